@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds Pellworth into build/<type> (Debug unless BUILD_TYPE says otherwise).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+type=${BUILD_TYPE:-Debug}
+dir=build/$(echo "$type" | tr '[:upper:]' '[:lower:]')
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)"
+echo "$dir"

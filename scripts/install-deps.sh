@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package Pellworth needs to build, run and test. Safe to run again.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  libgtest-dev libgmock-dev
+  libsqlite3-dev sqlite3 zlib1g-dev
+  libcurl4-openssl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite
+  qtkeychain-qt6-dev
+  libopencv-imgproc-dev
+  libcpp-httplib-dev
+  libgl-dev libqt6opengl6-dev libxkbcommon-dev
+  xvfb xauth
+  dbus dbus-x11 gnome-keyring libsecret-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

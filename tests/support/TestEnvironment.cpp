@@ -1,0 +1,39 @@
+#include "TestEnvironment.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace pellworth::test {
+
+namespace {
+std::unique_ptr<QTemporaryDir>& profileDir() {
+  static std::unique_ptr<QTemporaryDir> dir;
+  return dir;
+}
+}  // namespace
+
+QString temporaryProfileRoot() {
+  return profileDir() ? profileDir()->path() : QString();
+}
+
+void enterTemporaryProfile() {
+  profileDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/pellworth-test-XXXXXX");
+  const QString root = profileDir()->path();
+  const auto point = [&](const char* name, const QString& sub) {
+    const QString path = root + sub;
+    QDir().mkpath(path);
+    qputenv(name, path.toUtf8());
+  };
+  point("HOME", "/home");
+  point("XDG_DATA_HOME", "/home/.local/share");
+  point("XDG_CONFIG_HOME", "/home/.config");
+  point("XDG_CACHE_HOME", "/home/.cache");
+  point("XDG_STATE_HOME", "/home/.local/state");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+}  // namespace pellworth::test

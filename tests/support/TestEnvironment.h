@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace pellworth::test {
+
+// The temporary profile every test process runs in: HOME and the XDG folders point
+// below it, so no test reads or writes a real user's files.
+QString temporaryProfileRoot();
+
+// Makes the temporary profile and points the environment at it. Called once by the
+// test main before any Qt object exists.
+void enterTemporaryProfile();
+
+}  // namespace pellworth::test

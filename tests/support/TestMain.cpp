@@ -1,0 +1,14 @@
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  pellworth::test::enterTemporaryProfile();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Pellworth");
+  QApplication::setOrganizationDomain("tolvan.app");
+  testing::InitGoogleMock(&argc, argv);
+  return RUN_ALL_TESTS();
+}
