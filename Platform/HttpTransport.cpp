@@ -1,0 +1,277 @@
+#include "HttpTransport.h"
+
+#include <QSaveFile>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+namespace pellworth {
+
+QByteArray HttpResponse::header(QByteArrayView name) const {
+  for (const auto& [key, value] : headers) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+  }
+  return {};
+}
+
+bool HttpResponse::hasHeader(QByteArrayView name) const {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+namespace {
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// State shared with libcurl's callbacks during one transfer.
+struct Exchange {
+  CURL* curl = nullptr;
+  const CancellationToken* token = nullptr;
+  const HttpTransport::Progress* progress = nullptr;
+  QSaveFile* file = nullptr;  // set for downloads
+  HttpResponse response;
+  qint64 written = 0;
+  qint64 total = 0;
+  qint64 reported = -1;
+  bool writeFailed = false;
+  // Downloads: the longest time without a byte moving; 0 for no limit.
+  std::chrono::milliseconds stallLimit{0};
+  std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+  curl_off_t lastMoved = 0;
+  bool stalled = false;
+
+  bool successStatus() const {
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    return code == 0 /* file:// */ || (code >= 200 && code < 300);
+  }
+
+  void report() {
+    if (!progress || !*progress || written == reported) return;
+    reported = written;
+    (*progress)(written, total);
+  }
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const size_t length = size * count;
+  const QByteArrayView line(data, qsizetype(length));
+  // Each response (a redirect hop, an interim 100) opens with its status line; only the
+  // last response's headers are kept.
+  if (line.startsWith("HTTP/")) {
+    exchange->response.headers.clear();
+    return length;
+  }
+  const auto colon = line.indexOf(':');
+  if (colon > 0) {
+    exchange->response.headers.append(
+        {line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray()});
+  }
+  return length;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const size_t length = size * count;
+  if (exchange->file && exchange->successStatus()) {
+    if (exchange->file->write(data, qint64(length)) != qint64(length)) {
+      exchange->writeFailed = true;
+      return 0;
+    }
+    exchange->written += qint64(length);
+    return length;
+  }
+  exchange->response.body.append(data, qsizetype(length));
+  return length;
+}
+
+// Called at least once a second, so cancellation and stalls are noticed promptly.
+int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  auto* exchange = static_cast<Exchange*>(user);
+  if (exchange->token->isCancelled()) return 1;
+  const auto now = std::chrono::steady_clock::now();
+  if (downloaded + uploaded != exchange->lastMoved) {
+    exchange->lastMoved = downloaded + uploaded;
+    exchange->lastActivity = now;
+  } else if (exchange->stallLimit.count() > 0 && now - exchange->lastActivity > exchange->stallLimit) {
+    exchange->stalled = true;
+    return 1;
+  }
+  if (exchange->file) {
+    exchange->total = qint64(downloadTotal);
+    exchange->report();
+  }
+  return 0;
+}
+
+HttpFailure failureFor(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::timedOut;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return HttpFailure::connection;
+    default:
+      return HttpFailure::other;
+  }
+}
+
+std::unique_ptr<curl_slist, CurlDeleter> headerList(const HttpHeaders& headers) {
+  curl_slist* list = nullptr;
+  bool hasExpect = false;
+  for (const auto& [name, value] : headers) {
+    hasExpect = hasExpect || name.compare("Expect", Qt::CaseInsensitive) == 0;
+    // "Name;" is libcurl's way of sending a header with an empty value.
+    const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+    list = curl_slist_append(list, line.constData());
+  }
+  // Large bodies are sent at once rather than after an extra round trip.
+  if (!hasExpect) list = curl_slist_append(list, "Expect:");
+  return std::unique_ptr<curl_slist, CurlDeleter>(list);
+}
+
+void applyMethod(CURL* curl, const HttpRequest& request) {
+  const QByteArray method = request.method.toUpper();
+  if (method == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  } else if (method == "GET" && request.body.isEmpty()) {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  } else {
+    if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.constData());
+  }
+}
+
+void applyTimeouts(CURL* curl, Exchange& exchange, int timeoutMs) {
+  if (timeoutMs <= 0) return;
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
+  if (exchange.file)
+    exchange.stallLimit = std::chrono::milliseconds(timeoutMs);
+  else
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(timeoutMs));
+}
+
+HttpResult perform(const HttpRequest& request, Exchange& exchange) {
+  HttpResult result;
+  if (exchange.token->isCancelled()) {
+    result.failure = HttpFailure::cancelled;
+    result.errorText = QStringLiteral("The request was cancelled.");
+    return result;
+  }
+
+  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+  CURL* curl = handle.get();
+  exchange.curl = curl;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  const QByteArray url = request.url.toEncoded();
+  const auto headers = headerList(request.headers);
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "Pellworth");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+  // Files keep their bytes as served; only plain requests ask for compressed answers.
+  if (!exchange.file) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  applyMethod(curl, request);
+  applyTimeouts(curl, exchange, request.timeoutMs);
+
+  const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  const bool isFile = request.url.isLocalFile() || request.url.scheme() == QLatin1String("file");
+
+  result.response = std::move(exchange.response);
+  if (code == CURLE_OK) {
+    result.response.status = isFile ? 200 : int(status);
+  } else if (code == CURLE_FILE_COULDNT_READ_FILE && isFile) {
+    // A missing local file reads like a missing remote one.
+    result.response.status = 404;
+  } else if (code == CURLE_ABORTED_BY_CALLBACK && exchange.token->isCancelled()) {
+    result.failure = HttpFailure::cancelled;
+    result.errorText = QStringLiteral("The request was cancelled.");
+  } else if (code == CURLE_ABORTED_BY_CALLBACK && exchange.stalled) {
+    result.failure = HttpFailure::timedOut;
+    result.errorText = QStringLiteral("The transfer stalled for more than %1 ms.").arg(request.timeoutMs);
+  } else if (exchange.writeFailed) {
+    result.failure = HttpFailure::other;
+    result.errorText = QStringLiteral("Could not write %1: %2").arg(exchange.file->fileName(),
+                                                                    exchange.file->errorString());
+  } else {
+    result.response.status = int(status);
+    result.failure = failureFor(code);
+    result.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+  }
+  return result;
+}
+
+}  // namespace
+
+CurlHttpTransport::CurlHttpTransport() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpResult CurlHttpTransport::send(const HttpRequest& request, const CancellationToken& token) {
+  Exchange exchange;
+  exchange.token = &token;
+  return perform(request, exchange);
+}
+
+HttpResult CurlHttpTransport::download(const HttpRequest& request, const QString& destinationFile,
+                                       Progress progress, const CancellationToken& token) {
+  QSaveFile file(destinationFile);
+  if (!file.open(QIODevice::WriteOnly)) {
+    HttpResult result;
+    result.failure = HttpFailure::other;
+    result.errorText = QStringLiteral("Could not write %1: %2").arg(destinationFile, file.errorString());
+    return result;
+  }
+  Exchange exchange;
+  exchange.token = &token;
+  exchange.progress = &progress;
+  exchange.file = &file;
+  HttpResult result = perform(request, exchange);
+  if (!result.ok()) return result;  // QSaveFile discards the partial copy
+  exchange.report();
+  if (!file.commit()) {
+    result.failure = HttpFailure::other;
+    result.errorText = QStringLiteral("Could not write %1: %2").arg(destinationFile, file.errorString());
+  }
+  return result;
+}
+
+std::shared_ptr<HttpTransport> HttpTransport::shared() {
+  static const std::shared_ptr<HttpTransport> instance = std::make_shared<CurlHttpTransport>();
+  return instance;
+}
+
+}  // namespace pellworth

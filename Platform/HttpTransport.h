@@ -1,0 +1,84 @@
+#pragma once
+
+#include "CancellationToken.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace pellworth {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpRequest {
+  QByteArray method = "GET";
+  QUrl url;
+  HttpHeaders headers;
+  QByteArray body;
+  // send(): the limit for the whole exchange. download(): the longest stall (no bytes
+  // moving) before the transfer counts as timed out, so a large file on a slow line is
+  // not cut off. Zero or less means no limit.
+  int timeoutMs = 60000;
+  bool followRedirects = true;
+};
+
+struct HttpResponse {
+  // The final response's status (after redirects). A file:// URL that could be read
+  // answers 200, one that could not be found or read answers 404.
+  int status = 0;
+  // The final response's headers in arrival order, names and values trimmed.
+  HttpHeaders headers;
+  QByteArray body;
+
+  // The first header of that name, compared without regard to case; empty when absent.
+  QByteArray header(QByteArrayView name) const;
+  bool hasHeader(QByteArrayView name) const;
+};
+
+enum class HttpFailure { none, cancelled, timedOut, connection, other };
+
+struct HttpResult {
+  HttpResponse response;
+  HttpFailure failure = HttpFailure::none;
+  QString errorText;  // empty when failure is none
+
+  // The exchange completed and the status is 2xx.
+  bool ok() const { return failure == HttpFailure::none && response.status >= 200 && response.status < 300; }
+};
+
+// The one HTTP client of the application. Calls block: run them on a worker thread.
+// Every call is independent, so one transport serves any number of threads at once.
+class HttpTransport {
+ public:
+  using Progress = std::function<void(qint64 received, qint64 total)>;
+
+  virtual ~HttpTransport() = default;
+
+  virtual HttpResult send(const HttpRequest& request, const CancellationToken& token = {}) = 0;
+
+  // Streams a 2xx body into destinationFile, which is replaced only when the transfer
+  // succeeds; any other status leaves it untouched and puts the body in the response.
+  // progress gets the bytes received so far and the announced length (0 when unknown).
+  virtual HttpResult download(const HttpRequest& request, const QString& destinationFile,
+                              Progress progress = {}, const CancellationToken& token = {}) = 0;
+
+  static std::shared_ptr<HttpTransport> shared();
+};
+
+// The libcurl implementation behind shared(); usable on its own.
+class CurlHttpTransport final : public HttpTransport {
+ public:
+  CurlHttpTransport();
+
+  HttpResult send(const HttpRequest& request, const CancellationToken& token = {}) override;
+  HttpResult download(const HttpRequest& request, const QString& destinationFile, Progress progress = {},
+                      const CancellationToken& token = {}) override;
+};
+
+}  // namespace pellworth

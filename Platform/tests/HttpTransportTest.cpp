@@ -1,0 +1,292 @@
+#include "HttpTransport.h"
+#include "LoopbackServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace pellworth;
+using pellworth::test::LoopbackServer;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// Holds a handler until released (or a few seconds pass), so stalled requests
+// never keep a test waiting once it is done with them.
+struct Gate {
+  std::atomic<bool> open{false};
+  void wait() const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!open && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+};
+
+class HttpTransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& s = loopback.server();
+    s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("X-Custom", "  spaced value  ");
+      res.set_header("Last-Modified", "Tue, 03 Feb 2026 10:00:00 GMT");
+      res.set_content("hello body", "text/plain");
+    });
+    s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Seen-Token", req.get_header_value("X-Token"));
+      res.set_header("X-Seen-Method", req.method);
+      res.set_content(req.body, "application/octet-stream");
+    });
+    s.Put("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Seen-Method", req.method);
+      res.set_content(req.body, "application/octet-stream");
+    });
+    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("not here", "text/plain");
+    });
+    s.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("X-Hop", "first");
+      res.set_redirect("/hello");
+    });
+    s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+      gate.wait();
+      res.set_content("late", "text/plain");
+    });
+    s.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(bigBody.toStdString(), "application/octet-stream");
+    });
+    s.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(1000, "application/octet-stream",
+                               [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset == 0) {
+                                   sink.write("0123456789", 10);
+                                   return true;
+                                 }
+                                 gate.wait();
+                                 return false;
+                               });
+    });
+  }
+
+  void TearDown() override { gate.open = true; }
+
+  HttpRequest get(const QString& path) {
+    HttpRequest request;
+    request.url = loopback.url(path);
+    return request;
+  }
+
+  Gate gate;
+  QByteArray bigBody = QByteArray(3 * 1024 * 1024 + 17, 'x');
+  LoopbackServer loopback;
+  CurlHttpTransport transport;
+  QTemporaryDir folder;
+};
+
+TEST_F(HttpTransportTest, GetReturnsStatusHeadersAndBody) {
+  const HttpResult result = transport.send(get("/hello"));
+  ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
+  EXPECT_EQ(result.response.status, 200);
+  EXPECT_EQ(result.response.body, "hello body");
+  EXPECT_EQ(result.response.header("x-custom"), "spaced value");
+  EXPECT_EQ(result.response.header("CONTENT-TYPE"), "text/plain");
+  EXPECT_FALSE(result.response.hasHeader("X-Absent"));
+  EXPECT_TRUE(result.errorText.isEmpty());
+}
+
+TEST_F(HttpTransportTest, HeadReturnsHeadersWithoutBody) {
+  HttpRequest request = get("/hello");
+  request.method = "HEAD";
+  const HttpResult result = transport.send(request);
+  ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
+  EXPECT_EQ(result.response.header("last-modified"), "Tue, 03 Feb 2026 10:00:00 GMT");
+  EXPECT_TRUE(result.response.body.isEmpty());
+}
+
+TEST_F(HttpTransportTest, RequestBodyAndHeadersReachTheServer) {
+  const QByteArray binary("a\0b\r\nc", 6);
+  for (const QByteArray& method : {QByteArray("POST"), QByteArray("PUT")}) {
+    HttpRequest request = get("/echo");
+    request.method = method;
+    request.body = binary;
+    request.headers = {{"X-Token", "t-1"}};
+    const HttpResult result = transport.send(request);
+    ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
+    EXPECT_EQ(result.response.body, binary) << method.constData();
+    EXPECT_EQ(result.response.header("X-Seen-Method"), method);
+  }
+}
+
+TEST_F(HttpTransportTest, ErrorStatusIsAnAnswerNotAFailure) {
+  const HttpResult result = transport.send(get("/missing"));
+  EXPECT_EQ(result.failure, HttpFailure::none);
+  EXPECT_EQ(result.response.status, 404);
+  EXPECT_EQ(result.response.body, "not here");
+  EXPECT_FALSE(result.ok());
+}
+
+TEST_F(HttpTransportTest, RedirectsAreFollowedAndOnlyTheFinalHeadersKept) {
+  const HttpResult followed = transport.send(get("/moved"));
+  ASSERT_TRUE(followed.ok());
+  EXPECT_EQ(followed.response.body, "hello body");
+  EXPECT_FALSE(followed.response.hasHeader("X-Hop"));
+
+  HttpRequest request = get("/moved");
+  request.followRedirects = false;
+  const HttpResult held = transport.send(request);
+  EXPECT_EQ(held.response.status, 302);
+  EXPECT_EQ(held.response.header("location"), "/hello");
+  EXPECT_EQ(held.response.header("x-hop"), "first");
+}
+
+TEST_F(HttpTransportTest, SlowAnswerTimesOut) {
+  HttpRequest request = get("/stall");
+  request.timeoutMs = 200;
+  const HttpResult result = transport.send(request);
+  EXPECT_EQ(result.failure, HttpFailure::timedOut);
+  EXPECT_FALSE(result.errorText.isEmpty());
+  EXPECT_FALSE(result.ok());
+}
+
+TEST_F(HttpTransportTest, CancellingFromAnotherThreadEndsTheRequest) {
+  const CancellationToken token = CancellationToken::create();
+  std::thread canceller([token] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    token.cancel();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const HttpResult result = transport.send(get("/stall"), token);
+  canceller.join();
+  EXPECT_EQ(result.failure, HttpFailure::cancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+TEST_F(HttpTransportTest, AlreadyCancelledTokenSendsNothing) {
+  std::atomic<int> hits{0};
+  loopback.server().Get("/count", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_content("x", "text/plain");
+  });
+  const CancellationToken token = CancellationToken::create();
+  token.cancel();
+  EXPECT_EQ(transport.send(get("/count"), token).failure, HttpFailure::cancelled);
+  EXPECT_EQ(transport.download(get("/count"), folder.filePath("c"), {}, token).failure, HttpFailure::cancelled);
+  EXPECT_EQ(hits, 0);
+  EXPECT_FALSE(QFile::exists(folder.filePath("c")));
+}
+
+TEST_F(HttpTransportTest, RefusedConnectionIsAConnectionFailure) {
+  int port = 0;
+  {
+    LoopbackServer closed;
+    port = closed.port();
+  }
+  HttpRequest request;
+  request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+  const HttpResult result = transport.send(request);
+  EXPECT_EQ(result.failure, HttpFailure::connection);
+  EXPECT_FALSE(result.errorText.isEmpty());
+}
+
+TEST_F(HttpTransportTest, DownloadStreamsToTheFileAndReportsProgress) {
+  const QString target = folder.filePath("big.bin");
+  QList<QPair<qint64, qint64>> reports;
+  const HttpResult result = transport.download(get("/big"), target, [&](qint64 received, qint64 total) {
+    reports.append({received, total});
+  });
+  ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
+  EXPECT_TRUE(result.response.body.isEmpty());
+  EXPECT_EQ(readAll(target), bigBody);
+  ASSERT_FALSE(reports.isEmpty());
+  EXPECT_EQ(reports.last(), qMakePair(qint64(bigBody.size()), qint64(bigBody.size())));
+  for (qsizetype i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].first, reports[i - 1].first);
+}
+
+TEST_F(HttpTransportTest, FailedDownloadLeavesTheDestinationAlone) {
+  const QString target = folder.filePath("keep.bin");
+  writeFile(target, "previous");
+
+  const HttpResult missing = transport.download(get("/missing"), target);
+  EXPECT_EQ(missing.response.status, 404);
+  EXPECT_EQ(missing.response.body, "not here");
+
+  const CancellationToken token = CancellationToken::create();
+  const HttpResult cancelled = transport.download(get("/trickle"), target, [&](qint64, qint64) { token.cancel(); }, token);
+  EXPECT_EQ(cancelled.failure, HttpFailure::cancelled);
+
+  EXPECT_EQ(readAll(target), "previous");
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"keep.bin"});
+}
+
+TEST_F(HttpTransportTest, StalledDownloadTimesOut) {
+  HttpRequest request = get("/trickle");
+  request.timeoutMs = 300;
+  const HttpResult result = transport.download(request, folder.filePath("t"));
+  EXPECT_EQ(result.failure, HttpFailure::timedOut);
+  EXPECT_FALSE(QFile::exists(folder.filePath("t")));
+}
+
+TEST_F(HttpTransportTest, UnwritableDestinationIsReported) {
+  const HttpResult result = transport.download(get("/hello"), folder.filePath("no/such/folder/file"));
+  EXPECT_EQ(result.failure, HttpFailure::other);
+  EXPECT_TRUE(result.errorText.contains("no/such/folder")) << result.errorText.toStdString();
+}
+
+TEST_F(HttpTransportTest, FileUrlsReadLikeHttp) {
+  const QString source = folder.filePath("table.csv.gz");
+  writeFile(source, "file bytes");
+  HttpRequest request;
+  request.url = QUrl::fromLocalFile(source);
+
+  const HttpResult got = transport.send(request);
+  ASSERT_TRUE(got.ok()) << got.errorText.toStdString();
+  EXPECT_EQ(got.response.body, "file bytes");
+
+  request.method = "HEAD";
+  const HttpResult head = transport.send(request);
+  ASSERT_TRUE(head.ok());
+  EXPECT_TRUE(head.response.header("Last-Modified").endsWith(" GMT")) << head.response.header("Last-Modified").constData();
+  EXPECT_TRUE(head.response.body.isEmpty());
+
+  request.method = "GET";
+  const QString copy = folder.filePath("copy");
+  EXPECT_TRUE(transport.download(request, copy).ok());
+  EXPECT_EQ(readAll(copy), "file bytes");
+
+  request.url = QUrl::fromLocalFile(folder.filePath("absent.csv.gz"));
+  const HttpResult missing = transport.download(request, copy);
+  EXPECT_EQ(missing.failure, HttpFailure::none);
+  EXPECT_EQ(missing.response.status, 404);
+  EXPECT_EQ(readAll(copy), "file bytes");
+}
+
+TEST_F(HttpTransportTest, RedirectToAFileUrlIsRefused) {
+  loopback.server().Get("/sneaky", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("file:///etc/hostname");
+  });
+  const HttpResult result = transport.send(get("/sneaky"));
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.failure, HttpFailure::none);
+}
+
+TEST(HttpTransport, SharedIsOneInstance) {
+  EXPECT_EQ(HttpTransport::shared(), HttpTransport::shared());
+  EXPECT_NE(HttpTransport::shared(), nullptr);
+}
+
+}  // namespace

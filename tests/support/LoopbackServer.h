@@ -1,0 +1,39 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <QString>
+#include <QUrl>
+
+#include <thread>
+
+namespace pellworth::test {
+
+// An HTTP server on 127.0.0.1 at a free port, serving from its own thread for the
+// lifetime of the object. Register handlers on server() before the first request.
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~LoopbackServer() {
+    server_.stop();
+    thread_.join();
+  }
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  httplib::Server& server() { return server_; }
+  int port() const { return port_; }
+  QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+  QUrl url(const QString& path) const { return QUrl(baseUrl() + path); }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace pellworth::test
