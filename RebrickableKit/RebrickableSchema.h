@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace pellworth::RebrickableSchema {
+
+// The catalog database's format, stated once for the builder and every reader.
+inline constexpr int version = 4;  // PRAGMA user_version
+
+// The twelve CREATE TABLE statements.
+extern const QString tablesScript;
+// The seventeen CREATE INDEX statements, run after all rows are in.
+extern const QString indexesScript;
+// Each creates one external-content FTS5 table and fills it from its base table.
+extern const QString setsFullTextScript;
+extern const QString partsFullTextScript;
+extern const QString minifigsFullTextScript;
+
+// "PRAGMA user_version = 4"
+QString versionStatement();
+
+}  // namespace pellworth::RebrickableSchema
