@@ -1,15 +1,36 @@
 # Each package is one library over the sources below its folder (tests/ excluded);
 # its tests are one GoogleTest executable over <folder>/tests/*.cpp.
 
+# AUTOMOC only looks again when a file it already knows changes; a list of the globbed files,
+# rewritten whenever one is added or removed, makes it notice a new Q_OBJECT header.
+function(pellworth_watch_file_list name files)
+  string(REPLACE ";" "\n" listing "${files}")
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.txt CONTENT "${listing}\n")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.txt)
+endfunction()
+
+# A static library drops the registration code of its Qt resources unless something refers to
+# it; as an object library linked into every user of the package the resources always register.
+function(pellworth_add_resources target resources)
+  add_library(${target}_resources OBJECT ${resources})
+  set_target_properties(${target}_resources PROPERTIES AUTORCC ON AUTOMOC OFF)
+  target_link_libraries(${target}_resources PRIVATE Qt6::Core)
+  target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${target}_resources>)
+endfunction()
+
 function(pellworth_add_package target folder)
   cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${folder}/*.cpp ${folder}/*.h ${folder}/*.qrc)
-  list(FILTER sources EXCLUDE REGEX "/tests/")
+  string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" folder_pattern "${folder}")
+  list(FILTER sources EXCLUDE REGEX "^${folder_pattern}/(tests|benchmarks?)/")
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
-  list(FILTER sources EXCLUDE REGEX "/benchmarks?/")
+  pellworth_watch_file_list(${target} "${sources}")
+  set(resources ${sources})
+  list(FILTER resources INCLUDE REGEX "\\.qrc$")
+  list(FILTER sources EXCLUDE REGEX "\\.qrc$")
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
   if(compiled)
@@ -22,11 +43,15 @@ function(pellworth_add_package target folder)
     target_include_directories(${target} INTERFACE ${folder})
     target_link_libraries(${target} INTERFACE ${ARG_LINKS})
   endif()
+  if(resources)
+    pellworth_add_resources(${target} "${resources}")
+  endif()
 
   if(PELLWORTH_BUILD_TESTS)
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
          ${folder}/tests/*.cpp ${folder}/tests/*.h ${folder}/tests/*.qrc)
     if(test_sources)
+      pellworth_watch_file_list(${target}_tests "${test_sources}")
       add_executable(${target}_tests ${test_sources})
       target_include_directories(${target}_tests PRIVATE ${folder}/tests)
       target_link_libraries(${target}_tests PRIVATE ${target} pellworth_test_main ${ARG_TEST_LINKS})

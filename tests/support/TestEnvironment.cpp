@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -33,6 +34,11 @@ void enterTemporaryProfile() {
   point("XDG_CONFIG_HOME", "/home/.config");
   point("XDG_CACHE_HOME", "/home/.cache");
   point("XDG_STATE_HOME", "/home/.local/state");
+  // The keyring test command brings its own runtime folder; elsewhere a private one keeps Qt quiet.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    point("XDG_RUNTIME_DIR", "/run");
+    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 

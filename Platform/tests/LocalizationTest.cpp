@@ -1,0 +1,35 @@
+#include "Localization.h"
+
+#include <gtest/gtest.h>
+
+using pellworth::formatPlaceholders;
+using pellworth::localized;
+using pellworth::localizedFormat;
+
+TEST(Localization, LooksUpKeysFromEveryTableAndShowsMissingKeys) {
+  EXPECT_EQ(localized("test.greeting"), "Hello");
+  EXPECT_EQ(localized("test.nothing.here"), "test.nothing.here");
+}
+
+TEST(Localization, FillsPlaceholdersInOrder) {
+  EXPECT_EQ(localizedFormat("test.count %lld", {3, "Attic"}), "3 sets in Attic");
+  EXPECT_EQ(localizedFormat("test.percent %@", {"Sorting"}), "Sorting is 100% done");
+  // a missing key is shown with its own placeholders filled
+  EXPECT_EQ(localizedFormat("missing %@ and %lld", {"x", 7}), "missing x and 7");
+
+  const struct {
+    const char* text;
+    QVariantList args;
+    const char* result;
+  } cases[] = {
+      {"%@-%@", {"a", "b"}, "a-b"},
+      {"%d/%ld/%lld", {1, 2, 3}, "1/2/3"},
+      {"%@ %@", {"only"}, "only %@"},  // too few arguments: the rest stay as written
+      {"50%", {}, "50%"},
+      {"%x %@", {"y"}, "%x y"},
+      {"", {"unused"}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatPlaceholders(QString::fromUtf8(c.text), c.args), QString::fromUtf8(c.result)) << c.text;
+  }
+}
