@@ -13,7 +13,9 @@ namespace pellworth::test {
 // lifetime of the object. Register handlers on server() before the first request.
 class LoopbackServer {
  public:
-  LoopbackServer() {
+  // `threads`: how many requests the server handles at once (0: cpp-httplib's default).
+  explicit LoopbackServer(size_t threads = 0) {
+    if (threads > 0) server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::yield();

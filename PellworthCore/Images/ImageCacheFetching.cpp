@@ -1,0 +1,230 @@
+#include "Images/ImageCacheService.h"
+
+#include "Images/ImageCacheTrace.h"
+#include "Images/ImageDecoders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cmath>
+
+namespace pellworth {
+
+namespace {
+
+constexpr int kDownloadTimeoutMs = 30000;
+
+QString failureRecordText(double moment) {
+  return QString::number(moment, 'f', QLocale::FloatingPointShortest);
+}
+
+// Exactly one finite decimal number, nothing around it.
+std::optional<double> parseFailureRecord(const QByteArray& data) {
+  static const QRegularExpression number(
+      QRegularExpression::anchoredPattern(QStringLiteral("[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?")));
+  const QString text = QString::fromUtf8(data);
+  if (text.toUtf8() != data || !number.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<QString> ImageCacheService::brickLinkFallbackURL(const QString& url) const {
+  if (!url.contains(configuration_.catalogImageHost + QStringLiteral("/media/sets/"))) return std::nullopt;
+  QString name = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+  if (const auto dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0) name.truncate(dot);
+  if (name.isEmpty()) return std::nullopt;
+  return configuration_.fallbackImageBaseURL + QStringLiteral("/ItemImage/SN/0/") + name + QStringLiteral(".png");
+}
+
+QImage ImageCacheService::image(const QString& url) {
+  const QString key = cacheKey(url);
+  if (QImage cached = memoryCache_.object(key); !cached.isNull()) {
+    imageCacheTrace(QStringLiteral("image(for:) memory hit ") + traceURL(url));
+    return cached;
+  }
+  const QString file = QDir(diskCacheURL_).filePath(key);
+  if (QImage stored = readImage(file); !stored.isNull()) {
+    storeInMemory(stored, key);
+    imageCacheTrace(QStringLiteral("image(for:) disk hit ") + traceURL(url));
+    return stored;
+  }
+  bool primaryFailed = false;
+  if (isFailed(url)) {
+    imageCacheTrace(QStringLiteral("⚠️ image(for:) negative cache hit ") + traceURL(url));
+    if (!brickLinkFallbackURL(url)) return {};
+    imageCacheTrace(QStringLiteral("image(for:) primary failed but has BrickLink fallback ") + traceURL(url));
+    primaryFailed = true;
+  }
+  const QImage result =
+      coalesced(inFlightTasks_, url, QStringLiteral("image(for:) coalescing ") + traceURL(url), [&] {
+        imageCacheTrace(QStringLiteral("image(for:) fetching %1 [semaphore: %2/%3]")
+                            .arg(traceURL(url))
+                            .arg(fetchSemaphore_.count())
+                            .arg(kFetchLimit));
+        return downloadTask(primaryFailed, url, key, file);
+      });
+  if (result.isNull()) imageCacheTrace(QStringLiteral("⚠️ image(for:) fetch returned nil (all sources) ") + traceURL(url));
+  return result;
+}
+
+QImage ImageCacheService::downloadTask(bool primaryFailed, const QString& url, const QString& key, const QString& file) {
+  const std::optional<QString> fallback = brickLinkFallbackURL(url);
+  if (primaryFailed) {
+    if (!fallback) return {};
+    imageCacheTrace(QStringLiteral("image(for:) trying BrickLink fallback ") + traceURL(url));
+    return fetchFromNetwork(*fallback, key, file);
+  }
+  QImage result = fetchFromNetwork(url, key, file);
+  if (result.isNull() && fallback) {
+    imageCacheTrace(QStringLiteral("image(for:) trying BrickLink fallback ") + traceURL(url));
+    result = fetchFromNetwork(*fallback, key, file);
+  }
+  return result;
+}
+
+QImage ImageCacheService::imageWithFallbacks(const QStringList& urls, const CancellationToken& token) {
+  if (urls.isEmpty()) return {};
+  const QString& primary = urls.first();
+  const QString key = cacheKey(primary);
+  const QString file = QDir(diskCacheURL_).filePath(key);
+  if (QImage cached = memoryCache_.object(key); !cached.isNull()) return cached;
+  if (QImage stored = readImage(file); !stored.isNull()) {
+    storeInMemory(stored, key);
+    return stored;
+  }
+  if (isFailed(primary)) return {};
+  for (const QString& url : urls) {
+    if (isFailed(url)) continue;
+    if (QImage fetched = fetchFromNetwork(url, key, file, token); !fetched.isNull()) return fetched;
+  }
+  // A cancelled caller learnt nothing about the primary, so nothing is recorded.
+  if (!token.isCancelled()) markFailed(primary, false);
+  return {};
+}
+
+QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& key, const QString& file,
+                                           const CancellationToken& token) {
+  const QUrl target(url, QUrl::StrictMode);
+  if (!target.isValid() || target.isRelative()) {
+    imageCacheTrace(QStringLiteral("⚠️ fetchFromNetwork: invalid URL: ") + url);
+    return {};
+  }
+  imageCacheTrace(QStringLiteral("fetchFromNetwork: waiting for semaphore %1 [available: %2, waiting: %3]")
+                      .arg(traceURL(url))
+                      .arg(fetchSemaphore_.count())
+                      .arg(fetchSemaphore_.waiterCount()));
+  fetchSemaphore_.wait();
+  imageCacheTrace(QStringLiteral("fetchFromNetwork: acquired semaphore %1 [available: %2]")
+                      .arg(traceURL(url))
+                      .arg(fetchSemaphore_.count()));
+  struct Release {
+    PermitGate& gate;
+    ~Release() { gate.signal(); }
+  } release{fetchSemaphore_};
+
+  if (token.isCancelled()) {
+    imageCacheTrace(QStringLiteral("fetchFromNetwork: cancelled ") + traceURL(url));
+    return {};
+  }
+  HttpRequest request;
+  request.url = target;
+  request.timeoutMs = kDownloadTimeoutMs;
+  const HttpResult result = configuration_.transport->send(request, token);
+
+  switch (result.failure) {
+    case HttpFailure::none:
+      break;
+    case HttpFailure::cancelled:
+      imageCacheTrace(QStringLiteral("fetchFromNetwork: cancelled ") + traceURL(url));
+      return {};
+    case HttpFailure::timedOut:
+    case HttpFailure::connection:
+    case HttpFailure::other:
+      imageCacheTrace(QStringLiteral("❌ fetchFromNetwork: network error %1 — %2").arg(result.errorText, traceURL(url)));
+      markFailed(url, false);
+      return {};
+  }
+
+  const QString scheme = target.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+    imageCacheTrace(QStringLiteral("⚠️ fetchFromNetwork: non-HTTP response ") + traceURL(url));
+    markFailed(url, false);
+    return {};
+  }
+  const int status = result.response.status;
+  const QByteArray& body = result.response.body;
+  if (status == 200) {
+    QImage decoded = QImage::fromData(body);
+    if (!decoded.isNull()) {
+      imageCacheTrace(QStringLiteral("fetchFromNetwork: success (%1 bytes) %2").arg(body.size()).arg(traceURL(url)));
+      storeInMemory(decoded, key);
+      writeFile(file, body);
+      return decoded;
+    }
+    imageCacheTrace(QStringLiteral("⚠️ fetchFromNetwork: invalid image data (%1 bytes) %2").arg(body.size()).arg(traceURL(url)));
+    // A picture this build cannot decode is not a missing picture.
+    markFailed(url, !lacksDecoderFor(body));
+    return {};
+  }
+  imageCacheTrace(QStringLiteral("⚠️ fetchFromNetwork: HTTP %1 %2").arg(status).arg(traceURL(url)));
+  markFailed(url, status == 404 || status == 410);
+  return {};
+}
+
+bool ImageCacheService::isFailed(const QString& url) {
+  {
+    QMutexLocker lock(&mutex_);
+    if (failedURLs_.contains(url)) {
+      imageCacheTrace(QStringLiteral("isFailed: in-memory permanent ") + traceURL(url));
+      return true;
+    }
+    if (const auto found = transientFailures_.constFind(url); found != transientFailures_.constEnd()) {
+      const double left = *found - now();
+      if (left > 0) {
+        imageCacheTrace(QStringLiteral("isFailed: transient (%1s left) %2").arg(qint64(left)).arg(traceURL(url)));
+        return true;
+      }
+      transientFailures_.erase(found);
+    }
+  }
+  const QString recordFile = QDir(negativeCacheURL_).filePath(cacheKey(url));
+  QFile record(recordFile);
+  if (!record.open(QIODevice::ReadOnly)) return false;
+  const std::optional<double> moment = parseFailureRecord(record.readAll());
+  record.close();
+  if (!moment) return false;
+  const double age = now() - *moment;
+  if (age > kPermanentFailureSeconds) {
+    QFile::remove(recordFile);
+    return false;
+  }
+  imageCacheTrace(QStringLiteral("isFailed: on-disk permanent (%1d old) %2").arg(qint64(age / 86400)).arg(traceURL(url)));
+  QMutexLocker lock(&mutex_);
+  failedURLs_.insert(url);
+  return true;
+}
+
+void ImageCacheService::markFailed(const QString& url, bool permanent) {
+  const double moment = now();
+  if (permanent) {
+    imageCacheTrace(QStringLiteral("⚠️ markFailed: permanently caching (30d) ") + traceURL(url, 80));
+    {
+      QMutexLocker lock(&mutex_);
+      failedURLs_.insert(url);
+    }
+    writeFile(QDir(negativeCacheURL_).filePath(cacheKey(url)), failureRecordText(moment).toUtf8());
+    return;
+  }
+  imageCacheTrace(QStringLiteral("markFailed: transiently caching (%1s) %2").arg(kTransientFailureSeconds).arg(traceURL(url, 80)));
+  QMutexLocker lock(&mutex_);
+  transientFailures_.insert(url, moment + kTransientFailureSeconds);
+}
+
+}  // namespace pellworth

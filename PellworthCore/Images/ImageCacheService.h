@@ -1,0 +1,153 @@
+#pragma once
+
+#include "CancellationToken.h"
+#include "HttpTransport.h"
+#include "Images/BackgroundRemovalStrategy.h"
+#include "Images/ImageMemoryCache.h"
+#include "Images/PermitGate.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+
+namespace pellworth {
+
+struct ImageCacheConfiguration {
+  // The application folder; the four cache folders are made inside it.
+  QString applicationFolder;
+  std::shared_ptr<HttpTransport> transport;
+  // Seconds since 1970: the clock of the failure records.
+  std::function<double()> now;
+  // The catalog's image host, whose set pictures ("<host>/media/sets/…") have a stand-in on
+  // the item-image host at this base URL.
+  QString catalogImageHost = QStringLiteral("cdn.rebrickable.com");
+  QString fallbackImageBaseURL = QStringLiteral("https://img.bricklink.com");
+  // How long a background removal waits for a free processing slot.
+  int processingSlotTimeoutMs = 2000;
+  // The removal itself; ImageProcessing::removeBackground unless replaced.
+  std::function<QImage(const QImage&, BackgroundRemovalStrategy)> removeBackground;
+};
+
+// The image pipeline behind every catalog picture: memory caches, four versioned folders
+// on disk, downloads with request coalescing and a negative cache, thumbnails and
+// background-free pictures. The blocking operations run on worker threads (the *Async
+// forms run them on the service's own pool); the cached* lookups never wait and serve the
+// main thread. A null QImage means "no picture".
+class ImageCacheService {
+ public:
+  static constexpr int kCacheVersion = 3;
+  static constexpr int kFetchLimit = 8;
+  static constexpr int kProcessingLimit = 4;
+  static constexpr double kTransientFailureSeconds = 30;
+  static constexpr double kPermanentFailureSeconds = 2592000;  // 30 days
+  static constexpr qint64 kThumbnailCost = 80 * 60 * 4;
+
+  // The process-wide service, made on first use from the user defaults and the
+  // application folder.
+  static ImageCacheService& shared();
+
+  explicit ImageCacheService(ImageCacheConfiguration configuration);
+  ~ImageCacheService();
+  ImageCacheService(const ImageCacheService&) = delete;
+  ImageCacheService& operator=(const ImageCacheService&) = delete;
+
+  // Memory lookups, any thread.
+  QImage cachedImage(const QString& url) const;
+  QImage cachedThumbnail(const QString& url, std::optional<BackgroundRemovalStrategy> strategy) const;
+  QImage cachedBackgroundRemovedImage(const QString& url, BackgroundRemovalStrategy strategy) const;
+
+  // Blocking operations, worker threads only.
+  QImage image(const QString& url);
+  QImage imageWithFallbacks(const QStringList& urls, const CancellationToken& token = {});
+  QImage thumbnail(const QString& url, std::optional<BackgroundRemovalStrategy> strategy);
+  QImage backgroundRemovedImage(const QString& url, BackgroundRemovalStrategy strategy);
+  QImage backgroundRemovedImageWithFallbacks(const QStringList& urls, BackgroundRemovalStrategy strategy);
+  void clearAll();
+  qint64 diskUsage() const;
+
+  // Runs `work` on the service's worker pool.
+  QFuture<QImage> runAsync(std::function<QImage()> work);
+
+  // FNV-1a 64 of the UTF-8 bytes, lowercase hexadecimal without leading zeros.
+  static QString cacheKey(const QString& text);
+  static QString thumbnailKey(const QString& url, std::optional<BackgroundRemovalStrategy> strategy);
+  static QString backgroundFreeKey(const QString& url, BackgroundRemovalStrategy strategy);
+  static void removeOldCacheVersions(const QString& baseFolder, int currentVersion);
+
+  // The item-image stand-in of a catalog set picture, if the URL is one.
+  std::optional<QString> brickLinkFallbackURL(const QString& url) const;
+
+  QString diskCacheFolder() const { return diskCacheURL_; }
+  QString negativeCacheFolder() const { return negativeCacheURL_; }
+  QString thumbnailFolder() const { return thumbnailDiskURL_; }
+  QString backgroundFreeFolder() const { return noBGDiskURL_; }
+
+  struct MemoryUse {
+    int images, thumbnails, backgroundFree;
+    qint64 imagesCost, thumbnailsCost, backgroundFreeCost;
+  };
+  MemoryUse memoryUse() const;
+
+ private:
+  using SharedResult = std::shared_future<QImage>;
+
+  // Fetching.
+  QImage downloadTask(bool primaryFailed, const QString& url, const QString& key, const QString& file);
+  QImage fetchFromNetwork(const QString& url, const QString& key, const QString& file,
+                          const CancellationToken& token = {});
+  bool isFailed(const QString& url);
+  void markFailed(const QString& url, bool permanent);
+
+  // Thumbnails and removal.
+  QImage generateThumbnail(const QString& url, const QString& key, const QString& file,
+                           std::optional<BackgroundRemovalStrategy> strategy);
+  QImage loadWithoutMemCache(const QString& url);
+  QImage processAndCache(const QImage& image, const QString& key, const QString& file,
+                         BackgroundRemovalStrategy strategy);
+  bool acquireProcessingSlot();
+  void storeThumbnail(const QImage& thumbnail, const QString& key, const QString& file);
+  void storeBackgroundRemovedImage(const QImage& image, const QString& key);
+
+  // Stores.
+  void storeInMemory(const QImage& image, const QString& key);
+  static QImage readImage(const QString& file);
+  static void writeFile(const QString& file, const QByteArray& data);
+  static void writePNG(const QString& file, const QImage& image);
+  double now() const { return configuration_.now(); }
+
+  // Runs `work` once per key while others asking for the same key wait for its result.
+  QImage coalesced(QHash<QString, SharedResult>& inFlight, const QString& key, const QString& traceLine,
+                   const std::function<QImage()>& work);
+
+  const ImageCacheConfiguration configuration_;
+
+  ImageMemoryCache memoryCache_;
+  ImageMemoryCache thumbnailCache_;
+  ImageMemoryCache noBGCache_;
+  QString diskCacheURL_;
+  QString negativeCacheURL_;
+  QString noBGDiskURL_;
+  PermitGate fetchSemaphore_{kFetchLimit};
+  PermitGate processingSemaphore_{kProcessingLimit};
+  QString thumbnailDiskURL_;
+
+  mutable QMutex mutex_;  // guards the four members below; never held across I/O
+  QSet<QString> failedURLs_;
+  QHash<QString, SharedResult> inFlightTasks_;
+  QHash<QString, SharedResult> inFlightThumbnails_;
+  QHash<QString, double> transientFailures_;
+
+  QThreadPool pool_;
+};
+
+}  // namespace pellworth

@@ -1,0 +1,409 @@
+#include "ImageHost.h"
+#include "Images/ImageCacheService.h"
+#include "Images/ImageDecoders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace pellworth;
+using pellworth::test::ImageHost;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& data) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(data);
+}
+
+// Runs `work` on `count` threads at once and collects the results in order.
+std::vector<QImage> concurrently(int count, const std::function<QImage(int)>& work) {
+  std::vector<QImage> results(count);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count; ++i) threads.emplace_back([&, i] { results[i] = work(i); });
+  for (auto& thread : threads) thread.join();
+  return results;
+}
+
+class ImageCacheServiceTest : public ::testing::Test {
+ protected:
+  ImageCacheConfiguration configuration() {
+    ImageCacheConfiguration c;
+    c.applicationFolder = folder.path();
+    c.now = [this] { return clock.load(); };
+    c.catalogImageHost = host.host();
+    c.fallbackImageBaseURL = fallbackHost.baseUrl();
+    return c;
+  }
+  std::unique_ptr<ImageCacheService> makeService() { return std::make_unique<ImageCacheService>(configuration()); }
+
+  QString recordFile(const ImageCacheService& service, const QString& url) {
+    return QDir(service.negativeCacheFolder()).filePath(ImageCacheService::cacheKey(url));
+  }
+
+  QTemporaryDir folder;
+  std::atomic<double> clock{1765000000.25};
+  ImageHost host;
+  ImageHost fallbackHost;
+};
+
+}  // namespace
+
+TEST(ImageCacheKeys, FnvHashWithoutPadding) {
+  EXPECT_EQ(ImageCacheService::cacheKey(""), "cbf29ce484222325");
+  EXPECT_EQ(ImageCacheService::cacheKey("aa"), "89c4307b54596b7");
+  EXPECT_EQ(ImageCacheService::cacheKey("a"), "af63dc4c8601ec8c");
+  const QString url = "https://cdn.example/media/sets/1234-1.jpg";
+  EXPECT_NE(ImageCacheService::cacheKey(url), ImageCacheService::cacheKey(url.toUpper()));
+  EXPECT_NE(ImageCacheService::cacheKey(url), ImageCacheService::cacheKey(url + "/"));
+  // A key is a short flat name whatever the URL holds.
+  const QString key = ImageCacheService::cacheKey("../../etc/passwd/" + QString(5000, 'x'));
+  EXPECT_LE(key.size(), 16);
+  EXPECT_FALSE(key.contains('/'));
+
+  EXPECT_EQ(ImageCacheService::thumbnailKey(url, std::nullopt), ImageCacheService::cacheKey(url));
+  EXPECT_EQ(ImageCacheService::thumbnailKey(url, BackgroundRemovalStrategy::floodFill),
+            ImageCacheService::cacheKey("thumb:floodFill:" + url));
+  EXPECT_EQ(ImageCacheService::backgroundFreeKey(url, BackgroundRemovalStrategy::vision),
+            ImageCacheService::cacheKey("vision:" + url));
+}
+
+TEST(ImageMemoryCacheLimits, EvictsLeastRecentlyUsedByCountAndCost) {
+  ImageMemoryCache cache;
+  cache.setLimits(3, 100);
+  QImage image(2, 2, QImage::Format_RGB32);
+  cache.insert("a", image, 10);
+  cache.insert("b", image, 10);
+  cache.insert("c", image, 10);
+  EXPECT_FALSE(cache.object("a").isNull());  // "a" is now the most recent
+  cache.insert("d", image, 10);
+  EXPECT_TRUE(cache.object("b").isNull());
+  EXPECT_EQ(cache.count(), 3);
+  cache.insert("e", image, 85);  // 10 + 10 + 10 + 85 > 100: two oldest go
+  EXPECT_EQ(cache.count(), 2);
+  EXPECT_LE(cache.totalCost(), 100);
+  EXPECT_FALSE(cache.object("e").isNull());
+  cache.insert("e", image, 0);
+  EXPECT_EQ(cache.totalCost(), 10);
+}
+
+TEST_F(ImageCacheServiceTest, StartUpMakesVersionedFoldersAndRemovesOlderLayouts) {
+  const QDir base(folder.path());
+  for (const char* old : {"ImageCache", "ImageCacheThumbs-v1", "ImageCache404-v2", "ImageCacheNoBG-v4"}) {
+    ASSERT_TRUE(base.mkpath(QString(old) + "/inner"));
+  }
+  auto service = makeService();
+  for (const char* current : {"ImageCache-v3", "ImageCache404-v3", "ImageCacheThumbs-v3", "ImageCacheNoBG-v3", "ImageCacheNoBG-v4"}) {
+    EXPECT_TRUE(base.exists(current)) << current;
+  }
+  for (const char* old : {"ImageCache", "ImageCacheThumbs-v1", "ImageCache404-v2"}) {
+    EXPECT_FALSE(base.exists(old)) << old;
+  }
+  EXPECT_EQ(service->diskCacheFolder(), base.filePath("ImageCache-v3"));
+}
+
+TEST_F(ImageCacheServiceTest, DownloadIsStoredByteForByteUnderItsKeyAndServedFromTheCaches) {
+  const QByteArray body = test::encodedPicture({120, 90}, Qt::blue, "JPEG");
+  host.serve("/media/sets/6000-1.jpg", {200, body, "image/jpeg"});
+  const QString url = host.url("/media/sets/6000-1.jpg");
+  auto service = makeService();
+  const QImage first = service->image(url);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.size(), QSize(120, 90));
+  EXPECT_EQ(readAll(QDir(service->diskCacheFolder()).filePath(ImageCacheService::cacheKey(url))), body);
+  EXPECT_EQ(service->cachedImage(url).cacheKey(), first.cacheKey());
+  EXPECT_EQ(service->memoryUse().imagesCost, 120 * 90 * 4);
+  EXPECT_FALSE(service->image(url).isNull());
+  EXPECT_EQ(host.hits("/media/sets/6000-1.jpg"), 1);
+
+  auto restarted = makeService();
+  EXPECT_TRUE(restarted->cachedImage(url).isNull());
+  EXPECT_FALSE(restarted->image(url).isNull());
+  EXPECT_EQ(host.hits("/media/sets/6000-1.jpg"), 1);
+
+  // A truncated file is a miss until a new download replaces it.
+  const QString file = QDir(service->diskCacheFolder()).filePath(ImageCacheService::cacheKey(url));
+  writeAll(file, body.left(20));
+  auto third = makeService();
+  EXPECT_FALSE(third->image(url).isNull());
+  EXPECT_EQ(host.hits("/media/sets/6000-1.jpg"), 2);
+  EXPECT_EQ(readAll(file), body);
+}
+
+TEST_F(ImageCacheServiceTest, PermanentFailuresSurviveARestartForThirtyDays) {
+  struct Case {
+    std::string path;
+    ImageHost::Answer answer;
+  };
+  const std::vector<Case> cases = {{"/gone/404.png", {404, "missing", "text/plain"}},
+                                   {"/gone/410.png", {410, "gone", "text/plain"}},
+                                   {"/gone/html.png", {200, "<html>sorry</html>", "text/html"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host.serve(c.path, c.answer);
+    const QString url = host.url(c.path);
+    auto service = makeService();
+    EXPECT_TRUE(service->image(url).isNull());
+    EXPECT_TRUE(service->image(url).isNull());
+    EXPECT_EQ(host.hits(c.path), 1);
+    const QByteArray record = readAll(recordFile(*service, url));
+    EXPECT_EQ(record.toDouble(), clock.load());
+    EXPECT_FALSE(record.contains(' ') || record.contains('\n') || record.contains('e'));
+
+    clock = clock + 29 * 86400;
+    auto restarted = makeService();
+    EXPECT_TRUE(restarted->image(url).isNull());
+    EXPECT_EQ(host.hits(c.path), 1);
+
+    clock = clock + 2 * 86400;  // now 31 days after the record
+    host.servePicture(c.path);
+    auto later = makeService();
+    EXPECT_FALSE(later->image(url).isNull());
+    EXPECT_EQ(host.hits(c.path), 2);
+    EXPECT_FALSE(QFile::exists(recordFile(*later, url)));
+  }
+}
+
+TEST_F(ImageCacheServiceTest, TransientFailuresExpireAfterThirtySecondsAndStayInMemory) {
+  host.serve("/busy.png", {500, "oops", "text/plain"});
+  const QString url = host.url("/busy.png");
+  auto service = makeService();
+  EXPECT_TRUE(service->image(url).isNull());
+  EXPECT_TRUE(service->image(url).isNull());
+  EXPECT_EQ(host.hits("/busy.png"), 1);
+  EXPECT_FALSE(QFile::exists(recordFile(*service, url)));
+
+  clock = clock + 29;
+  EXPECT_TRUE(service->image(url).isNull());
+  EXPECT_EQ(host.hits("/busy.png"), 1);
+  clock = clock + 2;
+  host.servePicture("/busy.png");
+  EXPECT_FALSE(service->image(url).isNull());
+  EXPECT_EQ(host.hits("/busy.png"), 2);
+}
+
+TEST_F(ImageCacheServiceTest, UnreadableFailureRecordIsIgnoredAndLeftInPlace) {
+  host.servePicture("/p.png");
+  const QString url = host.url("/p.png");
+  auto service = makeService();
+  for (const QByteArray& junk : {QByteArray("soon"), QByteArray(" 1765000000"), QByteArray("1765000000\n"),
+                                QByteArray("inf"), QByteArray("1 2")}) {
+    service->clearAll();
+    writeAll(recordFile(*service, url), junk);
+    EXPECT_FALSE(service->image(url).isNull()) << junk.constData();
+    EXPECT_EQ(readAll(recordFile(*service, url)), junk);
+  }
+}
+
+TEST_F(ImageCacheServiceTest, TenRequestsForOnePictureMakeOneDownloadAndShareTheImage) {
+  host.servePicture("/shared.png");
+  const QString url = host.url("/shared.png");
+  auto service = makeService();
+  host.hold();
+  std::thread releaser([&] {
+    host.waitForOpen(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let every caller join
+    host.release();
+  });
+  const auto images = concurrently(10, [&](int) { return service->image(url); });
+  releaser.join();
+  EXPECT_EQ(host.hits("/shared.png"), 1);
+  for (const QImage& image : images) {
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.cacheKey(), images.front().cacheKey());
+  }
+}
+
+TEST_F(ImageCacheServiceTest, AtMostEightDownloadsAtOnce) {
+  for (int i = 0; i < 20; ++i) host.servePicture("/many/" + std::to_string(i) + ".png");
+  auto service = makeService();
+  host.hold();
+  std::thread releaser([&] {
+    EXPECT_TRUE(host.waitForOpen(8));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(host.open(), 8);  // the other twelve wait for a permit
+    host.release();
+  });
+  const auto images = concurrently(20, [&](int i) { return service->image(host.url("/many/" + std::to_string(i) + ".png")); });
+  releaser.join();
+  EXPECT_EQ(host.peak(), 8);
+  EXPECT_EQ(host.totalHits(), 20);
+  for (const QImage& image : images) EXPECT_FALSE(image.isNull());
+}
+
+TEST_F(ImageCacheServiceTest, MissingSetPictureComesFromTheFallbackHostUnderThePrimaryKey) {
+  host.serve("/media/sets/75192-1.jpg", {404, "", "text/plain"});
+  fallbackHost.servePicture("/ItemImage/SN/0/75192-1.png", {50, 40}, Qt::green);
+  const QString url = host.url("/media/sets/75192-1.jpg");
+  auto service = makeService();
+  const QImage image = service->image(url);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(50, 40));
+  EXPECT_EQ(service->cachedImage(url).cacheKey(), image.cacheKey());
+  EXPECT_TRUE(QFile::exists(recordFile(*service, url)));
+
+  auto restarted = makeService();
+  EXPECT_FALSE(restarted->image(url).isNull());
+  EXPECT_EQ(host.hits("/media/sets/75192-1.jpg"), 1);
+  EXPECT_EQ(fallbackHost.hits("/ItemImage/SN/0/75192-1.png"), 1);
+}
+
+TEST_F(ImageCacheServiceTest, WhenBothHostsFailTheFallbackIsAskedAgainButNotThePrimary) {
+  host.serve("/media/sets/1-1.jpg", {404, "", "text/plain"});
+  const QString url = host.url("/media/sets/1-1.jpg");
+  auto service = makeService();
+  EXPECT_TRUE(service->image(url).isNull());
+  EXPECT_TRUE(service->image(url).isNull());
+  EXPECT_EQ(host.hits("/media/sets/1-1.jpg"), 1);
+  EXPECT_EQ(fallbackHost.hits("/ItemImage/SN/0/1-1.png"), 2);
+}
+
+TEST_F(ImageCacheServiceTest, FallbackURLs) {
+  auto service = makeService();
+  const QString base = host.host();
+  const QString fallback = fallbackHost.baseUrl() + "/ItemImage/SN/0/";
+  EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/10497-1.jpg"), fallback + "10497-1.png");
+  EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/a/b/71040-1.v2.webp"), fallback + "71040-1.v2.png");
+  EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/noext"), fallback + "noext.png");
+  EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/"), std::nullopt);
+  EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/.jpg"), std::nullopt);
+  EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/parts/3001.jpg"), std::nullopt);
+  EXPECT_EQ(service->brickLinkFallbackURL("http://elsewhere/media/sets/1-1.jpg"), std::nullopt);
+
+  // The public hosts are the defaults.
+  ImageCacheConfiguration defaults;
+  EXPECT_EQ(defaults.catalogImageHost, "cdn.rebrickable.com");
+  defaults.applicationFolder = folder.path();
+  ImageCacheService publicHosts(defaults);
+  EXPECT_EQ(publicHosts.brickLinkFallbackURL("https://cdn.rebrickable.com/media/sets/6000-1.jpg"),
+            "https://img.bricklink.com/ItemImage/SN/0/6000-1.png");
+}
+
+TEST_F(ImageCacheServiceTest, InvalidURLIsNeverRecorded) {
+  auto service = makeService();
+  EXPECT_TRUE(service->image("not a url").isNull());
+  EXPECT_TRUE(service->image("http://exa mple.com/a b.png").isNull());
+  EXPECT_TRUE(QDir(service->negativeCacheFolder()).isEmpty());
+}
+
+TEST_F(ImageCacheServiceTest, ImageWithFallbacks) {
+  auto service = makeService();
+  EXPECT_TRUE(service->imageWithFallbacks({}).isNull());
+  EXPECT_TRUE(QDir(service->negativeCacheFolder()).isEmpty());
+
+  fallbackHost.servePicture("/second.png");
+  const QString primary = host.url("/first.png");  // unknown path: 404
+  const QImage image = service->imageWithFallbacks({primary, fallbackHost.url("/second.png")});
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(service->cachedImage(primary).cacheKey(), image.cacheKey());
+  EXPECT_TRUE(QFile::exists(recordFile(*service, primary)));  // the 404 of the first
+
+  // A failed primary ends the search although a later URL would answer.
+  fallbackHost.servePicture("/third.png");
+  const QString failed = host.url("/also-missing.png");
+  EXPECT_TRUE(service->image(failed).isNull());
+  EXPECT_TRUE(service->imageWithFallbacks({failed, fallbackHost.url("/third.png")}).isNull());
+  EXPECT_EQ(fallbackHost.hits("/third.png"), 0);
+}
+
+namespace {
+
+// A transport that fails every exchange in one given way.
+class FailingTransport : public HttpTransport {
+ public:
+  explicit FailingTransport(HttpFailure failure) : failure_(failure) {}
+  HttpResult send(const HttpRequest&, const CancellationToken&) override {
+    ++calls;
+    HttpResult result;
+    result.failure = failure_;
+    result.errorText = "simulated";
+    return result;
+  }
+  HttpResult download(const HttpRequest& request, const QString&, Progress, const CancellationToken& token) override {
+    return send(request, token);
+  }
+  std::atomic<int> calls{0};
+
+ private:
+  HttpFailure failure_;
+};
+
+}  // namespace
+
+TEST_F(ImageCacheServiceTest, TimeoutsAreTransientFailuresAndCancellationsRecordNothing) {
+  struct Case {
+    HttpFailure failure;
+    bool recorded;
+  };
+  for (const Case c : {Case{HttpFailure::timedOut, true}, Case{HttpFailure::connection, true},
+                       Case{HttpFailure::cancelled, false}}) {
+    auto transport = std::make_shared<FailingTransport>(c.failure);
+    ImageCacheConfiguration config = configuration();
+    config.transport = transport;
+    ImageCacheService service(config);
+    const QString url = "http://127.0.0.1:9/x.png";
+    EXPECT_TRUE(service.image(url).isNull());
+    EXPECT_TRUE(service.image(url).isNull());
+    EXPECT_EQ(transport->calls, c.recorded ? 1 : 2) << int(c.failure);
+    EXPECT_FALSE(QFile::exists(recordFile(service, url)));
+  }
+
+  // A cancelled caller of the fallback list records nothing for the primary.
+  auto transport = std::make_shared<FailingTransport>(HttpFailure::timedOut);
+  ImageCacheConfiguration config = configuration();
+  config.transport = transport;
+  ImageCacheService service(config);
+  const CancellationToken token = CancellationToken::create();
+  token.cancel();
+  EXPECT_TRUE(service.imageWithFallbacks({"http://127.0.0.1:9/a.png", "http://127.0.0.1:9/b.png"}, token).isNull());
+  EXPECT_EQ(transport->calls, 0);
+  EXPECT_TRUE(service.imageWithFallbacks({"http://127.0.0.1:9/a.png"}).isNull());
+  EXPECT_EQ(transport->calls, 1);
+}
+
+TEST_F(ImageCacheServiceTest, PictureWithoutADecoderIsNotRecordedAsMissing) {
+  // An AVIF header: a real picture format that no stock Qt plugin reads.
+  QByteArray avif("\0\0\0\x1C" "ftypavif", 12);
+  avif.append(QByteArray(64, '\0'));
+  if (!lacksDecoderFor(avif)) GTEST_SKIP() << "this machine decodes AVIF";
+  host.serve("/p.avif", {200, avif, "image/avif"});
+  const QString url = host.url("/p.avif");
+  auto service = makeService();
+  EXPECT_TRUE(service->image(url).isNull());
+  EXPECT_FALSE(QFile::exists(recordFile(*service, url)));
+  clock = clock + 31;
+  EXPECT_TRUE(service->image(url).isNull());
+  EXPECT_EQ(host.hits("/p.avif"), 2);
+}
+
+TEST_F(ImageCacheServiceTest, ClearAllEmptiesStoresAndFailures) {
+  host.servePicture("/a.png", {300, 200});
+  host.serve("/missing.png", {404, "", "text/plain"});
+  auto service = makeService();
+  ASSERT_FALSE(service->image(host.url("/a.png")).isNull());
+  ASSERT_FALSE(service->thumbnail(host.url("/a.png"), std::nullopt).isNull());
+  EXPECT_TRUE(service->image(host.url("/missing.png")).isNull());
+  const qint64 usage = service->diskUsage();
+  EXPECT_GT(usage, 0);
+  // Failure records never count.
+  writeAll(QDir(service->negativeCacheFolder()).filePath("extra"), QByteArray(5000, '1'));
+  EXPECT_EQ(service->diskUsage(), usage);
+
+  service->clearAll();
+  EXPECT_EQ(service->diskUsage(), 0);
+  EXPECT_TRUE(QDir(service->negativeCacheFolder()).isEmpty());
+  EXPECT_TRUE(service->cachedImage(host.url("/a.png")).isNull());
+  host.servePicture("/missing.png");
+  EXPECT_FALSE(service->image(host.url("/missing.png")).isNull());
+}

@@ -1,0 +1,235 @@
+#include "ImageHost.h"
+#include "Images/ImageCacheService.h"
+#include "Images/ImageProcessing.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
+using namespace pellworth;
+using pellworth::test::ImageHost;
+
+namespace {
+
+constexpr auto floodFill = BackgroundRemovalStrategy::floodFill;
+
+// A product shot: a dark square on white, so a flood fill has work to do.
+QByteArray productPNG(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.fillRect(QRect(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 2), QColor(20, 60, 160));
+  painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+QByteArray transparentCornerPNG(QSize size) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  image.setPixelColor(0, 0, Qt::transparent);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.convertToFormat(QImage::Format_ARGB32).pixel(x, y)); }
+
+// Counts removals and can hold them until released.
+struct RemovalProbe {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int calls = 0;
+  int running = 0;
+  bool holding = false;
+  std::vector<QSize> sizes;
+
+  std::function<QImage(const QImage&, BackgroundRemovalStrategy)> remover() {
+    return [this](const QImage& image, BackgroundRemovalStrategy strategy) {
+      {
+        std::unique_lock lock(mutex);
+        ++calls;
+        ++running;
+        sizes.push_back(image.size());
+        changed.notify_all();
+        changed.wait(lock, [this] { return !holding; });
+        --running;
+      }
+      return ImageProcessing::removeBackground(image, strategy);
+    };
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    holding = false;
+    changed.notify_all();
+  }
+  bool waitForRunning(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(5), [&] { return running >= count; });
+  }
+};
+
+class ImageThumbnailTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<ImageCacheService> makeService(int slotTimeoutMs = 2000) {
+    ImageCacheConfiguration c;
+    c.applicationFolder = folder.path();
+    c.processingSlotTimeoutMs = slotTimeoutMs;
+    c.removeBackground = probe.remover();
+    return std::make_unique<ImageCacheService>(c);
+  }
+  QString fileIn(const QString& folderPath, const QString& key) { return QDir(folderPath).filePath(key); }
+
+  QTemporaryDir folder;
+  ImageHost host;
+  RemovalProbe probe;
+};
+
+}  // namespace
+
+TEST_F(ImageThumbnailTest, WithoutStrategyTheSourceIsOnlyFitted) {
+  host.servePicture("/small.png", {40, 30});
+  host.servePicture("/wide.png", {400, 100});
+  auto service = makeService();
+  const QString small = host.url("/small.png");
+  const QImage thumb = service->thumbnail(small, std::nullopt);
+  EXPECT_EQ(thumb.size(), QSize(80, 60));
+  EXPECT_EQ(service->thumbnail(host.url("/wide.png"), std::nullopt).size(), QSize(80, 20));
+  EXPECT_EQ(probe.calls, 0);
+  // Same file name as the full picture, in the thumbnail folder, as PNG.
+  const QString key = ImageCacheService::cacheKey(small);
+  EXPECT_TRUE(QFile::exists(fileIn(service->thumbnailFolder(), key)));
+  EXPECT_TRUE(QFile::exists(fileIn(service->diskCacheFolder(), key)));
+  EXPECT_EQ(QImage(fileIn(service->thumbnailFolder(), key), "PNG").size(), QSize(80, 60));
+  EXPECT_EQ(service->cachedThumbnail(small, std::nullopt).cacheKey(), thumb.cacheKey());
+  EXPECT_TRUE(service->cachedThumbnail(small, floodFill).isNull());
+  EXPECT_EQ(service->memoryUse().thumbnailsCost, 2 * ImageCacheService::kThumbnailCost);
+
+  // A thumbnail does not push full pictures read from disk into the memory cache.
+  auto restarted = makeService();
+  EXPECT_FALSE(restarted->thumbnail(host.url("/small.png"), floodFill).isNull());
+  EXPECT_TRUE(restarted->cachedImage(small).isNull());
+  EXPECT_EQ(host.hits("/small.png"), 1);
+}
+
+TEST_F(ImageThumbnailTest, LargeSourceIsShrunkForTheThumbnailAndKeptWholeBackgroundFree) {
+  host.serve("/big.png", {200, productPNG({1000, 500}), "image/png"});
+  auto service = makeService();
+  const QString url = host.url("/big.png");
+  const QImage thumb = service->thumbnail(url, floodFill);
+  ASSERT_FALSE(thumb.isNull());
+  EXPECT_EQ(thumb.size(), QSize(80, 40));
+  EXPECT_EQ(alphaAt(thumb, 0, 0), 0);
+  EXPECT_EQ(alphaAt(thumb, 40, 20), 255);
+  EXPECT_EQ(probe.sizes, (std::vector<QSize>{{240, 120}, {1000, 500}}));
+
+  const QImage full = service->cachedBackgroundRemovedImage(url, floodFill);
+  ASSERT_FALSE(full.isNull());
+  EXPECT_EQ(full.size(), QSize(1000, 500));
+  const QString noBGFile = fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(url, floodFill));
+  EXPECT_EQ(QImage(noBGFile, "PNG").size(), QSize(1000, 500));
+  // The larger view needs no second removal.
+  EXPECT_EQ(service->backgroundRemovedImage(url, floodFill).cacheKey(), full.cacheKey());
+  EXPECT_EQ(probe.calls, 2);
+}
+
+TEST_F(ImageThumbnailTest, SmallSourceIsProcessedOnceAsIs) {
+  host.serve("/mid.png", {200, productPNG({200, 150}), "image/png"});
+  auto service = makeService();
+  EXPECT_EQ(service->thumbnail(host.url("/mid.png"), floodFill).size(), QSize(80, 60));
+  EXPECT_EQ(probe.sizes, (std::vector<QSize>{{200, 150}}));
+}
+
+TEST_F(ImageThumbnailTest, TransparentCornersSkipRemoval) {
+  host.serve("/cut.png", {200, transparentCornerPNG({100, 75}), "image/png"});
+  auto service = makeService();
+  const QString url = host.url("/cut.png");
+  EXPECT_EQ(service->thumbnail(url, floodFill).size(), QSize(80, 60));
+  const QImage kept = service->backgroundRemovedImage(url, floodFill);
+  EXPECT_EQ(kept.size(), QSize(100, 75));
+  EXPECT_EQ(probe.calls, 0);
+  EXPECT_TRUE(QDir(service->backgroundFreeFolder()).isEmpty());  // memory only
+}
+
+TEST_F(ImageThumbnailTest, EmptyRemovalKeepsTheOriginalInMemoryOnly) {
+  host.servePicture("/plain.png", {60, 40}, Qt::white);  // nothing but background
+  auto service = makeService();
+  const QString url = host.url("/plain.png");
+  const QImage result = service->backgroundRemovedImage(url, floodFill);
+  ASSERT_FALSE(result.isNull());
+  EXPECT_EQ(alphaAt(result, 0, 0), 255);
+  EXPECT_TRUE(QDir(service->backgroundFreeFolder()).isEmpty());
+  const QImage thumb = service->thumbnail(url, floodFill);
+  EXPECT_EQ(alphaAt(thumb, 0, 0), 255);
+}
+
+TEST_F(ImageThumbnailTest, BackgroundFreeFileOnDiskMakesTheThumbnailWithoutDownloading) {
+  auto service = makeService();
+  const QString url = host.url("/never-served.png");
+  QImage noBG(160, 120, QImage::Format_ARGB32);
+  noBG.fill(Qt::transparent);
+  ASSERT_TRUE(noBG.save(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(url, floodFill)), "PNG"));
+  EXPECT_EQ(service->thumbnail(url, floodFill).size(), QSize(80, 60));
+  EXPECT_EQ(host.totalHits(), 0);
+  EXPECT_TRUE(service->cachedBackgroundRemovedImage(url, floodFill).isNull());
+}
+
+TEST_F(ImageThumbnailTest, SourceThatCannotBeLoadedStoresNothing) {
+  auto service = makeService();
+  const QString url = host.url("/absent.png");
+  EXPECT_TRUE(service->thumbnail(url, floodFill).isNull());
+  EXPECT_TRUE(QDir(service->thumbnailFolder()).isEmpty());
+  EXPECT_TRUE(service->thumbnail(url, floodFill).isNull());
+  EXPECT_EQ(host.hits("/absent.png"), 1);  // the negative cache answers the second time
+}
+
+TEST_F(ImageThumbnailTest, ConcurrentRequestsForOneThumbnailShareOneGeneration) {
+  host.serve("/one.png", {200, productPNG({200, 150}), "image/png"});
+  auto service = makeService();
+  probe.holding = true;
+  std::vector<QImage> results(4);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&, i] { results[i] = service->thumbnail(host.url("/one.png"), floodFill); });
+  ASSERT_TRUE(probe.waitForRunning(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  probe.release();
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(probe.calls, 1);
+  for (const QImage& image : results) EXPECT_EQ(image.cacheKey(), results.front().cacheKey());
+}
+
+TEST_F(ImageThumbnailTest, FifthRemovalGivesUpOnASlotAndStoresTheUnprocessedThumbnail) {
+  for (int i = 0; i < 5; ++i) host.serve("/p" + std::to_string(i) + ".png", {200, productPNG({200, 150}), "image/png"});
+  auto service = makeService(300);
+  // Load the sources first so that the generations race only for processing slots.
+  for (int i = 0; i < 5; ++i) ASSERT_FALSE(service->image(host.url("/p" + std::to_string(i) + ".png")).isNull());
+  probe.holding = true;
+  std::vector<QImage> results(5);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&, i] { results[i] = service->thumbnail(host.url("/p" + std::to_string(i) + ".png"), floodFill); });
+  ASSERT_TRUE(probe.waitForRunning(4));
+  const QString late = host.url("/p4.png");
+  results[4] = service->thumbnail(late, floodFill);  // waits 300 ms for a slot, then gives up
+  probe.release();
+  for (auto& thread : threads) thread.join();
+
+  EXPECT_EQ(probe.calls, 4);
+  EXPECT_EQ(alphaAt(results[4], 0, 0), 255);  // unprocessed
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(alphaAt(results[i], 0, 0), 0) << i;
+  // Kept under the strategy's key until the caches are cleared.
+  auto restarted = makeService();
+  EXPECT_EQ(alphaAt(restarted->thumbnail(late, floodFill), 0, 0), 255);
+  EXPECT_EQ(probe.calls, 4);
+}
