@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pellworth {
+
+// A small RAII layer over one SQLite connection of the object store. Not thread-safe: the
+// store coordinator serialises every use behind its own lock. Failures throw ObjectStoreError
+// with the given code and SQLite's message.
+class SqliteDatabase {
+ public:
+  class Statement {
+   public:
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    ~Statement();
+
+    // Binds ?1.. in order: invalid → NULL, integers, bool, double, QString (UTF-8), QByteArray (blob).
+    void bind(const QVariantList& values);
+    // Steps once; false when done.
+    bool step();
+    void reset();
+    int columnCount() const;
+    // qint64, double, QString, QByteArray or an invalid QVariant for NULL.
+    QVariant value(int column) const;
+    qint64 integer(int column) const;
+
+   private:
+    friend class SqliteDatabase;
+    Statement(SqliteDatabase& database, sqlite3_stmt* statement);
+    SqliteDatabase* database_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+  };
+
+  // Opens (creating when missing) the file at `path`, or a private in-memory database when the
+  // path is ":memory:". Registers pw_fold and the "decimal" collation.
+  explicit SqliteDatabase(const QString& path);
+  ~SqliteDatabase();
+  SqliteDatabase(const SqliteDatabase&) = delete;
+  SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+  Statement prepare(const QString& sql);
+  void execute(const QString& sql, const QVariantList& bindings = {});
+  // The first column of the first row, or an invalid QVariant without rows.
+  QVariant scalar(const QString& sql, const QVariantList& bindings = {});
+  qint64 changes() const;
+
+  // Runs `body` in one BEGIN IMMEDIATE … COMMIT; rolls back and rethrows when it throws or the
+  // commit fails.
+  void transaction(const std::function<void()>& body);
+
+  QString errorMessage() const;
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace pellworth
