@@ -21,6 +21,8 @@ struct FormatCase {
   QString canonical;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.format.toStdString(); }
+
 QDateTime may1() { return QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC); }
 
 class PredicateFormat : public testing::TestWithParam<FormatCase> {};
