@@ -1,0 +1,117 @@
+#pragma once
+
+#include "CancellationToken.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace pellworth {
+
+namespace detail {
+
+// Calls `work` with the token when it takes one.
+template <typename Work>
+auto invokeWork(Work& work, const CancellationToken& token) {
+  if constexpr (std::is_invocable_v<Work&, const CancellationToken&>) {
+    return work(token);
+  } else {
+    return work();
+  }
+}
+
+template <typename Work>
+using WorkResult = decltype(invokeWork(std::declval<Work&>(), std::declval<const CancellationToken&>()));
+
+// Runs `work` on the global pool, then `deliver(result)` on the main thread. The hop goes
+// through the application object, never through a receiver that may die meanwhile.
+template <typename Work, typename Deliver>
+void startOnPool(Work work, CancellationToken token, Deliver deliver) {
+  QThreadPool::globalInstance()->start([work = std::move(work), token, deliver = std::move(deliver)]() mutable {
+    auto post = [](auto call) {
+      if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+      }
+    };
+    if constexpr (std::is_void_v<WorkResult<Work>>) {
+      invokeWork(work, token);
+      post([deliver = std::move(deliver)]() mutable { deliver(); });
+    } else {
+      auto result = invokeWork(work, token);
+      post([deliver = std::move(deliver), result = std::move(result)]() mutable { deliver(std::move(result)); });
+    }
+  });
+}
+
+}  // namespace detail
+
+// Runs `work` off the main thread and hands its result to `apply` on the main thread, unless
+// `receiver` has been destroyed by then. Call on the main thread. `work` may take a
+// CancellationToken; this one-shot form never cancels it.
+template <typename Work, typename Apply>
+void runInBackground(QObject* receiver, Work work, Apply apply) {
+  QPointer<QObject> guard(receiver);
+  detail::startOnPool(std::move(work), CancellationToken::create(),
+                      [guard, apply = std::move(apply)](auto&&... result) mutable {
+                        if (guard) apply(std::forward<decltype(result)>(result)...);
+                      });
+}
+
+// One kind of request of one receiver (the rows of a list, the tree of a sidebar). Each run()
+// supersedes the earlier ones: their tokens are cancelled and their results dropped, so a slow
+// answer can never overwrite the answer to a newer request. A result reaches `apply` only while
+// the receiver lives and its request is still the latest. Main thread only.
+class RequestSlot {
+ public:
+  explicit RequestSlot(QObject* receiver) : receiver_(receiver), state_(std::make_shared<State>()) {}
+  RequestSlot(const RequestSlot&) = delete;
+  RequestSlot& operator=(const RequestSlot&) = delete;
+  ~RequestSlot() { supersede(); }
+
+  // Starts `work` (R() or R(const CancellationToken&)) on the pool; `apply(R)` (or `apply()`
+  // for void work) runs on the main thread when this request is still the latest. Returns the
+  // request's generation.
+  template <typename Work, typename Apply>
+  quint64 run(Work work, Apply apply) {
+    supersede();
+    const quint64 generation = ++state_->generation;
+    state_->token = CancellationToken::create();
+    state_->pending = true;
+    detail::startOnPool(std::move(work), state_->token,
+                        [receiver = receiver_, state = state_, generation, apply = std::move(apply)](auto&&... result) mutable {
+                          if (!receiver || state->generation != generation) return;
+                          state->pending = false;
+                          apply(std::forward<decltype(result)>(result)...);
+                        });
+    return generation;
+  }
+
+  // Drops the running request, if any, without starting another.
+  void supersede() {
+    state_->token.cancel();
+    ++state_->generation;
+    state_->pending = false;
+  }
+
+  // Whether a request runs whose result has not been applied yet.
+  bool isPending() const { return state_->pending; }
+  quint64 generation() const { return state_->generation; }
+
+ private:
+  struct State {
+    quint64 generation = 0;
+    bool pending = false;
+    CancellationToken token;
+  };
+
+  QPointer<QObject> receiver_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace pellworth

@@ -1,0 +1,128 @@
+#include "ViewModels/Shell/BackgroundWork.h"
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+using pellworth::CancellationToken;
+using pellworth::RequestSlot;
+using pellworth::runInBackground;
+
+namespace {
+
+// Runs the event loop until `done` holds or a generous limit passes.
+template <typename Predicate>
+bool waitFor(Predicate done) {
+  return QTest::qWaitFor(done, 5000);
+}
+
+TEST(BackgroundWork, ResultArrivesOnTheMainThread) {
+  QObject receiver;
+  QThread* workThread = nullptr;
+  QThread* applyThread = nullptr;
+  int applied = 0;
+  runInBackground(
+      &receiver, [&workThread] { workThread = QThread::currentThread(); return 7; },
+      [&](int value) {
+        applyThread = QThread::currentThread();
+        applied = value;
+      });
+  ASSERT_TRUE(waitFor([&] { return applied == 7; }));
+  EXPECT_NE(workThread, QCoreApplication::instance()->thread());
+  EXPECT_EQ(applyThread, QCoreApplication::instance()->thread());
+}
+
+TEST(BackgroundWork, ResultForADestroyedReceiverIsDropped) {
+  auto receiver = std::make_unique<QObject>();
+  QSemaphore release;
+  std::atomic<bool> finished = false;
+  bool applied = false;
+  runInBackground(
+      receiver.get(),
+      [&] {
+        release.acquire();
+        finished = true;
+      },
+      [&] { applied = true; });
+  receiver.reset();
+  release.release();
+  ASSERT_TRUE(waitFor([&] { return finished.load(); }));
+  QTest::qWait(50);
+  EXPECT_FALSE(applied);
+}
+
+// The fault this guards against: a slow answer to an older request arriving after the answer to
+// a newer one and replacing it.
+TEST(RequestSlot, ASlowOlderResultNeverReplacesANewerOne) {
+  QObject receiver;
+  RequestSlot slot(&receiver);
+  QSemaphore releaseOld;
+  QString shown;
+  std::atomic<bool> oldFinished = false;
+
+  slot.run(
+      [&] {
+        releaseOld.acquire();
+        oldFinished = true;
+        return QStringLiteral("old selection");
+      },
+      [&](QString rows) { shown = rows; });
+  slot.run([] { return QStringLiteral("new selection"); }, [&](QString rows) { shown = rows; });
+
+  ASSERT_TRUE(waitFor([&] { return shown == QLatin1String("new selection"); }));
+  EXPECT_FALSE(slot.isPending());
+  releaseOld.release();
+  ASSERT_TRUE(waitFor([&] { return oldFinished.load(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(shown, QStringLiteral("new selection"));
+}
+
+TEST(RequestSlot, SupersedingCancelsTheOlderTokenAndDropsItsResult) {
+  QObject receiver;
+  RequestSlot slot(&receiver);
+  QSemaphore started;
+  std::atomic<bool> sawCancel = false;
+  bool applied = false;
+  slot.run(
+      [&](const CancellationToken& token) {
+        started.release();
+        while (!token.isCancelled()) QThread::msleep(1);
+        sawCancel = true;
+      },
+      [&] { applied = true; });
+  started.acquire();
+  EXPECT_TRUE(slot.isPending());
+  slot.supersede();
+  EXPECT_FALSE(slot.isPending());
+  ASSERT_TRUE(waitFor([&] { return sawCancel.load(); }));
+  QTest::qWait(50);
+  EXPECT_FALSE(applied);
+}
+
+TEST(RequestSlot, ASlotDestroyedWithItsReceiverDropsTheResult) {
+  auto receiver = std::make_unique<QObject>();
+  auto slot = std::make_unique<RequestSlot>(receiver.get());
+  QSemaphore release;
+  std::atomic<bool> finished = false;
+  bool applied = false;
+  slot->run(
+      [&] {
+        release.acquire();
+        finished = true;
+        return 1;
+      },
+      [&](int) { applied = true; });
+  slot.reset();
+  receiver.reset();
+  release.release();
+  ASSERT_TRUE(waitFor([&] { return finished.load(); }));
+  QTest::qWait(50);
+  EXPECT_FALSE(applied);
+}
+
+}  // namespace
