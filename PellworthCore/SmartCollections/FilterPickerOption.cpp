@@ -1,0 +1,61 @@
+#include "SmartCollections/FilterPickerOption.h"
+
+#include "Localization.h"
+
+#include <initializer_list>
+
+namespace pellworth {
+
+namespace {
+QList<FilterPickerOption> makeOptions(std::initializer_list<const char*> values) {
+  QList<FilterPickerOption> options;
+  for (const char* value : values) {
+    const QString text = QString::fromLatin1(value);
+    options.append(FilterPickerOption(text, QStringLiteral("smartCollection.enumValue.") + text));
+  }
+  return options;
+}
+}  // namespace
+
+FilterPickerOption::FilterPickerOption(const QString& value, const QString& labelKey)
+    : m_value(value), m_label(localized(labelKey)) {}
+
+const QList<FilterPickerOption>& FilterPickerOption::acquisitionTypes() {
+  static const auto options =
+      makeOptions({"purchased", "gift", "found", "inherited", "traded", "unknown", "other"});
+  return options;
+}
+
+const QList<FilterPickerOption>& FilterPickerOption::conditions() {
+  static const auto options = makeOptions({"new", "used"});
+  return options;
+}
+
+const QList<FilterPickerOption>& FilterPickerOption::builtStatuses() {
+  static const auto options =
+      makeOptions({"built", "disassembled", "partially_built", "never_built"});
+  return options;
+}
+
+const QList<FilterPickerOption>& FilterPickerOption::stickerStatuses() {
+  static const auto options =
+      makeOptions({"applied", "unapplied", "partially_applied", "no_stickers"});
+  return options;
+}
+
+const QList<FilterPickerOption>& FilterPickerOption::completenessOptions() {
+  static const auto options = makeOptions({"complete", "incomplete", "unknown"});
+  return options;
+}
+
+const QList<FilterPickerOption>& FilterPickerOption::sourceTypes() {
+  static const auto options = makeOptions({"set", "external"});
+  return options;
+}
+
+const QList<FilterPickerOption>& FilterPickerOption::yesNo() {
+  static const auto options = makeOptions({"yes", "no"});
+  return options;
+}
+
+}  // namespace pellworth

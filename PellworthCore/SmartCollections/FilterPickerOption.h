@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+
+namespace pellworth {
+
+// One choice of an enumerated field: the stored value and its localised label.
+// Identity, equality and hashing use the value only.
+class FilterPickerOption {
+ public:
+  // The label is the localised text of labelKey at the time the option is built.
+  FilterPickerOption(const QString& value, const QString& labelKey);
+
+  const QString& value() const { return m_value; }
+  const QString& label() const { return m_label; }
+  const QString& id() const { return m_value; }
+
+  bool operator==(const FilterPickerOption& other) const { return m_value == other.m_value; }
+
+  // Fixed lists, each built once per process on first use. Their values are the raw texts the
+  // collection store keeps for the attribute, so an equals rule can match a stored copy.
+  static const QList<FilterPickerOption>& acquisitionTypes();
+  static const QList<FilterPickerOption>& conditions();
+  static const QList<FilterPickerOption>& builtStatuses();
+  static const QList<FilterPickerOption>& stickerStatuses();
+  static const QList<FilterPickerOption>& completenessOptions();
+  static const QList<FilterPickerOption>& sourceTypes();
+  static const QList<FilterPickerOption>& yesNo();
+
+ private:
+  QString m_value;
+  QString m_label;
+};
+
+inline size_t qHash(const FilterPickerOption& option, size_t seed = 0) noexcept {
+  return qHash(option.value(), seed);
+}
+
+}  // namespace pellworth

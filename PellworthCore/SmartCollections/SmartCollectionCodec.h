@@ -1,0 +1,101 @@
+#pragma once
+
+#include "SmartCollections/FilterCondition.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pellworth {
+
+// The smart-collection file (".tolvancollection"): UTF-8 JSON with sorted keys holding a format
+// version and the collections, rules written without identifiers.
+namespace SmartCollectionCodec {
+
+inline constexpr qint64 currentVersion = 1;
+inline constexpr const char* fileExtension = ".tolvancollection";
+inline constexpr const char* typeIdentifier = "app.tolvan.smart-collection";
+
+// One collection as it travels in a file.
+struct CollectionTransfer {
+  QString name;
+  QString domain;
+  QString icon;
+  bool matchAll = true;
+  QList<FilterCondition> conditions;
+  QString displayMode;
+  QString sortColumn;
+  bool sortAscending = true;
+
+  bool operator==(const CollectionTransfer&) const = default;
+};
+
+struct ExportDocument {
+  qint64 version = currentVersion;
+  QList<CollectionTransfer> collections;
+  bool operator==(const ExportDocument&) const = default;
+};
+
+class CodecError {
+ public:
+  enum class Kind { unsupportedVersion, invalidFormat, tooManyCollections };
+
+  static CodecError unsupportedVersion(qint64 version) { return {Kind::unsupportedVersion, version}; }
+  static CodecError invalidFormat() { return {Kind::invalidFormat, 0}; }
+  static CodecError tooManyCollections(qint64 limit) { return {Kind::tooManyCollections, limit}; }
+
+  Kind kind() const { return m_kind; }
+  // The file's version (unsupportedVersion) or the collection limit (tooManyCollections).
+  qint64 number() const { return m_number; }
+  // The user-facing message, localised when asked for.
+  QString errorDescription() const;
+
+  bool operator==(const CodecError&) const = default;
+
+ private:
+  CodecError(Kind kind, qint64 number) : m_kind(kind), m_number(number) {}
+  Kind m_kind;
+  qint64 m_number;
+};
+
+// Never fails: rule values always hold finite numbers and valid dates.
+QByteArray encode(const QList<CollectionTransfer>& collections, bool prettyPrinted);
+
+// Every rule read gets a new random identifier. A version above currentVersion is reported
+// before anything else of the file is looked at.
+std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes,
+                                                CodecError* error = nullptr);
+
+// The rules as the file writes them: a compact JSON array, sorted keys, no identifiers.
+QString canonicalConditionsJSON(const QList<FilterCondition>& conditions);
+
+// Domain id, "|", canonical rule text: what makes an imported collection a duplicate.
+QString duplicateKey(const QString& domain, const QList<FilterCondition>& conditions);
+
+// What the importer knows of a collection already stored.
+struct StoredCollection {
+  std::optional<QString> domain;
+  std::optional<QString> conditionsJSON;
+};
+
+struct ImportPlan {
+  QList<CollectionTransfer> collections;  // to import, in file order
+  QList<qint16> sortOrders;               // one per collection to import
+  qsizetype duplicateCount = 0;
+  qsizetype storedCount = 0;
+};
+
+// Sort orders are 16-bit in the store.
+inline constexpr qint64 maximumCollectionCount = 32767;
+
+// Drops the decoded collections that duplicate a stored one and numbers the rest after the
+// stored ones. Stored collections without a domain, or whose rules cannot be read, match
+// nothing. Refused (tooManyCollections) when the sort orders would pass the 16-bit range.
+std::optional<ImportPlan> planImport(const QList<CollectionTransfer>& decoded,
+                                     const QList<StoredCollection>& stored,
+                                     CodecError* error = nullptr);
+
+}  // namespace SmartCollectionCodec
+}  // namespace pellworth
