@@ -117,16 +117,22 @@ int digitCount(U256 value) {
   return digits + digitCount(value.low128());
 }
 
-// Drops `count` low digits, rounding half away from zero (only the most significant dropped
-// digit decides). The result may gain a digit (999.5 -> 1000).
-U256 dropDigits(U256 value, int count) {
+// Drops `count` low digits and rounds what is left. Half away from zero looks only at the most
+// significant dropped digit; half-even also needs to know whether anything below it is non-zero.
+// The result may gain a digit (999.5 -> 1000).
+U256 dropDigits(U256 value, int count, Decimal::Rounding rounding = Decimal::Rounding::halfAwayFromZero) {
   if (count <= 0) return value;
+  bool belowRoundingDigit = false;
   for (int i = 0; i < count - 1; ++i) {
-    value.divideSmall(10);
-    if (value.isZero()) return value;  // everything below the rounding digit is gone
+    belowRoundingDigit = value.divideSmall(10) != 0 || belowRoundingDigit;
+    if (value.isZero()) return value;  // everything down to the rounding digit is gone
   }
   const u64 roundingDigit = value.divideSmall(10);
-  if (roundingDigit >= 5) value.add(U256(static_cast<u128>(1)));
+  bool up = roundingDigit >= 5;
+  if (rounding == Decimal::Rounding::halfEven && roundingDigit == 5 && !belowRoundingDigit) {
+    up = (value.limb[0] & 1) != 0;
+  }
+  if (up) value.add(U256(static_cast<u128>(1)));
   return value;
 }
 
@@ -336,12 +342,12 @@ QString Decimal::toString() const {
   return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
 }
 
-Decimal Decimal::rounded(int digits) const {
+Decimal Decimal::rounded(int digits, Rounding rounding) const {
   const qint64 drop = -qint64(digits) - exponent_;
   if (isZero() || drop <= 0) return *this;
   const int available = digitCount(coefficient_);
   if (drop > available) return {};  // even the first dropped digit is zero
-  return DecimalMath::make(negative_, dropDigits(U256(coefficient_), int(drop)),
+  return DecimalMath::make(negative_, dropDigits(U256(coefficient_), int(drop), rounding),
                            qint64(exponent_) + drop);
 }
 

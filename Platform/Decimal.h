@@ -22,6 +22,8 @@ class Decimal {
  public:
   static constexpr int precision = 34;
 
+  enum class Rounding { halfAwayFromZero, halfEven };
+
   constexpr Decimal() = default;
   // Any integer, implicitly, so that `price * 2` and `total == 0` read naturally.
   template <std::integral T>
@@ -43,8 +45,9 @@ class Decimal {
   QString toString() const;
   // Exactly `digits` decimals (0..precision), rounded half away from zero: 2.345 -> "2.35".
   QString toFixed(int digits) const;
-  // Rounded half away from zero to `digits` decimals (negative: to tens, hundreds, ...).
-  Decimal rounded(int digits) const;
+  // Rounded to `digits` decimals (negative: to tens, hundreds, ...); halfEven is the
+  // banker's rounding of currency display.
+  Decimal rounded(int digits, Rounding rounding = Rounding::halfAwayFromZero) const;
   double toDouble() const;
 
   bool isZero() const { return coefficient_ == 0; }

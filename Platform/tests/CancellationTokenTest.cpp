@@ -16,4 +16,18 @@ TEST(CancellationToken, CopiesShareOneFlagAndDefaultTokenNeverCancels) {
   none.cancel();
   EXPECT_FALSE(none.isCancelled());
   EXPECT_FALSE(none.canBeCancelled());
+  EXPECT_EQ(none.addCallback([] { FAIL(); }), 0u);
+}
+
+TEST(CancellationToken, CallbacksRunOnceUnlessRemovedAndAtOnceWhenAlreadyCancelled) {
+  const CancellationToken token = CancellationToken::create();
+  int first = 0, removed = 0, late = 0;
+  token.addCallback([&] { ++first; });
+  token.removeCallback(token.addCallback([&] { ++removed; }));
+  token.cancel();
+  token.cancel();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(token.addCallback([&] { ++late; }), 0u);
+  EXPECT_EQ(late, 1);
 }

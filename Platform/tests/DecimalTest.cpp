@@ -126,6 +126,23 @@ TEST(Decimal, ToFixedRoundsHalfAwayFromZero) {
   EXPECT_EQ(dec("1250").rounded(-2).toString(), "1300");
 }
 
+TEST(Decimal, HalfEvenRoundsTiesToTheEvenDigitOnly) {
+  using R = Decimal::Rounding;
+  const struct {
+    const char* value;
+    int digits;
+    const char* result;
+  } cases[] = {
+      {"2.345", 2, "2.34"},   {"2.355", 2, "2.36"},  {"2.3451", 2, "2.35"}, {"-2.345", 2, "-2.34"},
+      {"0.5", 0, "0"},        {"1.5", 0, "2"},       {"2.5", 0, "2"},       {"2.50000001", 0, "3"},
+      {"0.005", 2, "0"},      {"0.015", 2, "0.02"},  {"12345", -1, "12340"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dec(c.value).rounded(c.digits, R::halfEven).toString(), QString::fromLatin1(c.result))
+        << c.value << " @" << c.digits;
+  }
+}
+
 TEST(Decimal, ConvertsFromAndToDouble) {
   EXPECT_EQ(Decimal::fromDouble(0.1).toString(), "0.1");
   EXPECT_EQ(Decimal::fromDouble(19.99).toString(), "19.99");

@@ -1,0 +1,113 @@
+#include "CurrencyFormatter.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace pellworth {
+
+namespace {
+
+const QString kNotAvailable = QStringLiteral("N/A");
+const QString kDefaultCurrency = QStringLiteral("USD");
+
+const QLocale& sharedLocale() {
+  static const QLocale locale;  // the current locale, read once
+  return locale;
+}
+
+// A given code is used in upper case when it looks like an ISO code; an empty one means none.
+QString effectiveCode(const std::optional<QString>& code) {
+  if (!code) return kDefaultCurrency;
+  const QString trimmed = code->trimmed();
+  if (trimmed.isEmpty()) return kDefaultCurrency;
+  const bool isoLike = trimmed.size() == 3 && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  });
+  return isoLike ? trimmed.toUpper() : trimmed;
+}
+
+// Groups ASCII digits with the locale's separator, then writes them in the locale's digits.
+QString localizedNumber(const QString& plain, const QLocale& locale) {
+  const qsizetype point = plain.indexOf(u'.');
+  const QString integerDigits = point < 0 ? plain : plain.left(point);
+  const QString fraction = point < 0 ? QString() : plain.mid(point + 1);
+
+  bool fits = false;
+  const qlonglong integer = integerDigits.toLongLong(&fits);
+  QString text;
+  if (fits) {
+    text = locale.toString(integer);  // the locale's own grouping (3, or lakh) and digits
+  } else {
+    for (qsizetype i = 0; i < integerDigits.size(); ++i) {
+      if (i > 0 && (integerDigits.size() - i) % 3 == 0) text += locale.groupSeparator();
+      text += integerDigits[i];
+    }
+  }
+  if (!fraction.isEmpty()) {
+    const QString zero = locale.zeroDigit();
+    QString localizedFraction;
+    for (const QChar digit : fraction) {
+      if (zero.size() == 1) {
+        localizedFraction += QChar(zero[0].unicode() + (digit.unicode() - u'0'));
+      } else {
+        localizedFraction += locale.toString(digit.unicode() - u'0');
+      }
+    }
+    text += locale.decimalPoint() + localizedFraction;
+  }
+  return text;
+}
+
+}  // namespace
+
+int CurrencyFormatter::fractionDigits(const QString& code) {
+  static const QHash<QString, int> exceptions{
+      {"BIF", 0}, {"CLP", 0}, {"DJF", 0}, {"GNF", 0}, {"ISK", 0}, {"JPY", 0}, {"KMF", 0},
+      {"KRW", 0}, {"PYG", 0}, {"RWF", 0}, {"UGX", 0}, {"UYI", 0}, {"VND", 0}, {"VUV", 0},
+      {"XAF", 0}, {"XOF", 0}, {"XPF", 0}, {"BHD", 3}, {"IQD", 3}, {"JOD", 3}, {"KWD", 3},
+      {"LYD", 3}, {"OMR", 3}, {"TND", 3}};
+  return exceptions.value(code, 2);
+}
+
+QString CurrencyFormatter::symbol(const QString& code, const QLocale& locale) {
+  if (code == locale.currencySymbol(QLocale::CurrencyIsoCode)) return locale.currencySymbol(QLocale::CurrencySymbol);
+  static const QHash<QString, QString> symbols{
+      {"USD", "$"},   {"EUR", "€"},   {"GBP", "£"},  {"JPY", "¥"},   {"CAD", "CA$"}, {"AUD", "A$"},
+      {"NZD", "NZ$"}, {"HKD", "HK$"}, {"MXN", "MX$"}, {"BRL", "R$"}, {"CNY", "CN¥"}, {"INR", "₹"},
+      {"KRW", "₩"},   {"ILS", "₪"},   {"TWD", "NT$"}, {"VND", "₫"}};
+  const QString known = symbols.value(code);
+  // A symbol that the locale's own currency already uses would be ambiguous ("$" in Canada).
+  if (known.isEmpty() || known == locale.currencySymbol(QLocale::CurrencySymbol)) return code;
+  return known;
+}
+
+QString CurrencyFormatter::format(const Decimal& amount, const QString& currencyCode, const QLocale& locale) {
+  const Decimal rounded = amount.rounded(fractionDigits(currencyCode), Decimal::Rounding::halfEven);
+  const QString number = localizedNumber(rounded.abs().toFixed(fractionDigits(currencyCode)), locale);
+  // The symbol's side and spacing come from the locale's own pattern; a negative amount takes the
+  // minus sign in front (the accounting parentheses some locales use are not the display style).
+  const QString symbolText = symbol(currencyCode, locale);
+  const QString pattern = locale.toCurrencyString(qlonglong(1), symbolText);
+  const QString one = locale.toString(1);
+  const qsizetype symbolAt = pattern.indexOf(symbolText);
+  const qsizetype numberAt = symbolText.contains(one) && symbolAt >= 0
+                                 ? pattern.indexOf(one, symbolAt + symbolText.size())
+                                 : pattern.indexOf(one);
+  QString text = numberAt < 0 ? number : QString(pattern).replace(numberAt, one.size(), number);
+  if (rounded.isNegative()) text.prepend(locale.negativeSign());
+  return text;
+}
+
+QString CurrencyFormatter::format(const std::optional<Decimal>& amount, const std::optional<QString>& currencyCode) {
+  if (!amount) return kNotAvailable;
+  const QString text = format(*amount, effectiveCode(currencyCode), sharedLocale());
+  return text.isEmpty() ? kNotAvailable : text;
+}
+
+QString CurrencyFormatter::format(double amount, const std::optional<QString>& currencyCode) {
+  if (!std::isfinite(amount)) return kNotAvailable;
+  return format(std::optional<Decimal>(Decimal::fromDouble(amount)), currencyCode);
+}
+
+}  // namespace pellworth

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Decimal.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+namespace pellworth {
+
+// Formats money for display in the current locale's currency style (the locale is read once,
+// on first use). The currency is "USD" unless a code is given; amounts are rounded half-even
+// to the currency's minor unit, exactly, from the decimal value.
+struct CurrencyFormatter {
+  CurrencyFormatter() = delete;
+
+  // "N/A" when there is no amount.
+  static QString format(const std::optional<Decimal>& amount,
+                        const std::optional<QString>& currencyCode = std::nullopt);
+  // "N/A" when the amount is not a number (or infinite).
+  static QString format(double amount, const std::optional<QString>& currencyCode = std::nullopt);
+
+  // The same rules for an explicit locale (tests, and callers that hold their own).
+  static QString format(const Decimal& amount, const QString& currencyCode, const QLocale& locale);
+
+  // Digits after the decimal point for an ISO 4217 code (JPY 0, KWD 3, most 2).
+  static int fractionDigits(const QString& currencyCode);
+  // The symbol shown for a currency in `locale` ("$" for USD, "€" for EUR, the code when none).
+  static QString symbol(const QString& currencyCode, const QLocale& locale);
+};
+
+}  // namespace pellworth

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Localization.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+namespace pellworth {
+
+// One case of a string-backed enumeration: the stored raw text and the case name that forms its
+// display key ("partially_built" is the raw value of the case partiallyBuilt).
+template <typename E>
+struct EnumCase {
+  E value;
+  const char16_t* rawValue;
+  const char16_t* caseName;
+};
+
+// Specialised per enumeration with `static constexpr std::array cases` (declaration order) and,
+// for enumerations with display names, `static constexpr const char16_t* typeKey`.
+template <typename E>
+struct EnumTraits;
+
+template <typename E>
+concept StoredEnum = requires { EnumTraits<E>::cases; };
+
+template <typename E>
+concept DisplayedEnum = StoredEnum<E> && requires { EnumTraits<E>::typeKey; };
+
+template <StoredEnum E>
+QList<E> allCases() {
+  QList<E> cases;
+  for (const auto& c : EnumTraits<E>::cases) cases.append(c.value);
+  return cases;
+}
+
+template <StoredEnum E>
+QString rawValue(E value) {
+  for (const auto& c : EnumTraits<E>::cases) {
+    if (c.value == value) return QString::fromUtf16(c.rawValue);
+  }
+  return {};
+}
+
+// The case whose raw value is exactly `text` (case-sensitive), else none.
+template <StoredEnum E>
+std::optional<E> fromRawValue(QStringView text) {
+  for (const auto& c : EnumTraits<E>::cases) {
+    if (text == QStringView(c.rawValue)) return c.value;
+  }
+  return std::nullopt;
+}
+
+// "enum.<type>.<case name>", e.g. "enum.builtStatus.partiallyBuilt".
+template <DisplayedEnum E>
+QString displayNameKey(E value) {
+  for (const auto& c : EnumTraits<E>::cases) {
+    if (c.value == value) {
+      return QStringLiteral("enum.") + QString::fromUtf16(EnumTraits<E>::typeKey) + u'.' +
+             QString::fromUtf16(c.caseName);
+    }
+  }
+  return {};
+}
+
+template <DisplayedEnum E>
+QString displayName(E value) {
+  return localized(displayNameKey(value));
+}
+
+}  // namespace pellworth

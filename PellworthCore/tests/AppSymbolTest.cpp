@@ -1,0 +1,53 @@
+#include "AppSymbol.h"
+
+#include <QIcon>
+#include <QImage>
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+
+namespace {
+
+TEST(AppSymbol, IconNamesWithOrWithoutThePrefixNameTheBundledImage) {
+  EXPECT_EQ(assetName(AppSymbol::minifigFill), "ic.minifig.fill");
+  EXPECT_EQ(appSymbolFromIconName(u"ic.minifig.fill"), AppSymbol::minifigFill);
+  EXPECT_EQ(appSymbolFromIconName(u"minifig.fill"), AppSymbol::minifigFill);
+  EXPECT_EQ(appSymbolFromIconName(u"ic.brick"), AppSymbol::brick);
+  EXPECT_FALSE(appSymbolFromIconName(u"ic.star"));
+  EXPECT_FALSE(appSymbolFromIconName(u"ic.ic.brick"));
+  EXPECT_FALSE(appSymbolFromIconName(u"Brick"));
+}
+
+TEST(AppSymbol, EveryBundledImageRenders) {
+  for (const AppSymbol symbol : allCases<AppSymbol>()) {
+    const QImage image = iconImage(assetName(symbol)).pixmap(32, 32).toImage();
+    ASSERT_FALSE(image.isNull()) << symbolResourcePath(symbol).toStdString();
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) drawn += qAlpha(image.pixel(x, y)) > 0;
+    }
+    EXPECT_GT(drawn, 50) << symbolResourcePath(symbol).toStdString();
+  }
+  const QImage a = iconImage("ic.minifig.fill").pixmap(24, 24).toImage();
+  const QImage b = iconImage("minifig.fill").pixmap(24, 24).toImage();
+  EXPECT_EQ(a, b);
+}
+
+TEST(AppSymbol, OtherNamesAreSystemSymbolsLookedUpInFull) {
+  EXPECT_TRUE(themeIconNames("ic.star").isEmpty());
+  EXPECT_TRUE(iconImage("ic.star").isNull());
+  EXPECT_TRUE(iconImage("no.such.symbol").isNull());
+  EXPECT_FALSE(themeIconNames("books.vertical").isEmpty());
+}
+
+TEST(SectionIcon, SectionsHaveFixedIconNames) {
+  EXPECT_EQ(iconName(SectionIcon::collectionSets), "books.vertical");
+  EXPECT_EQ(iconName(SectionIcon::catalogSets), "books.vertical");
+  EXPECT_EQ(iconName(SectionIcon::minifigures), "ic.minifig");
+  EXPECT_EQ(iconName(SectionIcon::parts), "ic.brick");
+  EXPECT_EQ(image(SectionIcon::parts).pixmap(16, 16).toImage(), iconImage("brick").pixmap(16, 16).toImage());
+}
+
+}  // namespace
