@@ -1,3 +1,7 @@
+#include "AppBundle.h"
+#include "AppSupportDirectory.h"
+#include "UserDefaults.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -5,6 +9,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Pellworth");
   QApplication::setOrganizationDomain("tolvan.app");
+  QGuiApplication::setDesktopFileName(pellworth::AppBundle::identifier());
+  pellworth::UserDefaults::setStandardFilePath(pellworth::AppSupportDirectory::url() +
+                                               QStringLiteral("/UserDefaults.json"));
 
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Pellworth"));
