@@ -3,10 +3,13 @@
 #include "SmartCollections/FilterCondition.h"
 #include "SmartCollections/FilterDomain.h"
 
+#include "ObjectStore/Predicate.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -47,6 +50,27 @@ SQLQuery buildSQL(const FilterDomain& domain, const QList<FilterCondition>& cond
                   const QSet<QString>& ownedSetNumbers, const QSet<QString>& wishlistSetNumbers,
                   const ColorGroupResolver& colorGroupResolver = {},
                   const PartRefResolver& partRefResolver = {});
+
+// What a minifigure rule of a collection domain asks the catalog: the sets holding the figure.
+struct InventoryFilterRequest {
+  FilterFieldID fieldID;
+  QString identifier;
+  QStringList colorGroupRawValues;
+};
+
+// Part reference text ("3001" or "3001:5") → figure numbers of the minifigures holding it.
+using FigNumsForPart = std::function<QStringList(const QString& partReference)>;
+// Minifigure rule → catalog set numbers holding that figure.
+using SetNumbersForInventory = std::function<QStringList(const InventoryFilterRequest& request)>;
+
+// Rules of a collection domain as a store predicate over the domain's entity, joined with the
+// domain's base predicates. Rules whose catalog look-up is missing or answers nothing match
+// nothing. Predicates that depend on the present instant (retired, days ago) fix it now.
+Predicate buildPredicate(const FilterDomain& domain, const QList<FilterCondition>& conditions,
+                         const FigNumsForPart& figNumsForPart = {},
+                         const ColorGroupResolver& colorGroupResolver = {},
+                         const SetNumbersForInventory& setNumbersForInventory = {},
+                         const PartRefResolver& partRefResolver = {});
 
 // "3001" → (3001, none); "3001:5" → (3001, 5); "3001:x" → (3001, none). None when the text
 // has no non-empty piece (":" alone, or the empty text).
