@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 using pellworth::Decimal;
 
@@ -168,6 +169,34 @@ TEST(Decimal, TravelsInsideQVariant) {
   const QVariant b = QVariant::fromValue(dec("1.5"));
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.value<Decimal>().toString(), "1.5");
+}
+
+}  // namespace
+
+namespace {
+
+// Random values of up to 15 digits within a few powers of ten of each other: every sum,
+// difference and product is exact in 34 digits, so the identities below must hold exactly.
+TEST(Decimal, ArithmeticIdentitiesHoldOnRandomValues) {
+  std::mt19937_64 random(20240229);
+  const auto randomDecimal = [&random] {
+    const qint64 mantissa = qint64(random() % 1'000'000'000'000'000ULL) - 500'000'000'000'000LL;
+    const int exponent = int(random() % 17) - 8;
+    const QString text = QString::number(mantissa) + "e" + QString::number(exponent);
+    return Decimal::fromString(text).value();
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const Decimal a = randomDecimal(), b = randomDecimal();
+    ASSERT_EQ((a + b) - b, a) << a.toString().toStdString() << " " << b.toString().toStdString();
+    ASSERT_EQ(a + b, b + a);
+    ASSERT_EQ(a * b, b * a);
+    if (!b.isZero()) {
+      ASSERT_EQ((a * b) / b, a) << a.toString().toStdString() << " " << b.toString().toStdString();
+    }
+    ASSERT_EQ(a < b, (a - b).isNegative());
+    ASSERT_EQ(Decimal::fromString(a.toString()), a);
+    ASSERT_EQ(a.toDouble(), a.toString().toDouble());
+  }
 }
 
 }  // namespace

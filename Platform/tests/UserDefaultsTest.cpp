@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -135,6 +136,13 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
   UserDefaults reopened(path());
   EXPECT_EQ(reopened.keys().size(), 400);
   EXPECT_EQ(reopened.get<int>("t3.k99"), 99);
+}
+
+TEST(UserDefaultsStandard, WithoutAPathSetItLivesInTheDataFolderUnderTheBundleId) {
+  const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           "/app.tolvan.Pellworth/UserDefaults.json";
+  EXPECT_EQ(UserDefaults::standard().filePath(), expected);
+  EXPECT_EQ(&UserDefaults::standard(), &UserDefaults::standard());
 }
 
 }  // namespace
