@@ -1,5 +1,6 @@
 #include "SmartCollections/FilterPickerOption.h"
 
+#include "CollectionEnums.h"
 #include "Localization.h"
 
 #include <initializer_list>
@@ -15,6 +16,13 @@ QList<FilterPickerOption> makeOptions(std::initializer_list<const char*> values)
   }
   return options;
 }
+// Options over a stored enumeration: its raw values, labelled with its display names.
+template <DisplayedEnum E>
+QList<FilterPickerOption> storedValueOptions() {
+  QList<FilterPickerOption> options;
+  for (E value : allCases<E>()) options.append(FilterPickerOption(rawValue(value), displayNameKey(value)));
+  return options;
+}
 }  // namespace
 
 FilterPickerOption::FilterPickerOption(const QString& value, const QString& labelKey)
@@ -27,19 +35,17 @@ const QList<FilterPickerOption>& FilterPickerOption::acquisitionTypes() {
 }
 
 const QList<FilterPickerOption>& FilterPickerOption::conditions() {
-  static const auto options = makeOptions({"new", "used"});
+  static const auto options = storedValueOptions<OverallCondition>();
   return options;
 }
 
 const QList<FilterPickerOption>& FilterPickerOption::builtStatuses() {
-  static const auto options =
-      makeOptions({"built", "disassembled", "partially_built", "never_built"});
+  static const auto options = storedValueOptions<BuiltStatus>();
   return options;
 }
 
 const QList<FilterPickerOption>& FilterPickerOption::stickerStatuses() {
-  static const auto options =
-      makeOptions({"applied", "unapplied", "partially_applied", "no_stickers"});
+  static const auto options = storedValueOptions<StickerStatus>();
   return options;
 }
 

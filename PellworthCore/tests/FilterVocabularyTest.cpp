@@ -105,7 +105,9 @@ TEST(FilterPickerOption, EveryListedOptionHasALabel) {
         &FilterPickerOption::completenessOptions(), &FilterPickerOption::sourceTypes(),
         &FilterPickerOption::yesNo()}) {
     for (const auto& option : *list) {
-      EXPECT_FALSE(option.label().startsWith("smartCollection.")) << option.value().toStdString();
+      const QString& label = option.label();
+      EXPECT_FALSE(label.startsWith("smartCollection.") || label.startsWith("enum."))
+          << option.value().toStdString() << " has no label";
     }
   }
   // Built once: every access returns the same list.
