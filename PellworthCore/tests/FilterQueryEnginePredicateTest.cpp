@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <limits>
 
 namespace pellworth {
@@ -299,6 +300,35 @@ TEST_F(StoreRun, MyParts) {
           {"quantity OR", {rule(F::quantityOwned, O::equals, V::integer(1)),
                            rule(F::quantityOwned, O::equals, V::integer(4))}, {"p3", "p4"}},
       });
+}
+
+// Sets the process time zone for one test.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) : m_previous(qgetenv("TZ")), m_hadZone(qEnvironmentVariableIsSet("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (m_hadZone) qputenv("TZ", m_previous); else qunsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  QByteArray m_previous;
+  bool m_hadZone;
+};
+
+TEST(StoreRunInAnotherTimeZone, DateEqualsMeansTheLocalCalendarDay) {
+  const ScopedTimeZone zone("Pacific/Auckland");
+  test::CollectionStoreFixture store;
+  const auto local = test::CollectionStoreFixture::local;
+  // a was added 23:30 on 10 March and b 00:30 on 11 March, local time: the same day in UTC.
+  const auto addedOn = [&](const QDateTime& day) {
+    return store.match("BrickSet", build(MyCollectionDomain(), {*FilterCondition::dateAdded(O::equals, day)}));
+  };
+  EXPECT_EQ(addedOn(local(2024, 3, 10, 1, 0)), QStringList({"a"}));
+  EXPECT_EQ(addedOn(local(2024, 3, 11, 23, 0)), QStringList({"b"}));
 }
 
 }  // namespace

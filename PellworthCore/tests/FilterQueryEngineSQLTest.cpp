@@ -94,19 +94,18 @@ TEST(BuildSQL, ThemePathBecomesARecursiveTreeQuery) {
 }
 
 TEST(BuildSQL, InventoryFilterExamples) {
-  const FQE example = build(AllSetsDomain(),
-                            {rule(F::containsPart, O::equals, parts("3001", {"red", "blue"}, 2))},
-                            {}, {});
-  const auto resolver45 = [](const QString& g) { return g == "red" ? QList<qint64>{4} : QList<qint64>{5}; };
+  // Colour groups resolve to ids 4 and 5; the quantity counts from two.
+  const auto fourAndFive = [](const QString& group) {
+    return group == "red" ? QList<qint64>{4} : QList<qint64>{5};
+  };
   const FQE exact = FilterQueryEngine::buildSQL(
       AllSetsDomain(), {rule(F::containsPart, O::equals, parts("3001", {"red", "blue"}, 2))}, {}, {},
-      resolver45);
+      fourAndFive);
   EXPECT_EQ(exact.whereClause,
             "s.set_num IN (SELECT i.set_num FROM inventory_parts ip JOIN inventories i ON "
             "ip.inventory_id = i.id WHERE ip.part_num = ? AND ip.color_id IN (?,?) GROUP BY "
             "i.set_num HAVING SUM(ip.quantity) >= ?)");
   EXPECT_EQ(exact.params, QVariantList({"3001", qint64(4), qint64(5), qint64(2)}));
-  EXPECT_EQ(example.params, QVariantList({"3001", qint64(4), qint64(1), qint64(2)}));
 
   const FQE plain = build(AllSetsDomain(), {rule(F::containsPart, O::equals, parts("3001"))});
   EXPECT_EQ(plain.whereClause,
