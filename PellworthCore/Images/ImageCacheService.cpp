@@ -3,6 +3,7 @@
 #include "Images/ImageCacheTrace.h"
 #include "Images/ImageDecoders.h"
 #include "Images/ImageProcessing.h"
+#include "Log.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -35,9 +36,10 @@ void reportMissingDecoders() {
   std::call_once(once, [] {
     const QStringList missing = missingImageDecoders();
     if (!missing.isEmpty()) {
-      qWarning("Image decoders missing for %s: such pictures cannot be shown (install the Qt image "
-               "format plugins); they are not recorded as missing images.",
-               qPrintable(missing.join(QStringLiteral(", "))));
+      qCWarning(logCategory("cache")).noquote()
+          << "Image decoders missing for" << missing.join(QStringLiteral(", "))
+          << "- such pictures cannot be shown (install the Qt image format plugins); they are not"
+             " recorded as missing images.";
     }
   });
 }

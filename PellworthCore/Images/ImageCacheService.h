@@ -22,7 +22,13 @@
 
 namespace pellworth {
 
+class UserDefaults;
+
 struct ImageCacheConfiguration {
+  // The application folder and the image hosts of the user defaults ("imageCache.catalogImageHost",
+  // "imageCache.fallbackImageBaseURL"; the public hosts when absent).
+  static ImageCacheConfiguration fromDefaults(const UserDefaults& defaults);
+
   // The application folder; the four cache folders are made inside it.
   QString applicationFolder;
   std::shared_ptr<HttpTransport> transport;

@@ -1,16 +1,12 @@
 #include "Images/ImageCacheTrace.h"
 
-#include <QLoggingCategory>
+#include "Log.h"
 
 namespace pellworth {
 
-#ifndef NDEBUG
-Q_LOGGING_CATEGORY(imageCacheCategory, "app.tolvan.Pellworth.cache", QtInfoMsg)
-#endif
-
 void imageCacheTrace([[maybe_unused]] const QString& line) {
 #ifndef NDEBUG
-  qCDebug(imageCacheCategory).noquote() << line;
+  qCDebug(logCategory("cache")).noquote() << line;
 #endif
 }
 

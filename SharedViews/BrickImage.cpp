@@ -1,0 +1,260 @@
+#include "BrickImage.h"
+
+#include "Images/ImageCacheService.h"
+#include "PlatformAdjustments.h"
+#include "SymbolPainter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace pellworth {
+
+namespace {
+
+QRectF fitted(QSizeF size, const QRectF& box) {
+  if (size.isEmpty() || box.isEmpty()) return {};
+  size.scale(box.size(), Qt::KeepAspectRatio);
+  return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void drawFitted(QPainter& painter, const QImage& image, const QRectF& box) {
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(fitted(image.deviceIndependentSize(), box), image);
+}
+
+void clipRounded(QPainter& painter, const QRectF& rect, qreal radius) {
+  QPainterPath path;
+  path.addRoundedRect(rect, radius, radius);
+  painter.setClipPath(path);
+}
+
+void fillRounded(QPainter& painter, const QRectF& rect, qreal radius) {
+  QPainterPath path;
+  path.addRoundedRect(rect, radius, radius);
+  painter.fillPath(path, quaternaryForeground());
+}
+
+qreal pointsToPixels(qreal points) { return points * 96.0 / 72.0; }
+
+}  // namespace
+
+BrickImage::BrickImage(std::optional<QString> urlString, DisplaySize displaySize, QStringList fallbackURLs,
+                       std::optional<BackgroundRemovalStrategy> backgroundRemoval, QWidget* parent,
+                       ImageCacheService* service)
+    : QWidget(parent),
+      urlString_(std::move(urlString)),
+      displaySize_(displaySize),
+      fallbackURLs_(std::move(fallbackURLs)),
+      backgroundRemoval_(backgroundRemoval),
+      service_(service ? service : &ImageCacheService::shared()) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  if (urlString_) loader_.setImage(memoryLookup());
+  connect(&loader_, &ImageLoader::changed, this, &BrickImage::stateChanged);
+  spinnerTimer_.setInterval(83);
+  connect(&spinnerTimer_, &QTimer::timeout, this, [this] {
+    spinnerPhase_ = (spinnerPhase_ + 1) % 12;
+    update();
+  });
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  switch (displaySize_.kind) {
+    case DisplaySize::Kind::inlineSquare:
+    case DisplaySize::Kind::thumbnail:
+      setFixedSize(sizeHint());
+      break;
+    case DisplaySize::Kind::card:
+      policy.setHeightForWidth(true);
+      break;
+    case DisplaySize::Kind::hero:
+      policy = QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      break;
+    case DisplaySize::Kind::cover:
+    case DisplaySize::Kind::preview:
+      policy = QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      break;
+  }
+  if (displaySize_.kind != DisplaySize::Kind::inlineSquare && displaySize_.kind != DisplaySize::Kind::thumbnail) {
+    setSizePolicy(policy);
+  }
+  stateChanged();
+}
+
+QImage BrickImage::memoryLookup() const {
+  const QString& url = *urlString_;
+  if (displaySize_.usesThumbnails()) return service_->cachedThumbnail(url, backgroundRemoval_);
+  if (backgroundRemoval_) return service_->cachedBackgroundRemovedImage(url, *backgroundRemoval_);
+  return service_->cachedImage(url);
+}
+
+std::function<QImage()> BrickImage::loadWork() const {
+  ImageCacheService* service = service_;
+  const QString url = *urlString_;
+  const auto strategy = backgroundRemoval_;
+  const QStringList all = QStringList{url} + fallbackURLs_;
+  if (displaySize_.usesThumbnails()) return [=] { return service->thumbnail(url, strategy); };
+  if (strategy) {
+    if (fallbackURLs_.isEmpty()) return [=] { return service->backgroundRemovedImage(url, *strategy); };
+    return [=] { return service->backgroundRemovedImageWithFallbacks(all, *strategy); };
+  }
+  if (fallbackURLs_.isEmpty()) return [=] { return service->image(url); };
+  return [=] { return service->imageWithFallbacks(all); };
+}
+
+void BrickImage::setURLString(std::optional<QString> urlString) {
+  if (urlString == urlString_) return;
+  urlString_ = std::move(urlString);
+  loader_.reset();
+  loadFromMemoryCache();
+  if (isVisible() && loader_.image().isNull()) startLoad();
+  stateChanged();
+}
+
+void BrickImage::loadFromMemoryCache() {
+  if (!urlString_ || !loader_.image().isNull()) return;
+  loader_.setImage(memoryLookup());
+}
+
+void BrickImage::startLoad() {
+  if (!urlString_) return;
+  loader_.start(*service_, loadWork());
+  stateChanged();
+}
+
+void BrickImage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  loadFromMemoryCache();
+  if (loader_.image().isNull() && !loader_.isLoading()) startLoad();
+  stateChanged();
+}
+
+void BrickImage::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  loader_.cancel();
+  stateChanged();
+}
+
+void BrickImage::stateChanged() {
+  const bool spinning = isVisible() && appearance() == Appearance::loading;
+  if (spinning && !spinnerTimer_.isActive()) spinnerTimer_.start();
+  if (!spinning) spinnerTimer_.stop();
+  if (displaySize_.kind == DisplaySize::Kind::cover || displaySize_.kind == DisplaySize::Kind::preview) {
+    setFixedSize(sizeHint());
+  }
+  update();
+}
+
+BrickImage::Appearance BrickImage::appearance() const {
+  if (!loader_.image().isNull()) return Appearance::picture;
+  return loader_.failed() ? Appearance::failure : Appearance::loading;
+}
+
+QSize BrickImage::sizeHint() const {
+  const qreal value = std::isfinite(displaySize_.value) ? std::max<qreal>(0, displaySize_.value) : 0;
+  const QImage image = loader_.image();
+  switch (displaySize_.kind) {
+    case DisplaySize::Kind::inlineSquare:
+      return {int(std::ceil(value)), int(std::ceil(value))};
+    case DisplaySize::Kind::card:
+      return {160, heightForWidth(160)};
+    case DisplaySize::Kind::hero:
+      return {int(std::ceil(value * 4 / 3)), int(std::ceil(value))};
+    case DisplaySize::Kind::cover: {
+      const QSizeF natural = image.isNull() ? QSizeF(0.75, 1) : image.deviceIndependentSize();
+      const QRectF box = fitted(natural, QRectF(0, 0, 1e6, value));
+      return {int(std::ceil(box.width())), int(std::ceil(box.height()))};
+    }
+    case DisplaySize::Kind::thumbnail:
+      return {40, 30};
+    case DisplaySize::Kind::preview: {
+      QSizeF content(400, 400);
+      if (!image.isNull()) content = fitted(image.deviceIndependentSize(), QRectF(0, 0, 600, 600)).size();
+      return {int(std::ceil(content.width())) + 2 * kPreviewPadding, int(std::ceil(content.height())) + 2 * kPreviewPadding};
+    }
+  }
+  return {};
+}
+
+bool BrickImage::hasHeightForWidth() const { return displaySize_.kind == DisplaySize::Kind::card; }
+
+int BrickImage::heightForWidth(int width) const {
+  const qreal ratio = displaySize_.value;
+  if (displaySize_.kind != DisplaySize::Kind::card || !(ratio > 0) || !std::isfinite(ratio)) return QWidget::heightForWidth(width);
+  return int(std::lround(width / ratio));
+}
+
+void BrickImage::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const Appearance now = appearance();
+  switch (displaySize_.kind) {
+    case DisplaySize::Kind::inlineSquare: paintInline(painter, now); break;
+    case DisplaySize::Kind::card: paintCard(painter, now); break;
+    case DisplaySize::Kind::hero: paintHero(painter, now); break;
+    case DisplaySize::Kind::cover: paintCover(painter, now); break;
+    case DisplaySize::Kind::thumbnail: paintThumbnail(painter); break;
+    case DisplaySize::Kind::preview: paintPreview(painter, now); break;
+  }
+}
+
+void BrickImage::paintSpinnerAt(QPainter& painter, QPointF centre, qreal diameter) {
+  paintSpinner(painter, centre, diameter, spinnerPhase_, secondaryForeground());
+}
+
+void BrickImage::paintInline(QPainter& painter, Appearance now) {
+  const QRectF box(rect());
+  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), box);
+  if (now == Appearance::loading) return paintSpinnerAt(painter, box.center(), kSmallSpinner);
+  const qreal glyph = pointsToPixels(textStyleFont(TextStyle::caption).pointSizeF());
+  paintSymbol(painter, Symbol::photo, QRectF(box.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
+              secondaryForeground());
+}
+
+void BrickImage::paintCard(QPainter& painter, Appearance now) {
+  const qreal ratio = displaySize_.value > 0 ? displaySize_.value : 1;
+  const QRectF card = fitted(QSizeF(ratio, 1), QRectF(rect()));
+  clipRounded(painter, card, 8);
+  fillRounded(painter, card, 8);
+  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), card.adjusted(8, 8, -8, -8));
+  if (now == Appearance::loading) return paintSpinnerAt(painter, card.center(), kRegularSpinner);
+  const qreal glyph = pointsToPixels(textStyleFont(TextStyle::largeTitle).pointSizeF());
+  paintSymbol(painter, Symbol::photo, QRectF(card.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
+              secondaryForeground());
+}
+
+void BrickImage::paintHero(QPainter& painter, Appearance now) {
+  const QRectF hero(rect());
+  clipRounded(painter, hero, 12);
+  fillRounded(painter, hero, 12);
+  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), hero.adjusted(10, 10, -10, -10));
+  if (now == Appearance::loading) return paintSpinnerAt(painter, hero.center(), kRegularSpinner);
+  const qreal glyph = pointsToPixels(48);
+  paintSymbol(painter, Symbol::photo, QRectF(hero.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
+              secondaryForeground());
+}
+
+void BrickImage::paintCover(QPainter& painter, Appearance now) {
+  const QRectF box(rect());
+  clipRounded(painter, box, 6);
+  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), box);
+  fillRounded(painter, box, 6);
+  if (now == Appearance::loading) return paintSpinnerAt(painter, box.center(), kSmallSpinner);
+  const qreal glyph = pointsToPixels(textStyleFont(TextStyle::title2).pointSizeF());
+  paintSymbol(painter, Symbol::bookClosed, QRectF(box.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
+              secondaryForeground());
+}
+
+void BrickImage::paintThumbnail(QPainter& painter) {
+  const QRectF tile(rect());
+  clipRounded(painter, tile, 3);
+  fillRounded(painter, tile, 3);
+  if (!loader_.image().isNull()) drawFitted(painter, loader_.image(), tile);
+}
+
+void BrickImage::paintPreview(QPainter& painter, Appearance now) {
+  const QRectF content = QRectF(rect()).adjusted(kPreviewPadding, kPreviewPadding, -kPreviewPadding, -kPreviewPadding);
+  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), content);
+  paintSpinnerAt(painter, content.center(), kRegularSpinner);
+}
+
+}  // namespace pellworth

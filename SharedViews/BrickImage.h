@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ImageLoader.h"
+#include "Images/BackgroundRemovalStrategy.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace pellworth {
+
+class ImageCacheService;
+
+// The one view for a catalog picture. It shows a picture that is already in memory in its
+// first frame, loads the picture when it comes on screen, and shows a loading or failure
+// appearance of its display size until the picture is there.
+class BrickImage : public QWidget {
+  Q_OBJECT
+ public:
+  struct DisplaySize {
+    enum class Kind { inlineSquare, card, hero, cover, thumbnail, preview };
+    Kind kind = Kind::thumbnail;
+    qreal value = 0;  // side, aspect ratio, height or maximum height
+
+    static DisplaySize inlineSide(qreal side) { return {Kind::inlineSquare, side}; }
+    static DisplaySize card(qreal aspectRatio) { return {Kind::card, aspectRatio}; }
+    static DisplaySize hero(qreal height) { return {Kind::hero, height}; }
+    static DisplaySize cover(qreal maxHeight) { return {Kind::cover, maxHeight}; }
+    static DisplaySize thumbnail() { return {Kind::thumbnail, 0}; }
+    static DisplaySize preview() { return {Kind::preview, 0}; }
+
+    // Thumbnails for `thumbnail` and for inline squares of at most 80 points.
+    bool usesThumbnails() const { return kind == Kind::thumbnail || (kind == Kind::inlineSquare && value <= 80); }
+  };
+
+  static constexpr int kPreviewPadding = 16;
+
+  // `service`: the cache to use; the shared one when none is given.
+  BrickImage(std::optional<QString> urlString, DisplaySize displaySize, QStringList fallbackURLs = {},
+             std::optional<BackgroundRemovalStrategy> backgroundRemoval = {}, QWidget* parent = nullptr,
+             ImageCacheService* service = nullptr);
+
+  // Shows another picture in this view: the old picture, failure and load are dropped first.
+  void setURLString(std::optional<QString> urlString);
+  std::optional<QString> urlString() const { return urlString_; }
+  DisplaySize displaySize() const { return displaySize_; }
+  const ImageLoader& loader() const { return loader_; }
+
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage memoryLookup() const;
+  std::function<QImage()> loadWork() const;
+  void loadFromMemoryCache();
+  void startLoad();
+  void stateChanged();
+
+  enum class Appearance { picture, failure, loading };
+  Appearance appearance() const;
+  void paintInline(QPainter& painter, Appearance appearance);
+  void paintCard(QPainter& painter, Appearance appearance);
+  void paintHero(QPainter& painter, Appearance appearance);
+  void paintCover(QPainter& painter, Appearance appearance);
+  void paintThumbnail(QPainter& painter);
+  void paintPreview(QPainter& painter, Appearance appearance);
+  void paintSpinnerAt(QPainter& painter, QPointF centre, qreal diameter);
+
+  std::optional<QString> urlString_;
+  DisplaySize displaySize_;
+  QStringList fallbackURLs_;
+  std::optional<BackgroundRemovalStrategy> backgroundRemoval_;
+  ImageCacheService* service_;
+  ImageLoader loader_;
+  QTimer spinnerTimer_;
+  int spinnerPhase_ = 0;
+};
+
+}  // namespace pellworth

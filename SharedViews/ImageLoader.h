@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace pellworth {
+
+class ImageCacheService;
+
+// The loading state of one image view: the picture once there, whether the last completed
+// load found none, and the load under way. Results arrive on the main thread; a cancelled
+// load changes nothing, whatever the cache returned.
+class ImageLoader : public QObject {
+  Q_OBJECT
+ public:
+  explicit ImageLoader(QObject* parent = nullptr) : QObject(parent) {}
+
+  QImage image() const { return image_; }
+  bool failed() const { return failed_; }
+  bool isLoading() const { return watcher_ != nullptr; }
+
+  // Setting the value already held notifies nobody.
+  void setImage(const QImage& image);
+  void setFailed(bool failed);
+
+  // Starts `work` on the cache's pool; its result becomes the picture, or `failed`.
+  void start(ImageCacheService& service, std::function<QImage()> work);
+  void cancel();
+  // Drops the picture, the failure and any load, for a view that shows another URL now.
+  void reset();
+
+ signals:
+  void changed();
+
+ private:
+  QImage image_;
+  bool failed_ = false;
+  std::unique_ptr<QFutureWatcher<QImage>> watcher_;
+};
+
+}  // namespace pellworth

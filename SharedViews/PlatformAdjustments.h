@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QSplitter>
+#include <QString>
+
+class QAbstractItemView;
+class QWidget;
+
+// One place for the platform's colours, text styles, list style, cursor feedback,
+// pasteboard and horizontal split view, so feature views do not pick their own.
+namespace pellworth {
+
+QColor platformControlBackground();
+QColor platformTextBackground();
+QColor platformSeparator();
+
+// Hierarchical foreground styles: the window text colour at falling opacity.
+QColor primaryForeground();
+QColor secondaryForeground();
+QColor quaternaryForeground();
+QColor accentColor();
+
+// The system colours of status: green, orange, blue.
+QColor systemGreen();
+QColor systemOrange();
+QColor systemBlue();
+
+enum class TextStyle { largeTitle, title2, body, caption, caption2 };
+// The application font scaled for a text style (body is the application font itself).
+QFont textStyleFont(TextStyle style, bool bold = false);
+
+// A bordered list without alternating row backgrounds.
+void applyPlatformBorderedListStyle(QAbstractItemView* view);
+
+// While `enabled`, hovering `widget` shows the pointing-hand cursor; otherwise the cursor is
+// left as it is.
+void setPointingHandCursor(QWidget* widget, bool enabled);
+
+class PlatformHSplitView : public QSplitter {
+  Q_OBJECT
+ public:
+  explicit PlatformHSplitView(QWidget* parent = nullptr) : QSplitter(Qt::Horizontal, parent) {}
+};
+
+namespace PlatformPasteboard {
+// Replaces everything on the clipboard with `text` as plain text.
+void copy(const QString& text);
+}  // namespace PlatformPasteboard
+
+}  // namespace pellworth

@@ -1,0 +1,186 @@
+#include "ColorSwatch.h"
+#include "CompletionRing.h"
+#include "FilterChip.h"
+#include "PlatformAdjustments.h"
+#include "RenderSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace pellworth;
+using pellworth::test::at;
+using pellworth::test::contains;
+using pellworth::test::near;
+using pellworth::test::rendered;
+
+TEST(HexColours, ScanLikeThePlatformScanner) {
+  struct Case {
+    const char* text;
+    QColor expected;
+  };
+  for (const Case& c : {Case{"FF0000", QColor(255, 0, 0)}, Case{"0x00ff00", QColor(0, 255, 0)},
+                        Case{" 0000FF", QColor(0, 0, 255)}, Case{"#FF0000", QColor(0, 0, 0)}, Case{"", QColor(0, 0, 0)},
+                        Case{"zzz", QColor(0, 0, 0)}, Case{"FF000080", QColor(0, 0, 128)},
+                        Case{"FF0000zz", QColor(255, 0, 0)}, Case{"0X1b2A3c", QColor(0x1b, 0x2a, 0x3c)},
+                        Case{"0x", QColor(0, 0, 0)}, Case{"FFFFFFFFFFFFFFFFFFFF", QColor(255, 255, 255)}}) {
+    EXPECT_EQ(colorFromHex(QString::fromLatin1(c.text)), c.expected) << c.text;
+  }
+}
+
+TEST(ColorSwatchView, DrawsTheColourInACircle) {
+  ColorSwatch swatch("C91A09", 20);
+  EXPECT_EQ(swatch.sizeHint(), QSize(20, 20));
+  const QImage image = rendered(swatch);
+  EXPECT_TRUE(near(at(image, 10, 10), QColor(0xC9, 0x1A, 0x09)));
+  EXPECT_EQ(at(image, 0, 0).alpha(), 0);  // outside the circle
+}
+
+TEST(ColorSwatchView, TransparentFormHasASolidUpperLeftHalf) {
+  ColorSwatch swatch("not hex", 40, true);
+  const QImage image = rendered(swatch);
+  EXPECT_TRUE(near(at(image, 12, 12), QColor(0, 0, 0, 255)));
+  EXPECT_TRUE(near(at(image, 28, 28), QColor(0, 0, 0, 102)));
+}
+
+TEST(ColorSwatchView, NoColourPatternWinsAndIsStriped) {
+  ColorSwatch swatch("FF0000", 40, true, true);
+  const QImage image = rendered(swatch);
+  EXPECT_FALSE(contains(image, Qt::red, 40));
+  EXPECT_TRUE(contains(image, QColor::fromRgbF(0.92f, 0.92f, 0.92f), 4));
+  // Antialiased one-point stripes of grey 0.72 over the 0.92 ground.
+  EXPECT_TRUE(contains(image, QColor(195, 195, 195), 20));
+  // Size 10: stripes 2.5 points apart; a row across the middle crosses four of them.
+  ColorSwatch small("", 10, false, true);
+  const QImage tiny = rendered(small);
+  int stripes = 0;
+  bool inStripe = false;
+  for (int x = 1; x < 9; ++x) {
+    const bool dark = at(tiny, x, 5).red() < 225;
+    stripes += dark && !inStripe;
+    inStripe = dark;
+  }
+  EXPECT_GE(stripes, 3);
+}
+
+TEST(ColorSwatchView, DegenerateSizesDrawNothingAndReturn) {
+  for (const qreal size : {0.0, -3.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    ColorSwatch swatch("FF0000", size, false, true);
+    EXPECT_EQ(swatch.sizeHint(), QSize(0, 0));
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintColorSwatch(painter, QRectF(0, 0, size, size), "FF0000", false, true);
+    painter.end();
+    EXPECT_FALSE(contains(image, QColor::fromRgbF(0.92f, 0.92f, 0.92f), 30));
+  }
+}
+
+TEST(CompletionRingView, PercentageLabel) {
+  struct Case {
+    double fraction;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "0%"}, Case{0.999, "99%"}, Case{1, "100%"}, Case{1.5, "150%"}, Case{-0.25, "-25%"},
+                        Case{std::nan(""), "–"}, Case{std::numeric_limits<double>::infinity(), "–"},
+                        Case{1e300, "–"}, Case{-1e300, "–"}}) {
+    EXPECT_EQ(CompletionRing::percentageText(c.fraction), QString::fromUtf8(c.text)) << c.fraction;
+  }
+}
+
+TEST(CompletionRingView, ArcRunsClockwiseFromTheTopInTheStateColour) {
+  const auto ring = [](double fraction) {
+    CompletionRing view(fraction, 40);
+    view.resize(view.sizeHint());
+    return rendered(view);
+  };
+  // The frame is 43 × 43 (40 plus half a line on each side); the circle's top is at (21.5, 1.5).
+  const QImage full = ring(1.0);
+  EXPECT_TRUE(near(at(full, 21, 1), systemGreen(), 40));
+  EXPECT_TRUE(near(at(full, 1, 21), systemGreen(), 40));
+  const QImage half = ring(0.5);
+  EXPECT_TRUE(near(at(half, 41, 21), systemOrange(), 40));   // three o'clock
+  EXPECT_FALSE(near(at(half, 1, 21), systemOrange(), 40));   // nine o'clock
+  EXPECT_FALSE(contains(ring(0), systemOrange(), 30));
+  EXPECT_FALSE(contains(ring(0), systemGreen(), 30));
+  EXPECT_TRUE(contains(ring(1.5), systemGreen(), 30));
+  EXPECT_FALSE(contains(ring(-0.5), systemOrange(), 30));
+  EXPECT_FALSE(contains(ring(std::nan("")), systemOrange(), 30));
+}
+
+TEST(FilterChips, ColourChipKeepsItsSizeAndRingsTheSelection) {
+  ColorFilterChip off("05131D", "Black", false, false, [] {});
+  ColorFilterChip on("05131D", "Black", false, true, [] {});
+  EXPECT_EQ(off.size(), QSize(24, 24));
+  EXPECT_EQ(on.size(), QSize(24, 24));
+  EXPECT_EQ(off.toolTip(), "Black");
+  EXPECT_EQ(on.accessibleName(), "Black");
+  EXPECT_TRUE(on.isChecked());
+  const QColor accent = accentColor();
+  EXPECT_TRUE(near(at(rendered(on), 12, 3), accent, 40));
+  EXPECT_FALSE(near(at(rendered(off), 12, 3), accent, 40));
+  EXPECT_TRUE(near(at(rendered(off), 12, 12), QColor(0x05, 0x13, 0x1D)));
+}
+
+TEST(FilterChips, TapAndLongPress) {
+  int taps = 0, longPresses = 0;
+  CategoryFilterChip chip("Bricks", false, [&] { ++taps; }, [&] { ++longPresses; });
+  chip.show();
+  const QPoint middle = chip.rect().center();
+  QTest::mouseClick(&chip, Qt::LeftButton, {}, middle);
+  EXPECT_EQ(taps, 1);
+  QTest::mousePress(&chip, Qt::LeftButton, {}, middle);
+  QTest::qWait(FilterChipBase::kLongPressMs + 150);
+  QTest::mouseRelease(&chip, Qt::LeftButton, {}, middle);
+  EXPECT_EQ(longPresses, 1);
+  EXPECT_EQ(taps, 1);
+  // Tapping does not select: the host decides.
+  EXPECT_FALSE(chip.isSelected());
+
+  // Without a long-press action a held press is an ordinary tap.
+  int plainTaps = 0;
+  ColorFilterChip colour("FFFFFF", "White", false, false, [&] { ++plainTaps; });
+  colour.show();
+  QTest::mousePress(&colour, Qt::LeftButton, {}, {12, 12});
+  QTest::qWait(FilterChipBase::kLongPressMs + 150);
+  QTest::mouseRelease(&colour, Qt::LeftButton, {}, {12, 12});
+  EXPECT_EQ(plainTaps, 1);
+  // The corner lies outside the round hit shape.
+  QTest::mouseClick(&colour, Qt::LeftButton, {}, {1, 1});
+  EXPECT_EQ(plainTaps, 1);
+}
+
+TEST(FilterChips, CategoryChipSelectedColours) {
+  CategoryFilterChip on("Plates", true, [] {});
+  CategoryFilterChip off("Plates", false, [] {});
+  EXPECT_EQ(on.size(), off.size());
+  EXPECT_TRUE(contains(rendered(on), accentColor(), 30));
+  EXPECT_FALSE(contains(rendered(off), accentColor(), 30));
+}
+
+TEST(PlatformAdjustmentsTest, PasteboardCopyReplacesEverything) {
+  auto* data = new QMimeData;
+  data->setHtml("<b>old</b>");
+  data->setData("application/x-other", "bytes");
+  QApplication::clipboard()->setMimeData(data);
+  PlatformPasteboard::copy("6000-1");
+  const QMimeData* now = QApplication::clipboard()->mimeData();
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->text(), "6000-1");
+  EXPECT_FALSE(now->hasHtml());
+  EXPECT_FALSE(now->hasFormat("application/x-other"));
+}
+
+TEST(PlatformAdjustmentsTest, PointingHandCursorOnlyWhenEnabled) {
+  QWidget plain, pointing;
+  setPointingHandCursor(&plain, false);
+  setPointingHandCursor(&pointing, true);
+  EXPECT_FALSE(plain.testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(pointing.cursor().shape(), Qt::PointingHandCursor);
+}
