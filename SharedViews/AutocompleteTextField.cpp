@@ -89,7 +89,7 @@ AutocompleteTextField::AutocompleteTextField(QWidget* parent)
   edit_->installEventFilter(this);
 
   // The list floats below the field without taking the keyboard from it.
-  popup_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  popup_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
   popup_->setAttribute(Qt::WA_ShowWithoutActivating);
   popup_->setFrameShape(QFrame::StyledPanel);
   auto* popupLayout = new QVBoxLayout(popup_);

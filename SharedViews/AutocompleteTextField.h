@@ -20,6 +20,11 @@ class AutocompleteTextField : public QWidget {
   Q_OBJECT
  public:
   struct Suggestion {
+    Suggestion(QString id, QString label, std::optional<QString> detail = std::nullopt,
+               std::optional<QString> hexColor = std::nullopt, bool isTransparent = false)
+        : id(std::move(id)), label(std::move(label)), detail(std::move(detail)), hexColor(std::move(hexColor)),
+          isTransparent(isTransparent) {}
+
     QString id;     // the committed value and the row's identity
     QString label;  // first line, shown verbatim
     std::optional<QString> detail;

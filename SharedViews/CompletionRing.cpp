@@ -18,6 +18,7 @@ constexpr qreal kLineWidth = 3;
 CompletionRing::CompletionRing(double fraction, qreal size, QWidget* parent)
     : QWidget(parent), fraction_(fraction), size_(std::isfinite(size) && size > 0 ? size : 0) {
   setAttribute(Qt::WA_TranslucentBackground);
+  setFixedSize(sizeHint());
 }
 
 QString CompletionRing::percentageText(double fraction) {

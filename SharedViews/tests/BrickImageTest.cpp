@@ -1,0 +1,179 @@
+#include "BrickImage.h"
+#include "ImageHost.h"
+#include "Images/ImageCacheService.h"
+#include "RenderSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+using Size = BrickImage::DisplaySize;
+using pellworth::test::ImageHost;
+
+namespace {
+
+constexpr auto floodFill = BackgroundRemovalStrategy::floodFill;
+
+class BrickImageTest : public ::testing::Test {
+ protected:
+  BrickImageTest() {
+    ImageCacheConfiguration configuration;
+    configuration.applicationFolder = folder.path();
+    service = std::make_unique<ImageCacheService>(configuration);
+    host.servePicture("/blue.png", {200, 100}, Qt::blue);
+    host.servePicture("/green.png", {120, 90}, Qt::green);
+  }
+
+  std::unique_ptr<BrickImage> view(std::optional<QString> url, Size size, QStringList fallbacks = {},
+                                   std::optional<BackgroundRemovalStrategy> strategy = {}) {
+    return std::make_unique<BrickImage>(url, size, fallbacks, strategy, nullptr, service.get());
+  }
+  static bool settles(const BrickImage& image) {
+    return QTest::qWaitFor([&] { return !image.loader().isLoading(); }, 5000);
+  }
+
+  QTemporaryDir folder;
+  ImageHost host;
+  std::unique_ptr<ImageCacheService> service;
+};
+
+}  // namespace
+
+TEST(BrickImageSizes, ThumbnailModeForSmallSizes) {
+  EXPECT_TRUE(Size::thumbnail().usesThumbnails());
+  EXPECT_TRUE(Size::inlineSide(36).usesThumbnails());
+  EXPECT_TRUE(Size::inlineSide(80).usesThumbnails());
+  EXPECT_FALSE(Size::inlineSide(80.5).usesThumbnails());
+  for (const Size size : {Size::card(1), Size::hero(200), Size::cover(120), Size::preview()}) {
+    EXPECT_FALSE(size.usesThumbnails());
+  }
+}
+
+TEST_F(BrickImageTest, SmallInlineLoadsAThumbnailLargerOneAFullPicture) {
+  const QString url = host.url("/blue.png");
+  auto small = view(url, Size::inlineSide(80));
+  small->show();
+  ASSERT_TRUE(settles(*small));
+  EXPECT_EQ(small->loader().image().size(), QSize(80, 40));
+  EXPECT_FALSE(service->cachedThumbnail(url, std::nullopt).isNull());
+
+  auto large = view(url, Size::inlineSide(81));
+  large->show();
+  ASSERT_TRUE(settles(*large));
+  EXPECT_EQ(large->loader().image().size(), QSize(200, 100));
+  EXPECT_FALSE(service->cachedImage(url).isNull());
+  const QImage drawn = test::rendered(*large);
+  EXPECT_EQ(drawn.size(), QSize(81, 81));
+  EXPECT_TRUE(test::near(test::at(drawn, 40, 40), Qt::blue));
+  EXPECT_EQ(test::at(drawn, 40, 5).alpha(), 0);  // letterboxed: a 2:1 picture in a square
+}
+
+TEST_F(BrickImageTest, PictureInMemoryShowsInTheFirstFrameWithoutLoading) {
+  const QString url = host.url("/green.png");
+  ASSERT_FALSE(service->thumbnail(url, floodFill).isNull());
+  const int hits = host.totalHits();
+  auto tile = view(url, Size::thumbnail(), {}, floodFill);
+  EXPECT_FALSE(tile->loader().image().isNull());
+  EXPECT_TRUE(test::near(test::at(test::rendered(*tile), 20, 15), Qt::green));
+  tile->show();
+  EXPECT_FALSE(tile->loader().isLoading());
+  QTest::qWait(50);
+  EXPECT_EQ(host.totalHits(), hits);
+}
+
+TEST_F(BrickImageTest, FailedThumbnailLooksLikeTheLoadingTile) {
+  auto tile = view(host.url("/missing.png"), Size::thumbnail(), {}, floodFill);
+  const QImage loading = test::rendered(*tile);
+  tile->show();
+  ASSERT_TRUE(settles(*tile));
+  EXPECT_TRUE(tile->loader().failed());
+  EXPECT_EQ(test::rendered(*tile), loading);
+  EXPECT_EQ(tile->size(), QSize(40, 30));
+  EXPECT_GT(test::at(loading, 20, 15).alpha(), 0);  // the quaternary tile
+}
+
+TEST_F(BrickImageTest, CoverPlaceholderThenPictureNoTallerThanItsMaximum) {
+  auto missing = view(host.url("/missing.png"), Size::cover(120));
+  EXPECT_EQ(missing->size(), QSize(90, 120));
+  const QImage loading = test::rendered(*missing);
+  missing->show();
+  ASSERT_TRUE(settles(*missing));
+  EXPECT_TRUE(missing->loader().failed());
+  EXPECT_EQ(missing->size(), QSize(90, 120));
+  EXPECT_NE(test::rendered(*missing), loading);  // the book symbol replaces the spinner
+
+  auto cover = view(host.url("/blue.png"), Size::cover(120));
+  cover->show();
+  ASSERT_TRUE(settles(*cover));
+  EXPECT_EQ(cover->size(), QSize(240, 120));
+  EXPECT_TRUE(test::near(test::at(test::rendered(*cover), 120, 60), Qt::blue));
+}
+
+TEST_F(BrickImageTest, PreviewKeepsItsSpinnerAfterAFailure) {
+  auto preview = view(host.url("/missing.png"), Size::preview());
+  const QSize spinnerSize(400 + 2 * BrickImage::kPreviewPadding, 400 + 2 * BrickImage::kPreviewPadding);
+  EXPECT_EQ(preview->size(), spinnerSize);
+  preview->show();
+  ASSERT_TRUE(settles(*preview));
+  EXPECT_TRUE(preview->loader().failed());
+  EXPECT_EQ(preview->size(), spinnerSize);
+  const QImage drawn = test::rendered(*preview);
+  EXPECT_GT(test::at(drawn, spinnerSize.width() / 2, spinnerSize.height() / 2 - 12).alpha(), 0);
+}
+
+TEST_F(BrickImageTest, NoURLNeverLoads) {
+  auto empty = view(std::nullopt, Size::card(1));
+  empty->show();
+  EXPECT_FALSE(empty->loader().isLoading());
+  QTest::qWait(50);
+  EXPECT_FALSE(empty->loader().failed());
+  EXPECT_EQ(host.totalHits(), 0);
+}
+
+TEST_F(BrickImageTest, LeavingTheScreenCancelsAndComingBackLoadsAgain) {
+  const QString url = host.url("/green.png");
+  auto card = view(url, Size::card(4.0 / 3));
+  host.hold();
+  card->show();
+  ASSERT_TRUE(host.waitForOpen(1));
+  card->hide();
+  EXPECT_FALSE(card->loader().isLoading());
+  host.release();
+  QTest::qWait(200);
+  EXPECT_TRUE(card->loader().image().isNull());
+  EXPECT_FALSE(card->loader().failed());
+  card->show();
+  ASSERT_TRUE(settles(*card));
+  EXPECT_FALSE(card->loader().image().isNull());
+}
+
+TEST_F(BrickImageTest, ReusedViewDropsThePictureWhenItsURLChanges) {
+  auto hero = view(host.url("/blue.png"), Size::hero(200));
+  hero->resize(300, 200);
+  hero->show();
+  ASSERT_TRUE(settles(*hero));
+  ASSERT_FALSE(hero->loader().image().isNull());
+
+  hero->setURLString(host.url("/missing.png"));
+  EXPECT_TRUE(hero->loader().image().isNull());
+  EXPECT_FALSE(test::contains(test::rendered(*hero), Qt::blue, 10));
+  ASSERT_TRUE(settles(*hero));
+  EXPECT_TRUE(hero->loader().failed());
+
+  hero->setURLString(host.url("/green.png"));
+  EXPECT_FALSE(hero->loader().failed());
+  ASSERT_TRUE(settles(*hero));
+  EXPECT_TRUE(test::contains(test::rendered(*hero), Qt::green, 10));
+}
+
+TEST_F(BrickImageTest, FallbackListIsAskedInOrderAndCachedUnderTheFirstURL) {
+  const QString primary = host.url("/missing-set.jpg");
+  auto card = view(primary, Size::card(1), {host.url("/also-missing.png"), host.url("/green.png")});
+  card->show();
+  ASSERT_TRUE(settles(*card));
+  EXPECT_EQ(card->loader().image().size(), QSize(120, 90));
+  EXPECT_EQ(host.hits("/missing-set.jpg"), 1);
+  EXPECT_EQ(host.hits("/also-missing.png"), 1);
+  EXPECT_FALSE(service->cachedImage(primary).isNull());
+}
