@@ -1,0 +1,76 @@
+#include "SoftwareUpdate/SoftwareUpdater.h"
+
+#include "HttpTransport.h"
+#include "Log.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace pellworth {
+
+namespace {
+
+UpdateCheckResult check(const std::shared_ptr<HttpTransport>& transport, const QUrl& feed, const QString& currentVersion) {
+  HttpRequest request;
+  request.url = feed;
+  request.timeoutMs = SoftwareUpdater::timeoutMs;
+  const HttpResult answer = transport->send(request);
+  UpdateCheckResult result;
+  result.outcome = UpdateCheckResult::Outcome::failed;
+  if (answer.failure != HttpFailure::none) {
+    result.errorText = answer.errorText;
+  } else if (!answer.ok()) {
+    result.errorText = QStringLiteral("The update feed answered with status %1.").arg(answer.response.status);
+  } else if (const auto items = parseAppcast(answer.response.body); !items) {
+    result.errorText = QStringLiteral("The update feed could not be read.");
+  } else {
+    result.update = newestUpdate(*items, currentVersion);
+    result.outcome = result.update ? UpdateCheckResult::Outcome::updateAvailable : UpdateCheckResult::Outcome::upToDate;
+  }
+  return result;
+}
+
+}  // namespace
+
+SoftwareUpdater::SoftwareUpdater(std::shared_ptr<HttpTransport> transport, QString currentVersion,
+                                 std::function<QString()> feedURL, QObject* parent)
+    : QObject(parent), transport_(std::move(transport)), currentVersion_(std::move(currentVersion)), feedURL_(std::move(feedURL)) {
+  qRegisterMetaType<UpdateCheckResult>();
+}
+
+void SoftwareUpdater::startUpdater() {
+  started_ = true;
+  updateCanCheck();
+}
+
+void SoftwareUpdater::updateCanCheck() {
+  const bool canCheck = started_ && !checking_ && !feedURL_().trimmed().isEmpty();
+  if (canCheck == canCheck_) return;
+  canCheck_ = canCheck;
+  emit canCheckForUpdatesChanged(canCheck_);
+}
+
+void SoftwareUpdater::checkForUpdates() {
+  updateCanCheck();
+  if (!canCheck_) return;
+  const QUrl feed(feedURL_().trimmed());
+  checking_ = true;
+  updateCanCheck();
+  auto* watcher = new QFutureWatcher<UpdateCheckResult>(this);
+  connect(watcher, &QFutureWatcher<UpdateCheckResult>::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    finish(watcher->result());
+  });
+  watcher->setFuture(QtConcurrent::run(check, transport_, feed, currentVersion_));
+}
+
+void SoftwareUpdater::finish(const UpdateCheckResult& result) {
+  checking_ = false;
+  if (result.outcome == UpdateCheckResult::Outcome::failed) {
+    qCWarning(logCategory("general")) << "Update check failed:" << result.errorText;
+  }
+  updateCanCheck();
+  emit updateCheckFinished(result);
+}
+
+}  // namespace pellworth
