@@ -1,0 +1,203 @@
+#include "Views/Settings/CatalogSetupView.h"
+
+#include "AppSymbol.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "Services/CatalogDatabaseService.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+QLabel* symbolLabel(const QString& symbolName, int size, const QColor& fallbackColour, const QString& fallbackText) {
+  auto* label = new QLabel;
+  label->setAlignment(Qt::AlignCenter);
+  const QIcon icon = iconImage(symbolName);
+  if (!icon.isNull()) {
+    label->setPixmap(icon.pixmap(size, size));
+  } else {
+    QFont font = label->font();
+    font.setPixelSize(size);
+    label->setFont(font);
+    label->setText(fallbackText);
+    label->setStyleSheet(QStringLiteral("color: %1").arg(fallbackColour.name()));
+  }
+  return label;
+}
+
+QLabel* secondaryText(TextStyle style = TextStyle::body) {
+  auto* label = new QLabel;
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setFont(textStyleFont(style));
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, secondaryForeground());
+  label->setPalette(palette);
+  return label;
+}
+
+QVBoxLayout* blockLayout(QWidget* block, int spacing) {
+  auto* layout = new QVBoxLayout(block);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
+}  // namespace
+
+CatalogSetupView::CatalogSetupView(CatalogDatabaseService& service, QWidget* parent) : QDialog(parent), service_(service) {
+  setWindowTitle(localized(QStringLiteral("catalogSetup.title")));
+  setWindowModality(Qt::WindowModal);
+  setFixedWidth(420);
+  // No close button where the window manager honours the hint; closeEvent refuses it anyway.
+  setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(40, 40, 40, 40);
+  layout->setSpacing(20);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(symbolLabel(QStringLiteral("square.stack.3d.up"), 48, accentColor(), QStringLiteral("\u2630")));
+  auto* title = new QLabel(localized(QStringLiteral("catalogSetup.title")));
+  title->setAlignment(Qt::AlignCenter);
+  title->setFont(textStyleFont(TextStyle::title2, true));
+  layout->addWidget(title);
+
+  blocks_ = new QStackedWidget;
+  blocks_->addWidget(idleBlock_ = makeIdleBlock());
+  blocks_->addWidget(workingBlock_ = makeWorkingBlock());
+  blocks_->addWidget(completedBlock_ = makeCompletedBlock());
+  blocks_->addWidget(failedBlock_ = makeFailedBlock());
+  layout->addWidget(blocks_);
+
+  connect(&service_, &CatalogDatabaseService::stateChanged, this, [this](const CatalogDatabaseService::State& state) {
+    showState();
+    // Only a change counts: the state the sheet was opened with never closes it.
+    if (state.kind() == CatalogDatabaseService::State::Kind::completed) {
+      QTimer::singleShot(closeDelayMs, this, &CatalogSetupView::dismiss);
+    }
+  });
+  showState();
+}
+
+QWidget* CatalogSetupView::makeIdleBlock() {
+  auto* block = new QWidget;
+  auto* layout = blockLayout(block, 16);
+  explanationLabel_ = secondaryText();
+  layout->addWidget(explanationLabel_);
+  startButton_ = new QPushButton;
+  startButton_->setDefault(true);
+  startButton_->setMinimumHeight(32);
+  connect(startButton_, &QPushButton::clicked, &service_, &CatalogDatabaseService::startBuild);
+  layout->addWidget(startButton_, 0, Qt::AlignHCenter);
+  return block;
+}
+
+QWidget* CatalogSetupView::makeWorkingBlock() {
+  auto* block = new QWidget;
+  auto* layout = blockLayout(block, 12);
+  statusLabel_ = secondaryText(TextStyle::caption);
+  progressBar_ = new QProgressBar;
+  progressBar_->setRange(0, 1000);
+  progressBar_->setTextVisible(false);
+  layout->addWidget(progressBar_);
+  layout->addWidget(statusLabel_);
+  okButton_ = new QPushButton(localized(QStringLiteral("general.ok")));
+  connect(okButton_, &QPushButton::clicked, this, &CatalogSetupView::dismiss);
+  layout->addWidget(okButton_, 0, Qt::AlignHCenter);
+  return block;
+}
+
+QWidget* CatalogSetupView::makeCompletedBlock() {
+  auto* block = new QWidget;
+  auto* layout = blockLayout(block, 12);
+  layout->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 28, systemGreen(), QStringLiteral("\u2714")));
+  auto* done = secondaryText();
+  done->setText(localized(QStringLiteral("catalogSetup.completed")));
+  layout->addWidget(done);
+  return block;
+}
+
+QWidget* CatalogSetupView::makeFailedBlock() {
+  auto* block = new QWidget;
+  auto* layout = blockLayout(block, 12);
+  layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 28, systemOrange(), QStringLiteral("\u26A0")));
+  failureLabel_ = secondaryText(TextStyle::caption);
+  failureLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(failureLabel_);
+  retryButton_ = new QPushButton(localized(QStringLiteral("catalogSetup.retry")));
+  retryButton_->setDefault(true);
+  connect(retryButton_, &QPushButton::clicked, &service_, &CatalogDatabaseService::startBuild);
+  layout->addWidget(retryButton_, 0, Qt::AlignHCenter);
+  return block;
+}
+
+void CatalogSetupView::showState() {
+  const CatalogDatabaseService::State& state = service_.state();
+  using Kind = CatalogDatabaseService::State::Kind;
+  switch (state.kind()) {
+    case Kind::idle: {
+      const bool exists = service_.catalogExists();
+      const QString appTitle = localized(QStringLiteral("app.title"));
+      explanationLabel_->setText(localizedFormat(
+          exists ? QStringLiteral("catalogSetup.rebuild.description.%@") : QStringLiteral("catalogSetup.download.description.%@"),
+          {appTitle}));
+      startButton_->setText(localized(exists ? QStringLiteral("catalogSetup.rebuild.button") : QStringLiteral("catalogSetup.download.button")));
+      blocks_->setCurrentWidget(idleBlock_);
+      break;
+    }
+    case Kind::working: {
+      const double progress = std::isfinite(state.progress()) ? std::clamp(state.progress(), 0.0, 1.0) : 0.0;
+      progressBar_->setValue(int(std::lround(progress * 1000)));
+      statusLabel_->setText(state.status());
+      blocks_->setCurrentWidget(workingBlock_);
+      break;
+    }
+    case Kind::completed:
+      blocks_->setCurrentWidget(completedBlock_);
+      break;
+    case Kind::failed:
+      failureLabel_->setText(state.message());
+      blocks_->setCurrentWidget(failedBlock_);
+      break;
+  }
+}
+
+QWidget* CatalogSetupView::currentBlock() const { return blocks_->currentWidget(); }
+
+void CatalogSetupView::dismiss() {
+  if (dismissing_) return;
+  dismissing_ = true;
+  done(QDialog::Accepted);
+}
+
+void CatalogSetupView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CatalogSetupView::closeEvent(QCloseEvent* event) {
+  if (dismissing_) {
+    QDialog::closeEvent(event);
+  } else {
+    event->ignore();
+  }
+}
+
+// Escape and other cancel gestures end here; the sheet stays.
+void CatalogSetupView::reject() {
+  if (dismissing_) QDialog::reject();
+}
+
+}  // namespace pellworth

@@ -1,0 +1,120 @@
+#include "Views/Settings/CatalogUpdateStatusBar.h"
+
+#include "PlatformAdjustments.h"
+#include "Services/CatalogDatabaseService.h"
+#include "SymbolPainter.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pellworth {
+
+namespace {
+
+// The small indeterminate spinner at the bar's start.
+class Spinner : public QWidget {
+ public:
+  Spinner() {
+    setFixedSize(int(kSmallSpinner), int(kSmallSpinner));
+    timer_.setInterval(80);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      phase_ = (phase_ + 1) % 12;
+      repaint();
+    });
+  }
+
+ protected:
+  void showEvent(QShowEvent*) override { timer_.start(); }
+  void hideEvent(QHideEvent*) override { timer_.stop(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paintSpinner(painter, rect().center(), kSmallSpinner, phase_, secondaryForeground());
+  }
+
+ private:
+  QTimer timer_;
+  int phase_ = 0;
+};
+
+}  // namespace
+
+CatalogUpdateStatusBar::CatalogUpdateStatusBar(CatalogDatabaseService& service, QWidget* parent)
+    : QWidget(parent), service_(service) {
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Window);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Plain);
+  outer->addWidget(divider);
+
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(12, 6, 12, 6);
+  row->setSpacing(8);
+  spinner_ = new Spinner;
+  row->addWidget(spinner_);
+  statusLabel_ = new QLabel;
+  statusLabel_->setFont(textStyleFont(TextStyle::caption));
+  QPalette palette = statusLabel_->palette();
+  palette.setColor(QPalette::WindowText, secondaryForeground());
+  statusLabel_->setPalette(palette);
+  // One line, cut at the available width.
+  statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(statusLabel_, 1);
+  progressBar_ = new QProgressBar;
+  progressBar_->setRange(0, 1000);
+  progressBar_->setTextVisible(false);
+  progressBar_->setFixedWidth(120);
+  progressBar_->setMaximumHeight(8);
+  row->addWidget(progressBar_);
+  outer->addLayout(row);
+
+  animation_ = new QPropertyAnimation(this, "maximumHeight", this);
+  animation_->setDuration(animationMs);
+  animation_->setEasingCurve(QEasingCurve::InOutQuad);
+  connect(animation_, &QPropertyAnimation::finished, this, [this] {
+    if (!shown_) hide();
+  });
+  setMaximumHeight(0);
+  hide();
+
+  connect(&service_, &CatalogDatabaseService::stateChanged, this, &CatalogUpdateStatusBar::update);
+  update();
+}
+
+bool CatalogUpdateStatusBar::wantsToShow() const {
+  const auto& state = service_.state();
+  // Strict: 0 (the start of every build and an update check) and NaN show nothing.
+  return state.isWorking() && state.progress() > 0;
+}
+
+void CatalogUpdateStatusBar::update() {
+  const bool show = wantsToShow();
+  if (show) {
+    const auto& state = service_.state();
+    statusLabel_->setText(state.status());
+    progressBar_->setValue(int(std::lround(std::min(state.progress(), 1.0) * 1000)));
+  }
+  if (show != shown_) animateTo(show);
+}
+
+void CatalogUpdateStatusBar::animateTo(bool shown) {
+  shown_ = shown;
+  animation_->stop();
+  if (shown) show();
+  animation_->setStartValue(height());
+  animation_->setEndValue(shown ? sizeHint().height() : 0);
+  animation_->start();
+}
+
+}  // namespace pellworth

@@ -1,0 +1,157 @@
+#include "support/FakeCatalogDatabaseService.h"
+#include "Localization.h"
+#include "Views/Settings/CatalogSetupView.h"
+#include "Views/Settings/CatalogUpdateStatusBar.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using pellworth::CatalogSetupView;
+using pellworth::CatalogUpdateStatusBar;
+using pellworth::localized;
+using State = pellworth::CatalogDatabaseService::State;
+using pellworth::test::FakeCatalogDatabaseService;
+
+namespace {
+
+class CatalogSetupViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    sheet_ = new CatalogSetupView(service_);
+    sheet_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_));
+  }
+  void TearDown() override { delete sheet_; }
+
+  QTemporaryDir folder_;
+  FakeCatalogDatabaseService service_{folder_.path()};
+  CatalogSetupView* sheet_ = nullptr;
+};
+
+TEST_F(CatalogSetupViewTest, IdleWordingFollowsWhetherACatalogFileExistsAndBothButtonsBuild) {
+  EXPECT_EQ(sheet_->currentBlock(), sheet_->startButton()->parentWidget());
+  EXPECT_EQ(sheet_->startButton()->text(), localized(QStringLiteral("catalogSetup.download.button")));
+  EXPECT_TRUE(sheet_->explanationLabel()->text().contains(localized(QStringLiteral("app.title"))));
+  service_.enterWorkingOnBuild = false;
+  QTest::mouseClick(sheet_->startButton(), Qt::LeftButton);
+  QTRY_COMPARE(service_.buildsStarted, 1);
+
+  // An unusable file still counts as present: the rebuild wording, the same build.
+  QFile file(service_.catalogPath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  service_.setState(State::failed(QStringLiteral("x")));
+  service_.setState(State::idle());
+  EXPECT_EQ(sheet_->startButton()->text(), localized(QStringLiteral("catalogSetup.rebuild.button")));
+  QTest::mouseClick(sheet_->startButton(), Qt::LeftButton);
+  QTRY_COMPARE(service_.buildsStarted, 2);
+}
+
+TEST_F(CatalogSetupViewTest, WorkingShowsTheStatusVerbatimUnderTheBarAndOkClosesWithoutStoppingTheBuild) {
+  service_.setState(State::working(QStringLiteral("Downloading sets.csv..."), 0.0));
+  EXPECT_EQ(sheet_->currentBlock(), sheet_->okButton()->parentWidget());
+  EXPECT_EQ(sheet_->statusLabel()->text(), QStringLiteral("Downloading sets.csv..."));
+  EXPECT_EQ(sheet_->progressBar()->value(), 0);
+  service_.setState(State::working(QStringLiteral("Done"), 1.0));
+  EXPECT_EQ(sheet_->progressBar()->value(), sheet_->progressBar()->maximum());
+  EXPECT_TRUE(sheet_->isVisible());
+
+  QTest::mouseClick(sheet_->okButton(), Qt::LeftButton);
+  EXPECT_FALSE(sheet_->isVisible());
+  EXPECT_EQ(sheet_->result(), QDialog::Accepted);
+  EXPECT_TRUE(service_.state().isWorking());
+  // The completion after an OK touches nothing.
+  service_.setState(State::completed());
+  QTest::qWait(CatalogSetupView::closeDelayMs + 100);
+}
+
+TEST_F(CatalogSetupViewTest, ClosesItselfHalfASecondAfterTheBuildCompletes) {
+  service_.setState(State::working(QStringLiteral("Finalizing..."), 0.95));
+  service_.setState(State::completed());
+  EXPECT_TRUE(sheet_->isVisible());
+  EXPECT_EQ(sheet_->currentBlock()->findChildren<QPushButton*>().size(), 0);
+  QTest::qWait(CatalogSetupView::closeDelayMs / 2);
+  EXPECT_TRUE(sheet_->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!sheet_->isVisible(), 2000);
+}
+
+TEST_F(CatalogSetupViewTest, AFailureShowsTheMessageAndRetryStartsAgain) {
+  service_.setState(State::failed(QStringLiteral("The catalog database was built but contains no sets.")));
+  EXPECT_EQ(sheet_->currentBlock(), sheet_->retryButton()->parentWidget());
+  EXPECT_EQ(sheet_->failureLabel()->text(), QStringLiteral("The catalog database was built but contains no sets."));
+  QTest::mouseClick(sheet_->retryButton(), Qt::LeftButton);
+  QTRY_COMPARE(service_.buildsStarted, 1);
+  EXPECT_EQ(sheet_->currentBlock(), sheet_->okButton()->parentWidget());
+}
+
+TEST_F(CatalogSetupViewTest, EscapeAndTheCloseButtonDoNotCloseIt) {
+  QTest::keyClick(sheet_, Qt::Key_Escape);
+  EXPECT_TRUE(sheet_->isVisible());
+  EXPECT_FALSE(sheet_->close());
+  EXPECT_TRUE(sheet_->isVisible());
+  service_.setState(State::working(QStringLiteral("Importing sets..."), 0.6));
+  QTest::keyClick(sheet_, Qt::Key_Escape);
+  EXPECT_TRUE(sheet_->isVisible());
+}
+
+TEST(CatalogSetupViewOpening, TheStateItOpensWithNeverClosesIt) {
+  QTemporaryDir folder;
+  FakeCatalogDatabaseService service(folder.path());
+  service.setState(State::completed());
+  CatalogSetupView sheet(service);
+  sheet.show();
+  QTest::qWait(CatalogSetupView::closeDelayMs + 200);
+  EXPECT_TRUE(sheet.isVisible());
+}
+
+TEST(CatalogUpdateStatusBar, ShowsOnlyWhileWorkingWithProgressAboveZero) {
+  QTemporaryDir folder;
+  FakeCatalogDatabaseService service(folder.path());
+  CatalogUpdateStatusBar bar(service);
+  struct Case {
+    State state;
+    bool shown;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Case& c : {Case{State::idle(), false}, Case{State::working(QStringLiteral("Checking for updates..."), 0.0), false},
+                        Case{State::working(QStringLiteral("NaN"), nan), false},
+                        Case{State::working(QStringLiteral("Downloading themes.csv..."), 0.01), true},
+                        Case{State::completed(), false}, Case{State::failed(QStringLiteral("boom")), false}}) {
+    service.setState(c.state);
+    EXPECT_EQ(bar.wantsToShow(), c.shown) << c.state.text().toStdString();
+    if (c.shown) {
+      EXPECT_TRUE(bar.isVisibleTo(nullptr) || !bar.isHidden());
+      EXPECT_EQ(bar.statusLabel()->text(), c.state.status());
+      EXPECT_EQ(bar.progressBar()->value(), 10);
+    }
+  }
+}
+
+TEST(CatalogUpdateStatusBar, FollowsProgressWithoutReinsertingAndLeavesWhenWorkEnds) {
+  QTemporaryDir folder;
+  FakeCatalogDatabaseService service(folder.path());
+  QWidget window;
+  auto& bar = *new CatalogUpdateStatusBar(service, &window);
+  window.show();
+  EXPECT_TRUE(bar.isHidden());
+  service.setState(State::working(QStringLiteral("Importing parts..."), 0.5));
+  EXPECT_FALSE(bar.isHidden());
+  QTRY_VERIFY(bar.height() > 0);
+  const int settled = bar.height();
+  service.setState(State::working(QStringLiteral("Creating indexes..."), 0.9));
+  EXPECT_EQ(bar.statusLabel()->text(), QStringLiteral("Creating indexes..."));
+  EXPECT_EQ(bar.progressBar()->value(), 900);
+  EXPECT_EQ(bar.height(), settled);
+  service.setState(State::completed());
+  QTRY_VERIFY_WITH_TIMEOUT(bar.isHidden(), 2000);
+}
+
+}  // namespace
