@@ -1,9 +1,26 @@
 #include "TolvanMacApp.h"
 
 #include "Diagnostics/CrashReporter.h"
+#include "Localization.h"
+#include "Services/AppUpdateService.h"
+#include "Services/CatalogDatabaseService.h"
 #include "UserDefaults.h"
+#include "ViewModels/Shell/CheckForUpdatesViewModel.h"
+#include "ViewModels/Shell/CommandRouter.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Shell/AppCommands.h"
+#include "Views/Shell/CommandBinding.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/ShellViews.h"
+#include "Views/Shell/TolvanIconView.h"
+#include "Views/Shell/WindowManager.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
 
 namespace pellworth {
 
@@ -34,6 +51,136 @@ void TolvanMacApp::startCrashReporting(const QString& folder, UserDefaults& defa
     options.automaticPerformanceTracing = true;
     options.tracesSampleRate = 0.2;
   });
+}
+
+namespace {
+const QUrl helpPage(QStringLiteral("https://tolvan.app/help/"));
+
+// Opens the window of `group` (one per value), or its placeholder while no view is registered.
+void openSecondaryWindow(WindowManager& windows, const QString& group, const QString& value, const QString& titleKey,
+                         const std::function<QWidget*()>& factory) {
+  windows.openWindow(group, value, [&]() -> QWidget* {
+    QWidget* window = factory ? factory() : placeholderWindow(localized(titleKey));
+    if (window && window->windowTitle().isEmpty()) window->setWindowTitle(localized(titleKey));
+    return window;
+  });
+}
+}  // namespace
+
+TolvanMacApp::Services TolvanMacApp::standardServices() {
+  return {&UserDefaults::standard(), &CatalogDatabaseService::shared(), &AppUpdateService::shared(), &CommandRouter::shared(),
+          &WindowManager::shared()};
+}
+
+TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
+    : QObject(parent), services_(services), scenes_(QStringLiteral("windows.main"), *services.defaults) {
+  WindowManager& windows = *services_.windows;
+  windows.setDefaultSize(WindowGroup::identifySet, {720, 760});
+  windows.setDefaultSize(WindowGroup::identifyPiece, {720, 820});
+  windows.setDefaultSize(WindowGroup::partsChecklist, {900, 700});
+  windows.setDefaultSize(WindowGroup::listings, {700, 500});
+  windows.setDefaultSize(WindowGroup::partContainers, {600, 700});
+
+  updates_ = new CheckForUpdatesViewModel(services_.updateService->updaterController(), this);
+  commands_ = new AppCommands(*services_.router, updates_, this);
+  connectCommands();
+  followActiveWindow(*services_.router);
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    quitting_ = true;
+    storeAllWindows();
+  });
+}
+
+TolvanMacApp::~TolvanMacApp() {
+  quitting_ = true;
+  for (const auto& window : mainWindows_) delete window.data();
+}
+
+void TolvanMacApp::connectCommands() {
+  WindowManager& windows = *services_.windows;
+  connect(commands_->newWindow, &QAction::triggered, this, [this] { openMainWindow(); });
+  connect(commands_->closeWindow, &QAction::triggered, this, [] {
+    if (QWidget* window = QApplication::activeWindow()) window->close();
+  });
+  connect(commands_->quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  connect(commands_->preferences, &QAction::triggered, this, [&windows] {
+    openSecondaryWindow(windows, WindowGroup::settings, {}, QStringLiteral("settings.title"), ShellViews::shared().settingsView);
+  });
+  connect(commands_->identifySet, &QAction::triggered, this, [&windows] {
+    openSecondaryWindow(windows, WindowGroup::identifySet, {}, QStringLiteral("menu.tools.identifySet"),
+                        ShellViews::shared().identifyWindow);
+  });
+  connect(commands_->identifyPiece, &QAction::triggered, this, [&windows] {
+    openSecondaryWindow(windows, WindowGroup::identifyPiece, {}, QStringLiteral("menu.tools.identifyPiece"),
+                        ShellViews::shared().identifyPieceWindow);
+  });
+  connect(commands_->helpDocs, &QAction::triggered, this, [] { QDesktopServices::openUrl(helpPage); });
+  connect(commands_->about, &QAction::triggered, this, [this] {
+    QMessageBox box(frontmostMainWindow());
+    box.setWindowTitle(localized(QStringLiteral("menu.help.about")));
+    box.setIconPixmap(applicationIcon().pixmap(96, 96));
+    box.setText(localizedFormat(QStringLiteral("about.version %@"), {QCoreApplication::applicationVersion()}));
+    box.exec();
+  });
+}
+
+void TolvanMacApp::start() {
+  QStringList scenes = scenes_.openScenes();
+  if (scenes.isEmpty()) {
+    openMainWindow();
+    return;
+  }
+  for (const QString& scene : scenes) openMainWindow(scene);
+}
+
+MainWindow* TolvanMacApp::openMainWindow(const std::optional<QString>& sceneID) {
+  QString scene;
+  if (sceneID) {
+    scene = *sceneID;
+    scenes_.reopenScene(scene);
+  } else {
+    scene = scenes_.addScene();
+  }
+  SceneStorage storage(scene, *services_.defaults);
+  ContentViewModel::Environment environment;
+  environment.defaults = services_.defaults;
+  environment.lookup = SidebarItemLookup::standard();
+  auto* model = new ContentViewModel(storage, environment);
+  auto* content = new ContentView(model, *services_.catalogService);
+  auto* window = new MainWindow(storage, content, *commands_);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  content->publishFocusedValues(*services_.router, window);
+  connect(window, &MainWindow::closed, this, &TolvanMacApp::mainWindowClosed);
+  mainWindows_.append(window);
+  window->show();
+  WindowManager::raise(window);
+  return window;
+}
+
+QList<MainWindow*> TolvanMacApp::mainWindows() const {
+  QList<MainWindow*> open;
+  for (const auto& window : mainWindows_) {
+    if (window) open.append(window.data());
+  }
+  return open;
+}
+
+MainWindow* TolvanMacApp::frontmostMainWindow() const {
+  const QList<MainWindow*> open = mainWindows();
+  for (MainWindow* window : open) {
+    if (window->isActiveWindow()) return window;
+  }
+  return open.isEmpty() ? nullptr : open.last();
+}
+
+void TolvanMacApp::mainWindowClosed(MainWindow* window) {
+  mainWindows_.removeAll(window);
+  // Closing one of several windows forgets it; the last one is what the next start reopens.
+  if (!quitting_ && !mainWindows().isEmpty()) scenes_.discardScene(window->scene().sceneID());
+}
+
+void TolvanMacApp::storeAllWindows() {
+  for (MainWindow* window : mainWindows()) window->storeGeometry();
 }
 
 }  // namespace pellworth

@@ -1,12 +1,25 @@
 #pragma once
 
+#include "ViewModels/Shell/StoredState.h"
+
+#include <QList>
 #include <QLocale>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+
+#include <optional>
 
 namespace pellworth {
 
+class AppCommands;
+class AppUpdateService;
+class CatalogDatabaseService;
+class CheckForUpdatesViewModel;
+class CommandRouter;
+class MainWindow;
 class UserDefaults;
+class WindowManager;
 
 // The application: the shared services, the first-launch defaults, the crash and hang reporter,
 // the windows and the flags that the menu commands raise and the main window turns into sheets.
@@ -14,6 +27,20 @@ class TolvanMacApp : public QObject {
   Q_OBJECT
 
  public:
+  struct Services {
+    UserDefaults* defaults = nullptr;
+    CatalogDatabaseService* catalogService = nullptr;
+    AppUpdateService* updateService = nullptr;
+    CommandRouter* router = nullptr;
+    WindowManager* windows = nullptr;
+  };
+
+  // The application's shared services (the crash reporter and the defaults are set up by start).
+  static Services standardServices();
+
+  explicit TolvanMacApp(Services services, QObject* parent = nullptr);
+  ~TolvanMacApp() override;
+
   // The currencies the application offers, in this order.
   static const QStringList& supportedCurrencyCodes();
 
@@ -24,6 +51,29 @@ class TolvanMacApp : public QObject {
   // Starts the crash and hang reporter with its reports in `folder`; its endpoint is the
   // user-defaults text "crashReporting.endpoint" (empty: nothing leaves the machine).
   static void startCrashReporting(const QString& folder, UserDefaults& defaults);
+
+  // Opens the main windows that were open at the last quit (one new window when none was).
+  void start();
+  // A main window for a stored scene, or for a new one.
+  MainWindow* openMainWindow(const std::optional<QString>& sceneID = std::nullopt);
+  QList<MainWindow*> mainWindows() const;
+  // The main window the user works in: the active one, else the most recently opened.
+  MainWindow* frontmostMainWindow() const;
+
+  AppCommands* commands() const { return commands_; }
+  const Services& services() const { return services_; }
+
+ private:
+  void connectCommands();
+  void mainWindowClosed(MainWindow* window);
+  void storeAllWindows();
+
+  Services services_;
+  SceneRegistry scenes_;
+  CheckForUpdatesViewModel* updates_ = nullptr;
+  AppCommands* commands_ = nullptr;
+  QList<QPointer<MainWindow>> mainWindows_;
+  bool quitting_ = false;
 };
 
 }  // namespace pellworth

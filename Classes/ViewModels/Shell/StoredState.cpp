@@ -14,9 +14,9 @@ QString SceneStorage::storedKey(const QString& key) const { return scenePrefix(s
 
 QVariant SceneStorage::value(const QString& key) const { return defaults_->value(storedKey(key)); }
 
-void SceneStorage::set(const QString& key, const QVariant& value) { defaults_->set(storedKey(key), value); }
+void SceneStorage::set(const QString& key, const QVariant& value) const { defaults_->set(storedKey(key), value); }
 
-void SceneStorage::clear() {
+void SceneStorage::clear() const {
   const QString prefix = scenePrefix(sceneID_);
   for (const QString& key : defaults_->keys()) {
     if (key.startsWith(prefix)) defaults_->remove(key);

@@ -38,9 +38,9 @@ class SceneStorage {
   T get(const QString& key, const T& defaultValue) const {
     return defaults_->get<T>(storedKey(key)).value_or(defaultValue);
   }
-  void set(const QString& key, const QVariant& value);
+  void set(const QString& key, const QVariant& value) const;
   // Forgets every value of this scene (a window the user closed for good).
-  void clear();
+  void clear() const;
 
  private:
   QString storedKey(const QString& key) const;

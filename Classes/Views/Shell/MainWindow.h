@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ViewModels/Shell/StoredState.h"
+
+#include <QMainWindow>
+
+namespace pellworth {
+
+class AppCommands;
+class CommandRouter;
+class ContentView;
+
+// One main window: its menu bar, its content and its stored state (the scene), restored when the
+// window opens again with the same scene id.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  MainWindow(SceneStorage scene, ContentView* content, const AppCommands& commands, QWidget* parent = nullptr);
+
+  ContentView* contentView() const { return content_; }
+  const SceneStorage& scene() const { return scene_; }
+  // Stores the window's size and position with its scene.
+  void storeGeometry();
+
+  static constexpr QSize defaultSize{1200, 800};
+
+ signals:
+  void closed(pellworth::MainWindow* window);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  SceneStorage scene_;
+  ContentView* content_;
+};
+
+}  // namespace pellworth

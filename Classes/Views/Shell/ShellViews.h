@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ObjectStore/ObjectID.h"
+
+#include <QVariantMap>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace pellworth {
+
+// Where the views of the feature subsystems plug into the shell. Each subsystem sets its
+// factories once at start-up; while one is unset the shell shows a plain placeholder.
+struct ShellViews {
+  // Secondary windows (each made when its window is opened for a value).
+  std::function<QWidget*()> identifyWindow;
+  std::function<QWidget*()> identifyPieceWindow;
+  std::function<QWidget*()> settingsView;
+  // The copy's window; none when the id names no owned copy any more.
+  std::function<QWidget*(const ObjectID& brickSet)> partsChecklistWindow;
+  std::function<QWidget*(const QVariantMap& handle)> listingsWindow;
+  std::function<QWidget*(const QVariantMap& handle)> partContainersWindow;
+
+  // Sheets over a main window.
+  std::function<QDialog*(QWidget* parent)> onboardingView;
+  std::function<QDialog*(QWidget* parent)> newSmartCollectionEditor;
+
+  static ShellViews& shared();
+};
+
+// The window groups of the secondary windows.
+namespace WindowGroup {
+inline const QString identifySet = QStringLiteral("identify-set-window");
+inline const QString identifyPiece = QStringLiteral("identify-piece-window");
+inline const QString partsChecklist = QStringLiteral("parts-checklist");
+inline const QString listings = QStringLiteral("listings");
+inline const QString partContainers = QStringLiteral("part-containers");
+inline const QString settings = QStringLiteral("settings");
+}  // namespace WindowGroup
+
+// A window that says its view is not part of this version yet.
+QWidget* placeholderWindow(const QString& title);
+
+}  // namespace pellworth

@@ -1,0 +1,106 @@
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Shell/AppCommands.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/ShellViews.h"
+#include "support/ShellFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+
+namespace {
+
+MainWindow* activeMainWindow(TolvanMacApp& app) {
+  MainWindow* window = app.frontmostMainWindow();
+  if (window == nullptr) return nullptr;
+  QApplication::setActiveWindow(window);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  return window;
+}
+
+TEST(MainWindow, CommandFTogglesTheSearchTriggerOncePerPressFromAnyColumn) {
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = activeMainWindow(app);
+  ASSERT_NE(window, nullptr);
+  ContentViewModel* model = window->contentView()->model();
+  QSignalSpy toggles(model, &ContentViewModel::searchFocusTriggerChanged);
+  for (QWidget* column : {window->contentView()->sidebarColumn(), static_cast<QWidget*>(window->contentView()->detailColumn())}) {
+    column->setFocusPolicy(Qt::StrongFocus);
+    column->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_F, Qt::ControlModifier);
+  }
+  EXPECT_EQ(toggles.count(), 2);
+  EXPECT_FALSE(model->searchFocusTrigger());
+}
+
+TEST(MainWindow, ToolsShortcutsOpenTheirWindowOnceFromAnyWindow) {
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = activeMainWindow(app);
+  ASSERT_NE(window, nullptr);
+  QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+  QWidget* identify = fixture.windows->window(WindowGroup::identifySet, {});
+  ASSERT_NE(identify, nullptr);
+  EXPECT_EQ(identify->size(), QSize(720, 760));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(identify));
+
+  // From the identify window: the piece window opens, and the set window is raised, not doubled.
+  QTest::keyClick(identify, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+  QWidget* piece = fixture.windows->window(WindowGroup::identifyPiece, {});
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->size(), QSize(720, 820));
+  QTest::keyClick(piece, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(fixture.windows->windows(WindowGroup::identifySet).size(), 1);
+}
+
+TEST(MainWindow, OpensAtTheDefaultSizeWithTheApplicationMenus) {
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  ASSERT_EQ(app.mainWindows().size(), 1);
+  MainWindow* window = app.mainWindows().first();
+  EXPECT_EQ(window->size(), MainWindow::defaultSize);
+  QStringList menus;
+  for (QAction* menu : window->menuBar()->actions()) menus.append(menu->text());
+  EXPECT_EQ(menus.size(), 4);
+  EXPECT_FALSE(app.commands()->checkForUpdates->isEnabled());  // no feed configured
+}
+
+// Every main window keeps its own selection; the next start reopens the windows that were open,
+// each with its selection, while a window closed beside others is forgotten.
+TEST(MainWindow, WindowsAndTheirSelectionsComeBackAfterARestart) {
+  test::ShellFixture fixture;
+  QString keptScene;
+  {
+    TolvanMacApp app(fixture.services());
+    app.start();
+    MainWindow* first = app.mainWindows().first();
+    first->contentView()->model()->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::trash));
+    MainWindow* second = app.openMainWindow();
+    second->contentView()->model()->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::catalogParts));
+    MainWindow* third = app.openMainWindow();
+    ASSERT_TRUE(third->close());
+    keptScene = first->scene().sceneID();
+  }
+  TolvanMacApp app(fixture.services());
+  app.start();
+  const QList<MainWindow*> windows = app.mainWindows();
+  ASSERT_EQ(windows.size(), 2);
+  EXPECT_EQ(windows[0]->scene().sceneID(), keptScene);
+  QTRY_VERIFY(windows[0]->contentView()->model()->sidebarVM()->selectedItem().has_value());
+  EXPECT_EQ(windows[0]->contentView()->model()->sidebarVM()->selectedItem(), SidebarItem(SidebarItem::Kind::trash));
+  EXPECT_EQ(windows[1]->contentView()->model()->sidebarVM()->selectedItem(), SidebarItem(SidebarItem::Kind::catalogParts));
+  EXPECT_EQ(fixture.defaults->get<QString>(QStringLiteral("sidebar.lastSelectedItem")), QStringLiteral("catalog_parts"));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "HttpTransport.h"
+#include "Services/AppUpdateService.h"
+#include "TolvanMacApp.h"
+#include "UserDefaults.h"
+#include "ViewModels/Shell/CommandRouter.h"
+#include "Views/Shell/WindowManager.h"
+#include "support/FakeCatalogDatabaseService.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace pellworth::test {
+
+// The application's services over a temporary profile, for tests that open real windows.
+struct ShellFixture {
+  QTemporaryDir folder;
+  std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("UserDefaults.json")));
+  std::unique_ptr<FakeCatalogDatabaseService> catalogService = std::make_unique<FakeCatalogDatabaseService>(folder.path());
+  std::unique_ptr<AppUpdateService> updateService =
+      std::make_unique<AppUpdateService>(*defaults, HttpTransport::shared(), QStringLiteral("1.0"));
+  std::unique_ptr<CommandRouter> router = std::make_unique<CommandRouter>();
+  std::unique_ptr<WindowManager> windows = std::make_unique<WindowManager>();
+
+  TolvanMacApp::Services services() {
+    return {defaults.get(), catalogService.get(), updateService.get(), router.get(), windows.get()};
+  }
+  ~ShellFixture() {
+    // Deleting a window deletes the windows it owns: hold them weakly.
+    QList<QPointer<QWidget>> open;
+    for (QWidget* window : QApplication::topLevelWidgets()) open.append(window);
+    for (const auto& window : open) delete window.data();
+  }
+};
+
+}  // namespace pellworth::test
