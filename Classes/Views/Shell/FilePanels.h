@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace pellworth {
+
+// The open and save panels of the application. Tests replace them to answer without a dialog.
+struct FilePanels {
+  // The chosen path, or empty when the user cancelled.
+  using SavePanel = std::function<QString(QWidget* parent, const QString& suggestedName, const QString& filter)>;
+  using OpenPanel = std::function<QString(QWidget* parent, const QString& filter)>;
+  static SavePanel& savePanel();
+  static OpenPanel& openPanel();
+};
+
+// Writes `data` to `path` in one step (the file is replaced only when everything was written);
+// the reason when it fails.
+std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& data);
+
+// Shows a failure to the user in an alert over `parent` (without waiting for it to close).
+void showFailure(QWidget* parent, const QString& title, const QString& message);
+
+}  // namespace pellworth

@@ -1,0 +1,243 @@
+#include "Views/Shell/SidebarView.h"
+
+#include "AppSymbol.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "UserDefaults.h"
+#include "ViewModels/Shell/SidebarViewModel.h"
+#include "Views/Shell/APIUsageFooter.h"
+
+#include <QDropEvent>
+#include <QFrame>
+#include <QMenu>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+int rowType(const QModelIndex& index) { return index.data(SidebarView::RowTypeRole).toInt(); }
+bool isSmartCollectionRow(const QModelIndex& index) {
+  const QVariant item = index.data(SidebarView::ItemRole);
+  return item.isValid() && item.value<SidebarItem>().is(SidebarItem::Kind::smartCollection);
+}
+
+// Draws the row and its badge, right-aligned in a rounded pill.
+class SidebarDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QString badge = index.data(SidebarView::BadgeRole).toString();
+    QStyleOptionViewItem rowOption = option;
+    if (rowType(index) == int(SidebarRow::Type::section)) {
+      rowOption.font.setBold(true);
+      rowOption.palette.setColor(QPalette::Text, secondaryForeground());
+    }
+    if (badge.isEmpty()) {
+      QStyledItemDelegate::paint(painter, rowOption, index);
+      return;
+    }
+    const QFontMetrics metrics(option.font);
+    const int width = metrics.horizontalAdvance(badge) + 12;
+    const QRect pill(option.rect.right() - width - 6, option.rect.center().y() - metrics.height() / 2 - 1, width,
+                     metrics.height() + 2);
+    rowOption.rect.setRight(pill.left() - 4);
+    QStyledItemDelegate::paint(painter, rowOption, index);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QColor fill = secondaryForeground();
+    fill.setAlphaF(0.15f);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+    painter->setPen(secondaryForeground());
+    painter->drawText(pill, Qt::AlignCenter, badge);
+    painter->restore();
+  }
+};
+
+}  // namespace
+
+// The list itself: drops reorder the smart-collection rows only, through the view's signal.
+class SidebarTree : public QTreeView {
+ public:
+  explicit SidebarTree(SidebarView* owner) : owner_(owner) {}
+
+ protected:
+  void dropEvent(QDropEvent* event) override {
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    const QModelIndex section = owner_->smartSection();
+    QSet<int> sources;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+      if (index.parent() == section && isSmartCollectionRow(index)) sources.insert(index.row());
+    }
+    if (sources.isEmpty()) return;
+    const QModelIndex target = indexAt(event->position().toPoint());
+    const int collections = owner_->model_->itemFromIndex(section)->rowCount() - 1;  // less the new-collection row
+    int destination = collections;
+    if (target.parent() == section && isSmartCollectionRow(target)) {
+      destination = dropIndicatorPosition() == QAbstractItemView::BelowItem ? target.row() + 1 : target.row();
+    } else if (target == section) {
+      destination = 0;
+    }
+    emit owner_->smartCollectionsMoved(sources, std::clamp(destination, 0, collections));
+  }
+
+ private:
+  SidebarView* owner_;
+};
+
+SidebarView::SidebarView(SidebarViewModel* viewModel, UserDefaults& defaults, APIUsageFooter* footer, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), defaults_(defaults), list_(new SidebarTree(this)), model_(new QStandardItemModel(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  list_->setModel(model_);
+  list_->setHeaderHidden(true);
+  list_->setItemDelegate(new SidebarDelegate(list_));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setDragDropMode(QAbstractItemView::InternalMove);
+  list_->setDefaultDropAction(Qt::MoveAction);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_->setUniformRowHeights(true);
+  layout->addWidget(list_, 1);
+  if (footer) {
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    layout->addWidget(divider);
+    auto* foot = new QWidget;
+    auto* footLayout = new QVBoxLayout(foot);
+    footLayout->setContentsMargins(12, 6, 12, 6);
+    footLayout->addWidget(footer);
+    layout->addWidget(foot);
+  }
+
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SidebarView::selectionChangedInList);
+  connect(list_, &QTreeView::clicked, this, &SidebarView::rowActivated);
+  connect(list_, &QTreeView::activated, this, &SidebarView::rowActivated);
+  connect(list_, &QWidget::customContextMenuRequested, this, &SidebarView::showContextMenu);
+  connect(list_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    if (const QString key = index.data(ExpansionKeyRole).toString(); !key.isEmpty()) defaults_.set(key, true);
+  });
+  connect(list_, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+    if (const QString key = index.data(ExpansionKeyRole).toString(); !key.isEmpty()) defaults_.set(key, false);
+  });
+  connect(viewModel_, &SidebarViewModel::selectedItemChanged, this, &SidebarView::selectFromModel);
+  rebuild();
+}
+
+void SidebarView::setContent(const SidebarContent& content) {
+  content_ = content;
+  rebuild();
+}
+
+QStandardItem* SidebarView::makeItem(const SidebarRow& row) const {
+  auto* item = new QStandardItem(iconImage(row.iconName), row.title);
+  item->setData(int(row.type), RowTypeRole);
+  item->setEditable(false);
+  Qt::ItemFlags flags = Qt::ItemIsEnabled;
+  if (row.item) {
+    item->setData(QVariant::fromValue(*row.item), ItemRole);
+    flags |= Qt::ItemIsSelectable;
+    if (row.item->is(SidebarItem::Kind::smartCollection)) flags |= Qt::ItemIsDragEnabled;
+  }
+  if (row.type == SidebarRow::Type::section && row.title == localized(QStringLiteral("sidebar.smartCollections"))) {
+    flags |= Qt::ItemIsDropEnabled;
+  }
+  if (row.badge && (*row.badge != 0 || row.badgeShownAtZero)) item->setData(QString::number(*row.badge), BadgeRole);
+  item->setData(row.expansionKey, ExpansionKeyRole);
+  item->setFlags(flags);
+  for (const SidebarRow& child : row.children) item->appendRow(makeItem(child));
+  return item;
+}
+
+void SidebarView::rebuild() {
+  syncing_ = true;
+  model_->clear();
+  for (const SidebarRow& section : buildSidebarSections(content_)) model_->appendRow(makeItem(section));
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const QModelIndex section = model_->index(row, 0);
+    list_->setExpanded(section, true);
+    applyExpansion(section);
+  }
+  syncing_ = false;
+  selectFromModel();
+}
+
+void SidebarView::applyExpansion(const QModelIndex& parent) {
+  for (int row = 0; row < model_->rowCount(parent); ++row) {
+    const QModelIndex index = model_->index(row, 0, parent);
+    if (const QString key = index.data(ExpansionKeyRole).toString(); !key.isEmpty()) {
+      list_->setExpanded(index, defaults_.get<bool>(key).value_or(false));
+    }
+  }
+}
+
+QModelIndex SidebarView::smartSection() const { return model_->index(3, 0); }
+
+QModelIndex SidebarView::indexOf(const SidebarItem& item) const {
+  if (model_->rowCount() == 0) return {};
+  const QModelIndexList found = model_->match(model_->index(0, 0), ItemRole, QVariant::fromValue(item), 1,
+                                              Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+QString SidebarView::badgeText(const SidebarItem& item) const { return indexOf(item).data(BadgeRole).toString(); }
+
+void SidebarView::selectFromModel() {
+  if (syncing_) return;
+  syncing_ = true;
+  const auto& selected = viewModel_->selectedItem();
+  const QModelIndex index = selected ? indexOf(*selected) : QModelIndex();
+  if (index.isValid()) {
+    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  } else {
+    list_->selectionModel()->clearSelection();
+  }
+  syncing_ = false;
+}
+
+void SidebarView::selectionChangedInList() {
+  if (syncing_) return;
+  const QModelIndexList rows = list_->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return;
+  const QVariant item = rows.first().data(ItemRole);
+  if (item.isValid()) viewModel_->setSelectedItem(item.value<SidebarItem>());
+}
+
+void SidebarView::rowActivated(const QModelIndex& index) {
+  if (rowType(index) == int(SidebarRow::Type::newSmartCollection)) emit newSmartCollectionRequested();
+}
+
+void SidebarView::showContextMenu(const QPoint& position) {
+  const QModelIndex index = list_->indexAt(position);
+  if (!isSmartCollectionRow(index)) return;
+  const QUuid id = index.data(ItemRole).value<SidebarItem>().smartCollectionID();
+  QMenu menu(this);
+  menu.addAction(localized(QStringLiteral("sidebar.smartCollection.edit")), this, [this, id] { emit editSmartCollectionRequested(id); });
+  menu.addAction(localized(QStringLiteral("sidebar.smartCollection.duplicate")), this,
+                 [this, id] { emit duplicateSmartCollectionRequested(id); });
+  menu.addAction(localized(QStringLiteral("sidebar.smartCollection.export")), this,
+                 [this, id] { emit exportSmartCollectionRequested(id); });
+  menu.addSeparator();
+  menu.addAction(localized(QStringLiteral("sidebar.smartCollection.delete")), this,
+                 [this, id] { emit deleteSmartCollectionRequested(id); });
+  menu.exec(list_->viewport()->mapToGlobal(position));
+}
+
+void SidebarView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (const auto& selected = viewModel_->selectedItem()) {
+    if (const QModelIndex index = indexOf(*selected); index.isValid()) list_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  }
+}
+
+}  // namespace pellworth

@@ -1,0 +1,150 @@
+#include "UserDefaults.h"
+#include "ViewModels/Shell/SidebarRows.h"
+#include "ViewModels/Shell/SidebarViewModel.h"
+#include "Views/Shell/SidebarView.h"
+
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+using Kind = SidebarItem::Kind;
+
+namespace {
+
+const SidebarRow* findRow(const QList<SidebarRow>& rows, const SidebarItem& item) {
+  for (const SidebarRow& row : rows) {
+    if (row.item == item) return &row;
+    if (const SidebarRow* inside = findRow(row.children, item)) return inside;
+  }
+  return nullptr;
+}
+
+SidebarContent catalogContent() {
+  SidebarContent content;
+  content.themes = {{158, QStringLiteral("Star Wars"), {{18, QStringLiteral("Episode IV"), {}}}}, {1, QStringLiteral("Technic"), {}}};
+  content.categories = {{11, QStringLiteral("Bricks")}, {14, QStringLiteral("Plates")}};
+  return content;
+}
+
+TEST(SidebarRows, AnEmptyCollectionShowsZeroOnlyOnAllSets) {
+  const QList<SidebarRow> sections = buildSidebarSections({});
+  ASSERT_EQ(sections.size(), 4);
+  const SidebarRow* allSets = findRow(sections, Kind::allSets);
+  ASSERT_TRUE(allSets);
+  EXPECT_TRUE(allSets->badgeShownAtZero);
+  EXPECT_EQ(allSets->badge, 0);
+  for (const Kind kind : {Kind::favorites, Kind::wishlist, Kind::trash, Kind::allMinifigs, Kind::minifigWishlist}) {
+    EXPECT_FALSE(findRow(sections, kind)->badgeShownAtZero);
+  }
+  EXPECT_FALSE(findRow(sections, Kind::catalogRecentlyAdded));
+  // The catalog groups exist without a catalog, empty.
+  for (const Kind kind : {Kind::catalogAll, Kind::catalogMinifigs, Kind::catalogParts}) {
+    ASSERT_TRUE(findRow(sections, kind));
+    EXPECT_TRUE(findRow(sections, kind)->children.isEmpty());
+  }
+  EXPECT_EQ(sections[3].children.last().type, SidebarRow::Type::newSmartCollection);
+}
+
+TEST(SidebarRows, CatalogGroupsCarryTheirOwnItemsForTheSameThemes) {
+  SidebarContent content = catalogContent();
+  content.newlyAddedCount = 3;
+  const QList<SidebarRow> sections = buildSidebarSections(content);
+  const QList<SidebarRow>& catalog = sections[2].children;
+  ASSERT_EQ(catalog.size(), 5);
+  EXPECT_EQ(catalog[0].item, SidebarItem(Kind::catalogRecentlyAdded));
+  EXPECT_EQ(catalog[0].badge, 3);
+  EXPECT_EQ(catalog[1].children[0].item, SidebarItem::catalogTheme(158, QStringLiteral("Star Wars")));
+  EXPECT_EQ(catalog[1].children[0].children[0].item, SidebarItem::catalogTheme(18, QStringLiteral("Episode IV")));
+  EXPECT_TRUE(catalog[1].children[1].children.isEmpty());
+  EXPECT_EQ(catalog[2].children[0].item, SidebarItem::catalogMinifigTheme(158, QStringLiteral("Star Wars")));
+  EXPECT_EQ(catalog[3].children[1].item, SidebarItem::catalogPartCategory(14, QStringLiteral("Plates")));
+  EXPECT_EQ(catalog[4].item, SidebarItem(Kind::catalogAllThemes));
+}
+
+TEST(SidebarRows, SmartCollectionsWithoutIdAreLeftOutAndUnnamedOnesGetTheDefaultName) {
+  SidebarContent content;
+  const QUuid named = QUuid::createUuid();
+  const QUuid unnamed = QUuid::createUuid();
+  content.smartCollections = {{named, QStringLiteral("Castles"), QStringLiteral("folder")},
+                              {QUuid(), QStringLiteral("Broken"), {}},
+                              {unnamed, QString(), {}}};
+  const QList<SidebarRow> sections = buildSidebarSections(content);
+  const QList<SidebarRow>& rows = sections[3].children;
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0].title, QStringLiteral("Castles"));
+  EXPECT_EQ(rows[1].item, SidebarItem::smartCollection(unnamed, QString()));
+  EXPECT_NE(rows[1].title, QString());
+}
+
+class SidebarViewTest : public testing::Test {
+ protected:
+  QTemporaryDir dir_;
+  UserDefaults defaults_{dir_.filePath(QStringLiteral("UserDefaults.json"))};
+};
+
+TEST_F(SidebarViewTest, SelectionFollowsTheModelBothWays) {
+  SidebarViewModel model(defaults_, {});
+  SidebarView view(&model, defaults_, nullptr);
+  view.setContent(catalogContent());
+  view.show();
+  EXPECT_EQ(view.list()->currentIndex(), view.indexOf(Kind::allSets));
+
+  model.setSelectedItem(SidebarItem(Kind::trash));
+  EXPECT_EQ(view.list()->currentIndex(), view.indexOf(Kind::trash));
+
+  const QModelIndex plates = view.indexOf(SidebarItem::catalogPartCategory(14, QStringLiteral("Plates")));
+  ASSERT_TRUE(plates.isValid());
+  view.list()->selectionModel()->setCurrentIndex(plates, QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(model.selectedItem(), SidebarItem::catalogPartCategory(14, QStringLiteral("Plates")));
+
+  // An item without a row (a restored one with an empty name) highlights nothing.
+  model.setSelectedItem(SidebarItem::catalogTheme(158, QString()));
+  EXPECT_TRUE(view.list()->selectionModel()->selectedRows().isEmpty());
+
+  // Rebuilding keeps the selection.
+  model.setSelectedItem(SidebarItem(Kind::wishlist));
+  view.setContent(catalogContent());
+  EXPECT_EQ(view.list()->currentIndex(), view.indexOf(Kind::wishlist));
+}
+
+TEST_F(SidebarViewTest, ExpandedGroupsStayExpandedAfterARestart) {
+  {
+    SidebarViewModel model(defaults_, {});
+    SidebarView view(&model, defaults_, nullptr);
+    view.setContent(catalogContent());
+    const QModelIndex parts = view.indexOf(Kind::catalogParts);
+    EXPECT_FALSE(view.list()->isExpanded(parts));
+    view.list()->expand(parts);
+  }
+  EXPECT_EQ(defaults_.get<bool>(QStringLiteral("sidebar.catalog.partsExpanded")), true);
+  SidebarViewModel model(defaults_, {});
+  SidebarView view(&model, defaults_, nullptr);
+  view.setContent(catalogContent());
+  EXPECT_TRUE(view.list()->isExpanded(view.indexOf(Kind::catalogParts)));
+  EXPECT_FALSE(view.list()->isExpanded(view.indexOf(Kind::catalogAll)));
+}
+
+TEST_F(SidebarViewTest, BadgesShowCountsAndTheNewCollectionRowAsks) {
+  SidebarViewModel model(defaults_, {});
+  SidebarView view(&model, defaults_, nullptr);
+  SidebarContent content;
+  content.counts.favorites = 2;
+  view.setContent(content);
+  EXPECT_EQ(view.badgeText(Kind::allSets), QStringLiteral("0"));
+  EXPECT_EQ(view.badgeText(Kind::favorites), QStringLiteral("2"));
+  EXPECT_EQ(view.badgeText(Kind::trash), QString());
+
+  QSignalSpy asked(&view, &SidebarView::newSmartCollectionRequested);
+  const QModelIndex section = view.model()->index(3, 0);
+  const QModelIndex add = view.model()->index(view.model()->rowCount(section) - 1, 0, section);
+  view.show();
+  view.list()->scrollTo(add);
+  QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.list()->visualRect(add).center());
+  EXPECT_EQ(asked.count(), 1);
+  EXPECT_EQ(model.selectedItem(), SidebarItem(Kind::allSets));
+}
+
+}  // namespace
