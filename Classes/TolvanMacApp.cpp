@@ -146,7 +146,7 @@ MainWindow* TolvanMacApp::openMainWindow(const std::optional<QString>& sceneID) 
   environment.defaults = services_.defaults;
   environment.lookup = SidebarItemLookup::standard();
   auto* model = new ContentViewModel(storage, environment);
-  auto* content = new ContentView(model, *services_.catalogService);
+  auto* content = new ContentView(model, *services_.catalogService, *services_.defaults);
   auto* window = new MainWindow(storage, content, *commands_);
   window->setAttribute(Qt::WA_DeleteOnClose);
   content->publishFocusedValues(*services_.router, window);

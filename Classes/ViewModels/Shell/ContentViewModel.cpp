@@ -47,6 +47,10 @@ void ContentViewModel::persistSelection() {
 
 void ContentViewModel::handleSelectionChange() { emit selectionApplied(); }
 
+DetailSelections ContentViewModel::detailSelections() const { return {}; }
+
+QString ContentViewModel::detailIdentity(DetailPlace) const { return {}; }
+
 void ContentViewModel::toggleSearchFocusTrigger() {
   searchFocusTrigger_ = !searchFocusTrigger_;
   emit searchFocusTriggerChanged(searchFocusTrigger_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ViewModels/Shell/ColumnRouting.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
 #include "ViewModels/Shell/StoredState.h"
 
@@ -46,6 +47,13 @@ class ContentViewModel : public QObject {
   // Applies the sidebar selection to the detail selections and the lists.
   void handleSelectionChange();
 
+  // The domain id of the smart collection being shown (set by its loading), none otherwise.
+  const std::optional<QString>& currentSmartCollectionDomainID() const { return currentSmartCollectionDomainID_; }
+  // Which detail selections are set, and the identity of the page that shows one (a new
+  // identity makes a new page).
+  DetailSelections detailSelections() const;
+  QString detailIdentity(DetailPlace place) const;
+
   // Command-F: the set list moves the keyboard focus into its search field on every change.
   bool searchFocusTrigger() const { return searchFocusTrigger_; }
   void toggleSearchFocusTrigger();
@@ -53,6 +61,7 @@ class ContentViewModel : public QObject {
  signals:
   void searchFocusTriggerChanged(bool value);
   void selectionApplied();
+  void detailSelectionChanged();
 
  private:
   SceneStorage scene_;
@@ -60,6 +69,7 @@ class ContentViewModel : public QObject {
   SidebarViewModel* sidebarVM_;
   bool restoring_ = false;
   bool searchFocusTrigger_ = false;
+  std::optional<QString> currentSmartCollectionDomainID_;
 };
 
 }  // namespace pellworth

@@ -1,11 +1,15 @@
 #include "Views/Shell/ContentView.h"
 
+#include "Localization.h"
 #include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
+#include "Views/Shell/APIUsageFooter.h"
+#include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/ShellViews.h"
+#include "Views/Shell/SidebarView.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -14,15 +18,9 @@ namespace pellworth {
 
 namespace {
 const QString splitterKey = QStringLiteral("window.columns");
-
-QWidget* column(QWidget* content, int minimum, int maximum) {
-  content->setMinimumWidth(minimum);
-  if (maximum > 0) content->setMaximumWidth(maximum);
-  return content;
-}
 }  // namespace
 
-ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, QWidget* parent)
+ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, UserDefaults& defaults, QWidget* parent)
     : QWidget(parent), model_(model) {
   model_->setParent(this);
   auto* layout = new QVBoxLayout(this);
@@ -31,11 +29,16 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
 
   splitter_ = new QSplitter(Qt::Horizontal);
   splitter_->setChildrenCollapsible(false);
-  sidebarColumn_ = column(new QWidget, 200, 300);
+  sidebar_ = new SidebarView(model_->sidebarVM(), defaults, new APIUsageFooter(ShellViews::shared().apiUsageProbe));
+  sidebar_->setMinimumWidth(200);
+  sidebar_->setMaximumWidth(300);
   contentColumn_ = new QStackedWidget;
-  column(contentColumn_, 300, 600);
+  contentColumn_->setMinimumWidth(300);
+  contentColumn_->setMaximumWidth(600);
   detailColumn_ = new QStackedWidget;
-  splitter_->addWidget(sidebarColumn_);
+  placeholder_ = new ContentUnavailableView;
+  detailColumn_->addWidget(placeholder_);
+  splitter_->addWidget(sidebar_);
   splitter_->addWidget(contentColumn_);
   splitter_->addWidget(detailColumn_);
   splitter_->setStretchFactor(2, 1);
@@ -51,6 +54,59 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   find->setShortcutContext(Qt::WindowShortcut);
   connect(find, &QAction::triggered, model_, &ContentViewModel::toggleSearchFocusTrigger);
   addAction(find);
+
+  connect(model_, &ContentViewModel::selectionApplied, this, [this] {
+    showContentPlace();
+    showDetail();
+  });
+  connect(model_, &ContentViewModel::detailSelectionChanged, this, &ContentView::showDetail);
+  showContentPlace();
+  showDetail();
+}
+
+void ContentView::showContentPlace() {
+  contentPlace_ = contentPlaceFor(model_->sidebarVM()->selectedItem(), model_->currentSmartCollectionDomainID());
+  QWidget* widget = contentWidgets_.value(contentPlace_);
+  if (widget == nullptr) {
+    const auto factory = ShellViews::shared().contentPlaces.value(contentPlace_);
+    widget = factory ? factory(*this) : nullptr;
+    if (widget == nullptr) {
+      auto* unavailable = new ContentUnavailableView;
+      unavailable->setContent({}, {}, localized(QStringLiteral("shell.placeholder.unavailable")));
+      widget = unavailable;
+    }
+    contentWidgets_.insert(contentPlace_, widget);
+    contentColumn_->addWidget(widget);
+  }
+  contentColumn_->setCurrentWidget(widget);
+}
+
+void ContentView::showDetail() {
+  const auto& selection = model_->sidebarVM()->selectedItem();
+  const DetailPlace place = detailPlaceFor(selection, model_->detailSelections());
+  const QString identity = model_->detailIdentity(place);
+  if (place == detailPlace_ && identity == detailIdentity_ && (detailPage_ || place == DetailPlace::placeholder ||
+                                                                 place == DetailPlace::trashPlaceholder)) {
+    if (place == DetailPlace::placeholder) {
+      const DetailPlaceholder text = detailPlaceholderFor(selection);
+      placeholder_->setContent(text.iconName, localized(text.titleKey), localized(text.descriptionKey));
+    }
+    return;
+  }
+  detailPlace_ = place;
+  detailIdentity_ = identity;
+  if (detailPage_) detailPage_->deleteLater();
+  detailPage_ = nullptr;
+  const auto factory = ShellViews::shared().detailPages.value(place);
+  if (place != DetailPlace::placeholder && place != DetailPlace::trashPlaceholder && factory) detailPage_ = factory(*this);
+  if (detailPage_) {
+    detailColumn_->addWidget(detailPage_);
+    detailColumn_->setCurrentWidget(detailPage_);
+    return;
+  }
+  const DetailPlaceholder text = detailPlaceholderFor(selection);
+  placeholder_->setContent(text.iconName, localized(text.titleKey), localized(text.descriptionKey));
+  detailColumn_->setCurrentWidget(placeholder_);
 }
 
 void ContentView::publishFocusedValues(CommandRouter& router, QObject* scene) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ViewModels/Shell/ColumnRouting.h"
+
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 class QSplitter;
@@ -10,7 +14,10 @@ namespace pellworth {
 class CatalogDatabaseService;
 class CatalogUpdateStatusBar;
 class CommandRouter;
+class ContentUnavailableView;
 class ContentViewModel;
+class SidebarView;
+class UserDefaults;
 
 // The main window's view: the sidebar, content and detail columns side by side, the catalog
 // status bar along the bottom, the Command-F search shortcut, and the focused values through
@@ -19,14 +26,21 @@ class ContentView : public QWidget {
   Q_OBJECT
 
  public:
-  ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, QWidget* parent = nullptr);
+  ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, UserDefaults& defaults, QWidget* parent = nullptr);
 
   ContentViewModel* model() const { return model_; }
   QSplitter* splitter() const { return splitter_; }
-  QWidget* sidebarColumn() const { return sidebarColumn_; }
+  SidebarView* sidebar() const { return sidebar_; }
   QStackedWidget* contentColumn() const { return contentColumn_; }
   QStackedWidget* detailColumn() const { return detailColumn_; }
   CatalogUpdateStatusBar* statusBar() const { return statusBar_; }
+
+  ContentPlace currentContentPlace() const { return contentPlace_; }
+  DetailPlace currentDetailPlace() const { return detailPlace_; }
+  // The list shown for `place`, once it has been made.
+  QWidget* contentPlaceWidget(ContentPlace place) const { return contentWidgets_.value(place); }
+  QWidget* detailPage() const { return detailPage_; }
+  ContentUnavailableView* detailPlaceholder() const { return placeholder_; }
 
   // Offers this window's commands under `scene` (the window) for as long as it exists.
   void publishFocusedValues(CommandRouter& router, QObject* scene);
@@ -37,14 +51,22 @@ class ContentView : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void showContentPlace();
+  void showDetail();
   void restoreLayout();
 
   ContentViewModel* model_;
   QSplitter* splitter_ = nullptr;
-  QWidget* sidebarColumn_ = nullptr;
+  SidebarView* sidebar_ = nullptr;
   QStackedWidget* contentColumn_ = nullptr;
   QStackedWidget* detailColumn_ = nullptr;
+  ContentUnavailableView* placeholder_ = nullptr;
   CatalogUpdateStatusBar* statusBar_ = nullptr;
+  QHash<ContentPlace, QWidget*> contentWidgets_;
+  ContentPlace contentPlace_ = ContentPlace::setList;
+  DetailPlace detailPlace_ = DetailPlace::placeholder;
+  QPointer<QWidget> detailPage_;
+  QString detailIdentity_;
   bool shownOnce_ = false;
 };
 

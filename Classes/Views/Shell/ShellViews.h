@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ObjectStore/ObjectID.h"
+#include "ViewModels/Shell/APIUsageFooterModel.h"
+#include "ViewModels/Shell/ColumnRouting.h"
 
+#include <QHash>
 #include <QVariantMap>
 
 #include <functional>
@@ -10,6 +13,8 @@ class QDialog;
 class QWidget;
 
 namespace pellworth {
+
+class ContentView;
 
 // Where the views of the feature subsystems plug into the shell. Each subsystem sets its
 // factories once at start-up; while one is unset the shell shows a plain placeholder.
@@ -26,6 +31,14 @@ struct ShellViews {
   // Sheets over a main window.
   std::function<QDialog*(QWidget* parent)> onboardingView;
   std::function<QDialog*(QWidget* parent)> newSmartCollectionEditor;
+
+  // The lists of the content column, one per place, made once per window when first shown.
+  QHash<ContentPlace, std::function<QWidget*(ContentView& window)>> contentPlaces;
+  // The pages of the detail column, made anew whenever the page's object changes.
+  QHash<DetailPlace, std::function<QWidget*(ContentView& window)>> detailPages;
+
+  // The BrickLink budget and credentials for the usage footer; none while no such service exists.
+  APIUsageFooterModel::ProbeFinder apiUsageProbe;
 
   static ShellViews& shared();
 };

@@ -3,6 +3,7 @@
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ShellViews.h"
+#include "Views/Shell/SidebarView.h"
 #include "support/ShellFixture.h"
 
 #include <QAction>
@@ -33,7 +34,8 @@ TEST(MainWindow, CommandFTogglesTheSearchTriggerOncePerPressFromAnyColumn) {
   ASSERT_NE(window, nullptr);
   ContentViewModel* model = window->contentView()->model();
   QSignalSpy toggles(model, &ContentViewModel::searchFocusTriggerChanged);
-  for (QWidget* column : {window->contentView()->sidebarColumn(), static_cast<QWidget*>(window->contentView()->detailColumn())}) {
+  for (QWidget* column : {static_cast<QWidget*>(window->contentView()->sidebar()->list()),
+                          static_cast<QWidget*>(window->contentView()->detailColumn())}) {
     column->setFocusPolicy(Qt::StrongFocus);
     column->setFocus();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_F, Qt::ControlModifier);

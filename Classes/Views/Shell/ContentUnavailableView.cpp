@@ -1,0 +1,37 @@
+#include "Views/Shell/ContentUnavailableView.h"
+
+#include "AppSymbol.h"
+#include "PlatformAdjustments.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+ContentUnavailableView::ContentUnavailableView(QWidget* parent)
+    : QWidget(parent), icon_(new QLabel), title_(new QLabel), description_(new QLabel) {
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch(1);
+  for (QLabel* label : {icon_, title_, description_}) {
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+  }
+  layout->addStretch(1);
+  title_->setFont(textStyleFont(TextStyle::title2, true));
+  description_->setWordWrap(true);
+  QPalette palette = description_->palette();
+  palette.setColor(QPalette::WindowText, secondaryForeground());
+  description_->setPalette(palette);
+  icon_->setPalette(palette);
+}
+
+void ContentUnavailableView::setContent(const QString& iconName, const QString& title, const QString& description) {
+  const QIcon icon = iconImage(iconName);
+  icon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
+  title_->setText(title);
+  description_->setText(description);
+}
+
+QString ContentUnavailableView::title() const { return title_->text(); }
+
+}  // namespace pellworth
