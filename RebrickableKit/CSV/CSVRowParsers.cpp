@@ -1,19 +1,25 @@
 #include "CSV/CSVRowParsers.h"
 
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace pellworth::CSVRowParsers {
 
 namespace {
 
-QString text(QByteArrayView field) {
-  return QString::fromUtf8(field);
+template <class Text>
+Text text(QByteArrayView field) {
+  if constexpr (std::is_same_v<Text, QString>)
+    return QString::fromUtf8(field);
+  else
+    return field;
 }
 
-std::optional<QString> optionalText(QByteArrayView field) {
+template <class Text>
+std::optional<Text> optionalText(QByteArrayView field) {
   if (field.isEmpty()) return std::nullopt;
-  return QString::fromUtf8(field);
+  return text<Text>(field);
 }
 
 // Runs a byte-row parser over a row of texts.
@@ -56,96 +62,127 @@ bool parseBoolean(QByteArrayView field) {
   return field == "True" || field == "t";
 }
 
-std::optional<Theme> parseTheme(CSVRow row) {
+template <class Text>
+std::optional<BasicTheme<Text>> parseThemeAs(CSVRow row) {
   if (row.size() < 3) return std::nullopt;
   const auto id = parseInteger(row[0]);
   if (!id) return std::nullopt;
-  return Theme{*id, text(row[1]), parseInteger(row[2])};
+  return BasicTheme<Text>{*id, text<Text>(row[1]), parseInteger(row[2])};
 }
 
-std::optional<Color> parseColor(CSVRow row) {
+template <class Text>
+std::optional<BasicColor<Text>> parseColorAs(CSVRow row) {
   if (row.size() < 4) return std::nullopt;
   const auto id = parseInteger(row[0]);
   if (!id) return std::nullopt;
-  return Color{*id, text(row[1]), text(row[2]), parseBoolean(row[3])};
+  return BasicColor<Text>{*id, text<Text>(row[1]), text<Text>(row[2]), parseBoolean(row[3])};
 }
 
-std::optional<PartCategory> parsePartCategory(CSVRow row) {
+template <class Text>
+std::optional<BasicPartCategory<Text>> parsePartCategoryAs(CSVRow row) {
   if (row.size() < 2) return std::nullopt;
   const auto id = parseInteger(row[0]);
   if (!id) return std::nullopt;
-  return PartCategory{*id, text(row[1])};
+  return BasicPartCategory<Text>{*id, text<Text>(row[1])};
 }
 
-std::optional<Part> parsePart(CSVRow row) {
+template <class Text>
+std::optional<BasicPart<Text>> parsePartAs(CSVRow row) {
   if (row.size() < 4) return std::nullopt;
   const auto category = parseInteger(row[2]);
   if (!category) return std::nullopt;
-  return Part{text(row[0]), text(row[1]), *category, text(row[3])};
+  return BasicPart<Text>{text<Text>(row[0]), text<Text>(row[1]), *category, text<Text>(row[3])};
 }
 
-std::optional<PartRelationship> parsePartRelationship(CSVRow row) {
+template <class Text>
+std::optional<BasicPartRelationship<Text>> parsePartRelationshipAs(CSVRow row) {
   if (row.size() < 3) return std::nullopt;
-  const auto type = PartRelationship::relationType(text(row[0]));
+  const auto type = partRelationType(row[0]);
   if (!type) return std::nullopt;
-  return PartRelationship{*type, text(row[1]), text(row[2])};
+  return BasicPartRelationship<Text>{*type, text<Text>(row[1]), text<Text>(row[2])};
 }
 
-std::optional<Element> parseElement(CSVRow row) {
+template <class Text>
+std::optional<BasicElement<Text>> parseElementAs(CSVRow row) {
   if (row.size() < 3) return std::nullopt;
   const auto color = parseInteger(row[2]);
   if (!color) return std::nullopt;
-  return Element{text(row[0]), text(row[1]), *color, row.size() > 3 ? optionalText(row[3]) : std::nullopt};
+  return BasicElement<Text>{text<Text>(row[0]), text<Text>(row[1]), *color, row.size() > 3 ? optionalText<Text>(row[3]) : std::nullopt};
 }
 
-std::optional<Minifig> parseMinifig(CSVRow row) {
+template <class Text>
+std::optional<BasicMinifig<Text>> parseMinifigAs(CSVRow row) {
   if (row.size() < 4) return std::nullopt;
   const auto parts = parseInteger(row[2]);
   if (!parts) return std::nullopt;
-  return Minifig{text(row[0]), text(row[1]), *parts, optionalText(row[3])};
+  return BasicMinifig<Text>{text<Text>(row[0]), text<Text>(row[1]), *parts, optionalText<Text>(row[3])};
 }
 
-std::optional<RebrickableSet> parseSet(CSVRow row) {
+template <class Text>
+std::optional<BasicRebrickableSet<Text>> parseSetAs(CSVRow row) {
   if (row.size() < 6) return std::nullopt;
   const auto year = parseInteger(row[2]);
   const auto theme = parseInteger(row[3]);
   const auto parts = parseInteger(row[4]);
   if (!year || !theme || !parts) return std::nullopt;
-  return RebrickableSet{text(row[0]), text(row[1]), *year, *theme, *parts, optionalText(row[5])};
+  return BasicRebrickableSet<Text>{text<Text>(row[0]), text<Text>(row[1]), *year, *theme, *parts, optionalText<Text>(row[5])};
 }
 
-std::optional<Inventory> parseInventory(CSVRow row) {
+template <class Text>
+std::optional<BasicInventory<Text>> parseInventoryAs(CSVRow row) {
   if (row.size() < 3) return std::nullopt;
   const auto id = parseInteger(row[0]);
   const auto version = parseInteger(row[1]);
   if (!id || !version) return std::nullopt;
-  return Inventory{*id, *version, text(row[2])};
+  return BasicInventory<Text>{*id, *version, text<Text>(row[2])};
 }
 
-std::optional<InventoryPart> parseInventoryPart(CSVRow row) {
+template <class Text>
+std::optional<BasicInventoryPart<Text>> parseInventoryPartAs(CSVRow row) {
   if (row.size() < 6) return std::nullopt;
   const auto inventory = parseInteger(row[0]);
   const auto color = parseInteger(row[2]);
   const auto quantity = parseInteger(row[3]);
   if (!inventory || !color || !quantity) return std::nullopt;
-  return InventoryPart{*inventory, text(row[1]), *color, *quantity, parseBoolean(row[4]), optionalText(row[5])};
+  return BasicInventoryPart<Text>{*inventory, text<Text>(row[1]), *color, *quantity, parseBoolean(row[4]), optionalText<Text>(row[5])};
 }
 
-std::optional<InventorySet> parseInventorySet(CSVRow row) {
+template <class Text>
+std::optional<BasicInventorySet<Text>> parseInventorySetAs(CSVRow row) {
   if (row.size() < 3) return std::nullopt;
   const auto inventory = parseInteger(row[0]);
   const auto quantity = parseInteger(row[2]);
   if (!inventory || !quantity) return std::nullopt;
-  return InventorySet{*inventory, text(row[1]), *quantity};
+  return BasicInventorySet<Text>{*inventory, text<Text>(row[1]), *quantity};
 }
 
-std::optional<InventoryMinifig> parseInventoryMinifig(CSVRow row) {
+template <class Text>
+std::optional<BasicInventoryMinifig<Text>> parseInventoryMinifigAs(CSVRow row) {
   if (row.size() < 3) return std::nullopt;
   const auto inventory = parseInteger(row[0]);
   const auto quantity = parseInteger(row[2]);
   if (!inventory || !quantity) return std::nullopt;
-  return InventoryMinifig{*inventory, text(row[1]), *quantity};
+  return BasicInventoryMinifig<Text>{*inventory, text<Text>(row[1]), *quantity};
 }
+
+#define PELLWORTH_INSTANTIATE(Record, name)                                                      \
+  template std::optional<Basic##Record<QString>> name##As<QString>(CSVRow);                    \
+  template std::optional<Basic##Record<QByteArrayView>> name##As<QByteArrayView>(CSVRow);
+
+PELLWORTH_INSTANTIATE(Theme, parseTheme)
+PELLWORTH_INSTANTIATE(Color, parseColor)
+PELLWORTH_INSTANTIATE(PartCategory, parsePartCategory)
+PELLWORTH_INSTANTIATE(Part, parsePart)
+PELLWORTH_INSTANTIATE(PartRelationship, parsePartRelationship)
+PELLWORTH_INSTANTIATE(Element, parseElement)
+PELLWORTH_INSTANTIATE(Minifig, parseMinifig)
+PELLWORTH_INSTANTIATE(RebrickableSet, parseSet)
+PELLWORTH_INSTANTIATE(Inventory, parseInventory)
+PELLWORTH_INSTANTIATE(InventoryPart, parseInventoryPart)
+PELLWORTH_INSTANTIATE(InventorySet, parseInventorySet)
+PELLWORTH_INSTANTIATE(InventoryMinifig, parseInventoryMinifig)
+
+#undef PELLWORTH_INSTANTIATE
 
 #define PELLWORTH_OVER_TEXTS(Record, name) \
   std::optional<Record> name(const QStringList& row) { return overTexts(row, [](CSVRow r) { return name(r); }); }

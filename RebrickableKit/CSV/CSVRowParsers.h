@@ -21,18 +21,44 @@ namespace pellworth::CSVRowParsers {
 std::optional<qint64> parseInteger(QByteArrayView field);
 bool parseBoolean(QByteArrayView field);
 
-std::optional<Theme> parseTheme(CSVRow row);
-std::optional<Color> parseColor(CSVRow row);
-std::optional<PartCategory> parsePartCategory(CSVRow row);
-std::optional<Part> parsePart(CSVRow row);
-std::optional<PartRelationship> parsePartRelationship(CSVRow row);
-std::optional<Element> parseElement(CSVRow row);
-std::optional<Minifig> parseMinifig(CSVRow row);
-std::optional<RebrickableSet> parseSet(CSVRow row);
-std::optional<Inventory> parseInventory(CSVRow row);
-std::optional<InventoryPart> parseInventoryPart(CSVRow row);
-std::optional<InventorySet> parseInventorySet(CSVRow row);
-std::optional<InventoryMinifig> parseInventoryMinifig(CSVRow row);
+// Text is QString, or QByteArrayView for views into the row's bytes.
+template <class Text>
+std::optional<BasicTheme<Text>> parseThemeAs(CSVRow row);
+template <class Text>
+std::optional<BasicColor<Text>> parseColorAs(CSVRow row);
+template <class Text>
+std::optional<BasicPartCategory<Text>> parsePartCategoryAs(CSVRow row);
+template <class Text>
+std::optional<BasicPart<Text>> parsePartAs(CSVRow row);
+template <class Text>
+std::optional<BasicPartRelationship<Text>> parsePartRelationshipAs(CSVRow row);
+template <class Text>
+std::optional<BasicElement<Text>> parseElementAs(CSVRow row);
+template <class Text>
+std::optional<BasicMinifig<Text>> parseMinifigAs(CSVRow row);
+template <class Text>
+std::optional<BasicRebrickableSet<Text>> parseSetAs(CSVRow row);
+template <class Text>
+std::optional<BasicInventory<Text>> parseInventoryAs(CSVRow row);
+template <class Text>
+std::optional<BasicInventoryPart<Text>> parseInventoryPartAs(CSVRow row);
+template <class Text>
+std::optional<BasicInventorySet<Text>> parseInventorySetAs(CSVRow row);
+template <class Text>
+std::optional<BasicInventoryMinifig<Text>> parseInventoryMinifigAs(CSVRow row);
+
+inline std::optional<Theme> parseTheme(CSVRow row) { return parseThemeAs<QString>(row); }
+inline std::optional<Color> parseColor(CSVRow row) { return parseColorAs<QString>(row); }
+inline std::optional<PartCategory> parsePartCategory(CSVRow row) { return parsePartCategoryAs<QString>(row); }
+inline std::optional<Part> parsePart(CSVRow row) { return parsePartAs<QString>(row); }
+inline std::optional<PartRelationship> parsePartRelationship(CSVRow row) { return parsePartRelationshipAs<QString>(row); }
+inline std::optional<Element> parseElement(CSVRow row) { return parseElementAs<QString>(row); }
+inline std::optional<Minifig> parseMinifig(CSVRow row) { return parseMinifigAs<QString>(row); }
+inline std::optional<RebrickableSet> parseSet(CSVRow row) { return parseSetAs<QString>(row); }
+inline std::optional<Inventory> parseInventory(CSVRow row) { return parseInventoryAs<QString>(row); }
+inline std::optional<InventoryPart> parseInventoryPart(CSVRow row) { return parseInventoryPartAs<QString>(row); }
+inline std::optional<InventorySet> parseInventorySet(CSVRow row) { return parseInventorySetAs<QString>(row); }
+inline std::optional<InventoryMinifig> parseInventoryMinifig(CSVRow row) { return parseInventoryMinifigAs<QString>(row); }
 
 // The same parsers over rows of texts, as CSVParser::parse returns them.
 std::optional<Theme> parseTheme(const QStringList& row);

@@ -18,6 +18,11 @@ void SQLiteStatement::bind(QByteArrayView utf8Text) {
                     int(utf8Text.size()), SQLITE_TRANSIENT);
 }
 
+void SQLiteStatement::bindBorrowed(QByteArrayView utf8Text) {
+  sqlite3_bind_text(state_->stmt, state_->bindIndex++, utf8Text.data() ? utf8Text.data() : "",
+                    int(utf8Text.size()), SQLITE_STATIC);
+}
+
 void SQLiteStatement::bind(qint64 value) {
   sqlite3_bind_int64(state_->stmt, state_->bindIndex++, value);
 }

@@ -30,6 +30,9 @@ class SQLiteStatement {
   void bind(std::optional<qint64> value);         // absent binds NULL
   void bind(bool value);                          // 1 or 0
   void bind(const char*) = delete;                // would silently bind a bool
+  // Binds text that SQLite reads in place, without a copy: the bytes must stay valid until
+  // the statement is reset and its bindings cleared.
+  void bindBorrowed(QByteArrayView utf8Text);
 
   // True exactly when a row is ready.
   bool step();

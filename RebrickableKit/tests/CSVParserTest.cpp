@@ -2,6 +2,8 @@
 #include "CSV/CSVReader.h"
 
 #include <QBuffer>
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace pellworth;

@@ -1,6 +1,8 @@
 #include "CSV/CSVRowParsers.h"
 
 #include <QSet>
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace pellworth;

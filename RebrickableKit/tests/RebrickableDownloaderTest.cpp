@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <map>

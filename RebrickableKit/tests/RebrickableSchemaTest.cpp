@@ -2,6 +2,8 @@
 #include "SQLite/SQLiteConnection.h"
 
 #include <QRegularExpression>
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace pellworth;

@@ -1,0 +1,96 @@
+#include "CSV/CSVRowFeeder.h"
+
+#include "CatalogError.h"
+
+#include <QIODevice>
+
+namespace pellworth {
+
+namespace {
+
+constexpr qsizetype batchBytes = 512 * 1024;
+constexpr size_t maxReadyBatches = 8;
+
+// Ends the helper thread's read when the consumer has stopped.
+struct Stopped {};
+
+}  // namespace
+
+CSVRowFeeder::CSVRowFeeder(QIODevice& device, QString displayName)
+    : device_(device), displayName_(std::move(displayName)), thread_([this] { read(); }) {}
+
+CSVRowFeeder::~CSVRowFeeder() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void CSVRowFeeder::read() {
+  try {
+    Batch batch;
+    CSVReader reader([&](CSVRow row) {
+      for (const QByteArrayView field : row) {
+        if (!field.isValidUtf8())
+          throw FileSystemError(QStringLiteral("Could not read %1: the file is not UTF-8 text.").arg(displayName_));
+        batch.bytes.append(field.data(), field.size());
+        batch.fieldEnds.push_back(batch.bytes.size());
+      }
+      batch.fieldCounts.push_back(int(row.size()));
+      if (batch.bytes.size() >= batchBytes) push(std::exchange(batch, Batch()));
+    });
+    if (!reader.readAll(device_))
+      throw FileSystemError(QStringLiteral("Could not read %1: %2").arg(displayName_, device_.errorString()));
+    if (!batch.fieldCounts.empty()) push(std::move(batch));
+  } catch (const Stopped&) {
+    return;
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    error_ = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+  }
+  changed_.notify_all();
+}
+
+void CSVRowFeeder::push(Batch&& batch) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stopped_ || ready_.size() < maxReadyBatches; });
+  if (stopped_) throw Stopped();
+  ready_.push_back(std::move(batch));
+  lock.unlock();
+  changed_.notify_all();
+}
+
+void CSVRowFeeder::forEachRow(const std::function<void(CSVRow)>& onRow) {
+  std::vector<QByteArrayView> fields;
+  for (;;) {
+    Batch batch;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
+      if (ready_.empty()) break;  // finished, everything handed over
+      batch = std::move(ready_.front());
+      ready_.pop_front();
+    }
+    changed_.notify_all();
+    size_t field = 0;
+    qsizetype start = 0;
+    for (const int count : batch.fieldCounts) {
+      fields.clear();
+      for (int f = 0; f < count; ++f, ++field) {
+        fields.emplace_back(batch.bytes.constData() + start, batch.fieldEnds[field] - start);
+        start = batch.fieldEnds[field];
+      }
+      onRow(CSVRow(fields));
+    }
+  }
+  std::lock_guard lock(mutex_);
+  if (error_) std::rethrow_exception(error_);
+}
+
+}  // namespace pellworth

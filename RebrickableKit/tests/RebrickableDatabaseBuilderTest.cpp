@@ -1,0 +1,214 @@
+#include "CatalogFixtures.h"
+#include "RebrickableDatabaseBuilder.h"
+#include "RebrickableDownloader.h"
+#include "SQLite/SQLiteConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+using namespace pellworth;
+using namespace pellworth::RebrickableDatabaseBuilder;
+
+namespace {
+
+class RebrickableDatabaseBuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const QString& name : RebrickableDownloader::allFiles())
+      QFile::copy(QDir(test::fixtureCatalogDir()).filePath(name + ".csv"), table(name));
+  }
+
+  QString table(const QString& name) const { return QDir(tableDir.path()).filePath(name + ".csv"); }
+  QString outputPath() const { return QDir(out.path()).filePath("rebrickable.sqlite.building"); }
+
+  std::vector<BuildPhase> buildCatalog(const CancellationToken& token = {}) {
+    std::vector<BuildPhase> phases;
+    build(tableDir.path(), outputPath(), [&](const BuildPhase& phase) { phases.push_back(phase); }, token);
+    return phases;
+  }
+
+  QStringList rows(const QString& sql) {
+    SQLiteConnection db(outputPath(), SQLiteConnection::OpenMode::readOnly);
+    return db.query(sql, {}, [](SQLiteStatement& s) {
+      QStringList fields;
+      for (int i = 0; i < sqlite3_column_count(s.handle()); ++i) fields.append(s.optionalString(i).value_or("NULL"));
+      return fields.join('|');
+    });
+  }
+
+  QTemporaryDir tableDir;
+  QTemporaryDir out;
+};
+
+TEST_F(RebrickableDatabaseBuilderTest, ReportsSixteenPhasesInOrder) {
+  const std::vector<BuildPhase> phases = buildCatalog();
+  ASSERT_EQ(phases.size(), 16u);
+  double done = 0;
+  for (size_t i = 0; i < 12; ++i) {
+    const TableEntry& entry = RebrickableDatabaseBuilder::tables()[i];
+    EXPECT_EQ(phases[i], BuildPhase::importing(entry.tableName, done / totalWeight)) << i;
+    done += entry.weight;
+  }
+  EXPECT_EQ(done, totalWeight);
+  EXPECT_EQ(phases[0], BuildPhase::importing("themes", 0.0));
+  EXPECT_EQ(phases[11].tableName, "inventory_minifigs");
+  EXPECT_NEAR(phases[11].progress, 1'088'000.0 / 1'128'000.0, 1e-12);
+  EXPECT_EQ(phases[12], BuildPhase::importing("", 1.0));
+  EXPECT_EQ(phases[13], BuildPhase::creatingIndexes());
+  EXPECT_EQ(phases[14], BuildPhase::vacuuming());
+  EXPECT_EQ(phases[15].kind, BuildPhase::Kind::complete);
+  EXPECT_EQ(phases[15].fileSize, QFileInfo(outputPath()).size());
+  EXPECT_GT(phases[15].duration, 0.0);
+}
+
+TEST_F(RebrickableDatabaseBuilderTest, StoresEveryAcceptedRowAndSkipsTheRest) {
+  buildCatalog();
+  struct Case {
+    const char* sql;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      // Bad id skipped, first of two equal keys kept, unparsable parent absent.
+      {"SELECT id, name, parent_id FROM themes ORDER BY id",
+       {"1|Technic|NULL", "2|Arctic Technic|1", "3|Star Wars, Episode \"IV\"|NULL", "4|Ultimate Collector Series|3",
+        "5|Loop A|6", "6|Loop B|5", "7|Odd Parent|NULL"}},
+      {"SELECT id, name, rgb, is_trans FROM colors ORDER BY id",
+       {"-1|[Unknown]|0033B2|0", "0|Black|05131D|0", "4|Red|C91A09|0", "36|Trans-Red|C91A09|1"}},
+      {"SELECT * FROM part_categories ORDER BY id", {"1|Baseplates", "11|Bricks"}},
+      {"SELECT * FROM parts ORDER BY rowid",
+       {"3001|Brick 2 x 4|11|Plastic", "3002|Brick 2 x 3, with \"quotes\"|11|Plastic",
+        "973c26h01pr0391|Torso Café|60|Plastic"}},
+      {"SELECT * FROM part_relationships ORDER BY rowid", {"P|3001pr0001|3001", "B|3001|3002", "M|3002|3001"}},
+      {"SELECT * FROM elements ORDER BY rowid",
+       {"300121|3001|4|3001", "4190230|973c26h01pr0391|19|NULL", "300126|3001|0|NULL"}},
+      {"SELECT * FROM minifigs ORDER BY rowid",
+       {"fig-000001|Toy Store Employee|4|https://cdn.rebrickable.com/media/sets/fig-000001.jpg",
+        "fig-000002|Captain \"Red\" Beard|5|NULL"}},
+      // Set images stay whole; five columns and a decimal year reject their rows.
+      {"SELECT * FROM sets ORDER BY rowid",
+       {"001-1|Gears|1965|1|43|https://cdn.rebrickable.com/media/sets/001-1.jpg", "10001-1|Café Corner|2007|4|2056|NULL"}},
+      {"SELECT * FROM inventories ORDER BY id", {"1|1|001-1", "2|1|10001-1", "3|2|10001-1", "4|1|fig-000001"}},
+      // Part images lose the part-images base; other URLs stay whole; keyless duplicates stay.
+      {"SELECT * FROM inventory_parts ORDER BY rowid",
+       {"1|3001|4|2|0|ldraw/4/3001.png", "1|3001|4|2|0|ldraw/4/3001.png", "3|3002|0|3|1|elements/6510695.jpg",
+        "3|3001|0|1|1|NULL", "1|3001|4|1|0|https://elsewhere.example/media/parts/3001.png"}},
+      {"SELECT * FROM inventory_sets", {"3|001-1|2"}},
+      {"SELECT * FROM inventory_minifigs ORDER BY rowid", {"3|fig-000001|1", "3|fig-000002|2"}},
+      {"PRAGMA user_version", {"4"}},
+      {"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'", {"17"}},
+      {"SELECT s.set_num FROM sets_fts f JOIN sets s ON s.rowid = f.rowid WHERE sets_fts MATCH 'cafe'", {"10001-1"}},
+      {"SELECT p.part_num FROM parts_fts f JOIN parts p ON p.rowid = f.rowid WHERE parts_fts MATCH 'brick' "
+       "ORDER BY p.part_num",
+       {"3001", "3002"}},
+      {"SELECT m.fig_num FROM minifigs_fts f JOIN minifigs m ON m.rowid = f.rowid WHERE minifigs_fts MATCH 'beard'",
+       {"fig-000002"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rows(c.sql), c.expected) << c.sql;
+}
+
+TEST_F(RebrickableDatabaseBuilderTest, ABuildReplacesAnOlderCatalog) {
+  buildCatalog();
+  ASSERT_TRUE(test::writeFile(table("sets"), "set_num,name,year,theme_id,num_parts,img_url\n9-1,New,2026,1,9,\n"));
+  ASSERT_TRUE(test::writeFile(outputPath() + "-journal", "stale"));
+  buildCatalog();
+  EXPECT_EQ(rows("SELECT set_num FROM sets"), QStringList{"9-1"});
+  EXPECT_FALSE(QFile::exists(outputPath() + "-journal"));
+}
+
+TEST_F(RebrickableDatabaseBuilderTest, EmptyAndHeaderOnlyTablesGiveEmptyTables) {
+  ASSERT_TRUE(test::writeFile(table("inventory_sets"), ""));
+  ASSERT_TRUE(test::writeFile(table("inventory_minifigs"), "inventory_id,fig_num,quantity\r\n"));
+  EXPECT_EQ(buildCatalog().size(), 16u);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM inventory_sets"), QStringList{"0"});
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM inventory_minifigs"), QStringList{"0"});
+}
+
+TEST_F(RebrickableDatabaseBuilderTest, AMissingTableEndsTheBuildAfterItsPhase) {
+  QFile::remove(table("minifigs"));
+  std::vector<BuildPhase> phases;
+  try {
+    build(tableDir.path(), outputPath(), [&](const BuildPhase& phase) { phases.push_back(phase); });
+    FAIL() << "no error";
+  } catch (const FileSystemError& error) {
+    EXPECT_TRUE(error.description().contains("minifigs.csv")) << error.what();
+  }
+  ASSERT_FALSE(phases.empty());
+  EXPECT_EQ(phases.back().tableName, "minifigs");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM elements"), QStringList{"3"});
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM sets"), QStringList{"0"});
+}
+
+TEST_F(RebrickableDatabaseBuilderTest, TextThatIsNotUtf8FailsTheBuild) {
+  ASSERT_TRUE(test::writeFile(table("colors"), "id,name,rgb,is_trans\r\n1,Bl\xffue,0055BF,False\r\n"));
+  try {
+    buildCatalog();
+    FAIL() << "no error";
+  } catch (const FileSystemError& error) {
+    EXPECT_EQ(error.description(), "Could not read colors.csv: the file is not UTF-8 text.");
+  }
+}
+
+TEST_F(RebrickableDatabaseBuilderTest, CancellationIsSeenBeforeEachTableAndBeforeTheIndexes) {
+  struct Case {
+    QString cancelAt;     // cancel when this table's import is reported
+    QString lastReported;
+  };
+  for (const Case& c : {Case{"inventory_parts", "inventory_parts"}, Case{"", ""}}) {
+    const CancellationToken token = CancellationToken::create();
+    std::vector<BuildPhase> phases;
+    EXPECT_THROW(build(tableDir.path(), outputPath(),
+                       [&](const BuildPhase& phase) {
+                         phases.push_back(phase);
+                         if (phase.kind == BuildPhase::Kind::importing && phase.tableName == c.cancelAt) token.cancel();
+                       },
+                       token),
+                 CancelledError);
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back().kind, BuildPhase::Kind::importing);
+    EXPECT_EQ(phases.back().tableName, c.lastReported);
+    // The table being imported when the cancellation came still finished.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM inventory_parts"), QStringList{"5"});
+  }
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'idx_%'"), QStringList{"0"});
+}
+
+// A write failure while inserting (here: the file may not grow) must end the build with
+// SQLite's own message rather than drop the rows.
+TEST_F(RebrickableDatabaseBuilderTest, AFailedInsertEndsTheBuildWithSQLitesMessage) {
+  QByteArray big = "inventory_id,part_num,color_id,quantity,is_spare,img_url\r\n";
+  for (int i = 0; i < 60000; ++i)
+    big += QByteArray::number(i) + ",part-" + QByteArray::number(i) + ",4,1,False,https://example.test/" +
+           QByteArray::number(i) + ".png\r\n";
+  ASSERT_TRUE(test::writeFile(table("inventory_parts"), big));
+
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = previous;
+  limited.rlim_cur = 1024 * 1024;
+  setrlimit(RLIMIT_FSIZE, &limited);
+  std::optional<SQLiteConnection::SQLiteError> failure;
+  try {
+    build(tableDir.path(), outputPath());
+  } catch (const SQLiteConnection::SQLiteError& error) {
+    failure = error;
+  }
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind(), SQLiteConnection::SQLiteError::Kind::executeFailed);
+  EXPECT_TRUE(failure->message().contains("full") || failure->message().contains("I/O")) << failure->what();
+}
+
+}  // namespace

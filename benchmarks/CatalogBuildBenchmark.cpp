@@ -1,0 +1,111 @@
+// Builds a catalog database from a folder of the twelve tables (".csv.gz" or ".csv") exactly
+// as the application does and prints each phase's time, the total, the file size and the
+// peak resident memory. Usage: catalog_build_benchmark <table folder> <output file>
+// `catalog_build_benchmark --schema-sql` prints the table script and
+// `catalog_build_benchmark --index-sql` the index, full-text and version scripts, so the
+// comparison script builds the same schema with the sqlite3 shell.
+
+#include "CatalogError.h"
+#include "RebrickableDatabaseBuilder.h"
+#include "RebrickableDownloader.h"
+#include "RebrickableSchema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace pellworth;
+
+namespace {
+
+double peakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// The folder the builder reads: the given one when it holds plain tables, else a temporary
+// one with the compressed tables decompressed into it.
+QString tableFolder(const QString& source, QTemporaryDir& scratch) {
+  bool needsGunzip = false;
+  for (const QString& name : RebrickableDownloader::allFiles())
+    needsGunzip = needsGunzip || !QFile::exists(QDir(source).filePath(name + ".csv"));
+  if (!needsGunzip) return source;
+  QElapsedTimer clock;
+  clock.start();
+  for (const QString& name : RebrickableDownloader::allFiles()) {
+    RebrickableDownloader::gunzip(QDir(source).filePath(name + ".csv.gz"),
+                                  QDir(scratch.path()).filePath(name + ".csv"));
+  }
+  std::printf("decompressed tables in %.3f s (not part of the build)\n", double(clock.nsecsElapsed()) / 1e9);
+  return scratch.path();
+}
+
+QString describe(const RebrickableDatabaseBuilder::BuildPhase& phase) {
+  using Kind = RebrickableDatabaseBuilder::BuildPhase::Kind;
+  switch (phase.kind) {
+    case Kind::importing:
+      return phase.tableName.isEmpty() ? QStringLiteral("import done") : QStringLiteral("import ") + phase.tableName;
+    case Kind::creatingIndexes:
+      return QStringLiteral("indexes and full-text tables");
+    case Kind::vacuuming:
+      return QStringLiteral("vacuum");
+    case Kind::complete:
+      return QStringLiteral("complete");
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc == 2 && QByteArrayView(argv[1]) == "--schema-sql") {
+    std::printf("%s\n", qPrintable(RebrickableSchema::tablesScript));
+    return 0;
+  }
+  if (argc == 2 && QByteArrayView(argv[1]) == "--index-sql") {
+    for (const QString& script : {RebrickableSchema::indexesScript, RebrickableSchema::setsFullTextScript,
+                                  RebrickableSchema::partsFullTextScript, RebrickableSchema::minifigsFullTextScript,
+                                  RebrickableSchema::versionStatement() + ';'})
+      std::printf("%s\n", qPrintable(script));
+    return 0;
+  }
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <table folder> <output file>\n", argv[0]);
+    return 2;
+  }
+  const QString source = QString::fromLocal8Bit(argv[1]);
+  const QString output = QString::fromLocal8Bit(argv[2]);
+  try {
+    QTemporaryDir scratch;
+    const QString folder = tableFolder(source, scratch);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 phaseStart = 0;
+    QString current;
+    qint64 fileSize = 0;
+    RebrickableDatabaseBuilder::build(folder, output, [&](const RebrickableDatabaseBuilder::BuildPhase& phase) {
+      const qint64 now = clock.nsecsElapsed();
+      if (!current.isEmpty())
+        std::printf("  %-34s %8.3f s\n", qPrintable(current), double(now - phaseStart) / 1e9);
+      current = describe(phase);
+      phaseStart = now;
+      if (phase.kind == RebrickableDatabaseBuilder::BuildPhase::Kind::complete) fileSize = phase.fileSize;
+    });
+    std::printf("total build time: %.3f s\n", double(clock.nsecsElapsed()) / 1e9);
+    std::printf("file size: %lld bytes (%.1f MiB)\n", static_cast<long long>(fileSize), double(fileSize) / 1048576.0);
+    std::printf("peak resident memory: %.1f MiB\n", peakResidentMiB());
+  } catch (const CatalogError& error) {
+    std::fprintf(stderr, "build failed: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
