@@ -16,12 +16,14 @@ EntityDescription::EntityDescription(QString name) : name_(std::move(name)) {}
 
 EntityDescription& EntityDescription::attribute(const QString& name, AttributeType type, bool indexed) {
   attributes_.append({name, type, indexed});
+  reindex();
   return *this;
 }
 
 EntityDescription& EntityDescription::toOne(const QString& name, const QString& destination,
                                             const QString& inverse, DeleteRule rule) {
   relationships_.append({name, destination, inverse, false, rule});
+  reindex();
   return *this;
 }
 
@@ -55,27 +57,22 @@ QList<const RelationshipDescription*> EntityDescription::toOneRelationships() co
   return result;
 }
 
-int EntityDescription::storedPropertyCount() const {
-  return int(attributes_.size() + toOneRelationships().size());
+void EntityDescription::reindex() {
+  storedNames_.clear();
+  for (const auto& attribute : attributes_) storedNames_.append(attribute.name);
+  for (const auto& relationship : relationships_)
+    if (!relationship.toMany) storedNames_.append(relationship.name);
+  storedIndex_.clear();
+  for (int i = 0; i < storedNames_.size(); ++i) storedIndex_.insert(storedNames_[i], i);
 }
 
-int EntityDescription::storedPropertyIndex(QStringView name) const {
-  for (int i = 0; i < attributes_.size(); ++i)
-    if (attributes_[i].name == name) return i;
-  int index = int(attributes_.size());
-  for (const auto& relationship : relationships_) {
-    if (relationship.toMany) continue;
-    if (relationship.name == name) return index;
-    ++index;
-  }
-  return -1;
+int EntityDescription::storedPropertyCount() const { return int(storedNames_.size()); }
+
+int EntityDescription::storedPropertyIndex(const QString& name) const {
+  return storedIndex_.value(name, -1);
 }
 
-QString EntityDescription::storedPropertyName(int index) const {
-  if (index < attributes_.size()) return attributes_[index].name;
-  const auto toOnes = toOneRelationships();
-  return toOnes.value(index - attributes_.size())->name;
-}
+QString EntityDescription::storedPropertyName(int index) const { return storedNames_.value(index); }
 
 ObjectModel& ObjectModel::add(EntityDescription entity) {
   entities_.append(std::move(entity));

@@ -68,15 +68,19 @@ class EntityDescription {
   // Stored properties in a fixed order: the attributes, then the to-one relationships.
   // An object keeps its values in this order.
   int storedPropertyCount() const;
-  int storedPropertyIndex(QStringView name) const;  // -1 when the name is no stored property
+  int storedPropertyIndex(const QString& name) const;  // -1 when the name is no stored property
   QString storedPropertyName(int index) const;
   QList<const RelationshipDescription*> toOneRelationships() const;
 
  private:
+  void reindex();
+
   QString name_;
   QList<AttributeDescription> attributes_;
   QList<RelationshipDescription> relationships_;
   Factory factory_;
+  QStringList storedNames_;
+  QHash<QString, int> storedIndex_;
 };
 
 // The object model: the entities a store holds. Names are checked when the model is sealed:

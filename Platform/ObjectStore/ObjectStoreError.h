@@ -10,7 +10,17 @@ namespace pellworth {
 // does not commit, a predicate that does not parse or names an unknown key path.
 class ObjectStoreError : public std::runtime_error {
  public:
-  enum class Code { InvalidModel, InvalidPredicate, UnknownKeyPath, StoreOpen, Migration, Save, Database, UnknownObject };
+  enum class Code {
+    InvalidModel,
+    InvalidPredicate,
+    UnknownKeyPath,
+    StoreOpen,
+    Migration,
+    Save,
+    Database,
+    UnknownObject,     // an id that names no object (unknown, or deleted)
+    InvalidOperation,  // a value of the wrong kind, a relationship across contexts
+  };
 
   ObjectStoreError(Code code, const QString& message)
       : std::runtime_error(message.toStdString()), code_(code), message_(message) {}

@@ -190,6 +190,18 @@ QString operatorText(Predicate::Operator op) {
   return {};
 }
 
+std::optional<Predicate::Operator> mirroredOperator(Predicate::Operator op) {
+  switch (op) {
+    case Predicate::Operator::Less: return Predicate::Operator::Greater;
+    case Predicate::Operator::LessOrEqual: return Predicate::Operator::GreaterOrEqual;
+    case Predicate::Operator::Greater: return Predicate::Operator::Less;
+    case Predicate::Operator::GreaterOrEqual: return Predicate::Operator::LessOrEqual;
+    case Predicate::Operator::Equal:
+    case Predicate::Operator::NotEqual: return op;
+    default: return std::nullopt;
+  }
+}
+
 namespace {
 
 QString optionsText(int options) {

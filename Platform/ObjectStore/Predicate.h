@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace pellworth {
 
@@ -109,5 +110,8 @@ class Predicate {
 };
 
 QString operatorText(Predicate::Operator op);
+// The operator that says the same with its sides swapped ("5 < x" is "x > 5"); nullopt for
+// CONTAINS, BEGINSWITH and IN, which have no mirror.
+std::optional<Predicate::Operator> mirroredOperator(Predicate::Operator op);
 
 }  // namespace pellworth

@@ -1,3 +1,4 @@
+#include "Decimal.h"
 #include "ObjectStore/ObjectID.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/Predicate.h"
@@ -394,6 +395,9 @@ class Parser {
       } else if (type.text == QLatin1String("NSData")) {
         auto decoded = QByteArray::fromBase64Encoding(value.text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (decoded) return *decoded;
+      } else if (type.text == QLatin1String("NSDecimalNumber")) {
+        const auto decimal = Decimal::fromString(value.text);
+        if (decimal) return QVariant::fromValue(*decimal);
       } else if (type.text == QLatin1String("ObjectID")) {
         const auto id = ObjectID::fromUriText(value.text);
         if (!id.isNull()) return QVariant::fromValue(id);

@@ -1,5 +1,6 @@
 #include "ObjectStore/PredicateValue.h"
 
+#include "Decimal.h"
 #include "ObjectStore/ObjectID.h"
 #include "ObjectStore/ObjectStoreError.h"
 
@@ -59,6 +60,7 @@ QVariant normalizedScalar(const QVariant& value) {
     if (value.value<ObjectID>().isNull()) return {};
     return value;
   }
+  if (value.metaType() == QMetaType::fromType<Decimal>()) return value;
   invalid(QStringLiteral("Unsupported predicate argument of type %1").arg(QString::fromLatin1(value.typeName())));
 }
 
@@ -121,6 +123,7 @@ QString predicateValueFormat(const QVariant& value) {
     default: break;
   }
   if (value.metaType() == QMetaType::fromType<ObjectID>()) return castText(value.value<ObjectID>().uriText(), "ObjectID");
+  if (value.metaType() == QMetaType::fromType<Decimal>()) return castText(value.value<Decimal>().toString(), "NSDecimalNumber");
   return QStringLiteral("nil");
 }
 

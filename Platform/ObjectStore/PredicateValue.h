@@ -6,7 +6,7 @@
 namespace pellworth {
 
 // Brings a value given to a predicate into its normal kind: nil (invalid), bool, qint64, double,
-// QString, QDateTime (UTC), QUuid, QByteArray, ObjectID or a QVariantList of these. Throws
+// QString, QDateTime (UTC), QUuid, QByteArray, Decimal, ObjectID or a QVariantList of these. Throws
 // ObjectStoreError (InvalidPredicate) for any other kind, a non-finite number or an invalid date.
 QVariant normalizedPredicateValue(const QVariant& value);
 

@@ -243,7 +243,9 @@ class Compiler {
     Operator op = p.comparisonOperator();
     if (left.kind() == Expression::Kind::Constant && right.kind() != Expression::Kind::Constant) {
       std::swap(left, right);
-      op = mirrored(op, p);
+      const auto swapped = mirroredOperator(op);
+      if (!swapped) invalid(QStringLiteral("\"%1\" needs a key path on its left side").arg(p.format()));
+      op = *swapped;
     }
     return compare(operand(left, scope), op, p.options(), right, scope);
   }
@@ -258,18 +260,6 @@ class Compiler {
                                   : compare(member, p.comparisonOperator(), p.options(), p.rightExpression(), inner);
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 AND (%3))")
         .arg(inner.fromClause(), correlation(inner, toMany), condition);
-  }
-
-  static Operator mirrored(Operator op, const Predicate& p) {
-    switch (op) {
-      case Operator::Less: return Operator::Greater;
-      case Operator::LessOrEqual: return Operator::GreaterOrEqual;
-      case Operator::Greater: return Operator::Less;
-      case Operator::GreaterOrEqual: return Operator::LessOrEqual;
-      case Operator::Equal:
-      case Operator::NotEqual: return op;
-      default: invalid(QStringLiteral("\"%1\" needs a key path on its left side").arg(p.format()));
-    }
   }
 
   static bool comparable(const Resolved& a, const Resolved& b) {

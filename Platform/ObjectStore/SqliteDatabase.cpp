@@ -131,7 +131,10 @@ SqliteDatabase::SqliteDatabase(const QString& path) {
   sqlite3_create_collation_v2(db_, "decimal", SQLITE_UTF8, nullptr, decimalCollation, nullptr);
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(db_); }
+SqliteDatabase::~SqliteDatabase() {
+  cache_.clear();
+  sqlite3_close_v2(db_);
+}
 
 SqliteDatabase::Statement SqliteDatabase::prepare(const QString& sql) {
   sqlite3_stmt* statement = nullptr;
@@ -139,6 +142,13 @@ SqliteDatabase::Statement SqliteDatabase::prepare(const QString& sql) {
   if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &statement, nullptr) != SQLITE_OK)
     fail(errorMessage());
   return Statement(*this, statement);
+}
+
+SqliteDatabase::Statement& SqliteDatabase::cached(const QString& sql) {
+  auto found = cache_.find(sql);
+  if (found == cache_.end()) found = cache_.insert(sql, std::make_shared<Statement>(prepare(sql)));
+  (*found)->reset();
+  return **found;
 }
 
 void SqliteDatabase::execute(const QString& sql, const QVariantList& bindings) {

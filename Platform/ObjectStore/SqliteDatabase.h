@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 
@@ -48,6 +50,9 @@ class SqliteDatabase {
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
   Statement prepare(const QString& sql);
+  // A statement kept prepared for the statements the store runs again and again; handed out
+  // reset, with its bindings cleared.
+  Statement& cached(const QString& sql);
   void execute(const QString& sql, const QVariantList& bindings = {});
   // The first column of the first row, or an invalid QVariant without rows.
   QVariant scalar(const QString& sql, const QVariantList& bindings = {});
@@ -62,6 +67,7 @@ class SqliteDatabase {
 
  private:
   sqlite3* db_ = nullptr;
+  QHash<QString, std::shared_ptr<Statement>> cache_;
 };
 
 }  // namespace pellworth

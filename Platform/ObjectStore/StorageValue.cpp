@@ -1,9 +1,9 @@
 #include "ObjectStore/StorageValue.h"
 
+#include "Decimal.h"
 #include "ObjectStore/ObjectID.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -18,9 +18,14 @@ bool isNumber(const QVariant& value) {
 
 QString uuidText(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces); }
 
-QString decimalText(const QVariant& number) {
-  if (number.typeId() == QMetaType::Double) return QString::number(number.toDouble(), 'g', QLocale::FloatingPointShortest);
-  return QString::number(number.toLongLong());
+bool isDecimal(const QVariant& value) { return value.metaType() == QMetaType::fromType<Decimal>(); }
+
+std::optional<Decimal> decimalOf(const QVariant& number) {
+  if (isDecimal(number)) return number.value<Decimal>();
+  if (number.typeId() == QMetaType::Double) return Decimal::fromDouble(number.toDouble());
+  if (number.typeId() == QMetaType::LongLong || number.typeId() == QMetaType::Int) return Decimal(number.toLongLong());
+  if (number.typeId() == QMetaType::QString) return Decimal::fromString(number.toString());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -30,7 +35,10 @@ QVariant toStorage(const QVariant& value, AttributeType type) {
   switch (type) {
     case AttributeType::String: return value.toString();
     case AttributeType::Date: return QVariant::fromValue(value.toDateTime().toMSecsSinceEpoch());
-    case AttributeType::Decimal: return value.toString();
+    case AttributeType::Decimal: {
+      const auto decimal = decimalOf(value);
+      return decimal ? QVariant(decimal->toString()) : QVariant();
+    }
     case AttributeType::UUID: return uuidText(value.toUuid());
     case AttributeType::Binary: return value.toByteArray();
     case AttributeType::Int16:
@@ -49,7 +57,10 @@ QVariant fromStorage(const QVariant& stored, AttributeType type) {
   switch (type) {
     case AttributeType::String: return stored.toString();
     case AttributeType::Date: return QDateTime::fromMSecsSinceEpoch(stored.toLongLong(), Qt::UTC);
-    case AttributeType::Decimal: return stored.toString();
+    case AttributeType::Decimal: {
+      const auto decimal = Decimal::fromString(stored.toString());
+      return decimal ? QVariant::fromValue(*decimal) : QVariant();
+    }
     case AttributeType::UUID: return QUuid(stored.toString());
     case AttributeType::Binary: return stored.toByteArray();
     case AttributeType::Int16:
@@ -70,7 +81,8 @@ std::optional<QVariant> constantToStorage(const QVariant& constant, AttributeTyp
       if (kind == QMetaType::QDateTime) return QVariant::fromValue(constant.toDateTime().toMSecsSinceEpoch());
       break;
     case AttributeType::Decimal:
-      if (kind == QMetaType::LongLong || kind == QMetaType::Double) return decimalText(constant);
+      if (kind == QMetaType::LongLong || kind == QMetaType::Double || isDecimal(constant))
+        return decimalOf(constant)->toString();
       break;
     case AttributeType::UUID:
       if (kind == QMetaType::QUuid) return uuidText(constant.toUuid());
@@ -83,6 +95,7 @@ std::optional<QVariant> constantToStorage(const QVariant& constant, AttributeTyp
     case AttributeType::Int32:
     case AttributeType::Boolean:
       if (kind == QMetaType::Double) return constant;
+      if (isDecimal(constant)) return constant.value<Decimal>().toDouble();
       if (isNumber(constant)) return QVariant::fromValue(constant.toLongLong());
       break;
   }

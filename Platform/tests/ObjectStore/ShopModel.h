@@ -56,4 +56,33 @@ inline ObjectModel shopModel() {
   return model;
 }
 
+// The model the fixture file data/ObjectStore/shop-v1.sqlite was written with: no offers, no
+// prices or UUIDs, no spare flag. Kept to test the migration to shopModel().
+inline ObjectModel shopModelV1() {
+  ObjectModel model;
+  model.add(EntityDescription("Item")
+                .attribute("name", AttributeType::String)
+                .attribute("number", AttributeType::String, true)
+                .attribute("year", AttributeType::Int16)
+                .attribute("retired", AttributeType::Date)
+                .toMany("copies", "Copy", "item")
+                .toMany("lines", "Line", "item", DeleteRule::Cascade));
+  model.add(EntityDescription("Copy")
+                .attribute("label", AttributeType::String)
+                .attribute("added", AttributeType::Date)
+                .attribute("trashed", AttributeType::Boolean)
+                .toOne("item", "Item", "copies")
+                .toMany("entries", "Entry", "copy", DeleteRule::Cascade));
+  model.add(EntityDescription("Line")
+                .attribute("quantity", AttributeType::Int32)
+                .toOne("item", "Item", "lines")
+                .toMany("entries", "Entry", "line"));
+  model.add(EntityDescription("Entry")
+                .attribute("owned", AttributeType::Int32)
+                .toOne("copy", "Copy", "entries")
+                .toOne("line", "Line", "entries"));
+  model.validate();
+  return model;
+}
+
 }  // namespace pellworth::test

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ObjectStore/ObjectID.h"
+#include "ObjectStore/ObjectModel.h"
+
+#include <QBitArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+namespace pellworth {
+
+class ManagedObjectContext;
+
+// One object of the store as a context sees it. Objects belong to the context that made or
+// fetched them and are used on that context's thread only. The entity classes of the
+// application derive from it and add typed accessors over value()/setValue().
+//
+// Values have the accessor kind of their attribute: QString, QDateTime (UTC), Decimal, QUuid,
+// QByteArray (absent: an invalid QVariant), int for integers, bool for booleans. A to-one
+// relationship's value is the related ObjectID (absent: invalid).
+class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
+ public:
+  ManagedObject() = default;
+  virtual ~ManagedObject() = default;
+  ManagedObject(const ManagedObject&) = delete;
+  ManagedObject& operator=(const ManagedObject&) = delete;
+
+  const ObjectID& objectID() const { return id_; }
+  const EntityDescription& entity() const { return *entity_; }
+  // The context the object lives in; null once it was deleted and saved, rolled back out of
+  // existence, or its context is gone.
+  ManagedObjectContext* managedObjectContext() const { return context_; }
+
+  bool isInserted() const { return state_ == State::Inserted; }
+  bool isDeleted() const { return deleted_; }
+  bool isUpdated() const { return state_ == State::Updated; }
+  bool hasChanges() const { return isInserted() || isUpdated() || isDeleted(); }
+  QStringList changedKeys() const;
+
+  // Throws ObjectStoreError (UnknownKeyPath) for a key that is no attribute or to-one
+  // relationship, (InvalidOperation) for a value of the wrong kind.
+  QVariant value(const QString& key) const;
+  void setValue(const QString& key, const QVariant& value);
+
+  // To-one relationships: the related object (null when absent or deleted), and assigning it;
+  // the related object must live in the same context.
+  std::shared_ptr<ManagedObject> object(const QString& key) const;
+  void setObject(const QString& key, const ManagedObject* related);
+  // To-many relationships: the objects whose inverse to-one refers to this one, pending
+  // changes of the context included, in no defined order.
+  QList<std::shared_ptr<ManagedObject>> objects(const QString& key) const;
+
+ protected:
+  // Typed access for the entity classes.
+  std::optional<QString> stringValue(const QString& key) const;
+  std::optional<QDateTime> dateValue(const QString& key) const;
+  int intValue(const QString& key) const { return value(key).toInt(); }
+  bool boolValue(const QString& key) const { return value(key).toBool(); }
+  template <class T>
+  std::optional<T> optionalValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (!v.isValid()) return std::nullopt;
+    return v.value<T>();
+  }
+  template <class T>
+  void setOptional(const QString& key, const std::optional<T>& v) {
+    setValue(key, v ? QVariant::fromValue(*v) : QVariant());
+  }
+  template <class T>
+  std::shared_ptr<T> relatedObject(const QString& key) const {
+    return std::static_pointer_cast<T>(object(key));
+  }
+  template <class T>
+  QList<std::shared_ptr<T>> relatedObjects(const QString& key) const {
+    QList<std::shared_ptr<T>> typed;
+    for (const auto& member : objects(key)) typed.append(std::static_pointer_cast<T>(member));
+    return typed;
+  }
+
+ private:
+  friend class ManagedObjectContext;
+  enum class State { Clean, Inserted, Updated };
+
+  int propertyIndex(const QString& key) const;
+  void assign(int index, const QVariant& value);
+
+  ObjectID id_;
+  const EntityDescription* entity_ = nullptr;
+  ManagedObjectContext* context_ = nullptr;
+  QVector<QVariant> values_;
+  QBitArray changed_;
+  State state_ = State::Clean;
+  bool deleted_ = false;
+};
+
+using ObjectPtr = std::shared_ptr<ManagedObject>;
+
+}  // namespace pellworth

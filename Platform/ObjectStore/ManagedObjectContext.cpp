@@ -1,0 +1,420 @@
+#include "ObjectStore/ManagedObjectContext.h"
+
+#include "ObjectStore/BatchDelete.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/PredicateEvaluator.h"
+#include "ObjectStore/SqlFetchCompiler.h"
+#include "ObjectStore/StorageValue.h"
+#include "ObjectStore/StoreCoordinator.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+QString columnList(const EntityDescription& entity) {
+  QStringList columns;
+  for (int i = 0; i < entity.storedPropertyCount(); ++i) columns.append(quotedIdentifier(entity.storedPropertyName(i)));
+  return columns.join(QStringLiteral(", "));
+}
+
+QVariantList rowValues(SqliteDatabase::Statement& statement, int first) {
+  QVariantList values;
+  const int columns = statement.columnCount();
+  values.reserve(columns - first);
+  for (int i = first; i < columns; ++i) values.append(statement.value(i));
+  return values;
+}
+
+// An object's value of property `index` in stored form.
+QVariant storedValue(const ManagedObject& object, int index, const QVariant& value) {
+  const auto& attributes = object.entity().attributes();
+  if (index < attributes.size()) return toStorage(value, attributes[index].type);
+  return value.isValid() ? QVariant::fromValue(value.value<ObjectID>().primaryKey()) : QVariant();
+}
+
+}  // namespace
+
+ManagedObjectContext::ManagedObjectContext(std::shared_ptr<StoreCoordinator> coordinator)
+    : coordinator_(std::move(coordinator)) {}
+
+ManagedObjectContext::~ManagedObjectContext() {
+  for (const auto& weak : std::as_const(registered_))
+    if (const auto object = weak.lock()) object->context_ = nullptr;
+}
+
+void ManagedObjectContext::setAutomaticallyMergesChanges(bool merges) {
+  if (merges == mergesAutomatically_) return;
+  mergesAutomatically_ = merges;
+  if (merges)
+    mergeConnection_ = connect(coordinator_.get(), &StoreCoordinator::didSave, this, &ManagedObjectContext::storeDidSave);
+  else
+    disconnect(mergeConnection_);
+}
+
+void ManagedObjectContext::storeDidSave(const ObjectChanges& changes, quintptr origin) {
+  if (origin != quintptr(this)) mergeChanges(changes);
+}
+
+const EntityDescription& ManagedObjectContext::entityNamed(const QString& name) const {
+  const auto* entity = coordinator_->model().entityNamed(name);
+  if (!entity)
+    throw ObjectStoreError(ObjectStoreError::Code::UnknownKeyPath, QStringLiteral("Unknown entity \"%1\"").arg(name));
+  return *entity;
+}
+
+ObjectPtr ManagedObjectContext::insertNewObject(const QString& entityName) {
+  const EntityDescription& entity = entityNamed(entityName);
+  ObjectPtr object = entity.factory() ? entity.factory()() : std::make_shared<ManagedObject>();
+  object->id_ = ObjectID(coordinator_->storeIdentifier(), entity.name(), coordinator_->allocatePrimaryKey(entity.name()));
+  object->entity_ = &entity;
+  object->context_ = this;
+  object->values_.resize(entity.storedPropertyCount());
+  for (int i = 0; i < entity.attributes().size(); ++i) object->values_[i] = fromStorage({}, entity.attributes()[i].type);
+  object->changed_.resize(entity.storedPropertyCount());
+  object->state_ = ManagedObject::State::Inserted;
+  forgetExpired();
+  registered_.insert(object->id_, object);
+  inserted_.insert(object->id_, object);
+  return object;
+}
+
+void ManagedObjectContext::markUpdated(ManagedObject* object) {
+  if (object->state_ != ManagedObject::State::Clean) return;
+  object->state_ = ManagedObject::State::Updated;
+  updated_.insert(object->id_, object->shared_from_this());
+}
+
+void ManagedObjectContext::deleteObject(const ManagedObject* target) {
+  if (!target || target->context_ != this || target->deleted_) return;
+  auto* object = const_cast<ManagedObject*>(target);
+  const ObjectPtr strong = object->shared_from_this();
+  const bool wasInserted = object->isInserted();
+  object->deleted_ = true;
+  if (!wasInserted) deleted_.insert(object->id_, strong);
+  for (const auto& relationship : object->entity().relationships()) {
+    if (!relationship.toMany) continue;
+    for (const auto& member : object->objects(relationship.name)) {
+      if (relationship.deleteRule == DeleteRule::Cascade) deleteObject(member.get());
+      else if (!member->deleted_) member->setValue(relationship.inverseName, {});
+    }
+  }
+  if (wasInserted) {
+    inserted_.remove(object->id_);
+    detach(*object);
+  }
+}
+
+void ManagedObjectContext::detach(ManagedObject& object) {
+  registered_.remove(object.id_);
+  inserted_.remove(object.id_);
+  updated_.remove(object.id_);
+  deleted_.remove(object.id_);
+  object.deleted_ = true;
+  object.state_ = ManagedObject::State::Clean;
+  object.context_ = nullptr;
+}
+
+void ManagedObjectContext::forgetExpired() {
+  if (registered_.size() < registeredHighWater_) return;
+  registered_.removeIf([](decltype(registered_)::iterator entry) { return entry.value().expired(); });
+  registeredHighWater_ = std::max<qsizetype>(1024, registered_.size() * 2);
+}
+
+ObjectPtr ManagedObjectContext::materialize(const EntityDescription& entity, qint64 key, const QVariantList& storedValues) {
+  const ObjectID id(coordinator_->storeIdentifier(), entity.name(), key);
+  if (const auto found = registered_.constFind(id); found != registered_.cend()) {
+    if (ObjectPtr object = found->lock()) {
+      reloadValues(*object, storedValues, true);
+      return object;
+    }
+  }
+  ObjectPtr object = entity.factory() ? entity.factory()() : std::make_shared<ManagedObject>();
+  object->id_ = id;
+  object->entity_ = &entity;
+  object->context_ = this;
+  object->values_.resize(entity.storedPropertyCount());
+  object->changed_.resize(entity.storedPropertyCount());
+  reloadValues(*object, storedValues, false);
+  forgetExpired();
+  registered_.insert(id, object);
+  return object;
+}
+
+void ManagedObjectContext::reloadValues(ManagedObject& object, const QVariantList& stored, bool keepChanges) {
+  const auto& entity = object.entity();
+  const auto& attributes = entity.attributes();
+  const auto toOnes = entity.toOneRelationships();
+  for (int i = 0; i < entity.storedPropertyCount(); ++i) {
+    if (keepChanges && object.changed_.testBit(i)) continue;
+    if (i < attributes.size()) {
+      object.values_[i] = fromStorage(stored.value(i), attributes[i].type);
+    } else {
+      const QVariant key = stored.value(i);
+      object.values_[i] = key.isValid() ? QVariant::fromValue(ObjectID(coordinator_->storeIdentifier(),
+                                                                       toOnes[i - attributes.size()]->destinationEntity,
+                                                                       key.toLongLong()))
+                                        : QVariant();
+    }
+  }
+  if (!keepChanges) {
+    object.changed_.fill(false);
+    if (object.state_ == ManagedObject::State::Updated) updated_.remove(object.id_);
+    object.state_ = ManagedObject::State::Clean;
+  }
+}
+
+std::optional<QVariantList> ManagedObjectContext::storedRow(const ObjectID& id) {
+  const EntityDescription& entity = entityNamed(id.entityName());
+  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
+                          .arg(columnList(entity), quotedIdentifier(entity.name()), QLatin1String(kPrimaryKeyColumn));
+  return coordinator_->withDatabase([&](SqliteDatabase& db) -> std::optional<QVariantList> {
+    auto& statement = db.cached(sql);
+    statement.bind({QVariant::fromValue(id.primaryKey())});
+    if (!statement.step()) return std::nullopt;
+    return rowValues(statement, 0);
+  });
+}
+
+ObjectPtr ManagedObjectContext::loadObject(const ObjectID& id) {
+  const auto row = storedRow(id);
+  return row ? materialize(entityNamed(id.entityName()), id.primaryKey(), *row) : nullptr;
+}
+
+ObjectPtr ManagedObjectContext::objectIfExists(const ObjectID& id) {
+  if (id.isNull() || id.storeIdentifier() != coordinator_->storeIdentifier() ||
+      !coordinator_->model().entityNamed(id.entityName()))
+    return nullptr;
+  if (const auto found = registered_.constFind(id); found != registered_.cend()) {
+    if (ObjectPtr object = found->lock()) return object->deleted_ ? nullptr : object;
+  }
+  return loadObject(id);
+}
+
+ObjectPtr ManagedObjectContext::existingObject(const ObjectID& id) {
+  ObjectPtr object = objectIfExists(id);
+  if (!object)
+    throw ObjectStoreError(ObjectStoreError::Code::UnknownObject,
+                           QStringLiteral("No object with the id \"%1\"").arg(id.uriText()));
+  return object;
+}
+
+bool ManagedObjectContext::hasChanges() const { return !inserted_.isEmpty() || !updated_.isEmpty() || !deleted_.isEmpty(); }
+
+QList<ObjectPtr> ManagedObjectContext::pendingObjects(const QString& entityName) const {
+  QList<ObjectPtr> pending;
+  for (const auto* set : {&inserted_, &updated_, &deleted_})
+    for (const auto& object : *set)
+      if (object->entity().name() == entityName) pending.append(object);
+  return pending;
+}
+
+QList<ObjectPtr> ManagedObjectContext::pendingMatches(const FetchRequest& request) {
+  PredicateEvaluator evaluator(*this);
+  QList<ObjectPtr> matches;
+  for (const auto* set : {&inserted_, &updated_}) {
+    for (const auto& object : *set) {
+      if (object->entity().name() != request.entityName || object->deleted_) continue;
+      if (evaluator.evaluate(request.predicate, *object)) matches.append(object);
+    }
+  }
+  return matches;
+}
+
+QList<ObjectPtr> ManagedObjectContext::fetch(const FetchRequest& request) {
+  const EntityDescription& entity = entityNamed(request.entityName);
+  const QList<ObjectPtr> pending = pendingObjects(request.entityName);
+  FetchRequest stored = request;
+  QList<qint64> excluded;
+  if (!pending.isEmpty()) {
+    // The store cannot order or cut what it does not hold; that happens below.
+    stored.fetchLimit = 0;
+    stored.fetchOffset = 0;
+    for (const auto& object : pending)
+      if (!object->isInserted()) excluded.append(object->id_.primaryKey());
+  }
+  const auto statement = SqlFetchCompiler(coordinator_->model()).compile(stored, SqlFetchCompiler::Output::Rows, excluded);
+  const auto rows = coordinator_->withDatabase([&](SqliteDatabase& db) {
+    QList<std::pair<qint64, QVariantList>> rows;
+    auto query = db.prepare(statement.sql);
+    query.bind(statement.bindings);
+    while (query.step()) rows.append({query.integer(0), rowValues(query, 1)});
+    return rows;
+  });
+  QList<ObjectPtr> objects;
+  objects.reserve(rows.size());
+  for (const auto& [key, values] : rows) objects.append(materialize(entity, key, values));
+  if (pending.isEmpty()) return objects;
+
+  const QList<ObjectPtr> matches = pendingMatches(request);
+  if (!matches.isEmpty()) {
+    objects += matches;
+    PredicateEvaluator evaluator(*this);
+    std::stable_sort(objects.begin(), objects.end(), [&](const ObjectPtr& a, const ObjectPtr& b) {
+      return evaluator.compare(*a, *b, request.sortDescriptors) < 0;
+    });
+  }
+  const qsizetype offset = std::min<qsizetype>(request.fetchOffset, objects.size());
+  const qsizetype length = request.fetchLimit > 0 ? request.fetchLimit : objects.size();
+  return objects.mid(offset, length);
+}
+
+QList<ObjectID> ManagedObjectContext::fetchObjectIDs(const FetchRequest& request) {
+  QList<ObjectID> ids;
+  if (!pendingObjects(request.entityName).isEmpty()) {
+    for (const auto& object : fetch(request)) ids.append(object->id_);
+    return ids;
+  }
+  const EntityDescription& entity = entityNamed(request.entityName);
+  const auto statement = SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Identifiers);
+  coordinator_->withDatabase([&](SqliteDatabase& db) {
+    auto query = db.prepare(statement.sql);
+    query.bind(statement.bindings);
+    while (query.step()) ids.append(ObjectID(coordinator_->storeIdentifier(), entity.name(), query.integer(0)));
+  });
+  return ids;
+}
+
+int ManagedObjectContext::count(const FetchRequest& request) {
+  entityNamed(request.entityName);
+  QList<qint64> excluded;
+  const QList<ObjectPtr> pending = pendingObjects(request.entityName);
+  for (const auto& object : pending)
+    if (!object->isInserted()) excluded.append(object->id_.primaryKey());
+  const auto statement = SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Count, excluded);
+  const qint64 stored = coordinator_->withDatabase(
+      [&](SqliteDatabase& db) { return db.scalar(statement.sql, statement.bindings).toLongLong(); });
+  return int(stored + (pending.isEmpty() ? 0 : pendingMatches(request).size()));
+}
+
+void ManagedObjectContext::writeChanges() {
+  coordinator_->withDatabase([&](SqliteDatabase& db) {
+    db.transaction([&] {
+      for (const auto& object : std::as_const(inserted_)) {
+        const auto& entity = object->entity();
+        QStringList places;
+        for (int i = 0; i <= entity.storedPropertyCount(); ++i) places.append(QStringLiteral("?%1").arg(i + 1));
+        auto& statement = db.cached(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
+                                        .arg(quotedIdentifier(entity.name()), QLatin1String(kPrimaryKeyColumn),
+                                             columnList(entity), places.join(QStringLiteral(", "))));
+        QVariantList values = {QVariant::fromValue(object->id_.primaryKey())};
+        for (int i = 0; i < entity.storedPropertyCount(); ++i) values.append(storedValue(*object, i, object->values_[i]));
+        statement.bind(values);
+        statement.step();
+      }
+      for (const auto& object : std::as_const(updated_)) {
+        if (object->deleted_) continue;
+        QStringList assignments;
+        QVariantList values = {QVariant::fromValue(object->id_.primaryKey())};
+        for (int i = 0; i < object->changed_.size(); ++i) {
+          if (!object->changed_.testBit(i)) continue;
+          values.append(storedValue(*object, i, object->values_[i]));
+          assignments.append(QStringLiteral("%1 = ?%2").arg(quotedIdentifier(object->entity().storedPropertyName(i))).arg(values.size()));
+        }
+        auto& statement = db.cached(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?1")
+                                        .arg(quotedIdentifier(object->entity().name()),
+                                             assignments.join(QStringLiteral(", ")), QLatin1String(kPrimaryKeyColumn)));
+        statement.bind(values);
+        statement.step();
+      }
+      for (const auto& object : std::as_const(deleted_)) {
+        auto& statement = db.cached(QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
+                                        .arg(quotedIdentifier(object->entity().name()), QLatin1String(kPrimaryKeyColumn)));
+        statement.bind({QVariant::fromValue(object->id_.primaryKey())});
+        statement.step();
+      }
+      coordinator_->recordPrimaryKeys(db);
+    });
+  });
+}
+
+void ManagedObjectContext::save() {
+  if (!hasChanges()) return;
+  try {
+    writeChanges();
+  } catch (const ObjectStoreError& error) {
+    throw ObjectStoreError(ObjectStoreError::Code::Save, QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+  }
+  ObjectChanges changes;
+  for (const auto& object : std::as_const(inserted_)) {
+    changes.inserted.append(object->id_);
+    object->changed_.fill(false);
+    object->state_ = ManagedObject::State::Clean;
+  }
+  for (const auto& object : std::as_const(updated_)) {
+    if (object->deleted_) continue;
+    changes.updated.append(object->id_);
+    object->changed_.fill(false);
+    object->state_ = ManagedObject::State::Clean;
+  }
+  const auto deleted = deleted_;
+  for (const auto& object : deleted) {
+    changes.deleted.append(object->id_);
+    detach(*object);
+  }
+  inserted_.clear();
+  updated_.clear();
+  deleted_.clear();
+  emit objectsDidChange(changes);
+  coordinator_->announceSave(changes, quintptr(this));
+}
+
+void ManagedObjectContext::rollback() {
+  const auto inserted = inserted_;
+  for (const auto& object : inserted) detach(*object);
+  const QList<ObjectPtr> stored = updated_.values() + deleted_.values();
+  deleted_.clear();
+  for (const auto& object : stored) {
+    object->deleted_ = false;
+    if (const auto row = storedRow(object->id_)) reloadValues(*object, *row, false);
+    else detach(*object);
+  }
+  updated_.clear();
+}
+
+void ManagedObjectContext::refresh(ManagedObject* object, bool mergeChanges) {
+  if (!object || object->context_ != this || object->isInserted()) return;
+  if (const auto row = storedRow(object->id_)) reloadValues(*object, *row, mergeChanges);
+  else detach(*object);
+}
+
+void ManagedObjectContext::mergeChanges(const ObjectChanges& changes) {
+  for (const auto& id : changes.deleted) {
+    if (const auto found = registered_.constFind(id); found != registered_.cend())
+      if (const ObjectPtr object = found->lock()) detach(*object);
+  }
+  for (const auto& id : changes.updated) {
+    const auto found = registered_.constFind(id);
+    if (found == registered_.cend()) continue;
+    const ObjectPtr object = found->lock();
+    if (!object || object->deleted_) continue;
+    if (const auto row = storedRow(id)) reloadValues(*object, *row, true);
+    else detach(*object);
+  }
+  emit objectsDidChange(changes);
+}
+
+ObjectChanges ManagedObjectContext::executeBatchDelete(const QList<FetchRequest>& requests) {
+  ObjectChanges changes;
+  try {
+    changes = coordinator_->withDatabase([&](SqliteDatabase& db) {
+      ObjectChanges all;
+      db.transaction([&] {
+        for (const auto& request : requests) all.append(batchDelete(db, coordinator_->model(), coordinator_->storeIdentifier(), request));
+      });
+      return all;
+    });
+  } catch (const ObjectStoreError& error) {
+    if (error.code() == ObjectStoreError::Code::UnknownKeyPath || error.code() == ObjectStoreError::Code::InvalidPredicate) throw;
+    throw ObjectStoreError(ObjectStoreError::Code::Save, QStringLiteral("The objects could not be deleted: %1").arg(error.message()));
+  }
+  const QSet<ObjectID> deleted(changes.deleted.cbegin(), changes.deleted.cend());
+  changes.updated.removeIf([&](const ObjectID& id) { return deleted.contains(id); });
+  coordinator_->announceSave(changes, 0);
+  return changes;
+}
+
+}  // namespace pellworth

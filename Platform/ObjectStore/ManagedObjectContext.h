@@ -1,0 +1,120 @@
+#pragma once
+
+#include "ObjectStore/FetchRequest.h"
+#include "ObjectStore/ManagedObject.h"
+#include "ObjectStore/ObjectChanges.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+
+namespace pellworth {
+
+class StoreCoordinator;
+
+// A scratch pad over the store: objects fetched or inserted here, with pending inserts, changes
+// and deletes that this context's own fetches and counts already see, until save() commits
+// them in one transaction. A context and its objects are used on one thread at a time: the
+// view context on the main thread, a background context inside the one operation that made it.
+//
+// Merging: after another context saves (or batch-deletes), a context that merges automatically
+// (the view context) takes the change on its own thread: deleted objects leave it, updated
+// objects take the stored values of every property they have not changed themselves (changed
+// properties in memory win), and objectsDidChange reports the ids.
+class ManagedObjectContext : public QObject {
+  Q_OBJECT
+
+ public:
+  ~ManagedObjectContext() override;
+
+  QString name() const { return objectName(); }
+  void setName(const QString& name) { setObjectName(name); }
+  bool automaticallyMergesChanges() const { return mergesAutomatically_; }
+  void setAutomaticallyMergesChanges(bool merges);
+
+  // A new object of the entity; its id is permanent at once. Throws ObjectStoreError
+  // (UnknownKeyPath) for an unknown entity.
+  ObjectPtr insertNewObject(const QString& entityName);
+  template <class T>
+  std::shared_ptr<T> insert() {
+    return std::static_pointer_cast<T>(insertNewObject(T::entityName()));
+  }
+  // Marks the object deleted and applies the delete rules of its relationships (cascade:
+  // related objects are deleted too; nullify: their reference is cleared).
+  void deleteObject(const ManagedObject* object);
+
+  // Fetch and count throw ObjectStoreError for an unknown entity or key path and when the
+  // store cannot be read.
+  QList<ObjectPtr> fetch(const FetchRequest& request);
+  template <class T>
+  QList<std::shared_ptr<T>> fetch(const FetchRequest& request) {
+    QList<std::shared_ptr<T>> typed;
+    for (const auto& object : fetch(request)) typed.append(std::static_pointer_cast<T>(object));
+    return typed;
+  }
+  QList<ObjectID> fetchObjectIDs(const FetchRequest& request);
+  int count(const FetchRequest& request);
+
+  // The object with the id, loaded from the store when this context does not hold it yet.
+  // Throws ObjectStoreError (UnknownObject) when the id names no object: unknown, of another
+  // store, deleted in the store or deleted in this context.
+  ObjectPtr existingObject(const ObjectID& id);
+  // The same, but null instead of throwing.
+  ObjectPtr objectIfExists(const ObjectID& id);
+
+  bool hasChanges() const;
+  // Commits every pending change in one transaction. On failure nothing is written, the
+  // pending changes stay, and ObjectStoreError (Save) is thrown.
+  void save();
+  // Drops every pending change: inserted objects leave the context, changed and deleted ones
+  // return to their stored state.
+  void rollback();
+  // Reloads the object's stored values; with mergeChanges its own changed properties stay.
+  void refresh(ManagedObject* object, bool mergeChanges);
+
+  // Deletes every object that each request selects, in the store directly and in one
+  // transaction, applying the delete rules in the store too. The objects of this context that
+  // stood for them are not touched (as with any other store change, merging brings it in).
+  // Other contexts that merge automatically get the change. Throws ObjectStoreError (Save).
+  ObjectChanges executeBatchDelete(const QList<FetchRequest>& requests);
+
+  // Brings a change made elsewhere into this context (see the class comment). Call it on the
+  // context's thread.
+  void mergeChanges(const pellworth::ObjectChanges& changes);
+
+ signals:
+  // After this context saved or merged a change.
+  void objectsDidChange(const pellworth::ObjectChanges& changes);
+
+ private:
+  friend class PersistentContainer;
+  friend class ManagedObject;
+  friend class PredicateEvaluator;
+
+  explicit ManagedObjectContext(std::shared_ptr<StoreCoordinator> coordinator);
+
+  void storeDidSave(const pellworth::ObjectChanges& changes, quintptr origin);
+  const EntityDescription& entityNamed(const QString& name) const;
+  void markUpdated(ManagedObject* object);
+  ObjectPtr materialize(const EntityDescription& entity, qint64 key, const QVariantList& storedValues);
+  ObjectPtr loadObject(const ObjectID& id);
+  void reloadValues(ManagedObject& object, const QVariantList& storedValues, bool keepChanges);
+  std::optional<QVariantList> storedRow(const ObjectID& id);
+  QList<ObjectPtr> pendingObjects(const QString& entityName) const;
+  QList<ObjectPtr> pendingMatches(const FetchRequest& request);
+  void detach(ManagedObject& object);
+  void writeChanges();
+  void forgetExpired();
+
+  std::shared_ptr<StoreCoordinator> coordinator_;
+  bool mergesAutomatically_ = false;
+  QMetaObject::Connection mergeConnection_;
+  QHash<ObjectID, std::weak_ptr<ManagedObject>> registered_;
+  QHash<ObjectID, ObjectPtr> inserted_;
+  QHash<ObjectID, ObjectPtr> updated_;
+  QHash<ObjectID, ObjectPtr> deleted_;
+  qsizetype registeredHighWater_ = 1024;
+};
+
+}  // namespace pellworth

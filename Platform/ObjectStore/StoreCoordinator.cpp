@@ -1,0 +1,67 @@
+#include "ObjectStore/StoreCoordinator.h"
+
+#include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/SqlFetchCompiler.h"
+#include "ObjectStore/StoreSchema.h"
+
+namespace pellworth {
+
+namespace {
+
+// Write-ahead logging once the file is known to be a store of this model, so that a file that
+// cannot be opened or migrated is left exactly as it was.
+void useWriteAheadLog(SqliteDatabase& database) {
+  database.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+  database.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+}  // namespace
+
+StoreCoordinator::StoreCoordinator(std::shared_ptr<const ObjectModel> model, const QString& path)
+    : model_(std::move(model)) {
+  qRegisterMetaType<ObjectChanges>();
+  model_->validate();
+  try {
+    database_ = std::make_unique<SqliteDatabase>(path);
+    // Reading first: a file that is no database fails here, before anything is written to it.
+    database_->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    storeIdentifier_ = prepareStoreSchema(*database_, *model_);
+    if (path != QLatin1String(":memory:")) useWriteAheadLog(*database_);
+    auto recorded = database_->prepare(QStringLiteral("SELECT entity, max FROM pw_primary_keys"));
+    while (recorded.step()) highestKeys_.insert(recorded.value(0).toString(), recorded.integer(1));
+    for (const auto& entity : model_->entities()) {
+      const qint64 highest = database_
+                                 ->scalar(QStringLiteral("SELECT MAX(%1) FROM %2")
+                                              .arg(QLatin1String(kPrimaryKeyColumn), quotedIdentifier(entity.name())))
+                                 .toLongLong();
+      highestKeys_[entity.name()] = qMax(highestKeys_.value(entity.name()), highest);
+    }
+  } catch (const ObjectStoreError& error) {
+    if (error.code() == ObjectStoreError::Code::Migration) throw;
+    throw ObjectStoreError(ObjectStoreError::Code::StoreOpen,
+                           QStringLiteral("The store \"%1\" cannot be opened: %2").arg(path, error.message()));
+  }
+}
+
+qint64 StoreCoordinator::allocatePrimaryKey(const QString& entityName) {
+  std::lock_guard lock(keysMutex_);
+  return ++highestKeys_[entityName];
+}
+
+void StoreCoordinator::recordPrimaryKeys(SqliteDatabase& database) {
+  QHash<QString, qint64> keys;
+  {
+    std::lock_guard lock(keysMutex_);
+    keys = highestKeys_;
+  }
+  auto& statement = database.cached(QStringLiteral(
+      "INSERT INTO pw_primary_keys (entity, max) VALUES (?1, ?2) "
+      "ON CONFLICT (entity) DO UPDATE SET max = MAX(max, excluded.max)"));
+  for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+    statement.reset();
+    statement.bind({it.key(), QVariant::fromValue(it.value())});
+    statement.step();
+  }
+}
+
+}  // namespace pellworth

@@ -1,0 +1,313 @@
+#include "QtPrinters.h"
+#include "ShopFixture.h"
+#include "ShopModel.h"
+
+#include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/PersistentContainer.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace pellworth;
+using namespace pellworth::test;
+
+namespace {
+
+FetchRequest copyNamed(const QString& label) { return FetchRequest("Copy", Predicate::fromFormat("label == %@", {label})); }
+
+class Contexts : public testing::Test {
+ protected:
+  Contexts() {
+    Shop shop(view());
+    view().save();
+  }
+  ManagedObjectContext& view() { return container.viewContext(); }
+  ObjectPtr copy(ManagedObjectContext& context, const QString& label) { return context.fetch(copyNamed(label)).value(0); }
+
+  PersistentContainer container{"Shop", shopModel(), PersistentContainer::inMemoryStorePath()};
+};
+
+TEST_F(Contexts, KeepsEveryAttributeKindExactly) {
+  auto writer = container.newBackgroundContext();
+  const QDateTime when(QDate(2023, 12, 31), QTime(23, 59, 58, 123), QTimeZone(-5 * 3600));
+  const QByteArray bytes("\x00\x01\xff", 3);
+  auto object = writer->insertNewObject("Copy");
+  object->setValue("label", QString::fromUtf8("Zoë 🧱"));
+  object->setValue("added", when);
+  object->setValue("paid", decimal("0.1"));
+  object->setValue("uuid", kCopyA);
+  object->setValue("blob", bytes);
+  object->setValue("trashed", true);
+  auto line = writer->insertNewObject("Line");
+  line->setValue("quantity", 2147483647);
+  writer->save();
+
+  auto reader = container.newBackgroundContext();
+  const auto loaded = reader->existingObject(object->objectID());
+  EXPECT_EQ(loaded->value("label").toString(), QString::fromUtf8("Zoë 🧱"));
+  EXPECT_EQ(loaded->value("added").toDateTime(), when);
+  EXPECT_EQ(loaded->value("paid").value<Decimal>() * 3, *Decimal::fromString(u"0.3"));
+  EXPECT_EQ(loaded->value("uuid").toUuid(), kCopyA);
+  EXPECT_EQ(loaded->value("blob").toByteArray(), bytes);
+  EXPECT_EQ(loaded->value("trashed"), QVariant(true));
+  EXPECT_FALSE(loaded->value("item").isValid());
+  EXPECT_EQ(reader->existingObject(line->objectID())->value("quantity").toInt(), 2147483647);
+  // Scalars never set read 0 / NO, so "trashed == NO" matches them.
+  EXPECT_EQ(reader->existingObject(line->objectID())->value("spare"), QVariant(false));
+}
+
+TEST_F(Contexts, RefusesValuesOfTheWrongKind) {
+  auto object = view().insertNewObject("Copy");
+  EXPECT_THROW(object->setValue("label", 5), ObjectStoreError);
+  EXPECT_THROW(object->setValue("trashed", "yes"), ObjectStoreError);
+  EXPECT_THROW(object->setValue("added", QDateTime()), ObjectStoreError);
+  EXPECT_THROW(object->setValue("item", QVariant::fromValue(copy(view(), "a")->objectID())), ObjectStoreError);
+  EXPECT_THROW(object->setValue("nosuch", "x"), ObjectStoreError);
+  auto item = view().insertNewObject("Item");
+  EXPECT_THROW(item->setValue("year", 40000), ObjectStoreError);  // 16-bit
+  auto other = container.newBackgroundContext();
+  EXPECT_THROW(object->setObject("item", other->insertNewObject("Item").get()), ObjectStoreError);
+  EXPECT_THROW(view().insertNewObject("Nothing"), ObjectStoreError);
+}
+
+TEST_F(Contexts, OwnFetchesAndCountsSeePendingChanges) {
+  auto context = container.newBackgroundContext();
+  const auto untrashed = FetchRequest("Copy", Predicate::fromFormat("trashed == NO"), {{"label", true}});
+  auto added = context->insertNewObject("Copy");
+  added->setValue("label", "e");
+  copy(*context, "a")->setValue("trashed", true);  // no longer matches
+  copy(*context, "b")->setValue("trashed", false);  // matches now
+  context->deleteObject(copy(*context, "d").get());
+
+  EXPECT_EQ(labelsOf(context->fetch(untrashed)), (QStringList{"b", "c", "e"}));
+  EXPECT_EQ(context->count(untrashed), 3);
+  EXPECT_EQ(context->fetchObjectIDs(untrashed).size(), 3);
+  FetchRequest firstTwo = untrashed;
+  firstTwo.fetchLimit = 2;
+  EXPECT_EQ(labelsOf(context->fetch(firstTwo)), (QStringList{"b", "c"}));
+  // Other contexts see none of it until the save.
+  EXPECT_EQ(labelsOf(view().fetch(untrashed)), (QStringList{"a", "c", "d"}));
+  context->save();
+  EXPECT_EQ(labelsOf(container.newBackgroundContext()->fetch(untrashed)), (QStringList{"b", "c", "e"}));
+}
+
+TEST_F(Contexts, ToManyRelationshipsFollowTheirInverse) {
+  auto context = container.newBackgroundContext();
+  const auto a = copy(*context, "a");
+  EXPECT_EQ(a->objects("entries").size(), 2);
+  auto entry = context->insertNewObject("Entry");
+  entry->setObject("copy", a.get());
+  EXPECT_EQ(a->objects("entries").size(), 3);
+  entry->setObject("copy", copy(*context, "c").get());
+  EXPECT_EQ(a->objects("entries").size(), 2);
+  EXPECT_EQ(copy(*context, "c")->objects("entries").size(), 1);
+  EXPECT_EQ(entry->object("copy")->value("label"), QVariant("c"));
+  EXPECT_THROW(a->objects("item"), ObjectStoreError);
+}
+
+TEST_F(Contexts, SaveMergesIntoTheViewContextWithChangedPropertiesInMemoryWinning) {
+  const auto a = copy(view(), "a");
+  a->setValue("trashed", true);  // pending in the view context
+  QSignalSpy changed(&view(), &ManagedObjectContext::objectsDidChange);
+
+  auto background = container.newBackgroundContext();
+  auto theirs = copy(*background, "a");
+  theirs->setValue("label", "a2");
+  theirs->setValue("trashed", false);
+  auto added = background->insertNewObject("Copy");
+  background->deleteObject(copy(*background, "c").get());
+  const auto c = copy(view(), "c");
+  background->save();
+
+  ASSERT_EQ(changed.count(), 1);
+  const auto changes = changed.first().first().value<ObjectChanges>();
+  EXPECT_EQ(changes.inserted, QList<ObjectID>{added->objectID()});
+  EXPECT_EQ(changes.updated, QList<ObjectID>{a->objectID()});
+  EXPECT_EQ(changes.deleted, QList<ObjectID>{c->objectID()});
+  EXPECT_EQ(a->value("label"), QVariant("a2"));
+  EXPECT_EQ(a->value("trashed"), QVariant(true));
+  EXPECT_TRUE(c->isDeleted());
+  EXPECT_EQ(c->managedObjectContext(), nullptr);
+  EXPECT_THROW(view().existingObject(c->objectID()), ObjectStoreError);
+
+  view().save();
+  const auto stored = container.newBackgroundContext()->existingObject(a->objectID());
+  EXPECT_EQ(stored->value("label"), QVariant("a2"));
+  EXPECT_EQ(stored->value("trashed"), QVariant(true));
+}
+
+TEST_F(Contexts, BackgroundSavesReachTheViewContextOnTheMainThread) {
+  QSignalSpy changed(&view(), &ManagedObjectContext::objectsDidChange);
+  QList<ObjectID> inserted;
+  Qt::HANDLE mergeThread = nullptr;
+  QObject::connect(&view(), &ManagedObjectContext::objectsDidChange, &view(),
+                   [&] { mergeThread = QThread::currentThreadId(); });
+  std::thread worker([&] {
+    auto context = container.newBackgroundContext();
+    for (int i = 0; i < 100; ++i) inserted.append(context->insertNewObject("Part")->objectID());
+    context->save();
+  });
+  worker.join();
+  EXPECT_EQ(changed.count(), 0);  // delivered through the main thread's event loop
+  ASSERT_TRUE(changed.wait(2000));
+  EXPECT_EQ(changed.first().first().value<ObjectChanges>().inserted.size(), 100);
+  EXPECT_EQ(mergeThread, QThread::currentThreadId());
+  EXPECT_EQ(view().count(FetchRequest("Part")), 103);
+}
+
+TEST_F(Contexts, DeleteRulesCascadeAndNullify) {
+  auto context = container.newBackgroundContext();
+  const auto a = copy(*context, "a");
+  const auto falcon = a->object("item");
+  context->deleteObject(a.get());  // copy → entries: cascade
+  EXPECT_EQ(context->count(FetchRequest("Entry")), 1);
+  context->deleteObject(falcon.get());  // item → lines, offers: cascade; line → entries: nullify
+  EXPECT_EQ(context->count(FetchRequest("Line")), 2);
+  EXPECT_EQ(context->count(FetchRequest("Offer")), 1);
+  context->save();
+
+  auto reader = container.newBackgroundContext();
+  EXPECT_EQ(reader->count(FetchRequest("Entry")), 1);
+  EXPECT_EQ(reader->count(FetchRequest("Line")), 2);
+  EXPECT_EQ(reader->count(FetchRequest("Part")), 3);  // nullify: parts stay
+
+  auto other = container.newBackgroundContext();
+  const auto tower = copy(*other, "d")->object("item");
+  other->deleteObject(tower.get());  // copy d keeps existing, without its item; d's entry loses its line
+  other->save();
+  EXPECT_EQ(copy(*reader, "d")->object("item"), nullptr);
+  EXPECT_EQ(reader->fetch(FetchRequest("Entry")).first()->value("line"), QVariant());
+}
+
+TEST_F(Contexts, RollbackRestoresTheStoredState) {
+  auto context = container.newBackgroundContext();
+  const auto a = copy(*context, "a");
+  a->setValue("label", "changed");
+  context->deleteObject(copy(*context, "b").get());
+  auto added = context->insertNewObject("Copy");
+  context->rollback();
+  EXPECT_FALSE(context->hasChanges());
+  EXPECT_EQ(a->value("label"), QVariant("a"));
+  EXPECT_EQ(context->count(FetchRequest("Copy")), 4);
+  EXPECT_EQ(context->count(FetchRequest("Entry")), 3);
+  EXPECT_TRUE(added->isDeleted());
+}
+
+TEST_F(Contexts, BatchDeleteReportsTheDeletedIdsAndTheViewContextDropsThem) {
+  const auto viewCopies = view().fetch(FetchRequest("Copy"));
+  const auto viewEntries = view().fetch(FetchRequest("Entry"));
+  QSignalSpy changed(&view(), &ManagedObjectContext::objectsDidChange);
+  auto background = container.newBackgroundContext();
+  const auto changes = background->executeBatchDelete(
+      {FetchRequest("Copy", Predicate::fromFormat("item.number == %@", {"75192-1"})), FetchRequest("Offer")});
+
+  QList<ObjectID> expected = {viewCopies[0]->objectID(), viewEntries[0]->objectID(), viewEntries[1]->objectID()};
+  EXPECT_EQ(changes.deleted.size(), 6);  // copy a, its two entries (cascade), three offers
+  for (const auto& id : expected) EXPECT_TRUE(changes.deleted.contains(id));
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_TRUE(viewCopies[0]->isDeleted());
+  EXPECT_TRUE(viewEntries[0]->isDeleted());
+  EXPECT_FALSE(viewCopies[1]->isDeleted());
+  EXPECT_FALSE(view().hasChanges());
+  EXPECT_EQ(view().count(FetchRequest("Copy")), 3);
+  EXPECT_TRUE(background->executeBatchDelete({FetchRequest("Offer")}).isEmpty());
+}
+
+TEST_F(Contexts, BatchDeleteNullifiesReferencesToTheDeletedRows) {
+  const auto d = copy(view(), "d");
+  auto background = container.newBackgroundContext();
+  const auto changes = background->executeBatchDelete({FetchRequest("Item", Predicate::fromFormat("name == %@", {"Tower"}))});
+  EXPECT_TRUE(changes.updated.contains(d->objectID()));
+  EXPECT_FALSE(d->value("item").isValid());
+  // Lines cascade, and the entry that pointed to the deleted line is cleared.
+  EXPECT_EQ(view().count(FetchRequest("Entry", Predicate::fromFormat("line == nil"))), 1);
+}
+
+TEST_F(Contexts, ObjectIdsHaveAStableUrlForm) {
+  const auto a = copy(view(), "a");
+  const QString url = a->objectID().uriText();
+  EXPECT_TRUE(url.startsWith("x-pellworth://" + container.storeIdentifier() + "/Copy/p"));
+  EXPECT_EQ(ObjectID::fromUriText(url), a->objectID());
+  EXPECT_EQ(container.newBackgroundContext()->existingObject(ObjectID::fromUriText(url))->value("label"), QVariant("a"));
+  for (const QString& bad : {QString(), QString("x-pellworth://s/Copy"), QString("x-pellworth://s/Copy/p0"),
+                             QString("http://s/Copy/p1"), QString("x-pellworth://s/Copy/pX")})
+    EXPECT_TRUE(ObjectID::fromUriText(bad).isNull()) << bad.toStdString();
+  EXPECT_THROW(view().existingObject(ObjectID::fromUriText(QString(url).replace("/Copy/", "/Nothing/"))), ObjectStoreError);
+  EXPECT_THROW(view().existingObject(ObjectID(container.storeIdentifier(), "Copy", 999)), ObjectStoreError);
+  EXPECT_THROW(view().existingObject(ObjectID("other-store", "Copy", 1)), ObjectStoreError);
+  EXPECT_THROW(view().existingObject(ObjectID()), ObjectStoreError);
+}
+
+TEST(ContextFiles, ObjectIdsSurviveARestartAndAreNeverReused) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("Shop.sqlite");
+  QString url;
+  QString deletedUrl;
+  {
+    PersistentContainer container("Shop", shopModel(), path);
+    Shop shop(container.viewContext());
+    container.viewContext().save();
+    url = shop.copies[1]->objectID().uriText();
+    deletedUrl = shop.copies[3]->objectID().uriText();
+    container.viewContext().deleteObject(shop.copies[3].get());
+    container.viewContext().save();
+  }
+  PersistentContainer reopened("Shop", shopModel(), path);
+  auto& context = reopened.viewContext();
+  EXPECT_EQ(context.existingObject(ObjectID::fromUriText(url))->value("label"), QVariant("b"));
+  EXPECT_THROW(context.existingObject(ObjectID::fromUriText(deletedUrl)), ObjectStoreError);
+  const auto fresh = context.insertNewObject("Copy");
+  EXPECT_GT(fresh->objectID().primaryKey(), ObjectID::fromUriText(deletedUrl).primaryKey());
+}
+
+TEST(ContextFiles, AFailedSaveWritesNothingAndKeepsThePendingChanges) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("Shop.sqlite");
+  PersistentContainer container("Shop", shopModel(), path);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON \"Copy\" WHEN NEW.label = 'boom' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  auto context = container.newBackgroundContext();
+  context->insertNewObject("Item")->setValue("name", "kept");
+  context->insertNewObject("Copy")->setValue("label", "boom");
+  try {
+    context->save();
+    ADD_FAILURE() << "saved";
+  } catch (const ObjectStoreError& error) {
+    EXPECT_EQ(error.code(), ObjectStoreError::Code::Save);
+    EXPECT_TRUE(error.message().contains("refused"));
+  }
+  EXPECT_TRUE(context->hasChanges());
+  EXPECT_EQ(container.newBackgroundContext()->count(FetchRequest("Item")), 0);
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  context->save();
+  EXPECT_EQ(container.newBackgroundContext()->count(FetchRequest("Item")), 1);
+}
+
+TEST(ContextFiles, InMemoryStoresShareNothing) {
+  {
+    PersistentContainer first("Shop", shopModel(), PersistentContainer::inMemoryStorePath());
+    Shop shop(first.viewContext());
+    first.viewContext().save();
+    PersistentContainer second("Shop", shopModel(), PersistentContainer::inMemoryStorePath());
+    EXPECT_EQ(second.viewContext().count(FetchRequest("Copy")), 0);
+    EXPECT_NE(first.storeIdentifier(), second.storeIdentifier());
+  }
+  PersistentContainer later("Shop", shopModel(), PersistentContainer::inMemoryStorePath());
+  EXPECT_EQ(later.viewContext().count(FetchRequest("Copy")), 0);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "QtPrinters.h"
+#include "ShopModel.h"
+
+#include "Decimal.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/PersistentContainer.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+using namespace pellworth::test;
+
+namespace {
+
+QByteArray digest(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+class StoreFiles : public testing::Test {
+ protected:
+  // A copy of the file an older model wrote, so the fixture itself is never changed.
+  QString olderStore() {
+    const QString path = folder.filePath("shop.sqlite");
+    QFile::copy(PELLWORTH_TEST_DATA_DIR "/ObjectStore/shop-v1.sqlite", path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+  }
+
+  QTemporaryDir folder;
+};
+
+TEST_F(StoreFiles, AStoreOfAnOlderModelOpensWithItsRowsAndTheNewParts) {
+  const QString path = olderStore();
+  QString falconUrl;
+  {
+    PersistentContainer container("Shop", shopModel(), path);
+    auto& context = container.viewContext();
+    const auto copies = context.fetch(FetchRequest("Copy", {}, {{"label", true}}));
+    ASSERT_EQ(copies.size(), 2);
+    const auto a = copies[0];
+    EXPECT_EQ(a->value("label"), QVariant("a"));
+    EXPECT_EQ(a->value("added").toDateTime(), QDateTime(QDate(2024, 1, 10), QTime(12, 30), Qt::UTC));
+    EXPECT_EQ(a->object("item")->value("name"), QVariant("Falcon"));
+    EXPECT_EQ(a->objects("entries").first()->value("owned"), QVariant(2));
+    EXPECT_EQ(copies[1]->value("trashed"), QVariant(true));
+    // New attributes: absent, scalars 0; a new entity is empty and usable.
+    EXPECT_FALSE(a->value("paid").isValid());
+    EXPECT_FALSE(a->value("uuid").isValid());
+    EXPECT_EQ(context.count(FetchRequest("Line", Predicate::fromFormat("spare == NO"))), 1);
+    EXPECT_EQ(context.count(FetchRequest("Offer")), 0);
+    EXPECT_EQ(context.count(FetchRequest("Copy", Predicate::fromFormat("item.offers.@count == 0 AND paid == nil"))), 2);
+
+    auto offer = context.insertNewObject("Offer");
+    offer->setObject("item", a->object("item").get());
+    a->setValue("paid", QVariant::fromValue(*Decimal::fromString(u"12.30")));
+    const auto added = context.insertNewObject("Copy");
+    EXPECT_GT(added->objectID().primaryKey(), 2);  // keys of the older rows are not given out again
+    context.save();
+    falconUrl = a->object("item")->objectID().uriText();
+  }
+  PersistentContainer reopened("Shop", shopModel(), path);
+  const auto falcon = reopened.viewContext().existingObject(ObjectID::fromUriText(falconUrl));
+  EXPECT_EQ(falcon->objects("offers").size(), 1);
+  EXPECT_EQ(reopened.viewContext().count(FetchRequest("Copy", Predicate::fromFormat("paid == %@", {12.3}))), 1);
+}
+
+TEST_F(StoreFiles, AStoreThatCannotBeMigratedIsLeftAsItWas) {
+  const QString path = olderStore();
+  const QByteArray before = digest(path);
+  ObjectModel changed = shopModelV1();
+  ObjectModel retyped;
+  for (auto entity : changed.entities()) {
+    if (entity.name() != "Copy") {
+      retyped.add(entity);
+      continue;
+    }
+    retyped.add(EntityDescription("Copy")
+                    .attribute("label", AttributeType::Int32)  // was text
+                    .attribute("added", AttributeType::Date)
+                    .attribute("trashed", AttributeType::Boolean)
+                    .toOne("item", "Item", "copies")
+                    .toMany("entries", "Entry", "copy", DeleteRule::Cascade));
+  }
+  try {
+    PersistentContainer container("Shop", retyped, path);
+    ADD_FAILURE() << "opened";
+  } catch (const ObjectStoreError& error) {
+    EXPECT_EQ(error.code(), ObjectStoreError::Code::Migration);
+    EXPECT_TRUE(error.message().contains("Copy.label"));
+  }
+  EXPECT_EQ(digest(path), before);
+  PersistentContainer container("Shop", shopModelV1(), path);  // still the older store
+  EXPECT_EQ(container.viewContext().count(FetchRequest("Copy")), 2);
+}
+
+TEST_F(StoreFiles, AFileThatIsNoStoreIsReportedAndKept) {
+  const QString path = folder.filePath("Shop.sqlite");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(4096, 'x'));
+  file.close();
+  const QByteArray before = digest(path);
+  try {
+    PersistentContainer container("Shop", shopModel(), path);
+    ADD_FAILURE() << "opened";
+  } catch (const ObjectStoreError& error) {
+    EXPECT_EQ(error.code(), ObjectStoreError::Code::StoreOpen);
+  }
+  EXPECT_EQ(digest(path), before);
+  EXPECT_THROW(PersistentContainer("Shop", shopModel(), folder.filePath("missing/folder/Shop.sqlite")), ObjectStoreError);
+}
+
+TEST(ObjectModels, RefuseRelationshipsWithoutAMatchingInverse) {
+  const QList<EntityDescription> broken = {
+      EntityDescription("A").toOne("b", "B", "as"),                                   // B missing
+      EntityDescription("A").toOne("b", "A", "nothing"),                              // inverse missing
+      EntityDescription("A").toOne("self", "A", "self"),                              // one-to-one
+      EntityDescription("A").attribute("x", AttributeType::String).attribute("x", AttributeType::Int32),
+      EntityDescription("A").attribute("_pk", AttributeType::Int32),
+  };
+  for (const auto& entity : broken) {
+    ObjectModel model;
+    model.add(entity);
+    EXPECT_THROW(model.validate(), ObjectStoreError) << entity.name().toStdString();
+  }
+  EXPECT_NO_THROW(shopModel().validate());
+}
+
+}  // namespace
