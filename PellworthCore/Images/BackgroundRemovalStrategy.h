@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QString>
-
-#include <optional>
+#include "StoredEnum.h"
 
 namespace pellworth {
 
@@ -13,15 +11,13 @@ enum class BackgroundRemovalStrategy {
   floodFill,  // flood fill of the background colour from the picture's border
 };
 
-inline QString rawValue(BackgroundRemovalStrategy strategy) {
-  return strategy == BackgroundRemovalStrategy::vision ? QStringLiteral("vision")
-                                                       : QStringLiteral("floodFill");
-}
-
-inline std::optional<BackgroundRemovalStrategy> backgroundRemovalStrategyFromRaw(const QString& raw) {
-  if (raw == QLatin1String("vision")) return BackgroundRemovalStrategy::vision;
-  if (raw == QLatin1String("floodFill")) return BackgroundRemovalStrategy::floodFill;
-  return std::nullopt;
-}
+template <>
+struct EnumTraits<BackgroundRemovalStrategy> {
+  using E = BackgroundRemovalStrategy;
+  static constexpr std::array<EnumCase<E>, 2> cases{{
+      {E::vision, u"vision", u"vision"},
+      {E::floodFill, u"floodFill", u"floodFill"},
+  }};
+};
 
 }  // namespace pellworth

@@ -1,10 +1,8 @@
 #include "Images/ImageCacheService.h"
 
-#include "ApplicationIdentity.h"
+#include "AppSupportDirectory.h"
 #include "UserDefaults.h"
 
-#include <QDir>
-#include <QStandardPaths>
 
 namespace pellworth {
 
@@ -14,15 +12,11 @@ namespace {
 constexpr auto kCatalogImageHostKey = "imageCache.catalogImageHost";
 constexpr auto kFallbackImageBaseKey = "imageCache.fallbackImageBaseURL";
 
-QString defaultApplicationFolder() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(bundleIdentifier());
-}
-
 }  // namespace
 
 ImageCacheConfiguration ImageCacheConfiguration::fromDefaults(const UserDefaults& defaults) {
   ImageCacheConfiguration configuration;
-  configuration.applicationFolder = defaultApplicationFolder();
+  configuration.applicationFolder = AppSupportDirectory::url();
   configuration.catalogImageHost =
       defaults.get<QString>(kCatalogImageHostKey).value_or(configuration.catalogImageHost);
   configuration.fallbackImageBaseURL =

@@ -66,7 +66,7 @@ QImage ImageCacheService::image(const QString& url) {
       coalesced(inFlightTasks_, url, QStringLiteral("image(for:) coalescing ") + traceURL(url), [&] {
         imageCacheTrace(QStringLiteral("image(for:) fetching %1 [semaphore: %2/%3]")
                             .arg(traceURL(url))
-                            .arg(fetchSemaphore_.count())
+                            .arg(fetchSemaphore_.availableCount())
                             .arg(kFetchLimit));
         return downloadTask(primaryFailed, url, key, file);
       });
@@ -118,14 +118,18 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
   }
   imageCacheTrace(QStringLiteral("fetchFromNetwork: waiting for semaphore %1 [available: %2, waiting: %3]")
                       .arg(traceURL(url))
-                      .arg(fetchSemaphore_.count())
-                      .arg(fetchSemaphore_.waiterCount()));
-  fetchSemaphore_.wait();
+                      .arg(fetchSemaphore_.availableCount())
+                      .arg(fetchSemaphore_.waitingCount()));
+  // A cancelled caller stops waiting; nothing is recorded for it.
+  if (!fetchSemaphore_.waitBlocking(token)) {
+    imageCacheTrace(QStringLiteral("fetchFromNetwork: cancelled ") + traceURL(url));
+    return {};
+  }
   imageCacheTrace(QStringLiteral("fetchFromNetwork: acquired semaphore %1 [available: %2]")
                       .arg(traceURL(url))
-                      .arg(fetchSemaphore_.count()));
+                      .arg(fetchSemaphore_.availableCount()));
   struct Release {
-    PermitGate& gate;
+    AsyncSemaphore& gate;
     ~Release() { gate.signal(); }
   } release{fetchSemaphore_};
 

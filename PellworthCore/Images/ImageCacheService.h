@@ -1,10 +1,10 @@
 #pragma once
 
+#include "AsyncSemaphore.h"
 #include "CancellationToken.h"
 #include "HttpTransport.h"
 #include "Images/BackgroundRemovalStrategy.h"
 #include "Images/ImageMemoryCache.h"
-#include "Images/PermitGate.h"
 
 #include <QFuture>
 #include <QHash>
@@ -143,8 +143,8 @@ class ImageCacheService {
   QString diskCacheURL_;
   QString negativeCacheURL_;
   QString noBGDiskURL_;
-  PermitGate fetchSemaphore_{kFetchLimit};
-  PermitGate processingSemaphore_{kProcessingLimit};
+  AsyncSemaphore fetchSemaphore_{kFetchLimit};
+  AsyncSemaphore processingSemaphore_{kProcessingLimit};
   QString thumbnailDiskURL_;
 
   mutable QMutex mutex_;  // guards the four members below; never held across I/O

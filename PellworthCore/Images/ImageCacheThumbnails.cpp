@@ -71,8 +71,8 @@ QImage ImageCacheService::generateThumbnail(const QString& url, const QString& k
   }
   imageCacheTrace(QStringLiteral("generateThumbnail: waiting for processing semaphore %1 [available: %2, waiting: %3]")
                       .arg(traceURL(url))
-                      .arg(processingSemaphore_.count())
-                      .arg(processingSemaphore_.waiterCount()));
+                      .arg(processingSemaphore_.availableCount())
+                      .arg(processingSemaphore_.waitingCount()));
   if (!acquireProcessingSlot()) {
     imageCacheTrace(QStringLiteral("⚠️ generateThumbnail: timed out waiting for semaphore, skipping bg removal ") + traceURL(url));
     const QImage thumbnail = fittedInto(source, kThumbnailBox);

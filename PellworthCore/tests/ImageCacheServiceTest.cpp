@@ -77,6 +77,10 @@ TEST(ImageCacheKeys, FnvHashWithoutPadding) {
             ImageCacheService::cacheKey("thumb:floodFill:" + url));
   EXPECT_EQ(ImageCacheService::backgroundFreeKey(url, BackgroundRemovalStrategy::vision),
             ImageCacheService::cacheKey("vision:" + url));
+  // The raw values are part of the keys on disk.
+  EXPECT_EQ(fromRawValue<BackgroundRemovalStrategy>(u"floodFill"), BackgroundRemovalStrategy::floodFill);
+  EXPECT_EQ(fromRawValue<BackgroundRemovalStrategy>(u"vision"), BackgroundRemovalStrategy::vision);
+  EXPECT_EQ(fromRawValue<BackgroundRemovalStrategy>(u"Vision"), std::nullopt);
 }
 
 TEST(ImageMemoryCacheLimits, EvictsLeastRecentlyUsedByCountAndCost) {
