@@ -24,9 +24,9 @@ QImage bitmapOf(const QImage& image) {
   return bitmap;
 }
 
-QImage withSizeOf(QImage bitmap, const QImage& original) {
+QImage withSizeOf(QImage&& bitmap, const QImage& original) {
   bitmap.setDevicePixelRatio(original.devicePixelRatio());
-  return bitmap;
+  return std::move(bitmap);
 }
 
 struct MeanColour {
@@ -107,12 +107,10 @@ QImage shrunkInto(const QImage& image, QSizeF box) {
 }
 
 bool hasTransparentCorners(const QImage& image) {
-  if (image.isNull() || !image.hasAlphaChannel()) return false;
-  const QImage bitmap = bitmapOf(image);
-  if (bitmap.isNull()) return false;
-  const int right = bitmap.width() - 1, bottom = bitmap.height() - 1;
+  if (image.isNull() || !image.hasAlphaChannel() || image.width() < 1 || image.height() < 1) return false;
+  const int right = image.width() - 1, bottom = image.height() - 1;
   for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)}) {
-    if (bitmap.constScanLine(corner.y())[corner.x() * 4 + 3] < 255) return true;
+    if (qAlpha(image.pixel(corner)) < 255) return true;
   }
   return false;
 }
@@ -146,15 +144,19 @@ std::vector<std::uint8_t> borderBackground(const QImage& bitmap) {
     return {};
   }
   const MeanColour mean = cornerMean(bitmap);
+  // Rows of a 32-bit format are exactly width × 4 bytes, so a pixel index addresses the bits.
+  const uchar* bits = bitmap.constBits();
   const auto isBackground = [&](std::uint32_t index) {
-    const uchar* pixel = bitmap.constScanLine(int(index / width)) + (index % width) * 4;
+    const uchar* pixel = bits + size_t(index) * 4;
     const double dr = pixel[0] - mean.red, dg = pixel[1] - mean.green, db = pixel[2] - mean.blue;
     return dr * dr + dg * dg + db * db < kBackgroundDistanceSquared;
   };
 
   std::vector<std::uint8_t> state(static_cast<size_t>(pixels), unvisited);
   std::vector<std::uint32_t> queue;
-  queue.reserve(static_cast<size_t>(std::min<qint64>(4 * (qint64(width) + height), pixels)));
+  // Room for every pixel up front: only the pages the fill reaches are ever touched, and the
+  // queue never moves.
+  queue.reserve(static_cast<size_t>(pixels));
   const auto visit = [&](std::uint32_t index) {
     if (state[index] != unvisited) return;
     if (isBackground(index)) {
@@ -183,24 +185,20 @@ std::vector<std::uint8_t> borderBackground(const QImage& bitmap) {
     if (y < height - 1) visit(index + width);
   }
 
-  std::vector<std::uint8_t> result(state.size());
-  std::transform(state.begin(), state.end(), result.begin(),
-                 [](std::uint8_t s) { return std::uint8_t(s == background); });
-  return result;
+  for (std::uint8_t& s : state) s = std::uint8_t(s == background);
+  return state;
 }
 
 QImage removeBackgroundWithFloodFill(const QImage& image) {
   QImage bitmap = bitmapOf(image);
   if (bitmap.isNull()) return {};
-  const std::vector<std::uint8_t> background = borderBackground(bitmap);
-  if (background.empty()) return {};
-  platform::PixelMask mask(background.size());
-  std::transform(background.begin(), background.end(), mask.begin(),
-                 [](std::uint8_t b) { return std::uint8_t(b ? 0 : 255); });
+  platform::PixelMask mask = borderBackground(bitmap);
+  if (mask.empty()) return {};
+  for (std::uint8_t& m : mask) m = m ? 0 : 255;
   const platform::PixelMask soft = platform::boxBlur(mask, bitmap.width(), bitmap.height(), kMaskBlurSide);
   if (soft.empty()) return {};
   applyMask(bitmap, soft);
-  return withSizeOf(bitmap, image);
+  return withSizeOf(std::move(bitmap), image);
 }
 
 QImage removeBackgroundWithVision(const QImage& image) {
@@ -224,7 +222,7 @@ QImage removeBackgroundWithVision(const QImage& image) {
       for (int c = 0; c < 4; ++c) row[x * 4 + c] = static_cast<uchar>(row[x * 4 + c] * value / 255);
     }
   }
-  return withSizeOf(bitmap, image);
+  return withSizeOf(std::move(bitmap), image);
 }
 
 QImage removeBackground(const QImage& image, BackgroundRemovalStrategy strategy) {

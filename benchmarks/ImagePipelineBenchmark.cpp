@@ -1,0 +1,177 @@
+// Thumbnails and background-free pictures made from cached product photos, per strategy:
+// pictures per second through the service's worker pool, how many got their background
+// removed, and peak memory against the memory-cache limits.
+//
+//   image_pipeline_benchmark [count=500]
+
+#include "Images/ImageCacheService.h"
+#include "Images/ImageProcessing.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFutureSynchronizer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+
+using namespace pellworth;
+
+namespace {
+
+// An 800 × 600 studio shot: a slightly uneven light backdrop, a soft shadow and a shaded
+// subject of random shape and colour.
+QByteArray productJPEG(int seed) {
+  QRandomGenerator random(static_cast<quint32>(seed));
+  QImage image(800, 600, QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient backdrop(0, 0, 0, 600);
+  const int base = 238 + random.bounded(14);  // at most 251
+  backdrop.setColorAt(0, QColor(base + 2, base + 2, base + 2));
+  backdrop.setColorAt(1, QColor(base - 8, base - 8, base - 6));
+  painter.fillRect(image.rect(), backdrop);
+  const QRectF body(150 + random.bounded(100), 100 + random.bounded(80), 300 + random.bounded(150), 250 + random.bounded(100));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 35));
+  painter.drawEllipse(QRectF(body.left(), body.bottom() - 15, body.width(), 40));
+  QLinearGradient shade(body.topLeft(), body.bottomRight());
+  const QColor colour = QColor::fromHsv(random.bounded(360), 150 + random.bounded(100), 120 + random.bounded(120));
+  shade.setColorAt(0, colour.lighter(130));
+  shade.setColorAt(1, colour.darker(140));
+  painter.setBrush(shade);
+  if (seed % 3 == 0) {
+    painter.drawEllipse(body);
+  } else {
+    painter.drawRoundedRect(body, 20, 20);
+    painter.setBrush(colour.darker(110));
+    for (int stud = 0; stud < 4; ++stud) {
+      painter.drawEllipse(QRectF(body.left() + 30 + stud * body.width() / 4.5, body.top() - 25, 50, 30));
+    }
+  }
+  painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG", 88);
+  return bytes;
+}
+
+long statusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  }
+  return -1;
+}
+
+void resetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+QString urlOf(int i) { return QStringLiteral("https://cdn.rebrickable.com/media/sets/bench-%1.jpg").arg(i); }
+
+bool processed(const QImage& image) {
+  return !image.isNull() && ImageProcessing::hasTransparentCorners(image);
+}
+
+struct Phase {
+  const char* name;
+  std::optional<BackgroundRemovalStrategy> strategy;
+  bool fullSize;
+};
+
+void runPhase(const Phase& phase, const QString& folder, int count) {
+  for (const char* name : {"ImageCacheThumbs-v3", "ImageCacheNoBG-v3"}) QDir(QDir(folder).filePath(name)).removeRecursively();
+  ImageCacheConfiguration configuration;
+  configuration.applicationFolder = folder;
+  ImageCacheService service(configuration);
+  resetPeakMemory();
+  const long startRSS = statusKiB("VmRSS:");
+
+  QElapsedTimer timer;
+  timer.start();
+  QList<QFuture<QImage>> futures;
+  for (int i = 0; i < count; ++i) {
+    const QString url = urlOf(i);
+    if (phase.fullSize) {
+      const auto strategy = *phase.strategy;
+      futures << service.runAsync([&service, url, strategy] { return service.backgroundRemovedImage(url, strategy); });
+    } else {
+      const auto strategy = phase.strategy;
+      futures << service.runAsync([&service, url, strategy] { return service.thumbnail(url, strategy); });
+    }
+  }
+  int made = 0, removed = 0;
+  for (QFuture<QImage>& future : futures) {
+    const QImage image = future.result();
+    made += !image.isNull();
+    removed += processed(image);
+  }
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  const auto use = service.memoryUse();
+  std::printf("%-34s %5d pictures %7.2f s %8.1f /s  background removed %4d  peak RSS %6.1f MiB (+%.1f)\n",
+              phase.name, made, seconds, made / seconds, removed, statusKiB("VmHWM:") / 1024.0,
+              (statusKiB("VmHWM:") - startRSS) / 1024.0);
+  std::printf("    memory caches: full %d (%.1f of 50 MiB), thumbnails %d (%.1f of 20 MiB), background-free %d (%.1f of 30 MiB)\n",
+              use.images, use.imagesCost / 1048576.0, use.thumbnails, use.thumbnailsCost / 1048576.0, use.backgroundFree,
+              use.backgroundFreeCost / 1048576.0);
+}
+
+void timeSingle(const char* label, const QImage& image, BackgroundRemovalStrategy strategy) {
+  QElapsedTimer timer;
+  timer.start();
+  int runs = 0;
+  while (timer.elapsed() < 1500) {
+    (void)ImageProcessing::removeBackground(image, strategy);
+    ++runs;
+  }
+  std::printf("  %-28s %7.1f ms each (one thread)\n", label, timer.nsecsElapsed() / 1e6 / runs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+  QTemporaryDir folder;
+  {
+    ImageCacheConfiguration configuration;
+    configuration.applicationFolder = folder.path();
+    ImageCacheService layout(configuration);  // makes the folders
+    for (int i = 0; i < count; ++i) {
+      QFile file(QDir(layout.diskCacheFolder()).filePath(ImageCacheService::cacheKey(urlOf(i))));
+      file.open(QIODevice::WriteOnly);
+      file.write(productJPEG(i));
+    }
+  }
+  std::printf("%d cached 800x600 JPEG product photos, %d processing slots, pool of 16 threads, %d cores\n\n", count,
+              ImageCacheService::kProcessingLimit, QThread::idealThreadCount());
+
+  const QImage sample = QImage::fromData(productJPEG(1));
+  const QImage work = ImageProcessing::shrunkInto(sample, ImageProcessing::kProcessingBox);
+  std::printf("single removals:\n");
+  timeSingle("floodFill 800x600", sample, BackgroundRemovalStrategy::floodFill);
+  timeSingle("floodFill 240x180", work, BackgroundRemovalStrategy::floodFill);
+  timeSingle("vision (graph cut) 800x600", sample, BackgroundRemovalStrategy::vision);
+  timeSingle("vision (graph cut) 240x180", work, BackgroundRemovalStrategy::vision);
+  std::printf("\n");
+
+  const Phase phases[] = {{"thumbnails, no removal", std::nullopt, false},
+                          {"thumbnails, floodFill", BackgroundRemovalStrategy::floodFill, false},
+                          {"thumbnails, vision", BackgroundRemovalStrategy::vision, false},
+                          {"background-free full size, floodFill", BackgroundRemovalStrategy::floodFill, true},
+                          {"background-free full size, vision", BackgroundRemovalStrategy::vision, true}};
+  for (const Phase& phase : phases) runPhase(phase, folder.path(), count);
+  return 0;
+}
