@@ -2,7 +2,7 @@
 // pictures per second through the service's worker pool, how many got their background
 // removed, and peak memory against the memory-cache limits.
 //
-//   image_pipeline_benchmark [count=500]
+//   image_pipeline_benchmark [count=500] [single]   ("single": only the one-thread removal times)
 
 #include "Images/ImageCacheService.h"
 #include "Images/ImageProcessing.h"
@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -101,27 +102,25 @@ void runPhase(const Phase& phase, const QString& folder, int count) {
 
   QElapsedTimer timer;
   timer.start();
+  // Results are counted and dropped at once, so that only the service holds pictures.
+  std::atomic<int> made = 0, removed = 0;
   QList<QFuture<QImage>> futures;
   for (int i = 0; i < count; ++i) {
     const QString url = urlOf(i);
-    if (phase.fullSize) {
-      const auto strategy = *phase.strategy;
-      futures << service.runAsync([&service, url, strategy] { return service.backgroundRemovedImage(url, strategy); });
-    } else {
-      const auto strategy = phase.strategy;
-      futures << service.runAsync([&service, url, strategy] { return service.thumbnail(url, strategy); });
-    }
+    const auto strategy = phase.strategy;
+    const bool fullSize = phase.fullSize;
+    futures << service.runAsync([&, url, strategy, fullSize] {
+      const QImage image = fullSize ? service.backgroundRemovedImage(url, *strategy) : service.thumbnail(url, strategy);
+      made += !image.isNull();
+      removed += processed(image);
+      return QImage();
+    });
   }
-  int made = 0, removed = 0;
-  for (QFuture<QImage>& future : futures) {
-    const QImage image = future.result();
-    made += !image.isNull();
-    removed += processed(image);
-  }
+  for (QFuture<QImage>& future : futures) future.waitForFinished();
   const double seconds = timer.nsecsElapsed() / 1e9;
   const auto use = service.memoryUse();
   std::printf("%-34s %5d pictures %7.2f s %8.1f /s  background removed %4d  peak RSS %6.1f MiB (+%.1f)\n",
-              phase.name, made, seconds, made / seconds, removed, statusKiB("VmHWM:") / 1024.0,
+              phase.name, made.load(), seconds, made / seconds, removed.load(), statusKiB("VmHWM:") / 1024.0,
               (statusKiB("VmHWM:") - startRSS) / 1024.0);
   std::printf("    memory caches: full %d (%.1f of 50 MiB), thumbnails %d (%.1f of 20 MiB), background-free %d (%.1f of 30 MiB)\n",
               use.images, use.imagesCost / 1048576.0, use.thumbnails, use.thumbnailsCost / 1048576.0, use.backgroundFree,
@@ -166,6 +165,7 @@ int main(int argc, char** argv) {
   timeSingle("vision (graph cut) 800x600", sample, BackgroundRemovalStrategy::vision);
   timeSingle("vision (graph cut) 240x180", work, BackgroundRemovalStrategy::vision);
   std::printf("\n");
+  if (argc > 2 && std::string(argv[2]) == "single") return 0;
 
   const Phase phases[] = {{"thumbnails, no removal", std::nullopt, false},
                           {"thumbnails, floodFill", BackgroundRemovalStrategy::floodFill, false},

@@ -12,7 +12,7 @@ namespace {
 
 // GrabCut's cost grows with the pixel count; larger pictures are segmented on a copy of
 // about this many pixels and the mask is scaled back up.
-constexpr double kSegmentationPixels = 320.0 * 240.0;
+constexpr double kSegmentationPixels = 200.0 * 150.0;
 constexpr int kIterations = 3;
 
 cv::Mat colourMat(const QImage& image) {
