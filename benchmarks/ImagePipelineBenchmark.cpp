@@ -164,6 +164,16 @@ int main(int argc, char** argv) {
   timeSingle("floodFill 240x180", work, BackgroundRemovalStrategy::floodFill);
   timeSingle("vision (graph cut) 800x600", sample, BackgroundRemovalStrategy::vision);
   timeSingle("vision (graph cut) 240x180", work, BackgroundRemovalStrategy::vision);
+  // Without slots or time-outs: how many of the photos each strategy frees of their background.
+  for (const auto strategy : {BackgroundRemovalStrategy::floodFill, BackgroundRemovalStrategy::vision}) {
+    const int sampled = std::min(count, 100);
+    int freed = 0;
+    for (int i = 0; i < sampled; ++i) {
+      const QImage result = ImageProcessing::removeBackground(QImage::fromData(productJPEG(i)), strategy);
+      freed += processed(result) && !ImageProcessing::isMostlyTransparent(result);
+    }
+    std::printf("  %-28s %d of %d photos freed of their background\n", qPrintable(rawValue(strategy)), freed, sampled);
+  }
   std::printf("\n");
   if (argc > 2 && std::string(argv[2]) == "single") return 0;
 
