@@ -40,6 +40,15 @@ qreal pointsToPixels(qreal points) { return points * 96.0 / 72.0; }
 
 }  // namespace
 
+void paintThumbnailTile(QPainter& painter, const QRectF& tile, const QImage& picture) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  clipRounded(painter, tile, 3);
+  fillRounded(painter, tile, 3);
+  if (!picture.isNull()) drawFitted(painter, picture, tile);
+  painter.restore();
+}
+
 BrickImage::BrickImage(std::optional<QString> urlString, DisplaySize displaySize, QStringList fallbackURLs,
                        std::optional<BackgroundRemovalStrategy> backgroundRemoval, QWidget* parent,
                        ImageCacheService* service)
@@ -244,12 +253,7 @@ void BrickImage::paintCover(QPainter& painter, Appearance now) {
               secondaryForeground());
 }
 
-void BrickImage::paintThumbnail(QPainter& painter) {
-  const QRectF tile(rect());
-  clipRounded(painter, tile, 3);
-  fillRounded(painter, tile, 3);
-  if (!loader_.image().isNull()) drawFitted(painter, loader_.image(), tile);
-}
+void BrickImage::paintThumbnail(QPainter& painter) { paintThumbnailTile(painter, QRectF(rect()), loader_.image()); }
 
 void BrickImage::paintPreview(QPainter& painter, Appearance now) {
   const QRectF content = QRectF(rect()).adjusted(kPreviewPadding, kPreviewPadding, -kPreviewPadding, -kPreviewPadding);

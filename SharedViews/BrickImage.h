@@ -7,11 +7,17 @@
 #include <QTimer>
 #include <QWidget>
 
+class QPainter;
+
 #include <optional>
 
 namespace pellworth {
 
 class ImageCacheService;
+
+// The 40 × 30 thumbnail tile: a quaternary rounded tile with the picture, when there is one,
+// fitted on it.
+void paintThumbnailTile(QPainter& painter, const QRectF& tile, const QImage& picture);
 
 // The one view for a catalog picture. It shows a picture that is already in memory in its
 // first frame, loads the picture when it comes on screen, and shows a loading or failure

@@ -233,3 +233,38 @@ TEST_F(ImageThumbnailTest, FifthRemovalGivesUpOnASlotAndStoresTheUnprocessedThum
   EXPECT_EQ(alphaAt(restarted->thumbnail(late, floodFill), 0, 0), 255);
   EXPECT_EQ(probe.calls, 4);
 }
+
+TEST_F(ImageThumbnailTest, BackgroundFreeFromAFallbackListIsKeptUnderTheFirstURL) {
+  host.serve("/second.png", {200, productPNG({300, 200}), "image/png"});
+  auto service = makeService();
+  const QString first = host.url("/first.png");  // 404
+  const QImage result = service->backgroundRemovedImageWithFallbacks({first, host.url("/second.png")}, floodFill);
+  ASSERT_FALSE(result.isNull());
+  EXPECT_EQ(result.size(), QSize(300, 200));
+  EXPECT_EQ(alphaAt(result, 0, 0), 0);
+  EXPECT_EQ(service->cachedBackgroundRemovedImage(first, floodFill).cacheKey(), result.cacheKey());
+  EXPECT_TRUE(QFile::exists(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(first, floodFill))));
+  EXPECT_TRUE(service->backgroundRemovedImageWithFallbacks({}, floodFill).isNull());
+}
+
+TEST_F(ImageThumbnailTest, FullSizeRemovalWithoutASlotKeepsTheOriginalInMemoryOnly) {
+  for (int i = 0; i < 5; ++i) host.serve("/q" + std::to_string(i) + ".png", {200, productPNG({200, 150}), "image/png"});
+  auto service = makeService(300);
+  for (int i = 0; i < 5; ++i) ASSERT_FALSE(service->image(host.url("/q" + std::to_string(i) + ".png")).isNull());
+  probe.holding = true;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] { service->backgroundRemovedImage(host.url("/q" + std::to_string(i) + ".png"), floodFill); });
+  }
+  ASSERT_TRUE(probe.waitForRunning(4));
+  const QString late = host.url("/q4.png");
+  const QImage kept = service->backgroundRemovedImage(late, floodFill);
+  probe.release();
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(alphaAt(kept, 0, 0), 255);
+  EXPECT_EQ(service->cachedBackgroundRemovedImage(late, floodFill).cacheKey(), kept.cacheKey());
+  EXPECT_FALSE(QFile::exists(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(late, floodFill))));
+  // A later launch tries the removal again.
+  auto restarted = makeService();
+  EXPECT_EQ(alphaAt(restarted->backgroundRemovedImage(late, floodFill), 0, 0), 0);
+}

@@ -1,8 +1,11 @@
 #include "BrickImage.h"
+#include "BrickImageDelegate.h"
 #include "ImageHost.h"
 #include "Images/ImageCacheService.h"
 #include "RenderSupport.h"
 
+#include <QListView>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -176,4 +179,33 @@ TEST_F(BrickImageTest, FallbackListIsAskedInOrderAndCachedUnderTheFirstURL) {
   EXPECT_EQ(host.hits("/missing-set.jpg"), 1);
   EXPECT_EQ(host.hits("/also-missing.png"), 1);
   EXPECT_FALSE(service->cachedImage(primary).isNull());
+}
+
+TEST_F(BrickImageTest, ListDelegateLoadsEachThumbnailOnceAndRepaints) {
+  QStandardItemModel model;
+  for (const char* path : {"/blue.png", "/green.png", "/missing.png", "/blue.png"}) {
+    auto* item = new QStandardItem;
+    item->setData(host.url(path), Qt::UserRole);
+    model.appendRow(item);
+  }
+  QListView list;
+  list.setModel(&model);
+  auto* delegate = new BrickImageDelegate(Qt::UserRole, floodFill, &list, service.get());
+  list.setItemDelegate(delegate);
+  list.resize(80, 200);
+  list.show();
+  (void)test::rendered(list);  // the first paint asks for every picture
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pendingCount() == 0 && host.totalHits() >= 3; }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(host.hits("/blue.png"), 1);
+  EXPECT_EQ(host.hits("/missing.png"), 1);
+  const QImage drawn = test::rendered(*list.viewport());
+  const QRect first = list.visualRect(model.index(0, 0));
+  const QRect second = list.visualRect(model.index(1, 0));
+  EXPECT_TRUE(test::near(test::at(drawn, first.center().x(), first.center().y()), Qt::blue, 30));
+  EXPECT_TRUE(test::near(test::at(drawn, second.center().x(), second.center().y()), Qt::green, 30));
+  // A failed picture is not asked for again on the next paints.
+  (void)test::rendered(list);
+  QTest::qWait(50);
+  EXPECT_EQ(host.hits("/missing.png"), 1);
 }
