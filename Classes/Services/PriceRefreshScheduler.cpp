@@ -1,0 +1,34 @@
+#include "Services/PriceRefreshScheduler.h"
+
+#include "AppLogger.h"
+#include "UserDefaults.h"
+
+namespace pellworth {
+
+PriceRefreshScheduler::PriceRefreshScheduler(UserDefaults& defaults, Refresh refresh, Clock clock, QObject* parent)
+    : QObject(parent), defaults_(defaults), refresh_(std::move(refresh)), clock_(std::move(clock)) {}
+
+QDateTime PriceRefreshScheduler::now() const {
+  return clock_ ? clock_() : QDateTime::currentDateTimeUtc();
+}
+
+QFuture<void> PriceRefreshScheduler::runIfDue() {
+  if (!defaults_.get<bool>(kEnabledKey).value_or(false)) return QtFuture::makeReadyFuture();
+
+  // The test and the attempt date go together without giving the main thread away, so a
+  // second call while a run is under way finds a fresh attempt and returns.
+  const QDateTime started = now();
+  if (const auto lastAttempt = defaults_.get<QDateTime>(kLastAttemptKey)) {
+    const double elapsed = double(lastAttempt->msecsTo(started)) / 1000.0;
+    if (elapsed < kMinimumInterval) return QtFuture::makeReadyFuture();
+  }
+  defaults_.set(kLastAttemptKey, started);
+  qCInfo(AppLogger::sync(), "PriceRefreshScheduler: starting daily auto-refresh");
+
+  return refresh_().then(this, [this] {
+    defaults_.set(kLastSuccessKey, now());
+    qCInfo(AppLogger::sync(), "PriceRefreshScheduler: auto-refresh finished");
+  });
+}
+
+}  // namespace pellworth

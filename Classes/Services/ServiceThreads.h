@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QFuture>
+#include <QMetaObject>
+#include <QPromise>
+#include <QThread>
+#include <QThreadPool>
+
+#include <exception>
+#include <future>
+#include <memory>
+#include <type_traits>
+
+namespace pellworth {
+
+inline bool isMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return !app || QThread::currentThread() == app->thread();
+}
+
+// Runs `work` on the main thread and hands back its result or rethrows its exception; runs it
+// at once when called there. A worker blocks until the main thread's event loop has run it, so
+// the main thread must never wait for such a worker (it spins its event loop instead).
+template <typename Work>
+auto runOnMainThread(Work&& work) -> std::invoke_result_t<Work&> {
+  using Result = std::invoke_result_t<Work&>;
+  if (isMainThread()) return work();
+  std::promise<Result> promise;
+  std::future<Result> result = promise.get_future();
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [&work, &promise] {
+        try {
+          if constexpr (std::is_void_v<Result>) {
+            work();
+            promise.set_value();
+          } else {
+            promise.set_value(work());
+          }
+        } catch (...) {
+          promise.set_exception(std::current_exception());
+        }
+      },
+      Qt::QueuedConnection);
+  return result.get();
+}
+
+// Runs `work` on the main thread later (at once when called there), without waiting.
+template <typename Work>
+void postToMainThread(Work work) {
+  if (isMainThread()) {
+    work();
+    return;
+  }
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+// The threads on which the collection services do their blocking work (price requests,
+// keyring calls, store blocks). The pool is never destroyed, so quitting the application never
+// waits for a worker that waits for the main thread.
+QThreadPool& servicePool();
+
+// Runs `work` on the service pool; the future carries its result, or the very exception it
+// threw (so callers can catch it by type with onFailed).
+template <typename Work>
+auto runOnServicePool(Work work) -> QFuture<std::invoke_result_t<Work&>> {
+  using Result = std::invoke_result_t<Work&>;
+  auto promise = std::make_shared<QPromise<Result>>();
+  QFuture<Result> future = promise->future();
+  promise->start();
+  servicePool().start([promise, work = std::move(work)]() mutable {
+    try {
+      if constexpr (std::is_void_v<Result>) {
+        work();
+      } else {
+        promise->addResult(work());
+      }
+    } catch (...) {
+      promise->setException(std::current_exception());
+    }
+    promise->finish();
+  });
+  return future;
+}
+
+}  // namespace pellworth

@@ -1,0 +1,188 @@
+#include "Services/KeychainService.h"
+#include "Services/ServiceThreads.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTest>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <qt6keychain/keychain.h>
+
+using pellworth::KeychainService;
+
+namespace {
+
+QString uniqueName(const char* stem) {
+  return QStringLiteral("%1.%2").arg(QLatin1String(stem), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+// Talks to the keyring directly, as another process would, without the service's memory.
+struct RawKeyring {
+  QString service;
+
+  template <typename Job>
+  QKeychain::Error run(Job& job) {
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    return job.error();
+  }
+  std::optional<QByteArray> read(const QString& account) {
+    QKeychain::ReadPasswordJob job(service);
+    job.setKey(account);
+    if (run(job) != QKeychain::NoError) return std::nullopt;
+    return job.binaryData();
+  }
+  void write(const QString& account, const QByteArray& bytes) {
+    QKeychain::WritePasswordJob job(service);
+    job.setKey(account);
+    job.setBinaryData(bytes);
+    ASSERT_EQ(run(job), QKeychain::NoError) << job.errorString().toStdString();
+  }
+  void remove(const QString& account) {
+    QKeychain::DeletePasswordJob job(service);
+    job.setKey(account);
+    run(job);
+  }
+};
+
+class KeychainServiceTest : public testing::Test {
+ protected:
+  const QString service = uniqueName("app.tolvan.Pellworth.tests");
+  const QString account = uniqueName("pricing.brickeconomy");
+  RawKeyring raw{service};
+  void TearDown() override { raw.remove(account); }
+};
+
+TEST_F(KeychainServiceTest, SavingTwiceLeavesOneItemWithTheSecondValue) {
+  KeychainService keychain(service);
+  keychain.save(account, QStringLiteral("first"));
+  keychain.save(account, QStringLiteral("second"));
+  EXPECT_EQ(keychain.load(account), QStringLiteral("second"));
+  EXPECT_EQ(raw.read(account), QByteArray("second"));
+  // A fresh service has no memory of the value: it reads the keyring.
+  EXPECT_EQ(KeychainService(service).load(account), QStringLiteral("second"));
+}
+
+TEST_F(KeychainServiceTest, ItemsAreAddressedByServiceAndAccount) {
+  KeychainService keychain(service);
+  keychain.save(account, QStringLiteral("value ü"));
+  EXPECT_EQ(raw.read(account), QStringLiteral("value ü").toUtf8());
+  EXPECT_EQ(KeychainService(uniqueName("other.service")).load(account), std::nullopt);
+  EXPECT_EQ(KeychainService(service).load(account + QStringLiteral(".x")), std::nullopt);
+}
+
+TEST_F(KeychainServiceTest, LoadAnswersFromMemoryOnceAValueWasSeen) {
+  KeychainService keychain(service);
+  keychain.save(account, QStringLiteral("mine"));
+  raw.write(account, "changed elsewhere");
+  EXPECT_EQ(keychain.load(account), QStringLiteral("mine"));
+  raw.remove(account);
+  EXPECT_EQ(keychain.load(account), QStringLiteral("mine"));
+}
+
+TEST_F(KeychainServiceTest, AMissingItemIsNoErrorAndIsAskedForAgain) {
+  KeychainService keychain(service);
+  EXPECT_EQ(keychain.load(account), std::nullopt);
+  raw.write(account, "arrived later");
+  EXPECT_EQ(keychain.load(account), QStringLiteral("arrived later"));
+}
+
+TEST_F(KeychainServiceTest, DeleteRemovesTheItemAndTheRememberedValue) {
+  KeychainService keychain(service);
+  EXPECT_NO_THROW(keychain.deleteItem(account));  // nothing there yet
+  keychain.save(account, QStringLiteral("gone soon"));
+  keychain.deleteItem(account);
+  EXPECT_EQ(raw.read(account), std::nullopt);
+  EXPECT_EQ(keychain.load(account), std::nullopt);
+}
+
+TEST_F(KeychainServiceTest, DataThatIsNotUtf8LoadsAsNothing) {
+  raw.write(account, QByteArray("\xff\xfe\x80 broken", 10));
+  EXPECT_EQ(KeychainService(service).load(account), std::nullopt);
+}
+
+// Workers wait for the main thread, so the main thread keeps its event loop running meanwhile,
+// and may itself call in between.
+TEST_F(KeychainServiceTest, WorkersAndTheMainThreadCallAtOnce) {
+  KeychainService keychain(service);
+  QList<QFuture<std::optional<QString>>> workers;
+  for (int i = 0; i < 4; ++i) {
+    workers.append(pellworth::runOnServicePool([&, i] {
+      const QString mine = account + QStringLiteral(".t%1").arg(i);
+      for (int round = 0; round < 5; ++round) keychain.save(mine, QString::number(round));
+      KeychainService fresh(service);
+      const std::optional<QString> stored = fresh.load(mine);
+      keychain.deleteItem(mine);
+      return stored;
+    }));
+  }
+  keychain.save(account, QStringLiteral("main"));
+  EXPECT_EQ(KeychainService(service).load(account), QStringLiteral("main"));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return std::all_of(workers.begin(), workers.end(), [](const auto& f) { return f.isFinished(); });
+  }, 20000));
+  for (const auto& worker : workers) EXPECT_EQ(worker.result(), QStringLiteral("4"));
+}
+
+TEST(KeychainErrorTest, DescriptionsCarryTheSignedStatus) {
+  using Kind = KeychainService::KeychainError::Kind;
+  const struct {
+    Kind kind;
+    qint32 status;
+    const char* text;
+  } cases[] = {
+      {Kind::saveFailed, 5, "Failed to save to Keychain (status: 5)"},
+      {Kind::loadFailed, 0, "Failed to load from Keychain (status: 0)"},
+      {Kind::deleteFailed, -25300, "Failed to delete from Keychain (status: -25300)"},
+  };
+  for (const auto& c : cases) {
+    const KeychainService::KeychainError error(c.kind, c.status, QStringLiteral("detail"));
+    EXPECT_EQ(error.localizedDescription(), QLatin1String(c.text));
+    EXPECT_STREQ(error.what(), c.text);
+  }
+}
+
+// Run only in the child process below, whose session bus leads nowhere.
+TEST(KeychainWithoutKeyring, FailsInsteadOfFallingBackToAFile) {
+  if (qEnvironmentVariableIsEmpty("PELLWORTH_EXPECT_NO_KEYRING")) GTEST_SKIP() << "runs in a child process";
+  KeychainService keychain(QStringLiteral("app.tolvan.Pellworth.tests.nokeyring"));
+  try {
+    keychain.save(QStringLiteral("pricing.x.y.api_key"), QStringLiteral("MARKED-SECRET-NO-KEYRING"));
+    FAIL() << "saved without a keyring";
+  } catch (const KeychainService::KeychainError& error) {
+    EXPECT_EQ(error.kind(), KeychainService::KeychainError::Kind::saveFailed);
+  }
+  EXPECT_THROW(keychain.load(QStringLiteral("pricing.x.y.api_key")), KeychainService::KeychainError);
+  QDirIterator files(pellworth::test::temporaryProfileRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("MARKED-SECRET-NO-KEYRING")) << file.fileName().toStdString();
+  }
+}
+
+TEST(KeychainWithoutKeyring, ChildProcessSeesTheKeychainError) {
+  if (!qEnvironmentVariableIsEmpty("PELLWORTH_EXPECT_NO_KEYRING")) GTEST_SKIP();
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("PELLWORTH_EXPECT_NO_KEYRING"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+  child.setProcessEnvironment(environment);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=KeychainWithoutKeyring.FailsInsteadOfFallingBackToAFile")});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  EXPECT_FALSE(output.contains("MARKED-SECRET-NO-KEYRING"));
+}
+
+}  // namespace

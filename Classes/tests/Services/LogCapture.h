@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QStringList>
+
+namespace pellworth::test {
+
+// Collects every log message of the process while it lives ("<category>: <text>"), from any
+// thread, and still passes them on to the previous handler.
+class LogCapture {
+ public:
+  LogCapture() {
+    instance() = this;
+    previous_ = qInstallMessageHandler(&LogCapture::handle);
+  }
+  ~LogCapture() {
+    qInstallMessageHandler(previous_);
+    instance() = nullptr;
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  QStringList lines() const {
+    QMutexLocker lock(&mutex_);
+    return lines_;
+  }
+  QString text() const { return lines().join(QLatin1Char('\n')); }
+  // The messages of one category whose text contains `fragment`.
+  int count(const QString& fragment) const {
+    int n = 0;
+    for (const QString& line : lines()) n += line.contains(fragment) ? 1 : 0;
+    return n;
+  }
+  void clear() {
+    QMutexLocker lock(&mutex_);
+    lines_.clear();
+  }
+
+ private:
+  static LogCapture*& instance() {
+    static LogCapture* current = nullptr;
+    return current;
+  }
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (LogCapture* self = instance()) {
+      QMutexLocker lock(&self->mutex_);
+      self->lines_.append(QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message));
+      if (self->previous_) self->previous_(type, context, message);
+    }
+  }
+
+  mutable QMutex mutex_;
+  QStringList lines_;
+  QtMessageHandler previous_ = nullptr;
+};
+
+}  // namespace pellworth::test

@@ -1,0 +1,120 @@
+#include "Services/NetworkMonitor.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace pellworth;
+
+namespace {
+
+// Reports from a thread of its own, as a platform monitor does.
+class FakePathSource : public NetworkPathSource {
+ public:
+  struct Shared {
+    Report report;
+    bool cancelled = false;
+  };
+  explicit FakePathSource(std::shared_ptr<Shared> shared, bool hasBackend = true)
+      : shared_(std::move(shared)), hasBackend_(hasBackend) {}
+  bool start(Report report) override {
+    if (!hasBackend_) return false;
+    shared_->report = std::move(report);
+    return true;
+  }
+  void cancel() override { shared_->cancelled = true; }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  bool hasBackend_;
+};
+
+class NetworkMonitorTest : public testing::Test {
+ protected:
+  std::shared_ptr<FakePathSource::Shared> source = std::make_shared<FakePathSource::Shared>();
+  std::unique_ptr<NetworkMonitor> monitor = std::make_unique<NetworkMonitor>(std::make_unique<FakePathSource>(source));
+
+  void deliver(NetworkPath path) {
+    std::thread([&] { source->report(path); }).join();
+    QCoreApplication::processEvents();
+  }
+};
+
+using Type = NetworkInterfaceType;
+
+TEST_F(NetworkMonitorTest, StartsAssumingAConnectionOfUnknownKind) {
+  EXPECT_TRUE(monitor->isConnected());
+  EXPECT_EQ(monitor->connectionType(), std::nullopt);
+  EXPECT_FALSE(monitor->isReachabilityKnown());
+  EXPECT_TRUE(monitor->hasBackend());
+}
+
+TEST_F(NetworkMonitorTest, AppliesEachReportOnTheMainThread) {
+  const struct {
+    NetworkPath path;
+    bool connected;
+    std::optional<Type> type;
+  } cases[] = {
+      {{false, {Type::wifi}}, false, Type::wifi},                                // unusable path keeps its kind
+      {{true, {Type::wiredEthernet, Type::wifi}}, true, Type::wiredEthernet},   // the first interface counts
+      {{true, {Type::wifi, Type::wiredEthernet}}, true, Type::wifi},
+      {{true, {}}, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    deliver(c.path);
+    EXPECT_EQ(monitor->isConnected(), c.connected);
+    EXPECT_EQ(monitor->connectionType(), c.type);
+    EXPECT_TRUE(monitor->isReachabilityKnown());
+  }
+}
+
+TEST_F(NetworkMonitorTest, NotifiesOnlyTheValuesThatChanged) {
+  deliver({true, {Type::wifi}});
+  QSignalSpy connected(monitor.get(), &NetworkMonitor::isConnectedChanged);
+  QSignalSpy kind(monitor.get(), &NetworkMonitor::connectionTypeChanged);
+
+  deliver({true, {Type::wifi}});
+  EXPECT_EQ(connected.count(), 0);
+  EXPECT_EQ(kind.count(), 0);
+
+  deliver({true, {Type::cellular}});
+  EXPECT_EQ(connected.count(), 0);
+  EXPECT_EQ(kind.count(), 1);
+
+  deliver({false, {Type::cellular}});
+  EXPECT_EQ(connected.count(), 1);
+  EXPECT_EQ(kind.count(), 1);
+}
+
+TEST_F(NetworkMonitorTest, AReportArrivingAfterTheMonitorIsGoneChangesNothing) {
+  auto report = source->report;
+  std::thread([&] { report({false, {}}); }).join();
+  monitor.reset();
+  EXPECT_TRUE(source->cancelled);
+  QCoreApplication::processEvents();  // the queued update finds no monitor
+}
+
+TEST(NetworkMonitorWithoutBackend, StaysUnknownAndAssumesAConnection) {
+  auto shared = std::make_shared<FakePathSource::Shared>();
+  NetworkMonitor monitor(std::make_unique<FakePathSource>(shared, false));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(monitor.hasBackend());
+  EXPECT_FALSE(monitor.isReachabilityKnown());
+  EXPECT_TRUE(monitor.isConnected());
+  EXPECT_EQ(monitor.connectionType(), std::nullopt);
+}
+
+// Whatever this machine offers, the system source must either report honestly or say it has
+// no backend, and never claim to know reachability without one.
+TEST(NetworkMonitorSystemSource, IsConsistentWithWhatLoaded) {
+  NetworkMonitor monitor(makeSystemNetworkPathSource());
+  QCoreApplication::processEvents();
+  if (!monitor.hasBackend()) {
+    EXPECT_FALSE(monitor.isReachabilityKnown());
+    EXPECT_TRUE(monitor.isConnected());
+  }
+}
+
+}  // namespace
