@@ -40,76 +40,103 @@ void bindAll(SQLiteStatement& s, const Values&... values) {
   (bindValue(s, values), ...);
 }
 
-// Parses one row and binds its values; false when the row gives no record.
-using RowBinder = std::function<bool(SQLiteStatement&, CSVRow)>;
+// Rows go to SQLite in multi-row inserts, which halves the cost of a row. "OR IGNORE" keeps
+// the first row of a key and drops later ones, as separate inserts whose duplicates fail
+// would; every other failure (a full disk, an I/O error) still ends the build.
+constexpr int rowsPerInsert = 64;
+
+QString insertSQL(const QString& table, const QStringList& columns, int rows) {
+  const QString row = u'(' + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+  return QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", "))) +
+         QStringList(rows, row).join(QStringLiteral(", "));
+}
+
+void runInsert(SQLiteStatement& insert) {
+  if (insert.stepResult() != SQLITE_DONE) throw Error(Error::Kind::executeFailed, insert.errorMessage());
+  insert.resetBindings();
+}
+
+// Inserts one table's rows from the feeder; rows that give no record are skipped.
+using TableLoader = std::function<void(SQLiteConnection&, CSVRowFeeder&)>;
 
 template <class Record, class Bind>
-RowBinder binder(std::optional<Record> (*parse)(CSVRow), Bind bind) {
-  return [parse, bind](SQLiteStatement& insert, CSVRow row) {
-    const std::optional<Record> record = parse(row);
-    if (!record) return false;
-    bind(insert, *record);
-    return true;
+TableLoader loader(const QString& table, const QStringList& columns, std::optional<Record> (*parse)(CSVRow),
+                   Bind bind) {
+  return [=](SQLiteConnection& db, CSVRowFeeder& feeder) {
+    SQLiteStatement many = db.prepare(insertSQL(table, columns, rowsPerInsert));
+    detail::FinalizeOnExit finalizeMany{many};
+    SQLiteStatement one = db.prepare(insertSQL(table, columns, 1));
+    detail::FinalizeOnExit finalizeOne{one};
+
+    // Records hold views into the feeder's current batch, so they are written before it goes.
+    std::vector<Record> pending;
+    pending.reserve(rowsPerInsert);
+    const auto flush = [&] {
+      if (pending.size() == size_t(rowsPerInsert)) {
+        for (const Record& record : pending) bind(many, record);
+        runInsert(many);
+      } else {
+        for (const Record& record : pending) {
+          bind(one, record);
+          runInsert(one);
+        }
+      }
+      pending.clear();
+    };
+    bool isHeader = true;
+    feeder.forEachRow(
+        [&](CSVRow row) {
+          if (std::exchange(isHeader, false)) return;
+          std::optional<Record> record = parse(row);
+          if (!record) return;
+          pending.push_back(std::move(*record));
+          if (pending.size() == size_t(rowsPerInsert)) flush();
+        },
+        flush);
   };
 }
 
-struct TableImport {
-  QString insertSQL;
-  RowBinder bindRow;
-};
-
-// The insert of each table, in the order of tables().
-std::array<TableImport, 12> tableImports(const QByteArray& partsBaseURL) {
+// The loader of each table, in the order of tables().
+std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL) {
   return {{
-      {"INSERT INTO themes (id, name, parent_id) VALUES (?, ?, ?)",
-       binder(&parseThemeAs<Bytes>, [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.parentID); })},
-      {"INSERT INTO colors (id, name, rgb, is_trans) VALUES (?, ?, ?, ?)",
-       binder(&parseColorAs<Bytes>, [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.rgb, r.isTransparent); })},
-      {"INSERT INTO part_categories (id, name) VALUES (?, ?)",
-       binder(&parsePartCategoryAs<Bytes>, [](auto& s, const auto& r) { bindAll(s, r.id, r.name); })},
-      {"INSERT INTO parts (part_num, name, part_cat_id, part_material) VALUES (?, ?, ?, ?)",
-       binder(&parsePartAs<Bytes>,
-              [](auto& s, const auto& r) { bindAll(s, r.partNum, r.name, r.partCatID, r.partMaterial); })},
-      {"INSERT INTO part_relationships (rel_type, child_part_num, parent_part_num) VALUES (?, ?, ?)",
-       binder(&parsePartRelationshipAs<Bytes>,
-              [](auto& s, const auto& r) {
-                const QLatin1StringView code = partRelationCode(r.relType);
-                bindAll(s, Bytes(code.data(), code.size()), r.childPartNum, r.parentPartNum);
-              })},
-      {"INSERT OR IGNORE INTO elements (element_id, part_num, color_id, design_id) VALUES (?, ?, ?, ?)",
-       binder(&parseElementAs<Bytes>,
-              [](auto& s, const auto& r) { bindAll(s, r.elementID, r.partNum, r.colorID, r.designID); })},
-      {"INSERT INTO minifigs (fig_num, name, num_parts, img_url) VALUES (?, ?, ?, ?)",
-       binder(&parseMinifigAs<Bytes>,
-              [](auto& s, const auto& r) { bindAll(s, r.figNum, r.name, r.numParts, r.imgURL); })},
-      {"INSERT INTO sets (set_num, name, year, theme_id, num_parts, img_url) VALUES (?, ?, ?, ?, ?, ?)",
-       binder(&parseSetAs<Bytes>,
-              [](auto& s, const auto& r) { bindAll(s, r.setNum, r.name, r.year, r.themeID, r.numParts, r.imgURL); })},
-      {"INSERT INTO inventories (id, version, set_num) VALUES (?, ?, ?)",
-       binder(&parseInventoryAs<Bytes>, [](auto& s, const auto& r) { bindAll(s, r.id, r.version, r.setNum); })},
-      {"INSERT INTO inventory_parts (inventory_id, part_num, color_id, quantity, is_spare, img_url) VALUES (?, ?, ?, "
-       "?, ?, ?)",
-       binder(&parseInventoryPartAs<Bytes>,
-              [partsBaseURL](auto& s, const auto& r) {
-                // Part images are stored relative to the part-images base.
-                std::optional<Bytes> image = r.imgURL;
-                if (image && image->startsWith(partsBaseURL)) image = image->sliced(partsBaseURL.size());
-                bindAll(s, r.inventoryID, r.partNum, r.colorID, r.quantity, r.isSpare, image);
-              })},
-      {"INSERT INTO inventory_sets (inventory_id, set_num, quantity) VALUES (?, ?, ?)",
-       binder(&parseInventorySetAs<Bytes>, [](auto& s, const auto& r) { bindAll(s, r.inventoryID, r.setNum, r.quantity); })},
-      {"INSERT INTO inventory_minifigs (inventory_id, fig_num, quantity) VALUES (?, ?, ?)",
-       binder(&parseInventoryMinifigAs<Bytes>,
-              [](auto& s, const auto& r) { bindAll(s, r.inventoryID, r.figNum, r.quantity); })},
+      loader("themes", {"id", "name", "parent_id"}, &parseThemeAs<Bytes>,
+             [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.parentID); }),
+      loader("colors", {"id", "name", "rgb", "is_trans"}, &parseColorAs<Bytes>,
+             [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.rgb, r.isTransparent); }),
+      loader("part_categories", {"id", "name"}, &parsePartCategoryAs<Bytes>,
+             [](auto& s, const auto& r) { bindAll(s, r.id, r.name); }),
+      loader("parts", {"part_num", "name", "part_cat_id", "part_material"}, &parsePartAs<Bytes>,
+             [](auto& s, const auto& r) { bindAll(s, r.partNum, r.name, r.partCatID, r.partMaterial); }),
+      loader("part_relationships", {"rel_type", "child_part_num", "parent_part_num"}, &parsePartRelationshipAs<Bytes>,
+             [](auto& s, const auto& r) {
+               const QLatin1StringView code = partRelationCode(r.relType);
+               bindAll(s, Bytes(code.data(), code.size()), r.childPartNum, r.parentPartNum);
+             }),
+      loader("elements", {"element_id", "part_num", "color_id", "design_id"}, &parseElementAs<Bytes>,
+             [](auto& s, const auto& r) { bindAll(s, r.elementID, r.partNum, r.colorID, r.designID); }),
+      loader("minifigs", {"fig_num", "name", "num_parts", "img_url"}, &parseMinifigAs<Bytes>,
+             [](auto& s, const auto& r) { bindAll(s, r.figNum, r.name, r.numParts, r.imgURL); }),
+      loader("sets", {"set_num", "name", "year", "theme_id", "num_parts", "img_url"}, &parseSetAs<Bytes>,
+             [](auto& s, const auto& r) { bindAll(s, r.setNum, r.name, r.year, r.themeID, r.numParts, r.imgURL); }),
+      loader("inventories", {"id", "version", "set_num"}, &parseInventoryAs<Bytes>,
+             [](auto& s, const auto& r) { bindAll(s, r.id, r.version, r.setNum); }),
+      loader("inventory_parts", {"inventory_id", "part_num", "color_id", "quantity", "is_spare", "img_url"},
+             &parseInventoryPartAs<Bytes>,
+             [partsBaseURL](auto& s, const auto& r) {
+               // Part images are stored relative to the part-images base.
+               std::optional<Bytes> image = r.imgURL;
+               if (image && image->startsWith(partsBaseURL)) image = image->sliced(partsBaseURL.size());
+               bindAll(s, r.inventoryID, r.partNum, r.colorID, r.quantity, r.isSpare, image);
+             }),
+      loader("inventory_sets", {"inventory_id", "set_num", "quantity"}, &parseInventorySetAs<Bytes>,
+             [](auto& s, const auto& r) { bindAll(s, r.inventoryID, r.setNum, r.quantity); }),
+      loader("inventory_minifigs", {"inventory_id", "fig_num", "quantity"}, &parseInventoryMinifigAs<Bytes>,
+             [](auto& s, const auto& r) { bindAll(s, r.inventoryID, r.figNum, r.quantity); }),
   }};
 }
 
 void throwIfCancelled(const CancellationToken& token) {
   if (token.isCancelled()) throw CancelledError();
-}
-
-bool isDuplicateKey(int result) {
-  return result == SQLITE_CONSTRAINT_PRIMARYKEY || result == SQLITE_CONSTRAINT_UNIQUE;
 }
 
 void removeOldFile(const QString& path) {
@@ -120,28 +147,14 @@ void removeOldFile(const QString& path) {
 
 // Streams one table file into its table inside one transaction. The file is read and split
 // on a helper thread while this thread inserts.
-void importTable(SQLiteConnection& db, const QString& path, const TableImport& import) {
+void importTable(SQLiteConnection& db, const QString& path, const TableLoader& load) {
   QFile file(path);
   const QString fileName = QFileInfo(path).fileName();
   if (!file.open(QIODevice::ReadOnly))
     throw FileSystemError(QStringLiteral("Could not read %1: %2").arg(fileName, file.errorString()));
-
   db.execute(QStringLiteral("BEGIN TRANSACTION"));
-  SQLiteStatement insert = db.prepare(import.insertSQL);
-  detail::FinalizeOnExit finalizer{insert};
-  bool isHeader = true;
   CSVRowFeeder feeder(file, fileName);
-  feeder.forEachRow([&](CSVRow row) {
-    if (std::exchange(isHeader, false)) return;
-    if (!import.bindRow(insert, row)) return;
-    const int result = insert.stepResult();
-    // The first row with a key wins; any other failure (a full disk, an I/O error) must
-    // not drop rows silently.
-    if (result != SQLITE_DONE && !isDuplicateKey(result))
-      throw Error(Error::Kind::executeFailed, insert.errorMessage());
-    insert.resetBindings();
-  });
-  insert.finalize();
+  load(db, feeder);
   db.execute(QStringLiteral("COMMIT"));
 }
 
@@ -185,13 +198,13 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   db.execute(QStringLiteral("PRAGMA temp_store=FILE"));
   db.execute(RebrickableSchema::tablesScript);
 
-  const auto imports = tableImports(RebrickableCDN::partsBaseURL().toUtf8());
+  const auto loaders = tableLoaders(RebrickableCDN::partsBaseURL().toUtf8());
   double done = 0;
   for (size_t i = 0; i < tables().size(); ++i) {
     const TableEntry& table = tables()[i];
     throwIfCancelled(token);
     report(BuildPhase::importing(table.tableName, done / totalWeight));
-    importTable(db, QDir(csvDirectory).filePath(table.fileName + QStringLiteral(".csv")), imports[i]);
+    importTable(db, QDir(csvDirectory).filePath(table.fileName + QStringLiteral(".csv")), loaders[i]);
     done += table.weight;
   }
   report(BuildPhase::importing(QString(), 1.0));

@@ -66,7 +66,7 @@ void CSVRowFeeder::push(Batch&& batch) {
   changed_.notify_all();
 }
 
-void CSVRowFeeder::forEachRow(const std::function<void(CSVRow)>& onRow) {
+void CSVRowFeeder::forEachRow(const std::function<void(CSVRow)>& onRow, const std::function<void()>& afterBatch) {
   std::vector<QByteArrayView> fields;
   for (;;) {
     Batch batch;
@@ -88,6 +88,7 @@ void CSVRowFeeder::forEachRow(const std::function<void(CSVRow)>& onRow) {
       }
       onRow(CSVRow(fields));
     }
+    if (afterBatch) afterBatch();
   }
   std::lock_guard lock(mutex_);
   if (error_) std::rethrow_exception(error_);

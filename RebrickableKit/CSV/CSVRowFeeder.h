@@ -27,10 +27,11 @@ class CSVRowFeeder {
   CSVRowFeeder(const CSVRowFeeder&) = delete;
   CSVRowFeeder& operator=(const CSVRowFeeder&) = delete;
 
-  // Calls onRow for every row, header included, in file order. Throws FileSystemError when
-  // the device cannot be read or holds text that is not UTF-8; an exception from onRow
-  // passes through.
-  void forEachRow(const std::function<void(CSVRow)>& onRow);
+  // Calls onRow for every row, header included, in file order, and afterBatch after each
+  // batch of rows: a row's views stay valid until the afterBatch call that follows it.
+  // Throws FileSystemError when the device cannot be read or holds text that is not UTF-8;
+  // an exception from a callback passes through.
+  void forEachRow(const std::function<void(CSVRow)>& onRow, const std::function<void()>& afterBatch = {});
 
  private:
   struct Batch {

@@ -116,6 +116,44 @@ TEST_F(RebrickableDatabaseBuilderTest, StoresEveryAcceptedRowAndSkipsTheRest) {
   for (const Case& c : cases) EXPECT_EQ(rows(c.sql), c.expected) << c.sql;
 }
 
+// Large tables go through several read batches and multi-row inserts; neither may lose,
+// reorder or duplicate a row, and the first row of a key must still win.
+TEST_F(RebrickableDatabaseBuilderTest, LargeTablesKeepEveryAcceptedRowInFileOrder) {
+  QByteArray parts = "part_num,name,part_cat_id,part_material\r\n";
+  QStringList expectedParts;
+  for (int i = 0; i < 5000; ++i) {
+    if (i % 11 == 5) {
+      parts += "bad-" + QByteArray::number(i) + ",Bad,x,Plastic\r\n";
+    } else if (i % 7 == 3 && expectedParts.size() > 100) {
+      // A key stored earlier, often in an earlier batch.
+      parts += expectedParts[expectedParts.size() - 97 + i % 5].toUtf8() + ",Later duplicate,1,Plastic\r\n";
+    } else {
+      parts += "p" + QByteArray::number(i) + ",Part " + QByteArray::number(i) + ",1,Plastic\r\n";
+      expectedParts.append("p" + QString::number(i));
+    }
+  }
+  QByteArray lines = "inventory_id,part_num,color_id,quantity,is_spare,img_url\r\n";
+  qint64 quantities = 0;
+  const int lineCount = 150'001;
+  for (int i = 0; i < lineCount; ++i) {
+    lines += QByteArray::number(i) + ",\"3001, \"\"long\"\" name padding the line out\"," + QByteArray::number(i % 90) + "," +
+             QByteArray::number(i % 13 + 1) + ",False,\r\n";
+    quantities += i % 13 + 1;
+  }
+  ASSERT_TRUE(test::writeFile(table("parts"), parts));
+  ASSERT_TRUE(test::writeFile(table("inventory_parts"), lines));
+  buildCatalog();
+
+  const QStringList stored = rows("SELECT part_num FROM parts ORDER BY rowid");
+  ASSERT_EQ(stored.size(), expectedParts.size());
+  for (qsizetype i = 0; i < stored.size(); ++i) ASSERT_EQ(stored[i], expectedParts[i]) << "row " << i;
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM parts WHERE name = 'Later duplicate'"), QStringList{"0"});
+  EXPECT_EQ(rows("SELECT COUNT(*), SUM(quantity), MIN(rowid), MAX(rowid) FROM inventory_parts"),
+            QStringList{QStringLiteral("%1|%2|1|%1").arg(lineCount).arg(quantities)});
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM inventory_parts WHERE rowid != inventory_id + 1"), QStringList{"0"});
+  EXPECT_EQ(rows("SELECT part_num FROM inventory_parts WHERE rowid = 777"), QStringList{"3001, \"long\" name padding the line out"});
+}
+
 TEST_F(RebrickableDatabaseBuilderTest, ABuildReplacesAnOlderCatalog) {
   buildCatalog();
   ASSERT_TRUE(test::writeFile(table("sets"), "set_num,name,year,theme_id,num_parts,img_url\n9-1,New,2026,1,9,\n"));
