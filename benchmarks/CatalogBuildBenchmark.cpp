@@ -34,8 +34,12 @@ double peakResidentMiB() {
 // one with the compressed tables decompressed into it.
 QString tableFolder(const QString& source, QTemporaryDir& scratch) {
   bool needsGunzip = false;
-  for (const QString& name : RebrickableDownloader::allFiles())
-    needsGunzip = needsGunzip || !QFile::exists(QDir(source).filePath(name + ".csv"));
+  for (const QString& name : RebrickableDownloader::allFiles()) {
+    const bool plain = QFile::exists(QDir(source).filePath(name + ".csv"));
+    if (!plain && !QFile::exists(QDir(source).filePath(name + ".csv.gz")))
+      throw FileSystemError(QStringLiteral("%1 holds neither %2.csv nor %2.csv.gz").arg(source, name));
+    needsGunzip = needsGunzip || !plain;
+  }
   if (!needsGunzip) return source;
   QElapsedTimer clock;
   clock.start();
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
     std::printf("total build time: %.3f s\n", double(clock.nsecsElapsed()) / 1e9);
     std::printf("file size: %lld bytes (%.1f MiB)\n", static_cast<long long>(fileSize), double(fileSize) / 1048576.0);
     std::printf("peak resident memory: %.1f MiB\n", peakResidentMiB());
-  } catch (const CatalogError& error) {
+  } catch (const std::exception& error) {
     std::fprintf(stderr, "build failed: %s\n", error.what());
     return 1;
   }

@@ -43,6 +43,7 @@ done
 } >"$work/anchor.sql"
 
 now() { date +%s.%N; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
 best_builder=""
 best_anchor=""
 for run in $(seq "$runs"); do
@@ -54,7 +55,7 @@ for run in $(seq "$runs"); do
   rm -f "$work/anchor.sqlite"
   start=$(now)
   sqlite3 "$work/anchor.sqlite" <"$work/anchor.sql" 2>/dev/null
-  t=$(echo "$(now) - $start" | bc)
+  t=$(minus "$(now)" "$start")
   echo "== sqlite3 shell (anchor), run $run: $t s"
   best_anchor=$(printf '%s\n%s\n' "$t" "${best_anchor:-$t}" | sort -g | head -1)
 done
@@ -62,4 +63,4 @@ done
 echo
 echo "builder (fastest of $runs): $best_builder s"
 echo "sqlite3 shell anchor (fastest of $runs): $best_anchor s"
-echo "ratio builder / anchor: $(echo "scale=3; $best_builder / $best_anchor" | bc)"
+echo "ratio builder / anchor: $(awk -v a="$best_builder" -v b="$best_anchor" 'BEGIN { printf "%.3f", a / b }')"
