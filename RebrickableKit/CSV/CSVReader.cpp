@@ -53,7 +53,10 @@ bool CSVReader::readAll(QIODevice& device) {
   for (;;) {
     const qint64 read = device.read(chunk.data(), chunkSize);
     if (read < 0) return false;
-    if (read == 0 && device.atEnd()) break;
+    if (read == 0) {
+      if (device.atEnd() || !device.waitForReadyRead(-1)) break;
+      continue;
+    }
     append(QByteArrayView(chunk.constData(), read));
   }
   finish();
