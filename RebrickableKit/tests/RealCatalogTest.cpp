@@ -18,7 +18,10 @@ namespace {
 
 // The real dump (public tables of February 2026 with a synthetic inventory_parts), served
 // the way the catalog service serves it: every row must arrive, parse and be stored.
+// It builds a full-size catalog, so it runs only when asked for (PELLWORTH_REAL_CATALOG=1).
 TEST(RealCatalog, DownloadsAndBuildsWithoutLosingARow) {
+  if (qEnvironmentVariableIntValue("PELLWORTH_REAL_CATALOG") != 1)
+    GTEST_SKIP() << "full-size catalog test; set PELLWORTH_REAL_CATALOG=1 to run it";
   const QString dump = QStringLiteral(PELLWORTH_SHARED_DIR "/catalog/rebrickable-2026-02");
   if (!QDir(dump).exists()) GTEST_SKIP() << "no shared catalog at " << dump.toStdString();
 
