@@ -16,6 +16,12 @@ class LoopbackServer {
   // `threads`: how many requests the server handles at once (0: cpp-httplib's default).
   explicit LoopbackServer(size_t threads = 0) {
     if (threads > 0) server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // cpp-httplib's default SO_REUSEPORT lets the kernel hand one free port to servers of two
+    // test processes running side by side, which then answer each other's requests.
+    server_.set_socket_options([](auto socket) {
+      int yes = 1;
+      setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::yield();
