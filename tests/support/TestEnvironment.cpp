@@ -22,6 +22,7 @@ QString temporaryProfileRoot() {
 }
 
 void enterTemporaryProfile() {
+  if (profileDir()) return;
   profileDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/pellworth-test-XXXXXX");
   const QString root = profileDir()->path();
   const auto point = [&](const char* name, const QString& sub) {
@@ -41,5 +42,14 @@ void enterTemporaryProfile() {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+
+namespace {
+// Before any other static initialiser of a test program: one that reads a setting or a folder
+// (and so fixes a path once per process) must already see the temporary profile.
+struct EnterEarly {
+  EnterEarly() { enterTemporaryProfile(); }
+};
+const EnterEarly enteredEarly __attribute__((init_priority(101)));
+}  // namespace
 
 }  // namespace pellworth::test

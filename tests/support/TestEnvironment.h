@@ -8,8 +8,8 @@ namespace pellworth::test {
 // below it, so no test reads or writes a real user's files.
 QString temporaryProfileRoot();
 
-// Makes the temporary profile and points the environment at it. Called once by the
-// test main before any Qt object exists.
+// Makes the temporary profile and points the environment at it, once per process: before
+// every other static initialiser of a test program, and again (doing nothing) from its main.
 void enterTemporaryProfile();
 
 }  // namespace pellworth::test
