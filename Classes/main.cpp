@@ -1,12 +1,16 @@
 #include "AppBundle.h"
 #include "AppSupportDirectory.h"
 #include "Diagnostics/CrashReporter.h"
+#include "Localization.h"
+#include "Model/PersistenceController.h"
+#include "ObjectStore/ObjectStoreError.h"
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
 #include "Views/Shell/TolvanIconView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -21,6 +25,15 @@ int main(int argc, char** argv) {
   pellworth::UserDefaults& defaults = pellworth::UserDefaults::standard();
   pellworth::TolvanMacApp::startCrashReporting(QDir(folder).filePath(QStringLiteral("Reports")), defaults);
   pellworth::TolvanMacApp::registerDefaults(defaults);
+
+  // A collection store that cannot be opened is never replaced: say so and quit, the file kept.
+  try {
+    pellworth::PersistenceController::shared();
+  } catch (const pellworth::ObjectStoreError& error) {
+    QMessageBox::critical(nullptr, pellworth::localized(QStringLiteral("persistence.loadFailed.title")),
+                          pellworth::localizedFormat(QStringLiteral("persistence.loadFailed.message %@"), {error.message()}));
+    return EXIT_FAILURE;
+  }
 
   pellworth::TolvanMacApp application(pellworth::TolvanMacApp::standardServices());
   application.start();

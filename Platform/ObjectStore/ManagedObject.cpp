@@ -142,8 +142,4 @@ QList<std::shared_ptr<ManagedObject>> ManagedObject::objects(const QString& key)
                                       Predicate::fromFormat(QStringLiteral("%K == %@"), {relationship->inverseName, id_})));
 }
 
-std::optional<QString> ManagedObject::stringValue(const QString& key) const { return optionalValue<QString>(key); }
-
-std::optional<QDateTime> ManagedObject::dateValue(const QString& key) const { return optionalValue<QDateTime>(key); }
-
 }  // namespace pellworth

@@ -16,6 +16,13 @@ namespace pellworth {
 
 class ManagedObjectContext;
 
+namespace detail {
+template <class T>
+inline constexpr bool isOptional = false;
+template <class T>
+inline constexpr bool isOptional<std::optional<T>> = true;
+}  // namespace detail
+
 // One object of the store as a context sees it. Objects belong to the context that made or
 // fetched them and are used on that context's thread only. The entity classes of the
 // application derive from it and add typed accessors over value()/setValue().
@@ -56,20 +63,22 @@ class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
   QList<std::shared_ptr<ManagedObject>> objects(const QString& key) const;
 
  protected:
-  // Typed access for the entity classes.
-  std::optional<QString> stringValue(const QString& key) const;
-  std::optional<QDateTime> dateValue(const QString& key) const;
-  int intValue(const QString& key) const { return value(key).toInt(); }
-  bool boolValue(const QString& key) const { return value(key).toBool(); }
+  // Typed access for the entity classes: T is std::optional<kind> for attributes that may be
+  // absent, the plain kind (qint16, qint32, bool) for scalars.
   template <class T>
-  std::optional<T> optionalValue(const QString& key) const {
+  T get(const QString& key) const {
     const QVariant v = value(key);
-    if (!v.isValid()) return std::nullopt;
-    return v.value<T>();
+    if constexpr (detail::isOptional<T>) {
+      if (!v.isValid()) return std::nullopt;
+      return v.value<typename T::value_type>();
+    } else {
+      return v.value<T>();
+    }
   }
   template <class T>
-  void setOptional(const QString& key, const std::optional<T>& v) {
-    setValue(key, v ? QVariant::fromValue(*v) : QVariant());
+  void set(const QString& key, const T& v) {
+    if constexpr (detail::isOptional<T>) setValue(key, v ? QVariant::fromValue(*v) : QVariant());
+    else setValue(key, QVariant::fromValue(v));
   }
   template <class T>
   std::shared_ptr<T> relatedObject(const QString& key) const {
@@ -99,5 +108,11 @@ class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
 };
 
 using ObjectPtr = std::shared_ptr<ManagedObject>;
+
+// Declares an attribute's typed getter and setter in an entity class; the getter's name is the
+// attribute's name.
+#define PELLWORTH_ATTRIBUTE(Type, name, setter)                       \
+  Type name() const { return get<Type>(QStringLiteral(#name)); }    \
+  void setter(const Type& value) { set<Type>(QStringLiteral(#name), value); }
 
 }  // namespace pellworth

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ObjectStore/ManagedObject.h"
+
+namespace pellworth {
+
+class BrickSet;
+class CatalogSetPart;
+
+// The checklist state of one inventory line for one owned copy.
+class PartInventoryEntry : public ManagedObject {
+ public:
+  static QString entityName() { return QStringLiteral("PartInventoryEntry"); }
+
+  PELLWORTH_ATTRIBUTE(qint32, quantityOwned, setQuantityOwned)
+  PELLWORTH_ATTRIBUTE(std::optional<QString>, partCondition, setPartCondition)
+  PELLWORTH_ATTRIBUTE(std::optional<QString>, notes, setNotes)
+
+  std::shared_ptr<BrickSet> brickSet() const;
+  void setBrickSet(const BrickSet* value);
+  std::shared_ptr<CatalogSetPart> catalogSetPart() const;
+  void setCatalogSetPart(const CatalogSetPart* value);
+};
+
+}  // namespace pellworth

@@ -1,0 +1,64 @@
+#include "Model/PersistenceController.h"
+
+#include "AppLogger.h"
+#include "AppSupportDirectory.h"
+#include "Model/CollectionModel.h"
+#include "ObjectStore/ObjectStoreError.h"
+
+#include <QDir>
+
+#include <mutex>
+#include <optional>
+
+namespace pellworth {
+
+namespace {
+
+std::unique_ptr<PersistentContainer> openContainer(const QString& storePath) {
+  try {
+    return std::make_unique<PersistentContainer>(QStringLiteral("Pellworth"), collectionModel(), storePath);
+  } catch (const ObjectStoreError& error) {
+    qCCritical(AppLogger::persistence()).noquote()
+        << QStringLiteral("Failed to load persistent stores: %1").arg(error.message());
+    throw;
+  }
+}
+
+}  // namespace
+
+PersistenceController::PersistenceController(bool inMemory)
+    : container_(openContainer(inMemory ? PersistentContainer::inMemoryStorePath()
+                                        : QDir(AppSupportDirectory::url()).filePath(storeFileName()))) {}
+
+PersistenceController::PersistenceController(const QString& storePath) : container_(openContainer(storePath)) {}
+
+PersistenceController& PersistenceController::shared() {
+  static std::once_flag once;
+  static std::unique_ptr<PersistenceController> controller;
+  static std::optional<ObjectStoreError> failure;
+  std::call_once(once, [] {
+    try {
+      controller = std::make_unique<PersistenceController>(false);
+    } catch (const ObjectStoreError& error) {
+      failure = error;
+    }
+  });
+  if (failure) throw *failure;
+  return *controller;
+}
+
+void PersistenceController::resetCollection() {
+  static const QStringList entities = {QStringLiteral("PartInventoryEntry"), QStringLiteral("BrickSet"),
+                                       QStringLiteral("WishlistItem"), QStringLiteral("MinifigCollectionItem"),
+                                       QStringLiteral("SmartCollection")};
+  QList<FetchRequest> requests;
+  for (const auto& entity : entities) requests.append(FetchRequest(entity));
+  try {
+    newBackgroundContext()->executeBatchDelete(requests);
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()).noquote() << "Resetting the collection failed:" << error.message();
+    throw;
+  }
+}
+
+}  // namespace pellworth

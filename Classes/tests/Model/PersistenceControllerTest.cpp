@@ -1,0 +1,140 @@
+#include "CollectionFixture.h"
+
+#include "AppSupportDirectory.h"
+#include "Localization.h"
+#include "Model/APICredentialRecord.h"
+#include "Model/APICredentialTokenRecord.h"
+#include "Model/CachedInstructionURL.h"
+#include "Model/PersistenceController.h"
+#include "ObjectStore/ObjectStoreError.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+using namespace pellworth::test;
+
+namespace {
+
+const QStringList kResetEntities = {"PartInventoryEntry", "BrickSet", "WishlistItem", "MinifigCollectionItem", "SmartCollection"};
+const QStringList kKeptEntities = {"CatalogSet", "CatalogSetPart", "CatalogPart", "CatalogColor", "CachedPriceGuide",
+                                   "CachedInstructionURL", "APICredential", "APICredentialToken"};
+
+void addKeptRecords(ManagedObjectContext& context, const CollectionFixture& f) {
+  context.insert<CachedInstructionURL>()->setCatalogSet(f.falcon.get());
+  auto credential = context.insert<APICredentialRecord>();
+  context.insert<APICredentialTokenRecord>()->setCredential(credential.get());
+}
+
+QMap<QString, int> counts(ManagedObjectContext& context, const QStringList& entities) {
+  QMap<QString, int> result;
+  for (const auto& entity : entities) result[entity] = context.count(FetchRequest(entity));
+  return result;
+}
+
+TEST(PersistenceController, InMemoryControllersStartEmpty) {
+  {
+    PersistenceController first(true);
+    CollectionFixture f(first.viewContext());
+    first.viewContext().save();
+  }
+  PersistenceController second(true);
+  EXPECT_EQ(second.viewContext().count(FetchRequest("BrickSet")), 0);
+  EXPECT_EQ(second.viewContext().name(), "viewContext");
+  EXPECT_EQ(second.newBackgroundContext()->name(), "backgroundContext");
+}
+
+TEST(PersistenceController, SharedOpensTheStoreInTheApplicationFolder) {
+  auto& shared = PersistenceController::shared();
+  EXPECT_EQ(&shared, &PersistenceController::shared());
+  EXPECT_EQ(shared.container().storePath(), QDir(AppSupportDirectory::url()).filePath("Pellworth.sqlite"));
+  EXPECT_TRUE(QFile::exists(shared.container().storePath()));
+}
+
+TEST(PersistenceController, ResetDeletesTheFiveCollectionEntitiesAndKeepsTheRest) {
+  PersistenceController controller(true);
+  auto& view = controller.viewContext();
+  CollectionFixture f(view);
+  addKeptRecords(view, f);
+  view.save();
+  const auto keptBefore = counts(view, kKeptEntities);
+  QSignalSpy changed(&view, &ManagedObjectContext::objectsDidChange);
+
+  controller.resetCollection();
+
+  for (const auto& entity : kResetEntities) EXPECT_EQ(view.count(FetchRequest(entity)), 0) << entity.toStdString();
+  EXPECT_EQ(counts(view, kKeptEntities), keptBefore);
+  // The view context drops the deleted objects at once, without a fetch or a save of its own.
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.first().first().value<ObjectChanges>().deleted.size(), 4 + 3 + 1 + 4 + 1);
+  EXPECT_TRUE(f.copies[0]->isDeleted());
+  EXPECT_TRUE(f.entries[0]->isDeleted());
+  EXPECT_TRUE(f.figures[0]->isDeleted());
+  EXPECT_FALSE(f.falcon->isDeleted());
+  EXPECT_TRUE(f.falcon->brickSets().isEmpty());
+  EXPECT_FALSE(view.hasChanges());
+
+  controller.resetCollection();  // an empty collection resets without complaint
+  EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(PersistenceController, AFailedResetDeletesNothingAndReportsTheFailure) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("Pellworth.sqlite");
+  PersistenceController controller(path);
+  CollectionFixture f(controller.viewContext());
+  controller.viewContext().save();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER refuse BEFORE DELETE ON \"SmartCollection\" BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  const auto before = counts(controller.viewContext(), kResetEntities);
+
+  EXPECT_THROW(controller.resetCollection(), ObjectStoreError);
+
+  EXPECT_EQ(counts(*controller.newBackgroundContext(), kResetEntities), before);  // the earlier entities too
+  EXPECT_FALSE(f.copies[0]->isDeleted());
+}
+
+TEST(PersistenceController, AStoreThatFailsToLoadIsReportedAndKept) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("Pellworth.sqlite");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("This is the user's file, not a store.");
+  file.close();
+  EXPECT_THROW(PersistenceController controller(path), ObjectStoreError);
+  EXPECT_NE(localized("persistence.loadFailed.title"), "persistence.loadFailed.title");  // what the user is shown
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("This is the user's file, not a store."));
+}
+
+TEST(PersistenceController, DeletingACopyTakesItsChecklistAndKeepsItsFigures) {
+  PersistenceController controller(true);
+  auto& view = controller.viewContext();
+  CollectionFixture f(view);
+  view.save();
+  view.deleteObject(f.copies[0].get());
+  view.save();
+  EXPECT_EQ(view.count(FetchRequest("PartInventoryEntry")), 1);
+  EXPECT_FALSE(f.figures[0]->isDeleted());
+  EXPECT_EQ(f.figures[0]->sourceBrickSet(), nullptr);
+
+  auto credential = view.insert<APICredentialRecord>();
+  view.insert<APICredentialTokenRecord>()->setCredential(credential.get());
+  view.save();
+  view.deleteObject(credential.get());
+  view.save();
+  EXPECT_EQ(view.count(FetchRequest("APICredentialToken")), 0);
+}
+
+}  // namespace
