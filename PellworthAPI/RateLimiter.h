@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CancellationToken.h"
+
+#include <QList>
+#include <QMutex>
+
+#include <functional>
+
+namespace pellworth {
+
+// Spaces requests out: at most maxRequests inside any sliding window of `interval`
+// seconds. A caller that finds the window full reserves the next free slot before it
+// sleeps, so callers waiting at the same time never share one slot.
+class RateLimiter {
+ public:
+  struct Clock {
+    std::function<double()> now;                                         // monotonic seconds
+    std::function<void(qint64 milliseconds, const CancellationToken&)> sleep;  // returns early when cancelled
+
+    static Clock system();
+  };
+
+  RateLimiter(qint64 maxRequests, double interval, Clock clock = Clock::system());
+
+  // Returns when the caller may send one request, having recorded it. A cancelled wait
+  // ends early; the slot stays taken.
+  void acquire(const CancellationToken& token = {});
+
+  qint64 maxRequests() const { return maxRequests_; }
+  double interval() const { return interval_; }
+
+ private:
+  const qint64 maxRequests_;
+  const double interval_;
+  const Clock clock_;
+  QMutex mutex_;
+  QList<double> slots_;  // granted send times, oldest first; some may lie in the future
+};
+
+}  // namespace pellworth
