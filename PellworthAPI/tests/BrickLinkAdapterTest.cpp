@@ -1,0 +1,330 @@
+#include "BrickLinkAdapter.h"
+#include "PricingProviderError.h"
+
+#include "ApiTestSupport.h"
+#include "OAuthVerifier.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace pellworth {
+namespace {
+
+using namespace test;
+using Bundle = BrickLinkAdapter::BrickLinkCredentialBundle;
+
+const QString kConsumerKey = "00112233445566778899AABBCCDDEEFF";
+const QString kConsumerSecret = "CS0123456789ABCDEF0123456789ABCD";
+const QString kTokenValue = "TV0123456789ABCDEF0123456789ABCD";
+const QString kTokenSecret = "TS0123456789ABCDEF0123456789ABCD";
+
+class BrickLinkAdapterTest : public AdapterTest {
+ protected:
+  void SetUp() override {
+    pointServiceAt("bricklink", "/api/store/v1");
+    credentials = {{"consumer_key", kConsumerKey}, {"consumer_secret", kConsumerSecret},
+                   {"token_value", kTokenValue}, {"token_secret", kTokenSecret}};
+    server.server().Get(R"(/api/store/v1/items/SET/(.+)/price)",
+                        [this](const httplib::Request& request, httplib::Response& response) {
+                          requests.add(request);
+                          signaturesValid = signaturesValid && hasValidOAuthSignature(request, origin(), secretKey, secretToken);
+                          const std::string key =
+                              request.get_param_value("new_or_used") + "/" + request.get_param_value("guide_type");
+                          const auto answer = answers.find(key);
+                          if (answer == answers.end()) {
+                            response.set_content(testData(key.ends_with("stock") ? "bricklink_guide_stock.json"
+                                                                                  : "bricklink_guide_sold.json"),
+                                                 "application/json");
+                          } else {
+                            response.status = answer->second.first;
+                            response.set_content(answer->second.second, "application/json");
+                          }
+                        });
+    server.server().Get("/api/store/v1/orders", [this](const httplib::Request& request, httplib::Response& response) {
+      requests.add(request);
+      signaturesValid = signaturesValid && hasValidOAuthSignature(request, origin(), secretKey, secretToken);
+      response.status = ordersAnswer.first;
+      response.set_content(ordersAnswer.second, "application/json");
+    });
+  }
+
+  std::string origin() const { return server.baseUrl().toStdString(); }
+
+  std::unique_ptr<BrickLinkAdapter> makeAdapter(qint64 dailyLimit = 5000, BrickLinkAdapter::BundleLoader bundle = {}) {
+    return std::make_unique<BrickLinkAdapter>(loader(), std::move(bundle), makeBudget("bricklink", dailyLimit),
+                                              [this] { return currency; }, context());
+  }
+
+  QString currency = "EUR";
+  std::map<std::string, std::pair<int, std::string>> answers;
+  std::pair<int, std::string> ordersAnswer{200, testData("bricklink_orders.json")};
+  std::string secretKey = kConsumerSecret.toStdString();
+  std::string secretToken = kTokenSecret.toStdString();
+  bool signaturesValid = true;
+};
+
+QStringList pairs(const QList<PriceResult>& results) {
+  QStringList out;
+  for (const PriceResult& result : results) {
+    out.append(QString(result.condition == PricingCondition::new_ ? "new" : "used") + "/" +
+               (result.guideType == PricingGuideType::sold ? "sold" : "stock"));
+  }
+  return out;
+}
+
+TEST_F(BrickLinkAdapterTest, FetchesFourSignedGuidesInOrder) {
+  const QList<PriceResult> results = makeAdapter()->fetchPrices("75192");
+  EXPECT_EQ(pairs(results), (QStringList{"new/sold", "new/stock", "used/sold", "used/stock"}));
+  ASSERT_EQ(requests.count(), 4u);
+  EXPECT_TRUE(signaturesValid);
+  const std::vector<SeenRequest> seen = requests.all();
+  EXPECT_EQ(seen[0].target, "/api/store/v1/items/SET/75192-1/price?new_or_used=N&guide_type=sold&currency_code=EUR");
+  EXPECT_EQ(seen[3].target, "/api/store/v1/items/SET/75192-1/price?new_or_used=U&guide_type=stock&currency_code=EUR");
+  EXPECT_EQ(seen[0].header("Accept"), "application/json");
+  // One request per 1.5 seconds.
+  EXPECT_EQ(pacing.sleeps(), (QList<qint64>{1500, 1500, 1500}));
+  EXPECT_EQ(budget->usedToday(), 4);
+  for (const PriceResult& result : results) {
+    EXPECT_EQ(result.setNumber, "75192");
+    EXPECT_EQ(result.providerName, "bricklink");
+    EXPECT_EQ(result.currency, "EUR");
+    EXPECT_EQ(result.fetchDate, wall.clock()());
+  }
+}
+
+TEST_F(BrickLinkAdapterTest, SoldGuideCarriesExactPricesAndSales) {
+  const PriceResult sold = makeAdapter()->fetchPriceGuide("75192-1", {PricingCondition::new_},
+                                                          {PricingGuideType::sold})
+                               .first();
+  EXPECT_EQ(sold.setNumber, "75192-1");
+  EXPECT_EQ(sold.avgPrice, Decimal::fromString(u"799.99"));
+  EXPECT_EQ(sold.qtyAvgPrice, Decimal::fromString(u"801.12345678901234567"));
+  EXPECT_EQ(sold.minPrice, Decimal::fromString(u"650"));
+  EXPECT_EQ(sold.maxPrice, Decimal::fromString(u"1200.5"));
+  EXPECT_EQ(sold.quantitySold, 12);
+  EXPECT_EQ(sold.totalQuantity, 14);
+  EXPECT_TRUE(sold.forecasts.isEmpty());
+  EXPECT_FALSE(sold.retailPrice);
+  ASSERT_TRUE(sold.priceDetail);
+  const QList<PriceSale>& sales = *sold.priceDetail;
+  ASSERT_EQ(sales.size(), 3);  // the sale priced "n/a" is dropped
+  const QDateTime noon(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+  EXPECT_EQ(sales[0], (PriceSale{noon, 1, *Decimal::fromString(u"780"), "DE", "US", std::nullopt}));
+  EXPECT_EQ(sales[1], (PriceSale{noon, 2, *Decimal::fromString(u"810.5"), "UK", "DE", std::nullopt}));
+  EXPECT_EQ(sales[2], (PriceSale{std::nullopt, 3, *Decimal::fromString(u"799.99"), std::nullopt, std::nullopt, true}));
+}
+
+TEST_F(BrickLinkAdapterTest, StockGuideWithoutDetailAndWithAnUnreadableAverage) {
+  const PriceResult stock =
+      makeAdapter()->fetchPriceGuide("75192", {PricingCondition::used}, {PricingGuideType::stock}).first();
+  EXPECT_EQ(requests.last().target, "/api/store/v1/items/SET/75192-1/price?new_or_used=U&guide_type=stock&currency_code=EUR");
+  EXPECT_FALSE(stock.avgPrice);
+  EXPECT_EQ(stock.qtyAvgPrice, Decimal::fromString(u"950.1"));
+  EXPECT_FALSE(stock.priceDetail);
+
+  answers["U/stock"] = {200, R"({"meta": {"description": "", "message": "", "code": 200},
+    "data": {"item": {"no": "x", "type": "SET"}, "new_or_used": "U", "currency_code": "USD", "min_price": "1",
+    "max_price": "1", "avg_price": "1", "qty_avg_price": "1", "unit_quantity": 1, "total_quantity": 1, "price_detail": []}})"};
+  const PriceResult empty =
+      makeAdapter()->fetchPriceGuide("75192", {PricingCondition::used}, {PricingGuideType::stock}).first();
+  ASSERT_TRUE(empty.priceDetail);
+  EXPECT_TRUE(empty.priceDetail->isEmpty());
+  EXPECT_EQ(empty.currency, "USD");  // the answer's currency, not the one asked for
+}
+
+TEST_F(BrickLinkAdapterTest, SetNumbersBecomeOneEncodedPathSegmentAndStaySigned) {
+  const struct {
+    QString setNumber;
+    std::string segment;
+  } cases[] = {
+      {"10179-2", "10179-2"},
+      {"75192-1", "75192-1"},
+      {"10179/1 x", "10179%2F1%20x-1"},
+      {"a?b#c%", "a%3Fb%23c%25-1"},
+  };
+  auto adapter = makeAdapter();
+  for (const auto& c : cases) {
+    const QList<PriceResult> results =
+        adapter->fetchPriceGuide(c.setNumber, {PricingCondition::new_}, {PricingGuideType::sold});
+    EXPECT_EQ(requests.last().target, "/api/store/v1/items/SET/" + c.segment + "/price?new_or_used=N&guide_type=sold&currency_code=EUR");
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results.first().setNumber, c.setNumber);
+  }
+  EXPECT_TRUE(signaturesValid);
+}
+
+TEST_F(BrickLinkAdapterTest, CurrencyIsAskedForEveryRequest) {
+  auto adapter = makeAdapter();
+  adapter->fetchPriceGuide("1", {PricingCondition::new_}, {PricingGuideType::sold});
+  currency = "GBP";
+  adapter->fetchPriceGuide("1", {PricingCondition::new_}, {PricingGuideType::sold});
+  EXPECT_EQ(queryPairs(requests.last().target).back(), (std::pair<std::string, std::string>{"currency_code", "GBP"}));
+}
+
+TEST_F(BrickLinkAdapterTest, FailedGuidesAreSkippedWithoutGaps) {
+  answers["N/sold"] = {200, testData("bricklink_meta_404.json")};
+  answers["N/stock"] = {500, R"({"error": "boom"})"};
+  answers["U/sold"] = {200, "{ not json"};
+  LogCapture log;
+  EXPECT_EQ(pairs(makeAdapter()->fetchPrices("75192")), QStringList{"used/stock"});
+  EXPECT_EQ(budget->usedToday(), 4);
+  EXPECT_EQ(log.linesContaining("[bricklink] meta error 404: RESOURCE_NOT_FOUND — The item was not found").size(), 1);
+
+  answers = {{"N/sold", {200, testData("bricklink_null_data.json")}},
+             {"N/stock", {200, R"({"meta": {"description": "", "message": "", "code": 200}})"}},
+             {"U/sold", {200, R"({"meta": {"description": "", "message": "", "code": 200}, "data": {"unit_quantity": 1e20}})"}}};
+  EXPECT_EQ(pairs(makeAdapter()->fetchPrices("75192")), QStringList{"used/stock"});
+}
+
+TEST_F(BrickLinkAdapterTest, MetaCode401EndsTheFetchWithoutLeakingTheKey) {
+  answers["N/stock"] = {200, testData("bricklink_meta_401.json")};
+  LogCapture log;
+  try {
+    makeAdapter()->fetchPrices("75192");
+    FAIL();
+  } catch (const PricingProviderError& error) {
+    EXPECT_EQ(error.kind(), PricingProviderError::Kind::metaError);
+    EXPECT_EQ(error.code(), 401);
+    EXPECT_EQ(error.message(), "TOKEN_IP_MISMATCHED: consumer: REDACTED, ip: 203.0.113.7");
+  }
+  EXPECT_EQ(requests.count(), 2u);
+  EXPECT_EQ(log.linesContaining("[bricklink] meta error 401: BAD_OAUTH_REQUEST — TOKEN_IP_MISMATCHED").size(), 1);
+  EXPECT_FALSE(log.text().contains(kConsumerKey));
+}
+
+TEST_F(BrickLinkAdapterTest, BudgetRefusalEndsTheFetchAndDropsResults) {
+  try {
+    makeAdapter(2)->fetchPrices("75192");
+    FAIL();
+  } catch (const PricingProviderError& error) {
+    EXPECT_EQ(error.kind(), PricingProviderError::Kind::dailyLimitReached);
+    EXPECT_EQ(error.localizedDescription(), "Daily API call limit reached for BrickLink. Please try again tomorrow.");
+  }
+  EXPECT_EQ(requests.count(), 2u);
+}
+
+TEST_F(BrickLinkAdapterTest, EmptyListsStillNeedCredentialsButCostNothing) {
+  EXPECT_TRUE(makeAdapter()->fetchPriceGuide("75192", {}, {PricingGuideType::sold}).isEmpty());
+  EXPECT_EQ(loaded.size(), 4);
+  EXPECT_EQ(budget->usedToday(), 0);
+  credentials.remove("token_secret");
+  EXPECT_THROW(makeAdapter()->fetchPriceGuide("75192", {PricingCondition::used}, {}), PricingProviderError);
+}
+
+TEST_F(BrickLinkAdapterTest, MissingCredentialsStopBeforeAnyRequest) {
+  credentials["consumer_secret"] = "";
+  auto adapter = makeAdapter();
+  try {
+    adapter->fetchPrices("75192");
+    FAIL();
+  } catch (const PricingProviderError& error) {
+    EXPECT_EQ(error.kind(), PricingProviderError::Kind::missingCredentials);
+    EXPECT_EQ(error.serviceName(), "BrickLink");
+  }
+  EXPECT_EQ(loaded, (QStringList{"consumer_key", "consumer_secret"}));
+  EXPECT_EQ(adapter->credentialStatus(), "BrickLink credentials not configured. Please add your OAuth keys in Settings.");
+
+  loaderThrows = true;
+  EXPECT_THROW(makeAdapter()->fetchPrices("75192"), std::runtime_error);
+  EXPECT_EQ(requests.count(), 0u);
+  EXPECT_EQ(budget->usedToday(), 0);
+}
+
+TEST_F(BrickLinkAdapterTest, BundleLoaderIsUsedAsItIs) {
+  credentials.clear();
+  // An empty token secret still signs; the service then judges the request.
+  secretToken.clear();
+  auto adapter = makeAdapter(5000, [] { return Bundle{kConsumerKey, kConsumerSecret, kTokenValue, ""}; });
+  EXPECT_EQ(adapter->credentialStatus(), std::nullopt);
+  EXPECT_EQ(adapter->fetchPrices("75192").size(), 4);
+  EXPECT_TRUE(signaturesValid);
+  EXPECT_TRUE(loaded.isEmpty());
+  // A loader that has no bundle falls back to the single values.
+  EXPECT_EQ(makeAdapter(5000, [] { return std::nullopt; })->credentialStatus(),
+            "BrickLink credentials not configured. Please add your OAuth keys in Settings.");
+}
+
+TEST_F(BrickLinkAdapterTest, InvalidBaseURLEndsTheFetch) {
+  store.defaults.set("pricing.bricklink.baseURL", "not a url");
+  try {
+    makeAdapter()->fetchPrices("75192");
+    FAIL();
+  } catch (const PricingProviderError& error) {
+    EXPECT_EQ(error.kind(), PricingProviderError::Kind::invalidURL);
+  }
+  EXPECT_EQ(budget->usedToday(), 1);
+}
+
+QHash<QString, QString> typed() {
+  return {{"consumer_key", kConsumerKey}, {"consumer_secret", "typed-consumer-secret"},
+          {"token_value", kTokenValue}, {"token_secret", "typed-token-secret"}};
+}
+
+TEST_F(BrickLinkAdapterTest, VerifySignsWithTheTypedValues) {
+  secretKey = "typed-consumer-secret";
+  secretToken = "typed-token-secret";
+  EXPECT_EQ(makeAdapter()->verifyCredentials(typed()), std::nullopt);
+  EXPECT_TRUE(signaturesValid);
+  EXPECT_EQ(requests.last().target, "/api/store/v1/orders?direction=in");
+  EXPECT_EQ(budget->usedToday(), 1);
+  EXPECT_TRUE(loaded.isEmpty());
+}
+
+TEST_F(BrickLinkAdapterTest, VerifyNeedsAllFourFields) {
+  for (const QString& key : QStringList{"consumer_key", "consumer_secret", "token_value", "token_secret"}) {
+    QHash<QString, QString> values = typed();
+    values[key] = "";
+    EXPECT_EQ(makeAdapter()->verifyCredentials(values), "All four BrickLink fields are required.");
+    values.remove(key);
+    EXPECT_EQ(makeAdapter()->verifyCredentials(values), "All four BrickLink fields are required.");
+  }
+  EXPECT_EQ(makeAdapter()->verifyCredentials({}), "All four BrickLink fields are required.");
+  EXPECT_EQ(requests.count(), 0u);
+  EXPECT_EQ(budget->usedToday(), 0);
+}
+
+TEST_F(BrickLinkAdapterTest, VerifyOutcomes) {
+  const struct {
+    std::pair<int, std::string> answer;
+    QString expected;
+  } cases[] = {
+      {{200, testData("bricklink_meta_401.json")},
+       "BrickLink IP mismatch: TOKEN_IP_MISMATCHED: consumer: REDACTED, ip: 203.0.113.7. Add this IP to your "
+       "consumer-key registration on BrickLink's developer site."},
+      {{200, R"({"meta": {"description": "SIGNATURE_INVALID", "message": "BAD_OAUTH_REQUEST", "code": 401}})"},
+       "BrickLink rejected the credentials (401 BAD_OAUTH_REQUEST): SIGNATURE_INVALID"},
+      {{200, R"({"meta": {"description": "ok", "message": "ok", "code": 204}, "data": "anything"})"}, QString()},
+      {{403, "{}"},
+       "Access forbidden: check that the IP address registered with this consumer key matches your current IP (HTTP 403)."},
+      {{401, "{}"}, "Invalid credentials: BrickLink rejected the OAuth signature (HTTP 401)."},
+      {{500, "{}"}, "BrickLink returned HTTP 500."},
+  };
+  for (const auto& c : cases) {
+    ordersAnswer = c.answer;
+    const std::optional<QString> result = makeAdapter()->verifyCredentials(typed());
+    EXPECT_EQ(result.value_or(QString()), c.expected) << c.answer.second;
+  }
+  ordersAnswer = {200, "[]"};
+  const std::optional<QString> undecodable = makeAdapter()->verifyCredentials(typed());
+  ASSERT_TRUE(undecodable);
+  EXPECT_TRUE(undecodable->startsWith("Verification failed: Failed to decode response: ")) << undecodable->toStdString();
+}
+
+TEST_F(BrickLinkAdapterTest, VerifyReportsBudgetURLAndTransportProblems) {
+  store.defaults.set("DailyCallBudget.bricklink." + DailyCallBudget::dayString(wall.clock()()), qint64(5000));
+  EXPECT_EQ(makeAdapter()->verifyCredentials(typed()), "Daily API limit reached for BrickLink. Try again tomorrow.");
+  EXPECT_EQ(requests.count(), 0u);
+  store.defaults.remove("DailyCallBudget.bricklink." + DailyCallBudget::dayString(wall.clock()()));
+
+  store.defaults.set("pricing.bricklink.baseURL", "ftp://example");
+  EXPECT_EQ(makeAdapter(10)->verifyCredentials(typed()), "Verification failed: invalid URL.");
+
+  store.defaults.set("pricing.bricklink.baseURL", "http://127.0.0.1:1/api/store/v1");
+  const std::optional<QString> unreachable = makeAdapter(10)->verifyCredentials(typed());
+  ASSERT_TRUE(unreachable);
+  EXPECT_TRUE(unreachable->startsWith("Verification failed: ")) << unreachable->toStdString();
+}
+
+}  // namespace
+}  // namespace pellworth
