@@ -1,0 +1,40 @@
+#include "PublicIP.h"
+
+#include "IpifyProvider.h"
+#include "UserDefaults.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace pellworth::PublicIP {
+
+namespace {
+
+struct ProviderHolder {
+  QMutex mutex;
+  std::shared_ptr<PublicIPProvider> provider =
+      std::make_shared<IpifyProvider>(UserDefaults::standard(), 300.0);
+};
+
+ProviderHolder& holder() {
+  static ProviderHolder shared;
+  return shared;
+}
+
+}  // namespace
+
+std::optional<QString> current() {
+  std::shared_ptr<PublicIPProvider> provider;
+  {
+    QMutexLocker lock(&holder().mutex);
+    provider = holder().provider;
+  }
+  return provider->currentIP();
+}
+
+void setProvider(std::shared_ptr<PublicIPProvider> provider) {
+  QMutexLocker lock(&holder().mutex);
+  holder().provider = std::move(provider);
+}
+
+}  // namespace pellworth::PublicIP
