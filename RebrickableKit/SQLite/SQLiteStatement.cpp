@@ -27,6 +27,10 @@ void SQLiteStatement::bind(qint64 value) {
   sqlite3_bind_int64(state_->stmt, state_->bindIndex++, value);
 }
 
+void SQLiteStatement::bind(double value) {
+  sqlite3_bind_double(state_->stmt, state_->bindIndex++, value);
+}
+
 void SQLiteStatement::bind(const std::optional<QString>& text) {
   if (text)
     bind(*text);

@@ -26,6 +26,7 @@ class SQLiteStatement {
   void bind(const QByteArray& utf8Text) { bind(QByteArrayView(utf8Text)); }
   void bind(qint64 value);
   void bind(int value) { bind(qint64(value)); }
+  void bind(double value);
   void bind(const std::optional<QString>& text);  // absent binds NULL
   void bind(std::optional<qint64> value);         // absent binds NULL
   void bind(bool value);                          // 1 or 0

@@ -1,0 +1,62 @@
+#include "Services/Rebrickable/CatalogStatement.h"
+
+#include "SQLite/SQLiteConnection.h"
+
+namespace pellworth {
+
+CatalogStatement::CatalogStatement(SQLiteConnection* connection, const QString& sql) {
+  if (!connection) return;
+  try {
+    statement_.emplace(connection->prepare(sql));
+  } catch (const SQLiteConnection::SQLiteError&) {
+    statement_.reset();
+  }
+}
+
+CatalogStatement::~CatalogStatement() {
+  if (statement_) statement_->finalize();
+}
+
+void CatalogStatement::bind(const QVariantList& values) {
+  for (const QVariant& value : values) {
+    switch (value.typeId()) {
+      case QMetaType::QString:
+        statement_->bind(value.toString());
+        break;
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::Long:
+      case QMetaType::LongLong:
+      case QMetaType::Short:
+        statement_->bind(value.toLongLong());
+        break;
+      case QMetaType::Double:
+      case QMetaType::Float:
+        statement_->bind(value.toDouble());
+        break;
+      default:
+        statement_->bind(std::optional<QString>());
+        break;
+    }
+  }
+}
+
+bool CatalogStatement::step() { return statement_ && statement_->step(); }
+
+void CatalogStatement::reset() { statement_->resetBindings(); }
+
+QString CatalogStatement::text(int column) const { return statement_->string(column); }
+
+std::optional<QString> CatalogStatement::optionalText(int column) const { return statement_->optionalString(column); }
+
+int CatalogStatement::integer(int column) const { return static_cast<int>(statement_->integer(column)); }
+
+std::optional<int> CatalogStatement::optionalInteger(int column) const {
+  const std::optional<qint64> value = statement_->optionalInteger(column);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+bool CatalogStatement::boolean(int column) const { return statement_->boolean(column); }
+
+}  // namespace pellworth

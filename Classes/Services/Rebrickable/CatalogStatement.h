@@ -1,0 +1,45 @@
+#pragma once
+
+#include "SQLite/SQLiteStatement.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace pellworth {
+
+class SQLiteConnection;
+
+// One prepared catalog statement, finalized when it goes out of scope. A
+// statement that fails to prepare is simply invalid: catalog reads report no
+// errors, they come back empty.
+class CatalogStatement {
+public:
+  CatalogStatement(SQLiteConnection* connection, const QString& sql);
+  ~CatalogStatement();
+  CatalogStatement(const CatalogStatement&) = delete;
+  CatalogStatement& operator=(const CatalogStatement&) = delete;
+
+  bool isValid() const { return statement_.has_value(); }
+
+  // Binds at the next positions: texts as copied text, integers as integers,
+  // doubles as doubles. Any other value (a boolean among them) leaves its
+  // parameter NULL but still takes its position.
+  void bind(const QVariantList& values);
+
+  // True while a row is available.
+  bool step();
+  // Ready to run again, binding from the first position.
+  void reset();
+
+  QString text(int column) const;                         // NULL reads as ""
+  std::optional<QString> optionalText(int column) const;  // NULL reads as absent
+  int integer(int column) const;                          // NULL reads as 0
+  std::optional<int> optionalInteger(int column) const;
+  bool boolean(int column) const;
+
+private:
+  std::optional<SQLiteStatement> statement_;
+};
+
+}  // namespace pellworth

@@ -1,0 +1,244 @@
+#include "Services/Rebrickable/RebrickableCatalog.h"
+
+#include "AppSupportDirectory.h"
+#include "Log.h"
+#include "RebrickableCDN.h"
+#include "SQLite/SQLiteConnection.h"
+#include "SearchTokenizer.h"
+#include "Services/Rebrickable/RebrickableCatalogQuery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace pellworth {
+namespace {
+
+const QLoggingCategory& catalogLog() { return logCategory("catalog"); }
+
+bool tableExists(SQLiteConnection* db, const char* name) {
+  CatalogStatement stmt(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"));
+  if (!stmt.isValid()) return false;
+  stmt.bind({QString::fromLatin1(name)});
+  return stmt.step();
+}
+
+int readUserVersion(SQLiteConnection* db) {
+  CatalogStatement stmt(db, QStringLiteral("PRAGMA user_version"));
+  return stmt.step() ? stmt.integer(0) : 0;
+}
+
+// Only the derived tables of this layout version are read by the fast paths;
+// an older layout falls back to the plain statements.
+constexpr int kQueryTablesVersion = 1;
+
+bool hasCurrentQueryTables(SQLiteConnection* db) {
+  if (!tableExists(db, "catalog_query_tables")) return false;
+  CatalogStatement stmt(db, QStringLiteral("SELECT version FROM catalog_query_tables"));
+  return stmt.step() && stmt.integer(0) == kQueryTablesVersion;
+}
+
+// The nine characters of the full-text query syntax that a typed search drops.
+bool isFTSSyntax(QChar c) {
+  switch (c.unicode()) {
+    case '"': case '*': case '(': case ')': case '{': case '}': case ':': case '^': case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+QStringList ftsTokens(const QString& query) {
+  QString cleaned;
+  cleaned.reserve(query.size());
+  for (QChar c : query) {
+    if (!isFTSSyntax(c)) cleaned.append(c);
+  }
+  QStringList tokens;
+  QString current;
+  for (uint scalar : cleaned.toUcs4()) {
+    if (scalar == U'-' || QChar::isSpace(scalar)) {
+      if (!current.isEmpty()) tokens.append(current);
+      current.clear();
+    } else {
+      const char32_t character = scalar;
+      current.append(QString::fromUcs4(&character, 1));
+    }
+  }
+  if (!current.isEmpty()) tokens.append(current);
+  return tokens;
+}
+
+bool isAllNumeric(const QString& text) {
+  for (uint scalar : text.toUcs4()) {
+    if (!QChar::isDigit(scalar) && QChar::category(scalar) != QChar::Number_Letter &&
+        QChar::category(scalar) != QChar::Number_Other)
+      return false;
+  }
+  return true;
+}
+
+// Tokens go into the match text quoted, so that whatever a user types ("king's",
+// "A+B", an upper-case AND) is searched as words, never read as query syntax.
+QString quotedPrefixTerm(const QString& token) { return QLatin1Char('"') + token + QStringLiteral("\"*"); }
+
+std::mutex& sharedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+struct SharedSlot {
+  std::shared_ptr<RebrickableCatalog> catalog;
+  bool loaded = false;
+};
+
+SharedSlot& sharedSlot() {
+  static SharedSlot slot;
+  return slot;
+}
+
+}  // namespace
+
+RebrickableCatalog::RebrickableCatalog(const QString& path) : pool_(CatalogConnectionPool::open(path)) {
+  if (!pool_) throw OpenError();
+  CatalogConnectionPool::Lease lease = pool_->acquire();
+  SQLiteConnection* db = lease.handle();
+  if (!db) throw OpenError();
+  schemaVersion_ = readUserVersion(db);
+  hasFTS_ = tableExists(db, "sets_fts");
+  hasPartsFTS_ = tableExists(db, "parts_fts");
+  hasMinifigsFTS_ = tableExists(db, "minifigs_fts");
+  hasQueryTables_ = hasCurrentQueryTables(db);
+}
+
+RebrickableCatalog::~RebrickableCatalog() = default;
+
+QString RebrickableCatalog::defaultPath() {
+  return QDir(AppSupportDirectory::url()).filePath(QStringLiteral("rebrickable.sqlite"));
+}
+
+QString RebrickableCatalog::partImagesBase() {
+  static const QString base = RebrickableCDN::partsBaseURL();
+  return base;
+}
+
+std::shared_ptr<RebrickableCatalog> RebrickableCatalog::openDefault() {
+  QStringList candidates{defaultPath()};
+  const QString bundled = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rebrickable.sqlite"));
+  if (QFileInfo::exists(bundled)) candidates.append(bundled);
+  return openDefault(candidates);
+}
+
+std::shared_ptr<RebrickableCatalog> RebrickableCatalog::openDefault(const QStringList& candidates) {
+  for (const QString& path : candidates) {
+    if (!QFileInfo::exists(path)) continue;
+    try {
+      auto catalog = std::make_shared<RebrickableCatalog>(path);
+      qCInfo(catalogLog(), "Rebrickable catalog loaded from: %s", qUtf8Printable(path));
+      return catalog;
+    } catch (const OpenError&) {
+      qCCritical(catalogLog(), "Failed to open catalog at %s: %s", qUtf8Printable(path),
+                 qUtf8Printable(OpenError::localizedDescription()));
+    }
+  }
+  qCCritical(catalogLog(), "Rebrickable catalog database not found. Searched: %s",
+             qUtf8Printable(candidates.join(QStringLiteral(", "))));
+  return nullptr;
+}
+
+std::shared_ptr<RebrickableCatalog> RebrickableCatalog::shared() {
+  std::lock_guard lock(sharedMutex());
+  SharedSlot& slot = sharedSlot();
+  if (!slot.loaded) {
+    slot.catalog = openDefault();
+    slot.loaded = true;
+  }
+  return slot.catalog;
+}
+
+void RebrickableCatalog::resetShared() {
+  std::shared_ptr<RebrickableCatalog> released;
+  std::lock_guard lock(sharedMutex());
+  SharedSlot& slot = sharedSlot();
+  released.swap(slot.catalog);
+  slot.loaded = false;
+}
+
+void RebrickableCatalog::replaceShared(std::shared_ptr<RebrickableCatalog> catalog) {
+  std::lock_guard lock(sharedMutex());
+  SharedSlot& slot = sharedSlot();
+  catalog.swap(slot.catalog);
+  slot.loaded = true;
+}
+
+int RebrickableCatalog::queryInt(const QString& sql, const QVariantList& values) const {
+  return queryFirst<int>(sql, values, [](const CatalogStatement& row) { return row.integer(0); }).value_or(0);
+}
+
+RebrickableCatalog::CatalogBrowsePartResult RebrickableCatalog::readBrowsePart(const CatalogStatement& row) {
+  return {row.text(0), row.text(1),    row.integer(2), row.text(3),
+          row.integer(4), row.text(5), row.text(6),    row.boolean(7),
+          partImageURL(row.optionalText(8))};
+}
+
+std::optional<QString> RebrickableCatalog::ftsMatchText(const QString& query, bool partNumbersOnly) {
+  QStringList terms;
+  for (const QString& token : ftsTokens(query)) {
+    terms.append((partNumbersOnly ? QStringLiteral("{part_num}: ") : QString()) + quotedPrefixTerm(token));
+  }
+  if (terms.isEmpty()) return std::nullopt;
+  return terms.join(QStringLiteral(" AND "));
+}
+
+RebrickableCatalog::SetsFTSQuery RebrickableCatalog::setsFTSQuery(const QString& query) {
+  SetsFTSQuery result;
+  QStringList terms;
+  for (const QString& token : ftsTokens(query)) {
+    if (!isAllNumeric(token)) {
+      terms.append(QStringLiteral("{set_num name}: ") + quotedPrefixTerm(token));
+      continue;
+    }
+    bool ok = false;
+    const int value = token.toInt(&ok);
+    if (token.size() == 4 && ok && value >= 1949 && value <= 2100) {
+      result.years.append(value);
+    } else {
+      terms.append(QStringLiteral("{set_num}: ") + quotedPrefixTerm(token));
+    }
+  }
+  if (!terms.isEmpty()) result.matchText = terms.join(QStringLiteral(" AND "));
+  return result;
+}
+
+RebrickableCatalog::SetsLikeClauses RebrickableCatalog::setsLikeClauses(const QString& query) {
+  SetsLikeClauses result;
+  for (const SearchTokenizer::Token& token : SearchTokenizer::tokenize(query)) {
+    const QString pattern = QLatin1Char('%') + token.text + QLatin1Char('%');
+    result.values << pattern << pattern;
+    if (token.year) {
+      result.clauses.append(QStringLiteral("(name LIKE ? OR set_num LIKE ? OR year = ?)"));
+      result.values << *token.year;
+    } else {
+      result.clauses.append(QStringLiteral("(name LIKE ? OR set_num LIKE ?)"));
+    }
+  }
+  return result;
+}
+
+bool RebrickableCatalog::isElementNumber(const QString& text) {
+  const QString trimmed = text.trimmed();
+  const qsizetype length = trimmed.toUcs4().size();
+  return length >= 6 && length <= 8 && isAllNumeric(trimmed);
+}
+
+QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::querySets(const QString& sql,
+                                                                         const QVariantList& values) const {
+  return queryRows<CatalogSetResult>(sql, values, readSetRow);
+}
+
+QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::queryBrowseParts(
+    const QString& sql, const QVariantList& values) const {
+  return queryRows<CatalogBrowsePartResult>(sql, values, readBrowsePart);
+}
+
+}  // namespace pellworth

@@ -1,0 +1,117 @@
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "Services/Rebrickable/RebrickableCatalogQuery.h"
+
+namespace pellworth {
+namespace {
+
+const QString kMinifigColumns = QStringLiteral("SELECT fig_num, name, num_parts, img_url FROM minifigs");
+const QString kLatestInventory = QStringLiteral(
+    "WHERE i.set_num = ?\nAND i.version = (SELECT MAX(i2.version) FROM inventories i2 WHERE i2.set_num = ?)");
+const QString kYearsOfMinifig = QStringLiteral(
+    "\nFROM inventory_minifigs im\n"
+    "JOIN inventories i ON im.inventory_id = i.id\n"
+    "JOIN sets s ON i.set_num = s.set_num\n"
+    "WHERE im.fig_num = ? AND s.year > 0");
+
+}  // namespace
+
+QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::searchMinifigs(const QString& query,
+                                                                                  int limit) const {
+  const QString trimmed = query.trimmed();
+  if (trimmed.isEmpty()) {
+    return queryRows<CatalogMinifigResult>(kMinifigColumns + QStringLiteral(" ORDER BY name ASC LIMIT ?"), {limit},
+                                           readMinifigRow);
+  }
+  if (hasMinifigsFTS_) {
+    if (const std::optional<QString> match = ftsMatchText(trimmed, false)) {
+      const QString sql = QStringLiteral(
+          "SELECT m.fig_num, m.name, m.num_parts, m.img_url\n"
+          "FROM minifigs_fts f JOIN minifigs m ON m.rowid = f.rowid\n"
+          "WHERE minifigs_fts MATCH ?\n"
+          "ORDER BY m.name ASC LIMIT ?");
+      return queryRows<CatalogMinifigResult>(sql, {*match, limit}, readMinifigRow);
+    }
+  }
+  QStringList clauses;
+  QVariantList values;
+  for (const QString& word : whitespaceWords(trimmed)) {
+    const QString pattern = QLatin1Char('%') + word + QLatin1Char('%');
+    clauses.append(QStringLiteral("(name LIKE ? OR fig_num LIKE ?)"));
+    values << pattern << pattern;
+  }
+  values.append(limit);
+  return queryRows<CatalogMinifigResult>(kMinifigColumns + QStringLiteral(" WHERE ") +
+                                             clauses.join(QStringLiteral(" AND ")) +
+                                             QStringLiteral(" ORDER BY name ASC LIMIT ?"),
+                                         values, readMinifigRow);
+}
+
+std::optional<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::minifig(const QString& figNum) const {
+  return queryFirst<CatalogMinifigResult>(kMinifigColumns + QStringLiteral(" WHERE fig_num = ?"), {figNum},
+                                          readMinifigRow);
+}
+
+QList<RebrickableCatalog::InventoryMinifigResult> RebrickableCatalog::inventoryMinifigs(const QString& setNum) const {
+  const QString sql = QStringLiteral(
+                          "SELECT im.fig_num, im.quantity\n"
+                          "FROM inventory_minifigs im\n"
+                          "JOIN inventories i ON im.inventory_id = i.id\n") +
+                      kLatestInventory;
+  return queryRows<InventoryMinifigResult>(sql, {setNum, setNum}, [](const CatalogStatement& row) {
+    return InventoryMinifigResult{row.text(0), row.integer(1)};
+  });
+}
+
+QList<RebrickableCatalog::SetMinifigDetail> RebrickableCatalog::setMinifigDetails(const QString& setNum) const {
+  const QString sql = QStringLiteral(
+                          "SELECT m.fig_num, m.name, m.num_parts, m.img_url, im.quantity\n"
+                          "FROM inventory_minifigs im\n"
+                          "JOIN inventories i ON im.inventory_id = i.id\n"
+                          "JOIN minifigs m ON im.fig_num = m.fig_num\n") +
+                      kLatestInventory + QStringLiteral("\nORDER BY m.name");
+  return queryRows<SetMinifigDetail>(sql, {setNum, setNum}, [](const CatalogStatement& row) {
+    return SetMinifigDetail{row.text(0), row.text(1), row.integer(2), row.optionalText(3), row.integer(4)};
+  });
+}
+
+QList<RebrickableCatalog::SubSetResult> RebrickableCatalog::setsContainingMinifig(const QString& figNum) const {
+  const QString sql = QStringLiteral(
+      "SELECT DISTINCT i.set_num, im.quantity\n"
+      "FROM inventory_minifigs im\n"
+      "JOIN inventories i ON im.inventory_id = i.id\n"
+      "WHERE im.fig_num = ?");
+  return queryRows<SubSetResult>(sql, {figNum}, [](const CatalogStatement& row) {
+    return SubSetResult{row.text(0), row.integer(1)};
+  });
+}
+
+std::optional<int> RebrickableCatalog::minifigFirstYear(const QString& figNum) const {
+  const std::optional<int> year = queryFirst<int>(QStringLiteral("SELECT MIN(s.year)") + kYearsOfMinifig, {figNum},
+                                                  [](const CatalogStatement& row) { return row.integer(0); });
+  if (!year || *year <= 0) return std::nullopt;
+  return year;
+}
+
+std::optional<RebrickableCatalog::YearRange> RebrickableCatalog::minifigYearRange(const QString& figNum) const {
+  const std::optional<YearRange> range =
+      queryFirst<YearRange>(QStringLiteral("SELECT MIN(s.year), MAX(s.year)") + kYearsOfMinifig, {figNum},
+                            [](const CatalogStatement& row) { return YearRange{row.integer(0), row.integer(1)}; });
+  if (!range || range->first <= 0) return std::nullopt;
+  return range;
+}
+
+QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::minifigsInTheme(int themeID, int limit) const {
+  const QList<int> ids = themeAndDescendantIDs(themeID);
+  if (ids.isEmpty()) return {};
+  const QString sql = QStringLiteral(
+                          "SELECT DISTINCT m.fig_num, m.name, m.num_parts, m.img_url\n"
+                          "FROM minifigs m\n"
+                          "JOIN inventory_minifigs im ON im.fig_num = m.fig_num\n"
+                          "JOIN inventories i ON i.id = im.inventory_id\n"
+                          "JOIN sets s ON s.set_num = i.set_num\n"
+                          "WHERE s.theme_id IN (") +
+                      placeholders(ids.size()) + QStringLiteral(")\nORDER BY m.name ASC\nLIMIT ?");
+  return queryRows<CatalogMinifigResult>(sql, variantList(ids) + QVariantList{limit}, readMinifigRow);
+}
+
+}  // namespace pellworth

@@ -1,0 +1,85 @@
+#pragma once
+
+// Row readers and the generic query runners of RebrickableCatalog; private to
+// the catalog's own sources.
+
+#include "Services/Rebrickable/CatalogConnectionPool.h"
+#include "Services/Rebrickable/CatalogStatement.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+
+#include <QStringList>
+
+namespace pellworth {
+
+inline RebrickableCatalog::CatalogSetResult readSetRow(const CatalogStatement& row) {
+  return {row.text(0), row.text(1), row.integer(2), row.integer(3), row.integer(4), row.optionalText(5)};
+}
+
+inline RebrickableCatalog::CatalogMinifigResult readMinifigRow(const CatalogStatement& row) {
+  return {row.text(0), row.text(1), row.integer(2), row.optionalText(3)};
+}
+
+inline RebrickableCatalog::CatalogColorResult readColorRow(const CatalogStatement& row) {
+  return {row.integer(0), row.text(1), row.text(2), row.boolean(3)};
+}
+
+// Part images are stored relative to the image server's base address.
+inline std::optional<QString> partImageURL(const std::optional<QString>& stored) {
+  if (!stored || stored->startsWith(QLatin1String("http"))) return stored;
+  return RebrickableCatalog::partImagesBase() + *stored;
+}
+
+inline QString placeholders(qsizetype count) {
+  QStringList marks;
+  marks.fill(QStringLiteral("?"), count);
+  return marks.join(QLatin1Char(','));
+}
+
+// The words of a search text, split at white space.
+inline QStringList whitespaceWords(const QString& text) {
+  QStringList words;
+  QString word;
+  for (QChar c : text) {
+    if (c.isSpace()) {
+      if (!word.isEmpty()) words.append(word);
+      word.clear();
+    } else {
+      word.append(c);
+    }
+  }
+  if (!word.isEmpty()) words.append(word);
+  return words;
+}
+
+template <typename T>
+QVariantList variantList(const QList<T>& values) {
+  QVariantList list;
+  list.reserve(values.size());
+  for (const T& value : values) list.append(QVariant::fromValue(value));
+  return list;
+}
+
+// Runs `sql` on one borrowed connection and maps each row; empty when the
+// statement cannot be prepared.
+template <typename Row, typename Map>
+QList<Row> RebrickableCatalog::queryRows(const QString& sql, const QVariantList& values, Map map) const {
+  QList<Row> rows;
+  CatalogConnectionPool::Lease lease = pool_->acquire();
+  CatalogStatement stmt(lease.handle(), sql);
+  if (!stmt.isValid()) return rows;
+  stmt.bind(values);
+  while (stmt.step()) rows.append(map(stmt));
+  return rows;
+}
+
+template <typename Row, typename Map>
+std::optional<Row> RebrickableCatalog::queryFirst(const QString& sql, const QVariantList& values, Map map) const {
+  CatalogConnectionPool::Lease lease = pool_->acquire();
+  CatalogStatement stmt(lease.handle(), sql);
+  if (!stmt.isValid()) return std::nullopt;
+  stmt.bind(values);
+  if (!stmt.step()) return std::nullopt;
+  return map(stmt);
+}
+
+}  // namespace pellworth

@@ -1,0 +1,72 @@
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "Services/Rebrickable/RebrickableCatalogQuery.h"
+
+#include <QDate>
+
+namespace pellworth {
+namespace {
+
+const QString kSetColumns = QStringLiteral("SELECT set_num, name, year, theme_id, num_parts, img_url FROM sets");
+const QString kNewestFirst = QStringLiteral(" ORDER BY year DESC, name ASC");
+constexpr qsizetype kNumbersPerStatement = 900;
+
+}  // namespace
+
+std::optional<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::setByNumber(const QString& setNum) const {
+  return queryFirst<CatalogSetResult>(kSetColumns + QStringLiteral(" WHERE set_num = ?"), {setNum}, readSetRow);
+}
+
+QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::searchSets(const QString& query, int limit) const {
+  const QString trimmed = query.trimmed();
+  if (!trimmed.isEmpty() && hasFTS_) {
+    const SetsFTSQuery fts = setsFTSQuery(trimmed);
+    const QVariantList years = variantList(fts.years);
+    const QString yearList = QStringLiteral("(") + placeholders(years.size()) + QLatin1Char(')');
+    if (fts.matchText) {
+      QString sql = QStringLiteral(
+          "SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url\nFROM sets_fts fts\n"
+          "JOIN sets s ON s.rowid = fts.rowid\nWHERE sets_fts MATCH ?");
+      if (!years.isEmpty()) sql += QStringLiteral(" AND s.year IN ") + yearList;
+      sql += QStringLiteral("\nORDER BY rank\nLIMIT ?");
+      return querySets(sql, QVariantList{*fts.matchText} + years + QVariantList{limit});
+    }
+    if (!years.isEmpty()) {
+      return querySets(kSetColumns + QStringLiteral(" WHERE year IN ") + yearList + kNewestFirst + QStringLiteral(" LIMIT ?"),
+                       years + QVariantList{limit});
+    }
+  }
+  const SetsLikeClauses like = setsLikeClauses(trimmed);
+  QString sql = kSetColumns;
+  if (!like.clauses.isEmpty()) sql += QStringLiteral(" WHERE ") + like.clauses.join(QStringLiteral(" AND "));
+  sql += kNewestFirst + QStringLiteral(" LIMIT ?");
+  return querySets(sql, like.values + QVariantList{limit});
+}
+
+RebrickableCatalog::YearRange RebrickableCatalog::yearRange() const {
+  const auto range = queryFirst<YearRange>(QStringLiteral("SELECT MIN(year), MAX(year) FROM sets WHERE year > 0"), {},
+                                           [](const CatalogStatement& row) {
+                                             return YearRange{row.integer(0), row.integer(1)};
+                                           });
+  return range.value_or(YearRange{1949, QDate::currentDate().year()});
+}
+
+int RebrickableCatalog::setCount() const { return queryInt(QStringLiteral("SELECT COUNT(*) FROM sets")); }
+
+QSet<QString> RebrickableCatalog::allSetNumbers() const {
+  const QStringList numbers = queryRows<QString>(QStringLiteral("SELECT set_num FROM sets"), {},
+                                                 [](const CatalogStatement& row) { return row.text(0); });
+  return QSet<QString>(numbers.begin(), numbers.end());
+}
+
+QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::setsByNumbers(const QStringList& numbers) const {
+  QList<CatalogSetResult> sets;
+  for (qsizetype start = 0; start < numbers.size(); start += kNumbersPerStatement) {
+    const QStringList chunk = numbers.mid(start, kNumbersPerStatement);
+    sets += querySets(kSetColumns + QStringLiteral(" WHERE set_num IN (") + placeholders(chunk.size()) +
+                          QLatin1Char(')') + kNewestFirst,
+                      variantList(chunk));
+  }
+  return sets;
+}
+
+}  // namespace pellworth

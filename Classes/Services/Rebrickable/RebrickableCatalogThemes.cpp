@@ -1,0 +1,198 @@
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "Services/Rebrickable/RebrickableCatalogQuery.h"
+
+#include <QCollator>
+#include <algorithm>
+
+namespace pellworth {
+namespace {
+
+using ThemeResult = RebrickableCatalog::CatalogThemeResult;
+
+const QString kAllThemesByName = QStringLiteral("SELECT id, name, parent_id FROM themes ORDER BY name");
+const QString kPathSeparator = QStringLiteral(" > ");
+
+ThemeResult readThemeRow(const CatalogStatement& row) {
+  return {row.integer(0), row.text(1), row.optionalInteger(2)};
+}
+
+// The names from the root down to `theme`, joined with " > ". The walk stops at a
+// missing parent, and at a parent already on the path should the parent links
+// ever form a cycle.
+QString themePath(const ThemeResult& theme, const QHash<int, ThemeResult>& byID) {
+  QStringList names{theme.name};
+  QSet<int> seen{theme.id};
+  std::optional<int> parent = theme.parentID;
+  while (parent && !seen.contains(*parent)) {
+    const auto found = byID.constFind(*parent);
+    if (found == byID.constEnd()) break;
+    seen.insert(*parent);
+    names.prepend(found->name);
+    parent = found->parentID;
+  }
+  return names.join(kPathSeparator);
+}
+
+bool codePointLess(const QString& a, const QString& b) {
+  const QList<uint> left = a.toUcs4();
+  const QList<uint> right = b.toUcs4();
+  return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
+}  // namespace
+
+std::optional<RebrickableCatalog::CatalogThemeResult> RebrickableCatalog::theme(int themeID) const {
+  return queryFirst<CatalogThemeResult>(QStringLiteral("SELECT id, name, parent_id FROM themes WHERE id = ?"),
+                                        {themeID}, readThemeRow);
+}
+
+QList<int> RebrickableCatalog::themeAndDescendantIDs(int themeID) const {
+  QList<int> result{themeID};
+  QSet<int> seen{themeID};
+  QList<int> frontier{themeID};
+  while (!frontier.isEmpty()) {
+    const QList<int> children =
+        queryRows<int>(QStringLiteral("SELECT id FROM themes WHERE parent_id IN (") + placeholders(frontier.size()) +
+                           QLatin1Char(')'),
+                       variantList(frontier), [](const CatalogStatement& row) { return row.integer(0); });
+    frontier.clear();
+    for (int child : children) {
+      if (seen.contains(child)) continue;  // a parent cycle would never end
+      seen.insert(child);
+      result.append(child);
+      frontier.append(child);
+    }
+  }
+  return result;
+}
+
+std::optional<RebrickableCatalog::ThemeNode> RebrickableCatalog::buildThemeNode(
+    const CatalogThemeResult& theme, const QHash<int, QList<CatalogThemeResult>>& children, const QSet<int>& withSets,
+    QSet<int>& visiting) const {
+  if (visiting.contains(theme.id)) return std::nullopt;
+  visiting.insert(theme.id);
+  ThemeNode node{theme.id, theme.name, {}};
+  for (const CatalogThemeResult& child : children.value(theme.id)) {
+    if (std::optional<ThemeNode> childNode = buildThemeNode(child, children, withSets, visiting))
+      node.children.append(std::move(*childNode));
+  }
+  visiting.remove(theme.id);
+  if (node.children.isEmpty() && !withSets.contains(theme.id)) return std::nullopt;
+  return node;
+}
+
+QList<RebrickableCatalog::ThemeNode> RebrickableCatalog::themeTree() const {
+  const QList<CatalogThemeResult> themes = queryRows<CatalogThemeResult>(kAllThemesByName, {}, readThemeRow);
+  const QList<int> themeIDs = queryRows<int>(QStringLiteral("SELECT DISTINCT theme_id FROM sets"), {},
+                                             [](const CatalogStatement& row) { return row.integer(0); });
+  const QSet<int> withSets(themeIDs.begin(), themeIDs.end());
+
+  QList<CatalogThemeResult> roots;
+  QHash<int, QList<CatalogThemeResult>> children;
+  for (const CatalogThemeResult& theme : themes) {
+    if (theme.parentID) {
+      children[*theme.parentID].append(theme);
+    } else {
+      roots.append(theme);
+    }
+  }
+  QList<ThemeNode> tree;
+  QSet<int> visiting;
+  for (const CatalogThemeResult& root : roots) {
+    if (std::optional<ThemeNode> node = buildThemeNode(root, children, withSets, visiting))
+      tree.append(std::move(*node));
+  }
+  return tree;
+}
+
+QList<RebrickableCatalog::FlatThemeResult> RebrickableCatalog::flatThemes() const {
+  const QList<CatalogThemeResult> themes = queryRows<CatalogThemeResult>(kAllThemesByName, {}, readThemeRow);
+  QHash<int, CatalogThemeResult> byID;
+  for (const CatalogThemeResult& theme : themes) byID.insert(theme.id, theme);
+
+  struct ThemeStats {
+    int count = 0;
+    int minYear = 0;
+    int maxYear = 0;
+  };
+  QHash<int, ThemeStats> stats;
+  const QString statsSQL = QStringLiteral("SELECT theme_id, COUNT(*), MIN(year), MAX(year) FROM sets GROUP BY theme_id");
+  for (const auto& [themeID, themeStats] : queryRows<std::pair<int, ThemeStats>>(
+           statsSQL, {}, [](const CatalogStatement& row) {
+             return std::pair{row.integer(0), ThemeStats{row.integer(1), row.integer(2), row.integer(3)}};
+           })) {
+    stats.insert(themeID, themeStats);
+  }
+
+  QList<FlatThemeResult> flat;
+  for (const CatalogThemeResult& theme : themes) {
+    const auto found = stats.constFind(theme.id);
+    if (found == stats.constEnd()) continue;
+    flat.append({theme.id, theme.name, themePath(theme, byID), found->count, found->minYear, found->maxYear});
+  }
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(flat.begin(), flat.end(), [&collator](const FlatThemeResult& a, const FlatThemeResult& b) {
+    return collator.compare(a.path, b.path) < 0;
+  });
+  return flat;
+}
+
+QList<std::pair<QString, QString>> RebrickableCatalog::themePathsWithSets() const {
+  // All themes are read at once and the paths walked in memory: the same answer
+  // as looking each theme and ancestor up on its own, without a statement each.
+  const QList<int> themeIDs = queryRows<int>(QStringLiteral("SELECT DISTINCT s.theme_id FROM sets s"), {},
+                                             [](const CatalogStatement& row) { return row.integer(0); });
+  QHash<int, CatalogThemeResult> byID;
+  for (const CatalogThemeResult& theme :
+       queryRows<CatalogThemeResult>(QStringLiteral("SELECT id, name, parent_id FROM themes"), {}, readThemeRow))
+    byID.insert(theme.id, theme);
+
+  QList<std::pair<QString, QString>> paths;
+  for (int themeID : themeIDs) {
+    const auto found = byID.constFind(themeID);
+    if (found == byID.constEnd()) continue;
+    paths.append({found->name, themePath(*found, byID)});
+  }
+  std::stable_sort(paths.begin(), paths.end(),
+                   [](const auto& a, const auto& b) { return codePointLess(a.second, b.second); });
+  return paths;
+}
+
+QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::setsInTheme(int themeID, const QString& search,
+                                                                           int limit) const {
+  const QList<int> ids = themeAndDescendantIDs(themeID);
+  const QVariantList idValues = variantList(ids);
+  const QString themeList = QStringLiteral("(") + placeholders(ids.size()) + QLatin1Char(')');
+  const QString trimmed = search.trimmed();
+
+  if (!trimmed.isEmpty() && hasFTS_) {
+    const SetsFTSQuery fts = setsFTSQuery(trimmed);
+    const QVariantList years = variantList(fts.years);
+    const QString yearList = QStringLiteral("(") + placeholders(years.size()) + QLatin1Char(')');
+    if (fts.matchText) {
+      QString sql = QStringLiteral(
+                        "SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url\nFROM sets_fts fts\n"
+                        "JOIN sets s ON s.rowid = fts.rowid\nWHERE sets_fts MATCH ?\nAND s.theme_id IN ") +
+                    themeList;
+      if (!years.isEmpty()) sql += QStringLiteral(" AND s.year IN ") + yearList;
+      sql += QStringLiteral("\nORDER BY rank\nLIMIT ?");
+      return querySets(sql, QVariantList{*fts.matchText} + idValues + years + QVariantList{limit});
+    }
+    if (!years.isEmpty()) {
+      const QString sql = QStringLiteral(
+                              "SELECT set_num, name, year, theme_id, num_parts, img_url FROM sets WHERE theme_id IN ") +
+                          themeList + QStringLiteral(" AND year IN ") + yearList +
+                          QStringLiteral(" ORDER BY year DESC, name ASC LIMIT ?");
+      return querySets(sql, idValues + years + QVariantList{limit});
+    }
+  }
+  const SetsLikeClauses like = setsLikeClauses(trimmed);
+  QString sql = QStringLiteral("SELECT set_num, name, year, theme_id, num_parts, img_url FROM sets WHERE theme_id IN ") +
+                themeList;
+  if (!like.clauses.isEmpty()) sql += QStringLiteral(" AND ") + like.clauses.join(QStringLiteral(" AND "));
+  sql += QStringLiteral(" ORDER BY year DESC, name ASC LIMIT ?");
+  return querySets(sql, idValues + like.values + QVariantList{limit});
+}
+
+}  // namespace pellworth

@@ -1,0 +1,89 @@
+#include "CatalogTestSupport.h"
+
+#include <QDate>
+
+using namespace pellworth;
+using namespace pellworth::test;
+
+namespace {
+
+class RebrickableCatalogSets : public CatalogTest {};
+
+TEST_F(RebrickableCatalogSets, SetByNumberReadsTheRowOrNothing) {
+  const auto set = catalog().setByNumber(QStringLiteral("6000-1"));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(*set, (RebrickableCatalog::CatalogSetResult{QStringLiteral("6000-1"), QStringLiteral("Police Station"), 2015,
+                                                        2, 100, QStringLiteral("https://img.example/sets/6000-1.jpg")}));
+  EXPECT_EQ(catalog().setByNumber(QStringLiteral("6001-1"))->imgURL, std::nullopt);
+  EXPECT_FALSE(catalog().setByNumber(QStringLiteral("6000")));
+}
+
+struct SearchCase {
+  const char* query;
+  int limit;
+  QStringList fullText;
+  QStringList like;
+};
+
+TEST(RebrickableCatalogSetSearch, WithAndWithoutFullText) {
+  CatalogFixture withFTS;
+  CatalogFixture withoutFTS({.fullText = false, .queryTables = false});
+  const auto fts = withFTS.open();
+  const auto like = withoutFTS.open();
+  const QStringList newestFirst{"6005-1", "6001-1", "6000-1", "6007-1", "6006-1", "6003-1", "10179-1",
+                                "6004-1", "6008-1", "2015-1", "6002-1", "0000-1"};
+  const SearchCase cases[] = {
+      {"", 1000, newestFirst, newestFirst},
+      {"  \n", 3, newestFirst.mid(0, 3), newestFirst.mid(0, 3)},
+      // A year alone: that year's sets by name; without full text the LIKE path
+      // also finds the number 2015-1.
+      {"2015", 1000, {"6001-1", "6000-1"}, {"6001-1", "6000-1", "2015-1"}},
+      {"castle 2010", 1000, {"6003-1"}, {"6003-1"}},
+      // Full text reads years from 1949; the LIKE path only words that begin with 2.
+      {"1990", 1000, {"6002-1"}, {}},
+      {"1948", 1000, {}, {}},
+      {"10179-1", 1000, {"10179-1"}, {"10179-1"}},
+      // Typed punctuation and query words are searched as text, not as syntax.
+      {"king's", 1000, {"6002-1"}, {"6002-1"}},
+      {"Mr. Gold", 1000, {"6006-1"}, {"6006-1"}},
+      {"A+B", 1000, {"6007-1"}, {"6007-1"}},
+      {"castle AND", 1000, {}, {}},
+      {"***", 1000, {}, {}},
+  };
+  for (const SearchCase& c : cases) {
+    EXPECT_EQ(ids(fts->searchSets(QString::fromUtf8(c.query), c.limit)), c.fullText) << c.query;
+    EXPECT_EQ(ids(like->searchSets(QString::fromUtf8(c.query), c.limit)), c.like) << c.query;
+  }
+}
+
+TEST_F(RebrickableCatalogSets, FullTextResultsComeByRankAndCaseInsensitively) {
+  EXPECT_EQ(ids(catalog().searchSets(QStringLiteral("CASTLE"), 10)).size(), 2);
+  EXPECT_EQ(ids(catalog().searchSets(QStringLiteral("pol"), 10)), QStringList{QStringLiteral("6000-1")});
+}
+
+TEST_F(RebrickableCatalogSets, YearRangeCountAndNumbers) {
+  EXPECT_EQ(catalog().yearRange(), (RebrickableCatalog::YearRange{1990, 2020}));
+  EXPECT_EQ(catalog().setCount(), 12);
+  EXPECT_EQ(catalog().allSetNumbers().size(), 12);
+  EXPECT_TRUE(catalog().allSetNumbers().contains(QStringLiteral("0000-1")));
+}
+
+TEST(RebrickableCatalogYearRange, EmptyCatalogGivesZeroToZero) {
+  CatalogFixture fixture;
+  fixture.execute(QStringLiteral("DELETE FROM sets"));
+  const auto catalog = fixture.open();
+  EXPECT_EQ(catalog->yearRange(), (RebrickableCatalog::YearRange{0, 0}));
+  EXPECT_EQ(catalog->setCount(), 0);
+}
+
+TEST_F(RebrickableCatalogSets, SetsByNumbersOrdersWithinChunksOf900) {
+  EXPECT_TRUE(catalog().setsByNumbers({}).isEmpty());
+  EXPECT_EQ(ids(catalog().setsByNumbers({"6002-1", "nope", "6005-1"})), (QStringList{"6005-1", "6002-1"}));
+
+  QStringList numbers{QStringLiteral("6002-1")};
+  for (int i = 0; i < 899; ++i) numbers << QStringLiteral("missing-%1").arg(i);
+  numbers << QStringLiteral("6005-1");  // the 901st number: a chunk of its own
+  EXPECT_EQ(ids(catalog().setsByNumbers(numbers)), (QStringList{"6002-1", "6005-1"}));
+}
+
+}  // namespace

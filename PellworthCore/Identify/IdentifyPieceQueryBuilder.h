@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Identify/IdentifyPieceCriteria.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <variant>
+
+namespace pellworth {
+
+// A positional parameter of an identify-a-piece statement: an integer or a text.
+using IdentifyPieceBindParam = std::variant<int, QString>;
+
+struct IdentifyPieceQuery {
+  QString sql;
+  QList<IdentifyPieceBindParam> params;
+
+  friend bool operator==(const IdentifyPieceQuery&, const IdentifyPieceQuery&) = default;
+};
+
+// Where the colour and transparency criteria read (part number, colour id)
+// pairs from. The default reads the inventory lines; the catalog layer may
+// name a derived table holding the same distinct pairs.
+struct IdentifyPieceSources {
+  QString partColors = QStringLiteral("inventory_parts");
+  // Fix what the plain statement leaves to the query plan: each part's image
+  // comes from its earliest inventory line, and parts of equal name are
+  // ordered by part number.
+  bool stableOrder = false;
+};
+
+// Turns identify-a-piece criteria into one statement that intersects one
+// part-number sub-select per criterion. Pure: colour groups arrive already
+// resolved to catalog colour ids.
+class IdentifyPieceQueryBuilder {
+public:
+  IdentifyPieceQueryBuilder() = delete;
+
+  static const QList<int> plateCategoryIDs;
+  static const QString emptyResultSQL;
+
+  static std::optional<IdentifyPieceQuery> countQuery(const IdentifyPieceCriteria& criteria,
+                                                      const QList<int>& resolvedColorIDs,
+                                                      const IdentifyPieceSources& sources = {});
+  static std::optional<IdentifyPieceQuery> fetchQuery(const IdentifyPieceCriteria& criteria,
+                                                      const QList<int>& resolvedColorIDs, int limit,
+                                                      const IdentifyPieceSources& sources = {});
+  static std::optional<IdentifyPieceQuery> intersectQuery(const IdentifyPieceCriteria& criteria,
+                                                          const QList<int>& resolvedColorIDs,
+                                                          const QString& prefix, const QString& suffix,
+                                                          bool appendLimit, int limit,
+                                                          const IdentifyPieceSources& sources = {});
+
+  static int widenedLimitForDimensionFilter(int displayLimit);
+};
+
+// Keeps the fetched candidates whose name-read dimensions fit the wanted axes.
+class IdentifyPieceDimensionFilter {
+public:
+  IdentifyPieceDimensionFilter() = delete;
+
+  static QList<IdentifyPieceResult> apply(const QList<IdentifyPieceResult>& rows, const QList<qint64>& axes,
+                                          bool exactAxisCount, int displayLimit);
+};
+
+}  // namespace pellworth

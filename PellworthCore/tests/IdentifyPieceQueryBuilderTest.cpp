@@ -1,0 +1,132 @@
+#include "Identify/IdentifyPieceQueryBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+
+namespace {
+
+QList<IdentifyPieceBindParam> ints(const QList<int>& values) {
+  QList<IdentifyPieceBindParam> params;
+  for (int v : values) params.append(v);
+  return params;
+}
+
+TEST(IdentifyPieceQueryBuilder, NoCriterionGivesNoQuery) {
+  EXPECT_FALSE(IdentifyPieceQueryBuilder::countQuery({}, {}));
+  EXPECT_FALSE(IdentifyPieceQueryBuilder::fetchQuery({}, {}, 200));
+  IdentifyPieceCriteria blanks;
+  blanks.nameSearchTerm = QStringLiteral("   ");
+  EXPECT_FALSE(blanks.isEmpty());
+  EXPECT_FALSE(IdentifyPieceQueryBuilder::countQuery(blanks, {}));
+}
+
+TEST(IdentifyPieceQueryBuilder, ColourGroupsWithoutColoursMatchNothing) {
+  IdentifyPieceCriteria criteria;
+  criteria.colorGroups = {ColorGroup::red};
+  criteria.requireTechnic = true;
+  const IdentifyPieceQuery expected{QStringLiteral("SELECT NULL AS part_num WHERE 1=0"), {}};
+  EXPECT_EQ(IdentifyPieceQueryBuilder::countQuery(criteria, {}), expected);
+  EXPECT_EQ(IdentifyPieceQueryBuilder::fetchQuery(criteria, {}, 200), expected);
+}
+
+TEST(IdentifyPieceQueryBuilder, IntersectsOneSubSelectPerCriterionInStepOrder) {
+  IdentifyPieceCriteria criteria;
+  criteria.requireCurved = true;
+  criteria.requireTechnic = true;
+  criteria.colorGroups = {ColorGroup::red};
+  const std::optional<IdentifyPieceQuery> query = IdentifyPieceQueryBuilder::countQuery(criteria, {4, 36});
+  ASSERT_TRUE(query);
+  EXPECT_EQ(query->sql,
+            QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT ip.part_num\nFROM inventory_parts ip\n"
+                           "WHERE ip.color_id IN (?,?)\nINTERSECT\n"
+                           "SELECT p.part_num FROM parts p\nWHERE p.part_cat_id IN (?,?,?,?,?,?,?,?,?,?,?,?,?,?)\n"
+                           "INTERSECT\nSELECT p.part_num FROM parts p\nWHERE p.part_cat_id IN (?,?,?,?,?,?) OR "
+                           "(p.name LIKE ? ESCAPE '\\' OR p.name LIKE ? ESCAPE '\\' OR p.name LIKE ? ESCAPE '\\')\n)"));
+  QList<IdentifyPieceBindParam> params = ints({4, 36, 8, 12, 22, 25, 26, 40, 44, 45, 46, 51, 52, 53, 54, 55});
+  params += ints({6, 20, 21, 37, 47, 67});
+  params << QStringLiteral("%curved%") << QStringLiteral("%round%") << QStringLiteral("%dish%");
+  EXPECT_EQ(query->params, params);
+}
+
+TEST(IdentifyPieceQueryBuilder, NegatedClausesAreExactNegations) {
+  IdentifyPieceCriteria criteria;
+  criteria.requireStudsOnTop = false;
+  criteria.requireTransparent = false;
+  criteria.requireStudsOnBottom = false;
+  const std::optional<IdentifyPieceQuery> query = IdentifyPieceQueryBuilder::countQuery(criteria, {});
+  ASSERT_TRUE(query);
+  EXPECT_EQ(query->sql,
+            QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT p.part_num FROM parts p\nWHERE p.part_num NOT IN (\n"
+                           "    SELECT ip2.part_num FROM inventory_parts ip2\n    JOIN colors c2 ON c2.id = ip2.color_id\n"
+                           "    WHERE c2.is_trans = 1\n)\nINTERSECT\n"
+                           "SELECT p.part_num FROM parts p\nWHERE NOT (p.part_cat_id IN (?,?,?,?,?,?,?,?,?,?,?)\n"
+                           "           OR p.name LIKE ? ESCAPE '\\'\n           OR p.name LIKE ? ESCAPE '\\')\n"
+                           "   OR p.name LIKE ? ESCAPE '\\'\nINTERSECT\n"
+                           "SELECT p.part_num FROM parts p\nWHERE NOT (p.name LIKE ? ESCAPE '\\')\n)"));
+  QList<IdentifyPieceBindParam> params = ints({3, 5, 6, 8, 11, 20, 37, 9, 14, 21, 49});
+  params << QStringLiteral("% plate%") << QStringLiteral("% brick%") << QStringLiteral("%no studs%")
+         << QStringLiteral("%inverted%");
+  EXPECT_EQ(query->params, params);
+}
+
+TEST(IdentifyPieceQueryBuilder, NameTermIsTrimmedAndMatchedLiterally) {
+  IdentifyPieceCriteria criteria;
+  criteria.nameSearchTerm = QStringLiteral("  50%_off\\x ");
+  const std::optional<IdentifyPieceQuery> query = IdentifyPieceQueryBuilder::fetchQuery(criteria, {}, 200);
+  ASSERT_TRUE(query);
+  EXPECT_TRUE(query->sql.startsWith(QStringLiteral(
+      "SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, ''),\n       (SELECT ip2.img_url FROM "
+      "inventory_parts ip2\n        WHERE ip2.part_num = p.part_num AND ip2.img_url IS NOT NULL\n        LIMIT 1) "
+      "AS img_url\nFROM (SELECT p.part_num FROM parts p\nWHERE p.name LIKE ? ESCAPE '\\'\n) AS matched\n")))
+      << query->sql.toStdString();
+  EXPECT_TRUE(query->sql.endsWith(QStringLiteral("ORDER BY p.name ASC\nLIMIT ?")));
+  const QList<IdentifyPieceBindParam> params{QStringLiteral("%50\\%\\_off\\\\x%"), 200};
+  EXPECT_EQ(query->params, params);
+}
+
+TEST(IdentifyPieceQueryBuilder, DerivedSourceOnlyRenamesThePairTableAndFixesTies) {
+  IdentifyPieceCriteria criteria;
+  criteria.colorGroups = {ColorGroup::blue};
+  criteria.requireTransparent = true;
+  const IdentifyPieceSources derived{QStringLiteral("catalog_part_colors"), true};
+  const auto plain = IdentifyPieceQueryBuilder::fetchQuery(criteria, {1}, 50);
+  const auto fast = IdentifyPieceQueryBuilder::fetchQuery(criteria, {1}, 50, derived);
+  ASSERT_TRUE(plain && fast);
+  EXPECT_EQ(fast->params, plain->params);
+  QString expected = plain->sql;
+  expected.replace(QStringLiteral("FROM inventory_parts ip\n"), QStringLiteral("FROM catalog_part_colors ip\n"));
+  expected.replace(QStringLiteral("IS NOT NULL\n"), QStringLiteral("IS NOT NULL\n        ORDER BY ip2.rowid\n"));
+  expected.replace(QStringLiteral("ORDER BY p.name ASC\n"), QStringLiteral("ORDER BY p.name ASC, p.part_num ASC\n"));
+  EXPECT_EQ(fast->sql, expected);
+}
+
+TEST(IdentifyPieceQueryBuilder, WidenedLimitIsEightTimesUpTo5000) {
+  EXPECT_EQ(IdentifyPieceQueryBuilder::widenedLimitForDimensionFilter(200), 1600);
+  EXPECT_EQ(IdentifyPieceQueryBuilder::widenedLimitForDimensionFilter(625), 5000);
+  EXPECT_EQ(IdentifyPieceQueryBuilder::widenedLimitForDimensionFilter(700), 5000);
+  EXPECT_EQ(IdentifyPieceQueryBuilder::widenedLimitForDimensionFilter(0), 0);
+}
+
+TEST(IdentifyPieceDimensionFilter, KeepsMatchingRowsInOrderUpToTheLimit) {
+  auto row = [](const char* part, std::optional<QList<qint64>> axes) {
+    IdentifyPieceResult result;
+    result.partNum = QString::fromLatin1(part);
+    if (axes) result.dimensions = PartDimensions{*axes};
+    return result;
+  };
+  const QList<IdentifyPieceResult> rows{row("a", QList<qint64>{4, 2}), row("b", std::nullopt),
+                                        row("c", QList<qint64>{2, 4, 3}), row("d", QList<qint64>{2, 4}),
+                                        row("e", QList<qint64>{1, 1})};
+  auto ids = [](const QList<IdentifyPieceResult>& list) {
+    QStringList out;
+    for (const auto& r : list) out << r.partNum;
+    return out.join(QLatin1Char(','));
+  };
+  EXPECT_EQ(ids(IdentifyPieceDimensionFilter::apply(rows, {}, false, 3)), QStringLiteral("a,b,c"));
+  EXPECT_EQ(ids(IdentifyPieceDimensionFilter::apply(rows, {2, 4}, false, 200)), QStringLiteral("a,c,d"));
+  EXPECT_EQ(ids(IdentifyPieceDimensionFilter::apply(rows, {2, 4}, true, 200)), QStringLiteral("a,d"));
+  EXPECT_EQ(ids(IdentifyPieceDimensionFilter::apply(rows, {2, 4}, false, 2)), QStringLiteral("a,c"));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "CatalogQueryTables.h"
+
+#include "ColorGroup.h"
+#include "SQLite/SQLiteConnection.h"
+
+namespace pellworth::CatalogQueryTables {
+namespace {
+
+// One row per distinct (part, colour, image) of the inventory lines, split by
+// whether the line's inventory exists; named for ordered browsing.
+const QString kPartColors = QStringLiteral(R"sql(
+CREATE TABLE catalog_part_colors AS
+SELECT g.part_num AS part_num, g.color_id AS color_id, g.img_url AS img_url,
+       g.in_inventory AS in_inventory, g.line_count AS line_count,
+       p.name AS part_name, c.name AS color_name
+FROM (SELECT ip.part_num AS part_num, ip.color_id AS color_id, ip.img_url AS img_url,
+             (i.id IS NOT NULL) AS in_inventory, COUNT(*) AS line_count
+      FROM inventory_parts ip
+      LEFT JOIN inventories i ON i.id = ip.inventory_id
+      GROUP BY ip.part_num, ip.color_id, ip.img_url, (i.id IS NOT NULL)) g
+LEFT JOIN parts p ON p.part_num = g.part_num
+LEFT JOIN colors c ON c.id = g.color_id;
+CREATE INDEX idx_catalog_part_colors_names ON catalog_part_colors(part_name, color_name);
+CREATE INDEX idx_catalog_part_colors_color ON catalog_part_colors(color_id, part_num);
+CREATE INDEX idx_catalog_part_colors_part ON catalog_part_colors(part_num, color_id);
+)sql");
+
+const QString kColorGroupTable = QStringLiteral(
+    "CREATE TABLE catalog_color_groups (color_group TEXT NOT NULL, color_id INTEGER NOT NULL, "
+    "PRIMARY KEY (color_group, color_id)) WITHOUT ROWID;");
+
+// Non-spare quantities per inventory set number: in total and per colour group.
+const QString kQuantities = QStringLiteral(R"sql(
+CREATE TABLE inventory_quantities (set_num TEXT PRIMARY KEY, quantity INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO inventory_quantities
+SELECT i.set_num, SUM(ip.quantity)
+FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id
+WHERE ip.is_spare = 0
+GROUP BY i.set_num;
+CREATE TABLE inventory_color_group_quantities (color_group TEXT NOT NULL, set_num TEXT NOT NULL,
+    quantity INTEGER NOT NULL, PRIMARY KEY (color_group, set_num)) WITHOUT ROWID;
+INSERT INTO inventory_color_group_quantities
+SELECT g.color_group, i.set_num, SUM(ip.quantity)
+FROM inventory_parts ip
+JOIN inventories i ON ip.inventory_id = i.id
+JOIN catalog_color_groups g ON g.color_id = ip.color_id
+WHERE ip.is_spare = 0
+GROUP BY g.color_group, i.set_num;
+CREATE TABLE inventory_part_quantities (part_num TEXT NOT NULL, color_id INTEGER NOT NULL,
+    set_num TEXT NOT NULL, quantity INTEGER NOT NULL,
+    PRIMARY KEY (part_num, color_id, set_num)) WITHOUT ROWID;
+INSERT INTO inventory_part_quantities
+SELECT ip.part_num, ip.color_id, i.set_num, SUM(ip.quantity)
+FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id
+GROUP BY ip.part_num, ip.color_id, i.set_num;
+)sql");
+
+void fillColorGroups(SQLiteConnection& db) {
+  struct Color {
+    qint64 id;
+    QString rgb;
+    bool isTransparent;
+  };
+  const QList<Color> colors = db.query(QStringLiteral("SELECT id, rgb, is_trans FROM colors"), {},
+                                       [](SQLiteStatement& row) {
+                                         return Color{row.integer(0), row.string(1), row.boolean(2)};
+                                       });
+  SQLiteStatement insert =
+      db.prepare(QStringLiteral("INSERT INTO catalog_color_groups (color_group, color_id) VALUES (?, ?)"));
+  detail::FinalizeOnExit finalizer{insert};
+  for (const Color& color : colors) {
+    for (ColorGroup group : ColorGroupInfo::allCases()) {
+      if (!ColorGroupInfo::contains(group, color.rgb, color.isTransparent)) continue;
+      insert.bind(ColorGroupInfo::rawValue(group));
+      insert.bind(color.id);
+      insert.step();
+      insert.resetBindings();
+    }
+  }
+}
+
+}  // namespace
+
+void create(SQLiteConnection& db) {
+  db.execute(QStringLiteral("BEGIN TRANSACTION"));
+  db.execute(kPartColors);
+  db.execute(kColorGroupTable);
+  fillColorGroups(db);
+  db.execute(kQuantities);
+  db.execute(QStringLiteral("CREATE TABLE catalog_query_tables (version INTEGER NOT NULL);"
+                            "INSERT INTO catalog_query_tables (version) VALUES (%1);")
+                 .arg(version));
+  db.execute(QStringLiteral("COMMIT"));
+}
+
+}  // namespace pellworth::CatalogQueryTables
