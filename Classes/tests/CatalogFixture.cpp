@@ -25,7 +25,7 @@ INSERT INTO parts VALUES
   ('x100', 'Mystery Part 1 x 2 x 2/3', 999, 'Plastic'), ('p50', 'Tile 50%_off', 14, 'Plastic'),
   ('9999', 'Brick Unused 1 x 8', 11, 'Plastic');
 INSERT INTO elements VALUES
-  ('300121', '3001', 4, NULL), ('4211001', '3003', 15, NULL), ('6000001', 'x100', 1, NULL);
+  ('300121', '3001', 4, NULL), ('4211001', '3003', 15, NULL), ('6000001', 'x100', 1, NULL), ('7000001', '973pr1', 1, NULL);
 INSERT INTO sets VALUES
   ('6000-1', 'Police Station', 2015, 2, 100, 'https://img.example/sets/6000-1.jpg'),
   ('6001-1', 'Harbor Patrol', 2015, 3, 50, NULL),
@@ -73,6 +73,7 @@ INSERT INTO minifigs VALUES
 
 CatalogFixture::CatalogFixture(Options options) : path_(dir_.filePath(QStringLiteral("rebrickable.sqlite"))) {
   SQLiteConnection db(path_, SQLiteConnection::OpenMode::create);
+  db.execute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"));
   db.execute(RebrickableSchema::tablesScript);
   db.execute(kRows);
   db.execute(RebrickableSchema::indexesScript);

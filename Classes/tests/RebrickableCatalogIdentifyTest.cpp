@@ -1,0 +1,228 @@
+#include "CatalogTestSupport.h"
+
+#include <limits>
+
+using namespace pellworth;
+using namespace pellworth::test;
+
+namespace {
+
+using Criteria = RebrickableCatalog::IdentifyCriteria;
+using PartFilter = RebrickableCatalog::IdentifyPartFilter;
+using Kind = RebrickableCatalog::IdentifyPartFilter::KindCase;
+
+PartFilter filter(Kind kind, const char* text, QSet<ColorGroup> groups = {}, int minQuantity = 1,
+                  std::optional<int> maxQuantity = std::nullopt) {
+  PartFilter result({kind, QString::fromUtf8(text)}, QString(), std::move(groups));
+  result.minQuantity = minQuantity;
+  result.maxQuantity = maxQuantity;
+  return result;
+}
+
+Criteria withFilter(PartFilter partFilter) {
+  Criteria criteria;
+  criteria.partFilters = {std::move(partFilter)};
+  return criteria;
+}
+
+struct SetCase {
+  const char* label;
+  Criteria criteria;
+  QStringList expected;
+};
+
+QList<SetCase> setCases() {
+  Criteria red;
+  red.colorGroups = {ColorGroup::red};
+  Criteria yellow;  // 6001-1 is exactly 15 % yellow
+  yellow.colorGroups = {ColorGroup::yellow};
+  Criteria redAndBlue;
+  redAndBlue.colorGroups = {ColorGroup::red, ColorGroup::blue};
+  Criteria noMinifigs;
+  noMinifigs.minMinifigCount = 0;
+  Criteria twoMinifigs;
+  twoMinifigs.minMinifigCount = 2;
+  Criteria stickers;
+  stickers.requireStickers = true;
+  Criteria noStickers;
+  noStickers.requireStickers = false;
+  Criteria animals;
+  animals.requireAnimals = true;
+  Criteria big;
+  big.minPieces = 50;
+  big.maxPieces = std::numeric_limits<int>::max();
+  Criteria years;
+  years.minYear = 2010;
+  years.maxYear = 2015;
+  Criteria combined = withFilter(filter(Kind::searchTerm, "brick", {}, 3));
+  combined.colorGroups = {ColorGroup::red};
+  combined.minYear = 2000;
+
+  return {
+      {"red", red, {"6000-1", "6003-1"}},
+      {"yellow", yellow, {"6001-1", "6008-1"}},
+      {"red and blue", redAndBlue, {"6000-1"}},
+      {"3001", withFilter(filter(Kind::specific, "3001")), {"6000-1", "6003-1", "6002-1"}},
+      {"3001 at least 13", withFilter(filter(Kind::specific, "3001", {}, 13)), {"6000-1"}},
+      {"3001 red 0..5", withFilter(filter(Kind::specific, "3001", {ColorGroup::red}, 0, 5)), {"6003-1"}},
+      {"name brick 3+", withFilter(filter(Kind::searchTerm, "brick", {}, 3)), {"6000-1", "6003-1", "6002-1"}},
+      {"name brick red", withFilter(filter(Kind::searchTerm, "BRICK", {ColorGroup::red})), {"6000-1", "6007-1", "6003-1"}},
+      {"name brick 2..3", withFilter(filter(Kind::searchTerm, "brick", {}, 2, 3)), {"6007-1"}},
+      {"name %", withFilter(filter(Kind::searchTerm, "%")), {"6001-1"}},
+      {"name _", withFilter(filter(Kind::searchTerm, "0_o")), {}},
+      {"fig", withFilter(filter(Kind::specificMinifig, "fig-000001")), {"6005-1", "6000-1"}},
+      {"fig 3+", withFilter(filter(Kind::specificMinifig, "fig-000001", {}, 3)), {"6000-1"}},
+      {"fig name, colours ignored", withFilter(filter(Kind::minifigSearchTerm, "bat", {ColorGroup::red})), {"6001-1"}},
+      {"no minifigs", noMinifigs, {"6007-1", "6003-1", "6004-1", "6008-1"}},
+      {"two minifigs", twoMinifigs, {"6000-1"}},
+      {"stickers", stickers, {"6000-1"}},
+      {"no stickers", noStickers, {"6005-1", "6001-1", "6007-1", "6003-1", "6004-1", "6008-1", "6002-1"}},
+      {"animals", animals, {"6002-1"}},
+      {"50 pieces or more", big, {"6005-1", "6001-1", "6000-1", "6003-1", "10179-1", "6002-1"}},
+      {"2010 to 2015", years, {"6001-1", "6000-1", "6007-1", "6006-1", "6003-1"}},
+      {"three criteria", combined, {"6000-1", "6003-1"}},
+  };
+}
+
+class RebrickableCatalogIdentify : public CatalogTest {};
+
+TEST(RebrickableCatalogIdentifySets, FastAndPlainStatementsGiveTheExpectedSets) {
+  CatalogFixture fixture;
+  const auto catalog = fixture.open();
+  ASSERT_TRUE(catalog->usesFastPaths());
+  for (const bool fast : {true, false}) {
+    catalog->setFastPathsEnabled(fast);
+    for (const SetCase& c : setCases()) {
+      EXPECT_EQ(ids(catalog->identifySets(c.criteria, 200)), c.expected) << c.label << " fast " << fast;
+      EXPECT_EQ(catalog->identifySetCount(c.criteria), c.expected.size()) << c.label << " fast " << fast;
+    }
+  }
+}
+
+TEST(RebrickableCatalogIdentifySets, StoredColourGroupsThatDifferFromTheRulesAreNotUsed) {
+  CatalogFixture fixture;
+  fixture.execute(QStringLiteral("DELETE FROM catalog_color_groups WHERE color_group = 'red';"
+                                 "UPDATE inventory_color_group_quantities SET quantity = 0;"));
+  const auto catalog = fixture.open();
+  Criteria red;
+  red.colorGroups = {ColorGroup::red};
+  EXPECT_EQ(ids(catalog->identifySets(red, 200)), (QStringList{"6000-1", "6003-1"}));
+}
+
+TEST_F(RebrickableCatalogIdentify, NothingToLookForMatchesNothing) {
+  const auto sql = catalog().identifySetSQL({}, QStringLiteral("SELECT COUNT(*) FROM ("), QStringLiteral(")"), false, 0);
+  EXPECT_EQ(sql.sql, QStringLiteral("SELECT 0 WHERE 1=0"));
+  EXPECT_TRUE(sql.values.isEmpty());
+  EXPECT_EQ(catalog().identifySetCount({}), 0);
+  EXPECT_TRUE(catalog().identifySets({}, 200).isEmpty());
+}
+
+TEST_F(RebrickableCatalogIdentify, PlainStatementFollowsTheCriteria) {
+  CatalogFixture fixture({.fullText = true, .queryTables = false});
+  const auto plain = fixture.open();
+  Criteria criteria = withFilter(filter(Kind::specific, "3001", {}, 0, 4));
+  criteria.maxPieces = std::numeric_limits<int>::max();
+  criteria.minPieces = 10;
+  const auto sql = plain->identifySetSQL(criteria, QString(), QString(), true, 7);
+  EXPECT_EQ(sql.sql, QStringLiteral("SELECT i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n"
+                                    "\nWHERE ip.part_num = ?\nGROUP BY i.set_num\nHAVING SUM(ip.quantity) BETWEEN ? AND ?\n"
+                                    "INTERSECT\nSELECT set_num FROM sets WHERE num_parts >= ?\nINTERSECT\n"
+                                    "SELECT set_num FROM sets\n"));
+  EXPECT_EQ(sql.values, (QVariantList{QStringLiteral("3001"), 1, 4, 10, 7}));
+}
+
+TEST_F(RebrickableCatalogIdentify, ColourIdsOfGroups) {
+  EXPECT_EQ(catalog().colorIDs(ColorGroup::red), QList<int>{4});
+  EXPECT_EQ(catalog().colorIDs(ColorGroup::transparent), QList<int>{36});
+  EXPECT_TRUE(catalog().colorIDs(ColorGroup::purple).isEmpty());
+  EXPECT_EQ(catalog().colorIDsForGroups({ColorGroup::yellow, ColorGroup::red, ColorGroup::yellow}),
+            (QList<int>{14, 4, 14}));
+  Criteria purple;
+  purple.colorGroups = {ColorGroup::purple};
+  purple.minYear = 2000;
+  EXPECT_EQ(catalog().identifySetSQL(purple, QString(), QString(), false, 0).sql, QStringLiteral("SELECT 0 WHERE 1=0"));
+}
+
+TEST(RebrickableCatalogIdentifySets, PartFiltersCompareByWhatTheyLookFor) {
+  PartFilter a = filter(Kind::specific, "3001", {ColorGroup::red}, 1);
+  PartFilter b = filter(Kind::specific, "3001", {ColorGroup::red}, 5, 9);
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(a == filter(Kind::searchTerm, "3001", {ColorGroup::red}));
+  EXPECT_FALSE(a == filter(Kind::specific, "3001"));
+}
+
+struct PieceCase {
+  const char* label;
+  IdentifyPieceCriteria criteria;
+  QStringList expected;
+};
+
+QList<PieceCase> pieceCases() {
+  IdentifyPieceCriteria red;
+  red.colorGroups = {ColorGroup::red};
+  IdentifyPieceCriteria redTransparent = red;
+  redTransparent.requireTransparent = true;
+  IdentifyPieceCriteria neverTransparent;
+  neverTransparent.requireTransparent = false;
+  neverTransparent.shape = ShapeFamily::brick;
+  IdentifyPieceCriteria brick2x4;
+  brick2x4.shape = ShapeFamily::brick;
+  brick2x4.dimensionAxes = {4, 2};
+  IdentifyPieceCriteria studs;
+  studs.requireStudsOnTop = true;
+  IdentifyPieceCriteria noStuds;
+  noStuds.requireStudsOnTop = false;
+  IdentifyPieceCriteria name;
+  name.nameSearchTerm = QStringLiteral(" 50%_ ");
+  IdentifyPieceCriteria sloped;
+  sloped.requireSloped = true;
+  sloped.colorGroups = {ColorGroup::red, ColorGroup::blue};
+
+  return {
+      {"red", red, {"3003", "3001", "3024", "3039"}},
+      {"red and transparent", redTransparent, {"3024"}},
+      {"brick shape, never transparent", neverTransparent, {"3003", "3001", "9999", "3039"}},
+      {"brick 2 x 4", brick2x4, {"3001"}},
+      {"studs on top", studs, {"3003", "3001", "9999", "3024", "3020", "3039", "p50"}},
+      {"no studs on top", noStuds, {"horse1", "x100", "sticker1", "973pr1"}},
+      {"name with wildcards", name, {"p50"}},
+      {"sloped red or blue", sloped, {"3039"}},
+  };
+}
+
+TEST(RebrickableCatalogIdentifyPieces, FastAndPlainStatementsGiveTheExpectedParts) {
+  CatalogFixture fixture;
+  const auto catalog = fixture.open();
+  for (const bool fast : {true, false}) {
+    catalog->setFastPathsEnabled(fast);
+    for (const PieceCase& c : pieceCases()) {
+      EXPECT_EQ(ids(catalog->identifyPieces(c.criteria, 200)), c.expected) << c.label << " fast " << fast;
+      if (c.criteria.dimensionAxes.isEmpty())
+        EXPECT_EQ(catalog->identifyPieceCount(c.criteria), c.expected.size()) << c.label << " fast " << fast;
+    }
+  }
+}
+
+TEST_F(RebrickableCatalogIdentify, PieceRowsCarryImageCategoryAndDimensions) {
+  IdentifyPieceCriteria criteria;
+  criteria.nameSearchTerm = QStringLiteral("x");
+  const auto rows = catalog().identifyPieces(criteria, 200);
+  QStringList described;
+  for (const auto& row : rows) {
+    described << QStringLiteral("%1|%2|%3|%4").arg(row.partNum, row.categoryName,
+                                                  row.imgURL.value_or(QStringLiteral("-")),
+                                                  row.dimensions ? QString::number(row.dimensions->axes.size()) : "-");
+  }
+  const QString base = RebrickableCatalog::partImagesBase();
+  EXPECT_EQ(described, (QStringList{"3003|Bricks|" + base + "elements/300302.jpg|2", "3001|Bricks|" + base +
+                                        "ldraw/4/3001.png|2",
+                                    "9999|Bricks|-|2", "x100||-|2", "3024|Plates|-|2", "3020|Plates|-|2",
+                                    "3039|Bricks Sloped|https://img.example/3039.png|2"}));
+  EXPECT_EQ(catalog().identifyPieces(criteria, 2).size(), 2);
+  IdentifyPieceCriteria onlyDimensions;
+  onlyDimensions.dimensionAxes = {2, 4};
+  EXPECT_TRUE(catalog().identifyPieces(onlyDimensions, 200).isEmpty());
+  EXPECT_EQ(catalog().identifyPieceCount(onlyDimensions), 0);
+}
+
+}  // namespace
