@@ -197,8 +197,9 @@ TEST(RebrickableCatalogIdentifyPieces, FastAndPlainStatementsGiveTheExpectedPart
     catalog->setFastPathsEnabled(fast);
     for (const PieceCase& c : pieceCases()) {
       EXPECT_EQ(ids(catalog->identifyPieces(c.criteria, 200)), c.expected) << c.label << " fast " << fast;
-      if (c.criteria.dimensionAxes.isEmpty())
+      if (c.criteria.dimensionAxes.isEmpty()) {
         EXPECT_EQ(catalog->identifyPieceCount(c.criteria), c.expected.size()) << c.label << " fast " << fast;
+      }
     }
   }
 }

@@ -1,6 +1,6 @@
 #include "Identify/IdentifyPieceQueryBuilder.h"
 
-#include "Identify/LikePattern.h"
+#include "SmartCollections/FilterQueryEngine.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -137,7 +137,7 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::intersectQuery(cons
   if (criteria.requireStudsOnBottom) addNameClause(query, *criteria.requireStudsOnBottom, kStudsOnBottomPatterns);
 
   const QString term = criteria.nameSearchTerm.trimmed();
-  if (!term.isEmpty()) query.add(kFromParts + kNameLike, {}, {likeContainsPattern(term)});
+  if (!term.isEmpty()) query.add(kFromParts + kNameLike, {}, {FilterQueryEngine::likeContainsPattern(term)});
 
   if (query.isEmpty()) return std::nullopt;
   return query.build(prefix, suffix, appendLimit, limit);

@@ -2,6 +2,9 @@
 
 #include "ColorGroup.h"
 #include "Identify/IdentifyPieceQueryBuilder.h"
+#include "SmartCollections/FilterCondition.h"
+#include "SmartCollections/FilterDomain.h"
+#include "SmartCollections/FilterQueryEngine.h"
 
 #include <QHash>
 #include <QList>
@@ -20,14 +23,12 @@ namespace pellworth {
 
 class CatalogConnectionPool;
 class CatalogStatement;
-class FilterDomain;
-struct FilterCondition;
 
 // The application's read-only view of the catalog database. Queries may come
 // from any thread; each borrows its own read-only connection, so a long
 // statement on a worker thread never holds up the main thread. No query throws:
 // a statement that cannot run gives an empty list, an absent record or 0.
-class RebrickableCatalog final {
+class RebrickableCatalog final : public std::enable_shared_from_this<RebrickableCatalog> {
 public:
   // ---- Result records -----------------------------------------------------
 
@@ -150,12 +151,6 @@ public:
     QString partNum;
     int colorID = 0;
     friend bool operator==(const ElementLookup&, const ElementLookup&) = default;
-  };
-
-  // A resolved element number: its part and (always known here) colour.
-  struct PartReference {
-    QString partNum;
-    std::optional<int> colorID;
   };
 
   // ---- Identify a set -----------------------------------------------------
@@ -316,6 +311,18 @@ public:
 
   // ---- Smart collections and contained sets -------------------------------
 
+  QList<CatalogSetResult> smartCollectionSets(const FilterDomain& domain, const QList<FilterCondition>& conditions,
+                                              const QSet<QString>& ownedSetNumbers,
+                                              const QSet<QString>& wishlistSetNumbers, int limit) const;
+  QList<CatalogMinifigResult> smartCollectionMinifigs(const FilterDomain& domain,
+                                                      const QList<FilterCondition>& conditions, int limit) const;
+  QList<CatalogBrowsePartResult> smartCollectionParts(const FilterDomain& domain,
+                                                      const QList<FilterCondition>& conditions, int limit) const;
+  int smartCollectionCount(const FilterDomain& domain, const QList<FilterCondition>& conditions,
+                           const QSet<QString>& ownedSetNumbers, const QSet<QString>& wishlistSetNumbers) const;
+  // Resolves element numbers through this catalog while it lives; nothing after.
+  FilterQueryEngine::PartRefResolver elementResolver() const;
+  FilterQueryEngine::ColorGroupResolver colorGroupResolver() const;
   std::optional<PartReference> resolveElementID(const QString& text) const;
   QList<SubSetResult> subSets(const QString& setNum) const;
   QList<SubSetResult> parentSets(const QString& setNum) const;
@@ -327,6 +334,10 @@ public:
   SQLWithValues identifySetSQL(const IdentifyCriteria& criteria, const QString& prefix, const QString& suffix,
                                bool appendLimit, int limit) const;
   QList<CatalogSetResult> identifySets(const IdentifyCriteria& criteria, int limit) const;
+  // The sets holding a part or minifigure, for the four "contains" rule fields;
+  // empty for any other field.
+  QStringList setNumbersContainingPart(FilterFieldID field, const QString& identifier,
+                                       const QStringList& colorGroupRawValues) const;
   int identifySetCount(const IdentifyCriteria& criteria) const;
   QList<IdentifyPieceResult> identifyPieces(const IdentifyPieceCriteria& criteria, int limit) const;
   int identifyPieceCount(const IdentifyPieceCriteria& criteria) const;

@@ -1,7 +1,7 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "Services/Rebrickable/RebrickableCatalogQuery.h"
 
-#include "Filters/FilterQueryEngine.h"
+#include "SmartCollections/FilterQueryEngine.h"
 
 namespace pellworth {
 namespace {
@@ -99,16 +99,12 @@ QList<RebrickableCatalog::PartMinifigOccurrence> RebrickableCatalog::minifigsCon
 }
 
 QStringList RebrickableCatalog::minifigNumbersContainingPart(const QString& value) const {
-  QString partNum;
+  std::optional<PartReference> reference = resolveElementID(value);
+  if (!reference) reference = FilterQueryEngine::parsePartRef(value);
+  if (!reference) return {};
+  const QString& partNum = reference->partNum;
   std::optional<int> colorID;
-  if (const std::optional<PartReference> element = resolveElementID(value)) {
-    partNum = element->partNum;
-    colorID = element->colorID;
-  } else {
-    const FilterQueryEngine::PartReference reference = FilterQueryEngine::parsePartRef(value);
-    partNum = reference.partNum;
-    colorID = reference.colorID;
-  }
+  if (reference->colorID) colorID = static_cast<int>(*reference->colorID);
   QString sql = QStringLiteral(
       "SELECT DISTINCT i.set_num FROM inventories i JOIN inventory_parts ip ON i.id = ip.inventory_id "
       "WHERE ip.part_num = ?");

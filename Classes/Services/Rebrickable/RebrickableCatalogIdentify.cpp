@@ -1,7 +1,7 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "Services/Rebrickable/RebrickableCatalogQuery.h"
 
-#include "Identify/LikePattern.h"
+#include "SmartCollections/FilterQueryEngine.h"
 #include "Identify/PartDimensionParser.h"
 
 #include <limits>
@@ -114,7 +114,7 @@ RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const Ident
     const QString select = quantity ? QStringLiteral("SELECT ") : QStringLiteral("SELECT DISTINCT ");
     const bool searchTerm = filter.kind.kind == IdentifyPartFilter::KindCase::searchTerm ||
                             filter.kind.kind == IdentifyPartFilter::KindCase::minifigSearchTerm;
-    const QVariant match = searchTerm ? QVariant(likeContainsPattern(filter.kind.text)) : QVariant(filter.kind.text);
+    const QVariant match = searchTerm ? QVariant(FilterQueryEngine::likeContainsPattern(filter.kind.text)) : QVariant(filter.kind.text);
 
     if (filter.kind.isMinifig()) {
       const bool byName = filter.kind.kind == IdentifyPartFilter::KindCase::minifigSearchTerm;
@@ -206,6 +206,27 @@ QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::identifySets(con
       QStringLiteral(") AS matched\nJOIN sets s ON s.set_num = matched.set_num\nORDER BY s.year DESC, s.name ASC\nLIMIT ?"),
       true, limit);
   return querySets(query.sql, query.values);
+}
+
+QStringList RebrickableCatalog::setNumbersContainingPart(FilterFieldID field, const QString& identifier,
+                                                       const QStringList& colorGroupRawValues) const {
+  std::optional<IdentifyPartFilter::KindCase> kind;
+  switch (field) {
+    case FilterFieldID::containsPart: kind = IdentifyPartFilter::KindCase::specific; break;
+    case FilterFieldID::containsPartName: kind = IdentifyPartFilter::KindCase::searchTerm; break;
+    case FilterFieldID::containsMinifig: kind = IdentifyPartFilter::KindCase::specificMinifig; break;
+    case FilterFieldID::containsMinifigName: kind = IdentifyPartFilter::KindCase::minifigSearchTerm; break;
+    default: return {};
+  }
+  QSet<ColorGroup> groups;
+  for (const QString& raw : colorGroupRawValues) {
+    if (const std::optional<ColorGroup> group = ColorGroupInfo::fromRawValue(raw)) groups.insert(*group);
+  }
+  IdentifyCriteria criteria;
+  criteria.partFilters = {IdentifyPartFilter({*kind, identifier}, QString(), groups)};
+  QStringList numbers;
+  for (const CatalogSetResult& set : identifySets(criteria, 100000)) numbers.append(set.setNum);
+  return numbers;
 }
 
 int RebrickableCatalog::identifySetCount(const IdentifyCriteria& criteria) const {

@@ -59,17 +59,22 @@ QVariantList variantList(const QList<T>& values) {
   return list;
 }
 
-// Runs `sql` on one borrowed connection and maps each row; empty when the
-// statement cannot be prepared.
+// Runs `sql` on `connection` and maps each row; empty when the statement cannot
+// be prepared.
 template <typename Row, typename Map>
-QList<Row> RebrickableCatalog::queryRows(const QString& sql, const QVariantList& values, Map map) const {
+QList<Row> rowsOn(SQLiteConnection* connection, const QString& sql, const QVariantList& values, Map map) {
   QList<Row> rows;
-  CatalogConnectionPool::Lease lease = pool_->acquire();
-  CatalogStatement stmt(lease.handle(), sql);
+  CatalogStatement stmt(connection, sql);
   if (!stmt.isValid()) return rows;
   stmt.bind(values);
   while (stmt.step()) rows.append(map(stmt));
   return rows;
+}
+
+template <typename Row, typename Map>
+QList<Row> RebrickableCatalog::queryRows(const QString& sql, const QVariantList& values, Map map) const {
+  CatalogConnectionPool::Lease lease = pool_->acquire();
+  return rowsOn<Row>(lease.handle(), sql, values, map);
 }
 
 template <typename Row, typename Map>

@@ -1,18 +1,185 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "Services/Rebrickable/RebrickableCatalogQuery.h"
 
+#include "SQLite/SQLiteConnection.h"
+
+#include <algorithm>
+
 namespace pellworth {
 namespace {
 
+const QString kOwnedTable = QStringLiteral("_owned_sets");
+const QString kWishlistTable = QStringLiteral("_wishlist_sets");
+const QString kDefaultPartsFrom = QStringLiteral(
+    "inventory_parts ip JOIN parts p ON ip.part_num = p.part_num JOIN colors c ON ip.color_id = c.id "
+    "LEFT JOIN part_categories pc ON p.part_cat_id = pc.id");
+const QString kAllPartsFrom = QStringLiteral(
+    "inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\nJOIN parts p ON ip.part_num = p.part_num\n"
+    "JOIN colors c ON ip.color_id = c.id\nLEFT JOIN part_categories pc ON p.part_cat_id = pc.id");
+// The derived rows of the all-parts domain: one per part, colour and image of the
+// lines whose inventory exists, with the number of such lines.
+const QString kDerivedPartsFrom = QStringLiteral(
+    "catalog_part_colors ip\nJOIN parts p ON ip.part_num = p.part_num\nJOIN colors c ON ip.color_id = c.id\n"
+    "LEFT JOIN part_categories pc ON p.part_cat_id = pc.id");
+
 RebrickableCatalog::SubSetResult readSubSetRow(const CatalogStatement& row) { return {row.text(0), row.integer(1)}; }
+
+bool mentions(const QList<FilterCondition>& conditions, FilterFieldID field) {
+  return std::any_of(conditions.begin(), conditions.end(),
+                     [field](const FilterCondition& condition) { return condition.fieldID == field; });
+}
+
+// The all-parts domain's rules can be answered from the derived rows when every
+// column a rule can name belongs to the part, its category or its colour: such
+// a clause holds for all lines of one part and colour alike.
+bool readsOnlyPartAndColour(const FilterDomain& domain) {
+  if (domain.baseSQLFrom() != kAllPartsFrom) return false;
+  const QList<FilterField> fields = domain.fields();
+  return std::all_of(fields.begin(), fields.end(), [](const FilterField& field) {
+    const QString column = field.sqlColumn.value_or(QString());
+    return !field.isTheme && (column.startsWith(QLatin1String("p.")) || column.startsWith(QLatin1String("pc.")) ||
+                              column.startsWith(QLatin1String("c.")));
+  });
+}
+
+void loadTempSetTable(SQLiteConnection* db, const QString& name, const QSet<QString>& numbers) {
+  CatalogStatement(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (set_num TEXT PRIMARY KEY)").arg(name)).step();
+  CatalogStatement(db, QStringLiteral("DELETE FROM %1").arg(name)).step();
+  CatalogStatement insert(db, QStringLiteral("INSERT OR IGNORE INTO %1 (set_num) VALUES (?)").arg(name));
+  if (!insert.isValid()) return;
+  for (const QString& number : numbers) {
+    insert.reset();
+    insert.bind({number});
+    insert.step();
+  }
+}
+
+void dropTempTable(SQLiteConnection* db, const QString& name) {
+  CatalogStatement(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(name)).step();
+}
+
+// The temporary tables of one smart-collection query, on the connection that
+// query holds from load to drop: two queries never see each other's tables.
+class TempSetTables {
+public:
+  TempSetTables(SQLiteConnection* db, const QList<FilterCondition>& conditions, const QSet<QString>& owned,
+                const QSet<QString>& wishlisted)
+      : db_(db),
+        owned_(mentions(conditions, FilterFieldID::inMyCollection)),
+        wishlist_(mentions(conditions, FilterFieldID::onMyWishlist)) {
+    if (owned_) loadTempSetTable(db_, kOwnedTable, owned);
+    if (wishlist_) loadTempSetTable(db_, kWishlistTable, wishlisted);
+  }
+  ~TempSetTables() {
+    if (owned_) dropTempTable(db_, kOwnedTable);
+    if (wishlist_) dropTempTable(db_, kWishlistTable);
+  }
+  TempSetTables(const TempSetTables&) = delete;
+  TempSetTables& operator=(const TempSetTables&) = delete;
+
+private:
+  SQLiteConnection* db_;
+  bool owned_;
+  bool wishlist_;
+};
+
+QVariantList withLimit(QVariantList values, int limit) {
+  values.append(limit);
+  return values;
+}
 
 }  // namespace
 
-std::optional<RebrickableCatalog::PartReference> RebrickableCatalog::resolveElementID(const QString& text) const {
+FilterQueryEngine::ColorGroupResolver RebrickableCatalog::colorGroupResolver() const {
+  return [weak = weak_from_this()](const QString& rawValue) -> QList<qint64> {
+    const std::shared_ptr<const RebrickableCatalog> catalog = weak.lock();
+    const std::optional<ColorGroup> group = ColorGroupInfo::fromRawValue(rawValue);
+    if (!catalog || !group) return {};
+    QList<qint64> ids;
+    for (int id : catalog->colorIDs(*group)) ids.append(id);
+    return ids;
+  };
+}
+
+FilterQueryEngine::PartRefResolver RebrickableCatalog::elementResolver() const {
+  return [weak = weak_from_this()](const QString& text) -> std::optional<PartReference> {
+    const std::shared_ptr<const RebrickableCatalog> catalog = weak.lock();
+    if (!catalog) return std::nullopt;
+    return catalog->resolveElementID(text);
+  };
+}
+
+std::optional<PartReference> RebrickableCatalog::resolveElementID(const QString& text) const {
   if (!isElementNumber(text)) return std::nullopt;
   const std::optional<ElementLookup> element = elementLookup(text.trimmed());
   if (!element) return std::nullopt;
   return PartReference{element->partNum, element->colorID};
+}
+
+QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::smartCollectionSets(
+    const FilterDomain& domain, const QList<FilterCondition>& conditions, const QSet<QString>& ownedSetNumbers,
+    const QSet<QString>& wishlistSetNumbers, int limit) const {
+  CatalogConnectionPool::Lease lease = pool_->acquire();
+  const TempSetTables tables(lease.handle(), conditions, ownedSetNumbers, wishlistSetNumbers);
+  const FilterQueryEngine::SQLQuery where = FilterQueryEngine::buildSQL(
+      domain, conditions, ownedSetNumbers, wishlistSetNumbers, colorGroupResolver(), elementResolver());
+  const QString sql = QStringLiteral("SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url FROM ") +
+                      domain.baseSQLFrom().value_or(QStringLiteral("sets s")) + QStringLiteral(" WHERE ") +
+                      where.whereClause + QStringLiteral(" ORDER BY s.year DESC, s.name ASC LIMIT ?");
+  return rowsOn<CatalogSetResult>(lease.handle(), sql, withLimit(where.params, limit), readSetRow);
+}
+
+QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::smartCollectionMinifigs(
+    const FilterDomain& domain, const QList<FilterCondition>& conditions, int limit) const {
+  const FilterQueryEngine::SQLQuery where =
+      FilterQueryEngine::buildSQL(domain, conditions, {}, {}, colorGroupResolver(), elementResolver());
+  const QString sql = QStringLiteral("SELECT m.fig_num, m.name, m.num_parts, m.img_url FROM ") +
+                      domain.baseSQLFrom().value_or(QStringLiteral("minifigs m")) + QStringLiteral(" WHERE ") +
+                      where.whereClause + QStringLiteral(" ORDER BY m.name ASC LIMIT ?");
+  return queryRows<CatalogMinifigResult>(sql, withLimit(where.params, limit), readMinifigRow);
+}
+
+QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::smartCollectionParts(
+    const FilterDomain& domain, const QList<FilterCondition>& conditions, int limit) const {
+  const FilterQueryEngine::SQLQuery where =
+      FilterQueryEngine::buildSQL(domain, conditions, {}, {}, colorGroupResolver(), elementResolver());
+  const QString columns = QStringLiteral(
+      "SELECT DISTINCT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, ''), c.id, c.name, c.rgb, c.is_trans, "
+      "ip.img_url\nFROM ");
+  QString sql;
+  if (usesFastPaths() && readsOnlyPartAndColour(domain)) {
+    // Ties of the part name are ordered by colour name, part number, colour id
+    // and image, which the plain statement leaves to the query plan.
+    sql = columns + kDerivedPartsFrom + QStringLiteral("\nWHERE ip.in_inventory = 1 AND (") + where.whereClause +
+          QStringLiteral(")\nORDER BY ip.part_name ASC, ip.color_name ASC, ip.part_num ASC, ip.color_id ASC, "
+                         "ip.img_url ASC\nLIMIT ?");
+  } else {
+    sql = columns + domain.baseSQLFrom().value_or(kDefaultPartsFrom) + QStringLiteral("\nWHERE ") +
+          where.whereClause + QStringLiteral("\nORDER BY p.name ASC\nLIMIT ?");
+  }
+  return queryBrowseParts(sql, withLimit(where.params, limit));
+}
+
+int RebrickableCatalog::smartCollectionCount(const FilterDomain& domain, const QList<FilterCondition>& conditions,
+                                             const QSet<QString>& ownedSetNumbers,
+                                             const QSet<QString>& wishlistSetNumbers) const {
+  CatalogConnectionPool::Lease lease = pool_->acquire();
+  const TempSetTables tables(lease.handle(), conditions, ownedSetNumbers, wishlistSetNumbers);
+  const FilterQueryEngine::SQLQuery where = FilterQueryEngine::buildSQL(
+      domain, conditions, ownedSetNumbers, wishlistSetNumbers, colorGroupResolver(), elementResolver());
+  QString sql;
+  if (usesFastPaths() && readsOnlyPartAndColour(domain)) {
+    // Every inventory line counts, as in the plain count: the derived rows carry
+    // their number of lines.
+    sql = QStringLiteral("SELECT SUM(ip.line_count) FROM ") + kDerivedPartsFrom +
+          QStringLiteral(" WHERE ip.in_inventory = 1 AND (") + where.whereClause + QLatin1Char(')');
+  } else {
+    sql = QStringLiteral("SELECT COUNT(*) FROM ") + domain.baseSQLFrom().value_or(QStringLiteral("sets s")) +
+          QStringLiteral(" WHERE ") + where.whereClause;
+  }
+  const QList<int> count = rowsOn<int>(lease.handle(), sql, where.params,
+                                       [](const CatalogStatement& row) { return row.integer(0); });
+  return count.value(0);
 }
 
 QList<RebrickableCatalog::SubSetResult> RebrickableCatalog::subSets(const QString& setNum) const {

@@ -1,0 +1,157 @@
+#include "CatalogTestSupport.h"
+
+#include "SmartCollections/FilterDomains.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace pellworth;
+using namespace pellworth::test;
+
+namespace {
+
+using Op = FilterOperator;
+
+FilterCondition rule(FilterFieldID field, Op op, const FilterValue& value) {
+  return FilterCondition::make(field, op, value);
+}
+
+FilterCondition owned(bool value) {
+  return rule(FilterFieldID::inMyCollection, Op::equals, FilterValue::boolean(value));
+}
+
+FilterCondition containsPart(const char* identifier, QStringList groups = {}) {
+  FilterValue::InventoryFilter filter;
+  filter.identifier = QString::fromUtf8(identifier);
+  filter.colorGroupRawValues = std::move(groups);
+  return rule(FilterFieldID::containsPart, Op::equals, FilterValue::inventoryFilter(filter));
+}
+
+class RebrickableCatalogSmartCollections : public CatalogTest {
+protected:
+  AllSetsDomain sets;
+  AllMinifiguresDomain minifigs;
+  AllPartsDomain parts;
+};
+
+TEST_F(RebrickableCatalogSmartCollections, SetsWithoutRulesComeNewestFirst) {
+  EXPECT_EQ(ids(catalog().smartCollectionSets(sets, {}, {}, {}, 3)), (QStringList{"6005-1", "6001-1", "6000-1"}));
+  EXPECT_EQ(catalog().smartCollectionCount(sets, {}, {}, {}), 12);
+}
+
+TEST_F(RebrickableCatalogSmartCollections, OwnedAndWishlistedSetsComeFromTemporaryTables) {
+  const QSet<QString> mine{"6000-1", "6002-1", "not-a-set"};
+  const QSet<QString> wished{"6002-1", "6005-1"};
+  EXPECT_TRUE(catalog().smartCollectionSets(sets, {owned(true)}, {}, {}, 100).isEmpty());
+  EXPECT_EQ(catalog().smartCollectionCount(sets, {owned(false)}, {}, {}), 12);
+  EXPECT_EQ(ids(catalog().smartCollectionSets(sets, {owned(true)}, mine, {}, 100)), (QStringList{"6000-1", "6002-1"}));
+  const FilterCondition onWishlist = rule(FilterFieldID::onMyWishlist, Op::equals, FilterValue::boolean(true));
+  EXPECT_EQ(ids(catalog().smartCollectionSets(sets, {owned(true), onWishlist}, mine, wished, 100)),
+            QStringList{"6002-1"});
+  EXPECT_EQ(catalog().smartCollectionCount(sets, {owned(false), onWishlist}, mine, wished), 1);
+}
+
+TEST_F(RebrickableCatalogSmartCollections, ContainsRulesUseColourGroupsAndElementNumbers) {
+  EXPECT_EQ(ids(catalog().smartCollectionSets(sets, {containsPart("3001", {"red"})}, {}, {}, 100)),
+            (QStringList{"6000-1", "6003-1"}));
+  EXPECT_TRUE(catalog().smartCollectionSets(sets, {containsPart("3001", {"purple"})}, {}, {}, 100).isEmpty());
+  // On minifigures, containsPart is a text: a part reference or an element number.
+  const auto figs = [&](const char* text) {
+    return ids(catalog().smartCollectionMinifigs(
+        minifigs, {rule(FilterFieldID::containsPart, Op::equals, FilterValue::string(QString::fromUtf8(text)))}, 100));
+  };
+  EXPECT_EQ(figs("973pr1"), (QStringList{"fig-000002", "fig-000001"}));
+  EXPECT_EQ(figs("973pr1:1"), QStringList{"fig-000001"});
+  EXPECT_EQ(figs("7000001"), QStringList{"fig-000001"});
+}
+
+TEST_F(RebrickableCatalogSmartCollections, PartsListDistinctRowsAndTheCountEveryLine) {
+  const QList<FilterCondition> red{rule(FilterFieldID::color, Op::equals, FilterValue::string("red"))};
+  // 3001 in red: one row per image; lines of the orphan inventory are left out.
+  EXPECT_EQ(ids(catalog().smartCollectionParts(parts, red, 100)),
+            (QStringList{"3003-4", "3001-4", "3001-4", "3024-4", "3039-4"}));
+  EXPECT_EQ(catalog().smartCollectionCount(parts, red, {}, {}), 8);
+  EXPECT_EQ(catalog().smartCollectionCount(parts, {}, {}, {}), 25);
+}
+
+TEST(RebrickableCatalogSmartCollectionParts, FastPathGivesThePlainStatementsRows) {
+  CatalogFixture fixture;
+  const auto catalog = fixture.open();
+  AllPartsDomain parts;
+  const QList<QList<FilterCondition>> cases{
+      {},
+      {rule(FilterFieldID::name, Op::contains, FilterValue::string("brick"))},
+      {rule(FilterFieldID::name, Op::contains, FilterValue::string("plate")),
+       rule(FilterFieldID::color, Op::notEquals, FilterValue::string("black"))},
+      {rule(FilterFieldID::category, Op::equals, FilterValue::string("")),
+       rule(FilterFieldID::category, Op::equals, FilterValue::string("Bricks"))},
+      {rule(FilterFieldID::partNum, Op::equals, FilterValue::string("973PR1"))},
+  };
+  for (const auto& conditions : cases) {
+    catalog->setFastPathsEnabled(true);
+    const auto fast = catalog->smartCollectionParts(parts, conditions, 2000);
+    const int fastCount = catalog->smartCollectionCount(parts, conditions, {}, {});
+    catalog->setFastPathsEnabled(false);
+    const auto plain = catalog->smartCollectionParts(parts, conditions, 2000);
+    EXPECT_FALSE(plain.isEmpty());
+    QStringList fastIDs = ids(fast);
+    QStringList plainIDs = ids(plain);
+    // The plain order leaves ties of the part name open; compare each name's rows.
+    EXPECT_EQ(fast.size(), plain.size());
+    for (qsizetype i = 0; i < std::min(fast.size(), plain.size()); ++i) EXPECT_EQ(fast[i].name, plain[i].name);
+    fastIDs.sort();
+    plainIDs.sort();
+    EXPECT_EQ(fastIDs, plainIDs);
+    EXPECT_EQ(fastCount, catalog->smartCollectionCount(parts, conditions, {}, {}));
+  }
+}
+
+// Two queries at once with different owned sets: each sees its own numbers.
+TEST(RebrickableCatalogSmartCollectionSets, ConcurrentQueriesNeverShareTemporaryTables) {
+  CatalogFixture fixture;
+  const auto catalog = fixture.open();
+  AllSetsDomain sets;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      const QString mine = t % 2 == 0 ? QStringLiteral("6000-1") : QStringLiteral("6002-1");
+      for (int i = 0; i < 60; ++i) {
+        const auto found = catalog->smartCollectionSets(sets, {owned(true)}, {mine}, {}, 100);
+        if (found.size() != 1 || found[0].setNum != mine) ++wrong;
+        if (catalog->smartCollectionCount(sets, {owned(true)}, {mine}, {}) != 1) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(RebrickableCatalogLookups, SetNumbersContainingPartOrMinifig) {
+  CatalogFixture fixture;
+  const auto catalog = fixture.open();
+  EXPECT_EQ(catalog->setNumbersContainingPart(FilterFieldID::containsPart, "3001", {"red", "nonsense"}),
+            (QStringList{"6000-1", "6003-1"}));
+  EXPECT_EQ(catalog->setNumbersContainingPart(FilterFieldID::containsPartName, "horse", {}), QStringList{"6002-1"});
+  EXPECT_EQ(catalog->setNumbersContainingPart(FilterFieldID::containsMinifig, "fig-000002", {}),
+            QStringList{"6001-1"});
+  EXPECT_EQ(catalog->setNumbersContainingPart(FilterFieldID::containsMinifigName, "police", {"red"}),
+            (QStringList{"6005-1", "6000-1"}));
+  EXPECT_TRUE(catalog->setNumbersContainingPart(FilterFieldID::year, "3001", {}).isEmpty());
+}
+
+TEST(RebrickableCatalogLookups, ResolversLetGoOfTheCatalog) {
+  CatalogFixture fixture;
+  auto catalog = fixture.open();
+  const FilterQueryEngine::PartRefResolver elements = catalog->elementResolver();
+  const FilterQueryEngine::ColorGroupResolver colours = catalog->colorGroupResolver();
+  ASSERT_TRUE(elements(QStringLiteral("300121")));
+  EXPECT_EQ(colours(QStringLiteral("red")), QList<qint64>{4});
+  EXPECT_TRUE(colours(QStringLiteral("Red")).isEmpty());
+  catalog.reset();
+  EXPECT_FALSE(elements(QStringLiteral("300121")));
+  EXPECT_TRUE(colours(QStringLiteral("red")).isEmpty());
+}
+
+}  // namespace
