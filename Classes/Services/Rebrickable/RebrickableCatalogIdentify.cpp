@@ -48,8 +48,8 @@ QList<int> RebrickableCatalog::colorIDs(ColorGroup group) const {
 
   QHash<ColorGroup, QList<int>> groups;
   for (const CatalogColorResult& color : allColors()) {
-    for (ColorGroup candidate : ColorGroupInfo::allCases()) {
-      if (ColorGroupInfo::contains(candidate, color.rgb, color.isTransparent)) groups[candidate].append(color.id);
+    for (ColorGroup candidate : allCases<ColorGroup>()) {
+      if (contains(candidate, color.rgb, color.isTransparent)) groups[candidate].append(color.id);
     }
   }
   colorCache_ = groups;
@@ -72,7 +72,7 @@ bool RebrickableCatalog::colorGroupTableMatches(ColorGroup group, const QList<in
   }
   const QList<int> stored =
       queryRows<int>(QStringLiteral("SELECT color_id FROM catalog_color_groups WHERE color_group = ?"),
-                     {ColorGroupInfo::rawValue(group)}, [](const CatalogStatement& row) { return row.integer(0); });
+                     {rawValue(group)}, [](const CatalogStatement& row) { return row.integer(0); });
   const bool matches = QSet<int>(stored.begin(), stored.end()) == QSet<int>(ids.begin(), ids.end());
   std::lock_guard lock(colorCacheMutex_);
   colorGroupTableMatch_.insert(group, matches);
@@ -81,7 +81,7 @@ bool RebrickableCatalog::colorGroupTableMatches(ColorGroup group, const QList<in
 
 QString RebrickableCatalog::colorGroupSubSelect(ColorGroup group, const QList<int>& ids, QVariantList& values) const {
   if (usesFastPaths() && colorGroupTableMatches(group, ids)) {
-    values << ColorGroupInfo::rawValue(group) << kColorShare;
+    values << rawValue(group) << kColorShare;
     return QStringLiteral(
         "SELECT g.set_num\nFROM inventory_color_group_quantities g\n"
         "JOIN inventory_quantities t ON t.set_num = g.set_num\n"
@@ -220,7 +220,7 @@ QStringList RebrickableCatalog::setNumbersContainingPart(FilterFieldID field, co
   }
   QSet<ColorGroup> groups;
   for (const QString& raw : colorGroupRawValues) {
-    if (const std::optional<ColorGroup> group = ColorGroupInfo::fromRawValue(raw)) groups.insert(*group);
+    if (const std::optional<ColorGroup> group = fromRawValue<ColorGroup>(raw)) groups.insert(*group);
   }
   IdentifyCriteria criteria;
   criteria.partFilters = {IdentifyPartFilter({*kind, identifier}, QString(), groups)};

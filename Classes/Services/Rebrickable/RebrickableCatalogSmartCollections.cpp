@@ -42,6 +42,44 @@ bool readsOnlyPartAndColour(const FilterDomain& domain) {
   });
 }
 
+// The all-parts rules as two filters: on the part (with its category) and on
+// the colour. Rules on different fields are all required, so the two together
+// say what the one clause says, and each runs once over its own small table.
+struct PartAndColourFilter {
+  QString sql;
+  QVariantList params;
+};
+
+PartAndColourFilter partAndColourFilter(const FilterDomain& domain, const QList<FilterCondition>& conditions,
+                                        const FilterQueryEngine::ColorGroupResolver& colours,
+                                        const FilterQueryEngine::PartRefResolver& elements) {
+  const QList<FilterField> fields = domain.fields();
+  QList<FilterCondition> onPart;
+  QList<FilterCondition> onColour;
+  for (const FilterCondition& condition : conditions) {
+    const auto field = std::find_if(fields.begin(), fields.end(),
+                                    [&](const FilterField& f) { return f.id == condition.fieldID; });
+    const bool colour = field != fields.end() && field->sqlColumn.value_or(QString()).startsWith(QLatin1String("c."));
+    (colour ? onColour : onPart).append(condition);
+  }
+  const FilterQueryEngine::SQLQuery part = FilterQueryEngine::buildSQL(domain, onPart, {}, {}, colours, elements);
+  const FilterQueryEngine::SQLQuery colour = FilterQueryEngine::buildSQL(domain, onColour, {}, {}, colours, elements);
+  PartAndColourFilter filter{QStringLiteral("ip.in_inventory = 1"), {}};
+  if (part.whereClause != QLatin1String("1=1")) {
+    filter.sql += QStringLiteral(
+                      " AND ip.part_num IN (SELECT p.part_num FROM parts p "
+                      "LEFT JOIN part_categories pc ON p.part_cat_id = pc.id WHERE ") +
+                  part.whereClause + QLatin1Char(')');
+    filter.params += part.params;
+  }
+  if (colour.whereClause != QLatin1String("1=1")) {
+    filter.sql += QStringLiteral(" AND ip.color_id IN (SELECT c.id FROM colors c WHERE ") + colour.whereClause +
+                  QLatin1Char(')');
+    filter.params += colour.params;
+  }
+  return filter;
+}
+
 void loadTempSetTable(SQLiteConnection* db, const QString& name, const QSet<QString>& numbers) {
   CatalogStatement(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (set_num TEXT PRIMARY KEY)").arg(name)).step();
   CatalogStatement(db, QStringLiteral("DELETE FROM %1").arg(name)).step();
@@ -93,7 +131,7 @@ QVariantList withLimit(QVariantList values, int limit) {
 FilterQueryEngine::ColorGroupResolver RebrickableCatalog::colorGroupResolver() const {
   return [weak = weak_from_this()](const QString& rawValue) -> QList<qint64> {
     const std::shared_ptr<const RebrickableCatalog> catalog = weak.lock();
-    const std::optional<ColorGroup> group = ColorGroupInfo::fromRawValue(rawValue);
+    const std::optional<ColorGroup> group = fromRawValue<ColorGroup>(rawValue);
     if (!catalog || !group) return {};
     QList<qint64> ids;
     for (int id : catalog->colorIDs(*group)) ids.append(id);
@@ -141,42 +179,46 @@ QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::smartCollect
 
 QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::smartCollectionParts(
     const FilterDomain& domain, const QList<FilterCondition>& conditions, int limit) const {
-  const FilterQueryEngine::SQLQuery where =
-      FilterQueryEngine::buildSQL(domain, conditions, {}, {}, colorGroupResolver(), elementResolver());
   const QString columns = QStringLiteral(
       "SELECT DISTINCT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, ''), c.id, c.name, c.rgb, c.is_trans, "
       "ip.img_url\nFROM ");
-  QString sql;
   if (usesFastPaths() && readsOnlyPartAndColour(domain)) {
     // Ties of the part name are ordered by colour name, part number, colour id
     // and image, which the plain statement leaves to the query plan.
-    sql = columns + kDerivedPartsFrom + QStringLiteral("\nWHERE ip.in_inventory = 1 AND (") + where.whereClause +
-          QStringLiteral(")\nORDER BY ip.part_name ASC, ip.color_name ASC, ip.part_num ASC, ip.color_id ASC, "
-                         "ip.img_url ASC\nLIMIT ?");
-  } else {
-    sql = columns + domain.baseSQLFrom().value_or(kDefaultPartsFrom) + QStringLiteral("\nWHERE ") +
-          where.whereClause + QStringLiteral("\nORDER BY p.name ASC\nLIMIT ?");
+    const PartAndColourFilter filter =
+        partAndColourFilter(domain, conditions, colorGroupResolver(), elementResolver());
+    const QString sql = columns + kDerivedPartsFrom + QStringLiteral("\nWHERE ") + filter.sql +
+                        QStringLiteral("\nORDER BY ip.part_name ASC, ip.color_name ASC, ip.part_num ASC, "
+                                       "ip.color_id ASC, ip.img_url ASC\nLIMIT ?");
+    return queryBrowseParts(sql, withLimit(filter.params, limit));
   }
+  const FilterQueryEngine::SQLQuery where =
+      FilterQueryEngine::buildSQL(domain, conditions, {}, {}, colorGroupResolver(), elementResolver());
+  const QString sql = columns + domain.baseSQLFrom().value_or(kDefaultPartsFrom) + QStringLiteral("\nWHERE ") +
+                      where.whereClause + QStringLiteral("\nORDER BY p.name ASC\nLIMIT ?");
   return queryBrowseParts(sql, withLimit(where.params, limit));
 }
 
 int RebrickableCatalog::smartCollectionCount(const FilterDomain& domain, const QList<FilterCondition>& conditions,
                                              const QSet<QString>& ownedSetNumbers,
                                              const QSet<QString>& wishlistSetNumbers) const {
+  if (usesFastPaths() && readsOnlyPartAndColour(domain)) {
+    // Every inventory line counts, as in the plain count: the derived rows carry
+    // their number of lines.
+    const PartAndColourFilter filter =
+        partAndColourFilter(domain, conditions, colorGroupResolver(), elementResolver());
+    return queryInt(QStringLiteral("SELECT SUM(ip.line_count) FROM catalog_part_colors ip "
+                                   "JOIN parts p ON ip.part_num = p.part_num JOIN colors c ON ip.color_id = c.id "
+                                   "WHERE ") +
+                        filter.sql,
+                    filter.params);
+  }
   CatalogConnectionPool::Lease lease = pool_->acquire();
   const TempSetTables tables(lease.handle(), conditions, ownedSetNumbers, wishlistSetNumbers);
   const FilterQueryEngine::SQLQuery where = FilterQueryEngine::buildSQL(
       domain, conditions, ownedSetNumbers, wishlistSetNumbers, colorGroupResolver(), elementResolver());
-  QString sql;
-  if (usesFastPaths() && readsOnlyPartAndColour(domain)) {
-    // Every inventory line counts, as in the plain count: the derived rows carry
-    // their number of lines.
-    sql = QStringLiteral("SELECT SUM(ip.line_count) FROM ") + kDerivedPartsFrom +
-          QStringLiteral(" WHERE ip.in_inventory = 1 AND (") + where.whereClause + QLatin1Char(')');
-  } else {
-    sql = QStringLiteral("SELECT COUNT(*) FROM ") + domain.baseSQLFrom().value_or(QStringLiteral("sets s")) +
-          QStringLiteral(" WHERE ") + where.whereClause;
-  }
+  const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + domain.baseSQLFrom().value_or(QStringLiteral("sets s")) +
+                      QStringLiteral(" WHERE ") + where.whereClause;
   const QList<int> count = rowsOn<int>(lease.handle(), sql, where.params,
                                        [](const CatalogStatement& row) { return row.integer(0); });
   return count.value(0);

@@ -33,6 +33,16 @@ QString themePath(const ThemeResult& theme, const QHash<int, ThemeResult>& byID)
   return names.join(kPathSeparator);
 }
 
+// Opening a collator costs more than the rest of the query; each thread keeps one.
+QCollator& pathCollator() {
+  thread_local QCollator collator = [] {
+    QCollator made;
+    made.setCaseSensitivity(Qt::CaseInsensitive);
+    return made;
+  }();
+  return collator;
+}
+
 bool codePointLess(const QString& a, const QString& b) {
   const QList<uint> left = a.toUcs4();
   const QList<uint> right = b.toUcs4();
@@ -130,10 +140,8 @@ QList<RebrickableCatalog::FlatThemeResult> RebrickableCatalog::flatThemes() cons
     if (found == stats.constEnd()) continue;
     flat.append({theme.id, theme.name, themePath(theme, byID), found->count, found->minYear, found->maxYear});
   }
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::stable_sort(flat.begin(), flat.end(), [&collator](const FlatThemeResult& a, const FlatThemeResult& b) {
-    return collator.compare(a.path, b.path) < 0;
+  std::stable_sort(flat.begin(), flat.end(), [](const FlatThemeResult& a, const FlatThemeResult& b) {
+    return pathCollator().compare(a.path, b.path) < 0;
   });
   return flat;
 }
