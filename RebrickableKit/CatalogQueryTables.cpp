@@ -69,9 +69,9 @@ void fillColorGroups(SQLiteConnection& db) {
       db.prepare(QStringLiteral("INSERT INTO catalog_color_groups (color_group, color_id) VALUES (?, ?)"));
   detail::FinalizeOnExit finalizer{insert};
   for (const Color& color : colors) {
-    for (ColorGroup group : ColorGroupInfo::allCases()) {
-      if (!ColorGroupInfo::contains(group, color.rgb, color.isTransparent)) continue;
-      insert.bind(ColorGroupInfo::rawValue(group));
+    for (ColorGroup group : allCases<ColorGroup>()) {
+      if (!contains(group, color.rgb, color.isTransparent)) continue;
+      insert.bind(rawValue(group));
       insert.bind(color.id);
       insert.step();
       insert.resetBindings();

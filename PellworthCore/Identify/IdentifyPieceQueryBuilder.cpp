@@ -123,7 +123,7 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::intersectQuery(cons
   }
   if (criteria.requireTransparent) addTransparencyClause(query, *criteria.requireTransparent, sources.partColors);
   if (criteria.shape) {
-    const QList<int> ids = shapeFamilyCategoryIDs(*criteria.shape);
+    const QList<int> ids = categoryIDs(*criteria.shape);
     if (ids.isEmpty()) return nothing;
     query.add(kFromParts + QStringLiteral("p.part_cat_id IN (") + placeholders(ids.size()) + QLatin1Char(')'), ids);
   }
