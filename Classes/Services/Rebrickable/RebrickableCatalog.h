@@ -356,6 +356,8 @@ private:
   std::optional<Row> queryFirst(const QString& sql, const QVariantList& values, Map map) const;
 
   QList<CatalogSetResult> querySets(const QString& sql, const QVariantList& values) const;
+  QList<CatalogSetResult> searchSetsWithin(const std::optional<QList<int>>& themeIDs, const QString& query,
+                                           int limit) const;
   QList<CatalogBrowsePartResult> queryBrowseParts(const QString& sql, const QVariantList& values) const;
   std::optional<ThemeNode> buildThemeNode(const CatalogThemeResult& theme, const QHash<int, QList<CatalogThemeResult>>& children,
                                           const QSet<int>& withSets, QSet<int>& visiting) const;

@@ -17,29 +17,41 @@ std::optional<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::setByNum
 }
 
 QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::searchSets(const QString& query, int limit) const {
+  return searchSetsWithin(std::nullopt, query, limit);
+}
+
+// The set search of the catalog list, or of one theme and its descendants.
+QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::searchSetsWithin(
+    const std::optional<QList<int>>& themeIDs, const QString& query, int limit) const {
+  const QVariantList themes = themeIDs ? variantList(*themeIDs) : QVariantList();
+  const QString themeList = QStringLiteral("theme_id IN (") + placeholders(themes.size()) + QLatin1Char(')');
   const QString trimmed = query.trimmed();
   if (!trimmed.isEmpty() && hasFTS_) {
     const SetsFTSQuery fts = setsFTSQuery(trimmed);
     const QVariantList years = variantList(fts.years);
-    const QString yearList = QStringLiteral("(") + placeholders(years.size()) + QLatin1Char(')');
+    const QString yearList = QStringLiteral("year IN (") + placeholders(years.size()) + QLatin1Char(')');
     if (fts.matchText) {
       QString sql = QStringLiteral(
           "SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url\nFROM sets_fts fts\n"
           "JOIN sets s ON s.rowid = fts.rowid\nWHERE sets_fts MATCH ?");
-      if (!years.isEmpty()) sql += QStringLiteral(" AND s.year IN ") + yearList;
+      if (themeIDs) sql += QStringLiteral("\nAND s.") + themeList;
+      if (!years.isEmpty()) sql += QStringLiteral(" AND s.") + yearList;
       sql += QStringLiteral("\nORDER BY rank\nLIMIT ?");
-      return querySets(sql, QVariantList{*fts.matchText} + years + QVariantList{limit});
+      return querySets(sql, QVariantList{*fts.matchText} + themes + years + QVariantList{limit});
     }
     if (!years.isEmpty()) {
-      return querySets(kSetColumns + QStringLiteral(" WHERE year IN ") + yearList + kNewestFirst + QStringLiteral(" LIMIT ?"),
-                       years + QVariantList{limit});
+      const QString where = themeIDs ? themeList + QStringLiteral(" AND ") + yearList : yearList;
+      return querySets(kSetColumns + QStringLiteral(" WHERE ") + where + kNewestFirst + QStringLiteral(" LIMIT ?"),
+                       themes + years + QVariantList{limit});
     }
   }
   const SetsLikeClauses like = setsLikeClauses(trimmed);
+  QStringList conditions = like.clauses;
+  if (themeIDs) conditions.prepend(themeList);
   QString sql = kSetColumns;
-  if (!like.clauses.isEmpty()) sql += QStringLiteral(" WHERE ") + like.clauses.join(QStringLiteral(" AND "));
+  if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
   sql += kNewestFirst + QStringLiteral(" LIMIT ?");
-  return querySets(sql, like.values + QVariantList{limit});
+  return querySets(sql, themes + like.values + QVariantList{limit});
 }
 
 RebrickableCatalog::YearRange RebrickableCatalog::yearRange() const {

@@ -169,38 +169,7 @@ QList<std::pair<QString, QString>> RebrickableCatalog::themePathsWithSets() cons
 
 QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::setsInTheme(int themeID, const QString& search,
                                                                            int limit) const {
-  const QList<int> ids = themeAndDescendantIDs(themeID);
-  const QVariantList idValues = variantList(ids);
-  const QString themeList = QStringLiteral("(") + placeholders(ids.size()) + QLatin1Char(')');
-  const QString trimmed = search.trimmed();
-
-  if (!trimmed.isEmpty() && hasFTS_) {
-    const SetsFTSQuery fts = setsFTSQuery(trimmed);
-    const QVariantList years = variantList(fts.years);
-    const QString yearList = QStringLiteral("(") + placeholders(years.size()) + QLatin1Char(')');
-    if (fts.matchText) {
-      QString sql = QStringLiteral(
-                        "SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url\nFROM sets_fts fts\n"
-                        "JOIN sets s ON s.rowid = fts.rowid\nWHERE sets_fts MATCH ?\nAND s.theme_id IN ") +
-                    themeList;
-      if (!years.isEmpty()) sql += QStringLiteral(" AND s.year IN ") + yearList;
-      sql += QStringLiteral("\nORDER BY rank\nLIMIT ?");
-      return querySets(sql, QVariantList{*fts.matchText} + idValues + years + QVariantList{limit});
-    }
-    if (!years.isEmpty()) {
-      const QString sql = QStringLiteral(
-                              "SELECT set_num, name, year, theme_id, num_parts, img_url FROM sets WHERE theme_id IN ") +
-                          themeList + QStringLiteral(" AND year IN ") + yearList +
-                          QStringLiteral(" ORDER BY year DESC, name ASC LIMIT ?");
-      return querySets(sql, idValues + years + QVariantList{limit});
-    }
-  }
-  const SetsLikeClauses like = setsLikeClauses(trimmed);
-  QString sql = QStringLiteral("SELECT set_num, name, year, theme_id, num_parts, img_url FROM sets WHERE theme_id IN ") +
-                themeList;
-  if (!like.clauses.isEmpty()) sql += QStringLiteral(" AND ") + like.clauses.join(QStringLiteral(" AND "));
-  sql += QStringLiteral(" ORDER BY year DESC, name ASC LIMIT ?");
-  return querySets(sql, idValues + like.values + QVariantList{limit});
+  return searchSetsWithin(themeAndDescendantIDs(themeID), search, limit);
 }
 
 }  // namespace pellworth
