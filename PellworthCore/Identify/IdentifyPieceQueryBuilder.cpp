@@ -153,18 +153,29 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::countQuery(const Id
 std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::fetchQuery(const IdentifyPieceCriteria& criteria,
                                                                         const QList<int>& resolvedColorIDs, int limit,
                                                                         const IdentifyPieceSources& sources) {
-  const QString imageOrder = sources.stableOrder ? QStringLiteral("\n        ORDER BY ip2.rowid") : QString();
-  const QString tieBreak = sources.stableOrder ? QStringLiteral(", p.part_num ASC") : QString();
-  const QString prefix =
-      QStringLiteral("SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, ''),\n"
-                     "       (SELECT ip2.img_url FROM inventory_parts ip2\n"
-                     "        WHERE ip2.part_num = p.part_num AND ip2.img_url IS NOT NULL%1\n"
-                     "        LIMIT 1) AS img_url\nFROM (")
-          .arg(imageOrder);
+  if (sources.stableOrder) {
+    // The page of parts is chosen first and only its images are looked up; each
+    // image is the part's earliest inventory line that has one.
+    const QString prefix = QStringLiteral(
+        "SELECT ranked.part_num, ranked.name, ranked.part_cat_id, ranked.category_name,\n"
+        "       (SELECT ip2.img_url FROM inventory_parts ip2\n"
+        "        WHERE ip2.part_num = ranked.part_num AND ip2.img_url IS NOT NULL\n"
+        "        ORDER BY ip2.rowid LIMIT 1) AS img_url\n"
+        "FROM (SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, '') AS category_name\nFROM (");
+    const QString suffix = QStringLiteral(
+        ") AS matched\nJOIN parts p ON p.part_num = matched.part_num\n"
+        "LEFT JOIN part_categories pc ON pc.id = p.part_cat_id\nORDER BY p.name ASC, p.part_num ASC\nLIMIT ?) AS ranked\n"
+        "ORDER BY ranked.name ASC, ranked.part_num ASC");
+    return intersectQuery(criteria, resolvedColorIDs, prefix, suffix, true, limit, sources);
+  }
+  const QString prefix = QStringLiteral(
+      "SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, ''),\n"
+      "       (SELECT ip2.img_url FROM inventory_parts ip2\n"
+      "        WHERE ip2.part_num = p.part_num AND ip2.img_url IS NOT NULL\n"
+      "        LIMIT 1) AS img_url\nFROM (");
   const QString suffix = QStringLiteral(
-                             ") AS matched\nJOIN parts p ON p.part_num = matched.part_num\n"
-                             "LEFT JOIN part_categories pc ON pc.id = p.part_cat_id\nORDER BY p.name ASC%1\nLIMIT ?")
-                             .arg(tieBreak);
+      ") AS matched\nJOIN parts p ON p.part_num = matched.part_num\n"
+      "LEFT JOIN part_categories pc ON pc.id = p.part_cat_id\nORDER BY p.name ASC\nLIMIT ?");
   return intersectQuery(criteria, resolvedColorIDs, prefix, suffix, true, limit, sources);
 }
 

@@ -24,9 +24,9 @@ struct IdentifyPieceQuery {
 // name a derived table holding the same distinct pairs.
 struct IdentifyPieceSources {
   QString partColors = QStringLiteral("inventory_parts");
-  // Fix what the plain statement leaves to the query plan: each part's image
-  // comes from its earliest inventory line, and parts of equal name are
-  // ordered by part number.
+  // Fix what the plain statement leaves to the query plan (each part's image
+  // comes from its earliest inventory line, parts of equal name are ordered by
+  // part number), and look images up for the fetched page only.
   bool stableOrder = false;
 };
 

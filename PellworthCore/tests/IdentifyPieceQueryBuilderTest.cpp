@@ -85,20 +85,24 @@ TEST(IdentifyPieceQueryBuilder, NameTermIsTrimmedAndMatchedLiterally) {
   EXPECT_EQ(query->params, params);
 }
 
-TEST(IdentifyPieceQueryBuilder, DerivedSourceOnlyRenamesThePairTableAndFixesTies) {
+TEST(IdentifyPieceQueryBuilder, DerivedSourceRenamesThePairTableAndFixesTies) {
   IdentifyPieceCriteria criteria;
   criteria.colorGroups = {ColorGroup::blue};
   criteria.requireTransparent = true;
   const IdentifyPieceSources derived{QStringLiteral("catalog_part_colors"), true};
-  const auto plain = IdentifyPieceQueryBuilder::fetchQuery(criteria, {1}, 50);
-  const auto fast = IdentifyPieceQueryBuilder::fetchQuery(criteria, {1}, 50, derived);
-  ASSERT_TRUE(plain && fast);
-  EXPECT_EQ(fast->params, plain->params);
-  QString expected = plain->sql;
+  const auto plainCount = IdentifyPieceQueryBuilder::countQuery(criteria, {1});
+  const auto fastCount = IdentifyPieceQueryBuilder::countQuery(criteria, {1}, derived);
+  ASSERT_TRUE(plainCount && fastCount);
+  EXPECT_EQ(fastCount->params, plainCount->params);
+  QString expected = plainCount->sql;
   expected.replace(QStringLiteral("FROM inventory_parts ip\n"), QStringLiteral("FROM catalog_part_colors ip\n"));
-  expected.replace(QStringLiteral("IS NOT NULL\n"), QStringLiteral("IS NOT NULL\n        ORDER BY ip2.rowid\n"));
-  expected.replace(QStringLiteral("ORDER BY p.name ASC\n"), QStringLiteral("ORDER BY p.name ASC, p.part_num ASC\n"));
-  EXPECT_EQ(fast->sql, expected);
+  EXPECT_EQ(fastCount->sql, expected);
+
+  const auto fastFetch = IdentifyPieceQueryBuilder::fetchQuery(criteria, {1}, 50, derived);
+  ASSERT_TRUE(fastFetch);
+  EXPECT_TRUE(fastFetch->sql.contains(QStringLiteral("ORDER BY ip2.rowid LIMIT 1")));
+  EXPECT_TRUE(fastFetch->sql.endsWith(QStringLiteral("ORDER BY ranked.name ASC, ranked.part_num ASC")));
+  EXPECT_EQ(fastFetch->params.last(), IdentifyPieceBindParam(50));
 }
 
 TEST(IdentifyPieceQueryBuilder, WidenedLimitIsEightTimesUpTo5000) {
