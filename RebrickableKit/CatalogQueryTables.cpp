@@ -29,7 +29,8 @@ const QString kColorGroupTable = QStringLiteral(
     "CREATE TABLE catalog_color_groups (color_group TEXT NOT NULL, color_id INTEGER NOT NULL, "
     "PRIMARY KEY (color_group, color_id)) WITHOUT ROWID;");
 
-// Non-spare quantities per inventory set number: in total and per colour group.
+// Non-spare quantities per inventory set number: in total and per colour group;
+// the set statistics of each theme; the quantities per part, colour and set.
 const QString kQuantities = QStringLiteral(R"sql(
 CREATE TABLE inventory_quantities (set_num TEXT PRIMARY KEY, quantity INTEGER NOT NULL) WITHOUT ROWID;
 INSERT INTO inventory_quantities
@@ -46,6 +47,10 @@ JOIN inventories i ON ip.inventory_id = i.id
 JOIN catalog_color_groups g ON g.color_id = ip.color_id
 WHERE ip.is_spare = 0
 GROUP BY g.color_group, i.set_num;
+CREATE TABLE catalog_theme_stats (theme_id INTEGER PRIMARY KEY, set_count INTEGER NOT NULL,
+    min_year INTEGER, max_year INTEGER);
+INSERT INTO catalog_theme_stats
+SELECT theme_id, COUNT(*), MIN(year), MAX(year) FROM sets GROUP BY theme_id;
 CREATE TABLE inventory_part_quantities (part_num TEXT NOT NULL, color_id INTEGER NOT NULL,
     set_num TEXT NOT NULL, quantity INTEGER NOT NULL,
     PRIMARY KEY (part_num, color_id, set_num)) WITHOUT ROWID;

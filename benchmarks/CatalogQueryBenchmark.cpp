@@ -4,8 +4,8 @@
 //
 //   catalog_query_benchmark --catalog rebrickable.sqlite [--runs 7]
 //
-// A catalog without the derived query tables is copied to a temporary folder
-// and given them first.
+// A catalog without the derived query tables is copied (to a temporary folder,
+// or to --prepared PATH to keep it) and given them first.
 
 #include "CatalogQueryTables.h"
 #include "SQLite/SQLiteConnection.h"
@@ -126,8 +126,8 @@ QList<Case> cases() {
        {}},
       // The heavy ones.
       {"browseParts empty 1000", "heavy", [](auto& c) { c.browseParts({}, std::nullopt, {}, 1000); }, {}},
-      {"smartCollectionParts all 2000", "heavy", [&](auto& c) { c.smartCollectionParts(parts, none, 2000); }, {}},
-      {"smartCollectionCount all parts", "heavy", [&](auto& c) { c.smartCollectionCount(parts, none, {}, {}); }, {}},
+      {"smartCollectionParts all 2000", "heavy", [=](auto& c) { c.smartCollectionParts(parts, none, 2000); }, {}},
+      {"smartCollectionCount all parts", "heavy", [=](auto& c) { c.smartCollectionCount(parts, none, {}, {}); }, {}},
       {"identifySets 3 criteria", "heavy", [=](auto& c) { c.identifySets(threeCriteria, 200); }, {}},
       {"identifySets count 3 criteria", "heavy", [=](auto& c) { c.identifySetCount(threeCriteria); }, {}},
       {"identifyPieces", "heavy", [=](auto& c) { c.identifyPieces(piece, 200); }, {}},
@@ -160,9 +160,9 @@ QList<Case> cases() {
       {"minifigsContainingPart 3626c all", "other",
        [](auto& c) { c.minifigsContainingPart("3626c", std::nullopt, 0); }, {}},
       {"minifigNumbersContainingPart 973pr1", "other", [](auto& c) { c.minifigNumbersContainingPart("973c01"); }, {}},
-      {"smartCollectionSets none 1000", "other", [&](auto& c) { c.smartCollectionSets(sets, none, {}, {}, 1000); }, {}},
+      {"smartCollectionSets none 1000", "other", [=](auto& c) { c.smartCollectionSets(sets, none, {}, {}, 1000); }, {}},
       {"smartCollectionCount sets 2015", "other", [=](auto& c) { c.smartCollectionCount(sets, year2015, {}, {}); }, {}},
-      {"smartCollectionMinifigs none 2000", "other", [&](auto& c) { c.smartCollectionMinifigs(minifigs, none, 2000); }, {}},
+      {"smartCollectionMinifigs none 2000", "other", [=](auto& c) { c.smartCollectionMinifigs(minifigs, none, 2000); }, {}},
       {"smartCollectionParts red bricks", "other", [=](auto& c) { c.smartCollectionParts(parts, redBricks, 2000); }, {}},
       {"smartCollectionCount red bricks", "other", [=](auto& c) { c.smartCollectionCount(parts, redBricks, {}, {}); }, {}},
       {"identifySets colours + 3001", "other", [=](auto& c) { c.identifySets(colourAndPart, 200); }, {}},
@@ -172,12 +172,13 @@ QList<Case> cases() {
   };
 }
 
-QString prepareCatalog(const QString& path, QTemporaryDir& scratch) {
+QString prepareCatalog(const QString& path, const QString& preparedPath) {
   {
     const RebrickableCatalog probe(path);
     if (probe.hasQueryTables()) return path;
   }
-  const QString copy = scratch.filePath(QStringLiteral("rebrickable.sqlite"));
+  const QString copy = preparedPath;
+  QFile::remove(copy);
   QFile::copy(path, copy);
   QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   SQLiteConnection db(copy, SQLiteConnection::OpenMode::readWrite);
@@ -197,6 +198,9 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.addHelpOption();
   parser.addOption({QStringLiteral("catalog"), QStringLiteral("Catalog database file."), QStringLiteral("path")});
+  parser.addOption({QStringLiteral("prepared"),
+                    QStringLiteral("Where to keep the copy given the derived tables (default: a temporary folder)."),
+                    QStringLiteral("path")});
   parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs per query (median)."), QStringLiteral("n"),
                     QStringLiteral("7")});
   parser.process(app);
@@ -204,7 +208,10 @@ int main(int argc, char** argv) {
   const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
 
   QTemporaryDir scratch;
-  const QString path = prepareCatalog(parser.value(QStringLiteral("catalog")), scratch);
+  const QString prepared = parser.isSet(QStringLiteral("prepared"))
+                               ? parser.value(QStringLiteral("prepared"))
+                               : scratch.filePath(QStringLiteral("rebrickable.sqlite"));
+  const QString path = prepareCatalog(parser.value(QStringLiteral("catalog")), prepared);
   const auto catalog = std::make_shared<RebrickableCatalog>(path);
 
   std::printf("%-40s %-6s %12s %12s %8s\n", "query", "goal", "plain ms", "ours ms", "ratio");

@@ -37,15 +37,21 @@ TEST_F(RebrickableCatalogThemes, TreeKeepsThemesThatLeadToSets) {
             QStringLiteral("Castle, Empty Parent[Rockets], Town[Police[Harbor]], castle"));
 }
 
-TEST_F(RebrickableCatalogThemes, FlatTableHasPathsAndOwnStatistics) {
-  QStringList rows;
-  for (const auto& theme : catalog().flatThemes()) {
-    rows << QStringLiteral("%1|%2|%3|%4-%5").arg(theme.id).arg(theme.path).arg(theme.setCount).arg(theme.minYear).arg(
-                theme.maxYear);
-  }
-  EXPECT_EQ(rows, (QStringList{"4|Castle|1|1990-1990", "5|castle|1|2010-2010", "9|Empty Parent > Rockets|1|2020-2020",
+TEST(RebrickableCatalogFlatThemes, FlatTableHasPathsAndOwnStatistics) {
+  CatalogFixture fixture;
+  const auto catalog = fixture.open();
+  for (const bool fast : {true, false}) {
+    catalog->setFastPathsEnabled(fast);
+    QStringList rows;
+    for (const auto& theme : catalog->flatThemes()) {
+      rows << QStringLiteral("%1|%2|%3|%4-%5").arg(theme.id).arg(theme.path).arg(theme.setCount).arg(theme.minYear).arg(
+                  theme.maxYear);
+    }
+    EXPECT_EQ(rows, (QStringList{"4|Castle|1|1990-1990", "5|castle|1|2010-2010", "9|Empty Parent > Rockets|1|2020-2020",
                                "10|Loop B > Loop A|1|2001-2001", "6|Orphan|1|2005-2005", "1|Town|5|0-2012",
-                               "2|Town > Police|1|2015-2015", "3|Town > Police > Harbor|1|2015-2015"}));
+                               "2|Town > Police|1|2015-2015", "3|Town > Police > Harbor|1|2015-2015"}))
+        << "fast " << fast;
+  }
 }
 
 TEST_F(RebrickableCatalogThemes, PathsWithSetsInCodePointOrder) {

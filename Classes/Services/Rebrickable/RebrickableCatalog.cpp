@@ -1,6 +1,7 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 
 #include "AppSupportDirectory.h"
+#include "CatalogQueryTables.h"
 #include "Log.h"
 #include "RebrickableCDN.h"
 #include "SQLite/SQLiteConnection.h"
@@ -28,14 +29,12 @@ int readUserVersion(SQLiteConnection* db) {
   return stmt.step() ? stmt.integer(0) : 0;
 }
 
-// Only the derived tables of this layout version are read by the fast paths;
-// an older layout falls back to the plain statements.
-constexpr int kQueryTablesVersion = 1;
-
+// Only derived tables of the layout this build writes are read; any other
+// layout falls back to the plain statements.
 bool hasCurrentQueryTables(SQLiteConnection* db) {
   if (!tableExists(db, "catalog_query_tables")) return false;
   CatalogStatement stmt(db, QStringLiteral("SELECT version FROM catalog_query_tables"));
-  return stmt.step() && stmt.integer(0) == kQueryTablesVersion;
+  return stmt.step() && stmt.integer(0) == CatalogQueryTables::version;
 }
 
 // The nine characters of the full-text query syntax that a typed search drops.

@@ -126,7 +126,9 @@ QList<RebrickableCatalog::FlatThemeResult> RebrickableCatalog::flatThemes() cons
     int maxYear = 0;
   };
   QHash<int, ThemeStats> stats;
-  const QString statsSQL = QStringLiteral("SELECT theme_id, COUNT(*), MIN(year), MAX(year) FROM sets GROUP BY theme_id");
+  const QString statsSQL =
+      usesFastPaths() ? QStringLiteral("SELECT theme_id, set_count, min_year, max_year FROM catalog_theme_stats")
+                      : QStringLiteral("SELECT theme_id, COUNT(*), MIN(year), MAX(year) FROM sets GROUP BY theme_id");
   for (const auto& [themeID, themeStats] : queryRows<std::pair<int, ThemeStats>>(
            statsSQL, {}, [](const CatalogStatement& row) {
              return std::pair{row.integer(0), ThemeStats{row.integer(1), row.integer(2), row.integer(3)}};
