@@ -20,9 +20,9 @@ FROM (SELECT ip.part_num AS part_num, ip.color_id AS color_id, ip.img_url AS img
       GROUP BY ip.part_num, ip.color_id, ip.img_url, (i.id IS NOT NULL)) g
 LEFT JOIN parts p ON p.part_num = g.part_num
 LEFT JOIN colors c ON c.id = g.color_id;
-CREATE INDEX idx_catalog_part_colors_names ON catalog_part_colors(part_name, color_name);
-CREATE INDEX idx_catalog_part_colors_color ON catalog_part_colors(color_id, part_num);
-CREATE INDEX idx_catalog_part_colors_part ON catalog_part_colors(part_num, color_id);
+CREATE INDEX catalog_part_colors_by_names ON catalog_part_colors(part_name, color_name);
+CREATE INDEX catalog_part_colors_by_color ON catalog_part_colors(color_id, part_num);
+CREATE INDEX catalog_part_colors_by_part ON catalog_part_colors(part_num, color_id);
 )sql");
 
 const QString kColorGroupTable = QStringLiteral(
