@@ -3,6 +3,7 @@
 #include "CSV/CSVRowFeeder.h"
 #include "CSV/CSVRowParsers.h"
 #include "CatalogError.h"
+#include "CatalogQueryTables.h"
 #include "RebrickableCDN.h"
 #include "RebrickableSchema.h"
 #include "SQLite/SQLiteConnection.h"
@@ -215,6 +216,7 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   db.execute(RebrickableSchema::setsFullTextScript);
   db.execute(RebrickableSchema::partsFullTextScript);
   db.execute(RebrickableSchema::minifigsFullTextScript);
+  CatalogQueryTables::create(db);
   db.execute(RebrickableSchema::versionStatement());
 
   report(BuildPhase::vacuuming());
