@@ -247,7 +247,60 @@ class Compiler {
       if (!swapped) invalid(QStringLiteral("\"%1\" needs a key path on its left side").arg(p.format()));
       op = *swapped;
     }
+    if (auto chained = throughToOneChain(left, op, p.options(), right, scope)) return *chained;
     return compare(operand(left, scope), op, p.options(), right, scope);
+  }
+
+  // A comparison that no missing value satisfies, on a key path through to-one relationships
+  // ("brickSet.catalogSet.setNumber == %@"), is asked from the far end inwards:
+  //   t0."brickSet" IN (SELECT _pk FROM "BrickSet" WHERE "catalogSet" IN
+  //                     (SELECT _pk FROM "CatalogSet" WHERE "setNumber" = ?1))
+  // so SQLite starts from the few matching rows through the indexes instead of joining every
+  // row first. A missing link fails the comparison either way.
+  std::optional<QString> throughToOneChain(const Expression& left, Operator op, int options, const Expression& right,
+                                           Scope& scope) {
+    if (left.kind() != Expression::Kind::KeyPath || right.kind() != Expression::Kind::Constant) return std::nullopt;
+    const QVariant constant = right.constantValue();
+    const bool rejectsMissing = op != Operator::NotEqual && constant.isValid() &&
+                                !(op == Operator::In && constant.toList().isEmpty());
+    if (!rejectsMissing) return std::nullopt;
+    QStringList path = left.keyPathComponents();
+    Scope* owner = &scope;
+    if (path.first().startsWith(u'$') || path.first() == QLatin1String("SELF")) {
+      if (path.first().startsWith(u'$')) {
+        while (owner && owner->variable() != path.first().mid(1)) owner = owner->outer();
+        if (!owner) return std::nullopt;
+      }
+      path.removeFirst();
+    }
+    if (path.size() < 2) return std::nullopt;
+    QList<const RelationshipDescription*> links;
+    const EntityDescription* entity = &owner->entity();
+    for (int i = 0; i < path.size() - 1; ++i) {
+      const auto* relationship = entity->relationshipNamed(path[i]);
+      if (!relationship || relationship->toMany) return std::nullopt;
+      links.append(relationship);
+      entity = model_.entityNamed(relationship->destinationEntity);
+    }
+    const QString alias = QStringLiteral("t%1").arg(aliasCounter_++);
+    Resolved leaf;
+    if (const auto* attribute = entity->attributeNamed(path.last())) {
+      leaf = Resolved::make(Resolved::Kind::Attribute, column(alias, path.last()), attribute->type);
+    } else if (const auto* relationship = entity->relationshipNamed(path.last()); relationship && !relationship->toMany) {
+      leaf = Resolved::make(Resolved::Kind::Object, column(alias, path.last()), AttributeType::String,
+                            model_.entityNamed(relationship->destinationEntity));
+    } else {
+      return std::nullopt;  // left to compare(), which names the unknown key path
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4")
+                      .arg(primaryKey(alias), quotedIdentifier(entity->name()), alias, compare(leaf, op, options, right, scope));
+    for (qsizetype i = links.size() - 1; i > 0; --i) {
+      const QString outer = QStringLiteral("t%1").arg(aliasCounter_++);
+      sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 IN (%5)")
+                .arg(primaryKey(outer), quotedIdentifier(links[i - 1]->destinationEntity),
+                     outer, column(outer, links[i]->name), sql);
+    }
+    return QStringLiteral("%1 IN (%2)").arg(column(owner->alias(), links.first()->name), sql);
   }
 
   // ANY over a to-many key path: some member (through further to-many steps, some member of
