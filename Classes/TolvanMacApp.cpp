@@ -5,6 +5,7 @@
 #include "Services/AppUpdateService.h"
 #include "Services/CatalogDatabaseService.h"
 #include "UserDefaults.h"
+#include "ViewModels/Shell/CatalogLoad.h"
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
 #include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
@@ -144,7 +145,8 @@ MainWindow* TolvanMacApp::openMainWindow(const std::optional<QString>& sceneID) 
   SceneStorage storage(scene, *services_.defaults);
   ContentViewModel::Environment environment;
   environment.defaults = services_.defaults;
-  environment.lookup = SidebarItemLookup::standard();
+  environment.catalog = sharedCatalogSource();
+  environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
   auto* model = new ContentViewModel(storage, environment);
   auto* content = new ContentView(model, *services_.catalogService, *services_.defaults);
   auto* window = new MainWindow(storage, content, *commands_);

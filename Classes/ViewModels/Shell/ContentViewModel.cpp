@@ -1,36 +1,84 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 
+#include "AppLogger.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "Services/CatalogDatabaseService.h"
+#include "SmartCollections/FilterCondition.h"
+#include "SmartCollections/FilterDomainRegistry.h"
 #include "UserDefaults.h"
+#include "ViewModels/Minifigs/MinifigListViewModel.h"
+#include "ViewModels/Parts/PartsBrowserViewModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Shell/NavigationRequests.h"
+#include "ViewModels/Shell/ShellStore.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace pellworth {
 
 namespace {
+
+using Kind = SidebarItem::Kind;
 const QString selectedItemKey = QStringLiteral("sidebar.selectedItem");
 const QString lastSelectedItemKey = QStringLiteral("sidebar.lastSelectedItem");
+const QString fallbackDomain = QStringLiteral("myCollection");
+
+template <typename T>
+bool assign(std::optional<T>& field, const std::optional<T>& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+QString seconds(qint64 milliseconds) { return QString::number(double(milliseconds) / 1000.0, 'f', 2); }
+
 }  // namespace
 
 ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, QObject* parent)
     : QObject(parent),
       scene_(std::move(scene)),
       environment_(std::move(environment)),
-      sidebarVM_(new SidebarViewModel(*environment_.defaults, environment_.lookup, this)) {
+      sidebarVM_(new SidebarViewModel(*environment_.defaults, environment_.lookup, this)),
+      listVM_(new SetListViewModel(environment_.catalog, *environment_.defaults, this)),
+      minifigListVM_(new MinifigListViewModel(environment_.catalog, this)),
+      partsBrowserVM_(new PartsBrowserViewModel(environment_.catalog, this)) {
   connect(sidebarVM_, &SidebarViewModel::selectedItemChanged, this, [this] {
     if (!restoring_) persistSelection();
   });
+  observeNotifications();
 }
 
-QString ContentViewModel::persistedSidebarItem() const {
-  return scene_.get<QString>(selectedItemKey, QStringLiteral("all_sets"));
+ContentViewModel::~ContentViewModel() = default;
+
+void ContentViewModel::observeNotifications() {
+  NotificationCenter& center = environment_.notifications ? *environment_.notifications : NotificationCenter::defaultCenter();
+  center.addObserver(NotificationNames::smartCollectionDidEdit, this, [this](const QVariantMap&) { handleSelectionChange(); });
+  center.addObserver(NotificationNames::smartCollectionDidCreate, this,
+                     [this](const QVariantMap& info) { handleSmartCollectionCreated(info); });
+  center.addObserver(NotificationNames::navigateToSet, this, [this](const QVariantMap& info) { handleNavigateToSet(info); });
+  center.addObserver(NotificationNames::navigateToMinifig, this, [this](const QVariantMap& info) { handleNavigateToMinifig(info); });
+  center.addObserver(NotificationNames::navigateToPart, this, [this](const QVariantMap& info) { handleNavigateToPart(info); });
+  center.addObserver(CatalogDatabaseService::didUpdateNotification, this, [this](const QVariantMap&) { handleCatalogDidUpdate(); });
 }
+
+std::shared_ptr<RebrickableCatalog> ContentViewModel::catalog() const {
+  return environment_.catalog ? environment_.catalog() : nullptr;
+}
+
+QString ContentViewModel::persistedSidebarItem() const { return scene_.get<QString>(selectedItemKey, QStringLiteral("all_sets")); }
+
+// ---- selection ----
 
 void ContentViewModel::restoreSelection() {
-  SidebarItem item = SidebarItem::fromID(persistedSidebarItem(), environment_.lookup).value_or(SidebarItem::Kind::allSets);
-  if (item.is(SidebarItem::Kind::allSets)) {
-    const bool empty = environment_.collectionIsEmpty ? environment_.collectionIsEmpty() : true;
-    const bool catalogOpen = environment_.catalogIsOpen && environment_.catalogIsOpen();
-    if (empty && catalogOpen) item = SidebarItem(SidebarItem::Kind::catalogAll);
+  SidebarItem item = SidebarItem::fromID(persistedSidebarItem(), environment_.lookup).value_or(Kind::allSets);
+  if (item.is(Kind::allSets)) {
+    const std::optional<int> copies = environment_.viewContext ? ShellStore::brickSetCount(*environment_.viewContext) : std::nullopt;
+    if (copies.value_or(0) == 0 && catalog()) item = SidebarItem(Kind::catalogAll);
   }
-  // Applied directly: the model may already hold this item, and then no change is announced.
+  // Applied directly: the model may already hold this item, and then it announces no change.
   restoring_ = true;
   sidebarVM_->setSelectedItem(item);
   restoring_ = false;
@@ -45,15 +93,270 @@ void ContentViewModel::persistSelection() {
   handleSelectionChange();
 }
 
-void ContentViewModel::handleSelectionChange() { emit selectionApplied(); }
+void ContentViewModel::handleSelectionChange() {
+  if (pendingBrickSet_ != selectedBrickSet_) setSelectedBrickSet(pendingBrickSet_);
+  setPendingBrickSet(std::nullopt);
+  setSelectedCatalogSet(std::nullopt);
+  setSelectedMinifig(std::nullopt);
+  setSelectedCatalogPart(std::nullopt);
+  // A query still running for the previous selection never lands in the new one.
+  listVM_->cancelCatalogLoad();
+  minifigListVM_->cancelCatalogLoad();
+  partsBrowserVM_->cancelCatalogLoad();
 
-DetailSelections ContentViewModel::detailSelections() const { return {}; }
-
-QString ContentViewModel::detailIdentity(DetailPlace) const { return {}; }
-
-void ContentViewModel::toggleSearchFocusTrigger() {
-  searchFocusTrigger_ = !searchFocusTrigger_;
-  emit searchFocusTriggerChanged(searchFocusTrigger_);
+  const std::optional<SidebarItem> item = sidebarVM_->selectedItem();
+  switch (item ? item->kind() : Kind::allSets) {
+    case Kind::catalogPartCategory:
+    case Kind::catalogParts:
+      partsBrowserVM_->setSmartCollection(false);
+      partsBrowserVM_->setCurrentCategoryID(item->is(Kind::catalogParts) ? std::nullopt : std::optional<int>(int(item->catalogID())));
+      partsBrowserVM_->setSearchText({});
+      partsBrowserVM_->clearFilters();
+      partsBrowserVM_->loadResults();
+      break;
+    case Kind::catalogTheme:
+      applyCatalogSetList(int(item->catalogID()), false);
+      break;
+    case Kind::catalogAll:
+      applyCatalogSetList(std::nullopt, false);
+      break;
+    case Kind::catalogRecentlyAdded:
+      applyCatalogSetList(std::nullopt, true);
+      break;
+    case Kind::catalogMinifigs:
+      minifigListVM_->setSearchText({});
+      minifigListVM_->search();
+      break;
+    case Kind::catalogMinifigTheme:
+      minifigListVM_->setSearchText({});
+      minifigListVM_->browseTheme(int(item->catalogID()));
+      break;
+    case Kind::catalogAllThemes:
+      listVM_->setCatalogResults({});
+      break;
+    case Kind::allMinifigs:
+    case Kind::externalMinifigs:
+    case Kind::minifigFavorites:
+    case Kind::minifigWishlist:
+      break;
+    case Kind::smartCollection:
+      loadSmartCollection(item->smartCollectionID());
+      break;
+    default:
+      currentSmartCollectionDomainID_.reset();
+      listVM_->setCurrentCatalogThemeID(std::nullopt);
+      listVM_->setCatalogResults({});
+      listVM_->setSearchText({});
+      break;
+  }
+  emit selectionApplied();
 }
+
+// The theme, all catalog sets or the newly added ones: the search text is cleared, and the list
+// loads here only when it was already empty (otherwise clearing it makes the list search again).
+void ContentViewModel::applyCatalogSetList(const std::optional<int>& themeID, bool newlyAdded) {
+  listVM_->setCurrentCatalogThemeID(themeID);
+  const bool hadNoSearch = listVM_->searchText().isEmpty();
+  listVM_->setSearchText({});
+  if (!hadNoSearch) return;
+  if (newlyAdded) {
+    listVM_->loadNewlyAddedSets();
+  } else {
+    listVM_->loadCatalogSets();
+  }
+}
+
+void ContentViewModel::loadSmartCollection(const QUuid& id) {
+  const QLoggingCategory& log = AppLogger::general();
+  qCDebug(log).noquote() << QStringLiteral("[SC-Nav] Loading smart collection %1").arg(id.toString(QUuid::WithoutBraces).toUpper());
+  ManagedObjectContext* context = environment_.viewContext;
+  const ObjectPtr collection = context ? ShellStore::smartCollection(*context, id) : nullptr;
+  if (!collection) return;
+
+  const QString storedDomain = ShellStore::text(*collection, QStringLiteral("domain")).value_or(fallbackDomain);
+  const FilterDomain* domain = FilterDomainRegistry::domain(storedDomain);
+  const QString domainID = domain ? domain->id() : fallbackDomain;
+  currentSmartCollectionDomainID_ = domainID;
+  const QList<FilterCondition> rules =
+      FilterCondition::decodeStoredList(ShellStore::text(*collection, QStringLiteral("conditionsJSON"))).value_or(QList<FilterCondition>{});
+  qCDebug(log).noquote() << QStringLiteral("[SC-Nav] domain=%1, conditions=%2").arg(domainID).arg(rules.size());
+
+  if (domainID == QLatin1String("allSets")) {
+    const qsizetype previous = listVM_->catalogResults().size();
+    listVM_->setSearchText({});
+    listVM_->setCatalogResults({});
+    qCDebug(log).noquote() << QStringLiteral("[SC-Nav] Cleared catalogResults (was %1)").arg(previous);
+    const QSet<QString> owned = ShellStore::ownedSetNumbers(*context);
+    const QSet<QString> wishlisted = ShellStore::wishlistedSetNumbers(*context);
+    qCDebug(log).noquote()
+        << QStringLiteral("[SC-Nav] Starting background query (owned=%1, wishlisted=%2)").arg(owned.size()).arg(wishlisted.size());
+    listVM_->loadCatalogResults([domain, rules, owned, wishlisted](const RebrickableCatalog& catalog) {
+      QElapsedTimer clock;
+      clock.start();
+      QList<CatalogSetResult> rows = catalog.smartCollectionSets(*domain, rules, owned, wishlisted, smartSetLimit);
+      qCDebug(AppLogger::general()).noquote()
+          << QStringLiteral("[SC-Nav] Query returned %1 results in %2s").arg(rows.size()).arg(seconds(clock.elapsed()));
+      return rows;
+    });
+  } else if (domainID == QLatin1String("allMinifigures")) {
+    minifigListVM_->setSearchText({});
+    minifigListVM_->setSmartCollection(true);
+    if (minifigListVM_->catalogResults().size() > SetListViewModel::keepRowsWhileLoading) minifigListVM_->setCatalogResults({});
+    minifigListVM_->loadCatalogResults(
+        [domain, rules](const RebrickableCatalog& catalog) { return catalog.smartCollectionMinifigs(*domain, rules, smartMinifigLimit); });
+  } else if (domainID == QLatin1String("allParts")) {
+    partsBrowserVM_->setSmartCollection(true);
+    partsBrowserVM_->setSearchText({});
+    partsBrowserVM_->clearFilters();
+    if (partsBrowserVM_->catalogResults().size() > SetListViewModel::keepRowsWhileLoading) partsBrowserVM_->setCatalogResults({});
+    partsBrowserVM_->loadCatalogResults(
+        [domain, rules](const RebrickableCatalog& catalog) { return catalog.smartCollectionParts(*domain, rules, smartPartLimit); });
+  }
+}
+
+// ---- detail selections ----
+
+void ContentViewModel::setSelectedBrickSet(const std::optional<ObjectID>& copy) {
+  if (!assign(selectedBrickSet_, copy)) return;
+  emit detailSelectionChanged();
+  clearOtherSelections(QStringLiteral("brickSet"));
+}
+
+void ContentViewModel::setSelectedCatalogSet(const std::optional<CatalogSetResult>& set) {
+  if (!assign(selectedCatalogSet_, set)) return;
+  emit detailSelectionChanged();
+  clearOtherSelections(QStringLiteral("catalogSet"));
+}
+
+void ContentViewModel::setSelectedCatalogPart(const std::optional<CatalogBrowsePartResult>& part) {
+  if (!assign(selectedCatalogPart_, part)) return;
+  emit detailSelectionChanged();
+  clearOtherSelections(QStringLiteral("catalogPart"));
+}
+
+void ContentViewModel::setSelectedMinifig(const std::optional<CatalogMinifigResult>& minifig) {
+  if (!assign(selectedMinifig_, minifig)) return;
+  emit detailSelectionChanged();
+  clearOtherSelections(QStringLiteral("minifig"));
+}
+
+void ContentViewModel::setPendingBrickSet(const std::optional<ObjectID>& copy) { pendingBrickSet_ = copy; }
+
+// An owned copy and a catalog set do not clear each other: the detail column shows the copy.
+void ContentViewModel::clearOtherSelections(const QString& kind) {
+  if (kind == QLatin1String("minifig") && selectedMinifig_) {
+    setSelectedBrickSet(std::nullopt);
+    setSelectedCatalogSet(std::nullopt);
+    setSelectedCatalogPart(std::nullopt);
+  } else if (kind == QLatin1String("brickSet") && selectedBrickSet_) {
+    setSelectedMinifig(std::nullopt);
+    setSelectedCatalogPart(std::nullopt);
+  } else if (kind == QLatin1String("catalogSet") && selectedCatalogSet_) {
+    setSelectedMinifig(std::nullopt);
+    setSelectedCatalogPart(std::nullopt);
+  } else if (kind == QLatin1String("catalogPart") && selectedCatalogPart_) {
+    setSelectedBrickSet(std::nullopt);
+    setSelectedCatalogSet(std::nullopt);
+    setSelectedMinifig(std::nullopt);
+  }
+}
+
+DetailSelections ContentViewModel::detailSelections() const {
+  return {selectedBrickSet_.has_value(), selectedCatalogSet_.has_value(), selectedCatalogPart_.has_value(), selectedMinifig_.has_value()};
+}
+
+QString ContentViewModel::detailIdentity(DetailPlace place) const {
+  switch (place) {
+    case DetailPlace::trashDetail:
+    case DetailPlace::ownedCopy:
+      return selectedBrickSet_ ? selectedBrickSet_->uriText() : QString();
+    case DetailPlace::catalogSet:
+      return selectedCatalogSet_ ? selectedCatalogSet_->setNum : QString();
+    case DetailPlace::catalogPart:
+      return selectedCatalogPart_ ? selectedCatalogPart_->id() : QString();
+    case DetailPlace::minifig:
+      return selectedMinifig_ ? selectedMinifig_->figNum : QString();
+    default:
+      return {};
+  }
+}
+
+void ContentViewModel::showOwnedCopy(const ObjectID& copy) {
+  setSelectedCatalogSet(std::nullopt);
+  const auto& item = sidebarVM_->selectedItem();
+  if (item && item->isCatalogItem()) {
+    setPendingBrickSet(copy);
+    sidebarVM_->setSelectedItem(SidebarItem(Kind::allSets));
+  } else {
+    setSelectedBrickSet(copy);
+  }
+}
+
+void ContentViewModel::dismissCatalogSet() { setSelectedCatalogSet(std::nullopt); }
+
+// ---- navigation requests ----
+
+void ContentViewModel::handleSmartCollectionCreated(const QVariantMap& userInfo) {
+  const QVariant id = userInfo.value(NotificationKeys::id);
+  const QVariant name = userInfo.value(NotificationKeys::name);
+  if (id.metaType() != QMetaType::fromType<QUuid>() || name.metaType() != QMetaType::fromType<QString>()) return;
+  sidebarVM_->setSelectedItem(SidebarItem::smartCollection(id.toUuid(), name.toString()));
+}
+
+void ContentViewModel::handleNavigateToSet(const QVariantMap& userInfo) {
+  const QVariant setNum = userInfo.value(NotificationKeys::setNum);
+  if (setNum.metaType() != QMetaType::fromType<QString>()) return;
+  const auto catalog = this->catalog();
+  if (!catalog) return;
+  const std::optional<CatalogSetResult> set = catalog->setByNumber(setNum.toString());
+  if (!set) return;
+  const ObjectPtr copy = environment_.viewContext ? ShellStore::untrashedCopy(*environment_.viewContext, setNum.toString()) : nullptr;
+  if (copy) {
+    setSelectedCatalogSet(std::nullopt);
+    setSelectedBrickSet(copy->objectID());
+  } else {
+    setSelectedBrickSet(std::nullopt);
+    setSelectedCatalogSet(set);
+  }
+}
+
+void ContentViewModel::handleNavigateToMinifig(const QVariantMap& userInfo) {
+  const QVariant minifig = userInfo.value(NotificationKeys::minifig);
+  if (minifig.metaType() != QMetaType::fromType<CatalogMinifigResult>()) return;
+  setSelectedBrickSet(std::nullopt);
+  setSelectedCatalogSet(std::nullopt);
+  setSelectedMinifig(minifig.value<CatalogMinifigResult>());
+}
+
+// The sidebar change is applied at once, before the search and the part are set, so applying it
+// cannot clear them again.
+void ContentViewModel::handleNavigateToPart(const QVariantMap& userInfo) {
+  const QVariant partNum = userInfo.value(NotificationKeys::partNum);
+  if (partNum.metaType() != QMetaType::fromType<QString>()) return;
+  const auto catalog = this->catalog();
+  if (!catalog) return;
+  const QList<CatalogBrowsePartResult> found = catalog->browseParts(partNum.toString(), std::nullopt, {}, 1);
+  sidebarVM_->setSelectedItem(SidebarItem(Kind::catalogParts));
+  partsBrowserVM_->setSearchText(partNum.toString());
+  partsBrowserVM_->loadResults();
+  if (found.isEmpty()) return;
+  setSelectedBrickSet(std::nullopt);
+  setSelectedCatalogSet(std::nullopt);
+  setSelectedMinifig(std::nullopt);
+  setSelectedCatalogPart(found.first());
+}
+
+void ContentViewModel::handleCatalogDidUpdate() {
+  const std::optional<int> copies = environment_.viewContext ? ShellStore::brickSetCount(*environment_.viewContext) : std::nullopt;
+  const SidebarItem item =
+      copies.value_or(0) < 1 ? SidebarItem(Kind::catalogAll) : sidebarVM_->selectedItem().value_or(SidebarItem(Kind::allSets));
+  // Through none and back, so the lists reload from the new catalog even when the item stays.
+  QTimer::singleShot(0, this, [this, item] {
+    sidebarVM_->setSelectedItem(std::nullopt);
+    QTimer::singleShot(0, this, [this, item] { sidebarVM_->setSelectedItem(item); });
+  });
+}
+
+void ContentViewModel::toggleSearchFocusTrigger() { listVM_->setSearchFocusTrigger(!listVM_->searchFocusTrigger()); }
 
 }  // namespace pellworth

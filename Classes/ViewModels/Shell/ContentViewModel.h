@@ -1,39 +1,61 @@
 #pragma once
 
+#include "ObjectStore/ObjectID.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "ViewModels/Shell/CatalogLoad.h"
 #include "ViewModels/Shell/ColumnRouting.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
 #include "ViewModels/Shell/StoredState.h"
 
 #include <QObject>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pellworth {
 
+class ManagedObjectContext;
+class MinifigListViewModel;
+class NotificationCenter;
+class PartsBrowserViewModel;
+class SetListViewModel;
 class UserDefaults;
 
-// The navigation state of one main window: its sidebar selection (stored per window and as the
-// last selection of any window), the detail selections and the flags that menu commands raise.
-// Main thread only.
+// The navigation state of one main window: its sidebar selection (stored per window and as the last
+// selection of any window), the four detail selections, the list models behind the content column,
+// and the handlers of the navigation requests of other windows. Main thread only.
 class ContentViewModel : public QObject {
   Q_OBJECT
 
  public:
+  using CatalogSetResult = RebrickableCatalog::CatalogSetResult;
+  using CatalogMinifigResult = RebrickableCatalog::CatalogMinifigResult;
+  using CatalogBrowsePartResult = RebrickableCatalog::CatalogBrowsePartResult;
+
   struct Environment {
     UserDefaults* defaults = nullptr;
+    // The collection store's view context; none while no store is open.
+    ManagedObjectContext* viewContext = nullptr;
+    CatalogSource catalog;
     SidebarItemLookup lookup;
-    // Whether the collection holds no owned copy at all (trashed ones count); a failed count
-    // counts as empty.
-    std::function<bool()> collectionIsEmpty;
-    // Whether a catalog database is open.
-    std::function<bool()> catalogIsOpen;
+    NotificationCenter* notifications = nullptr;  // the default centre when none
   };
 
+  static constexpr int smartSetLimit = 1000;
+  static constexpr int smartMinifigLimit = 2000;
+  static constexpr int smartPartLimit = 2000;
+
   ContentViewModel(SceneStorage scene, Environment environment, QObject* parent = nullptr);
+  ~ContentViewModel() override;
 
   SidebarViewModel* sidebarVM() const { return sidebarVM_; }
+  SetListViewModel* listVM() const { return listVM_; }
+  MinifigListViewModel* minifigListVM() const { return minifigListVM_; }
+  PartsBrowserViewModel* partsBrowserVM() const { return partsBrowserVM_; }
   const SceneStorage& scene() const { return scene_; }
+  ManagedObjectContext* viewContext() const { return environment_.viewContext; }
 
   // This window's stored selection ("sidebar.selectedItem", "all_sets" when none).
   QString persistedSidebarItem() const;
@@ -44,32 +66,68 @@ class ContentViewModel : public QObject {
   // After every change of the sidebar selection: stores its id here and as the last selection of
   // any window, then applies it.
   void persistSelection();
-  // Applies the sidebar selection to the detail selections and the lists.
+  // Applies the sidebar selection: settles the detail selections, prepares the list behind the
+  // item, and loads a smart collection with its catalog query off the main thread.
   void handleSelectionChange();
 
   // The domain id of the smart collection being shown (set by its loading), none otherwise.
   const std::optional<QString>& currentSmartCollectionDomainID() const { return currentSmartCollectionDomainID_; }
-  // Which detail selections are set, and the identity of the page that shows one (a new
-  // identity makes a new page).
+
+  // The detail selections. Setting one that is set clears the ones it excludes.
+  const std::optional<ObjectID>& selectedBrickSet() const { return selectedBrickSet_; }
+  const std::optional<CatalogSetResult>& selectedCatalogSet() const { return selectedCatalogSet_; }
+  const std::optional<CatalogBrowsePartResult>& selectedCatalogPart() const { return selectedCatalogPart_; }
+  const std::optional<CatalogMinifigResult>& selectedMinifig() const { return selectedMinifig_; }
+  const std::optional<ObjectID>& pendingBrickSet() const { return pendingBrickSet_; }
+  void setSelectedBrickSet(const std::optional<ObjectID>& copy);
+  void setSelectedCatalogSet(const std::optional<CatalogSetResult>& set);
+  void setSelectedCatalogPart(const std::optional<CatalogBrowsePartResult>& part);
+  void setSelectedMinifig(const std::optional<CatalogMinifigResult>& minifig);
+  void setPendingBrickSet(const std::optional<ObjectID>& copy);
+
   DetailSelections detailSelections() const;
+  // The identity of the page that shows a detail place (a new identity makes a new page).
   QString detailIdentity(DetailPlace place) const;
 
-  // Command-F: the set list moves the keyboard focus into its search field on every change.
-  bool searchFocusTrigger() const { return searchFocusTrigger_; }
+  // The catalog set page's actions: show an owned copy of it (in the collection when the sidebar
+  // is on the catalog), close the page, or show another set.
+  void showOwnedCopy(const ObjectID& copy);
+  void dismissCatalogSet();
+
+  // The navigation requests of other windows (their notifications call these).
+  void handleSmartCollectionCreated(const QVariantMap& userInfo);
+  void handleNavigateToSet(const QVariantMap& userInfo);
+  void handleNavigateToMinifig(const QVariantMap& userInfo);
+  void handleNavigateToPart(const QVariantMap& userInfo);
+  void handleCatalogDidUpdate();
+
+  // Command-F: the set list focuses its search field.
   void toggleSearchFocusTrigger();
 
  signals:
-  void searchFocusTriggerChanged(bool value);
   void selectionApplied();
   void detailSelectionChanged();
 
  private:
+  void observeNotifications();
+  void clearOtherSelections(const QString& kind);
+  void loadSmartCollection(const QUuid& id);
+  void applyCatalogSetList(const std::optional<int>& themeID, bool newlyAdded);
+  std::shared_ptr<RebrickableCatalog> catalog() const;
+
   SceneStorage scene_;
   Environment environment_;
   SidebarViewModel* sidebarVM_;
+  SetListViewModel* listVM_;
+  MinifigListViewModel* minifigListVM_;
+  PartsBrowserViewModel* partsBrowserVM_;
   bool restoring_ = false;
-  bool searchFocusTrigger_ = false;
   std::optional<QString> currentSmartCollectionDomainID_;
+  std::optional<ObjectID> selectedBrickSet_;
+  std::optional<CatalogSetResult> selectedCatalogSet_;
+  std::optional<CatalogBrowsePartResult> selectedCatalogPart_;
+  std::optional<CatalogMinifigResult> selectedMinifig_;
+  std::optional<ObjectID> pendingBrickSet_;
 };
 
 }  // namespace pellworth

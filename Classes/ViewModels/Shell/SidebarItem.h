@@ -6,9 +6,13 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pellworth {
+
+class ManagedObjectContext;
+class RebrickableCatalog;
 
 // Looks up the names the payload items carry when they are rebuilt from a stored id: a part
 // category or theme of the catalog, a smart collection of the store. Each answers none when the
@@ -18,8 +22,8 @@ struct SidebarItemLookup {
   std::function<std::optional<QString>(int id)> themeName;
   std::function<std::optional<QString>(const QUuid& id)> smartCollectionName;
 
-  // The shared catalog and the collection store's main context.
-  static SidebarItemLookup standard();
+  // Names from `catalog` (asked on each lookup) and from the store's main context, when open.
+  static SidebarItemLookup make(std::function<std::shared_ptr<RebrickableCatalog>()> catalog, ManagedObjectContext* viewContext);
 };
 
 // A navigation target of the main window: what the sidebar selects, the content column routes and
@@ -61,7 +65,6 @@ class SidebarItem {
   // Rebuilds an item from its persisted id; none for an unknown or malformed id. Catalog ids
   // outside the 32-bit range the catalog holds are rejected rather than read as another id.
   static std::optional<SidebarItem> fromID(const QString& text, const SidebarItemLookup& lookup);
-  static std::optional<SidebarItem> fromID(const QString& text) { return fromID(text, SidebarItemLookup::standard()); }
 
   friend bool operator==(const SidebarItem& a, const SidebarItem& b) {
     return a.kind_ == b.kind_ && a.catalogID_ == b.catalogID_ && a.smartCollectionID_ == b.smartCollectionID_ && a.name_ == b.name_;

@@ -1,3 +1,4 @@
+#include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/ContentView.h"
@@ -32,8 +33,8 @@ TEST(MainWindow, CommandFTogglesTheSearchTriggerOncePerPressFromAnyColumn) {
   app.start();
   MainWindow* window = activeMainWindow(app);
   ASSERT_NE(window, nullptr);
-  ContentViewModel* model = window->contentView()->model();
-  QSignalSpy toggles(model, &ContentViewModel::searchFocusTriggerChanged);
+  SetListViewModel* model = window->contentView()->model()->listVM();
+  QSignalSpy toggles(model, &SetListViewModel::searchFocusTriggerChanged);
   for (QWidget* column : {static_cast<QWidget*>(window->contentView()->sidebar()->list()),
                           static_cast<QWidget*>(window->contentView()->detailColumn())}) {
     column->setFocusPolicy(Qt::StrongFocus);

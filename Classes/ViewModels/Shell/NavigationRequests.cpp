@@ -1,0 +1,24 @@
+#include "ViewModels/Shell/NavigationRequests.h"
+
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+
+namespace pellworth {
+
+namespace {
+NotificationCenter& centerOr(NotificationCenter* center) { return center ? *center : NotificationCenter::defaultCenter(); }
+}  // namespace
+
+void postNavigateToSet(const QString& setNumber, NotificationCenter* center) {
+  centerOr(center).post(NotificationNames::navigateToSet, {{NotificationKeys::setNum, setNumber}});
+}
+
+void postNavigateToMinifig(const RebrickableCatalog::CatalogMinifigResult& minifig, NotificationCenter* center) {
+  centerOr(center).post(NotificationNames::navigateToMinifig, {{NotificationKeys::minifig, QVariant::fromValue(minifig)}});
+}
+
+void postNavigateToPart(const QString& partNumber, NotificationCenter* center) {
+  centerOr(center).post(NotificationNames::navigateToPart, {{NotificationKeys::partNum, partNumber}});
+}
+
+}  // namespace pellworth

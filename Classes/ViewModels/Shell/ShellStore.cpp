@@ -1,0 +1,141 @@
+#include "ViewModels/Shell/ShellStore.h"
+
+#include "AppLogger.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "SmartCollections/FilterDomainRegistry.h"
+
+namespace pellworth::ShellStore {
+
+namespace {
+
+const QString untrashed = QStringLiteral("isTrashed == NO");
+
+template <typename Result, typename Read>
+Result guarded(const char* what, Result fallback, Read read) {
+  try {
+    return read();
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[Shell]" << what << "failed:" << error.what();
+    return fallback;
+  }
+}
+
+int count(ManagedObjectContext& context, const QString& entity, const Predicate& predicate = Predicate::truePredicate()) {
+  return guarded("count", 0, [&] { return context.count(FetchRequest(entity, predicate)); });
+}
+
+// Distinct set numbers of the copies the predicate selects: one catalog set record per number, so
+// a count of catalog sets with such a copy.
+int distinctSets(ManagedObjectContext& context, const QString& copyCondition) {
+  return count(context, QStringLiteral("CatalogSet"),
+               Predicate::fromFormat(QStringLiteral("setNumber != nil AND SUBQUERY(brickSets, $b, %1).@count > 0").arg(copyCondition)));
+}
+
+// Distinct figure numbers; the items without one count once together.
+int distinctMinifigs(ManagedObjectContext& context, const QString& format, const QVariantList& arguments = {}) {
+  return guarded("minifigure count", 0, [&] {
+    QSet<QString> numbers;
+    bool withoutNumber = false;
+    for (const ObjectPtr& item : context.fetch(FetchRequest(QStringLiteral("MinifigCollectionItem"), Predicate::fromFormat(format, arguments)))) {
+      if (const auto figNum = text(*item, QStringLiteral("figNum"))) {
+        numbers.insert(*figNum);
+      } else {
+        withoutNumber = true;
+      }
+    }
+    return int(numbers.size()) + (withoutNumber ? 1 : 0);
+  });
+}
+
+}  // namespace
+
+std::optional<QString> text(const ManagedObject& object, const QString& key) {
+  const QVariant value = object.value(key);
+  if (!value.isValid()) return std::nullopt;
+  return value.toString();
+}
+
+std::optional<int> brickSetCount(ManagedObjectContext& context) {
+  return guarded<std::optional<int>>("copy count", std::nullopt, [&] { return context.count(FetchRequest(QStringLiteral("BrickSet"))); });
+}
+
+SidebarCounts sidebarCounts(ManagedObjectContext& context) {
+  SidebarCounts counts;
+  counts.allSets = distinctSets(context, QStringLiteral("$b.isTrashed == NO"));
+  counts.favorites = distinctSets(context, QStringLiteral("$b.isTrashed == NO AND $b.isFavorite == YES"));
+  counts.wishlist = count(context, QStringLiteral("WishlistItem"));
+  counts.trash = count(context, QStringLiteral("BrickSet"), Predicate::fromFormat(QStringLiteral("isTrashed == YES")));
+  const QString owned = QStringLiteral("isWishlisted == NO AND isTrashed == NO");
+  counts.allMinifigs = distinctMinifigs(context, owned);
+  counts.looseMinifigs = distinctMinifigs(
+      context, owned + QStringLiteral(" AND sourceBrickSet == nil AND (sourceType == %@ OR sourceType == nil)"),
+      {QStringLiteral("external")});
+  counts.minifigFavorites = distinctMinifigs(context, owned + QStringLiteral(" AND isFavorite == YES"));
+  counts.minifigWishlist =
+      count(context, QStringLiteral("MinifigCollectionItem"), Predicate::fromFormat(QStringLiteral("isWishlisted == YES")));
+  return counts;
+}
+
+QList<ObjectPtr> smartCollectionsInOrder(ManagedObjectContext& context) {
+  return guarded("smart collections", QList<ObjectPtr>{}, [&] {
+    return context.fetch(FetchRequest(QStringLiteral("SmartCollection"), Predicate::truePredicate(),
+                                      {{QStringLiteral("sortOrder"), true}, {QStringLiteral("name"), true}}));
+  });
+}
+
+QString iconName(const ManagedObject& collection) {
+  if (const auto icon = text(collection, QStringLiteral("icon")); icon && !icon->isEmpty()) return *icon;
+  const QString domainID = text(collection, QStringLiteral("domain")).value_or(QStringLiteral("myCollection"));
+  if (const FilterDomain* domain = FilterDomainRegistry::domain(domainID)) return domain->icon();
+  return QStringLiteral("folder.badge.gearshape");
+}
+
+QList<SidebarSmartCollection> smartCollectionRows(ManagedObjectContext& context) {
+  QList<SidebarSmartCollection> rows;
+  for (const ObjectPtr& collection : smartCollectionsInOrder(context)) {
+    rows.append({collection->value(QStringLiteral("id")).toUuid(), text(*collection, QStringLiteral("name")).value_or(QString()),
+                 iconName(*collection)});
+  }
+  return rows;
+}
+
+ObjectPtr smartCollection(ManagedObjectContext& context, const QUuid& id) {
+  return guarded("smart collection", ObjectPtr{}, [&] {
+    const QList<ObjectPtr> found = context.fetch(
+        FetchRequest(QStringLiteral("SmartCollection"), Predicate::fromFormat(QStringLiteral("id == %@"), {id}), {}, 1));
+    return found.isEmpty() ? ObjectPtr{} : found.first();
+  });
+}
+
+QSet<QString> ownedSetNumbers(ManagedObjectContext& context) {
+  return guarded("owned set numbers", QSet<QString>{}, [&] {
+    QSet<QString> numbers;
+    for (const ObjectPtr& copy : context.fetch(FetchRequest(QStringLiteral("BrickSet"), Predicate::fromFormat(untrashed)))) {
+      if (const ObjectPtr set = copy->object(QStringLiteral("catalogSet"))) {
+        if (const auto number = text(*set, QStringLiteral("setNumber"))) numbers.insert(*number);
+      }
+    }
+    return numbers;
+  });
+}
+
+QSet<QString> wishlistedSetNumbers(ManagedObjectContext& context) {
+  return guarded("wishlisted set numbers", QSet<QString>{}, [&] {
+    QSet<QString> numbers;
+    for (const ObjectPtr& item : context.fetch(FetchRequest(QStringLiteral("WishlistItem")))) {
+      if (const auto number = text(*item, QStringLiteral("setNumber"))) numbers.insert(*number);
+    }
+    return numbers;
+  });
+}
+
+ObjectPtr untrashedCopy(ManagedObjectContext& context, const QString& setNumber) {
+  return guarded("copy of a set", ObjectPtr{}, [&] {
+    const QList<ObjectPtr> found = context.fetch(FetchRequest(
+        QStringLiteral("BrickSet"), Predicate::fromFormat(QStringLiteral("isTrashed == NO AND catalogSet.setNumber == %@"), {setNumber}),
+        {}, 1));
+    return found.isEmpty() ? ObjectPtr{} : found.first();
+  });
+}
+
+}  // namespace pellworth::ShellStore

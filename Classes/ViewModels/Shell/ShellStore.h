@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ObjectStore/ManagedObject.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ViewModels/Shell/SidebarRows.h"
+
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace pellworth {
+
+// The collection-store reads the shell makes on the view context. None throws: a failed read
+// gives the fallback each describes (and is logged).
+namespace ShellStore {
+
+// All owned copies, trashed ones included; none when the count fails.
+std::optional<int> brickSetCount(ManagedObjectContext& context);
+SidebarCounts sidebarCounts(ManagedObjectContext& context);
+
+// Every smart collection in sidebar order (sort order, then name); empty when the fetch fails.
+QList<ObjectPtr> smartCollectionsInOrder(ManagedObjectContext& context);
+QList<SidebarSmartCollection> smartCollectionRows(ManagedObjectContext& context);
+// The collection with that id, or none.
+ObjectPtr smartCollection(ManagedObjectContext& context, const QUuid& id);
+// The stored icon, else the icon of the collection's domain, else "folder.badge.gearshape".
+QString iconName(const ManagedObject& collection);
+
+// The catalog set numbers of the untrashed copies, and of the wishlist.
+QSet<QString> ownedSetNumbers(ManagedObjectContext& context);
+QSet<QString> wishlistedSetNumbers(ManagedObjectContext& context);
+// One untrashed copy of the set (store order), or none.
+ObjectPtr untrashedCopy(ManagedObjectContext& context, const QString& setNumber);
+
+// Typed reads of a record's values.
+std::optional<QString> text(const ManagedObject& object, const QString& key);
+
+}  // namespace ShellStore
+}  // namespace pellworth

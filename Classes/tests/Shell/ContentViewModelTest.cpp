@@ -1,0 +1,366 @@
+#include "CatalogFixture.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "SmartCollections/FilterCondition.h"
+#include "UserDefaults.h"
+#include "ViewModels/Minifigs/MinifigListViewModel.h"
+#include "ViewModels/Parts/PartsBrowserViewModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "Services/CatalogDatabaseService.h"
+#include "ViewModels/Shell/NavigationRequests.h"
+#include "support/CollectionStoreFixture.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+using Kind = SidebarItem::Kind;
+
+namespace {
+
+class ContentViewModelTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { catalogFixture_ = new test::CatalogFixture(); }
+  static void TearDownTestSuite() { delete catalogFixture_; }
+
+  void SetUp() override { catalog_ = catalogFixture_->open(); }
+
+  // A window's model over the fixture catalog (or none) and the test store.
+  std::unique_ptr<ContentViewModel> makeModel(const QString& scene = QStringLiteral("scene-1")) {
+    ContentViewModel::Environment environment;
+    environment.defaults = &defaults_;
+    environment.viewContext = &store_.view();
+    environment.catalog = [this] { return withCatalog_ ? catalog_ : nullptr; };
+    environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
+    environment.notifications = &center_;
+    return std::make_unique<ContentViewModel>(SceneStorage(scene, defaults_), environment);
+  }
+  void storeSelection(const QString& id, const QString& scene = QStringLiteral("scene-1")) {
+    SceneStorage(scene, defaults_).set(QStringLiteral("sidebar.selectedItem"), id);
+  }
+  ObjectPtr ownedCopy(const QString& setNumber, bool trashed = false) {
+    ObjectPtr copy = store_.brickSet(store_.catalogSet(setNumber), trashed);
+    store_.view().save();
+    return copy;
+  }
+  QUuid smartCollection(const QString& name, const QString& domain, const QList<FilterCondition>& rules = {}) {
+    ObjectPtr record = store_.smartCollection(name, domain, 0, QString::fromUtf8(FilterCondition::encodeList(rules)));
+    store_.view().save();
+    return record->value(QStringLiteral("id")).toUuid();
+  }
+  static QStringList setNumbers(const QList<RebrickableCatalog::CatalogSetResult>& rows) {
+    QStringList numbers;
+    for (const auto& row : rows) numbers.append(row.setNum);
+    return numbers;
+  }
+
+  static inline test::CatalogFixture* catalogFixture_ = nullptr;
+  std::shared_ptr<RebrickableCatalog> catalog_;
+  bool withCatalog_ = true;
+  int trashedCopies_ = 0;
+  QTemporaryDir dir_;
+  UserDefaults defaults_{dir_.filePath(QStringLiteral("UserDefaults.json"))};
+  test::CollectionStoreFixture store_;
+  NotificationCenter center_;
+};
+
+TEST_F(ContentViewModelTest, ANewUserWithACatalogStartsInTheCatalog) {
+  struct Case {
+    bool catalog;
+    bool onlyTrashedCopies;
+    QString stored;
+    SidebarItem expected;
+  };
+  const QList<Case> cases{
+      {true, false, QString(), SidebarItem(Kind::catalogAll)},
+      {false, false, QString(), SidebarItem(Kind::allSets)},
+      {true, true, QString(), SidebarItem(Kind::allSets)},  // trashed copies count
+      {true, false, QStringLiteral("trash"), SidebarItem(Kind::trash)},
+      {true, false, QStringLiteral("catalog_parts"), SidebarItem(Kind::catalogParts)},
+      {true, false, QStringLiteral("garbage"), SidebarItem(Kind::catalogAll)},
+      {false, false, QStringLiteral("catalog_theme_4294967297"), SidebarItem(Kind::allSets)},
+  };
+  int scene = 0;
+  for (const Case& c : cases) {
+    withCatalog_ = c.catalog;
+    if (c.onlyTrashedCopies && trashedCopies_ == 0) {
+      ownedCopy(QStringLiteral("6000-1"), true);
+      ++trashedCopies_;
+    }
+    const QString sceneID = QStringLiteral("s%1").arg(++scene);
+    if (!c.stored.isNull()) storeSelection(c.stored, sceneID);
+    auto model = makeModel(sceneID);
+    model->restoreSelection();
+    EXPECT_EQ(model->sidebarVM()->selectedItem(), c.expected) << c.stored.toStdString() << " catalog=" << c.catalog;
+    if (c.onlyTrashedCopies) {
+      store_.view().executeBatchDelete({FetchRequest(QStringLiteral("BrickSet"))});
+      trashedCopies_ = 0;
+    }
+  }
+}
+
+TEST_F(ContentViewModelTest, ADeletedSmartCollectionIsRestoredWithAnEmptyName) {
+  const QUuid gone = QUuid::createUuid();
+  storeSelection(QStringLiteral("smart_") + gone.toString(QUuid::WithoutBraces));
+  auto model = makeModel();
+  model->restoreSelection();
+  EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem::smartCollection(gone, QString()));
+  EXPECT_FALSE(model->currentSmartCollectionDomainID());
+}
+
+TEST_F(ContentViewModelTest, EveryChoiceIsStoredForTheWindowAndAsTheLastSelection) {
+  auto model = makeModel();
+  model->restoreSelection();
+  model->sidebarVM()->setSelectedItem(SidebarItem::catalogTheme(4, QStringLiteral("Castle")));
+  EXPECT_EQ(model->persistedSidebarItem(), QStringLiteral("catalog_theme_4"));
+  EXPECT_EQ(defaults_.get<QString>(QStringLiteral("sidebar.lastSelectedItem")), QStringLiteral("catalog_theme_4"));
+
+  QSignalSpy applied(model.get(), &ContentViewModel::selectionApplied);
+  model->sidebarVM()->setSelectedItem(std::nullopt);
+  EXPECT_EQ(applied.count(), 1);
+  EXPECT_EQ(model->persistedSidebarItem(), QStringLiteral("catalog_theme_4"));
+
+  // A second window starts from the last selection until its own stored one is applied.
+  auto other = makeModel(QStringLiteral("scene-2"));
+  EXPECT_EQ(other->sidebarVM()->selectedItem(), SidebarItem::catalogTheme(4, QStringLiteral("Castle")));
+  other->restoreSelection();
+  EXPECT_EQ(other->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogAll));
+}
+
+TEST_F(ContentViewModelTest, CatalogItemsLoadTheirListsAndClearingASearchLeavesTheLoadToTheList) {
+  auto model = makeModel();
+  model->restoreSelection();  // catalogAll: all sets
+  SetListViewModel* list = model->listVM();
+  QTRY_VERIFY(!list->isLoadingCatalog() && !list->catalogResults().isEmpty());
+
+  model->sidebarVM()->setSelectedItem(SidebarItem::catalogTheme(2, QStringLiteral("Police")));
+  EXPECT_EQ(list->currentCatalogThemeID(), 2);
+  QTRY_VERIFY(!list->isLoadingCatalog());
+  EXPECT_EQ(setNumbers(list->catalogResults()), (QStringList{QStringLiteral("6001-1"), QStringLiteral("6000-1")}));
+
+  list->setSearchText(QStringLiteral("castle"));
+  QSignalSpy loads(list, &SetListViewModel::isLoadingCatalogChanged);
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAll));
+  EXPECT_EQ(list->searchText(), QString());
+  EXPECT_FALSE(list->currentCatalogThemeID());
+  EXPECT_EQ(loads.count(), 0);
+
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAllThemes));
+  EXPECT_TRUE(list->catalogResults().isEmpty());
+
+  model->sidebarVM()->setSelectedItem(SidebarItem::catalogPartCategory(14, QStringLiteral("Plates")));
+  EXPECT_EQ(model->partsBrowserVM()->currentCategoryID(), 14);
+  QTRY_VERIFY(!model->partsBrowserVM()->isLoading() && !model->partsBrowserVM()->catalogResults().isEmpty());
+
+  model->sidebarVM()->setSelectedItem(SidebarItem::catalogMinifigTheme(2, QStringLiteral("Police")));
+  QTRY_VERIFY(!model->minifigListVM()->isLoadingCatalog() && !model->minifigListVM()->catalogResults().isEmpty());
+  EXPECT_EQ(model->minifigListVM()->currentThemeID(), 2);
+}
+
+TEST_F(ContentViewModelTest, SmartCollectionsRouteByTheirDomainAndLoadCatalogRowsOffTheMainThread) {
+  auto model = makeModel();
+  model->restoreSelection();
+  const QUuid castles = smartCollection(QStringLiteral("Old castles"), QStringLiteral("allSets"),
+                                        {FilterCondition::year(FilterOperator::lessThan, 2000)});
+  model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(castles, QStringLiteral("Old castles")));
+  EXPECT_EQ(model->currentSmartCollectionDomainID(), QStringLiteral("allSets"));
+  EXPECT_TRUE(model->listVM()->isLoadingCatalog());
+  QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
+  // Newest year first.
+  EXPECT_EQ(setNumbers(model->listVM()->catalogResults()), (QStringList{QStringLiteral("2015-1"), QStringLiteral("6002-1"),
+                                                                        QStringLiteral("0000-1")}));
+
+  const QUuid unknown = smartCollection(QStringLiteral("Odd"), QStringLiteral("no-such-domain"));
+  model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(unknown, QStringLiteral("Odd")));
+  EXPECT_EQ(model->currentSmartCollectionDomainID(), QStringLiteral("myCollection"));
+
+  // Collection items leave the recorded domain alone.
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::allMinifigs));
+  EXPECT_EQ(model->currentSmartCollectionDomainID(), QStringLiteral("myCollection"));
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
+  EXPECT_FALSE(model->currentSmartCollectionDomainID());
+}
+
+TEST_F(ContentViewModelTest, AMinifigureListOf200RowsStaysWhileTheNextLoadRunsAndOneOf201IsEmptied) {
+  auto model = makeModel();
+  model->restoreSelection();
+  const QUuid figures = smartCollection(QStringLiteral("Figures"), QStringLiteral("allMinifigures"));
+  for (const int rows : {200, 201}) {
+    QList<RebrickableCatalog::CatalogMinifigResult> list(rows, RebrickableCatalog::CatalogMinifigResult{QStringLiteral("fig"), {}, 1, {}});
+    list[0].figNum = QString::number(rows);
+    model->minifigListVM()->setCatalogResults(list);
+    model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(figures, QStringLiteral("Figures")));
+    EXPECT_EQ(model->minifigListVM()->catalogResults().size(), rows == 200 ? 200 : 0);
+    EXPECT_TRUE(model->minifigListVM()->isSmartCollection());
+    QTRY_VERIFY(!model->minifigListVM()->isLoadingCatalog());
+    model->sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
+  }
+}
+
+// The fault this guards against: a slow smart-collection query finishing after the user moved on
+// and replacing the rows of the newer selection.
+TEST_F(ContentViewModelTest, AQueryForAnEarlierSelectionNeverLandsInALaterOne) {
+  auto model = makeModel();
+  model->restoreSelection();
+  QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
+  const QUuid all = smartCollection(QStringLiteral("All"), QStringLiteral("allSets"));
+
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->setMaxThreadCount(1);
+  QSemaphore release;
+  pool->start([&release] { release.acquire(); });  // holds the only worker
+
+  model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(all, QStringLiteral("All")));
+  EXPECT_TRUE(model->listVM()->isLoadingCatalog());
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::wishlist));
+  EXPECT_FALSE(model->listVM()->isLoadingCatalog());
+  release.release();
+  pool->waitForDone();
+  pool->setMaxThreadCount(threads);
+  QTest::qWait(50);
+  EXPECT_TRUE(model->listVM()->catalogResults().isEmpty());
+  EXPECT_FALSE(model->listVM()->isLoadingCatalog());
+}
+
+TEST_F(ContentViewModelTest, TheLoadingFlagClearsAlsoWithoutACatalog) {
+  withCatalog_ = false;
+  auto model = makeModel();
+  storeSelection(QStringLiteral("catalog_all"));
+  model->restoreSelection();
+  EXPECT_TRUE(model->listVM()->isLoadingCatalog());
+  QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
+  const QUuid all = smartCollection(QStringLiteral("All"), QStringLiteral("allParts"));
+  model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(all, QStringLiteral("All")));
+  QTRY_VERIFY(!model->partsBrowserVM()->isLoading());
+}
+
+TEST_F(ContentViewModelTest, DetailSelectionsStayExclusive) {
+  auto model = makeModel();
+  const ObjectID copy = ownedCopy(QStringLiteral("6000-1"))->objectID();
+  const RebrickableCatalog::CatalogSetResult set = *catalog_->setByNumber(QStringLiteral("6002-1"));
+  const RebrickableCatalog::CatalogMinifigResult figure = *catalog_->minifig(QStringLiteral("fig-000002"));
+  const auto part = catalog_->browseParts(QStringLiteral("3001"), std::nullopt, {}, 1).first();
+
+  model->setSelectedCatalogSet(set);
+  model->setSelectedBrickSet(copy);  // the copy and the catalog set do not clear each other
+  EXPECT_TRUE(model->selectedCatalogSet());
+  EXPECT_EQ(detailPlaceFor(SidebarItem(Kind::allSets), model->detailSelections()), DetailPlace::ownedCopy);
+
+  model->setSelectedMinifig(figure);
+  EXPECT_FALSE(model->selectedBrickSet());
+  EXPECT_FALSE(model->selectedCatalogSet());
+
+  model->setSelectedCatalogPart(part);
+  EXPECT_FALSE(model->selectedMinifig());
+  EXPECT_EQ(model->detailIdentity(DetailPlace::catalogPart), QStringLiteral("3001-%1").arg(part.colorID));
+
+  model->setSelectedCatalogSet(set);
+  EXPECT_FALSE(model->selectedCatalogPart());
+}
+
+TEST_F(ContentViewModelTest, AnOwnedCopyShownFromTheCatalogSwitchesToTheCollection) {
+  auto model = makeModel();
+  model->restoreSelection();
+  const ObjectID copy = ownedCopy(QStringLiteral("6002-1"))->objectID();
+  model->sidebarVM()->setSelectedItem(SidebarItem::catalogTheme(4, QStringLiteral("Castle")));
+  model->setSelectedCatalogSet(*catalog_->setByNumber(QStringLiteral("6002-1")));
+  model->showOwnedCopy(copy);
+  EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::allSets));
+  EXPECT_EQ(model->selectedBrickSet(), copy);
+  EXPECT_FALSE(model->pendingBrickSet());
+  EXPECT_FALSE(model->selectedCatalogSet());
+
+  // Elsewhere the copy replaces the catalog page in place.
+  model->setSelectedBrickSet(std::nullopt);
+  model->setSelectedCatalogSet(*catalog_->setByNumber(QStringLiteral("6002-1")));
+  model->showOwnedCopy(copy);
+  EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::allSets));
+  EXPECT_EQ(model->selectedBrickSet(), copy);
+}
+
+TEST_F(ContentViewModelTest, NavigateToSetShowsAnUntrashedCopyElseTheCatalogSet) {
+  auto model = makeModel();
+  model->restoreSelection();
+  ownedCopy(QStringLiteral("6001-1"), true);
+  const ObjectID owned = ownedCopy(QStringLiteral("6002-1"))->objectID();
+  model->setSelectedMinifig(*catalog_->minifig(QStringLiteral("fig-000001")));
+
+  postNavigateToSet(QStringLiteral("6001-1"), &center_);  // only in the trash
+  EXPECT_FALSE(model->selectedBrickSet());
+  ASSERT_TRUE(model->selectedCatalogSet());
+  EXPECT_EQ(model->selectedCatalogSet()->setNum, QStringLiteral("6001-1"));
+  EXPECT_FALSE(model->selectedMinifig());
+
+  postNavigateToSet(QStringLiteral("6002-1"), &center_);
+  EXPECT_EQ(model->selectedBrickSet(), owned);
+  EXPECT_FALSE(model->selectedCatalogSet());
+
+  const auto before = model->selectedBrickSet();
+  postNavigateToSet(QStringLiteral("9999-1"), &center_);  // unknown to the catalog
+  center_.post(NotificationNames::navigateToSet, {{NotificationKeys::setNum, 6002}});  // ill-typed
+  EXPECT_EQ(model->selectedBrickSet(), before);
+  EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogAll));
+}
+
+TEST_F(ContentViewModelTest, NavigateToPartSwitchesToThePartsCatalogAndSelectsTheFirstMatch) {
+  auto model = makeModel();
+  model->restoreSelection();
+  postNavigateToPart(QStringLiteral("3001"), &center_);
+  EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogParts));
+  EXPECT_EQ(model->partsBrowserVM()->searchText(), QStringLiteral("3001"));
+  ASSERT_TRUE(model->selectedCatalogPart());
+  EXPECT_EQ(model->selectedCatalogPart()->partNum, QStringLiteral("3001"));
+  QTRY_VERIFY(!model->partsBrowserVM()->isLoading() && !model->partsBrowserVM()->catalogResults().isEmpty());
+
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
+  postNavigateToPart(QStringLiteral("nothing-like-it"), &center_);
+  EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogParts));
+  EXPECT_EQ(model->partsBrowserVM()->searchText(), QStringLiteral("nothing-like-it"));
+  EXPECT_FALSE(model->selectedCatalogPart());
+}
+
+TEST_F(ContentViewModelTest, NavigateToMinifigAndNewSmartCollections) {
+  auto model = makeModel();
+  model->restoreSelection();
+  model->setSelectedCatalogPart(catalog_->browseParts(QStringLiteral("3001"), std::nullopt, {}, 1).first());
+  postNavigateToMinifig(*catalog_->minifig(QStringLiteral("fig-000002")), &center_);
+  ASSERT_TRUE(model->selectedMinifig());
+  EXPECT_EQ(model->selectedMinifig()->figNum, QStringLiteral("fig-000002"));
+  EXPECT_FALSE(model->selectedCatalogPart());
+
+  const QUuid id = QUuid::createUuid();
+  center_.post(NotificationNames::smartCollectionDidCreate, {{NotificationKeys::id, id}});  // no name
+  EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogAll));
+  center_.post(NotificationNames::smartCollectionDidCreate, {{NotificationKeys::id, id}, {NotificationKeys::name, QStringLiteral("New")}});
+  EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem::smartCollection(id, QStringLiteral("New")));
+}
+
+TEST_F(ContentViewModelTest, ARebuiltCatalogReappliesTheSelectionOrMovesAnEmptyCollectionToTheCatalog) {
+  auto model = makeModel();
+  model->restoreSelection();
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::trash));
+  QList<std::optional<SidebarItem>> seen;
+  QObject::connect(model->sidebarVM(), &SidebarViewModel::selectedItemChanged, model.get(),
+          [&] { seen.append(model->sidebarVM()->selectedItem()); });
+  center_.post(CatalogDatabaseService::didUpdateNotification);
+  EXPECT_TRUE(seen.isEmpty());  // deferred to later turns
+  QTRY_COMPARE(seen.size(), 2);
+  EXPECT_EQ(seen[0], std::nullopt);
+  EXPECT_EQ(seen[1], SidebarItem(Kind::catalogAll));
+
+  ownedCopy(QStringLiteral("6000-1"));
+  seen.clear();
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::trash));
+  seen.clear();
+  center_.post(CatalogDatabaseService::didUpdateNotification);
+  QTRY_COMPARE(seen.size(), 2);
+  EXPECT_EQ(seen[1], SidebarItem(Kind::trash));
+}
+
+}  // namespace

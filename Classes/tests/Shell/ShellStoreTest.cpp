@@ -1,0 +1,77 @@
+#include "ViewModels/Shell/ShellStore.h"
+#include "support/CollectionStoreFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+
+namespace {
+
+TEST(ShellStore, AnEmptyCollectionCountsNothing) {
+  test::CollectionStoreFixture store;
+  EXPECT_EQ(ShellStore::sidebarCounts(store.view()), SidebarCounts{});
+  EXPECT_EQ(ShellStore::brickSetCount(store.view()), 0);
+}
+
+TEST(ShellStore, SetCountsAreDistinctSetNumbersOfUntrashedCopies) {
+  test::CollectionStoreFixture store;
+  const ObjectPtr castle = store.catalogSet(QStringLiteral("10305-1"));
+  const ObjectPtr ship = store.catalogSet(QStringLiteral("10294-1"));
+  store.brickSet(castle, false, true);
+  store.brickSet(castle);
+  store.brickSet(ship, true);
+  store.brickSet(nullptr);  // a copy whose catalog set is missing
+  store.wishlistItem(QStringLiteral("75192-1"));
+  store.view().save();
+
+  const SidebarCounts counts = ShellStore::sidebarCounts(store.view());
+  EXPECT_EQ(counts.allSets, 1);
+  EXPECT_EQ(counts.favorites, 1);
+  EXPECT_EQ(counts.trash, 1);
+  EXPECT_EQ(counts.wishlist, 1);
+  EXPECT_EQ(ShellStore::brickSetCount(store.view()), 4);
+  EXPECT_EQ(ShellStore::ownedSetNumbers(store.view()), QSet<QString>{QStringLiteral("10305-1")});
+  EXPECT_EQ(ShellStore::wishlistedSetNumbers(store.view()), QSet<QString>{QStringLiteral("75192-1")});
+  EXPECT_TRUE(ShellStore::untrashedCopy(store.view(), QStringLiteral("10305-1")));
+  EXPECT_FALSE(ShellStore::untrashedCopy(store.view(), QStringLiteral("10294-1")));
+}
+
+TEST(ShellStore, MinifigureCountsFollowTheirRows) {
+  test::CollectionStoreFixture store;
+  const ObjectPtr copy = store.brickSet(store.catalogSet(QStringLiteral("10305-1")));
+  for (int i = 0; i < 3; ++i) store.minifig(QStringLiteral("fig-000001"));
+  store.minifig(QString());                                                    // no figure number
+  store.minifig(QStringLiteral("fig-000002"), false, false, true, QStringLiteral("set"), copy);  // from a set, favourite
+  store.minifig(QStringLiteral("fig-000003"), false, false, false, QStringLiteral("external"));
+  store.minifig(QStringLiteral("fig-000004"), true, true);  // wish-listed and trashed
+  store.view().save();
+
+  const SidebarCounts counts = ShellStore::sidebarCounts(store.view());
+  EXPECT_EQ(counts.allMinifigs, 4);     // 000001, 000002, 000003, and the ones without a number
+  EXPECT_EQ(counts.looseMinifigs, 3);   // 000001, 000003, the one without a number
+  EXPECT_EQ(counts.minifigFavorites, 1);
+  EXPECT_EQ(counts.minifigWishlist, 1);
+}
+
+TEST(ShellStore, SmartCollectionsComeInSidebarOrderWithTheirIcons) {
+  test::CollectionStoreFixture store;
+  store.smartCollection(QStringLiteral("Zeta"), QStringLiteral("allSets"), 1);
+  store.smartCollection(QStringLiteral("Alpha"), QStringLiteral("myCollection"), 1);
+  const ObjectPtr first = store.smartCollection(QStringLiteral("First"), QStringLiteral("unknown"), 0);
+  first->setValue(QStringLiteral("icon"), QStringLiteral("star"));
+  store.smartCollection(QString(), QString(), 2);
+  store.view().save();
+
+  const QList<SidebarSmartCollection> rows = ShellStore::smartCollectionRows(store.view());
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(rows[0].name, QStringLiteral("First"));
+  EXPECT_EQ(rows[0].iconName, QStringLiteral("star"));
+  EXPECT_EQ(rows[1].name, QStringLiteral("Alpha"));
+  EXPECT_EQ(rows[2].name, QStringLiteral("Zeta"));
+  EXPECT_EQ(rows[3].name, QString());
+  EXPECT_FALSE(rows[3].iconName.isEmpty());
+  EXPECT_TRUE(ShellStore::smartCollection(store.view(), rows[2].id));
+  EXPECT_FALSE(ShellStore::smartCollection(store.view(), QUuid::createUuid()));
+}
+
+}  // namespace
