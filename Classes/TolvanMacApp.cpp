@@ -70,7 +70,7 @@ void openSecondaryWindow(WindowManager& windows, const QString& group, const QSt
 
 TolvanMacApp::Services TolvanMacApp::standardServices() {
   return {&UserDefaults::standard(), &CatalogDatabaseService::shared(), &AppUpdateService::shared(), &CommandRouter::shared(),
-          &WindowManager::shared()};
+          &WindowManager::shared(), nullptr, sharedCatalogSource()};
 }
 
 TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
@@ -145,7 +145,8 @@ MainWindow* TolvanMacApp::openMainWindow(const std::optional<QString>& sceneID) 
   SceneStorage storage(scene, *services_.defaults);
   ContentViewModel::Environment environment;
   environment.defaults = services_.defaults;
-  environment.catalog = sharedCatalogSource();
+  environment.viewContext = services_.viewContext;
+  environment.catalog = services_.catalog;
   environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
   auto* model = new ContentViewModel(storage, environment);
   auto* content = new ContentView(model, *services_.catalogService, *services_.defaults);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ViewModels/Shell/CatalogLoad.h"
 #include "ViewModels/Shell/StoredState.h"
 
 #include <QList>
@@ -18,6 +19,7 @@ class CatalogDatabaseService;
 class CheckForUpdatesViewModel;
 class CommandRouter;
 class MainWindow;
+class ManagedObjectContext;
 class UserDefaults;
 class WindowManager;
 
@@ -33,6 +35,9 @@ class TolvanMacApp : public QObject {
     AppUpdateService* updateService = nullptr;
     CommandRouter* router = nullptr;
     WindowManager* windows = nullptr;
+    // The collection store's view context; none while no store is open.
+    ManagedObjectContext* viewContext = nullptr;
+    CatalogSource catalog;
   };
 
   // The application's shared services (the crash reporter and the defaults are set up by start).

@@ -41,7 +41,7 @@ ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, 
     : QObject(parent),
       scene_(std::move(scene)),
       environment_(std::move(environment)),
-      sidebarVM_(new SidebarViewModel(*environment_.defaults, environment_.lookup, this)),
+      sidebarVM_(new SidebarViewModel(*environment_.defaults, environment_.lookup, environment_.catalog, environment_.notifications, this)),
       listVM_(new SetListViewModel(environment_.catalog, *environment_.defaults, this)),
       minifigListVM_(new MinifigListViewModel(environment_.catalog, this)),
       partsBrowserVM_(new PartsBrowserViewModel(environment_.catalog, this)) {

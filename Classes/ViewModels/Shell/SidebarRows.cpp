@@ -82,6 +82,14 @@ QList<SidebarRow> smartCollectionRows(const QList<SidebarSmartCollection>& colle
 
 }  // namespace
 
+bool operator==(const SidebarTheme& a, const SidebarTheme& b) {
+  return a.id == b.id && a.name == b.name && a.children == b.children;
+}
+
+bool operator==(const QList<SidebarTheme>& a, const QList<SidebarTheme>& b) {
+  return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const SidebarTheme& x, const SidebarTheme& y) { return x == y; });
+}
+
 QList<SidebarRow> buildSidebarSections(const SidebarContent& content) {
   const SidebarCounts& counts = content.counts;
   SidebarRow allSets = itemRow(Kind::allSets, iconName(SectionIcon::collectionSets), counts.allSets);

@@ -27,8 +27,9 @@ struct SidebarTheme {
   int id = 0;
   QString name;
   QList<SidebarTheme> children;
-  bool operator==(const SidebarTheme&) const = default;
 };
+bool operator==(const SidebarTheme& a, const SidebarTheme& b);
+bool operator==(const QList<SidebarTheme>& a, const QList<SidebarTheme>& b);
 
 struct SidebarCategory {
   int id = 0;

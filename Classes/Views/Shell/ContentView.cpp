@@ -2,14 +2,20 @@
 
 #include "Localization.h"
 #include "ViewModels/Shell/CommandRouter.h"
+#include "SmartCollections/SmartCollectionCodec.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "ViewModels/Shell/SidebarContentModel.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
 #include "Views/Shell/APIUsageFooter.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/SidebarView.h"
+#include "Views/Shell/SmartCollectionCommands.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -54,6 +60,18 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   find->setShortcutContext(Qt::WindowShortcut);
   connect(find, &QAction::triggered, model_, &ContentViewModel::toggleSearchFocusTrigger);
   addAction(find);
+
+  sidebarContent_ = new SidebarContentModel(model_->sidebarVM(), model_->viewContext(), defaults, this);
+  sidebar_->setContent(sidebarContent_->content());
+  connect(sidebarContent_, &SidebarContentModel::contentChanged, sidebar_, &SidebarView::setContent);
+  smartCommands_ = new SmartCollectionCommands(model_, this, this);
+  connect(sidebar_, &SidebarView::newSmartCollectionRequested, smartCommands_, &SmartCollectionCommands::newCollection);
+  connect(sidebar_, &SidebarView::editSmartCollectionRequested, smartCommands_, &SmartCollectionCommands::edit);
+  connect(sidebar_, &SidebarView::duplicateSmartCollectionRequested, smartCommands_, &SmartCollectionCommands::duplicate);
+  connect(sidebar_, &SidebarView::exportSmartCollectionRequested, smartCommands_, &SmartCollectionCommands::exportOne);
+  connect(sidebar_, &SidebarView::deleteSmartCollectionRequested, smartCommands_, &SmartCollectionCommands::confirmDelete);
+  connect(sidebar_, &SidebarView::smartCollectionsMoved, smartCommands_, &SmartCollectionCommands::move);
+  setAcceptDrops(true);
 
   connect(model_, &ContentViewModel::selectionApplied, this, [this] {
     showContentPlace();
@@ -110,8 +128,37 @@ void ContentView::showDetail() {
 }
 
 void ContentView::publishFocusedValues(CommandRouter& router, QObject* scene) {
-  Q_UNUSED(router);
-  Q_UNUSED(scene);
+  const ShellViews& views = ShellViews::shared();
+  if (views.exportInventory) router.publish(scene, FocusedValueKey::exportInventory, [this] { ShellViews::shared().exportInventory(*this); });
+  if (views.importInventory) {
+    router.publish(scene, FocusedValueKey::importInventory, [this] { ShellViews::shared().importInventory(*this, QString()); });
+  }
+  if (!model_->viewContext()) return;
+  router.publish(scene, FocusedValueKey::importSmartCollection, [this] { smartCommands_->chooseImport(); });
+  router.publish(scene, FocusedValueKey::exportSmartCollection, [this] { smartCommands_->exportAll(); });
+}
+
+void ContentView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void ContentView::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  }
+  event->acceptProposedAction();
+  handleDroppedFiles(paths);
+}
+
+void ContentView::handleDroppedFiles(const QStringList& paths) {
+  for (const QString& path : paths) {
+    if (path.endsWith(QLatin1String(SmartCollectionCodec::fileExtension), Qt::CaseInsensitive)) {
+      smartCommands_->importFile(path);
+    } else if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && ShellViews::shared().importInventory) {
+      ShellViews::shared().importInventory(*this, path);
+    }
+  }
 }
 
 void ContentView::showEvent(QShowEvent* event) {

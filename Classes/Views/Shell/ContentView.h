@@ -16,7 +16,9 @@ class CatalogUpdateStatusBar;
 class CommandRouter;
 class ContentUnavailableView;
 class ContentViewModel;
+class SidebarContentModel;
 class SidebarView;
+class SmartCollectionCommands;
 class UserDefaults;
 
 // The main window's view: the sidebar, content and detail columns side by side, the catalog
@@ -41,6 +43,12 @@ class ContentView : public QWidget {
   QWidget* contentPlaceWidget(ContentPlace place) const { return contentWidgets_.value(place); }
   QWidget* detailPage() const { return detailPage_; }
   ContentUnavailableView* detailPlaceholder() const { return placeholder_; }
+  SmartCollectionCommands* smartCollectionCommands() const { return smartCommands_; }
+  SidebarContentModel* sidebarContent() const { return sidebarContent_; }
+
+  // Files dropped on the window: smart-collection files are previewed for import, comma-separated
+  // files go to the collection import; anything else is ignored.
+  void handleDroppedFiles(const QStringList& paths);
 
   // Offers this window's commands under `scene` (the window) for as long as it exists.
   void publishFocusedValues(CommandRouter& router, QObject* scene);
@@ -49,6 +57,8 @@ class ContentView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void showContentPlace();
@@ -62,6 +72,8 @@ class ContentView : public QWidget {
   QStackedWidget* detailColumn_ = nullptr;
   ContentUnavailableView* placeholder_ = nullptr;
   CatalogUpdateStatusBar* statusBar_ = nullptr;
+  SidebarContentModel* sidebarContent_ = nullptr;
+  SmartCollectionCommands* smartCommands_ = nullptr;
   QHash<ContentPlace, QWidget*> contentWidgets_;
   ContentPlace contentPlace_ = ContentPlace::setList;
   DetailPlace detailPlace_ = DetailPlace::placeholder;

@@ -1,5 +1,7 @@
 #include "Views/Shell/FilePanels.h"
 
+#include "Views/Shell/ShellAlerts.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -33,11 +35,7 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
 }
 
 void showFailure(QWidget* parent, const QString& title, const QString& message) {
-  auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, parent);
-  box->setInformativeText(message);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-  box->open();
+  showInformation(parent, title, message)->setIcon(QMessageBox::Warning);
 }
 
 }  // namespace pellworth

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -30,7 +31,11 @@ struct ShellViews {
 
   // Sheets over a main window.
   std::function<QDialog*(QWidget* parent)> onboardingView;
-  std::function<QDialog*(QWidget* parent)> newSmartCollectionEditor;
+  // The smart-collection editor for a new collection, or for the stored one given.
+  std::function<QDialog*(QWidget* parent, const std::optional<ObjectID>& collection)> smartCollectionEditor;
+  // Collection CSV export and import of a main window (the file to import, or empty to ask).
+  std::function<void(ContentView& window)> exportInventory;
+  std::function<void(ContentView& window, const QString& path)> importInventory;
 
   // The lists of the content column, one per place, made once per window when first shown.
   QHash<ContentPlace, std::function<QWidget*(ContentView& window)>> contentPlaces;

@@ -135,8 +135,27 @@ SidebarView::SidebarView(SidebarViewModel* viewModel, UserDefaults& defaults, AP
 }
 
 void SidebarView::setContent(const SidebarContent& content) {
+  const bool sameRows = content.themes == content_.themes && content.categories == content_.categories &&
+                        content.smartCollections == content_.smartCollections &&
+                        (content.newlyAddedCount > 0) == (content_.newlyAddedCount > 0) && model_->rowCount() > 0;
   content_ = content;
-  rebuild();
+  if (sameRows) {
+    updateBadges(buildSidebarSections(content_));
+  } else {
+    rebuild();
+  }
+}
+
+// Counts change with every save: only the badges are written, the rows stay.
+void SidebarView::updateBadges(const QList<SidebarRow>& rows) {
+  for (const SidebarRow& row : rows) {
+    if (row.item && row.badge) {
+      const QModelIndex index = indexOf(*row.item);
+      const QString badge = (*row.badge != 0 || row.badgeShownAtZero) ? QString::number(*row.badge) : QString();
+      if (index.isValid() && index.data(BadgeRole).toString() != badge) model_->setData(index, badge, BadgeRole);
+    }
+    updateBadges(row.children);
+  }
 }
 
 QStandardItem* SidebarView::makeItem(const SidebarRow& row) const {

@@ -51,6 +51,7 @@ class SidebarView : public QWidget {
 
  private:
   void rebuild();
+  void updateBadges(const QList<SidebarRow>& rows);
   QStandardItem* makeItem(const SidebarRow& row) const;
   void applyExpansion(const QModelIndex& parent);
   void selectFromModel();

@@ -26,8 +26,11 @@ struct ShellFixture {
   std::unique_ptr<CommandRouter> router = std::make_unique<CommandRouter>();
   std::unique_ptr<WindowManager> windows = std::make_unique<WindowManager>();
 
+  ManagedObjectContext* viewContext = nullptr;
+  CatalogSource catalog = [] { return std::shared_ptr<RebrickableCatalog>(); };
+
   TolvanMacApp::Services services() {
-    return {defaults.get(), catalogService.get(), updateService.get(), router.get(), windows.get()};
+    return {defaults.get(), catalogService.get(), updateService.get(), router.get(), windows.get(), viewContext, catalog};
   }
   ~ShellFixture() {
     // Deleting a window deletes the windows it owns: hold them weakly.

@@ -1,0 +1,85 @@
+#include "ViewModels/Shell/SmartCollectionActions.h"
+
+#include "Localization.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "ViewModels/Shell/ShellStore.h"
+#include "ViewModels/Shell/SidebarViewModel.h"
+#include "ViewModels/Shell/SmartCollectionOrdering.h"
+
+#include <QDateTime>
+
+namespace pellworth::SmartCollectionActions {
+
+namespace {
+
+const QString sortOrderKey = QStringLiteral("sortOrder");
+
+std::optional<QString> save(ManagedObjectContext& context) {
+  try {
+    context.save();
+    return std::nullopt;
+  } catch (const ObjectStoreError& error) {
+    return QString::fromUtf8(error.what());
+  }
+}
+
+QString tooManyCollections() {
+  return localizedFormat(QStringLiteral("smartCollection.codec.tooManyCollections %lld"), {qint64(SmartCollectionOrdering::maximumSortOrder)});
+}
+
+}  // namespace
+
+std::optional<QString> duplicate(ManagedObjectContext& context, const QUuid& id) {
+  const QList<ObjectPtr> collections = ShellStore::smartCollectionsInOrder(context);
+  const auto original = std::find_if(collections.cbegin(), collections.cend(),
+                                     [&](const ObjectPtr& record) { return record->value(QStringLiteral("id")).toUuid() == id; });
+  if (original == collections.cend()) return std::nullopt;
+  QList<int> orders;
+  for (const ObjectPtr& record : collections) orders.append(record->value(sortOrderKey).toInt());
+  const auto plan = SmartCollectionOrdering::planDuplicate(orders, int(original - collections.cbegin()));
+  if (!plan) return tooManyCollections();
+
+  try {
+    for (int row = 0; row < collections.size(); ++row) {
+      if (orders[row] != plan->orders[row]) collections[row]->setValue(sortOrderKey, plan->orders[row]);
+    }
+    const ManagedObject& source = **original;
+    const ObjectPtr copy = context.insertNewObject(QStringLiteral("SmartCollection"));
+    copy->setValue(QStringLiteral("id"), QUuid::createUuid());
+    copy->setValue(QStringLiteral("name"), localizedFormat(QStringLiteral("sidebar.smartCollection.copyName %@"),
+                                                           {ShellStore::text(source, QStringLiteral("name")).value_or(QString())}));
+    for (const char* key : {"domain", "conditionsJSON", "matchAll", "icon", "displayMode", "sortColumn", "sortAscending"}) {
+      copy->setValue(QLatin1String(key), source.value(QLatin1String(key)));
+    }
+    copy->setValue(sortOrderKey, plan->copyOrder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    copy->setValue(QStringLiteral("dateCreated"), now);
+    copy->setValue(QStringLiteral("dateModified"), now);
+  } catch (const ObjectStoreError& error) {
+    return QString::fromUtf8(error.what());
+  }
+  return save(context);
+}
+
+std::optional<QString> move(ManagedObjectContext& context, const QSet<int>& sources, int destination) {
+  const QList<ObjectPtr> reordered = SmartCollectionOrdering::move(ShellStore::smartCollectionsInOrder(context), sources, destination);
+  if (!SmartCollectionOrdering::fitsPositions(reordered.size())) return tooManyCollections();
+  for (int position = 0; position < reordered.size(); ++position) {
+    if (reordered[position]->value(sortOrderKey).toInt() != position) reordered[position]->setValue(sortOrderKey, position);
+  }
+  return save(context);
+}
+
+std::optional<QString> remove(ManagedObjectContext& context, const QUuid& id, SidebarViewModel* sidebar) {
+  const ObjectPtr record = ShellStore::smartCollection(context, id);
+  if (!record) return std::nullopt;
+  const auto& selected = sidebar ? sidebar->selectedItem() : std::nullopt;
+  if (selected && selected->is(SidebarItem::Kind::smartCollection) && selected->smartCollectionID() == id) {
+    sidebar->setSelectedItem(SidebarItem(SidebarItem::Kind::allSets));
+  }
+  context.deleteObject(record.get());
+  return save(context);
+}
+
+}  // namespace pellworth::SmartCollectionActions

@@ -1,0 +1,104 @@
+#include "ViewModels/Shell/SmartCollectionFiles.h"
+
+#include "Localization.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "SmartCollections/FilterCondition.h"
+#include "ViewModels/Shell/ShellStore.h"
+#include "Views/Shell/FilePanels.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QUuid>
+
+namespace pellworth::SmartCollectionFiles {
+
+namespace Codec = SmartCollectionCodec;
+
+SmartCollectionCodec::CollectionTransfer transferFrom(const ManagedObject& collection) {
+  Codec::CollectionTransfer transfer;
+  transfer.name = ShellStore::text(collection, QStringLiteral("name")).value_or(QString());
+  transfer.domain = ShellStore::text(collection, QStringLiteral("domain")).value_or(QStringLiteral("myCollection"));
+  transfer.icon = ShellStore::iconName(collection);
+  transfer.matchAll = collection.value(QStringLiteral("matchAll")).toBool();
+  transfer.conditions =
+      FilterCondition::decodeStoredList(ShellStore::text(collection, QStringLiteral("conditionsJSON"))).value_or(QList<FilterCondition>{});
+  transfer.displayMode = ShellStore::text(collection, QStringLiteral("displayMode")).value_or(QStringLiteral("list"));
+  transfer.sortColumn = ShellStore::text(collection, QStringLiteral("sortColumn")).value_or(QStringLiteral("name"));
+  transfer.sortAscending = collection.value(QStringLiteral("sortAscending")).toBool();
+  return transfer;
+}
+
+std::optional<QString> exportToFile(const QList<ObjectPtr>& collections, const QString& path) {
+  QList<Codec::CollectionTransfer> transfers;
+  for (const ObjectPtr& collection : collections) transfers.append(transferFrom(*collection));
+  return writeFileAtomically(path, Codec::encode(transfers, true));
+}
+
+std::variant<ImportPreview, QString> prepareImport(ManagedObjectContext& context, const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return file.errorString();
+
+  Codec::CodecError error = Codec::CodecError::invalidFormat();
+  const auto decoded = Codec::decode(bytes, &error);
+  if (!decoded) return error.errorDescription();
+
+  QList<Codec::StoredCollection> stored;
+  for (const ObjectPtr& collection : ShellStore::smartCollectionsInOrder(context)) {
+    stored.append({ShellStore::text(*collection, QStringLiteral("domain")), ShellStore::text(*collection, QStringLiteral("conditionsJSON"))});
+  }
+  const auto plan = Codec::planImport(*decoded, stored, &error);
+  if (!plan) return error.errorDescription();
+  return ImportPreview{plan->collections, plan->sortOrders, plan->collections.size(), plan->duplicateCount, plan->storedCount};
+}
+
+std::optional<QString> commitImport(ManagedObjectContext& context, const ImportPreview& preview) {
+  try {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (qsizetype i = 0; i < preview.transfers.size(); ++i) {
+      const Codec::CollectionTransfer& transfer = preview.transfers[i];
+      const ObjectPtr record = context.insertNewObject(QStringLiteral("SmartCollection"));
+      record->setValue(QStringLiteral("id"), QUuid::createUuid());
+      record->setValue(QStringLiteral("name"), transfer.name);
+      record->setValue(QStringLiteral("icon"), transfer.icon);
+      record->setValue(QStringLiteral("domain"), transfer.domain);
+      record->setValue(QStringLiteral("conditionsJSON"), QString::fromUtf8(FilterCondition::encodeList(transfer.conditions)));
+      record->setValue(QStringLiteral("matchAll"), transfer.matchAll);
+      record->setValue(QStringLiteral("displayMode"), transfer.displayMode);
+      record->setValue(QStringLiteral("sortColumn"), transfer.sortColumn);
+      record->setValue(QStringLiteral("sortAscending"), transfer.sortAscending);
+      record->setValue(QStringLiteral("sortOrder"), int(preview.sortOrders.value(i)));
+      record->setValue(QStringLiteral("dateCreated"), now);
+      record->setValue(QStringLiteral("dateModified"), now);
+    }
+    context.save();
+    return std::nullopt;
+  } catch (const ObjectStoreError& error) {
+    // Nothing half-imported stays behind to be saved with some later change.
+    context.rollback();
+    return QString::fromUtf8(error.what());
+  }
+}
+
+QString previewText(qint64 toImport, qint64 duplicates) {
+  QStringList lines;
+  if (toImport >= 1) lines.append(localizedFormat(QStringLiteral("smartCollection.import.preview.willImport %lld"), {toImport}));
+  if (duplicates >= 1) lines.append(localizedFormat(QStringLiteral("smartCollection.import.preview.alreadyExist %lld"), {duplicates}));
+  return lines.isEmpty() ? localized(QStringLiteral("import.result.noChanges")) : lines.join(QLatin1Char('\n'));
+}
+
+QString resultText(qint64 imported, qint64 skipped) {
+  QStringList pieces;
+  if (imported >= 1) pieces.append(localizedFormat(QStringLiteral("smartCollection.import.imported %lld"), {imported}));
+  if (skipped >= 1) pieces.append(localizedFormat(QStringLiteral("smartCollection.import.skipped %lld"), {skipped}));
+  return pieces.isEmpty() ? localized(QStringLiteral("import.result.noChanges")) : pieces.join(QStringLiteral(", "));
+}
+
+QString fileFilter() {
+  return localized(QStringLiteral("smartCollection.fileType")) + QStringLiteral(" (*") + QLatin1String(Codec::fileExtension) +
+         QLatin1Char(')');
+}
+
+}  // namespace pellworth::SmartCollectionFiles

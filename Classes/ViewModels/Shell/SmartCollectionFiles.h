@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ObjectStore/ManagedObject.h"
+#include "SmartCollections/SmartCollectionCodec.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace pellworth {
+
+class ManagedObjectContext;
+
+// Smart-collection files from the main window: the export of stored collections and the two
+// steps of an import, a preview that tells new collections from ones already stored, and the
+// insertion of the new ones after the stored ones.
+namespace SmartCollectionFiles {
+
+struct ImportPreview {
+  QList<SmartCollectionCodec::CollectionTransfer> transfers;  // to import, in file order
+  QList<qint16> sortOrders;                                   // one per transfer
+  qint64 toImport = 0;
+  qint64 duplicates = 0;
+  qint64 existingCount = 0;
+};
+
+// The collection as a file carries it.
+SmartCollectionCodec::CollectionTransfer transferFrom(const ManagedObject& collection);
+// Encodes the collections (in the given order) and writes them to `path` in one step; the reason
+// when it fails.
+std::optional<QString> exportToFile(const QList<ObjectPtr>& collections, const QString& path);
+
+// Reads, decodes and compares a file with the stored collections; the reason (for the user) when
+// the file cannot be read or is no smart-collection file, or when the import would pass the limit
+// of collections.
+std::variant<ImportPreview, QString> prepareImport(ManagedObjectContext& context, const QString& path);
+// Inserts the previewed collections and saves; the reason when saving fails (nothing is kept).
+std::optional<QString> commitImport(ManagedObjectContext& context, const ImportPreview& preview);
+
+QString previewText(qint64 toImport, qint64 duplicates);
+QString resultText(qint64 imported, qint64 skipped);
+
+// The file name filter of open and save panels.
+QString fileFilter();
+
+}  // namespace SmartCollectionFiles
+}  // namespace pellworth

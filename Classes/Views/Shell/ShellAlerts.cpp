@@ -1,0 +1,41 @@
+#include "Views/Shell/ShellAlerts.h"
+
+#include "Localization.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace pellworth {
+
+namespace {
+QMessageBox* makeAlert(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& message) {
+  auto* box = new QMessageBox(icon, title, title, QMessageBox::NoButton, parent);
+  box->setInformativeText(message);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  return box;
+}
+}  // namespace
+
+QMessageBox* showInformation(QWidget* parent, const QString& title, const QString& message) {
+  QMessageBox* box = makeAlert(parent, QMessageBox::Information, title, message);
+  box->addButton(localized(QStringLiteral("general.ok")), QMessageBox::AcceptRole);
+  box->open();
+  return box;
+}
+
+QMessageBox* showConfirmation(QWidget* parent, const QString& title, const QString& message, const QString& confirmText,
+                              bool destructive, std::function<void()> onConfirm) {
+  QMessageBox* box = makeAlert(parent, destructive ? QMessageBox::Warning : QMessageBox::Question, title, message);
+  QPushButton* confirm = box->addButton(confirmText, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+  QPushButton* cancel = box->addButton(localized(QStringLiteral("general.cancel")), QMessageBox::RejectRole);
+  box->setDefaultButton(destructive ? cancel : confirm);
+  box->setEscapeButton(cancel);
+  QObject::connect(box, &QMessageBox::buttonClicked, box, [confirm, onConfirm = std::move(onConfirm)](QAbstractButton* clicked) {
+    if (clicked == confirm) onConfirm();
+  });
+  box->open();
+  return box;
+}
+
+}  // namespace pellworth

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+namespace pellworth {
+
+// Window-modal alerts that do not block the caller; each returns the alert (it deletes itself when
+// closed). Buttons use "general.ok" and "general.cancel".
+QMessageBox* showInformation(QWidget* parent, const QString& title, const QString& message);
+// `onConfirm` runs when the confirming button is chosen; any other way of closing cancels.
+QMessageBox* showConfirmation(QWidget* parent, const QString& title, const QString& message, const QString& confirmText,
+                              bool destructive, std::function<void()> onConfirm);
+
+}  // namespace pellworth

@@ -1,0 +1,104 @@
+#include "Localization.h"
+#include "SmartCollections/FilterCondition.h"
+#include "ViewModels/Shell/ShellStore.h"
+#include "ViewModels/Shell/SmartCollectionFiles.h"
+#include "support/CollectionStoreFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+namespace Files = SmartCollectionFiles;
+namespace Codec = SmartCollectionCodec;
+
+namespace {
+
+Codec::CollectionTransfer transfer(const QString& name, const QString& domain, const QList<FilterCondition>& rules) {
+  return {name, domain, QStringLiteral("folder"), true, rules, QStringLiteral("list"), QStringLiteral("name"), true};
+}
+
+class SmartCollectionFilesTest : public testing::Test {
+ protected:
+  QString writeFile(const QList<Codec::CollectionTransfer>& transfers) { return writeBytes(Codec::encode(transfers, false)); }
+  QString writeBytes(const QByteArray& bytes) {
+    const QString path = dir_.filePath(QStringLiteral("file%1.tolvancollection").arg(++files_));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+  void storeCollection(const QString& name, const QString& domain, const QList<FilterCondition>& rules, int order) {
+    store_.smartCollection(name, domain, order, QString::fromUtf8(FilterCondition::encodeList(rules)));
+    store_.view().save();
+  }
+
+  QTemporaryDir dir_;
+  int files_ = 0;
+  test::CollectionStoreFixture store_;
+  const QList<FilterCondition> oldSets_{FilterCondition::year(FilterOperator::lessThan, 2000)};
+  const QList<FilterCondition> bigSets_{FilterCondition::pieceCount(FilterOperator::greaterThan, 1000)};
+};
+
+TEST_F(SmartCollectionFilesTest, APreviewTellsNewCollectionsFromStoredOnesAndTheImportFollowsThem) {
+  storeCollection(QStringLiteral("Vintage"), QStringLiteral("allSets"), oldSets_, 0);
+  storeCollection(QStringLiteral("No domain"), QString(), bigSets_, 1);
+  // Same domain and rules as a stored one under another name: a duplicate. The other two are new,
+  // also the one whose rules match the stored collection that has no domain.
+  auto duplicate = transfer(QStringLiteral("Old sets"), QStringLiteral("allSets"), oldSets_);
+  duplicate.icon = QStringLiteral("star");
+  duplicate.displayMode = QStringLiteral("grid");
+  const QString path = writeFile({duplicate, transfer(QStringLiteral("Big"), QStringLiteral("myCollection"), bigSets_),
+                                  transfer(QStringLiteral("Big"), QStringLiteral("myCollection"), bigSets_)});
+
+  const auto prepared = Files::prepareImport(store_.view(), path);
+  ASSERT_TRUE(std::holds_alternative<Files::ImportPreview>(prepared)) << std::get<QString>(prepared).toStdString();
+  const auto& preview = std::get<Files::ImportPreview>(prepared);
+  EXPECT_EQ(preview.toImport, 2);
+  EXPECT_EQ(preview.duplicates, 1);
+  EXPECT_EQ(preview.existingCount, 2);
+  EXPECT_EQ(Files::previewText(preview.toImport, preview.duplicates).count(QLatin1Char('\n')), 1);
+
+  EXPECT_FALSE(Files::commitImport(store_.view(), preview));
+  const QList<ObjectPtr> stored = ShellStore::smartCollectionsInOrder(store_.view());
+  ASSERT_EQ(stored.size(), 4);
+  EXPECT_EQ(stored[2]->value(QStringLiteral("sortOrder")).toInt(), 2);
+  EXPECT_EQ(stored[3]->value(QStringLiteral("sortOrder")).toInt(), 3);
+  EXPECT_EQ(Files::transferFrom(*stored[3]).conditions.size(), 1);
+  EXPECT_EQ(Files::resultText(2, 1), localizedFormat(QStringLiteral("smartCollection.import.imported %lld"), {2}) + QStringLiteral(", ") +
+                                         localizedFormat(QStringLiteral("smartCollection.import.skipped %lld"), {1}));
+  EXPECT_EQ(Files::resultText(0, 0), localized(QStringLiteral("import.result.noChanges")));
+  EXPECT_EQ(Files::previewText(0, 0), localized(QStringLiteral("import.result.noChanges")));
+}
+
+TEST_F(SmartCollectionFilesTest, FilesThatCannotBeImportedSayWhy) {
+  QByteArray newer = Codec::encode({transfer(QStringLiteral("x"), QStringLiteral("allSets"), {})}, false);
+  newer.replace("\"version\":1", "\"version\":7");
+  for (const QString& path : {dir_.filePath(QStringLiteral("missing.tolvancollection")), writeBytes("not json at all"), writeBytes(newer)}) {
+    const auto prepared = Files::prepareImport(store_.view(), path);
+    ASSERT_TRUE(std::holds_alternative<QString>(prepared)) << path.toStdString();
+    EXPECT_FALSE(std::get<QString>(prepared).isEmpty());
+  }
+}
+
+TEST_F(SmartCollectionFilesTest, ExportedCollectionsComeBackIntoAnotherStore) {
+  storeCollection(QStringLiteral("Vintage"), QStringLiteral("allSets"), oldSets_, 0);
+  storeCollection(QStringLiteral("Big"), QStringLiteral("myCollection"), bigSets_, 1);
+  const QString path = dir_.filePath(QStringLiteral("export.tolvancollection"));
+  EXPECT_FALSE(Files::exportToFile(ShellStore::smartCollectionsInOrder(store_.view()), path));
+
+  test::CollectionStoreFixture other;
+  const auto prepared = Files::prepareImport(other.view(), path);
+  ASSERT_TRUE(std::holds_alternative<Files::ImportPreview>(prepared));
+  EXPECT_EQ(std::get<Files::ImportPreview>(prepared).toImport, 2);
+  EXPECT_EQ(std::get<Files::ImportPreview>(prepared).transfers[0].name, QStringLiteral("Vintage"));
+
+  // A write that fails reports it.
+  const auto failed = Files::exportToFile(ShellStore::smartCollectionsInOrder(store_.view()),
+                                          dir_.filePath(QStringLiteral("no/such/folder/x.tolvancollection")));
+  ASSERT_TRUE(failed);
+  EXPECT_FALSE(failed->isEmpty());
+}
+
+}  // namespace
