@@ -9,6 +9,7 @@
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
 #include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/CommandBinding.h"
 #include "Views/Shell/ContentView.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -69,8 +71,14 @@ void openSecondaryWindow(WindowManager& windows, const QString& group, const QSt
 }  // namespace
 
 TolvanMacApp::Services TolvanMacApp::standardServices() {
-  return {&UserDefaults::standard(), &CatalogDatabaseService::shared(), &AppUpdateService::shared(), &CommandRouter::shared(),
-          &WindowManager::shared(), nullptr, sharedCatalogSource()};
+  Services services;
+  services.defaults = &UserDefaults::standard();
+  services.catalogService = &CatalogDatabaseService::shared();
+  services.updateService = &AppUpdateService::shared();
+  services.router = &CommandRouter::shared();
+  services.windows = &WindowManager::shared();
+  services.catalog = sharedCatalogSource();
+  return services;
 }
 
 TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
@@ -84,7 +92,11 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
 
   updates_ = new CheckForUpdatesViewModel(services_.updateService->updaterController(), this);
   commands_ = new AppCommands(*services_.router, updates_, this);
+  flags_ = new AppFlags(this);
+  launchChecks_ = std::make_unique<LaunchChecks>(*flags_, *services_.catalogService, *services_.defaults, services_.catalog,
+                                                 services_.launchHooks);
   connectCommands();
+  connectSheets();
   followActiveWindow(*services_.router);
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     quitting_ = true;
@@ -116,6 +128,8 @@ void TolvanMacApp::connectCommands() {
                         ShellViews::shared().identifyPieceWindow);
   });
   connect(commands_->helpDocs, &QAction::triggered, this, [] { QDesktopServices::openUrl(helpPage); });
+  connect(commands_->welcome, &QAction::triggered, this, [this] { flags_->setShowOnboarding(true); });
+  connect(commands_->newSmartCollection, &QAction::triggered, this, [this] { flags_->setShowNewSmartCollection(true); });
   connect(commands_->about, &QAction::triggered, this, [this] {
     QMessageBox box(frontmostMainWindow());
     box.setWindowTitle(localized(QStringLiteral("menu.help.about")));
@@ -123,6 +137,51 @@ void TolvanMacApp::connectCommands() {
     box.setText(localizedFormat(QStringLiteral("about.version %@"), {QCoreApplication::applicationVersion()}));
     box.exec();
   });
+}
+
+// Each raised flag becomes a sheet over the frontmost main window; closing the sheet lowers it.
+void TolvanMacApp::connectSheets() {
+  connect(flags_, &AppFlags::showCatalogSetupChanged, this, [this](bool show) {
+    MainWindow* window = frontmostMainWindow();
+    if (!show || window == nullptr) return;
+    auto* sheet = new CatalogSetupView(*services_.catalogService, window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] { flags_->setShowCatalogSetup(false); });
+    sheet->open();
+  });
+  connect(flags_, &AppFlags::showOnboardingChanged, this, [this](bool show) {
+    if (!show) return;
+    const auto& onboarding = ShellViews::shared().onboardingView;
+    QDialog* sheet = onboarding && frontmostMainWindow() ? onboarding(frontmostMainWindow()) : nullptr;
+    if (sheet == nullptr) {
+      flags_->setShowOnboarding(false);
+      launchChecks_->presentCatalogSetupIfNeeded();
+      return;
+    }
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] {
+      flags_->setShowOnboarding(false);
+      launchChecks_->presentCatalogSetupIfNeeded();
+    });
+    sheet->open();
+  });
+  connect(flags_, &AppFlags::showNewSmartCollectionChanged, this, [this](bool show) {
+    if (!show) return;
+    const auto& editor = ShellViews::shared().smartCollectionEditor;
+    QDialog* sheet = editor && frontmostMainWindow() ? editor(frontmostMainWindow(), std::nullopt) : nullptr;
+    if (sheet == nullptr) {
+      flags_->setShowNewSmartCollection(false);
+      return;
+    }
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] { flags_->setShowNewSmartCollection(false); });
+    sheet->open();
+  });
+}
+
+void TolvanMacApp::mainWindowShown(MainWindow*) {
+  launchChecks_->handleMainWindowAppear();
+  launchChecks_->runLaunchTasks();
 }
 
 void TolvanMacApp::start() {
@@ -154,6 +213,7 @@ MainWindow* TolvanMacApp::openMainWindow(const std::optional<QString>& sceneID) 
   window->setAttribute(Qt::WA_DeleteOnClose);
   content->publishFocusedValues(*services_.router, window);
   connect(window, &MainWindow::closed, this, &TolvanMacApp::mainWindowClosed);
+  connect(window, &MainWindow::firstShown, this, &TolvanMacApp::mainWindowShown, Qt::QueuedConnection);
   mainWindows_.append(window);
   window->show();
   WindowManager::raise(window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewModels/Shell/CatalogLoad.h"
+#include "ViewModels/Shell/LaunchChecks.h"
 #include "ViewModels/Shell/StoredState.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace pellworth {
@@ -38,6 +40,7 @@ class TolvanMacApp : public QObject {
     // The collection store's view context; none while no store is open.
     ManagedObjectContext* viewContext = nullptr;
     CatalogSource catalog;
+    LaunchChecks::Hooks launchHooks;
   };
 
   // The application's shared services (the crash reporter and the defaults are set up by start).
@@ -66,10 +69,14 @@ class TolvanMacApp : public QObject {
   MainWindow* frontmostMainWindow() const;
 
   AppCommands* commands() const { return commands_; }
+  AppFlags* flags() const { return flags_; }
+  LaunchChecks& launchChecks() { return *launchChecks_; }
   const Services& services() const { return services_; }
 
  private:
   void connectCommands();
+  void connectSheets();
+  void mainWindowShown(MainWindow* window);
   void mainWindowClosed(MainWindow* window);
   void storeAllWindows();
 
@@ -77,6 +84,8 @@ class TolvanMacApp : public QObject {
   SceneRegistry scenes_;
   CheckForUpdatesViewModel* updates_ = nullptr;
   AppCommands* commands_ = nullptr;
+  AppFlags* flags_ = nullptr;
+  std::unique_ptr<LaunchChecks> launchChecks_;
   QList<QPointer<MainWindow>> mainWindows_;
   bool quitting_ = false;
 };

@@ -27,6 +27,13 @@ void MainWindow::storeGeometry() {
   content_->storeLayout();
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  emit firstShown(this);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   storeGeometry();
   QMainWindow::closeEvent(event);

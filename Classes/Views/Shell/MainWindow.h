@@ -27,13 +27,17 @@ class MainWindow : public QMainWindow {
 
  signals:
   void closed(pellworth::MainWindow* window);
+  // The window was shown for the first time.
+  void firstShown(pellworth::MainWindow* window);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   SceneStorage scene_;
   ContentView* content_;
+  bool shown_ = false;
 };
 
 }  // namespace pellworth

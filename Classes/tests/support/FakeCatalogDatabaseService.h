@@ -2,6 +2,8 @@
 
 #include "Services/CatalogDatabaseService.h"
 
+#include <functional>
+
 namespace pellworth::test {
 
 // A catalog service whose state the test drives; builds only count their starts.
@@ -12,12 +14,27 @@ class FakeCatalogDatabaseService : public CatalogDatabaseService {
 
   int buildsStarted = 0;
   bool enterWorkingOnBuild = true;
+  int updateChecks = 0;
+  int prunes = 0;
+  bool updateAvailable = false;
+  // Replaces the build (tests that need a catalog to appear).
+  std::function<void(FakeCatalogDatabaseService&)> build;
+
+  void checkForUpdates(std::function<void(bool)> completion) override {
+    ++updateChecks;
+    if (completion) completion(updateAvailable);
+  }
+  void pruneNewlyAddedSets() override { ++prunes; }
 
  protected:
   void runBuild(const std::shared_ptr<CatalogBuildTask>& task) override {
     ++buildsStarted;
     task->markFinished();
-    if (enterWorkingOnBuild) setState(State::working(QStringLiteral("Checking for updates..."), 0.0));
+    if (build) {
+      build(*this);
+    } else if (enterWorkingOnBuild) {
+      setState(State::working(QStringLiteral("Checking for updates..."), 0.0));
+    }
   }
 };
 

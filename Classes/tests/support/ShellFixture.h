@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogFixture.h"
 #include "HttpTransport.h"
 #include "Services/AppUpdateService.h"
 #include "TolvanMacApp.h"
@@ -27,10 +28,23 @@ struct ShellFixture {
   std::unique_ptr<WindowManager> windows = std::make_unique<WindowManager>();
 
   ManagedObjectContext* viewContext = nullptr;
-  CatalogSource catalog = [] { return std::shared_ptr<RebrickableCatalog>(); };
+  // A returning user with a catalog, unless a test says otherwise.
+  CatalogFixture catalogFile;
+  std::shared_ptr<RebrickableCatalog> openCatalog = catalogFile.open();
+  CatalogSource catalog = [this] { return openCatalog; };
+
+  ShellFixture() { defaults->set(QStringLiteral("hasSeenOnboarding"), true); }
 
   TolvanMacApp::Services services() {
-    return {defaults.get(), catalogService.get(), updateService.get(), router.get(), windows.get(), viewContext, catalog};
+    TolvanMacApp::Services services;
+    services.defaults = defaults.get();
+    services.catalogService = catalogService.get();
+    services.updateService = updateService.get();
+    services.router = router.get();
+    services.windows = windows.get();
+    services.viewContext = viewContext;
+    services.catalog = catalog;
+    return services;
   }
   ~ShellFixture() {
     // Deleting a window deletes the windows it owns: hold them weakly.
