@@ -2,6 +2,7 @@
 
 #include "Diagnostics/CrashReporter.h"
 #include "Localization.h"
+#include "Model/PersistenceController.h"
 #include "Services/AppUpdateService.h"
 #include "Services/CatalogDatabaseService.h"
 #include "UserDefaults.h"
@@ -77,6 +78,7 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
   services.updateService = &AppUpdateService::shared();
   services.router = &CommandRouter::shared();
   services.windows = &WindowManager::shared();
+  services.viewContext = &PersistenceController::shared().viewContext();
   services.catalog = sharedCatalogSource();
   return services;
 }

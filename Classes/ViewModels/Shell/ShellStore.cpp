@@ -2,7 +2,7 @@
 
 #include "AppLogger.h"
 #include "ObjectStore/ObjectStoreError.h"
-#include "SmartCollections/FilterDomainRegistry.h"
+#include "Model/SmartCollection.h"
 
 namespace pellworth::ShellStore {
 
@@ -83,12 +83,7 @@ QList<ObjectPtr> smartCollectionsInOrder(ManagedObjectContext& context) {
   });
 }
 
-QString iconName(const ManagedObject& collection) {
-  if (const auto icon = text(collection, QStringLiteral("icon")); icon && !icon->isEmpty()) return *icon;
-  const QString domainID = text(collection, QStringLiteral("domain")).value_or(QStringLiteral("myCollection"));
-  if (const FilterDomain* domain = FilterDomainRegistry::domain(domainID)) return domain->icon();
-  return QStringLiteral("folder.badge.gearshape");
-}
+QString iconName(const ManagedObject& collection) { return static_cast<const SmartCollection&>(collection).iconName(); }
 
 QList<SidebarSmartCollection> smartCollectionRows(ManagedObjectContext& context) {
   QList<SidebarSmartCollection> rows;

@@ -2,6 +2,7 @@
 
 #include "Localization.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "Model/SmartCollection.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "SmartCollections/FilterCondition.h"
 #include "ViewModels/Shell/ShellStore.h"
@@ -21,8 +22,7 @@ SmartCollectionCodec::CollectionTransfer transferFrom(const ManagedObject& colle
   transfer.domain = ShellStore::text(collection, QStringLiteral("domain")).value_or(QStringLiteral("myCollection"));
   transfer.icon = ShellStore::iconName(collection);
   transfer.matchAll = collection.value(QStringLiteral("matchAll")).toBool();
-  transfer.conditions =
-      FilterCondition::decodeStoredList(ShellStore::text(collection, QStringLiteral("conditionsJSON"))).value_or(QList<FilterCondition>{});
+  transfer.conditions = static_cast<const SmartCollection&>(collection).conditions();
   transfer.displayMode = ShellStore::text(collection, QStringLiteral("displayMode")).value_or(QStringLiteral("list"));
   transfer.sortColumn = ShellStore::text(collection, QStringLiteral("sortColumn")).value_or(QStringLiteral("name"));
   transfer.sortAscending = collection.value(QStringLiteral("sortAscending")).toBool();
@@ -56,22 +56,8 @@ std::variant<ImportPreview, QString> prepareImport(ManagedObjectContext& context
 
 std::optional<QString> commitImport(ManagedObjectContext& context, const ImportPreview& preview) {
   try {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (qsizetype i = 0; i < preview.transfers.size(); ++i) {
-      const Codec::CollectionTransfer& transfer = preview.transfers[i];
-      const ObjectPtr record = context.insertNewObject(QStringLiteral("SmartCollection"));
-      record->setValue(QStringLiteral("id"), QUuid::createUuid());
-      record->setValue(QStringLiteral("name"), transfer.name);
-      record->setValue(QStringLiteral("icon"), transfer.icon);
-      record->setValue(QStringLiteral("domain"), transfer.domain);
-      record->setValue(QStringLiteral("conditionsJSON"), QString::fromUtf8(FilterCondition::encodeList(transfer.conditions)));
-      record->setValue(QStringLiteral("matchAll"), transfer.matchAll);
-      record->setValue(QStringLiteral("displayMode"), transfer.displayMode);
-      record->setValue(QStringLiteral("sortColumn"), transfer.sortColumn);
-      record->setValue(QStringLiteral("sortAscending"), transfer.sortAscending);
-      record->setValue(QStringLiteral("sortOrder"), int(preview.sortOrders.value(i)));
-      record->setValue(QStringLiteral("dateCreated"), now);
-      record->setValue(QStringLiteral("dateModified"), now);
+      SmartCollection::makeFromTransfer(preview.transfers[i], context, preview.sortOrders.value(i));
     }
     context.save();
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/CollectionModel.h"
 #include "ObjectStore/ManagedObject.h"
 #include "ObjectStore/ObjectModel.h"
 #include "ObjectStore/PersistentContainer.h"
@@ -11,53 +12,9 @@
 
 namespace pellworth::test {
 
-// The part of the collection model the shell reads, with the entity and attribute names of the
-// collection store, in memory.
-inline ObjectModel shellCollectionModel() {
-  ObjectModel model;
-  model.add(EntityDescription("CatalogSet")
-                .attribute("setNumber", AttributeType::String, true)
-                .attribute("name", AttributeType::String)
-                .toMany("brickSets", "BrickSet", "catalogSet"));
-  model.add(EntityDescription("BrickSet")
-                .attribute("id", AttributeType::UUID)
-                .attribute("dateAdded", AttributeType::Date)
-                .attribute("isTrashed", AttributeType::Boolean)
-                .attribute("isFavorite", AttributeType::Boolean)
-                .attribute("trashedDate", AttributeType::Date)
-                .toOne("catalogSet", "CatalogSet", "brickSets")
-                .toMany("minifigCollectionItems", "MinifigCollectionItem", "sourceBrickSet"));
-  model.add(EntityDescription("WishlistItem")
-                .attribute("setNumber", AttributeType::String)
-                .attribute("dateAdded", AttributeType::Date));
-  model.add(EntityDescription("MinifigCollectionItem")
-                .attribute("figNum", AttributeType::String)
-                .attribute("isWishlisted", AttributeType::Boolean)
-                .attribute("isTrashed", AttributeType::Boolean)
-                .attribute("isFavorite", AttributeType::Boolean)
-                .attribute("sourceType", AttributeType::String)
-                .attribute("dateAdded", AttributeType::Date)
-                .toOne("sourceBrickSet", "BrickSet", "minifigCollectionItems"));
-  model.add(EntityDescription("SmartCollection")
-                .attribute("id", AttributeType::UUID)
-                .attribute("name", AttributeType::String)
-                .attribute("icon", AttributeType::String)
-                .attribute("domain", AttributeType::String)
-                .attribute("conditionsJSON", AttributeType::String)
-                .attribute("matchAll", AttributeType::Boolean)
-                .attribute("displayMode", AttributeType::String)
-                .attribute("sortColumn", AttributeType::String)
-                .attribute("sortAscending", AttributeType::Boolean)
-                .attribute("sortOrder", AttributeType::Int16)
-                .attribute("dateCreated", AttributeType::Date)
-                .attribute("dateModified", AttributeType::Date));
-  model.validate();
-  return model;
-}
-
 struct CollectionStoreFixture {
   std::unique_ptr<PersistentContainer> container =
-      std::make_unique<PersistentContainer>(QStringLiteral("Pellworth"), shellCollectionModel(), PersistentContainer::inMemoryStorePath());
+      std::make_unique<PersistentContainer>(QStringLiteral("Pellworth"), collectionModel(), PersistentContainer::inMemoryStorePath());
   ManagedObjectContext& view() { return container->viewContext(); }
 
   ObjectPtr catalogSet(const QString& number) {
@@ -80,7 +37,7 @@ struct CollectionStoreFixture {
     if (!name.isNull()) collection->setValue(QStringLiteral("name"), name);
     if (!domain.isNull()) collection->setValue(QStringLiteral("domain"), domain);
     if (!conditionsJSON.isNull()) collection->setValue(QStringLiteral("conditionsJSON"), conditionsJSON);
-    collection->setValue(QStringLiteral("sortOrder"), sortOrder);
+    collection->setValue(QStringLiteral("sortOrder"), qint16(sortOrder));
     collection->setValue(QStringLiteral("matchAll"), true);
     collection->setValue(QStringLiteral("dateCreated"), QDateTime::currentDateTimeUtc());
     collection->setValue(QStringLiteral("dateModified"), QDateTime::currentDateTimeUtc());
