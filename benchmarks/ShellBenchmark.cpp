@@ -1,0 +1,171 @@
+// Measures the application shell over a full-size catalog and a store of owned copies: the time
+// from the start of main() to a shown main window with its sidebar counts and catalog tree, and
+// for each sidebar place how long choosing it blocks the main thread and how long until its list
+// holds its rows. Usage: shell_benchmark <rebrickable.sqlite> [owned copies, default 2000]
+// Runs offscreen; nothing touches the user's profile.
+
+#include "HttpTransport.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/PersistenceController.h"
+#include "Services/AppUpdateService.h"
+#include "Services/CatalogDatabaseService.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "TolvanMacApp.h"
+#include "UserDefaults.h"
+#include "ViewModels/Minifigs/MinifigListViewModel.h"
+#include "ViewModels/Parts/PartsBrowserViewModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Shell/CommandRouter.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "ViewModels/Shell/SidebarContentModel.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/WindowManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace pellworth;
+
+namespace {
+
+QElapsedTimer processClock;
+
+void fillStore(PersistenceController& store, const RebrickableCatalog& catalog, int copies) {
+  QStringList numbers = catalog.allSetNumbers().values();
+  numbers.sort();
+  ManagedObjectContext& context = store.viewContext();
+  for (int i = 0; i < copies && !numbers.isEmpty(); ++i) {
+    const QString number = numbers[(i * 7) % numbers.size()];
+    auto set = context.insert<CatalogSet>();
+    set->setValue(QStringLiteral("setNumber"), number);
+    auto copy = context.insert<BrickSet>();
+    copy->setId(QUuid::createUuid());
+    copy->setCatalogSet(set.get());
+    copy->setValue(QStringLiteral("isFavorite"), i % 5 == 0);
+    copy->setValue(QStringLiteral("isTrashed"), i % 50 == 0);
+  }
+  context.save();
+}
+
+struct Place {
+  const char* label;
+  SidebarItem item;
+};
+
+bool listsIdle(ContentViewModel& model) {
+  return !model.listVM()->isLoadingCatalog() && !model.minifigListVM()->isLoadingCatalog() && !model.partsBrowserVM()->isLoading();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  processClock.start();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <rebrickable.sqlite> [owned copies]\n", argv[0]);
+    return 2;
+  }
+  const int copies = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
+  QTemporaryDir profile;
+  const auto catalog = RebrickableCatalog::openDefault({QString::fromLocal8Bit(argv[1])});
+  if (!catalog) {
+    std::fprintf(stderr, "the catalog does not open\n");
+    return 1;
+  }
+  {
+    PersistenceController seed(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+    fillStore(seed, *catalog, copies);
+  }
+
+  // The part measured as start-up: what main() does after the process has its application object.
+  QElapsedTimer clock;
+  clock.start();
+  const qint64 seeded = processClock.elapsed();
+  UserDefaults defaults(profile.filePath(QStringLiteral("UserDefaults.json")));
+  defaults.set(QStringLiteral("hasSeenOnboarding"), true);
+  defaults.set(QStringLiteral("catalog.lastUpdateCheck"), QDateTime::currentDateTimeUtc());
+  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  CatalogDatabaseService service(profile.path());
+  AppUpdateService updates(defaults, HttpTransport::shared(), QStringLiteral("1.0"));
+  CommandRouter router;
+  WindowManager windows;
+  TolvanMacApp::Services services;
+  services.defaults = &defaults;
+  services.catalogService = &service;
+  services.updateService = &updates;
+  services.router = &router;
+  services.windows = &windows;
+  services.viewContext = &store.viewContext();
+  services.catalog = [catalog] { return catalog; };
+
+  TolvanMacApp application(services);
+  application.start();
+  MainWindow* window = application.mainWindows().first();
+  ContentViewModel& model = *window->contentView()->model();
+  const bool ready = QTest::qWaitFor(
+      [&] {
+        return window->isVisible() && window->contentView()->sidebarContent()->content().counts.allSets > 0 &&
+               !model.sidebarVM()->themeTree().isEmpty();
+      },
+      30000);
+  const qint64 startMs = clock.elapsed();
+  std::printf("owned copies: %d (distinct sets shown: %d)\n", copies, window->contentView()->sidebarContent()->content().counts.allSets);
+  std::printf("start-up (services, store, windows) to a shown main window with counts and catalog tree: %lld ms (%s)\n",
+              qint64(startMs), ready ? "ready" : "NOT READY");
+  std::printf("(benchmark set-up before it, not counted: %lld ms)\n", seeded);
+
+  const QList<Place> places{
+      {"all sets", SidebarItem(SidebarItem::Kind::allSets)},
+      {"catalog: all sets", SidebarItem(SidebarItem::Kind::catalogAll)},
+      {"catalog: theme Star Wars (158)", SidebarItem::catalogTheme(158, QStringLiteral("Star Wars"))},
+      {"favorites", SidebarItem(SidebarItem::Kind::favorites)},
+      {"catalog: parts", SidebarItem(SidebarItem::Kind::catalogParts)},
+      {"catalog: part category Bricks (11)", SidebarItem::catalogPartCategory(11, QStringLiteral("Bricks"))},
+      {"catalog: minifigures", SidebarItem(SidebarItem::Kind::catalogMinifigs)},
+      {"catalog: minifigure theme Star Wars", SidebarItem::catalogMinifigTheme(158, QStringLiteral("Star Wars"))},
+      {"catalog: recently added", SidebarItem(SidebarItem::Kind::catalogRecentlyAdded)},
+      {"trash", SidebarItem(SidebarItem::Kind::trash)},
+      {"catalog: all themes", SidebarItem(SidebarItem::Kind::catalogAllThemes)},
+      {"wishlist", SidebarItem(SidebarItem::Kind::wishlist)},
+  };
+  // The main thread's longest stretch without turning its event loop, measured by a heartbeat
+  // timer while the selection is applied and its list loads.
+  qint64 worstBlock = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const Place& place : places) {
+      QElapsedTimer clock;
+      clock.start();
+      qint64 lastBeat = 0;
+      qint64 longestGap = 0;
+      QTimer heartbeat;
+      heartbeat.setInterval(1);
+      QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastBeat);
+        lastBeat = now;
+      });
+      heartbeat.start();
+      model.sidebarVM()->setSelectedItem(place.item);
+      const qint64 synchronous = clock.elapsed();
+      (void)QTest::qWaitFor([&] { return listsIdle(model); }, 30000);
+      const qint64 loaded = clock.elapsed();
+      QTest::qWait(50);
+      longestGap = std::max(longestGap, synchronous);
+      worstBlock = std::max(worstBlock, longestGap);
+      if (round == 1) {
+        std::printf("switch to %-38s selection applied in %3lld ms, longest block %3lld ms, rows after %4lld ms\n", place.label,
+                    synchronous, longestGap, loaded);
+      }
+    }
+  }
+  std::printf("longest main-thread block of a switch: %lld ms\n", worstBlock);
+  return 0;
+}
