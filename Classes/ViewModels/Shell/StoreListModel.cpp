@@ -1,0 +1,116 @@
+#include "ViewModels/Shell/StoreListModel.h"
+
+#include "AppLogger.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+
+#include <QSet>
+
+namespace pellworth {
+
+StoreListModel::StoreListModel(ManagedObjectContext& context, FetchRequest request, QObject* parent)
+    : QAbstractListModel(parent), context_(context), request_(std::move(request)) {
+  ids_ = fetchIDs();
+  reindex();
+  connect(&context_, &ManagedObjectContext::objectsDidChange, this, &StoreListModel::storeChanged);
+}
+
+void StoreListModel::setFetchRequest(const FetchRequest& request) {
+  beginResetModel();
+  request_ = request;
+  ids_ = fetchIDs();
+  reindex();
+  endResetModel();
+}
+
+QList<ObjectID> StoreListModel::fetchIDs() const {
+  try {
+    return context_.fetchObjectIDs(request_);
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[StoreList] fetch failed:" << error.what();
+    return {};
+  }
+}
+
+void StoreListModel::reindex() {
+  rows_.clear();
+  for (int row = 0; row < ids_.size(); ++row) rows_.insert(ids_[row], row);
+}
+
+int StoreListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(ids_.size()); }
+
+ObjectPtr StoreListModel::object(int row) const {
+  if (row < 0 || row >= ids_.size()) return nullptr;
+  return context_.objectIfExists(ids_[row]);
+}
+
+QVariant StoreListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= ids_.size()) return {};
+  if (role == ObjectIDRole) return QVariant::fromValue(ids_[index.row()]);
+  const ObjectPtr found = object(index.row());
+  return found ? objectData(*found, role) : QVariant();
+}
+
+QVariant StoreListModel::objectData(const ManagedObject&, int) const { return {}; }
+
+void StoreListModel::storeChanged(const ObjectChanges& changes) {
+  applyIDs(fetchIDs());
+  for (const ObjectID& id : changes.updated) {
+    if (const int at = row(id); at >= 0) emit dataChanged(index(at), index(at));
+  }
+}
+
+void StoreListModel::applyIDs(const QList<ObjectID>& ids) {
+  if (ids == ids_) return;
+  const QSet<ObjectID> wanted(ids.cbegin(), ids.cend());
+  const qsizetype added = std::count_if(ids.cbegin(), ids.cend(), [this](const ObjectID& id) { return !rows_.contains(id); });
+  // A large change (an import, a reset) is cheaper for views as one reset than as row signals.
+  if (added + (ids_.size() + added - ids.size()) > largeChange) {
+    beginResetModel();
+    ids_ = ids;
+    reindex();
+    endResetModel();
+    return;
+  }
+  for (int at = int(ids_.size()) - 1; at >= 0; --at) {
+    if (wanted.contains(ids_[at])) continue;
+    beginRemoveRows({}, at, at);
+    ids_.removeAt(at);
+    endRemoveRows();
+  }
+  reindex();
+  for (int at = 0; at < ids.size(); ++at) {
+    if (at < ids_.size() && ids_[at] == ids[at]) continue;
+    const int current = row(ids[at]);
+    if (current > at) {
+      beginMoveRows({}, current, current, {}, at);
+      ids_.move(current, at);
+      endMoveRows();
+    } else {
+      beginInsertRows({}, at, at);
+      ids_.insert(at, ids[at]);
+      endInsertRows();
+    }
+    reindex();
+  }
+}
+
+StoreCount::StoreCount(ManagedObjectContext& context, FetchRequest request, QObject* parent)
+    : QObject(parent), context_(context), request_(std::move(request)) {
+  recount();
+  connect(&context_, &ManagedObjectContext::objectsDidChange, this, &StoreCount::recount);
+}
+
+void StoreCount::recount() {
+  int counted = 0;
+  try {
+    counted = context_.count(request_);
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[StoreCount] count failed:" << error.what();
+  }
+  if (counted == value_) return;
+  value_ = counted;
+  emit valueChanged(value_);
+}
+
+}  // namespace pellworth

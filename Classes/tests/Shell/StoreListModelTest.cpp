@@ -1,0 +1,76 @@
+#include "ViewModels/Shell/StoreListModel.h"
+#include "support/CollectionStoreFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+
+namespace {
+
+class WishlistModel : public StoreListModel {
+ public:
+  using StoreListModel::StoreListModel;
+
+ protected:
+  QVariant objectData(const ManagedObject& object, int role) const override {
+    return role == Qt::DisplayRole ? object.value(QStringLiteral("setNumber")) : QVariant();
+  }
+};
+
+QStringList shown(const QAbstractItemModel& model) {
+  QStringList texts;
+  for (int row = 0; row < model.rowCount(); ++row) texts.append(model.index(row, 0).data().toString());
+  return texts;
+}
+
+TEST(StoreListModel, FollowsSavesWithRowChangesNotResets) {
+  test::CollectionStoreFixture store;
+  store.wishlistItem(QStringLiteral("b"));
+  const ObjectPtr d = store.wishlistItem(QStringLiteral("d"));
+  store.view().save();
+  WishlistModel model(store.view(), FetchRequest(QStringLiteral("WishlistItem"), Predicate::truePredicate(), {{QStringLiteral("setNumber"), true}}));
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  EXPECT_EQ(shown(model), (QStringList{"b", "d"}));
+
+  store.wishlistItem(QStringLiteral("a"));
+  store.wishlistItem(QStringLiteral("c"));
+  store.view().save();
+  EXPECT_EQ(shown(model), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(inserted.count(), 2);
+
+  store.view().deleteObject(d.get());
+  store.view().save();
+  EXPECT_EQ(shown(model), (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(removed.count(), 1);
+
+  const ObjectPtr a = store.view().fetch(FetchRequest(QStringLiteral("WishlistItem"), Predicate::fromFormat(QStringLiteral("setNumber == %@"), {QStringLiteral("a")}))).first();
+  a->setValue(QStringLiteral("setNumber"), QStringLiteral("e"));  // moves to the end
+  store.view().save();
+  EXPECT_EQ(shown(model), (QStringList{"b", "c", "e"}));
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(model.row(a->objectID()), 2);
+}
+
+TEST(StoreCount, CountsByCountRequestsAsTheStoreChanges) {
+  test::CollectionStoreFixture store;
+  StoreCount trash(store.view(), FetchRequest(QStringLiteral("BrickSet"), Predicate::fromFormat(QStringLiteral("isTrashed == YES"))));
+  QSignalSpy changes(&trash, &StoreCount::valueChanged);
+  EXPECT_EQ(trash.value(), 0);
+  const ObjectPtr copy = store.brickSet(store.catalogSet(QStringLiteral("1-1")), true);
+  store.brickSet(nullptr);
+  store.view().save();
+  EXPECT_EQ(trash.value(), 1);
+  copy->setValue(QStringLiteral("isTrashed"), false);
+  store.view().save();
+  EXPECT_EQ(trash.value(), 0);
+  EXPECT_EQ(changes.count(), 2);
+}
+
+}  // namespace
