@@ -6,6 +6,7 @@
 #include "Services/AppUpdateService.h"
 #include "Services/CatalogDatabaseService.h"
 #include "UserDefaults.h"
+#include "ViewModels/Shell/BackgroundWork.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
 #include "ViewModels/Shell/CommandRouter.h"
@@ -181,9 +182,10 @@ void TolvanMacApp::connectSheets() {
   });
 }
 
-void TolvanMacApp::mainWindowShown(MainWindow*) {
+void TolvanMacApp::mainWindowShown(MainWindow* window) {
   launchChecks_->handleMainWindowAppear();
   launchChecks_->runLaunchTasks();
+  if (const auto& sync = services_.launchHooks.syncCollectionMinifigs) runInBackground(window, sync, [] {});
 }
 
 void TolvanMacApp::start() {

@@ -48,6 +48,9 @@ class LaunchChecks {
     // Runs the daily price refresh when it is due; calls `done` when it finished (or at once).
     std::function<void(std::function<void()> done)> runPriceRefresh;
     std::function<QDateTime()> now;  // the clock (local time)
+    // Brings the collection's minifigures in line with the catalog; blocking, run off the main
+    // thread whenever a main window is first shown. Its failures are its own.
+    std::function<void()> syncCollectionMinifigs;
   };
 
   static constexpr int minimumSchemaVersion = 4;
