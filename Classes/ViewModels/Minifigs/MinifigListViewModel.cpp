@@ -1,32 +1,24 @@
+#include "ViewModels/Shell/ChangeTracking.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
 
 namespace pellworth {
 
 MinifigListViewModel::MinifigListViewModel(CatalogSource catalog, QObject* parent) : QObject(parent), catalog_(std::move(catalog)) {}
 
-namespace {
-template <typename T>
-bool assign(T& field, const T& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
-
 void MinifigListViewModel::setSearchText(const QString& text) {
-  if (assign(searchText_, text)) emit changed();
+  if (assignIfChanged(searchText_, text)) emit changed();
 }
 
 void MinifigListViewModel::setSmartCollection(bool value) {
-  if (assign(isSmartCollection_, value)) emit changed();
+  if (assignIfChanged(isSmartCollection_, value)) emit changed();
 }
 
 void MinifigListViewModel::setLoadingCatalog(bool loading) {
-  if (assign(isLoadingCatalog_, loading)) emit changed();
+  if (assignIfChanged(isLoadingCatalog_, loading)) emit changed();
 }
 
 void MinifigListViewModel::setCatalogResults(const QList<CatalogMinifigResult>& rows) {
-  if (assign(catalogResults_, rows)) emit changed();
+  if (assignIfChanged(catalogResults_, rows)) emit changed();
 }
 
 void MinifigListViewModel::loadCatalogResults(std::function<QList<CatalogMinifigResult>(const RebrickableCatalog&)> query) {

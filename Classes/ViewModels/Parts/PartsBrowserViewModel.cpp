@@ -1,41 +1,33 @@
+#include "ViewModels/Shell/ChangeTracking.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 
 namespace pellworth {
 
-namespace {
-template <typename T>
-bool assign(T& field, const T& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
-
 PartsBrowserViewModel::PartsBrowserViewModel(CatalogSource catalog, QObject* parent) : QObject(parent), catalog_(std::move(catalog)) {}
 
 void PartsBrowserViewModel::setSmartCollection(bool value) {
-  if (assign(isSmartCollection_, value)) emit changed();
+  if (assignIfChanged(isSmartCollection_, value)) emit changed();
 }
 
 void PartsBrowserViewModel::setCurrentCategoryID(const std::optional<int>& categoryID) {
-  if (assign(currentCategoryID_, categoryID)) emit changed();
+  if (assignIfChanged(currentCategoryID_, categoryID)) emit changed();
 }
 
 void PartsBrowserViewModel::setSearchText(const QString& text) {
-  if (assign(searchText_, text)) emit changed();
+  if (assignIfChanged(searchText_, text)) emit changed();
 }
 
 void PartsBrowserViewModel::setLoading(bool loading) {
-  if (assign(isLoading_, loading)) emit changed();
+  if (assignIfChanged(isLoading_, loading)) emit changed();
 }
 
 void PartsBrowserViewModel::setCatalogResults(const QList<CatalogBrowsePartResult>& rows) {
-  if (assign(catalogResults_, rows)) emit changed();
+  if (assignIfChanged(catalogResults_, rows)) emit changed();
 }
 
 void PartsBrowserViewModel::clearFilters() {
-  const bool changedCategories = assign(selectedCategoryIDs_, QList<int>{});
-  const bool changedColours = assign(selectedColorIDs_, QList<int>{});
+  const bool changedCategories = assignIfChanged(selectedCategoryIDs_, QList<int>{});
+  const bool changedColours = assignIfChanged(selectedColorIDs_, QList<int>{});
   if (changedCategories || changedColours) emit changed();
 }
 

@@ -1,6 +1,7 @@
 #include "ViewModels/Sets/SetListViewModel.h"
 
 #include "UserDefaults.h"
+#include "ViewModels/Shell/ChangeTracking.h"
 
 namespace pellworth {
 
@@ -8,32 +9,27 @@ SetListViewModel::SetListViewModel(CatalogSource catalog, UserDefaults& defaults
     : QObject(parent), catalog_(std::move(catalog)), defaults_(defaults) {}
 
 void SetListViewModel::setSearchText(const QString& text) {
-  if (text == searchText_) return;
-  searchText_ = text;
+  if (!assignIfChanged(searchText_, text)) return;
   emit searchTextChanged();
 }
 
 void SetListViewModel::setCurrentCatalogThemeID(const std::optional<int>& themeID) {
-  if (themeID == currentCatalogThemeID_) return;
-  currentCatalogThemeID_ = themeID;
+  if (!assignIfChanged(currentCatalogThemeID_, themeID)) return;
   emit currentCatalogThemeIDChanged();
 }
 
 void SetListViewModel::setCatalogResults(const QList<CatalogSetResult>& rows) {
-  if (rows == catalogResults_) return;
-  catalogResults_ = rows;
+  if (!assignIfChanged(catalogResults_, rows)) return;
   emit catalogResultsChanged();
 }
 
 void SetListViewModel::setLoadingCatalog(bool loading) {
-  if (loading == isLoadingCatalog_) return;
-  isLoadingCatalog_ = loading;
+  if (!assignIfChanged(isLoadingCatalog_, loading)) return;
   emit isLoadingCatalogChanged();
 }
 
 void SetListViewModel::setSearchFocusTrigger(bool value) {
-  if (value == searchFocusTrigger_) return;
-  searchFocusTrigger_ = value;
+  if (!assignIfChanged(searchFocusTrigger_, value)) return;
   emit searchFocusTriggerChanged();
 }
 

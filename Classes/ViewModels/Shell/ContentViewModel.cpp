@@ -11,6 +11,7 @@
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Shell/ChangeTracking.h"
 #include "ViewModels/Shell/NavigationRequests.h"
 #include "ViewModels/Shell/ShellStore.h"
 
@@ -25,13 +26,6 @@ using Kind = SidebarItem::Kind;
 const QString selectedItemKey = QStringLiteral("sidebar.selectedItem");
 const QString lastSelectedItemKey = QStringLiteral("sidebar.lastSelectedItem");
 const QString fallbackDomain = QStringLiteral("myCollection");
-
-template <typename T>
-bool assign(std::optional<T>& field, const std::optional<T>& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
 
 QString seconds(qint64 milliseconds) { return QString::number(double(milliseconds) / 1000.0, 'f', 2); }
 
@@ -217,25 +211,25 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
 // ---- detail selections ----
 
 void ContentViewModel::setSelectedBrickSet(const std::optional<ObjectID>& copy) {
-  if (!assign(selectedBrickSet_, copy)) return;
+  if (!assignIfChanged(selectedBrickSet_, copy)) return;
   emit detailSelectionChanged();
   clearOtherSelections(QStringLiteral("brickSet"));
 }
 
 void ContentViewModel::setSelectedCatalogSet(const std::optional<CatalogSetResult>& set) {
-  if (!assign(selectedCatalogSet_, set)) return;
+  if (!assignIfChanged(selectedCatalogSet_, set)) return;
   emit detailSelectionChanged();
   clearOtherSelections(QStringLiteral("catalogSet"));
 }
 
 void ContentViewModel::setSelectedCatalogPart(const std::optional<CatalogBrowsePartResult>& part) {
-  if (!assign(selectedCatalogPart_, part)) return;
+  if (!assignIfChanged(selectedCatalogPart_, part)) return;
   emit detailSelectionChanged();
   clearOtherSelections(QStringLiteral("catalogPart"));
 }
 
 void ContentViewModel::setSelectedMinifig(const std::optional<CatalogMinifigResult>& minifig) {
-  if (!assign(selectedMinifig_, minifig)) return;
+  if (!assignIfChanged(selectedMinifig_, minifig)) return;
   emit detailSelectionChanged();
   clearOtherSelections(QStringLiteral("minifig"));
 }
