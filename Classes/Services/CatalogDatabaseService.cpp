@@ -1,13 +1,67 @@
 #include "Services/CatalogDatabaseService.h"
 
 #include "AppSupportDirectory.h"
+#include "Log.h"
+#include "RebrickableDownloader.h"
+#include "Services/CatalogBuildPipeline.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
+#include "ViewModels/Shell/BackgroundWork.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QTimer>
+#include <QPointer>
+#include <QThread>
+
+#include <exception>
 
 namespace pellworth {
+
+namespace {
+
+namespace Pipeline = CatalogBuildPipeline;
+
+const QLoggingCategory& serviceLog() { return logCategory("catalogDB"); }
+
+QString errorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const CatalogError& e) {
+    return e.description();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("An unknown error occurred.");
+  }
+}
+
+bool isCancellation(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const CancelledError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// What a worker-thread step hands back to the main thread.
+template <typename T>
+struct Attempt {
+  std::optional<T> value;
+  std::exception_ptr error;
+};
+
+template <typename T, typename Work>
+Attempt<T> attempt(Work&& work) {
+  try {
+    return {work(), nullptr};
+  } catch (...) {
+    return {std::nullopt, std::current_exception()};
+  }
+}
+
+}  // namespace
 
 QString CatalogDatabaseService::localizedDescription(BuildError error) {
   switch (error) {
@@ -15,19 +69,24 @@ QString CatalogDatabaseService::localizedDescription(BuildError error) {
       return QStringLiteral("The catalog database was built but could not be opened. Try rebuilding from Settings.");
     case BuildError::emptyDatabase:
       return QStringLiteral(
-          "The catalog database was built but contains no sets. The downloaded data may be corrupt. Try rebuilding from Settings.");
+          "The catalog database was built but contains no sets. The downloaded data may be corrupt. Try rebuilding "
+          "from Settings.");
   }
   return {};
 }
 
-CatalogDatabaseService::CatalogDatabaseService(QString folder, QObject* parent) : QObject(parent), folder_(std::move(folder)) {
+CatalogDatabaseService::CatalogDatabaseService(QString folder, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)) {
   qRegisterMetaType<State>();
 }
 
-CatalogDatabaseService::~CatalogDatabaseService() = default;
+CatalogDatabaseService::~CatalogDatabaseService() {
+  // A build still running ends at its next step; its results are dropped with this object.
+  if (runningBuild_) runningBuild_->cancel();
+}
 
 CatalogDatabaseService& CatalogDatabaseService::shared() {
-  static auto* service = new CatalogDatabaseService(AppSupportDirectory::url());
+  static auto* service = new CatalogDatabaseService(AppSupportDirectory::url(), QCoreApplication::instance());
   return *service;
 }
 
@@ -44,51 +103,120 @@ void CatalogDatabaseService::setCurrentTask(std::shared_ptr<CatalogBuildTask> ta
 }
 
 void CatalogDatabaseService::checkForUpdates(std::function<void(bool)> completion) {
-  setState(State::working(QStringLiteral("Checking for updates..."), 0.0));
-  // No update source is wired in yet: the check answers "no update".
-  QTimer::singleShot(0, this, [this, completion = std::move(completion)] {
-    if (state_.isWorking()) setState(State::idle());
-    if (completion) completion(false);
-  });
+  if (!buildRunning()) setState(State::working(checkingStatus, 0.0));
+  const QString tableFolder = Pipeline::Files{folder_}.tableFolder();
+  const std::optional<QString> lastModified = UserDefaults::standard().get<QString>(lastModifiedHeaderKey);
+  runInBackground(
+      this,
+      [tableFolder, lastModified] {
+        return attempt<bool>([&] { return RebrickableDownloader(tableFolder).checkForUpdates(lastModified).hasUpdates; });
+      },
+      [this, completion = std::move(completion)](const Attempt<bool>& result) {
+        if (result.error)
+          qCCritical(serviceLog(), "Failed to check for updates: %s", qUtf8Printable(errorText(result.error)));
+        if (state_.isWorking() && !buildRunning()) setState(State::idle());
+        if (completion) completion(result.value.value_or(false));
+      });
 }
 
 void CatalogDatabaseService::startBuild() {
-  // A build whose task has not finished also counts as running, so two pipelines never share
-  // the same files while the state briefly reads otherwise.
-  if (state_.isWorking() || (currentTask_ && !currentTask_->isFinished())) return;
+  // A build that has not ended also counts as running, whatever the state reads meanwhile, so
+  // two runs never work on the same files.
+  if (state_.isWorking() || buildRunning()) return;
   auto task = std::make_shared<CatalogBuildTask>();
+  runningBuild_ = task;
   setCurrentTask(task);
-  QTimer::singleShot(0, this, [this, task] { runBuild(task); });
+  // Like a task started from here: the run begins once the caller has returned.
+  QMetaObject::invokeMethod(this, [this, task] { runBuild(task); }, Qt::QueuedConnection);
 }
 
 void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& task) {
-  setState(State::working(QStringLiteral("Checking for updates..."), 0.0));
+  const Pipeline::Files files{folder_};
+  const Attempt<Pipeline::Inputs> prepared = attempt<Pipeline::Inputs>([&] { return Pipeline::prepare(files); });
+  if (prepared.error) return finishBuild(task, prepared.error);
+  if (prepared.value->storedLastModified) setState(State::working(checkingStatus, 0.0));
+
+  // Reports from the worker hop to the main thread through the application object and are
+  // dropped once this service is gone; reports made on the main thread apply at once.
+  QPointer<CatalogDatabaseService> guard(this);
+  const Pipeline::Reporter report = [guard](const State& state) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+      if (guard) guard->setState(state);
+      return;
+    }
+    QMetaObject::invokeMethod(app, [guard, state] { if (guard) guard->setState(state); }, Qt::QueuedConnection);
+  };
+
+  const CancellationToken token = task->token();
+  runInBackground(
+      this,
+      [inputs = *prepared.value, token, report] {
+        return attempt<Pipeline::Built>([&] { return Pipeline::downloadAndBuild(inputs, token, report); });
+      },
+      [this, task, files, token, report](const Attempt<Pipeline::Built>& built) {
+        if (built.error) return finishBuild(task, built.error);
+        const Attempt<bool> finalized = attempt<bool>([&] {
+          Pipeline::finalize(files, *built.value, token, report);
+          return true;
+        });
+        finishBuild(task, finalized.error);
+      });
+}
+
+void CatalogDatabaseService::finishBuild(const std::shared_ptr<CatalogBuildTask>& task,
+                                         const std::exception_ptr& error) {
   task->markFinished();
-  setState(State::failed(QStringLiteral("Building the catalog is not available in this version.")));
+  if (!error) {
+    setState(State::completed());
+    return;
+  }
+  const Pipeline::Files files{folder_};
+  if (isCancellation(error)) {
+    qCInfo(serviceLog(), "Catalog build cancelled");
+    Pipeline::cleanupAfterFailure(files);
+    setState(State::idle());
+    return;
+  }
+  const QString message = errorText(error);
+  qCCritical(serviceLog(), "Catalog build failed: %s", qUtf8Printable(message));
+  Pipeline::cleanupAfterFailure(files);
+  setState(State::failed(message));
 }
 
 std::optional<QDateTime> CatalogDatabaseService::lastBuildDate() const {
-  return UserDefaults::standard().get<QDateTime>(QStringLiteral("catalog.lastBuildDate"));
+  return UserDefaults::standard().get<QDateTime>(lastBuildDateKey);
 }
 
 void CatalogDatabaseService::setLastBuildDate(const std::optional<QDateTime>& date) {
-  UserDefaults::standard().set(QStringLiteral("catalog.lastBuildDate"), date ? QVariant(*date) : QVariant());
+  UserDefaults::standard().set(lastBuildDateKey, date ? QVariant(*date) : QVariant());
 }
 
 void CatalogDatabaseService::setNewlyAddedDetectionDate(const std::optional<QDateTime>& date) {
-  UserDefaults::standard().set(QStringLiteral("catalog.newlyAddedDetectionDate"), date ? QVariant(*date) : QVariant());
+  UserDefaults::standard().set(newlyAddedDetectionDateKey, date ? QVariant(*date) : QVariant());
 }
 
-QString CatalogDatabaseService::catalogPath() const { return QDir(folder_).filePath(catalogFileName); }
+QString CatalogDatabaseService::catalogPath() const { return Pipeline::Files{folder_}.liveFile(); }
 
 bool CatalogDatabaseService::catalogExists() const { return QFileInfo(catalogPath()).isFile(); }
 
 std::optional<qint64> CatalogDatabaseService::catalogFileSize() const {
-  const QFileInfo info(catalogPath());
-  if (!info.isFile()) return std::nullopt;
-  return info.size();
+  const QFileInfo file(catalogPath());
+  if (!file.isFile()) return std::nullopt;
+  return file.size();
 }
 
-void CatalogDatabaseService::pruneNewlyAddedSets() {}
+void CatalogDatabaseService::pruneNewlyAddedSets() {
+  UserDefaults& defaults = UserDefaults::standard();
+  const QStringList stored = defaults.get<QStringList>(newlyAddedSetNumbersKey).value_or(QStringList());
+  if (stored.isEmpty()) return;
+  const std::shared_ptr<RebrickableCatalog> catalog = RebrickableCatalog::shared();
+  if (!catalog) return;
+  const QStringList kept = Pipeline::currentYearSetNumbers(*catalog, stored);
+  if (kept.size() == stored.size()) return;
+  defaults.set(newlyAddedSetNumbersKey, kept);
+  qCInfo(serviceLog(), "Pruned newly-added list from %lld to %lld (current-year only)", qlonglong(stored.size()),
+         qlonglong(kept.size()));
+}
 
 }  // namespace pellworth

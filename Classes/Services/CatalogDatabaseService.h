@@ -6,13 +6,16 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace pellworth {
 
-// The handle of one catalog build: the settings window cancels a build through it.
+// The handle of one catalog build: the settings window cancels a build through it. cancel()
+// makes the build stop at its next step; the service then removes its partial files and returns
+// to idle. Main thread only.
 class CatalogBuildTask {
  public:
   CatalogBuildTask() : token_(CancellationToken::create()) {}
@@ -27,8 +30,11 @@ class CatalogBuildTask {
   bool finished_ = false;
 };
 
-// Owns the life of the local catalog database: checks for newer tables, runs the download and
-// build, and publishes what it does as one observable state. Main thread only.
+// Owns the life of the local catalog database: asks whether newer tables are published,
+// downloads and builds a new catalog off the main thread, swaps it in, reopens the shared
+// catalog, keeps the list of newly added sets and publishes what it does as one observable
+// state. Main thread only; a change of state or currentTask is signalled only when the value
+// differs from the old one.
 class CatalogDatabaseService : public QObject {
   Q_OBJECT
 
@@ -62,21 +68,39 @@ class CatalogDatabaseService : public QObject {
   enum class BuildError { databaseNotLoadable, emptyDatabase };
   static QString localizedDescription(BuildError error);
 
+  // Status texts of the working state (shown as they are, not looked up).
+  static inline const QString checkingStatus = QStringLiteral("Checking for updates...");
+  static inline const QString indexingStatus = QStringLiteral("Creating indexes...");
+  static inline const QString optimizingStatus = QStringLiteral("Optimizing...");
+  static inline const QString finalizingStatus = QStringLiteral("Finalizing...");
+  static inline const QString doneStatus = QStringLiteral("Done");
+
   static inline const QString didUpdateNotification = QStringLiteral("CatalogDatabaseDidUpdate");
   static inline const QString catalogFileName = QStringLiteral("rebrickable.sqlite");
 
+  static inline const QString lastModifiedHeaderKey = QStringLiteral("catalog.lastModifiedHeader");
+  static inline const QString lastBuildDateKey = QStringLiteral("catalog.lastBuildDate");
+  static inline const QString lastUpdateCheckKey = QStringLiteral("catalog.lastUpdateCheck");
+  static inline const QString newlyAddedSetNumbersKey = QStringLiteral("catalog.newlyAddedSetNumbers");
+  static inline const QString newlyAddedDetectionDateKey = QStringLiteral("catalog.newlyAddedDetectionDate");
+
+  // `folder` holds the catalog file, the file being built and the downloaded tables; the
+  // application uses its own folder, where the shared catalog is opened from.
   explicit CatalogDatabaseService(QString folder, QObject* parent = nullptr);
   ~CatalogDatabaseService() override;
   static CatalogDatabaseService& shared();
 
   const State& state() const { return state_; }
+  // The last started build; callers that cancel it set it back to none.
   std::shared_ptr<CatalogBuildTask> currentTask() const { return currentTask_; }
   void setCurrentTask(std::shared_ptr<CatalogBuildTask> task);
 
-  // Whether a newer catalog is published; `completion` gets the answer on the main thread.
-  // Shows "Checking for updates..." while it runs.
-  virtual void checkForUpdates(std::function<void(bool hasUpdates)> completion);
-  // Starts a build unless one is shown as running; returns at once.
+  // Whether a newer catalog is published; `completion` gets the answer on the main thread
+  // (false on any error, which is logged). Shows "Checking for updates..." while it runs, unless
+  // a build is running: a check never touches a build's state.
+  virtual void checkForUpdates(std::function<void(bool hasUpdates)> completion = {});
+  // Starts downloading and building a new catalog unless one is running (or shown as running);
+  // returns at once. The state turns to working with the build's first report.
   void startBuild();
 
   std::optional<QDateTime> lastBuildDate() const;
@@ -85,7 +109,7 @@ class CatalogDatabaseService : public QObject {
   bool catalogExists() const;
   std::optional<qint64> catalogFileSize() const;
   QString catalogPath() const;
-  // Keeps in "catalog.newlyAddedSetNumbers" only this year's sets.
+  // Keeps in "catalog.newlyAddedSetNumbers" only this year's sets that the catalog still holds.
   virtual void pruneNewlyAddedSets();
 
  signals:
@@ -100,9 +124,15 @@ class CatalogDatabaseService : public QObject {
   virtual void runBuild(const std::shared_ptr<CatalogBuildTask>& task);
 
  private:
+  static bool unfinished(const std::shared_ptr<CatalogBuildTask>& task) { return task && !task->isFinished(); }
+  bool buildRunning() const { return unfinished(runningBuild_) || unfinished(currentTask_); }
+  void finishBuild(const std::shared_ptr<CatalogBuildTask>& task, const std::exception_ptr& error);
+
   QString folder_;
   State state_ = State::idle();
   std::shared_ptr<CatalogBuildTask> currentTask_;
+  // The build under way, whatever currentTask says (callers may clear that).
+  std::shared_ptr<CatalogBuildTask> runningBuild_;
 };
 
 }  // namespace pellworth

@@ -1,0 +1,196 @@
+#include "Services/CatalogBuildPipeline.h"
+
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "RebrickableDownloader.h"
+#include "RebrickableSchema.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "UserDefaults.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace pellworth::CatalogBuildPipeline {
+
+namespace {
+
+using Service = CatalogDatabaseService;
+
+const QLoggingCategory& serviceLog() { return logCategory("catalogDB"); }
+
+void throwIfCancelled(const CancellationToken& token) {
+  if (token.isCancelled()) throw CancelledError();
+}
+
+std::optional<Built::NewlyAdded> newlyAddedSets(const QSet<QString>& oldNumbers, const RebrickableCatalog& catalog) {
+  if (oldNumbers.isEmpty()) return std::nullopt;
+  QStringList added;
+  for (const QString& number : catalog.allSetNumbers()) {
+    if (!oldNumbers.contains(number)) added.append(number);
+  }
+  if (added.isEmpty()) return std::nullopt;
+  std::sort(added.begin(), added.end());
+  return Built::NewlyAdded{int(added.size()), currentYearSetNumbers(catalog, added)};
+}
+
+std::optional<QString> publishedLastModified(RebrickableDownloader& downloader, const CancellationToken& token) {
+  try {
+    return downloader.checkForUpdates(std::nullopt, token).lastModified;
+  } catch (const std::exception&) {
+    return std::nullopt;  // the value is only a hint for the next check
+  }
+}
+
+void moveIntoPlace(const QString& from, const QString& to) {
+  std::error_code error;
+  // rename() replaces an existing file in one step; readers holding the old file keep it.
+  std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
+  if (error)
+    throw FileSystemError(QStringLiteral("Could not move the new catalog into place: %1")
+                              .arg(QString::fromLocal8Bit(error.message())));
+}
+
+void storeBuildKeys(const Built& built) {
+  UserDefaults& defaults = UserDefaults::standard();
+  if (built.lastModified)
+    defaults.set(Service::lastModifiedHeaderKey, *built.lastModified);
+  else
+    defaults.remove(Service::lastModifiedHeaderKey);
+  const QDateTime now = QDateTime::currentDateTime();
+  defaults.set(Service::lastBuildDateKey, now);
+  defaults.set(Service::lastUpdateCheckKey, now);
+}
+
+void storeNewlyAdded(const Built::NewlyAdded& added) {
+  UserDefaults& defaults = UserDefaults::standard();
+  defaults.set(Service::newlyAddedSetNumbersKey, added.currentYear);
+  defaults.set(Service::newlyAddedDetectionDateKey, QDateTime::currentDateTime());
+  qCInfo(serviceLog(), "Detected %lld newly added catalog sets (%lld for current year)", qlonglong(added.addedCount),
+         qlonglong(added.currentYear.size()));
+}
+
+void logBuildComplete(const RebrickableDatabaseBuilder::BuildPhase& phase) {
+  const QString size = QLocale::system().formattedDataSize(phase.fileSize, 1, QLocale::DataSizeSIFormat);
+  qCInfo(serviceLog(), "Database built: %s in %ss", qUtf8Printable(size),
+         qUtf8Printable(QString::asprintf("%.1f", phase.duration)));
+}
+
+}  // namespace
+
+QString Files::tableFolder() const { return QDir(folder).filePath(QStringLiteral("RebrickableCSV")); }
+QString Files::buildingFile() const { return QDir(folder).filePath(QStringLiteral("rebrickable.sqlite.building")); }
+QString Files::liveFile() const { return QDir(folder).filePath(Service::catalogFileName); }
+
+State downloadState(const QString& tableName, int done, int total) {
+  const double share = total > 0 ? double(done) / double(total) : 0.0;
+  return State::working(QStringLiteral("Downloading ") + tableName + QStringLiteral(".csv..."), share * 0.5);
+}
+
+std::optional<State> buildState(const RebrickableDatabaseBuilder::BuildPhase& phase) {
+  using Kind = RebrickableDatabaseBuilder::BuildPhase::Kind;
+  switch (phase.kind) {
+    case Kind::importing: {
+      const QString status = phase.tableName.isEmpty() ? QStringLiteral("Importing data...")
+                                                       : QStringLiteral("Importing ") + phase.tableName + QStringLiteral("...");
+      return State::working(status, 0.5 + phase.progress * 0.4);
+    }
+    case Kind::creatingIndexes:
+      return State::working(Service::indexingStatus, 0.9);
+    case Kind::vacuuming:
+      return State::working(Service::optimizingStatus, 0.9 + 0.05);
+    case Kind::complete:
+      logBuildComplete(phase);
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<RebrickableCatalog> openBuiltCatalog(const QString& path) {
+  std::shared_ptr<RebrickableCatalog> catalog;
+  try {
+    catalog = std::make_shared<RebrickableCatalog>(path);
+  } catch (const RebrickableCatalog::OpenError&) {
+    throw CatalogBuildError(Service::BuildError::databaseNotLoadable);
+  }
+  if (catalog->schemaVersion() != RebrickableSchema::version)
+    throw CatalogBuildError(Service::BuildError::databaseNotLoadable);
+  if (catalog->setCount() == 0) throw CatalogBuildError(Service::BuildError::emptyDatabase);
+  return catalog;
+}
+
+Inputs prepare(const Files& files) {
+  if (!QDir().mkpath(files.folder))
+    throw FileSystemError(QStringLiteral("Could not create the folder %1.").arg(files.folder));
+  Inputs inputs{files, RebrickableCatalog::shared(), UserDefaults::standard().get<QString>(Service::lastModifiedHeaderKey)};
+  qCInfo(serviceLog(), "Starting CSV download to %s", qUtf8Printable(files.tableFolder()));
+  return inputs;
+}
+
+Built downloadAndBuild(const Inputs& inputs, const CancellationToken& token, const Reporter& report) {
+  const QSet<QString> oldNumbers = inputs.oldCatalog ? inputs.oldCatalog->allSetNumbers() : QSet<QString>();
+  RebrickableDownloader downloader(inputs.files.tableFolder());
+  Built built;
+  if (inputs.storedLastModified) {
+    // The answer is not consulted: a rebuild asked for is made either way.
+    built.lastModified = downloader.checkForUpdates(inputs.storedLastModified, token).lastModified;
+  }
+  downloader.downloadAll([&](const QString& name, int done, int total) { report(downloadState(name, done, total)); },
+                         token);
+  throwIfCancelled(token);
+
+  const QString buildingFile = inputs.files.buildingFile();
+  qCInfo(serviceLog(), "Building database at %s", qUtf8Printable(buildingFile));
+  RebrickableDatabaseBuilder::build(
+      inputs.files.tableFolder(), buildingFile,
+      [&](const RebrickableDatabaseBuilder::BuildPhase& phase) {
+        if (const std::optional<State> state = buildState(phase)) report(*state);
+      },
+      token);
+  if (!inputs.storedLastModified) built.lastModified = publishedLastModified(downloader, token);
+
+  const std::shared_ptr<RebrickableCatalog> catalog = openBuiltCatalog(buildingFile);
+  built.setCount = catalog->setCount();
+  built.newlyAdded = newlyAddedSets(oldNumbers, *catalog);
+  return built;
+}
+
+void finalize(const Files& files, const Built& built, const CancellationToken& token, const Reporter& report) {
+  throwIfCancelled(token);
+  report(State::working(Service::finalizingStatus, 0.95));
+
+  RebrickableCatalog::resetShared();
+  moveIntoPlace(files.buildingFile(), files.liveFile());
+  const std::shared_ptr<RebrickableCatalog> catalog = RebrickableCatalog::openDefault(QStringList{files.liveFile()});
+  RebrickableCatalog::replaceShared(catalog);
+  if (!catalog) throw CatalogBuildError(Service::BuildError::databaseNotLoadable);
+
+  storeBuildKeys(built);
+  qCInfo(serviceLog(), "Catalog validated: %lld sets loaded", qlonglong(built.setCount));
+  if (built.newlyAdded) storeNewlyAdded(*built.newlyAdded);
+
+  QDir(files.tableFolder()).removeRecursively();
+  report(State::working(Service::doneStatus, 1.0));
+  qCInfo(serviceLog(), "Catalog database updated and reloaded");
+  NotificationCenter::defaultCenter().post(Service::didUpdateNotification);
+}
+
+void cleanupAfterFailure(const Files& files) {
+  QFile::remove(files.buildingFile());
+  QDir(files.tableFolder()).removeRecursively();
+}
+
+QStringList currentYearSetNumbers(const RebrickableCatalog& catalog, const QStringList& numbers) {
+  const int year = QDate::currentDate().year();
+  QStringList kept;
+  for (const RebrickableCatalog::CatalogSetResult& set : catalog.setsByNumbers(numbers)) {
+    if (set.year == year) kept.append(set.setNum);
+  }
+  return kept;
+}
+
+}  // namespace pellworth::CatalogBuildPipeline

@@ -1,0 +1,606 @@
+#include "CatalogDumpServer.h"
+
+#include "AppSupportDirectory.h"
+#include "NotificationCenter.h"
+#include "QtPrinters.h"
+#include "RebrickableCDN.h"
+#include "RebrickableDownloader.h"
+#include "TestEnvironment.h"
+#include "Services/CatalogBuildPipeline.h"
+#include "Services/CatalogDatabaseService.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "UserDefaults.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <iomanip>
+
+namespace pellworth {
+
+using State = CatalogDatabaseService::State;
+
+void PrintTo(const State& state, std::ostream* os) {
+  switch (state.kind()) {
+    case State::Kind::idle: *os << "idle"; return;
+    case State::Kind::completed: *os << "completed"; return;
+    case State::Kind::failed: *os << "failed(" << state.message().toStdString() << ")"; return;
+    case State::Kind::working:
+      *os << "working(" << state.status().toStdString() << ", " << std::setprecision(17) << state.progress() << ")";
+      return;
+  }
+}
+
+namespace {
+
+using test::CatalogDump;
+using test::CatalogDumpServer;
+namespace Pipeline = CatalogBuildPipeline;
+
+const QStringList kCatalogKeys{CatalogDatabaseService::lastModifiedHeaderKey, CatalogDatabaseService::lastBuildDateKey,
+                               CatalogDatabaseService::lastUpdateCheckKey,
+                               CatalogDatabaseService::newlyAddedSetNumbersKey,
+                               CatalogDatabaseService::newlyAddedDetectionDateKey};
+
+UserDefaults& defaults() { return UserDefaults::standard(); }
+Pipeline::Files files() { return {AppSupportDirectory::url()}; }
+
+QByteArray fileHash(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+int sharedSetCount() {
+  const auto catalog = RebrickableCatalog::shared();
+  return catalog ? catalog->setCount() : -1;
+}
+
+// Every state the service goes through and every "did update" notification.
+class Recorder : public QObject {
+ public:
+  explicit Recorder(CatalogDatabaseService& service) : service_(service) {
+    connect(&service, &CatalogDatabaseService::stateChanged, this, [this] { states.append(service_.state()); });
+    NotificationCenter::defaultCenter().addObserver(CatalogDatabaseService::didUpdateNotification, this,
+                                                    [this](const QVariantMap&) { ++notifications; });
+  }
+
+  bool ended() const { return !states.isEmpty() && !states.last().isWorking(); }
+  QStringList statuses() const {
+    QStringList out;
+    for (const State& state : states) out.append(state.isWorking() ? state.status() : QString());
+    return out;
+  }
+
+  QList<State> states;
+  int notifications = 0;
+
+ private:
+  CatalogDatabaseService& service_;
+};
+
+class CatalogDatabaseServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // These tests write settings and catalog files; never into a real profile.
+    ASSERT_TRUE(defaults().filePath().startsWith(test::temporaryProfileRoot() + '/')) << defaults().filePath().toStdString();
+    ASSERT_TRUE(files().folder.startsWith(test::temporaryProfileRoot() + '/'));
+    inTemporaryProfile_ = true;
+    resetCatalog();
+  }
+  void TearDown() override {
+    if (!inTemporaryProfile_) return;
+    resetCatalog();
+    defaults().remove(QString::fromLatin1(RebrickableCDN::originKey));
+  }
+
+  static void resetCatalog() {
+    RebrickableCatalog::resetShared();
+    QFile::remove(files().liveFile());
+    QFile::remove(files().buildingFile());
+    QDir(files().tableFolder()).removeRecursively();
+    for (const QString& key : kCatalogKeys) defaults().remove(key);
+  }
+
+  static void useOrigin(const QString& origin) {
+    defaults().set(QString::fromLatin1(RebrickableCDN::originKey), origin);
+  }
+
+  // Starts a build and waits until it has ended.
+  static State build(CatalogDatabaseService& service, Recorder& recorder) {
+    recorder.states.clear();
+    service.startBuild();
+    const bool ended = QTest::qWaitFor([&] { return recorder.ended(); }, 30'000);
+    EXPECT_TRUE(ended) << "the build did not end";
+    return service.state();
+  }
+
+  // A finished first build from the small dump, for the tests that need an old catalog.
+  void buildFirstCatalog(CatalogDumpServer& server) {
+    useOrigin(server.origin());
+    CatalogDatabaseService service(files().folder);
+    Recorder recorder(service);
+    ASSERT_EQ(build(service, recorder), State::completed());
+  }
+
+  bool inTemporaryProfile_ = false;
+
+  static void expectNoLeftovers() {
+    EXPECT_FALSE(QFile::exists(files().buildingFile()));
+    EXPECT_FALSE(QFileInfo::exists(files().tableFolder()));
+  }
+};
+
+QList<State> expectedDownloadStates() {
+  QList<State> states;
+  const QStringList& names = RebrickableDownloader::allFiles();
+  for (int done = 0; done < names.size(); ++done)
+    states.append(State::working("Downloading " + names[done] + ".csv...", double(done) / 12.0 * 0.5));
+  states.append(State::working("Downloading inventory_minifigs.csv...", 0.5));
+  return states;
+}
+
+TEST_F(CatalogDatabaseServiceTest, FirstBuildReportsEveryStepAndLeavesOnlyTheNewCatalog) {
+  CatalogDumpServer server(CatalogDump::small());
+  useOrigin(server.origin());
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+  EXPECT_FALSE(service.catalogExists());
+  EXPECT_EQ(service.catalogFileSize(), std::nullopt);
+  EXPECT_EQ(service.lastBuildDate(), std::nullopt);
+  const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+
+  EXPECT_EQ(build(service, recorder), State::completed());
+
+  // Downloads fill the first half, the import the next 0.4, then the fixed steps.
+  const QList<State> states = recorder.states;
+  ASSERT_EQ(states.size(), 13 + 13 + 5);
+  EXPECT_EQ(states.mid(0, 13), expectedDownloadStates());
+  const QList<State> imports = states.mid(13, 13);
+  QStringList importStatuses;
+  for (const State& state : imports) importStatuses.append(state.status());
+  QStringList expectedImports;
+  for (const QString& name : RebrickableDownloader::allFiles()) expectedImports.append("Importing " + name + "...");
+  expectedImports.append("Importing data...");
+  EXPECT_EQ(importStatuses, expectedImports);
+  EXPECT_EQ(imports.first().progress(), 0.5);
+  EXPECT_EQ(imports.last().progress(), 0.9);
+  for (qsizetype i = 1; i < imports.size(); ++i) EXPECT_LE(imports[i - 1].progress(), imports[i].progress());
+  EXPECT_EQ(states.mid(26), (QList<State>{State::working("Creating indexes...", 0.9),
+                                          State::working("Optimizing...", 0.9 + 0.05),
+                                          State::working("Finalizing...", 0.95), State::working("Done", 1.0),
+                                          State::completed()}));
+  for (qsizetype i = 1; i < states.size(); ++i) EXPECT_NE(states[i - 1], states[i]) << "a repeated state was signalled";
+
+  // No check before the downloads of a first build; the Last-Modified value is asked for after.
+  const QStringList requests = server.requests();
+  EXPECT_EQ(requests.filter("HEAD").size(), 1);
+  EXPECT_TRUE(requests.last().startsWith("HEAD"));
+  EXPECT_EQ(requests.filter("GET").size(), 12);
+
+  EXPECT_EQ(defaults().get<QString>(CatalogDatabaseService::lastModifiedHeaderKey),
+            QString("Thu, 26 Feb 2026 08:00:00 GMT"));
+  const std::optional<QDateTime> built = service.lastBuildDate();
+  ASSERT_TRUE(built.has_value());
+  EXPECT_GE(*built, before);
+  EXPECT_EQ(defaults().get<QDateTime>(CatalogDatabaseService::lastUpdateCheckKey), built);
+  EXPECT_FALSE(defaults().contains(CatalogDatabaseService::newlyAddedSetNumbersKey));
+  EXPECT_FALSE(defaults().contains(CatalogDatabaseService::newlyAddedDetectionDateKey));
+
+  EXPECT_TRUE(service.catalogExists());
+  EXPECT_EQ(service.catalogFileSize(), QFileInfo(files().liveFile()).size());
+  expectNoLeftovers();
+  EXPECT_EQ(sharedSetCount(), 4);
+  EXPECT_EQ(recorder.notifications, 1);
+}
+
+TEST_F(CatalogDatabaseServiceTest, RebuildChecksFirstAndRecordsTheNewSetsOfThisYear) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+
+  CatalogDump bigger = CatalogDump::small();
+  bigger.addSet("2000-1", "Harbour", CatalogDump::currentYear());
+  bigger.addSet("2001-1", "Old Mill", 1980);
+  server.serve(bigger);
+  server.setLastModified("Fri, 27 Mar 2026 08:00:00 GMT");
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  EXPECT_EQ(build(service, recorder), State::completed());
+
+  EXPECT_EQ(recorder.states.first(), State::working("Checking for updates...", 0.0));
+  EXPECT_EQ(recorder.states.at(1), State::working("Downloading themes.csv...", 0.0));
+  EXPECT_EQ(sharedSetCount(), 6);
+  EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey), QStringList{"2000-1"});
+  const std::optional<QDateTime> detected = defaults().get<QDateTime>(CatalogDatabaseService::newlyAddedDetectionDateKey);
+  ASSERT_TRUE(detected.has_value());
+  EXPECT_EQ(defaults().get<QString>(CatalogDatabaseService::lastModifiedHeaderKey),
+            QString("Fri, 27 Mar 2026 08:00:00 GMT"));
+  EXPECT_EQ(recorder.notifications, 1);
+
+  // Unchanged tables are still downloaded and built when asked, and add nothing to the list.
+  const qsizetype requestsBefore = server.requests().size();
+  EXPECT_EQ(build(service, recorder), State::completed());
+  EXPECT_EQ(server.requests().mid(requestsBefore).filter("GET").size(), 12);
+  EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey), QStringList{"2000-1"});
+  EXPECT_EQ(defaults().get<QDateTime>(CatalogDatabaseService::newlyAddedDetectionDateKey), detected);
+  EXPECT_EQ(recorder.notifications, 2);
+}
+
+TEST_F(CatalogDatabaseServiceTest, NewSetsOfEarlierYearsOnlyStoreAnEmptyListAndAFreshDate) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  defaults().set(CatalogDatabaseService::newlyAddedSetNumbersKey, QStringList{"1000-1"});
+  CatalogDump older = CatalogDump::small();
+  older.addSet("2001-1", "Old Mill", 1980);
+  server.serve(older);
+  server.setLastModified(std::nullopt);
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  EXPECT_EQ(build(service, recorder), State::completed());
+
+  EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey), QStringList());
+  EXPECT_TRUE(defaults().get<QDateTime>(CatalogDatabaseService::newlyAddedDetectionDateKey).has_value());
+  // The server sent no Last-Modified value this time.
+  EXPECT_FALSE(defaults().contains(CatalogDatabaseService::lastModifiedHeaderKey));
+}
+
+TEST_F(CatalogDatabaseServiceTest, BuildsFromALocalFolder) {
+  QTemporaryDir local;
+  const QString downloads = local.filePath("media/downloads");
+  ASSERT_TRUE(QDir().mkpath(downloads));
+  const CatalogDump dump = CatalogDump::small();
+  for (auto it = dump.tables.begin(); it != dump.tables.end(); ++it) {
+    QFile file(downloads + '/' + it.key() + ".csv.gz");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::gzip(it.value()));
+  }
+  useOrigin(QUrl::fromLocalFile(local.path()).toString());
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  EXPECT_EQ(build(service, recorder), State::completed());
+
+  EXPECT_EQ(sharedSetCount(), 4);
+  EXPECT_TRUE(defaults().get<QString>(CatalogDatabaseService::lastModifiedHeaderKey).has_value());
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<void(CatalogDumpServer&)> breakServer;
+  QString message;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class CatalogBuildFailureTest : public CatalogDatabaseServiceTest,
+                                public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CatalogBuildFailureTest, KeepsTheOldCatalogAndItsKeys) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  const QByteArray liveBefore = fileHash(files().liveFile());
+  const QVariant builtBefore = defaults().value(CatalogDatabaseService::lastBuildDateKey);
+  const QVariant modifiedBefore = defaults().value(CatalogDatabaseService::lastModifiedHeaderKey);
+  const std::shared_ptr<RebrickableCatalog> open = RebrickableCatalog::shared();
+  GetParam().breakServer(server);
+  server.setLastModified("Fri, 27 Mar 2026 08:00:00 GMT");
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  EXPECT_EQ(build(service, recorder), State::failed(GetParam().message));
+
+  EXPECT_EQ(fileHash(files().liveFile()), liveBefore);
+  EXPECT_EQ(RebrickableCatalog::shared(), open);
+  EXPECT_EQ(sharedSetCount(), 4);
+  EXPECT_EQ(defaults().value(CatalogDatabaseService::lastBuildDateKey), builtBefore);
+  EXPECT_EQ(defaults().value(CatalogDatabaseService::lastModifiedHeaderKey), modifiedBefore);
+  expectNoLeftovers();
+  EXPECT_EQ(recorder.notifications, 0);
+
+  // A retry starts a new build from the beginning.
+  CatalogDumpServer healthy(CatalogDump::small());
+  useOrigin(healthy.origin());
+  EXPECT_EQ(build(service, recorder), State::completed());
+}
+
+CatalogDump withEmptySets() {
+  CatalogDump dump = CatalogDump::small();
+  dump.tables["sets"] = "set_num,name,year,theme_id,num_parts,img_url\n";
+  return dump;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CatalogBuildFailureTest,
+    ::testing::Values(
+        FailureCase{"MissingTable", [](CatalogDumpServer& s) { s.failTable("inventory_parts", 404); },
+                    "Failed to download inventory_parts.csv.gz: HTTP 404"},
+        FailureCase{"CorruptGzip", [](CatalogDumpServer& s) { s.corruptTable("parts"); },
+                    "Failed to decompress parts.csv.gz"},
+        FailureCase{"SetsWithOnlyTheHeader", [](CatalogDumpServer& s) { s.serve(withEmptySets()); },
+                    CatalogDatabaseService::localizedDescription(CatalogDatabaseService::BuildError::emptyDatabase)},
+        FailureCase{"UpdateCheckRefused", [](CatalogDumpServer& s) { s.failTable("sets", 503); },
+                    "Failed to download sets.csv.gz: HTTP 503"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(CatalogDatabaseServiceTest, NoNetworkFailsAtTheFirstCheckBeforeAnyDownload) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  QString closedOrigin;
+  {
+    CatalogDumpServer gone(CatalogDump::small());
+    closedOrigin = gone.origin();
+  }
+  useOrigin(closedOrigin);
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  const State end = build(service, recorder);
+
+  EXPECT_EQ(end.kind(), State::Kind::failed);
+  EXPECT_FALSE(end.message().isEmpty());
+  EXPECT_EQ(recorder.statuses(), (QStringList{"Checking for updates...", QString()}));
+  EXPECT_EQ(sharedSetCount(), 4);
+  expectNoLeftovers();
+}
+
+TEST_F(CatalogDatabaseServiceTest, CancellingDuringTheDownloadsKeepsTheOldCatalog) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  const QByteArray liveBefore = fileHash(files().liveFile());
+  const QVariant builtBefore = defaults().value(CatalogDatabaseService::lastBuildDateKey);
+  const std::shared_ptr<RebrickableCatalog> open = RebrickableCatalog::shared();
+  server.holdTable("parts");
+  const qsizetype requestsBefore = server.requests().size();
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  service.startBuild();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.state().status() == "Downloading parts.csv..."; }, 10'000));
+  service.currentTask()->cancel();
+  service.setCurrentTask(nullptr);
+  EXPECT_TRUE(service.state().isWorking()) << "the state changes only when the build stops";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 10'000));
+
+  EXPECT_EQ(service.state(), State::idle());
+  EXPECT_EQ(fileHash(files().liveFile()), liveBefore);
+  EXPECT_EQ(RebrickableCatalog::shared(), open);
+  EXPECT_EQ(defaults().value(CatalogDatabaseService::lastBuildDateKey), builtBefore);
+  expectNoLeftovers();
+  EXPECT_EQ(recorder.notifications, 0);
+  EXPECT_TRUE(server.requests().mid(requestsBefore).filter("GET minifigs").isEmpty())
+      << "downloads went on after the cancellation";
+}
+
+TEST_F(CatalogDatabaseServiceTest, OnlyOneBuildRunsAndAnUpdateCheckLeavesItsStateAlone) {
+  CatalogDumpServer server(CatalogDump::small());
+  useOrigin(server.origin());
+  server.holdTable("minifigs");
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+  QSignalSpy taskChanges(&service, &CatalogDatabaseService::currentTaskChanged);
+
+  service.startBuild();
+  const std::shared_ptr<CatalogBuildTask> first = service.currentTask();
+  service.startBuild();  // before the first report, while the state still reads idle
+  EXPECT_EQ(service.currentTask(), first);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.state().status() == "Downloading minifigs.csv..."; }, 10'000));
+
+  service.setCurrentTask(nullptr);  // a caller may drop the handle; the build still counts as running
+  service.startBuild();
+  EXPECT_FALSE(service.currentTask());
+  std::optional<bool> answer;
+  service.checkForUpdates([&](bool hasUpdates) { answer = hasUpdates; });
+  EXPECT_EQ(service.state().status(), "Downloading minifigs.csv...");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10'000));
+  EXPECT_EQ(service.state().status(), "Downloading minifigs.csv...");
+
+  server.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 30'000));
+  EXPECT_EQ(service.state(), State::completed());
+  EXPECT_EQ(recorder.statuses().filter("Checking").size(), 0);
+  EXPECT_EQ(server.requests().filter("GET sets").size(), 1);
+  EXPECT_EQ(recorder.notifications, 1);
+  EXPECT_EQ(taskChanges.count(), 2);  // the one start and the caller's clearing
+
+  // Once it has ended, a new build may start.
+  service.startBuild();
+  EXPECT_TRUE(service.currentTask());
+  EXPECT_NE(service.currentTask(), first);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.states.last() == State::completed() && recorder.notifications == 2; }, 30'000));
+}
+
+TEST_F(CatalogDatabaseServiceTest, SettingTheSameTaskNotifiesNobody) {
+  CatalogDatabaseService service(files().folder);
+  QSignalSpy taskChanges(&service, &CatalogDatabaseService::currentTaskChanged);
+  const auto task = std::make_shared<CatalogBuildTask>();
+  service.setCurrentTask(task);
+  service.setCurrentTask(task);
+  service.setCurrentTask(nullptr);
+  service.setCurrentTask(nullptr);
+  EXPECT_EQ(taskChanges.count(), 2);
+}
+
+struct CheckCase {
+  const char* name;
+  std::optional<QString> stored;
+  std::optional<QByteArray> published;
+  bool expected;
+};
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class CatalogUpdateCheckTest : public CatalogDatabaseServiceTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CatalogUpdateCheckTest, AnswersFromTheLastModifiedValue) {
+  CatalogDumpServer server(CatalogDump::small());
+  server.setLastModified(GetParam().published);
+  useOrigin(server.origin());
+  if (GetParam().stored) defaults().set(CatalogDatabaseService::lastModifiedHeaderKey, *GetParam().stored);
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+  std::optional<bool> answer;
+
+  service.checkForUpdates([&](bool hasUpdates) { answer = hasUpdates; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10'000));
+
+  EXPECT_EQ(answer, GetParam().expected);
+  EXPECT_EQ(recorder.states, (QList<State>{State::working("Checking for updates...", 0.0), State::idle()}));
+  EXPECT_EQ(server.requests(), QStringList{"HEAD sets"});
+  EXPECT_FALSE(QFileInfo::exists(files().tableFolder()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CatalogUpdateCheckTest,
+    ::testing::Values(CheckCase{"NothingStored", std::nullopt, "Thu, 26 Feb 2026 08:00:00 GMT", true},
+                      CheckCase{"Unchanged", "Thu, 26 Feb 2026 08:00:00 GMT", "Thu, 26 Feb 2026 08:00:00 GMT", false},
+                      CheckCase{"Changed", "Thu, 26 Feb 2026 08:00:00 GMT", "Fri, 27 Mar 2026 08:00:00 GMT", true},
+                      CheckCase{"NoneSent", "Thu, 26 Feb 2026 08:00:00 GMT", std::nullopt, true}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+TEST_F(CatalogDatabaseServiceTest, FailedUpdateCheckAnswersNoAndReturnsToIdle) {
+  CatalogDumpServer server(CatalogDump::small());
+  server.failTable("sets", 500);
+  useOrigin(server.origin());
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+  std::optional<bool> answer;
+
+  service.checkForUpdates([&](bool hasUpdates) { answer = hasUpdates; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10'000));
+
+  EXPECT_EQ(answer, false);
+  EXPECT_EQ(service.state(), State::idle());
+}
+
+TEST_F(CatalogDatabaseServiceTest, PruningKeepsThisYearsSetsInCatalogOrder) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  CatalogDatabaseService service(files().folder);
+  QSignalSpy writes(&defaults(), &UserDefaults::valueChanged);
+
+  defaults().set(CatalogDatabaseService::newlyAddedSetNumbersKey, QStringList{"900-1", "1000-1", "gone-1", "1001-1"});
+  writes.clear();
+  service.pruneNewlyAddedSets();
+  EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey),
+            (QStringList{"1001-1", "1000-1"}));  // newest first, then by name
+  EXPECT_EQ(writes.count(), 1);
+
+  writes.clear();
+  service.pruneNewlyAddedSets();
+  EXPECT_EQ(writes.count(), 0) << "a current list is not written again";
+
+  // Without a catalog the list stays as it is.
+  defaults().set(CatalogDatabaseService::newlyAddedSetNumbersKey, QStringList{"900-1"});
+  RebrickableCatalog::resetShared();
+  QFile::remove(files().liveFile());
+  service.pruneNewlyAddedSets();
+  EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey), QStringList{"900-1"});
+}
+
+TEST_F(CatalogDatabaseServiceTest, DatesAreRemovedWhenSetToNone) {
+  CatalogDatabaseService service(files().folder);
+  const QDateTime when = QDateTime::fromString("2026-02-26T08:00:00Z", Qt::ISODate);
+  service.setLastBuildDate(when);
+  EXPECT_EQ(service.lastBuildDate(), when);
+  service.setLastBuildDate(std::nullopt);
+  EXPECT_FALSE(defaults().contains(CatalogDatabaseService::lastBuildDateKey));
+  defaults().set(CatalogDatabaseService::lastBuildDateKey, QString("yesterday"));
+  EXPECT_EQ(service.lastBuildDate(), std::nullopt);
+
+  service.setNewlyAddedDetectionDate(when);
+  EXPECT_EQ(defaults().get<QDateTime>(CatalogDatabaseService::newlyAddedDetectionDateKey), when);
+  service.setNewlyAddedDetectionDate(std::nullopt);
+  EXPECT_FALSE(defaults().contains(CatalogDatabaseService::newlyAddedDetectionDateKey));
+}
+
+// A built file is checked before it can replace the live catalog.
+class BuiltCatalogValidationTest : public CatalogDatabaseServiceTest {
+ protected:
+  // A copy of a good catalog with one statement run on it.
+  QString alteredCopy(const char* sql) {
+    const QString path = dir_.filePath("copy.sqlite");
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(files().liveFile(), path));
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    return path;
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(BuiltCatalogValidationTest, RefusesFilesReadersCouldNotUse) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  using Error = CatalogDatabaseService::BuildError;
+  const auto errorOf = [](const QString& path) -> std::optional<Error> {
+    try {
+      Pipeline::openBuiltCatalog(path);
+      return std::nullopt;
+    } catch (const Pipeline::CatalogBuildError& error) {
+      return error.error();
+    }
+  };
+  const QString garbage = dir_.filePath("garbage.sqlite");
+  QFile file(garbage);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(8192, 'x'));
+  file.close();
+
+  EXPECT_EQ(errorOf(files().liveFile()), std::nullopt);
+  EXPECT_EQ(errorOf(garbage), Error::databaseNotLoadable);
+  EXPECT_EQ(errorOf(dir_.filePath("missing.sqlite")), Error::databaseNotLoadable);
+  EXPECT_EQ(errorOf(alteredCopy("PRAGMA user_version = 3")), Error::databaseNotLoadable);
+  EXPECT_EQ(errorOf(alteredCopy("DELETE FROM sets")), Error::emptyDatabase);
+  EXPECT_EQ(errorOf(alteredCopy("DROP TABLE sets")), Error::emptyDatabase);
+}
+
+TEST(CatalogBuildPipelineStates, BuildPhasesMapToTheirStatusAndProgress) {
+  using Phase = RebrickableDatabaseBuilder::BuildPhase;
+  EXPECT_EQ(Pipeline::buildState(Phase::importing("parts", 0.25)), State::working("Importing parts...", 0.6));
+  EXPECT_EQ(Pipeline::buildState(Phase::importing("", 1.0)), State::working("Importing data...", 0.9));
+  EXPECT_EQ(Pipeline::buildState(Phase::vacuuming())->progress(), 0.9 + 0.05);
+  EXPECT_NE(Pipeline::buildState(Phase::vacuuming())->progress(), 0.95) << "one step above the nearest double";
+  EXPECT_EQ(Pipeline::buildState(Phase::complete(1'000'000, 2.5)), std::nullopt);
+}
+
+// The full-size published tables served over loopback; run by hand with
+// --gtest_also_run_disabled_tests --gtest_filter='*RealCatalog*' (PELLWORTH_CATALOG_DIR names
+// another folder of the twelve tables).
+TEST_F(CatalogDatabaseServiceTest, DISABLED_RealCatalogEndToEnd) {
+  const QString folder = qEnvironmentVariable("PELLWORTH_CATALOG_DIR",
+                                              QStringLiteral(PELLWORTH_SHARED_DIR "/catalog/rebrickable-2026-02"));
+  if (!QFileInfo::exists(folder + "/sets.csv.gz")) GTEST_SKIP() << "no catalog tables in " << folder.toStdString();
+  CatalogDumpServer server([folder](const QString& table) -> std::optional<QByteArray> {
+    QFile file(QDir(folder).filePath(table + ".csv.gz"));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
+  });
+  useOrigin(server.origin());
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+  QElapsedTimer clock;
+  clock.start();
+  recorder.states.clear();
+  service.startBuild();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 1'800'000));
+  const double seconds = double(clock.elapsed()) / 1000.0;
+
+  EXPECT_EQ(service.state(), State::completed());
+  std::printf("end to end: %.1f s, %lld sets, file %lld bytes\n", seconds, qlonglong(sharedSetCount()),
+              qlonglong(service.catalogFileSize().value_or(-1)));
+}
+
+}  // namespace
+}  // namespace pellworth
