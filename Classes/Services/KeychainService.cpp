@@ -36,8 +36,7 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
 }  // namespace
 
 KeychainService::KeychainError::KeychainError(Kind kind, qint32 status, QString detail)
-    : kind_(kind), status_(status), description_(describe(kind, status)), detail_(std::move(detail)),
-      utf8_(description_.toUtf8()) {}
+    : ServiceError(describe(kind, status)), kind_(kind), status_(status), detail_(std::move(detail)) {}
 
 KeychainService& KeychainService::shared() {
   static KeychainService* const instance = new KeychainService(AppBundle::identifier());

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Services/ServiceError.h"
+
 #include <QHash>
 #include <QString>
 
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -28,7 +29,8 @@ namespace pellworth {
 // finishes, in the order the keyring carried the jobs out.
 class KeychainService {
  public:
-  class KeychainError : public std::exception {
+  // localizedDescription(): "Failed to save to Keychain (status: 5)" and the like.
+  class KeychainError : public ServiceError {
    public:
     enum class Kind { saveFailed, loadFailed, deleteFailed };
 
@@ -37,18 +39,13 @@ class KeychainService {
     Kind kind() const { return kind_; }
     // The keyring's status code (QKeychain::Error on this platform).
     qint32 status() const { return status_; }
-    // "Failed to save to Keychain (status: -25299)" and the like.
-    const QString& localizedDescription() const { return description_; }
     // The keyring's own explanation, for logs; never carries a value.
     const QString& detail() const { return detail_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
 
    private:
     Kind kind_;
     qint32 status_;
-    QString description_;
     QString detail_;
-    QByteArray utf8_;
   };
 
   // The process's service, for the bundle identifier; created on first use, never destroyed.

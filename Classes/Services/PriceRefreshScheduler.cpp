@@ -1,9 +1,18 @@
 #include "Services/PriceRefreshScheduler.h"
 
 #include "AppLogger.h"
+#include "Services/CatalogSyncService.h"
+#include "Services/ServiceThreads.h"
 #include "UserDefaults.h"
 
 namespace pellworth {
+
+PriceRefreshScheduler& PriceRefreshScheduler::shared() {
+  static PriceRefreshScheduler* const instance = new PriceRefreshScheduler(UserDefaults::standard(), [] {
+    return runOnServicePool([] { CatalogSyncService::shared().refreshStalePrices(); });
+  });
+  return *instance;
+}
 
 PriceRefreshScheduler::PriceRefreshScheduler(UserDefaults& defaults, Refresh refresh, Clock clock, QObject* parent)
     : QObject(parent), defaults_(defaults), refresh_(std::move(refresh)), clock_(std::move(clock)) {}

@@ -27,6 +27,10 @@ class PriceRefreshScheduler : public QObject {
   // Starts the stale-price refresh off the main thread; the future finishes when it returned.
   using Refresh = std::function<QFuture<void>()>;
 
+  // The process's scheduler over the standard settings and the sync service's refresh on the
+  // service pool. Main thread.
+  static PriceRefreshScheduler& shared();
+
   PriceRefreshScheduler(UserDefaults& defaults, Refresh refresh, Clock clock = {}, QObject* parent = nullptr);
 
   // When enabled and a day has passed since the last attempt (or there was none): stores the

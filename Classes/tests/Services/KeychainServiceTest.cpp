@@ -1,12 +1,12 @@
 #include "Services/KeychainService.h"
 #include "Services/ServiceThreads.h"
+#include "ServiceTestSupport.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -152,7 +152,7 @@ TEST(KeychainErrorTest, DescriptionsCarryTheSignedStatus) {
 
 // Run only in the child process below, whose session bus leads nowhere.
 TEST(KeychainWithoutKeyring, FailsInsteadOfFallingBackToAFile) {
-  if (qEnvironmentVariableIsEmpty("PELLWORTH_EXPECT_NO_KEYRING")) GTEST_SKIP() << "runs in a child process";
+  if (!pellworth::test::isChildWithoutKeyring()) GTEST_SKIP() << "runs in a child process";
   KeychainService keychain(QStringLiteral("app.tolvan.Pellworth.tests.nokeyring"));
   try {
     keychain.save(QStringLiteral("pricing.x.y.api_key"), QStringLiteral("MARKED-SECRET-NO-KEYRING"));
@@ -170,19 +170,10 @@ TEST(KeychainWithoutKeyring, FailsInsteadOfFallingBackToAFile) {
 }
 
 TEST(KeychainWithoutKeyring, ChildProcessSeesTheKeychainError) {
-  if (!qEnvironmentVariableIsEmpty("PELLWORTH_EXPECT_NO_KEYRING")) GTEST_SKIP();
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("PELLWORTH_EXPECT_NO_KEYRING"), QStringLiteral("1"));
-  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
-  child.setProcessEnvironment(environment);
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=KeychainWithoutKeyring.FailsInsteadOfFallingBackToAFile")});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-  EXPECT_FALSE(output.contains("MARKED-SECRET-NO-KEYRING"));
+  if (pellworth::test::isChildWithoutKeyring()) GTEST_SKIP();
+  const auto child = pellworth::test::runWithoutKeyring(QStringLiteral("KeychainWithoutKeyring.FailsInsteadOfFallingBackToAFile"));
+  EXPECT_TRUE(child.passed()) << child.output.toStdString();
+  EXPECT_FALSE(child.output.contains("MARKED-SECRET-NO-KEYRING"));
 }
 
 }  // namespace

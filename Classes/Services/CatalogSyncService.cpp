@@ -1,0 +1,480 @@
+#include "Services/CatalogSyncService.h"
+
+#include "AppLogger.h"
+#include "BrickLinkAdapter.h"
+#include "Model/BrickSet.h"
+#include "Model/CachedPriceGuide.h"
+#include "Model/CatalogColor.h"
+#include "Model/CatalogPart.h"
+#include "Model/CatalogSet.h"
+#include "Model/CatalogSetPart.h"
+#include "Model/PersistenceController.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "Services/CachedPriceGuideJSON.h"
+#include "Services/PricingProviderRegistry.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "SetNumberNormalizer.h"
+
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace pellworth {
+
+namespace {
+
+// Catalog numbers beyond a store attribute's width are held at the nearest value it can keep.
+template <typename Narrow, typename Wide>
+Narrow clamped(Wide value) {
+  return Narrow(std::clamp<Wide>(value, std::numeric_limits<Narrow>::min(), std::numeric_limits<Narrow>::max()));
+}
+
+QByteArray utf8(const QString& text) {
+  return text.toUtf8();
+}
+
+struct ThemeInfo {
+  std::optional<QString> name;  // the set's own theme
+  QString path;                 // root first, joined with " > "
+};
+
+// Walks up the parents; a parent met twice ends the walk, so a cycle in the catalog cannot
+// hold the sync forever.
+ThemeInfo themeOf(const RebrickableCatalog& catalog, int themeID) {
+  ThemeInfo info;
+  QStringList names;
+  QSet<int> visited;
+  std::optional<int> next = themeID;
+  while (next && !visited.contains(*next)) {
+    visited.insert(*next);
+    const auto theme = catalog.theme(*next);
+    if (!theme) break;
+    if (!info.name) info.name = theme->name;
+    names.prepend(theme->name);
+    next = theme->parentID;
+  }
+  info.path = names.join(QStringLiteral(" > "));
+  return info;
+}
+
+struct ColorValues {
+  QString name;
+  QString hexCode;
+  bool isTransparent = false;
+};
+
+QString inventoryKey(qint64 part, qint64 color, bool isSpare) {
+  return QStringLiteral("%1/%2/%3").arg(part).arg(color).arg(isSpare ? 1 : 0);
+}
+
+bool isUsedBuiltStatus(const std::optional<QString>& status) {
+  if (!status) return false;
+  const auto built = fromRawValue<BuiltStatus>(*status);
+  return built && (*built == BuiltStatus::built || *built == BuiltStatus::disassembled ||
+                   *built == BuiltStatus::partiallyBuilt);
+}
+
+// "yyyy-MM-dd" as local midnight of that day.
+std::optional<QDateTime> parseRetiredDate(const QString& text) {
+  const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+  if (!date.isValid()) return std::nullopt;
+  return date.startOfDay(Qt::LocalTime);
+}
+
+QString guideKey(const QString& condition, const QString& guideType) {
+  return condition + QLatin1Char('|') + guideType;
+}
+
+template <typename T>
+std::shared_ptr<T> objectAs(ManagedObjectContext& context, const ObjectID& id) {
+  if (id.entityName() != T::entityName()) return nullptr;
+  return std::static_pointer_cast<T>(context.objectIfExists(id));
+}
+
+}  // namespace
+
+// ---- Errors -------------------------------------------------------------------------------
+
+CatalogSyncService::SyncError CatalogSyncService::SyncError::setNotFound(const QString& setNumber) {
+  return SyncError(Kind::setNotFound, QStringLiteral("Set %1 not found").arg(setNumber));
+}
+
+CatalogSyncService::SyncError CatalogSyncService::SyncError::syncFailed(const QString& step, const QString& underlying) {
+  return SyncError(Kind::syncFailed, QStringLiteral("Sync failed at %1: %2").arg(step, underlying));
+}
+
+CatalogSyncService::SyncError CatalogSyncService::SyncError::catalogUnavailable() {
+  return SyncError(Kind::catalogUnavailable, QStringLiteral("Rebrickable catalog database not available"));
+}
+
+// ---- Service ------------------------------------------------------------------------------
+
+CatalogSyncService& CatalogSyncService::shared() {
+  static CatalogSyncService* const instance = new CatalogSyncService(PersistenceController::shared());
+  return *instance;
+}
+
+QDateTime CatalogSyncService::distantPast() {
+  return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+CatalogSyncService::CatalogSyncService(PersistenceController& store, Dependencies dependencies)
+    : store_(store), dependencies_(std::move(dependencies)) {}
+
+QDateTime CatalogSyncService::now() const {
+  return dependencies_.now ? dependencies_.now() : QDateTime::currentDateTimeUtc();
+}
+
+std::shared_ptr<RebrickableCatalog> CatalogSyncService::catalog() const {
+  return dependencies_.catalog ? dependencies_.catalog() : RebrickableCatalog::shared();
+}
+
+PricingProviderRegistry& CatalogSyncService::registry() const {
+  return dependencies_.registry ? dependencies_.registry() : PricingProviderRegistry::shared();
+}
+
+// ---- Sets and parts -----------------------------------------------------------------------
+
+ObjectID CatalogSyncService::syncSet(const QString& setNumber) {
+  const QString number = SetNumberNormalizer::normalize(setNumber);
+  const KeyedLock::Guard setGuard = setLocks_.lock(number);
+  const std::shared_ptr<RebrickableCatalog> source = catalog();
+  if (!source) throw SyncError::catalogUnavailable();
+  const auto row = source->setByNumber(number);
+  if (!row) throw SyncError::setNotFound(number);
+  const ThemeInfo theme = themeOf(*source, row->themeID);
+
+  ObjectID id;
+  {
+    std::lock_guard copyLock(copyMutex_);
+    const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
+    std::shared_ptr<CatalogSet> set;
+    try {
+      const auto found = context->fetch<CatalogSet>(FetchRequest(
+          CatalogSet::entityName(), Predicate::fromFormat(QStringLiteral("setNumber == %@"), {row->setNum}), {}, 1));
+      if (!found.isEmpty()) set = found.first();
+    } catch (const ObjectStoreError&) {
+    }
+    if (!set) {
+      set = context->insert<CatalogSet>();
+      set->setSetNumber(row->setNum);
+    }
+    set->setName(row->name);
+    set->setYear(clamped<qint16>(qint64(row->year)));
+    set->setPieceCount(clamped<qint32>(qint64(row->numParts)));
+    set->setImageURL(row->imgURL);
+    set->setLastSyncDate(now());
+    if (set->themeName().value_or(QString()).isEmpty() && theme.name) set->setThemeName(theme.name);
+    if (set->themeGroup().value_or(QString()).isEmpty()) set->setThemeGroup(theme.path);
+    context->save();
+    id = set->objectID();
+  }
+  syncParts(number, id);
+  return id;
+}
+
+void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& catalogSetID) {
+  const std::shared_ptr<RebrickableCatalog> source = catalog();
+  if (!source) {
+    qCCritical(AppLogger::sync(), "Catalog unavailable for parts sync of %s", utf8(setNumber).constData());
+    return;
+  }
+  const auto lines = source->inventoryParts(setNumber);
+
+  // The catalog is read before the store work, so the serialised part stays short.
+  QHash<QString, QString> partNames;
+  QHash<int, ColorValues> colors;
+  for (const auto& line : lines) {
+    if (!partNames.contains(line.partNum)) {
+      const auto part = source->part(line.partNum);
+      partNames.insert(line.partNum, part ? part->name : line.partNum);
+    }
+    if (!colors.contains(line.colorID)) {
+      const auto color = source->color(line.colorID);
+      colors.insert(line.colorID, color ? ColorValues{color->name, color->rgb, color->isTransparent}
+                                        : ColorValues{QStringLiteral("Unknown"), QStringLiteral("000000"), false});
+    }
+  }
+
+  try {
+    std::lock_guard copyLock(copyMutex_);
+    const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
+    const auto set = objectAs<CatalogSet>(*context, catalogSetID);
+    if (set) {
+      // What the store already holds, looked up once; rows made below join the maps, so each
+      // part, colour and inventory line is found again instead of made twice.
+      QHash<QString, std::shared_ptr<CatalogPart>> parts;
+      QHash<int, std::shared_ptr<CatalogColor>> colorRows;
+      QHash<QString, std::shared_ptr<CatalogSetPart>> setParts;
+      auto fetchOr = [&](const FetchRequest& request) {
+        try {
+          return context->fetch(request);
+        } catch (const ObjectStoreError&) {
+          return QList<ObjectPtr>();
+        }
+      };
+      const QVariantList partNumbers(partNames.keyBegin(), partNames.keyEnd());
+      QVariantList colorIDs;
+      for (const int colorID : colors.keys()) colorIDs.append(colorID);
+      for (const auto& object : fetchOr(FetchRequest(CatalogPart::entityName(),
+                                                     Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
+        auto part = std::static_pointer_cast<CatalogPart>(object);
+        if (!parts.contains(*part->partNumber())) parts.insert(*part->partNumber(), part);
+      }
+      for (const auto& object : fetchOr(FetchRequest(CatalogColor::entityName(),
+                                                     Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
+        auto color = std::static_pointer_cast<CatalogColor>(object);
+        if (!colorRows.contains(color->colorID())) colorRows.insert(color->colorID(), color);
+      }
+      for (const auto& object : fetchOr(FetchRequest(CatalogSetPart::entityName(),
+                                                     Predicate::fromFormat(QStringLiteral("catalogSet == %@"), {QVariant(catalogSetID)})))) {
+        auto line = std::static_pointer_cast<CatalogSetPart>(object);
+        const auto part = line->catalogPart();
+        const auto color = line->catalogColor();
+        if (!part || !color) continue;
+        const QString key = inventoryKey(part->objectID().primaryKey(), color->objectID().primaryKey(), line->isSpare());
+        if (!setParts.contains(key)) setParts.insert(key, line);
+      }
+
+      for (const auto& line : lines) {
+        auto& part = parts[line.partNum];
+        if (!part) {
+          part = context->insert<CatalogPart>();
+          part->setPartNumber(line.partNum);
+        }
+        part->setName(partNames.value(line.partNum));
+
+        auto& color = colorRows[line.colorID];
+        if (!color) {
+          color = context->insert<CatalogColor>();
+          color->setColorID(line.colorID);
+        }
+        const ColorValues& values = colors[line.colorID];
+        color->setName(values.name);
+        color->setHexCode(values.hexCode);
+        color->setIsTransparent(values.isTransparent);
+
+        // A spare line and a regular line of one part and colour are two lines of the set.
+        auto& setPart = setParts[inventoryKey(part->objectID().primaryKey(), color->objectID().primaryKey(), line.isSpare)];
+        if (!setPart) {
+          setPart = context->insert<CatalogSetPart>();
+          setPart->setCatalogSet(set.get());
+          setPart->setCatalogPart(part.get());
+          setPart->setCatalogColor(color.get());
+          setPart->setIsSpare(line.isSpare);
+        }
+        setPart->setQuantity(clamped<qint32>(qint64(line.quantity)));
+      }
+      context->save();
+    }
+    qCInfo(AppLogger::sync(), "Synced %ld parts for %s", long(lines.size()), utf8(setNumber).constData());
+  } catch (const std::exception& error) {
+    qCCritical(AppLogger::sync(), "Failed to sync parts for %s: %s", utf8(setNumber).constData(), error.what());
+  }
+}
+
+// ---- Prices -------------------------------------------------------------------------------
+
+void CatalogSyncService::syncPrices(const QString& setNumber, const ObjectID& catalogSetID) {
+  const auto provider = registry().activeProvider(false);
+  if (!provider) {
+    qCCritical(AppLogger::sync(), "No pricing provider with valid credentials configured");
+    return;
+  }
+  try {
+    QList<PriceResult> results;
+    if (const auto brickLink = std::dynamic_pointer_cast<BrickLinkAdapter>(provider)) {
+      results = brickLink->fetchPriceGuide(setNumber, {pricingCondition(catalogSetID)}, {PricingGuideType::sold});
+    } else {
+      results = provider->fetchPrices(setNumber);
+    }
+    persistPriceResults(results, provider->info().id, catalogSetID);
+    qCInfo(AppLogger::sync(), "Synced %ld price guides for %s via %s", long(results.size()), utf8(setNumber).constData(),
+           utf8(provider->info().id).constData());
+  } catch (const std::exception& error) {
+    qCCritical(AppLogger::sync(), "Failed to sync prices for %s: %s", utf8(setNumber).constData(), error.what());
+  }
+}
+
+void CatalogSyncService::syncBrickLinkPriceGuide(const QString& setNumber, const ObjectID& catalogSetID,
+                                                 PricingCondition condition, PricingGuideType guideType) {
+  const auto brickLink = registry().brickLinkAdapter();
+  if (!brickLink) {
+    qCCritical(AppLogger::sync(), "BrickLink adapter unavailable");
+    return;
+  }
+  const QByteArray conditionText = utf8(rawValue(condition));
+  const QByteArray guideText = utf8(rawValue(guideType));
+  try {
+    const QList<PriceResult> results = brickLink->fetchPriceGuide(setNumber, {condition}, {guideType});
+    persistPriceResults(results, brickLink->info().id, catalogSetID);
+    qCInfo(AppLogger::sync(), "Synced BrickLink %s/%s for %s", conditionText.constData(), guideText.constData(),
+           utf8(setNumber).constData());
+  } catch (const std::exception& error) {
+    qCCritical(AppLogger::sync(), "Failed to sync BrickLink %s/%s for %s: %s", conditionText.constData(),
+               guideText.constData(), utf8(setNumber).constData(), error.what());
+  }
+}
+
+PricingCondition CatalogSyncService::pricingCondition(const ObjectID& catalogSetID) {
+  try {
+    const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
+    const auto set = objectAs<CatalogSet>(*context, catalogSetID);
+    if (!set) return PricingCondition::new_;
+    QList<std::shared_ptr<BrickSet>> copies = set->brickSets();
+    // The copies are an unordered set; the earliest added decides, so the answer is stable.
+    std::stable_sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
+      return a->dateAdded().value_or(distantPast()) < b->dateAdded().value_or(distantPast());
+    });
+    for (const auto& copy : copies) {
+      if (!copy->isTrashed()) return isUsedBuiltStatus(copy->builtStatus()) ? PricingCondition::used : PricingCondition::new_;
+    }
+  } catch (const ObjectStoreError&) {
+  }
+  return PricingCondition::new_;
+}
+
+void CatalogSyncService::persistPriceResults(const QList<PriceResult>& results, const QString& providerID,
+                                             const ObjectID& catalogSetID) {
+  const KeyedLock::Guard priceGuard = priceLocks_.lock(catalogSetID.uriText());
+  try {
+    const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
+    const auto set = objectAs<CatalogSet>(*context, catalogSetID);
+    if (!set) return;
+
+    QSet<QString> replaced;
+    for (const PriceResult& result : results) replaced.insert(guideKey(rawValue(result.condition), rawValue(result.guideType)));
+    for (const auto& guide : set->cachedPriceGuides()) {
+      const auto provider = guide->providerName();
+      const auto condition = guide->conditionType();
+      const auto guideType = guide->guideType();
+      const bool sameKind = provider == providerID && condition && guideType && replaced.contains(guideKey(*condition, *guideType));
+      if (!provider || sameKind) context->deleteObject(guide.get());
+    }
+
+    for (const PriceResult& result : results) {
+      auto guide = context->insert<CachedPriceGuide>();
+      guide->setProviderName(result.providerName);
+      guide->setConditionType(rawValue(result.condition));
+      guide->setGuideType(rawValue(result.guideType));
+      guide->setAvgPrice(result.avgPrice);
+      guide->setQtyAvgPrice(result.qtyAvgPrice);
+      guide->setMinPrice(result.minPrice);
+      guide->setMaxPrice(result.maxPrice);
+      guide->setQuantitySold(clamped<qint32>(result.quantitySold.value_or(0)));
+      guide->setTotalQuantity(clamped<qint32>(result.totalQuantity.value_or(0)));
+      guide->setCurrency(result.currency);
+      guide->setLastFetchDate(result.fetchDate);
+      guide->setForecastsJSON(CachedPriceGuideJSON::encodeForecasts(result.forecasts));
+      guide->setGrowthRatesJSON(CachedPriceGuideJSON::encodeGrowthRates(result.growthRates));
+      guide->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(result.priceDetail.value_or(QList<PriceSale>())));
+      guide->setCatalogSet(set.get());
+
+      if (!set->retailPrice() && result.retailPrice && result.retailPriceCurrency) {
+        set->setRetailPrice(result.retailPrice);
+        set->setRetailPriceCurrency(result.retailPriceCurrency);
+      }
+      if (!set->dateLastAvailable() && result.retiredDate) set->setDateLastAvailable(parseRetiredDate(*result.retiredDate));
+    }
+    context->save();
+  } catch (const std::exception& error) {
+    qCCritical(AppLogger::sync(), "Failed to persist price results: %s", error.what());
+  }
+}
+
+// ---- Stale prices -------------------------------------------------------------------------
+
+QList<CatalogSyncService::StaleEntry> CatalogSyncService::staleEntries() {
+  QList<StaleEntry> entries;
+  const QDateTime moment = now();
+  try {
+    const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
+    const auto sets = context->fetch<CatalogSet>(
+        FetchRequest(CatalogSet::entityName(), Predicate::fromFormat(QStringLiteral("brickSets.@count > 0"))));
+    for (const auto& set : sets) {
+      const auto number = set->setNumber();
+      if (!number) continue;
+      const auto guides = set->cachedPriceGuides();
+      bool stale = guides.isEmpty();
+      std::optional<QDateTime> oldest;
+      for (const auto& guide : guides) {
+        const auto fetched = guide->lastFetchDate();
+        if (!fetched) {
+          stale = true;
+          continue;
+        }
+        if (fetched->msecsTo(moment) > kStalenessSeconds * 1000) stale = true;
+        if (!oldest || *fetched < *oldest) oldest = fetched;
+      }
+      if (stale) entries.append({set->objectID(), *number, oldest.value_or(distantPast())});
+    }
+  } catch (const ObjectStoreError&) {
+    return {};
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const StaleEntry& a, const StaleEntry& b) { return a.oldestFetch < b.oldestFetch; });
+  return entries;
+}
+
+void CatalogSyncService::refreshStalePrices() {
+  bool idle = false;
+  if (!refreshing_.compare_exchange_strong(idle, true)) {
+    qCInfo(AppLogger::sync(), "Skipping refreshStalePrices: another run is already in progress");
+    return;
+  }
+  const auto done = qScopeGuard([this] { refreshing_ = false; });
+
+  const QList<StaleEntry> entries = staleEntries();
+  if (entries.isEmpty()) return;
+  const auto provider = registry().activeProvider(true);
+  if (!provider) {
+    qCCritical(AppLogger::sync(), "No pricing provider with valid credentials configured");
+    return;
+  }
+
+  if (provider->info().capabilities.contains(PricingCapability::bulkLookup())) {
+    QStringList numbers;
+    QHash<QString, ObjectID> ids;
+    for (const StaleEntry& entry : entries) {
+      numbers.append(entry.setNumber);
+      if (!ids.contains(entry.setNumber)) ids.insert(entry.setNumber, entry.objectID);
+    }
+    QList<PriceResult> results;
+    try {
+      results = provider->fetchPricesBatch(numbers);
+    } catch (const std::exception& error) {
+      qCCritical(AppLogger::sync(), "Bulk price refresh failed: %s", error.what());
+      return;
+    }
+    QHash<QString, QList<PriceResult>> bySet;
+    for (const PriceResult& result : results) bySet[result.setNumber].append(result);
+    for (auto group = bySet.begin(); group != bySet.end(); ++group) {
+      if (ids.contains(group.key())) persistPriceResults(group.value(), provider->info().id, ids.value(group.key()));
+    }
+    return;
+  }
+  refreshOneByOne(entries, provider->info().id == QStringLiteral("bricklink"));
+}
+
+void CatalogSyncService::refreshOneByOne(const QList<StaleEntry>& entries, bool capped) {
+  const auto brickLink = capped ? registry().brickLinkAdapter() : nullptr;
+  long refreshed = 0;
+  for (const StaleEntry& entry : entries) {
+    if (brickLink) {
+      const qint64 usedToday = brickLink->budget().usedToday();
+      if (usedToday + 1 > kBrickLinkSoftCap) {
+        qCInfo(AppLogger::sync(),
+               "Stopping automated price refresh: BrickLink soft cap reached (%ld/%ld). Refreshed %ld of %ld stale sets.",
+               long(usedToday), long(kBrickLinkSoftCap), refreshed, long(entries.size()));
+        return;
+      }
+    }
+    syncPrices(entry.setNumber, entry.objectID);
+    ++refreshed;
+  }
+}
+
+}  // namespace pellworth

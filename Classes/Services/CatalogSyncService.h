@@ -1,0 +1,108 @@
+#pragma once
+
+#include "CollectionEnums.h"
+#include "ObjectStore/ObjectID.h"
+#include "PriceResult.h"
+#include "Services/KeyedLock.h"
+#include "Services/ServiceError.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace pellworth {
+
+class PersistenceController;
+class PricingProviderRegistry;
+class RebrickableCatalog;
+
+// Copies catalog sets with their inventories into the collection store and keeps price guides
+// there. Every operation blocks (run it on the service pool) and writes in a background context
+// of its own, saved once.
+//
+// Rows stay unique: syncs of one set number run one after the other, the find-or-create work
+// of all syncs is serialised (parts and colours are shared between sets), and price guides of
+// one set are replaced by one persistence at a time.
+class CatalogSyncService {
+ public:
+  class SyncError : public ServiceError {
+   public:
+    enum class Kind { setNotFound, syncFailed, catalogUnavailable };
+
+    static SyncError setNotFound(const QString& setNumber);
+    static SyncError syncFailed(const QString& step, const QString& underlying);
+    static SyncError catalogUnavailable();
+
+    Kind kind() const { return kind_; }
+    // "Set 75192-1 not found", "Rebrickable catalog database not available".
+    const QString& errorDescription() const { return localizedDescription(); }
+
+   private:
+    SyncError(Kind kind, QString description) : ServiceError(std::move(description)), kind_(kind) {}
+    Kind kind_;
+  };
+
+  struct StaleEntry {
+    ObjectID objectID;
+    QString setNumber;
+    QDateTime oldestFetch;  // distantPast() when no guide has a fetch date
+  };
+
+  struct Dependencies {
+    std::function<std::shared_ptr<RebrickableCatalog>()> catalog;  // empty: the shared catalog
+    std::function<PricingProviderRegistry&()> registry;            // empty: the shared registry
+    std::function<QDateTime()> now;                                // empty: the system clock
+  };
+
+  static constexpr qint64 kStalenessSeconds = 604800;
+  static constexpr qint64 kBrickLinkSoftCap = 4000;
+
+  static CatalogSyncService& shared();
+  static QDateTime distantPast();
+
+  explicit CatalogSyncService(PersistenceController& store, Dependencies dependencies = {});
+
+  // Copies the set (number normalised) and its inventory; returns its CatalogSet's id.
+  // Throws SyncError (catalogUnavailable, setNotFound) or the store's error.
+  ObjectID syncSet(const QString& setNumber);
+  // Copies the newest inventory of the set into its CatalogSet; failures end in a log line.
+  void syncParts(const QString& setNumber, const ObjectID& catalogSetID);
+
+  // Fetches the set's guides from the active price service and stores them; never throws.
+  void syncPrices(const QString& setNumber, const ObjectID& catalogSetID);
+  void syncBrickLinkPriceGuide(const QString& setNumber, const ObjectID& catalogSetID, PricingCondition condition,
+                               PricingGuideType guideType);
+  // used when the earliest-added untrashed copy of the set is built, disassembled or partly
+  // built; new otherwise.
+  PricingCondition pricingCondition(const ObjectID& catalogSetID);
+  // Replaces the set's guides of this provider and these kinds, and any guide without a
+  // provider, by the results; never throws.
+  void persistPriceResults(const QList<PriceResult>& results, const QString& providerID, const ObjectID& catalogSetID);
+
+  bool isRefreshingStalePrices() const { return refreshing_; }
+  // Refreshes the guides of owned sets that are missing, undated or older than a week, oldest
+  // first; one run at a time (a second call returns at once). Never throws.
+  void refreshStalePrices();
+  // The owned sets whose guides are stale, oldest fetch first.
+  QList<StaleEntry> staleEntries();
+
+ private:
+  QDateTime now() const;
+  std::shared_ptr<RebrickableCatalog> catalog() const;
+  PricingProviderRegistry& registry() const;
+  void refreshOneByOne(const QList<StaleEntry>& entries, bool capped);
+
+  PersistenceController& store_;
+  const Dependencies dependencies_;
+  KeyedLock setLocks_;     // one sync per set number
+  KeyedLock priceLocks_;   // one persistence per CatalogSet
+  std::mutex copyMutex_;   // find-or-create of catalog copies
+  std::atomic<bool> refreshing_ = false;
+};
+
+}  // namespace pellworth

@@ -1,0 +1,492 @@
+#include "Services/CredentialStore.h"
+
+#include "AppLogger.h"
+#include "IPv4CIDR.h"
+#include "Model/PersistenceController.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "PublicIP.h"
+#include "Services/KeychainService.h"
+#include "Services/PricingProviderRegistry.h"
+#include "Services/ServiceThreads.h"
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+const QString kBrickLink = QStringLiteral("bricklink");
+const QString kConsumerKey = QStringLiteral("consumer_key");
+const QString kConsumerSecret = QStringLiteral("consumer_secret");
+
+QString uuidText(const QUuid& id) {
+  return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+template <typename T>
+QFuture<T> failedFuture() {
+  return QtFuture::makeExceptionalFuture<T>(std::current_exception());
+}
+
+}  // namespace
+
+CredentialStoreError::CredentialStoreError(Kind kind, QString providerID)
+    : ServiceError(QStringLiteral("A credential for %1 already exists.").arg(providerID)), kind_(kind),
+      providerID_(std::move(providerID)) {}
+
+CredentialStoreError CredentialStoreError::alreadyExists(const QString& providerID) {
+  return CredentialStoreError(Kind::alreadyExists, providerID);
+}
+
+CredentialStore& CredentialStore::shared() {
+  // Made on the main thread only, so a worker asking first never holds the initialisation
+  // while the main thread waits for it.
+  if (!isMainThread()) return *runOnMainThread([] { return &shared(); });
+  static CredentialStore* const instance = new CredentialStore(
+      PersistenceController::shared(), KeychainService::shared(),
+      [] { return PricingProviderRegistry::shared().providerInfos(); }, [] { return PublicIP::current(); });
+  return *instance;
+}
+
+CredentialStore::CredentialStore(PersistenceController& store, KeychainService& keychain, ProviderInfos providerInfos,
+                                 PublicIPLookup publicIP, Clock clock, QObject* parent)
+    : QObject(parent), store_(store), keychain_(keychain), providerInfos_(std::move(providerInfos)),
+      publicIP_(std::move(publicIP)), clock_(std::move(clock)) {}
+
+QString CredentialStore::fieldAccount(const QString& providerID, const QUuid& credentialID, const QString& key) {
+  return QStringLiteral("pricing.%1.%2.%3").arg(providerID, uuidText(credentialID), key);
+}
+
+QString CredentialStore::tokenAccount(const QString& providerID, const QUuid& credentialID, const QUuid& tokenID,
+                                      const QString& item) {
+  return QStringLiteral("pricing.%1.%2.tokens.%3.%4").arg(providerID, uuidText(credentialID), uuidText(tokenID), item);
+}
+
+QDateTime CredentialStore::now() const {
+  return clock_ ? clock_() : QDateTime::currentDateTimeUtc();
+}
+
+// ---- Records ----------------------------------------------------------------------------
+
+void CredentialStore::reload() {
+  QList<CredentialPtr> fetched;
+  try {
+    fetched = store_.viewContext().fetch<APICredentialRecord>(
+        FetchRequest(APICredentialRecord::entityName(), {}, {{QStringLiteral("providerID"), true}, {QStringLiteral("dateCreated"), true}}));
+  } catch (const ObjectStoreError&) {
+    fetched.clear();
+  }
+  if (fetched == credentials_) return;
+  credentials_ = fetched;
+  emit credentialsChanged();
+}
+
+bool CredentialStore::hasCredential(const QString& providerID) const {
+  return std::any_of(credentials_.begin(), credentials_.end(),
+                     [&](const CredentialPtr& credential) { return credential->providerID() == providerID; });
+}
+
+CredentialStore::CredentialPtr CredentialStore::activeCredential(const QString& providerID) const {
+  for (const CredentialPtr& credential : credentials_) {
+    if (credential->providerID() == providerID && credential->isActive()) return credential;
+  }
+  return nullptr;
+}
+
+QList<CredentialStore::TokenPtr> CredentialStore::sortedTokens(const CredentialPtr& credential) const {
+  if (!credential) return {};
+  QList<TokenPtr> tokens = credential->tokens();
+  std::stable_sort(tokens.begin(), tokens.end(),
+                   [](const TokenPtr& a, const TokenPtr& b) { return a->sortOrder() < b->sortOrder(); });
+  return tokens;
+}
+
+std::optional<CredentialStore::CredentialRef> CredentialStore::refOf(const CredentialPtr& credential) {
+  if (!credential) return std::nullopt;
+  const auto providerID = credential->providerID();
+  const auto id = credential->id();
+  if (!providerID || !id) return std::nullopt;
+  return CredentialRef{credential->objectID(), *providerID, *id};
+}
+
+std::optional<std::pair<CredentialStore::CredentialRef, QUuid>> CredentialStore::refOf(const TokenPtr& token) {
+  if (!token) return std::nullopt;
+  const auto credential = refOf(token->credential());
+  const auto id = token->id();
+  if (!credential || !id) return std::nullopt;
+  return std::pair{*credential, *id};
+}
+
+CredentialStore::TokenAccounts CredentialStore::tokenAccounts(const CredentialRef& credential,
+                                                              const APICredentialTokenRecord& token) {
+  const QUuid id = token.id().value_or(QUuid());
+  return {token.ipPattern().value_or(QString()), tokenAccount(credential.providerID, credential.id, id, kTokenValueKey),
+          tokenAccount(credential.providerID, credential.id, id, kTokenSecretKey)};
+}
+
+std::optional<PricingProviderInfo> CredentialStore::providerInfo(const QString& providerID) const {
+  for (const PricingProviderInfo& info : providerInfos_()) {
+    if (info.id == providerID) return info;
+  }
+  return std::nullopt;
+}
+
+template <typename Change>
+void CredentialStore::write(Change change) {
+  const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
+  change(*context);
+  context->save();
+}
+
+void CredentialStore::deleteRecord(const ObjectID& id) {
+  write([&](ManagedObjectContext& context) {
+    if (const ObjectPtr record = context.objectIfExists(id)) context.deleteObject(record.get());
+  });
+}
+
+void CredentialStore::deleteRecordQuietly(const ObjectID& id) {
+  try {
+    deleteRecord(id);
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::sync(), "Could not take back a credential record whose secrets were not stored: %s",
+              error.what());
+  }
+}
+
+// ---- Keyring ----------------------------------------------------------------------------
+
+std::optional<QString> CredentialStore::loadQuietly(const QString& account) {
+  try {
+    return keychain_.load(account);
+  } catch (const KeychainService::KeychainError&) {
+    return std::nullopt;
+  }
+}
+
+void CredentialStore::saveAll(const Items& items) {
+  QStringList written;
+  try {
+    for (const auto& [account, value] : items) {
+      keychain_.save(account, value);
+      written.append(account);
+    }
+  } catch (...) {
+    deleteQuietly(written);
+    throw;
+  }
+}
+
+void CredentialStore::saveOrDelete(const Items& items) {
+  for (const auto& [account, value] : items) {
+    if (value.isEmpty()) {
+      deleteQuietly({account});
+    } else {
+      keychain_.save(account, value);
+    }
+  }
+}
+
+QFuture<void> CredentialStore::storeSecretsOfNewRecord(const Items& items, const ObjectID& record) {
+  return runOnServicePool([this, items, record] {
+           try {
+             saveAll(items);
+           } catch (...) {
+             deleteRecordQuietly(record);
+             throw;
+           }
+         })
+      .then(this, [this] { reload(); });
+}
+
+void CredentialStore::deleteQuietly(const QStringList& accounts) {
+  for (const QString& account : accounts) {
+    try {
+      keychain_.deleteItem(account);
+    } catch (const KeychainService::KeychainError&) {
+    }
+  }
+}
+
+// ---- Credentials ------------------------------------------------------------------------
+
+QFuture<void> CredentialStore::add(const QString& providerID, const QString& name, const FieldValues& fieldValues) {
+  if (hasCredential(providerID)) {
+    return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(CredentialStoreError::alreadyExists(providerID)));
+  }
+  const QUuid id = QUuid::createUuid();
+  ObjectID objectID;
+  try {
+    write([&](ManagedObjectContext& context) {
+      auto record = context.insert<APICredentialRecord>();
+      record->setId(id);
+      record->setProviderID(providerID);
+      record->setName(name);
+      record->setIsActive(true);
+      record->setDateCreated(now());
+      objectID = record->objectID();
+    });
+  } catch (...) {
+    return failedFuture<void>();
+  }
+  Items items;
+  for (auto field = fieldValues.begin(); field != fieldValues.end(); ++field) {
+    if (!field.value().isEmpty()) items.append({fieldAccount(providerID, id, field.key()), field.value()});
+  }
+  return storeSecretsOfNewRecord(items, objectID);
+}
+
+QFuture<void> CredentialStore::update(const CredentialPtr& credential, const QString& name,
+                                      const FieldValues& fieldValues) {
+  const auto ref = refOf(credential);
+  if (!ref) return QtFuture::makeReadyFuture();
+  try {
+    write([&](ManagedObjectContext& context) {
+      std::static_pointer_cast<APICredentialRecord>(context.existingObject(ref->objectID))->setName(name);
+    });
+  } catch (...) {
+    return failedFuture<void>();
+  }
+  Items items;
+  for (auto field = fieldValues.begin(); field != fieldValues.end(); ++field) {
+    items.append({fieldAccount(ref->providerID, ref->id, field.key()), field.value()});
+  }
+  return runOnServicePool([this, items] { saveOrDelete(items); }).then(this, [this] { reload(); });
+}
+
+QFuture<void> CredentialStore::remove(const CredentialPtr& credential) {
+  const auto ref = refOf(credential);
+  if (!ref) return QtFuture::makeReadyFuture();
+  QStringList accounts;
+  if (const auto info = providerInfo(ref->providerID)) {
+    for (const auto& field : info->credentialKeys) accounts.append(fieldAccount(ref->providerID, ref->id, field.key));
+  }
+  for (const TokenPtr& token : sortedTokens(credential)) {
+    if (!token->id()) continue;
+    const TokenAccounts tokenItems = tokenAccounts(*ref, *token);
+    accounts << tokenItems.value << tokenItems.secret;
+  }
+  return runOnServicePool([this, accounts] { deleteQuietly(accounts); }).then(this, [this, ref] {
+    deleteRecord(ref->objectID);
+    reload();
+  });
+}
+
+// ---- Reading secrets ----------------------------------------------------------------------
+
+CredentialStore::ValueRead CredentialStore::planValue(const QString& providerID, const QString& key) const {
+  ValueRead plan;
+  plan.key = key;
+  const CredentialPtr credential = activeCredential(providerID);
+  plan.credential = refOf(credential);
+  if (!plan.credential) return plan;
+  if (providerID == kBrickLink && (key == kTokenValueKey || key == kTokenSecretKey)) {
+    plan.viaToken = true;
+    const QList<TokenPtr> tokens = sortedTokens(credential);
+    if (!tokens.isEmpty() && tokens.first()->id()) plan.token = tokenAccounts(*plan.credential, *tokens.first());
+    return plan;
+  }
+  plan.account = fieldAccount(plan.credential->providerID, plan.credential->id, key);
+  return plan;
+}
+
+CredentialStore::Found CredentialStore::readValue(const ValueRead& plan) {
+  if (!plan.credential) return {};
+  if (plan.viaToken) {
+    if (!plan.token) return {};
+    const auto secrets = readTokenSecrets(*plan.token);
+    if (!secrets) return {};
+    return {plan.key == kTokenValueKey ? secrets->value : secrets->secret, true};
+  }
+  const std::optional<QString> value = loadQuietly(plan.account);
+  if (!value) return {};
+  // An empty item (written by something else) is handed on as it is, without counting as use.
+  return {value, !value->isEmpty()};
+}
+
+std::optional<CredentialStore::TokenSecrets> CredentialStore::readTokenSecrets(const TokenAccounts& accounts) {
+  const std::optional<QString> value = loadQuietly(accounts.value);
+  if (!value) return std::nullopt;
+  const std::optional<QString> secret = loadQuietly(accounts.secret);
+  if (!secret || value->isEmpty() || secret->isEmpty()) return std::nullopt;
+  return TokenSecrets{*value, *secret};
+}
+
+CredentialStore::BundleRead CredentialStore::planBundle() const {
+  BundleRead plan;
+  const CredentialPtr credential = activeCredential(kBrickLink);
+  plan.credential = refOf(credential);
+  if (!plan.credential) return plan;
+  plan.consumerKey = fieldAccount(kBrickLink, plan.credential->id, kConsumerKey);
+  plan.consumerSecret = fieldAccount(kBrickLink, plan.credential->id, kConsumerSecret);
+  for (const TokenPtr& token : sortedTokens(credential)) {
+    if (token->id()) plan.tokens.append(tokenAccounts(*plan.credential, *token));
+  }
+  return plan;
+}
+
+std::optional<CredentialStore::BrickLinkCredentialBundle> CredentialStore::readBundle(const BundleRead& plan) {
+  if (!plan.credential) return std::nullopt;
+  const std::optional<QString> consumerKey = loadQuietly(plan.consumerKey);
+  if (!consumerKey || consumerKey->isEmpty()) return std::nullopt;
+  const std::optional<QString> consumerSecret = loadQuietly(plan.consumerSecret);
+  if (!consumerSecret || consumerSecret->isEmpty()) return std::nullopt;
+  if (plan.tokens.isEmpty()) return std::nullopt;
+
+  const TokenAccounts* chosen = &plan.tokens.first();
+  if (plan.tokens.size() > 1) {
+    const std::optional<QString> address = publicIP_ ? publicIP_() : std::nullopt;
+    const auto match = std::find_if(plan.tokens.begin(), plan.tokens.end(), [&](const TokenAccounts& token) {
+      return address && !token.ipPattern.isEmpty() && IPv4CIDR::matches(*address, token.ipPattern);
+    });
+    if (match != plan.tokens.end()) {
+      chosen = &*match;
+    } else {
+      qCInfo(AppLogger::networking(), "[bricklink] no token matched current IP; using first token");
+    }
+  }
+  const auto secrets = readTokenSecrets(*chosen);
+  if (!secrets) return std::nullopt;
+  return BrickLinkCredentialBundle{*consumerKey, *consumerSecret, secrets->value, secrets->secret};
+}
+
+QFuture<std::optional<QString>> CredentialStore::credentialValue(const QString& providerID, const QString& key) {
+  const ValueRead plan = planValue(providerID, key);
+  return runOnServicePool([this, plan] { return readValue(plan); }).then(this, [this, plan](const Found& found) {
+    if (found.used) markUsed(*plan.credential);
+    return found.value;
+  });
+}
+
+QFuture<std::optional<CredentialStore::TokenSecrets>> CredentialStore::tokenSecrets(const TokenPtr& token) {
+  const auto refs = refOf(token);
+  if (!refs) return QtFuture::makeReadyFuture(std::optional<TokenSecrets>());
+  const TokenAccounts accounts = tokenAccounts(refs->first, *token);
+  return runOnServicePool([this, accounts] { return readTokenSecrets(accounts); });
+}
+
+QFuture<CredentialStore::FieldValues> CredentialStore::fieldValues(const CredentialPtr& credential) {
+  const auto ref = refOf(credential);
+  const auto info = ref ? providerInfo(ref->providerID) : std::nullopt;
+  if (!info) return QtFuture::makeReadyFuture(FieldValues());
+  Items accounts;
+  for (const auto& field : info->credentialKeys) {
+    accounts.append({field.key, fieldAccount(ref->providerID, ref->id, field.key)});
+  }
+  return runOnServicePool([this, accounts] {
+    FieldValues values;
+    for (const auto& [key, account] : accounts) {
+      const std::optional<QString> value = loadQuietly(account);
+      if (value && !value->isEmpty()) values.insert(key, *value);
+    }
+    return values;
+  });
+}
+
+QFuture<std::optional<CredentialStore::BrickLinkCredentialBundle>> CredentialStore::brickLinkCredentials() {
+  const BundleRead plan = planBundle();
+  return runOnServicePool([this, plan] { return readBundle(plan); })
+      .then(this, [this, plan](const std::optional<BrickLinkCredentialBundle>& bundle) {
+        if (bundle) markUsed(*plan.credential);
+        return bundle;
+      });
+}
+
+std::optional<QString> CredentialStore::loadCredentialValue(const QString& providerID, const QString& key) {
+  const ValueRead plan = runOnMainThread([&] { return planValue(providerID, key); });
+  const Found found = readValue(plan);
+  if (found.used) postToMainThread([this, credential = *plan.credential] { markUsed(credential); });
+  return found.value;
+}
+
+std::optional<CredentialStore::BrickLinkCredentialBundle> CredentialStore::loadBrickLinkCredentials() {
+  const BundleRead plan = runOnMainThread([&] { return planBundle(); });
+  const auto bundle = readBundle(plan);
+  if (bundle) postToMainThread([this, credential = *plan.credential] { markUsed(credential); });
+  return bundle;
+}
+
+// ---- Use --------------------------------------------------------------------------------
+
+void CredentialStore::markUsed(const CredentialPtr& credential) {
+  if (const auto ref = refOf(credential)) markUsed(*ref);
+}
+
+void CredentialStore::markUsed(const CredentialRef& credential) {
+  const QDateTime moment = now();
+  const QDateTime last = lastMarkedUsedAt_.value(credential.id);
+  if (last.isValid() && last.msecsTo(moment) < 60 * 1000) return;
+  lastMarkedUsedAt_.insert(credential.id, moment);
+  try {
+    write([&](ManagedObjectContext& context) {
+      if (const ObjectPtr record = context.objectIfExists(credential.objectID)) {
+        std::static_pointer_cast<APICredentialRecord>(record)->setDateLastUsed(moment);
+      }
+    });
+  } catch (const ObjectStoreError&) {
+  }
+}
+
+// ---- Tokens -----------------------------------------------------------------------------
+
+QFuture<void> CredentialStore::addToken(const CredentialPtr& credential, const std::optional<QString>& name,
+                                        const std::optional<QString>& ipPattern, const QString& tokenValue,
+                                        const QString& tokenSecret) {
+  const auto ref = refOf(credential);
+  if (!ref) return QtFuture::makeReadyFuture();
+  const QUuid id = QUuid::createUuid();
+  const QList<TokenPtr> tokens = sortedTokens(credential);
+  const qint32 sortOrder = tokens.isEmpty() ? 0 : tokens.last()->sortOrder() + 1;
+  ObjectID objectID;
+  try {
+    write([&](ManagedObjectContext& context) {
+      const auto owner = std::static_pointer_cast<APICredentialRecord>(context.existingObject(ref->objectID));
+      auto token = context.insert<APICredentialTokenRecord>();
+      token->setId(id);
+      token->setName(name);
+      token->setIpPattern(ipPattern);
+      token->setDateCreated(now());
+      token->setSortOrder(sortOrder);
+      token->setCredential(owner.get());
+      objectID = token->objectID();
+    });
+  } catch (...) {
+    return failedFuture<void>();
+  }
+  Items items;
+  if (!tokenValue.isEmpty()) items.append({tokenAccount(ref->providerID, ref->id, id, kTokenValueKey), tokenValue});
+  if (!tokenSecret.isEmpty()) items.append({tokenAccount(ref->providerID, ref->id, id, kTokenSecretKey), tokenSecret});
+  return storeSecretsOfNewRecord(items, objectID);
+}
+
+QFuture<void> CredentialStore::updateToken(const TokenPtr& token, const std::optional<QString>& name,
+                                           const std::optional<QString>& ipPattern, const QString& tokenValue,
+                                           const QString& tokenSecret) {
+  const auto refs = refOf(token);
+  if (!refs) return QtFuture::makeReadyFuture();
+  try {
+    write([&](ManagedObjectContext& context) {
+      const auto record = std::static_pointer_cast<APICredentialTokenRecord>(context.existingObject(token->objectID()));
+      record->setName(name);
+      record->setIpPattern(ipPattern);
+    });
+  } catch (...) {
+    return failedFuture<void>();
+  }
+  const TokenAccounts accounts = tokenAccounts(refs->first, *token);
+  const Items items{{accounts.value, tokenValue}, {accounts.secret, tokenSecret}};
+  return runOnServicePool([this, items] { saveOrDelete(items); }).then(this, [this] { reload(); });
+}
+
+QFuture<void> CredentialStore::deleteToken(const TokenPtr& token) {
+  const auto refs = refOf(token);
+  if (!refs) return QtFuture::makeReadyFuture();
+  const TokenAccounts accounts = tokenAccounts(refs->first, *token);
+  const ObjectID objectID = token->objectID();
+  return runOnServicePool([this, accounts] { deleteQuietly({accounts.value, accounts.secret}); })
+      .then(this, [this, objectID] {
+        deleteRecord(objectID);
+        reload();
+      });
+}
+
+}  // namespace pellworth

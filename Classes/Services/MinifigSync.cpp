@@ -1,0 +1,199 @@
+#include "Services/MinifigSync.h"
+
+#include "CollectionEnums.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/MinifigCollectionItem.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "UserDefaults.h"
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+const QString kSet = rawValue(MinifigSourceType::set);
+const QString kExternal = rawValue(MinifigSourceType::external);
+
+QDateTime currentTime(const std::function<QDateTime()>& now) {
+  return now ? now() : QDateTime::currentDateTimeUtc();
+}
+
+std::optional<QList<std::shared_ptr<BrickSet>>> untrashedCopies(ManagedObjectContext& context) {
+  try {
+    return context.fetch<BrickSet>(
+        FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO"))));
+  } catch (const ObjectStoreError&) {
+    return std::nullopt;
+  }
+}
+
+int countOr0(ManagedObjectContext& context, const QString& format, const QVariantList& arguments) {
+  try {
+    return context.count(FetchRequest(MinifigCollectionItem::entityName(), Predicate::fromFormat(format, arguments)));
+  } catch (const ObjectStoreError&) {
+    return 0;
+  }
+}
+
+std::optional<QList<std::shared_ptr<MinifigCollectionItem>>> figuresOf(const BrickSet& copy, ManagedObjectContext& context) {
+  try {
+    return context.fetch<MinifigCollectionItem>(FetchRequest(
+        MinifigCollectionItem::entityName(),
+        Predicate::fromFormat(QStringLiteral("sourceBrickSet == %@"), {QVariant(copy.objectID())})));
+  } catch (const ObjectStoreError&) {
+    return std::nullopt;
+  }
+}
+
+bool saved(ManagedObjectContext& context) {
+  try {
+    context.save();
+    return true;
+  } catch (const ObjectStoreError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+MinifigSyncEnvironment MinifigSyncEnvironment::standard() {
+  return {RebrickableCatalog::shared(), &UserDefaults::standard(), {}};
+}
+
+void syncCollectionMinifigs(ManagedObjectContext& context) {
+  syncCollectionMinifigs(context, MinifigSyncEnvironment::standard());
+}
+
+void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment) {
+  UserDefaults& defaults = environment.defaults ? *environment.defaults : UserDefaults::standard();
+  const bool migrating = !defaults.get<bool>(kMinifigMigrationFlagKey).value_or(false);
+  if (migrating) migrateLegacyMinifigs(context);
+  // The flag follows a successful save, so an interrupted run repeats the (idempotent) repair.
+  auto saveAndMark = [&] {
+    if (saved(context) && migrating) defaults.set(kMinifigMigrationFlagKey, true);
+  };
+
+  const auto copies = untrashedCopies(context);
+  if (!copies || !environment.catalog) {
+    if (migrating) saveAndMark();
+    return;
+  }
+  const ExpectedMinifigCounts expected = expectedMinifigCounts(context, *environment.catalog);
+  for (const auto& copy : *copies) syncMinifigsForBrickSet(*copy, context, expected, environment);
+  saveAndMark();
+}
+
+ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const RebrickableCatalog& catalog) {
+  ExpectedMinifigCounts counts;
+  const auto copies = untrashedCopies(context);
+  if (!copies) return counts;
+  QHash<QString, QList<RebrickableCatalog::InventoryMinifigResult>> inventories;
+  for (const auto& copy : *copies) {
+    const auto setNumber = copy->setNumber();
+    if (!setNumber) continue;
+    auto inventory = inventories.find(*setNumber);
+    if (inventory == inventories.end()) inventory = inventories.insert(*setNumber, catalog.inventoryMinifigs(*setNumber));
+    for (const auto& line : *inventory) counts[line.figNum] += std::max(line.quantity, 1);
+  }
+  return counts;
+}
+
+void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
+                             const std::optional<ExpectedMinifigCounts>& expectedCounts) {
+  syncMinifigsForBrickSet(copy, context, expectedCounts, MinifigSyncEnvironment::standard());
+}
+
+void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
+                             const std::optional<ExpectedMinifigCounts>& expectedCounts,
+                             const MinifigSyncEnvironment& environment) {
+  const auto setNumber = copy.setNumber();
+  if (!setNumber || !environment.catalog) return;
+  const RebrickableCatalog& catalog = *environment.catalog;
+  const auto lines = catalog.inventoryMinifigs(*setNumber);
+  if (lines.isEmpty()) return;
+  const ExpectedMinifigCounts expected = expectedCounts ? *expectedCounts : expectedMinifigCounts(context, catalog);
+
+  for (const auto& line : lines) {
+    const int perCopy = std::max(line.quantity, 1);
+    const int ofThisCopy = countOr0(context, QStringLiteral("figNum == %@ AND sourceBrickSet == %@"),
+                                    {line.figNum, QVariant(copy.objectID())});
+    if (ofThisCopy >= perCopy) continue;
+    const int owned = countOr0(context, QStringLiteral("figNum == %@ AND isWishlisted == NO AND isTrashed == NO"),
+                               {line.figNum});
+    if (owned >= expected.value(line.figNum, perCopy)) continue;
+
+    const auto figure = catalog.minifig(line.figNum);
+    for (int n = ofThisCopy; n < perCopy; ++n) {
+      auto item = context.insert<MinifigCollectionItem>();
+      item->setFigNum(line.figNum);
+      item->setName(figure ? std::optional(figure->name) : std::nullopt);
+      item->setNumParts(figure ? figure->numParts : 0);
+      item->setImgURL(figure ? figure->imgURL : std::nullopt);
+      item->setDateAdded(currentTime(environment.now));
+      item->setQuantity(1);
+      item->setSourceSetNumber(*setNumber);
+      item->setSourceType(kSet);
+      item->setSourceBrickSet(&copy);
+    }
+  }
+}
+
+void migrateLegacyMinifigs(ManagedObjectContext& context) {
+  QList<std::shared_ptr<MinifigCollectionItem>> items;
+  try {
+    items = context.fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()));
+  } catch (const ObjectStoreError&) {
+    return;
+  }
+  for (const auto& item : items) {
+    const auto setNumber = item->sourceSetNumber();
+    if (!item->sourceType()) item->setSourceType(setNumber ? kSet : kExternal);
+    if (!setNumber || item->sourceBrickSet()) continue;
+    try {
+      const auto copies = context.fetch<BrickSet>(FetchRequest(
+          BrickSet::entityName(),
+          Predicate::fromFormat(QStringLiteral("catalogSet.setNumber == %@ AND isTrashed == NO"), {*setNumber}),
+          {{QStringLiteral("dateAdded"), true}}, 1));
+      if (!copies.isEmpty()) item->setSourceBrickSet(copies.first().get());
+    } catch (const ObjectStoreError&) {
+    }
+  }
+}
+
+void propagateDisposalToMinifigs(const BrickSet& copy, ManagedObjectContext& context) {
+  const auto figures = figuresOf(copy, context);
+  if (!figures) return;
+  for (const auto& figure : *figures) {
+    if (copy.isDisposed()) {
+      figure->setIsDisposed(true);
+      figure->setDisposalType(copy.disposalType());
+      figure->setDisposalDate(copy.disposalDate());
+      figure->setDisposalNotes(copy.disposalNotes());
+      figure->setDisposalPrice(std::nullopt);
+    } else {
+      figure->setIsDisposed(false);
+      figure->setDisposalType(std::nullopt);
+      figure->setDisposalDate(std::nullopt);
+      figure->setDisposalPrice(std::nullopt);
+      figure->setDisposalCurrency(std::nullopt);
+      figure->setDisposalNotes(std::nullopt);
+    }
+  }
+}
+
+void propagateTrashToMinifigs(const BrickSet& copy, ManagedObjectContext& context, const std::function<QDateTime()>& now) {
+  const auto figures = figuresOf(copy, context);
+  if (!figures) return;
+  const std::optional<QDateTime> trashedDate =
+      copy.isTrashed() ? std::optional(copy.trashedDate().value_or(currentTime(now))) : std::nullopt;
+  for (const auto& figure : *figures) {
+    figure->setIsTrashed(copy.isTrashed());
+    figure->setTrashedDate(trashedDate);
+  }
+}
+
+}  // namespace pellworth

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pellworth {
+
+class BrickSet;
+class ManagedObjectContext;
+class RebrickableCatalog;
+class UserDefaults;
+
+// Keeps the minifigure records of owned copies in step with the catalog: each untrashed copy
+// of a set has one record per figure its set lists (sourced from the copy), unless the owned
+// records of that figure already reach what all untrashed copies together call for. The
+// functions run on the thread of the context they are given and save only where they say so.
+
+// Figure number → how many owned records all untrashed copies together call for.
+using ExpectedMinifigCounts = QHash<QString, int>;
+
+struct MinifigSyncEnvironment {
+  std::shared_ptr<RebrickableCatalog> catalog;  // null: no catalog open
+  UserDefaults* defaults = nullptr;             // for the migration flag
+  std::function<QDateTime()> now;               // empty: the system clock
+
+  // The shared catalog, the standard settings and the system clock.
+  static MinifigSyncEnvironment standard();
+};
+
+inline const QString kMinifigMigrationFlagKey = QStringLiteral("hasRunV4MinifigMigration");
+
+// Once per installation the legacy repair, then the records of every untrashed copy; saves the
+// context at the end. The migration flag is set only once its changes are saved. Failures end
+// the work quietly (a failed save leaves the context's changes pending).
+void syncCollectionMinifigs(ManagedObjectContext& context);
+void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment);
+
+// Creates the copy's missing records; computes the expected counts when none are given.
+void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
+                             const std::optional<ExpectedMinifigCounts>& expectedCounts = std::nullopt);
+void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
+                             const std::optional<ExpectedMinifigCounts>& expectedCounts,
+                             const MinifigSyncEnvironment& environment);
+
+ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const RebrickableCatalog& catalog);
+
+// Gives records without a source type one ("set" with a set number, else "external") and links
+// records that name a set number to the earliest-added untrashed copy of that set.
+void migrateLegacyMinifigs(ManagedObjectContext& context);
+
+// A copy's disposal reaches its figures (not its price); undoing it clears theirs.
+void propagateDisposalToMinifigs(const BrickSet& copy, ManagedObjectContext& context);
+// A copy's trash state reaches its figures; a trashed copy without a date stamps them now.
+void propagateTrashToMinifigs(const BrickSet& copy, ManagedObjectContext& context,
+                              const std::function<QDateTime()>& now = {});
+
+}  // namespace pellworth

@@ -1,0 +1,313 @@
+#include "LogCapture.h"
+#include "Model/APICredentialRecord.h"
+#include "Model/APICredentialTokenRecord.h"
+#include "Model/PersistenceController.h"
+#include "Model/WishlistItem.h"
+#include "PriceServiceDescriptors.h"
+#include "ServiceTestSupport.h"
+#include "Services/CredentialStore.h"
+#include "Services/KeychainService.h"
+#include "Services/ServiceThreads.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+using test::await;
+
+namespace {
+
+QList<PricingProviderInfo> builtInInfos() {
+  QList<PricingProviderInfo> infos;
+  for (const auto& descriptor : PriceServiceDescriptors::all()) infos.append(descriptor.info);
+  return infos;
+}
+
+class CredentialStoreTest : public testing::Test {
+ protected:
+  PersistenceController persistence{true};
+  const QString service = test::uniqueKeyringService();
+  KeychainService keychain{service};
+  QList<PricingProviderInfo> infos = builtInInfos();
+  std::optional<QString> publicAddress;
+  int addressLookups = 0;
+  QDateTime clock = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
+  CredentialStore store{persistence, keychain, [this] { return infos; },
+                        [this] {
+                          ++addressLookups;
+                          return publicAddress;
+                        },
+                        [this] { return clock; }};
+
+  // What the keyring holds, read by a service without memory of earlier calls.
+  std::optional<QString> stored(const QString& account) { return KeychainService(service).load(account); }
+
+  CredentialStore::CredentialPtr addCredential(const QString& provider, const CredentialStore::FieldValues& values) {
+    await(store.add(provider, provider + QStringLiteral(" key"), values));
+    return store.activeCredential(provider);
+  }
+  CredentialStore::CredentialPtr addBrickLink(const QList<std::pair<QString, QString>>& tokens) {
+    auto credential = addCredential(QStringLiteral("bricklink"), {{"consumer_key", "CK"}, {"consumer_secret", "CS"}});
+    for (const auto& [pattern, value] : tokens) {
+      await(store.addToken(credential, value, pattern, value, value + QStringLiteral("-secret")));
+    }
+    return credential;
+  }
+  QString account(const CredentialStore::CredentialPtr& credential, const QString& key) const {
+    return CredentialStore::fieldAccount(*credential->providerID(), *credential->id(), key);
+  }
+  int storedCount(const QString& entity) {
+    return persistence.newBackgroundContext()->count(FetchRequest(entity));
+  }
+};
+
+TEST(CredentialAccounts, NameProviderCredentialAndFieldWithUpperCaseIds) {
+  const QUuid credential("{0b1d0b1d-00aa-4000-8000-0000000000ff}");
+  const QUuid token("{abcdef01-2345-4678-9abc-def012345678}");
+  EXPECT_EQ(CredentialStore::fieldAccount(QStringLiteral("brickeconomy"), credential, QStringLiteral("api_token")),
+            QStringLiteral("pricing.brickeconomy.0B1D0B1D-00AA-4000-8000-0000000000FF.api_token"));
+  EXPECT_EQ(CredentialStore::tokenAccount(QStringLiteral("bricklink"), credential, token, QStringLiteral("token_secret")),
+            QStringLiteral("pricing.bricklink.0B1D0B1D-00AA-4000-8000-0000000000FF.tokens."
+                           "ABCDEF01-2345-4678-9ABC-DEF012345678.token_secret"));
+}
+
+TEST_F(CredentialStoreTest, AddStoresTheRecordAndOnlyTheNonEmptyValues) {
+  const auto credential = addCredential(QStringLiteral("ebay"), {{"client_id", "ID-1"}, {"client_secret", ""}});
+  ASSERT_TRUE(credential);
+  EXPECT_EQ(credential->name(), QStringLiteral("ebay key"));
+  EXPECT_TRUE(credential->isActive());
+  EXPECT_EQ(credential->dateCreated(), clock);
+  EXPECT_EQ(credential->dateLastUsed(), std::nullopt);
+  EXPECT_EQ(store.credentials().size(), 1);
+
+  EXPECT_EQ(stored(account(credential, "client_id")), QStringLiteral("ID-1"));
+  EXPECT_EQ(stored(account(credential, "client_secret")), std::nullopt);
+  EXPECT_EQ(await(store.fieldValues(credential)), (CredentialStore::FieldValues{{"client_id", "ID-1"}}));
+}
+
+TEST_F(CredentialStoreTest, ASecondCredentialForAProviderAlreadyExists) {
+  addCredential(QStringLiteral("brickeconomy"), {{"api_key", "first"}});
+  try {
+    await(store.add(QStringLiteral("brickeconomy"), QStringLiteral("again"), {{"api_key", "second"}}));
+    FAIL() << "added twice";
+  } catch (const CredentialStoreError& error) {
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("A credential for brickeconomy already exists."));
+  }
+  EXPECT_EQ(storedCount(APICredentialRecord::entityName()), 1);
+  EXPECT_EQ(await(store.credentialValue(QStringLiteral("brickeconomy"), QStringLiteral("api_key"))),
+            QStringLiteral("first"));
+}
+
+TEST_F(CredentialStoreTest, UpdateRenamesRewritesAndDeletesEmptiedFields) {
+  const auto credential = addCredential(QStringLiteral("ebay"), {{"client_id", "old-id"}, {"client_secret", "old-secret"}});
+  await(store.update(credential, QStringLiteral("renamed"), {{"client_id", "new-id"}, {"client_secret", ""}}));
+  EXPECT_EQ(credential->name(), QStringLiteral("renamed"));
+  EXPECT_EQ(stored(account(credential, "client_id")), QStringLiteral("new-id"));
+  EXPECT_EQ(stored(account(credential, "client_secret")), std::nullopt);
+  EXPECT_EQ(await(store.fieldValues(credential)), (CredentialStore::FieldValues{{"client_id", "new-id"}}));
+}
+
+TEST_F(CredentialStoreTest, ReloadOfTheSameRecordsNotifiesNobody) {
+  const auto credential = addCredential(QStringLiteral("ebay"), {{"client_id", "x"}});
+  QSignalSpy changes(&store, &CredentialStore::credentialsChanged);
+  await(store.update(credential, QStringLiteral("renamed"), {}));
+  store.reload();
+  EXPECT_EQ(changes.count(), 0);
+  addCredential(QStringLiteral("brickowl"), {{"api_key", "y"}});
+  EXPECT_EQ(changes.count(), 1);
+  // By provider id, then creation date.
+  EXPECT_EQ(store.credentials().first()->providerID(), QStringLiteral("brickowl"));
+}
+
+TEST_F(CredentialStoreTest, RemoveDeletesFieldAndTokenItemsAndTheRecord) {
+  const auto credential = addBrickLink({{"", "T1"}});
+  const auto token = store.sortedTokens(credential).first();
+  const QString tokenValue = CredentialStore::tokenAccount("bricklink", *credential->id(), *token->id(), "token_value");
+  await(store.remove(credential));
+  EXPECT_EQ(stored(account(credential, "consumer_key")), std::nullopt);
+  EXPECT_EQ(stored(tokenValue), std::nullopt);
+  EXPECT_TRUE(store.credentials().isEmpty());
+  EXPECT_EQ(storedCount(APICredentialRecord::entityName()), 0);
+  EXPECT_EQ(storedCount(APICredentialTokenRecord::entityName()), 0);
+}
+
+TEST_F(CredentialStoreTest, RemovingACredentialOfAnUnknownProviderKeepsItsFieldItems) {
+  infos.append(PricingProviderInfo{QStringLiteral("retired"), QStringLiteral("Retired"), {}, QStringLiteral("USD"),
+                                   {{QStringLiteral("api_key"), {}, true, {}}}, 10});
+  const auto credential = addCredential(QStringLiteral("retired"), {{"api_key", "kept"}});
+  await(store.addToken(credential, std::nullopt, std::nullopt, QStringLiteral("v"), QStringLiteral("s")));
+  const auto token = store.sortedTokens(credential).first();
+  const QString tokenSecret = CredentialStore::tokenAccount("retired", *credential->id(), *token->id(), "token_secret");
+  infos.removeLast();
+
+  await(store.remove(credential));
+  EXPECT_EQ(stored(account(credential, "api_key")), QStringLiteral("kept"));
+  EXPECT_EQ(stored(tokenSecret), std::nullopt);
+  EXPECT_EQ(storedCount(APICredentialRecord::entityName()), 0);
+}
+
+TEST_F(CredentialStoreTest, ReadingAValueMarksTheCredentialUsedAtMostOnceAMinute) {
+  const auto credential = addCredential(QStringLiteral("brickeconomy"), {{"api_key", "K"}});
+  const QDateTime first = clock;
+  const struct {
+    qint64 secondsLater;
+    QDateTime expectedLastUsed;
+  } reads[] = {{0, first}, {59, first}, {60, first.addSecs(60)}};
+  for (const auto& read : reads) {
+    clock = first.addSecs(read.secondsLater);
+    EXPECT_EQ(await(store.credentialValue("brickeconomy", "api_key")), QStringLiteral("K"));
+    EXPECT_EQ(credential->dateLastUsed(), read.expectedLastUsed) << read.secondsLater;
+  }
+  EXPECT_EQ(await(store.credentialValue("brickeconomy", "other_key")), std::nullopt);
+  EXPECT_EQ(await(store.credentialValue("brickowl", "api_key")), std::nullopt);
+}
+
+TEST_F(CredentialStoreTest, TokensSortAfterEveryEarlierTokenAndDeleteWithTheirItems) {
+  const auto credential = addBrickLink({{"", "A"}, {"", "B"}, {"", "C"}});
+  auto tokens = store.sortedTokens(credential);
+  ASSERT_EQ(tokens.size(), 3);
+  EXPECT_EQ(tokens[0]->sortOrder(), 0);
+  EXPECT_EQ(tokens[2]->sortOrder(), 2);
+
+  const auto middle = tokens[1];
+  const QString middleValue = CredentialStore::tokenAccount("bricklink", *credential->id(), *middle->id(), "token_value");
+  EXPECT_EQ(stored(middleValue), QStringLiteral("B"));
+  await(store.deleteToken(middle));
+  EXPECT_EQ(stored(middleValue), std::nullopt);
+  await(store.addToken(credential, QStringLiteral("D"), std::nullopt, QStringLiteral("D"), QStringLiteral("D-secret")));
+  tokens = store.sortedTokens(credential);
+  ASSERT_EQ(tokens.size(), 3);
+  EXPECT_EQ(tokens.last()->name(), QStringLiteral("D"));
+  EXPECT_EQ(tokens.last()->sortOrder(), 3);
+}
+
+TEST_F(CredentialStoreTest, UpdateTokenRewritesOrDeletesEachSecret) {
+  const auto credential = addBrickLink({{"10.0.0.0/8", "A"}});
+  const auto token = store.sortedTokens(credential).first();
+  await(store.updateToken(token, QStringLiteral("office"), std::nullopt, QStringLiteral("A2"), QString()));
+  EXPECT_EQ(token->name(), QStringLiteral("office"));
+  EXPECT_EQ(token->ipPattern(), std::nullopt);
+  EXPECT_EQ(token->sortOrder(), 0);
+  const QUuid id = *token->id();
+  EXPECT_EQ(stored(CredentialStore::tokenAccount("bricklink", *credential->id(), id, "token_value")), QStringLiteral("A2"));
+  EXPECT_EQ(stored(CredentialStore::tokenAccount("bricklink", *credential->id(), id, "token_secret")), std::nullopt);
+  EXPECT_EQ(await(store.tokenSecrets(token)), std::nullopt);  // a half token is no token
+}
+
+TEST_F(CredentialStoreTest, TokenKeysOfBrickLinkReadTheFirstTokenWhateverTheAddress) {
+  const auto credential = addBrickLink({{"10.0.0.0/8", "first"}, {"192.168.1.0/24", "second"}});
+  publicAddress = QStringLiteral("192.168.1.20");
+  EXPECT_EQ(await(store.credentialValue("bricklink", "token_value")), QStringLiteral("first"));
+  EXPECT_EQ(await(store.credentialValue("bricklink", "token_secret")), QStringLiteral("first-secret"));
+  EXPECT_EQ(addressLookups, 0);
+
+  const auto first = store.sortedTokens(credential).first();
+  await(store.updateToken(first, std::nullopt, QStringLiteral("10.0.0.0/8"), QStringLiteral("first"), QString()));
+  EXPECT_EQ(await(store.credentialValue("bricklink", "token_value")), std::nullopt);
+}
+
+TEST_F(CredentialStoreTest, BrickLinkBundleTakesTheTokenOfThePublicAddress) {
+  addBrickLink({{"10.0.0.0/8", "office"}, {"", "unpatterned"}, {"192.168.1.0/24", "home"}});
+  const struct {
+    std::optional<QString> address;
+    const char* token;
+    bool logged;
+  } cases[] = {
+      {QStringLiteral("192.168.1.20"), "home", false},
+      {QStringLiteral("10.1.2.3"), "office", false},
+      {QStringLiteral("172.16.0.1"), "office", true},  // no match: the first token
+      {std::nullopt, "office", true},                   // no address: the first token
+  };
+  for (const auto& c : cases) {
+    test::LogCapture log;
+    publicAddress = c.address;
+    const auto bundle = await(store.brickLinkCredentials());
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->consumerKey, QStringLiteral("CK"));
+    EXPECT_EQ(bundle->consumerSecret, QStringLiteral("CS"));
+    EXPECT_EQ(bundle->tokenValue, QLatin1String(c.token));
+    EXPECT_EQ(bundle->tokenSecret, QLatin1String(c.token) + QStringLiteral("-secret"));
+    EXPECT_EQ(log.count(QStringLiteral("networking: [bricklink] no token matched current IP; using first token")),
+              c.logged ? 1 : 0);
+  }
+}
+
+TEST_F(CredentialStoreTest, ASingleTokenIsUsedWithoutAskingForTheAddress) {
+  addBrickLink({{"10.0.0.0/8", "only"}});
+  publicAddress = QStringLiteral("192.168.1.20");
+  test::LogCapture log;
+  const auto bundle = await(store.brickLinkCredentials());
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->tokenValue, QStringLiteral("only"));
+  EXPECT_EQ(addressLookups, 0);
+  EXPECT_EQ(log.count(QStringLiteral("[bricklink]")), 0);
+}
+
+TEST_F(CredentialStoreTest, ABundleNeedsBothConsumerValuesAndAToken) {
+  auto credential = addCredential(QStringLiteral("bricklink"), {{"consumer_key", "CK"}});
+  await(store.addToken(credential, std::nullopt, std::nullopt, QStringLiteral("v"), QStringLiteral("s")));
+  EXPECT_EQ(await(store.brickLinkCredentials()), std::nullopt);
+  await(store.update(credential, QStringLiteral("n"), {{"consumer_secret", "CS"}}));
+  EXPECT_TRUE(await(store.brickLinkCredentials()));
+  await(store.deleteToken(store.sortedTokens(credential).first()));
+  EXPECT_EQ(await(store.brickLinkCredentials()), std::nullopt);
+}
+
+TEST_F(CredentialStoreTest, LoadersOnWorkerThreadsReadThroughTheMainThread) {
+  const auto credential = addBrickLink({{"", "T"}});
+  addCredential(QStringLiteral("brickeconomy"), {{"api_key", "BE"}});
+  auto read = runOnServicePool([this] {
+    return std::pair{store.loadCredentialValue("brickeconomy", "api_key"), store.loadBrickLinkCredentials()};
+  });
+  const auto [value, bundle] = await(read);
+  EXPECT_EQ(value, QStringLiteral("BE"));
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->tokenValue, QStringLiteral("T"));
+  QCoreApplication::processEvents();  // the use is recorded on the main thread
+  EXPECT_EQ(credential->dateLastUsed(), clock);
+
+  // Called on the main thread itself, the loaders do their work in place.
+  EXPECT_EQ(store.loadCredentialValue("brickeconomy", "api_key"), QStringLiteral("BE"));
+  EXPECT_TRUE(store.loadBrickLinkCredentials());
+}
+
+// The store writes in contexts of its own: an edit the user has not saved stays unsaved.
+TEST_F(CredentialStoreTest, WritesNeverCommitUnsavedEditsOfTheViewContext) {
+  auto pending = persistence.viewContext().insert<WishlistItem>();
+  pending->setSetNumber(QStringLiteral("half-typed"));
+  const auto credential = addCredential(QStringLiteral("brickeconomy"), {{"api_key", "K"}});
+  await(store.credentialValue("brickeconomy", "api_key"));  // marks used
+  await(store.update(credential, QStringLiteral("renamed"), {}));
+  EXPECT_EQ(storedCount(WishlistItem::entityName()), 0);
+  EXPECT_TRUE(pending->isInserted());
+}
+
+// Runs only in the child process below, which has no keyring.
+TEST(CredentialStoreWithoutKeyring, AnAddWhoseSecretsFailLeavesNoRecord) {
+  if (!test::isChildWithoutKeyring()) GTEST_SKIP() << "runs in a child process";
+  PersistenceController persistence(true);
+  KeychainService keychain(QStringLiteral("app.tolvan.Pellworth.tests.nokeyring"));
+  CredentialStore store(persistence, keychain, [] { return builtInInfos(); }, {});
+  for (int attempt = 0; attempt < 2; ++attempt) {  // the retry meets the keyring again, not "already exists"
+    EXPECT_THROW(await(store.add(QStringLiteral("brickeconomy"), QStringLiteral("n"), {{"api_key", "MARKED"}})),
+                 KeychainService::KeychainError);
+    EXPECT_TRUE(store.credentials().isEmpty());
+    EXPECT_EQ(persistence.newBackgroundContext()->count(FetchRequest(APICredentialRecord::entityName())), 0);
+  }
+  // A credential without secrets can be added; a token whose secrets fail is taken back.
+  await(store.add(QStringLiteral("bricklink"), QStringLiteral("n"), {}));
+  const auto credential = store.activeCredential(QStringLiteral("bricklink"));
+  ASSERT_TRUE(credential);
+  EXPECT_THROW(await(store.addToken(credential, std::nullopt, std::nullopt, QStringLiteral("v"), QStringLiteral("s"))),
+               KeychainService::KeychainError);
+  EXPECT_EQ(persistence.newBackgroundContext()->count(FetchRequest(APICredentialTokenRecord::entityName())), 0);
+}
+
+TEST(CredentialStoreWithoutKeyring, ChildProcessPasses) {
+  if (test::isChildWithoutKeyring()) GTEST_SKIP();
+  const auto child = test::runWithoutKeyring(QStringLiteral("CredentialStoreWithoutKeyring.AnAddWhoseSecretsFailLeavesNoRecord"));
+  EXPECT_TRUE(child.passed()) << child.output.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include "CatalogFixture.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/MinifigCollectionItem.h"
+#include "Model/PersistenceController.h"
+#include "ServiceTestSupport.h"
+#include "Services/MinifigSync.h"
+#include "UserDefaults.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace pellworth;
+
+namespace {
+
+class MinifigSyncTest : public testing::Test {
+ protected:
+  test::CatalogFixture catalogFile;
+  QTemporaryDir folder;
+  UserDefaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
+  std::shared_ptr<ManagedObjectContext> context = persistence.newBackgroundContext();
+  QDateTime clock = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
+  MinifigSyncEnvironment environment{catalogFile.open(), &defaults, [this] { return clock; }};
+
+  std::shared_ptr<CatalogSet> catalogSet(const QString& number) {
+    const auto found = context->fetch<CatalogSet>(
+        FetchRequest(CatalogSet::entityName(), Predicate::fromFormat(QStringLiteral("setNumber == %@"), {number})));
+    if (!found.isEmpty()) return found.first();
+    auto set = context->insert<CatalogSet>();
+    set->setSetNumber(number);
+    return set;
+  }
+  std::shared_ptr<BrickSet> copy(const std::optional<QString>& number, int daysAgo = 0, bool trashed = false) {
+    auto copy = context->insert<BrickSet>();
+    if (number) copy->setCatalogSet(catalogSet(*number).get());
+    copy->setDateAdded(clock.addDays(-daysAgo));
+    copy->setIsTrashed(trashed);
+    return copy;
+  }
+  std::shared_ptr<MinifigCollectionItem> figure(const QString& figNum, std::optional<QString> sourceType,
+                                                std::optional<QString> sourceSetNumber = std::nullopt) {
+    auto item = context->insert<MinifigCollectionItem>();
+    item->setFigNum(figNum);
+    item->setSourceType(sourceType);
+    item->setSourceSetNumber(sourceSetNumber);
+    item->setQuantity(1);
+    return item;
+  }
+  QList<std::shared_ptr<MinifigCollectionItem>> figuresOf(const std::shared_ptr<BrickSet>& source) {
+    return context->fetch<MinifigCollectionItem>(FetchRequest(
+        MinifigCollectionItem::entityName(), Predicate::fromFormat(QStringLiteral("sourceBrickSet == %@"), {QVariant(source->objectID())})));
+  }
+  int figureCount() { return context->count(FetchRequest(MinifigCollectionItem::entityName())); }
+  void syncAll() { syncCollectionMinifigs(*context, environment); }
+};
+
+TEST_F(MinifigSyncTest, EachCopyGetsTheFiguresItsSetLists) {
+  const auto first = copy(QStringLiteral("6000-1"), 2);
+  const auto second = copy(QStringLiteral("6000-1"), 1);
+  syncAll();
+  ASSERT_EQ(figuresOf(first).size(), 2);
+  ASSERT_EQ(figuresOf(second).size(), 2);
+  const auto item = figuresOf(first).first();
+  EXPECT_EQ(item->figNum(), QStringLiteral("fig-000001"));
+  EXPECT_EQ(item->name(), QStringLiteral("Police Officer"));
+  EXPECT_EQ(item->numParts(), 4);
+  EXPECT_EQ(item->imgURL(), QStringLiteral("https://img.example/fig-000001.jpg"));
+  EXPECT_EQ(item->quantity(), 1);
+  EXPECT_EQ(item->sourceType(), QStringLiteral("set"));
+  EXPECT_EQ(item->sourceSetNumber(), QStringLiteral("6000-1"));
+  EXPECT_EQ(item->dateAdded(), clock);
+  EXPECT_FALSE(context->hasChanges()) << "the sync saves";
+
+  syncAll();
+  EXPECT_EQ(figureCount(), 4) << "a second run creates nothing";
+}
+
+TEST_F(MinifigSyncTest, FiguresOwnedElsewhereCountTowardsTheExpectedTotal) {
+  const struct {
+    bool wishlisted, trashed;
+    int created;
+  } cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 1}};
+  for (const auto& c : cases) {
+    for (const auto& item : context->fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()))) {
+      context->deleteObject(item.get());
+    }
+    auto loose = figure(QStringLiteral("fig-000002"), QStringLiteral("external"));
+    loose->setIsWishlisted(c.wishlisted);
+    loose->setIsTrashed(c.trashed);
+    const auto owned = copy(QStringLiteral("6001-1"));
+    syncMinifigsForBrickSet(*owned, *context, std::nullopt, environment);
+    EXPECT_EQ(figuresOf(owned).size(), c.created) << c.wishlisted << c.trashed;
+    context->deleteObject(owned.get());
+  }
+}
+
+TEST_F(MinifigSyncTest, AFigureMissingFromTheCatalogStillGetsItsRow) {
+  const auto owned = copy(QStringLiteral("6002-1"));
+  syncAll();
+  const auto items = figuresOf(owned);
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items.first()->figNum(), QStringLiteral("fig-000099"));
+  EXPECT_EQ(items.first()->name(), std::nullopt);
+  EXPECT_EQ(items.first()->numParts(), 0);
+  EXPECT_EQ(items.first()->imgURL(), std::nullopt);
+}
+
+TEST_F(MinifigSyncTest, NothingIsMadeWithoutFiguresASetOrACatalog) {
+  copy(QStringLiteral("10179-1"));
+  copy(std::nullopt);
+  copy(QStringLiteral("6000-1"), 0, true);  // trashed copies are not synced
+  syncAll();
+  EXPECT_EQ(figureCount(), 0);
+
+  copy(QStringLiteral("6000-1"));
+  environment.catalog = nullptr;
+  syncAll();
+  EXPECT_EQ(figureCount(), 0);
+}
+
+TEST_F(MinifigSyncTest, TrashedCopiesAddNothingToTheExpectedCounts) {
+  copy(QStringLiteral("6000-1"), 0, true);
+  copy(QStringLiteral("6005-1"));
+  copy(QStringLiteral("6000-1"));
+  const auto counts = expectedMinifigCounts(*context, *environment.catalog);
+  EXPECT_EQ(counts, (ExpectedMinifigCounts{{QStringLiteral("fig-000001"), 3}}));
+}
+
+// The set page adds a copy in its context and syncs it before saving.
+TEST_F(MinifigSyncTest, ACopyJustAddedCountsWithoutPrecomputedCounts) {
+  copy(QStringLiteral("6005-1"));
+  syncAll();
+  const auto added = copy(QStringLiteral("6000-1"));
+  syncMinifigsForBrickSet(*added, *context, std::nullopt, environment);
+  EXPECT_EQ(figuresOf(added).size(), 2);
+  EXPECT_EQ(figureCount(), 3);
+}
+
+TEST_F(MinifigSyncTest, MigrationGivesEveryRecordASourceAndLinksSetNumbers) {
+  copy(QStringLiteral("6000-1"), 1, true);  // trashed: never linked
+  const auto earliest = copy(QStringLiteral("6000-1"), 9);
+  copy(QStringLiteral("6000-1"), 3);
+  const auto fromSet = figure(QStringLiteral("fig-000001"), std::nullopt, QStringLiteral("6000-1"));
+  const auto loose = figure(QStringLiteral("fig-000002"), std::nullopt);
+  const auto externalWithNumber = figure(QStringLiteral("fig-000001"), QStringLiteral("external"), QStringLiteral("6000-1"));
+  const auto unknownSet = figure(QStringLiteral("fig-000001"), std::nullopt, QStringLiteral("4242-1"));
+  migrateLegacyMinifigs(*context);
+
+  EXPECT_EQ(fromSet->sourceType(), QStringLiteral("set"));
+  EXPECT_EQ(fromSet->sourceBrickSet(), earliest);
+  EXPECT_EQ(loose->sourceType(), QStringLiteral("external"));
+  EXPECT_EQ(loose->sourceBrickSet(), nullptr);
+  EXPECT_EQ(externalWithNumber->sourceType(), QStringLiteral("external"));
+  EXPECT_EQ(externalWithNumber->sourceBrickSet(), earliest);
+  EXPECT_EQ(unknownSet->sourceType(), QStringLiteral("set"));
+  EXPECT_EQ(unknownSet->sourceBrickSet(), nullptr);
+}
+
+TEST_F(MinifigSyncTest, TheMigrationFlagFollowsASavedMigrationOnly) {
+  copy(QStringLiteral("6000-1"));
+  const auto legacy = figure(QStringLiteral("fig-000002"), std::nullopt);
+  context->save();
+  environment.catalog = nullptr;  // the sync itself stops early
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER refuse BEFORE UPDATE ON \"MinifigCollectionItem\" "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END", nullptr, nullptr, nullptr), SQLITE_OK);
+  syncAll();
+  EXPECT_FALSE(defaults.contains(kMinifigMigrationFlagKey)) << "the save failed";
+
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  syncAll();
+  EXPECT_EQ(defaults.get<bool>(kMinifigMigrationFlagKey), true);
+  const auto stored = persistence.newBackgroundContext()->fetch<MinifigCollectionItem>(
+      FetchRequest(MinifigCollectionItem::entityName()));
+  ASSERT_EQ(stored.size(), 1);
+  EXPECT_EQ(stored.first()->sourceType(), QStringLiteral("external")) << "the repair is stored";
+
+  // Once done it does not run again.
+  legacy->setSourceType(std::nullopt);
+  syncAll();
+  EXPECT_EQ(legacy->sourceType(), std::nullopt);
+}
+
+TEST_F(MinifigSyncTest, DisposalReachesTheCopysFiguresWithoutItsPrice) {
+  const auto owned = copy(QStringLiteral("6000-1"));
+  syncAll();
+  const auto items = figuresOf(owned);
+  items.first()->setDisposalCurrency(QStringLiteral("SEK"));
+  owned->setIsDisposed(true);
+  owned->setDisposalType(QStringLiteral("sold"));
+  owned->setDisposalDate(clock);
+  owned->setDisposalNotes(QStringLiteral("to a friend"));
+  owned->setDisposalPrice(*Decimal::fromString(u"100"));
+  propagateDisposalToMinifigs(*owned, *context);
+  for (const auto& item : items) {
+    EXPECT_TRUE(item->isDisposed());
+    EXPECT_EQ(item->disposalType(), QStringLiteral("sold"));
+    EXPECT_EQ(item->disposalDate(), clock);
+    EXPECT_EQ(item->disposalNotes(), QStringLiteral("to a friend"));
+    EXPECT_EQ(item->disposalPrice(), std::nullopt);
+  }
+  EXPECT_EQ(items.first()->disposalCurrency(), QStringLiteral("SEK"));
+
+  owned->setIsDisposed(false);
+  propagateDisposalToMinifigs(*owned, *context);
+  for (const auto& item : items) {
+    EXPECT_FALSE(item->isDisposed());
+    EXPECT_EQ(item->disposalType(), std::nullopt);
+    EXPECT_EQ(item->disposalDate(), std::nullopt);
+    EXPECT_EQ(item->disposalCurrency(), std::nullopt);
+    EXPECT_EQ(item->disposalNotes(), std::nullopt);
+  }
+}
+
+TEST_F(MinifigSyncTest, TrashReachesTheCopysFiguresAndRestoringClearsIt) {
+  const auto owned = copy(QStringLiteral("6000-1"));
+  syncAll();
+  owned->setIsTrashed(true);
+  propagateTrashToMinifigs(*owned, *context, [this] { return clock; });
+  for (const auto& item : figuresOf(owned)) {
+    EXPECT_TRUE(item->isTrashed());
+    EXPECT_EQ(item->trashedDate(), clock) << "a copy without a date stamps its figures now";
+  }
+  owned->setIsTrashed(false);
+  propagateTrashToMinifigs(*owned, *context);
+  for (const auto& item : figuresOf(owned)) {
+    EXPECT_FALSE(item->isTrashed());
+    EXPECT_EQ(item->trashedDate(), std::nullopt);
+  }
+}
+
+}  // namespace

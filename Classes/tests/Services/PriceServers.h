@@ -1,0 +1,118 @@
+#pragma once
+
+#include "LoopbackServer.h"
+#include "PriceServiceContext.h"
+#include "Services/PricingProviderRegistry.h"
+#include "UserDefaults.h"
+
+#include <QDateTime>
+#include <QMutex>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace pellworth::test {
+
+// BrickLink and BrickEconomy on one loopback server, with the settings, clocks and credentials
+// a registry of real adapters needs to talk to them. Requests are recorded as
+// "bricklink <set> <N|U>/<sold|stock> <currency>" and "brickeconomy <set>".
+class PriceServers {
+ public:
+  PriceServers() : defaults(folder.filePath(QStringLiteral("defaults.json"))) {
+    defaults.set(QStringLiteral("pricing.bricklink.baseURL"), server.baseUrl() + QStringLiteral("/api/store/v1"));
+    defaults.set(QStringLiteral("pricing.brickeconomy.baseURL"), server.baseUrl());
+    server.server().Get(R"(/api/store/v1/items/SET/([^/]+)/price)", [this](const httplib::Request& request, httplib::Response& response) {
+      const QString set = QString::fromStdString(request.matches[1]);
+      record(QStringLiteral("bricklink %1 %2/%3 %4")
+                 .arg(set, QString::fromStdString(request.get_param_value("new_or_used")),
+                      QString::fromStdString(request.get_param_value("guide_type")),
+                      QString::fromStdString(request.get_param_value("currency_code"))));
+      if (failing) {
+        response.status = 500;
+        return;
+      }
+      response.set_content(brickLinkGuide(set, request.get_param_value("new_or_used")), "application/json");
+    });
+    server.server().Get(R"(/api/v1/set/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+      const QString set = QString::fromStdString(request.matches[1]);
+      record(QStringLiteral("brickeconomy %1").arg(set));
+      if (failing) {
+        response.status = 500;
+        return;
+      }
+      response.set_content(brickEconomySet(set), "application/json");
+    });
+  }
+
+  PriceServiceContext context() {
+    PriceServiceContext context;
+    context.defaults = &defaults;
+    context.now = [this] { return now; };
+    // Pacing waits cost no time: the pacing clock jumps over them.
+    context.pacing = RateLimiter::Clock{[this] { return pacingSeconds.load(); },
+                                        [this](qint64 ms, const CancellationToken&) { pacingSeconds = pacingSeconds + ms / 1000.0; }};
+    return context;
+  }
+
+  // Credentials as the registry's loaders would read them; an empty map is "none stored".
+  QHash<QString, QString> brickLinkFields;  // consumer_key, consumer_secret, token_value, token_secret
+  QString brickEconomyToken;
+
+  std::unique_ptr<PricingProviderRegistry> registry() {
+    PricingProviderRegistry::CredentialSource source{
+        [this](const QString& provider, const QString& key) -> std::optional<QString> {
+          if (provider == QStringLiteral("bricklink") && brickLinkFields.contains(key)) return brickLinkFields.value(key);
+          if (provider == QStringLiteral("brickeconomy") && key == QStringLiteral("api_token") && !brickEconomyToken.isEmpty()) {
+            return brickEconomyToken;
+          }
+          return std::nullopt;
+        },
+        {}};
+    return std::make_unique<PricingProviderRegistry>(source, context());
+  }
+
+  QStringList requests() const {
+    QMutexLocker lock(&mutex_);
+    return requests_;
+  }
+
+  QTemporaryDir folder;
+  UserDefaults defaults;
+  QDateTime now = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
+  std::atomic<double> pacingSeconds = 1000.0;
+  std::atomic<bool> failing = false;
+  LoopbackServer server;
+
+ private:
+  void record(const QString& line) {
+    QMutexLocker lock(&mutex_);
+    requests_.append(line);
+  }
+
+  static std::string brickLinkGuide(const QString& set, const std::string& condition) {
+    const bool isNew = condition == "N";
+    return QStringLiteral(R"({"meta": {"description": "OK", "message": "OK", "code": 200},
+      "data": {"item": {"no": "%1", "type": "SET"}, "new_or_used": "%2", "currency_code": "EUR",
+               "min_price": "650.0000", "max_price": "1200.5000", "avg_price": "%3",
+               "qty_avg_price": "801.12345678901234567", "unit_quantity": 12, "total_quantity": 14,
+               "price_detail": [{"quantity": 2, "unit_price": "810.5000", "seller_country_code": "DE",
+                                 "buyer_country_code": "US", "date_ordered": "2024-05-01T12:00:00Z"}]}})")
+        .arg(set, QString::fromStdString(condition), isNew ? QStringLiteral("799.9900") : QStringLiteral("555.5500"))
+        .toStdString();
+  }
+
+  static std::string brickEconomySet(const QString& set) {
+    return QStringLiteral(R"({"data": {"set_number": "%1", "retail_price_us": 849.99, "retired_date": "2024-12-31",
+      "current_value_new": 912.3456789012345678, "current_value_used": 640.10,
+      "current_value_used_low": 520, "current_value_used_high": 780.5,
+      "forecast_value_new_2_years": 1020.75, "rolling_growth_12_months": 7.25, "currency": "USD"}})")
+        .arg(set)
+        .toStdString();
+  }
+
+  mutable QMutex mutex_;
+  QStringList requests_;
+};
+
+}  // namespace pellworth::test

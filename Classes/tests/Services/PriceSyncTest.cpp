@@ -1,0 +1,205 @@
+#include "CatalogSyncTestSupport.h"
+#include "LogCapture.h"
+#include "Services/CachedPriceGuideJSON.h"
+#include "Services/ServiceThreads.h"
+
+using namespace pellworth;
+using test::CatalogSyncTest;
+
+namespace {
+
+Decimal dec(const char* text) {
+  return *Decimal::fromString(QString::fromLatin1(text));
+}
+
+PriceResult result(const char* provider, PricingCondition condition, PricingGuideType type, QDateTime fetched) {
+  PriceResult r;
+  r.setNumber = QStringLiteral("6000-1");
+  r.condition = condition;
+  r.guideType = type;
+  r.providerName = QString::fromLatin1(provider);
+  r.currency = QStringLiteral("USD");
+  r.fetchDate = fetched;
+  return r;
+}
+
+TEST_F(CatalogSyncTest, PersistenceReplacesExactlyThisProvidersGuidesOfTheReturnedKinds) {
+  const ObjectID set = ownedSet(QStringLiteral("6000-1"));
+  const QDateTime old = clock.addDays(-3);
+  addGuide(set, QStringLiteral("bricklink"), "new", "sold", old);
+  addGuide(set, QStringLiteral("bricklink"), "used", "sold", old);
+  addGuide(set, QStringLiteral("bricklink"), "new", "stock", old);
+  addGuide(set, QStringLiteral("brickeconomy"), "new", "sold", old);
+  addGuide(set, std::nullopt, "new", "sold", old);
+
+  sync.persistPriceResults({result("bricklink", PricingCondition::new_, PricingGuideType::sold, clock),
+                            result("bricklink", PricingCondition::used, PricingGuideType::sold, clock)},
+                           QStringLiteral("bricklink"), set);
+  EXPECT_EQ(guideKeys(set), (QStringList{"brickeconomy new|sold", "bricklink new|sold", "bricklink new|stock",
+                                         "bricklink used|sold"}));
+  for (const auto& guide : object<CatalogSet>(set)->cachedPriceGuides()) {
+    const bool replaced = guide->providerName() == QStringLiteral("bricklink") && guide->guideType() == QStringLiteral("sold");
+    EXPECT_EQ(guide->lastFetchDate(), replaced ? clock : old);
+  }
+
+  addGuide(set, std::nullopt, "used", "stock", old);
+  sync.persistPriceResults({}, QStringLiteral("brickowl"), set);  // removes only guides without a provider
+  EXPECT_EQ(guideKeys(set).size(), 4);
+}
+
+TEST_F(CatalogSyncTest, GuidesKeepExactAmountsAndTheirJSONColumns) {
+  const ObjectID set = ownedSet(QStringLiteral("6000-1"));
+  PriceResult full = result("brickeconomy", PricingCondition::new_, PricingGuideType::sold, clock);
+  full.avgPrice = dec("912.3456789012345678");
+  full.minPrice = dec("0.01");
+  full.qtyAvgPrice = dec("801.12345678901234567");
+  full.quantitySold = 12;
+  full.totalQuantity = qint64(1) << 40;  // beyond 32 bits: held at the largest count
+  full.forecasts = {{QStringLiteral("2 Years"), dec("1020.75")}};
+  full.growthRates = {{QStringLiteral("12 Months"), dec("-2.5")}};
+  full.priceDetail = QList<PriceSale>{{QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC), 2, dec("810.50"),
+                                       QStringLiteral("DE"), QStringLiteral("US"), std::nullopt}};
+  PriceResult bare = result("brickeconomy", PricingCondition::used, PricingGuideType::sold, clock);
+  bare.priceDetail = QList<PriceSale>{};
+  sync.persistPriceResults({full, bare}, QStringLiteral("brickeconomy"), set);
+
+  std::shared_ptr<CachedPriceGuide> newGuide, usedGuide;
+  for (const auto& guide : object<CatalogSet>(set)->cachedPriceGuides()) {
+    (guide->conditionType() == QStringLiteral("new") ? newGuide : usedGuide) = guide;
+  }
+  ASSERT_TRUE(newGuide && usedGuide);
+  EXPECT_EQ(newGuide->avgPrice()->toString(), QStringLiteral("912.3456789012345678"));
+  EXPECT_EQ(newGuide->qtyAvgPrice()->toString(), QStringLiteral("801.12345678901234567"));
+  EXPECT_EQ(newGuide->minPrice(), dec("0.01"));
+  EXPECT_EQ(newGuide->maxPrice(), std::nullopt);
+  EXPECT_EQ(newGuide->quantitySold(), 12);
+  EXPECT_EQ(newGuide->totalQuantity(), std::numeric_limits<qint32>::max());
+  EXPECT_EQ(newGuide->forecastsJSON(), QStringLiteral(R"([{"period":"2 Years","value":1020.75}])"));
+  EXPECT_EQ(newGuide->growthRatesJSON(), QStringLiteral(R"([{"period":"12 Months","percent":-2.5}])"));
+  EXPECT_EQ(CachedPriceGuideJSON::forecasts(*newGuide), full.forecasts);
+  EXPECT_EQ(CachedPriceGuideJSON::growthRates(*newGuide), full.growthRates);
+  EXPECT_EQ(CachedPriceGuideJSON::priceDetails(*newGuide), *full.priceDetail);
+
+  EXPECT_EQ(usedGuide->quantitySold(), 0);
+  EXPECT_EQ(usedGuide->totalQuantity(), 0);
+  EXPECT_EQ(usedGuide->forecastsJSON(), std::nullopt);
+  EXPECT_EQ(usedGuide->growthRatesJSON(), std::nullopt);
+  EXPECT_EQ(usedGuide->priceDetailJSON(), std::nullopt);
+  EXPECT_TRUE(CachedPriceGuideJSON::priceDetails(*usedGuide).isEmpty());
+}
+
+TEST_F(CatalogSyncTest, UnreadableJSONColumnsReadAsEmptyLists) {
+  const ObjectID set = ownedSet(QStringLiteral("6000-1"));
+  addGuide(set, QStringLiteral("x"), "new", "sold", clock);
+  const auto context = persistence.newBackgroundContext();
+  const auto guide = std::static_pointer_cast<CatalogSet>(context->existingObject(set))->cachedPriceGuides().first();
+  for (const char* text : {"not json", "[{\"period\":\"2 Years\"}]", "{}"}) {
+    guide->setForecastsJSON(QString::fromLatin1(text));
+    guide->setPriceDetailJSON(QString::fromLatin1(text));
+    EXPECT_TRUE(CachedPriceGuideJSON::forecasts(*guide).isEmpty()) << text;
+    EXPECT_TRUE(CachedPriceGuideJSON::priceDetails(*guide).isEmpty()) << text;
+  }
+}
+
+TEST_F(CatalogSyncTest, RetailPriceAndRetiredDateAreWrittenOnlyOnce) {
+  const ObjectID set = ownedSet(QStringLiteral("6000-1"));
+  PriceResult undated = result("brickeconomy", PricingCondition::new_, PricingGuideType::sold, clock);
+  undated.retailPrice = dec("849.99");  // no currency: not taken
+  undated.retiredDate = QStringLiteral("31/12/2024");
+  PriceResult first = result("brickeconomy", PricingCondition::used, PricingGuideType::sold, clock);
+  first.retailPrice = dec("849.99");
+  first.retailPriceCurrency = QStringLiteral("USD");
+  first.retiredDate = QStringLiteral("2024-12-31");
+  sync.persistPriceResults({undated, first}, QStringLiteral("brickeconomy"), set);
+
+  PriceResult later = first;
+  later.retailPrice = dec("999.99");
+  later.retailPriceCurrency = QStringLiteral("EUR");
+  later.retiredDate = QStringLiteral("2025-06-30");
+  sync.persistPriceResults({later}, QStringLiteral("brickeconomy"), set);
+
+  const auto stored = object<CatalogSet>(set);
+  EXPECT_EQ(stored->retailPrice(), dec("849.99"));
+  EXPECT_EQ(stored->retailPriceCurrency(), QStringLiteral("USD"));
+  EXPECT_EQ(stored->dateLastAvailable(), QDate(2024, 12, 31).startOfDay(Qt::LocalTime));
+}
+
+TEST_F(CatalogSyncTest, PricingConditionFollowsTheFirstUntrashedCopy) {
+  const struct {
+    QList<std::optional<QString>> states;
+    bool trashed;
+    PricingCondition expected;
+  } cases[] = {
+      {{QStringLiteral("partially_built")}, false, PricingCondition::used},
+      {{QStringLiteral("built")}, false, PricingCondition::used},
+      {{QStringLiteral("disassembled"), QStringLiteral("never_built")}, false, PricingCondition::used},
+      {{QStringLiteral("never_built"), QStringLiteral("built")}, false, PricingCondition::new_},
+      {{std::nullopt}, false, PricingCondition::new_},
+      {{QStringLiteral("Built")}, false, PricingCondition::new_},
+      {{QStringLiteral("built")}, true, PricingCondition::new_},  // only trashed copies
+      {{}, false, PricingCondition::new_},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const ObjectID set = ownedSet(QStringLiteral("case-%1").arg(n++), c.states, c.trashed);
+    EXPECT_EQ(sync.pricingCondition(set), c.expected) << n;
+  }
+  EXPECT_EQ(sync.pricingCondition(ObjectID()), PricingCondition::new_);
+}
+
+TEST_F(CatalogSyncTest, BrickLinkPricesOneSoldGuideOfTheCopysCondition) {
+  useBrickLink();
+  const ObjectID set = ownedSet(QStringLiteral("6000-1"), {QStringLiteral("built")});
+  test::LogCapture log;
+  test::await(runOnServicePool([&] { sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  EXPECT_EQ(prices.requests(), QStringList{"bricklink 6000-1 U/sold USD"});
+  EXPECT_EQ(guideKeys(set), QStringList{"bricklink used|sold"});
+  const auto guide = object<CatalogSet>(set)->cachedPriceGuides().first();
+  EXPECT_EQ(guide->avgPrice()->toString(), QStringLiteral("555.55"));
+  EXPECT_EQ(guide->qtyAvgPrice()->toString(), QStringLiteral("801.12345678901234567"));
+  EXPECT_EQ(guide->currency(), QStringLiteral("EUR"));
+  EXPECT_EQ(guide->quantitySold(), 12);
+  EXPECT_EQ(CachedPriceGuideJSON::priceDetails(*guide).size(), 1);
+  EXPECT_EQ(log.count(QStringLiteral("sync: Synced 1 price guides for 6000-1 via bricklink")), 1);
+}
+
+TEST_F(CatalogSyncTest, OtherServicesStoreEverythingTheyReturn) {
+  prices.brickEconomyToken = QStringLiteral("token");
+  const ObjectID set = ownedSet(QStringLiteral("6000-1"));
+  test::await(runOnServicePool([&] { sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  EXPECT_EQ(prices.requests(), QStringList{"brickeconomy 6000-1"});
+  EXPECT_EQ(guideKeys(set), (QStringList{"brickeconomy new|sold", "brickeconomy used|sold"}));
+  EXPECT_EQ(object<CatalogSet>(set)->retailPrice(), dec("849.99"));
+}
+
+TEST_F(CatalogSyncTest, FailuresAreLoggedAndKeepTheStoredGuides) {
+  const ObjectID set = ownedSet(QStringLiteral("6000-1"));
+  addGuide(set, QStringLiteral("brickeconomy"), "new", "sold", clock.addDays(-9));
+  test::LogCapture log;
+  test::await(runOnServicePool([&] { sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  EXPECT_EQ(log.count(QStringLiteral("sync: No pricing provider with valid credentials configured")), 1);
+
+  prices.brickEconomyToken = QStringLiteral("token");
+  prices.failing = true;
+  test::await(runOnServicePool([&] { sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  EXPECT_EQ(log.count(QStringLiteral("sync: Failed to sync prices for 6000-1: ")), 1);
+  EXPECT_EQ(guideKeys(set), QStringList{"brickeconomy new|sold"});
+  EXPECT_FALSE(log.text().contains(QStringLiteral("token")));
+}
+
+TEST_F(CatalogSyncTest, OneBrickLinkGuideOfAChosenKind) {
+  useBrickLink();
+  const ObjectID set = ownedSet(QStringLiteral("6000-1"));
+  test::LogCapture log;
+  test::await(runOnServicePool(
+      [&] { sync.syncBrickLinkPriceGuide(QStringLiteral("6000-1"), set, PricingCondition::used, PricingGuideType::stock); }));
+  EXPECT_EQ(prices.requests(), QStringList{"bricklink 6000-1 U/stock USD"});
+  EXPECT_EQ(guideKeys(set), QStringList{"bricklink used|stock"});
+  EXPECT_EQ(log.count(QStringLiteral("sync: Synced BrickLink used/stock for 6000-1")), 1);
+
+  registry = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{});
+  sync.syncBrickLinkPriceGuide(QStringLiteral("6000-1"), set, PricingCondition::new_, PricingGuideType::sold);
+  EXPECT_EQ(log.count(QStringLiteral("sync: BrickLink adapter unavailable")), 1);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "CatalogSyncTestSupport.h"
+#include "DailyCallBudget.h"
+#include "FakePriceProvider.h"
+#include "LogCapture.h"
+#include "Services/ServiceThreads.h"
+
+#include <QSemaphore>
+
+using namespace pellworth;
+using test::CatalogSyncTest;
+
+namespace {
+
+QStringList numbersOf(const QList<CatalogSyncService::StaleEntry>& entries) {
+  QStringList numbers;
+  for (const auto& entry : entries) numbers.append(entry.setNumber);
+  return numbers;
+}
+
+TEST_F(CatalogSyncTest, StaleSetsAreOwnedSetsWithMissingUndatedOrWeekOldGuidesOldestFirst) {
+  const qint64 week = CatalogSyncService::kStalenessSeconds;
+  const ObjectID mixed = ownedSet("mixed");  // a fresh sold guide does not hide an old stock guide
+  addGuide(mixed, QStringLiteral("bricklink"), "new", "sold", clock.addSecs(-60));
+  addGuide(mixed, QStringLiteral("bricklink"), "new", "stock", clock.addDays(-10));
+  const ObjectID sixAndEight = ownedSet("six-and-eight");
+  addGuide(sixAndEight, QStringLiteral("bricklink"), "new", "sold", clock.addDays(-6));
+  addGuide(sixAndEight, QStringLiteral("bricklink"), "used", "sold", clock.addDays(-8));
+  const ObjectID exactlyAWeek = ownedSet("exactly-a-week");
+  addGuide(exactlyAWeek, QStringLiteral("bricklink"), "new", "sold", clock.addSecs(-week));
+  const ObjectID undated = ownedSet("undated");
+  addGuide(undated, QStringLiteral("bricklink"), "new", "sold", std::nullopt);
+  ownedSet("unpriced");
+  ownedSet("trashed-only", {std::nullopt}, true);
+  ownedSet("not-owned", {});
+
+  const auto entries = sync.staleEntries();
+  QStringList numbers = numbersOf(entries);
+  ASSERT_EQ(numbers.size(), 5);
+  QStringList distant = numbers.mid(0, 3);  // equal dates: any order
+  distant.sort();
+  EXPECT_EQ(distant, (QStringList{"trashed-only", "undated", "unpriced"}));
+  EXPECT_EQ(numbers.mid(3), (QStringList{"mixed", "six-and-eight"}));
+  EXPECT_EQ(entries[0].oldestFetch, CatalogSyncService::distantPast());
+  EXPECT_EQ(entries[3].oldestFetch, clock.addDays(-10));
+  EXPECT_EQ(entries[4].oldestFetch, clock.addDays(-8));
+  EXPECT_EQ(entries[4].objectID, sixAndEight);
+}
+
+class StaleRefreshTest : public CatalogSyncTest {
+ protected:
+  void setBrickLinkCountToday(qint64 count) {
+    prices.defaults.set(QStringLiteral("DailyCallBudget.bricklink.%1").arg(DailyCallBudget::dayString(prices.now)), count);
+  }
+  void refresh() {
+    test::await(runOnServicePool([&] { sync.refreshStalePrices(); }));
+  }
+};
+
+TEST_F(StaleRefreshTest, BrickLinkStopsAtTheSoftCap) {
+  useBrickLink();
+  ownedSet("1-1");
+  ownedSet("2-1");
+  ownedSet("3-1");
+  const struct {
+    qint64 countToday;
+    int requests;
+    const char* logLine;
+  } cases[] = {
+      {3999, 1, "Stopping automated price refresh: BrickLink soft cap reached (4000/4000). Refreshed 1 of 3 stale sets."},
+      {4000, 0, "Stopping automated price refresh: BrickLink soft cap reached (4000/4000). Refreshed 0 of 2 stale sets."},
+      {3000, 2, nullptr},  // the two sets still stale
+  };
+  for (const auto& c : cases) {
+    setBrickLinkCountToday(c.countToday);
+    const int before = prices.requests().size();
+    test::LogCapture log;
+    refresh();
+    EXPECT_EQ(prices.requests().size() - before, c.requests) << c.countToday;
+    if (c.logLine) {
+      EXPECT_EQ(log.count(QLatin1String(c.logLine)), 1) << log.text().toStdString();
+    }
+  }
+  EXPECT_TRUE(sync.staleEntries().isEmpty());
+}
+
+TEST_F(StaleRefreshTest, WithoutAServiceNothingIsAsked) {
+  ownedSet("1-1");
+  test::LogCapture log;
+  refresh();
+  EXPECT_EQ(log.count(QStringLiteral("sync: No pricing provider with valid credentials configured")), 1);
+  EXPECT_FALSE(sync.isRefreshingStalePrices());
+}
+
+TEST_F(StaleRefreshTest, OtherServicesRefreshEverySetAndAFailureDoesNotStopTheRun) {
+  prices.brickEconomyToken = QStringLiteral("token");
+  const ObjectID first = ownedSet("1-1");
+  const ObjectID second = ownedSet("2-1");
+  addGuide(second, QStringLiteral("brickeconomy"), "new", "sold", clock.addDays(-20));
+  prices.failing = true;
+  refresh();
+  EXPECT_EQ(prices.requests().size(), 2);
+  prices.failing = false;
+  refresh();
+  EXPECT_EQ(guideKeys(first), (QStringList{"brickeconomy new|sold", "brickeconomy used|sold"}));
+  EXPECT_EQ(guideKeys(second), (QStringList{"brickeconomy new|sold", "brickeconomy used|sold"}));
+  EXPECT_TRUE(sync.staleEntries().isEmpty());
+}
+
+TEST_F(StaleRefreshTest, ABulkServiceAnswersForAllSetsInOneRequest) {
+  auto bulk = std::make_shared<test::FakePriceProvider>(QStringLiteral("bulkshop"), PricingCapability::bulkLookup(), true,
+                                                        prices.defaults);
+  bulk->answer = [this](const QStringList&) {
+    QList<PriceResult> results;
+    for (const char* number : {"1-1", "9-9"}) {  // 2-1 is left out, 9-9 was not asked for
+      PriceResult r;
+      r.setNumber = QString::fromLatin1(number);
+      r.condition = PricingCondition::new_;
+      r.guideType = PricingGuideType::sold;
+      r.providerName = QStringLiteral("bulkshop");
+      r.fetchDate = clock;
+      results.append(r);
+    }
+    return results;
+  };
+  registry = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{bulk});
+  const ObjectID first = ownedSet("1-1");
+  const ObjectID second = ownedSet("2-1");
+  refresh();
+  ASSERT_EQ(bulk->requests().size(), 1);
+  QStringList asked = bulk->requests().first();
+  asked.sort();
+  EXPECT_EQ(asked, (QStringList{"1-1", "2-1"}));
+  EXPECT_EQ(guideKeys(first), QStringList{"bulkshop new|sold"});
+  EXPECT_TRUE(guideKeys(second).isEmpty());
+  EXPECT_EQ(count<CatalogSet>(), 2);
+}
+
+TEST_F(StaleRefreshTest, ASecondRunWhileOneIsUnderWayReturnsAtOnce) {
+  QSemaphore entered, release;
+  auto slow = std::make_shared<test::FakePriceProvider>(QStringLiteral("slowshop"), PricingCapability::bulkLookup(), true,
+                                                        prices.defaults);
+  slow->answer = [&](const QStringList&) {
+    entered.release();
+    release.acquire();
+    return QList<PriceResult>();
+  };
+  registry = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{slow});
+  ownedSet("1-1");
+  auto first = runOnServicePool([&] { sync.refreshStalePrices(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entered.tryAcquire(); }, 10000));
+  EXPECT_TRUE(sync.isRefreshingStalePrices());
+  test::LogCapture log;
+  sync.refreshStalePrices();
+  EXPECT_EQ(log.count(QStringLiteral("sync: Skipping refreshStalePrices: another run is already in progress")), 1);
+  release.release();
+  test::await(first);
+  EXPECT_FALSE(sync.isRefreshingStalePrices());
+  EXPECT_EQ(slow->requests().size(), 1);
+}
+
+}  // namespace
