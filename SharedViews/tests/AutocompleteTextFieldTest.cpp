@@ -1,6 +1,7 @@
 #include "AutocompleteTextField.h"
 #include "RenderSupport.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,9 +66,14 @@ TEST(AutocompleteField, PickingCommitsTheIdAndTypingAloneCommitsNothing) {
 
   // Type, leave without picking: the list closes 0.2 s later and nothing is committed.
   field->lineEdit()->setText("Epi");
+  QElapsedTimer sinceFocusLeft;
+  sinceFocusLeft.start();
   other->setFocus();
   QApplication::processEvents();
-  EXPECT_TRUE(field->isShowingSuggestions());
+  // A loaded machine can stall past the delay; only then may the list already be gone.
+  if (sinceFocusLeft.elapsed() < AutocompleteTextField::kHideDelayMs) {
+    EXPECT_TRUE(field->isShowingSuggestions());
+  }
   QTest::qWait(AutocompleteTextField::kHideDelayMs + 100);
   EXPECT_FALSE(field->isShowingSuggestions());
   EXPECT_EQ(field->selection(), "Technic");
