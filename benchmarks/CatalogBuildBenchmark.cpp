@@ -5,6 +5,7 @@
 // `catalog_build_benchmark --index-sql` the index, full-text and version scripts, so the
 // comparison script builds the same schema with the sqlite3 shell.
 
+#include "BenchmarkSupport.h"
 #include "CatalogError.h"
 #include "RebrickableDatabaseBuilder.h"
 #include "RebrickableDownloader.h"
@@ -16,19 +17,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 using namespace pellworth;
 
 namespace {
-
-double peakResidentMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 // The folder the builder reads: the given one when it holds plain tables, else a temporary
 // one with the compressed tables decompressed into it.
@@ -106,7 +99,7 @@ int main(int argc, char** argv) {
     });
     std::printf("total build time: %.3f s\n", double(clock.nsecsElapsed()) / 1e9);
     std::printf("file size: %lld bytes (%.1f MiB)\n", static_cast<long long>(fileSize), double(fileSize) / 1048576.0);
-    std::printf("peak resident memory: %.1f MiB\n", peakResidentMiB());
+    std::printf("peak resident memory: %.1f MiB\n", benchmark::peakResidentMiB());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "build failed: %s\n", error.what());
     return 1;

@@ -4,6 +4,7 @@
 // holds its rows. Usage: shell_benchmark <rebrickable.sqlite> [owned copies, default 2000]
 // Runs offscreen; nothing touches the user's profile.
 
+#include "BenchmarkSupport.h"
 #include "HttpTransport.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
@@ -27,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -143,22 +143,13 @@ int main(int argc, char** argv) {
     for (const Place& place : places) {
       QElapsedTimer clock;
       clock.start();
-      qint64 lastBeat = 0;
-      qint64 longestGap = 0;
-      QTimer heartbeat;
-      heartbeat.setInterval(1);
-      QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - lastBeat);
-        lastBeat = now;
-      });
-      heartbeat.start();
+      const benchmark::MainThreadHeartbeat heartbeat(1);
       model.sidebarVM()->setSelectedItem(place.item);
       const qint64 synchronous = clock.elapsed();
       (void)QTest::qWaitFor([&] { return listsIdle(model); }, 30000);
       const qint64 loaded = clock.elapsed();
       QTest::qWait(50);
-      longestGap = std::max(longestGap, synchronous);
+      const qint64 longestGap = std::max(heartbeat.longestGapMs(), synchronous);
       worstBlock = std::max(worstBlock, longestGap);
       if (round == 1) {
         std::printf("switch to %-38s selection applied in %3lld ms, longest block %3lld ms, rows after %4lld ms\n", place.label,

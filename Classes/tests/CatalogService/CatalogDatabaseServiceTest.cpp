@@ -24,7 +24,13 @@
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
 #include <iomanip>
+#include <mutex>
+#include <thread>
 
 namespace pellworth {
 
@@ -65,6 +71,27 @@ int sharedSetCount() {
   const auto catalog = RebrickableCatalog::shared();
   return catalog ? catalog->setCount() : -1;
 }
+
+// The live catalog as a run found it: a run that fails or is cancelled must leave all of it.
+struct LiveCatalog {
+  static LiveCatalog now() {
+    return {fileHash(files().liveFile()), defaults().value(CatalogDatabaseService::lastBuildDateKey),
+            defaults().value(CatalogDatabaseService::lastModifiedHeaderKey), RebrickableCatalog::shared()};
+  }
+  void expectUnchanged() const {
+    EXPECT_EQ(fileHash(files().liveFile()), file);
+    EXPECT_EQ(defaults().value(CatalogDatabaseService::lastBuildDateKey), lastBuildDate);
+    EXPECT_EQ(defaults().value(CatalogDatabaseService::lastModifiedHeaderKey), lastModified);
+    EXPECT_EQ(RebrickableCatalog::shared(), open) << "the open catalog was replaced";
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->setCount(), 4) << "the old catalog no longer answers";
+  }
+
+  QByteArray file;
+  QVariant lastBuildDate;
+  QVariant lastModified;
+  std::shared_ptr<RebrickableCatalog> open;
+};
 
 // Every state the service goes through and every "did update" notification.
 class Recorder : public QObject {
@@ -289,10 +316,7 @@ class CatalogBuildFailureTest : public CatalogDatabaseServiceTest,
 TEST_P(CatalogBuildFailureTest, KeepsTheOldCatalogAndItsKeys) {
   CatalogDumpServer server(CatalogDump::small());
   buildFirstCatalog(server);
-  const QByteArray liveBefore = fileHash(files().liveFile());
-  const QVariant builtBefore = defaults().value(CatalogDatabaseService::lastBuildDateKey);
-  const QVariant modifiedBefore = defaults().value(CatalogDatabaseService::lastModifiedHeaderKey);
-  const std::shared_ptr<RebrickableCatalog> open = RebrickableCatalog::shared();
+  const LiveCatalog before = LiveCatalog::now();
   GetParam().breakServer(server);
   server.setLastModified("Fri, 27 Mar 2026 08:00:00 GMT");
   CatalogDatabaseService service(files().folder);
@@ -300,11 +324,7 @@ TEST_P(CatalogBuildFailureTest, KeepsTheOldCatalogAndItsKeys) {
 
   EXPECT_EQ(build(service, recorder), State::failed(GetParam().message));
 
-  EXPECT_EQ(fileHash(files().liveFile()), liveBefore);
-  EXPECT_EQ(RebrickableCatalog::shared(), open);
-  EXPECT_EQ(sharedSetCount(), 4);
-  EXPECT_EQ(defaults().value(CatalogDatabaseService::lastBuildDateKey), builtBefore);
-  EXPECT_EQ(defaults().value(CatalogDatabaseService::lastModifiedHeaderKey), modifiedBefore);
+  before.expectUnchanged();
   expectNoLeftovers();
   EXPECT_EQ(recorder.notifications, 0);
 
@@ -357,9 +377,7 @@ TEST_F(CatalogDatabaseServiceTest, NoNetworkFailsAtTheFirstCheckBeforeAnyDownloa
 TEST_F(CatalogDatabaseServiceTest, CancellingDuringTheDownloadsKeepsTheOldCatalog) {
   CatalogDumpServer server(CatalogDump::small());
   buildFirstCatalog(server);
-  const QByteArray liveBefore = fileHash(files().liveFile());
-  const QVariant builtBefore = defaults().value(CatalogDatabaseService::lastBuildDateKey);
-  const std::shared_ptr<RebrickableCatalog> open = RebrickableCatalog::shared();
+  const LiveCatalog before = LiveCatalog::now();
   server.holdTable("parts");
   const qsizetype requestsBefore = server.requests().size();
   CatalogDatabaseService service(files().folder);
@@ -373,13 +391,132 @@ TEST_F(CatalogDatabaseServiceTest, CancellingDuringTheDownloadsKeepsTheOldCatalo
   ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 10'000));
 
   EXPECT_EQ(service.state(), State::idle());
-  EXPECT_EQ(fileHash(files().liveFile()), liveBefore);
-  EXPECT_EQ(RebrickableCatalog::shared(), open);
-  EXPECT_EQ(defaults().value(CatalogDatabaseService::lastBuildDateKey), builtBefore);
+  before.expectUnchanged();
   expectNoLeftovers();
   EXPECT_EQ(recorder.notifications, 0);
   EXPECT_TRUE(server.requests().mid(requestsBefore).filter("GET minifigs").isEmpty())
       << "downloads went on after the cancellation";
+}
+
+TEST_F(CatalogDatabaseServiceTest, CancellingDuringTheDatabaseBuildKeepsTheOldCatalog) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  const LiveCatalog before = LiveCatalog::now();
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  service.startBuild();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.state().status().startsWith("Importing"); }, 10'000));
+  service.currentTask()->cancel();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 10'000));
+
+  // Whether the builder stops early or the run stops before the swap, the new file never goes live.
+  EXPECT_EQ(service.state(), State::idle());
+  EXPECT_FALSE(recorder.statuses().contains("Finalizing..."));
+  before.expectUnchanged();
+  expectNoLeftovers();
+  EXPECT_EQ(recorder.notifications, 0);
+}
+
+TEST_F(CatalogDatabaseServiceTest, ReadersKeepWorkingWhileTheNewCatalogIsSwappedIn) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  const std::shared_ptr<RebrickableCatalog> old = RebrickableCatalog::shared();
+  CatalogDump bigger = CatalogDump::small();
+  bigger.addSet("2000-1", "Harbour", CatalogDump::currentYear());
+  bigger.addSet("2001-1", "Old Mill", 1980);
+  server.serve(bigger);
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  // A reader on another thread asks the shared catalog over and over, across the swap.
+  std::atomic<bool> stop = false;
+  std::atomic<int> reads = 0;
+  std::mutex mutex;
+  QList<int> unexpected;
+  std::thread reader([&] {
+    while (!stop) {
+      const int count = sharedSetCount();
+      ++reads;
+      if (count != 4 && count != 6) {
+        std::lock_guard lock(mutex);
+        unexpected.append(count);
+      }
+    }
+  });
+  const State end = build(service, recorder);
+  const int readsAtTheEnd = reads;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return reads > readsAtTheEnd + 10; }, 2'000));  // reads after the swap too
+  stop = true;
+  reader.join();
+
+  EXPECT_EQ(end, State::completed());
+  EXPECT_EQ(unexpected, QList<int>()) << "a reader saw no catalog or a partly built one";
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(sharedSetCount(), 6);
+  // Whoever still holds the old catalog finishes on the file it opened.
+  EXPECT_EQ(old->setCount(), 4);
+  EXPECT_EQ(old->setsByNumbers({"900-1", "2000-1"}).size(), 1);
+}
+
+// Files written past the limit fail as on a full disk (the process's limit; lifted again at the
+// end of the scope).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(CatalogDatabaseServiceTest, AFullDiskFailsTheBuildAndKeepsTheOldCatalog) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  const LiveCatalog before = LiveCatalog::now();
+  ASSERT_GT(QFileInfo(files().liveFile()).size(), 64 * 1024) << "the limit must stop the database build";
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  State end = State::idle();
+  {
+    const FileSizeLimit diskFull(64 * 1024);  // the downloaded tables fit; the new database does not
+    end = build(service, recorder);
+  }
+
+  ASSERT_EQ(end.kind(), State::Kind::failed);
+  EXPECT_TRUE(end.message().contains("disk")) << end.message().toStdString();
+  before.expectUnchanged();
+  expectNoLeftovers();
+  EXPECT_EQ(recorder.notifications, 0);
+}
+
+TEST_F(CatalogDatabaseServiceTest, AFolderThatCannotBeMadeFailsWithItsPathAndKeepsTheOldCatalog) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  const LiveCatalog before = LiveCatalog::now();
+  QFile blocker(files().tableFolder());  // a file where the downloads folder goes
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  EXPECT_EQ(build(service, recorder), State::failed("Could not create the folder " + files().tableFolder() + "."));
+
+  before.expectUnchanged();
+  EXPECT_FALSE(QFile::exists(files().buildingFile()));
+  EXPECT_EQ(recorder.notifications, 0);
+  QFile::remove(files().tableFolder());
 }
 
 TEST_F(CatalogDatabaseServiceTest, OnlyOneBuildRunsAndAnUpdateCheckLeavesItsStateAlone) {

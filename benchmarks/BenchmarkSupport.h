@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+namespace pellworth::benchmark {
+
+inline double peakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// The main thread's longest stretch without turning its event loop, from a timer that should
+// fire every `intervalMs` while it lives.
+class MainThreadHeartbeat {
+ public:
+  explicit MainThreadHeartbeat(int intervalMs) {
+    clock_.start();
+    timer_.setInterval(intervalMs);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.elapsed();
+      longestGap_ = std::max(longestGap_, now - lastBeat_);
+      lastBeat_ = now;
+    });
+    timer_.start();
+  }
+
+  qint64 longestGapMs() const { return longestGap_; }
+
+ private:
+  QElapsedTimer clock_;
+  QTimer timer_;
+  qint64 lastBeat_ = 0;
+  qint64 longestGap_ = 0;
+};
+
+}  // namespace pellworth::benchmark

@@ -1,0 +1,118 @@
+// Runs the application's whole catalog update once, as a user's "rebuild" would: the catalog
+// service downloads the twelve tables from a loopback web server (or a file:// folder), builds
+// the database, swaps it in and reopens it. Prints the time of each stage, the end-to-end time,
+// the main thread's longest block while it ran, the peak resident memory and the file size.
+// Runs in a temporary profile; nothing of the user's is read or written.
+//
+// Usage: catalog_service_benchmark [--file] <folder of the twelve .csv.gz tables>
+
+#include "BenchmarkSupport.h"
+#include "RebrickableCDN.h"
+#include "Services/CatalogDatabaseService.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <thread>
+
+using namespace pellworth;
+
+namespace {
+
+// Points HOME and the XDG folders into `root`, before anything asks for a folder.
+void useProfile(const QString& root) {
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    const QString path = root + u'/' + QString::fromLatin1(name);
+    QDir().mkpath(path);
+    qputenv(name, QFile::encodeName(path));
+  }
+}
+
+// The first word of a status ("Downloading", "Importing", …): the stage it belongs to.
+QString stageOf(const CatalogDatabaseService::State& state) {
+  if (!state.isWorking()) return QStringLiteral("end");
+  return state.status().section(u' ', 0, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir profile;
+  useProfile(profile.path());
+  QCoreApplication app(argc, argv);
+
+  QStringList arguments = app.arguments().mid(1);
+  const bool fromFolder = arguments.removeAll(QStringLiteral("--file")) > 0;
+  if (arguments.size() != 1 || !QFileInfo::exists(QDir(arguments[0]).filePath("sets.csv.gz"))) {
+    std::fprintf(stderr, "usage: %s [--file] <folder of the twelve .csv.gz tables>\n", argv[0]);
+    return 2;
+  }
+  const QString tables = QFileInfo(arguments[0]).absoluteFilePath();
+
+  // The published layout, <origin>/media/downloads/<table>.csv.gz, over the given folder.
+  const QString origin = profile.filePath(QStringLiteral("origin"));
+  QDir().mkpath(origin + QStringLiteral("/media"));
+  QFile::link(tables, origin + QStringLiteral("/media/downloads"));
+  httplib::Server server;
+  std::thread serving;
+  QString originURL = QUrl::fromLocalFile(origin).toString();
+  if (!fromFolder) {
+    server.set_mount_point("/media/downloads", QFile::encodeName(tables).toStdString());
+    const int port = server.bind_to_any_port("127.0.0.1");
+    serving = std::thread([&server] { server.listen_after_bind(); });
+    originURL = QStringLiteral("http://127.0.0.1:%1").arg(port);
+  }
+  UserDefaults::standard().set(QString::fromLatin1(RebrickableCDN::originKey), originURL);
+  std::printf("catalog tables from %s via %s\n", qUtf8Printable(tables), qUtf8Printable(originURL));
+
+  CatalogDatabaseService& service = CatalogDatabaseService::shared();
+  QElapsedTimer clock;
+  clock.start();
+
+  // Stage times from the service's own reports, as the status bar shows them.
+  QString stage;
+  qint64 stageStart = 0;
+  QObject::connect(&service, &CatalogDatabaseService::stateChanged, [&](const CatalogDatabaseService::State& state) {
+    const QString next = stageOf(state);
+    if (next == stage) return;
+    const qint64 now = clock.elapsed();
+    if (!stage.isEmpty()) std::printf("  %-12s %8.1f s\n", qUtf8Printable(stage), double(now - stageStart) / 1000.0);
+    stage = next;
+    stageStart = now;
+  });
+
+  const benchmark::MainThreadHeartbeat heartbeat(5);
+
+  QObject::connect(&service, &CatalogDatabaseService::stateChanged, &app, [&](const CatalogDatabaseService::State& state) {
+    if (!state.isWorking()) app.quit();
+  });
+  service.startBuild();
+  app.exec();
+  const double seconds = double(clock.elapsed()) / 1000.0;
+
+  if (!fromFolder) {
+    server.stop();
+    serving.join();
+  }
+  const auto catalog = RebrickableCatalog::shared();
+  const CatalogDatabaseService::State& end = service.state();
+  std::printf("end state: %s\n", end.kind() == CatalogDatabaseService::State::Kind::completed
+                                     ? "completed"
+                                     : qUtf8Printable(QStringLiteral("failed: ") + end.message()));
+  std::printf("end to end (download, build, swap, reopen): %.1f s\n", seconds);
+  std::printf("longest main-thread block: %lld ms\n", heartbeat.longestGapMs());
+  std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
+  std::printf("catalog: %d sets, %.1f MiB\n", catalog ? catalog->setCount() : 0,
+              double(service.catalogFileSize().value_or(0)) / (1024.0 * 1024.0));
+  return end.kind() == CatalogDatabaseService::State::Kind::completed ? 0 : 1;
+}
