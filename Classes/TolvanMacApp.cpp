@@ -5,6 +5,10 @@
 #include "Model/PersistenceController.h"
 #include "Services/AppUpdateService.h"
 #include "Services/CatalogDatabaseService.h"
+#include "Services/CredentialStore.h"
+#include "Services/MinifigSync.h"
+#include "Services/NetworkMonitor.h"
+#include "Services/PriceRefreshScheduler.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/BackgroundWork.h"
 #include "ViewModels/Shell/CatalogLoad.h"
@@ -81,6 +85,12 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
   services.windows = &WindowManager::shared();
   services.viewContext = &PersistenceController::shared().viewContext();
   services.catalog = sharedCatalogSource();
+  NetworkMonitor::shared();  // monitors from before the first window on
+  services.launchHooks.reloadCredentials = [] { CredentialStore::shared().reload(); };
+  services.launchHooks.runPriceRefresh = [](std::function<void()> done) {
+    PriceRefreshScheduler::shared().runIfDue().then(qApp, [done = std::move(done)] { done(); });
+  };
+  services.launchHooks.syncCollectionMinifigs = [] { syncCollectionMinifigsInOwnContext(PersistenceController::shared()); };
   return services;
 }
 

@@ -13,7 +13,7 @@ packages=(
   libcpp-httplib-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev
   xvfb xauth
-  dbus dbus-x11 gnome-keyring libsecret-tools
+  dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin
 )
 
 missing=()

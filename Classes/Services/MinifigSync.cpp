@@ -4,12 +4,14 @@
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/MinifigCollectionItem.h"
+#include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace pellworth {
 
@@ -85,6 +87,22 @@ void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvi
   const ExpectedMinifigCounts expected = expectedMinifigCounts(context, *environment.catalog);
   for (const auto& copy : *copies) syncMinifigsForBrickSet(*copy, context, expected, environment);
   saveAndMark();
+}
+
+void syncCollectionMinifigsInOwnContext(PersistenceController& store) {
+  syncCollectionMinifigsInOwnContext(store, MinifigSyncEnvironment::standard());
+}
+
+void syncCollectionMinifigsInOwnContext(PersistenceController& store, const MinifigSyncEnvironment& environment) {
+  // Each run counts what the store holds; a run beside another would not see the rows the other
+  // has not saved yet and would create them a second time.
+  static std::mutex oneRunAtATime;
+  const std::lock_guard lock(oneRunAtATime);
+  try {
+    const std::shared_ptr<ManagedObjectContext> context = store.newBackgroundContext();
+    syncCollectionMinifigs(*context, environment);
+  } catch (const ObjectStoreError&) {
+  }
 }
 
 ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const RebrickableCatalog& catalog) {

@@ -12,6 +12,7 @@ namespace pellworth {
 
 class BrickSet;
 class ManagedObjectContext;
+class PersistenceController;
 class RebrickableCatalog;
 class UserDefaults;
 
@@ -39,6 +40,12 @@ inline const QString kMinifigMigrationFlagKey = QStringLiteral("hasRunV4MinifigM
 // the work quietly (a failed save leaves the context's changes pending).
 void syncCollectionMinifigs(ManagedObjectContext& context);
 void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment);
+
+// The start-up sync of a main window: syncCollectionMinifigs in a background context of its own.
+// Runs are serialised across the process, so windows shown together (restored at launch) never
+// each create the same missing figures. Blocking: call it off the main thread.
+void syncCollectionMinifigsInOwnContext(PersistenceController& store);
+void syncCollectionMinifigsInOwnContext(PersistenceController& store, const MinifigSyncEnvironment& environment);
 
 // Creates the copy's missing records; computes the expected counts when none are given.
 void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,

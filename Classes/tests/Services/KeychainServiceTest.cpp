@@ -176,4 +176,41 @@ TEST(KeychainWithoutKeyring, ChildProcessSeesTheKeychainError) {
   EXPECT_FALSE(child.output.contains("MARKED-SECRET-NO-KEYRING"));
 }
 
+// Runs only in the child process below, which has a keyring of its own to lock and restart.
+TEST(KeychainPrivateKeyring, AFailedSaveKeepsTheEarlierValue) {
+  if (!pellworth::test::isChildWithPrivateKeyring()) GTEST_SKIP() << "runs in a child process";
+  const QString service = uniqueName("app.tolvan.Pellworth.tests");
+  const QString account = uniqueName("pricing.brickeconomy");
+  KeychainService keychain(service);
+  keychain.save(account, QStringLiteral("earlier"));
+
+  // A locked keyring refuses the write (no one is there to answer the unlock prompt).
+  ASSERT_EQ(pellworth::test::runInPrivateKeyring(QStringLiteral(
+                "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+                "--method org.freedesktop.Secret.Service.Lock \"['/org/freedesktop/secrets/aliases/default']\" >/dev/null")),
+            0);
+  try {
+    keychain.save(account, QStringLiteral("later"));
+    FAIL() << "saved into a locked keyring";
+  } catch (const KeychainService::KeychainError& error) {
+    EXPECT_EQ(error.kind(), KeychainService::KeychainError::Kind::saveFailed);
+  }
+  EXPECT_EQ(keychain.load(account), QStringLiteral("earlier")) << "memory follows the keyring";
+
+  // A keyring daemon started afresh and unlocked reads the item from its file: the earlier
+  // value is still stored.
+  ASSERT_EQ(pellworth::test::runInPrivateKeyring(QStringLiteral(
+                "printf pellworth-test | gnome-keyring-daemon --replace --unlock --components=secrets >/dev/null")),
+            0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pellworth::test::runInPrivateKeyring(QStringLiteral(
+                                        "secret-tool search --all server %1 user %2 2>&1 | grep -q 'secret = earlier'")
+                                        .arg(service, account)) == 0; }, 10000));
+}
+
+TEST(KeychainPrivateKeyring, ChildProcessKeepsTheEarlierValue) {
+  if (pellworth::test::isChildWithPrivateKeyring()) GTEST_SKIP();
+  const auto child = pellworth::test::runWithPrivateKeyring(QStringLiteral("KeychainPrivateKeyring.AFailedSaveKeepsTheEarlierValue"));
+  EXPECT_TRUE(child.passed()) << child.output.toStdString();
+}
+
 }  // namespace

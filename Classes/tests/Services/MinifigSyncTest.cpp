@@ -5,6 +5,7 @@
 #include "Model/PersistenceController.h"
 #include "ServiceTestSupport.h"
 #include "Services/MinifigSync.h"
+#include "Services/ServiceThreads.h"
 #include "UserDefaults.h"
 
 #include <QTemporaryDir>
@@ -76,6 +77,22 @@ TEST_F(MinifigSyncTest, EachCopyGetsTheFiguresItsSetLists) {
 
   syncAll();
   EXPECT_EQ(figureCount(), 4) << "a second run creates nothing";
+}
+
+// Main windows restored together each start the collection sync; the runs never create a
+// figure twice, and every window's run sees what an earlier one saved.
+TEST_F(MinifigSyncTest, StartUpSyncsOfSeveralWindowsCreateEachFigureOnce) {
+  for (int n = 0; n < 6; ++n) copy(QStringLiteral("6000-1"), n);
+  copy(QStringLiteral("6005-1"));
+  context->save();
+  QList<QFuture<void>> windows;
+  for (int n = 0; n < 4; ++n) {
+    windows.append(runOnServicePool([this] { syncCollectionMinifigsInOwnContext(persistence, environment); }));
+  }
+  for (auto& window : windows) window.waitForFinished();
+  // Six copies of a set with two figures, one of a set with one.
+  EXPECT_EQ(persistence.newBackgroundContext()->count(FetchRequest(MinifigCollectionItem::entityName())), 13);
+  EXPECT_EQ(defaults.get<bool>(kMinifigMigrationFlagKey), true);
 }
 
 TEST_F(MinifigSyncTest, FiguresOwnedElsewhereCountTowardsTheExpectedTotal) {

@@ -52,4 +52,38 @@ inline ChildRun runWithoutKeyring(const QString& testName) {
   return {child.exitCode(), child.readAllStandardOutput() + child.readAllStandardError()};
 }
 
+// Tests that lock or restart the keyring run in a child process of the test program with a D-Bus
+// session and an unlocked keyring of its own (password "pellworth-test"), so no other test sees
+// it; the child finds that keyring's folder in PELLWORTH_PRIVATE_KEYRING_HOME.
+inline bool isChildWithPrivateKeyring() { return !qEnvironmentVariableIsEmpty("PELLWORTH_PRIVATE_KEYRING_HOME"); }
+
+inline ChildRun runWithPrivateKeyring(const QString& testName) {
+  const QString script = QStringLiteral(
+      "home=$(mktemp -d) && export HOME=$home XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run "
+      "PELLWORTH_PRIVATE_KEYRING_HOME=$home && mkdir -p $XDG_DATA_HOME $XDG_RUNTIME_DIR && chmod 700 $XDG_RUNTIME_DIR && "
+      "printf pellworth-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
+      "\"$0\" \"$1\"; status=$?; rm -rf \"$home\"; exit $status");
+  QProcess child;
+  child.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), script,
+                                                   QCoreApplication::applicationFilePath(),
+                                                   QStringLiteral("--gtest_filter=") + testName});
+  if (!child.waitForFinished(120000)) return {};
+  return {child.exitCode(), child.readAllStandardOutput() + child.readAllStandardError()};
+}
+
+// Runs a command with the private keyring's own folders (the test program moved HOME and the
+// XDG folders to its temporary profile); gives its exit code.
+inline int runInPrivateKeyring(const QString& command) {
+  const QString home = qEnvironmentVariable("PELLWORTH_PRIVATE_KEYRING_HOME");
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("HOME"), home);
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+  if (!process.waitForFinished(60000)) return -1;
+  return process.exitCode();
+}
+
 }  // namespace pellworth::test

@@ -135,6 +135,21 @@ TEST_F(StaleRefreshTest, ABulkServiceAnswersForAllSetsInOneRequest) {
   EXPECT_EQ(count<CatalogSet>(), 2);
 }
 
+TEST_F(StaleRefreshTest, AFailedBulkRequestStoresNothingAndEndsTheRun) {
+  auto bulk = std::make_shared<test::FakePriceProvider>(QStringLiteral("bulkshop"), PricingCapability::bulkLookup(), true,
+                                                        prices.defaults);
+  bulk->answer = [](const QStringList&) -> QList<PriceResult> { throw std::runtime_error("HTTP 503"); };
+  registry = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{bulk});
+  const ObjectID set = ownedSet("1-1");
+  addGuide(set, QStringLiteral("bulkshop"), "new", "sold", clock.addDays(-30));
+  test::LogCapture log;
+  refresh();
+  EXPECT_EQ(log.count(QStringLiteral("sync: Bulk price refresh failed: HTTP 503")), 1);
+  EXPECT_EQ(bulk->requests().size(), 1) << "no set-by-set requests after the failed batch";
+  EXPECT_EQ(guideKeys(set), QStringList{"bulkshop new|sold"});
+  EXPECT_FALSE(sync.isRefreshingStalePrices());
+}
+
 TEST_F(StaleRefreshTest, ASecondRunWhileOneIsUnderWayReturnsAtOnce) {
   QSemaphore entered, release;
   auto slow = std::make_shared<test::FakePriceProvider>(QStringLiteral("slowshop"), PricingCapability::bulkLookup(), true,

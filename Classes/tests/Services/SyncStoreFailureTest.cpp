@@ -1,0 +1,91 @@
+#include "CatalogFixture.h"
+#include "LogCapture.h"
+#include "Model/CachedPriceGuide.h"
+#include "Model/CatalogPart.h"
+#include "Model/CatalogSet.h"
+#include "Model/CatalogSetPart.h"
+#include "Model/PersistenceController.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "PriceServers.h"
+#include "Services/CatalogSyncService.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace pellworth;
+
+namespace {
+
+// The sync service over a store file whose writes a test can make fail, as a full disk or a
+// damaged file would: what was stored before must stay, and the failure must be told.
+class SyncStoreFailureTest : public testing::Test {
+ protected:
+  test::CatalogFixture catalogFile;
+  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
+  QTemporaryDir folder;
+  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
+  test::PriceServers prices;
+  std::unique_ptr<PricingProviderRegistry> registry = prices.registry();
+  CatalogSyncService sync{persistence,
+                          {[this] { return catalog; }, [this]() -> PricingProviderRegistry& { return *registry; },
+                           [this] { return prices.now; }}};
+  test::LogCapture log;
+  sqlite3* raw = nullptr;
+
+  void SetUp() override {
+    ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  }
+  void TearDown() override { sqlite3_close(raw); }
+
+  void refuseInserts(const QString& table, bool refuse = true) {
+    const QString sql = refuse ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" "
+                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                     .arg(table)
+                               : QStringLiteral("DROP TRIGGER refuse");
+    ASSERT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  int count(const QString& entity) { return persistence.newBackgroundContext()->count(FetchRequest(entity)); }
+};
+
+TEST_F(SyncStoreFailureTest, ASetThatCannotBeSavedThrowsTheStoreErrorAndSyncsNoParts) {
+  refuseInserts(CatalogSet::entityName());
+  EXPECT_THROW(sync.syncSet(QStringLiteral("6000-1")), ObjectStoreError);
+  EXPECT_EQ(count(CatalogSet::entityName()), 0);
+  EXPECT_EQ(count(CatalogSetPart::entityName()), 0);
+  EXPECT_EQ(log.count(QStringLiteral("Synced")), 0) << "the parts sync did not run";
+}
+
+TEST_F(SyncStoreFailureTest, PartsThatCannotBeSavedLeaveTheSetAndCanBeSyncedAgain) {
+  refuseInserts(CatalogSetPart::entityName());
+  const ObjectID id = sync.syncSet(QStringLiteral("6000-1"));
+  EXPECT_EQ(log.count(QStringLiteral("sync: Failed to sync parts for 6000-1: ")), 1);
+  EXPECT_EQ(count(CatalogSet::entityName()), 1);
+  EXPECT_EQ(count(CatalogPart::entityName()), 0) << "the block is stored whole or not at all";
+
+  refuseInserts(CatalogSetPart::entityName(), false);
+  EXPECT_EQ(sync.syncSet(QStringLiteral("6000-1")), id);
+  EXPECT_EQ(count(CatalogSetPart::entityName()), 5);
+}
+
+TEST_F(SyncStoreFailureTest, GuidesThatCannotBeSavedKeepTheEarlierOnes) {
+  const ObjectID set = sync.syncSet(QStringLiteral("6000-1"));
+  PriceResult result;
+  result.setNumber = QStringLiteral("6000-1");
+  result.providerName = QStringLiteral("brickeconomy");
+  result.condition = PricingCondition::new_;
+  result.guideType = PricingGuideType::sold;
+  result.fetchDate = prices.now.addDays(-9);
+  sync.persistPriceResults({result}, QStringLiteral("brickeconomy"), set);
+  ASSERT_EQ(count(CachedPriceGuide::entityName()), 1);
+
+  refuseInserts(CachedPriceGuide::entityName());
+  result.fetchDate = prices.now;
+  sync.persistPriceResults({result}, QStringLiteral("brickeconomy"), set);
+  EXPECT_EQ(log.count(QStringLiteral("sync: Failed to persist price results: ")), 1);
+  const auto guides = persistence.newBackgroundContext()->fetch<CachedPriceGuide>(FetchRequest(CachedPriceGuide::entityName()));
+  ASSERT_EQ(guides.size(), 1) << "the replaced guide is not deleted either";
+  EXPECT_EQ(guides.first()->lastFetchDate(), prices.now.addDays(-9));
+}
+
+}  // namespace
