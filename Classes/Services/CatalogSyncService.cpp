@@ -70,6 +70,31 @@ QString inventoryKey(qint64 part, qint64 color, bool isSpare) {
   return QStringLiteral("%1/%2/%3").arg(part).arg(color).arg(isSpare ? 1 : 0);
 }
 
+struct InventoryLine {
+  QString partNum;
+  int colorID = 0;
+  bool isSpare = false;
+  qint64 quantity = 0;
+};
+
+// One line per part, colour and spare flag, in catalog order. An inventory may list the same
+// part and colour twice (printed and plain elements, say); the set holds both quantities.
+QList<InventoryLine> mergedLines(const QList<RebrickableCatalog::CatalogInventoryPartResult>& lines) {
+  QList<InventoryLine> merged;
+  QHash<QString, qsizetype> index;
+  for (const auto& line : lines) {
+    const QString key = QStringLiteral("%1\n%2\n%3").arg(line.partNum).arg(line.colorID).arg(line.isSpare ? 1 : 0);
+    const auto found = index.constFind(key);
+    if (found != index.constEnd()) {
+      merged[*found].quantity += line.quantity;
+      continue;
+    }
+    index.insert(key, merged.size());
+    merged.append({line.partNum, line.colorID, line.isSpare, line.quantity});
+  }
+  return merged;
+}
+
 bool isUsedBuiltStatus(const std::optional<QString>& status) {
   if (!status) return false;
   const auto built = fromRawValue<BuiltStatus>(*status);
@@ -239,7 +264,7 @@ void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& cat
         if (!setParts.contains(key)) setParts.insert(key, line);
       }
 
-      for (const auto& line : lines) {
+      for (const InventoryLine& line : mergedLines(lines)) {
         auto& part = parts[line.partNum];
         if (!part) {
           part = context->insert<CatalogPart>();
@@ -266,7 +291,7 @@ void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& cat
           setPart->setCatalogColor(color.get());
           setPart->setIsSpare(line.isSpare);
         }
-        setPart->setQuantity(clamped<qint32>(qint64(line.quantity)));
+        setPart->setQuantity(clamped<qint32>(line.quantity));
       }
       context->save();
     }

@@ -90,6 +90,19 @@ TEST_F(CatalogSyncTest, PartsOfTheNewestInventoryWithSpareLinesKeptApart) {
             QStringLiteral("Slope 45 2 x 2"));
 }
 
+// Catalog inventories list some part and colour twice (a printed and a plain element, say):
+// the set holds both quantities, and a rerun gives the same sum, not a larger one.
+TEST_F(CatalogSyncTest, APartAndColourListedTwiceAddUp) {
+  catalogFile.execute(QStringLiteral("INSERT INTO inventory_parts VALUES (2, '3001', 4, 3, 0, NULL)"));
+  test::LogCapture log;
+  for (int run = 0; run < 2; ++run) {
+    const auto set = object<CatalogSet>(sync.syncSet(QStringLiteral("6000-1")));
+    EXPECT_EQ(setPartLines(set),
+              (QStringList{"3001/4 x1 spare", "3001/4 x15", "3003/14 x2", "3039/1 x6", "sticker1/0 x1"}));
+  }
+  EXPECT_EQ(log.count(QStringLiteral("sync: Synced 6 parts for 6000-1")), 2) << "every line read is counted";
+}
+
 TEST_F(CatalogSyncTest, MissingPartsAndColoursGetStandInValues) {
   catalogFile.execute(QStringLiteral("INSERT INTO inventory_parts VALUES (8, '3001', 9999, 1, 0, NULL)"));
   {
