@@ -88,7 +88,8 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
   NetworkMonitor::shared();  // monitors from before the first window on
   services.launchHooks.reloadCredentials = [] { CredentialStore::shared().reload(); };
   services.launchHooks.runPriceRefresh = [](std::function<void()> done) {
-    PriceRefreshScheduler::shared().runIfDue().then(qApp, [done = std::move(done)] { done(); });
+    // Whatever became of the run, the start task goes on.
+    PriceRefreshScheduler::shared().runIfDue().then(qApp, [done = std::move(done)](const QFuture<void>&) { done(); });
   };
   services.launchHooks.syncCollectionMinifigs = [] { syncCollectionMinifigsInOwnContext(PersistenceController::shared()); };
   return services;
