@@ -1,12 +1,17 @@
 #include "Model/SmartCollection.h"
 
 #include "ObjectStore/ManagedObjectContext.h"
+#include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 
 namespace pellworth {
 
 QList<FilterCondition> SmartCollection::conditions() const {
   return FilterCondition::decodeStoredList(conditionsJSON()).value_or(QList<FilterCondition>());
+}
+
+bool SmartCollection::hasUnreadableConditions() const {
+  return !FilterCondition::decodeStoredList(conditionsJSON()).has_value();
 }
 
 void SmartCollection::setConditions(const QList<FilterCondition>& conditions) {
@@ -18,6 +23,11 @@ QString SmartCollection::iconName() const {
   if (const auto* found = FilterDomainRegistry::domain(domain().value_or(QStringLiteral("myCollection"))))
     return found->icon();
   return QStringLiteral("folder.badge.gearshape");
+}
+
+Predicate SmartCollection::fetchPredicate() const {
+  if (hasUnreadableConditions()) return Predicate::falsePredicate();
+  return smartCollectionFetchPredicate(domain(), conditions());
 }
 
 std::shared_ptr<SmartCollection> SmartCollection::makeFromTransfer(const SmartCollectionCodec::CollectionTransfer& transfer,

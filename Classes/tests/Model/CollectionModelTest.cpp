@@ -139,10 +139,14 @@ TEST_F(CollectionHelpers, SourceDisplayNameOfAFigure) {
 
 TEST_F(CollectionHelpers, ConditionsReadUnreadableRulesAsNone) {
   auto collection = context.insert<SmartCollection>();
-  for (const auto& stored : QList<std::optional<QString>>{std::nullopt, QString(""), QString("[]"), QString("not json"),
-                                                          QString("{\"a\":1}"), QString("[{\"bad\":true}]")}) {
-    collection->setConditionsJSON(stored);
-    EXPECT_TRUE(collection->conditions().isEmpty()) << stored.value_or("(absent)").toStdString();
+  // Every one reads as no rules; only text holding something unreadable is told apart.
+  const QList<std::pair<std::optional<QString>, bool>> stored = {
+      {std::nullopt, false}, {QString(""), false}, {QString("[]"), false},
+      {QString("not json"), true}, {QString("{\"a\":1}"), true}, {QString("[{\"bad\":true}]"), true}};
+  for (const auto& [text, unreadable] : stored) {
+    collection->setConditionsJSON(text);
+    EXPECT_TRUE(collection->conditions().isEmpty()) << text.value_or("(absent)").toStdString();
+    EXPECT_EQ(collection->hasUnreadableConditions(), unreadable) << text.value_or("(absent)").toStdString();
   }
   collection->setConditions({});
   EXPECT_EQ(collection->conditionsJSON(), QString("[]"));

@@ -2,6 +2,7 @@
 
 #include "Model/PersistenceController.h"
 #include "ObjectStore/SqlFetchCompiler.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,38 @@ TEST_F(CollectionPredicates, PendingObjectsAreSelectedTheSameWay) {
   for (const auto& c : applicationPredicates()) {
     SCOPED_TRACE(c.format.toStdString());
     EXPECT_EQ(select(unsaved.viewContext(), c, Predicate::fromFormat(c.format, c.arguments(pending))), c.expected);
+  }
+}
+
+// A saved collection's predicate over the fixture (no catalog is open: only plain rules here).
+TEST_F(CollectionPredicates, SmartCollectionsSelectByTheirDomainAndStoredRules) {
+  RebrickableCatalog::resetShared();
+  const QString favourites = QString::fromUtf8(FilterCondition::encodeList({FilterCondition::isFavorite(true)}));
+  const QString recent = QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::greaterThan, 2010)}));
+  struct Rules {
+    std::optional<QString> domain;
+    std::optional<QString> conditionsJSON;
+    QString entity;
+    QStringList expected;
+  };
+  const QList<Rules> cases = {
+      {std::nullopt, std::nullopt, "BrickSet", {"b1", "b3", "b4"}},  // no domain: the collection's sets
+      {QString("myCollection"), QString("[]"), "BrickSet", {"b1", "b3", "b4"}},
+      {std::nullopt, favourites, "BrickSet", {"b1"}},
+      {std::nullopt, recent, "BrickSet", {"b1", "b3"}},
+      {QString("myMinifigures"), QString(""), "MinifigCollectionItem", {"m1", "m2"}},
+      {QString("no such domain"), favourites, "BrickSet", {}},
+      // Damaged rules must not pass the whole collection off as their result.
+      {std::nullopt, QString("not json"), "BrickSet", {}},
+      {std::nullopt, QString("[{\"bad\":true}]"), "BrickSet", {}},
+      {QString("myMinifigures"), QString("{}"), "MinifigCollectionItem", {}},
+  };
+  auto collection = controller.viewContext().insert<SmartCollection>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.domain.value_or("(none)") + " " + c.conditionsJSON.value_or("(none)")).toStdString());
+    collection->setDomain(c.domain);
+    collection->setConditionsJSON(c.conditionsJSON);
+    EXPECT_EQ(select(controller.viewContext(), Case{c.entity, {}, none, {}}, collection->fetchPredicate()), c.expected);
   }
 }
 

@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace pellworth;
@@ -83,6 +85,21 @@ TEST(PersistenceController, ResetDeletesTheFiveCollectionEntitiesAndKeepsTheRest
 
   controller.resetCollection();  // an empty collection resets without complaint
   EXPECT_EQ(changed.count(), 2);
+}
+
+// The settings window resets off the main thread; the lists still learn of it on the main thread.
+TEST(PersistenceController, AResetOnAWorkerThreadReachesTheViewContextOnTheMainThread) {
+  PersistenceController controller(true);
+  auto& view = controller.viewContext();
+  CollectionFixture f(view);
+  view.save();
+  QSignalSpy changed(&view, &ManagedObjectContext::objectsDidChange);
+  std::thread([&] { controller.resetCollection(); }).join();
+  EXPECT_FALSE(f.copies[0]->isDeleted());  // not before the main thread's event loop runs
+  ASSERT_TRUE(changed.wait(2000));
+  EXPECT_TRUE(f.copies[0]->isDeleted());
+  EXPECT_TRUE(f.figures[0]->isDeleted());
+  EXPECT_EQ(view.count(FetchRequest("BrickSet")), 0);
 }
 
 TEST(PersistenceController, AFailedResetDeletesNothingAndReportsTheFailure) {
