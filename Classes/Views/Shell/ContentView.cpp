@@ -5,6 +5,7 @@
 #include "SmartCollections/SmartCollectionCodec.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarContentModel.h"
+#include "Views/Sets/SetListPlaces.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
 #include "Views/Shell/APIUsageFooter.h"
 #include "Views/Shell/ContentUnavailableView.h"
@@ -88,6 +89,7 @@ void ContentView::showContentPlace() {
   if (widget == nullptr) {
     const auto factory = ShellViews::shared().contentPlaces.value(contentPlace_);
     widget = factory ? factory(*this) : nullptr;
+    if (widget == nullptr) widget = makeSetListPlace(contentPlace_, *this);
     if (widget == nullptr) {
       auto* unavailable = new ContentUnavailableView;
       unavailable->setContent({}, {}, localized(QStringLiteral("shell.placeholder.unavailable")));

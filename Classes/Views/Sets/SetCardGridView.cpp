@@ -1,0 +1,66 @@
+#include "Views/Sets/SetCardGridView.h"
+
+
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace pellworth {
+
+SetCardGridView::SetCardGridView(int selectionKeyRole, SetCardSource source, QWidget* parent, ImageCacheService* images)
+    : QListView(parent), keyRole_(selectionKeyRole) {
+  setViewMode(QListView::IconMode);
+  setFlow(QListView::LeftToRight);
+  setWrapping(true);
+  setResizeMode(QListView::Adjust);
+  setMovement(QListView::Static);
+  setUniformItemSizes(true);
+  setSpacing(0);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setFrameShape(QFrame::NoFrame);
+  setMouseTracking(false);
+  delegate_ = new SetCardDelegate(this, images);
+  delegate_->setSelectionTest([this](const QModelIndex& index) {
+    return selectedKey_.isValid() && index.data(keyRole_) == selectedKey_;
+  });
+  delegate_->setCardSource(std::move(source));
+  setItemDelegate(delegate_);
+  connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { emit cardClicked(index.data(keyRole_)); });
+  updateColumns();
+}
+
+void SetCardGridView::setSelectedKey(const QVariant& key) {
+  if (key == selectedKey_) return;
+  selectedKey_ = key;
+  viewport()->update();
+}
+
+void SetCardGridView::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  updateColumns();
+}
+
+// Each card is centred in a grid cell that holds the spacing after it. The list lays the cells
+// out in the viewport's width less a vertical scroll bar (shown or not), wrapping a cell that would
+// pass its last pixel; so the margins narrow the viewport to the cells plus that pixel and the
+// scroll bar's room, and hold the padding that centres the row.
+void SetCardGridView::updateColumns() {
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+  const int total = contentsRect().width() - scrollBar;
+  const GridMetrics metrics = adaptiveGridMetrics(total - 2 * gridPadding - 1);
+  const int needed = metrics.columns * (metrics.columnWidth + gridPadding) + 1;
+  const int left = gridPadding + metrics.leadingInset - gridPadding / 2;
+  const int right = std::max(0, total - left - needed);
+  if (metrics == metrics_ && left == leftMargin_ && right == rightMargin_) return;
+  metrics_ = metrics;
+  leftMargin_ = left;
+  rightMargin_ = right;
+  delegate_->setCardWidth(metrics.columnWidth);
+  setGridSize(SetCardGeometry::cardSize(metrics.columnWidth) + QSize(gridPadding, gridPadding));
+  setViewportMargins(left, gridPadding, right, 0);
+  doItemsLayout();
+}
+
+}  // namespace pellworth

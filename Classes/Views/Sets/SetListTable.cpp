@@ -1,0 +1,102 @@
+#include "Views/Sets/SetListTable.h"
+
+#include "PlatformAdjustments.h"
+
+#include <QHeaderView>
+
+namespace pellworth {
+
+SetListTable::SetListTable(QAbstractItemModel* model, QList<Column> columns, int selectionKeyRole, QWidget* parent)
+    : QTableView(parent), columns_(std::move(columns)), keyRole_(selectionKeyRole) {
+  setModel(model);
+  applyPlatformBorderedListStyle(this);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setShowGrid(false);
+  setWordWrap(false);
+  setSortingEnabled(false);  // the list model sorts; the header only shows its sort
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(36);
+
+  QHeaderView* header = horizontalHeader();
+  header->setSectionsClickable(true);
+  header->setHighlightSections(false);
+  header->setStretchLastSection(false);
+  header->setMinimumSectionSize(20);
+  applyColumnWidths(0);
+  // Sections a model adds later (an empty model has none) start at their ideal width too.
+  connect(header, &QHeaderView::sectionCountChanged, this, [this](int oldCount, int) { applyColumnWidths(oldCount); });
+  connect(header, &QHeaderView::sectionClicked, this, &SetListTable::headerClicked);
+  connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { showSortIndicator(); });
+  connect(header, &QHeaderView::sectionResized, this, &SetListTable::keepMinimumWidth);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (!applyingSelection_) emit selectedKeyChanged(selectedKey());
+  });
+  showSortIndicator();
+}
+
+void SetListTable::applyColumnWidths(int firstSection) {
+  QHeaderView* header = horizontalHeader();
+  for (int section = firstSection; section < std::min<int>(int(columns_.size()), header->count()); ++section) {
+    const Column& column = columns_[section];
+    header->resizeSection(section, column.ideal);
+    if (column.fixed) header->setSectionResizeMode(section, QHeaderView::Fixed);
+  }
+}
+
+void SetListTable::setSortIndicator(const SortIndicator& indicator) {
+  indicator_ = indicator;
+  showSortIndicator();
+}
+
+void SetListTable::showSortIndicator() {
+  QHeaderView* header = horizontalHeader();
+  const int section = indicator_ ? indicator_->first : -1;
+  const Qt::SortOrder order = indicator_ ? indicator_->second : Qt::AscendingOrder;
+  header->setSortIndicatorShown(indicator_.has_value());
+  if (header->sortIndicatorSection() != section || header->sortIndicatorOrder() != order) header->setSortIndicator(section, order);
+}
+
+void SetListTable::headerClicked(int section) {
+  // The header may have moved its indicator on the click; it shows the model's sort only.
+  showSortIndicator();
+  if (section >= 0 && section < columns_.size() && columns_[section].sortable) emit sortableHeaderClicked(section);
+}
+
+void SetListTable::keepMinimumWidth(int section, int, int newSize) {
+  if (section < 0 || section >= columns_.size()) return;
+  const Column& column = columns_[section];
+  const int least = column.fixed ? column.ideal : column.minimum;
+  if (newSize < least || (column.fixed && newSize != least)) horizontalHeader()->resizeSection(section, least);
+}
+
+void SetListTable::setSelectedKey(const QVariant& key) {
+  applyingSelection_ = true;
+  int found = -1;
+  if (key.isValid()) {
+    for (int row = 0; row < model()->rowCount(); ++row) {
+      if (model()->index(row, 0).data(keyRole_) == key) {
+        found = row;
+        break;
+      }
+    }
+  }
+  if (found < 0) {
+    selectionModel()->clearSelection();
+  } else {
+    const QModelIndex index = model()->index(found, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+  }
+  applyingSelection_ = false;
+}
+
+QVariant SetListTable::selectedKey() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  return rows.isEmpty() ? QVariant() : rows.first().data(keyRole_);
+}
+
+}  // namespace pellworth

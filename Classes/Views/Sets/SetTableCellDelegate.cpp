@@ -1,0 +1,63 @@
+#include "Views/Sets/SetTableCellDelegate.h"
+
+#include "ConditionBadge.h"
+#include "PlatformAdjustments.h"
+#include "Views/Sets/SetListSymbols.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace pellworth {
+
+SetTableCellDelegate::SetTableCellDelegate(Marks marks, QObject* parent)
+    : QStyledItemDelegate(parent),
+      marks_(std::move(marks)),
+      newBadge_(std::make_unique<ConditionBadge>(OverallCondition::new_)),
+      usedBadge_(std::make_unique<ConditionBadge>(OverallCondition::used)) {}
+
+SetTableCellDelegate::~SetTableCellDelegate() = default;
+
+bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (index.column() != marks_.conditionColumn) return false;
+  const QString condition = index.data(marks_.conditionRole).toString();
+  ConditionBadge* badge = condition == QStringLiteral("new") ? newBadge_.get() : condition == QStringLiteral("used") ? usedBadge_.get() : nullptr;
+  if (badge == nullptr) return false;
+  QStyleOptionViewItem background = option;
+  initStyleOption(&background, index);
+  background.text.clear();
+  QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
+  const QPoint origin(option.rect.left() + 4, option.rect.center().y() - badge->height() / 2);
+  badge->render(painter, origin, QRegion(), QWidget::DrawChildren);
+  return true;
+}
+
+void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (paintCondition(painter, option, index)) return;
+  const TrailingMark mark = marks_.trailingMark ? marks_.trailingMark(index) : TrailingMark::none;
+  if (mark == TrailingMark::none) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  // The text keeps what the mark leaves of the cell, 4 points before it.
+  const QFont markFont = textStyleFont(TextStyle::caption2);
+  const int side = QFontMetrics(markFont).height();
+  QStyleOptionViewItem text = option;
+  text.rect.setRight(option.rect.right() - side - 8);
+  QStyleOptionViewItem full = option;
+  initStyleOption(&full, index);
+  full.text.clear();
+  QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &full, painter, full.widget);
+  QStyledItemDelegate::paint(painter, text, index);
+  QStyleOptionViewItem measured = option;
+  initStyleOption(&measured, index);
+  const int textWidth = QFontMetrics(measured.font).horizontalAdvance(measured.text) + 8;
+  const int left = std::min(option.rect.left() + textWidth, option.rect.right() - side - 4);
+  const QRectF box(left, option.rect.center().y() - side / 2.0, side, side);
+  if (mark == TrailingMark::favoriteStar) {
+    paintFilledStar(*painter, box, favoriteStarColor());
+  } else {
+    paintCheckmarkCircle(*painter, box, systemGreen());
+  }
+}
+
+}  // namespace pellworth

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Services/Rebrickable/RebrickableCatalog.h"
+
+namespace pellworth {
+
+// The theme browser's search: words split at spaces; a four-digit word beginning with 19 or 20
+// is a year the theme's years must span (the last such word counts), every other word must be
+// in the lower-cased path. The order of `themes` is kept; an empty text keeps every theme.
+QList<RebrickableCatalog::FlatThemeResult> filterThemes(const QList<RebrickableCatalog::FlatThemeResult>& themes,
+                                                        const QString& searchText);
+
+}  // namespace pellworth
