@@ -170,11 +170,14 @@ int main(int argc, char** argv) {
     return view.count(FetchRequest("BrickSet", Predicate::fromFormat("catalogSet.name CONTAINS[cd] %@", {"SET 12"})));
   });
 
-  // 10,000 inserts saved from a background context, then the view context's merge.
+  // 10,000 inserts saved from a background context, then the view context's merge. They go to
+  // another copy, so that the large copy keeps its 1,000 entries for the updates below.
   const auto viewEntries = view.fetch(entriesOf(copyID));
+  const ObjectID otherCopyID =
+      view.fetchObjectIDs(FetchRequest("BrickSet", Predicate::fromFormat("catalogSet.setNumber == %@", {setNumber(1)}), {}, 1)).first();
   for (int run = 0; run < 3; ++run) {
     auto context = controller.newBackgroundContext();
-    const auto copy = context->existingObject(largeCopy->objectID());
+    const auto copy = context->existingObject(otherCopyID);
     const auto lines = context->fetch(FetchRequest("CatalogSetPart", {}, {}, 10000));
     timer.restart();
     for (int i = 0; i < 10000; ++i) {
@@ -206,7 +209,7 @@ int main(int argc, char** argv) {
     QObject::connect(&view, &ManagedObjectContext::objectsDidChange, &loop, &QEventLoop::quit);
     loop.exec();
     const double mergeMs = milliseconds(timer);
-    report("save 1,000 updates on a worker thread", saveMs);
+    report("save one copy's entries updated, on a worker thread", saveMs, QStringLiteral("%1 updates").arg(entries.size()));
     report("view context merges them (the 1,000 objects it holds reload)", mergeMs,
            QStringLiteral("first entry now %1").arg(viewEntries.first()->value("quantityOwned").toInt()));
   }
