@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellworth::benchmark {
 
@@ -31,6 +32,8 @@ class MainThreadHeartbeat {
   }
 
   qint64 longestGapMs() const { return longestGap_; }
+  // The longest gap so far, starting the count again.
+  qint64 takeLongestGapMs() { return std::exchange(longestGap_, 0); }
 
  private:
   QElapsedTimer clock_;

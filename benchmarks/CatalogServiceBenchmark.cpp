@@ -41,7 +41,7 @@ void useProfile(const QString& root) {
 // The first word of a status ("Downloading", "Importing", …): the stage it belongs to.
 QString stageOf(const CatalogDatabaseService::State& state) {
   if (!state.isWorking()) return QStringLiteral("end");
-  return state.status().section(u' ', 0, 0);
+  return state.status().section(u' ', 0, 0).remove(QStringLiteral("..."));
 }
 
 }  // namespace
@@ -79,19 +79,27 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
 
-  // Stage times from the service's own reports, as the status bar shows them.
+  benchmark::MainThreadHeartbeat heartbeat(5);
+  qint64 longestBlock = 0;
+
+  // Stage times from the service's own reports, as the status bar shows them, each with the main
+  // thread's longest block while it ran.
   QString stage;
   qint64 stageStart = 0;
   QObject::connect(&service, &CatalogDatabaseService::stateChanged, [&](const CatalogDatabaseService::State& state) {
     const QString next = stageOf(state);
     if (next == stage) return;
     const qint64 now = clock.elapsed();
-    if (!stage.isEmpty()) std::printf("  %-12s %8.1f s\n", qUtf8Printable(stage), double(now - stageStart) / 1000.0);
+    const qint64 block = heartbeat.takeLongestGapMs();
+    longestBlock = std::max(longestBlock, block);
+    if (!stage.isEmpty()) {
+      std::printf("  %-12s %8.1f s   longest main-thread block %4lld ms\n", qUtf8Printable(stage),
+                  double(now - stageStart) / 1000.0, block);
+    }
     stage = next;
     stageStart = now;
   });
 
-  const benchmark::MainThreadHeartbeat heartbeat(5);
 
   QObject::connect(&service, &CatalogDatabaseService::stateChanged, &app, [&](const CatalogDatabaseService::State& state) {
     if (!state.isWorking()) app.quit();
@@ -110,7 +118,7 @@ int main(int argc, char** argv) {
                                      ? "completed"
                                      : qUtf8Printable(QStringLiteral("failed: ") + end.message()));
   std::printf("end to end (download, build, swap, reopen): %.1f s\n", seconds);
-  std::printf("longest main-thread block: %lld ms\n", heartbeat.longestGapMs());
+  std::printf("longest main-thread block: %lld ms\n", std::max(longestBlock, heartbeat.takeLongestGapMs()));
   std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
   std::printf("catalog: %d sets, %.1f MiB\n", catalog ? catalog->setCount() : 0,
               double(service.catalogFileSize().value_or(0)) / (1024.0 * 1024.0));

@@ -131,7 +131,9 @@ Inputs prepare(const Files& files) {
   return inputs;
 }
 
-Built downloadAndBuild(const Inputs& inputs, const CancellationToken& token, const Reporter& report) {
+namespace {
+
+Built downloadAndBuildFiles(const Inputs& inputs, const CancellationToken& token, const Reporter& report) {
   const QSet<QString> oldNumbers = inputs.oldCatalog ? inputs.oldCatalog->allSetNumbers() : QSet<QString>();
   RebrickableDownloader downloader(inputs.files.tableFolder());
   Built built;
@@ -159,6 +161,21 @@ Built downloadAndBuild(const Inputs& inputs, const CancellationToken& token, con
   return built;
 }
 
+}  // namespace
+
+Built downloadAndBuild(const Inputs& inputs, const CancellationToken& token, const Reporter& report) {
+  // The downloaded tables run to hundreds of megabytes; they are removed here, off the main thread,
+  // once the new file no longer needs them, and on failure with the new file.
+  try {
+    Built built = downloadAndBuildFiles(inputs, token, report);
+    QDir(inputs.files.tableFolder()).removeRecursively();
+    return built;
+  } catch (...) {
+    cleanupAfterFailure(inputs.files);
+    throw;
+  }
+}
+
 void finalize(const Files& files, const Built& built, const CancellationToken& token, const Reporter& report) {
   throwIfCancelled(token);
   report(State::working(Service::finalizingStatus, 0.95));
@@ -173,7 +190,6 @@ void finalize(const Files& files, const Built& built, const CancellationToken& t
   qCInfo(serviceLog(), "Catalog validated: %lld sets loaded", qlonglong(built.setCount));
   if (built.newlyAdded) storeNewlyAdded(*built.newlyAdded);
 
-  QDir(files.tableFolder()).removeRecursively();
   report(State::working(Service::doneStatus, 1.0));
   qCInfo(serviceLog(), "Catalog database updated and reloaded");
   NotificationCenter::defaultCenter().post(Service::didUpdateNotification);

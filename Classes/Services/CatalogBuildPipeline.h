@@ -69,7 +69,7 @@ std::optional<State> buildState(const RebrickableDatabaseBuilder::BuildPhase& ph
 
 // Main thread: creates the folder, takes the open catalog and the stored Last-Modified value.
 Inputs prepare(const Files& files);
-// Worker thread, blocking.
+// Worker thread, blocking. Removes the downloaded tables at its end, and on failure the new file too.
 Built downloadAndBuild(const Inputs& inputs, const CancellationToken& token, const Reporter& report);
 // Main thread.
 void finalize(const Files& files, const Built& built, const CancellationToken& token, const Reporter& report);
