@@ -171,8 +171,12 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
   const FilterDomain* domain = FilterDomainRegistry::domain(storedDomain);
   const QString domainID = domain ? domain->id() : fallbackDomain;
   currentSmartCollectionDomainID_ = domainID;
-  const QList<FilterCondition> rules =
-      FilterCondition::decodeStoredList(ShellStore::text(*collection, QStringLiteral("conditionsJSON"))).value_or(QList<FilterCondition>{});
+  const std::optional<QList<FilterCondition>> decoded =
+      FilterCondition::decodeStoredList(ShellStore::text(*collection, QStringLiteral("conditionsJSON")));
+  // Rules that cannot be read match nothing, rather than listing the whole catalog as their result.
+  const bool unreadable = !decoded.has_value();
+  if (unreadable) qCWarning(log).noquote() << QStringLiteral("[SC-Nav] Stored rules cannot be read; the collection lists nothing");
+  const QList<FilterCondition> rules = decoded.value_or(QList<FilterCondition>{});
   qCDebug(log).noquote() << QStringLiteral("[SC-Nav] domain=%1, conditions=%2").arg(domainID).arg(rules.size());
 
   if (domainID == QLatin1String("allSets")) {
@@ -184,7 +188,8 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
     const QSet<QString> wishlisted = ShellStore::wishlistedSetNumbers(*context);
     qCDebug(log).noquote()
         << QStringLiteral("[SC-Nav] Starting background query (owned=%1, wishlisted=%2)").arg(owned.size()).arg(wishlisted.size());
-    listVM_->loadCatalogResults([domain, rules, owned, wishlisted](const RebrickableCatalog& catalog) {
+    listVM_->loadCatalogResults([domain, rules, owned, wishlisted, unreadable](const RebrickableCatalog& catalog) {
+      if (unreadable) return QList<CatalogSetResult>{};
       QElapsedTimer clock;
       clock.start();
       QList<CatalogSetResult> rows = catalog.smartCollectionSets(*domain, rules, owned, wishlisted, smartSetLimit);
@@ -197,14 +202,20 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
     minifigListVM_->setSmartCollection(true);
     if (minifigListVM_->catalogResults().size() > SetListViewModel::keepRowsWhileLoading) minifigListVM_->setCatalogResults({});
     minifigListVM_->loadCatalogResults(
-        [domain, rules](const RebrickableCatalog& catalog) { return catalog.smartCollectionMinifigs(*domain, rules, smartMinifigLimit); });
+        [domain, rules, unreadable](const RebrickableCatalog& catalog) {
+          if (unreadable) return QList<RebrickableCatalog::CatalogMinifigResult>{};
+          return catalog.smartCollectionMinifigs(*domain, rules, smartMinifigLimit);
+        });
   } else if (domainID == QLatin1String("allParts")) {
     partsBrowserVM_->setSmartCollection(true);
     partsBrowserVM_->setSearchText({});
     partsBrowserVM_->clearFilters();
     if (partsBrowserVM_->catalogResults().size() > SetListViewModel::keepRowsWhileLoading) partsBrowserVM_->setCatalogResults({});
     partsBrowserVM_->loadCatalogResults(
-        [domain, rules](const RebrickableCatalog& catalog) { return catalog.smartCollectionParts(*domain, rules, smartPartLimit); });
+        [domain, rules, unreadable](const RebrickableCatalog& catalog) {
+          if (unreadable) return QList<RebrickableCatalog::CatalogBrowsePartResult>{};
+          return catalog.smartCollectionParts(*domain, rules, smartPartLimit);
+        });
   }
 }
 

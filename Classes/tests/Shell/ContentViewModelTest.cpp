@@ -186,6 +186,35 @@ TEST_F(ContentViewModelTest, SmartCollectionsRouteByTheirDomainAndLoadCatalogRow
   EXPECT_FALSE(model->currentSmartCollectionDomainID());
 }
 
+// Damaged stored rules must not fall back to "no rules", which would list the whole catalog.
+TEST_F(ContentViewModelTest, ACatalogSmartCollectionWithUnreadableRulesListsNothing) {
+  auto model = makeModel();
+  model->restoreSelection();
+  const auto idle = [&model] {
+    return !model->listVM()->isLoadingCatalog() && !model->minifigListVM()->isLoadingCatalog() &&
+           !model->partsBrowserVM()->isLoading();
+  };
+  const auto rowsOf = [&model](const QString& domain) -> qsizetype {
+    if (domain == QLatin1String("allSets")) return model->listVM()->catalogResults().size();
+    if (domain == QLatin1String("allMinifigures")) return model->minifigListVM()->catalogResults().size();
+    return model->partsBrowserVM()->catalogResults().size();
+  };
+  for (const QString& domain : {QStringLiteral("allSets"), QStringLiteral("allMinifigures"), QStringLiteral("allParts")}) {
+    // The same domain with readable, empty rules lists rows, so the empty result below is the rules' doing.
+    const QUuid everything = smartCollection(domain + QStringLiteral(" all"), domain);
+    model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(everything, domain));
+    QTRY_VERIFY(idle());
+    ASSERT_GT(rowsOf(domain), 0) << qPrintable(domain);
+
+    ObjectPtr record = store_.smartCollection(domain, domain, 0, QStringLiteral("{not json"));
+    store_.view().save();
+    const QUuid damaged = record->value(QStringLiteral("id")).toUuid();
+    model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(damaged, domain));
+    QTRY_VERIFY(idle());
+    EXPECT_EQ(rowsOf(domain), 0) << qPrintable(domain);
+  }
+}
+
 TEST_F(ContentViewModelTest, AMinifigureListOf200RowsStaysWhileTheNextLoadRunsAndOneOf201IsEmptied) {
   auto model = makeModel();
   model->restoreSelection();
