@@ -20,6 +20,7 @@
 #include "Views/Shell/CommandBinding.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
+#include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/TolvanIconView.h"
 #include "Views/Shell/WindowManager.h"
@@ -74,6 +75,30 @@ void openSecondaryWindow(WindowManager& windows, const QString& group, const QSt
     return window;
   });
 }
+
+// Tells the user what an update check found. The download address comes from the feed, so only a
+// web address is handed to the browser.
+void showUpdateCheckResult(QWidget* parent, const UpdateCheckResult& result, const QString& current) {
+  using Outcome = UpdateCheckResult::Outcome;
+  if (result.outcome == Outcome::failed) {
+    showInformation(parent, localized(QStringLiteral("update.failed.title")), result.errorText);
+    return;
+  }
+  if (result.outcome == Outcome::upToDate || !result.update) {
+    showInformation(parent, localized(QStringLiteral("update.upToDate.title")),
+                    localizedFormat(QStringLiteral("update.upToDate.message %@"), {current}));
+    return;
+  }
+  const QString title = localized(QStringLiteral("update.available.title"));
+  const QString message = localizedFormat(QStringLiteral("update.available.message %@ %@"), {result.update->displayVersion, current});
+  const QUrl download = result.update->downloadURL;
+  if (download.scheme() != QLatin1String("https") && download.scheme() != QLatin1String("http")) {
+    showInformation(parent, title, message);
+    return;
+  }
+  showConfirmation(parent, title, message, localized(QStringLiteral("update.available.download")), false,
+                   [download] { QDesktopServices::openUrl(download); });
+}
 }  // namespace
 
 TolvanMacApp::Services TolvanMacApp::standardServices() {
@@ -111,6 +136,10 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
                                                  services_.launchHooks);
   connectCommands();
   connectSheets();
+  SoftwareUpdater* updater = services_.updateService->updaterController();
+  connect(updater, &SoftwareUpdater::updateCheckFinished, this, [this, updater](const UpdateCheckResult& result) {
+    showUpdateCheckResult(frontmostMainWindow(), result, updater->currentVersion());
+  });
   followActiveWindow(*services_.router);
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     quitting_ = true;

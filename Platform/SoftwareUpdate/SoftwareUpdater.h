@@ -33,6 +33,7 @@ class SoftwareUpdater : public QObject {
 
   void startUpdater();
   bool canCheckForUpdates() const { return canCheck_; }
+  const QString& currentVersion() const { return currentVersion_; }
   // Starts a check; does nothing when none may start now.
   void checkForUpdates();
   // Call when the feed setting changed.
