@@ -1,0 +1,154 @@
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "Services/CatalogDatabaseService.h"
+#include "SmartCollections/FilterCondition.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "ViewModels/Shell/NavigationRequests.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/SidebarView.h"
+#include "support/CollectionStoreFixture.h"
+#include "support/ShellFixture.h"
+
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pellworth;
+using Kind = SidebarItem::Kind;
+
+namespace {
+
+// Other windows reach the main windows only through the default notification centre; these tests
+// post there, as those windows do, and look at what the open main windows then show.
+class ShellNotificationsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    shell_.viewContext = &store_.view();
+    app_ = std::make_unique<TolvanMacApp>(shell_.services());
+    app_->start();
+  }
+  void TearDown() override { app_.reset(); }
+
+  MainWindow* window(int index = 0) const { return app_->mainWindows().at(index); }
+  static ContentViewModel* model(MainWindow* window) { return window->contentView()->model(); }
+  static DetailPlace detailPlace(MainWindow* window) { return window->contentView()->currentDetailPlace(); }
+  static std::optional<SidebarItem> selection(MainWindow* window) { return model(window)->sidebarVM()->selectedItem(); }
+
+  ObjectPtr ownedCopy(const QString& setNumber) {
+    ObjectPtr copy = store_.brickSet(store_.catalogSet(setNumber));
+    store_.view().save();
+    return copy;
+  }
+  static QStringList setNumbers(const QList<RebrickableCatalog::CatalogSetResult>& rows) {
+    QStringList numbers;
+    for (const auto& row : rows) numbers.append(row.setNum);
+    return numbers;
+  }
+
+  test::CollectionStoreFixture store_;
+  test::ShellFixture shell_;
+  std::unique_ptr<TolvanMacApp> app_;
+};
+
+struct NavigationCase {
+  const char* name;
+  std::function<void()> post;
+  DetailPlace detail;
+  std::optional<ContentPlace> content;  // none: the content column stays where it was
+};
+
+TEST_F(ShellNotificationsTest, EveryNavigationRequestReachesEveryOpenMainWindow) {
+  ownedCopy(QStringLiteral("6002-1"));
+  MainWindow* second = app_->openMainWindow();
+  QTRY_VERIFY(selection(window()).has_value() && selection(second).has_value());
+
+  const QList<NavigationCase> cases{
+      {"set the collection lacks: its catalog page", [] { postNavigateToSet(QStringLiteral("6001-1")); }, DetailPlace::catalogSet,
+       std::nullopt},
+      {"set the collection owns: the owned copy", [] { postNavigateToSet(QStringLiteral("6002-1")); }, DetailPlace::ownedCopy,
+       std::nullopt},
+      {"minifigure", [this] { postNavigateToMinifig(*shell_.openCatalog->minifig(QStringLiteral("fig-000002"))); },
+       DetailPlace::minifig, std::nullopt},
+      {"part: the parts catalog searched for it", [] { postNavigateToPart(QStringLiteral("3001")); }, DetailPlace::catalogPart,
+       ContentPlace::partsCatalog},
+  };
+  for (const NavigationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (MainWindow* each : app_->mainWindows()) {
+      model(each)->sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
+      model(each)->setSelectedBrickSet(std::nullopt);
+      model(each)->setSelectedCatalogSet(std::nullopt);
+      model(each)->setSelectedCatalogPart(std::nullopt);
+      model(each)->setSelectedMinifig(std::nullopt);
+    }
+    c.post();
+    for (MainWindow* each : app_->mainWindows()) {
+      QTRY_COMPARE(detailPlace(each), c.detail);
+      EXPECT_EQ(each->contentView()->currentContentPlace(), c.content.value_or(ContentPlace::setList));
+    }
+  }
+}
+
+TEST_F(ShellNotificationsTest, IllFormedRequestsAndRequestsAfterAWindowClosedChangeNothingElse) {
+  ownedCopy(QStringLiteral("6002-1"));
+  MainWindow* second = app_->openMainWindow();
+  model(window())->sidebarVM()->setSelectedItem(SidebarItem(Kind::wishlist));
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  center.post(NotificationNames::navigateToSet, {{NotificationKeys::setNum, 6002}});
+  center.post(NotificationNames::navigateToPart, {});
+  center.post(NotificationNames::navigateToMinifig, {{NotificationKeys::minifig, QStringLiteral("fig-000002")}});
+  center.post(NotificationNames::smartCollectionDidCreate, {{NotificationKeys::id, QUuid::createUuid()}});
+  QTest::qWait(20);
+  EXPECT_EQ(detailPlace(window()), DetailPlace::placeholder);
+  EXPECT_EQ(selection(window()), SidebarItem(Kind::wishlist));
+
+  ASSERT_TRUE(second->close());
+  QTRY_COMPARE(app_->mainWindows().size(), 1);
+  postNavigateToSet(QStringLiteral("6001-1"));
+  QTRY_COMPARE(detailPlace(window()), DetailPlace::catalogSet);
+}
+
+TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReloadsWithItsNewRules) {
+  ObjectPtr record = store_.smartCollection(QStringLiteral("Old sets"), QStringLiteral("allSets"), 0,
+                                            QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::lessThan, 2000)})));
+  store_.view().save();
+  const QUuid id = record->value(QStringLiteral("id")).toUuid();
+  const SidebarItem item = SidebarItem::smartCollection(id, QStringLiteral("Old sets"));
+  MainWindow* main = window();
+  SidebarView* sidebar = main->contentView()->sidebar();
+  QTRY_VERIFY(sidebar->indexOf(item).isValid());
+
+  NotificationCenter::defaultCenter().post(NotificationNames::smartCollectionDidCreate,
+                                           {{NotificationKeys::id, id}, {NotificationKeys::name, QStringLiteral("Old sets")}});
+  QTRY_COMPARE(selection(main), item);
+  EXPECT_EQ(sidebar->list()->currentIndex(), sidebar->indexOf(item));
+  EXPECT_EQ(main->contentView()->currentContentPlace(), ContentPlace::smartSetList);
+  SetListViewModel* list = model(main)->listVM();
+  QTRY_VERIFY(!list->isLoadingCatalog() && !list->catalogResults().isEmpty());
+  EXPECT_FALSE(setNumbers(list->catalogResults()).contains(QStringLiteral("6005-1")));
+
+  // The editor saved new rules: the shown collection reloads with them.
+  record->setValue(QStringLiteral("conditionsJSON"),
+                   QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::equals, 2020)})));
+  store_.view().save();
+  NotificationCenter::defaultCenter().post(NotificationNames::smartCollectionDidEdit);
+  QTRY_COMPARE(setNumbers(list->catalogResults()), QStringList{QStringLiteral("6005-1")});
+  EXPECT_EQ(selection(main), item);
+}
+
+TEST_F(ShellNotificationsTest, ARebuiltCatalogReloadsTheSidebarAndMovesAnEmptyCollectionToTheCatalog) {
+  MainWindow* main = window();
+  model(main)->sidebarVM()->setSelectedItem(SidebarItem(Kind::trash));
+  QTRY_COMPARE(main->contentView()->currentContentPlace(), ContentPlace::trashList);
+  NotificationCenter::defaultCenter().post(CatalogDatabaseService::didUpdateNotification);
+  QTRY_COMPARE(selection(main), SidebarItem(Kind::catalogAll));
+  SidebarView* sidebar = main->contentView()->sidebar();
+  EXPECT_EQ(sidebar->list()->currentIndex(), sidebar->indexOf(SidebarItem(Kind::catalogAll)));
+  QTRY_COMPARE(main->contentView()->currentContentPlace(), ContentPlace::setList);
+}
+
+}  // namespace
