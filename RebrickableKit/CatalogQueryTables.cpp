@@ -7,7 +7,8 @@ namespace pellworth::CatalogQueryTables {
 namespace {
 
 // One row per distinct (part, colour, image) of the inventory lines, split by
-// whether the line's inventory exists; named for ordered browsing.
+// whether the line's inventory exists; named for ordered browsing (the colour
+// beside the names lets a browse of some colours read the rows in order).
 const QString kPartColors = QStringLiteral(R"sql(
 CREATE TABLE catalog_part_colors AS
 SELECT g.part_num AS part_num, g.color_id AS color_id, g.img_url AS img_url,
@@ -20,7 +21,7 @@ FROM (SELECT ip.part_num AS part_num, ip.color_id AS color_id, ip.img_url AS img
       GROUP BY ip.part_num, ip.color_id, ip.img_url, (i.id IS NOT NULL)) g
 LEFT JOIN parts p ON p.part_num = g.part_num
 LEFT JOIN colors c ON c.id = g.color_id;
-CREATE INDEX catalog_part_colors_by_names ON catalog_part_colors(part_name, color_name);
+CREATE INDEX catalog_part_colors_by_names ON catalog_part_colors(part_name, color_name, color_id);
 CREATE INDEX catalog_part_colors_by_color ON catalog_part_colors(color_id, part_num);
 CREATE INDEX catalog_part_colors_by_part ON catalog_part_colors(part_num, color_id);
 )sql");
@@ -29,24 +30,20 @@ const QString kColorGroupTable = QStringLiteral(
     "CREATE TABLE catalog_color_groups (color_group TEXT NOT NULL, color_id INTEGER NOT NULL, "
     "PRIMARY KEY (color_group, color_id)) WITHOUT ROWID;");
 
-// Non-spare quantities per inventory set number: in total and per colour group;
-// the set statistics of each theme; the quantities per part, colour and set.
-const QString kQuantities = QStringLiteral(R"sql(
-CREATE TABLE inventory_quantities (set_num TEXT PRIMARY KEY, quantity INTEGER NOT NULL) WITHOUT ROWID;
-INSERT INTO inventory_quantities
+// The sets in which a colour group makes up at least the identify share of the
+// non-spare pieces (summed over every inventory version, as the plain statement
+// does); the set statistics of each theme; the quantities per part, colour and
+// set (of sets only: identify-a-set keeps no other inventory's numbers); each
+// part's image: that of its earliest inventory line that has one.
+const QString kSetTables = QStringLiteral(R"sql(
+CREATE TEMP TABLE set_quantities (set_num TEXT PRIMARY KEY, quantity INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO set_quantities
 SELECT i.set_num, SUM(ip.quantity)
 FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id
 WHERE ip.is_spare = 0
 GROUP BY i.set_num;
-CREATE TABLE inventory_color_group_quantities (color_group TEXT NOT NULL, set_num TEXT NOT NULL,
-    quantity INTEGER NOT NULL, PRIMARY KEY (color_group, set_num)) WITHOUT ROWID;
-INSERT INTO inventory_color_group_quantities
-SELECT g.color_group, i.set_num, SUM(ip.quantity)
-FROM inventory_parts ip
-JOIN inventories i ON ip.inventory_id = i.id
-JOIN catalog_color_groups g ON g.color_id = ip.color_id
-WHERE ip.is_spare = 0
-GROUP BY g.color_group, i.set_num;
+CREATE TABLE catalog_color_group_sets (color_group TEXT NOT NULL, set_num TEXT NOT NULL,
+    PRIMARY KEY (color_group, set_num)) WITHOUT ROWID;
 CREATE TABLE catalog_theme_stats (theme_id INTEGER PRIMARY KEY, set_count INTEGER NOT NULL,
     min_year INTEGER, max_year INTEGER);
 INSERT INTO catalog_theme_stats
@@ -57,7 +54,39 @@ CREATE TABLE inventory_part_quantities (part_num TEXT NOT NULL, color_id INTEGER
 INSERT INTO inventory_part_quantities
 SELECT ip.part_num, ip.color_id, i.set_num, SUM(ip.quantity)
 FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id
+WHERE i.set_num IN (SELECT set_num FROM sets)
 GROUP BY ip.part_num, ip.color_id, i.set_num;
+CREATE TABLE catalog_part_images (part_num TEXT PRIMARY KEY, img_url TEXT NOT NULL) WITHOUT ROWID;
+INSERT INTO catalog_part_images
+SELECT part_num, img_url FROM (
+    SELECT part_num, img_url, MIN(rowid) FROM inventory_parts WHERE img_url IS NOT NULL GROUP BY part_num);
+)sql");
+
+// The share is compared exactly as the plain statement compares it.
+const QString kColorGroupSets = QStringLiteral(R"sql(
+INSERT INTO catalog_color_group_sets
+SELECT g.color_group, g.set_num
+FROM (SELECT cg.color_group AS color_group, i.set_num AS set_num, SUM(ip.quantity) AS quantity
+      FROM inventory_parts ip
+      JOIN inventories i ON ip.inventory_id = i.id
+      JOIN catalog_color_groups cg ON cg.color_id = ip.color_id
+      WHERE ip.is_spare = 0
+      GROUP BY cg.color_group, i.set_num) g
+JOIN temp.set_quantities t ON t.set_num = g.set_num
+WHERE g.quantity * 1.0 / NULLIF(t.quantity, 0) >= ?
+)sql");
+
+// Earlier layouts' tables, so that the tables can be made again over an older catalog.
+const QString kDropTables = QStringLiteral(R"sql(
+DROP TABLE IF EXISTS catalog_part_colors;
+DROP TABLE IF EXISTS catalog_color_groups;
+DROP TABLE IF EXISTS catalog_color_group_sets;
+DROP TABLE IF EXISTS inventory_quantities;
+DROP TABLE IF EXISTS inventory_color_group_quantities;
+DROP TABLE IF EXISTS catalog_theme_stats;
+DROP TABLE IF EXISTS inventory_part_quantities;
+DROP TABLE IF EXISTS catalog_part_images;
+DROP TABLE IF EXISTS catalog_query_tables;
 )sql");
 
 void fillColorGroups(SQLiteConnection& db) {
@@ -84,14 +113,24 @@ void fillColorGroups(SQLiteConnection& db) {
   }
 }
 
+void fillColorGroupSets(SQLiteConnection& db) {
+  SQLiteStatement insert = db.prepare(kColorGroupSets);
+  detail::FinalizeOnExit finalizer{insert};
+  insert.bind(colorGroupShare);
+  insert.step();
+}
+
 }  // namespace
 
 void create(SQLiteConnection& db) {
   db.execute(QStringLiteral("BEGIN TRANSACTION"));
+  db.execute(kDropTables);
   db.execute(kPartColors);
   db.execute(kColorGroupTable);
   fillColorGroups(db);
-  db.execute(kQuantities);
+  db.execute(kSetTables);
+  fillColorGroupSets(db);
+  db.execute(QStringLiteral("DROP TABLE temp.set_quantities"));
   db.execute(QStringLiteral("CREATE TABLE catalog_query_tables (version INTEGER NOT NULL);"
                             "INSERT INTO catalog_query_tables (version) VALUES (%1);")
                  .arg(version));

@@ -6,14 +6,18 @@ class SQLiteConnection;
 
 // Derived tables that the application's catalog queries read instead of
 // aggregating the inventory lines on every call: the distinct part, colour and
-// image triples with their names, each colour group's non-spare quantity per
-// inventory, and the quantities of each part and colour per inventory. Built
+// image triples with their names, the sets each colour group makes up a share
+// of, the quantities of each part and colour per set, and each part's image. Built
 // once, after the base tables and their indexes; the plain queries never read
 // them, so their plans stay as they are.
 namespace CatalogQueryTables {
 
 // The layout the readers expect, stored in "catalog_query_tables".
-inline constexpr int version = 1;
+inline constexpr int version = 2;
+
+// The least share of a set's non-spare pieces that a colour group must make up
+// for identify-a-set to find the set by that group.
+inline constexpr double colorGroupShare = 0.15;
 
 // Creates and fills the tables; throws the connection's SQLiteError.
 void create(SQLiteConnection& db);

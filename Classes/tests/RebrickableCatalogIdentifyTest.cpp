@@ -57,6 +57,16 @@ QList<SetCase> setCases() {
   Criteria combined = withFilter(filter(Kind::searchTerm, "brick", {}, 3));
   combined.colorGroups = {ColorGroup::red};
   combined.minYear = 2000;
+  // Part-name searches beside other criteria, where the candidate sets may be
+  // checked one by one.
+  Criteria nameAndYears = withFilter(filter(Kind::searchTerm, "brick", {ColorGroup::red}, 2, 12));
+  nameAndYears.minYear = 2010;
+  Criteria nameAndFig = withFilter(filter(Kind::searchTerm, "slope"));
+  nameAndFig.partFilters.append(filter(Kind::specificMinifig, "fig-000001"));
+  Criteria minifigPartOnly = withFilter(filter(Kind::searchTerm, "torso"));
+  minifigPartOnly.maxPieces = 1000;
+  Criteria twoNames = withFilter(filter(Kind::searchTerm, "plate"));
+  twoNames.partFilters.append(filter(Kind::searchTerm, "brick", {}, 5));
 
   return {
       {"red", red, {"6000-1", "6003-1"}},
@@ -81,6 +91,12 @@ QList<SetCase> setCases() {
       {"50 pieces or more", big, {"6005-1", "6001-1", "6000-1", "6003-1", "10179-1", "6002-1"}},
       {"2010 to 2015", years, {"6001-1", "6000-1", "6007-1", "6006-1", "6003-1"}},
       {"three criteria", combined, {"6000-1", "6003-1"}},
+      {"3001 yellow, line without inventory", withFilter(filter(Kind::specific, "3001", {ColorGroup::yellow})), {}},
+      {"name torso, only in minifigures", withFilter(filter(Kind::searchTerm, "torso")), {}},
+      {"name torso and pieces", minifigPartOnly, {}},
+      {"name red 2..12 from 2010", nameAndYears, {"6007-1", "6003-1"}},
+      {"name slope and fig", nameAndFig, {"6000-1"}},
+      {"two names", twoNames, {"6000-1", "6003-1"}},
   };
 }
 
@@ -90,11 +106,15 @@ TEST(RebrickableCatalogIdentifySets, FastAndPlainStatementsGiveTheExpectedSets) 
   CatalogFixture fixture;
   const auto catalog = fixture.open();
   ASSERT_TRUE(catalog->usesFastPaths());
-  for (const bool fast : {true, false}) {
+  // Plain; fast with part-name searches over all their lines; fast with them
+  // checked per candidate set.
+  for (const auto& [fast, perCandidateLimit] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{true, 1000}}) {
     catalog->setFastPathsEnabled(fast);
+    catalog->setPerCandidateSearchLimit(perCandidateLimit);
     for (const SetCase& c : setCases()) {
-      EXPECT_EQ(ids(catalog->identifySets(c.criteria, 200)), c.expected) << c.label << " fast " << fast;
-      EXPECT_EQ(catalog->identifySetCount(c.criteria), c.expected.size()) << c.label << " fast " << fast;
+      const auto mode = QStringLiteral(" fast %1 per candidate up to %2").arg(fast).arg(perCandidateLimit);
+      EXPECT_EQ(ids(catalog->identifySets(c.criteria, 200)), c.expected) << c.label << mode.toStdString();
+      EXPECT_EQ(catalog->identifySetCount(c.criteria), c.expected.size()) << c.label << mode.toStdString();
     }
   }
 }
@@ -102,7 +122,7 @@ TEST(RebrickableCatalogIdentifySets, FastAndPlainStatementsGiveTheExpectedSets) 
 TEST(RebrickableCatalogIdentifySets, StoredColourGroupsThatDifferFromTheRulesAreNotUsed) {
   CatalogFixture fixture;
   fixture.execute(QStringLiteral("DELETE FROM catalog_color_groups WHERE color_group = 'red';"
-                                 "UPDATE inventory_color_group_quantities SET quantity = 0;"));
+                                 "DELETE FROM catalog_color_group_sets;"));
   const auto catalog = fixture.open();
   Criteria red;
   red.colorGroups = {ColorGroup::red};
@@ -177,6 +197,11 @@ QList<PieceCase> pieceCases() {
   IdentifyPieceCriteria sloped;
   sloped.requireSloped = true;
   sloped.colorGroups = {ColorGroup::red, ColorGroup::blue};
+  IdentifyPieceCriteria notTransparentSlope;
+  notTransparentSlope.requireTransparent = false;
+  notTransparentSlope.nameSearchTerm = QStringLiteral("slope");
+  IdentifyPieceCriteria redPlate = red;
+  redPlate.nameSearchTerm = QStringLiteral("plate");
 
   return {
       {"red", red, {"3003", "3001", "3024", "3039"}},
@@ -187,6 +212,8 @@ QList<PieceCase> pieceCases() {
       {"no studs on top", noStuds, {"horse1", "x100", "sticker1", "973pr1"}},
       {"name with wildcards", name, {"p50"}},
       {"sloped red or blue", sloped, {"3039"}},
+      {"never transparent, named slope", notTransparentSlope, {"3039"}},
+      {"red, named plate", redPlate, {"3024"}},
   };
 }
 
@@ -201,6 +228,21 @@ TEST(RebrickableCatalogIdentifyPieces, FastAndPlainStatementsGiveTheExpectedPart
         EXPECT_EQ(catalog->identifyPieceCount(c.criteria), c.expected.size()) << c.label << " fast " << fast;
       }
     }
+  }
+}
+
+// Without a criterion on the parts table the count takes every part number of
+// the matching lines, also one that the parts table lacks; the fetch joins the
+// parts and leaves it out.
+TEST(RebrickableCatalogIdentifyPieces, ColourAloneCountsPartNumbersMissingFromTheParts) {
+  CatalogFixture fixture;
+  const auto catalog = fixture.open();
+  IdentifyPieceCriteria blue;
+  blue.colorGroups = {ColorGroup::blue};
+  for (const bool fast : {true, false}) {
+    catalog->setFastPathsEnabled(fast);
+    EXPECT_EQ(catalog->identifyPieceCount(blue), 4) << "fast " << fast;
+    EXPECT_EQ(ids(catalog->identifyPieces(blue, 200)), (QStringList{"x100", "3039", "973pr1"})) << "fast " << fast;
   }
 }
 

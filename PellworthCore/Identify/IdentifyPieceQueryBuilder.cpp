@@ -35,68 +35,134 @@ QString nameLikes(qsizetype count) {
   return likes.join(QStringLiteral(" OR "));
 }
 
-// Collects the sub-selects and their parameters in statement order.
+// Collects the criteria in statement order: each as a sub-select of part
+// numbers and, for those that read the parts table, as a condition on it.
 class Intersection {
 public:
   void add(QString subSelect, const QList<int>& ids = {}, const QStringList& texts = {}) {
-    subSelects_.append(std::move(subSelect));
-    for (int id : ids) params_.append(id);
-    for (const QString& text : texts) params_.append(text);
+    members_.append({std::move(subSelect), QString(), parameters(ids, texts)});
+  }
+  void addOnParts(const QString& condition, const QList<int>& ids = {}, const QStringList& texts = {}) {
+    members_.append({kFromParts + condition, condition, parameters(ids, texts), false});
+  }
+  // A condition on the parts table that itself reads a sub-select.
+  void addProbingParts(QString subSelect, const QString& condition) {
+    members_.append({std::move(subSelect), condition, {}, true});
   }
 
-  bool isEmpty() const { return subSelects_.isEmpty(); }
+  bool isEmpty() const { return members_.isEmpty(); }
 
-  IdentifyPieceQuery build(const QString& prefix, const QString& suffix, bool appendLimit, int limit) const {
-    IdentifyPieceQuery query{prefix + subSelects_.join(QStringLiteral("\nINTERSECT\n")) + QLatin1Char('\n') + suffix,
-                             params_};
-    if (appendLimit) query.params.append(limit);
-    return query;
+  IdentifyPieceQuery build(const QString& prefix, const QString& suffix, bool appendLimit, int limit,
+                           bool singlePass) const {
+    QList<IdentifyPieceBindParam> params;
+    const QString body = singlePass && readsParts() ? onePass(params) : intersect(params);
+    if (appendLimit) params.emplaceBack(std::in_place_type<int>, limit);
+    return {prefix + body + QLatin1Char('\n') + suffix, params};
   }
 
 private:
-  QStringList subSelects_;
-  QList<IdentifyPieceBindParam> params_;
+  struct Member {
+    QString subSelect;
+    QString partsCondition;  // empty when the member does not read the parts table
+    QList<IdentifyPieceBindParam> params;
+    bool probes = false;
+  };
+
+  static QList<IdentifyPieceBindParam> parameters(const QList<int>& ids, const QStringList& texts) {
+    QList<IdentifyPieceBindParam> params;
+    for (int id : ids) params.emplaceBack(std::in_place_type<int>, id);
+    for (const QString& text : texts) params.append(text);
+    return params;
+  }
+
+  bool readsParts() const {
+    return std::any_of(members_.begin(), members_.end(), [](const Member& m) { return !m.partsCondition.isEmpty(); });
+  }
+
+  QString intersect(QList<IdentifyPieceBindParam>& params) const {
+    QStringList subSelects;
+    for (const Member& member : members_) {
+      subSelects.append(member.subSelect);
+      params += member.params;
+    }
+    return subSelects.join(QStringLiteral("\nINTERSECT\n"));
+  }
+
+  // The parts that meet every condition are the intersection when one member
+  // ranges over the parts table. Conditions on the part's own columns come
+  // first, so the sub-selects are only probed for the parts those leave. The
+  // parts found are materialized: merged into the fetch, they would let the
+  // planner walk every part in name order looking for a page of them.
+  QString onePass(QList<IdentifyPieceBindParam>& params) const {
+    QStringList conditions;
+    QList<IdentifyPieceBindParam> later;
+    QStringList laterConditions;
+    for (const Member& member : members_) {
+      const bool onColumns = !member.partsCondition.isEmpty() && !member.probes;
+      const QString condition = member.partsCondition.isEmpty()
+                                    ? QStringLiteral("p.part_num IN (") + member.subSelect + QLatin1Char(')')
+                                    : member.partsCondition;
+      (onColumns ? conditions : laterConditions).append(QLatin1Char('(') + condition + QLatin1Char(')'));
+      (onColumns ? params : later) += member.params;
+    }
+    params += later;
+    return QStringLiteral("WITH found AS MATERIALIZED (") + kFromParts +
+           (conditions + laterConditions).join(QStringLiteral("\n  AND ")) +
+           QStringLiteral(")\nSELECT part_num FROM found");
+  }
+
+  QList<Member> members_;
 };
 
 void addCategoryClause(Intersection& into, bool wanted, const QList<int>& ids) {
-  into.add(kFromParts + QStringLiteral("p.part_cat_id ") + (wanted ? QStringLiteral("IN (") : QStringLiteral("NOT IN (")) +
-               placeholders(ids.size()) + QLatin1Char(')'),
-           ids);
+  into.addOnParts(QStringLiteral("p.part_cat_id ") + (wanted ? QStringLiteral("IN (") : QStringLiteral("NOT IN (")) +
+                      placeholders(ids.size()) + QLatin1Char(')'),
+                  ids);
 }
 
 void addCategoryOrNameClause(Intersection& into, bool wanted, const QList<int>& ids, const QStringList& patterns) {
   const QString match = QStringLiteral("p.part_cat_id IN (") + placeholders(ids.size()) + QStringLiteral(") OR (") +
                         nameLikes(patterns.size()) + QLatin1Char(')');
-  into.add(kFromParts + (wanted ? match : QStringLiteral("NOT (") + match + QLatin1Char(')')), ids, patterns);
+  into.addOnParts(wanted ? match : QStringLiteral("NOT (") + match + QLatin1Char(')'), ids, patterns);
 }
 
 void addNameClause(Intersection& into, bool wanted, const QStringList& patterns) {
   const QString match = nameLikes(patterns.size());
-  into.add(kFromParts + (wanted ? match : QStringLiteral("NOT (") + match + QLatin1Char(')')), {}, patterns);
+  into.addOnParts(wanted ? match : QStringLiteral("NOT (") + match + QLatin1Char(')'), {}, patterns);
 }
 
 void addStudsOnTopClause(Intersection& into, bool wanted) {
   const QList<int> ids = kBrickCategories + IdentifyPieceQueryBuilder::plateCategoryIDs;
   const QString marks = placeholders(ids.size());
-  const QString sql =
-      wanted ? QStringLiteral("WHERE (p.part_cat_id IN (") + marks +
+  const QString condition =
+      wanted ? QStringLiteral("(p.part_cat_id IN (") + marks +
                    QStringLiteral(")\n       OR %1\n       OR %1)\n  AND p.name NOT LIKE ? ESCAPE '\\'").arg(kNameLike)
-             : QStringLiteral("WHERE NOT (p.part_cat_id IN (") + marks +
+             : QStringLiteral("NOT (p.part_cat_id IN (") + marks +
                    QStringLiteral(")\n           OR %1\n           OR %1)\n   OR %1").arg(kNameLike);
-  into.add(QStringLiteral("SELECT p.part_num FROM parts p\n") + sql, ids, kStudsOnTopPatterns);
+  into.addOnParts(condition, ids, kStudsOnTopPatterns);
 }
 
-void addTransparencyClause(Intersection& into, bool wanted, const QString& partColors) {
-  if (wanted) {
-    into.add(QStringLiteral("SELECT DISTINCT ip.part_num\nFROM %1 ip\nJOIN colors c ON c.id = ip.color_id\n"
-                            "WHERE c.is_trans = 1")
-                 .arg(partColors));
-  } else {
-    into.add(QStringLiteral("SELECT DISTINCT p.part_num FROM parts p\nWHERE p.part_num NOT IN (\n"
-                            "    SELECT ip2.part_num FROM %1 ip2\n    JOIN colors c2 ON c2.id = ip2.color_id\n"
-                            "    WHERE c2.is_trans = 1\n)")
-                 .arg(partColors));
+// The one-pass form names the transparent colours by id, so the pairs are read
+// through their colour index.
+QString transparentPairs(const QString& partColors, const QString& alias, bool byColorID) {
+  if (byColorID) {
+    return QStringLiteral("FROM %1 %2\nWHERE %2.color_id IN (SELECT id FROM colors WHERE is_trans = 1)")
+        .arg(partColors, alias);
   }
+  const QString colors = alias == QLatin1String("ip") ? QStringLiteral("c") : QStringLiteral("c2");
+  return QStringLiteral("FROM %1 %2\nJOIN colors %3 ON %3.id = %2.color_id\nWHERE %3.is_trans = 1")
+      .arg(partColors, alias, colors);
+}
+
+void addTransparencyClause(Intersection& into, bool wanted, const IdentifyPieceSources& sources) {
+  if (wanted) {
+    into.add(QStringLiteral("SELECT DISTINCT ip.part_num\n") + transparentPairs(sources.partColors, QStringLiteral("ip"), sources.singlePass));
+    return;
+  }
+  const QString pairs = transparentPairs(sources.partColors, QStringLiteral("ip2"), sources.singlePass);
+  const QString condition = QStringLiteral("p.part_num NOT IN (\n    SELECT ip2.part_num ") +
+                            QString(pairs).replace(QLatin1Char('\n'), QStringLiteral("\n    ")) + QStringLiteral("\n)");
+  into.addProbingParts(QStringLiteral("SELECT DISTINCT p.part_num FROM parts p\nWHERE ") + condition, condition);
 }
 
 }  // namespace
@@ -121,11 +187,11 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::intersectQuery(cons
   } else if (criteria.isEmpty()) {
     return std::nullopt;
   }
-  if (criteria.requireTransparent) addTransparencyClause(query, *criteria.requireTransparent, sources.partColors);
+  if (criteria.requireTransparent) addTransparencyClause(query, *criteria.requireTransparent, sources);
   if (criteria.shape) {
     const QList<int> ids = categoryIDs(*criteria.shape);
     if (ids.isEmpty()) return nothing;
-    query.add(kFromParts + QStringLiteral("p.part_cat_id IN (") + placeholders(ids.size()) + QLatin1Char(')'), ids);
+    query.addOnParts(QStringLiteral("p.part_cat_id IN (") + placeholders(ids.size()) + QLatin1Char(')'), ids);
   }
   if (criteria.requireTechnic) addCategoryClause(query, *criteria.requireTechnic, kTechnicCategories);
   if (criteria.requireCurved)
@@ -137,10 +203,10 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::intersectQuery(cons
   if (criteria.requireStudsOnBottom) addNameClause(query, *criteria.requireStudsOnBottom, kStudsOnBottomPatterns);
 
   const QString term = criteria.nameSearchTerm.trimmed();
-  if (!term.isEmpty()) query.add(kFromParts + kNameLike, {}, {FilterQueryEngine::likeContainsPattern(term)});
+  if (!term.isEmpty()) query.addOnParts(kNameLike, {}, {FilterQueryEngine::likeContainsPattern(term)});
 
   if (query.isEmpty()) return std::nullopt;
-  return query.build(prefix, suffix, appendLimit, limit);
+  return query.build(prefix, suffix, appendLimit, limit, sources.singlePass);
 }
 
 std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::countQuery(const IdentifyPieceCriteria& criteria,
@@ -156,12 +222,18 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::fetchQuery(const Id
   if (sources.stableOrder) {
     // The page of parts is chosen first and only its images are looked up; each
     // image is the part's earliest inventory line that has one.
-    const QString prefix = QStringLiteral(
-        "SELECT ranked.part_num, ranked.name, ranked.part_cat_id, ranked.category_name,\n"
-        "       (SELECT ip2.img_url FROM inventory_parts ip2\n"
-        "        WHERE ip2.part_num = ranked.part_num AND ip2.img_url IS NOT NULL\n"
-        "        ORDER BY ip2.rowid LIMIT 1) AS img_url\n"
-        "FROM (SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, '') AS category_name\nFROM (");
+    const QString image = sources.partImages.isEmpty()
+                              ? QStringLiteral(
+                                    "(SELECT ip2.img_url FROM inventory_parts ip2\n"
+                                    "        WHERE ip2.part_num = ranked.part_num AND ip2.img_url IS NOT NULL\n"
+                                    "        ORDER BY ip2.rowid LIMIT 1)")
+                              : QStringLiteral("(SELECT img.img_url FROM %1 img WHERE img.part_num = ranked.part_num)")
+                                    .arg(sources.partImages);
+    const QString prefix =
+        QStringLiteral("SELECT ranked.part_num, ranked.name, ranked.part_cat_id, ranked.category_name,\n       ") +
+        image +
+        QStringLiteral(" AS img_url\nFROM (SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, '') AS "
+                       "category_name\nFROM (");
     const QString suffix = QStringLiteral(
         ") AS matched\nJOIN parts p ON p.part_num = matched.part_num\n"
         "LEFT JOIN part_categories pc ON pc.id = p.part_cat_id\nORDER BY p.name ASC, p.part_num ASC\nLIMIT ?) AS ranked\n"

@@ -28,6 +28,13 @@ struct IdentifyPieceSources {
   // comes from its earliest inventory line, parts of equal name are ordered by
   // part number), and look images up for the fetched page only.
   bool stableOrder = false;
+  // A table of each part's image (part_num, img_url) to read instead of
+  // searching the part's inventory lines.
+  QString partImages;
+  // Whenever a criterion reads the parts table, find the parts in one pass over
+  // it with every criterion as a condition, instead of intersecting one
+  // sub-select per criterion.
+  bool singlePass = false;
 };
 
 // Turns identify-a-piece criteria into one statement that intersects one

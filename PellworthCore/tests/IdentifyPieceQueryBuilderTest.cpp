@@ -8,7 +8,7 @@ namespace {
 
 QList<IdentifyPieceBindParam> ints(const QList<int>& values) {
   QList<IdentifyPieceBindParam> params;
-  for (int v : values) params.append(v);
+  for (int v : values) params.emplaceBack(std::in_place_type<int>, v);
   return params;
 }
 
@@ -89,7 +89,9 @@ TEST(IdentifyPieceQueryBuilder, DerivedSourceRenamesThePairTableAndFixesTies) {
   IdentifyPieceCriteria criteria;
   criteria.colorGroups = {ColorGroup::blue};
   criteria.requireTransparent = true;
-  const IdentifyPieceSources derived{QStringLiteral("catalog_part_colors"), true};
+  IdentifyPieceSources derived;
+  derived.partColors = QStringLiteral("catalog_part_colors");
+  derived.stableOrder = true;
   const auto plainCount = IdentifyPieceQueryBuilder::countQuery(criteria, {1});
   const auto fastCount = IdentifyPieceQueryBuilder::countQuery(criteria, {1}, derived);
   ASSERT_TRUE(plainCount && fastCount);
@@ -103,6 +105,43 @@ TEST(IdentifyPieceQueryBuilder, DerivedSourceRenamesThePairTableAndFixesTies) {
   EXPECT_TRUE(fastFetch->sql.contains(QStringLiteral("ORDER BY ip2.rowid LIMIT 1")));
   EXPECT_TRUE(fastFetch->sql.endsWith(QStringLiteral("ORDER BY ranked.name ASC, ranked.part_num ASC")));
   EXPECT_EQ(fastFetch->params.last(), IdentifyPieceBindParam(50));
+}
+
+TEST(IdentifyPieceQueryBuilder, SinglePassPutsConditionsOnThePartsBeforeTheSubSelects) {
+  IdentifyPieceCriteria criteria;
+  criteria.colorGroups = {ColorGroup::blue};
+  criteria.requireTransparent = false;
+  criteria.requireStudsOnBottom = true;
+  criteria.nameSearchTerm = QStringLiteral("slope");
+  IdentifyPieceSources sources{QStringLiteral("catalog_part_colors"), true, QStringLiteral("catalog_part_images"), true};
+  const auto count = IdentifyPieceQueryBuilder::countQuery(criteria, {1, 2}, sources);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->sql,
+            QStringLiteral("SELECT COUNT(*) FROM (WITH found AS MATERIALIZED (SELECT p.part_num FROM parts p\n"
+                           "WHERE (p.name LIKE ? ESCAPE '\\')\n"
+                           "  AND (p.name LIKE ? ESCAPE '\\')\n"
+                           "  AND (p.part_num IN (SELECT DISTINCT ip.part_num\nFROM catalog_part_colors ip\n"
+                           "WHERE ip.color_id IN (?,?)))\n"
+                           "  AND (p.part_num NOT IN (\n    SELECT ip2.part_num FROM catalog_part_colors ip2\n"
+                           "    WHERE ip2.color_id IN (SELECT id FROM colors WHERE is_trans = 1)\n)))\n"
+                           "SELECT part_num FROM found\n)"));
+  const QList<IdentifyPieceBindParam> params{QStringLiteral("%inverted%"), QStringLiteral("%slope%"), 1, 2};
+  EXPECT_EQ(count->params, params);
+
+  const auto fetch = IdentifyPieceQueryBuilder::fetchQuery(criteria, {1, 2}, 30, sources);
+  ASSERT_TRUE(fetch);
+  EXPECT_TRUE(fetch->sql.contains(
+      QStringLiteral("(SELECT img.img_url FROM catalog_part_images img WHERE img.part_num = ranked.part_num)")));
+  EXPECT_EQ(fetch->params, params + QList<IdentifyPieceBindParam>{30});
+
+  // Without a criterion on the parts table the intersection stays: its count
+  // includes part numbers that the parts table lacks.
+  IdentifyPieceCriteria colourOnly;
+  colourOnly.colorGroups = {ColorGroup::blue};
+  colourOnly.requireTransparent = true;
+  const auto colours = IdentifyPieceQueryBuilder::countQuery(colourOnly, {1}, sources);
+  ASSERT_TRUE(colours);
+  EXPECT_TRUE(colours->sql.contains(QStringLiteral("\nINTERSECT\n")));
 }
 
 TEST(IdentifyPieceQueryBuilder, WidenedLimitIsEightTimesUpTo5000) {

@@ -348,6 +348,9 @@ public:
   // the benchmark switch the fast paths off to compare the two.
   void setFastPathsEnabled(bool enabled) { fastPaths_ = enabled; }
   bool usesFastPaths() const { return fastPaths_ && hasQueryTables_; }
+  // Up to how many candidate sets a part-name search of identify-a-set is
+  // checked set by set rather than over all lines of the named parts.
+  void setPerCandidateSearchLimit(int limit) { perCandidateSearchLimit_ = limit; }
 
 private:
   template <typename Row, typename Map>
@@ -361,7 +364,7 @@ private:
   QList<CatalogBrowsePartResult> queryBrowseParts(const QString& sql, const QVariantList& values) const;
   std::optional<ThemeNode> buildThemeNode(const CatalogThemeResult& theme, const QHash<int, QList<CatalogThemeResult>>& children,
                                           const QSet<int>& withSets, QSet<int>& visiting) const;
-  QString colorGroupSubSelect(ColorGroup group, const QList<int>& ids, QVariantList& values) const;
+  std::optional<SQLWithValues> setsDrivenIdentifySQL(const IdentifyCriteria& criteria) const;
   bool colorGroupTableMatches(ColorGroup group, const QList<int>& ids) const;
 
   std::unique_ptr<CatalogConnectionPool> pool_;
@@ -371,6 +374,7 @@ private:
   bool hasMinifigsFTS_ = false;
   bool hasQueryTables_ = false;
   bool fastPaths_ = true;
+  int perCandidateSearchLimit_ = 2000;
 
   // Colour ids per colour group, filled on first demand from this catalog's
   // colours; a rebuilt catalog is a new instance and starts empty.

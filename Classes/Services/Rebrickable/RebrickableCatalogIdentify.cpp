@@ -3,19 +3,22 @@
 
 #include "SmartCollections/FilterQueryEngine.h"
 #include "Identify/PartDimensionParser.h"
+#include "CatalogQueryTables.h"
 
 #include <limits>
 
 namespace pellworth {
 namespace {
 
-constexpr double kColorShare = 0.15;
 constexpr int kStickerCategory = 58;
 constexpr int kAnimalCategory = 28;
 const QString kNoSets = QStringLiteral("SELECT 0 WHERE 1=0");
+const QString kNamedParts = QStringLiteral("SELECT part_num FROM parts WHERE name LIKE ? ESCAPE '\\'");
+
+using PartFilter = RebrickableCatalog::IdentifyPartFilter;
 
 // The quantity clause of a contains filter, with "QTY_COL" still to be replaced.
-std::optional<std::pair<QString, QVariantList>> quantityClause(const RebrickableCatalog::IdentifyPartFilter& filter) {
+std::optional<std::pair<QString, QVariantList>> quantityClause(const PartFilter& filter) {
   if (!filter.maxQuantity) {
     if (filter.minQuantity < 2) return std::nullopt;
     return std::pair{QStringLiteral("HAVING SUM(QTY_COL) >= ?"), QVariantList{filter.minQuantity}};
@@ -24,20 +27,135 @@ std::optional<std::pair<QString, QVariantList>> quantityClause(const Rebrickable
   return std::pair{QStringLiteral("HAVING SUM(QTY_COL) BETWEEN ? AND ?"), QVariantList{minimum, *filter.maxQuantity}};
 }
 
-void appendStickerOrAnimal(QStringList& subSelects, QVariantList& values, std::optional<bool> required, int category) {
-  if (!required) return;
-  if (*required) {
-    subSelects.append(QStringLiteral(
-        "SELECT DISTINCT i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n"
-        "JOIN parts p ON p.part_num = ip.part_num\nWHERE p.part_cat_id = ?"));
-  } else {
-    subSelects.append(QStringLiteral(
-        "SELECT i.set_num FROM inventories i\nWHERE i.set_num NOT IN (\n    SELECT i2.set_num\n"
-        "    FROM inventory_parts ip\n    JOIN inventories i2 ON ip.inventory_id = i2.id\n"
-        "    JOIN parts p ON p.part_num = ip.part_num\n    WHERE p.part_cat_id = ?\n)"));
-  }
-  values.append(category);
+QString withQuantityColumn(const QString& clause, const QString& column) {
+  return QString(clause).replace(QStringLiteral("QTY_COL"), column);
 }
+
+bool isSearchTerm(const PartFilter& filter) {
+  return filter.kind.kind == PartFilter::KindCase::searchTerm ||
+         filter.kind.kind == PartFilter::KindCase::minifigSearchTerm;
+}
+
+QVariant matchValue(const PartFilter& filter) {
+  return isSearchTerm(filter) ? QVariant(FilterQueryEngine::likeContainsPattern(filter.kind.text))
+                              : QVariant(filter.kind.text);
+}
+
+QString colorGroupSubSelect(const QList<int>& ids, QVariantList& values) {
+  values += variantList(ids);
+  values.append(CatalogQueryTables::colorGroupShare);
+  return QStringLiteral(
+             "SELECT i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n"
+             "WHERE ip.is_spare = 0\nGROUP BY i.set_num\nHAVING SUM(CASE WHEN ip.color_id IN (") +
+         placeholders(ids.size()) +
+         QStringLiteral(") THEN ip.quantity ELSE 0 END) * 1.0\n       / NULLIF(SUM(ip.quantity), 0) >= ?");
+}
+
+QString minifigSubSelect(const PartFilter& filter, QVariantList& values) {
+  const auto quantity = quantityClause(filter);
+  const bool byName = filter.kind.kind == PartFilter::KindCase::minifigSearchTerm;
+  QString sql = (quantity ? QStringLiteral("SELECT ") : QStringLiteral("SELECT DISTINCT ")) +
+                QStringLiteral("i.set_num\nFROM inventory_minifigs im\nJOIN inventories i ON im.inventory_id = i.id\n") +
+                (byName ? QStringLiteral("JOIN minifigs m ON m.fig_num = im.fig_num") : QString()) +
+                QStringLiteral("\nWHERE ") +
+                (byName ? QStringLiteral("m.name LIKE ? ESCAPE '\\'") : QStringLiteral("im.fig_num = ?"));
+  values.append(matchValue(filter));
+  if (quantity) {
+    sql += QStringLiteral("\nGROUP BY i.set_num\n") + withQuantityColumn(quantity->first, QStringLiteral("im.quantity"));
+    values += quantity->second;
+  }
+  return sql;
+}
+
+QString colorList(const QString& column, const QList<int>& ids, QVariantList& values) {
+  if (ids.isEmpty()) return {};
+  values += variantList(ids);
+  return QStringLiteral(" AND %1 IN (").arg(column) + placeholders(ids.size()) + QLatin1Char(')');
+}
+
+QString partSubSelect(const PartFilter& filter, const QList<int>& ids, QVariantList& values) {
+  const auto quantity = quantityClause(filter);
+  const bool byName = filter.kind.kind == PartFilter::KindCase::searchTerm;
+  values.append(matchValue(filter));
+  QString sql = (quantity ? QStringLiteral("SELECT ") : QStringLiteral("SELECT DISTINCT ")) +
+                QStringLiteral("i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n") +
+                (byName ? QStringLiteral("JOIN parts p ON p.part_num = ip.part_num") : QString()) +
+                QStringLiteral("\nWHERE ") +
+                (byName ? QStringLiteral("p.name LIKE ? ESCAPE '\\'") : QStringLiteral("ip.part_num = ?")) +
+                colorList(QStringLiteral("ip.color_id"), ids, values);
+  if (quantity) {
+    sql += QStringLiteral("\nGROUP BY i.set_num\n") + withQuantityColumn(quantity->first, QStringLiteral("ip.quantity"));
+    values += quantity->second;
+  }
+  return sql;
+}
+
+QString minifigCountSubSelect(int minimum, QVariantList& values) {
+  if (minimum < 1) {
+    return QStringLiteral(
+        "SELECT i.set_num FROM inventories i\nWHERE i.set_num NOT IN (\n"
+        "    SELECT i2.set_num FROM inventory_minifigs im\n    JOIN inventories i2 ON im.inventory_id = i2.id\n)");
+  }
+  values.append(minimum);
+  return QStringLiteral(
+      "SELECT i.set_num\nFROM inventory_minifigs im\nJOIN inventories i ON im.inventory_id = i.id\n"
+      "GROUP BY i.set_num\nHAVING SUM(im.quantity) >= ?");
+}
+
+QString categorySubSelect(bool required, int category, QVariantList& values) {
+  values.append(category);
+  if (required) {
+    return QStringLiteral(
+        "SELECT DISTINCT i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n"
+        "JOIN parts p ON p.part_num = ip.part_num\nWHERE p.part_cat_id = ?");
+  }
+  return QStringLiteral(
+      "SELECT i.set_num FROM inventories i\nWHERE i.set_num NOT IN (\n    SELECT i2.set_num\n"
+      "    FROM inventory_parts ip\n    JOIN inventories i2 ON ip.inventory_id = i2.id\n"
+      "    JOIN parts p ON p.part_num = ip.part_num\n    WHERE p.part_cat_id = ?\n)");
+}
+
+// The piece-count and year bounds, each as a condition on the sets table.
+QStringList boundConditions(const RebrickableCatalog::IdentifyCriteria& criteria, const QString& table,
+                            QVariantList& values) {
+  QStringList bounds;
+  auto add = [&](const std::optional<int>& value, const char* condition) {
+    if (!value) return;
+    bounds.append(table + QLatin1String(condition));
+    values.append(*value);
+  };
+  add(criteria.minPieces, "num_parts >= ?");
+  if (criteria.maxPieces != std::numeric_limits<int>::max()) add(criteria.maxPieces, "num_parts <= ?");
+  add(criteria.minYear, "year >= ?");
+  add(criteria.maxYear, "year <= ?");
+  return bounds;
+}
+
+// Adds the grouping and quantity clause of a filter to a sub-select of
+// "inventory_part_quantities q" rows.
+QString withSetQuantity(const PartFilter& filter, const QString& subSelect,
+                                            QVariantList& values) {
+  const auto quantity = quantityClause(filter);
+  if (!quantity) return subSelect;
+  values += quantity->second;
+  return subSelect + QStringLiteral(" GROUP BY q.set_num ") + withQuantityColumn(quantity->first, QStringLiteral("q.quantity"));
+}
+
+// The conditions of the sets-driven statement, with their values in text order.
+struct SetConditions {
+  QStringList conditions;
+  QVariantList values;
+
+  void add(const QString& condition, const QVariantList& conditionValues) {
+    conditions.append(condition);
+    values += conditionValues;
+  }
+  void addMember(const QString& subSelect, const QVariantList& subSelectValues) {
+    add(QStringLiteral("s.set_num IN (") + subSelect + QLatin1Char(')'), subSelectValues);
+  }
+  bool isEmpty() const { return conditions.isEmpty(); }
+  QString where() const { return conditions.join(QStringLiteral("\nAND ")); }
+};
 
 }  // namespace
 
@@ -62,8 +180,9 @@ QList<int> RebrickableCatalog::colorIDsForGroups(const QList<ColorGroup>& groups
   return ids;
 }
 
-// The build stores each group's colours beside its per-set quantities; they are
-// read only when they are the very colours this catalog's rules give the group.
+// The build stores each group's colours beside the sets it makes up a share of;
+// those sets are read only when they are the very colours this catalog's rules
+// give the group.
 bool RebrickableCatalog::colorGroupTableMatches(ColorGroup group, const QList<int>& ids) const {
   {
     std::lock_guard lock(colorCacheMutex_);
@@ -79,23 +198,6 @@ bool RebrickableCatalog::colorGroupTableMatches(ColorGroup group, const QList<in
   return matches;
 }
 
-QString RebrickableCatalog::colorGroupSubSelect(ColorGroup group, const QList<int>& ids, QVariantList& values) const {
-  if (usesFastPaths() && colorGroupTableMatches(group, ids)) {
-    values << rawValue(group) << kColorShare;
-    return QStringLiteral(
-        "SELECT g.set_num\nFROM inventory_color_group_quantities g\n"
-        "JOIN inventory_quantities t ON t.set_num = g.set_num\n"
-        "WHERE g.color_group = ?\nAND g.quantity * 1.0 / NULLIF(t.quantity, 0) >= ?");
-  }
-  values += variantList(ids);
-  values.append(kColorShare);
-  return QStringLiteral(
-             "SELECT i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n"
-             "WHERE ip.is_spare = 0\nGROUP BY i.set_num\nHAVING SUM(CASE WHEN ip.color_id IN (") +
-         placeholders(ids.size()) +
-         QStringLiteral(") THEN ip.quantity ELSE 0 END) * 1.0\n       / NULLIF(SUM(ip.quantity), 0) >= ?");
-}
-
 RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const IdentifyCriteria& criteria,
                                                                     const QString& prefix, const QString& suffix,
                                                                     bool appendLimit, int limit) const {
@@ -106,91 +208,22 @@ RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const Ident
   for (ColorGroup group : criteria.colorGroups) {
     const QList<int> ids = colorIDs(group);
     if (ids.isEmpty()) return nothing;
-    subSelects.append(colorGroupSubSelect(group, ids, values));
+    subSelects.append(colorGroupSubSelect(ids, values));
   }
-
   for (const IdentifyPartFilter& filter : criteria.partFilters) {
-    const auto quantity = quantityClause(filter);
-    const QString select = quantity ? QStringLiteral("SELECT ") : QStringLiteral("SELECT DISTINCT ");
-    const bool searchTerm = filter.kind.kind == IdentifyPartFilter::KindCase::searchTerm ||
-                            filter.kind.kind == IdentifyPartFilter::KindCase::minifigSearchTerm;
-    const QVariant match = searchTerm ? QVariant(FilterQueryEngine::likeContainsPattern(filter.kind.text)) : QVariant(filter.kind.text);
-
     if (filter.kind.isMinifig()) {
-      const bool byName = filter.kind.kind == IdentifyPartFilter::KindCase::minifigSearchTerm;
-      QString sql = select + QStringLiteral("i.set_num\nFROM inventory_minifigs im\nJOIN inventories i ON im.inventory_id = i.id\n") +
-                    (byName ? QStringLiteral("JOIN minifigs m ON m.fig_num = im.fig_num") : QString()) +
-                    QStringLiteral("\nWHERE ") +
-                    (byName ? QStringLiteral("m.name LIKE ? ESCAPE '\\'") : QStringLiteral("im.fig_num = ?"));
-      values.append(match);
-      if (quantity) {
-        sql += QStringLiteral("\nGROUP BY i.set_num\n") + QString(quantity->first).replace(QStringLiteral("QTY_COL"), QStringLiteral("im.quantity"));
-        values += quantity->second;
-      }
-      subSelects.append(sql);
+      subSelects.append(minifigSubSelect(filter, values));
       continue;
     }
-
-    QList<int> ids;
-    for (ColorGroup group : filter.colorGroups) ids += colorIDs(group);
+    const QList<int> ids = colorIDsForGroups(filter.colorGroups.values());
     if (!filter.colorGroups.isEmpty() && ids.isEmpty()) return nothing;
-    const QString colorList = QStringLiteral(" AND %1.color_id IN (") + placeholders(ids.size()) + QLatin1Char(')');
-    const bool byName = filter.kind.kind == IdentifyPartFilter::KindCase::searchTerm;
-
-    QString sql;
-    QString quantityColumn;
-    if (byName && usesFastPaths()) {
-      // Quantities summed per part, colour and set at build time; the part names
-      // are matched first, then only their rows are read.
-      sql = select + QStringLiteral("q.set_num\nFROM inventory_part_quantities q\n"
-                                    "WHERE q.part_num IN (SELECT part_num FROM parts WHERE name LIKE ? ESCAPE '\\')");
-      if (!ids.isEmpty()) sql += colorList.arg(QStringLiteral("q"));
-      if (quantity) sql += QStringLiteral("\nGROUP BY q.set_num\n");
-      quantityColumn = QStringLiteral("q.quantity");
-    } else {
-      sql = select + QStringLiteral("i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n") +
-            (byName ? QStringLiteral("JOIN parts p ON p.part_num = ip.part_num") : QString()) +
-            QStringLiteral("\nWHERE ") +
-            (byName ? QStringLiteral("p.name LIKE ? ESCAPE '\\'") : QStringLiteral("ip.part_num = ?"));
-      if (!ids.isEmpty()) sql += colorList.arg(QStringLiteral("ip"));
-      if (quantity) sql += QStringLiteral("\nGROUP BY i.set_num\n");
-      quantityColumn = QStringLiteral("ip.quantity");
-    }
-    values.append(match);
-    values += variantList(ids);
-    if (quantity) {
-      sql += QString(quantity->first).replace(QStringLiteral("QTY_COL"), quantityColumn);
-      values += quantity->second;
-    }
-    subSelects.append(sql);
+    subSelects.append(partSubSelect(filter, ids, values));
   }
-
-  QStringList bounds;
-  auto addBound = [&](const std::optional<int>& value, const QString& condition) {
-    if (!value) return;
-    bounds.append(condition);
-    values.append(*value);
-  };
-  addBound(criteria.minPieces, QStringLiteral("num_parts >= ?"));
-  if (criteria.maxPieces != std::numeric_limits<int>::max()) addBound(criteria.maxPieces, QStringLiteral("num_parts <= ?"));
-  addBound(criteria.minYear, QStringLiteral("year >= ?"));
-  addBound(criteria.maxYear, QStringLiteral("year <= ?"));
+  const QStringList bounds = boundConditions(criteria, QString(), values);
   if (!bounds.isEmpty()) subSelects.append(QStringLiteral("SELECT set_num FROM sets WHERE ") + bounds.join(QStringLiteral(" AND ")));
-
-  if (criteria.minMinifigCount) {
-    if (*criteria.minMinifigCount < 1) {
-      subSelects.append(QStringLiteral(
-          "SELECT i.set_num FROM inventories i\nWHERE i.set_num NOT IN (\n"
-          "    SELECT i2.set_num FROM inventory_minifigs im\n    JOIN inventories i2 ON im.inventory_id = i2.id\n)"));
-    } else {
-      subSelects.append(QStringLiteral(
-          "SELECT i.set_num\nFROM inventory_minifigs im\nJOIN inventories i ON im.inventory_id = i.id\n"
-          "GROUP BY i.set_num\nHAVING SUM(im.quantity) >= ?"));
-      values.append(*criteria.minMinifigCount);
-    }
-  }
-  appendStickerOrAnimal(subSelects, values, criteria.requireStickers, kStickerCategory);
-  appendStickerOrAnimal(subSelects, values, criteria.requireAnimals, kAnimalCategory);
+  if (criteria.minMinifigCount) subSelects.append(minifigCountSubSelect(*criteria.minMinifigCount, values));
+  if (criteria.requireStickers) subSelects.append(categorySubSelect(*criteria.requireStickers, kStickerCategory, values));
+  if (criteria.requireAnimals) subSelects.append(categorySubSelect(*criteria.requireAnimals, kAnimalCategory, values));
 
   if (subSelects.isEmpty()) return nothing;
   subSelects.append(QStringLiteral("SELECT set_num FROM sets"));
@@ -199,10 +232,111 @@ RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const Ident
   return query;
 }
 
+// The same sets as the intersection, found from the sets table: each criterion
+// is a condition on the set, the colour groups read the sets stored for them,
+// and the parts are read from the per-set quantities. A part-name search over
+// many parts costs more than looking at a few candidate sets' lines, so when
+// the other criteria leave few sets it is checked for each of them instead.
+std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::setsDrivenIdentifySQL(
+    const IdentifyCriteria& criteria) const {
+  SetConditions restrict;
+  const QStringList bounds = boundConditions(criteria, QStringLiteral("s."), restrict.values);
+  restrict.conditions = bounds;
+
+  for (ColorGroup group : criteria.colorGroups) {
+    const QList<int> ids = colorIDs(group);
+    if (ids.isEmpty()) return std::nullopt;
+    if (colorGroupTableMatches(group, ids)) {
+      restrict.addMember(QStringLiteral("SELECT set_num FROM catalog_color_group_sets WHERE color_group = ?"),
+                         {rawValue(group)});
+    } else {
+      QVariantList values;
+      const QString subSelect = colorGroupSubSelect(ids, values);
+      restrict.addMember(subSelect, values);
+    }
+  }
+
+  struct Search {
+    const IdentifyPartFilter* filter;
+    QList<int> ids;
+  };
+  QList<Search> searches;
+  for (const IdentifyPartFilter& filter : criteria.partFilters) {
+    QVariantList values;
+    if (filter.kind.isMinifig()) {
+      const QString subSelect = minifigSubSelect(filter, values);
+      restrict.addMember(subSelect, values);
+      continue;
+    }
+    const QList<int> ids = colorIDsForGroups(filter.colorGroups.values());
+    if (!filter.colorGroups.isEmpty() && ids.isEmpty()) return std::nullopt;
+    if (filter.kind.kind == IdentifyPartFilter::KindCase::searchTerm) {
+      searches.append({&filter, ids});
+      continue;
+    }
+    values.append(filter.kind.text);
+    QString subSelect = QStringLiteral("SELECT q.set_num FROM inventory_part_quantities q WHERE q.part_num = ?") +
+                        colorList(QStringLiteral("q.color_id"), ids, values);
+    restrict.addMember(withSetQuantity(filter, subSelect, values), values);
+  }
+  if (criteria.minMinifigCount) {
+    QVariantList values;
+    const QString subSelect = minifigCountSubSelect(*criteria.minMinifigCount, values);
+    restrict.addMember(subSelect, values);
+  }
+  for (const auto& [required, category] : {std::pair{criteria.requireStickers, kStickerCategory},
+                                           std::pair{criteria.requireAnimals, kAnimalCategory}}) {
+    if (!required) continue;
+    QVariantList values;
+    const QString subSelect = categorySubSelect(*required, category, values);
+    restrict.addMember(subSelect, values);
+  }
+  if (restrict.isEmpty() && searches.isEmpty()) return std::nullopt;
+
+  const bool perCandidate =
+      !searches.isEmpty() && !restrict.isEmpty() &&
+      queryInt(QStringLiteral("SELECT COUNT(*) FROM sets s\nWHERE ") + restrict.where(), restrict.values) <=
+          perCandidateSearchLimit_;
+  SetConditions all = restrict;
+  for (const Search& search : searches) {
+    QVariantList values{matchValue(*search.filter)};
+    if (perCandidate) {
+      // "+" keeps the part and colour out of the index choice: the lines are
+      // found by the set, then tested.
+      const QString lines = QStringLiteral(
+                                "FROM inventories i JOIN inventory_parts ip ON ip.inventory_id = i.id\n"
+                                "WHERE i.set_num = s.set_num AND +ip.part_num IN (") +
+                            kNamedParts + QLatin1Char(')') + colorList(QStringLiteral("+ip.color_id"), search.ids, values);
+      const auto quantity = quantityClause(*search.filter);
+      if (!quantity) {
+        all.add(QStringLiteral("EXISTS (SELECT 1 ") + lines + QLatin1Char(')'), values);
+      } else {
+        values += quantity->second;
+        all.add(QStringLiteral("(SELECT SUM(ip.quantity) ") + lines + QStringLiteral(") ") +
+                    QString(quantity->first).remove(QStringLiteral("HAVING SUM(QTY_COL) ")),
+                values);
+      }
+    } else {
+      QString subSelect = QStringLiteral("SELECT q.set_num FROM inventory_part_quantities q WHERE q.part_num IN (") +
+                          kNamedParts + QLatin1Char(')') + colorList(QStringLiteral("q.color_id"), search.ids, values);
+      all.addMember(withSetQuantity(*search.filter, subSelect, values), values);
+    }
+  }
+  return SQLWithValues{all.where(), all.values};
+}
+
 QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::identifySets(const IdentifyCriteria& criteria,
                                                                             int limit) const {
+  const QString columns = QStringLiteral("SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url");
+  if (usesFastPaths()) {
+    const std::optional<SQLWithValues> where = setsDrivenIdentifySQL(criteria);
+    if (!where) return {};
+    return querySets(columns + QStringLiteral(" FROM sets s\nWHERE ") + where->sql +
+                         QStringLiteral("\nORDER BY s.year DESC, s.name ASC\nLIMIT ?"),
+                     QVariantList(where->values) << limit);
+  }
   const SQLWithValues query = identifySetSQL(
-      criteria, QStringLiteral("SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url FROM ("),
+      criteria, columns + QStringLiteral(" FROM ("),
       QStringLiteral(") AS matched\nJOIN sets s ON s.set_num = matched.set_num\nORDER BY s.year DESC, s.name ASC\nLIMIT ?"),
       true, limit);
   return querySets(query.sql, query.values);
@@ -230,6 +364,11 @@ QStringList RebrickableCatalog::setNumbersContainingPart(FilterFieldID field, co
 }
 
 int RebrickableCatalog::identifySetCount(const IdentifyCriteria& criteria) const {
+  if (usesFastPaths()) {
+    const std::optional<SQLWithValues> where = setsDrivenIdentifySQL(criteria);
+    if (!where) return 0;
+    return queryInt(QStringLiteral("SELECT COUNT(*) FROM sets s\nWHERE ") + where->sql, where->values);
+  }
   const SQLWithValues query =
       identifySetSQL(criteria, QStringLiteral("SELECT COUNT(*) FROM ("), QStringLiteral(")"), false, 0);
   return queryInt(query.sql, query.values);
@@ -247,7 +386,7 @@ namespace {
 
 IdentifyPieceSources pieceSources(bool fast) {
   if (!fast) return {};
-  return {QStringLiteral("catalog_part_colors"), true};
+  return {QStringLiteral("catalog_part_colors"), true, QStringLiteral("catalog_part_images"), true};
 }
 
 }  // namespace

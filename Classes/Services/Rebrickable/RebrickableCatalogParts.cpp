@@ -60,7 +60,11 @@ QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::browsePar
   QStringList conditions;
   QVariantList values;
   if (!colorIDs.isEmpty()) {
-    conditions.append(QStringLiteral("ip.color_id IN (") + placeholders(colorIDs.size()) + QLatin1Char(')'));
+    // On the derived rows "+" leaves the colour out of the index choice: they
+    // are read in name order and the colours tested, so the first page comes
+    // without sorting every row of a common colour.
+    const QString column = usesFastPaths() ? QStringLiteral("+ip.color_id") : QStringLiteral("ip.color_id");
+    conditions.append(column + QStringLiteral(" IN (") + placeholders(colorIDs.size()) + QLatin1Char(')'));
     values += variantList(colorIDs);
   }
   if (categoryID) {
