@@ -1,36 +1,465 @@
 #include "ViewModels/Sets/SetListViewModel.h"
 
+#include "SearchTokenizer.h"
+#include "SetNumberNormalizer.h"
+#include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
+#include "SmartCollections/FilterDomainRegistry.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/ChangeTracking.h"
+#include "ViewModels/Shell/ShellStore.h"
+
+#include <QCollator>
+
+#include <algorithm>
 
 namespace pellworth {
 
-SetListViewModel::SetListViewModel(CatalogSource catalog, UserDefaults& defaults, QObject* parent)
-    : QObject(parent), catalog_(std::move(catalog)), defaults_(defaults) {}
+namespace {
+
+using SortColumn = SetListViewModel::SortColumn;
+using SortOrder = SetListViewModel::SortOrder;
+using Comparator = SetListViewModel::KeyPathComparator;
+using CatalogSetResult = RebrickableCatalog::CatalogSetResult;
+
+const QString collectionSortColumnKey = QStringLiteral("collectionSortColumn");
+const QString collectionSortAscendingKey = QStringLiteral("collectionSortAscending");
+const QString catalogSortColumnKey = QStringLiteral("catalogSortColumn");
+const QString catalogSortAscendingKey = QStringLiteral("catalogSortAscending");
+const QString gridViewKey = QStringLiteral("collectionIsGridView");
+const QString newlyAddedKey = QStringLiteral("catalog.newlyAddedSetNumbers");
+
+SortOrder direction(bool ascending) { return ascending ? SortOrder::forward : SortOrder::reverse; }
+
+// Key paths of the owned-copy comparators and sort descriptors, by column.
+const QList<std::pair<SortColumn, QString>>& collectionKeyPaths() {
+  static const QList<std::pair<SortColumn, QString>> paths{
+      {SortColumn::name, QStringLiteral("catalogSet.name")},
+      {SortColumn::setNumber, QStringLiteral("catalogSet.setNumber")},
+      {SortColumn::year, QStringLiteral("catalogSet.year")},
+      {SortColumn::pieces, QStringLiteral("catalogSet.pieceCount")},
+      {SortColumn::dateAdded, QStringLiteral("dateAdded")},
+      {SortColumn::condition, QStringLiteral("overallCondition")},
+  };
+  return paths;
+}
+
+const QList<std::pair<SortColumn, QString>>& catalogKeyPaths() {
+  static const QList<std::pair<SortColumn, QString>> paths{
+      {SortColumn::name, QStringLiteral("name")},
+      {SortColumn::setNumber, QStringLiteral("setNum")},
+      {SortColumn::year, QStringLiteral("year")},
+      {SortColumn::pieces, QStringLiteral("numParts")},
+  };
+  return paths;
+}
+
+std::optional<QString> keyPathOf(const QList<std::pair<SortColumn, QString>>& paths, SortColumn column) {
+  for (const auto& [c, path] : paths) {
+    if (c == column) return path;
+  }
+  return std::nullopt;
+}
+
+SetListViewModel::SortState stateOf(const QList<std::pair<SortColumn, QString>>& paths, const Comparator& comparator) {
+  for (const auto& [column, path] : paths) {
+    if (path == comparator.keyPath) return {column, comparator.order == SortOrder::forward};
+  }
+  return {SortColumn::name, true};
+}
+
+SortColumn readColumn(const UserDefaults& defaults, const QString& key, SortColumn fallback) {
+  const std::optional<QString> text = defaults.get<QString>(key);
+  return text ? fromRawValue<SortColumn>(*text).value_or(fallback) : fallback;
+}
+
+QCollator standardCollator() {
+  QCollator collator;
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  return collator;
+}
+
+int compareBy(const CatalogSetResult& a, const CatalogSetResult& b, const QString& keyPath, const QCollator& collator) {
+  if (keyPath == QLatin1String("name")) return collator.compare(a.name, b.name);
+  if (keyPath == QLatin1String("setNum")) return collator.compare(a.setNum, b.setNum);
+  if (keyPath == QLatin1String("year")) return (a.year > b.year) - (a.year < b.year);
+  if (keyPath == QLatin1String("numParts")) return (a.numParts > b.numParts) - (a.numParts < b.numParts);
+  return 0;
+}
+
+// Moves the exact set-number match of a single-token, non-year search to the front, fetching it
+// when the search did not return it.
+void putExactMatchFirst(QList<CatalogSetResult>& rows, const QString& searchText, const RebrickableCatalog& catalog) {
+  const QString trimmed = searchText.trimmed();
+  if (trimmed.isEmpty()) return;
+  const QList<SearchTokenizer::Token> tokens = SearchTokenizer::tokenize(trimmed);
+  if (tokens.size() != 1 || tokens.first().year) return;
+  const QString number = SetNumberNormalizer::normalize(trimmed);
+  const auto at = std::find_if(rows.begin(), rows.end(), [&](const CatalogSetResult& row) { return row.setNum == number; });
+  if (at == rows.end()) {
+    if (const std::optional<CatalogSetResult> exact = catalog.setByNumber(number)) rows.prepend(*exact);
+  } else if (at != rows.begin()) {
+    std::rotate(rows.begin(), at, at + 1);
+  }
+}
+
+bool containsLowered(const CatalogSetResult& row, const QString& query, bool withYear) {
+  return row.name.toLower().contains(query) || row.setNum.toLower().contains(query) ||
+         (withYear && QString::number(row.year).contains(query));
+}
+
+}  // namespace
+
+struct SetListViewModel::LoadResult {
+  bool hasCatalog = true;
+  QList<CatalogSetResult> rows;
+  QHash<int, QString> themeNames;
+};
+
+SetListViewModel::SetListViewModel(CatalogSource catalog, UserDefaults& defaults, ManagedObjectContext* viewContext,
+                                   QObject* parent)
+    : QObject(parent), catalog_(std::move(catalog)), defaults_(defaults), viewContext_(viewContext) {
+  collectionSortColumn_ = readColumn(defaults_, collectionSortColumnKey, SortColumn::name);
+  collectionSortAscending_ = defaults_.get<bool>(collectionSortAscendingKey).value_or(true);
+  catalogSortColumn_ = readColumn(defaults_, catalogSortColumnKey, SortColumn::year);
+  catalogSortAscending_ = defaults_.get<bool>(catalogSortAscendingKey).value_or(false);
+  isGridView_ = defaults_.get<bool>(gridViewKey).value_or(false);
+  setCollectionSortOrder(makeCollectionSortOrder());
+  setCatalogSortOrder(makeCatalogSortOrder());
+}
+
+SetListViewModel::~SetListViewModel() = default;
+
+std::shared_ptr<RebrickableCatalog> SetListViewModel::catalog() const { return catalog_ ? catalog_() : nullptr; }
+
+// ---- plain fields ----
 
 void SetListViewModel::setSearchText(const QString& text) {
-  if (!assignIfChanged(searchText_, text)) return;
-  emit searchTextChanged();
-}
-
-void SetListViewModel::setCurrentCatalogThemeID(const std::optional<int>& themeID) {
-  if (!assignIfChanged(currentCatalogThemeID_, themeID)) return;
-  emit currentCatalogThemeIDChanged();
-}
-
-void SetListViewModel::setCatalogResults(const QList<CatalogSetResult>& rows) {
-  if (!assignIfChanged(catalogResults_, rows)) return;
-  emit catalogResultsChanged();
-}
-
-void SetListViewModel::setLoadingCatalog(bool loading) {
-  if (!assignIfChanged(isLoadingCatalog_, loading)) return;
-  emit isLoadingCatalogChanged();
+  if (assignIfChanged(searchText_, text)) emit searchTextChanged();
 }
 
 void SetListViewModel::setSearchFocusTrigger(bool value) {
-  if (!assignIfChanged(searchFocusTrigger_, value)) return;
-  emit searchFocusTriggerChanged();
+  if (assignIfChanged(searchFocusTrigger_, value)) emit searchFocusTriggerChanged();
+}
+
+void SetListViewModel::setCollectionSortColumn(SortColumn column) {
+  defaults_.set(collectionSortColumnKey, rawValue(column));
+  if (assignIfChanged(collectionSortColumn_, column)) emit collectionSortColumnChanged();
+}
+
+void SetListViewModel::setCollectionSortAscending(bool ascending) {
+  defaults_.set(collectionSortAscendingKey, ascending);
+  if (assignIfChanged(collectionSortAscending_, ascending)) emit collectionSortAscendingChanged();
+}
+
+void SetListViewModel::setCatalogSortColumn(SortColumn column) {
+  defaults_.set(catalogSortColumnKey, rawValue(column));
+  if (assignIfChanged(catalogSortColumn_, column)) emit catalogSortColumnChanged();
+}
+
+void SetListViewModel::setCatalogSortAscending(bool ascending) {
+  defaults_.set(catalogSortAscendingKey, ascending);
+  if (assignIfChanged(catalogSortAscending_, ascending)) emit catalogSortAscendingChanged();
+}
+
+void SetListViewModel::setGridView(bool grid) {
+  defaults_.set(gridViewKey, grid);
+  if (assignIfChanged(isGridView_, grid)) emit isGridViewChanged();
+}
+
+void SetListViewModel::setFilterTheme(const std::optional<QString>& theme) {
+  if (assignIfChanged(filterTheme_, theme)) emit filterThemeChanged();
+}
+
+void SetListViewModel::setFilterYear(const std::optional<qint16>& year) {
+  if (assignIfChanged(filterYear_, year)) emit filterYearChanged();
+}
+
+void SetListViewModel::setFilterCondition(const std::optional<OverallCondition>& condition) {
+  if (assignIfChanged(filterCondition_, condition)) emit filterConditionChanged();
+}
+
+void SetListViewModel::setLoadingCatalog(bool loading) {
+  if (assignIfChanged(isLoadingCatalog_, loading)) emit isLoadingCatalogChanged();
+}
+
+void SetListViewModel::setCatalogResults(const QList<CatalogSetResult>& rows) {
+  if (assignIfChanged(catalogResults_, rows)) emit catalogResultsChanged();
+}
+
+void SetListViewModel::setCurrentCatalogThemeID(const std::optional<int>& themeID) {
+  if (assignIfChanged(currentCatalogThemeID_, themeID)) emit currentCatalogThemeIDChanged();
+}
+
+void SetListViewModel::setOwnedSetNumbers(const QSet<QString>& numbers) {
+  if (assignIfChanged(ownedSetNumbers_, numbers)) emit ownedSetNumbersChanged();
+}
+
+std::optional<quint64> SetListViewModel::catalogSearchTask() const { return catalogSearchTask_; }
+
+// ---- sort orders ----
+
+void SetListViewModel::setCollectionSortOrder(const ComparatorList& order) {
+  if (assignIfChanged(collectionSortOrder_, order)) emit collectionSortOrderChanged();
+  if (order.isEmpty()) return;
+  const SortState state = collectionSortState(order.first());
+  if (state.column == collectionSortColumn_ && state.ascending == collectionSortAscending_) return;
+  setCollectionSortColumn(state.column);
+  setCollectionSortAscending(state.ascending);
+}
+
+void SetListViewModel::setCatalogSortOrder(const ComparatorList& order) {
+  if (assignIfChanged(catalogSortOrder_, order)) emit catalogSortOrderChanged();
+  if (order.isEmpty()) return;
+  const SortState state = catalogSortState(order.first());
+  if (state.column == catalogSortColumn_ && state.ascending == catalogSortAscending_) return;
+  setCatalogSortColumn(state.column);
+  setCatalogSortAscending(state.ascending);
+  QList<CatalogSetResult> rows = catalogResults_;
+  sortCatalogRows(rows, catalogSortOrder_);
+  setCatalogResults(rows);
+}
+
+SetListViewModel::ComparatorList SetListViewModel::makeCollectionSortOrder() const {
+  const SortOrder order = direction(collectionSortAscending_);
+  const QString name = QStringLiteral("catalogSet.name");
+  switch (collectionSortColumn_) {
+    case SortColumn::year:
+      return {{QStringLiteral("catalogSet.year"), order}, {name, SortOrder::forward}};
+    case SortColumn::value:
+      return {{name, order}};
+    default:
+      return {{*keyPathOf(collectionKeyPaths(), collectionSortColumn_), order}};
+  }
+}
+
+SetListViewModel::ComparatorList SetListViewModel::makeCatalogSortOrder() const {
+  const SortOrder order = direction(catalogSortAscending_);
+  const QString name = QStringLiteral("name");
+  switch (catalogSortColumn_) {
+    case SortColumn::year:
+      return {{QStringLiteral("year"), order}, {name, SortOrder::forward}};
+    case SortColumn::dateAdded:
+    case SortColumn::condition:
+    case SortColumn::value:
+      // The catalog has no such column: newest first.
+      return {{QStringLiteral("year"), SortOrder::reverse}};
+    default:
+      return {{*keyPathOf(catalogKeyPaths(), catalogSortColumn_), order}};
+  }
+}
+
+SetListViewModel::SortState SetListViewModel::collectionSortState(const KeyPathComparator& comparator) {
+  return stateOf(collectionKeyPaths(), comparator);
+}
+
+SetListViewModel::SortState SetListViewModel::catalogSortState(const KeyPathComparator& comparator) {
+  return stateOf(catalogKeyPaths(), comparator);
+}
+
+SetListViewModel::ComparatorList SetListViewModel::sortOrderAfterHeaderClick(const ComparatorList& order,
+                                                                            const QString& keyPath) {
+  const bool isFirst = !order.isEmpty() && order.first().keyPath == keyPath;
+  return sortOrderPuttingFirst(order, keyPath, !isFirst || order.first().order == SortOrder::reverse);
+}
+
+SetListViewModel::ComparatorList SetListViewModel::sortOrderPuttingFirst(const ComparatorList& order, const QString& keyPath,
+                                                                        bool ascending) {
+  ComparatorList result{{keyPath, direction(ascending)}};
+  for (const KeyPathComparator& comparator : order) {
+    if (comparator.keyPath != keyPath) result.append(comparator);
+  }
+  return result;
+}
+
+std::optional<std::pair<int, Qt::SortOrder>> SetListViewModel::sortIndicator(const ComparatorList& order, int columnCount,
+                                                                             std::optional<QString> (*keyPathOf)(int)) {
+  if (order.isEmpty()) return std::nullopt;
+  for (int column = 0; column < columnCount; ++column) {
+    if (keyPathOf(column) == order.first().keyPath) {
+      return std::pair{column, order.first().order == SortOrder::forward ? Qt::AscendingOrder : Qt::DescendingOrder};
+    }
+  }
+  return std::nullopt;
+}
+
+void SetListViewModel::sortCatalogRows(QList<CatalogSetResult>& rows, const ComparatorList& order) {
+  if (order.isEmpty() || rows.size() < 2) return;
+  const QCollator collator = standardCollator();
+  std::stable_sort(rows.begin(), rows.end(), [&](const CatalogSetResult& a, const CatalogSetResult& b) {
+    for (const KeyPathComparator& comparator : order) {
+      const int result = compareBy(a, b, comparator.keyPath, collator);
+      if (result != 0) return comparator.order == SortOrder::forward ? result < 0 : result > 0;
+    }
+    return false;
+  });
+}
+
+// ---- theme names ----
+
+QString SetListViewModel::themeName(int themeID) {
+  if (const auto cached = themeNameCache_.constFind(themeID); cached != themeNameCache_.constEnd()) return *cached;
+  const std::shared_ptr<RebrickableCatalog> catalog = this->catalog();
+  const std::optional<RebrickableCatalog::CatalogThemeResult> theme = catalog ? catalog->theme(themeID) : std::nullopt;
+  const QString name = theme ? theme->name : unknownThemeName();
+  themeNameCache_.insert(themeID, name);
+  emit themeNameCacheChanged();
+  return name;
+}
+
+// ---- collection fetch ----
+
+FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<SidebarItem>& item) const {
+  return collectionFetchRequest(item, QDateTime::currentDateTime());
+}
+
+FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<SidebarItem>& item, const QDateTime& now) const {
+  using Kind = SidebarItem::Kind;
+  const auto format = [](const char* text, const QVariantList& arguments = {}) {
+    return Predicate::fromFormat(QString::fromLatin1(text), arguments);
+  };
+  QList<Predicate> predicates;
+  const bool trash = item && item->is(Kind::trash);
+  predicates.append(format(trash ? "isTrashed == YES" : "isTrashed == NO"));
+
+  switch (item ? item->kind() : Kind::allSets) {
+    case Kind::favorites:
+      predicates.append(format("isFavorite == YES"));
+      break;
+    case Kind::recentlyAdded:
+      predicates.append(format("dateAdded >= %@", {now.addDays(-30)}));
+      break;
+    case Kind::unknownAcquisition:
+      predicates.append(format("acquisitionType == %@ OR acquisitionType == nil", {QStringLiteral("unknown")}));
+      break;
+    case Kind::unknownCondition:
+      predicates.append(format("overallCondition == nil"));
+      break;
+    case Kind::retired:
+      predicates.append(format("catalogSet.dateLastAvailable != nil AND catalogSet.dateLastAvailable < %@", {now}));
+      break;
+    case Kind::noPricing:
+      predicates.append(format("catalogSet.cachedPriceGuides.@count == 0"));
+      break;
+    case Kind::outdatedPricing:
+      predicates.append(format("catalogSet.cachedPriceGuides.@count > 0"));
+      predicates.append(format("ANY catalogSet.cachedPriceGuides.lastFetchDate < %@", {now.addDays(-7)}));
+      break;
+    case Kind::partsInProgress:
+      predicates.append(format("partInventoryEntries.@count > 0"));
+      break;
+    case Kind::smartCollection:
+      if (const ObjectPtr record = viewContext_ ? ShellStore::smartCollection(*viewContext_, item->smartCollectionID()) : nullptr) {
+        const std::optional<QString> domainID = ShellStore::text(*record, QStringLiteral("domain"));
+        const FilterDomain* domain = FilterDomainRegistry::domain(domainID.value_or(QStringLiteral("myCollection")));
+        if (domain && domain->id() == QLatin1String("myCollection")) {
+          // Unreadable stored rules match nothing rather than everything.
+          const std::optional<QList<FilterCondition>> rules =
+              FilterCondition::decodeStoredList(ShellStore::text(*record, QStringLiteral("conditionsJSON")));
+          predicates.append(rules ? smartCollectionFetchPredicate(domainID, *rules) : Predicate::falsePredicate());
+        }
+      }
+      break;
+    default:
+      break;
+  }
+
+  if (!searchText_.isEmpty() && !(item && item->isCatalogItem())) {
+    for (const SearchTokenizer::Token& token : SearchTokenizer::tokenize(searchText_)) {
+      QList<Predicate> anyField{format("catalogSet.name CONTAINS[cd] %@", {token.text}),
+                                format("catalogSet.setNumber CONTAINS[cd] %@", {token.text})};
+      if (token.year) anyField.append(format("catalogSet.year == %d", {qint16(*token.year)}));
+      predicates.append(Predicate::orPredicate(anyField));
+    }
+  }
+
+  if (filterTheme_) predicates.append(format("catalogSet.themeName == %@", {*filterTheme_}));
+  if (filterYear_) predicates.append(format("catalogSet.year == %d", {*filterYear_}));
+  if (filterCondition_) predicates.append(format("overallCondition == %@", {rawValue(*filterCondition_)}));
+
+  return FetchRequest(QStringLiteral("BrickSet"), Predicate::andPredicate(predicates), collectionSortDescriptors());
+}
+
+QList<SortDescriptor> SetListViewModel::collectionSortDescriptors() const {
+  const SortColumn column = collectionSortColumn_ == SortColumn::value ? SortColumn::name : collectionSortColumn_;
+  QList<SortDescriptor> descriptors{{*keyPathOf(collectionKeyPaths(), column), collectionSortAscending_}};
+  if (column == SortColumn::year) descriptors.append({QStringLiteral("catalogSet.name"), true});
+  return descriptors;
+}
+
+// ---- catalog loads ----
+
+void SetListViewModel::loadCatalogSets() {
+  const std::optional<int> theme = currentCatalogThemeID_;
+  const QString text = searchText_;
+  startCatalogLoad(
+      [theme, text](const RebrickableCatalog& catalog) {
+        return theme ? catalog.setsInTheme(*theme, text, catalogLimit) : catalog.searchSets(text, catalogLimit);
+      },
+      !theme, text);
+}
+
+void SetListViewModel::loadNewlyAddedSets() {
+  const QString query = searchText_.trimmed().toLower();
+  const QStringList numbers = defaults_.get<QStringList>(newlyAddedKey).value_or(QStringList{});
+  startCatalogLoad(
+      [query, numbers](const RebrickableCatalog& catalog) {
+        QList<CatalogSetResult> rows = catalog.setsByNumbers(numbers);
+        if (!query.isEmpty()) rows.removeIf([&](const CatalogSetResult& row) { return !containsLowered(row, query, true); });
+        return rows;
+      },
+      false, {});
+}
+
+void SetListViewModel::startCatalogLoad(std::function<QList<CatalogSetResult>(const RebrickableCatalog&)> query,
+                                        bool findExactMatch, const QString& searchText) {
+  catalogLoad_.supersede();
+  setLoadingCatalog(true);
+  const ComparatorList order = makeCatalogSortOrder();
+  const QList<int> known = themeNameCache_.keys();
+  const QSet<int> knownThemes(known.begin(), known.end());
+  if (catalogResults_.size() > keepRowsWhileLoading) setCatalogResults({});
+
+  auto work = [catalog = catalog(), query = std::move(query), findExactMatch, searchText, order,
+               knownThemes](const CancellationToken& token) {
+    LoadResult result;
+    if (!catalog) {
+      result.hasCatalog = false;
+      return result;
+    }
+    result.rows = query(*catalog);
+    if (findExactMatch) putExactMatchFirst(result.rows, searchText, *catalog);
+    sortCatalogRows(result.rows, order);
+    for (const CatalogSetResult& row : result.rows) {
+      if (knownThemes.contains(row.themeID) || result.themeNames.contains(row.themeID) || token.isCancelled()) continue;
+      const auto theme = catalog->theme(row.themeID);
+      result.themeNames.insert(row.themeID, theme ? theme->name : unknownThemeName());
+    }
+    return result;
+  };
+  // The slot drops the result of any load a newer one (or a new place) superseded.
+  catalogSearchTask_ = catalogLoad_.run(std::move(work), [this](LoadResult result) { publish(std::move(result)); });
+  emit catalogSearchTaskChanged();
+}
+
+void SetListViewModel::publish(LoadResult result) {
+  for (auto name = result.themeNames.cbegin(); name != result.themeNames.cend(); ++name) {
+    if (themeNameCache_.contains(name.key())) continue;
+    themeNameCache_.insert(name.key(), name.value());
+    emit themeNameCacheChanged();
+  }
+  setCatalogResults(result.hasCatalog ? result.rows : QList<CatalogSetResult>{});
+  setLoadingCatalog(false);
+}
+
+QList<RebrickableCatalog::CatalogSetResult> SetListViewModel::filteredCatalogResults() const {
+  if (searchText_.isEmpty()) return catalogResults_;
+  const QString query = searchText_.toLower();
+  QList<CatalogSetResult> rows;
+  for (const CatalogSetResult& row : catalogResults_) {
+    if (containsLowered(row, query, false)) rows.append(row);
+  }
+  return rows;
 }
 
 void SetListViewModel::loadCatalogResults(std::function<QList<CatalogSetResult>(const RebrickableCatalog&)> query) {
@@ -38,24 +467,8 @@ void SetListViewModel::loadCatalogResults(std::function<QList<CatalogSetResult>(
   loadCatalogRows<CatalogSetResult>(
       catalogLoad_, catalog_, std::move(query), [this](QList<CatalogSetResult> rows) { setCatalogResults(rows); },
       [this](bool loading) { setLoadingCatalog(loading); });
-}
-
-void SetListViewModel::loadCatalogSets() {
-  const std::optional<int> theme = currentCatalogThemeID_;
-  const QString text = searchText_.trimmed();
-  loadCatalogResults([theme, text](const RebrickableCatalog& catalog) {
-    if (theme) return catalog.setsInTheme(*theme, text, catalogLimit);
-    return catalog.searchSets(text, catalogLimit);
-  });
-}
-
-void SetListViewModel::loadNewlyAddedSets() {
-  const QStringList numbers = defaults_.get<QStringList>(QStringLiteral("catalog.newlyAddedSetNumbers")).value_or(QStringList{});
-  loadCatalogResults([numbers](const RebrickableCatalog& catalog) {
-    QList<CatalogSetResult> rows = catalog.setsByNumbers(numbers);
-    if (rows.size() > catalogLimit) rows.resize(catalogLimit);
-    return rows;
-  });
+  catalogSearchTask_ = catalogLoad_.generation();
+  emit catalogSearchTaskChanged();
 }
 
 void SetListViewModel::cancelCatalogLoad() {

@@ -36,7 +36,7 @@ ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, 
       scene_(std::move(scene)),
       environment_(std::move(environment)),
       sidebarVM_(new SidebarViewModel(*environment_.defaults, environment_.lookup, environment_.catalog, environment_.notifications, this)),
-      listVM_(new SetListViewModel(environment_.catalog, *environment_.defaults, this)),
+      listVM_(new SetListViewModel(environment_.catalog, *environment_.defaults, environment_.viewContext, this)),
       minifigListVM_(new MinifigListViewModel(environment_.catalog, this)),
       partsBrowserVM_(new PartsBrowserViewModel(environment_.catalog, this)) {
   connect(sidebarVM_, &SidebarViewModel::selectedItemChanged, this, [this] {

@@ -1,0 +1,228 @@
+#include "CatalogFixture.h"
+#include "Model/CollectionFixture.h"
+#include "Model/CollectionModel.h"
+#include "ObjectStore/PersistentContainer.h"
+#include "UserDefaults.h"
+#include "ViewModels/Sets/CatalogSetListModel.h"
+#include "ViewModels/Sets/CollectionSetListModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Sets/SmartCollectionSetListExport.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+using Kind = SidebarItem::Kind;
+using SortOrder = SetListViewModel::SortOrder;
+using CatalogSetResult = RebrickableCatalog::CatalogSetResult;
+
+namespace {
+
+class SetListItemModelsTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { catalogFixture_ = new test::CatalogFixture(); }
+  static void TearDownTestSuite() { delete catalogFixture_; }
+
+  void SetUp() override {
+    catalog_ = catalogFixture_->open();
+    fixture_ = std::make_unique<test::CollectionFixture>(context());
+    context().save();
+    list_ = std::make_unique<SetListViewModel>([this] { return catalog_; }, defaults_, &context());
+  }
+
+  ManagedObjectContext& context() { return container_.viewContext(); }
+
+  // A copy of `set` with a checklist of one line per quantity pair (owned, needed).
+  std::shared_ptr<BrickSet> copyWithChecklist(const char* label, const std::shared_ptr<CatalogSet>& set,
+                                              const QList<std::pair<int, int>>& counts) {
+    auto copy = context().insert<BrickSet>();
+    copy->setNotes(QString::fromLatin1(label));
+    copy->setCatalogSet(set.get());
+    for (const auto& [owned, needed] : counts) {
+      auto line = context().insert<CatalogSetPart>();
+      line->setCatalogSet(set.get());
+      line->setQuantity(needed);
+      auto entry = context().insert<PartInventoryEntry>();
+      entry->setBrickSet(copy.get());
+      entry->setCatalogSetPart(line.get());
+      entry->setQuantityOwned(owned);
+    }
+    return copy;
+  }
+
+  static QStringList labels(const QList<std::shared_ptr<BrickSet>>& copies) {
+    QStringList out;
+    for (const auto& copy : copies) out.append(copy->notes().value_or(QString()));
+    return out;
+  }
+  static QStringList labels(const CollectionSetListModel& model) {
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row) out.append(model.brickSet(row)->notes().value_or(QString()));
+    return out;
+  }
+  static QStringList column(const QAbstractItemModel& model, int column, int role = Qt::DisplayRole) {
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row) out.append(model.index(row, column).data(role).toString());
+    return out;
+  }
+
+  static inline test::CatalogFixture* catalogFixture_ = nullptr;
+  std::shared_ptr<RebrickableCatalog> catalog_;
+  QTemporaryDir dir_;
+  UserDefaults defaults_{dir_.filePath(QStringLiteral("UserDefaults.json"))};
+  PersistentContainer container_{QStringLiteral("Pellworth"), collectionModel(), PersistentContainer::inMemoryStorePath()};
+  std::unique_ptr<test::CollectionFixture> fixture_;
+  std::unique_ptr<SetListViewModel> list_;
+};
+
+// ---- which copies show ----
+
+TEST_F(SetListItemModelsTest, OneRowPerSetNumberAndPartsInProgressSkipsOnlyCompleteCopies) {
+  const auto& f = *fixture_;
+  const auto complete = copyWithChecklist("complete", f.falcon, {{2, 2}, {5, 3}});
+  const auto incomplete = copyWithChecklist("incomplete", f.falcon, {{2, 2}, {1, 3}});
+  const auto secondIncomplete = copyWithChecklist("incomplete2", f.falcon, {{0, 1}});
+  const auto unchecked = copyWithChecklist("unchecked", f.cafe, {});
+  auto orphanEntry = context().insert<BrickSet>();  // an entry whose inventory line is gone
+  orphanEntry->setNotes(QStringLiteral("orphan"));
+  orphanEntry->setCatalogSet(f.treeHouse.get());
+  context().insert<PartInventoryEntry>()->setBrickSet(orphanEntry.get());
+  const auto noSet1 = copyWithChecklist("noSet1", nullptr, {});
+  const auto noSet2 = copyWithChecklist("noSet2", nullptr, {});
+
+  const QList<std::shared_ptr<BrickSet>> copies{complete, incomplete, secondIncomplete, unchecked, orphanEntry, noSet1, noSet2};
+  EXPECT_EQ(labels(CollectionSetListModel::displayedCopies(copies, false)),
+            (QStringList{"complete", "unchecked", "orphan", "noSet1", "noSet2"}));
+  // A complete first copy does not hide the incomplete copy of the same number behind it.
+  EXPECT_EQ(labels(CollectionSetListModel::displayedCopies(copies, true)),
+            (QStringList{"incomplete", "unchecked", "orphan", "noSet1", "noSet2"}));
+  EXPECT_TRUE(CollectionSetListModel::displayedCopies({complete}, true).isEmpty());
+}
+
+TEST_F(SetListItemModelsTest, CollectionRowsFollowThePlaceTheSearchAndTheSort) {
+  CollectionSetListModel model(*list_, context());
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(labels(model), (QStringList{"b4", "b1", "b3"}));
+  EXPECT_EQ(list_->ownedSetNumbers(), (QSet<QString>{"75192-1", "21318-1"}));
+
+  model.setSidebarItem(SidebarItem(Kind::favorites));
+  EXPECT_EQ(labels(model), (QStringList{"b1"}));
+  EXPECT_EQ(list_->ownedSetNumbers(), (QSet<QString>{"75192-1"}));
+
+  // A catalog place fetches every copy not in the trash, whatever came before.
+  model.setSidebarItem(SidebarItem(Kind::catalogAll));
+  EXPECT_EQ(list_->ownedSetNumbers(), (QSet<QString>{"75192-1", "21318-1"}));
+
+  model.setSidebarItem(std::nullopt);
+  list_->setSearchText(QStringLiteral("tree"));
+  EXPECT_EQ(labels(model), (QStringList{"b3"}));
+  EXPECT_EQ(model.singleSearchMatch(), fixture_->copies[2]->objectID());
+  list_->setSearchText({});
+  EXPECT_FALSE(model.singleSearchMatch());
+
+  // A header click persists the new sort and the rows come back in its order.
+  QSignalSpy indicator(&model, &CollectionSetListModel::sortIndicatorChanged);
+  model.clickHeader(CollectionSetListModel::PiecesColumn);
+  EXPECT_EQ(labels(model), (QStringList{"b4", "b3", "b1"}));
+  EXPECT_EQ(model.sortIndicator(), (std::pair{int(CollectionSetListModel::PiecesColumn), Qt::AscendingOrder}));
+  model.clickHeader(CollectionSetListModel::PiecesColumn);
+  EXPECT_EQ(labels(model), (QStringList{"b1", "b3", "b4"}));
+  EXPECT_EQ(defaults_.value(QStringLiteral("collectionSortColumn")), QStringLiteral("pieces"));
+  EXPECT_EQ(defaults_.get<bool>(QStringLiteral("collectionSortAscending")), false);
+  EXPECT_GE(indicator.count(), 2);
+  model.clickHeader(CollectionSetListModel::ThemeColumn);  // not sortable
+  EXPECT_EQ(list_->collectionSortColumn(), SetListViewModel::SortColumn::pieces);
+}
+
+TEST_F(SetListItemModelsTest, CollectionRowsFollowStoreInsertsAndDeletes) {
+  CollectionSetListModel model(*list_, context());
+  QSignalSpy changed(&model, &CollectionSetListModel::displayedSetsChanged);
+  auto copy = context().insert<BrickSet>();
+  copy->setNotes(QStringLiteral("b5"));
+  copy->setCatalogSet(fixture_->unowned.get());
+  context().save();
+  EXPECT_EQ(labels(model), (QStringList{"b4", "b5", "b1", "b3"}));
+  EXPECT_TRUE(list_->ownedSetNumbers().contains(QStringLiteral("6080-1")));
+  context().deleteObject(copy.get());
+  context().save();
+  EXPECT_EQ(labels(model), (QStringList{"b4", "b1", "b3"}));
+  EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(SetListItemModelsTest, CollectionCellsShowFallbacksForMissingValues) {
+  CollectionSetListModel model(*list_, context());
+  using C = CollectionSetListModel;
+  auto cells = [&](int row) {
+    QStringList out;
+    for (int c = C::SetNumberColumn; c < C::ColumnCount; ++c) {
+      if (c != C::AddedColumn) out.append(model.index(row, c).data().toString());
+    }
+    return out;
+  };
+  // b4: no catalog set, condition absent.
+  EXPECT_EQ(cells(0), (QStringList{"", "", QString::fromUtf8("\u2014"), "0", "0", "-", "N/A"}));
+  EXPECT_FALSE(model.index(0, C::ImageColumn).data(C::ImageURLRole).isValid());
+  // b1: the falcon, new, favourite, priced by its used/sold guide.
+  EXPECT_EQ(model.index(1, C::SetNumberColumn).data().toString(), QStringLiteral("75192"));
+  EXPECT_EQ(model.index(1, C::NameColumn).data().toString(), QStringLiteral("Millennium Falcon"));
+  EXPECT_EQ(model.index(1, C::ConditionColumn).data(C::ConditionRole).toString(), QStringLiteral("new"));
+  EXPECT_TRUE(model.index(1, C::NameColumn).data(C::IsFavoriteRole).toBool());
+  EXPECT_EQ(model.index(1, C::AddedColumn).data(C::ObjectIDRole).value<ObjectID>(), fixture_->copies[0]->objectID());
+  fixture_->copies[2]->setOverallCondition(QStringLiteral("mint"));
+  EXPECT_EQ(model.index(2, C::ConditionColumn).data().toString(), QStringLiteral("-"));
+  EXPECT_FALSE(model.index(2, C::ConditionColumn).data(C::ConditionRole).isValid());
+}
+
+// ---- catalog rows ----
+
+TEST_F(SetListItemModelsTest, CatalogRowsSortThroughTheListModelAndKeepTiesInOrder) {
+  CatalogSetListModel model(*list_);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  list_->setCatalogResults({{"10000-1", "b", 2001, 1, 100, std::nullopt},
+                            {"2000-1", "a", 2001, 2, 99, std::nullopt},
+                            {"300-1", "c", 1999, 424242, 100, QStringLiteral("https://img/1.jpg")}});
+  list_->setOwnedSetNumbers({QStringLiteral("300-1")});
+  EXPECT_EQ(column(model, CatalogSetListModel::SetNumberColumn), (QStringList{"10000", "2000", "300"}));
+  EXPECT_EQ(column(model, CatalogSetListModel::ThemeColumn), (QStringList{"Town", "Police", QString::fromUtf8("\u2014")}));
+  EXPECT_EQ(column(model, 0, CatalogSetListModel::IsOwnedRole), (QStringList{"false", "false", "true"}));
+
+  model.clickHeader(CatalogSetListModel::PiecesColumn);
+  EXPECT_EQ(column(model, 0, CatalogSetListModel::SetNumRole), (QStringList{"2000-1", "10000-1", "300-1"}));
+  EXPECT_EQ(model.sortIndicator(), (std::pair{int(CatalogSetListModel::PiecesColumn), Qt::AscendingOrder}));
+  model.clickHeader(CatalogSetListModel::SetNumberColumn);
+  EXPECT_EQ(column(model, 0, CatalogSetListModel::SetNumRole), (QStringList{"300-1", "2000-1", "10000-1"}));
+  model.sort(CatalogSetListModel::YearColumn, Qt::DescendingOrder);
+  EXPECT_EQ(column(model, 0, CatalogSetListModel::SetNumRole), (QStringList{"2000-1", "10000-1", "300-1"}));
+  EXPECT_EQ(list_->catalogSortColumn(), SetListViewModel::SortColumn::year);
+  model.clickHeader(CatalogSetListModel::ThemeColumn);
+  EXPECT_EQ(list_->catalogSortColumn(), SetListViewModel::SortColumn::year);
+}
+
+TEST_F(SetListItemModelsTest, SmartCollectionRowsAreFilteredInMemory) {
+  CatalogSetListModel model(*list_);
+  model.setSmartCollection(true);
+  list_->setCatalogResults({{"6000-1", "Police Station", 2015, 2, 100, std::nullopt}, {"6002-1", "King's Castle", 1990, 4, 400, std::nullopt}});
+  list_->setSearchText(QStringLiteral("KING"));
+  EXPECT_EQ(column(model, 0, CatalogSetListModel::SetNumRole), (QStringList{"6002-1"}));
+  model.setSmartCollection(false);
+  EXPECT_EQ(model.rowCount(), 2);
+}
+
+// ---- smart-collection export ----
+
+TEST_F(SetListItemModelsTest, ExportWritesTheExactBytes) {
+  const QList<CatalogSetResult> rows{{"6000-1", "Police \"HQ\", Station", 2015, 2, 1234, std::nullopt},
+                                     {"x,1", "Line\nbreak", 0, 99, 0, std::nullopt}};
+  const auto themes = [](int id) { return id == 2 ? QStringLiteral("Town \"Police\"") : QString::fromUtf8("\u2014"); };
+  EXPECT_EQ(SmartCollectionSetListExport::csvText(rows, themes),
+            QByteArray("Set Number,Name,Year,Theme,Pieces\n"
+                       "6000-1,\"Police \"\"HQ\"\", Station\",2015,\"Town \"\"Police\"\"\",1234\n"
+                       "x,1,\"Line\nbreak\",0,\"\xE2\x80\x94\",0\n"));
+  EXPECT_EQ(SmartCollectionSetListExport::csvText({}, themes), QByteArray("Set Number,Name,Year,Theme,Pieces\n"));
+  EXPECT_EQ(SmartCollectionSetListExport::proposedFileName(QString()), QStringLiteral(".csv"));
+  EXPECT_EQ(SmartCollectionSetListExport::proposedFileName(std::nullopt), QStringLiteral("Smart Collection.csv"));
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// Measures the set lists' models over a full-size catalog and a store of owned copies: the time to
+// show each place (collection places fetch on the main thread; catalog places load off it), to
+// re-sort the largest lists, and from a keystroke (after the list's 200 ms debounce) to the
+// updated list. For work that leaves the main thread it also reports the main thread's longest
+// stretch without turning its event loop.
+//
+//   set_list_benchmark <rebrickable.sqlite> [owned copies, default 2000]
+//
+// Runs offscreen in a temporary profile.
+
+#include "Model/BrickSet.h"
+#include "Model/CachedPriceGuide.h"
+#include "Model/CatalogSet.h"
+#include "Model/CatalogSetPart.h"
+#include "Model/PartInventoryEntry.h"
+#include "Model/PersistenceController.h"
+#include "Model/SmartCollection.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "SmartCollections/FilterDomainRegistry.h"
+#include "UserDefaults.h"
+#include "ViewModels/Sets/CatalogSetListModel.h"
+#include "ViewModels/Sets/CollectionSetListModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace pellworth;
+using Kind = SidebarItem::Kind;
+
+namespace {
+
+double milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+double median(int runs, const std::function<void()>& body) {
+  QList<double> times;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    times.append(milliseconds(timer));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Copies of catalog sets with their real names, years, themes and piece counts; every fifth a
+// favourite, every fiftieth trashed, some with conditions, price guides and checklists.
+QUuid fillStore(PersistenceController& store, const RebrickableCatalog& catalog, int copies) {
+  QStringList all = catalog.allSetNumbers().values();
+  all.sort();
+  QStringList chosen;
+  for (int i = 0; i < copies && !all.isEmpty(); ++i) chosen.append(all[(i * 7) % all.size()]);
+  QHash<QString, RebrickableCatalog::CatalogSetResult> rows;
+  for (const auto& row : catalog.setsByNumbers(chosen)) rows.insert(row.setNum, row);
+  ManagedObjectContext& context = store.viewContext();
+  QHash<QString, std::shared_ptr<CatalogSet>> sets;
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  for (int i = 0; i < chosen.size(); ++i) {
+    const QString& number = chosen[i];
+    std::shared_ptr<CatalogSet>& set = sets[number];
+    if (!set) {
+      const auto row = rows.value(number);
+      set = context.insert<CatalogSet>();
+      set->setSetNumber(number);
+      set->setName(row.name);
+      set->setYear(qint16(row.year));
+      set->setPieceCount(row.numParts);
+      set->setThemeName(QStringLiteral("Theme %1").arg(row.themeID));
+      if (i % 9 == 0) set->setDateLastAvailable(now.addYears(-1));
+      if (i % 3 == 0) {
+        auto guide = context.insert<CachedPriceGuide>();
+        guide->setCatalogSet(set.get());
+        guide->setConditionType(QStringLiteral("used"));
+        guide->setGuideType(QStringLiteral("sold"));
+        guide->setAvgPrice(Decimal(10 + i % 90));
+        guide->setCurrency(QStringLiteral("USD"));
+        guide->setLastFetchDate(now.addDays(-(i % 20)));
+      }
+    }
+    auto copy = context.insert<BrickSet>();
+    copy->setId(QUuid::createUuid());
+    copy->setCatalogSet(set.get());
+    copy->setIsFavorite(i % 5 == 0);
+    copy->setIsTrashed(i % 50 == 0);
+    copy->setDateAdded(now.addDays(-(i % 400)));
+    if (i % 4 != 0) copy->setOverallCondition(i % 2 ? QStringLiteral("new") : QStringLiteral("used"));
+    if (i % 10 == 0) {
+      for (int line = 0; line < 20; ++line) {
+        auto part = context.insert<CatalogSetPart>();
+        part->setCatalogSet(set.get());
+        part->setQuantity(2);
+        auto entry = context.insert<PartInventoryEntry>();
+        entry->setBrickSet(copy.get());
+        entry->setCatalogSetPart(part.get());
+        entry->setQuantityOwned(line == 0 && i % 20 == 0 ? 1 : 2);
+      }
+    }
+  }
+  auto collection = context.insert<SmartCollection>();
+  collection->setId(QUuid::createUuid());
+  collection->setName(QStringLiteral("Since 2015"));
+  collection->setDomain(QStringLiteral("myCollection"));
+  collection->setConditions({FilterCondition::year(FilterOperator::greaterThan, 2015)});
+  context.save();
+  return *collection->id();
+}
+
+// Runs `start` and waits until `done`; reports the synchronous part, the main thread's longest
+// block meanwhile and the time until done.
+struct Timing {
+  double synchronous = 0;
+  double longestBlock = 0;
+  double total = 0;
+};
+
+Timing timeUntil(const std::function<void()>& start, const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  double lastBeat = 0;
+  double longest = 0;
+  QTimer heartbeat;
+  heartbeat.setInterval(1);
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    const double now = milliseconds(clock);
+    longest = std::max(longest, now - lastBeat);
+    lastBeat = now;
+  });
+  heartbeat.start();
+  start();
+  Timing timing;
+  timing.synchronous = milliseconds(clock);
+  (void)QTest::qWaitFor(done, 30000);
+  timing.total = milliseconds(clock);
+  timing.longestBlock = std::max(longest, timing.synchronous);
+  return timing;
+}
+
+void reportLoad(const char* what, const Timing& t, qsizetype rows) {
+  std::printf("%-48s call %6.2f ms, longest main-thread block %6.2f ms, rows after %7.2f ms (%lld rows)\n", what, t.synchronous,
+              t.longestBlock, t.total, qint64(rows));
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <rebrickable.sqlite> [owned copies]\n", argv[0]);
+    return 2;
+  }
+  const int copies = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
+  const auto catalog = RebrickableCatalog::openDefault({QString::fromLocal8Bit(argv[1])});
+  if (!catalog) {
+    std::fprintf(stderr, "the catalog does not open\n");
+    return 1;
+  }
+  QTemporaryDir profile;
+  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  const QUuid smartID = fillStore(store, *catalog, copies);
+  UserDefaults defaults(profile.filePath(QStringLiteral("UserDefaults.json")));
+  QStringList newest;
+  for (const auto& row : catalog->searchSets({}, 500)) newest.append(row.setNum);
+  defaults.set(QStringLiteral("catalog.newlyAddedSetNumbers"), newest);
+
+  SetListViewModel list([catalog] { return catalog; }, defaults, &store.viewContext());
+  CollectionSetListModel collection(list, store.viewContext());
+  CatalogSetListModel catalogRows(list);
+  std::printf("owned copies: %d\n\n", copies);
+
+  std::printf("-- collection places (fetch, one row per set, owned set numbers; median of 5) --\n");
+  const QList<std::pair<const char*, std::optional<SidebarItem>>> places{
+      {"all sets", SidebarItem(Kind::allSets)},
+      {"favorites", SidebarItem(Kind::favorites)},
+      {"recently added", SidebarItem(Kind::recentlyAdded)},
+      {"unknown acquisition", SidebarItem(Kind::unknownAcquisition)},
+      {"unknown condition", SidebarItem(Kind::unknownCondition)},
+      {"retired", SidebarItem(Kind::retired)},
+      {"no pricing", SidebarItem(Kind::noPricing)},
+      {"outdated pricing", SidebarItem(Kind::outdatedPricing)},
+      {"parts in progress", SidebarItem(Kind::partsInProgress)},
+      {"trash", SidebarItem(Kind::trash)},
+      {"smart collection over the collection", SidebarItem::smartCollection(smartID, QStringLiteral("Since 2015"))},
+  };
+  for (const auto& [label, item] : places) {
+    const double ms = median(5, [&, item = item] {
+      collection.setSidebarItem(std::nullopt);
+      collection.setSidebarItem(item);
+    });
+    std::printf("%-48s %8.2f ms  (%d fetched, %d rows)\n", label, ms / 2, collection.fetchedCount(), collection.rowCount());
+  }
+
+  std::printf("\n-- collection re-sort by header (refetch of the largest list; median of 5) --\n");
+  collection.setSidebarItem(SidebarItem(Kind::allSets));
+  for (const int column : {CollectionSetListModel::NameColumn, CollectionSetListModel::SetNumberColumn, CollectionSetListModel::YearColumn,
+                           CollectionSetListModel::PiecesColumn, CollectionSetListModel::AddedColumn,
+                           CollectionSetListModel::ConditionColumn}) {
+    const double ms = median(5, [&] { collection.clickHeader(column); });
+    std::printf("%-48s %8.2f ms  (%d rows)\n", qPrintable(collection.headerData(column, Qt::Horizontal).toString()), ms,
+                collection.rowCount());
+  }
+
+  std::printf("\n-- collection keystrokes (search refetch per key) --\n");
+  const QString typed = QStringLiteral("star 2019");
+  double worstKey = 0;
+  for (int length = 1; length <= typed.size(); ++length) {
+    QElapsedTimer clock;
+    clock.start();
+    list.setSearchText(typed.left(length));
+    const double ms = milliseconds(clock);
+    worstKey = std::max(worstKey, ms);
+    std::printf("typed %-42s %8.2f ms  (%d rows)\n", qPrintable(QLatin1Char('"') + typed.left(length) + QLatin1Char('"')), ms,
+                collection.rowCount());
+  }
+  std::printf("worst collection keystroke: %.2f ms\n", worstKey);
+  list.setSearchText({});
+
+  std::printf("\n-- catalog places (loaded off the main thread) --\n");
+  collection.setSidebarItem(SidebarItem(Kind::catalogAll));
+  const auto loaded = [&] { return !list.isLoadingCatalog(); };
+  for (int round = 0; round < 2; ++round) {
+    const bool show = round == 1;  // the first round warms the catalog's page cache
+    list.setCurrentCatalogThemeID(std::nullopt);
+    Timing t = timeUntil([&] { list.loadCatalogSets(); }, loaded);
+    if (show) reportLoad("catalog: all sets", t, list.catalogResults().size());
+    list.setCurrentCatalogThemeID(158);
+    t = timeUntil([&] { list.loadCatalogSets(); }, loaded);
+    if (show) reportLoad("catalog: theme 158 and its descendants", t, list.catalogResults().size());
+    list.setCurrentCatalogThemeID(std::nullopt);
+    t = timeUntil([&] { list.loadNewlyAddedSets(); }, loaded);
+    if (show) reportLoad("catalog: newly added (500 numbers)", t, list.catalogResults().size());
+    const FilterDomain* allSets = FilterDomainRegistry::domain(QStringLiteral("allSets"));
+    const QList<FilterCondition> rules{FilterCondition::year(FilterOperator::greaterThan, 2015)};
+    t = timeUntil(
+        [&] {
+          list.loadCatalogResults([&](const RebrickableCatalog& c) { return c.smartCollectionSets(*allSets, rules, {}, {}, 1000); });
+        },
+        loaded);
+    if (show) reportLoad("smart collection over the catalog (year > 2015)", t, list.catalogResults().size());
+  }
+
+  std::printf("\n-- catalog re-sort by header (1000 rows, stable, on the main thread; median of 5) --\n");
+  list.setCurrentCatalogThemeID(std::nullopt);
+  (void)timeUntil([&] { list.loadCatalogSets(); }, loaded);
+  for (const int column : {CatalogSetListModel::NameColumn, CatalogSetListModel::SetNumberColumn, CatalogSetListModel::YearColumn,
+                           CatalogSetListModel::PiecesColumn}) {
+    const double ms = median(5, [&] { catalogRows.clickHeader(column); });
+    std::printf("%-48s %8.2f ms  (%d rows)\n", qPrintable(catalogRows.headerData(column, Qt::Horizontal).toString()), ms,
+                catalogRows.rowCount());
+  }
+
+  std::printf("\n-- catalog keystrokes (from the debounced load to the updated list) --\n");
+  double worstTotal = 0, worstBlock = 0;
+  for (const QString& text : {QStringLiteral("f"), QStringLiteral("fa"), QStringLiteral("fal"), QStringLiteral("falc"),
+                              QStringLiteral("falcon"), QStringLiteral("10179"), QStringLiteral("star wars 2019"), QStringLiteral("castle")}) {
+    list.setSearchText(text);
+    const Timing t = timeUntil([&] { list.loadCatalogSets(); }, loaded);
+    worstTotal = std::max(worstTotal, t.total);
+    worstBlock = std::max(worstBlock, t.longestBlock);
+    reportLoad(qPrintable(QStringLiteral("typed \"%1\"").arg(text)), t, list.catalogResults().size());
+  }
+  std::printf("worst catalog keystroke: list after %.2f ms, longest main-thread block %.2f ms\n", worstTotal, worstBlock);
+  return 0;
+}
