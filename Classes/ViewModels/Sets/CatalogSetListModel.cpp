@@ -20,13 +20,18 @@ CatalogSetListModel::CatalogSetListModel(SetListViewModel& list, QObject* parent
   connect(&list, &SetListViewModel::ownedSetNumbersChanged, this, [this] {
     if (!rows_.isEmpty()) emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, ColumnCount - 1), {IsOwnedRole});
   });
-  // Names looked up while drawing arrive after the paint that asked for them.
-  connect(
-      &list, &SetListViewModel::themeNameCacheChanged, this,
-      [this] {
-        if (!rows_.isEmpty()) emit dataChanged(index(0, ThemeColumn), index(int(rows_.size()) - 1, ThemeColumn));
-      },
-      Qt::QueuedConnection);
+  // Names looked up while drawing arrive after the paint that asked for them; one redraw per turn.
+  connect(&list, &SetListViewModel::themeNameCacheChanged, this, [this] {
+    if (themeRedrawPending_) return;
+    themeRedrawPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          themeRedrawPending_ = false;
+          if (!rows_.isEmpty()) emit dataChanged(index(0, ThemeColumn), index(int(rows_.size()) - 1, ThemeColumn));
+        },
+        Qt::QueuedConnection);
+  });
   reload();
 }
 

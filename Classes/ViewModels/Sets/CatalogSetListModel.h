@@ -47,6 +47,7 @@ class CatalogSetListModel : public SetListTableModel {
   void reload();
 
   bool smartCollection_ = false;
+  bool themeRedrawPending_ = false;
   QList<CatalogSetResult> rows_;
 };
 
