@@ -9,6 +9,7 @@
 #include "ViewModels/Shell/ShellStore.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -72,8 +73,12 @@ SortColumn readColumn(const UserDefaults& defaults, const QString& key, SortColu
   return text ? fromRawValue<SortColumn>(*text).value_or(fallback) : fallback;
 }
 
+// The locale's collation; without a configured locale (C/POSIX, which Qt collates by code point)
+// the root collation, so digit runs and case are still handled.
 QCollator standardCollator() {
-  QCollator collator;
+  QLocale locale;
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+  QCollator collator(locale);
   collator.setNumericMode(true);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   return collator;

@@ -103,8 +103,10 @@ TEST_F(SetListViewModelTest, StoredSettingsAreReadAndUnusableColumnsRewritten) {
     EXPECT_FALSE(model->isGridView());
     for (auto it = c.storedAfter.begin(); it != c.storedAfter.end(); ++it) EXPECT_EQ(defaults_.value(it.key()), it.value()) << qPrintable(it.key());
     for (const QString& key : c.absentAfter) EXPECT_FALSE(defaults_.contains(key)) << qPrintable(key);
-    EXPECT_EQ(model->collectionSortOrder(), model->makeCollectionSortOrder());
-    EXPECT_EQ(model->catalogSortOrder(), model->makeCatalogSortOrder());
+    EXPECT_EQ(SetListViewModel::collectionSortState(model->collectionSortOrder().first()),
+              (SetListViewModel::SortState{c.collectionColumn, c.collectionAscending}));
+    EXPECT_EQ(SetListViewModel::catalogSortState(model->catalogSortOrder().first()),
+              (SetListViewModel::SortState{c.catalogColumn, c.catalogAscending}));
   }
 }
 
