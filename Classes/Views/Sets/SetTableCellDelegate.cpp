@@ -12,22 +12,20 @@ namespace pellworth {
 SetTableCellDelegate::SetTableCellDelegate(Marks marks, QObject* parent)
     : QStyledItemDelegate(parent),
       marks_(std::move(marks)),
-      newBadge_(std::make_unique<ConditionBadge>(OverallCondition::new_)),
-      usedBadge_(std::make_unique<ConditionBadge>(OverallCondition::used)) {}
-
-SetTableCellDelegate::~SetTableCellDelegate() = default;
+      newBadge_(ConditionBadge(OverallCondition::new_).grab()),
+      usedBadge_(ConditionBadge(OverallCondition::used).grab()) {}
 
 bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (index.column() != marks_.conditionColumn) return false;
   const QString condition = index.data(marks_.conditionRole).toString();
-  ConditionBadge* badge = condition == QStringLiteral("new") ? newBadge_.get() : condition == QStringLiteral("used") ? usedBadge_.get() : nullptr;
+  const QPixmap* badge = condition == QStringLiteral("new") ? &newBadge_ : condition == QStringLiteral("used") ? &usedBadge_ : nullptr;
   if (badge == nullptr) return false;
   QStyleOptionViewItem background = option;
   initStyleOption(&background, index);
   background.text.clear();
   QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
-  const QPoint origin(option.rect.left() + 4, option.rect.center().y() - badge->height() / 2);
-  badge->render(painter, origin, QRegion(), QWidget::DrawChildren);
+  const QSizeF size = badge->deviceIndependentSize();
+  painter->drawPixmap(QPointF(option.rect.left() + 4, option.rect.center().y() - size.height() / 2), *badge);
   return true;
 }
 

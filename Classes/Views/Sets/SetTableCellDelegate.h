@@ -1,13 +1,11 @@
 #pragma once
 
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <functional>
-#include <memory>
 
 namespace pellworth {
-
-class ConditionBadge;
 
 enum class TrailingMark { none, favoriteStar, ownedCheckmark };
 
@@ -25,7 +23,6 @@ class SetTableCellDelegate : public QStyledItemDelegate {
   };
 
   SetTableCellDelegate(Marks marks, QObject* parent = nullptr);
-  ~SetTableCellDelegate() override;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -33,8 +30,9 @@ class SetTableCellDelegate : public QStyledItemDelegate {
   bool paintCondition(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
   Marks marks_;
-  std::unique_ptr<ConditionBadge> newBadge_;
-  std::unique_ptr<ConditionBadge> usedBadge_;
+  // The two condition badges, drawn once.
+  QPixmap newBadge_;
+  QPixmap usedBadge_;
 };
 
 }  // namespace pellworth

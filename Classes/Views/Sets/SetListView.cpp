@@ -1,0 +1,414 @@
+#include "Views/Sets/SetListView.h"
+
+#include "AppSymbol.h"
+#include "BrickImage.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "RebrickableCDN.h"
+#include "ViewModels/Sets/CatalogSetListModel.h"
+#include "ViewModels/Sets/CollectionSetListModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Sets/SmartCollectionSetListExport.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "ViewModels/Shell/ShellStore.h"
+#include "Views/Sets/SetCardGridView.h"
+#include "Views/Sets/SetListSelection.h"
+#include "Views/Sets/SetTableView.h"
+#include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/FilePanels.h"
+#include "Views/Shell/ShellViews.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+using Kind = SidebarItem::Kind;
+
+QToolButton* viewSwitchButton(const QString& symbol, const QString& textKey) {
+  auto* button = new QToolButton;
+  button->setCheckable(true);
+  button->setAutoRaise(true);
+  button->setToolTip(localized(textKey));
+  button->setAccessibleName(localized(textKey));
+  const QIcon icon = iconImage(symbol);
+  if (icon.isNull()) {
+    button->setText(localized(textKey));
+  } else {
+    button->setIcon(icon);
+  }
+  return button;
+}
+
+QWidget* centred(QWidget* content) {
+  auto* holder = new QWidget;
+  auto* layout = new QVBoxLayout(holder);
+  layout->addStretch(1);
+  layout->addWidget(content, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  return holder;
+}
+
+}  // namespace
+
+bool SetListView::servesPlace(ContentPlace place) {
+  return place == ContentPlace::setList || place == ContentPlace::favoritesSetList || place == ContentPlace::smartSetList;
+}
+
+SetListView::SetListView(ContentViewModel& window, QWidget* parent, ImageCacheService* images)
+    : QWidget(parent), window_(window), list_(*window.listVM()), images_(images) {
+  if (ManagedObjectContext* context = window_.viewContext()) collection_ = new CollectionSetListModel(list_, *context, this);
+  catalog_ = new CatalogSetListModel(list_, this);
+  catalogSearchDelay_.setSingleShot(true);
+  catalogSearchDelay_.setInterval(catalogSearchDelayMs);
+  connect(&catalogSearchDelay_, &QTimer::timeout, this, &SetListView::runCatalogReload);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* header = new QWidget;
+  buildHeader(header);
+  layout->addWidget(header);
+  pages_ = new QStackedWidget;
+  buildPages();
+  layout->addWidget(pages_, 1);
+
+  connectListModel();
+  connectSelections();
+  followWindowSelection();
+}
+
+SetListView::~SetListView() = default;
+
+// ---- building ----
+
+void SetListView::buildHeader(QWidget* header) {
+  auto* layout = new QVBoxLayout(header);
+  layout->setContentsMargins(12, 10, 12, 8);
+  layout->setSpacing(6);
+
+  auto* titleRow = new QHBoxLayout;
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(0);
+  title_ = new QLabel;
+  title_->setFont(textStyleFont(TextStyle::title2, true));
+  title_->setTextFormat(Qt::PlainText);
+  subtitle_ = new QLabel;
+  subtitle_->setTextFormat(Qt::PlainText);
+  QPalette palette = subtitle_->palette();
+  palette.setColor(QPalette::WindowText, secondaryForeground());
+  subtitle_->setPalette(palette);
+  titles->addWidget(title_);
+  titles->addWidget(subtitle_);
+  titleRow->addLayout(titles, 1);
+  partThumbnail_ = new BrickImage(std::nullopt, BrickImage::DisplaySize::thumbnail(), {}, BackgroundRemovalStrategy::vision, nullptr, images_);
+  titleRow->addWidget(partThumbnail_, 0, Qt::AlignVCenter);
+  layout->addLayout(titleRow);
+
+  auto* toolbar = new QHBoxLayout;
+  searchField_ = new QLineEdit;
+  searchField_->setClearButtonEnabled(true);
+  toolbar->addWidget(searchField_, 1);
+  exportButton_ = new QPushButton(localized(QStringLiteral("smartCollection.export")));
+  if (const QIcon icon = iconImage(QStringLiteral("square.and.arrow.up")); !icon.isNull()) exportButton_->setIcon(icon);
+  toolbar->addWidget(exportButton_);
+  gridButton_ = viewSwitchButton(QStringLiteral("square.grid.2x2"), QStringLiteral("setList.viewPicker.grid"));
+  listButton_ = viewSwitchButton(QStringLiteral("list.bullet"), QStringLiteral("setList.viewPicker.list"));
+  auto* viewSwitch = new QButtonGroup(this);
+  viewSwitch->addButton(gridButton_);
+  viewSwitch->addButton(listButton_);
+  viewSwitch->setExclusive(true);
+  auto* switchBox = new QWidget;
+  switchBox->setAccessibleName(localized(QStringLiteral("setList.viewPicker")));
+  auto* switchLayout = new QHBoxLayout(switchBox);
+  switchLayout->setContentsMargins(0, 0, 0, 0);
+  switchLayout->setSpacing(0);
+  switchLayout->addWidget(gridButton_);
+  switchLayout->addWidget(listButton_);
+  toolbar->addWidget(switchBox);
+  layout->addLayout(toolbar);
+
+  connect(searchField_, &QLineEdit::textEdited, &list_, &SetListViewModel::setSearchText);
+  connect(gridButton_, &QToolButton::clicked, &list_, [this] { list_.setGridView(true); });
+  connect(listButton_, &QToolButton::clicked, &list_, [this] { list_.setGridView(false); });
+  connect(exportButton_, &QPushButton::clicked, this, &SetListView::exportSmartCollectionCSV);
+}
+
+void SetListView::buildPages() {
+  auto* progress = new QProgressBar;
+  progress->setRange(0, 0);
+  progress->setTextVisible(false);
+  progress->setMaximumWidth(160);
+  pages_->addWidget(centred(progress));  // Page::loading
+
+  catalogGrid_ = new SetCardGridView(CatalogSetListModel::SetNumRole, catalogCard, nullptr, images_);
+  catalogGrid_->setModel(catalog_);
+  pages_->addWidget(catalogGrid_);
+  catalogTable_ = new CatalogTableContent(catalog_, nullptr, images_);
+  pages_->addWidget(catalogTable_);
+
+  auto* smartPage = new QWidget;
+  auto* smartLayout = new QVBoxLayout(smartPage);
+  smartEmpty_ = new ContentUnavailableView;
+  editButton_ = new QPushButton(localized(QStringLiteral("smartCollection.noResults.edit")));
+  smartLayout->addWidget(smartEmpty_, 1);
+  smartLayout->addWidget(editButton_, 0, Qt::AlignHCenter);
+  smartLayout->addStretch(1);
+  connect(editButton_, &QPushButton::clicked, this, &SetListView::editSmartCollection);
+  pages_->addWidget(smartPage);
+
+  catalogEmpty_ = new ContentUnavailableView;
+  pages_->addWidget(catalogEmpty_);
+  collectionEmpty_ = new ContentUnavailableView;
+  collectionEmpty_->setContent(iconName(SectionIcon::collectionSets), localized(QStringLiteral("setList.noSets.title")),
+                               localized(QStringLiteral("setList.noSets.description")));
+  pages_->addWidget(collectionEmpty_);
+
+  if (collection_) {
+    CollectionSetListModel* model = collection_;
+    collectionGrid_ = new SetCardGridView(
+        CollectionSetListModel::ObjectIDRole, [model](const QModelIndex& index) { return collectionCard(*model, index); }, nullptr, images_);
+    collectionGrid_->setModel(collection_);
+    pages_->addWidget(collectionGrid_);
+    collectionTable_ = new SetTableView(collection_, nullptr, images_);
+    pages_->addWidget(collectionTable_);
+  }
+}
+
+// ---- following the list model ----
+
+void SetListView::connectListModel() {
+  connect(&list_, &SetListViewModel::searchTextChanged, this, &SetListView::searchTextChanged);
+  connect(&list_, &SetListViewModel::searchFocusTriggerChanged, this, [this] {
+    if (active_) searchField_->setFocus(Qt::ShortcutFocusReason);
+  });
+  connect(&list_, &SetListViewModel::isGridViewChanged, this, &SetListView::updatePage);
+  connect(&list_, &SetListViewModel::isLoadingCatalogChanged, this, &SetListView::updatePage);
+  connect(&list_, &SetListViewModel::catalogResultsChanged, this, [this] {
+    updatePage();
+    if (list_.catalogResults().size() == catalogCount_) return;
+    catalogCount_ = list_.catalogResults().size();
+    if (active_) syncCatalogSelection();
+  });
+  connect(catalog_, &QAbstractItemModel::modelReset, this, [this] {
+    updatePage();
+    showSelectedKeys();
+  });
+  if (collection_) connect(collection_, &CollectionSetListModel::displayedSetsChanged, this, [this] {
+      updatePage();
+      showSelectedKeys();
+    });
+  catalogCount_ = list_.catalogResults().size();
+}
+
+void SetListView::connectSelections() {
+  connect(&window_, &ContentViewModel::detailSelectionChanged, this, &SetListView::showSelectedKeys);
+  if (collection_) {
+    const auto selectCopy = [this](const QVariant& key) {
+      window_.setSelectedBrickSet(key.isValid() ? std::optional<ObjectID>(key.value<ObjectID>()) : std::nullopt);
+    };
+    connect(collectionTable_, &SetListTable::selectedKeyChanged, this, selectCopy);
+    connect(collectionGrid_, &SetCardGridView::cardClicked, this, selectCopy);
+  }
+  connect(catalogTable_, &SetListTable::selectedKeyChanged, this, [this](const QVariant& key) {
+    selectCatalogSetNum(key.isValid() ? std::optional<QString>(key.toString()) : std::nullopt);
+  });
+  connect(catalogGrid_, &SetCardGridView::cardClicked, this, [this](const QVariant& key) {
+    const int row = catalog_->row(key.toString());
+    if (row < 0) return;
+    window_.setSelectedCatalogSet(catalog_->rows().at(row));
+    window_.setSelectedBrickSet(std::nullopt);
+  });
+}
+
+// The shell announces each applied selection; this view follows it while its place is shown.
+void SetListView::followWindowSelection() {
+  const auto follow = [this] {
+    active_ = servesPlace(contentPlaceFor(window_.sidebarVM()->selectedItem(), window_.currentSmartCollectionDomainID()));
+    if (active_) setSidebarItem(window_.sidebarVM()->selectedItem());
+  };
+  connect(&window_, &ContentViewModel::selectionApplied, this, follow);
+  follow();
+}
+
+void SetListView::setSidebarItem(const std::optional<SidebarItem>& item) {
+  const bool changed = item != sidebarItem_ || !collection_ || collection_->sidebarItem() != item;
+  sidebarItem_ = item;
+  cachedIsCatalog_ = SetListSelection::isCatalogSelection(item, window_.viewContext());
+  catalog_->setSmartCollection(item && item->is(Kind::smartCollection));
+  if (!cachedIsCatalog_ && collection_ && changed) collection_->setSidebarItem(item);
+  catalogTable_->setIdentity(SetListSelection::catalogTableIdentity(item));
+  if (searchField_->text() != list_.searchText()) searchField_->setText(list_.searchText());
+  updateHeader();
+  updatePage();
+  showSelectedKeys();
+}
+
+void SetListView::updateHeader() {
+  title_->setText(sidebarItem_ ? sidebarItem_->title() : localized(QStringLiteral("setList.allSets.title")));
+  const ObjectPtr collection = SetListSelection::currentSmartCollection(sidebarItem_, window_.viewContext());
+  const CatalogSource& catalog = window_.catalogSource();
+  const QString subtitle = SetListSelection::smartCollectionSubtitle(collection, catalog ? catalog() : nullptr);
+  subtitle_->setText(subtitle);
+  subtitle_->setVisible(!subtitle.isEmpty());
+  const std::optional<QString> part = SetListSelection::containsPartNumber(collection);
+  partThumbnail_->setURLString(part ? std::optional<QString>(RebrickableCDN::partImageURL(*part, 0)) : std::nullopt);
+  partThumbnail_->setToolTip(part.value_or(QString()));
+  partThumbnail_->setVisible(part.has_value());
+  searchField_->setPlaceholderText(localized(cachedIsCatalog_ ? QStringLiteral("catalog.search.prompt") : QStringLiteral("setList.filter.prompt")));
+}
+
+void SetListView::updatePage() {
+  const bool grid = list_.isGridView();
+  gridButton_->setChecked(grid);
+  listButton_->setChecked(!grid);
+  const bool smart = sidebarItem_ && sidebarItem_->is(Kind::smartCollection);
+  exportButton_->setVisible(smart && cachedIsCatalog_ && !catalog_->rows().isEmpty());
+
+  Page page;
+  if (cachedIsCatalog_) {
+    if (list_.isLoadingCatalog()) {
+      page = Page::loading;
+    } else if (!catalog_->rows().isEmpty()) {
+      page = grid ? Page::catalogGrid : Page::catalogTable;
+    } else if (const ObjectPtr collection = SetListSelection::currentSmartCollection(sidebarItem_, window_.viewContext())) {
+      page = Page::smartCollectionEmpty;
+      const QString name = ShellStore::text(*collection, QStringLiteral("name")).value_or(QString());
+      smartEmpty_->setContent(QStringLiteral("folder.badge.questionmark"), localizedFormat(QStringLiteral("smartCollection.noResults %@"), {name}), {});
+      editButton_->setVisible(bool(ShellViews::shared().smartCollectionEditor));
+    } else {
+      page = Page::catalogEmpty;
+      catalogEmpty_->setContent(QStringLiteral("magnifyingglass"), localized(QStringLiteral("catalog.noResults.title")),
+                                localizedFormat(QStringLiteral("catalog.noResults.description.%@"), {list_.searchText()}));
+    }
+  } else if (!collection_ || collection_->fetchedCount() == 0) {
+    page = Page::collectionEmpty;
+  } else {
+    page = grid ? Page::collectionGrid : Page::collectionTable;
+  }
+  page_ = page;
+  pages_->setCurrentIndex(int(page));
+}
+
+// ---- search ----
+
+// Handled once the event loop turns, so that a selection being applied (which clears the text
+// first) has set this view's mode by then.
+void SetListView::searchTextChanged() {
+  if (searchField_->text() != list_.searchText()) searchField_->setText(list_.searchText());
+  if (!active_) return;
+  QMetaObject::invokeMethod(this, [this] {
+    if (!active_) return;
+    if (cachedIsCatalog_) {
+      reloadCatalogForSearch();
+      updatePage();
+      return;
+    }
+    if (collection_) {
+      if (const std::optional<ObjectID> match = collection_->singleSearchMatch()) window_.setSelectedBrickSet(match);
+    }
+  }, Qt::QueuedConnection);
+}
+
+void SetListView::reloadCatalogForSearch() {
+  catalogSearchDelay_.stop();
+  if (!cachedIsCatalog_ || (sidebarItem_ && sidebarItem_->is(Kind::smartCollection))) return;
+  if (list_.searchText().isEmpty()) {
+    runCatalogReload();
+  } else {
+    catalogSearchDelay_.start();
+  }
+}
+
+void SetListView::runCatalogReload() {
+  if (!active_ || !cachedIsCatalog_) return;
+  if (sidebarItem_ && sidebarItem_->is(Kind::catalogRecentlyAdded)) {
+    list_.loadNewlyAddedSets();
+  } else {
+    list_.loadCatalogSets();
+  }
+}
+
+void SetListView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A list shown again reloads for its search text, unless the window's selection already did.
+  if (!event->spontaneous() && active_ && cachedIsCatalog_ && !list_.isLoadingCatalog()) reloadCatalogForSearch();
+}
+
+// ---- selections ----
+
+void SetListView::syncCatalogSelection() {
+  if (catalog_->rows().isEmpty()) {
+    window_.setSelectedCatalogSet(std::nullopt);
+  } else if (list_.catalogResults().size() == 1 && !list_.searchText().isEmpty()) {
+    window_.setSelectedCatalogSet(list_.catalogResults().first());
+    window_.setSelectedBrickSet(std::nullopt);
+  }
+}
+
+void SetListView::selectCatalogSetNum(const std::optional<QString>& setNum) {
+  selectedCatalogSetNum_ = setNum;
+  const int row = setNum ? catalog_->row(*setNum) : -1;
+  window_.setSelectedCatalogSet(row >= 0 ? std::optional(catalog_->rows().at(row)) : std::nullopt);
+  window_.setSelectedBrickSet(std::nullopt);
+}
+
+void SetListView::showSelectedKeys() {
+  const std::optional<ObjectID>& copy = window_.selectedBrickSet();
+  const QVariant copyKey = copy ? QVariant::fromValue(*copy) : QVariant();
+  if (collection_) {
+    collectionTable_->setSelectedKey(copyKey);
+    collectionGrid_->setSelectedKey(copyKey);
+  }
+  // The catalog table shows its own selection; the grid shows the window's catalog set.
+  catalogTable_->setSelectedKey(selectedCatalogSetNum_ ? QVariant(*selectedCatalogSetNum_) : QVariant());
+  const auto& set = window_.selectedCatalogSet();
+  catalogGrid_->setSelectedKey(set ? QVariant(set->setNum) : QVariant());
+}
+
+// ---- actions ----
+
+QList<RebrickableCatalog::CatalogSetResult> SetListView::displayedCatalogResults() const { return catalog_->rows(); }
+
+void SetListView::exportSmartCollectionCSV() {
+  const ObjectPtr collection = SetListSelection::currentSmartCollection(sidebarItem_, window_.viewContext());
+  const QByteArray text = SmartCollectionSetListExport::csvText(displayedCatalogResults(), [this](int themeID) { return list_.themeName(themeID); });
+  const std::optional<QString> name = collection ? ShellStore::text(*collection, QStringLiteral("name")) : std::nullopt;
+  const QString path = FilePanels::savePanel()(this, SmartCollectionSetListExport::proposedFileName(name), QStringLiteral("CSV (*.csv)"));
+  if (path.isEmpty()) return;
+  if (const std::optional<QString> error = writeFileAtomically(path, text)) {
+    showFailure(this, localized(QStringLiteral("export.failed.title")), *error);
+  }
+}
+
+void SetListView::editSmartCollection() {
+  const ObjectPtr collection = SetListSelection::currentSmartCollection(sidebarItem_, window_.viewContext());
+  const auto& editor = ShellViews::shared().smartCollectionEditor;
+  if (!collection || !editor) return;
+  QDialog* sheet = editor(this, collection->objectID());
+  if (sheet == nullptr) return;
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->open();
+}
+
+ContentUnavailableView* SetListView::emptyState() const {
+  switch (page_) {
+    case Page::smartCollectionEmpty: return smartEmpty_;
+    case Page::catalogEmpty: return catalogEmpty_;
+    case Page::collectionEmpty: return collectionEmpty_;
+    default: return nullptr;
+  }
+}
+
+}  // namespace pellworth

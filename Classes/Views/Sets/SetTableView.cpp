@@ -1,0 +1,115 @@
+#include "Views/Sets/SetTableView.h"
+
+#include "BrickImageDelegate.h"
+#include "Localization.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "ViewModels/Sets/CatalogSetListModel.h"
+#include "ViewModels/Sets/CollectionSetListModel.h"
+#include "Views/Sets/SetTableCellDelegate.h"
+
+#include <QHeaderView>
+
+namespace pellworth {
+
+namespace {
+
+using Column = SetListTable::Column;
+using Collection = CollectionSetListModel;
+using Catalog = CatalogSetListModel;
+
+QList<Column> collectionColumns() {
+  return {{50, 50, true, false},  {70, 90, false, true},   {150, 250, false, true}, {80, 120, false, false}, {50, 60, false, true},
+          {60, 70, false, true},  {80, 100, false, true},  {70, 90, false, false},  {80, 100, false, true}};
+}
+
+QList<Column> catalogColumns() {
+  return {{50, 50, true, false}, {70, 90, false, true}, {150, 250, false, true}, {80, 120, false, false}, {50, 60, false, true},
+          {60, 70, false, true}};
+}
+
+// The list model sorts: a click hands it the column, and its indicator comes back to the header.
+template <typename Model>
+void followModelSort(SetListTable& table, Model* model) {
+  QObject::connect(&table, &SetListTable::sortableHeaderClicked, model, &Model::clickHeader);
+  const auto show = [&table, model] { table.setSortIndicator(model->sortIndicator()); };
+  QObject::connect(model, &Model::sortIndicatorChanged, &table, show);
+  show();
+}
+
+QString sibling(const QModelIndex& index, int column) { return index.siblingAtColumn(column).data().toString(); }
+
+}  // namespace
+
+SetTableView::SetTableView(CollectionSetListModel* model, QWidget* parent, ImageCacheService* images)
+    : SetListTable(model, collectionColumns(), Collection::ObjectIDRole, parent) {
+  SetTableCellDelegate::Marks marks;
+  marks.trailingMark = [](const QModelIndex& index) {
+    return index.column() == Collection::NameColumn && index.data(Collection::IsFavoriteRole).toBool() ? TrailingMark::favoriteStar
+                                                                                                        : TrailingMark::none;
+  };
+  marks.conditionColumn = Collection::ConditionColumn;
+  marks.conditionRole = Collection::ConditionRole;
+  setItemDelegate(new SetTableCellDelegate(marks, this));
+  setItemDelegateForColumn(Collection::ImageColumn,
+                           new BrickImageDelegate(Collection::ImageURLRole, BackgroundRemovalStrategy::floodFill, this, images));
+  followModelSort(*this, model);
+}
+
+CatalogTableContent::CatalogTableContent(CatalogSetListModel* model, QWidget* parent, ImageCacheService* images)
+    : SetListTable(model, catalogColumns(), Catalog::SetNumRole, parent) {
+  SetTableCellDelegate::Marks marks;
+  marks.trailingMark = [](const QModelIndex& index) {
+    return index.column() == Catalog::SetNumberColumn && index.data(Catalog::IsOwnedRole).toBool() ? TrailingMark::ownedCheckmark
+                                                                                                   : TrailingMark::none;
+  };
+  setItemDelegate(new SetTableCellDelegate(marks, this));
+  setItemDelegateForColumn(Catalog::ImageColumn, new BrickImageDelegate(Catalog::ImageURLRole, BackgroundRemovalStrategy::floodFill, this, images));
+  followModelSort(*this, model);
+}
+
+void CatalogTableContent::setIdentity(const QString& identity) {
+  if (identity == identity_) return;
+  identity_ = identity;
+  scrollToTop();
+}
+
+namespace {
+
+// The texts both cards read from their row's columns.
+struct CardColumns {
+  int imageURLRole, name, setNumber, year, pieces;
+  const char* piecesKey;
+};
+
+SetCardContent cardFromColumns(const QModelIndex& index, const CardColumns& columns) {
+  SetCardContent card;
+  card.imageURL = index.data(columns.imageURLRole).toString();
+  card.name = sibling(index, columns.name);
+  card.setNumber = sibling(index, columns.setNumber);
+  card.year = sibling(index, columns.year);
+  card.pieces = localizedFormat(QLatin1String(columns.piecesKey), {sibling(index, columns.pieces)});
+  return card;
+}
+
+}  // namespace
+
+SetCardContent collectionCard(const CollectionSetListModel& model, const QModelIndex& index) {
+  SetCardContent card = cardFromColumns(index, {Collection::ImageURLRole, Collection::NameColumn, Collection::SetNumberColumn,
+                                                Collection::YearColumn, Collection::PiecesColumn, "setList.pieceCount.%@"});
+  card.isFavorite = index.data(Collection::IsFavoriteRole).toBool();
+  const std::shared_ptr<BrickSet> copy = model.brickSet(index.row());
+  const std::shared_ptr<CatalogSet> set = copy ? copy->catalogSet() : nullptr;
+  // Every copy of the set counts, in the trash or disposed of too.
+  card.copyCount = set ? int(set->brickSets().size()) : 1;
+  return card;
+}
+
+SetCardContent catalogCard(const QModelIndex& index) {
+  SetCardContent card = cardFromColumns(index, {Catalog::ImageURLRole, Catalog::NameColumn, Catalog::SetNumberColumn, Catalog::YearColumn,
+                                                Catalog::PiecesColumn, "catalog.pieceCount.%@"});
+  card.isOwned = index.data(Catalog::IsOwnedRole).toBool();
+  return card;
+}
+
+}  // namespace pellworth

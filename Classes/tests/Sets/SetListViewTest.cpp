@@ -1,0 +1,416 @@
+#include "CatalogFixture.h"
+#include "HttpTransport.h"
+#include "Images/ImageCacheService.h"
+#include "Localization.h"
+#include "NotificationCenter.h"
+#include "SmartCollections/FilterCondition.h"
+#include "UserDefaults.h"
+#include "ViewModels/Sets/CatalogSetListModel.h"
+#include "ViewModels/Sets/CollectionSetListModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Sets/SetCardGridView.h"
+#include "Views/Sets/SetListView.h"
+#include "Views/Sets/ThemeBrowserView.h"
+#include "Views/Sets/SetTableView.h"
+#include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/FilePanels.h"
+#include "support/CollectionStoreFixture.h"
+#include "support/ShellFixture.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+using Kind = SidebarItem::Kind;
+using Page = SetListView::Page;
+
+namespace {
+
+// Pictures never leave the machine in these tests: every request fails at once.
+class OfflineTransport final : public HttpTransport {
+ public:
+  HttpResult send(const HttpRequest&, const CancellationToken&) override { return failed(); }
+  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override { return failed(); }
+
+ private:
+  static HttpResult failed() {
+    HttpResult result;
+    result.failure = HttpFailure::connection;
+    result.errorText = QStringLiteral("offline");
+    return result;
+  }
+};
+
+class SetListViewTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { catalogFixture_ = new test::CatalogFixture(); }
+  static void TearDownTestSuite() { delete catalogFixture_; }
+
+  SetListViewTest() {
+    ImageCacheConfiguration configuration;
+    configuration.applicationFolder = dir_.path();
+    configuration.transport = std::make_shared<OfflineTransport>();
+    images_ = std::make_unique<ImageCacheService>(configuration);
+    catalog_ = catalogFixture_->open();
+  }
+  ~SetListViewTest() override { FilePanels::savePanel() = nullptr; }
+
+  void makeWindow() {
+    ContentViewModel::Environment environment;
+    environment.defaults = &defaults_;
+    environment.viewContext = &store_.view();
+    environment.catalog = [this] { return catalog_; };
+    environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
+    environment.notifications = &center_;
+    window_ = std::make_unique<ContentViewModel>(SceneStorage(QStringLiteral("scene-1"), defaults_), environment);
+  }
+  SetListView& makeView() {
+    if (!window_) makeWindow();
+    view_ = std::make_unique<SetListView>(*window_, nullptr, images_.get());
+    view_->resize(600, 700);
+    view_->show();
+    return *view_;
+  }
+  void select(const SidebarItem& item) { window_->sidebarVM()->setSelectedItem(item); }
+  bool settled() {
+    return QTest::qWaitFor([&] { return !window_->listVM()->isLoadingCatalog(); }, 5000);
+  }
+  ObjectPtr copyOf(const QString& number, const QString& name = {}) {
+    ObjectPtr set = store_.catalogSet(number);
+    if (!name.isEmpty()) set->setValue(QStringLiteral("name"), name);
+    ObjectPtr copy = store_.brickSet(set);
+    store_.view().save();
+    return copy;
+  }
+  QUuid smartCollection(const QString& name, const QString& domain, const QList<FilterCondition>& rules = {}) {
+    ObjectPtr record = store_.smartCollection(name, domain, 0, QString::fromUtf8(FilterCondition::encodeList(rules)));
+    store_.view().save();
+    return record->value(QStringLiteral("id")).toUuid();
+  }
+  static QStringList numbers(const QList<RebrickableCatalog::CatalogSetResult>& rows) {
+    QStringList result;
+    for (const auto& row : rows) result.append(row.setNum);
+    return result;
+  }
+
+  static inline test::CatalogFixture* catalogFixture_ = nullptr;
+  QTemporaryDir dir_;
+  UserDefaults defaults_{dir_.filePath(QStringLiteral("UserDefaults.json"))};
+  test::CollectionStoreFixture store_;
+  NotificationCenter center_;
+  std::shared_ptr<RebrickableCatalog> catalog_;
+  std::unique_ptr<ImageCacheService> images_;
+  std::unique_ptr<ContentViewModel> window_;
+  std::unique_ptr<SetListView> view_;
+};
+
+}  // namespace
+
+TEST_F(SetListViewTest, CollectionShowsOneRowPerSetNumberOrTheEmptyState) {
+  SetListView& view = makeView();
+  EXPECT_EQ(view.page(), Page::collectionEmpty);
+  EXPECT_EQ(view.emptyState()->title(), localized(QStringLiteral("setList.noSets.title")));
+  EXPECT_EQ(view.titleLabel()->text(), localized(QStringLiteral("setList.allSets.title")));
+
+  const ObjectPtr first = copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
+  ObjectPtr again = store_.brickSet(first->object(QStringLiteral("catalogSet")));
+  store_.view().save();
+  copyOf(QStringLiteral("6001-1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.page() == Page::collectionTable; }, 2000));
+  EXPECT_EQ(view.collectionModel()->rowCount(), 2);
+  EXPECT_FALSE(view.isCatalogMode());
+  EXPECT_EQ(view.searchField()->placeholderText(), localized(QStringLiteral("setList.filter.prompt")));
+}
+
+TEST_F(SetListViewTest, GridSwitchServesBothModesAndIsPersisted) {
+  copyOf(QStringLiteral("6000-1"));
+  SetListView& view = makeView();
+  select(SidebarItem(Kind::allSets));
+  EXPECT_EQ(view.page(), Page::collectionTable);
+  view.gridButton()->click();
+  EXPECT_TRUE(window_->listVM()->isGridView());
+  EXPECT_EQ(defaults_.get<bool>(QStringLiteral("collectionIsGridView")), true);
+  EXPECT_EQ(view.page(), Page::collectionGrid);
+  EXPECT_TRUE(view.gridButton()->isChecked());
+
+  select(SidebarItem(Kind::catalogAll));
+  ASSERT_TRUE(settled());
+  EXPECT_TRUE(view.isCatalogMode());
+  EXPECT_EQ(view.page(), Page::catalogGrid);
+  view.listButton()->click();
+  EXPECT_EQ(view.page(), Page::catalogTable);
+  EXPECT_EQ(view.searchField()->placeholderText(), localized(QStringLiteral("catalog.search.prompt")));
+}
+
+TEST_F(SetListViewTest, CatalogTypingReloadsOnceAfterThePause) {
+  SetListView& view = makeView();
+  select(SidebarItem(Kind::catalogAll));
+  ASSERT_TRUE(settled());
+  QSignalSpy loads(window_->listVM(), &SetListViewModel::catalogSearchTaskChanged);
+  QTest::keyClicks(view.searchField(), QStringLiteral("Police"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(loads.size(), 0);  // not yet: the pause runs
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loads.size() > 0; }, 2000));
+  ASSERT_TRUE(settled());
+  QTest::qWait(50);
+  EXPECT_EQ(loads.size(), 1);  // one load for six key strokes
+  EXPECT_TRUE(numbers(view.displayedCatalogResults()).contains(QStringLiteral("6000-1")));
+
+  // An emptied search reloads without waiting.
+  window_->listVM()->setSearchText({});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(loads.size(), 2);
+}
+
+TEST_F(SetListViewTest, SingleMatchesSelectThemselves) {
+  const ObjectPtr harbor = copyOf(QStringLiteral("6001-1"), QStringLiteral("Harbor Patrol"));
+  copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
+  SetListView& view = makeView();
+  select(SidebarItem(Kind::allSets));
+  window_->listVM()->setSearchText(QStringLiteral("harbor"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->selectedBrickSet().has_value(); }, 2000));
+  EXPECT_EQ(*window_->selectedBrickSet(), harbor->objectID());
+  // Clearing the text keeps the selection.
+  window_->listVM()->setSearchText({});
+  QTest::qWait(20);
+  EXPECT_EQ(*window_->selectedBrickSet(), harbor->objectID());
+
+  // A catalog search with one result selects that set and drops the owned copy.
+  select(SidebarItem(Kind::catalogAll));
+  ASSERT_TRUE(settled());
+  window_->setSelectedBrickSet(harbor->objectID());
+  window_->listVM()->setSearchText(QStringLiteral("10179"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->selectedCatalogSet().has_value(); }, 3000));
+  EXPECT_EQ(window_->selectedCatalogSet()->setNum, QStringLiteral("10179-1"));
+  EXPECT_FALSE(window_->selectedBrickSet().has_value());
+  EXPECT_EQ(view.page(), Page::catalogTable);
+
+  // Results that become empty clear the catalog selection; the empty state names the search.
+  window_->listVM()->setSearchText(QStringLiteral("zzzz"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->selectedCatalogSet().has_value(); }, 3000));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(view.page(), Page::catalogEmpty);
+  EXPECT_EQ(view.emptyState()->title(), localized(QStringLiteral("catalog.noResults.title")));
+}
+
+TEST_F(SetListViewTest, TablesAndWindowSelectionFollowEachOther) {
+  const ObjectPtr first = copyOf(QStringLiteral("6000-1"));
+  const ObjectPtr second = copyOf(QStringLiteral("6001-1"));
+  SetListView& view = makeView();
+  select(SidebarItem(Kind::allSets));
+  SetTableView* table = view.collectionTable();
+  ASSERT_EQ(view.page(), Page::collectionTable);
+
+  table->selectRow(view.collectionModel()->row(second->objectID()));
+  ASSERT_TRUE(window_->selectedBrickSet().has_value());
+  EXPECT_EQ(*window_->selectedBrickSet(), second->objectID());
+
+  window_->setSelectedBrickSet(first->objectID());
+  EXPECT_EQ(table->selectedKey().value<ObjectID>(), first->objectID());
+  EXPECT_EQ(view.collectionGrid()->selectedKey().value<ObjectID>(), first->objectID());
+
+  // The catalog table: choosing a row selects the catalog set and clears the owned copy.
+  select(SidebarItem(Kind::catalogAll));
+  ASSERT_TRUE(settled());
+  window_->setSelectedBrickSet(first->objectID());
+  CatalogTableContent* catalogTable = view.catalogTable();
+  const int row = view.catalogModel()->row(QStringLiteral("6002-1"));
+  ASSERT_GE(row, 0);
+  catalogTable->selectRow(row);
+  ASSERT_TRUE(window_->selectedCatalogSet().has_value());
+  EXPECT_EQ(window_->selectedCatalogSet()->setNum, QStringLiteral("6002-1"));
+  EXPECT_FALSE(window_->selectedBrickSet().has_value());
+  catalogTable->clearSelection();
+  EXPECT_FALSE(window_->selectedCatalogSet().has_value());
+}
+
+TEST_F(SetListViewTest, CatalogSmartCollectionFiltersInMemoryAndExports) {
+  const QUuid id = smartCollection(QStringLiteral("Old \"Town\""), QStringLiteral("allSets"),
+                                   {FilterCondition::year(FilterOperator::lessThan, 2011)});
+  SetListView& view = makeView();
+  select(SidebarItem::smartCollection(id, QStringLiteral("Old \"Town\"")));
+  ASSERT_TRUE(settled());
+  ASSERT_TRUE(view.isCatalogMode());
+  EXPECT_FALSE(view.subtitleLabel()->text().isEmpty());
+  const QStringList loaded = numbers(view.displayedCatalogResults());
+  ASSERT_FALSE(loaded.isEmpty());
+  EXPECT_TRUE(view.exportButton()->isVisibleTo(&view));
+
+  // Typing narrows the loaded rows at once, without a load.
+  const auto task = window_->listVM()->catalogSearchTask();
+  window_->listVM()->setSearchText(QStringLiteral("castle"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window_->listVM()->catalogSearchTask(), task);
+  const QStringList narrowed = numbers(view.displayedCatalogResults());
+  EXPECT_LT(narrowed.size(), loaded.size());
+
+  const QString target = dir_.filePath(QStringLiteral("out.csv"));
+  QString proposed;
+  FilePanels::savePanel() = [&](QWidget*, const QString& name, const QString&) {
+    proposed = name;
+    return target;
+  };
+  view.exportButton()->click();
+  EXPECT_EQ(proposed, QStringLiteral("Old \"Town\".csv"));
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  EXPECT_EQ(lines.first(), QByteArray("Set Number,Name,Year,Theme,Pieces"));
+  EXPECT_EQ(lines.size(), narrowed.size() + 2);  // the header, the rows, and the empty rest after the last line feed
+
+  // A file that cannot be written is reported.
+  FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) { return dir_.filePath(QStringLiteral("missing/out.csv")); };
+  view.exportButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QMessageBox*>() != nullptr; }, 2000));
+
+  // Nothing left to show: the collection's own empty state, and no export.
+  window_->listVM()->setSearchText(QStringLiteral("zzzz"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.page(), Page::smartCollectionEmpty);
+  EXPECT_EQ(view.emptyState()->title(), localizedFormat(QStringLiteral("smartCollection.noResults %@"), {QStringLiteral("Old \"Town\"")}));
+  EXPECT_FALSE(view.exportButton()->isVisibleTo(&view));
+}
+
+TEST_F(SetListViewTest, WaitsWhileAnotherPlaceIsShown) {
+  copyOf(QStringLiteral("6000-1"));
+  SetListView& view = makeView();
+  select(SidebarItem(Kind::favorites));
+  EXPECT_EQ(view.sidebarItem(), SidebarItem(Kind::favorites));
+  select(SidebarItem(Kind::wishlist));
+  EXPECT_EQ(view.sidebarItem(), SidebarItem(Kind::favorites));
+  select(SidebarItem::catalogTheme(4, QStringLiteral("Castle")));
+  EXPECT_EQ(view.sidebarItem(), SidebarItem::catalogTheme(4, QStringLiteral("Castle")));
+  EXPECT_TRUE(view.isCatalogMode());
+}
+
+TEST(SetListPlaces, OneSetListServesTheSetPlacesAndTheThemeBrowserSelectsATheme) {
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  ASSERT_EQ(app.mainWindows().size(), 1);
+  ContentView* content = app.mainWindows().first()->contentView();
+  ContentViewModel* model = content->model();
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
+  auto* list = content->findChild<SetListView*>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->parentWidget(), content->contentPlaceWidget(ContentPlace::setList));
+
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::favorites));
+  EXPECT_EQ(content->currentContentPlace(), ContentPlace::favoritesSetList);
+  EXPECT_EQ(content->findChildren<SetListView*>().size(), 1);
+  EXPECT_EQ(list->parentWidget(), content->contentPlaceWidget(ContentPlace::favoritesSetList));
+  EXPECT_EQ(list->sidebarItem(), SidebarItem(Kind::favorites));
+
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAllThemes));
+  auto* browser = qobject_cast<ThemeBrowserView*>(content->contentPlaceWidget(ContentPlace::themeBrowser));
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browser->model()->rowCount() > 0; }, 2000));
+  browser->setSearchText(QStringLiteral("harbor"));
+  ASSERT_EQ(browser->model()->rowCount(), 1);
+  browser->table()->selectRow(0);
+  EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem::catalogTheme(3, QStringLiteral("Harbor")));
+  EXPECT_EQ(content->currentContentPlace(), ContentPlace::setList);
+  EXPECT_EQ(list->sidebarItem(), SidebarItem::catalogTheme(3, QStringLiteral("Harbor")));
+  EXPECT_TRUE(list->isCatalogMode());
+}
+
+TEST_F(SetListViewTest, CardsShowTheirSetCountEveryCopyAndFallBack) {
+  ObjectPtr falcon = store_.catalogSet(QStringLiteral("10179-1"));
+  falcon->setValue(QStringLiteral("name"), QStringLiteral("Ultimate Falcon"));
+  falcon->setValue(QStringLiteral("year"), qint16(2007));
+  falcon->setValue(QStringLiteral("pieceCount"), qint32(5195));
+  const ObjectPtr favourite = store_.brickSet(falcon, false, true);
+  store_.brickSet(falcon, /*trashed=*/true);
+  const ObjectPtr unnamed = store_.brickSet(store_.catalogSet(QStringLiteral("6000-2")));
+  const ObjectPtr loose = store_.brickSet(nullptr);
+  store_.view().save();
+  SetListView& view = makeView();
+  select(SidebarItem(Kind::allSets));
+  CollectionSetListModel& model = *view.collectionModel();
+  const auto card = [&](const ObjectPtr& copy) { return collectionCard(model, model.index(model.row(copy->objectID()), 0)); };
+
+  const SetCardContent two = card(favourite);
+  EXPECT_EQ(two.name, QStringLiteral("Ultimate Falcon"));
+  EXPECT_EQ(two.setNumber, QStringLiteral("10179"));
+  EXPECT_EQ(two.year, QStringLiteral("2007"));
+  EXPECT_EQ(two.pieces, localizedFormat(QStringLiteral("setList.pieceCount.%@"), {QLocale().toString(5195)}));
+  EXPECT_TRUE(two.isFavorite);
+  EXPECT_EQ(two.copyCount, 2);  // the copy in the trash counts too
+  EXPECT_FALSE(two.countBadge().isEmpty());
+
+  const SetCardContent one = card(unnamed);
+  EXPECT_EQ(one.name, QStringLiteral("6000-2"));
+  EXPECT_EQ(one.setNumber, QStringLiteral("6000-2"));
+  EXPECT_EQ(one.copyCount, 1);
+  EXPECT_TRUE(one.countBadge().isEmpty());
+
+  const SetCardContent none = card(loose);
+  EXPECT_EQ(none.name, QString());
+  EXPECT_EQ(none.setNumber, QString());
+  EXPECT_EQ(none.year, QStringLiteral("0"));
+  EXPECT_EQ(none.pieces, localizedFormat(QStringLiteral("setList.pieceCount.%@"), {QStringLiteral("0")}));
+  EXPECT_EQ(none.copyCount, 1);
+
+  // Catalog cards mark the sets the collection owns.
+  select(SidebarItem(Kind::catalogAll));
+  ASSERT_TRUE(settled());
+  window_->listVM()->setOwnedSetNumbers({QStringLiteral("6000-1")});
+  CatalogSetListModel& catalog = *view.catalogModel();
+  const SetCardContent owned = catalogCard(catalog.index(catalog.row(QStringLiteral("6000-1")), 0));
+  EXPECT_EQ(owned.name, QStringLiteral("Police Station"));
+  EXPECT_EQ(owned.setNumber, QStringLiteral("6000"));
+  EXPECT_TRUE(owned.isOwned);
+  EXPECT_EQ(owned.imageURL, QStringLiteral("https://img.example/sets/6000-1.jpg"));
+  EXPECT_FALSE(catalogCard(catalog.index(catalog.row(QStringLiteral("6001-1")), 0)).isOwned);
+}
+
+TEST_F(SetListViewTest, CollectionHeaderSortsThroughTheListModel) {
+  copyOf(QStringLiteral("6000-1"), QStringLiteral("B"));
+  copyOf(QStringLiteral("6001-1"), QStringLiteral("A"));
+  SetListView& view = makeView();
+  select(SidebarItem(Kind::allSets));
+  SetTableView* table = view.collectionTable();
+  QHeaderView* header = table->horizontalHeader();
+  ASSERT_TRUE(header->isSortIndicatorShown());
+  EXPECT_EQ(header->sortIndicatorSection(), int(CollectionSetListModel::NameColumn));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  const auto clickHeader = [&](int section) {
+    const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+  };
+  const auto firstName = [&] { return view.collectionModel()->index(0, CollectionSetListModel::NameColumn).data().toString(); };
+  EXPECT_EQ(firstName(), QStringLiteral("A"));
+
+  clickHeader(CollectionSetListModel::NameColumn);
+  EXPECT_EQ(window_->listVM()->collectionSortAscending(), false);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(firstName(), QStringLiteral("B"));
+
+  // From another column: set number ascending, then descending.
+  clickHeader(CollectionSetListModel::SetNumberColumn);
+  EXPECT_EQ(window_->listVM()->collectionSortColumn(), SetListViewModel::SortColumn::setNumber);
+  EXPECT_TRUE(window_->listVM()->collectionSortAscending());
+  EXPECT_EQ(header->sortIndicatorSection(), int(CollectionSetListModel::SetNumberColumn));
+  clickHeader(CollectionSetListModel::SetNumberColumn);
+  EXPECT_FALSE(window_->listVM()->collectionSortAscending());
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+  // The theme and value columns do not sort.
+  clickHeader(CollectionSetListModel::ThemeColumn);
+  clickHeader(CollectionSetListModel::ValueColumn);
+  EXPECT_EQ(window_->listVM()->collectionSortColumn(), SetListViewModel::SortColumn::setNumber);
+  EXPECT_EQ(header->sortIndicatorSection(), int(CollectionSetListModel::SetNumberColumn));
+}
