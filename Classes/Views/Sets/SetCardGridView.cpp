@@ -20,6 +20,8 @@ SetCardGridView::SetCardGridView(int selectionKeyRole, SetCardSource source, QWi
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setFrameShape(QFrame::NoFrame);
+  // Cards in the control background stand on the window background, margins included.
+  viewport()->setBackgroundRole(QPalette::Window);
   setMouseTracking(false);
   delegate_ = new SetCardDelegate(this, images);
   delegate_->setSelectionTest([this](const QModelIndex& index) {
