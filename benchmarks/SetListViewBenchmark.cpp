@@ -1,0 +1,187 @@
+// Measures the set list views over a full-size catalog and a store of owned copies: how long the
+// main thread blocks when a place is chosen and until its table is painted, switching to the
+// grid, scrolling the grid a page at a time, re-sorting from a header click, and from the last
+// keystroke of a catalog search to the updated list (after the 200 ms pause).
+// Usage: set_list_view_benchmark <rebrickable.sqlite> [owned copies, default 2000]
+// Runs offscreen; pictures are not fetched (the image cache has no network).
+
+#include "BenchmarkSupport.h"
+#include "HttpTransport.h"
+#include "Images/ImageCacheService.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/PersistenceController.h"
+#include "NotificationCenter.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "UserDefaults.h"
+#include "ViewModels/Sets/CollectionSetListModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "ViewModels/Shell/ShellStore.h"
+#include "Views/Sets/SetCardGridView.h"
+#include "Views/Sets/SetListView.h"
+#include "Views/Sets/SetTableView.h"
+#include "Views/Sets/ThemeBrowserView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace pellworth;
+
+namespace {
+
+class OfflineTransport final : public HttpTransport {
+ public:
+  HttpResult send(const HttpRequest&, const CancellationToken&) override { return failed(); }
+  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override { return failed(); }
+
+ private:
+  static HttpResult failed() {
+    HttpResult result;
+    result.failure = HttpFailure::connection;
+    return result;
+  }
+};
+
+void fillStore(ManagedObjectContext& context, const RebrickableCatalog& catalog, int copies) {
+  QStringList numbers = catalog.allSetNumbers().values();
+  numbers.sort();
+  for (int i = 0; i < copies && !numbers.isEmpty(); ++i) {
+    const QString number = numbers[(i * 7) % numbers.size()];
+    const auto row = catalog.setByNumber(number);
+    auto set = context.insert<CatalogSet>();
+    set->setSetNumber(number);
+    if (row) {
+      set->setName(row->name);
+      set->setYear(qint16(row->year));
+      set->setPieceCount(row->numParts);
+      set->setImageURL(row->imgURL);
+    }
+    auto copy = context.insert<BrickSet>();
+    copy->setId(QUuid::createUuid());
+    copy->setCatalogSet(set.get());
+    copy->setIsFavorite(i % 5 == 0);
+    copy->setDateAdded(QDateTime::currentDateTimeUtc().addDays(-i));
+  }
+  context.save();
+}
+
+// Runs `step` and waits until `done`; prints the main thread's longest block and the total time.
+template <typename Step, typename Done>
+qint64 measure(const char* label, Step step, Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  const benchmark::MainThreadHeartbeat heartbeat(1);
+  step();
+  const qint64 synchronous = clock.elapsed();
+  const bool ok = QTest::qWaitFor(done, 30000);
+  const qint64 total = clock.elapsed();
+  const qint64 block = std::max(heartbeat.longestGapMs(), synchronous);
+  std::printf("%-52s longest block %4lld ms, done after %5lld ms%s\n", label, block, total, ok ? "" : " (NOT DONE)");
+  return block;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <rebrickable.sqlite> [owned copies]\n", argv[0]);
+    return 2;
+  }
+  const int copies = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
+  const auto catalog = RebrickableCatalog::openDefault({QString::fromLocal8Bit(argv[1])});
+  if (!catalog) {
+    std::fprintf(stderr, "the catalog does not open\n");
+    return 1;
+  }
+  QTemporaryDir profile;
+  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  fillStore(store.viewContext(), *catalog, copies);
+  UserDefaults defaults(profile.filePath(QStringLiteral("UserDefaults.json")));
+  NotificationCenter center;
+  ContentViewModel::Environment environment;
+  environment.defaults = &defaults;
+  environment.viewContext = &store.viewContext();
+  environment.catalog = [catalog] { return catalog; };
+  environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
+  environment.notifications = &center;
+  ContentViewModel window(SceneStorage(QStringLiteral("bench"), defaults), environment);
+  ImageCacheConfiguration configuration;
+  configuration.applicationFolder = profile.path();
+  configuration.transport = std::make_shared<OfflineTransport>();
+  ImageCacheService images(configuration);
+  SetListView view(window, nullptr, &images);
+  view.resize(600, 900);
+  view.show();
+  (void)QTest::qWaitForWindowExposed(&view);
+  SetListViewModel& list = *window.listVM();
+  const auto painted = [&view] {
+    (void)view.grab();
+    return true;
+  };
+  const auto idle = [&] { return !list.isLoadingCatalog(); };
+  std::printf("owned copies: %d\n", copies);
+
+  qint64 worst = 0;
+  worst = std::max(worst, measure("collection: all sets, table painted", [&] { window.sidebarVM()->setSelectedItem(SidebarItem()); }, painted));
+  std::printf("  rows: %d\n", view.collectionModel()->rowCount());
+  QHeaderView* header = view.collectionTable()->horizontalHeader();
+  worst = std::max(worst, measure("collection: re-sort by set number (header click)", [&] {
+    const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+  }, painted));
+  worst = std::max(worst, measure("collection: search \"star\" typed", [&] { QTest::keyClicks(view.searchField(), QStringLiteral("star")); }, painted));
+  list.setSearchText({});
+  worst = std::max(worst, measure("collection: grid painted", [&] { list.setGridView(true); }, painted));
+  list.setGridView(false);
+
+  worst = std::max(worst, measure("catalog: all sets, rows loaded and table painted", [&] {
+    window.sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::catalogAll));
+  }, [&] { return idle() && !list.catalogResults().isEmpty() && painted(); }));
+  std::printf("  rows: %lld\n", qint64(list.catalogResults().size()));
+  worst = std::max(worst, measure("catalog: re-sort 1000 rows by name (header click)", [&] {
+    QHeaderView* catalogHeader = view.catalogTable()->horizontalHeader();
+    const int x = catalogHeader->sectionViewportPosition(2) + catalogHeader->sectionSize(2) / 2;
+    QTest::mouseClick(catalogHeader->viewport(), Qt::LeftButton, {}, QPoint(x, catalogHeader->height() / 2));
+  }, painted));
+  worst = std::max(worst, measure("catalog: grid of 1000 painted", [&] { list.setGridView(true); }, painted));
+  {
+    QScrollBar* bar = view.catalogGrid()->verticalScrollBar();
+    qint64 slowest = 0;
+    for (int page = 0; page < 30 && bar->value() < bar->maximum(); ++page) {
+      QElapsedTimer clock;
+      clock.start();
+      bar->setValue(bar->value() + bar->pageStep());
+      (void)view.catalogGrid()->viewport()->grab();
+      slowest = std::max(slowest, clock.elapsed());
+    }
+    std::printf("%-52s slowest page %4lld ms\n", "catalog grid: scroll 30 pages and paint", slowest);
+    worst = std::max(worst, slowest);
+  }
+  list.setGridView(false);
+
+  // From the last keystroke to the updated list: the 200 ms pause, the load and the paint.
+  QElapsedTimer typed;
+  worst = std::max(worst, measure("catalog: search \"star wars\" typed, list updated", [&] {
+    QTest::keyClicks(view.searchField(), QStringLiteral("star wars"));
+    typed.start();
+  }, [&] { return idle() && list.catalogSearchTask() && painted() && typed.elapsed() > 200; }));
+  std::printf("  last keystroke to updated list: %lld ms (of which 200 ms pause)\n", typed.elapsed());
+
+  ThemeBrowserView themes(environment.catalog, SceneStorage(QStringLiteral("bench"), defaults), {});
+  worst = std::max(worst, measure("theme browser: themes read and painted", [&] { themes.show(); }, [&] {
+    (void)themes.grab();
+    return true;
+  }));
+  std::printf("longest main-thread block: %lld ms\n", worst);
+  return 0;
+}
