@@ -243,11 +243,11 @@ void SetListView::followWindowSelection() {
 }
 
 void SetListView::setSidebarItem(const std::optional<SidebarItem>& item) {
-  const bool changed = item != sidebarItem_ || !collection_ || collection_->sidebarItem() != item;
   sidebarItem_ = item;
   cachedIsCatalog_ = SetListSelection::isCatalogSelection(item, window_.viewContext());
   catalog_->setSmartCollection(item && item->is(Kind::smartCollection));
-  if (!cachedIsCatalog_ && collection_ && changed) collection_->setSidebarItem(item);
+  // Catalog lists keep a fetch of the whole collection too: it marks the sets the user owns.
+  if (collection_ && collection_->sidebarItem() != item) collection_->setSidebarItem(item);
   catalogTable_->setIdentity(SetListSelection::catalogTableIdentity(item));
   if (searchField_->text() != list_.searchText()) searchField_->setText(list_.searchText());
   updateHeader();
