@@ -27,7 +27,7 @@ INSERT INTO parts VALUES
 INSERT INTO elements VALUES
   ('300121', '3001', 4, NULL), ('4211001', '3003', 15, NULL), ('6000001', 'x100', 1, NULL), ('7000001', '973pr1', 1, NULL);
 INSERT INTO sets VALUES
-  ('6000-1', 'Police Station', 2015, 2, 100, 'https://img.example/sets/6000-1.jpg'),
+  ('6000-1', 'Police Station', 2015, 2, 100, 'http://127.0.0.1:9/img/sets/6000-1.jpg'),
   ('6001-1', 'Harbor Patrol', 2015, 3, 50, NULL),
   ('6002-1', 'King''s Castle', 1990, 4, 400, NULL),
   ('6003-1', 'castle tower', 2010, 5, 80, NULL),
@@ -46,7 +46,7 @@ INSERT INTO inventories VALUES
 INSERT INTO inventory_parts VALUES
   (1, '3001', 4, 10, 0, 'ldraw/4/3001.png'), (1, '3020', 0, 4, 0, NULL),
   (2, '3001', 4, 12, 0, 'ldraw/4/3001.png'), (2, '3001', 4, 1, 1, 'ldraw/4/3001.png'),
-  (2, '3039', 1, 6, 0, 'https://img.example/3039.png'), (2, 'sticker1', 0, 1, 0, NULL),
+  (2, '3039', 1, 6, 0, 'http://127.0.0.1:9/img/3039.png'), (2, 'sticker1', 0, 1, 0, NULL),
   (2, '3003', 14, 2, 0, 'elements/300302.jpg'),
   (3, '3020', 0, 16, 0, NULL), (3, '3024', 14, 3, 0, NULL), (3, 'p50', 15, 1, 0, NULL),
   (4, '3001', 0, 5, 0, NULL), (4, '3003', 71, 30, 0, NULL), (4, 'horse1', 0, 2, 0, NULL), (4, '3039', 4, 1, 0, NULL),
@@ -63,7 +63,7 @@ INSERT INTO inventory_minifigs VALUES
 INSERT INTO inventory_sets VALUES
   (4, '6003-1', 1), (1, '6006-1', 1), (1, '6007-1', 1), (2, '6007-1', 2);
 INSERT INTO minifigs VALUES
-  ('fig-000001', 'Police Officer', 4, 'https://img.example/fig-000001.jpg'),
+  ('fig-000001', 'Police Officer', 4, 'http://127.0.0.1:9/img/fig-000001.jpg'),
   ('fig-000002', 'Batman', 5, NULL),
   ('fig-000003', 'Batman 2019', 6, NULL),
   ('fig-001234', 'Hyphen Guy', 3, NULL);

@@ -260,7 +260,7 @@ TEST_F(RebrickableCatalogIdentify, PieceRowsCarryImageCategoryAndDimensions) {
   EXPECT_EQ(described, (QStringList{"3003|Bricks|" + base + "elements/300302.jpg|2", "3001|Bricks|" + base +
                                         "ldraw/4/3001.png|2",
                                     "9999|Bricks|-|2", "x100||-|2", "3024|Plates|-|2", "3020|Plates|-|2",
-                                    "3039|Bricks Sloped|https://img.example/3039.png|2"}));
+                                    "3039|Bricks Sloped|http://127.0.0.1:9/img/3039.png|2"}));
   EXPECT_EQ(catalog().identifyPieces(criteria, 2).size(), 2);
   IdentifyPieceCriteria onlyDimensions;
   onlyDimensions.dimensionAxes = {2, 4};

@@ -38,7 +38,7 @@ TEST_F(RebrickableCatalogMinifigs, OneMinifigAndTheMinifigsOfASet) {
   const auto officer = catalog().minifig(QStringLiteral("fig-000001"));
   ASSERT_TRUE(officer);
   EXPECT_EQ(*officer, (RebrickableCatalog::CatalogMinifigResult{"fig-000001", "Police Officer", 4,
-                                                                QStringLiteral("https://img.example/fig-000001.jpg")}));
+                                                                QStringLiteral("http://127.0.0.1:9/img/fig-000001.jpg")}));
   EXPECT_FALSE(catalog().minifig(QStringLiteral("fig-9")));
 
   // Newest inventory version only: two officers in version 2.

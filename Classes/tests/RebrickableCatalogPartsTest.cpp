@@ -114,7 +114,7 @@ TEST_F(RebrickableCatalogParts, InventoryPartsReadTheNewestVersionWithSpares) {
   EXPECT_EQ(described, (QStringList{"3001/4/1/1/" + kImages + "ldraw/4/3001.png",
                                     "3001/4/12/0/" + kImages + "ldraw/4/3001.png",
                                     "3003/14/2/0/" + kImages + "elements/300302.jpg",
-                                    "3039/1/6/0/https://img.example/3039.png", "sticker1/0/1/0/-"}));
+                                    "3039/1/6/0/http://127.0.0.1:9/img/3039.png", "sticker1/0/1/0/-"}));
   EXPECT_TRUE(catalog().inventoryParts(QStringLiteral("nope")).isEmpty());
 }
 

@@ -13,7 +13,7 @@ TEST_F(RebrickableCatalogSets, SetByNumberReadsTheRowOrNothing) {
   const auto set = catalog().setByNumber(QStringLiteral("6000-1"));
   ASSERT_TRUE(set);
   EXPECT_EQ(*set, (RebrickableCatalog::CatalogSetResult{QStringLiteral("6000-1"), QStringLiteral("Police Station"), 2015,
-                                                        2, 100, QStringLiteral("https://img.example/sets/6000-1.jpg")}));
+                                                        2, 100, QStringLiteral("http://127.0.0.1:9/img/sets/6000-1.jpg")}));
   EXPECT_EQ(catalog().setByNumber(QStringLiteral("6001-1"))->imgURL, std::nullopt);
   EXPECT_FALSE(catalog().setByNumber(QStringLiteral("6000")));
 }

@@ -27,7 +27,7 @@ TEST_F(CatalogSyncTest, SyncSetCopiesTheNormalisedSetWithItsThemes) {
   EXPECT_EQ(set->name(), QStringLiteral("Police Station"));
   EXPECT_EQ(set->year(), 2015);
   EXPECT_EQ(set->pieceCount(), 100);
-  EXPECT_EQ(set->imageURL(), QStringLiteral("https://img.example/sets/6000-1.jpg"));
+  EXPECT_EQ(set->imageURL(), QStringLiteral("http://127.0.0.1:9/img/sets/6000-1.jpg"));
   EXPECT_EQ(set->lastSyncDate(), clock);
   EXPECT_EQ(set->themeName(), QStringLiteral("Police"));
   EXPECT_EQ(set->themeGroup(), QStringLiteral("Town > Police"));

@@ -68,7 +68,7 @@ TEST_F(MinifigSyncTest, EachCopyGetsTheFiguresItsSetLists) {
   EXPECT_EQ(item->figNum(), QStringLiteral("fig-000001"));
   EXPECT_EQ(item->name(), QStringLiteral("Police Officer"));
   EXPECT_EQ(item->numParts(), 4);
-  EXPECT_EQ(item->imgURL(), QStringLiteral("https://img.example/fig-000001.jpg"));
+  EXPECT_EQ(item->imgURL(), QStringLiteral("http://127.0.0.1:9/img/fig-000001.jpg"));
   EXPECT_EQ(item->quantity(), 1);
   EXPECT_EQ(item->sourceType(), QStringLiteral("set"));
   EXPECT_EQ(item->sourceSetNumber(), QStringLiteral("6000-1"));

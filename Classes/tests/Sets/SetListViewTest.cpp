@@ -373,7 +373,7 @@ TEST_F(SetListViewTest, CardsShowTheirSetCountEveryCopyAndFallBack) {
   EXPECT_EQ(owned.name, QStringLiteral("Police Station"));
   EXPECT_EQ(owned.setNumber, QStringLiteral("6000"));
   EXPECT_TRUE(owned.isOwned);
-  EXPECT_EQ(owned.imageURL, QStringLiteral("https://img.example/sets/6000-1.jpg"));
+  EXPECT_EQ(owned.imageURL, QStringLiteral("http://127.0.0.1:9/img/sets/6000-1.jpg"));
   EXPECT_FALSE(catalogCard(catalog.index(catalog.row(QStringLiteral("6001-1")), 0)).isOwned);
 }
 
