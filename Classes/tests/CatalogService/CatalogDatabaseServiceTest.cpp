@@ -405,10 +405,16 @@ TEST_F(CatalogDatabaseServiceTest, CancellingDuringTheDatabaseBuildKeepsTheOldCa
   CatalogDatabaseService service(files().folder);
   Recorder recorder(service);
 
+  // Cancel as the import is reported: a small dump imports too fast for polling to catch it.
+  bool cancelled = false;
+  QObject::connect(&service, &CatalogDatabaseService::stateChanged, &recorder, [&](const CatalogDatabaseService::State& state) {
+    if (cancelled || !state.isWorking() || !state.status().startsWith("Importing")) return;
+    cancelled = true;
+    service.currentTask()->cancel();
+  });
   service.startBuild();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return service.state().status().startsWith("Importing"); }, 10'000));
-  service.currentTask()->cancel();
   ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 10'000));
+  ASSERT_TRUE(cancelled);
 
   // Whether the builder stops early or the run stops before the swap, the new file never goes live.
   EXPECT_EQ(service.state(), State::idle());
