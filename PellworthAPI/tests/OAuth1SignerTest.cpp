@@ -26,7 +26,7 @@ QString headerParameter(const QString& header, const QString& name) {
   return pattern.match(header).captured(1);
 }
 
-// The published example of the OAuth Core 1.0 specification (Appendix A.5).
+// The worked example that OAuth 1.0 publishes with its signing rules (Appendix A.5).
 TEST(OAuth1SignerTest, MatchesThePublishedKnownVector) {
   const OAuth1Signer signer{"dpf43f3p2l4k3l03", "kd94hf93k423kf44", "nnch734d00sl2jdk", "pfkkdhi9sl3r4s00"};
   HttpRequest request;
