@@ -33,7 +33,7 @@ struct Case {
   QString name;
   QString goal;  // "main", "heavy" or "other"
   std::function<void(const RebrickableCatalog&)> run;
-  // The Part's own algorithm where it differs from running the same statements
+  // The plain algorithm where it differs from running the same statements
   // with the derived tables switched off.
   std::function<void(const RebrickableCatalog&)> reference;
 };
