@@ -5,10 +5,28 @@
 
 #include <sys/resource.h>
 
+#include <QList>
+
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace pellworth::benchmark {
+
+inline double milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Median time of `runs` calls, in milliseconds.
+inline double median(int runs, const std::function<void()>& body) {
+  QList<double> times;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    times.append(milliseconds(timer));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
 
 inline double peakResidentMiB() {
   rusage usage{};

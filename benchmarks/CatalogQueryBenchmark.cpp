@@ -7,6 +7,7 @@
 // A catalog without the derived query tables is copied (to a temporary folder,
 // or to --prepared PATH to keep it) and given them first.
 
+#include "BenchmarkSupport.h"
 #include "CatalogQueryTables.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
@@ -37,18 +38,6 @@ struct Case {
   // with the derived tables switched off.
   std::function<void(const RebrickableCatalog&)> reference;
 };
-
-double medianMs(const std::function<void()>& body, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    times.push_back(double(timer.nsecsElapsed()) / 1e6);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 // The theme paths as first written: one statement per theme and ancestor.
 void themePathsOneLookupEach(const RebrickableCatalog& catalog) {
@@ -218,10 +207,10 @@ int main(int argc, char** argv) {
   for (const Case& c : cases()) {
     catalog->setFastPathsEnabled(false);
     c.run(*catalog);  // warm the page cache
-    const double plain = medianMs([&] { (c.reference ? c.reference : c.run)(*catalog); }, runs);
+    const double plain = benchmark::median(runs, [&] { (c.reference ? c.reference : c.run)(*catalog); });
     catalog->setFastPathsEnabled(true);
     c.run(*catalog);
-    const double ours = medianMs([&] { c.run(*catalog); }, runs);
+    const double ours = benchmark::median(runs, [&] { c.run(*catalog); });
     std::printf("%-40s %-6s %12.2f %12.2f %8.1f\n", qUtf8Printable(c.name), qUtf8Printable(c.goal), plain, ours,
                 ours > 0 ? plain / ours : 0.0);
   }
@@ -243,7 +232,7 @@ int main(int argc, char** argv) {
   std::printf("\nmain-thread queries while a worker keeps a long statement running:\n");
   for (const Case& c : cases()) {
     if (c.goal != QLatin1String("main")) continue;
-    const double ms = medianMs([&] { c.run(*catalog); }, runs);
+    const double ms = benchmark::median(runs, [&] { c.run(*catalog); });
     std::printf("%-40s %12.2f\n", qUtf8Printable(c.name), ms);
   }
   stop = true;

@@ -4,6 +4,7 @@
 //
 //   collection_store_benchmark [folder]   (a temporary folder by default)
 
+#include "BenchmarkSupport.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogColor.h"
 #include "Model/CatalogPart.h"
@@ -34,20 +35,8 @@ constexpr int kLinesOfTheLargeSet = 1000;
 constexpr int kParts = 5000;
 constexpr int kColours = 100;
 
-double milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-// Median time of `runs` calls, in milliseconds.
-double median(int runs, const std::function<void()>& body) {
-  QList<double> times;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    times.append(milliseconds(timer));
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+using benchmark::median;
+using benchmark::milliseconds;
 
 void report(const char* what, double ms, const QString& detail = {}) {
   std::printf("%-70s %9.2f ms  %s\n", what, ms, qPrintable(detail));

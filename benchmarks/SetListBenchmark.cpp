@@ -8,6 +8,7 @@
 //
 // Runs offscreen in a temporary profile.
 
+#include "BenchmarkSupport.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogSet.h"
@@ -37,19 +38,8 @@ using Kind = SidebarItem::Kind;
 
 namespace {
 
-double milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-double median(int runs, const std::function<void()>& body) {
-  QList<double> times;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    times.append(milliseconds(timer));
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+using benchmark::median;
+using benchmark::milliseconds;
 
 // Copies of catalog sets with their real names, years, themes and piece counts; every fifth a
 // favourite, every fiftieth trashed, some with conditions, price guides and checklists.
