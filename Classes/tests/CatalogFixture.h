@@ -3,6 +3,7 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -31,5 +32,12 @@ private:
   QTemporaryDir dir_;
   QString path_;
 };
+
+// The set numbers of catalog rows, in their order.
+inline QStringList setNumbers(const QList<RebrickableCatalog::CatalogSetResult>& rows) {
+  QStringList numbers;
+  for (const auto& row : rows) numbers.append(row.setNum);
+  return numbers;
+}
 
 }  // namespace pellworth::test

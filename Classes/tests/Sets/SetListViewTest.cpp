@@ -95,16 +95,6 @@ class SetListViewTest : public testing::Test {
     store_.view().save();
     return copy;
   }
-  QUuid smartCollection(const QString& name, const QString& domain, const QList<FilterCondition>& rules = {}) {
-    ObjectPtr record = store_.smartCollection(name, domain, 0, QString::fromUtf8(FilterCondition::encodeList(rules)));
-    store_.view().save();
-    return record->value(QStringLiteral("id")).toUuid();
-  }
-  static QStringList numbers(const QList<RebrickableCatalog::CatalogSetResult>& rows) {
-    QStringList result;
-    for (const auto& row : rows) result.append(row.setNum);
-    return result;
-  }
 
   static inline test::CatalogFixture* catalogFixture_ = nullptr;
   QTemporaryDir dir_;
@@ -167,7 +157,7 @@ TEST_F(SetListViewTest, CatalogTypingReloadsOnceAfterThePause) {
   ASSERT_TRUE(settled());
   QTest::qWait(50);
   EXPECT_EQ(loads.size(), 1);  // one load for six key strokes
-  EXPECT_TRUE(numbers(view.displayedCatalogResults()).contains(QStringLiteral("6000-1")));
+  EXPECT_TRUE(test::setNumbers(view.displayedCatalogResults()).contains(QStringLiteral("6000-1")));
 
   // An emptied search reloads without waiting.
   window_->listVM()->setSearchText({});
@@ -238,14 +228,14 @@ TEST_F(SetListViewTest, TablesAndWindowSelectionFollowEachOther) {
 }
 
 TEST_F(SetListViewTest, CatalogSmartCollectionFiltersInMemoryAndExports) {
-  const QUuid id = smartCollection(QStringLiteral("Old \"Town\""), QStringLiteral("allSets"),
+  const QUuid id = store_.savedSmartCollection(QStringLiteral("Old \"Town\""), QStringLiteral("allSets"),
                                    {FilterCondition::year(FilterOperator::lessThan, 2011)});
   SetListView& view = makeView();
   select(SidebarItem::smartCollection(id, QStringLiteral("Old \"Town\"")));
   ASSERT_TRUE(settled());
   ASSERT_TRUE(view.isCatalogMode());
   EXPECT_FALSE(view.subtitleLabel()->text().isEmpty());
-  const QStringList loaded = numbers(view.displayedCatalogResults());
+  const QStringList loaded = test::setNumbers(view.displayedCatalogResults());
   ASSERT_FALSE(loaded.isEmpty());
   EXPECT_TRUE(view.exportButton()->isVisibleTo(&view));
 
@@ -254,7 +244,7 @@ TEST_F(SetListViewTest, CatalogSmartCollectionFiltersInMemoryAndExports) {
   window_->listVM()->setSearchText(QStringLiteral("castle"));
   QCoreApplication::processEvents();
   EXPECT_EQ(window_->listVM()->catalogSearchTask(), task);
-  const QStringList narrowed = numbers(view.displayedCatalogResults());
+  const QStringList narrowed = test::setNumbers(view.displayedCatalogResults());
   EXPECT_LT(narrowed.size(), loaded.size());
 
   const QString target = dir_.filePath(QStringLiteral("out.csv"));

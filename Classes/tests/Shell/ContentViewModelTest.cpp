@@ -48,16 +48,6 @@ class ContentViewModelTest : public testing::Test {
     store_.view().save();
     return copy;
   }
-  QUuid smartCollection(const QString& name, const QString& domain, const QList<FilterCondition>& rules = {}) {
-    ObjectPtr record = store_.smartCollection(name, domain, 0, QString::fromUtf8(FilterCondition::encodeList(rules)));
-    store_.view().save();
-    return record->value(QStringLiteral("id")).toUuid();
-  }
-  static QStringList setNumbers(const QList<RebrickableCatalog::CatalogSetResult>& rows) {
-    QStringList numbers;
-    for (const auto& row : rows) numbers.append(row.setNum);
-    return numbers;
-  }
 
   static inline test::CatalogFixture* catalogFixture_ = nullptr;
   std::shared_ptr<RebrickableCatalog> catalog_;
@@ -141,7 +131,7 @@ TEST_F(ContentViewModelTest, CatalogItemsLoadTheirListsAndClearingASearchLeavesT
   model->sidebarVM()->setSelectedItem(SidebarItem::catalogTheme(2, QStringLiteral("Police")));
   EXPECT_EQ(list->currentCatalogThemeID(), 2);
   QTRY_VERIFY(!list->isLoadingCatalog());
-  EXPECT_EQ(setNumbers(list->catalogResults()), (QStringList{QStringLiteral("6001-1"), QStringLiteral("6000-1")}));
+  EXPECT_EQ(test::setNumbers(list->catalogResults()), (QStringList{QStringLiteral("6001-1"), QStringLiteral("6000-1")}));
 
   list->setSearchText(QStringLiteral("castle"));
   QSignalSpy loads(list, &SetListViewModel::isLoadingCatalogChanged);
@@ -165,17 +155,17 @@ TEST_F(ContentViewModelTest, CatalogItemsLoadTheirListsAndClearingASearchLeavesT
 TEST_F(ContentViewModelTest, SmartCollectionsRouteByTheirDomainAndLoadCatalogRowsOffTheMainThread) {
   auto model = makeModel();
   model->restoreSelection();
-  const QUuid castles = smartCollection(QStringLiteral("Old castles"), QStringLiteral("allSets"),
+  const QUuid castles = store_.savedSmartCollection(QStringLiteral("Old castles"), QStringLiteral("allSets"),
                                         {FilterCondition::year(FilterOperator::lessThan, 2000)});
   model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(castles, QStringLiteral("Old castles")));
   EXPECT_EQ(model->currentSmartCollectionDomainID(), QStringLiteral("allSets"));
   EXPECT_TRUE(model->listVM()->isLoadingCatalog());
   QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
   // Newest year first.
-  EXPECT_EQ(setNumbers(model->listVM()->catalogResults()), (QStringList{QStringLiteral("2015-1"), QStringLiteral("6002-1"),
+  EXPECT_EQ(test::setNumbers(model->listVM()->catalogResults()), (QStringList{QStringLiteral("2015-1"), QStringLiteral("6002-1"),
                                                                         QStringLiteral("0000-1")}));
 
-  const QUuid unknown = smartCollection(QStringLiteral("Odd"), QStringLiteral("no-such-domain"));
+  const QUuid unknown = store_.savedSmartCollection(QStringLiteral("Odd"), QStringLiteral("no-such-domain"));
   model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(unknown, QStringLiteral("Odd")));
   EXPECT_EQ(model->currentSmartCollectionDomainID(), QStringLiteral("myCollection"));
 
@@ -201,7 +191,7 @@ TEST_F(ContentViewModelTest, ACatalogSmartCollectionWithUnreadableRulesListsNoth
   };
   for (const QString& domain : {QStringLiteral("allSets"), QStringLiteral("allMinifigures"), QStringLiteral("allParts")}) {
     // The same domain with readable, empty rules lists rows, so the empty result below is the rules' doing.
-    const QUuid everything = smartCollection(domain + QStringLiteral(" all"), domain);
+    const QUuid everything = store_.savedSmartCollection(domain + QStringLiteral(" all"), domain);
     model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(everything, domain));
     QTRY_VERIFY(idle());
     ASSERT_GT(rowsOf(domain), 0) << qPrintable(domain);
@@ -218,7 +208,7 @@ TEST_F(ContentViewModelTest, ACatalogSmartCollectionWithUnreadableRulesListsNoth
 TEST_F(ContentViewModelTest, AMinifigureListOf200RowsStaysWhileTheNextLoadRunsAndOneOf201IsEmptied) {
   auto model = makeModel();
   model->restoreSelection();
-  const QUuid figures = smartCollection(QStringLiteral("Figures"), QStringLiteral("allMinifigures"));
+  const QUuid figures = store_.savedSmartCollection(QStringLiteral("Figures"), QStringLiteral("allMinifigures"));
   for (const int rows : {200, 201}) {
     QList<RebrickableCatalog::CatalogMinifigResult> list(rows, RebrickableCatalog::CatalogMinifigResult{QStringLiteral("fig"), {}, 1, {}});
     list[0].figNum = QString::number(rows);
@@ -237,7 +227,7 @@ TEST_F(ContentViewModelTest, AQueryForAnEarlierSelectionNeverLandsInALaterOne) {
   auto model = makeModel();
   model->restoreSelection();
   QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
-  const QUuid all = smartCollection(QStringLiteral("All"), QStringLiteral("allSets"));
+  const QUuid all = store_.savedSmartCollection(QStringLiteral("All"), QStringLiteral("allSets"));
 
   QThreadPool* pool = QThreadPool::globalInstance();
   const int threads = pool->maxThreadCount();
@@ -264,7 +254,7 @@ TEST_F(ContentViewModelTest, TheLoadingFlagClearsAlsoWithoutACatalog) {
   model->restoreSelection();
   EXPECT_TRUE(model->listVM()->isLoadingCatalog());
   QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
-  const QUuid all = smartCollection(QStringLiteral("All"), QStringLiteral("allParts"));
+  const QUuid all = store_.savedSmartCollection(QStringLiteral("All"), QStringLiteral("allParts"));
   model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(all, QStringLiteral("All")));
   QTRY_VERIFY(!model->partsBrowserVM()->isLoading());
 }

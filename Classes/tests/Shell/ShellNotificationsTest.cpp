@@ -1,3 +1,4 @@
+#include "CatalogFixture.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "Services/CatalogDatabaseService.h"
@@ -42,11 +43,6 @@ class ShellNotificationsTest : public testing::Test {
     ObjectPtr copy = store_.brickSet(store_.catalogSet(setNumber));
     store_.view().save();
     return copy;
-  }
-  static QStringList setNumbers(const QList<RebrickableCatalog::CatalogSetResult>& rows) {
-    QStringList numbers;
-    for (const auto& row : rows) numbers.append(row.setNum);
-    return numbers;
   }
 
   test::CollectionStoreFixture store_;
@@ -129,14 +125,14 @@ TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReload
   EXPECT_EQ(main->contentView()->currentContentPlace(), ContentPlace::smartSetList);
   SetListViewModel* list = model(main)->listVM();
   QTRY_VERIFY(!list->isLoadingCatalog() && !list->catalogResults().isEmpty());
-  EXPECT_FALSE(setNumbers(list->catalogResults()).contains(QStringLiteral("6005-1")));
+  EXPECT_FALSE(test::setNumbers(list->catalogResults()).contains(QStringLiteral("6005-1")));
 
   // The editor saved new rules: the shown collection reloads with them.
   record->setValue(QStringLiteral("conditionsJSON"),
                    QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::equals, 2020)})));
   store_.view().save();
   NotificationCenter::defaultCenter().post(NotificationNames::smartCollectionDidEdit);
-  QTRY_COMPARE(setNumbers(list->catalogResults()), QStringList{QStringLiteral("6005-1")});
+  QTRY_COMPARE(test::setNumbers(list->catalogResults()), QStringList{QStringLiteral("6005-1")});
   EXPECT_EQ(selection(main), item);
 }
 

@@ -4,6 +4,7 @@
 #include "ObjectStore/ManagedObject.h"
 #include "ObjectStore/ObjectModel.h"
 #include "ObjectStore/PersistentContainer.h"
+#include "SmartCollections/FilterCondition.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -30,6 +31,12 @@ struct CollectionStoreFixture {
     copy->setValue(QStringLiteral("isFavorite"), favorite);
     if (catalogSet) copy->setObject(QStringLiteral("catalogSet"), catalogSet.get());
     return copy;
+  }
+  // A saved smart collection holding `rules`; its id.
+  QUuid savedSmartCollection(const QString& name, const QString& domain, const QList<FilterCondition>& rules = {}) {
+    ObjectPtr record = smartCollection(name, domain, 0, QString::fromUtf8(FilterCondition::encodeList(rules)));
+    view().save();
+    return record->value(QStringLiteral("id")).toUuid();
   }
   ObjectPtr smartCollection(const QString& name, const QString& domain, int sortOrder, const QString& conditionsJSON = {}) {
     ObjectPtr collection = view().insertNewObject(QStringLiteral("SmartCollection"));
