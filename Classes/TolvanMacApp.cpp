@@ -35,9 +35,10 @@
 namespace pellworth {
 
 const QStringList& TolvanMacApp::supportedCurrencyCodes() {
-  static const QStringList codes{QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("CAD"),
-                                 QStringLiteral("AUD"), QStringLiteral("JPY"), QStringLiteral("CHF"), QStringLiteral("SEK"),
-                                 QStringLiteral("DKK"), QStringLiteral("NOK")};
+  static const QStringList codes{QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"),
+                                 QStringLiteral("CAD"), QStringLiteral("AUD"), QStringLiteral("JPY"),
+                                 QStringLiteral("CHF"), QStringLiteral("SEK"), QStringLiteral("DKK"),
+                                 QStringLiteral("NOK")};
   return codes;
 }
 
@@ -90,7 +91,8 @@ void showUpdateCheckResult(QWidget* parent, const UpdateCheckResult& result, con
     return;
   }
   const QString title = localized(QStringLiteral("update.available.title"));
-  const QString message = localizedFormat(QStringLiteral("update.available.message %@ %@"), {result.update->displayVersion, current});
+  const QString message =
+      localizedFormat(QStringLiteral("update.available.message %@ %@"), {result.update->displayVersion, current});
   const QUrl download = result.update->downloadURL;
   if (download.scheme() != QLatin1String("https") && download.scheme() != QLatin1String("http")) {
     showInformation(parent, title, message);
@@ -116,7 +118,9 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
     // Whatever became of the run, the start task goes on.
     PriceRefreshScheduler::shared().runIfDue().then(qApp, [done = std::move(done)](const QFuture<void>&) { done(); });
   };
-  services.launchHooks.syncCollectionMinifigs = [] { syncCollectionMinifigsInOwnContext(PersistenceController::shared()); };
+  services.launchHooks.syncCollectionMinifigs = [] {
+    syncCollectionMinifigsInOwnContext(PersistenceController::shared());
+  };
   return services;
 }
 
@@ -132,8 +136,8 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
   updates_ = new CheckForUpdatesViewModel(services_.updateService->updaterController(), this);
   commands_ = new AppCommands(*services_.router, updates_, this);
   flags_ = new AppFlags(this);
-  launchChecks_ = std::make_unique<LaunchChecks>(*flags_, *services_.catalogService, *services_.defaults, services_.catalog,
-                                                 services_.launchHooks);
+  launchChecks_ = std::make_unique<LaunchChecks>(*flags_, *services_.catalogService, *services_.defaults,
+                                                 services_.catalog, services_.launchHooks);
   connectCommands();
   connectSheets();
   SoftwareUpdater* updater = services_.updateService->updaterController();
@@ -160,7 +164,8 @@ void TolvanMacApp::connectCommands() {
   });
   connect(commands_->quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
   connect(commands_->preferences, &QAction::triggered, this, [&windows] {
-    openSecondaryWindow(windows, WindowGroup::settings, {}, QStringLiteral("settings.title"), ShellViews::shared().settingsView);
+    openSecondaryWindow(windows, WindowGroup::settings, {}, QStringLiteral("settings.title"),
+                        ShellViews::shared().settingsView);
   });
   connect(commands_->identifySet, &QAction::triggered, this, [&windows] {
     openSecondaryWindow(windows, WindowGroup::identifySet, {}, QStringLiteral("menu.tools.identifySet"),
@@ -172,7 +177,8 @@ void TolvanMacApp::connectCommands() {
   });
   connect(commands_->helpDocs, &QAction::triggered, this, [] { QDesktopServices::openUrl(helpPage); });
   connect(commands_->welcome, &QAction::triggered, this, [this] { flags_->setShowOnboarding(true); });
-  connect(commands_->newSmartCollection, &QAction::triggered, this, [this] { flags_->setShowNewSmartCollection(true); });
+  connect(commands_->newSmartCollection, &QAction::triggered, this,
+          [this] { flags_->setShowNewSmartCollection(true); });
   connect(commands_->about, &QAction::triggered, this, [this] {
     QMessageBox box(frontmostMainWindow());
     box.setWindowTitle(localized(QStringLiteral("menu.help.about")));

@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
   try {
     pellworth::PersistenceController::shared();
   } catch (const pellworth::ObjectStoreError& error) {
-    QMessageBox::critical(nullptr, pellworth::localized(QStringLiteral("persistence.loadFailed.title")),
-                          pellworth::localizedFormat(QStringLiteral("persistence.loadFailed.message %@"), {error.message()}));
+    QMessageBox::critical(
+        nullptr, pellworth::localized(QStringLiteral("persistence.loadFailed.title")),
+        pellworth::localizedFormat(QStringLiteral("persistence.loadFailed.message %@"), {error.message()}));
     return EXIT_FAILURE;
   }
 

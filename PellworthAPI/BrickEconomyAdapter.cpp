@@ -44,26 +44,38 @@ QList<PriceResult> BrickEconomyAdapter::resultsOf(const QString& setNumber, cons
   if (set.rollingGrowth12Months) growthRates.append({QStringLiteral("12 Months"), *set.rollingGrowth12Months});
   if (set.rollingGrowthLastyear) growthRates.append({QStringLiteral("Last Year"), *set.rollingGrowthLastyear});
   // The retail price is the US one whatever currency the values are in.
-  const std::optional<QString> retailCurrency =
-      set.retailPriceUs ? std::optional(QStringLiteral("USD")) : std::nullopt;
+  const std::optional<QString> retailCurrency = set.retailPriceUs ? std::optional(QStringLiteral("USD")) : std::nullopt;
 
   const auto result = [&](PricingCondition condition, const Decimal& average, std::optional<Decimal> low,
                           std::optional<Decimal> high, QList<PriceForecast> resultForecasts,
                           QList<PriceGrowthRate> resultGrowthRates) {
-    return PriceResult{setNumber,       condition,      PricingGuideType::sold,  average,
-                       std::nullopt,    low,            high,                    std::nullopt,
-                       std::nullopt,    currency,       info().id,               now(),
-                       resultForecasts, resultGrowthRates, set.retailPriceUs,    retailCurrency,
-                       set.retiredDate, std::nullopt};
+    return PriceResult{setNumber,
+                       condition,
+                       PricingGuideType::sold,
+                       average,
+                       std::nullopt,
+                       low,
+                       high,
+                       std::nullopt,
+                       std::nullopt,
+                       currency,
+                       info().id,
+                       now(),
+                       resultForecasts,
+                       resultGrowthRates,
+                       set.retailPriceUs,
+                       retailCurrency,
+                       set.retiredDate,
+                       std::nullopt};
   };
   QList<PriceResult> results;
   if (set.currentValueNew) {
-    results.append(result(PricingCondition::new_, *set.currentValueNew, std::nullopt, std::nullopt, forecasts,
-                          growthRates));
+    results.append(
+        result(PricingCondition::new_, *set.currentValueNew, std::nullopt, std::nullopt, forecasts, growthRates));
   }
   if (set.currentValueUsed) {
-    results.append(
-        result(PricingCondition::used, *set.currentValueUsed, set.currentValueUsedLow, set.currentValueUsedHigh, {}, {}));
+    results.append(result(PricingCondition::used, *set.currentValueUsed, set.currentValueUsedLow,
+                          set.currentValueUsedHigh, {}, {}));
   }
   return results;
 }

@@ -21,7 +21,8 @@ OAuth1Signer signerFor(const BrickLinkAdapter::BrickLinkCredentialBundle& bundle
 
 // The service may echo a credential in its explanation; it never reaches a log or a message.
 QString withoutSecrets(const QString& text, const BrickLinkAdapter::BrickLinkCredentialBundle& bundle) {
-  return SecretRedaction::scrub(text, {bundle.consumerKey, bundle.consumerSecret, bundle.tokenValue, bundle.tokenSecret});
+  return SecretRedaction::scrub(text,
+                                {bundle.consumerKey, bundle.consumerSecret, bundle.tokenValue, bundle.tokenSecret});
 }
 
 std::optional<Decimal> parsePrice(const QString& text) { return Decimal::fromString(text); }
@@ -47,9 +48,10 @@ QList<PriceSale> salesOf(const QList<BrickLinkPriceDetailEntry>& entries) {
 }
 
 void logMetaError(const BrickLinkMeta& meta, const BrickLinkAdapter::BrickLinkCredentialBundle& bundle) {
-  qCWarning(AppLogger::networking()).noquote() << QStringLiteral("[bricklink] meta error %1: %2 — %3")
-                                              .arg(QString::number(meta.code), withoutSecrets(meta.message, bundle),
-                                                   withoutSecrets(meta.description, bundle));
+  qCWarning(AppLogger::networking()).noquote()
+      << QStringLiteral("[bricklink] meta error %1: %2 — %3")
+             .arg(QString::number(meta.code), withoutSecrets(meta.message, bundle),
+                  withoutSecrets(meta.description, bundle));
 }
 
 }  // namespace
@@ -102,7 +104,8 @@ std::optional<PriceResult> BrickLinkAdapter::fetchOneGuide(const QString& setNum
   HttpRequest request = makeRequest(serviceURL(
       ServiceEndpoints::brickLink(), "/items/SET/" + encodedPathSegment(itemNumber) + "/price",
       {{QStringLiteral("new_or_used"), condition == PricingCondition::new_ ? QStringLiteral("N") : QStringLiteral("U")},
-       {QStringLiteral("guide_type"), guideType == PricingGuideType::sold ? QStringLiteral("sold") : QStringLiteral("stock")},
+       {QStringLiteral("guide_type"),
+        guideType == PricingGuideType::sold ? QStringLiteral("sold") : QStringLiteral("stock")},
        {QStringLiteral("currency_code"), currencyCodeProvider_ ? currencyCodeProvider_() : QString()}}));
   signerFor(bundle).sign(request);
 
@@ -152,7 +155,8 @@ PriceResult BrickLinkAdapter::makeResult(const QString& setNumber, PricingCondit
 }
 
 std::optional<QString> BrickLinkAdapter::credentialStatus() {
-  return statusOf([this] { loadCredentialBundle(); }, QStringLiteral("BrickLink credentials not configured. Please add your OAuth keys in Settings."));
+  return statusOf([this] { loadCredentialBundle(); },
+                  QStringLiteral("BrickLink credentials not configured. Please add your OAuth keys in Settings."));
 }
 
 std::optional<QString> BrickLinkAdapter::verifyCredentials(const QHash<QString, QString>& values) {
@@ -182,8 +186,8 @@ std::optional<QString> BrickLinkAdapter::verifyCredentials(const QHash<QString, 
       return "BrickLink IP mismatch: " + description +
              ". Add this IP to your consumer-key registration on BrickLink's developer site.";
     }
-    return "BrickLink rejected the credentials (" + QString::number(meta.code) + ' ' + withoutSecrets(meta.message, typed) +
-           "): " + description;
+    return "BrickLink rejected the credentials (" + QString::number(meta.code) + ' ' +
+           withoutSecrets(meta.message, typed) + "): " + description;
   } catch (const HTTPClient::HTTPError& error) {
     if (error.kind() != HTTPClient::HTTPError::Kind::httpError) {
       return "Verification failed: " + error.localizedDescription();

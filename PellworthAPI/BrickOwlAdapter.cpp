@@ -36,11 +36,12 @@ std::optional<QString> BrickOwlAdapter::lookupBOID(const QString& setNumber, con
   }
   takeBudgetUnit(info().displayName, token);
   waitForRateLimit(token);
-  const HttpRequest request = makeRequest(serviceURL(ServiceEndpoints::brickOwl(), QStringLiteral("/v1/catalog/id_lookup"),
-                                                     {{QStringLiteral("key"), apiKey},
-                                                      {QStringLiteral("id"), setNumber},
-                                                      {QStringLiteral("type"), QStringLiteral("Set")},
-                                                      {QStringLiteral("id_type"), QStringLiteral("set_number")}}));
+  const HttpRequest request =
+      makeRequest(serviceURL(ServiceEndpoints::brickOwl(), QStringLiteral("/v1/catalog/id_lookup"),
+                             {{QStringLiteral("key"), apiKey},
+                              {QStringLiteral("id"), setNumber},
+                              {QStringLiteral("type"), QStringLiteral("Set")},
+                              {QStringLiteral("id_type"), QStringLiteral("set_number")}}));
   const auto lookup = httpClient_.send<BrickOwlIDLookup>(request, info().id, token);
   if (lookup.boids.isEmpty()) return std::nullopt;
   QMutexLocker lock(&mutex_);
@@ -60,13 +61,29 @@ QList<PriceResult> BrickOwlAdapter::fetchPrices(const QString& setNumber, const 
   const auto item = httpClient_.send<BrickOwlCatalogItem>(request, info().id, token);
   const std::optional<Decimal> cheapest = item.cheapestGbp ? Decimal::fromString(*item.cheapestGbp) : std::nullopt;
   if (!cheapest) return {};
-  return {PriceResult{setNumber, PricingCondition::used, PricingGuideType::stock, cheapest, std::nullopt, cheapest,
-                      std::nullopt, std::nullopt, std::nullopt, QStringLiteral("GBP"), info().id, now(), {}, {},
-                      std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+  return {PriceResult{setNumber,
+                      PricingCondition::used,
+                      PricingGuideType::stock,
+                      cheapest,
+                      std::nullopt,
+                      cheapest,
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt,
+                      QStringLiteral("GBP"),
+                      info().id,
+                      now(),
+                      {},
+                      {},
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt}};
 }
 
 std::optional<QString> BrickOwlAdapter::credentialStatus() {
-  return statusOf([this] { loadKey(); }, QStringLiteral("BrickOwl API key not configured. Catalog approval may also be required."));
+  return statusOf([this] { loadKey(); },
+                  QStringLiteral("BrickOwl API key not configured. Catalog approval may also be required."));
 }
 
 }  // namespace pellworth

@@ -35,7 +35,8 @@ class BrickOwlAdapter : public PriceServiceAdapter {
 
   QString loadKey() const;
   // The set's BOID, or nothing when the service knows none.
-  std::optional<QString> lookupBOID(const QString& setNumber, const QString& apiKey, const CancellationToken& token = {});
+  std::optional<QString> lookupBOID(const QString& setNumber, const QString& apiKey,
+                                    const CancellationToken& token = {});
 
  private:
   QMutex mutex_;

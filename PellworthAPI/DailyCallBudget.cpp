@@ -21,9 +21,7 @@ QMutex& countingMutex() {
   return mutex;
 }
 
-qint64 saturatingIncrement(qint64 value) {
-  return value == std::numeric_limits<qint64>::max() ? value : value + 1;
-}
+qint64 saturatingIncrement(qint64 value) { return value == std::numeric_limits<qint64>::max() ? value : value + 1; }
 
 // The larger of 0 and limit − used, without overflow.
 qint64 remainingOf(qint64 limit, qint64 used) {

@@ -57,14 +57,13 @@ QList<Decimal> EBayBrowseAdapter::search(const QString& query, PricingCondition 
   takeBudgetUnit(kServiceName, token);
   waitForRateLimit(token);
   const QString conditionID = condition == PricingCondition::new_ ? QStringLiteral("1000") : QStringLiteral("3000");
-  HttpRequest request =
-      makeRequest(serviceURL(ServiceEndpoints::eBay(), QStringLiteral("/buy/browse/v1/item_summary/search"),
-                             {{QStringLiteral("q"), query},
-                              {QStringLiteral("category_ids"), QStringLiteral("19006")},
-                              {QStringLiteral("filter"),
-                               QStringLiteral("conditionIds:{%1},buyingOptions:{FIXED_PRICE}").arg(conditionID)},
-                              {QStringLiteral("sort"), QStringLiteral("price")},
-                              {QStringLiteral("limit"), QStringLiteral("50")}}));
+  HttpRequest request = makeRequest(serviceURL(
+      ServiceEndpoints::eBay(), QStringLiteral("/buy/browse/v1/item_summary/search"),
+      {{QStringLiteral("q"), query},
+       {QStringLiteral("category_ids"), QStringLiteral("19006")},
+       {QStringLiteral("filter"), QStringLiteral("conditionIds:{%1},buyingOptions:{FIXED_PRICE}").arg(conditionID)},
+       {QStringLiteral("sort"), QStringLiteral("price")},
+       {QStringLiteral("limit"), QStringLiteral("50")}}));
   request.headers = {{QByteArrayLiteral("Authorization"), "Bearer " + accessToken.toUtf8()},
                      {QByteArrayLiteral("X-EBAY-C-MARKETPLACE-ID"), QByteArrayLiteral("EBAY_US")}};
   const auto response = httpClient_.send<EBaySearchResponse>(request, info().id, token);
@@ -82,11 +81,25 @@ std::optional<PriceResult> EBayBrowseAdapter::summarize(QList<Decimal> prices, c
   if (prices.isEmpty()) return std::nullopt;
   std::sort(prices.begin(), prices.end());
   const qsizetype middle = prices.size() / 2;
-  const Decimal median =
-      prices.size() % 2 == 1 ? prices[middle] : (prices[middle - 1] + prices[middle]) / Decimal(2);
-  return PriceResult{setNumber, condition, PricingGuideType::stock, median, std::nullopt, prices.first(),
-                     prices.last(), std::nullopt, std::nullopt, QStringLiteral("USD"), info().id, now(), {}, {},
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  const Decimal median = prices.size() % 2 == 1 ? prices[middle] : (prices[middle - 1] + prices[middle]) / Decimal(2);
+  return PriceResult{setNumber,
+                     condition,
+                     PricingGuideType::stock,
+                     median,
+                     std::nullopt,
+                     prices.first(),
+                     prices.last(),
+                     std::nullopt,
+                     std::nullopt,
+                     QStringLiteral("USD"),
+                     info().id,
+                     now(),
+                     {},
+                     {},
+                     std::nullopt,
+                     std::nullopt,
+                     std::nullopt,
+                     std::nullopt};
 }
 
 QList<PriceResult> EBayBrowseAdapter::fetchPrices(const QString& setNumber, const CancellationToken& token) {

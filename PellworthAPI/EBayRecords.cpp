@@ -3,7 +3,8 @@
 namespace pellworth {
 
 EBayTokenResponse EBayTokenResponse::fromJson(const JsonNode& node) {
-  return EBayTokenResponse{node.at(QStringLiteral("accessToken")).string(), node.at(QStringLiteral("expiresIn")).integer(),
+  return EBayTokenResponse{node.at(QStringLiteral("accessToken")).string(),
+                           node.at(QStringLiteral("expiresIn")).integer(),
                            node.at(QStringLiteral("tokenType")).string()};
 }
 

@@ -84,14 +84,14 @@ void HTTPClient::exchange(const HttpRequest& request, const QString& provider, c
   try {
     decode(JsonNode::parse(result.response.body, JsonKeyCoding::convertFromSnakeCase));
   } catch (const JsonDecodingError& error) {
-    qCWarning(AppLogger::networking()).noquote() << QStringLiteral("[%1] ← decode error (%2ms): %3")
-                                                .arg(provider, QString::number(milliseconds),
-                                                     error.localizedDescription());
+    qCWarning(AppLogger::networking()).noquote()
+        << QStringLiteral("[%1] ← decode error (%2ms): %3")
+               .arg(provider, QString::number(milliseconds), error.localizedDescription());
     throw HTTPError::decodingError(error);
   }
   qCInfo(AppLogger::networking()).noquote()
       << QStringLiteral("[%1] ← %2 (%3ms, %4 bytes)")
-               .arg(provider, QString::number(status), QString::number(milliseconds), QString::number(bytes));
+             .arg(provider, QString::number(status), QString::number(milliseconds), QString::number(bytes));
 }
 
 }  // namespace pellworth

@@ -30,8 +30,8 @@ class HTTPClient {
     static HTTPError invalidResponse();
 
     Kind kind() const { return kind_; }
-    qint64 statusCode() const { return statusCode_; }  // httpError
-    const QByteArray& data() const { return data_; }   // httpError: the whole body
+    qint64 statusCode() const { return statusCode_; }                     // httpError
+    const QByteArray& data() const { return data_; }                      // httpError: the whole body
     const QString& underlyingDescription() const { return underlying_; }  // decodingError
 
    private:

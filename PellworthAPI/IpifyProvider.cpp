@@ -1,7 +1,7 @@
 #include "IpifyProvider.h"
 
-#include "IPv4CIDR.h"
 #include "AppLogger.h"
+#include "IPv4CIDR.h"
 #include "SecretRedaction.h"
 #include "UserDefaults.h"
 

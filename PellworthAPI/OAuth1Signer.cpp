@@ -31,9 +31,7 @@ QByteArray effectiveMethod(const QByteArray& method) { return method.isEmpty() ?
 
 QByteArray OAuth1Signer::percentEncode(const QString& text) { return QUrl::toPercentEncoding(text); }
 
-QString OAuth1Signer::makeNonce() {
-  return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().remove('-');
-}
+QString OAuth1Signer::makeNonce() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().remove('-'); }
 
 QByteArray OAuth1Signer::signatureBaseString(const QByteArray& method, const QUrl& url,
                                              const Parameters& protocolParameters) {
@@ -45,7 +43,8 @@ QByteArray OAuth1Signer::signatureBaseString(const QByteArray& method, const QUr
   QByteArrayList pairs;
   for (const auto& [name, value] : parameters) pairs.append(percentEncode(name) + '=' + percentEncode(value));
   const QString baseURL = url.toString(QUrl::RemoveQuery | QUrl::FullyEncoded);
-  return effectiveMethod(method) + '&' + percentEncode(baseURL) + '&' + percentEncode(QString::fromLatin1(pairs.join('&')));
+  return effectiveMethod(method) + '&' + percentEncode(baseURL) + '&' +
+         percentEncode(QString::fromLatin1(pairs.join('&')));
 }
 
 QString OAuth1Signer::authorizationHeader(const QByteArray& method, const QUrl& url, const QString& nonce,
@@ -72,9 +71,7 @@ QString OAuth1Signer::authorizationHeader(const QByteArray& method, const QUrl& 
            QString::fromLatin1(percentEncode(tokenValue)));
 }
 
-void OAuth1Signer::sign(HttpRequest& request) const {
-  sign(request, makeNonce(), QDateTime::currentSecsSinceEpoch());
-}
+void OAuth1Signer::sign(HttpRequest& request) const { sign(request, makeNonce(), QDateTime::currentSecsSinceEpoch()); }
 
 void OAuth1Signer::sign(HttpRequest& request, const QString& nonce, qint64 timestamp) const {
   if (request.url.isEmpty()) return;

@@ -39,7 +39,8 @@ void PriceSale::writeJson(JsonWriter& writer) const {
 
 PriceSale PriceSale::fromJson(const JsonNode& node) {
   return PriceSale{
-      node.optional(QStringLiteral("date"), [](const JsonNode& seconds) { return dateFromReferenceSeconds(seconds.decimal()); }),
+      node.optional(QStringLiteral("date"),
+                    [](const JsonNode& seconds) { return dateFromReferenceSeconds(seconds.decimal()); }),
       node.at(QStringLiteral("quantity")).integer(),
       node.at(QStringLiteral("unitPrice")).decimal(),
       node.optionalString(QStringLiteral("sellerCountryCode")),

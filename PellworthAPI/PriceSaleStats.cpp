@@ -104,7 +104,8 @@ QList<PriceSale> trimStaleSales(const QList<PriceSale>& sales, qint64 gapMonths)
   for (const PriceSale& sale : sales) (sale.date ? dated : undated).append(sale);
   if (dated.size() < 2) return sales;
 
-  std::stable_sort(dated.begin(), dated.end(), [](const PriceSale& a, const PriceSale& b) { return *a.date > *b.date; });
+  std::stable_sort(dated.begin(), dated.end(),
+                   [](const PriceSale& a, const PriceSale& b) { return *a.date > *b.date; });
   for (qsizetype i = 0; i + 1 < dated.size(); ++i) {
     if (wholeMonthsBetween(*dated[i + 1].date, *dated[i].date) > gapMonths) {
       dated.resize(i + 1);

@@ -7,8 +7,8 @@ namespace pellworth {
 
 namespace {
 
-std::shared_ptr<DailyCallBudget> budgetOrOwn(std::shared_ptr<DailyCallBudget> budget,
-                                             const PricingProviderInfo& info, const PriceServiceContext& context) {
+std::shared_ptr<DailyCallBudget> budgetOrOwn(std::shared_ptr<DailyCallBudget> budget, const PricingProviderInfo& info,
+                                             const PriceServiceContext& context) {
   if (budget) return budget;
   return std::make_shared<DailyCallBudget>(info.id, info.defaultDailyLimit, &context.resolvedDefaults(),
                                            [context] { return context.currentDate(); });

@@ -33,7 +33,8 @@ const Endpoint& rapidAPI() {
 }
 
 const Endpoint& brickOwl() {
-  static const Endpoint endpoint{QStringLiteral("pricing.brickowl.baseURL"), QStringLiteral("https://api.brickowl.com")};
+  static const Endpoint endpoint{QStringLiteral("pricing.brickowl.baseURL"),
+                                 QStringLiteral("https://api.brickowl.com")};
   return endpoint;
 }
 

@@ -34,11 +34,11 @@ struct Endpoint {
   QString defaultBaseURL;
 };
 
-const Endpoint& brickLink();     // the store API, ending in /api/store/v1
+const Endpoint& brickLink();  // the store API, ending in /api/store/v1
 const Endpoint& brickEconomy();
-const Endpoint& rapidAPI();      // the market-price table, requested at its root
+const Endpoint& rapidAPI();  // the market-price table, requested at its root
 const Endpoint& brickOwl();
-const Endpoint& eBay();          // identity and Browse APIs
+const Endpoint& eBay();  // identity and Browse APIs
 
 // The configured base without trailing "/", or the default when the setting is empty.
 QString baseURL(const UserDefaults& defaults, const Endpoint& endpoint);

@@ -12,16 +12,19 @@ Field required(const QString& key, const QString& displayNameKey) {
 }
 
 Field hex32(const QString& key, const QString& displayNameKey) {
-  return Field{key, displayNameKey, true,
-               CredentialValidation::pattern(QStringLiteral("[0-9A-Fa-f]{32}"),
-                                             QStringLiteral("validation.bricklink.hex32"))};
+  return Field{
+      key, displayNameKey, true,
+      CredentialValidation::pattern(QStringLiteral("[0-9A-Fa-f]{32}"), QStringLiteral("validation.bricklink.hex32"))};
 }
 
 }  // namespace
 
 const PriceServiceDescriptor& brickLink() {
   static const PriceServiceDescriptor descriptor{
-      {QStringLiteral("bricklink"), QStringLiteral("BrickLink"), Capability::allPriceData(), QStringLiteral("USD"),
+      {QStringLiteral("bricklink"),
+       QStringLiteral("BrickLink"),
+       Capability::allPriceData(),
+       QStringLiteral("USD"),
        {hex32(QStringLiteral("consumer_key"), QStringLiteral("credential.bricklink.consumerKey")),
         hex32(QStringLiteral("consumer_secret"), QStringLiteral("credential.bricklink.consumerSecret")),
         hex32(QStringLiteral("token_value"), QStringLiteral("credential.bricklink.tokenValue")),
@@ -34,7 +37,8 @@ const PriceServiceDescriptor& brickLink() {
 
 const PriceServiceDescriptor& brickEconomy() {
   static const PriceServiceDescriptor descriptor{
-      {QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"),
+      {QStringLiteral("brickeconomy"),
+       QStringLiteral("BrickEconomy"),
        Capability{Capability::newPrices(), Capability::usedPrices(), Capability::soldPrices(), Capability::priceRange(),
                   Capability::averagePrice()},
        QStringLiteral("USD"),
@@ -47,7 +51,8 @@ const PriceServiceDescriptor& brickEconomy() {
 
 const PriceServiceDescriptor& rapidAPI() {
   static const PriceServiceDescriptor descriptor{
-      {QStringLiteral("rapidapi"), QStringLiteral("RapidAPI LEGO Prices"),
+      {QStringLiteral("rapidapi"),
+       QStringLiteral("RapidAPI LEGO Prices"),
        Capability{Capability::newPrices(), Capability::usedPrices(), Capability::soldPrices(),
                   Capability::averagePrice(), Capability::salesVolume(), Capability::bulkLookup()},
        QStringLiteral("EUR"),
@@ -60,7 +65,8 @@ const PriceServiceDescriptor& rapidAPI() {
 
 const PriceServiceDescriptor& eBay() {
   static const PriceServiceDescriptor descriptor{
-      {QStringLiteral("ebay"), QStringLiteral("eBay"),
+      {QStringLiteral("ebay"),
+       QStringLiteral("eBay"),
        Capability{Capability::newPrices(), Capability::usedPrices(), Capability::listingPrices(),
                   Capability::priceRange(), Capability::averagePrice()},
        QStringLiteral("USD"),
@@ -74,7 +80,10 @@ const PriceServiceDescriptor& eBay() {
 
 const PriceServiceDescriptor& brickOwl() {
   static const PriceServiceDescriptor descriptor{
-      {QStringLiteral("brickowl"), QStringLiteral("BrickOwl"), Capability::listingPrices(), QStringLiteral("GBP"),
+      {QStringLiteral("brickowl"),
+       QStringLiteral("BrickOwl"),
+       Capability::listingPrices(),
+       QStringLiteral("GBP"),
        {required(QStringLiteral("api_key"), QStringLiteral("credential.brickowl.apiKey"))},
        100},
       5,

@@ -30,7 +30,9 @@ struct PricingCapability {
 
   constexpr bool operator==(const PricingCapability&) const = default;
 
-  constexpr PricingCapability united(PricingCapability other) const { return PricingCapability(rawValue | other.rawValue); }
+  constexpr PricingCapability united(PricingCapability other) const {
+    return PricingCapability(rawValue | other.rawValue);
+  }
   constexpr PricingCapability intersection(PricingCapability other) const {
     return PricingCapability(rawValue & other.rawValue);
   }

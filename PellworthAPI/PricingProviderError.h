@@ -16,8 +16,8 @@ class PricingProviderError : public PriceServiceError {
 
   Kind kind() const { return kind_; }
   const QString& serviceName() const { return serviceName_; }  // missingCredentials, dailyLimitReached
-  qint64 code() const { return code_; }                         // metaError
-  const QString& message() const { return message_; }           // metaError
+  qint64 code() const { return code_; }                        // metaError
+  const QString& message() const { return message_; }          // metaError
 
  private:
   PricingProviderError(Kind kind, QString description) : PriceServiceError(std::move(description)), kind_(kind) {}

@@ -20,8 +20,6 @@ std::optional<QString> PricingProviderInfo::CredentialField::validate(const QStr
   return std::nullopt;
 }
 
-QString PricingProviderInfo::CredentialField::displayName() const {
-  return PackageStrings::localized(displayNameKey);
-}
+QString PricingProviderInfo::CredentialField::displayName() const { return PackageStrings::localized(displayNameKey); }
 
 }  // namespace pellworth

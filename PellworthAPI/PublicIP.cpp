@@ -12,8 +12,7 @@ namespace {
 
 struct ProviderHolder {
   QMutex mutex;
-  std::shared_ptr<PublicIPProvider> provider =
-      std::make_shared<IpifyProvider>(UserDefaults::standard(), 300.0);
+  std::shared_ptr<PublicIPProvider> provider = std::make_shared<IpifyProvider>(UserDefaults::standard(), 300.0);
 };
 
 ProviderHolder& holder() {

@@ -17,9 +17,9 @@ std::optional<Decimal> parsePrice(const QString& text) {
 
 RapidAPISetPrice RapidAPISetPrice::fromJson(const JsonNode& node) {
   return RapidAPISetPrice{
-      node.at(QStringLiteral("setNumber")).string(),  node.at(QStringLiteral("setName")).string(),
-      node.at(QStringLiteral("setYear")).integer(),   node.at(QStringLiteral("priceNew")).string(),
-      node.at(QStringLiteral("soldSetsNew")).integer(), node.at(QStringLiteral("priceUsed")).string(),
+      node.at(QStringLiteral("setNumber")).string(),     node.at(QStringLiteral("setName")).string(),
+      node.at(QStringLiteral("setYear")).integer(),      node.at(QStringLiteral("priceNew")).string(),
+      node.at(QStringLiteral("soldSetsNew")).integer(),  node.at(QStringLiteral("priceUsed")).string(),
       node.at(QStringLiteral("soldSetsUsed")).integer(),
   };
 }
@@ -29,9 +29,24 @@ QList<PriceResult> RapidAPISetPrice::priceResults(const QString& providerName, c
   const auto add = [&](PricingCondition condition, const QString& price, qint64 sold) {
     const std::optional<Decimal> average = parsePrice(price);
     if (!average) return;
-    results.append(PriceResult{setNumber, condition, PricingGuideType::sold, average, std::nullopt, std::nullopt,
-                               std::nullopt, sold, std::nullopt, QStringLiteral("EUR"), providerName, fetchDate, {}, {},
-                               std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    results.append(PriceResult{setNumber,
+                               condition,
+                               PricingGuideType::sold,
+                               average,
+                               std::nullopt,
+                               std::nullopt,
+                               std::nullopt,
+                               sold,
+                               std::nullopt,
+                               QStringLiteral("EUR"),
+                               providerName,
+                               fetchDate,
+                               {},
+                               {},
+                               std::nullopt,
+                               std::nullopt,
+                               std::nullopt,
+                               std::nullopt});
   };
   add(PricingCondition::new_, priceNew, soldSetsNew);
   add(PricingCondition::used, priceUsed, soldSetsUsed);

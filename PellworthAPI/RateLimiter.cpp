@@ -32,8 +32,8 @@ void RateLimiter::acquire(const CancellationToken& token) {
     QMutexLocker lock(&mutex_);
     now = clock_.now();
     // A slot exactly `interval` old has left the window.
-    slots_.erase(slots_.begin(), std::find_if(slots_.begin(), slots_.end(),
-                                              [&](double granted) { return now - granted < interval_; }));
+    slots_.erase(slots_.begin(),
+                 std::find_if(slots_.begin(), slots_.end(), [&](double granted) { return now - granted < interval_; }));
     slot = now;
     if (slots_.size() >= maxRequests_) {
       // The window that ends at the new slot may hold only maxRequests - 1 earlier ones.

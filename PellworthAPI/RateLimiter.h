@@ -15,7 +15,7 @@ namespace pellworth {
 class RateLimiter {
  public:
   struct Clock {
-    std::function<double()> now;                                         // monotonic seconds
+    std::function<double()> now;                                               // monotonic seconds
     std::function<void(qint64 milliseconds, const CancellationToken&)> sleep;  // returns early when cancelled
 
     static Clock system();

@@ -17,10 +17,9 @@ void addSecret(QStringList& secrets, const QString& value) {
 }  // namespace
 
 bool isSecretName(QStringView name) {
-  static const QStringList markers = {QStringLiteral("key"),       QStringLiteral("token"),
-                                      QStringLiteral("secret"),    QStringLiteral("password"),
-                                      QStringLiteral("signature"), QStringLiteral("auth"),
-                                      QStringLiteral("credential")};
+  static const QStringList markers = {
+      QStringLiteral("key"),       QStringLiteral("token"), QStringLiteral("secret"),    QStringLiteral("password"),
+      QStringLiteral("signature"), QStringLiteral("auth"),  QStringLiteral("credential")};
   for (const QString& marker : markers) {
     if (name.contains(marker, Qt::CaseInsensitive)) return true;
   }

@@ -25,8 +25,7 @@ QString baseFolder() {
 }  // namespace
 
 QString AppSupportDirectory::resolve(const QString& base, const std::optional<QString>& bundleIdentifier) {
-  const QString folderName =
-      bundleIdentifier && !bundleIdentifier->isEmpty() ? *bundleIdentifier : kLegacyFolderName;
+  const QString folderName = bundleIdentifier && !bundleIdentifier->isEmpty() ? *bundleIdentifier : kLegacyFolderName;
   const QString primary = QDir(base).filePath(folderName);
   if (QFileInfo::exists(primary)) return primary;
   const QString legacy = QDir(base).filePath(kLegacyFolderName);

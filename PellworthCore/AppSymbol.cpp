@@ -14,12 +14,9 @@ std::optional<AppSymbol> appSymbolFromIconName(QStringView iconName) {
 QString iconName(SectionIcon section) {
   switch (section) {
     case SectionIcon::collectionSets:
-    case SectionIcon::catalogSets:
-      return QStringLiteral("books.vertical");
-    case SectionIcon::minifigures:
-      return assetName(AppSymbol::minifig);
-    case SectionIcon::parts:
-      return assetName(AppSymbol::brick);
+    case SectionIcon::catalogSets: return QStringLiteral("books.vertical");
+    case SectionIcon::minifigures: return assetName(AppSymbol::minifig);
+    case SectionIcon::parts: return assetName(AppSymbol::brick);
   }
   return {};
 }

@@ -30,8 +30,8 @@ struct AsyncSemaphore::State {
     Continuation continuation;
     {
       std::lock_guard lock(state->mutex);
-      const auto it = std::find_if(state->waiters.begin(), state->waiters.end(),
-                                   [id](const Waiter& w) { return w.id == id; });
+      const auto it =
+          std::find_if(state->waiters.begin(), state->waiters.end(), [id](const Waiter& w) { return w.id == id; });
       if (it == state->waiters.end()) return;  // already served
       continuation = std::move(it->continuation);
       state->waiters.erase(it);
@@ -89,8 +89,8 @@ void AsyncSemaphore::wait(Continuation continuation, const CancellationToken& to
 
   const quint64 callback = token.addCallback([weak = std::weak_ptr(state_), id] { State::cancel(weak, id); });
   std::lock_guard lock(state_->mutex);
-  const auto it = std::find_if(state_->waiters.begin(), state_->waiters.end(),
-                               [id](const State::Waiter& w) { return w.id == id; });
+  const auto it =
+      std::find_if(state_->waiters.begin(), state_->waiters.end(), [id](const State::Waiter& w) { return w.id == id; });
   if (it != state_->waiters.end()) {
     it->cancelCallback = callback;
   } else {

@@ -29,10 +29,14 @@ struct EnumTraits<AcquisitionType> {
   using E = AcquisitionType;
   static constexpr const char16_t* typeKey = u"acquisitionType";
   static constexpr std::array<EnumCase<E>, 9> cases{{
-      {E::unknown, u"unknown", u"unknown"},       {E::purchased, u"purchased", u"purchased"},
-      {E::gift, u"gift", u"gift"},                {E::gwp, u"gwp", u"gwp"},
-      {E::traded, u"traded", u"traded"},          {E::won, u"won", u"won"},
-      {E::found, u"found", u"found"},             {E::inherited, u"inherited", u"inherited"},
+      {E::unknown, u"unknown", u"unknown"},
+      {E::purchased, u"purchased", u"purchased"},
+      {E::gift, u"gift", u"gift"},
+      {E::gwp, u"gwp", u"gwp"},
+      {E::traded, u"traded", u"traded"},
+      {E::won, u"won", u"won"},
+      {E::found, u"found", u"found"},
+      {E::inherited, u"inherited", u"inherited"},
       {E::other, u"other", u"other"},
   }};
 };
@@ -121,9 +125,12 @@ struct EnumTraits<DisposalType> {
   using E = DisposalType;
   static constexpr const char16_t* typeKey = u"disposalType";
   static constexpr std::array<EnumCase<E>, 7> cases{{
-      {E::sold, u"sold", u"sold"},         {E::gifted, u"gifted", u"gifted"},
-      {E::traded, u"traded", u"traded"},   {E::returned, u"returned", u"returned"},
-      {E::lost, u"lost", u"lost"},         {E::damaged, u"damaged", u"damaged"},
+      {E::sold, u"sold", u"sold"},
+      {E::gifted, u"gifted", u"gifted"},
+      {E::traded, u"traded", u"traded"},
+      {E::returned, u"returned", u"returned"},
+      {E::lost, u"lost", u"lost"},
+      {E::damaged, u"damaged", u"damaged"},
       {E::other, u"other", u"other"},
   }};
 };

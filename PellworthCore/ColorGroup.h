@@ -7,20 +7,41 @@ namespace pellworth {
 // Fifteen broad colour groups for remembering colours coarsely. Groups may overlap, a colour may
 // belong to none, and a transparent colour belongs to `transparent` only.
 enum class ColorGroup {
-  red, orange, yellow, lime, green, aqua, blue, purple, pink, brown, tan, white, gray, black, transparent
+  red,
+  orange,
+  yellow,
+  lime,
+  green,
+  aqua,
+  blue,
+  purple,
+  pink,
+  brown,
+  tan,
+  white,
+  gray,
+  black,
+  transparent
 };
 
 template <>
 struct EnumTraits<ColorGroup> {
   using E = ColorGroup;
   static constexpr std::array<EnumCase<E>, 15> cases{{
-      {E::red, u"red", u"red"},          {E::orange, u"orange", u"orange"},
-      {E::yellow, u"yellow", u"yellow"}, {E::lime, u"lime", u"lime"},
-      {E::green, u"green", u"green"},    {E::aqua, u"aqua", u"aqua"},
-      {E::blue, u"blue", u"blue"},       {E::purple, u"purple", u"purple"},
-      {E::pink, u"pink", u"pink"},       {E::brown, u"brown", u"brown"},
-      {E::tan, u"tan", u"tan"},          {E::white, u"white", u"white"},
-      {E::gray, u"gray", u"gray"},       {E::black, u"black", u"black"},
+      {E::red, u"red", u"red"},
+      {E::orange, u"orange", u"orange"},
+      {E::yellow, u"yellow", u"yellow"},
+      {E::lime, u"lime", u"lime"},
+      {E::green, u"green", u"green"},
+      {E::aqua, u"aqua", u"aqua"},
+      {E::blue, u"blue", u"blue"},
+      {E::purple, u"purple", u"purple"},
+      {E::pink, u"pink", u"pink"},
+      {E::brown, u"brown", u"brown"},
+      {E::tan, u"tan", u"tan"},
+      {E::white, u"white", u"white"},
+      {E::gray, u"gray", u"gray"},
+      {E::black, u"black", u"black"},
       {E::transparent, u"transparent", u"transparent"},
   }};
 };

@@ -22,8 +22,8 @@ QString effectiveCode(const std::optional<QString>& code) {
   const QString trimmed = code->trimmed();
   if (trimmed.isEmpty()) return kDefaultCurrency;
   const bool isoLike = trimmed.size() == 3 && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-  });
+                         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+                       });
   return isoLike ? trimmed.toUpper() : trimmed;
 }
 
@@ -62,20 +62,19 @@ QString localizedNumber(const QString& plain, const QLocale& locale) {
 }  // namespace
 
 int CurrencyFormatter::fractionDigits(const QString& code) {
-  static const QHash<QString, int> exceptions{
-      {"BIF", 0}, {"CLP", 0}, {"DJF", 0}, {"GNF", 0}, {"ISK", 0}, {"JPY", 0}, {"KMF", 0},
-      {"KRW", 0}, {"PYG", 0}, {"RWF", 0}, {"UGX", 0}, {"UYI", 0}, {"VND", 0}, {"VUV", 0},
-      {"XAF", 0}, {"XOF", 0}, {"XPF", 0}, {"BHD", 3}, {"IQD", 3}, {"JOD", 3}, {"KWD", 3},
-      {"LYD", 3}, {"OMR", 3}, {"TND", 3}};
+  static const QHash<QString, int> exceptions{{"BIF", 0}, {"CLP", 0}, {"DJF", 0}, {"GNF", 0}, {"ISK", 0}, {"JPY", 0},
+                                              {"KMF", 0}, {"KRW", 0}, {"PYG", 0}, {"RWF", 0}, {"UGX", 0}, {"UYI", 0},
+                                              {"VND", 0}, {"VUV", 0}, {"XAF", 0}, {"XOF", 0}, {"XPF", 0}, {"BHD", 3},
+                                              {"IQD", 3}, {"JOD", 3}, {"KWD", 3}, {"LYD", 3}, {"OMR", 3}, {"TND", 3}};
   return exceptions.value(code, 2);
 }
 
 QString CurrencyFormatter::symbol(const QString& code, const QLocale& locale) {
   if (code == locale.currencySymbol(QLocale::CurrencyIsoCode)) return locale.currencySymbol(QLocale::CurrencySymbol);
-  static const QHash<QString, QString> symbols{
-      {"USD", "$"},   {"EUR", "€"},   {"GBP", "£"},  {"JPY", "¥"},   {"CAD", "CA$"}, {"AUD", "A$"},
-      {"NZD", "NZ$"}, {"HKD", "HK$"}, {"MXN", "MX$"}, {"BRL", "R$"}, {"CNY", "CN¥"}, {"INR", "₹"},
-      {"KRW", "₩"},   {"ILS", "₪"},   {"TWD", "NT$"}, {"VND", "₫"}};
+  static const QHash<QString, QString> symbols{{"USD", "$"},   {"EUR", "€"},  {"GBP", "£"},   {"JPY", "¥"},
+                                               {"CAD", "CA$"}, {"AUD", "A$"}, {"NZD", "NZ$"}, {"HKD", "HK$"},
+                                               {"MXN", "MX$"}, {"BRL", "R$"}, {"CNY", "CN¥"}, {"INR", "₹"},
+                                               {"KRW", "₩"},   {"ILS", "₪"},  {"TWD", "NT$"}, {"VND", "₫"}};
   const QString known = symbols.value(code);
   // A symbol that the locale's own currency already uses would be ambiguous ("$" in Canada).
   if (known.isEmpty() || known == locale.currencySymbol(QLocale::CurrencySymbol)) return code;

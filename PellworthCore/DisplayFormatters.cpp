@@ -26,8 +26,9 @@ std::pair<const char*, qint64> largestUnit(const QDateTime& from, const QDateTim
   const int years = wholeSteps(from, to, to.date().year() - from.date().year(),
                                [](const QDateTime& d, int n) { return d.addYears(n); });
   if (years > 0) return {"year", years};
-  const int months = wholeSteps(from, to, (to.date().year() - from.date().year()) * 12 + to.date().month() - from.date().month(),
-                                [](const QDateTime& d, int n) { return d.addMonths(n); });
+  const int months =
+      wholeSteps(from, to, (to.date().year() - from.date().year()) * 12 + to.date().month() - from.date().month(),
+                 [](const QDateTime& d, int n) { return d.addMonths(n); });
   if (months > 0) return {"month", months};
   const qint64 seconds = from.secsTo(to);
   if (seconds >= 7 * 86400) return {"week", seconds / (7 * 86400)};

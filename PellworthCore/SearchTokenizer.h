@@ -13,8 +13,8 @@ struct SearchTokenizer {
   SearchTokenizer() = delete;
 
   struct Token {
-    QString text;               // the word as typed
-    std::optional<int> year;    // set for a four-digit word starting with "2" (2019)
+    QString text;             // the word as typed
+    std::optional<int> year;  // set for a four-digit word starting with "2" (2019)
     friend bool operator==(const Token&, const Token&) = default;
   };
 

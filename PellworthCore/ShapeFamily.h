@@ -7,7 +7,17 @@ namespace pellworth {
 // The kinds of piece the identify-a-piece tool starts from, each mapped to the catalog part
 // categories whose parts count as that shape (the lists overlap).
 enum class ShapeFamily {
-  brick, plateOrTile, curved, round, wheelTyre, windowDoor, panel, plant, animal, sticker, technic
+  brick,
+  plateOrTile,
+  curved,
+  round,
+  wheelTyre,
+  windowDoor,
+  panel,
+  plant,
+  animal,
+  sticker,
+  technic
 };
 
 template <>

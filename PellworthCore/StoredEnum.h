@@ -26,10 +26,14 @@ template <typename E>
 struct EnumTraits;
 
 template <typename E>
-concept StoredEnum = requires { EnumTraits<E>::cases; };
+concept StoredEnum = requires {
+  EnumTraits<E>::cases;
+};
 
 template <typename E>
-concept DisplayedEnum = StoredEnum<E> && requires { EnumTraits<E>::typeKey; };
+concept DisplayedEnum = StoredEnum<E> && requires {
+  EnumTraits<E>::typeKey;
+};
 
 template <StoredEnum E>
 QList<E> allCases() {

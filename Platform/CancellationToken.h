@@ -61,9 +61,7 @@ class CancellationToken {
     state_->callbacks.erase(id);
   }
 
-  friend bool operator==(const CancellationToken& a, const CancellationToken& b) {
-    return a.state_ == b.state_;
-  }
+  friend bool operator==(const CancellationToken& a, const CancellationToken& b) { return a.state_ == b.state_; }
 
  private:
   struct State {

@@ -264,7 +264,7 @@ struct DecimalMath {
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
 
     U256 coefficient;
-    int keptDigits = 0;       // significant digits held in the coefficient (precision + 1 at most)
+    int keptDigits = 0;  // significant digits held in the coefficient (precision + 1 at most)
     qint64 exponent = 0;
     bool anyDigit = false, seenPoint = false;
     for (; i < text.size(); ++i) {
@@ -347,8 +347,7 @@ Decimal Decimal::rounded(int digits, Rounding rounding) const {
   if (isZero() || drop <= 0) return *this;
   const int available = digitCount(coefficient_);
   if (drop > available) return {};  // even the first dropped digit is zero
-  return DecimalMath::make(negative_, dropDigits(U256(coefficient_), int(drop), rounding),
-                           qint64(exponent_) + drop);
+  return DecimalMath::make(negative_, dropDigits(U256(coefficient_), int(drop), rounding), qint64(exponent_) + drop);
 }
 
 QString Decimal::toFixed(int digits) const {
@@ -366,8 +365,7 @@ QString Decimal::toFixed(int digits) const {
 }
 
 double Decimal::toDouble() const {
-  const std::string text = (negative_ ? "-" : "") + digitsOf(coefficient_) + "e" +
-                           std::to_string(exponent_);
+  const std::string text = (negative_ ? "-" : "") + digitsOf(coefficient_) + "e" + std::to_string(exponent_);
   double value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;

@@ -6,8 +6,8 @@
 
 #include <compare>
 #include <concepts>
-#include <type_traits>
 #include <optional>
+#include <type_traits>
 
 class QDebug;
 
@@ -27,8 +27,7 @@ class Decimal {
   constexpr Decimal() = default;
   // Any integer, implicitly, so that `price * 2` and `total == 0` read naturally.
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  Decimal(T value)  // NOLINT(google-explicit-constructor)
+  requires(!std::same_as<T, bool>) Decimal(T value)  // NOLINT(google-explicit-constructor)
       : Decimal(fromInteger(isBelowZero(value), magnitudeOf(value))) {}
   // A double would be truncated silently: use fromDouble or fromString.
   template <std::floating_point T>

@@ -113,8 +113,7 @@ int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl
 
 HttpFailure failureFor(CURLcode code) {
   switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-      return HttpFailure::timedOut;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::timedOut;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -125,10 +124,8 @@ HttpFailure failureFor(CURLcode code) {
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-      return HttpFailure::connection;
-    default:
-      return HttpFailure::other;
+    case CURLE_HTTP2_STREAM: return HttpFailure::connection;
+    default: return HttpFailure::other;
   }
 }
 
@@ -223,8 +220,8 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
     result.errorText = QStringLiteral("The transfer stalled for more than %1 ms.").arg(request.timeoutMs);
   } else if (exchange.writeFailed) {
     result.failure = HttpFailure::other;
-    result.errorText = QStringLiteral("Could not write %1: %2").arg(exchange.file->fileName(),
-                                                                    exchange.file->errorString());
+    result.errorText =
+        QStringLiteral("Could not write %1: %2").arg(exchange.file->fileName(), exchange.file->errorString());
   } else {
     result.response.status = int(status);
     result.failure = failureFor(code);
@@ -246,8 +243,8 @@ HttpResult CurlHttpTransport::send(const HttpRequest& request, const Cancellatio
   return perform(request, exchange);
 }
 
-HttpResult CurlHttpTransport::download(const HttpRequest& request, const QString& destinationFile,
-                                       Progress progress, const CancellationToken& token) {
+HttpResult CurlHttpTransport::download(const HttpRequest& request, const QString& destinationFile, Progress progress,
+                                       const CancellationToken& token) {
   QSaveFile file(destinationFile);
   if (!file.open(QIODevice::WriteOnly)) {
     HttpResult result;

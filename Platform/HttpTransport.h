@@ -65,8 +65,8 @@ class HttpTransport {
   // Streams a 2xx body into destinationFile, which is replaced only when the transfer
   // succeeds; any other status leaves it untouched and puts the body in the response.
   // progress gets the bytes received so far and the announced length (0 when unknown).
-  virtual HttpResult download(const HttpRequest& request, const QString& destinationFile,
-                              Progress progress = {}, const CancellationToken& token = {}) = 0;
+  virtual HttpResult download(const HttpRequest& request, const QString& destinationFile, Progress progress = {},
+                              const CancellationToken& token = {}) = 0;
 
   static std::shared_ptr<HttpTransport> shared();
 };

@@ -42,8 +42,8 @@ const QHash<QString, QString>& stringTable() {
 QString localized(const QString& key) { return stringTable().value(key, key); }
 
 QString formatPlaceholders(const QString& text, const QVariantList& args) {
-  static const QString placeholders[] = {QStringLiteral("%@"), QStringLiteral("%lld"),
-                                         QStringLiteral("%ld"), QStringLiteral("%d")};
+  static const QString placeholders[] = {QStringLiteral("%@"), QStringLiteral("%lld"), QStringLiteral("%ld"),
+                                         QStringLiteral("%d")};
   QString result;
   result.reserve(text.size());
   qsizetype next = 0;

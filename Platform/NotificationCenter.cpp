@@ -26,16 +26,13 @@ void NotificationCenter::post(const QString& name, const QVariantMap& userInfo) 
       this, [this, name, userInfo] { emit posted(name, userInfo); }, Qt::QueuedConnection);
 }
 
-QMetaObject::Connection NotificationCenter::addObserver(const QString& name, QObject* context,
-                                                        Handler handler) {
+QMetaObject::Connection NotificationCenter::addObserver(const QString& name, QObject* context, Handler handler) {
   return connect(this, &NotificationCenter::posted, context,
                  [name, handler = std::move(handler)](const QString& posted, const QVariantMap& userInfo) {
                    if (posted == name) handler(userInfo);
                  });
 }
 
-void NotificationCenter::removeObserver(const QMetaObject::Connection& connection) {
-  QObject::disconnect(connection);
-}
+void NotificationCenter::removeObserver(const QMetaObject::Connection& connection) { QObject::disconnect(connection); }
 
 }  // namespace pellworth

@@ -54,9 +54,12 @@ std::optional<QJsonValue> encode(const QVariant& value) {
     return tagged("double", QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
   }
   if (type == QMetaType::fromType<QString>()) return tagged("string", value.toString());
-  if (type == QMetaType::fromType<QStringList>()) return tagged("stringList", QJsonArray::fromStringList(value.toStringList()));
-  if (type == QMetaType::fromType<QDateTime>()) return tagged("date", value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
-  if (type == QMetaType::fromType<QByteArray>()) return tagged("data", QString::fromLatin1(value.toByteArray().toBase64()));
+  if (type == QMetaType::fromType<QStringList>())
+    return tagged("stringList", QJsonArray::fromStringList(value.toStringList()));
+  if (type == QMetaType::fromType<QDateTime>())
+    return tagged("date", value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
+  if (type == QMetaType::fromType<QByteArray>())
+    return tagged("data", QString::fromLatin1(value.toByteArray().toBase64()));
   if (type == QMetaType::fromType<Decimal>()) return tagged("decimal", value.value<Decimal>().toString());
   if (type == QMetaType::fromType<QVariantMap>()) return encodeMap(value.toMap());
   if (type == QMetaType::fromType<QVariantList>()) return encodeList(value.toList());
@@ -149,8 +152,7 @@ std::optional<qint64> integerValue(const QVariant& value) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::Long:
-      return value.toLongLong();
+    case QMetaType::Long: return value.toLongLong();
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::ULong:
@@ -159,8 +161,7 @@ std::optional<qint64> integerValue(const QVariant& value) {
       if (unsignedValue > qulonglong(std::numeric_limits<qint64>::max())) return std::nullopt;
       return qint64(unsignedValue);
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 }  // namespace detail
@@ -198,8 +199,8 @@ UserDefaults& UserDefaults::standard() {
     QMutexLocker lock(&standardMutex);
     QString path = standardFilePath;
     if (path.isEmpty()) {
-      path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' +
-             bundleIdentifier() + QStringLiteral("/UserDefaults.json");
+      path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + bundleIdentifier() +
+             QStringLiteral("/UserDefaults.json");
     }
     auto* defaults = new UserDefaults(path);
     // The instance lives for the whole process; write what is pending when the application ends.
@@ -245,8 +246,7 @@ void UserDefaults::set(const QString& key, const QVariant& value) {
   }
   const auto encoded = encode(value);
   if (!encoded) {
-    qCWarning(logCategory("general")) << "Setting" << key << "not stored: unsupported type"
-                                      << value.metaType().name();
+    qCWarning(logCategory("general")) << "Setting" << key << "not stored: unsupported type" << value.metaType().name();
     return;
   }
   // Stored exactly as it will read back from the file (an int comes back as qint64).

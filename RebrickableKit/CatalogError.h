@@ -10,8 +10,7 @@ namespace pellworth {
 // the user; what() gives the same text as UTF-8 for logs and uncaught-exception output.
 class CatalogError : public std::exception {
  public:
-  explicit CatalogError(QString description)
-      : description_(std::move(description)), utf8_(description_.toUtf8()) {}
+  explicit CatalogError(QString description) : description_(std::move(description)), utf8_(description_.toUtf8()) {}
 
   const QString& description() const { return description_; }
   const char* what() const noexcept override { return utf8_.constData(); }

@@ -95,10 +95,10 @@ void fillColorGroups(SQLiteConnection& db) {
     QString rgb;
     bool isTransparent;
   };
-  const QList<Color> colors = db.query(QStringLiteral("SELECT id, rgb, is_trans FROM colors"), {},
-                                       [](SQLiteStatement& row) {
-                                         return Color{row.integer(0), row.string(1), row.boolean(2)};
-                                       });
+  const QList<Color> colors =
+      db.query(QStringLiteral("SELECT id, rgb, is_trans FROM colors"), {}, [](SQLiteStatement& row) {
+        return Color{row.integer(0), row.string(1), row.boolean(2)};
+      });
   SQLiteStatement insert =
       db.prepare(QStringLiteral("INSERT INTO catalog_color_groups (color_group, color_id) VALUES (?, ?)"));
   detail::FinalizeOnExit finalizer{insert};

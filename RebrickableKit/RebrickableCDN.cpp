@@ -4,9 +4,7 @@
 
 namespace pellworth::RebrickableCDN {
 
-QString defaultOrigin() {
-  return QStringLiteral("https://cdn.rebrickable.com");
-}
+QString defaultOrigin() { return QStringLiteral("https://cdn.rebrickable.com"); }
 
 QString origin() {
   QString configured = UserDefaults::standard().get<QString>(QString::fromLatin1(originKey)).value_or(QString());
@@ -14,13 +12,9 @@ QString origin() {
   return configured.isEmpty() ? defaultOrigin() : configured;
 }
 
-QString partsBaseURL() {
-  return origin() + QStringLiteral("/media/parts/");
-}
+QString partsBaseURL() { return origin() + QStringLiteral("/media/parts/"); }
 
-QString downloadsBaseURL() {
-  return origin() + QStringLiteral("/media/downloads");
-}
+QString downloadsBaseURL() { return origin() + QStringLiteral("/media/downloads"); }
 
 QString partImageURL(const QString& partNumber, qint64 colorID) {
   return origin() + QStringLiteral("/media/parts/ldraw/") + QString::number(colorID) + u'/' + partNumber +

@@ -12,21 +12,13 @@ RebrickableSet readSet(SQLiteStatement& s) {
   return {s.string(0), s.string(1), s.integer(2), s.integer(3), s.integer(4), s.optionalString(5)};
 }
 
-Part readPart(SQLiteStatement& s) {
-  return {s.string(0), s.string(1), s.integer(2), s.string(3)};
-}
+Part readPart(SQLiteStatement& s) { return {s.string(0), s.string(1), s.integer(2), s.string(3)}; }
 
-Minifig readMinifig(SQLiteStatement& s) {
-  return {s.string(0), s.string(1), s.integer(2), s.optionalString(3)};
-}
+Minifig readMinifig(SQLiteStatement& s) { return {s.string(0), s.string(1), s.integer(2), s.optionalString(3)}; }
 
-Color readColor(SQLiteStatement& s) {
-  return {s.integer(0), s.string(1), s.string(2), s.boolean(3)};
-}
+Color readColor(SQLiteStatement& s) { return {s.integer(0), s.string(1), s.string(2), s.boolean(3)}; }
 
-Theme readTheme(SQLiteStatement& s) {
-  return {s.integer(0), s.string(1), s.optionalInteger(2)};
-}
+Theme readTheme(SQLiteStatement& s) { return {s.integer(0), s.string(1), s.optionalInteger(2)}; }
 
 SQLiteConnection::Binder bindText(const QString& text) {
   return [text](SQLiteStatement& s) { s.bind(text); };
@@ -104,17 +96,18 @@ std::optional<RebrickableSet> RebrickableDatabase::set(const QString& setNum) {
 }
 
 QList<RebrickableSet> RebrickableDatabase::searchSets(const QString& text, qint64 limit) {
-  return connection_.query(setColumns + QStringLiteral("WHERE name LIKE ? ORDER BY year DESC LIMIT ?"),
-                           [&](SQLiteStatement& s) {
-                             s.bind(u'%' + text + u'%');
-                             s.bind(limit);
-                           },
-                           readSet);
+  return connection_.query(
+      setColumns + QStringLiteral("WHERE name LIKE ? ORDER BY year DESC LIMIT ?"),
+      [&](SQLiteStatement& s) {
+        s.bind(u'%' + text + u'%');
+        s.bind(limit);
+      },
+      readSet);
 }
 
 QList<RebrickableSet> RebrickableDatabase::setsForTheme(qint64 themeID) {
-  return connection_.query(setColumns + QStringLiteral("WHERE theme_id = ? ORDER BY year DESC"),
-                           bindInteger(themeID), readSet);
+  return connection_.query(setColumns + QStringLiteral("WHERE theme_id = ? ORDER BY year DESC"), bindInteger(themeID),
+                           readSet);
 }
 
 QList<RebrickableSet> RebrickableDatabase::setsForYear(qint64 year) {
@@ -133,23 +126,25 @@ QList<Record> RebrickableDatabase::searchWithFallback(const QString& text, qint6
   const QString match = ftsMatchText(text);
   if (!match.isEmpty()) {
     try {
-      return connection_.query(fullTextSQL,
-                               [&](SQLiteStatement& s) {
-                                 s.bind(match);
-                                 s.bind(limit);
-                               },
-                               read);
+      return connection_.query(
+          fullTextSQL,
+          [&](SQLiteStatement& s) {
+            s.bind(match);
+            s.bind(limit);
+          },
+          read);
     } catch (const SQLiteConnection::SQLiteError& error) {
       if (error.kind() != SQLiteConnection::SQLiteError::Kind::prepareFailed) throw;
       // No full-text table: fall back to LIKE.
     }
   }
-  return connection_.query(likeSQL,
-                           [&](SQLiteStatement& s) {
-                             s.bind(u'%' + text + u'%');
-                             s.bind(limit);
-                           },
-                           read);
+  return connection_.query(
+      likeSQL,
+      [&](SQLiteStatement& s) {
+        s.bind(u'%' + text + u'%');
+        s.bind(limit);
+      },
+      read);
 }
 
 QList<Part> RebrickableDatabase::searchParts(const QString& text, qint64 limit) {
@@ -196,7 +191,9 @@ QString RebrickableDatabase::themePath(qint64 id) {
 
 std::optional<PartCategory> RebrickableDatabase::partCategory(qint64 id) {
   return connection_.queryOne(QStringLiteral("SELECT id, name FROM part_categories WHERE id = ?"), bindInteger(id),
-                              [](SQLiteStatement& s) { return PartCategory{s.integer(0), s.string(1)}; });
+                              [](SQLiteStatement& s) {
+                                return PartCategory{s.integer(0), s.string(1)};
+                              });
 }
 
 std::optional<Minifig> RebrickableDatabase::minifig(const QString& figNum) {
@@ -210,8 +207,7 @@ QList<Minifig> RebrickableDatabase::searchMinifigs(const QString& text, qint64 l
       text, limit,
       QStringLiteral("SELECT m.fig_num, m.name, m.num_parts, m.img_url\nFROM minifigs_fts f JOIN minifigs m ON "
                      "m.rowid = f.rowid\nWHERE minifigs_fts MATCH ?\nLIMIT ?"),
-      QStringLiteral("SELECT fig_num, name, num_parts, img_url FROM minifigs WHERE name LIKE ? LIMIT ?"),
-      readMinifig);
+      QStringLiteral("SELECT fig_num, name, num_parts, img_url FROM minifigs WHERE name LIKE ? LIMIT ?"), readMinifig);
 }
 
 QList<InventoryPart> RebrickableDatabase::partsForSet(const QString& setNum) {
@@ -243,7 +239,9 @@ QList<InventorySet> RebrickableDatabase::subSetsForSet(const QString& setNum) {
 std::optional<Inventory> RebrickableDatabase::latestInventory(const QString& setNum) {
   return connection_.queryOne(
       QStringLiteral("SELECT id, version, set_num FROM inventories WHERE set_num = ? ORDER BY version DESC LIMIT 1"),
-      bindText(setNum), [](SQLiteStatement& s) { return Inventory{s.integer(0), s.integer(1), s.string(2)}; });
+      bindText(setNum), [](SQLiteStatement& s) {
+        return Inventory{s.integer(0), s.integer(1), s.string(2)};
+      });
 }
 
 QList<PartRelationship> RebrickableDatabase::relationships(const QString& partNum) {
@@ -259,19 +257,20 @@ QList<PartRelationship> RebrickableDatabase::relationships(const QString& partNu
 QList<Element> RebrickableDatabase::elements(const QString& partNum) {
   return connection_.query(
       QStringLiteral("SELECT element_id, part_num, color_id, design_id FROM elements WHERE part_num = ?"),
-      bindText(partNum),
-      [](SQLiteStatement& s) { return Element{s.string(0), s.string(1), s.integer(2), s.optionalString(3)}; });
+      bindText(partNum), [](SQLiteStatement& s) {
+        return Element{s.string(0), s.string(1), s.integer(2), s.optionalString(3)};
+      });
 }
 
 qint64 RebrickableDatabase::setCount() {
-  return connection_.queryOne(QStringLiteral("SELECT COUNT(*) FROM sets"), {},
-                              [](SQLiteStatement& s) { return s.integer(0); })
+  return connection_
+      .queryOne(QStringLiteral("SELECT COUNT(*) FROM sets"), {}, [](SQLiteStatement& s) { return s.integer(0); })
       .value_or(0);
 }
 
 qint64 RebrickableDatabase::partCount() {
-  return connection_.queryOne(QStringLiteral("SELECT COUNT(*) FROM parts"), {},
-                              [](SQLiteStatement& s) { return s.integer(0); })
+  return connection_
+      .queryOne(QStringLiteral("SELECT COUNT(*) FROM parts"), {}, [](SQLiteStatement& s) { return s.integer(0); })
       .value_or(0);
 }
 

@@ -26,9 +26,7 @@ struct BuildPhase {
   }
   static BuildPhase creatingIndexes() { return {Kind::creatingIndexes, {}, 0.0, 0, 0.0}; }
   static BuildPhase vacuuming() { return {Kind::vacuuming, {}, 0.0, 0, 0.0}; }
-  static BuildPhase complete(qint64 fileSize, double duration) {
-    return {Kind::complete, {}, 0.0, fileSize, duration};
-  }
+  static BuildPhase complete(qint64 fileSize, double duration) { return {Kind::complete, {}, 0.0, fileSize, duration}; }
   friend bool operator==(const BuildPhase&, const BuildPhase&) = default;
 };
 

@@ -18,18 +18,13 @@ constexpr int gunzipBufferSize = 256 * 1024;
 
 void throwIfFailed(const HttpResult& result) {
   switch (result.failure) {
-    case HttpFailure::none:
-      return;
-    case HttpFailure::cancelled:
-      throw CancelledError();
-    default:
-      throw TransportError(result.failure, result.errorText);
+    case HttpFailure::none: return;
+    case HttpFailure::cancelled: throw CancelledError();
+    default: throw TransportError(result.failure, result.errorText);
   }
 }
 
-QString fileName(const QString& path) {
-  return QFileInfo(path).fileName();
-}
+QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
 struct GzCloser {
   gzFile file;
@@ -48,11 +43,11 @@ struct GzCloser {
 }  // namespace
 
 RebrickableDownloader::DownloadError::DownloadError(Kind kind, const QString& name, int statusCode,
-                                                   const QString& description)
+                                                    const QString& description)
     : CatalogError(description), kind_(kind), name_(name), statusCode_(statusCode) {}
 
 RebrickableDownloader::DownloadError RebrickableDownloader::DownloadError::httpError(const QString& tableName,
-                                                                                    int statusCode) {
+                                                                                     int statusCode) {
   return DownloadError(Kind::httpError, tableName, statusCode,
                        QStringLiteral("Failed to download %1.csv.gz: HTTP %2").arg(tableName).arg(statusCode));
 }
@@ -63,8 +58,8 @@ RebrickableDownloader::DownloadError RebrickableDownloader::DownloadError::decom
 
 const QStringList& RebrickableDownloader::allFiles() {
   static const QStringList names{
-      "themes", "colors",      "part_categories", "parts",           "part_relationships", "elements",
-      "minifigs", "sets",      "inventories",     "inventory_parts", "inventory_sets",     "inventory_minifigs"};
+      "themes",   "colors", "part_categories", "parts",           "part_relationships", "elements",
+      "minifigs", "sets",   "inventories",     "inventory_parts", "inventory_sets",     "inventory_minifigs"};
   return names;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogError.h"
 #include "CancellationToken.h"
+#include "CatalogError.h"
 #include "HttpTransport.h"
 
 #include <QStringList>

@@ -61,8 +61,6 @@ const QString setsFullTextScript = fullTextScript(QStringLiteral("sets"), QStrin
 const QString partsFullTextScript = fullTextScript(QStringLiteral("parts"), QStringLiteral("part_num"));
 const QString minifigsFullTextScript = fullTextScript(QStringLiteral("minifigs"), QStringLiteral("fig_num"));
 
-QString versionStatement() {
-  return QStringLiteral("PRAGMA user_version = %1").arg(version);
-}
+QString versionStatement() { return QStringLiteral("PRAGMA user_version = %1").arg(version); }
 
 }  // namespace pellworth::RebrickableSchema

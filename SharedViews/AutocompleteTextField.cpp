@@ -80,7 +80,10 @@ bool matches(const AutocompleteTextField::Suggestion& suggestion, const QString&
 }  // namespace
 
 AutocompleteTextField::AutocompleteTextField(QWidget* parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), popup_(new QFrame(this)), list_(new QListView(popup_)),
+    : QWidget(parent),
+      edit_(new QLineEdit(this)),
+      popup_(new QFrame(this)),
+      list_(new QListView(popup_)),
       model_(new QStandardItemModel(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -121,8 +124,8 @@ void AutocompleteTextField::setSuggestions(const QList<Suggestion>& suggestions)
   rebuildList();
 }
 
-QList<AutocompleteTextField::Suggestion> AutocompleteTextField::filteredSuggestions(const QList<Suggestion>& suggestions,
-                                                                                     const QString& searchText) {
+QList<AutocompleteTextField::Suggestion> AutocompleteTextField::filteredSuggestions(
+    const QList<Suggestion>& suggestions, const QString& searchText) {
   if (searchText.isEmpty()) return suggestions;
   const QString query = searchText.toLower();
   QList<Suggestion> result;

@@ -22,7 +22,10 @@ class AutocompleteTextField : public QWidget {
   struct Suggestion {
     Suggestion(QString id, QString label, std::optional<QString> detail = std::nullopt,
                std::optional<QString> hexColor = std::nullopt, bool isTransparent = false)
-        : id(std::move(id)), label(std::move(label)), detail(std::move(detail)), hexColor(std::move(hexColor)),
+        : id(std::move(id)),
+          label(std::move(label)),
+          detail(std::move(detail)),
+          hexColor(std::move(hexColor)),
           isTransparent(isTransparent) {}
 
     QString id;     // the committed value and the row's identity

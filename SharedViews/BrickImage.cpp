@@ -69,19 +69,11 @@ BrickImage::BrickImage(std::optional<QString> urlString, DisplaySize displaySize
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   switch (displaySize_.kind) {
     case DisplaySize::Kind::inlineSquare:
-    case DisplaySize::Kind::thumbnail:
-      setFixedSize(sizeHint());
-      break;
-    case DisplaySize::Kind::card:
-      policy.setHeightForWidth(true);
-      break;
-    case DisplaySize::Kind::hero:
-      policy = QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-      break;
+    case DisplaySize::Kind::thumbnail: setFixedSize(sizeHint()); break;
+    case DisplaySize::Kind::card: policy.setHeightForWidth(true); break;
+    case DisplaySize::Kind::hero: policy = QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); break;
     case DisplaySize::Kind::cover:
-    case DisplaySize::Kind::preview:
-      policy = QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-      break;
+    case DisplaySize::Kind::preview: policy = QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); break;
   }
   if (displaySize_.kind != DisplaySize::Kind::inlineSquare && displaySize_.kind != DisplaySize::Kind::thumbnail) {
     setSizePolicy(policy);
@@ -162,23 +154,20 @@ QSize BrickImage::sizeHint() const {
   const qreal value = std::isfinite(displaySize_.value) ? std::max<qreal>(0, displaySize_.value) : 0;
   const QImage image = loader_.image();
   switch (displaySize_.kind) {
-    case DisplaySize::Kind::inlineSquare:
-      return {int(std::ceil(value)), int(std::ceil(value))};
-    case DisplaySize::Kind::card:
-      return {160, heightForWidth(160)};
-    case DisplaySize::Kind::hero:
-      return {int(std::ceil(value * 4 / 3)), int(std::ceil(value))};
+    case DisplaySize::Kind::inlineSquare: return {int(std::ceil(value)), int(std::ceil(value))};
+    case DisplaySize::Kind::card: return {160, heightForWidth(160)};
+    case DisplaySize::Kind::hero: return {int(std::ceil(value * 4 / 3)), int(std::ceil(value))};
     case DisplaySize::Kind::cover: {
       const QSizeF natural = image.isNull() ? QSizeF(0.75, 1) : image.deviceIndependentSize();
       const QRectF box = fitted(natural, QRectF(0, 0, 1e6, value));
       return {int(std::ceil(box.width())), int(std::ceil(box.height()))};
     }
-    case DisplaySize::Kind::thumbnail:
-      return {40, 30};
+    case DisplaySize::Kind::thumbnail: return {40, 30};
     case DisplaySize::Kind::preview: {
       QSizeF content(400, 400);
       if (!image.isNull()) content = fitted(image.deviceIndependentSize(), QRectF(0, 0, 600, 600)).size();
-      return {int(std::ceil(content.width())) + 2 * kPreviewPadding, int(std::ceil(content.height())) + 2 * kPreviewPadding};
+      return {int(std::ceil(content.width())) + 2 * kPreviewPadding,
+              int(std::ceil(content.height())) + 2 * kPreviewPadding};
     }
   }
   return {};
@@ -188,7 +177,8 @@ bool BrickImage::hasHeightForWidth() const { return displaySize_.kind == Display
 
 int BrickImage::heightForWidth(int width) const {
   const qreal ratio = displaySize_.value;
-  if (displaySize_.kind != DisplaySize::Kind::card || !(ratio > 0) || !std::isfinite(ratio)) return QWidget::heightForWidth(width);
+  if (displaySize_.kind != DisplaySize::Kind::card || !(ratio > 0) || !std::isfinite(ratio))
+    return QWidget::heightForWidth(width);
   return int(std::lround(width / ratio));
 }
 

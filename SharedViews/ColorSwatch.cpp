@@ -40,11 +40,13 @@ QColor colorFromHex(QStringView text) {
 namespace {
 
 void paintNoColor(QPainter& painter, const QRectF& rect, qreal size) {
-  painter.fillPath([&] {
-    QPainterPath disc;
-    disc.addEllipse(rect);
-    return disc;
-  }(), QColor::fromRgbF(0.92f, 0.92f, 0.92f));
+  painter.fillPath(
+      [&] {
+        QPainterPath disc;
+        disc.addEllipse(rect);
+        return disc;
+      }(),
+      QColor::fromRgbF(0.92f, 0.92f, 0.92f));
   const qreal step = size * 0.25;
   if (!(step > 0) || !std::isfinite(step)) return;
   const qreal reach = 2 * std::max(rect.width(), rect.height());

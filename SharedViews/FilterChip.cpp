@@ -75,8 +75,8 @@ void ColorFilterChip::paintEvent(QPaintEvent*) {
   paintColorSwatch(painter, swatch, hexCode_, isTransparent_, false);
   // The ring is always drawn, clear when unselected, so selecting never moves anything.
   const qreal ring = 2.5;
-  painter.setPen(QPen(isSelected() ? accentColor() : QColor(Qt::transparent), ring, Qt::SolidLine, Qt::FlatCap,
-                      Qt::MiterJoin));
+  painter.setPen(
+      QPen(isSelected() ? accentColor() : QColor(Qt::transparent), ring, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(swatch.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
 }

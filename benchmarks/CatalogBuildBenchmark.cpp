@@ -49,12 +49,9 @@ QString describe(const RebrickableDatabaseBuilder::BuildPhase& phase) {
   switch (phase.kind) {
     case Kind::importing:
       return phase.tableName.isEmpty() ? QStringLiteral("import done") : QStringLiteral("import ") + phase.tableName;
-    case Kind::creatingIndexes:
-      return QStringLiteral("indexes and full-text tables");
-    case Kind::vacuuming:
-      return QStringLiteral("vacuum");
-    case Kind::complete:
-      return QStringLiteral("complete");
+    case Kind::creatingIndexes: return QStringLiteral("indexes and full-text tables");
+    case Kind::vacuuming: return QStringLiteral("vacuum");
+    case Kind::complete: return QStringLiteral("complete");
   }
   return {};
 }
@@ -91,8 +88,7 @@ int main(int argc, char** argv) {
     qint64 fileSize = 0;
     RebrickableDatabaseBuilder::build(folder, output, [&](const RebrickableDatabaseBuilder::BuildPhase& phase) {
       const qint64 now = clock.nsecsElapsed();
-      if (!current.isEmpty())
-        std::printf("  %-34s %8.3f s\n", qPrintable(current), double(now - phaseStart) / 1e9);
+      if (!current.isEmpty()) std::printf("  %-34s %8.3f s\n", qPrintable(current), double(now - phaseStart) / 1e9);
       current = describe(phase);
       phaseStart = now;
       if (phase.kind == RebrickableDatabaseBuilder::BuildPhase::Kind::complete) fileSize = phase.fileSize;

@@ -62,9 +62,8 @@ QList<Case> cases() {
 
   RebrickableCatalog::IdentifyCriteria threeCriteria;
   threeCriteria.colorGroups = {ColorGroup::red};
-  RebrickableCatalog::IdentifyPartFilter bricks({RebrickableCatalog::IdentifyPartFilter::KindCase::searchTerm,
-                                                 QStringLiteral("brick")},
-                                                QString(), {});
+  RebrickableCatalog::IdentifyPartFilter bricks(
+      {RebrickableCatalog::IdentifyPartFilter::KindCase::searchTerm, QStringLiteral("brick")}, QString(), {});
   bricks.minQuantity = 3;
   threeCriteria.partFilters = {bricks};
   threeCriteria.minYear = 2000;
@@ -86,8 +85,9 @@ QList<Case> cases() {
   pieceTransparent.nameSearchTerm = QStringLiteral("slope");
 
   const QList<FilterCondition> none;
-  const QList<FilterCondition> redBricks{rule(FilterFieldID::name, FilterOperator::contains, FilterValue::string("brick")),
-                                         rule(FilterFieldID::color, FilterOperator::equals, FilterValue::string("Red"))};
+  const QList<FilterCondition> redBricks{
+      rule(FilterFieldID::name, FilterOperator::contains, FilterValue::string("brick")),
+      rule(FilterFieldID::color, FilterOperator::equals, FilterValue::string("Red"))};
   const QList<FilterCondition> year2015{rule(FilterFieldID::year, FilterOperator::equals, FilterValue::integer(2015))};
 
   return {
@@ -106,7 +106,8 @@ QList<Case> cases() {
       {"part", "main", [](auto& c) { c.part("3001"); }, {}},
       {"color", "main", [](auto& c) { c.color(4); }, {}},
       {"partCategoryName", "main", [](auto& c) { c.partCategoryName(11); }, {}},
-      {"setsByNumbers 100", "main",
+      {"setsByNumbers 100",
+       "main",
        [](auto& c) {
          QStringList numbers;
          for (int i = 0; i < 100; ++i) numbers << QStringLiteral("%1-1").arg(10000 + i * 13);
@@ -144,19 +145,34 @@ QList<Case> cases() {
       {"minifigYearRange", "other", [](auto& c) { c.minifigYearRange("fig-000001"); }, {}},
       {"countSetsContainingPart 3023", "other", [](auto& c) { c.countSetsContainingPart("3023", std::nullopt); }, {}},
       {"setsContainingPart 3023 all", "other", [](auto& c) { c.setsContainingPart("3023", std::nullopt, 0); }, {}},
-      {"countMinifigsContainingPart 3626c", "other",
-       [](auto& c) { c.countMinifigsContainingPart("3626c", std::nullopt); }, {}},
-      {"minifigsContainingPart 3626c all", "other",
-       [](auto& c) { c.minifigsContainingPart("3626c", std::nullopt, 0); }, {}},
+      {"countMinifigsContainingPart 3626c",
+       "other",
+       [](auto& c) { c.countMinifigsContainingPart("3626c", std::nullopt); },
+       {}},
+      {"minifigsContainingPart 3626c all",
+       "other",
+       [](auto& c) { c.minifigsContainingPart("3626c", std::nullopt, 0); },
+       {}},
       {"minifigNumbersContainingPart 973pr1", "other", [](auto& c) { c.minifigNumbersContainingPart("973c01"); }, {}},
       {"smartCollectionSets none 1000", "other", [=](auto& c) { c.smartCollectionSets(sets, none, {}, {}, 1000); }, {}},
       {"smartCollectionCount sets 2015", "other", [=](auto& c) { c.smartCollectionCount(sets, year2015, {}, {}); }, {}},
-      {"smartCollectionMinifigs none 2000", "other", [=](auto& c) { c.smartCollectionMinifigs(minifigs, none, 2000); }, {}},
-      {"smartCollectionParts red bricks", "other", [=](auto& c) { c.smartCollectionParts(parts, redBricks, 2000); }, {}},
-      {"smartCollectionCount red bricks", "other", [=](auto& c) { c.smartCollectionCount(parts, redBricks, {}, {}); }, {}},
+      {"smartCollectionMinifigs none 2000",
+       "other",
+       [=](auto& c) { c.smartCollectionMinifigs(minifigs, none, 2000); },
+       {}},
+      {"smartCollectionParts red bricks",
+       "other",
+       [=](auto& c) { c.smartCollectionParts(parts, redBricks, 2000); },
+       {}},
+      {"smartCollectionCount red bricks",
+       "other",
+       [=](auto& c) { c.smartCollectionCount(parts, redBricks, {}, {}); },
+       {}},
       {"identifySets colours + 3001", "other", [=](auto& c) { c.identifySets(colourAndPart, 200); }, {}},
-      {"setNumbersContainingPart name", "other",
-       [](auto& c) { c.setNumbersContainingPart(FilterFieldID::containsPartName, "windscreen", {}); }, {}},
+      {"setNumbersContainingPart name",
+       "other",
+       [](auto& c) { c.setNumbersContainingPart(FilterFieldID::containsPartName, "windscreen", {}); },
+       {}},
       {"identifyPieces not transparent slope", "other", [=](auto& c) { c.identifyPieces(pieceTransparent, 200); }, {}},
   };
 }
@@ -171,8 +187,9 @@ QString prepareCatalog(const QString& path, const QString& preparedPath) {
   QFile::copy(path, copy);
   QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   SQLiteConnection db(copy, SQLiteConnection::OpenMode::readWrite);
-  db.execute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-64000; "
-                            "PRAGMA temp_store=MEMORY;"));
+  db.execute(
+      QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-64000; "
+                     "PRAGMA temp_store=MEMORY;"));
   QElapsedTimer timer;
   timer.start();
   CatalogQueryTables::create(db);
@@ -190,8 +207,8 @@ int main(int argc, char** argv) {
   parser.addOption({QStringLiteral("prepared"),
                     QStringLiteral("Where to keep the copy given the derived tables (default: a temporary folder)."),
                     QStringLiteral("path")});
-  parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs per query (median)."), QStringLiteral("n"),
-                    QStringLiteral("7")});
+  parser.addOption(
+      {QStringLiteral("runs"), QStringLiteral("Runs per query (median)."), QStringLiteral("n"), QStringLiteral("7")});
   parser.process(app);
   if (!parser.isSet(QStringLiteral("catalog"))) parser.showHelp(1);
   const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());

@@ -100,10 +100,10 @@ int main(int argc, char** argv) {
     stageStart = now;
   });
 
-
-  QObject::connect(&service, &CatalogDatabaseService::stateChanged, &app, [&](const CatalogDatabaseService::State& state) {
-    if (!state.isWorking()) app.quit();
-  });
+  QObject::connect(&service, &CatalogDatabaseService::stateChanged, &app,
+                   [&](const CatalogDatabaseService::State& state) {
+                     if (!state.isWorking()) app.quit();
+                   });
   service.startBuild();
   app.exec();
   const double seconds = double(clock.elapsed()) / 1000.0;

@@ -124,20 +124,24 @@ int main(int argc, char** argv) {
              .arg(view.count(FetchRequest("BrickSet")))
              .arg(view.count(FetchRequest("PartInventoryEntry"))));
 
-  const auto largeCopy = view.fetch<BrickSet>(FetchRequest("BrickSet", Predicate::fromFormat("catalogSet.setNumber == %@", {setNumber(0)}), {}, 1)).first();
+  const auto largeCopy =
+      view.fetch<BrickSet>(
+              FetchRequest("BrickSet", Predicate::fromFormat("catalogSet.setNumber == %@", {setNumber(0)}), {}, 1))
+          .first();
   const ObjectID copyID = largeCopy->objectID();
   const auto entriesOf = [&](const ObjectID& copy) {
     return FetchRequest("PartInventoryEntry", Predicate::fromFormat("brickSet == %@", {copy}));
   };
-  measure("fetch one copy's entries in a fresh context", 21, "rows", [&] {
-    return controller.newBackgroundContext()->fetch(entriesOf(copyID)).size();
-  });
-  measure("fetch one copy's entries again in the view context", 21, "rows", [&] { return view.fetch(entriesOf(copyID)).size(); });
+  measure("fetch one copy's entries in a fresh context", 21, "rows",
+          [&] { return controller.newBackgroundContext()->fetch(entriesOf(copyID)).size(); });
+  measure("fetch one copy's entries again in the view context", 21, "rows",
+          [&] { return view.fetch(entriesOf(copyID)).size(); });
   measure("two-level key path + to-one sorts (entries of one set)", 11, "rows", [&] {
     return controller.newBackgroundContext()
-        ->fetch(FetchRequest("PartInventoryEntry",
-                             Predicate::fromFormat("brickSet.catalogSet.setNumber == %@ AND quantityOwned > 0", {setNumber(0)}),
-                             {{"catalogSetPart.catalogPart.name", true}, {"catalogSetPart.catalogColor.colorID", false}}))
+        ->fetch(FetchRequest(
+            "PartInventoryEntry",
+            Predicate::fromFormat("brickSet.catalogSet.setNumber == %@ AND quantityOwned > 0", {setNumber(0)}),
+            {{"catalogSetPart.catalogPart.name", true}, {"catalogSetPart.catalogColor.colorID", false}}))
         .size();
   });
   measure("copies sorted by catalogSet.name (isTrashed == NO)", 11, "rows", [&] {
@@ -146,14 +150,17 @@ int main(int argc, char** argv) {
         .size();
   });
   measure("count entries: quantityOwned > 0 AND brickSet.catalogSet.year >= 2000", 11, "counted", [&] {
-    return view.count(FetchRequest("PartInventoryEntry", Predicate::fromFormat("quantityOwned > 0 AND brickSet.catalogSet.year >= %d", {2000})));
+    return view.count(FetchRequest(
+        "PartInventoryEntry", Predicate::fromFormat("quantityOwned > 0 AND brickSet.catalogSet.year >= %d", {2000})));
   });
   measure("count copies: partInventoryEntries.@count > 0", 11, "counted", [&] {
     return view.count(FetchRequest("BrickSet", Predicate::fromFormat("partInventoryEntries.@count > 0")));
   });
   measure("count copies: SUBQUERY over catalogSet.catalogSetParts (one part)", 11, "counted", [&] {
-    return view.count(FetchRequest("BrickSet", Predicate::fromFormat(
-        "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@).@count > 0", {"p42"})));
+    return view.count(FetchRequest(
+        "BrickSet",
+        Predicate::fromFormat("SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@).@count > 0",
+                              {"p42"})));
   });
   measure("count copies: catalogSet.name CONTAINS[cd] (folded text)", 11, "counted", [&] {
     return view.count(FetchRequest("BrickSet", Predicate::fromFormat("catalogSet.name CONTAINS[cd] %@", {"SET 12"})));
@@ -163,7 +170,9 @@ int main(int argc, char** argv) {
   // another copy, so that the large copy keeps its 1,000 entries for the updates below.
   const auto viewEntries = view.fetch(entriesOf(copyID));
   const ObjectID otherCopyID =
-      view.fetchObjectIDs(FetchRequest("BrickSet", Predicate::fromFormat("catalogSet.setNumber == %@", {setNumber(1)}), {}, 1)).first();
+      view.fetchObjectIDs(
+              FetchRequest("BrickSet", Predicate::fromFormat("catalogSet.setNumber == %@", {setNumber(1)}), {}, 1))
+          .first();
   for (int run = 0; run < 3; ++run) {
     auto context = controller.newBackgroundContext();
     const auto copy = context->existingObject(otherCopyID);
@@ -198,7 +207,8 @@ int main(int argc, char** argv) {
     QObject::connect(&view, &ManagedObjectContext::objectsDidChange, &loop, &QEventLoop::quit);
     loop.exec();
     const double mergeMs = milliseconds(timer);
-    report("save one copy's entries updated, on a worker thread", saveMs, QStringLiteral("%1 updates").arg(entries.size()));
+    report("save one copy's entries updated, on a worker thread", saveMs,
+           QStringLiteral("%1 updates").arg(entries.size()));
     report("view context merges them (the 1,000 objects it holds reload)", mergeMs,
            QStringLiteral("first entry now %1").arg(viewEntries.first()->value("quantityOwned").toInt()));
   }

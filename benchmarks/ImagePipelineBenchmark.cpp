@@ -40,7 +40,8 @@ QByteArray productJPEG(int seed) {
   backdrop.setColorAt(0, QColor(base + 2, base + 2, base + 2));
   backdrop.setColorAt(1, QColor(base - 8, base - 8, base - 6));
   painter.fillRect(image.rect(), backdrop);
-  const QRectF body(150 + random.bounded(100), 100 + random.bounded(80), 300 + random.bounded(150), 250 + random.bounded(100));
+  const QRectF body(150 + random.bounded(100), 100 + random.bounded(80), 300 + random.bounded(150),
+                    250 + random.bounded(100));
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0, 35));
   painter.drawEllipse(QRectF(body.left(), body.bottom() - 15, body.width(), 40));
@@ -82,9 +83,7 @@ void resetPeakMemory() {
 
 QString urlOf(int i) { return QStringLiteral("https://cdn.rebrickable.com/media/sets/bench-%1.jpg").arg(i); }
 
-bool processed(const QImage& image) {
-  return !image.isNull() && ImageProcessing::hasTransparentCorners(image);
-}
+bool processed(const QImage& image) { return !image.isNull() && ImageProcessing::hasTransparentCorners(image); }
 
 struct Phase {
   const char* name;
@@ -93,7 +92,8 @@ struct Phase {
 };
 
 void runPhase(const Phase& phase, const QString& folder, int count) {
-  for (const char* name : {"ImageCacheThumbs-v3", "ImageCacheNoBG-v3"}) QDir(QDir(folder).filePath(name)).removeRecursively();
+  for (const char* name : {"ImageCacheThumbs-v3", "ImageCacheNoBG-v3"})
+    QDir(QDir(folder).filePath(name)).removeRecursively();
   ImageCacheConfiguration configuration;
   configuration.applicationFolder = folder;
   ImageCacheService service(configuration);
@@ -119,12 +119,14 @@ void runPhase(const Phase& phase, const QString& folder, int count) {
   for (QFuture<QImage>& future : futures) future.waitForFinished();
   const double seconds = timer.nsecsElapsed() / 1e9;
   const auto use = service.memoryUse();
-  std::printf("%-34s %5d pictures %7.2f s %8.1f /s  background removed %4d  peak RSS %6.1f MiB (+%.1f)\n",
-              phase.name, made.load(), seconds, made / seconds, removed.load(), statusKiB("VmHWM:") / 1024.0,
+  std::printf("%-34s %5d pictures %7.2f s %8.1f /s  background removed %4d  peak RSS %6.1f MiB (+%.1f)\n", phase.name,
+              made.load(), seconds, made / seconds, removed.load(), statusKiB("VmHWM:") / 1024.0,
               (statusKiB("VmHWM:") - startRSS) / 1024.0);
-  std::printf("    memory caches: full %d (%.1f of 50 MiB), thumbnails %d (%.1f of 20 MiB), background-free %d (%.1f of 30 MiB)\n",
-              use.images, use.imagesCost / 1048576.0, use.thumbnails, use.thumbnailsCost / 1048576.0, use.backgroundFree,
-              use.backgroundFreeCost / 1048576.0);
+  std::printf(
+      "    memory caches: full %d (%.1f of 50 MiB), thumbnails %d (%.1f of 20 MiB), background-free %d (%.1f of 30 "
+      "MiB)\n",
+      use.images, use.imagesCost / 1048576.0, use.thumbnails, use.thumbnailsCost / 1048576.0, use.backgroundFree,
+      use.backgroundFreeCost / 1048576.0);
 }
 
 void timeSingle(const char* label, const QImage& image, BackgroundRemovalStrategy strategy) {

@@ -134,8 +134,8 @@ Timing timeUntil(const std::function<void()>& start, const std::function<bool()>
 }
 
 void reportLoad(const char* what, const Timing& t, qsizetype rows) {
-  std::printf("%-48s call %6.2f ms, longest main-thread block %6.2f ms, rows after %7.2f ms (%lld rows)\n", what, t.synchronous,
-              t.longestBlock, t.total, qint64(rows));
+  std::printf("%-48s call %6.2f ms, longest main-thread block %6.2f ms, rows after %7.2f ms (%lld rows)\n", what,
+              t.synchronous, t.longestBlock, t.total, qint64(rows));
   std::fflush(stdout);
 }
 
@@ -186,14 +186,15 @@ int main(int argc, char** argv) {
       collection.setSidebarItem(std::nullopt);
       collection.setSidebarItem(item);
     });
-    std::printf("%-48s %8.2f ms  (%d fetched, %d rows)\n", label, ms / 2, collection.fetchedCount(), collection.rowCount());
+    std::printf("%-48s %8.2f ms  (%d fetched, %d rows)\n", label, ms / 2, collection.fetchedCount(),
+                collection.rowCount());
   }
 
   std::printf("\n-- collection re-sort by header (refetch of the largest list; median of 5) --\n");
   collection.setSidebarItem(SidebarItem(Kind::allSets));
-  for (const int column : {CollectionSetListModel::NameColumn, CollectionSetListModel::SetNumberColumn, CollectionSetListModel::YearColumn,
-                           CollectionSetListModel::PiecesColumn, CollectionSetListModel::AddedColumn,
-                           CollectionSetListModel::ConditionColumn}) {
+  for (const int column : {CollectionSetListModel::NameColumn, CollectionSetListModel::SetNumberColumn,
+                           CollectionSetListModel::YearColumn, CollectionSetListModel::PiecesColumn,
+                           CollectionSetListModel::AddedColumn, CollectionSetListModel::ConditionColumn}) {
     const double ms = median(5, [&] { collection.clickHeader(column); });
     std::printf("%-48s %8.2f ms  (%d rows)\n", qPrintable(collection.headerData(column, Qt::Horizontal).toString()), ms,
                 collection.rowCount());
@@ -208,8 +209,8 @@ int main(int argc, char** argv) {
     list.setSearchText(typed.left(length));
     const double ms = milliseconds(clock);
     worstKey = std::max(worstKey, ms);
-    std::printf("typed %-42s %8.2f ms  (%d rows)\n", qPrintable(QLatin1Char('"') + typed.left(length) + QLatin1Char('"')), ms,
-                collection.rowCount());
+    std::printf("typed %-42s %8.2f ms  (%d rows)\n",
+                qPrintable(QLatin1Char('"') + typed.left(length) + QLatin1Char('"')), ms, collection.rowCount());
   }
   std::printf("worst collection keystroke: %.2f ms\n", worstKey);
   list.setSearchText({});
@@ -232,7 +233,8 @@ int main(int argc, char** argv) {
     const QList<FilterCondition> rules{FilterCondition::year(FilterOperator::greaterThan, 2015)};
     t = timeUntil(
         [&] {
-          list.loadCatalogResults([&](const RebrickableCatalog& c) { return c.smartCollectionSets(*allSets, rules, {}, {}, 1000); });
+          list.loadCatalogResults(
+              [&](const RebrickableCatalog& c) { return c.smartCollectionSets(*allSets, rules, {}, {}, 1000); });
         },
         loaded);
     if (show) reportLoad("smart collection over the catalog (year > 2015)", t, list.catalogResults().size());
@@ -241,23 +243,25 @@ int main(int argc, char** argv) {
   std::printf("\n-- catalog re-sort by header (1000 rows, stable, on the main thread; median of 5) --\n");
   list.setCurrentCatalogThemeID(std::nullopt);
   (void)timeUntil([&] { list.loadCatalogSets(); }, loaded);
-  for (const int column : {CatalogSetListModel::NameColumn, CatalogSetListModel::SetNumberColumn, CatalogSetListModel::YearColumn,
-                           CatalogSetListModel::PiecesColumn}) {
+  for (const int column : {CatalogSetListModel::NameColumn, CatalogSetListModel::SetNumberColumn,
+                           CatalogSetListModel::YearColumn, CatalogSetListModel::PiecesColumn}) {
     const double ms = median(5, [&] { catalogRows.clickHeader(column); });
-    std::printf("%-48s %8.2f ms  (%d rows)\n", qPrintable(catalogRows.headerData(column, Qt::Horizontal).toString()), ms,
-                catalogRows.rowCount());
+    std::printf("%-48s %8.2f ms  (%d rows)\n", qPrintable(catalogRows.headerData(column, Qt::Horizontal).toString()),
+                ms, catalogRows.rowCount());
   }
 
   std::printf("\n-- catalog keystrokes (from the debounced load to the updated list) --\n");
   double worstTotal = 0, worstBlock = 0;
   for (const QString& text : {QStringLiteral("f"), QStringLiteral("fa"), QStringLiteral("fal"), QStringLiteral("falc"),
-                              QStringLiteral("falcon"), QStringLiteral("10179"), QStringLiteral("star wars 2019"), QStringLiteral("castle")}) {
+                              QStringLiteral("falcon"), QStringLiteral("10179"), QStringLiteral("star wars 2019"),
+                              QStringLiteral("castle")}) {
     list.setSearchText(text);
     const Timing t = timeUntil([&] { list.loadCatalogSets(); }, loaded);
     worstTotal = std::max(worstTotal, t.total);
     worstBlock = std::max(worstBlock, t.longestBlock);
     reportLoad(qPrintable(QStringLiteral("typed \"%1\"").arg(text)), t, list.catalogResults().size());
   }
-  std::printf("worst catalog keystroke: list after %.2f ms, longest main-thread block %.2f ms\n", worstTotal, worstBlock);
+  std::printf("worst catalog keystroke: list after %.2f ms, longest main-thread block %.2f ms\n", worstTotal,
+              worstBlock);
   return 0;
 }

@@ -40,7 +40,9 @@ namespace {
 class OfflineTransport final : public HttpTransport {
  public:
   HttpResult send(const HttpRequest&, const CancellationToken&) override { return failed(); }
-  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override { return failed(); }
+  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override {
+    return failed();
+  }
 
  private:
   static HttpResult failed() {
@@ -132,28 +134,44 @@ int main(int argc, char** argv) {
   std::printf("owned copies: %d\n", copies);
 
   qint64 worst = 0;
-  worst = std::max(worst, measure("collection: all sets, table painted", [&] { window.sidebarVM()->setSelectedItem(SidebarItem()); }, painted));
+  worst = std::max(worst, measure(
+                              "collection: all sets, table painted",
+                              [&] { window.sidebarVM()->setSelectedItem(SidebarItem()); }, painted));
   std::printf("  rows: %d\n", view.collectionModel()->rowCount());
   QHeaderView* header = view.collectionTable()->horizontalHeader();
-  worst = std::max(worst, measure("collection: re-sort by set number (header click)", [&] {
-    const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-  }, painted));
-  worst = std::max(worst, measure("collection: search \"star\" typed", [&] { QTest::keyClicks(view.searchField(), QStringLiteral("star")); }, painted));
+  worst =
+      std::max(worst, measure(
+                          "collection: re-sort by set number (header click)",
+                          [&] {
+                            const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+                            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+                          },
+                          painted));
+  worst = std::max(worst, measure(
+                              "collection: search \"star\" typed",
+                              [&] { QTest::keyClicks(view.searchField(), QStringLiteral("star")); }, painted));
   list.setSearchText({});
-  worst = std::max(worst, measure("collection: grid painted", [&] { list.setGridView(true); }, painted));
+  worst = std::max(worst, measure(
+                              "collection: grid painted", [&] { list.setGridView(true); }, painted));
   list.setGridView(false);
 
-  worst = std::max(worst, measure("catalog: all sets, rows loaded and table painted", [&] {
-    window.sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::catalogAll));
-  }, [&] { return idle() && !list.catalogResults().isEmpty() && painted(); }));
+  worst = std::max(worst, measure(
+                              "catalog: all sets, rows loaded and table painted",
+                              [&] { window.sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::catalogAll)); },
+                              [&] { return idle() && !list.catalogResults().isEmpty() && painted(); }));
   std::printf("  rows: %lld\n", qint64(list.catalogResults().size()));
-  worst = std::max(worst, measure("catalog: re-sort 1000 rows by name (header click)", [&] {
-    QHeaderView* catalogHeader = view.catalogTable()->horizontalHeader();
-    const int x = catalogHeader->sectionViewportPosition(2) + catalogHeader->sectionSize(2) / 2;
-    QTest::mouseClick(catalogHeader->viewport(), Qt::LeftButton, {}, QPoint(x, catalogHeader->height() / 2));
-  }, painted));
-  worst = std::max(worst, measure("catalog: grid of 1000 painted", [&] { list.setGridView(true); }, painted));
+  worst = std::max(worst, measure(
+                              "catalog: re-sort 1000 rows by name (header click)",
+                              [&] {
+                                QHeaderView* catalogHeader = view.catalogTable()->horizontalHeader();
+                                const int x =
+                                    catalogHeader->sectionViewportPosition(2) + catalogHeader->sectionSize(2) / 2;
+                                QTest::mouseClick(catalogHeader->viewport(), Qt::LeftButton, {},
+                                                  QPoint(x, catalogHeader->height() / 2));
+                              },
+                              painted));
+  worst = std::max(worst, measure(
+                              "catalog: grid of 1000 painted", [&] { list.setGridView(true); }, painted));
   {
     QScrollBar* bar = view.catalogGrid()->verticalScrollBar();
     qint64 slowest = 0;
@@ -171,17 +189,23 @@ int main(int argc, char** argv) {
 
   // From the last keystroke to the updated list: the 200 ms pause, the load and the paint.
   QElapsedTimer typed;
-  worst = std::max(worst, measure("catalog: search \"star wars\" typed, list updated", [&] {
-    QTest::keyClicks(view.searchField(), QStringLiteral("star wars"));
-    typed.start();
-  }, [&] { return idle() && list.catalogSearchTask() && painted() && typed.elapsed() > 200; }));
+  worst =
+      std::max(worst, measure(
+                          "catalog: search \"star wars\" typed, list updated",
+                          [&] {
+                            QTest::keyClicks(view.searchField(), QStringLiteral("star wars"));
+                            typed.start();
+                          },
+                          [&] { return idle() && list.catalogSearchTask() && painted() && typed.elapsed() > 200; }));
   std::printf("  last keystroke to updated list: %lld ms (of which 200 ms pause)\n", typed.elapsed());
 
   ThemeBrowserView themes(environment.catalog, SceneStorage(QStringLiteral("bench"), defaults), {});
-  worst = std::max(worst, measure("theme browser: themes read and painted", [&] { themes.show(); }, [&] {
-    (void)themes.grab();
-    return true;
-  }));
+  worst = std::max(worst, measure(
+                              "theme browser: themes read and painted", [&] { themes.show(); },
+                              [&] {
+                                (void)themes.grab();
+                                return true;
+                              }));
   std::printf("longest main-thread block: %lld ms\n", worst);
   return 0;
 }

@@ -60,7 +60,8 @@ struct Place {
 };
 
 bool listsIdle(ContentViewModel& model) {
-  return !model.listVM()->isLoadingCatalog() && !model.minifigListVM()->isLoadingCatalog() && !model.partsBrowserVM()->isLoading();
+  return !model.listVM()->isLoadingCatalog() && !model.minifigListVM()->isLoadingCatalog() &&
+         !model.partsBrowserVM()->isLoading();
 }
 
 }  // namespace
@@ -117,7 +118,8 @@ int main(int argc, char** argv) {
       },
       30000);
   const qint64 startMs = clock.elapsed();
-  std::printf("owned copies: %d (distinct sets shown: %d)\n", copies, window->contentView()->sidebarContent()->content().counts.allSets);
+  std::printf("owned copies: %d (distinct sets shown: %d)\n", copies,
+              window->contentView()->sidebarContent()->content().counts.allSets);
   std::printf("start-up (services, store, windows) to a shown main window with counts and catalog tree: %lld ms (%s)\n",
               qint64(startMs), ready ? "ready" : "NOT READY");
   std::printf("(benchmark set-up before it, not counted: %lld ms)\n", seeded);
@@ -152,8 +154,8 @@ int main(int argc, char** argv) {
       const qint64 longestGap = std::max(heartbeat.longestGapMs(), synchronous);
       worstBlock = std::max(worstBlock, longestGap);
       if (round == 1) {
-        std::printf("switch to %-38s selection applied in %3lld ms, longest block %3lld ms, rows after %4lld ms\n", place.label,
-                    synchronous, longestGap, loaded);
+        std::printf("switch to %-38s selection applied in %3lld ms, longest block %3lld ms, rows after %4lld ms\n",
+                    place.label, synchronous, longestGap, loaded);
       }
     }
   }

@@ -4,6 +4,8 @@
 
 namespace pellworth {
 
-QList<std::shared_ptr<APICredentialTokenRecord>> APICredentialRecord::tokens() const { return relatedObjects<APICredentialTokenRecord>(QStringLiteral("tokens")); }
+QList<std::shared_ptr<APICredentialTokenRecord>> APICredentialRecord::tokens() const {
+  return relatedObjects<APICredentialTokenRecord>(QStringLiteral("tokens"));
+}
 
 }  // namespace pellworth

@@ -4,8 +4,12 @@
 
 namespace pellworth {
 
-std::shared_ptr<APICredentialRecord> APICredentialTokenRecord::credential() const { return relatedObject<APICredentialRecord>(QStringLiteral("credential")); }
+std::shared_ptr<APICredentialRecord> APICredentialTokenRecord::credential() const {
+  return relatedObject<APICredentialRecord>(QStringLiteral("credential"));
+}
 
-void APICredentialTokenRecord::setCredential(const APICredentialRecord* value) { setObject(QStringLiteral("credential"), value); }
+void APICredentialTokenRecord::setCredential(const APICredentialRecord* value) {
+  setObject(QStringLiteral("credential"), value);
+}
 
 }  // namespace pellworth

@@ -6,7 +6,9 @@
 
 namespace pellworth {
 
-std::shared_ptr<CatalogSet> BrickSet::catalogSet() const { return relatedObject<CatalogSet>(QStringLiteral("catalogSet")); }
+std::shared_ptr<CatalogSet> BrickSet::catalogSet() const {
+  return relatedObject<CatalogSet>(QStringLiteral("catalogSet"));
+}
 
 void BrickSet::setCatalogSet(const CatalogSet* value) { setObject(QStringLiteral("catalogSet"), value); }
 

@@ -4,7 +4,9 @@
 
 namespace pellworth {
 
-std::shared_ptr<CatalogSet> CachedInstructionURL::catalogSet() const { return relatedObject<CatalogSet>(QStringLiteral("catalogSet")); }
+std::shared_ptr<CatalogSet> CachedInstructionURL::catalogSet() const {
+  return relatedObject<CatalogSet>(QStringLiteral("catalogSet"));
+}
 
 void CachedInstructionURL::setCatalogSet(const CatalogSet* value) { setObject(QStringLiteral("catalogSet"), value); }
 

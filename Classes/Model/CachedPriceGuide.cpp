@@ -4,7 +4,9 @@
 
 namespace pellworth {
 
-std::shared_ptr<CatalogSet> CachedPriceGuide::catalogSet() const { return relatedObject<CatalogSet>(QStringLiteral("catalogSet")); }
+std::shared_ptr<CatalogSet> CachedPriceGuide::catalogSet() const {
+  return relatedObject<CatalogSet>(QStringLiteral("catalogSet"));
+}
 
 void CachedPriceGuide::setCatalogSet(const CatalogSet* value) { setObject(QStringLiteral("catalogSet"), value); }
 

@@ -4,6 +4,8 @@
 
 namespace pellworth {
 
-QList<std::shared_ptr<CatalogSetPart>> CatalogColor::catalogSetParts() const { return relatedObjects<CatalogSetPart>(QStringLiteral("catalogSetParts")); }
+QList<std::shared_ptr<CatalogSetPart>> CatalogColor::catalogSetParts() const {
+  return relatedObjects<CatalogSetPart>(QStringLiteral("catalogSetParts"));
+}
 
 }  // namespace pellworth

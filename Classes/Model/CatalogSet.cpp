@@ -12,7 +12,9 @@
 
 namespace pellworth {
 
-QList<std::shared_ptr<BrickSet>> CatalogSet::brickSets() const { return relatedObjects<BrickSet>(QStringLiteral("brickSets")); }
+QList<std::shared_ptr<BrickSet>> CatalogSet::brickSets() const {
+  return relatedObjects<BrickSet>(QStringLiteral("brickSets"));
+}
 
 QList<std::shared_ptr<CatalogSetPart>> CatalogSet::catalogSetParts() const {
   return relatedObjects<CatalogSetPart>(QStringLiteral("catalogSetParts"));
@@ -32,7 +34,8 @@ QList<std::shared_ptr<CatalogSetPart>> CatalogSet::sortedSetParts() const {
     const auto part = line->catalogPart();
     keyed.append({part ? part->name().value_or(QString()) : QString(), line});
   }
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return compareCanonically(a.first, b.first) < 0; });
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return compareCanonically(a.first, b.first) < 0; });
   QList<std::shared_ptr<CatalogSetPart>> sorted;
   for (const auto& [name, line] : keyed) sorted.append(line);
   return sorted;
@@ -69,7 +72,8 @@ std::shared_ptr<CachedPriceGuide> CatalogSet::preferredPriceGuide() const {
     }
     return best;
   };
-  if (auto guide = newest([&](const CachedPriceGuide& g) { return is(g.conditionType(), "used") && is(g.guideType(), "sold"); }))
+  if (auto guide =
+          newest([&](const CachedPriceGuide& g) { return is(g.conditionType(), "used") && is(g.guideType(), "sold"); }))
     return guide;
   if (auto guide = newest([&](const CachedPriceGuide& g) { return is(g.conditionType(), "used"); })) return guide;
   return newest([](const CachedPriceGuide&) { return true; });

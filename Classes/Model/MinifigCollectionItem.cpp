@@ -10,7 +10,9 @@ std::shared_ptr<BrickSet> MinifigCollectionItem::sourceBrickSet() const {
   return relatedObject<BrickSet>(QStringLiteral("sourceBrickSet"));
 }
 
-void MinifigCollectionItem::setSourceBrickSet(const BrickSet* value) { setObject(QStringLiteral("sourceBrickSet"), value); }
+void MinifigCollectionItem::setSourceBrickSet(const BrickSet* value) {
+  setObject(QStringLiteral("sourceBrickSet"), value);
+}
 
 QString MinifigCollectionItem::sourceDisplayName() const {
   if (const auto source = sourceBrickSet()) {

@@ -30,8 +30,8 @@ Predicate SmartCollection::fetchPredicate() const {
   return smartCollectionFetchPredicate(domain(), conditions());
 }
 
-std::shared_ptr<SmartCollection> SmartCollection::makeFromTransfer(const SmartCollectionCodec::CollectionTransfer& transfer,
-                                                                   ManagedObjectContext& context, qint16 sortOrder) {
+std::shared_ptr<SmartCollection> SmartCollection::makeFromTransfer(
+    const SmartCollectionCodec::CollectionTransfer& transfer, ManagedObjectContext& context, qint16 sortOrder) {
   auto collection = context.insert<SmartCollection>();
   collection->setId(QUuid::createUuid());
   collection->setName(transfer.name);

@@ -7,8 +7,8 @@
 
 namespace pellworth {
 
-AppUpdateService::AppUpdateService(UserDefaults& defaults, std::shared_ptr<HttpTransport> transport, QString currentVersion,
-                                   QObject* parent)
+AppUpdateService::AppUpdateService(UserDefaults& defaults, std::shared_ptr<HttpTransport> transport,
+                                   QString currentVersion, QObject* parent)
     : QObject(parent),
       updaterController_(new SoftwareUpdater(
           std::move(transport), std::move(currentVersion),

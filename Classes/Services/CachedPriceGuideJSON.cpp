@@ -21,28 +21,18 @@ QList<T> decode(const std::optional<QString>& column) {
 
 }  // namespace
 
-std::optional<QString> encodeForecasts(const QList<PriceForecast>& forecasts) {
-  return encode(forecasts);
-}
+std::optional<QString> encodeForecasts(const QList<PriceForecast>& forecasts) { return encode(forecasts); }
 
-std::optional<QString> encodeGrowthRates(const QList<PriceGrowthRate>& growthRates) {
-  return encode(growthRates);
-}
+std::optional<QString> encodeGrowthRates(const QList<PriceGrowthRate>& growthRates) { return encode(growthRates); }
 
-std::optional<QString> encodePriceDetails(const QList<PriceSale>& sales) {
-  return encode(sales);
-}
+std::optional<QString> encodePriceDetails(const QList<PriceSale>& sales) { return encode(sales); }
 
-QList<PriceForecast> forecasts(const CachedPriceGuide& guide) {
-  return decode<PriceForecast>(guide.forecastsJSON());
-}
+QList<PriceForecast> forecasts(const CachedPriceGuide& guide) { return decode<PriceForecast>(guide.forecastsJSON()); }
 
 QList<PriceGrowthRate> growthRates(const CachedPriceGuide& guide) {
   return decode<PriceGrowthRate>(guide.growthRatesJSON());
 }
 
-QList<PriceSale> priceDetails(const CachedPriceGuide& guide) {
-  return decode<PriceSale>(guide.priceDetailJSON());
-}
+QList<PriceSale> priceDetails(const CachedPriceGuide& guide) { return decode<PriceSale>(guide.priceDetailJSON()); }
 
 }  // namespace pellworth::CachedPriceGuideJSON

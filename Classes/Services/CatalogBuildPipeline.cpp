@@ -51,8 +51,8 @@ void moveIntoPlace(const QString& from, const QString& to) {
   // rename() replaces an existing file in one step; readers holding the old file keep it.
   std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
   if (error)
-    throw FileSystemError(QStringLiteral("Could not move the new catalog into place: %1")
-                              .arg(QString::fromLocal8Bit(error.message())));
+    throw FileSystemError(
+        QStringLiteral("Could not move the new catalog into place: %1").arg(QString::fromLocal8Bit(error.message())));
 }
 
 void storeBuildKeys(const Built& built) {
@@ -95,17 +95,14 @@ std::optional<State> buildState(const RebrickableDatabaseBuilder::BuildPhase& ph
   using Kind = RebrickableDatabaseBuilder::BuildPhase::Kind;
   switch (phase.kind) {
     case Kind::importing: {
-      const QString status = phase.tableName.isEmpty() ? QStringLiteral("Importing data...")
-                                                       : QStringLiteral("Importing ") + phase.tableName + QStringLiteral("...");
+      const QString status = phase.tableName.isEmpty()
+                                 ? QStringLiteral("Importing data...")
+                                 : QStringLiteral("Importing ") + phase.tableName + QStringLiteral("...");
       return State::working(status, 0.5 + phase.progress * 0.4);
     }
-    case Kind::creatingIndexes:
-      return State::working(Service::indexingStatus, 0.9);
-    case Kind::vacuuming:
-      return State::working(Service::optimizingStatus, 0.9 + 0.05);
-    case Kind::complete:
-      logBuildComplete(phase);
-      return std::nullopt;
+    case Kind::creatingIndexes: return State::working(Service::indexingStatus, 0.9);
+    case Kind::vacuuming: return State::working(Service::optimizingStatus, 0.9 + 0.05);
+    case Kind::complete: logBuildComplete(phase); return std::nullopt;
   }
   return std::nullopt;
 }
@@ -126,7 +123,8 @@ std::shared_ptr<RebrickableCatalog> openBuiltCatalog(const QString& path) {
 Inputs prepare(const Files& files) {
   if (!QDir().mkpath(files.folder))
     throw FileSystemError(QStringLiteral("Could not create the folder %1.").arg(files.folder));
-  Inputs inputs{files, RebrickableCatalog::shared(), UserDefaults::standard().get<QString>(Service::lastModifiedHeaderKey)};
+  Inputs inputs{files, RebrickableCatalog::shared(),
+                UserDefaults::standard().get<QString>(Service::lastModifiedHeaderKey)};
   qCInfo(serviceLog(), "Starting CSV download to %s", qUtf8Printable(files.tableFolder()));
   return inputs;
 }

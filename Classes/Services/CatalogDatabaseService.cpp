@@ -109,7 +109,8 @@ void CatalogDatabaseService::checkForUpdates(std::function<void(bool)> completio
   runInBackground(
       this,
       [tableFolder, lastModified] {
-        return attempt<bool>([&] { return RebrickableDownloader(tableFolder).checkForUpdates(lastModified).hasUpdates; });
+        return attempt<bool>(
+            [&] { return RebrickableDownloader(tableFolder).checkForUpdates(lastModified).hasUpdates; });
       },
       [this, completion = std::move(completion)](const Attempt<bool>& result) {
         if (result.error)
@@ -127,7 +128,8 @@ void CatalogDatabaseService::startBuild() {
   runningBuild_ = task;
   setCurrentTask(task);
   // Like a task started from here: the run begins once the caller has returned.
-  QMetaObject::invokeMethod(this, [this, task] { runBuild(task); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, task] { runBuild(task); }, Qt::QueuedConnection);
 }
 
 void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& task) {
@@ -145,7 +147,12 @@ void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& t
       if (guard) guard->setState(state);
       return;
     }
-    QMetaObject::invokeMethod(app, [guard, state] { if (guard) guard->setState(state); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [guard, state] {
+          if (guard) guard->setState(state);
+        },
+        Qt::QueuedConnection);
   };
 
   const CancellationToken token = task->token();

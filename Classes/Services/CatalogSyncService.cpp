@@ -32,9 +32,7 @@ Narrow clamped(Wide value) {
   return Narrow(std::clamp<Wide>(value, std::numeric_limits<Narrow>::min(), std::numeric_limits<Narrow>::max()));
 }
 
-QByteArray utf8(const QString& text) {
-  return text.toUtf8();
-}
+QByteArray utf8(const QString& text) { return text.toUtf8(); }
 
 struct ThemeInfo {
   std::optional<QString> name;  // the set's own theme
@@ -98,8 +96,8 @@ QList<InventoryLine> mergedLines(const QList<RebrickableCatalog::CatalogInventor
 bool isUsedBuiltStatus(const std::optional<QString>& status) {
   if (!status) return false;
   const auto built = fromRawValue<BuiltStatus>(*status);
-  return built && (*built == BuiltStatus::built || *built == BuiltStatus::disassembled ||
-                   *built == BuiltStatus::partiallyBuilt);
+  return built &&
+         (*built == BuiltStatus::built || *built == BuiltStatus::disassembled || *built == BuiltStatus::partiallyBuilt);
 }
 
 // "yyyy-MM-dd" as local midnight of that day.
@@ -127,7 +125,8 @@ CatalogSyncService::SyncError CatalogSyncService::SyncError::setNotFound(const Q
   return SyncError(Kind::setNotFound, QStringLiteral("Set %1 not found").arg(setNumber));
 }
 
-CatalogSyncService::SyncError CatalogSyncService::SyncError::syncFailed(const QString& step, const QString& underlying) {
+CatalogSyncService::SyncError CatalogSyncService::SyncError::syncFailed(const QString& step,
+                                                                        const QString& underlying) {
   return SyncError(Kind::syncFailed, QStringLiteral("Sync failed at %1: %2").arg(step, underlying));
 }
 
@@ -142,9 +141,7 @@ CatalogSyncService& CatalogSyncService::shared() {
   return *instance;
 }
 
-QDateTime CatalogSyncService::distantPast() {
-  return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-}
+QDateTime CatalogSyncService::distantPast() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
 
 CatalogSyncService::CatalogSyncService(PersistenceController& store, Dependencies dependencies)
     : store_(store), dependencies_(std::move(dependencies)) {}
@@ -244,23 +241,27 @@ void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& cat
       const QVariantList partNumbers(partNames.keyBegin(), partNames.keyEnd());
       QVariantList colorIDs;
       for (const int colorID : colors.keys()) colorIDs.append(colorID);
-      for (const auto& object : fetchOr(FetchRequest(CatalogPart::entityName(),
-                                                     Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
+      for (const auto& object :
+           fetchOr(FetchRequest(CatalogPart::entityName(),
+                                Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
         auto part = std::static_pointer_cast<CatalogPart>(object);
         if (!parts.contains(*part->partNumber())) parts.insert(*part->partNumber(), part);
       }
-      for (const auto& object : fetchOr(FetchRequest(CatalogColor::entityName(),
-                                                     Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
+      for (const auto& object :
+           fetchOr(FetchRequest(CatalogColor::entityName(),
+                                Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
         auto color = std::static_pointer_cast<CatalogColor>(object);
         if (!colorRows.contains(color->colorID())) colorRows.insert(color->colorID(), color);
       }
-      for (const auto& object : fetchOr(FetchRequest(CatalogSetPart::entityName(),
-                                                     Predicate::fromFormat(QStringLiteral("catalogSet == %@"), {QVariant(catalogSetID)})))) {
+      for (const auto& object :
+           fetchOr(FetchRequest(CatalogSetPart::entityName(),
+                                Predicate::fromFormat(QStringLiteral("catalogSet == %@"), {QVariant(catalogSetID)})))) {
         auto line = std::static_pointer_cast<CatalogSetPart>(object);
         const auto part = line->catalogPart();
         const auto color = line->catalogColor();
         if (!part || !color) continue;
-        const QString key = inventoryKey(part->objectID().primaryKey(), color->objectID().primaryKey(), line->isSpare());
+        const QString key =
+            inventoryKey(part->objectID().primaryKey(), color->objectID().primaryKey(), line->isSpare());
         if (!setParts.contains(key)) setParts.insert(key, line);
       }
 
@@ -283,7 +284,8 @@ void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& cat
         color->setIsTransparent(values.isTransparent);
 
         // A spare line and a regular line of one part and colour are two lines of the set.
-        auto& setPart = setParts[inventoryKey(part->objectID().primaryKey(), color->objectID().primaryKey(), line.isSpare)];
+        auto& setPart =
+            setParts[inventoryKey(part->objectID().primaryKey(), color->objectID().primaryKey(), line.isSpare)];
         if (!setPart) {
           setPart = context->insert<CatalogSetPart>();
           setPart->setCatalogSet(set.get());
@@ -317,8 +319,8 @@ void CatalogSyncService::syncPrices(const QString& setNumber, const ObjectID& ca
       results = provider->fetchPrices(setNumber);
     }
     persistPriceResults(results, provider->info().id, catalogSetID);
-    qCInfo(AppLogger::sync(), "Synced %ld price guides for %s via %s", long(results.size()), utf8(setNumber).constData(),
-           utf8(provider->info().id).constData());
+    qCInfo(AppLogger::sync(), "Synced %ld price guides for %s via %s", long(results.size()),
+           utf8(setNumber).constData(), utf8(provider->info().id).constData());
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync prices for %s: %s", utf8(setNumber).constData(), error.what());
   }
@@ -355,7 +357,8 @@ PricingCondition CatalogSyncService::pricingCondition(const ObjectID& catalogSet
       return a->dateAdded().value_or(distantPast()) < b->dateAdded().value_or(distantPast());
     });
     for (const auto& copy : copies) {
-      if (!copy->isTrashed()) return isUsedBuiltStatus(copy->builtStatus()) ? PricingCondition::used : PricingCondition::new_;
+      if (!copy->isTrashed())
+        return isUsedBuiltStatus(copy->builtStatus()) ? PricingCondition::used : PricingCondition::new_;
     }
   } catch (const ObjectStoreError&) {
   }
@@ -371,12 +374,14 @@ void CatalogSyncService::persistPriceResults(const QList<PriceResult>& results, 
     if (!set) return;
 
     QSet<QString> replaced;
-    for (const PriceResult& result : results) replaced.insert(guideKey(rawValue(result.condition), rawValue(result.guideType)));
+    for (const PriceResult& result : results)
+      replaced.insert(guideKey(rawValue(result.condition), rawValue(result.guideType)));
     for (const auto& guide : set->cachedPriceGuides()) {
       const auto provider = guide->providerName();
       const auto condition = guide->conditionType();
       const auto guideType = guide->guideType();
-      const bool sameKind = provider == providerID && condition && guideType && replaced.contains(guideKey(*condition, *guideType));
+      const bool sameKind =
+          provider == providerID && condition && guideType && replaced.contains(guideKey(*condition, *guideType));
       if (!provider || sameKind) context->deleteObject(guide.get());
     }
 
@@ -395,14 +400,16 @@ void CatalogSyncService::persistPriceResults(const QList<PriceResult>& results, 
       guide->setLastFetchDate(result.fetchDate);
       guide->setForecastsJSON(CachedPriceGuideJSON::encodeForecasts(result.forecasts));
       guide->setGrowthRatesJSON(CachedPriceGuideJSON::encodeGrowthRates(result.growthRates));
-      guide->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(result.priceDetail.value_or(QList<PriceSale>())));
+      guide->setPriceDetailJSON(
+          CachedPriceGuideJSON::encodePriceDetails(result.priceDetail.value_or(QList<PriceSale>())));
       guide->setCatalogSet(set.get());
 
       if (!set->retailPrice() && result.retailPrice && result.retailPriceCurrency) {
         set->setRetailPrice(result.retailPrice);
         set->setRetailPriceCurrency(result.retailPriceCurrency);
       }
-      if (!set->dateLastAvailable() && result.retiredDate) set->setDateLastAvailable(parseRetiredDate(*result.retiredDate));
+      if (!set->dateLastAvailable() && result.retiredDate)
+        set->setDateLastAvailable(parseRetiredDate(*result.retiredDate));
     }
     context->save();
   } catch (const std::exception& error) {
@@ -491,9 +498,10 @@ void CatalogSyncService::refreshOneByOne(const QList<StaleEntry>& entries, bool 
     if (brickLink) {
       const qint64 usedToday = brickLink->budget().usedToday();
       if (usedToday + 1 > kBrickLinkSoftCap) {
-        qCInfo(AppLogger::sync(),
-               "Stopping automated price refresh: BrickLink soft cap reached (%ld/%ld). Refreshed %ld of %ld stale sets.",
-               long(usedToday), long(kBrickLinkSoftCap), refreshed, long(entries.size()));
+        qCInfo(
+            AppLogger::sync(),
+            "Stopping automated price refresh: BrickLink soft cap reached (%ld/%ld). Refreshed %ld of %ld stale sets.",
+            long(usedToday), long(kBrickLinkSoftCap), refreshed, long(entries.size()));
         return;
       }
     }

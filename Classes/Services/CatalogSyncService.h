@@ -99,9 +99,9 @@ class CatalogSyncService {
 
   PersistenceController& store_;
   const Dependencies dependencies_;
-  KeyedLock setLocks_;     // one sync per set number
-  KeyedLock priceLocks_;   // one persistence per CatalogSet
-  std::mutex copyMutex_;   // find-or-create of catalog copies
+  KeyedLock setLocks_;    // one sync per set number
+  KeyedLock priceLocks_;  // one persistence per CatalogSet
+  std::mutex copyMutex_;  // find-or-create of catalog copies
   std::atomic<bool> refreshing_ = false;
 };
 

@@ -19,9 +19,7 @@ const QString kBrickLink = QStringLiteral("bricklink");
 const QString kConsumerKey = QStringLiteral("consumer_key");
 const QString kConsumerSecret = QStringLiteral("consumer_secret");
 
-QString uuidText(const QUuid& id) {
-  return id.toString(QUuid::WithoutBraces).toUpper();
-}
+QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
 template <typename T>
 QFuture<T> failedFuture() {
@@ -31,7 +29,8 @@ QFuture<T> failedFuture() {
 }  // namespace
 
 CredentialStoreError::CredentialStoreError(Kind kind, QString providerID)
-    : ServiceError(QStringLiteral("A credential for %1 already exists.").arg(providerID)), kind_(kind),
+    : ServiceError(QStringLiteral("A credential for %1 already exists.").arg(providerID)),
+      kind_(kind),
       providerID_(std::move(providerID)) {}
 
 CredentialStoreError CredentialStoreError::alreadyExists(const QString& providerID) {
@@ -50,8 +49,12 @@ CredentialStore& CredentialStore::shared() {
 
 CredentialStore::CredentialStore(PersistenceController& store, KeychainService& keychain, ProviderInfos providerInfos,
                                  PublicIPLookup publicIP, Clock clock, QObject* parent)
-    : QObject(parent), store_(store), keychain_(keychain), providerInfos_(std::move(providerInfos)),
-      publicIP_(std::move(publicIP)), clock_(std::move(clock)) {}
+    : QObject(parent),
+      store_(store),
+      keychain_(keychain),
+      providerInfos_(std::move(providerInfos)),
+      publicIP_(std::move(publicIP)),
+      clock_(std::move(clock)) {}
 
 QString CredentialStore::fieldAccount(const QString& providerID, const QUuid& credentialID, const QString& key) {
   return QStringLiteral("pricing.%1.%2.%3").arg(providerID, uuidText(credentialID), key);
@@ -62,9 +65,7 @@ QString CredentialStore::tokenAccount(const QString& providerID, const QUuid& cr
   return QStringLiteral("pricing.%1.%2.tokens.%3.%4").arg(providerID, uuidText(credentialID), uuidText(tokenID), item);
 }
 
-QDateTime CredentialStore::now() const {
-  return clock_ ? clock_() : QDateTime::currentDateTimeUtc();
-}
+QDateTime CredentialStore::now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
 
 // ---- Records ----------------------------------------------------------------------------
 
@@ -72,7 +73,8 @@ void CredentialStore::reload() {
   QList<CredentialPtr> fetched;
   try {
     fetched = store_.viewContext().fetch<APICredentialRecord>(
-        FetchRequest(APICredentialRecord::entityName(), {}, {{QStringLiteral("providerID"), true}, {QStringLiteral("dateCreated"), true}}));
+        FetchRequest(APICredentialRecord::entityName(), {},
+                     {{QStringLiteral("providerID"), true}, {QStringLiteral("dateCreated"), true}}));
   } catch (const ObjectStoreError&) {
     fetched.clear();
   }
@@ -211,7 +213,8 @@ void CredentialStore::deleteQuietly(const QStringList& accounts) {
 
 QFuture<void> CredentialStore::add(const QString& providerID, const QString& name, const FieldValues& fieldValues) {
   if (hasCredential(providerID)) {
-    return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(CredentialStoreError::alreadyExists(providerID)));
+    return QtFuture::makeExceptionalFuture<void>(
+        std::make_exception_ptr(CredentialStoreError::alreadyExists(providerID)));
   }
   const QUuid id = QUuid::createUuid();
   ObjectID objectID;
@@ -482,7 +485,9 @@ QFuture<void> CredentialStore::deleteToken(const TokenPtr& token) {
   if (!refs) return QtFuture::makeReadyFuture();
   const TokenAccounts accounts = tokenAccounts(refs->first, *token);
   const ObjectID objectID = token->objectID();
-  return runOnServicePool([this, accounts] { deleteQuietly({accounts.value, accounts.secret}); })
+  return runOnServicePool([this, accounts] {
+           deleteQuietly({accounts.value, accounts.secret});
+         })
       .then(this, [this, objectID] {
         deleteRecord(objectID);
         reload();

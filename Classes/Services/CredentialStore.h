@@ -104,7 +104,8 @@ class CredentialStore : public QObject {
   void markUsed(const CredentialPtr& credential);
 
   QFuture<void> addToken(const CredentialPtr& credential, const std::optional<QString>& name,
-                         const std::optional<QString>& ipPattern, const QString& tokenValue, const QString& tokenSecret);
+                         const std::optional<QString>& ipPattern, const QString& tokenValue,
+                         const QString& tokenSecret);
   QFuture<void> updateToken(const TokenPtr& token, const std::optional<QString>& name,
                             const std::optional<QString>& ipPattern, const QString& tokenValue,
                             const QString& tokenSecret);
@@ -134,7 +135,7 @@ class CredentialStore : public QObject {
     std::optional<CredentialRef> credential;
     QString key;
     QString account;
-    bool viaToken = false;               // BrickLink's token keys read the first token
+    bool viaToken = false;  // BrickLink's token keys read the first token
     std::optional<TokenAccounts> token;
   };
   struct BundleRead {

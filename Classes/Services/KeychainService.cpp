@@ -3,9 +3,9 @@
 #include "AppBundle.h"
 #include "Services/ServiceThreads.h"
 
+#include <qt6keychain/keychain.h>
 #include <QEventLoop>
 #include <QStringDecoder>
-#include <qt6keychain/keychain.h>
 
 #include <future>
 

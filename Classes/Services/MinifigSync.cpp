@@ -20,9 +20,7 @@ namespace {
 const QString kSet = rawValue(MinifigSourceType::set);
 const QString kExternal = rawValue(MinifigSourceType::external);
 
-QDateTime currentTime(const std::function<QDateTime()>& now) {
-  return now ? now() : QDateTime::currentDateTimeUtc();
-}
+QDateTime currentTime(const std::function<QDateTime()>& now) { return now ? now() : QDateTime::currentDateTimeUtc(); }
 
 std::optional<QList<std::shared_ptr<BrickSet>>> untrashedCopies(ManagedObjectContext& context) {
   try {
@@ -41,11 +39,12 @@ int countOr0(ManagedObjectContext& context, const QString& format, const QVarian
   }
 }
 
-std::optional<QList<std::shared_ptr<MinifigCollectionItem>>> figuresOf(const BrickSet& copy, ManagedObjectContext& context) {
+std::optional<QList<std::shared_ptr<MinifigCollectionItem>>> figuresOf(const BrickSet& copy,
+                                                                       ManagedObjectContext& context) {
   try {
-    return context.fetch<MinifigCollectionItem>(FetchRequest(
-        MinifigCollectionItem::entityName(),
-        Predicate::fromFormat(QStringLiteral("sourceBrickSet == %@"), {QVariant(copy.objectID())})));
+    return context.fetch<MinifigCollectionItem>(
+        FetchRequest(MinifigCollectionItem::entityName(),
+                     Predicate::fromFormat(QStringLiteral("sourceBrickSet == %@"), {QVariant(copy.objectID())})));
   } catch (const ObjectStoreError&) {
     return std::nullopt;
   }
@@ -114,7 +113,8 @@ ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const
     const auto setNumber = copy->setNumber();
     if (!setNumber) continue;
     auto inventory = inventories.find(*setNumber);
-    if (inventory == inventories.end()) inventory = inventories.insert(*setNumber, catalog.inventoryMinifigs(*setNumber));
+    if (inventory == inventories.end())
+      inventory = inventories.insert(*setNumber, catalog.inventoryMinifigs(*setNumber));
     for (const auto& line : *inventory) counts[line.figNum] += std::max(line.quantity, 1);
   }
   return counts;
@@ -140,8 +140,8 @@ void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
     const int ofThisCopy = countOr0(context, QStringLiteral("figNum == %@ AND sourceBrickSet == %@"),
                                     {line.figNum, QVariant(copy.objectID())});
     if (ofThisCopy >= perCopy) continue;
-    const int owned = countOr0(context, QStringLiteral("figNum == %@ AND isWishlisted == NO AND isTrashed == NO"),
-                               {line.figNum});
+    const int owned =
+        countOr0(context, QStringLiteral("figNum == %@ AND isWishlisted == NO AND isTrashed == NO"), {line.figNum});
     if (owned >= expected.value(line.figNum, perCopy)) continue;
 
     const auto figure = catalog.minifig(line.figNum);
@@ -203,7 +203,8 @@ void propagateDisposalToMinifigs(const BrickSet& copy, ManagedObjectContext& con
   }
 }
 
-void propagateTrashToMinifigs(const BrickSet& copy, ManagedObjectContext& context, const std::function<QDateTime()>& now) {
+void propagateTrashToMinifigs(const BrickSet& copy, ManagedObjectContext& context,
+                              const std::function<QDateTime()>& now) {
   const auto figures = figuresOf(copy, context);
   if (!figures) return;
   const std::optional<QDateTime> trashedDate =

@@ -60,9 +60,7 @@ class SystemNetworkPathSource : public NetworkPathSource {
 
 }  // namespace
 
-std::unique_ptr<NetworkPathSource> makeSystemNetworkPathSource() {
-  return std::make_unique<SystemNetworkPathSource>();
-}
+std::unique_ptr<NetworkPathSource> makeSystemNetworkPathSource() { return std::make_unique<SystemNetworkPathSource>(); }
 
 NetworkMonitor& NetworkMonitor::shared() {
   static NetworkMonitor* const instance = new NetworkMonitor(makeSystemNetworkPathSource());
@@ -77,18 +75,19 @@ NetworkMonitor::NetworkMonitor(std::unique_ptr<NetworkPathSource> source, QObjec
   hasBackend_ = source_->start([weak](const NetworkPath& path) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(app, [weak, path] {
-      if (weak) weak->apply(path);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [weak, path] {
+          if (weak) weak->apply(path);
+        },
+        Qt::QueuedConnection);
   });
   if (!hasBackend_) {
     qCInfo(AppLogger::general(), "No network reachability backend; the connection state is unknown");
   }
 }
 
-NetworkMonitor::~NetworkMonitor() {
-  source_->cancel();
-}
+NetworkMonitor::~NetworkMonitor() { source_->cancel(); }
 
 void NetworkMonitor::apply(const NetworkPath& path) {
   if (!isReachabilityKnown_) {

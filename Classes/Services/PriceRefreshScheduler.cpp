@@ -17,9 +17,7 @@ PriceRefreshScheduler& PriceRefreshScheduler::shared() {
 PriceRefreshScheduler::PriceRefreshScheduler(UserDefaults& defaults, Refresh refresh, Clock clock, QObject* parent)
     : QObject(parent), defaults_(defaults), refresh_(std::move(refresh)), clock_(std::move(clock)) {}
 
-QDateTime PriceRefreshScheduler::now() const {
-  return clock_ ? clock_() : QDateTime::currentDateTimeUtc();
-}
+QDateTime PriceRefreshScheduler::now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
 
 QFuture<void> PriceRefreshScheduler::runIfDue() {
   if (!defaults_.get<bool>(kEnabledKey).value_or(false)) return QtFuture::makeReadyFuture();

@@ -86,9 +86,7 @@ CatalogFixture::CatalogFixture(Options options) : path_(dir_.filePath(QStringLit
   db.execute(RebrickableSchema::versionStatement());
 }
 
-std::shared_ptr<RebrickableCatalog> CatalogFixture::open() const {
-  return std::make_shared<RebrickableCatalog>(path_);
-}
+std::shared_ptr<RebrickableCatalog> CatalogFixture::open() const { return std::make_shared<RebrickableCatalog>(path_); }
 
 void CatalogFixture::execute(const QString& sql) const {
   SQLiteConnection db(path_, SQLiteConnection::OpenMode::readWrite);

@@ -14,7 +14,7 @@ namespace pellworth::test {
 // minifigure inventories, theme trees with an orphan, a cycle and names that
 // differ only in case, parts without category, element numbers and so on.
 class CatalogFixture {
-public:
+ public:
   struct Options {
     bool fullText = true;
     bool queryTables = true;
@@ -28,7 +28,7 @@ public:
   // Runs extra statements against the file (read-write).
   void execute(const QString& sql) const;
 
-private:
+ private:
   QTemporaryDir dir_;
   QString path_;
 };

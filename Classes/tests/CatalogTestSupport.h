@@ -2,14 +2,14 @@
 
 #include "CatalogFixture.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
+#include <QStringList>
 
 namespace pellworth::test {
 
 // One fixture catalog per test suite, opened once.
 class CatalogTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     fixture_ = new CatalogFixture();
     catalog_ = fixture_->open();
@@ -20,7 +20,7 @@ protected:
   }
   static const RebrickableCatalog& catalog() { return *catalog_; }
 
-private:
+ private:
   static inline CatalogFixture* fixture_ = nullptr;
   static inline std::shared_ptr<RebrickableCatalog> catalog_;
 };

@@ -1,7 +1,7 @@
-#include <QEventLoop>
-#include <QUuid>
 #include <gtest/gtest.h>
 #include <qt6keychain/keychain.h>
+#include <QEventLoop>
+#include <QUuid>
 
 namespace {
 

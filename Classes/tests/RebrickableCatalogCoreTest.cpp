@@ -105,8 +105,8 @@ TEST(RebrickableCatalogText, LikeClausesBindEachWordAndItsYear) {
   const RebrickableCatalog::SetsLikeClauses like = RebrickableCatalog::setsLikeClauses(QStringLiteral("castle 2010"));
   EXPECT_EQ(like.clauses, (QStringList{QStringLiteral("(name LIKE ? OR set_num LIKE ?)"),
                                        QStringLiteral("(name LIKE ? OR set_num LIKE ? OR year = ?)")}));
-  EXPECT_EQ(like.values, (QVariantList{QStringLiteral("%castle%"), QStringLiteral("%castle%"),
-                                       QStringLiteral("%2010%"), QStringLiteral("%2010%"), 2010}));
+  EXPECT_EQ(like.values, (QVariantList{QStringLiteral("%castle%"), QStringLiteral("%castle%"), QStringLiteral("%2010%"),
+                                       QStringLiteral("%2010%"), 2010}));
   EXPECT_TRUE(RebrickableCatalog::setsLikeClauses(QString()).clauses.isEmpty());
 }
 

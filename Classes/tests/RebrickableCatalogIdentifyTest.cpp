@@ -76,7 +76,9 @@ QList<SetCase> setCases() {
       {"3001 at least 13", withFilter(filter(Kind::specific, "3001", {}, 13)), {"6000-1"}},
       {"3001 red 0..5", withFilter(filter(Kind::specific, "3001", {ColorGroup::red}, 0, 5)), {"6003-1"}},
       {"name brick 3+", withFilter(filter(Kind::searchTerm, "brick", {}, 3)), {"6000-1", "6003-1", "6002-1"}},
-      {"name brick red", withFilter(filter(Kind::searchTerm, "BRICK", {ColorGroup::red})), {"6000-1", "6007-1", "6003-1"}},
+      {"name brick red",
+       withFilter(filter(Kind::searchTerm, "BRICK", {ColorGroup::red})),
+       {"6000-1", "6007-1", "6003-1"}},
       {"name brick 2..3", withFilter(filter(Kind::searchTerm, "brick", {}, 2, 3)), {"6007-1"}},
       {"name %", withFilter(filter(Kind::searchTerm, "%")), {"6001-1"}},
       {"name _", withFilter(filter(Kind::searchTerm, "0_o")), {}},
@@ -121,8 +123,9 @@ TEST(RebrickableCatalogIdentifySets, FastAndPlainStatementsGiveTheExpectedSets) 
 
 TEST(RebrickableCatalogIdentifySets, StoredColourGroupsThatDifferFromTheRulesAreNotUsed) {
   CatalogFixture fixture;
-  fixture.execute(QStringLiteral("DELETE FROM catalog_color_groups WHERE color_group = 'red';"
-                                 "DELETE FROM catalog_color_group_sets;"));
+  fixture.execute(
+      QStringLiteral("DELETE FROM catalog_color_groups WHERE color_group = 'red';"
+                     "DELETE FROM catalog_color_group_sets;"));
   const auto catalog = fixture.open();
   Criteria red;
   red.colorGroups = {ColorGroup::red};
@@ -130,7 +133,8 @@ TEST(RebrickableCatalogIdentifySets, StoredColourGroupsThatDifferFromTheRulesAre
 }
 
 TEST_F(RebrickableCatalogIdentify, NothingToLookForMatchesNothing) {
-  const auto sql = catalog().identifySetSQL({}, QStringLiteral("SELECT COUNT(*) FROM ("), QStringLiteral(")"), false, 0);
+  const auto sql =
+      catalog().identifySetSQL({}, QStringLiteral("SELECT COUNT(*) FROM ("), QStringLiteral(")"), false, 0);
   EXPECT_EQ(sql.sql, QStringLiteral("SELECT 0 WHERE 1=0"));
   EXPECT_TRUE(sql.values.isEmpty());
   EXPECT_EQ(catalog().identifySetCount({}), 0);
@@ -144,10 +148,11 @@ TEST_F(RebrickableCatalogIdentify, PlainStatementFollowsTheCriteria) {
   criteria.maxPieces = std::numeric_limits<int>::max();
   criteria.minPieces = 10;
   const auto sql = plain->identifySetSQL(criteria, QString(), QString(), true, 7);
-  EXPECT_EQ(sql.sql, QStringLiteral("SELECT i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n"
-                                    "\nWHERE ip.part_num = ?\nGROUP BY i.set_num\nHAVING SUM(ip.quantity) BETWEEN ? AND ?\n"
-                                    "INTERSECT\nSELECT set_num FROM sets WHERE num_parts >= ?\nINTERSECT\n"
-                                    "SELECT set_num FROM sets\n"));
+  EXPECT_EQ(sql.sql,
+            QStringLiteral("SELECT i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n"
+                           "\nWHERE ip.part_num = ?\nGROUP BY i.set_num\nHAVING SUM(ip.quantity) BETWEEN ? AND ?\n"
+                           "INTERSECT\nSELECT set_num FROM sets WHERE num_parts >= ?\nINTERSECT\n"
+                           "SELECT set_num FROM sets\n"));
   EXPECT_EQ(sql.values, (QVariantList{QStringLiteral("3001"), 1, 4, 10, 7}));
 }
 
@@ -252,15 +257,15 @@ TEST_F(RebrickableCatalogIdentify, PieceRowsCarryImageCategoryAndDimensions) {
   const auto rows = catalog().identifyPieces(criteria, 200);
   QStringList described;
   for (const auto& row : rows) {
-    described << QStringLiteral("%1|%2|%3|%4").arg(row.partNum, row.categoryName,
-                                                  row.imgURL.value_or(QStringLiteral("-")),
-                                                  row.dimensions ? QString::number(row.dimensions->axes.size()) : "-");
+    described << QStringLiteral("%1|%2|%3|%4")
+                     .arg(row.partNum, row.categoryName, row.imgURL.value_or(QStringLiteral("-")),
+                          row.dimensions ? QString::number(row.dimensions->axes.size()) : "-");
   }
   const QString base = RebrickableCatalog::partImagesBase();
-  EXPECT_EQ(described, (QStringList{"3003|Bricks|" + base + "elements/300302.jpg|2", "3001|Bricks|" + base +
-                                        "ldraw/4/3001.png|2",
-                                    "9999|Bricks|-|2", "x100||-|2", "3024|Plates|-|2", "3020|Plates|-|2",
-                                    "3039|Bricks Sloped|http://127.0.0.1:9/img/3039.png|2"}));
+  EXPECT_EQ(described,
+            (QStringList{"3003|Bricks|" + base + "elements/300302.jpg|2", "3001|Bricks|" + base + "ldraw/4/3001.png|2",
+                         "9999|Bricks|-|2", "x100||-|2", "3024|Plates|-|2", "3020|Plates|-|2",
+                         "3039|Bricks Sloped|http://127.0.0.1:9/img/3039.png|2"}));
   EXPECT_EQ(catalog().identifyPieces(criteria, 2).size(), 2);
   IdentifyPieceCriteria onlyDimensions;
   onlyDimensions.dimensionAxes = {2, 4};

@@ -15,7 +15,9 @@ TEST(RebrickableCatalogMinifigSearch, ByNameWithAndWithoutFullText) {
     QStringList like;
   };
   const Case cases[] = {
-      {" ", 500, {"fig-000002", "fig-000003", "fig-001234", "fig-000001"},
+      {" ",
+       500,
+       {"fig-000002", "fig-000003", "fig-001234", "fig-000001"},
        {"fig-000002", "fig-000003", "fig-001234", "fig-000001"}},
       {"", 2, {"fig-000002", "fig-000003"}, {"fig-000002", "fig-000003"}},
       {"fig-001234", 100, {"fig-001234"}, {"fig-001234"}},
@@ -37,8 +39,8 @@ TEST(RebrickableCatalogMinifigSearch, ByNameWithAndWithoutFullText) {
 TEST_F(RebrickableCatalogMinifigs, OneMinifigAndTheMinifigsOfASet) {
   const auto officer = catalog().minifig(QStringLiteral("fig-000001"));
   ASSERT_TRUE(officer);
-  EXPECT_EQ(*officer, (RebrickableCatalog::CatalogMinifigResult{"fig-000001", "Police Officer", 4,
-                                                                QStringLiteral("http://127.0.0.1:9/img/fig-000001.jpg")}));
+  EXPECT_EQ(*officer, (RebrickableCatalog::CatalogMinifigResult{
+                          "fig-000001", "Police Officer", 4, QStringLiteral("http://127.0.0.1:9/img/fig-000001.jpg")}));
   EXPECT_FALSE(catalog().minifig(QStringLiteral("fig-9")));
 
   // Newest inventory version only: two officers in version 2.

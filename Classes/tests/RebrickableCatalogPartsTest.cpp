@@ -12,8 +12,8 @@ class RebrickableCatalogParts : public CatalogTest {};
 TEST_F(RebrickableCatalogParts, ElementNumberGivesThePartInItsColour) {
   const auto rows = catalog().browseParts(QStringLiteral(" 300121 "), std::nullopt, {}, 1000);
   ASSERT_EQ(rows.size(), 1);
-  EXPECT_EQ(rows[0], (RebrickableCatalog::CatalogBrowsePartResult{
-                         "3001", "Brick 2 x 4", 11, "Bricks", 4, "Red", "C91A09", false, kImages + "ldraw/4/3001.png"}));
+  EXPECT_EQ(rows[0], (RebrickableCatalog::CatalogBrowsePartResult{"3001", "Brick 2 x 4", 11, "Bricks", 4, "Red",
+                                                                  "C91A09", false, kImages + "ldraw/4/3001.png"}));
   EXPECT_EQ(rows[0].id(), QStringLiteral("3001-4"));
 
   EXPECT_TRUE(catalog().browseParts(QStringLiteral("300121"), std::nullopt, {0, 1}, 1000).isEmpty());
@@ -66,9 +66,9 @@ TEST_F(RebrickableCatalogParts, EmptySearchListsEveryUsedPartColourAndImage) {
   const auto rows = catalog().browseParts(QString(), std::nullopt, {}, 1000);
   // 3001 in red comes once per stored image; the orphan line (3001 in yellow)
   // counts; x100 has no category row and is left out; 9999 is in no inventory.
-  EXPECT_EQ(ids(rows), (QStringList{"3003-71", "3003-4", "3003-14", "3001-0", "3001-4", "3001-4", "3001-14",
-                                    "horse1-0", "3024-4", "3024-36", "3024-14", "3020-0", "3020-15", "3039-1",
-                                    "3039-4", "sticker1-0", "p50-15", "973pr1-0", "973pr1-1", "973pr1-1"}));
+  EXPECT_EQ(ids(rows), (QStringList{"3003-71",  "3003-4",     "3003-14", "3001-0",   "3001-4",   "3001-4",  "3001-14",
+                                    "horse1-0", "3024-4",     "3024-36", "3024-14",  "3020-0",   "3020-15", "3039-1",
+                                    "3039-4",   "sticker1-0", "p50-15",  "973pr1-0", "973pr1-1", "973pr1-1"}));
   EXPECT_EQ(catalog().browseParts(QString(), std::nullopt, {}, 2).size(), 2);
 }
 
@@ -111,10 +111,10 @@ TEST_F(RebrickableCatalogParts, InventoryPartsReadTheNewestVersionWithSpares) {
                      .arg(line.imgURL.value_or(QStringLiteral("-")));
   }
   described.sort();  // the statement orders by part number only
-  EXPECT_EQ(described, (QStringList{"3001/4/1/1/" + kImages + "ldraw/4/3001.png",
-                                    "3001/4/12/0/" + kImages + "ldraw/4/3001.png",
-                                    "3003/14/2/0/" + kImages + "elements/300302.jpg",
-                                    "3039/1/6/0/http://127.0.0.1:9/img/3039.png", "sticker1/0/1/0/-"}));
+  EXPECT_EQ(described,
+            (QStringList{"3001/4/1/1/" + kImages + "ldraw/4/3001.png", "3001/4/12/0/" + kImages + "ldraw/4/3001.png",
+                         "3003/14/2/0/" + kImages + "elements/300302.jpg", "3039/1/6/0/http://127.0.0.1:9/img/3039.png",
+                         "sticker1/0/1/0/-"}));
   EXPECT_TRUE(catalog().inventoryParts(QStringLiteral("nope")).isEmpty());
 }
 
@@ -158,9 +158,10 @@ TEST(RebrickableCatalogBrowseFastPath, GivesThePlainStatementsRowsInOrder) {
     int limit;
   };
   // The limits end between runs of equal keys.
-  const Case cases[] = {{"", std::nullopt, {}, 1000}, {"", std::nullopt, {}, 4},   {"brick", std::nullopt, {}, 1000},
-                        {"3", std::nullopt, {4, 14}, 1000}, {"", 11, {}, 3},     {"torso", std::nullopt, {1}, 1000},
-                        {"300121", std::nullopt, {}, 1000}};
+  const Case cases[] = {
+      {"", std::nullopt, {}, 1000},       {"", std::nullopt, {}, 4}, {"brick", std::nullopt, {}, 1000},
+      {"3", std::nullopt, {4, 14}, 1000}, {"", 11, {}, 3},           {"torso", std::nullopt, {1}, 1000},
+      {"300121", std::nullopt, {}, 1000}};
   for (const Case& c : cases) {
     catalog->setFastPathsEnabled(true);
     const auto fast = catalog->browseParts(QString::fromUtf8(c.query), c.category, c.colors, c.limit);

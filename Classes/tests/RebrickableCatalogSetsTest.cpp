@@ -12,8 +12,9 @@ class RebrickableCatalogSets : public CatalogTest {};
 TEST_F(RebrickableCatalogSets, SetByNumberReadsTheRowOrNothing) {
   const auto set = catalog().setByNumber(QStringLiteral("6000-1"));
   ASSERT_TRUE(set);
-  EXPECT_EQ(*set, (RebrickableCatalog::CatalogSetResult{QStringLiteral("6000-1"), QStringLiteral("Police Station"), 2015,
-                                                        2, 100, QStringLiteral("http://127.0.0.1:9/img/sets/6000-1.jpg")}));
+  EXPECT_EQ(*set,
+            (RebrickableCatalog::CatalogSetResult{QStringLiteral("6000-1"), QStringLiteral("Police Station"), 2015, 2,
+                                                  100, QStringLiteral("http://127.0.0.1:9/img/sets/6000-1.jpg")}));
   EXPECT_EQ(catalog().setByNumber(QStringLiteral("6001-1"))->imgURL, std::nullopt);
   EXPECT_FALSE(catalog().setByNumber(QStringLiteral("6000")));
 }
@@ -30,8 +31,8 @@ TEST(RebrickableCatalogSetSearch, WithAndWithoutFullText) {
   CatalogFixture withoutFTS({.fullText = false, .queryTables = false});
   const auto fts = withFTS.open();
   const auto like = withoutFTS.open();
-  const QStringList newestFirst{"6005-1", "6001-1", "6000-1", "6007-1", "6006-1", "6003-1", "10179-1",
-                                "6004-1", "6008-1", "2015-1", "6002-1", "0000-1"};
+  const QStringList newestFirst{"6005-1",  "6001-1", "6000-1", "6007-1", "6006-1", "6003-1",
+                                "10179-1", "6004-1", "6008-1", "2015-1", "6002-1", "0000-1"};
   const SearchCase cases[] = {
       {"", 1000, newestFirst, newestFirst},
       {"  \n", 3, newestFirst.mid(0, 3), newestFirst.mid(0, 3)},

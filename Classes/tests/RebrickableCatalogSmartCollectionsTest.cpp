@@ -29,7 +29,7 @@ FilterCondition containsPart(const char* identifier, QStringList groups = {}) {
 }
 
 class RebrickableCatalogSmartCollections : public CatalogTest {
-protected:
+ protected:
   AllSetsDomain sets;
   AllMinifiguresDomain minifigs;
   AllPartsDomain parts;
@@ -134,8 +134,7 @@ TEST(RebrickableCatalogLookups, SetNumbersContainingPartOrMinifig) {
   EXPECT_EQ(catalog->setNumbersContainingPart(FilterFieldID::containsPart, "3001", {"red", "nonsense"}),
             (QStringList{"6000-1", "6003-1"}));
   EXPECT_EQ(catalog->setNumbersContainingPart(FilterFieldID::containsPartName, "horse", {}), QStringList{"6002-1"});
-  EXPECT_EQ(catalog->setNumbersContainingPart(FilterFieldID::containsMinifig, "fig-000002", {}),
-            QStringList{"6001-1"});
+  EXPECT_EQ(catalog->setNumbersContainingPart(FilterFieldID::containsMinifig, "fig-000002", {}), QStringList{"6001-1"});
   EXPECT_EQ(catalog->setNumbersContainingPart(FilterFieldID::containsMinifigName, "police", {"red"}),
             (QStringList{"6005-1", "6000-1"}));
   EXPECT_TRUE(catalog->setNumbersContainingPart(FilterFieldID::year, "3001", {}).isEmpty());

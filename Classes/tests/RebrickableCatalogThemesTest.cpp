@@ -8,7 +8,8 @@ namespace {
 QString describe(const QList<RebrickableCatalog::ThemeNode>& nodes) {
   QStringList parts;
   for (const auto& node : nodes) {
-    parts << node.name + (node.children.isEmpty() ? QString() : QLatin1Char('[') + describe(node.children) + QLatin1Char(']'));
+    parts << node.name +
+                 (node.children.isEmpty() ? QString() : QLatin1Char('[') + describe(node.children) + QLatin1Char(']'));
   }
   return parts.join(QStringLiteral(", "));
 }
@@ -44,12 +45,16 @@ TEST(RebrickableCatalogFlatThemes, FlatTableHasPathsAndOwnStatistics) {
     catalog->setFastPathsEnabled(fast);
     QStringList rows;
     for (const auto& theme : catalog->flatThemes()) {
-      rows << QStringLiteral("%1|%2|%3|%4-%5").arg(theme.id).arg(theme.path).arg(theme.setCount).arg(theme.minYear).arg(
-                  theme.maxYear);
+      rows << QStringLiteral("%1|%2|%3|%4-%5")
+                  .arg(theme.id)
+                  .arg(theme.path)
+                  .arg(theme.setCount)
+                  .arg(theme.minYear)
+                  .arg(theme.maxYear);
     }
     EXPECT_EQ(rows, (QStringList{"4|Castle|1|1990-1990", "5|castle|1|2010-2010", "9|Empty Parent > Rockets|1|2020-2020",
-                               "10|Loop B > Loop A|1|2001-2001", "6|Orphan|1|2005-2005", "1|Town|5|0-2012",
-                               "2|Town > Police|1|2015-2015", "3|Town > Police > Harbor|1|2015-2015"}))
+                                 "10|Loop B > Loop A|1|2001-2001", "6|Orphan|1|2005-2005", "1|Town|5|0-2012",
+                                 "2|Town > Police|1|2015-2015", "3|Town > Police > Harbor|1|2015-2015"}))
         << "fast " << fast;
   }
 }
@@ -57,9 +62,9 @@ TEST(RebrickableCatalogFlatThemes, FlatTableHasPathsAndOwnStatistics) {
 TEST_F(RebrickableCatalogThemes, PathsWithSetsInCodePointOrder) {
   QStringList paths;
   for (const auto& [name, path] : catalog().themePathsWithSets()) paths << name + QLatin1Char('=') + path;
-  EXPECT_EQ(paths, (QStringList{"Castle=Castle", "Rockets=Empty Parent > Rockets", "Loop A=Loop B > Loop A",
-                                "Orphan=Orphan", "Town=Town", "Police=Town > Police", "Harbor=Town > Police > Harbor",
-                                "castle=castle"}));
+  EXPECT_EQ(paths,
+            (QStringList{"Castle=Castle", "Rockets=Empty Parent > Rockets", "Loop A=Loop B > Loop A", "Orphan=Orphan",
+                         "Town=Town", "Police=Town > Police", "Harbor=Town > Police > Harbor", "castle=castle"}));
 }
 
 TEST(RebrickableCatalogSetsInTheme, SearchesTheThemeAndItsDescendants) {

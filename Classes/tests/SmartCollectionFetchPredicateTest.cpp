@@ -20,7 +20,7 @@ FilterCondition minifigContainsPart(const char* part) {
 }
 
 class SmartCollectionFetchPredicateTest : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override { RebrickableCatalog::resetShared(); }
 };
 

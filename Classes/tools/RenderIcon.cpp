@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   const QString name = QString::fromLocal8Bit(argv[2]);
   for (const int side : {16, 32, 48, 64, 128, 256, 512}) {
     const QString folder = QStringLiteral("%1x%1/apps").arg(side);
-    if (!output.mkpath(folder) || !pellworth::renderTolvanIcon(side).save(output.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png")))) {
+    if (!output.mkpath(folder) || !pellworth::renderTolvanIcon(side).save(
+                                      output.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png")))) {
       std::fprintf(stderr, "could not write the %dpx icon\n", side);
       return 1;
     }

@@ -83,8 +83,8 @@ std::optional<QByteArray> tagNumbers(const QByteArray& in) {
       i = end + 1;
     } else if (c == '-' || isDigit(c)) {
       qsizetype end = i;
-      while (end < n && (isDigit(in[end]) || in[end] == '-' || in[end] == '+' || in[end] == '.' ||
-                         in[end] == 'e' || in[end] == 'E')) {
+      while (end < n && (isDigit(in[end]) || in[end] == '-' || in[end] == '+' || in[end] == '.' || in[end] == 'e' ||
+                         in[end] == 'E')) {
         ++end;
       }
       const QByteArray token = in.mid(i, end - i);
@@ -223,11 +223,13 @@ JsonNode JsonNode::parse(const QByteArray& utf8, JsonKeyCoding coding) {
 
 void JsonNode::typeMismatch(const char* expected) const {
   if (isNull()) {
-    throw JsonDecodingError(QStringLiteral("The data couldn't be read because it is missing: expected %1 at %2 but found null.")
-                                .arg(QLatin1String(expected), describePath(path_)));
+    throw JsonDecodingError(
+        QStringLiteral("The data couldn't be read because it is missing: expected %1 at %2 but found null.")
+            .arg(QLatin1String(expected), describePath(path_)));
   }
-  throw JsonDecodingError(QStringLiteral("The data couldn't be read because it isn't in the correct format: expected %1 at %2.")
-                              .arg(QLatin1String(expected), describePath(path_)));
+  throw JsonDecodingError(
+      QStringLiteral("The data couldn't be read because it isn't in the correct format: expected %1 at %2.")
+          .arg(QLatin1String(expected), describePath(path_)));
 }
 
 QString JsonNode::string() const {
@@ -281,8 +283,9 @@ JsonNode JsonNode::at(const QString& key) const {
   const QJsonObject object = value_.toObject();
   const auto it = object.constFind(key);
   if (it == object.constEnd()) {
-    throw JsonDecodingError(QStringLiteral("The data couldn't be read because it is missing: no value for key \"%1\" at %2.")
-                                .arg(key, describePath(path_)));
+    throw JsonDecodingError(
+        QStringLiteral("The data couldn't be read because it is missing: no value for key \"%1\" at %2.")
+            .arg(key, describePath(path_)));
   }
   return JsonNode(it.value(), childPath(path_, key));
 }

@@ -2,14 +2,14 @@
 
 #include "DailyCallBudget.h"
 #include "LoopbackServer.h"
-#include "PricingProvider.h"
 #include "PriceServiceContext.h"
+#include "PricingProvider.h"
 #include "RateLimiter.h"
 #include "UserDefaults.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

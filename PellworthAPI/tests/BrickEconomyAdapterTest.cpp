@@ -108,8 +108,8 @@ TEST_F(BrickEconomyAdapterTest, AnswersThatDoNotDecode) {
   for (const std::string& text :
        {std::string("{}"), std::string(R"({"data": null})"), std::string(R"({"data": {"current_value_new": "12.5"}})"),
         std::string(R"({"data": {"price_events_new": [{"date": "2024-01-01"}]}})"),
-        std::string(R"({"data": {"year": 2017.5}})"), std::string(R"({"data": {"pieces_count": 99999999999999999999}})"),
-        std::string("[]")}) {
+        std::string(R"({"data": {"year": 2017.5}})"),
+        std::string(R"({"data": {"pieces_count": 99999999999999999999}})"), std::string("[]")}) {
     body = text;
     try {
       adapter->fetchPrices("1");
@@ -140,7 +140,8 @@ TEST_F(BrickEconomyAdapterTest, CredentialProblemsComeBeforeTheBudget) {
       adapter->fetchPrices("1");
       FAIL();
     } catch (const PricingProviderError& error) {
-      EXPECT_EQ(error.localizedDescription(), "Missing credentials for BrickEconomy. Please configure them in Settings.");
+      EXPECT_EQ(error.localizedDescription(),
+                "Missing credentials for BrickEconomy. Please configure them in Settings.");
     }
     EXPECT_EQ(adapter->credentialStatus(), "BrickEconomy API token not configured.");
   }
@@ -162,7 +163,8 @@ TEST_F(BrickEconomyAdapterTest, SpentBudgetFailsAtOnce) {
     adapter->fetchPrices("2");
     FAIL();
   } catch (const PricingProviderError& error) {
-    EXPECT_EQ(error.localizedDescription(), "Daily API call limit reached for BrickEconomy. Please try again tomorrow.");
+    EXPECT_EQ(error.localizedDescription(),
+              "Daily API call limit reached for BrickEconomy. Please try again tomorrow.");
   }
   EXPECT_EQ(requests.count(), 1u);
   EXPECT_TRUE(pacing.sleeps().isEmpty());

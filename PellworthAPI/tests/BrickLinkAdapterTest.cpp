@@ -23,24 +23,25 @@ class BrickLinkAdapterTest : public AdapterTest {
  protected:
   void SetUp() override {
     pointServiceAt("bricklink", "/api/store/v1");
-    credentials = {{"consumer_key", kConsumerKey}, {"consumer_secret", kConsumerSecret},
-                   {"token_value", kTokenValue}, {"token_secret", kTokenSecret}};
-    server.server().Get(R"(/api/store/v1/items/SET/(.+)/price)",
-                        [this](const httplib::Request& request, httplib::Response& response) {
-                          requests.add(request);
-                          signaturesValid = signaturesValid && hasValidOAuthSignature(request, origin(), secretKey, secretToken);
-                          const std::string key =
-                              request.get_param_value("new_or_used") + "/" + request.get_param_value("guide_type");
-                          const auto answer = answers.find(key);
-                          if (answer == answers.end()) {
-                            response.set_content(testData(key.ends_with("stock") ? "bricklink_guide_stock.json"
-                                                                                  : "bricklink_guide_sold.json"),
-                                                 "application/json");
-                          } else {
-                            response.status = answer->second.first;
-                            response.set_content(answer->second.second, "application/json");
-                          }
-                        });
+    credentials = {{"consumer_key", kConsumerKey},
+                   {"consumer_secret", kConsumerSecret},
+                   {"token_value", kTokenValue},
+                   {"token_secret", kTokenSecret}};
+    server.server().Get(
+        R"(/api/store/v1/items/SET/(.+)/price)", [this](const httplib::Request& request, httplib::Response& response) {
+          requests.add(request);
+          signaturesValid = signaturesValid && hasValidOAuthSignature(request, origin(), secretKey, secretToken);
+          const std::string key = request.get_param_value("new_or_used") + "/" + request.get_param_value("guide_type");
+          const auto answer = answers.find(key);
+          if (answer == answers.end()) {
+            response.set_content(
+                testData(key.ends_with("stock") ? "bricklink_guide_stock.json" : "bricklink_guide_sold.json"),
+                "application/json");
+          } else {
+            response.status = answer->second.first;
+            response.set_content(answer->second.second, "application/json");
+          }
+        });
     server.server().Get("/api/store/v1/orders", [this](const httplib::Request& request, httplib::Response& response) {
       requests.add(request);
       signaturesValid = signaturesValid && hasValidOAuthSignature(request, origin(), secretKey, secretToken);
@@ -52,8 +53,8 @@ class BrickLinkAdapterTest : public AdapterTest {
   std::string origin() const { return server.baseUrl().toStdString(); }
 
   std::unique_ptr<BrickLinkAdapter> makeAdapter(qint64 dailyLimit = 5000, BrickLinkAdapter::BundleLoader bundle = {}) {
-    return std::make_unique<BrickLinkAdapter>(loader(), std::move(bundle), makeBudget("bricklink", dailyLimit),
-                                              [this] { return currency; }, context());
+    return std::make_unique<BrickLinkAdapter>(
+        loader(), std::move(bundle), makeBudget("bricklink", dailyLimit), [this] { return currency; }, context());
   }
 
   QString currency = "EUR";
@@ -94,9 +95,8 @@ TEST_F(BrickLinkAdapterTest, FetchesFourSignedGuidesInOrder) {
 }
 
 TEST_F(BrickLinkAdapterTest, SoldGuideCarriesExactPricesAndSales) {
-  const PriceResult sold = makeAdapter()->fetchPriceGuide("75192-1", {PricingCondition::new_},
-                                                          {PricingGuideType::sold})
-                               .first();
+  const PriceResult sold =
+      makeAdapter()->fetchPriceGuide("75192-1", {PricingCondition::new_}, {PricingGuideType::sold}).first();
   EXPECT_EQ(sold.setNumber, "75192-1");
   EXPECT_EQ(sold.avgPrice, Decimal::fromString(u"799.99"));
   EXPECT_EQ(sold.qtyAvgPrice, Decimal::fromString(u"801.12345678901234567"));
@@ -118,7 +118,8 @@ TEST_F(BrickLinkAdapterTest, SoldGuideCarriesExactPricesAndSales) {
 TEST_F(BrickLinkAdapterTest, StockGuideWithoutDetailAndWithAnUnreadableAverage) {
   const PriceResult stock =
       makeAdapter()->fetchPriceGuide("75192", {PricingCondition::used}, {PricingGuideType::stock}).first();
-  EXPECT_EQ(requests.last().target, "/api/store/v1/items/SET/75192-1/price?new_or_used=U&guide_type=stock&currency_code=EUR");
+  EXPECT_EQ(requests.last().target,
+            "/api/store/v1/items/SET/75192-1/price?new_or_used=U&guide_type=stock&currency_code=EUR");
   EXPECT_FALSE(stock.avgPrice);
   EXPECT_EQ(stock.qtyAvgPrice, Decimal::fromString(u"950.1"));
   EXPECT_FALSE(stock.priceDetail);
@@ -147,7 +148,8 @@ TEST_F(BrickLinkAdapterTest, SetNumbersBecomeOneEncodedPathSegmentAndStaySigned)
   for (const auto& c : cases) {
     const QList<PriceResult> results =
         adapter->fetchPriceGuide(c.setNumber, {PricingCondition::new_}, {PricingGuideType::sold});
-    EXPECT_EQ(requests.last().target, "/api/store/v1/items/SET/" + c.segment + "/price?new_or_used=N&guide_type=sold&currency_code=EUR");
+    EXPECT_EQ(requests.last().target,
+              "/api/store/v1/items/SET/" + c.segment + "/price?new_or_used=N&guide_type=sold&currency_code=EUR");
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results.first().setNumber, c.setNumber);
   }
@@ -173,7 +175,8 @@ TEST_F(BrickLinkAdapterTest, FailedGuidesAreSkippedWithoutGaps) {
 
   answers = {{"N/sold", {200, testData("bricklink_null_data.json")}},
              {"N/stock", {200, R"({"meta": {"description": "", "message": "", "code": 200}})"}},
-             {"U/sold", {200, R"({"meta": {"description": "", "message": "", "code": 200}, "data": {"unit_quantity": 1e20}})"}}};
+             {"U/sold",
+              {200, R"({"meta": {"description": "", "message": "", "code": 200}, "data": {"unit_quantity": 1e20}})"}}};
   EXPECT_EQ(pairs(makeAdapter()->fetchPrices("75192")), QStringList{"used/stock"});
 }
 
@@ -223,7 +226,8 @@ TEST_F(BrickLinkAdapterTest, MissingCredentialsStopBeforeAnyRequest) {
     EXPECT_EQ(error.serviceName(), "BrickLink");
   }
   EXPECT_EQ(loaded, (QStringList{"consumer_key", "consumer_secret"}));
-  EXPECT_EQ(adapter->credentialStatus(), "BrickLink credentials not configured. Please add your OAuth keys in Settings.");
+  EXPECT_EQ(adapter->credentialStatus(),
+            "BrickLink credentials not configured. Please add your OAuth keys in Settings.");
 
   loaderThrows = true;
   EXPECT_THROW(makeAdapter()->fetchPrices("75192"), std::runtime_error);
@@ -257,8 +261,10 @@ TEST_F(BrickLinkAdapterTest, InvalidBaseURLEndsTheFetch) {
 }
 
 QHash<QString, QString> typed() {
-  return {{"consumer_key", kConsumerKey}, {"consumer_secret", "typed-consumer-secret"},
-          {"token_value", kTokenValue}, {"token_secret", "typed-token-secret"}};
+  return {{"consumer_key", kConsumerKey},
+          {"consumer_secret", "typed-consumer-secret"},
+          {"token_value", kTokenValue},
+          {"token_secret", "typed-token-secret"}};
 }
 
 TEST_F(BrickLinkAdapterTest, VerifySignsWithTheTypedValues) {
@@ -296,7 +302,8 @@ TEST_F(BrickLinkAdapterTest, VerifyOutcomes) {
        "BrickLink rejected the credentials (401 BAD_OAUTH_REQUEST): SIGNATURE_INVALID"},
       {{200, R"({"meta": {"description": "ok", "message": "ok", "code": 204}, "data": "anything"})"}, QString()},
       {{403, "{}"},
-       "Access forbidden: check that the IP address registered with this consumer key matches your current IP (HTTP 403)."},
+       "Access forbidden: check that the IP address registered with this consumer key matches your current IP (HTTP "
+       "403)."},
       {{401, "{}"}, "Invalid credentials: BrickLink rejected the OAuth signature (HTTP 401)."},
       {{500, "{}"}, "BrickLink returned HTTP 500."},
   };
@@ -308,7 +315,8 @@ TEST_F(BrickLinkAdapterTest, VerifyOutcomes) {
   ordersAnswer = {200, "[]"};
   const std::optional<QString> undecodable = makeAdapter()->verifyCredentials(typed());
   ASSERT_TRUE(undecodable);
-  EXPECT_TRUE(undecodable->startsWith("Verification failed: Failed to decode response: ")) << undecodable->toStdString();
+  EXPECT_TRUE(undecodable->startsWith("Verification failed: Failed to decode response: "))
+      << undecodable->toStdString();
 }
 
 TEST_F(BrickLinkAdapterTest, VerifyReportsBudgetURLAndTransportProblems) {

@@ -14,7 +14,9 @@ namespace {
 using test::FakeWallClock;
 using test::TemporaryDefaults;
 
-QDateTime utc(int y, int m, int d, int h = 12, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC); }
+QDateTime utc(int y, int m, int d, int h = 12, int min = 0) {
+  return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);
+}
 
 TEST(DailyCallBudgetTest, CountsUnderADayKeyUntilTheLimit) {
   TemporaryDefaults store;

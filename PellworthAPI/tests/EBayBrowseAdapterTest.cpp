@@ -15,11 +15,12 @@ class EBayBrowseAdapterTest : public AdapterTest {
   void SetUp() override {
     pointServiceAt("ebay");
     credentials = {{"client_id", "ebay-client"}, {"client_secret", "ebay-secret:42"}};
-    server.server().Post("/identity/v1/oauth2/token", [this](const httplib::Request& request, httplib::Response& response) {
-      requests.add(request);
-      response.status = tokenStatus;
-      response.set_content(tokenBody, "application/json");
-    });
+    server.server().Post("/identity/v1/oauth2/token",
+                         [this](const httplib::Request& request, httplib::Response& response) {
+                           requests.add(request);
+                           response.status = tokenStatus;
+                           response.set_content(tokenBody, "application/json");
+                         });
     server.server().Get("/buy/browse/v1/item_summary/search",
                         [this](const httplib::Request& request, httplib::Response& response) {
                           requests.add(request);
@@ -43,7 +44,8 @@ class EBayBrowseAdapterTest : public AdapterTest {
   size_t tokenRequests() const { return withPath("/identity/v1/oauth2/token").size(); }
 
   int tokenStatus = 200;
-  std::string tokenBody = R"({"access_token": "v^1.1#i^1#access-token", "expires_in": 7200, "token_type": "Application Access Token"})";
+  std::string tokenBody =
+      R"({"access_token": "v^1.1#i^1#access-token", "expires_in": 7200, "token_type": "Application Access Token"})";
   std::string newBody = testData("ebay_search_new.json");
   int usedStatus = 200;
   std::string usedBody = R"({"total": 3, "itemSummaries": [{"price": {"value": "5", "currency": "USD"}},
@@ -56,17 +58,18 @@ TEST_F(EBayBrowseAdapterTest, TokenThenTwoSearches) {
   EXPECT_EQ(loaded, (QStringList{"client_id", "client_secret"}));
   const SeenRequest token = requests.all()[0];
   EXPECT_EQ(token.method, "POST");
-  EXPECT_EQ(token.header("Authorization"), "Basic " + QByteArray("ebay-client:ebay-secret:42").toBase64().toStdString());
+  EXPECT_EQ(token.header("Authorization"),
+            "Basic " + QByteArray("ebay-client:ebay-secret:42").toBase64().toStdString());
   EXPECT_EQ(token.header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(token.body, "grant_type=client_credentials&scope=https%3A%2F%2Fapi.ebay.com%2Foauth%2Fapi_scope");
 
   const std::vector<SeenRequest> searches = withPath("/buy/browse/v1/item_summary/search");
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(queryPairs(searches[0].target), (Pairs{{"q", "LEGO 75192"},
-                                                  {"category_ids", "19006"},
-                                                  {"filter", "conditionIds:{1000},buyingOptions:{FIXED_PRICE}"},
-                                                  {"sort", "price"},
-                                                  {"limit", "50"}}));
+                                                   {"category_ids", "19006"},
+                                                   {"filter", "conditionIds:{1000},buyingOptions:{FIXED_PRICE}"},
+                                                   {"sort", "price"},
+                                                   {"limit", "50"}}));
   EXPECT_NE(searches[0].target.find("q=LEGO%2075192"), std::string::npos);  // a space is %20
   EXPECT_EQ(queryPairs(searches[1].target)[2].second, "conditionIds:{3000},buyingOptions:{FIXED_PRICE}");
   EXPECT_EQ(searches[1].header("Authorization"), "Bearer v^1.1#i^1#access-token");
@@ -97,7 +100,7 @@ TEST_F(EBayBrowseAdapterTest, OnlyATrailingVariantSuffixIsDropped) {
   const struct {
     const char* setNumber;
     const char* query;
-  } cases[] = {{"75192-1", "LEGO 75192"}, {"10179", "LEGO 10179"}, {"42-10", "LEGO 42-10"},
+  } cases[] = {{"75192-1", "LEGO 75192"}, {"10179", "LEGO 10179"},   {"42-10", "LEGO 42-10"},
                {"10-1-1", "LEGO 10-1"},   {"6080-2", "LEGO 6080-2"}, {"-1", "LEGO "}};
   for (const auto& c : cases) EXPECT_EQ(EBayBrowseAdapter::searchQuery(c.setNumber), c.query) << c.setNumber;
 }

@@ -19,8 +19,8 @@ struct Guide {
   std::optional<QString> wrongName;  // declared with an underscore, so it never matches
 
   static Guide fromJson(const JsonNode& node) {
-    return Guide{node.at("currencyCode").string(), node.at("unitQuantity").integer(), node.optionalString("qtyAvgPrice"),
-                 node.optionalString("qty_avg_price")};
+    return Guide{node.at("currencyCode").string(), node.at("unitQuantity").integer(),
+                 node.optionalString("qtyAvgPrice"), node.optionalString("qty_avg_price")};
   }
 };
 
@@ -78,7 +78,9 @@ class CannedTransport : public HttpTransport {
  public:
   explicit CannedTransport(HttpResult result) : result_(std::move(result)) {}
   HttpResult send(const HttpRequest&, const CancellationToken&) override { return result_; }
-  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override { return result_; }
+  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override {
+    return result_;
+  }
 
  private:
   HttpResult result_;
@@ -105,8 +107,9 @@ TEST_F(HTTPClientTest, InformationalStatusIsAFailureAndNoStatusIsAnInvalidRespon
     EXPECT_EQ(error.localizedDescription(), "Invalid server response");
   }
   EXPECT_EQ(log.linesContaining("[bricklink] ←"),
-            (QStringList{"app.tolvan.Pellworth.networking: [bricklink] ← invalid response (999ms)",
-                         "app.tolvan.Pellworth.networking: [bricklink] ← network error after 999ms: Invalid server response"}));
+            (QStringList{
+                "app.tolvan.Pellworth.networking: [bricklink] ← invalid response (999ms)",
+                "app.tolvan.Pellworth.networking: [bricklink] ← network error after 999ms: Invalid server response"}));
 }
 
 TEST_F(HTTPClientTest, SnakeCaseKeysFillCamelCaseFieldsOnly) {
@@ -119,7 +122,8 @@ TEST_F(HTTPClientTest, SnakeCaseKeysFillCamelCaseFieldsOnly) {
 }
 
 TEST_F(HTTPClientTest, UndecodableBodiesFailWithoutASuccessLine) {
-  for (const char* text : {"", "<html>oops</html>", R"({"currency_code": "USD"})", R"({"currency_code": 5, "unit_quantity": 1})"}) {
+  for (const char* text :
+       {"", "<html>oops</html>", R"({"currency_code": "USD"})", R"({"currency_code": 5, "unit_quantity": 1})"}) {
     body = text;
     LogCapture log;
     try {
@@ -142,8 +146,9 @@ TEST_F(HTTPClientTest, LogLinesCarryMethodURLStatusDurationAndSize) {
   HTTPClient(nullptr, steppingClock()).send<Guide>(request, "ebay");
   const QString url = server.baseUrl() + "/body?x=1";
   EXPECT_EQ(log.linesContaining("[ebay]"),
-            (QStringList{"app.tolvan.Pellworth.networking: [ebay] → GET " + url,
-                         QStringLiteral("app.tolvan.Pellworth.networking: [ebay] ← 200 (999ms, %1 bytes)").arg(body.size())}));
+            (QStringList{
+                "app.tolvan.Pellworth.networking: [ebay] → GET " + url,
+                QStringLiteral("app.tolvan.Pellworth.networking: [ebay] ← 200 (999ms, %1 bytes)").arg(body.size())}));
 }
 
 TEST_F(HTTPClientTest, ErrorLinesUseTheSameDuration) {

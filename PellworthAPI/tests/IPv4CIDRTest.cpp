@@ -10,11 +10,20 @@ TEST(IPv4CIDRTest, ParsesOnlyPlainDottedQuads) {
     const char* text;
     std::optional<quint32> expected;
   } cases[] = {
-      {"192.168.1.5", 0xC0A80105},  {"0.0.0.0", 0},           {"255.255.255.255", 0xFFFFFFFF},
-      {"1..2.3.4", 0x01020304},     {"1.2.3.4.", 0x01020304}, {"192.168.1.256", std::nullopt},
-      {"192.168.01.5", std::nullopt}, {"+1.2.3.4", std::nullopt}, {"1.2.3", std::nullopt},
-      {"1.2.3.4.5", std::nullopt},  {" 1.2.3.4", std::nullopt}, {"1.2.3.٤", std::nullopt},
-      {"", std::nullopt},           {"a.b.c.d", std::nullopt},
+      {"192.168.1.5", 0xC0A80105},
+      {"0.0.0.0", 0},
+      {"255.255.255.255", 0xFFFFFFFF},
+      {"1..2.3.4", 0x01020304},
+      {"1.2.3.4.", 0x01020304},
+      {"192.168.1.256", std::nullopt},
+      {"192.168.01.5", std::nullopt},
+      {"+1.2.3.4", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1.2.3.4.5", std::nullopt},
+      {" 1.2.3.4", std::nullopt},
+      {"1.2.3.٤", std::nullopt},
+      {"", std::nullopt},
+      {"a.b.c.d", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(IPv4CIDR::parseIPv4(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
@@ -25,13 +34,20 @@ TEST(IPv4CIDRTest, Matches) {
     const char* range;
     bool expected;
   } cases[] = {
-      {"10.1.2.3", "10.0.0.0/8", true},     {"11.0.0.1", "10.0.0.0/8", false},
-      {"203.0.113.9", "0.0.0.0/0", true},   {"10.0.0.1", "10.0.0.1", true},
-      {"10.0.0.2", "10.0.0.1", false},      {"10.0.0.1", "10.0.0.0/33", false},
-      {"10.0.0.1", "10.0.0.0/", false},     {" 10.0.0.1 ", "10.0.0.0/24\n", true},
-      {"192.168.1.200", "192.168.1.77/24", true}, {"10.0.0.1", "10.0.0.0/+024", true},
-      {"10.0.0.1", "10.0.0.0/-0", true},    {"10.0.0.1", "10.0.0.0/24/1", false},
-      {"bad", "0.0.0.0/0", false},          {"10.0.0.1", "10.0.0.0/ 8", false},
+      {"10.1.2.3", "10.0.0.0/8", true},
+      {"11.0.0.1", "10.0.0.0/8", false},
+      {"203.0.113.9", "0.0.0.0/0", true},
+      {"10.0.0.1", "10.0.0.1", true},
+      {"10.0.0.2", "10.0.0.1", false},
+      {"10.0.0.1", "10.0.0.0/33", false},
+      {"10.0.0.1", "10.0.0.0/", false},
+      {" 10.0.0.1 ", "10.0.0.0/24\n", true},
+      {"192.168.1.200", "192.168.1.77/24", true},
+      {"10.0.0.1", "10.0.0.0/+024", true},
+      {"10.0.0.1", "10.0.0.0/-0", true},
+      {"10.0.0.1", "10.0.0.0/24/1", false},
+      {"bad", "0.0.0.0/0", false},
+      {"10.0.0.1", "10.0.0.0/ 8", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IPv4CIDR::matches(c.address, c.range), c.expected) << c.address << " in " << c.range;

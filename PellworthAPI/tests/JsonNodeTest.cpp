@@ -81,7 +81,12 @@ TEST(JsonNodeTest, MalformedDocumentsAreDecodingErrors) {
 
 TEST(JsonNodeTest, ErrorTextsNameThePathButNeverTheValue) {
   try {
-    parse(R"({"data": {"items": [{"price": "SECRET-VALUE"}]}})").at("data").at("items").elements()[0].at("price").integer();
+    parse(R"({"data": {"items": [{"price": "SECRET-VALUE"}]}})")
+        .at("data")
+        .at("items")
+        .elements()[0]
+        .at("price")
+        .integer();
     FAIL();
   } catch (const JsonDecodingError& error) {
     EXPECT_TRUE(error.localizedDescription().contains("data.items[0].price")) << error.what();

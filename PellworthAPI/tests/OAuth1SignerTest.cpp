@@ -47,18 +47,19 @@ TEST(OAuth1SignerTest, SignsTheEncodedURLAndDecodedQueryItems) {
   const QUrl url(
       "http://127.0.0.1:8080/api/store/v1/items/SET/10179%2F1%20x-1/price"
       "?new_or_used=N&guide_type=sold&currency_code=EUR&q=a%2Bb%20c&empty&oauth_token=query-side");
-  EXPECT_EQ(OAuth1Signer::signatureBaseString("GET", url,
-                                              {{"oauth_consumer_key", QStringLiteral("ck ü")},
-                                               {"oauth_nonce", "0123456789ABCDEF0123456789ABCDEF"},
-                                               {"oauth_signature_method", "HMAC-SHA1"},
-                                               {"oauth_timestamp", "1700000000"},
-                                               {"oauth_token", "tv/+="},
-                                               {"oauth_version", "1.0"}}),
-            QByteArray("GET&http%3A%2F%2F127.0.0.1%3A8080%2Fapi%2Fstore%2Fv1%2Fitems%2FSET%2F10179%252F1%2520x-1%2Fprice&"
-                       "currency_code%3DEUR%26empty%3D%26guide_type%3Dsold%26new_or_used%3DN%26oauth_consumer_key%3Dck%"
-                       "2520%25C3%25BC%26oauth_nonce%3D0123456789ABCDEF0123456789ABCDEF%26oauth_signature_method%3DHMAC-"
-                       "SHA1%26oauth_timestamp%3D1700000000%26oauth_token%3Dtv%252F%252B%253D%26oauth_token%3Dquery-"
-                       "side%26oauth_version%3D1.0%26q%3Da%252Bb%2520c"));
+  EXPECT_EQ(
+      OAuth1Signer::signatureBaseString("GET", url,
+                                        {{"oauth_consumer_key", QStringLiteral("ck ü")},
+                                         {"oauth_nonce", "0123456789ABCDEF0123456789ABCDEF"},
+                                         {"oauth_signature_method", "HMAC-SHA1"},
+                                         {"oauth_timestamp", "1700000000"},
+                                         {"oauth_token", "tv/+="},
+                                         {"oauth_version", "1.0"}}),
+      QByteArray("GET&http%3A%2F%2F127.0.0.1%3A8080%2Fapi%2Fstore%2Fv1%2Fitems%2FSET%2F10179%252F1%2520x-1%2Fprice&"
+                 "currency_code%3DEUR%26empty%3D%26guide_type%3Dsold%26new_or_used%3DN%26oauth_consumer_key%3Dck%"
+                 "2520%25C3%25BC%26oauth_nonce%3D0123456789ABCDEF0123456789ABCDEF%26oauth_signature_method%3DHMAC-"
+                 "SHA1%26oauth_timestamp%3D1700000000%26oauth_token%3Dtv%252F%252B%253D%26oauth_token%3Dquery-"
+                 "side%26oauth_version%3D1.0%26q%3Da%252Bb%2520c"));
   const QString header = signer.authorizationHeader("GET", url, "0123456789ABCDEF0123456789ABCDEF", 1700000000);
   EXPECT_EQ(headerParameter(header, "oauth_signature"), "6FzyVssamwWxvrl53q6CIskRpDU%3D");
   EXPECT_EQ(headerParameter(header, "oauth_consumer_key"), "ck%20%C3%BC");
@@ -107,10 +108,13 @@ TEST(OAuth1SignerTest, ReplacesAnExistingHeaderAndDefaultsTheMethod) {
   signer.sign(get, "N", 1);
   EXPECT_EQ(authorization(request), authorization(get));
   // Empty secrets sign with the key "&".
-  const QByteArray base = OAuth1Signer::signatureBaseString(
-      "GET", request.url,
-      {{"oauth_consumer_key", "key"}, {"oauth_nonce", "N"}, {"oauth_signature_method", "HMAC-SHA1"},
-       {"oauth_timestamp", "1"}, {"oauth_token", "token"}, {"oauth_version", "1.0"}});
+  const QByteArray base = OAuth1Signer::signatureBaseString("GET", request.url,
+                                                            {{"oauth_consumer_key", "key"},
+                                                             {"oauth_nonce", "N"},
+                                                             {"oauth_signature_method", "HMAC-SHA1"},
+                                                             {"oauth_timestamp", "1"},
+                                                             {"oauth_token", "token"},
+                                                             {"oauth_version", "1.0"}});
   const QByteArray expected = QUrl::toPercentEncoding(
       QString::fromLatin1(QMessageAuthenticationCode::hash(base, "&", QCryptographicHash::Sha1).toBase64()));
   EXPECT_EQ(headerParameter(authorization(request), "oauth_signature").toLatin1(), expected);
@@ -123,7 +127,8 @@ TEST(OAuth1SignerTest, RequestWithoutURLIsLeftAlone) {
 }
 
 TEST(OAuth1SignerTest, PercentEncodingIsRFC5849) {
-  EXPECT_EQ(OAuth1Signer::percentEncode(QStringLiteral("Az09-._~ +/=%&é")), QByteArray("Az09-._~%20%2B%2F%3D%25%26%C3%A9"));
+  EXPECT_EQ(OAuth1Signer::percentEncode(QStringLiteral("Az09-._~ +/=%&é")),
+            QByteArray("Az09-._~%20%2B%2F%3D%25%26%C3%A9"));
 }
 
 }  // namespace

@@ -97,10 +97,9 @@ inline bool hasValidOAuthSignature(const httplib::Request& request, const std::s
   }
   const std::string base = request.method + '&' + oauthEncode(origin + path) + '&' + oauthEncode(normalized);
   const std::string key = oauthEncode(consumerSecret) + '&' + oauthEncode(tokenSecret);
-  const QByteArray expected =
-      QMessageAuthenticationCode::hash(QByteArray::fromStdString(base), QByteArray::fromStdString(key),
-                                       QCryptographicHash::Sha1)
-          .toBase64();
+  const QByteArray expected = QMessageAuthenticationCode::hash(QByteArray::fromStdString(base),
+                                                               QByteArray::fromStdString(key), QCryptographicHash::Sha1)
+                                  .toBase64();
   return expected.toStdString() == signature;
 }
 

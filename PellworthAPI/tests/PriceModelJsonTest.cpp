@@ -40,10 +40,10 @@ TEST(PriceSaleJsonTest, NullsAndUnknownKeysReadAsAbsent) {
 }
 
 TEST(PriceSaleJsonTest, OneBadRecordFailsTheWholeList) {
-  for (const char* json : {R"([{"quantity": 1, "unitPrice": 2}, {"quantity": 1}])",
-                           R"([{"quantity": 1, "unitPrice": "2"}])", R"([{"quantity": 1.5, "unitPrice": 2}])",
-                           R"([{"quantity": 1, "unitPrice": 2, "date": "2024-05-01"}])", R"({"quantity": 1})",
-                           "not json"}) {
+  for (const char* json :
+       {R"([{"quantity": 1, "unitPrice": 2}, {"quantity": 1}])", R"([{"quantity": 1, "unitPrice": "2"}])",
+        R"([{"quantity": 1.5, "unitPrice": 2}])", R"([{"quantity": 1, "unitPrice": 2, "date": "2024-05-01"}])",
+        R"({"quantity": 1})", "not json"}) {
     EXPECT_FALSE(decodeJsonList<PriceSale>(json)) << json;
   }
 }

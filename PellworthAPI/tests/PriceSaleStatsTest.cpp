@@ -13,7 +13,9 @@ namespace {
 using namespace PriceSaleStats;
 
 Decimal dec(const char* text) { return *Decimal::fromString(QString::fromLatin1(text)); }
-QDateTime utc(int y, int m, int d, int h = 12, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC); }
+QDateTime utc(int y, int m, int d, int h = 12, int min = 0) {
+  return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);
+}
 
 PriceSale sale(const char* price, qint64 quantity = 1, std::optional<QDateTime> date = std::nullopt) {
   return PriceSale{date, quantity, dec(price), std::nullopt, std::nullopt, std::nullopt};
@@ -57,9 +59,9 @@ TEST(PriceSaleStatsTest, UnitCountsSaturateInsteadOfWrapping) {
 }
 
 TEST(PriceSaleStatsTest, MonthlyBucketsByUTCMonth) {
-  const QList<MonthlyBucket> buckets = monthlyBuckets({sale("1", 2, utc(2025, 2, 1, 0, 30)), sale("1", 1),
-                                                       sale("1", 3, utc(2025, 1, 31, 23, 30)),
-                                                       sale("1", 4, utc(2025, 1, 2))});
+  const QList<MonthlyBucket> buckets =
+      monthlyBuckets({sale("1", 2, utc(2025, 2, 1, 0, 30)), sale("1", 1), sale("1", 3, utc(2025, 1, 31, 23, 30)),
+                      sale("1", 4, utc(2025, 1, 2))});
   ASSERT_EQ(buckets.size(), 2);
   EXPECT_EQ(buckets[0], (MonthlyBucket{utc(2025, 1, 1, 0, 0), 2, 7}));
   EXPECT_EQ(buckets[1], (MonthlyBucket{utc(2025, 2, 1, 0, 0), 1, 2}));
@@ -71,12 +73,8 @@ TEST(PriceSaleStatsTest, MonthlyBucketsByUTCMonth) {
 
 TEST(PriceSaleStatsTest, TimeframeLabel) {
   const QDateTime now = utc(2025, 6, 30);
-  const auto days = [](qint64 n) {
-    return PackageStrings::localizedFormat("stats.timeframe.lastDays %lld", {n});
-  };
-  const auto months = [](qint64 n) {
-    return PackageStrings::localizedFormat("stats.timeframe.lastMonths %lld", {n});
-  };
+  const auto days = [](qint64 n) { return PackageStrings::localizedFormat("stats.timeframe.lastDays %lld", {n}); };
+  const auto months = [](qint64 n) { return PackageStrings::localizedFormat("stats.timeframe.lastMonths %lld", {n}); };
   const auto ago = [&](double daysAgo) { return sale("1", 1, now.addMSecs(qint64(-daysAgo * 86400 * 1000))); };
   EXPECT_EQ(timeframeLabel({ago(12), ago(3)}, now, 30), days(30));
   EXPECT_EQ(timeframeLabel({ago(31)}, now, 30), months(2));

@@ -56,7 +56,8 @@ TEST(PackageStringsTest, PackageTableIsFound) {
   EXPECT_NE(PackageStrings::validationRequired(), QStringLiteral("validation.required"));
   EXPECT_NE(PackageStrings::invalidIP(), QStringLiteral("validation.bricklink.invalidIP"));
   EXPECT_NE(PackageStrings::invalidMask(), QStringLiteral("validation.bricklink.invalidMask"));
-  EXPECT_EQ(PackageStrings::resource("credential.ebay.clientID").resolve(), PackageStrings::localized("credential.ebay.clientID"));
+  EXPECT_EQ(PackageStrings::resource("credential.ebay.clientID").resolve(),
+            PackageStrings::localized("credential.ebay.clientID"));
   for (const PriceServiceDescriptor& descriptor : PriceServiceDescriptors::all()) {
     for (const Field& field : descriptor.info.credentialKeys) {
       EXPECT_NE(field.displayName(), field.displayNameKey) << field.displayNameKey.toStdString();
@@ -94,7 +95,14 @@ TEST(PriceServiceDescriptorsTest, TheFiveServices) {
     double interval;
     QStringList keys;
   } expected[] = {
-      {"bricklink", "BrickLink", 127, "USD", 5000, 1, 1.5, {"consumer_key", "consumer_secret", "token_value", "token_secret"}},
+      {"bricklink",
+       "BrickLink",
+       127,
+       "USD",
+       5000,
+       1,
+       1.5,
+       {"consumer_key", "consumer_secret", "token_value", "token_secret"}},
       {"brickeconomy", "BrickEconomy", 55, "USD", 100, 4, 60.0, {"api_token"}},
       {"rapidapi", "RapidAPI LEGO Prices", 231, "EUR", 100, 1, 1.5, {"api_key"}},
       {"ebay", "eBay", 59, "USD", 100, 3, 1.0, {"client_id", "client_secret"}},
@@ -148,8 +156,24 @@ class ScriptedProvider : public PricingProvider {
     asked.append(setNumber);
     if (setNumber.startsWith("fail")) throw PricingProviderError::invalidURL();
     if (setNumber.startsWith("throw")) throw std::runtime_error("other");
-    PriceResult result{setNumber, PricingCondition::used, PricingGuideType::stock, {}, {}, {}, {}, {}, {}, "GBP",
-                       "brickowl", QDateTime::currentDateTimeUtc(), {}, {}, {}, {}, {}, {}};
+    PriceResult result{setNumber,
+                       PricingCondition::used,
+                       PricingGuideType::stock,
+                       {},
+                       {},
+                       {},
+                       {},
+                       {},
+                       {},
+                       "GBP",
+                       "brickowl",
+                       QDateTime::currentDateTimeUtc(),
+                       {},
+                       {},
+                       {},
+                       {},
+                       {},
+                       {}};
     return {result, result};
   }
   std::optional<QString> credentialStatus() override { return std::nullopt; }

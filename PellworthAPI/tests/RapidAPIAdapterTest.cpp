@@ -113,10 +113,12 @@ TEST_F(RapidAPIAdapterTest, BatchLoadsTheTableOnceWithOneFetchDate) {
 }
 
 TEST_F(RapidAPIAdapterTest, FailedLoadsFailTheWholeBatchAndKeepTheOldTable) {
-  body = R"([{"set_number": "1-1", "set_name": "x", "set_year": 2000, "price_new": "1", "sold_sets_new": 1, "price_used": "1"}])";
+  body =
+      R"([{"set_number": "1-1", "set_name": "x", "set_year": 2000, "price_new": "1", "sold_sets_new": 1, "price_used": "1"}])";
   auto adapter = makeAdapter();
   EXPECT_THROW(adapter->fetchPricesBatch({"1-1", "75192-1"}), HTTPClient::HTTPError);
-  body = R"([{"set_number": "1-1", "set_name": "x", "set_year": 2000, "price_new": 1, "sold_sets_new": 1, "price_used": "1", "sold_sets_used": 1}])";
+  body =
+      R"([{"set_number": "1-1", "set_name": "x", "set_year": 2000, "price_new": 1, "sold_sets_new": 1, "price_used": "1", "sold_sets_used": 1}])";
   EXPECT_THROW(adapter->fetchPrices("1-1"), HTTPClient::HTTPError);
   body = "[]";
   EXPECT_TRUE(adapter->fetchPrices("75192-1").isEmpty());  // an empty table is cached like any other

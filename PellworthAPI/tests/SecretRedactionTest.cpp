@@ -15,9 +15,10 @@ namespace {
 using namespace test;
 
 TEST(SecretRedactionTest, URLsLoseSecretQueryValuesAndUserInfo) {
-  EXPECT_EQ(SecretRedaction::redactedURL(QUrl("https://user:pw@api.example.com/v1/lookup?key=abc%2Bdef&boid=42&api_key=x&"
-                                               "access_token=t&id=75192-1&flag")),
-            "https://api.example.com/v1/lookup?key=REDACTED&boid=42&api_key=REDACTED&access_token=REDACTED&id=75192-1&flag");
+  EXPECT_EQ(
+      SecretRedaction::redactedURL(QUrl("https://user:pw@api.example.com/v1/lookup?key=abc%2Bdef&boid=42&api_key=x&"
+                                        "access_token=t&id=75192-1&flag")),
+      "https://api.example.com/v1/lookup?key=REDACTED&boid=42&api_key=REDACTED&access_token=REDACTED&id=75192-1&flag");
   EXPECT_EQ(SecretRedaction::redactedURL(QUrl("http://127.0.0.1:80/items/SET/10179%2F1-1/price?new_or_used=N")),
             "http://127.0.0.1:80/items/SET/10179%2F1-1/price?new_or_used=N");
 }
@@ -70,13 +71,14 @@ class SecretsStayOutOfLogsTest : public ::testing::Test {
       for (const auto& [name, value] : request.headers) echo += " " + name + "=" + value;
       response.set_content(R"({"error": ")" + echo + R"("})", "application/json");
     });
-    server.server().Get(R"(/api/store/v1/items/SET/(.+)/price)", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content(
-          (R"({"meta": {"code": 401, "message": "BAD )" + planted("TokenValue") + R"(", "description": "TOKEN_IP_MISMATCHED: consumer: )" +
-           planted("ConsumerKey") + R"(, secret )" + planted("ConsumerSecret") + R"("}})")
-              .toStdString(),
-          "application/json");
-    });
+    server.server().Get(
+        R"(/api/store/v1/items/SET/(.+)/price)", [](const httplib::Request&, httplib::Response& response) {
+          response.set_content((R"({"meta": {"code": 401, "message": "BAD )" + planted("TokenValue") +
+                                R"(", "description": "TOKEN_IP_MISMATCHED: consumer: )" + planted("ConsumerKey") +
+                                R"(, secret )" + planted("ConsumerSecret") + R"("}})")
+                                   .toStdString(),
+                               "application/json");
+        });
     server.server().Get("/api/store/v1/orders", [](const httplib::Request&, httplib::Response& response) {
       response.set_content((R"({"meta": {"code": 401, "message": "x", "description": "TOKEN_IP_MISMATCHED )" +
                             planted("TypedConsumerKey") + R"("}})")
@@ -88,7 +90,8 @@ class SecretsStayOutOfLogsTest : public ::testing::Test {
       response.set_content("bad token " + request.get_header_value("x-apikey"), "text/plain");
     });
     server.server().Get("/", [](const httplib::Request& request, httplib::Response& response) {
-      response.set_content(R"([{"set_number": ")" + request.get_header_value("x-rapidapi-key") + R"("}])", "application/json");
+      response.set_content(R"([{"set_number": ")" + request.get_header_value("x-rapidapi-key") + R"("}])",
+                           "application/json");
     });
     server.server().Get("/v1/catalog/id_lookup", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content(R"({"boids": [")" + request.get_param_value("key") + R"("]})", "application/json");
@@ -97,14 +100,17 @@ class SecretsStayOutOfLogsTest : public ::testing::Test {
       response.set_content(R"({"cheapest_gbp": ")" + request.get_param_value("key") + R"("})", "application/json");
     });
     server.server().Post("/identity/v1/oauth2/token", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content((R"({"access_token": ")" + planted("AccessToken") + R"(", "expires_in": 7200, "token_type": "x"})")
-                               .toStdString(),
-                           "application/json");
+      response.set_content(
+          (R"({"access_token": ")" + planted("AccessToken") + R"(", "expires_in": 7200, "token_type": "x"})")
+              .toStdString(),
+          "application/json");
     });
-    server.server().Get("/buy/browse/v1/item_summary/search", [](const httplib::Request& request, httplib::Response& response) {
-      response.set_content(R"({"itemSummaries": [{"price": {"value": ")" + request.get_header_value("Authorization") + R"("}}]})",
-                           "application/json");
-    });
+    server.server().Get(
+        "/buy/browse/v1/item_summary/search", [](const httplib::Request& request, httplib::Response& response) {
+          response.set_content(
+              R"({"itemSummaries": [{"price": {"value": ")" + request.get_header_value("Authorization") + R"("}}]})",
+              "application/json");
+        });
   }
 
   PriceServiceContext context(std::shared_ptr<HttpTransport> transport = nullptr) {
@@ -133,12 +139,14 @@ class SecretsStayOutOfLogsTest : public ::testing::Test {
         messages.append(QString::fromUtf8(error.what()));
       }
     };
-    BrickLinkAdapter brickLink(loader(), {}, nullptr, [] { return QStringLiteral("USD"); }, context(transport));
+    BrickLinkAdapter brickLink(
+        loader(), {}, nullptr, [] { return QStringLiteral("USD"); }, context(transport));
     attempt([&] { brickLink.fetchPrices("75192"); });
-    messages.append(brickLink.verifyCredentials({{"consumer_key", planted("TypedConsumerKey")},
-                                                 {"consumer_secret", planted("TypedSecret")},
-                                                 {"token_value", planted("TypedToken")},
-                                                 {"token_secret", planted("TypedTokenSecret")}})
+    messages.append(brickLink
+                        .verifyCredentials({{"consumer_key", planted("TypedConsumerKey")},
+                                            {"consumer_secret", planted("TypedSecret")},
+                                            {"token_value", planted("TypedToken")},
+                                            {"token_secret", planted("TypedTokenSecret")}})
                         .value_or(QString()));
     BrickEconomyAdapter brickEconomy(loader(), nullptr, context(transport));
     attempt([&] { brickEconomy.fetchPrices("75192-1"); });

@@ -38,7 +38,7 @@ QString nameLikes(qsizetype count) {
 // Collects the criteria in statement order: each as a sub-select of part
 // numbers and, for those that read the parts table, as a condition on it.
 class Intersection {
-public:
+ public:
   void add(QString subSelect, const QList<int>& ids = {}, const QStringList& texts = {}) {
     members_.append({std::move(subSelect), QString(), parameters(ids, texts)});
   }
@@ -60,7 +60,7 @@ public:
     return {prefix + body + QLatin1Char('\n') + suffix, params};
   }
 
-private:
+ private:
   struct Member {
     QString subSelect;
     QString partsCondition;  // empty when the member does not read the parts table
@@ -156,7 +156,8 @@ QString transparentPairs(const QString& partColors, const QString& alias, bool b
 
 void addTransparencyClause(Intersection& into, bool wanted, const IdentifyPieceSources& sources) {
   if (wanted) {
-    into.add(QStringLiteral("SELECT DISTINCT ip.part_num\n") + transparentPairs(sources.partColors, QStringLiteral("ip"), sources.singlePass));
+    into.add(QStringLiteral("SELECT DISTINCT ip.part_num\n") +
+             transparentPairs(sources.partColors, QStringLiteral("ip"), sources.singlePass));
     return;
   }
   const QString pairs = transparentPairs(sources.partColors, QStringLiteral("ip2"), sources.singlePass);
@@ -170,20 +171,18 @@ void addTransparencyClause(Intersection& into, bool wanted, const IdentifyPieceS
 const QList<int> IdentifyPieceQueryBuilder::plateCategoryIDs{9, 14, 21, 49};
 const QString IdentifyPieceQueryBuilder::emptyResultSQL = QStringLiteral("SELECT NULL AS part_num WHERE 1=0");
 
-std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::intersectQuery(const IdentifyPieceCriteria& criteria,
-                                                                            const QList<int>& resolvedColorIDs,
-                                                                            const QString& prefix,
-                                                                            const QString& suffix, bool appendLimit,
-                                                                            int limit, const IdentifyPieceSources& sources) {
+std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::intersectQuery(
+    const IdentifyPieceCriteria& criteria, const QList<int>& resolvedColorIDs, const QString& prefix,
+    const QString& suffix, bool appendLimit, int limit, const IdentifyPieceSources& sources) {
   const IdentifyPieceQuery nothing{emptyResultSQL, {}};
   Intersection query;
 
   if (!criteria.colorGroups.isEmpty()) {
     if (resolvedColorIDs.isEmpty()) return nothing;
-    query.add(QStringLiteral("SELECT DISTINCT ip.part_num\nFROM %1 ip\nWHERE ip.color_id IN (")
-                      .arg(sources.partColors) +
-                  placeholders(resolvedColorIDs.size()) + QLatin1Char(')'),
-              resolvedColorIDs);
+    query.add(
+        QStringLiteral("SELECT DISTINCT ip.part_num\nFROM %1 ip\nWHERE ip.color_id IN (").arg(sources.partColors) +
+            placeholders(resolvedColorIDs.size()) + QLatin1Char(')'),
+        resolvedColorIDs);
   } else if (criteria.isEmpty()) {
     return std::nullopt;
   }
@@ -232,11 +231,13 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::fetchQuery(const Id
     const QString prefix =
         QStringLiteral("SELECT ranked.part_num, ranked.name, ranked.part_cat_id, ranked.category_name,\n       ") +
         image +
-        QStringLiteral(" AS img_url\nFROM (SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, '') AS "
-                       "category_name\nFROM (");
+        QStringLiteral(
+            " AS img_url\nFROM (SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, '') AS "
+            "category_name\nFROM (");
     const QString suffix = QStringLiteral(
         ") AS matched\nJOIN parts p ON p.part_num = matched.part_num\n"
-        "LEFT JOIN part_categories pc ON pc.id = p.part_cat_id\nORDER BY p.name ASC, p.part_num ASC\nLIMIT ?) AS ranked\n"
+        "LEFT JOIN part_categories pc ON pc.id = p.part_cat_id\nORDER BY p.name ASC, p.part_num ASC\nLIMIT ?) AS "
+        "ranked\n"
         "ORDER BY ranked.name ASC, ranked.part_num ASC");
     return intersectQuery(criteria, resolvedColorIDs, prefix, suffix, true, limit, sources);
   }

@@ -41,7 +41,7 @@ struct IdentifyPieceSources {
 // part-number sub-select per criterion. Pure: colour groups arrive already
 // resolved to catalog colour ids.
 class IdentifyPieceQueryBuilder {
-public:
+ public:
   IdentifyPieceQueryBuilder() = delete;
 
   static const QList<int> plateCategoryIDs;
@@ -54,9 +54,8 @@ public:
                                                       const QList<int>& resolvedColorIDs, int limit,
                                                       const IdentifyPieceSources& sources = {});
   static std::optional<IdentifyPieceQuery> intersectQuery(const IdentifyPieceCriteria& criteria,
-                                                          const QList<int>& resolvedColorIDs,
-                                                          const QString& prefix, const QString& suffix,
-                                                          bool appendLimit, int limit,
+                                                          const QList<int>& resolvedColorIDs, const QString& prefix,
+                                                          const QString& suffix, bool appendLimit, int limit,
                                                           const IdentifyPieceSources& sources = {});
 
   static int widenedLimitForDimensionFilter(int displayLimit);
@@ -64,7 +63,7 @@ public:
 
 // Keeps the fetched candidates whose name-read dimensions fit the wanted axes.
 class IdentifyPieceDimensionFilter {
-public:
+ public:
   IdentifyPieceDimensionFilter() = delete;
 
   static QList<IdentifyPieceResult> apply(const QList<IdentifyPieceResult>& rows, const QList<qint64>& axes,

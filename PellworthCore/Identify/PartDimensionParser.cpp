@@ -7,16 +7,14 @@
 namespace pellworth {
 namespace {
 
-bool isHorizontalSpace(char32_t scalar) {
-  return scalar == U'\t' || QChar::category(scalar) == QChar::Separator_Space;
-}
+bool isHorizontalSpace(char32_t scalar) { return scalar == U'\t' || QChar::category(scalar) == QChar::Separator_Space; }
 
 bool isDigit(char32_t scalar) { return scalar >= U'0' && scalar <= U'9'; }
 
 bool isSeparator(char32_t scalar) { return scalar == U'x' || scalar == U'X' || scalar == U'\u00D7'; }
 
 class RunCollector {
-public:
+ public:
   void append(qint64 value) { current_.append(value); }
 
   void endRun() {
@@ -29,7 +27,7 @@ public:
     return PartDimensions{best_};
   }
 
-private:
+ private:
   QList<qint64> current_;
   QList<qint64> best_;
 };

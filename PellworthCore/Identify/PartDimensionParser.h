@@ -12,7 +12,7 @@ namespace pellworth {
 // wins, the first among equals. A fraction ends a run without adding to it, and a
 // digit run too long for a 64-bit integer counts as no number.
 class PartDimensionParser {
-public:
+ public:
   PartDimensionParser() = delete;
 
   static std::optional<PartDimensions> parse(QStringView name);

@@ -3,7 +3,6 @@
 #include "AppSupportDirectory.h"
 #include "UserDefaults.h"
 
-
 namespace pellworth {
 
 namespace {
@@ -17,8 +16,7 @@ constexpr auto kFallbackImageBaseKey = "imageCache.fallbackImageBaseURL";
 ImageCacheConfiguration ImageCacheConfiguration::fromDefaults(const UserDefaults& defaults) {
   ImageCacheConfiguration configuration;
   configuration.applicationFolder = AppSupportDirectory::url();
-  configuration.catalogImageHost =
-      defaults.get<QString>(kCatalogImageHostKey).value_or(configuration.catalogImageHost);
+  configuration.catalogImageHost = defaults.get<QString>(kCatalogImageHostKey).value_or(configuration.catalogImageHost);
   configuration.fallbackImageBaseURL =
       defaults.get<QString>(kFallbackImageBaseKey).value_or(configuration.fallbackImageBaseURL);
   return configuration;

@@ -17,9 +17,7 @@ namespace {
 
 constexpr int kDownloadTimeoutMs = 30000;
 
-QString failureRecordText(double moment) {
-  return QString::number(moment, 'f', QLocale::FloatingPointShortest);
-}
+QString failureRecordText(double moment) { return QString::number(moment, 'f', QLocale::FloatingPointShortest); }
 
 // Exactly one finite decimal number, nothing around it.
 std::optional<double> parseFailureRecord(const QByteArray& data) {
@@ -62,19 +60,20 @@ QImage ImageCacheService::image(const QString& url) {
     imageCacheTrace(QStringLiteral("image(for:) primary failed but has BrickLink fallback ") + traceURL(url));
     primaryFailed = true;
   }
-  const QImage result =
-      coalesced(inFlightTasks_, url, QStringLiteral("image(for:) coalescing ") + traceURL(url), [&] {
-        imageCacheTrace(QStringLiteral("image(for:) fetching %1 [semaphore: %2/%3]")
-                            .arg(traceURL(url))
-                            .arg(fetchSemaphore_.availableCount())
-                            .arg(kFetchLimit));
-        return downloadTask(primaryFailed, url, key, file);
-      });
-  if (result.isNull()) imageCacheTrace(QStringLiteral("⚠️ image(for:) fetch returned nil (all sources) ") + traceURL(url));
+  const QImage result = coalesced(inFlightTasks_, url, QStringLiteral("image(for:) coalescing ") + traceURL(url), [&] {
+    imageCacheTrace(QStringLiteral("image(for:) fetching %1 [semaphore: %2/%3]")
+                        .arg(traceURL(url))
+                        .arg(fetchSemaphore_.availableCount())
+                        .arg(kFetchLimit));
+    return downloadTask(primaryFailed, url, key, file);
+  });
+  if (result.isNull())
+    imageCacheTrace(QStringLiteral("⚠️ image(for:) fetch returned nil (all sources) ") + traceURL(url));
   return result;
 }
 
-QImage ImageCacheService::downloadTask(bool primaryFailed, const QString& url, const QString& key, const QString& file) {
+QImage ImageCacheService::downloadTask(bool primaryFailed, const QString& url, const QString& key,
+                                       const QString& file) {
   const std::optional<QString> fallback = brickLinkFallbackURL(url);
   if (primaryFailed) {
     if (!fallback) return {};
@@ -143,8 +142,7 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
   const HttpResult result = configuration_.transport->send(request, token);
 
   switch (result.failure) {
-    case HttpFailure::none:
-      break;
+    case HttpFailure::none: break;
     case HttpFailure::cancelled:
       imageCacheTrace(QStringLiteral("fetchFromNetwork: cancelled ") + traceURL(url));
       return {};
@@ -172,7 +170,9 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
       writeFile(file, body);
       return decoded;
     }
-    imageCacheTrace(QStringLiteral("⚠️ fetchFromNetwork: invalid image data (%1 bytes) %2").arg(body.size()).arg(traceURL(url)));
+    imageCacheTrace(QStringLiteral("⚠️ fetchFromNetwork: invalid image data (%1 bytes) %2")
+                        .arg(body.size())
+                        .arg(traceURL(url)));
     // A picture this build cannot decode is not a missing picture.
     markFailed(url, !lacksDecoderFor(body));
     return {};
@@ -209,7 +209,8 @@ bool ImageCacheService::isFailed(const QString& url) {
     QFile::remove(recordFile);
     return false;
   }
-  imageCacheTrace(QStringLiteral("isFailed: on-disk permanent (%1d old) %2").arg(qint64(age / 86400)).arg(traceURL(url)));
+  imageCacheTrace(
+      QStringLiteral("isFailed: on-disk permanent (%1d old) %2").arg(qint64(age / 86400)).arg(traceURL(url)));
   QMutexLocker lock(&mutex_);
   failedURLs_.insert(url);
   return true;
@@ -226,7 +227,8 @@ void ImageCacheService::markFailed(const QString& url, bool permanent) {
     writeFile(QDir(negativeCacheURL_).filePath(cacheKey(url)), failureRecordText(moment).toUtf8());
     return;
   }
-  imageCacheTrace(QStringLiteral("markFailed: transiently caching (%1s) %2").arg(kTransientFailureSeconds).arg(traceURL(url, 80)));
+  imageCacheTrace(
+      QStringLiteral("markFailed: transiently caching (%1s) %2").arg(kTransientFailureSeconds).arg(traceURL(url, 80)));
   QMutexLocker lock(&mutex_);
   transientFailures_.insert(url, moment + kTransientFailureSeconds);
 }

@@ -74,7 +74,8 @@ QImage ImageCacheService::generateThumbnail(const QString& url, const QString& k
                       .arg(processingSemaphore_.availableCount())
                       .arg(processingSemaphore_.waitingCount()));
   if (!acquireProcessingSlot()) {
-    imageCacheTrace(QStringLiteral("⚠️ generateThumbnail: timed out waiting for semaphore, skipping bg removal ") + traceURL(url));
+    imageCacheTrace(QStringLiteral("⚠️ generateThumbnail: timed out waiting for semaphore, skipping bg removal ") +
+                    traceURL(url));
     const QImage thumbnail = fittedInto(source, kThumbnailBox);
     storeThumbnail(thumbnail, key, file);
     return thumbnail;
@@ -84,8 +85,7 @@ QImage ImageCacheService::generateThumbnail(const QString& url, const QString& k
   QImage workResult, fullResult;
   try {
     workResult = configuration_.removeBackground(work, *strategy);
-    fullResult = work.cacheKey() == source.cacheKey() ? workResult
-                                                       : configuration_.removeBackground(source, *strategy);
+    fullResult = work.cacheKey() == source.cacheKey() ? workResult : configuration_.removeBackground(source, *strategy);
   } catch (...) {
     workResult = fullResult = QImage();
   }
@@ -95,7 +95,8 @@ QImage ImageCacheService::generateThumbnail(const QString& url, const QString& k
   if (!workResult.isNull() && !isMostlyTransparent(workResult)) {
     chosen = workResult;
   } else {
-    imageCacheTrace(QStringLiteral("⚠️ generateThumbnail: bg removal produced empty result, using original ") + traceURL(url));
+    imageCacheTrace(QStringLiteral("⚠️ generateThumbnail: bg removal produced empty result, using original ") +
+                    traceURL(url));
   }
   const QImage thumbnail = fittedInto(chosen, kThumbnailBox);
   if (!fullResult.isNull() && !isMostlyTransparent(fullResult)) {
@@ -127,7 +128,8 @@ QImage ImageCacheService::loadWithoutMemCache(const QString& url) {
 
 bool ImageCacheService::acquireProcessingSlot() {
   if (processingSemaphore_.tryWait()) return true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(configuration_.processingSlotTimeoutMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(configuration_.processingSlotTimeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (processingSemaphore_.tryWait()) return true;
@@ -139,7 +141,8 @@ QImage ImageCacheService::backgroundRemovedImage(const QString& url, BackgroundR
   return backgroundRemovedImageWithFallbacks(QStringList{url}, strategy);
 }
 
-QImage ImageCacheService::backgroundRemovedImageWithFallbacks(const QStringList& urls, BackgroundRemovalStrategy strategy) {
+QImage ImageCacheService::backgroundRemovedImageWithFallbacks(const QStringList& urls,
+                                                              BackgroundRemovalStrategy strategy) {
   if (urls.isEmpty()) return {};
   const QString key = backgroundFreeKey(urls.first(), strategy);
   if (QImage cached = noBGCache_.object(key); !cached.isNull()) return cached;
@@ -161,7 +164,8 @@ QImage ImageCacheService::processAndCache(const QImage& image, const QString& ke
     return image;
   }
   if (!acquireProcessingSlot()) {
-    imageCacheTrace(QStringLiteral("⚠️ processAndCache: timed out waiting for semaphore, returning original ") + key.left(60));
+    imageCacheTrace(QStringLiteral("⚠️ processAndCache: timed out waiting for semaphore, returning original ") +
+                    key.left(60));
     storeBackgroundRemovedImage(image, key);
     return image;
   }
@@ -173,7 +177,8 @@ QImage ImageCacheService::processAndCache(const QImage& image, const QString& ke
   }
   processingSemaphore_.signal();
   if (result.isNull() || isMostlyTransparent(result)) {
-    imageCacheTrace(QStringLiteral("⚠️ processAndCache: bg removal returned nil or empty, caching original ") + key.left(60));
+    imageCacheTrace(QStringLiteral("⚠️ processAndCache: bg removal returned nil or empty, caching original ") +
+                    key.left(60));
     storeBackgroundRemovedImage(image, key);
     return image;
   }

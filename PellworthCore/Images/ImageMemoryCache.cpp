@@ -48,8 +48,8 @@ qint64 ImageMemoryCache::totalCost() const {
 }
 
 void ImageMemoryCache::evictLocked() {
-  while (!entries_.empty() && ((countLimit_ > 0 && int(entries_.size()) > countLimit_) ||
-                               (costLimit_ > 0 && totalCost_ > costLimit_))) {
+  while (!entries_.empty() &&
+         ((countLimit_ > 0 && int(entries_.size()) > countLimit_) || (costLimit_ > 0 && totalCost_ > costLimit_))) {
     const Entry& oldest = entries_.back();
     totalCost_ -= oldest.cost;
     index_.remove(oldest.key);

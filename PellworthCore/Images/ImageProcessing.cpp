@@ -139,8 +139,7 @@ std::vector<std::uint8_t> borderBackground(const QImage& bitmap) {
   enum : std::uint8_t { unvisited = 0, visited = 1, background = 2 };
   const int width = bitmap.width(), height = bitmap.height();
   const qint64 pixels = qint64(width) * height;
-  if (bitmap.isNull() || width < 1 || height < 1 ||
-      pixels >= qint64(std::numeric_limits<std::int32_t>::max())) {
+  if (bitmap.isNull() || width < 1 || height < 1 || pixels >= qint64(std::numeric_limits<std::int32_t>::max())) {
     return {};
   }
   const MeanColour mean = cornerMean(bitmap);

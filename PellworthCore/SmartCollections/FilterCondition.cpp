@@ -10,15 +10,14 @@ namespace pellworth {
 
 namespace {
 std::optional<QUuid> uuidFromText(const QString& text) {
-  static const QRegularExpression form(QStringLiteral(
-      "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+  static const QRegularExpression form(
+      QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
   if (!form.match(text).hasMatch()) return std::nullopt;
   return QUuid::fromString(text);
 }
 }  // namespace
 
-FilterCondition FilterCondition::make(FilterFieldID field, FilterOperator op,
-                                      const FilterValue& value) {
+FilterCondition FilterCondition::make(FilterFieldID field, FilterOperator op, const FilterValue& value) {
   return {QUuid::createUuid(), field, op, value};
 }
 
@@ -50,8 +49,7 @@ FilterCondition FilterCondition::isDisposed(bool value) {
   return make(FilterFieldID::isDisposed, FilterOperator::equals, FilterValue::boolean(value));
 }
 
-std::optional<FilterCondition> FilterCondition::dateAdded(FilterOperator op,
-                                                          const QDateTime& date) {
+std::optional<FilterCondition> FilterCondition::dateAdded(FilterOperator op, const QDateTime& date) {
   auto value = FilterValue::date(date);
   if (!value) return std::nullopt;
   return make(FilterFieldID::dateAdded, op, *value);
@@ -118,8 +116,7 @@ std::optional<QList<FilterCondition>> FilterCondition::decodeList(const QByteArr
   return conditions;
 }
 
-std::optional<QList<FilterCondition>> FilterCondition::decodeStoredList(
-    const std::optional<QString>& text) {
+std::optional<QList<FilterCondition>> FilterCondition::decodeStoredList(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return QList<FilterCondition>();
   return decodeList(text->toUtf8());
 }

@@ -50,8 +50,7 @@ struct FilterCondition {
   static std::optional<QList<FilterCondition>> decodeList(const QByteArray& json);
   // A smart collection's stored text: absent or empty text holds no rules; otherwise as
   // decodeList.
-  static std::optional<QList<FilterCondition>> decodeStoredList(
-      const std::optional<QString>& text);
+  static std::optional<QList<FilterCondition>> decodeStoredList(const std::optional<QString>& text);
 };
 
 }  // namespace pellworth

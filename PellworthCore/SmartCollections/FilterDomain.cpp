@@ -7,8 +7,7 @@ namespace pellworth {
 namespace DomainGroups {
 
 QString rawValue(DomainGroup group) {
-  return group == DomainGroup::myCollection ? QStringLiteral("myCollection")
-                                            : QStringLiteral("catalog");
+  return group == DomainGroup::myCollection ? QStringLiteral("myCollection") : QStringLiteral("catalog");
 }
 
 std::optional<DomainGroup> fromRawValue(const QString& raw) {

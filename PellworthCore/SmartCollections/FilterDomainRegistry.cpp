@@ -12,7 +12,7 @@ const QList<const FilterDomain*>& allDomains() {
   static const AllSetsDomain allSets;
   static const AllMinifiguresDomain allMinifigures;
   static const AllPartsDomain allParts;
-  static const QList<const FilterDomain*> domains{&myCollection, &myMinifigures, &myParts,
+  static const QList<const FilterDomain*> domains{&myCollection, &myMinifigures,  &myParts,
                                                   &allSets,      &allMinifigures, &allParts};
   return domains;
 }

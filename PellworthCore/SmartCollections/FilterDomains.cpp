@@ -13,14 +13,13 @@ const QList<O> kEquals{O::equals};
 const QList<O> kThemeOps{O::equals, O::notEquals};
 const QList<O> kTextOps{O::equals, O::notEquals, O::contains, O::notContains};
 const QList<O> kShortTextOps{O::equals, O::notEquals, O::contains};
-const QList<O> kCountOps{O::equals, O::greaterThan, O::lessThan, O::greaterOrEqual,
-                         O::lessOrEqual};
+const QList<O> kCountOps{O::equals, O::greaterThan, O::lessThan, O::greaterOrEqual, O::lessOrEqual};
 const QList<O> kIntegerOps{O::equals,         O::notEquals,   O::greaterThan, O::lessThan,
                            O::greaterOrEqual, O::lessOrEqual, O::inRange};
 const QList<O> kDateOps{O::greaterThan, O::lessThan, O::withinLast, O::beforeLast};
 const QList<O> kPickerOps{O::equals, O::notEquals, O::isNil, O::isNotNil};
-const QList<O> kPriceOps{O::equals,         O::greaterThan, O::lessThan, O::greaterOrEqual,
-                         O::lessOrEqual,    O::inRange,     O::isNil,    O::isNotNil};
+const QList<O> kPriceOps{O::equals,      O::greaterThan, O::lessThan, O::greaterOrEqual,
+                         O::lessOrEqual, O::inRange,     O::isNil,    O::isNotNil};
 
 FilterField field(F id, const char* labelKey, const FilterValueType& type, const QList<O>& ops) {
   return FilterField{id,           localized(QStringLiteral("smartCollection.field.") + labelKey),
@@ -30,8 +29,7 @@ FilterField field(F id, const char* labelKey, const FilterValueType& type, const
                      false};
 }
 
-FilterField keyed(F id, const char* labelKey, const FilterValueType& type, const QList<O>& ops,
-                  const char* keyPath) {
+FilterField keyed(F id, const char* labelKey, const FilterValueType& type, const QList<O>& ops, const char* keyPath) {
   FilterField result = field(id, labelKey, type, ops);
   result.keyPath = QString::fromLatin1(keyPath);
   return result;
@@ -55,14 +53,11 @@ FilterField hidden(FilterField field) {
 }
 
 FilterValueType of(K kind) { return FilterValueType::of(kind); }
-FilterValueType picker(const QList<FilterPickerOption>& options) {
-  return FilterValueType::enumPicker(options);
-}
+FilterValueType picker(const QList<FilterPickerOption>& options) { return FilterValueType::enumPicker(options); }
 }  // namespace
 
-BuiltInFilterDomain::BuiltInFilterDomain(const QString& id, const QString& icon,
-                                         DomainGroup group, const FilterDataSource& dataSource,
-                                         const QStringList& basePredicates)
+BuiltInFilterDomain::BuiltInFilterDomain(const QString& id, const QString& icon, DomainGroup group,
+                                         const FilterDataSource& dataSource, const QStringList& basePredicates)
     : m_id(id),
       m_displayName(localized(QStringLiteral("smartCollection.domain.") + id)),
       m_icon(icon),
@@ -71,14 +66,12 @@ BuiltInFilterDomain::BuiltInFilterDomain(const QString& id, const QString& icon,
       m_basePredicates(basePredicates) {}
 
 MyCollectionDomain::MyCollectionDomain()
-    : BuiltInFilterDomain(QStringLiteral("myCollection"), QStringLiteral("books.vertical"),
-                          DomainGroup::myCollection,
-                          FilterDataSource::coreData(QStringLiteral("BrickSet")),
-                          {QStringLiteral("isTrashed == NO")}) {}
+    : BuiltInFilterDomain(QStringLiteral("myCollection"), QStringLiteral("books.vertical"), DomainGroup::myCollection,
+                          FilterDataSource::coreData(QStringLiteral("BrickSet")), {QStringLiteral("isTrashed == NO")}) {
+}
 
 QList<FilterField> MyCollectionDomain::fields() const {
-  FilterField retired = keyed(F::retired, "retired", of(K::boolean), kEquals,
-                              "catalogSet.dateLastAvailable");
+  FilterField retired = keyed(F::retired, "retired", of(K::boolean), kEquals, "catalogSet.dateLastAvailable");
   retired.specialHandler = FilterField::SpecialFieldHandler::retired;
   return {
       keyed(F::year, "year", of(K::integer), kIntegerOps, "catalogSet.year"),
@@ -88,34 +81,30 @@ QList<FilterField> MyCollectionDomain::fields() const {
       keyed(F::isFavorite, "isFavorite", of(K::boolean), kEquals, "isFavorite"),
       keyed(F::isDisposed, "isDisposed", of(K::boolean), kEquals, "isDisposed"),
       keyed(F::dateAdded, "dateAdded", of(K::date), kDateOps, "dateAdded"),
-      keyed(F::acquisitionType, "acquisitionType",
-            picker(FilterPickerOption::acquisitionTypes()), kPickerOps, "acquisitionType"),
-      keyed(F::overallCondition, "condition", picker(FilterPickerOption::conditions()),
-            kPickerOps, "overallCondition"),
-      keyed(F::builtStatus, "builtStatus", picker(FilterPickerOption::builtStatuses()),
-            kPickerOps, "builtStatus"),
-      keyed(F::stickerStatus, "stickerStatus", picker(FilterPickerOption::stickerStatuses()),
-            kPickerOps, "stickerStatus"),
-      keyed(F::completeness, "completeness", picker(FilterPickerOption::completenessOptions()),
-            kPickerOps, "completeness"),
+      keyed(F::acquisitionType, "acquisitionType", picker(FilterPickerOption::acquisitionTypes()), kPickerOps,
+            "acquisitionType"),
+      keyed(F::overallCondition, "condition", picker(FilterPickerOption::conditions()), kPickerOps, "overallCondition"),
+      keyed(F::builtStatus, "builtStatus", picker(FilterPickerOption::builtStatuses()), kPickerOps, "builtStatus"),
+      keyed(F::stickerStatus, "stickerStatus", picker(FilterPickerOption::stickerStatuses()), kPickerOps,
+            "stickerStatus"),
+      keyed(F::completeness, "completeness", picker(FilterPickerOption::completenessOptions()), kPickerOps,
+            "completeness"),
       keyed(F::pricePaid, "pricePaid", of(K::number), kPriceOps, "pricePaid"),
       retired,
-      keyed(F::partsTracked, "partsTracked", of(K::integer), kCountOps,
-            "partInventoryEntries.@count"),
+      keyed(F::partsTracked, "partsTracked", of(K::integer), kCountOps, "partInventoryEntries.@count"),
       hidden(keyed(F::containsPart, "containsPart", of(K::inventoryFilter), kEquals,
                    "catalogSet.catalogSetParts.catalogPart.partNumber")),
       hidden(keyed(F::containsPartName, "containsPartName", of(K::inventoryFilter), kEquals,
                    "catalogSet.catalogSetParts.catalogPart.name")),
       hidden(keyed(F::containsMinifig, "containsMinifig", of(K::inventoryFilter), kEquals,
                    "catalogSet.catalogSetMinifigs.catalogMinifig.figNum")),
-      hidden(keyed(F::containsMinifigName, "containsMinifigName", of(K::inventoryFilter),
-                   kEquals, "catalogSet.catalogSetMinifigs.catalogMinifig.name")),
+      hidden(keyed(F::containsMinifigName, "containsMinifigName", of(K::inventoryFilter), kEquals,
+                   "catalogSet.catalogSetMinifigs.catalogMinifig.name")),
   };
 }
 
 MyMinifiguresDomain::MyMinifiguresDomain()
-    : BuiltInFilterDomain(QStringLiteral("myMinifigures"), QStringLiteral("ic.minifig"),
-                          DomainGroup::myCollection,
+    : BuiltInFilterDomain(QStringLiteral("myMinifigures"), QStringLiteral("ic.minifig"), DomainGroup::myCollection,
                           FilterDataSource::coreData(QStringLiteral("MinifigCollectionItem")),
                           {QStringLiteral("isTrashed == NO"), QStringLiteral("isWishlisted == NO")}) {}
 
@@ -125,34 +114,29 @@ QList<FilterField> MyMinifiguresDomain::fields() const {
       keyed(F::figNum, "figNum", of(K::string), kShortTextOps, "figNum"),
       keyed(F::isFavorite, "isFavorite", of(K::boolean), kEquals, "isFavorite"),
       keyed(F::dateAdded, "dateAdded", of(K::date), kDateOps, "dateAdded"),
-      keyed(F::sourceType, "sourceType", picker(FilterPickerOption::sourceTypes()), kPickerOps,
-            "sourceType"),
-      keyed(F::overallCondition, "condition", picker(FilterPickerOption::conditions()),
-            kPickerOps, "overallCondition"),
+      keyed(F::sourceType, "sourceType", picker(FilterPickerOption::sourceTypes()), kPickerOps, "sourceType"),
+      keyed(F::overallCondition, "condition", picker(FilterPickerOption::conditions()), kPickerOps, "overallCondition"),
       field(F::containsPart, "containsPart", of(K::string), kEquals),
   };
 }
 
 MyPartsDomain::MyPartsDomain()
-    : BuiltInFilterDomain(QStringLiteral("myParts"), QStringLiteral("ic.brick"),
-                          DomainGroup::myCollection,
+    : BuiltInFilterDomain(QStringLiteral("myParts"), QStringLiteral("ic.brick"), DomainGroup::myCollection,
                           FilterDataSource::coreData(QStringLiteral("PartInventoryEntry")),
                           {QStringLiteral("quantityOwned > 0")}) {}
 
 QList<FilterField> MyPartsDomain::fields() const {
   return {
-      keyed(F::partNumber, "partNumber", of(K::string), kShortTextOps,
-            "catalogSetPart.catalogPart.partNumber"),
+      keyed(F::partNumber, "partNumber", of(K::string), kShortTextOps, "catalogSetPart.catalogPart.partNumber"),
       keyed(F::colorName, "color", of(K::color), kShortTextOps, "catalogSetPart.catalogColor.name"),
-      keyed(F::categoryName, "category", of(K::string), kShortTextOps,
-            "catalogSetPart.catalogPart.categoryName"),
+      keyed(F::categoryName, "category", of(K::string), kShortTextOps, "catalogSetPart.catalogPart.categoryName"),
       keyed(F::quantityOwned, "quantity", of(K::integer), kCountOps, "quantityOwned"),
   };
 }
 
 AllSetsDomain::AllSetsDomain()
-    : BuiltInFilterDomain(QStringLiteral("allSets"), QStringLiteral("books.vertical"),
-                          DomainGroup::catalog, FilterDataSource::sqlite()) {}
+    : BuiltInFilterDomain(QStringLiteral("allSets"), QStringLiteral("books.vertical"), DomainGroup::catalog,
+                          FilterDataSource::sqlite()) {}
 
 QList<FilterField> AllSetsDomain::fields() const {
   return {
@@ -163,14 +147,10 @@ QList<FilterField> AllSetsDomain::fields() const {
       column(F::name, "name", of(K::string), kTextOps, "s.name"),
       column(F::inMyCollection, "inMyCollection", of(K::boolean), kEquals, "s.set_num"),
       column(F::onMyWishlist, "onMyWishlist", of(K::boolean), kEquals, "s.set_num"),
-      hidden(column(F::containsPart, "containsPart", of(K::inventoryFilter), kEquals,
-                    "s.set_num")),
-      hidden(column(F::containsPartName, "containsPartName", of(K::inventoryFilter), kEquals,
-                    "s.set_num")),
-      hidden(column(F::containsMinifig, "containsMinifig", of(K::inventoryFilter), kEquals,
-                    "s.set_num")),
-      hidden(column(F::containsMinifigName, "containsMinifigName", of(K::inventoryFilter),
-                    kEquals, "s.set_num")),
+      hidden(column(F::containsPart, "containsPart", of(K::inventoryFilter), kEquals, "s.set_num")),
+      hidden(column(F::containsPartName, "containsPartName", of(K::inventoryFilter), kEquals, "s.set_num")),
+      hidden(column(F::containsMinifig, "containsMinifig", of(K::inventoryFilter), kEquals, "s.set_num")),
+      hidden(column(F::containsMinifigName, "containsMinifigName", of(K::inventoryFilter), kEquals, "s.set_num")),
   };
 }
 
@@ -179,8 +159,8 @@ std::optional<QString> AllSetsDomain::baseSQLFrom() const {
 }
 
 AllMinifiguresDomain::AllMinifiguresDomain()
-    : BuiltInFilterDomain(QStringLiteral("allMinifigures"), QStringLiteral("ic.minifig"),
-                          DomainGroup::catalog, FilterDataSource::sqlite()) {}
+    : BuiltInFilterDomain(QStringLiteral("allMinifigures"), QStringLiteral("ic.minifig"), DomainGroup::catalog,
+                          FilterDataSource::sqlite()) {}
 
 QList<FilterField> AllMinifiguresDomain::fields() const {
   return {
@@ -191,13 +171,11 @@ QList<FilterField> AllMinifiguresDomain::fields() const {
   };
 }
 
-std::optional<QString> AllMinifiguresDomain::baseSQLFrom() const {
-  return QStringLiteral("minifigs m");
-}
+std::optional<QString> AllMinifiguresDomain::baseSQLFrom() const { return QStringLiteral("minifigs m"); }
 
 AllPartsDomain::AllPartsDomain()
-    : BuiltInFilterDomain(QStringLiteral("allParts"), QStringLiteral("ic.brick"),
-                          DomainGroup::catalog, FilterDataSource::sqlite()) {}
+    : BuiltInFilterDomain(QStringLiteral("allParts"), QStringLiteral("ic.brick"), DomainGroup::catalog,
+                          FilterDataSource::sqlite()) {}
 
 QList<FilterField> AllPartsDomain::fields() const {
   return {

@@ -15,8 +15,8 @@ class BuiltInFilterDomain : public FilterDomain {
   QStringList basePredicates() const override { return m_basePredicates; }
 
  protected:
-  BuiltInFilterDomain(const QString& id, const QString& icon, DomainGroup group,
-                      const FilterDataSource& dataSource, const QStringList& basePredicates = {});
+  BuiltInFilterDomain(const QString& id, const QString& icon, DomainGroup group, const FilterDataSource& dataSource,
+                      const QStringList& basePredicates = {});
 
  private:
   QString m_id;

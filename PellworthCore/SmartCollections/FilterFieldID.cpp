@@ -56,9 +56,7 @@ static_assert(inDeclarationOrder(), "raw values are looked up by case index");
 
 namespace FilterFieldIDs {
 
-QString rawValue(FilterFieldID id) {
-  return QString::fromLatin1(kRawValues[static_cast<size_t>(id)].second);
-}
+QString rawValue(FilterFieldID id) { return QString::fromLatin1(kRawValues[static_cast<size_t>(id)].second); }
 
 std::optional<FilterFieldID> fromRawValue(const QString& raw) {
   for (const auto& [id, text] : kRawValues) {

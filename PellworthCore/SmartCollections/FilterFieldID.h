@@ -53,8 +53,6 @@ std::optional<FilterFieldID> fromRawValue(const QString& raw);
 const QList<FilterFieldID>& allCases();
 }  // namespace FilterFieldIDs
 
-inline size_t qHash(FilterFieldID id, size_t seed = 0) noexcept {
-  return ::qHash(static_cast<int>(id), seed);
-}
+inline size_t qHash(FilterFieldID id, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(id), seed); }
 
 }  // namespace pellworth

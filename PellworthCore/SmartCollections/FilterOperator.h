@@ -36,8 +36,6 @@ QString displayName(FilterOperator op);
 const QList<FilterOperator>& allCases();
 }  // namespace FilterOperators
 
-inline size_t qHash(FilterOperator op, size_t seed = 0) noexcept {
-  return ::qHash(static_cast<int>(op), seed);
-}
+inline size_t qHash(FilterOperator op, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(op), seed); }
 
 }  // namespace pellworth

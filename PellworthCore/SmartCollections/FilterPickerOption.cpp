@@ -29,8 +29,7 @@ FilterPickerOption::FilterPickerOption(const QString& value, const QString& labe
     : m_value(value), m_label(localized(labelKey)) {}
 
 const QList<FilterPickerOption>& FilterPickerOption::acquisitionTypes() {
-  static const auto options =
-      makeOptions({"purchased", "gift", "found", "inherited", "traded", "unknown", "other"});
+  static const auto options = makeOptions({"purchased", "gift", "found", "inherited", "traded", "unknown", "other"});
   return options;
 }
 

@@ -34,8 +34,6 @@ class FilterPickerOption {
   QString m_label;
 };
 
-inline size_t qHash(const FilterPickerOption& option, size_t seed = 0) noexcept {
-  return qHash(option.value(), seed);
-}
+inline size_t qHash(const FilterPickerOption& option, size_t seed = 0) noexcept { return qHash(option.value(), seed); }
 
 }  // namespace pellworth

@@ -58,17 +58,15 @@ MaybeFragment partSubSelect(const QString& column, const QString& text, const SQ
 
 Fragment themeTree(const QString& path, O op) {
   const QStringList components = path.split(QStringLiteral(" > "));
-  QString inner =
-      QStringLiteral("SELECT id FROM themes WHERE name = ? COLLATE NOCASE AND parent_id IS NULL");
+  QString inner = QStringLiteral("SELECT id FROM themes WHERE name = ? COLLATE NOCASE AND parent_id IS NULL");
   for (qsizetype i = 1; i < components.size(); ++i) {
-    inner = QStringLiteral("SELECT id FROM themes WHERE name = ? COLLATE NOCASE AND parent_id IN (") +
-            inner + QLatin1Char(')');
+    inner = QStringLiteral("SELECT id FROM themes WHERE name = ? COLLATE NOCASE AND parent_id IN (") + inner +
+            QLatin1Char(')');
   }
   QVariantList params;
   for (auto it = components.crbegin(); it != components.crend(); ++it) params.append(*it);
   const QString in = op == O::notEquals ? QStringLiteral("NOT IN") : QStringLiteral("IN");
-  return {QStringLiteral("s.theme_id ") + in + QStringLiteral(" (WITH RECURSIVE theme_tree(id) AS (") +
-              inner +
+  return {QStringLiteral("s.theme_id ") + in + QStringLiteral(" (WITH RECURSIVE theme_tree(id) AS (") + inner +
               QStringLiteral(" UNION ALL SELECT t.id FROM themes t JOIN theme_tree tt ON "
                              "t.parent_id = tt.id) SELECT id FROM theme_tree)"),
           params};
@@ -97,11 +95,9 @@ MaybeFragment textComparison(const QString& column, O op, const QString& text) {
     case O::equals: return Fragment{column + QStringLiteral(" = ? COLLATE NOCASE"), {text}};
     case O::notEquals: return Fragment{column + QStringLiteral(" != ? COLLATE NOCASE"), {text}};
     case O::contains:
-      return Fragment{column + QStringLiteral(" LIKE ? ESCAPE '\\' COLLATE NOCASE"),
-                      {likeContainsPattern(text)}};
+      return Fragment{column + QStringLiteral(" LIKE ? ESCAPE '\\' COLLATE NOCASE"), {likeContainsPattern(text)}};
     case O::notContains:
-      return Fragment{column + QStringLiteral(" NOT LIKE ? ESCAPE '\\' COLLATE NOCASE"),
-                      {likeContainsPattern(text)}};
+      return Fragment{column + QStringLiteral(" NOT LIKE ? ESCAPE '\\' COLLATE NOCASE"), {likeContainsPattern(text)}};
     default: return std::nullopt;
   }
 }
@@ -110,8 +106,7 @@ qint64 unixSeconds(const QDateTime& date) {
   return date.toMSecsSinceEpoch() / 1000;  // truncates toward zero
 }
 
-MaybeFragment comparison(const QString& column, O op, const FilterValue& value,
-                         const SQLContext& ctx) {
+MaybeFragment comparison(const QString& column, O op, const FilterValue& value, const SQLContext& ctx) {
   if (op == O::isNil) return Fragment{column + QStringLiteral(" IS NULL"), {}};
   if (op == O::isNotNil) return Fragment{column + QStringLiteral(" IS NOT NULL"), {}};
   if (auto b = value.asBool()) return Fragment{column + QStringLiteral(" = ?"), {qint64(*b ? 1 : 0)}};
@@ -130,12 +125,10 @@ MaybeFragment comparison(const QString& column, O op, const FilterValue& value,
 }
 
 bool isPartField(F field) { return field == F::containsPart || field == F::containsPartName; }
-bool isMinifigField(F field) {
-  return field == F::containsMinifig || field == F::containsMinifigName;
-}
+bool isMinifigField(F field) { return field == F::containsMinifig || field == F::containsMinifigName; }
 
-MaybeFragment inventory(const QString& column, F field,
-                        const FilterValue::InventoryFilter& filter, const SQLContext& ctx) {
+MaybeFragment inventory(const QString& column, F field, const FilterValue::InventoryFilter& filter,
+                        const SQLContext& ctx) {
   if (!isPartField(field) && !isMinifigField(field)) return std::nullopt;
 
   QString selector = QStringLiteral("DISTINCT i.set_num");
@@ -144,8 +137,7 @@ MaybeFragment inventory(const QString& column, F field,
   if (filter.minQuantity >= 2 || filter.maxQuantity) {
     selector = QStringLiteral("i.set_num");
     const qint64 minimum = filter.minQuantity >= 2 ? filter.minQuantity : 1;
-    const QString quantity = isPartField(field) ? QStringLiteral("ip.quantity")
-                                                : QStringLiteral("im.quantity");
+    const QString quantity = isPartField(field) ? QStringLiteral("ip.quantity") : QStringLiteral("im.quantity");
     grouping = QStringLiteral(" GROUP BY i.set_num HAVING SUM(") + quantity +
                (filter.maxQuantity ? QStringLiteral(") BETWEEN ? AND ?") : QStringLiteral(") >= ?"));
     quantityParams.append(minimum);
@@ -191,20 +183,17 @@ MaybeFragment inventory(const QString& column, F field,
     }
     // Colour groups that name no colour leave nothing to match.
     if (placeholders.isEmpty()) return Fragment{QStringLiteral("0 = 1"), {}};
-    colorClause = QStringLiteral(" AND ip.color_id IN (") + placeholders.join(QLatin1Char(',')) +
-                  QLatin1Char(')');
+    colorClause = QStringLiteral(" AND ip.color_id IN (") + placeholders.join(QLatin1Char(',')) + QLatin1Char(')');
   }
   params += quantityParams;
   return Fragment{column + QStringLiteral(" IN (SELECT ") + selector +
                       QStringLiteral(" FROM inventory_parts ip JOIN inventories i ON "
                                      "ip.inventory_id = i.id") +
-                      join + QStringLiteral(" WHERE ") + match + colorClause + grouping +
-                      QLatin1Char(')'),
+                      join + QStringLiteral(" WHERE ") + match + colorClause + grouping + QLatin1Char(')'),
                   params};
 }
 
-MaybeFragment translate(const FilterField& field, const FilterCondition& condition,
-                        const SQLContext& ctx) {
+MaybeFragment translate(const FilterField& field, const FilterCondition& condition, const SQLContext& ctx) {
   const bool hasColumn = field.sqlColumn && !field.sqlColumn->isEmpty();
   const QString column = hasColumn ? *field.sqlColumn : QStringLiteral("s.set_num");
   const FilterValue& value = condition.value;
@@ -230,8 +219,7 @@ MaybeFragment translate(const FilterField& field, const FilterCondition& conditi
 
 SQLQuery buildSQL(const FilterDomain& domain, const QList<FilterCondition>& conditions,
                   const QSet<QString>& ownedSetNumbers, const QSet<QString>& wishlistSetNumbers,
-                  const ColorGroupResolver& colorGroupResolver,
-                  const PartRefResolver& partRefResolver) {
+                  const ColorGroupResolver& colorGroupResolver, const PartRefResolver& partRefResolver) {
   const SQLContext ctx{ownedSetNumbers, wishlistSetNumbers, colorGroupResolver, partRefResolver,
                        QDateTime::currentDateTime()};
   const QList<FilterField> fields = domain.fields();
@@ -248,7 +236,8 @@ SQLQuery buildSQL(const FilterDomain& domain, const QList<FilterCondition>& cond
       }
     }
     if (fragments.size() == 1) clauses.append(fragments.first());
-    if (fragments.size() > 1) clauses.append(QLatin1Char('(') + fragments.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+    if (fragments.size() > 1)
+      clauses.append(QLatin1Char('(') + fragments.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
   }
   query.whereClause = clauses.isEmpty() ? QStringLiteral("1=1") : clauses.join(QStringLiteral(" AND "));
   return query;
@@ -256,8 +245,7 @@ SQLQuery buildSQL(const FilterDomain& domain, const QList<FilterCondition>& cond
 
 std::optional<PartReference> parsePartRef(const QString& text) {
   const qsizetype colon = text.indexOf(QLatin1Char(':'));
-  QStringList pieces = colon < 0 ? QStringList{text}
-                                 : QStringList{text.left(colon), text.mid(colon + 1)};
+  QStringList pieces = colon < 0 ? QStringList{text} : QStringList{text.left(colon), text.mid(colon + 1)};
   pieces.removeAll(QString());
   if (pieces.isEmpty()) return std::nullopt;
 

@@ -48,8 +48,7 @@ using PartRefResolver = std::function<std::optional<PartReference>(const QString
 // same numbers into the temporary table "_owned_sets" ("_wishlist_sets") before running it.
 SQLQuery buildSQL(const FilterDomain& domain, const QList<FilterCondition>& conditions,
                   const QSet<QString>& ownedSetNumbers, const QSet<QString>& wishlistSetNumbers,
-                  const ColorGroupResolver& colorGroupResolver = {},
-                  const PartRefResolver& partRefResolver = {});
+                  const ColorGroupResolver& colorGroupResolver = {}, const PartRefResolver& partRefResolver = {});
 
 // What a minifigure rule of a collection domain asks the catalog: the sets holding the figure.
 struct InventoryFilterRequest {
@@ -67,8 +66,7 @@ using SetNumbersForInventory = std::function<QStringList(const InventoryFilterRe
 // domain's base predicates. Rules whose catalog look-up is missing or answers nothing match
 // nothing. Predicates that depend on the present instant (retired, days ago) fix it now.
 Predicate buildPredicate(const FilterDomain& domain, const QList<FilterCondition>& conditions,
-                         const FigNumsForPart& figNumsForPart = {},
-                         const ColorGroupResolver& colorGroupResolver = {},
+                         const FigNumsForPart& figNumsForPart = {}, const ColorGroupResolver& colorGroupResolver = {},
                          const SetNumbersForInventory& setNumbersForInventory = {},
                          const PartRefResolver& partRefResolver = {});
 
@@ -77,8 +75,7 @@ Predicate buildPredicate(const FilterDomain& domain, const QList<FilterCondition
 std::optional<PartReference> parsePartRef(const QString& text);
 
 // The resolver's answer when it has one, otherwise parsePartRef of the text.
-std::optional<PartReference> resolvePartRef(const QString& text,
-                                            const PartRefResolver& resolver = {});
+std::optional<PartReference> resolvePartRef(const QString& text, const PartRefResolver& resolver = {});
 
 // The instant `days` calendar days before `now` (same time of day); none when the count cannot
 // be negated or the result is not a representable date.

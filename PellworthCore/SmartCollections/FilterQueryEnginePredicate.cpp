@@ -38,18 +38,16 @@ QVariantList integerList(const QList<qint64>& ids) {
   return list;
 }
 
-Predicate partSubquery(const char* match, const QVariant& identifier,
-                       const std::optional<QList<qint64>>& colorIDs) {
-  const QString subquery = QStringLiteral("SUBQUERY(catalogSet.catalogSetParts, $p, ") +
-                           QLatin1String(match) + QStringLiteral("%1).@count > 0");
+Predicate partSubquery(const char* match, const QVariant& identifier, const std::optional<QList<qint64>>& colorIDs) {
+  const QString subquery = QStringLiteral("SUBQUERY(catalogSet.catalogSetParts, $p, ") + QLatin1String(match) +
+                           QStringLiteral("%1).@count > 0");
   if (!colorIDs) return Predicate::fromFormat(subquery.arg(QString()), {identifier});
   if (colorIDs->isEmpty()) return Predicate::falsePredicate();
   return Predicate::fromFormat(subquery.arg(QStringLiteral(" AND $p.catalogColor.colorID IN %@")),
                                {identifier, integerList(*colorIDs)});
 }
 
-MaybePredicate inventoryRule(F field, const FilterValue::InventoryFilter& filter,
-                             const PredicateContext& ctx) {
+MaybePredicate inventoryRule(F field, const FilterValue::InventoryFilter& filter, const PredicateContext& ctx) {
   if (filter.identifier.isEmpty()) return std::nullopt;
   std::optional<QList<qint64>> colorIDs;
   if (ctx.colorGroupResolver && !filter.colorGroupRawValues.isEmpty()) {
@@ -60,21 +58,17 @@ MaybePredicate inventoryRule(F field, const FilterValue::InventoryFilter& filter
     case F::containsMinifig:
     case F::containsMinifigName: {
       if (!ctx.setNumbersForInventory) return Predicate::falsePredicate();
-      const QStringList sets =
-          ctx.setNumbersForInventory({field, filter.identifier, filter.colorGroupRawValues});
+      const QStringList sets = ctx.setNumbersForInventory({field, filter.identifier, filter.colorGroupRawValues});
       if (sets.isEmpty()) return Predicate::falsePredicate();
       return format("catalogSet.setNumber IN %@", {sets});
     }
-    case F::containsPartName:
-      return partSubquery("$p.catalogPart.name CONTAINS[cd] %@", filter.identifier, colorIDs);
-    case F::containsPart:
-      return partSubquery("$p.catalogPart.partNumber == %@", filter.identifier, colorIDs);
+    case F::containsPartName: return partSubquery("$p.catalogPart.name CONTAINS[cd] %@", filter.identifier, colorIDs);
+    case F::containsPart: return partSubquery("$p.catalogPart.partNumber == %@", filter.identifier, colorIDs);
     default: return std::nullopt;
   }
 }
 
-MaybePredicate partTextRule(const FilterField& field, const QString& text,
-                            const PredicateContext& ctx) {
+MaybePredicate partTextRule(const FilterField& field, const QString& text, const PredicateContext& ctx) {
   auto reference = resolvePartRef(text, ctx.partRefResolver);
   if (!reference) return std::nullopt;
   if (field.keyPath && !field.keyPath->isEmpty()) {
@@ -82,9 +76,10 @@ MaybePredicate partTextRule(const FilterField& field, const QString& text,
       return format("SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@).@count > 0",
                     {reference->partNum});
     }
-    return format("SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@ AND "
-                  "$p.catalogColor.colorID == %d).@count > 0",
-                  {reference->partNum, *reference->colorID});
+    return format(
+        "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@ AND "
+        "$p.catalogColor.colorID == %d).@count > 0",
+        {reference->partNum, *reference->colorID});
   }
   if (!ctx.figNumsForPart) return Predicate::falsePredicate();
   const QStringList figures = ctx.figNumsForPart(reference->text());
@@ -95,8 +90,7 @@ MaybePredicate partTextRule(const FilterField& field, const QString& text,
 // A theme rule matches the chosen theme path and every path below it ("Town", "Town > Police"),
 // not any theme whose text merely contains the words.
 Predicate themePath(const QString& keyPath, const QString& path) {
-  return format("%K ==[cd] %@ OR %K BEGINSWITH[cd] %@",
-                {keyPath, path, keyPath, path + QStringLiteral(" > ")});
+  return format("%K ==[cd] %@ OR %K BEGINSWITH[cd] %@", {keyPath, path, keyPath, path + QStringLiteral(" > ")});
 }
 
 MaybePredicate textRule(const FilterField& field, O op, const QString& keyPath, const QString& text) {
@@ -142,8 +136,7 @@ Predicate numberRule(const QString& keyPath, O op, const QVariant& number) {
   }
 }
 
-MaybePredicate valueRule(const FilterField& field, O op, const FilterValue& value,
-                         const PredicateContext& ctx) {
+MaybePredicate valueRule(const FilterField& field, O op, const FilterValue& value, const PredicateContext& ctx) {
   const QString& keyPath = *field.keyPath;
   if (auto b = value.asBool()) return format("%K == %@", {keyPath, *b});
   if (auto s = value.asString()) return textRule(field, op, keyPath, *s);
@@ -164,8 +157,7 @@ MaybePredicate valueRule(const FilterField& field, O op, const FilterValue& valu
   return std::nullopt;
 }
 
-MaybePredicate translate(const FilterField& field, const FilterCondition& condition,
-                         const PredicateContext& ctx) {
+MaybePredicate translate(const FilterField& field, const FilterCondition& condition, const PredicateContext& ctx) {
   const FilterValue& value = condition.value;
   if (field.specialHandler == FilterField::SpecialFieldHandler::retired) {
     return retiredRule(value, ctx.now);
@@ -186,12 +178,10 @@ MaybePredicate translate(const FilterField& field, const FilterCondition& condit
 }  // namespace
 
 Predicate buildPredicate(const FilterDomain& domain, const QList<FilterCondition>& conditions,
-                         const FigNumsForPart& figNumsForPart,
-                         const ColorGroupResolver& colorGroupResolver,
-                         const SetNumbersForInventory& setNumbersForInventory,
-                         const PartRefResolver& partRefResolver) {
-  const PredicateContext ctx{figNumsForPart, colorGroupResolver, setNumbersForInventory,
-                             partRefResolver, QDateTime::currentDateTime()};
+                         const FigNumsForPart& figNumsForPart, const ColorGroupResolver& colorGroupResolver,
+                         const SetNumbersForInventory& setNumbersForInventory, const PartRefResolver& partRefResolver) {
+  const PredicateContext ctx{figNumsForPart, colorGroupResolver, setNumbersForInventory, partRefResolver,
+                             QDateTime::currentDateTime()};
   QList<Predicate> all;
   for (const QString& base : domain.basePredicates()) all.append(Predicate::fromFormat(base));
 

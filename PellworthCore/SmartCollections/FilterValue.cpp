@@ -33,8 +33,7 @@ std::optional<VT> typeFromName(const QString& name) {
 }
 
 // Dates travel as seconds since 2001-01-01 00:00:00 UTC.
-const qint64 kReferenceEpochMSecs =
-    QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+const qint64 kReferenceEpochMSecs = QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
 
 double referenceSeconds(const QDateTime& date) {
   return static_cast<double>(date.toMSecsSinceEpoch() - kReferenceEpochMSecs) / 1000.0;
@@ -98,18 +97,14 @@ FilterValue FilterValue::integer(qint64 value) { return FilterValue(Payload(valu
 
 FilterValue FilterValue::daysAgo(qint64 days) { return FilterValue(Payload(DaysAgo{days})); }
 
-FilterValue FilterValue::integerRange(qint64 min, qint64 max) {
-  return FilterValue(Payload(IntegerRange{min, max}));
-}
+FilterValue FilterValue::integerRange(qint64 min, qint64 max) { return FilterValue(Payload(IntegerRange{min, max})); }
 
 std::optional<FilterValue> FilterValue::numberRange(double min, double max) {
   if (!std::isfinite(min) || !std::isfinite(max)) return std::nullopt;
   return FilterValue(Payload(NumberRange{min, max}));
 }
 
-FilterValue FilterValue::inventoryFilter(const InventoryFilter& filter) {
-  return FilterValue(Payload(filter));
-}
+FilterValue FilterValue::inventoryFilter(const InventoryFilter& filter) { return FilterValue(Payload(filter)); }
 
 const qint64* FilterValue::asDaysAgo() const {
   const DaysAgo* payload = get<DaysAgo>();
@@ -146,8 +141,7 @@ QJsonObject FilterValue::toJson() const {
   if (auto f = asInventoryFilter()) {
     object.insert(QStringLiteral("identifier"), f->identifier);
     object.insert(QStringLiteral("displayName"), f->displayName);
-    object.insert(QStringLiteral("colorGroupRawValues"),
-                  QJsonArray::fromStringList(f->colorGroupRawValues));
+    object.insert(QStringLiteral("colorGroupRawValues"), QJsonArray::fromStringList(f->colorGroupRawValues));
     object.insert(QStringLiteral("minQuantity"), f->minQuantity);
     if (f->maxQuantity) object.insert(QStringLiteral("maxQuantity"), *f->maxQuantity);
   }
@@ -196,8 +190,7 @@ std::optional<FilterValue> FilterValue::fromJson(const QJsonObject& object) {
     case VT::inventoryFilter:
       if (auto filter = readInventoryFilter(object)) return inventoryFilter(*filter);
       return std::nullopt;
-    case VT::none:
-      return none();
+    case VT::none: return none();
   }
   return std::nullopt;
 }

@@ -90,8 +90,8 @@ class FilterValue {
     qint64 days = 0;
     bool operator==(const DaysAgo&) const = default;
   };
-  using Payload = std::variant<std::monostate, bool, QString, QDateTime, double, qint64, DaysAgo,
-                               IntegerRange, NumberRange, InventoryFilter>;
+  using Payload = std::variant<std::monostate, bool, QString, QDateTime, double, qint64, DaysAgo, IntegerRange,
+                               NumberRange, InventoryFilter>;
 
   explicit FilterValue(Payload payload) : m_payload(std::move(payload)) {}
 

@@ -14,14 +14,10 @@ struct FilterValueType {
   QList<FilterPickerOption> options;  // enumPicker only
 
   static FilterValueType of(Kind kind) { return {kind, {}}; }
-  static FilterValueType enumPicker(const QList<FilterPickerOption>& options) {
-    return {Kind::enumPicker, options};
-  }
+  static FilterValueType enumPicker(const QList<FilterPickerOption>& options) { return {Kind::enumPicker, options}; }
 
   // Picker types compare their option values in order (labels are ignored).
-  bool operator==(const FilterValueType& other) const {
-    return kind == other.kind && options == other.options;
-  }
+  bool operator==(const FilterValueType& other) const { return kind == other.kind && options == other.options; }
 };
 
 }  // namespace pellworth

@@ -29,9 +29,7 @@ std::optional<qint64> integer(const QJsonValue& value) {
   return value.toInteger();
 }
 
-std::optional<qint64> integer(const QJsonObject& object, const QString& key) {
-  return integer(object.value(key));
-}
+std::optional<qint64> integer(const QJsonObject& object, const QString& key) { return integer(object.value(key)); }
 
 std::optional<QStringList> stringList(const QJsonValue& value) {
   if (!value.isArray()) return std::nullopt;

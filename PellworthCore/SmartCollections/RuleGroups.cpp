@@ -5,9 +5,8 @@ namespace pellworth {
 QList<RuleGroup> groupByField(const QList<FilterCondition>& conditions) {
   QList<RuleGroup> groups;
   for (const FilterCondition& condition : conditions) {
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const RuleGroup& candidate) {
-      return candidate.fieldID == condition.fieldID;
-    });
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const RuleGroup& candidate) { return candidate.fieldID == condition.fieldID; });
     if (group == groups.end()) {
       groups.append({condition.fieldID, {condition}});
     } else {

@@ -62,12 +62,11 @@ std::optional<CollectionTransfer> readCollection(const QJsonValue& json) {
   auto name = json::string(object, QStringLiteral("name"));
   auto sortAscending = json::boolean(object, QStringLiteral("sortAscending"));
   auto sortColumn = json::string(object, QStringLiteral("sortColumn"));
-  if (!conditions.isArray() || !displayMode || !domain || !icon || !matchAll || !name ||
-      !sortAscending || !sortColumn) {
+  if (!conditions.isArray() || !displayMode || !domain || !icon || !matchAll || !name || !sortAscending ||
+      !sortColumn) {
     return std::nullopt;
   }
-  CollectionTransfer transfer{*name, *domain, *icon, *matchAll, {}, *displayMode, *sortColumn,
-                              *sortAscending};
+  CollectionTransfer transfer{*name, *domain, *icon, *matchAll, {}, *displayMode, *sortColumn, *sortAscending};
   for (const QJsonValue& element : conditions.toArray()) {
     auto condition = readPortableCondition(element);
     if (!condition) return std::nullopt;
@@ -85,13 +84,10 @@ std::optional<QList<CollectionTransfer>> fail(CodecError* error, const CodecErro
 QString CodecError::errorDescription() const {
   switch (m_kind) {
     case Kind::unsupportedVersion:
-      return localizedFormat(QStringLiteral("smartCollection.codec.unsupportedVersion %lld"),
-                             {m_number});
-    case Kind::invalidFormat:
-      return localized(QStringLiteral("smartCollection.codec.invalidFormat"));
+      return localizedFormat(QStringLiteral("smartCollection.codec.unsupportedVersion %lld"), {m_number});
+    case Kind::invalidFormat: return localized(QStringLiteral("smartCollection.codec.invalidFormat"));
     case Kind::tooManyCollections:
-      return localizedFormat(QStringLiteral("smartCollection.codec.tooManyCollections %lld"),
-                             {m_number});
+      return localizedFormat(QStringLiteral("smartCollection.codec.tooManyCollections %lld"), {m_number});
   }
   return {};
 }
@@ -103,8 +99,7 @@ QByteArray encode(const QList<CollectionTransfer>& collections, bool prettyPrint
   root.insert(QStringLiteral("collections"), array);
   root.insert(QStringLiteral("version"), currentVersion);
   // QJsonObject keeps its keys sorted, which is the order the file needs.
-  return QJsonDocument(root).toJson(prettyPrinted ? QJsonDocument::Indented
-                                                  : QJsonDocument::Compact);
+  return QJsonDocument(root).toJson(prettyPrinted ? QJsonDocument::Indented : QJsonDocument::Compact);
 }
 
 std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes, CodecError* error) {
@@ -130,16 +125,15 @@ std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes, CodecEr
 }
 
 QString canonicalConditionsJSON(const QList<FilterCondition>& conditions) {
-  return QString::fromUtf8(
-      QJsonDocument(portableConditions(conditions)).toJson(QJsonDocument::Compact));
+  return QString::fromUtf8(QJsonDocument(portableConditions(conditions)).toJson(QJsonDocument::Compact));
 }
 
 QString duplicateKey(const QString& domain, const QList<FilterCondition>& conditions) {
   return domain + QLatin1Char('|') + canonicalConditionsJSON(conditions);
 }
 
-std::optional<ImportPlan> planImport(const QList<CollectionTransfer>& decoded,
-                                     const QList<StoredCollection>& stored, CodecError* error) {
+std::optional<ImportPlan> planImport(const QList<CollectionTransfer>& decoded, const QList<StoredCollection>& stored,
+                                     CodecError* error) {
   QSet<QString> storedKeys;
   for (const StoredCollection& collection : stored) {
     if (!collection.domain) continue;
@@ -157,8 +151,7 @@ std::optional<ImportPlan> planImport(const QList<CollectionTransfer>& decoded,
       plan.collections.append(transfer);
     }
   }
-  if (!plan.collections.isEmpty() &&
-      plan.storedCount + plan.collections.size() > maximumCollectionCount) {
+  if (!plan.collections.isEmpty() && plan.storedCount + plan.collections.size() > maximumCollectionCount) {
     if (error) *error = CodecError::tooManyCollections(maximumCollectionCount);
     return std::nullopt;
   }

@@ -65,8 +65,7 @@ QByteArray encode(const QList<CollectionTransfer>& collections, bool prettyPrint
 
 // Every rule read gets a new random identifier. A version above currentVersion is reported
 // before anything else of the file is looked at.
-std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes,
-                                                CodecError* error = nullptr);
+std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes, CodecError* error = nullptr);
 
 // The rules as the file writes them: a compact JSON array, sorted keys, no identifiers.
 QString canonicalConditionsJSON(const QList<FilterCondition>& conditions);
@@ -93,8 +92,7 @@ inline constexpr qint64 maximumCollectionCount = 32767;
 // Drops the decoded collections that duplicate a stored one and numbers the rest after the
 // stored ones. Stored collections without a domain, or whose rules cannot be read, match
 // nothing. Refused (tooManyCollections) when the sort orders would pass the 16-bit range.
-std::optional<ImportPlan> planImport(const QList<CollectionTransfer>& decoded,
-                                     const QList<StoredCollection>& stored,
+std::optional<ImportPlan> planImport(const QList<CollectionTransfer>& decoded, const QList<StoredCollection>& stored,
                                      CodecError* error = nullptr);
 
 }  // namespace SmartCollectionCodec

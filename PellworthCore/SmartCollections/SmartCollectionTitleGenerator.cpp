@@ -19,9 +19,7 @@ using Phrase = std::optional<QString>;
 const QString kEnDash = QStringLiteral("\u2013");
 
 QString L(const char* key) { return localized(QString::fromLatin1(key)); }
-QString L(const char* key, const QString& argument) {
-  return localizedFormat(QString::fromLatin1(key), {argument});
-}
+QString L(const char* key, const QString& argument) { return localizedFormat(QString::fromLatin1(key), {argument}); }
 
 QString number(qint64 n) { return QString::number(n); }
 
@@ -85,8 +83,7 @@ Phrase quantityText(qint64 n, O op) {
 QString wholeNumber(double x) { return QString::number(std::trunc(x) + 0.0, 'f', 0); }
 
 Phrase pricePhrase(double x, O op) {
-  const QString amount =
-      std::trunc(x) == x ? wholeNumber(x) : QString::number(x, 'f', 2);
+  const QString amount = std::trunc(x) == x ? wholeNumber(x) : QString::number(x, 'f', 2);
   switch (op) {
     case O::equals: return amount;
     case O::greaterThan:
@@ -102,8 +99,7 @@ Phrase partReferencePhrase(const QString& text, const PartNameLookup& lookup) {
   if (!reference) return std::nullopt;
   if (lookup) {
     if (auto name = lookup(reference->partNum)) {
-      return localizedFormat(QStringLiteral("autoTitle.withPartNamed %@ %@"),
-                             {reference->partNum, *name});
+      return localizedFormat(QStringLiteral("autoTitle.withPartNamed %@ %@"), {reference->partNum, *name});
     }
   }
   return L("autoTitle.withPart %@", reference->partNum);

@@ -16,10 +16,10 @@ namespace {
 
 struct FolderCase {
   const char* name;
-  QStringList existing;              // folders present before the call
+  QStringList existing;  // folders present before the call
   std::optional<QString> identifier;
   const char* expected;
-  QStringList presentAfter;          // folders that must exist afterwards
+  QStringList presentAfter;  // folders that must exist afterwards
   QStringList absentAfter;
 };
 

@@ -69,19 +69,16 @@ void CatalogFixture::exec(const char* sql) {
   }
 }
 
-void CatalogFixture::setOwnedAndWishlisted(const QSet<QString>& owned,
-                                           const QSet<QString>& wishlisted) {
+void CatalogFixture::setOwnedAndWishlisted(const QSet<QString>& owned, const QSet<QString>& wishlisted) {
   exec("DELETE FROM _owned_sets; DELETE FROM _wishlist_sets;");
   for (const auto& [table, numbers] : {std::pair{"_owned_sets", &owned}, {"_wishlist_sets", &wishlisted}}) {
     for (const QString& number : *numbers) {
-      query(QStringLiteral("INSERT INTO %1 SELECT ? WHERE ").arg(QLatin1String(table)),
-            QStringLiteral("1"), {number});
+      query(QStringLiteral("INSERT INTO %1 SELECT ? WHERE ").arg(QLatin1String(table)), QStringLiteral("1"), {number});
     }
   }
 }
 
-QStringList CatalogFixture::query(const QString& select, const QString& whereClause,
-                                  const QVariantList& params) {
+QStringList CatalogFixture::query(const QString& select, const QString& whereClause, const QVariantList& params) {
   const QByteArray sql = (select + whereClause).toUtf8();
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {

@@ -89,8 +89,8 @@ CollectionStoreFixture::CollectionStoreFixture() : model(collectionModel()) {
           {5, "104-1", "Townhouse Kit", 2020, "Old Town", 50, none},
           {6, "105-1", "Station", 2010, "Townsville", 800, none}});
   insert("BrickSet",
-         {"referenceID", "catalogSet", "isFavorite", "isTrashed", "isDisposed", "acquisitionType",
-          "overallCondition", "builtStatus", "stickerStatus", "completeness", "pricePaid", "dateAdded"},
+         {"referenceID", "catalogSet", "isFavorite", "isTrashed", "isDisposed", "acquisitionType", "overallCondition",
+          "builtStatus", "stickerStatus", "completeness", "pricePaid", "dateAdded"},
          {{1, "a", 1, 1, 0, 0, "gift", "new", "partially_built", "no_stickers", "complete", "19.99",
            ms(local(2024, 3, 10, 23, 30))},
           {2, "b", 2, 0, 0, 1, "purchased", "used", "built", "applied", "incomplete", "100",
@@ -101,7 +101,8 @@ CollectionStoreFixture::CollectionStoreFixture() : model(collectionModel()) {
           {6, "f", 6, 0, 0, 0, none, none, none, none, none, none, none},
           {7, "g", none, 0, 0, 0, none, none, none, none, none, none, ms(local(2000, 1, 1, 12, 0))}});
   insert("CatalogPart", {"partNumber", "name", "categoryName"},
-         {{1, "3001", "Brick 2 x 4", "Bricks"}, {2, "3020", "Plate 2 x 4", "Plates"},
+         {{1, "3001", "Brick 2 x 4", "Bricks"},
+          {2, "3020", "Plate 2 x 4", "Plates"},
           {3, "973pr1", "Torso Police", "Minifig Upper Body"}});
   insert("CatalogColor", {"colorID", "name"}, {{1, 4, "Red"}, {2, 1, "Blue"}, {3, 0, "Black"}});
   insert("CatalogSetPart", {"catalogSet", "catalogPart", "catalogColor", "quantity"},
@@ -117,8 +118,7 @@ CollectionStoreFixture::CollectionStoreFixture() : model(collectionModel()) {
           {5, "fig-005", "Pilot", none, none, 0, 0, 0, daysAgo(2)}});
 }
 
-void CollectionStoreFixture::insert(const QString& table, const QStringList& columns,
-                                    const QList<QVariantList>& rows) {
+void CollectionStoreFixture::insert(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) {
   QStringList names{QStringLiteral("_pk")};
   QStringList places{QStringLiteral("?1")};
   for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -137,8 +137,8 @@ void CollectionStoreFixture::compile(const QString& entity, const Predicate& pre
 }
 
 QStringList CollectionStoreFixture::match(const QString& entity, const Predicate& predicate) {
-  const auto statement = SqlFetchCompiler(model).compile(FetchRequest(entity, predicate),
-                                                         SqlFetchCompiler::Output::Identifiers);
+  const auto statement =
+      SqlFetchCompiler(model).compile(FetchRequest(entity, predicate), SqlFetchCompiler::Output::Identifiers);
   const QString label = entity == "BrickSet"                ? QStringLiteral("referenceID")
                         : entity == "MinifigCollectionItem" ? QStringLiteral("figNum")
                                                             : QStringLiteral("notes");

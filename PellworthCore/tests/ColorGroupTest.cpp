@@ -24,21 +24,21 @@ TEST(ColorGroup, ClassifiesOpaqueColoursByHueSaturationAndValue) {
     QList<ColorGroup> groups;
   } cases[] = {
       // every swatch belongs to its own group only (transparent's swatch is a light blue)
-      {"C91A09", {G::red}},   {"FE8A18", {G::orange}}, {"F2CD37", {G::yellow}}, {"BBE90B", {G::lime}},
-      {"237841", {G::green}}, {"36AEBF", {G::aqua}},   {"0055BF", {G::blue}},   {"81007B", {G::purple}},
-      {"FC97AC", {G::pink}},  {"583927", {G::brown}},  {"E4CD9E", {G::tan}},    {"FFFFFF", {G::white}},
-      {"9BA19D", {G::gray}},  {"05131D", {G::black}},  {"C0E0F0", {G::blue}},
-      {"8B0000", {G::red, G::brown}},        // dark red is red and brown
-      {"FF2600", {G::red}},                  // hue just below 9: red
-      {"FF3300", {G::red}},                  // hue exactly 12: red, not orange
-      {"FF3400", {G::orange}},               // just above 12
-      {"FF003F", {G::red}},                  // hue just above 345, saturated
-      {"FF0040", {G::pink}},                 // hue just below 345: pink whatever the saturation
-      {"FFB3C9", {G::pink}},                 // hue ~343
-      {"FFB0B8", {G::pink}},                 // h >= 345 with low saturation: pink, not red
-      {"2A2A2A", {G::black}},                // v 0.165: black, not gray
-      {"000000", {G::black}},
-      {"BEB28C", {}},                        // desaturated olive: no group
+      {"C91A09", {G::red}},           {"FE8A18", {G::orange}}, {"F2CD37", {G::yellow}},
+      {"BBE90B", {G::lime}},          {"237841", {G::green}},  {"36AEBF", {G::aqua}},
+      {"0055BF", {G::blue}},          {"81007B", {G::purple}}, {"FC97AC", {G::pink}},
+      {"583927", {G::brown}},         {"E4CD9E", {G::tan}},    {"FFFFFF", {G::white}},
+      {"9BA19D", {G::gray}},          {"05131D", {G::black}},  {"C0E0F0", {G::blue}},
+      {"8B0000", {G::red, G::brown}},                  // dark red is red and brown
+      {"FF2600", {G::red}},                            // hue just below 9: red
+      {"FF3300", {G::red}},                            // hue exactly 12: red, not orange
+      {"FF3400", {G::orange}},                         // just above 12
+      {"FF003F", {G::red}},                            // hue just above 345, saturated
+      {"FF0040", {G::pink}},                           // hue just below 345: pink whatever the saturation
+      {"FFB3C9", {G::pink}},                           // hue ~343
+      {"FFB0B8", {G::pink}},                           // h >= 345 with low saturation: pink, not red
+      {"2A2A2A", {G::black}},                          // v 0.165: black, not gray
+      {"000000", {G::black}},         {"BEB28C", {}},  // desaturated olive: no group
   };
   for (const auto& c : cases) {
     EXPECT_EQ(groupsOf(QString::fromLatin1(c.rgb)), c.groups) << c.rgb;

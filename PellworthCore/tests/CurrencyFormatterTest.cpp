@@ -27,11 +27,11 @@ TEST(CurrencyFormatter, FormatsInTheLocaleCurrencyStyle) {
       {"1234.5", "EUR", us, "€1,234.50"},
       {"-5", "USD", us, "-$5.00"},
       {"0", "GBP", us, "£0.00"},
-      {"1234.5", "JPY", us, "¥1,234"},           // no minor unit; the tie goes to the even yen
-      {"1.2345", "KWD", us, "KWD1.234"},         // three decimals, no symbol known
-      {"2.345", "USD", us, "$2.34"},             // ties round half-even, exactly
+      {"1234.5", "JPY", us, "¥1,234"},    // no minor unit; the tie goes to the even yen
+      {"1.2345", "KWD", us, "KWD1.234"},  // three decimals, no symbol known
+      {"2.345", "USD", us, "$2.34"},      // ties round half-even, exactly
       {"2.355", "USD", us, "$2.36"},
-      {"-0.004", "USD", us, "$0.00"},            // no negative zero
+      {"-0.004", "USD", us, "$0.00"},  // no negative zero
       {"1234.5", "EUR", germany, "1.234,50\u00a0€"},
       {"1234.5", "USD", germany, "1.234,50\u00a0$"},
       {"1234567.891", "INR", india, "₹12,34,567.89"},

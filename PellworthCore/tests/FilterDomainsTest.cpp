@@ -34,8 +34,7 @@ const FilterField& fieldOf(const QList<FilterField>& fields, F id) {
 
 TEST(FilterDomainRegistry, ListsSixDomainsAndFindsThemByExactId) {
   EXPECT_EQ(ids(FilterDomainRegistry::allDomains()),
-            QStringList({"myCollection", "myMinifigures", "myParts", "allSets", "allMinifigures",
-                         "allParts"}));
+            QStringList({"myCollection", "myMinifigures", "myParts", "allSets", "allMinifigures", "allParts"}));
   ASSERT_NE(FilterDomainRegistry::domain("allSets"), nullptr);
   EXPECT_EQ(FilterDomainRegistry::domain("allSets")->id(), "allSets");
   EXPECT_EQ(FilterDomainRegistry::domain("AllSets"), nullptr);
@@ -53,8 +52,7 @@ TEST(DomainGroup, RawValuesAndLabels) {
   EXPECT_EQ(DomainGroups::fromRawValue("catalog"), DomainGroup::catalog);
   EXPECT_EQ(DomainGroups::fromRawValue("myCollection"), DomainGroup::myCollection);
   EXPECT_FALSE(DomainGroups::fromRawValue("Catalog"));
-  EXPECT_EQ(DomainGroups::displayName(DomainGroup::catalog),
-            localized("smartCollection.domainGroup.catalog"));
+  EXPECT_EQ(DomainGroups::displayName(DomainGroup::catalog), localized("smartCollection.domainGroup.catalog"));
   EXPECT_NE(DomainGroups::displayName(DomainGroup::catalog), "smartCollection.domainGroup.catalog");
 }
 
@@ -70,8 +68,7 @@ TEST(FilterDomains, WhereEachDomainIsEvaluated) {
   EXPECT_EQ(MyCollectionDomain().dataSource(), FilterDataSource::coreData("BrickSet"));
   EXPECT_EQ(MyMinifiguresDomain().dataSource(), FilterDataSource::coreData("MinifigCollectionItem"));
   EXPECT_EQ(MyPartsDomain().dataSource(), FilterDataSource::coreData("PartInventoryEntry"));
-  EXPECT_EQ(MyMinifiguresDomain().basePredicates(),
-            QStringList({"isTrashed == NO", "isWishlisted == NO"}));
+  EXPECT_EQ(MyMinifiguresDomain().basePredicates(), QStringList({"isTrashed == NO", "isWishlisted == NO"}));
   EXPECT_EQ(MyPartsDomain().basePredicates(), QStringList({"quantityOwned > 0"}));
   EXPECT_EQ(AllSetsDomain().baseSQLFrom(), "sets s LEFT JOIN themes t ON s.theme_id = t.id");
   const QString partsFrom = *AllPartsDomain().baseSQLFrom();
@@ -82,19 +79,16 @@ TEST(FilterDomains, WhereEachDomainIsEvaluated) {
 
 TEST(FilterDomains, FieldsInDisplayOrder) {
   EXPECT_EQ(fieldIDs(MyCollectionDomain()),
-            QStringList({"year", "theme", "pieceCount", "setNumber", "isFavorite", "isDisposed",
-                         "dateAdded", "acquisitionType", "overallCondition", "builtStatus",
-                         "stickerStatus", "completeness", "pricePaid", "retired", "partsTracked",
-                         "containsPart", "containsPartName", "containsMinifig", "containsMinifigName"}));
-  EXPECT_EQ(fieldIDs(MyMinifiguresDomain()),
-            QStringList({"name", "figNum", "isFavorite", "dateAdded", "sourceType", "overallCondition",
-                         "containsPart"}));
-  EXPECT_EQ(fieldIDs(MyPartsDomain()),
-            QStringList({"partNumber", "colorName", "categoryName", "quantityOwned"}));
-  EXPECT_EQ(fieldIDs(AllSetsDomain()),
-            QStringList({"year", "theme", "pieceCount", "setNumber", "name", "inMyCollection",
-                         "onMyWishlist", "containsPart", "containsPartName", "containsMinifig",
+            QStringList({"year", "theme", "pieceCount", "setNumber", "isFavorite", "isDisposed", "dateAdded",
+                         "acquisitionType", "overallCondition", "builtStatus", "stickerStatus", "completeness",
+                         "pricePaid", "retired", "partsTracked", "containsPart", "containsPartName", "containsMinifig",
                          "containsMinifigName"}));
+  EXPECT_EQ(fieldIDs(MyMinifiguresDomain()), QStringList({"name", "figNum", "isFavorite", "dateAdded", "sourceType",
+                                                          "overallCondition", "containsPart"}));
+  EXPECT_EQ(fieldIDs(MyPartsDomain()), QStringList({"partNumber", "colorName", "categoryName", "quantityOwned"}));
+  EXPECT_EQ(fieldIDs(AllSetsDomain()),
+            QStringList({"year", "theme", "pieceCount", "setNumber", "name", "inMyCollection", "onMyWishlist",
+                         "containsPart", "containsPartName", "containsMinifig", "containsMinifigName"}));
   EXPECT_EQ(fieldIDs(AllMinifiguresDomain()), QStringList({"name", "figNum", "numParts", "containsPart"}));
   EXPECT_EQ(fieldIDs(AllPartsDomain()), QStringList({"partNum", "name", "category", "color"}));
 }
@@ -139,8 +133,7 @@ TEST(FilterDomains, FieldsThatDifferBetweenDomains) {
   const FilterField& condition = fieldOf(owned, F::overallCondition);
   EXPECT_EQ(condition.valueType, FilterValueType::enumPicker(FilterPickerOption::conditions()));
   EXPECT_EQ(condition.keyPath, "overallCondition");
-  EXPECT_EQ(fieldOf(owned, F::retired).specialHandler,
-            FilterField::SpecialFieldHandler::retired);
+  EXPECT_EQ(fieldOf(owned, F::retired).specialHandler, FilterField::SpecialFieldHandler::retired);
 }
 
 }  // namespace

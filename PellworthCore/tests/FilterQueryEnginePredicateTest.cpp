@@ -17,9 +17,7 @@ using O = FilterOperator;
 using V = FilterValue;
 namespace FQE = FilterQueryEngine;
 
-FilterCondition rule(F field, O op, const FilterValue& value) {
-  return FilterCondition::make(field, op, value);
-}
+FilterCondition rule(F field, O op, const FilterValue& value) { return FilterCondition::make(field, op, value); }
 
 FilterValue inventory(const QString& identifier, QStringList colors = {}) {
   return V::inventoryFilter({identifier, "", colors, 1, std::nullopt});
@@ -58,26 +56,23 @@ TEST(BuildPredicate, BasePredicatesAlwaysApply) {
   EXPECT_EQ(build(MyPartsDomain(), {FilterCondition::year(O::equals, 1999)}),
             Predicate::andPredicate({Predicate::fromFormat("quantityOwned > 0")}));
   const Predicate favorites = build(MyMinifiguresDomain(), {FilterCondition::isFavorite(true)});
-  EXPECT_EQ(favorites,
-            Predicate::andPredicate({Predicate::fromFormat("isTrashed == NO"),
-                                     Predicate::fromFormat("isWishlisted == NO"),
-                                     Predicate::andPredicate({Predicate::fromFormat("isFavorite == YES")})}));
+  EXPECT_EQ(favorites, Predicate::andPredicate(
+                           {Predicate::fromFormat("isTrashed == NO"), Predicate::fromFormat("isWishlisted == NO"),
+                            Predicate::andPredicate({Predicate::fromFormat("isFavorite == YES")})}));
   // A domain without base predicates or usable rules is always true.
-  EXPECT_EQ(build(AllSetsDomain(), {FilterCondition::isFavorite(true)}).format(),
-            Predicate::andPredicate({}).format());
+  EXPECT_EQ(build(AllSetsDomain(), {FilterCondition::isFavorite(true)}).format(), Predicate::andPredicate({}).format());
 }
 
 TEST(BuildPredicate, RulesOnOneFieldAreAlternatives) {
-  const Predicate predicate = build(MyCollectionDomain(), {FilterCondition::setNumber(O::contains, "75"),
-                                                           FilterCondition::isFavorite(true),
-                                                           FilterCondition::setNumber(O::contains, "10")});
+  const Predicate predicate =
+      build(MyCollectionDomain(), {FilterCondition::setNumber(O::contains, "75"), FilterCondition::isFavorite(true),
+                                   FilterCondition::setNumber(O::contains, "10")});
   EXPECT_EQ(predicate.format(),
             Predicate::andPredicate(
                 {Predicate::fromFormat("isTrashed == NO"),
                  Predicate::andPredicate(
-                     {Predicate::orPredicate(
-                          {Predicate::fromFormat(R"(catalogSet.setNumber CONTAINS[cd] "75")"),
-                           Predicate::fromFormat(R"(catalogSet.setNumber CONTAINS[cd] "10")")}),
+                     {Predicate::orPredicate({Predicate::fromFormat(R"(catalogSet.setNumber CONTAINS[cd] "75")"),
+                                              Predicate::fromFormat(R"(catalogSet.setNumber CONTAINS[cd] "10")")}),
                       Predicate::fromFormat("isFavorite == YES")})})
                 .format());
 }
@@ -144,9 +139,8 @@ TEST(BuildPredicate, FormatsPerRule) {
   for (const Case& c : cases) {
     const Predicate predicate = build(*c.domain, {c.condition});
     const QList<Predicate> parts = predicate.subpredicates();
-    const QString ruleText = parts.size() > c.domain->basePredicates().size()
-                                 ? parts.last().subpredicates().first().format()
-                                 : QString();
+    const QString ruleText =
+        parts.size() > c.domain->basePredicates().size() ? parts.last().subpredicates().first().format() : QString();
     EXPECT_EQ(ruleText, c.format) << c.domain->id().toStdString() << " "
                                   << FilterFieldIDs::rawValue(c.condition.fieldID).toStdString();
   }
@@ -168,13 +162,14 @@ TEST(BuildPredicate, CatalogLookUpsThatAreMissingMatchNothing) {
 TEST(BuildPredicate, LookUpsReceiveTheRuleAsWritten) {
   QStringList references;
   QList<FQE::InventoryFilterRequest> requests;
-  FQE::buildPredicate(
-      MyMinifiguresDomain(), {rule(F::containsPart, O::equals, V::string("3001:5"))},
-      [&](const QString& reference) { references.append(reference); return QStringList(); });
+  FQE::buildPredicate(MyMinifiguresDomain(), {rule(F::containsPart, O::equals, V::string("3001:5"))},
+                      [&](const QString& reference) {
+                        references.append(reference);
+                        return QStringList();
+                      });
   EXPECT_EQ(references, QStringList({"3001:5"}));
-  FQE::buildPredicate(MyCollectionDomain(),
-                      {rule(F::containsMinifigName, O::equals, inventory("luke", {"red"}))}, {}, {},
-                      [&](const FQE::InventoryFilterRequest& request) {
+  FQE::buildPredicate(MyCollectionDomain(), {rule(F::containsMinifigName, O::equals, inventory("luke", {"red"}))}, {},
+                      {}, [&](const FQE::InventoryFilterRequest& request) {
                         requests.append(request);
                         return QStringList();
                       });
@@ -225,8 +220,10 @@ TEST_F(StoreRun, MyCollection) {
           {"year", {FilterCondition::year(O::equals, 1999)}, {"a"}},
           {"year !=, missing set included", {FilterCondition::year(O::notEquals, 1999)}, {"b", "c", "e", "f", "g"}},
           {"year range", {rule(F::year, O::inRange, V::integerRange(1999, 2010))}, {"a", "b", "f"}},
-          {"year OR, AND favourite", {FilterCondition::year(O::equals, 1999), FilterCondition::year(O::equals, 2001),
-                                      FilterCondition::isFavorite(false)}, {"b"}},
+          {"year OR, AND favourite",
+           {FilterCondition::year(O::equals, 1999), FilterCondition::year(O::equals, 2001),
+            FilterCondition::isFavorite(false)},
+           {"b"}},
           {"theme and its descendants", {FilterCondition::theme(O::equals, "Town")}, {"a", "b", "c"}},
           {"theme path", {FilterCondition::theme(O::equals, "town > POLICE")}, {"a"}},
           {"theme !=", {FilterCondition::theme(O::notEquals, "Town")}, {"e", "f", "g"}},
@@ -297,8 +294,9 @@ TEST_F(StoreRun, MyParts) {
           {"colour of an unowned line", {rule(F::colorName, O::equals, V::string("Blue"))}, {}},
           {"category", {rule(F::categoryName, O::contains, V::string("plate"))}, {"p3"}},
           {"quantity", {rule(F::quantityOwned, O::greaterOrEqual, V::integer(2))}, {"p1", "p3"}},
-          {"quantity OR", {rule(F::quantityOwned, O::equals, V::integer(1)),
-                           rule(F::quantityOwned, O::equals, V::integer(4))}, {"p3", "p4"}},
+          {"quantity OR",
+           {rule(F::quantityOwned, O::equals, V::integer(1)), rule(F::quantityOwned, O::equals, V::integer(4))},
+           {"p3", "p4"}},
       });
 }
 
@@ -310,7 +308,10 @@ class ScopedTimeZone {
     tzset();
   }
   ~ScopedTimeZone() {
-    if (m_hadZone) qputenv("TZ", m_previous); else qunsetenv("TZ");
+    if (m_hadZone)
+      qputenv("TZ", m_previous);
+    else
+      qunsetenv("TZ");
     tzset();
   }
 

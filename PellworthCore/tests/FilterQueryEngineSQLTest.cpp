@@ -18,9 +18,7 @@ using F = FilterFieldID;
 using O = FilterOperator;
 using V = FilterValue;
 
-FilterCondition rule(F field, O op, const FilterValue& value) {
-  return FilterCondition::make(field, op, value);
-}
+FilterCondition rule(F field, O op, const FilterValue& value) { return FilterCondition::make(field, op, value); }
 
 FilterValue parts(const QString& identifier, QStringList colors = {}, qint64 min = 0,
                   std::optional<qint64> max = std::nullopt) {
@@ -39,8 +37,8 @@ std::optional<PartReference> elements(const QString& text) {
   return std::nullopt;
 }
 
-FQE build(const FilterDomain& domain, const QList<FilterCondition>& rules,
-          const QSet<QString>& owned = {}, const QSet<QString>& wishlisted = {}) {
+FQE build(const FilterDomain& domain, const QList<FilterCondition>& rules, const QSet<QString>& owned = {},
+          const QSet<QString>& wishlisted = {}) {
   return FilterQueryEngine::buildSQL(domain, rules, owned, wishlisted, colorIDs, elements);
 }
 
@@ -53,11 +51,10 @@ TEST(BuildSQL, NoRulesMatchEverything) {
 }
 
 TEST(BuildSQL, SameFieldIsOrDifferentFieldsAreAnd) {
-  const FQE query = build(AllSetsDomain(), {FilterCondition::year(O::equals, 1999),
-                                            FilterCondition::name(O::contains, "x"),
-                                            FilterCondition::year(O::equals, 2001)});
-  EXPECT_EQ(query.whereClause,
-            "(s.year = ? OR s.year = ?) AND s.name LIKE ? ESCAPE '\\' COLLATE NOCASE");
+  const FQE query =
+      build(AllSetsDomain(), {FilterCondition::year(O::equals, 1999), FilterCondition::name(O::contains, "x"),
+                              FilterCondition::year(O::equals, 2001)});
+  EXPECT_EQ(query.whereClause, "(s.year = ? OR s.year = ?) AND s.name LIKE ? ESCAPE '\\' COLLATE NOCASE");
   EXPECT_EQ(query.params, QVariantList({qint64(1999), qint64(2001), "%x%"}));
 }
 
@@ -95,12 +92,9 @@ TEST(BuildSQL, ThemePathBecomesARecursiveTreeQuery) {
 
 TEST(BuildSQL, InventoryFilterExamples) {
   // Colour groups resolve to ids 4 and 5; the quantity counts from two.
-  const auto fourAndFive = [](const QString& group) {
-    return group == "red" ? QList<qint64>{4} : QList<qint64>{5};
-  };
+  const auto fourAndFive = [](const QString& group) { return group == "red" ? QList<qint64>{4} : QList<qint64>{5}; };
   const FQE exact = FilterQueryEngine::buildSQL(
-      AllSetsDomain(), {rule(F::containsPart, O::equals, parts("3001", {"red", "blue"}, 2))}, {}, {},
-      fourAndFive);
+      AllSetsDomain(), {rule(F::containsPart, O::equals, parts("3001", {"red", "blue"}, 2))}, {}, {}, fourAndFive);
   EXPECT_EQ(exact.whereClause,
             "s.set_num IN (SELECT i.set_num FROM inventory_parts ip JOIN inventories i ON "
             "ip.inventory_id = i.id WHERE ip.part_num = ? AND ip.color_id IN (?,?) GROUP BY "
@@ -111,15 +105,13 @@ TEST(BuildSQL, InventoryFilterExamples) {
   EXPECT_EQ(plain.whereClause,
             "s.set_num IN (SELECT DISTINCT i.set_num FROM inventory_parts ip JOIN inventories i ON "
             "ip.inventory_id = i.id WHERE ip.part_num = ?)");
-  const FQE bounded = build(AllSetsDomain(), {rule(F::containsMinifigName, O::equals,
-                                                   parts("fire", {"red"}, 1, 3))});
+  const FQE bounded = build(AllSetsDomain(), {rule(F::containsMinifigName, O::equals, parts("fire", {"red"}, 1, 3))});
   EXPECT_EQ(bounded.whereClause,
             "s.set_num IN (SELECT i.set_num FROM inventory_minifigs im JOIN inventories i ON "
             "im.inventory_id = i.id JOIN minifigs m ON m.fig_num = im.fig_num WHERE m.name LIKE ? "
             "ESCAPE '\\' GROUP BY i.set_num HAVING SUM(im.quantity) BETWEEN ? AND ?)");
   EXPECT_EQ(bounded.params, QVariantList({"%fire%", qint64(1), qint64(3)}));
-  const FQE noColor =
-      build(AllSetsDomain(), {rule(F::containsPartName, O::equals, parts("x", {"tan", "nope"}))});
+  const FQE noColor = build(AllSetsDomain(), {rule(F::containsPartName, O::equals, parts("x", {"tan", "nope"}))});
   EXPECT_EQ(noColor.whereClause, "0 = 1");
   EXPECT_TRUE(noColor.params.isEmpty());
 }
@@ -170,14 +162,14 @@ TEST(BuildSQL, ComparisonsByValueKind) {
 TEST(BuildSQL, UntranslatableRulesAreDropped) {
   const AllSetsDomain sets;
   for (const FilterCondition& dropped : {
-           FilterCondition::isFavorite(true),                           // not an allSets field
-           rule(F::isWishlisted, O::equals, V::boolean(true)),          // in no domain
-           rule(F::name, O::greaterThan, V::string("a")),               // text with an order
-           rule(F::year, O::inRange, V::integer(3)),                    // range without a range
-           rule(F::year, O::equals, V::integerRange(1, 2)),             // range outside inRange
+           FilterCondition::isFavorite(true),                   // not an allSets field
+           rule(F::isWishlisted, O::equals, V::boolean(true)),  // in no domain
+           rule(F::name, O::greaterThan, V::string("a")),       // text with an order
+           rule(F::year, O::inRange, V::integer(3)),            // range without a range
+           rule(F::year, O::equals, V::integerRange(1, 2)),     // range outside inRange
            rule(F::year, O::equals, V::none()),
-           rule(F::year, O::equals, V::daysAgo(3)),                     // days-ago needs within/before
-           rule(F::year, O::equals, parts("3001")),                     // inventory filter elsewhere
+           rule(F::year, O::equals, V::daysAgo(3)),  // days-ago needs within/before
+           rule(F::year, O::equals, parts("3001")),  // inventory filter elsewhere
            rule(F::year, O::withinLast, V::daysAgo(std::numeric_limits<qint64>::min())),
            rule(F::year, O::beforeLast, V::daysAgo(std::numeric_limits<qint64>::max())),
        }) {
@@ -194,8 +186,7 @@ TEST(BuildSQL, DaysAgoCutoffIsThatManyDaysBeforeNow) {
   const qint64 cutoff = within.params[0].toLongLong();
   EXPECT_GE(cutoff, before.addDays(-7).toSecsSinceEpoch() - 1);
   EXPECT_LE(cutoff, after.addDays(-7).toSecsSinceEpoch());
-  EXPECT_EQ(build(AllSetsDomain(), {rule(F::year, O::beforeLast, V::daysAgo(7))}).whereClause,
-            "s.year < ?");
+  EXPECT_EQ(build(AllSetsDomain(), {rule(F::year, O::beforeLast, V::daysAgo(7))}).whereClause, "s.year < ?");
 }
 
 TEST(ParsePartRef, SplitsAtTheFirstColon) {
@@ -271,19 +262,21 @@ TEST_F(CatalogRun, AllSetsFieldsAndOperators) {
           {"year >=", {year(O::greaterOrEqual, 2010)}, {"102-1", "104-1", "105-1"}},
           {"year <=", {year(O::lessOrEqual, 1990)}, {"103-1"}},
           {"year range", {rule(F::year, O::inRange, V::integerRange(1999, 2005))}, {"100-1", "101-1", "106-1"}},
-          {"year OR, AND name", {year(O::equals, 1999), year(O::equals, 2010),
-                                 FilterCondition::name(O::contains, "station")}, {"100-1", "105-1"}},
-          {"theme root and descendants", {FilterCondition::theme(O::equals, "Town")},
+          {"year OR, AND name",
+           {year(O::equals, 1999), year(O::equals, 2010), FilterCondition::name(O::contains, "station")},
+           {"100-1", "105-1"}},
+          {"theme root and descendants",
+           {FilterCondition::theme(O::equals, "Town")},
            {"100-1", "101-1", "102-1", "105-1"}},
           {"theme path", {FilterCondition::theme(O::equals, "town > police")}, {"100-1", "105-1"}},
           {"same name, other root", {FilterCondition::theme(O::equals, "Space > Police")}, {"103-1"}},
           {"non-root name alone", {FilterCondition::theme(O::equals, "Police")}, {}},
           {"theme !=", {FilterCondition::theme(O::notEquals, "Town")}, {"103-1", "104-1", "106-1"}},
-          {"theme OR", {FilterCondition::theme(O::equals, "Town > Fire"),
-                        FilterCondition::theme(O::equals, "Space")}, {"101-1", "103-1", "104-1"}},
+          {"theme OR",
+           {FilterCondition::theme(O::equals, "Town > Fire"), FilterCondition::theme(O::equals, "Space")},
+           {"101-1", "103-1", "104-1"}},
           {"pieces >", {FilterCondition::pieceCount(O::greaterThan, 500)}, {"102-1", "105-1"}},
-          {"pieces range", {rule(F::pieceCount, O::inRange, V::integerRange(100, 500))},
-           {"100-1", "101-1", "103-1"}},
+          {"pieces range", {rule(F::pieceCount, O::inRange, V::integerRange(100, 500))}, {"100-1", "101-1", "103-1"}},
           {"set number =", {FilterCondition::setNumber(O::equals, "100-1")}, {"100-1"}},
           {"set number !=", {FilterCondition::setNumber(O::notEquals, "100-1")}, except(kAllSets, {"100-1"})},
           {"set number ~", {FilterCondition::setNumber(O::contains, "3-")}, {"103-1"}},
@@ -296,28 +289,26 @@ TEST_F(CatalogRun, AllSetsFieldsAndOperators) {
           {"name !~", {FilterCondition::name(O::notContains, "police")}, except(kAllSets, {"100-1", "103-1"})},
           {"name injection stays a value", {FilterCondition::name(O::equals, "x' OR '1'='1")}, {}},
           {"owned", {rule(F::inMyCollection, O::equals, V::boolean(true))}, {"100-1", "102-1"}, {"100-1", "102-1"}},
-          {"not owned", {rule(F::inMyCollection, O::equals, V::boolean(false))},
-           except(kAllSets, {"100-1", "102-1"}), {"100-1", "102-1"}},
+          {"not owned",
+           {rule(F::inMyCollection, O::equals, V::boolean(false))},
+           except(kAllSets, {"100-1", "102-1"}),
+           {"100-1", "102-1"}},
           {"owned, nothing owned", {rule(F::inMyCollection, O::equals, V::boolean(true))}, {}},
           {"not owned, nothing owned", {rule(F::inMyCollection, O::equals, V::boolean(false))}, kAllSets},
           {"wishlisted", {rule(F::onMyWishlist, O::equals, V::boolean(true))}, {"104-1"}, {}, {"104-1"}},
           {"part", {containsPart(parts("3001"))}, {"100-1", "101-1", "102-1"}},
           {"part in red", {containsPart(parts("3001", {"red"}))}, {"100-1", "101-1", "102-1"}},
           {"part in blue", {containsPart(parts("3001", {"blue"}))}, {"100-1"}},
-          {"part, quantity over all versions and colours", {containsPart(parts("3001", {}, 3))},
-           {"100-1", "102-1"}},
+          {"part, quantity over all versions and colours", {containsPart(parts("3001", {}, 3))}, {"100-1", "102-1"}},
           {"part in red, at least 3", {containsPart(parts("3001", {"red"}, 3))}, {"102-1"}},
           {"part, exactly one", {containsPart(parts("3001", {}, 1, 1))}, {"101-1"}},
           {"part, colour group without colours", {containsPart(parts("3001", {"tan"}))}, {}},
           {"spare parts count", {containsPart(parts("3003", {}, 5))}, {"105-1"}},
-          {"part name", {rule(F::containsPartName, O::equals, parts("brick 2"))},
-           {"100-1", "101-1", "102-1", "105-1"}},
+          {"part name", {rule(F::containsPartName, O::equals, parts("brick 2"))}, {"100-1", "101-1", "102-1", "105-1"}},
           {"part name, escaped", {rule(F::containsPartName, O::equals, parts("_"))}, {}},
-          {"part name in blue", {rule(F::containsPartName, O::equals, parts("brick", {"blue"}))},
-           {"100-1", "102-1"}},
+          {"part name in blue", {rule(F::containsPartName, O::equals, parts("brick", {"blue"}))}, {"100-1", "102-1"}},
           {"minifigure", {rule(F::containsMinifig, O::equals, parts("fig-001"))}, {"100-1", "103-1"}},
-          {"minifigure, two of them", {rule(F::containsMinifig, O::equals, parts("fig-001", {"red"}, 2))},
-           {"100-1"}},
+          {"minifigure, two of them", {rule(F::containsMinifig, O::equals, parts("fig-001", {"red"}, 2))}, {"100-1"}},
           {"minifigure name", {rule(F::containsMinifigName, O::equals, parts("FIRE"))}, {"101-1", "102-1"}},
           {"minifigure name, bounded", {rule(F::containsMinifigName, O::equals, parts("fire", {}, 2, 5))}, {}},
           {"part text", {containsPart(V::string("3001:4"))}, {"100-1", "101-1", "102-1"}},
@@ -354,23 +345,26 @@ TEST_F(CatalogRun, AllPartsFieldsAndOperators) {
   run(AllPartsDomain(), "SELECT DISTINCT p.part_num || ':' || c.id FROM %1 WHERE ",
       {
           {"part =", {part(F::partNum, O::equals, "3001")}, {"3001:1", "3001:4"}},
-          {"part !=", {part(F::partNum, O::notEquals, "3001")},
+          {"part !=",
+           {part(F::partNum, O::notEquals, "3001")},
            {"3003:1", "3003:15", "3020:15", "3020:47", "973pr1:0"}},
           {"part ~", {part(F::partNum, O::contains, "pr")}, {"973pr1:0"}},
           {"name ~", {part(F::name, O::contains, "plate")}, {"3020:15", "3020:47"}},
           {"name !~", {part(F::name, O::notContains, "brick")}, {"3020:15", "3020:47", "973pr1:0"}},
           {"name =", {part(F::name, O::equals, "torso police")}, {"973pr1:0"}},
-          {"name !=", {part(F::name, O::notEquals, "Brick 2 x 4")},
+          {"name !=",
+           {part(F::name, O::notEquals, "Brick 2 x 4")},
            {"3003:1", "3003:15", "3020:15", "3020:47", "973pr1:0"}},
           {"category =", {part(F::category, O::equals, "bricks")}, {"3001:1", "3001:4", "3003:1", "3003:15"}},
           {"category !=", {part(F::category, O::notEquals, "Bricks")}, {"3020:15", "3020:47", "973pr1:0"}},
           {"category ~", {part(F::category, O::contains, "upper")}, {"973pr1:0"}},
           {"color =", {part(F::color, O::equals, "Blue")}, {"3001:1", "3003:1"}},
-          {"color !=", {part(F::color, O::notEquals, "white")},
-           {"3001:1", "3001:4", "3003:1", "3020:47", "973pr1:0"}},
+          {"color !=", {part(F::color, O::notEquals, "white")}, {"3001:1", "3001:4", "3003:1", "3020:47", "973pr1:0"}},
           {"color ~", {part(F::color, O::contains, "trans")}, {"3020:47"}},
-          {"color OR, AND category", {part(F::color, O::equals, "Blue"), part(F::color, O::equals, "White"),
-                                      part(F::category, O::equals, "Plates")}, {"3020:15"}},
+          {"color OR, AND category",
+           {part(F::color, O::equals, "Blue"), part(F::color, O::equals, "White"),
+            part(F::category, O::equals, "Plates")},
+           {"3020:15"}},
       });
 }
 

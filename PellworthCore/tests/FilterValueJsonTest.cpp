@@ -18,9 +18,7 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0
   return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
 }
 
-QByteArray compact(const QJsonObject& object) {
-  return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
+QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
 std::optional<FilterValue> readValue(const char* json) {
   return FilterValue::fromJson(QJsonDocument::fromJson(json).object());
@@ -61,15 +59,17 @@ TEST(FilterValueJson, EachKindWritesItsKeysAndReadsBack) {
 
 TEST(FilterValueJson, OptionalInventoryKeysMayBeMissingOrNull) {
   const FilterValue::InventoryFilter expected{"3001", "Brick", {}, 1, std::nullopt};
-  for (const char* json :
-       {R"({"type":"inventoryFilter","identifier":"3001","displayName":"Brick","minQuantity":1})",
-        R"({"type":"inventoryFilter","identifier":"3001","displayName":"Brick","minQuantity":1,"maxQuantity":null,"colorGroupRawValues":null})"}) {
+  for (
+      const char* json :
+      {R"({"type":"inventoryFilter","identifier":"3001","displayName":"Brick","minQuantity":1})",
+       R"({"type":"inventoryFilter","identifier":"3001","displayName":"Brick","minQuantity":1,"maxQuantity":null,"colorGroupRawValues":null})"}) {
     auto value = readValue(json);
     ASSERT_TRUE(value) << json;
     EXPECT_EQ(*value->asInventoryFilter(), expected);
     // Written back: the colour list appears as an empty array, the maximum stays out.
-    EXPECT_EQ(compact(value->toJson()),
-              R"({"colorGroupRawValues":[],"displayName":"Brick","identifier":"3001","minQuantity":1,"type":"inventoryFilter"})");
+    EXPECT_EQ(
+        compact(value->toJson()),
+        R"({"colorGroupRawValues":[],"displayName":"Brick","identifier":"3001","minQuantity":1,"type":"inventoryFilter"})");
   }
 }
 
@@ -79,28 +79,29 @@ TEST(FilterValueJson, UnknownKeysAreIgnored) {
 }
 
 TEST(FilterValueJson, MalformedValuesAreUnreadable) {
-  for (const char* json : {
-           R"({})",
-           R"({"type":"None"})",
-           R"({"type":5})",
-           R"({"type":"integer"})",
-           R"({"type":"integer","value":"5"})",
-           R"({"type":"integer","value":5.5})",
-           R"({"type":"integer","value":9223372036854775808})",
-           R"({"type":"daysAgo","value":null})",
-           R"({"type":"bool","value":1})",
-           R"({"type":"string","value":null})",
-           R"({"type":"number","value":"1.5"})",
-           R"({"type":"date","value":"2020-01-01"})",
-           R"({"type":"date","value":1e300})",
-           R"({"type":"integerRange","min":1})",
-           R"({"type":"numberRange","min":1,"max":"2"})",
-           R"({"type":"inventoryFilter","identifier":"3001","displayName":"Brick"})",
-           R"({"type":"inventoryFilter","identifier":"3001","minQuantity":1})",
-           R"({"type":"inventoryFilter","identifier":"3001","displayName":"B","minQuantity":1,"colorGroupRawValues":[1]})",
-           R"({"type":"inventoryFilter","identifier":"3001","displayName":"B","minQuantity":1,"colorGroupRawValues":"red"})",
-           R"({"type":"inventoryFilter","identifier":"3001","displayName":"B","minQuantity":1,"maxQuantity":"3"})",
-       }) {
+  for (
+      const char* json : {
+          R"({})",
+          R"({"type":"None"})",
+          R"({"type":5})",
+          R"({"type":"integer"})",
+          R"({"type":"integer","value":"5"})",
+          R"({"type":"integer","value":5.5})",
+          R"({"type":"integer","value":9223372036854775808})",
+          R"({"type":"daysAgo","value":null})",
+          R"({"type":"bool","value":1})",
+          R"({"type":"string","value":null})",
+          R"({"type":"number","value":"1.5"})",
+          R"({"type":"date","value":"2020-01-01"})",
+          R"({"type":"date","value":1e300})",
+          R"({"type":"integerRange","min":1})",
+          R"({"type":"numberRange","min":1,"max":"2"})",
+          R"({"type":"inventoryFilter","identifier":"3001","displayName":"Brick"})",
+          R"({"type":"inventoryFilter","identifier":"3001","minQuantity":1})",
+          R"({"type":"inventoryFilter","identifier":"3001","displayName":"B","minQuantity":1,"colorGroupRawValues":[1]})",
+          R"({"type":"inventoryFilter","identifier":"3001","displayName":"B","minQuantity":1,"colorGroupRawValues":"red"})",
+          R"({"type":"inventoryFilter","identifier":"3001","displayName":"B","minQuantity":1,"maxQuantity":"3"})",
+      }) {
     EXPECT_FALSE(readValue(json)) << json;
   }
 }
@@ -129,13 +130,14 @@ TEST(FilterValue, EqualityNeedsTheSameKind) {
 
 TEST(FilterConditionJson, WritesUpperCaseIdAndReadsEitherCase) {
   const QUuid id = QUuid::fromString(QStringLiteral("6f1c2b1e-8a0d-4c3e-9b1f-2a3b4c5d6e7f"));
-  const FilterCondition condition{id, FilterFieldID::year, FilterOperator::greaterOrEqual,
-                                  FilterValue::integer(2015)};
-  EXPECT_EQ(compact(condition.toJson()),
-            R"({"fieldID":"year","id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","op":">=","value":{"type":"integer","value":2015}})");
-  auto lower = FilterCondition::fromJson(QJsonDocument::fromJson(
-      R"({"id":"6f1c2b1e-8a0d-4c3e-9b1f-2a3b4c5d6e7f","fieldID":"year","op":">=","value":{"type":"integer","value":2015}})")
-                                             .object());
+  const FilterCondition condition{id, FilterFieldID::year, FilterOperator::greaterOrEqual, FilterValue::integer(2015)};
+  EXPECT_EQ(
+      compact(condition.toJson()),
+      R"({"fieldID":"year","id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","op":">=","value":{"type":"integer","value":2015}})");
+  auto lower = FilterCondition::fromJson(
+      QJsonDocument::fromJson(
+          R"({"id":"6f1c2b1e-8a0d-4c3e-9b1f-2a3b4c5d6e7f","fieldID":"year","op":">=","value":{"type":"integer","value":2015}})")
+          .object());
   EXPECT_EQ(lower, condition);
 }
 
@@ -143,15 +145,16 @@ TEST(FilterConditionJson, EveryKeyIsRequired) {
   const char* valid =
       R"({"id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","fieldID":"year","op":"=","value":{"type":"integer","value":1}})";
   ASSERT_TRUE(FilterCondition::fromJson(QJsonDocument::fromJson(valid).object()));
-  for (const char* json : {
-           R"({"fieldID":"year","op":"=","value":{"type":"integer","value":1}})",
-           R"({"id":"{6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F}","fieldID":"year","op":"=","value":{"type":"integer","value":1}})",
-           R"({"id":"not-a-uuid","fieldID":"year","op":"=","value":{"type":"integer","value":1}})",
-           R"({"id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","fieldID":"Year","op":"=","value":{"type":"integer","value":1}})",
-           R"({"id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","fieldID":"year","op":"==","value":{"type":"integer","value":1}})",
-           R"({"id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","fieldID":"year","op":"="})",
-           R"({"id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","fieldID":"year","op":"=","value":1})",
-       }) {
+  for (
+      const char* json : {
+          R"({"fieldID":"year","op":"=","value":{"type":"integer","value":1}})",
+          R"({"id":"{6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F}","fieldID":"year","op":"=","value":{"type":"integer","value":1}})",
+          R"({"id":"not-a-uuid","fieldID":"year","op":"=","value":{"type":"integer","value":1}})",
+          R"({"id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","fieldID":"Year","op":"=","value":{"type":"integer","value":1}})",
+          R"({"id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","fieldID":"year","op":"==","value":{"type":"integer","value":1}})",
+          R"({"id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","fieldID":"year","op":"="})",
+          R"({"id":"6F1C2B1E-8A0D-4C3E-9B1F-2A3B4C5D6E7F","fieldID":"year","op":"=","value":1})",
+      }) {
     EXPECT_FALSE(FilterCondition::fromJson(QJsonDocument::fromJson(json).object())) << json;
   }
 }

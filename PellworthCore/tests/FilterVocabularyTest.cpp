@@ -92,8 +92,7 @@ TEST(FilterPickerOption, ListsOfferTheValuesTheStoreKeeps) {
             QStringList({"built", "disassembled", "partially_built", "never_built"}));
   EXPECT_EQ(values(FilterPickerOption::stickerStatuses()),
             QStringList({"applied", "unapplied", "partially_applied", "no_stickers"}));
-  EXPECT_EQ(values(FilterPickerOption::completenessOptions()),
-            QStringList({"complete", "incomplete", "unknown"}));
+  EXPECT_EQ(values(FilterPickerOption::completenessOptions()), QStringList({"complete", "incomplete", "unknown"}));
   EXPECT_EQ(values(FilterPickerOption::sourceTypes()), QStringList({"set", "external"}));
   EXPECT_EQ(values(FilterPickerOption::yesNo()), QStringList({"yes", "no"}));
 }
@@ -102,8 +101,7 @@ TEST(FilterPickerOption, EveryListedOptionHasALabel) {
   for (const auto* list :
        {&FilterPickerOption::acquisitionTypes(), &FilterPickerOption::conditions(),
         &FilterPickerOption::builtStatuses(), &FilterPickerOption::stickerStatuses(),
-        &FilterPickerOption::completenessOptions(), &FilterPickerOption::sourceTypes(),
-        &FilterPickerOption::yesNo()}) {
+        &FilterPickerOption::completenessOptions(), &FilterPickerOption::sourceTypes(), &FilterPickerOption::yesNo()}) {
     for (const auto& option : *list) {
       const QString& label = option.label();
       EXPECT_FALSE(label.startsWith("smartCollection.") || label.startsWith("enum."))

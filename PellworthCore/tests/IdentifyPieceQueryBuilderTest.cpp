@@ -56,14 +56,15 @@ TEST(IdentifyPieceQueryBuilder, NegatedClausesAreExactNegations) {
   criteria.requireStudsOnBottom = false;
   const std::optional<IdentifyPieceQuery> query = IdentifyPieceQueryBuilder::countQuery(criteria, {});
   ASSERT_TRUE(query);
-  EXPECT_EQ(query->sql,
-            QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT p.part_num FROM parts p\nWHERE p.part_num NOT IN (\n"
-                           "    SELECT ip2.part_num FROM inventory_parts ip2\n    JOIN colors c2 ON c2.id = ip2.color_id\n"
-                           "    WHERE c2.is_trans = 1\n)\nINTERSECT\n"
-                           "SELECT p.part_num FROM parts p\nWHERE NOT (p.part_cat_id IN (?,?,?,?,?,?,?,?,?,?,?)\n"
-                           "           OR p.name LIKE ? ESCAPE '\\'\n           OR p.name LIKE ? ESCAPE '\\')\n"
-                           "   OR p.name LIKE ? ESCAPE '\\'\nINTERSECT\n"
-                           "SELECT p.part_num FROM parts p\nWHERE NOT (p.name LIKE ? ESCAPE '\\')\n)"));
+  EXPECT_EQ(
+      query->sql,
+      QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT p.part_num FROM parts p\nWHERE p.part_num NOT IN (\n"
+                     "    SELECT ip2.part_num FROM inventory_parts ip2\n    JOIN colors c2 ON c2.id = ip2.color_id\n"
+                     "    WHERE c2.is_trans = 1\n)\nINTERSECT\n"
+                     "SELECT p.part_num FROM parts p\nWHERE NOT (p.part_cat_id IN (?,?,?,?,?,?,?,?,?,?,?)\n"
+                     "           OR p.name LIKE ? ESCAPE '\\'\n           OR p.name LIKE ? ESCAPE '\\')\n"
+                     "   OR p.name LIKE ? ESCAPE '\\'\nINTERSECT\n"
+                     "SELECT p.part_num FROM parts p\nWHERE NOT (p.name LIKE ? ESCAPE '\\')\n)"));
   QList<IdentifyPieceBindParam> params = ints({3, 5, 6, 8, 11, 20, 37, 9, 14, 21, 49});
   params << QStringLiteral("% plate%") << QStringLiteral("% brick%") << QStringLiteral("%no studs%")
          << QStringLiteral("%inverted%");
@@ -113,7 +114,8 @@ TEST(IdentifyPieceQueryBuilder, SinglePassPutsConditionsOnThePartsBeforeTheSubSe
   criteria.requireTransparent = false;
   criteria.requireStudsOnBottom = true;
   criteria.nameSearchTerm = QStringLiteral("slope");
-  IdentifyPieceSources sources{QStringLiteral("catalog_part_colors"), true, QStringLiteral("catalog_part_images"), true};
+  IdentifyPieceSources sources{QStringLiteral("catalog_part_colors"), true, QStringLiteral("catalog_part_images"),
+                               true};
   const auto count = IdentifyPieceQueryBuilder::countQuery(criteria, {1, 2}, sources);
   ASSERT_TRUE(count);
   EXPECT_EQ(count->sql,

@@ -2,10 +2,10 @@
 #include "Images/ImageCacheService.h"
 #include "Images/ImageDecoders.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
@@ -108,7 +108,8 @@ TEST_F(ImageCacheServiceTest, StartUpMakesVersionedFoldersAndRemovesOlderLayouts
     ASSERT_TRUE(base.mkpath(QString(old) + "/inner"));
   }
   auto service = makeService();
-  for (const char* current : {"ImageCache-v3", "ImageCache404-v3", "ImageCacheThumbs-v3", "ImageCacheNoBG-v3", "ImageCacheNoBG-v4"}) {
+  for (const char* current :
+       {"ImageCache-v3", "ImageCache404-v3", "ImageCacheThumbs-v3", "ImageCacheNoBG-v3", "ImageCacheNoBG-v4"}) {
     EXPECT_TRUE(base.exists(current)) << current;
   }
   for (const char* old : {"ImageCache", "ImageCacheThumbs-v1", "ImageCache404-v2"}) {
@@ -202,7 +203,7 @@ TEST_F(ImageCacheServiceTest, UnreadableFailureRecordIsIgnoredAndLeftInPlace) {
   const QString url = host.url("/p.png");
   auto service = makeService();
   for (const QByteArray& junk : {QByteArray("soon"), QByteArray(" 1765000000"), QByteArray("1765000000\n"),
-                                QByteArray("inf"), QByteArray("1 2")}) {
+                                 QByteArray("inf"), QByteArray("1 2")}) {
     service->clearAll();
     writeAll(recordFile(*service, url), junk);
     EXPECT_FALSE(service->image(url).isNull()) << junk.constData();
@@ -239,7 +240,8 @@ TEST_F(ImageCacheServiceTest, AtMostEightDownloadsAtOnce) {
     EXPECT_EQ(host.open(), 8);  // the other twelve wait for a permit
     host.release();
   });
-  const auto images = concurrently(20, [&](int i) { return service->image(host.url("/many/" + std::to_string(i) + ".png")); });
+  const auto images =
+      concurrently(20, [&](int i) { return service->image(host.url("/many/" + std::to_string(i) + ".png")); });
   releaser.join();
   EXPECT_EQ(host.peak(), 8);
   EXPECT_EQ(host.totalHits(), 20);
@@ -278,7 +280,8 @@ TEST_F(ImageCacheServiceTest, FallbackURLs) {
   const QString base = host.host();
   const QString fallback = fallbackHost.baseUrl() + "/ItemImage/SN/0/";
   EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/10497-1.jpg"), fallback + "10497-1.png");
-  EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/a/b/71040-1.v2.webp"), fallback + "71040-1.v2.png");
+  EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/a/b/71040-1.v2.webp"),
+            fallback + "71040-1.v2.png");
   EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/noext"), fallback + "noext.png");
   EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/"), std::nullopt);
   EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/.jpg"), std::nullopt);
@@ -350,8 +353,8 @@ TEST_F(ImageCacheServiceTest, TimeoutsAreTransientFailuresAndCancellationsRecord
     HttpFailure failure;
     bool recorded;
   };
-  for (const Case c : {Case{HttpFailure::timedOut, true}, Case{HttpFailure::connection, true},
-                       Case{HttpFailure::cancelled, false}}) {
+  for (const Case c :
+       {Case{HttpFailure::timedOut, true}, Case{HttpFailure::connection, true}, Case{HttpFailure::cancelled, false}}) {
     auto transport = std::make_shared<FailingTransport>(c.failure);
     ImageCacheConfiguration config = configuration();
     config.transport = transport;
@@ -378,7 +381,10 @@ TEST_F(ImageCacheServiceTest, TimeoutsAreTransientFailuresAndCancellationsRecord
 
 TEST_F(ImageCacheServiceTest, PictureWithoutADecoderIsNotRecordedAsMissing) {
   // An AVIF header: a real picture format that no stock Qt plugin reads.
-  QByteArray avif("\0\0\0\x1C" "ftypavif", 12);
+  QByteArray avif(
+      "\0\0\0\x1C"
+      "ftypavif",
+      12);
   avif.append(QByteArray(64, '\0'));
   if (!lacksDecoderFor(avif)) GTEST_SKIP() << "this machine decodes AVIF";
   host.serve("/p.avif", {200, avif, "image/avif"});

@@ -1,7 +1,7 @@
 #include "Images/ImageProcessing.h"
 
-#include <QPainter>
 #include <gtest/gtest.h>
+#include <QPainter>
 
 #include <tuple>
 
@@ -112,8 +112,7 @@ TEST(TransparencyTests, CornersAndCoverage) {
 
   // 10 × 10 transparent with n opaque pixels: below 10 % is mostly transparent.
   for (const auto& [opaque, alpha, expected] :
-       {std::tuple{9, 255, true}, std::tuple{10, 255, false}, std::tuple{10, 11, false},
-        std::tuple{50, 10, true}}) {
+       {std::tuple{9, 255, true}, std::tuple{10, 255, false}, std::tuple{10, 11, false}, std::tuple{50, 10, true}}) {
     QImage image = filled(10, 10, Qt::transparent, QImage::Format_ARGB32);
     for (int i = 0; i < opaque; ++i) image.setPixelColor(i % 10, i / 10, QColor(0, 0, 0, alpha));
     EXPECT_EQ(ip::isMostlyTransparent(image), expected) << opaque << " " << alpha;
@@ -127,11 +126,10 @@ TEST(Fitting, IntoBoxes) {
     bool shrinkOnly;
     QSize expected;
   };
-  for (const Case& c : {Case{{40, 30}, ip::kThumbnailBox, false, {80, 60}},
-                        Case{{400, 100}, ip::kThumbnailBox, false, {80, 20}},
-                        Case{{1000, 500}, ip::kProcessingBox, true, {240, 120}},
-                        Case{{200, 150}, ip::kProcessingBox, true, {200, 150}},
-                        Case{{100, 200}, ip::kProcessingBox, true, {90, 180}}}) {
+  for (const Case& c :
+       {Case{{40, 30}, ip::kThumbnailBox, false, {80, 60}}, Case{{400, 100}, ip::kThumbnailBox, false, {80, 20}},
+        Case{{1000, 500}, ip::kProcessingBox, true, {240, 120}}, Case{{200, 150}, ip::kProcessingBox, true, {200, 150}},
+        Case{{100, 200}, ip::kProcessingBox, true, {90, 180}}}) {
     const QImage source = filled(c.source.width(), c.source.height(), Qt::red);
     const QImage result = c.shrinkOnly ? ip::shrunkInto(source, c.box) : ip::fittedInto(source, c.box);
     EXPECT_EQ(result.size(), c.expected) << c.source.width() << "x" << c.source.height();
@@ -160,7 +158,8 @@ TEST(ForegroundMaskRemoval, ProductPhotoGetsTransparentCornersAndOpaqueSubject) 
   painter.drawRoundedRect(QRectF(120, 70, 160, 150), 12, 12);
   painter.end();
 
-  for (const auto strategy : {pellworth::BackgroundRemovalStrategy::vision, pellworth::BackgroundRemovalStrategy::floodFill}) {
+  for (const auto strategy :
+       {pellworth::BackgroundRemovalStrategy::vision, pellworth::BackgroundRemovalStrategy::floodFill}) {
     const QImage result = ip::removeBackground(photo, strategy);
     ASSERT_FALSE(result.isNull());
     EXPECT_EQ(result.size(), photo.size());

@@ -2,12 +2,12 @@
 #include "Images/ImageCacheService.h"
 #include "Images/ImageProcessing.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -25,7 +25,8 @@ QByteArray productPNG(QSize size) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  painter.fillRect(QRect(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 2), QColor(20, 60, 160));
+  painter.fillRect(QRect(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 2),
+                   QColor(20, 60, 160));
   painter.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -45,7 +46,9 @@ QByteArray transparentCornerPNG(QSize size) {
   return bytes;
 }
 
-int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.convertToFormat(QImage::Format_ARGB32).pixel(x, y)); }
+int alphaAt(const QImage& image, int x, int y) {
+  return qAlpha(image.convertToFormat(QImage::Format_ARGB32).pixel(x, y));
+}
 
 // Counts removals and can hold them until released.
 struct RemovalProbe {
@@ -138,7 +141,8 @@ TEST_F(ImageThumbnailTest, LargeSourceIsShrunkForTheThumbnailAndKeptWholeBackgro
   const QImage full = service->cachedBackgroundRemovedImage(url, floodFill);
   ASSERT_FALSE(full.isNull());
   EXPECT_EQ(full.size(), QSize(1000, 500));
-  const QString noBGFile = fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(url, floodFill));
+  const QString noBGFile =
+      fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(url, floodFill));
   EXPECT_EQ(QImage(noBGFile, "PNG").size(), QSize(1000, 500));
   // The larger view needs no second removal.
   EXPECT_EQ(service->backgroundRemovedImage(url, floodFill).cacheKey(), full.cacheKey());
@@ -180,7 +184,8 @@ TEST_F(ImageThumbnailTest, BackgroundFreeFileOnDiskMakesTheThumbnailWithoutDownl
   const QString url = host.url("/never-served.png");
   QImage noBG(160, 120, QImage::Format_ARGB32);
   noBG.fill(Qt::transparent);
-  ASSERT_TRUE(noBG.save(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(url, floodFill)), "PNG"));
+  ASSERT_TRUE(
+      noBG.save(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(url, floodFill)), "PNG"));
   EXPECT_EQ(service->thumbnail(url, floodFill).size(), QSize(80, 60));
   EXPECT_EQ(host.totalHits(), 0);
   EXPECT_TRUE(service->cachedBackgroundRemovedImage(url, floodFill).isNull());
@@ -201,7 +206,8 @@ TEST_F(ImageThumbnailTest, ConcurrentRequestsForOneThumbnailShareOneGeneration) 
   probe.holding = true;
   std::vector<QImage> results(4);
   std::vector<std::thread> threads;
-  for (int i = 0; i < 4; ++i) threads.emplace_back([&, i] { results[i] = service->thumbnail(host.url("/one.png"), floodFill); });
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] { results[i] = service->thumbnail(host.url("/one.png"), floodFill); });
   ASSERT_TRUE(probe.waitForRunning(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   probe.release();
@@ -218,7 +224,9 @@ TEST_F(ImageThumbnailTest, FifthRemovalGivesUpOnASlotAndStoresTheUnprocessedThum
   probe.holding = true;
   std::vector<QImage> results(5);
   std::vector<std::thread> threads;
-  for (int i = 0; i < 4; ++i) threads.emplace_back([&, i] { results[i] = service->thumbnail(host.url("/p" + std::to_string(i) + ".png"), floodFill); });
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back(
+        [&, i] { results[i] = service->thumbnail(host.url("/p" + std::to_string(i) + ".png"), floodFill); });
   ASSERT_TRUE(probe.waitForRunning(4));
   const QString late = host.url("/p4.png");
   results[4] = service->thumbnail(late, floodFill);  // waits 300 ms for a slot, then gives up
@@ -243,7 +251,8 @@ TEST_F(ImageThumbnailTest, BackgroundFreeFromAFallbackListIsKeptUnderTheFirstURL
   EXPECT_EQ(result.size(), QSize(300, 200));
   EXPECT_EQ(alphaAt(result, 0, 0), 0);
   EXPECT_EQ(service->cachedBackgroundRemovedImage(first, floodFill).cacheKey(), result.cacheKey());
-  EXPECT_TRUE(QFile::exists(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(first, floodFill))));
+  EXPECT_TRUE(
+      QFile::exists(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(first, floodFill))));
   EXPECT_TRUE(service->backgroundRemovedImageWithFallbacks({}, floodFill).isNull());
 }
 
@@ -254,7 +263,8 @@ TEST_F(ImageThumbnailTest, FullSizeRemovalWithoutASlotKeepsTheOriginalInMemoryOn
   probe.holding = true;
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
-    threads.emplace_back([&, i] { service->backgroundRemovedImage(host.url("/q" + std::to_string(i) + ".png"), floodFill); });
+    threads.emplace_back(
+        [&, i] { service->backgroundRemovedImage(host.url("/q" + std::to_string(i) + ".png"), floodFill); });
   }
   ASSERT_TRUE(probe.waitForRunning(4));
   const QString late = host.url("/q4.png");
@@ -263,7 +273,8 @@ TEST_F(ImageThumbnailTest, FullSizeRemovalWithoutASlotKeepsTheOriginalInMemoryOn
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(alphaAt(kept, 0, 0), 255);
   EXPECT_EQ(service->cachedBackgroundRemovedImage(late, floodFill).cacheKey(), kept.cacheKey());
-  EXPECT_FALSE(QFile::exists(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(late, floodFill))));
+  EXPECT_FALSE(
+      QFile::exists(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(late, floodFill))));
   // A later launch tries the removal again.
   auto restarted = makeService();
   EXPECT_EQ(alphaAt(restarted->backgroundRemovedImage(late, floodFill), 0, 0), 0);

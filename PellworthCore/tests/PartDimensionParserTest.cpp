@@ -31,8 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"Plate 1 \u00D7 6", QList<qint64>{1, 6}},
                       ParseCase{"Brick 1 x 2 x 5", QList<qint64>{1, 2, 5}},
                       ParseCase{"Brick 2 X 2 x 3", QList<qint64>{2, 2, 3}},
-                      ParseCase{"Plate 1 x 2 x 2/3", QList<qint64>{1, 2}},
-                      ParseCase{"Technic Beam 15", std::nullopt}, ParseCase{"Brick 2 4", std::nullopt},
+                      ParseCase{"Plate 1 x 2 x 2/3", QList<qint64>{1, 2}}, ParseCase{"Technic Beam 15", std::nullopt},
+                      ParseCase{"Brick 2 4", std::nullopt},
                       ParseCase{"Tile 2 x 2 with 4 Studs 1 x 4", QList<qint64>{2, 2}},
                       ParseCase{"Panel 1 x 2 x 3 with Side Supports 2 x 2", QList<qint64>{1, 2, 3}},
                       ParseCase{"Minifig Torso", std::nullopt},
@@ -56,9 +56,9 @@ struct MatchCase {
 
 TEST(PartDimensionsMatch, ComparesAsSortedMultisets) {
   const MatchCase cases[] = {
-      {{2, 4}, {4, 2}, true, true},  {{2, 4}, {4, 2}, false, true}, {{2}, {2, 4}, false, true},
-      {{2}, {2, 4}, true, false},    {{2, 2}, {2, 4}, false, false}, {{4, 4}, {1, 4, 4}, false, true},
-      {{}, {1, 2}, true, true},      {{5}, {1, 2}, false, false},   {{1, 2, 3}, {1, 2}, false, false},
+      {{2, 4}, {4, 2}, true, true}, {{2, 4}, {4, 2}, false, true},  {{2}, {2, 4}, false, true},
+      {{2}, {2, 4}, true, false},   {{2, 2}, {2, 4}, false, false}, {{4, 4}, {1, 4, 4}, false, true},
+      {{}, {1, 2}, true, true},     {{5}, {1, 2}, false, false},    {{1, 2, 3}, {1, 2}, false, false},
   };
   for (const MatchCase& c : cases) {
     EXPECT_EQ(PartDimensions{c.axes}.matches(c.input, c.exact), c.matches)

@@ -22,12 +22,10 @@ TEST(RuleTranslationTable, EveryCatalogFieldAndOperatorBecomesRunnableSQL) {
       for (FilterOperator op : field.operators) {
         const FilterCondition rule = test::sampleRule(field, op);
         const auto query = FilterQueryEngine::buildSQL(*domain, {rule}, {}, {}, red);
-        const std::string where = domain->id().toStdString() + "." +
-                                  FilterFieldIDs::rawValue(field.id).toStdString() + " " +
-                                  FilterOperators::rawValue(op).toStdString();
+        const std::string where = domain->id().toStdString() + "." + FilterFieldIDs::rawValue(field.id).toStdString() +
+                                  " " + FilterOperators::rawValue(op).toStdString();
         EXPECT_NE(query.whereClause, "1=1") << where << " was dropped";
-        catalog.query("SELECT COUNT(*) FROM " + *domain->baseSQLFrom() + " WHERE ", query.whereClause,
-                      query.params);
+        catalog.query("SELECT COUNT(*) FROM " + *domain->baseSQLFrom() + " WHERE ", query.whereClause, query.params);
         ++translated;
       }
     }
@@ -47,13 +45,11 @@ TEST(RuleTranslationTable, EveryCollectionFieldAndOperatorBecomesAStorePredicate
     if (domain->dataSource().kind != FilterDataSource::Kind::coreData) continue;
     for (const FilterField& field : domain->fields()) {
       for (FilterOperator op : field.operators) {
-        const Predicate predicate = FilterQueryEngine::buildPredicate(
-            *domain, {test::sampleRule(field, op)}, figures, red, sets);
-        const std::string where = domain->id().toStdString() + "." +
-                                  FilterFieldIDs::rawValue(field.id).toStdString() + " " +
-                                  FilterOperators::rawValue(op).toStdString();
-        EXPECT_EQ(predicate.subpredicates().size(), domain->basePredicates().size() + 1)
-            << where << " was dropped";
+        const Predicate predicate =
+            FilterQueryEngine::buildPredicate(*domain, {test::sampleRule(field, op)}, figures, red, sets);
+        const std::string where = domain->id().toStdString() + "." + FilterFieldIDs::rawValue(field.id).toStdString() +
+                                  " " + FilterOperators::rawValue(op).toStdString();
+        EXPECT_EQ(predicate.subpredicates().size(), domain->basePredicates().size() + 1) << where << " was dropped";
         EXPECT_NO_THROW(store.compile(domain->dataSource().entityName, predicate))
             << where << ": " << predicate.format().toStdString();
         ++translated;

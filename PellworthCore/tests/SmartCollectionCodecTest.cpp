@@ -34,10 +34,15 @@ std::optional<Codec::CodecError> decodeError(const QByteArray& bytes) {
 }
 
 TEST(SmartCollectionCodec, WritesTheExactCompactFile) {
-  const Transfer lego{"Big Town", "allSets", "building.2", true,
+  const Transfer lego{"Big Town",
+                      "allSets",
+                      "building.2",
+                      true,
                       {FilterCondition::theme(FilterOperator::equals, "Town"),
                        FilterCondition::pieceCount(FilterOperator::greaterThan, 500)},
-                      "list", "name", true};
+                      "list",
+                      "name",
+                      true};
   EXPECT_EQ(Codec::encode({lego}, false),
             QByteArray(R"({"collections":[{"conditions":[)"
                        R"({"field":"theme","op":"=","value":{"type":"string","value":"Town"}},)"
@@ -88,8 +93,7 @@ TEST(SmartCollectionCodec, VersionIsCheckedFirst) {
   ASSERT_TRUE(newer);
   EXPECT_EQ(*newer, Codec::CodecError::unsupportedVersion(2));
   EXPECT_TRUE(newer->errorDescription().contains("2"));
-  EXPECT_NE(newer->errorDescription(),
-            localized(QStringLiteral("smartCollection.codec.invalidFormat")));
+  EXPECT_NE(newer->errorDescription(), localized(QStringLiteral("smartCollection.codec.invalidFormat")));
 
   for (const char* older : {R"({"version":0,"collections":[]})", R"({"version":-4,"collections":[]})"}) {
     auto decoded = Codec::decode(older);
@@ -99,15 +103,20 @@ TEST(SmartCollectionCodec, VersionIsCheckedFirst) {
 }
 
 TEST(SmartCollectionCodec, MalformedFilesAreInvalidFormat) {
-  const char* collection =
-      R"({"conditions":[],"displayMode":"list","domain":"allSets","icon":"x","matchAll":true,)"
-      R"("name":"N","sortAscending":true,"sortColumn":"name"})";
+  const char* collection = R"({"conditions":[],"displayMode":"list","domain":"allSets","icon":"x","matchAll":true,)"
+                           R"("name":"N","sortAscending":true,"sortColumn":"name"})";
   const QByteArray valid = QByteArray(R"({"version":1,"collections":[)") + collection + "]}";
   ASSERT_TRUE(Codec::decode(valid));
 
   QList<QByteArray> files{
-      "", "[]", "not json", R"({"collections":[]})", R"({"version":"1","collections":[]})",
-      R"({"version":1.5,"collections":[]})", R"({"version":1})", R"({"version":1,"collections":{}})",
+      "",
+      "[]",
+      "not json",
+      R"({"collections":[]})",
+      R"({"version":"1","collections":[]})",
+      R"({"version":1.5,"collections":[]})",
+      R"({"version":1})",
+      R"({"version":1,"collections":{}})",
       R"({"version":1,"collections":[1]})",
       R"({"version":1,"collections":[{"conditions":[{"field":"year","op":"=","value":{"type":"integer","value":"x"}}],)"
       R"("displayMode":"list","domain":"allSets","icon":"x","matchAll":true,"name":"N","sortAscending":true,"sortColumn":"name"}]})",
@@ -117,8 +126,8 @@ TEST(SmartCollectionCodec, MalformedFilesAreInvalidFormat) {
       R"("displayMode":"list","domain":"allSets","icon":"x","matchAll":true,"name":"N","sortAscending":true,"sortColumn":"name"}]})",
   };
   // Each of the eight collection keys is required and typed.
-  for (const char* key : {"conditions", "displayMode", "domain", "icon", "matchAll", "name",
-                          "sortAscending", "sortColumn"}) {
+  for (const char* key :
+       {"conditions", "displayMode", "domain", "icon", "matchAll", "name", "sortAscending", "sortColumn"}) {
     QByteArray missing = valid;
     missing.replace(QByteArray("\"") + key + "\"", "\"other\"");
     files.append(missing);
@@ -133,9 +142,8 @@ TEST(SmartCollectionCodec, MalformedFilesAreInvalidFormat) {
 }
 
 TEST(SmartCollectionCodec, ErrorDescriptionsAreUserTexts) {
-  for (const auto& error :
-       {Codec::CodecError::invalidFormat(), Codec::CodecError::unsupportedVersion(7),
-        Codec::CodecError::tooManyCollections(32767)}) {
+  for (const auto& error : {Codec::CodecError::invalidFormat(), Codec::CodecError::unsupportedVersion(7),
+                            Codec::CodecError::tooManyCollections(32767)}) {
     EXPECT_FALSE(error.errorDescription().startsWith("smartCollection."));
     EXPECT_FALSE(error.errorDescription().contains("%"));
   }
@@ -151,8 +159,7 @@ TEST(SmartCollectionCodec, CanonicalTextIgnoresIdentifiersButNotOrder) {
   const auto sameYear = FilterCondition::year(FilterOperator::lessThan, 2000);
   EXPECT_EQ(Codec::canonicalConditionsJSON({favorite, year}),
             Codec::canonicalConditionsJSON({FilterCondition::isFavorite(true), sameYear}));
-  EXPECT_NE(Codec::canonicalConditionsJSON({favorite, year}),
-            Codec::canonicalConditionsJSON({year, favorite}));
+  EXPECT_NE(Codec::canonicalConditionsJSON({favorite, year}), Codec::canonicalConditionsJSON({year, favorite}));
   EXPECT_EQ(Codec::duplicateKey("allSets", {}), "allSets|[]");
 }
 
@@ -165,8 +172,9 @@ TEST(SmartCollectionImport, SkipsDuplicatesOfStoredCollectionsAndNumbersTheRest)
       {QString("myCollection"), std::nullopt},
   };
   const QList<Transfer> decoded{
-      transfer("Renamed copy", "allSets", {FilterCondition::theme(FilterOperator::equals, "Town"),
-                                           FilterCondition::year(FilterOperator::greaterOrEqual, 2015)}),
+      transfer("Renamed copy", "allSets",
+               {FilterCondition::theme(FilterOperator::equals, "Town"),
+                FilterCondition::year(FilterOperator::greaterOrEqual, 2015)}),
       transfer("Reordered", "allSets", {year, town}),
       transfer("Other domain", "myCollection", {town, year}),
       transfer("Domainless stored one", "allSets", {year}),
@@ -185,9 +193,7 @@ TEST(SmartCollectionImport, SkipsDuplicatesOfStoredCollectionsAndNumbersTheRest)
 
 TEST(SmartCollectionImport, CollectionsOfOneFileAreNotComparedWithEachOther) {
   const auto rule = FilterCondition::isFavorite(true);
-  auto plan = Codec::planImport({transfer("A", "myCollection", {rule}),
-                                 transfer("A", "myCollection", {rule})},
-                                {});
+  auto plan = Codec::planImport({transfer("A", "myCollection", {rule}), transfer("A", "myCollection", {rule})}, {});
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->collections.size(), 2);
   EXPECT_EQ(plan->sortOrders, QList<qint16>({0, 1}));
@@ -213,8 +219,7 @@ TEST(SmartCollectionImport, RefusesToPassTheSixteenBitSortOrder) {
   const QList<Transfer> three = two + QList<Transfer>{transfer("c", "allMinifigures", {})};
   EXPECT_FALSE(Codec::planImport(three, stored, &error));
   EXPECT_EQ(error, Codec::CodecError::tooManyCollections(32767));
-  EXPECT_TRUE(error.errorDescription().contains("32767") ||
-              error.errorDescription().contains("32,767"));
+  EXPECT_TRUE(error.errorDescription().contains("32767") || error.errorDescription().contains("32,767"));
 }
 
 }  // namespace

@@ -23,18 +23,13 @@ QList<FilterField> everyField() {
   return fields;
 }
 
-QString titleOf(const QList<FilterCondition>& rules,
-                const SmartCollectionTitleGenerator::PartNameLookup& lookup = {}) {
+QString titleOf(const QList<FilterCondition>& rules, const SmartCollectionTitleGenerator::PartNameLookup& lookup = {}) {
   return SmartCollectionTitleGenerator::title(rules, everyField(), lookup);
 }
 
-FilterCondition rule(F field, O op, const FilterValue& value) {
-  return FilterCondition::make(field, op, value);
-}
+FilterCondition rule(F field, O op, const FilterValue& value) { return FilterCondition::make(field, op, value); }
 
-FilterValue named(const QString& displayName) {
-  return V::inventoryFilter({"x", displayName, {}, 1, std::nullopt});
-}
+FilterValue named(const QString& displayName) { return V::inventoryFilter({"x", displayName, {}, 1, std::nullopt}); }
 
 class TitleGenerator : public ::testing::Test {
  protected:
@@ -78,8 +73,7 @@ TEST_F(TitleGenerator, PhrasesPerRule) {
       {*FilterCondition::pricePaid(O::greaterThan, 5.5), ">5.50"},
       {*FilterCondition::pricePaid(O::isNil, 5), ""},
       {rule(F::pricePaid, O::inRange, *V::numberRange(10.75, 20.5)), "10\u201320"},
-      {rule(F::pricePaid, O::inRange, *V::numberRange(-0.5, 1e30)),
-       "0\u20131000000000000000019884624838656"},
+      {rule(F::pricePaid, O::inRange, *V::numberRange(-0.5, 1e30)), "0\u20131000000000000000019884624838656"},
       {FilterCondition::isFavorite(true), "Favorites"},
       {FilterCondition::isFavorite(false), ""},
       {rule(F::onMyWishlist, O::equals, V::boolean(true)), "Wishlisted"},
@@ -114,8 +108,7 @@ TEST_F(TitleGenerator, PhrasesPerRule) {
 
 TEST_F(TitleGenerator, JoinsPhrasesAndSkipsRulesWithout) {
   EXPECT_EQ(titleOf({}), "");
-  EXPECT_EQ(titleOf({FilterCondition::year(O::greaterOrEqual, 2015),
-                     rule(F::year, O::equals, V::string("abc")),
+  EXPECT_EQ(titleOf({FilterCondition::year(O::greaterOrEqual, 2015), rule(F::year, O::equals, V::string("abc")),
                      FilterCondition::pieceCount(O::greaterThan, 500)}),
             "2015+, 500+ pcs");
 }
@@ -135,8 +128,7 @@ TEST_F(TitleGenerator, PartNamesComeFromTheLookup) {
     if (part == "3001") return QString("Brick 2 x 4");
     return std::nullopt;
   };
-  EXPECT_EQ(titleOf({rule(F::containsPart, O::equals, V::string("3001:5"))}, lookup),
-            "With Part 3001 (Brick 2 x 4)");
+  EXPECT_EQ(titleOf({rule(F::containsPart, O::equals, V::string("3001:5"))}, lookup), "With Part 3001 (Brick 2 x 4)");
   EXPECT_EQ(titleOf({rule(F::containsPart, O::equals, V::string("3002"))}, lookup), "With Part 3002");
   EXPECT_EQ(asked, QStringList({"3001", "3002"}));
 }

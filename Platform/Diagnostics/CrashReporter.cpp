@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,12 +16,12 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
-#include <algorithm>
-#include <csignal>
-#include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 
 namespace pellworth {
 
@@ -105,7 +105,7 @@ void installCrashHandler(const QString& folder, const QString& header) {
   stack.ss_size = sizeof alternateStack;
   ::sigaltstack(&stack, nullptr);
 
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = handleFatalSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
@@ -132,7 +132,9 @@ CrashReporter::State& CrashReporter::state() {
 
 namespace {
 
-QString runMarkerPath(const CrashReporterOptions& options) { return QDir(options.reportsFolder).filePath(QStringLiteral(".running")); }
+QString runMarkerPath(const CrashReporterOptions& options) {
+  return QDir(options.reportsFolder).filePath(QStringLiteral(".running"));
+}
 
 QString timestamp() { return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")); }
 
@@ -158,8 +160,9 @@ void recordAbnormalTermination(const CrashReporterOptions& options) {
     const QByteArray previousRun = marker.readAll();
     marker.close();
     const QDateTime markerTime = QFileInfo(marker).lastModified();
-    const QFileInfoList crashes = QDir(options.reportsFolder)
-                                      .entryInfoList({QLatin1String(CrashReporter::crashPrefix) + QLatin1Char('*')}, QDir::Files);
+    const QFileInfoList crashes =
+        QDir(options.reportsFolder)
+            .entryInfoList({QLatin1String(CrashReporter::crashPrefix) + QLatin1Char('*')}, QDir::Files);
     const bool crashed = std::any_of(crashes.cbegin(), crashes.cend(),
                                      [&](const QFileInfo& crash) { return crash.lastModified() >= markerTime; });
     if (!crashed) {
@@ -174,9 +177,11 @@ void recordAbnormalTermination(const CrashReporterOptions& options) {
   }
 }
 
-void recordHang(const CrashReporterOptions& options, const QString& fileName, bool ended, std::chrono::milliseconds duration) {
-  const QString text = ended ? QStringLiteral("The main thread did not respond for %1 ms.\n").arg(duration.count())
-                             : QStringLiteral("The main thread has not responded for %1 ms (ongoing).\n").arg(duration.count());
+void recordHang(const CrashReporterOptions& options, const QString& fileName, bool ended,
+                std::chrono::milliseconds duration) {
+  const QString text =
+      ended ? QStringLiteral("The main thread did not respond for %1 ms.\n").arg(duration.count())
+            : QStringLiteral("The main thread has not responded for %1 ms (ongoing).\n").arg(duration.count());
   writeReport(options, fileName, text.toUtf8() + reportHeader(options).toUtf8());
 }
 
@@ -199,11 +204,13 @@ void CrashReporter::start(const std::function<void(CrashReporterOptions&)>& conf
   if (options.appHangTracking) {
     // One file per hang: written when the hang is noticed, rewritten with its length when it ends.
     auto fileName = std::make_shared<QString>();
-    s.watchdog = std::make_unique<HangWatchdog>(
-        std::chrono::milliseconds(options.appHangTimeoutMs), [options, fileName](bool ended, std::chrono::milliseconds duration) {
-          if (!ended) *fileName = QLatin1String(hangPrefix) + timestamp() + QStringLiteral(".txt");
-          recordHang(options, *fileName, ended, duration);
-        });
+    s.watchdog =
+        std::make_unique<HangWatchdog>(std::chrono::milliseconds(options.appHangTimeoutMs),
+                                       [options, fileName](bool ended, std::chrono::milliseconds duration) {
+                                         if (!ended)
+                                           *fileName = QLatin1String(hangPrefix) + timestamp() + QStringLiteral(".txt");
+                                         recordHang(options, *fileName, ended, duration);
+                                       });
     s.watchdog->start();
   }
   if (options.automaticPerformanceTracing) {
@@ -243,12 +250,14 @@ void CrashReporter::finishLaunchTrace() {
   if (!s.traced) return;
   s.traced = false;
   QJsonArray phases;
-  for (const auto& [name, ms] : s.phases) phases.append(QJsonObject{{QStringLiteral("phase"), name}, {QStringLiteral("ms"), ms}});
+  for (const auto& [name, ms] : s.phases)
+    phases.append(QJsonObject{{QStringLiteral("phase"), name}, {QStringLiteral("ms"), ms}});
   const QJsonObject trace{{QStringLiteral("version"), s.options.release},
                           {QStringLiteral("sampleRate"), s.options.tracesSampleRate},
                           {QStringLiteral("totalMs"), s.launchClock.elapsed()},
                           {QStringLiteral("phases"), phases}};
-  writeReport(s.options, QLatin1String(launchTracePrefix) + timestamp() + QStringLiteral(".json"), QJsonDocument(trace).toJson());
+  writeReport(s.options, QLatin1String(launchTracePrefix) + timestamp() + QStringLiteral(".json"),
+              QJsonDocument(trace).toJson());
 }
 
 bool CrashReporter::isLaunchTraced() {

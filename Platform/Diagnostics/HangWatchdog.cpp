@@ -10,7 +10,8 @@ HangWatchdog::HangWatchdog(std::chrono::milliseconds threshold, Report onHang, Q
 HangWatchdog::~HangWatchdog() { stop(); }
 
 qint64 HangWatchdog::nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 void HangWatchdog::start() {
@@ -26,9 +27,7 @@ void HangWatchdog::start() {
 
 void HangWatchdog::stop() {
   if (!running_.exchange(false)) return;
-  {
-    std::lock_guard lock(sleepMutex_);
-  }
+  { std::lock_guard lock(sleepMutex_); }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
   delete heartbeat_;

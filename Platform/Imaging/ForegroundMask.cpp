@@ -29,8 +29,8 @@ PixelMask foregroundMask(const QImage& image, const PixelMask& knownBackground) 
   const int height = image.height();
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (image.isNull() || width < 2 || height < 2 || knownBackground.size() != pixels) return {};
-  const auto backgroundCount = std::count_if(knownBackground.begin(), knownBackground.end(),
-                                             [](std::uint8_t b) { return b != 0; });
+  const auto backgroundCount =
+      std::count_if(knownBackground.begin(), knownBackground.end(), [](std::uint8_t b) { return b != 0; });
   if (backgroundCount == 0 || static_cast<size_t>(backgroundCount) == pixels) return {};
 
   try {
@@ -44,15 +44,13 @@ PixelMask foregroundMask(const QImage& image, const PixelMask& knownBackground) 
     cv::Mat workColour = colour;
     cv::Mat workMask = mask;
     if (scale < 1.0) {
-      const cv::Size small(std::max(2, static_cast<int>(width * scale)),
-                           std::max(2, static_cast<int>(height * scale)));
+      const cv::Size small(std::max(2, static_cast<int>(width * scale)), std::max(2, static_cast<int>(height * scale)));
       cv::resize(colour, workColour, small, 0, 0, cv::INTER_AREA);
       cv::resize(mask, workMask, small, 0, 0, cv::INTER_NEAREST);
     }
 
     cv::Mat backgroundModel, foregroundModel;
-    cv::grabCut(workColour, workMask, cv::Rect(), backgroundModel, foregroundModel, kIterations,
-                cv::GC_INIT_WITH_MASK);
+    cv::grabCut(workColour, workMask, cv::Rect(), backgroundModel, foregroundModel, kIterations, cv::GC_INIT_WITH_MASK);
 
     cv::Mat subject = (workMask == cv::GC_FGD) | (workMask == cv::GC_PR_FGD);
     if (scale < 1.0) {

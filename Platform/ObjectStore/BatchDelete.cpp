@@ -36,16 +36,20 @@ ObjectChanges deleteRows(SqliteDatabase& database, const ObjectModel& model, con
     const QString table = quotedIdentifier(destination.name());
     const QString reference = quotedIdentifier(relationship.inverseName);
     const QList<qint64> related = selectKeys(
-        database, QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT value FROM json_each(?1))").arg(pk, table, reference), {list});
+        database,
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT value FROM json_each(?1))").arg(pk, table, reference),
+        {list});
     if (relationship.deleteRule == DeleteRule::Cascade) {
       changes.append(deleteRows(database, model, storeIdentifier, destination, related));
       continue;
     }
-    database.execute(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3 IN (SELECT value FROM json_each(?1))").arg(table, reference, pk),
+    database.execute(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3 IN (SELECT value FROM json_each(?1))")
+                         .arg(table, reference, pk),
                      {keyList(related)});
     for (qint64 key : related) changes.updated.append(ObjectID(storeIdentifier, destination.name(), key));
   }
-  database.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?1))").arg(quotedIdentifier(entity.name()), pk),
+  database.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?1))")
+                       .arg(quotedIdentifier(entity.name()), pk),
                    {list});
   for (qint64 key : keys) changes.deleted.append(ObjectID(storeIdentifier, entity.name(), key));
   return changes;

@@ -13,7 +13,10 @@ namespace pellworth {
 struct FetchRequest {
   FetchRequest() = default;
   explicit FetchRequest(QString entity, Predicate filter = {}, QList<SortDescriptor> sort = {}, int limit = 0)
-      : entityName(std::move(entity)), predicate(std::move(filter)), sortDescriptors(std::move(sort)), fetchLimit(limit) {}
+      : entityName(std::move(entity)),
+        predicate(std::move(filter)),
+        sortDescriptors(std::move(sort)),
+        fetchLimit(limit) {}
 
   QString entityName;
   Predicate predicate;  // true: every object

@@ -58,7 +58,8 @@ std::optional<QVariant> attributeValue(const QVariant& value, AttributeType type
     case AttributeType::Int32: {
       if (!isIntegral(value)) break;
       const qint64 number = value.toLongLong();
-      const qint64 limit = type == AttributeType::Int16 ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
+      const qint64 limit =
+          type == AttributeType::Int16 ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
       if (number > limit || number < -limit - 1) break;
       return int(number);
     }
@@ -80,8 +81,9 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 int ManagedObject::propertyIndex(const QString& key) const {
   const int index = entity_->storedPropertyIndex(key);
   if (index < 0)
-    throw ObjectStoreError(ObjectStoreError::Code::UnknownKeyPath,
-                           QStringLiteral("%1 has no attribute or to-one relationship \"%2\"").arg(entity_->name(), key));
+    throw ObjectStoreError(
+        ObjectStoreError::Code::UnknownKeyPath,
+        QStringLiteral("%1 has no attribute or to-one relationship \"%2\"").arg(entity_->name(), key));
   return index;
 }
 
@@ -98,14 +100,16 @@ void ManagedObject::setValue(const QString& key, const QVariant& value) {
   if (value.isValid() && value.metaType() != QMetaType::fromType<ObjectID>()) wrongKind(*entity_, key, value);
   const auto* relationship = entity_->relationshipNamed(key);
   if (value.isValid() && value.value<ObjectID>().entityName() != relationship->destinationEntity)
-    throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
-                           QStringLiteral("%1.%2 refers to %3 objects, not %4")
-                               .arg(entity_->name(), key, relationship->destinationEntity, value.value<ObjectID>().entityName()));
+    throw ObjectStoreError(
+        ObjectStoreError::Code::InvalidOperation,
+        QStringLiteral("%1.%2 refers to %3 objects, not %4")
+            .arg(entity_->name(), key, relationship->destinationEntity, value.value<ObjectID>().entityName()));
   assign(index, value.value<ObjectID>().isNull() ? QVariant() : value);
 }
 
 void ManagedObject::assign(int index, const QVariant& value) {
-  if (deleted_) throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation, QStringLiteral("The object is deleted"));
+  if (deleted_)
+    throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation, QStringLiteral("The object is deleted"));
   if (sameValue(values_[index], value)) return;
   values_[index] = value;
   changed_.setBit(index);
@@ -127,8 +131,9 @@ std::shared_ptr<ManagedObject> ManagedObject::object(const QString& key) const {
 
 void ManagedObject::setObject(const QString& key, const ManagedObject* related) {
   if (related && related->context_ != context_)
-    throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
-                           QStringLiteral("%1.%2: the related object lives in another context").arg(entity_->name(), key));
+    throw ObjectStoreError(
+        ObjectStoreError::Code::InvalidOperation,
+        QStringLiteral("%1.%2: the related object lives in another context").arg(entity_->name(), key));
   setValue(key, related ? QVariant::fromValue(related->objectID()) : QVariant());
 }
 
@@ -138,8 +143,9 @@ QList<std::shared_ptr<ManagedObject>> ManagedObject::objects(const QString& key)
     throw ObjectStoreError(ObjectStoreError::Code::UnknownKeyPath,
                            QStringLiteral("%1 has no to-many relationship \"%2\"").arg(entity_->name(), key));
   if (!context_) return {};
-  return context_->fetch(FetchRequest(relationship->destinationEntity,
-                                      Predicate::fromFormat(QStringLiteral("%K == %@"), {relationship->inverseName, id_})));
+  return context_->fetch(
+      FetchRequest(relationship->destinationEntity,
+                   Predicate::fromFormat(QStringLiteral("%K == %@"), {relationship->inverseName, id_})));
 }
 
 }  // namespace pellworth

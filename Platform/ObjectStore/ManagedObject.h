@@ -77,8 +77,10 @@ class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
   }
   template <class T>
   void set(const QString& key, const T& v) {
-    if constexpr (detail::isOptional<T>) setValue(key, v ? QVariant::fromValue(*v) : QVariant());
-    else setValue(key, QVariant::fromValue(v));
+    if constexpr (detail::isOptional<T>)
+      setValue(key, v ? QVariant::fromValue(*v) : QVariant());
+    else
+      setValue(key, QVariant::fromValue(v));
   }
   template <class T>
   std::shared_ptr<T> relatedObject(const QString& key) const {
@@ -111,8 +113,8 @@ using ObjectPtr = std::shared_ptr<ManagedObject>;
 
 // Declares an attribute's typed getter and setter in an entity class; the getter's name is the
 // attribute's name.
-#define PELLWORTH_ATTRIBUTE(Type, name, setter)                       \
-  Type name() const { return get<Type>(QStringLiteral(#name)); }    \
+#define PELLWORTH_ATTRIBUTE(Type, name, setter)                  \
+  Type name() const { return get<Type>(QStringLiteral(#name)); } \
   void setter(const Type& value) { set<Type>(QStringLiteral(#name), value); }
 
 }  // namespace pellworth

@@ -50,7 +50,8 @@ void ManagedObjectContext::setAutomaticallyMergesChanges(bool merges) {
   if (merges == mergesAutomatically_) return;
   mergesAutomatically_ = merges;
   if (merges)
-    mergeConnection_ = connect(coordinator_.get(), &StoreCoordinator::didSave, this, &ManagedObjectContext::storeDidSave);
+    mergeConnection_ =
+        connect(coordinator_.get(), &StoreCoordinator::didSave, this, &ManagedObjectContext::storeDidSave);
   else
     disconnect(mergeConnection_);
 }
@@ -69,11 +70,13 @@ const EntityDescription& ManagedObjectContext::entityNamed(const QString& name) 
 ObjectPtr ManagedObjectContext::insertNewObject(const QString& entityName) {
   const EntityDescription& entity = entityNamed(entityName);
   ObjectPtr object = entity.factory() ? entity.factory()() : std::make_shared<ManagedObject>();
-  object->id_ = ObjectID(coordinator_->storeIdentifier(), entity.name(), coordinator_->allocatePrimaryKey(entity.name()));
+  object->id_ =
+      ObjectID(coordinator_->storeIdentifier(), entity.name(), coordinator_->allocatePrimaryKey(entity.name()));
   object->entity_ = &entity;
   object->context_ = this;
   object->values_.resize(entity.storedPropertyCount());
-  for (int i = 0; i < entity.attributes().size(); ++i) object->values_[i] = fromStorage({}, entity.attributes()[i].type);
+  for (int i = 0; i < entity.attributes().size(); ++i)
+    object->values_[i] = fromStorage({}, entity.attributes()[i].type);
   object->changed_.resize(entity.storedPropertyCount());
   object->state_ = ManagedObject::State::Inserted;
   forgetExpired();
@@ -98,8 +101,10 @@ void ManagedObjectContext::deleteObject(const ManagedObject* target) {
   for (const auto& relationship : object->entity().relationships()) {
     if (!relationship.toMany) continue;
     for (const auto& member : object->objects(relationship.name)) {
-      if (relationship.deleteRule == DeleteRule::Cascade) deleteObject(member.get());
-      else if (!member->deleted_) member->setValue(relationship.inverseName, {});
+      if (relationship.deleteRule == DeleteRule::Cascade)
+        deleteObject(member.get());
+      else if (!member->deleted_)
+        member->setValue(relationship.inverseName, {});
     }
   }
   if (wasInserted) {
@@ -124,7 +129,8 @@ void ManagedObjectContext::forgetExpired() {
   registeredHighWater_ = std::max<qsizetype>(1024, registered_.size() * 2);
 }
 
-ObjectPtr ManagedObjectContext::materialize(const EntityDescription& entity, qint64 key, const QVariantList& storedValues) {
+ObjectPtr ManagedObjectContext::materialize(const EntityDescription& entity, qint64 key,
+                                            const QVariantList& storedValues) {
   const ObjectID id(coordinator_->storeIdentifier(), entity.name(), key);
   if (const auto found = registered_.constFind(id); found != registered_.cend()) {
     if (ObjectPtr object = found->lock()) {
@@ -154,10 +160,11 @@ void ManagedObjectContext::reloadValues(ManagedObject& object, const QVariantLis
       object.values_[i] = fromStorage(stored.value(i), attributes[i].type);
     } else {
       const QVariant key = stored.value(i);
-      object.values_[i] = key.isValid() ? QVariant::fromValue(ObjectID(coordinator_->storeIdentifier(),
-                                                                       toOnes[i - attributes.size()]->destinationEntity,
-                                                                       key.toLongLong()))
-                                        : QVariant();
+      object.values_[i] =
+          key.isValid()
+              ? QVariant::fromValue(ObjectID(coordinator_->storeIdentifier(),
+                                             toOnes[i - attributes.size()]->destinationEntity, key.toLongLong()))
+              : QVariant();
     }
   }
   if (!keepChanges) {
@@ -202,7 +209,9 @@ ObjectPtr ManagedObjectContext::existingObject(const ObjectID& id) {
   return object;
 }
 
-bool ManagedObjectContext::hasChanges() const { return !inserted_.isEmpty() || !updated_.isEmpty() || !deleted_.isEmpty(); }
+bool ManagedObjectContext::hasChanges() const {
+  return !inserted_.isEmpty() || !updated_.isEmpty() || !deleted_.isEmpty();
+}
 
 QList<ObjectPtr> ManagedObjectContext::pendingObjects(const QString& entityName) const {
   QList<ObjectPtr> pending;
@@ -236,7 +245,8 @@ QList<ObjectPtr> ManagedObjectContext::fetch(const FetchRequest& request) {
     for (const auto& object : pending)
       if (!object->isInserted()) excluded.append(object->id_.primaryKey());
   }
-  const auto statement = SqlFetchCompiler(coordinator_->model()).compile(stored, SqlFetchCompiler::Output::Rows, excluded);
+  const auto statement =
+      SqlFetchCompiler(coordinator_->model()).compile(stored, SqlFetchCompiler::Output::Rows, excluded);
   const auto rows = coordinator_->withDatabase([&](SqliteDatabase& db) {
     QList<std::pair<qint64, QVariantList>> rows;
     auto query = db.prepare(statement.sql);
@@ -269,7 +279,8 @@ QList<ObjectID> ManagedObjectContext::fetchObjectIDs(const FetchRequest& request
     return ids;
   }
   const EntityDescription& entity = entityNamed(request.entityName);
-  const auto statement = SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Identifiers);
+  const auto statement =
+      SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Identifiers);
   coordinator_->withDatabase([&](SqliteDatabase& db) {
     auto query = db.prepare(statement.sql);
     query.bind(statement.bindings);
@@ -284,7 +295,8 @@ int ManagedObjectContext::count(const FetchRequest& request) {
   const QList<ObjectPtr> pending = pendingObjects(request.entityName);
   for (const auto& object : pending)
     if (!object->isInserted()) excluded.append(object->id_.primaryKey());
-  const auto statement = SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Count, excluded);
+  const auto statement =
+      SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Count, excluded);
   const qint64 stored = coordinator_->withDatabase(
       [&](SqliteDatabase& db) { return db.scalar(statement.sql, statement.bindings).toLongLong(); });
   return int(stored + (pending.isEmpty() ? 0 : pendingMatches(request).size()));
@@ -301,7 +313,8 @@ void ManagedObjectContext::writeChanges() {
                                         .arg(quotedIdentifier(entity.name()), QLatin1String(kPrimaryKeyColumn),
                                              columnList(entity), places.join(QStringLiteral(", "))));
         QVariantList values = {QVariant::fromValue(object->id_.primaryKey())};
-        for (int i = 0; i < entity.storedPropertyCount(); ++i) values.append(storedValue(*object, i, object->values_[i]));
+        for (int i = 0; i < entity.storedPropertyCount(); ++i)
+          values.append(storedValue(*object, i, object->values_[i]));
         statement.bind(values);
         statement.step();
       }
@@ -312,7 +325,9 @@ void ManagedObjectContext::writeChanges() {
         for (int i = 0; i < object->changed_.size(); ++i) {
           if (!object->changed_.testBit(i)) continue;
           values.append(storedValue(*object, i, object->values_[i]));
-          assignments.append(QStringLiteral("%1 = ?%2").arg(quotedIdentifier(object->entity().storedPropertyName(i))).arg(values.size()));
+          assignments.append(QStringLiteral("%1 = ?%2")
+                                 .arg(quotedIdentifier(object->entity().storedPropertyName(i)))
+                                 .arg(values.size()));
         }
         auto& statement = db.cached(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?1")
                                         .arg(quotedIdentifier(object->entity().name()),
@@ -321,8 +336,9 @@ void ManagedObjectContext::writeChanges() {
         statement.step();
       }
       for (const auto& object : std::as_const(deleted_)) {
-        auto& statement = db.cached(QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
-                                        .arg(quotedIdentifier(object->entity().name()), QLatin1String(kPrimaryKeyColumn)));
+        auto& statement =
+            db.cached(QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
+                          .arg(quotedIdentifier(object->entity().name()), QLatin1String(kPrimaryKeyColumn)));
         statement.bind({QVariant::fromValue(object->id_.primaryKey())});
         statement.step();
       }
@@ -336,7 +352,8 @@ void ManagedObjectContext::save() {
   try {
     writeChanges();
   } catch (const ObjectStoreError& error) {
-    throw ObjectStoreError(ObjectStoreError::Code::Save, QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+    throw ObjectStoreError(ObjectStoreError::Code::Save,
+                           QStringLiteral("The changes could not be saved: %1").arg(error.message()));
   }
   ObjectChanges changes;
   for (const auto& object : std::as_const(inserted_)) {
@@ -369,16 +386,20 @@ void ManagedObjectContext::rollback() {
   deleted_.clear();
   for (const auto& object : stored) {
     object->deleted_ = false;
-    if (const auto row = storedRow(object->id_)) reloadValues(*object, *row, false);
-    else detach(*object);
+    if (const auto row = storedRow(object->id_))
+      reloadValues(*object, *row, false);
+    else
+      detach(*object);
   }
   updated_.clear();
 }
 
 void ManagedObjectContext::refresh(ManagedObject* object, bool mergeChanges) {
   if (!object || object->context_ != this || object->isInserted()) return;
-  if (const auto row = storedRow(object->id_)) reloadValues(*object, *row, mergeChanges);
-  else detach(*object);
+  if (const auto row = storedRow(object->id_))
+    reloadValues(*object, *row, mergeChanges);
+  else
+    detach(*object);
 }
 
 void ManagedObjectContext::mergeChanges(const ObjectChanges& changes) {
@@ -391,8 +412,10 @@ void ManagedObjectContext::mergeChanges(const ObjectChanges& changes) {
     if (found == registered_.cend()) continue;
     const ObjectPtr object = found->lock();
     if (!object || object->deleted_) continue;
-    if (const auto row = storedRow(id)) reloadValues(*object, *row, true);
-    else detach(*object);
+    if (const auto row = storedRow(id))
+      reloadValues(*object, *row, true);
+    else
+      detach(*object);
   }
   emit objectsDidChange(changes);
 }
@@ -403,13 +426,17 @@ ObjectChanges ManagedObjectContext::executeBatchDelete(const QList<FetchRequest>
     changes = coordinator_->withDatabase([&](SqliteDatabase& db) {
       ObjectChanges all;
       db.transaction([&] {
-        for (const auto& request : requests) all.append(batchDelete(db, coordinator_->model(), coordinator_->storeIdentifier(), request));
+        for (const auto& request : requests)
+          all.append(batchDelete(db, coordinator_->model(), coordinator_->storeIdentifier(), request));
       });
       return all;
     });
   } catch (const ObjectStoreError& error) {
-    if (error.code() == ObjectStoreError::Code::UnknownKeyPath || error.code() == ObjectStoreError::Code::InvalidPredicate) throw;
-    throw ObjectStoreError(ObjectStoreError::Code::Save, QStringLiteral("The objects could not be deleted: %1").arg(error.message()));
+    if (error.code() == ObjectStoreError::Code::UnknownKeyPath ||
+        error.code() == ObjectStoreError::Code::InvalidPredicate)
+      throw;
+    throw ObjectStoreError(ObjectStoreError::Code::Save,
+                           QStringLiteral("The objects could not be deleted: %1").arg(error.message()));
   }
   const QSet<ObjectID> deleted(changes.deleted.cbegin(), changes.deleted.cend());
   changes.updated.removeIf([&](const ObjectID& id) { return deleted.contains(id); });

@@ -42,9 +42,7 @@ class ObjectID {
   qint64 primaryKey_ = 0;
 };
 
-inline size_t qHash(const ObjectID& id, size_t seed = 0) {
-  return qHashMulti(seed, id.primaryKey(), id.entityName());
-}
+inline size_t qHash(const ObjectID& id, size_t seed = 0) { return qHashMulti(seed, id.primaryKey(), id.entityName()); }
 
 }  // namespace pellworth
 

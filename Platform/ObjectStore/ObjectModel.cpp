@@ -20,15 +20,15 @@ EntityDescription& EntityDescription::attribute(const QString& name, AttributeTy
   return *this;
 }
 
-EntityDescription& EntityDescription::toOne(const QString& name, const QString& destination,
-                                            const QString& inverse, DeleteRule rule) {
+EntityDescription& EntityDescription::toOne(const QString& name, const QString& destination, const QString& inverse,
+                                            DeleteRule rule) {
   relationships_.append({name, destination, inverse, false, rule});
   reindex();
   return *this;
 }
 
-EntityDescription& EntityDescription::toMany(const QString& name, const QString& destination,
-                                             const QString& inverse, DeleteRule rule) {
+EntityDescription& EntityDescription::toMany(const QString& name, const QString& destination, const QString& inverse,
+                                             DeleteRule rule) {
   relationships_.append({name, destination, inverse, true, rule});
   return *this;
 }
@@ -68,9 +68,7 @@ void EntityDescription::reindex() {
 
 int EntityDescription::storedPropertyCount() const { return int(storedNames_.size()); }
 
-int EntityDescription::storedPropertyIndex(const QString& name) const {
-  return storedIndex_.value(name, -1);
-}
+int EntityDescription::storedPropertyIndex(const QString& name) const { return storedIndex_.value(name, -1); }
 
 QString EntityDescription::storedPropertyName(int index) const { return storedNames_.value(index); }
 
@@ -126,7 +124,8 @@ void ObjectModel::validate() const {
       if (!inverse || inverse->destinationEntity != entity.name() || inverse->inverseName != relationship.name)
         fail(QStringLiteral("Relationship %1.%2 has no matching inverse").arg(entity.name(), relationship.name));
       if (relationship.toMany == inverse->toMany)
-        fail(QStringLiteral("Relationship %1.%2 must pair a to-one with a to-many side").arg(entity.name(), relationship.name));
+        fail(QStringLiteral("Relationship %1.%2 must pair a to-one with a to-many side")
+                 .arg(entity.name(), relationship.name));
     }
   }
 }

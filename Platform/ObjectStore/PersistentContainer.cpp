@@ -5,8 +5,10 @@
 namespace pellworth {
 
 PersistentContainer::PersistentContainer(QString name, ObjectModel model, QString storePath)
-    : name_(std::move(name)), storePath_(std::move(storePath)),
-      coordinator_(std::make_shared<StoreCoordinator>(std::make_shared<const ObjectModel>(std::move(model)), storePath_)),
+    : name_(std::move(name)),
+      storePath_(std::move(storePath)),
+      coordinator_(
+          std::make_shared<StoreCoordinator>(std::make_shared<const ObjectModel>(std::move(model)), storePath_)),
       viewContext_(new ManagedObjectContext(coordinator_)) {
   viewContext_->setName(QStringLiteral("viewContext"));
   viewContext_->setAutomaticallyMergesChanges(true);

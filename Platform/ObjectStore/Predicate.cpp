@@ -12,7 +12,7 @@ struct Expression::Data {
   QStringList components;
   QVariant constant;
   QString variable;
-  std::shared_ptr<Expression> operand;  // Subquery collection, Count operand
+  std::shared_ptr<Expression> operand;   // Subquery collection, Count operand
   std::shared_ptr<Predicate> predicate;  // Subquery
 };
 
@@ -45,7 +45,8 @@ Expression Expression::keyPath(const QString& path) {
   data->kind = Kind::KeyPath;
   data->components = path.split(u'.');
   for (int i = 0; i < data->components.size(); ++i)
-    if (!isKeyPathComponent(data->components[i], i == 0)) invalid(QStringLiteral("Malformed key path \"%1\"").arg(path));
+    if (!isKeyPathComponent(data->components[i], i == 0))
+      invalid(QStringLiteral("Malformed key path \"%1\"").arg(path));
   Expression expression;
   expression.d = std::move(data);
   return expression;
@@ -216,7 +217,8 @@ QString optionsText(int options) {
 // text parses back to the same tree.
 QString memberFormat(const Predicate& member) {
   const auto kind = member.kind();
-  const bool grouped = (kind == Predicate::Kind::And || kind == Predicate::Kind::Or) && member.subpredicates().size() > 1;
+  const bool grouped =
+      (kind == Predicate::Kind::And || kind == Predicate::Kind::Or) && member.subpredicates().size() > 1;
   return grouped ? u'(' + member.format() + u')' : member.format();
 }
 
@@ -229,7 +231,8 @@ QString Predicate::format() const {
     case Kind::Not: return QStringLiteral("NOT (%1)").arg(subpredicates().first().format());
     case Kind::And:
     case Kind::Or: {
-      if (subpredicates().isEmpty()) return kind() == Kind::And ? QStringLiteral("TRUEPREDICATE") : QStringLiteral("FALSEPREDICATE");
+      if (subpredicates().isEmpty())
+        return kind() == Kind::And ? QStringLiteral("TRUEPREDICATE") : QStringLiteral("FALSEPREDICATE");
       if (subpredicates().size() == 1) return subpredicates().first().format();
       QStringList members;
       for (const auto& member : subpredicates()) members.append(memberFormat(member));
@@ -237,8 +240,8 @@ QString Predicate::format() const {
     }
     case Kind::Comparison: {
       QString text = quantifier() == Quantifier::Any ? QStringLiteral("ANY ") : QString();
-      return text + leftExpression().format() + u' ' + operatorText(comparisonOperator()) + optionsText(options()) + u' ' +
-             rightExpression().format();
+      return text + leftExpression().format() + u' ' + operatorText(comparisonOperator()) + optionsText(options()) +
+             u' ' + rightExpression().format();
     }
   }
   return {};

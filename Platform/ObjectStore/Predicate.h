@@ -22,7 +22,7 @@ class Expression {
  public:
   enum class Kind { KeyPath, Constant, Subquery, Count };
 
-  static Expression keyPath(const QString& path);  // throws ObjectStoreError on a malformed path
+  static Expression keyPath(const QString& path);     // throws ObjectStoreError on a malformed path
   static Expression constant(const QVariant& value);  // throws ObjectStoreError on an unsupported type
   static Expression subquery(const Expression& collection, const QString& variable, const Predicate& predicate);
   static Expression count(const Expression& of);

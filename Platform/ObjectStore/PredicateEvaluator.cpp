@@ -73,7 +73,6 @@ int compareValues(const QVariant& a, const QVariant& b) {
   return order(a.toString(), b.toString());
 }
 
-
 }  // namespace
 
 bool PredicateEvaluator::evaluate(const Predicate& predicate, const ManagedObject& object) {
@@ -105,8 +104,8 @@ bool PredicateEvaluator::comparison(const Predicate& p, const ManagedObject& obj
   if (left.kind() == Expression::Kind::Constant && right.kind() != Expression::Kind::Constant) {
     std::swap(left, right);
     const auto swapped = mirroredOperator(op);
-      if (!swapped) invalid(QStringLiteral("\"%1\" needs a key path on its left side").arg(p.format()));
-      op = *swapped;
+    if (!swapped) invalid(QStringLiteral("\"%1\" needs a key path on its left side").arg(p.format()));
+    op = *swapped;
   }
   if (left.kind() == Expression::Kind::Constant) invalid(QStringLiteral("Cannot compare \"%1\"").arg(left.format()));
   const bool any = p.quantifier() == Predicate::Quantifier::Any;
@@ -118,12 +117,13 @@ bool PredicateEvaluator::comparison(const Predicate& p, const ManagedObject& obj
 }
 
 QList<PredicateEvaluator::Value> PredicateEvaluator::values(const Expression& expression, const ManagedObject& object,
-                                                           const Variables& variables, bool any) {
+                                                            const Variables& variables, bool any) {
   switch (expression.kind()) {
     case Expression::Kind::KeyPath: return pathValues(expression.keyPathComponents(), object, variables, any);
     case Expression::Kind::Constant: return {Value{Value::Kind::Constant, expression.constantValue()}};
     case Expression::Kind::Count:
-      return {Value{Value::Kind::Count, QVariant::fromValue(count(expression.operand(), object, variables)), AttributeType::Int32}};
+      return {Value{Value::Kind::Count, QVariant::fromValue(count(expression.operand(), object, variables)),
+                    AttributeType::Int32}};
     case Expression::Kind::Subquery: break;
   }
   invalid(QStringLiteral("A SUBQUERY can only be counted"));
@@ -132,7 +132,7 @@ QList<PredicateEvaluator::Value> PredicateEvaluator::values(const Expression& ex
 // The values a key path reaches: one (possibly missing), or with `any` one per member reached
 // through to-many steps.
 QList<PredicateEvaluator::Value> PredicateEvaluator::pathValues(const QStringList& path, const ManagedObject& object,
-                                                               const Variables& variables, bool any) {
+                                                                const Variables& variables, bool any) {
   const ManagedObject* current = &object;
   ObjectPtr holder;  // keeps related objects alive while the walk uses them
   int index = 0;
@@ -155,7 +155,8 @@ QList<PredicateEvaluator::Value> PredicateEvaluator::pathValues(const QStringLis
     if (!relationship) unknownKeyPath(path, object.entity());
     const auto* target = context_.coordinator_->model().entityNamed(relationship->destinationEntity);
     if (relationship->toMany) {
-      if (!any) invalid(QStringLiteral("The to-many key path \"%1\" needs ANY, @count or SUBQUERY").arg(path.join(u'.')));
+      if (!any)
+        invalid(QStringLiteral("The to-many key path \"%1\" needs ANY, @count or SUBQUERY").arg(path.join(u'.')));
       QList<Value> reached;
       if (!current) return reached;
       const QStringList rest = path.mid(index + 1);
@@ -168,7 +169,8 @@ QList<PredicateEvaluator::Value> PredicateEvaluator::pathValues(const QStringLis
     current = holder.get();
     entity = target;
   }
-  return {Value{Value::Kind::Object, current ? QVariant::fromValue(current->objectID()) : QVariant(), AttributeType::String, entity}};
+  return {Value{Value::Kind::Object, current ? QVariant::fromValue(current->objectID()) : QVariant(),
+                AttributeType::String, entity}};
 }
 
 qint64 PredicateEvaluator::count(const Expression& counted, const ManagedObject& object, const Variables& variables) {
@@ -188,7 +190,8 @@ qint64 PredicateEvaluator::count(const Expression& counted, const ManagedObject&
     if (!owner) return 0;
   }
   const auto* relationship = owner->entity().relationshipNamed(path.last());
-  if (!relationship || !relationship->toMany) invalid(QStringLiteral("\"%1\" is no to-many relationship").arg(path.join(u'.')));
+  if (!relationship || !relationship->toMany)
+    invalid(QStringLiteral("\"%1\" is no to-many relationship").arg(path.join(u'.')));
   const auto members = owner->objects(path.last());
   if (!isSubquery) return members.size();
   qint64 n = 0;
@@ -208,7 +211,8 @@ bool PredicateEvaluator::matches(const Value& left, Operator op, int options, co
   if ((op == Operator::Contains || op == Operator::BeginsWith) &&
       (left.kind != Value::Kind::Attribute || left.type != AttributeType::String))
     invalid(QStringLiteral("%1 needs a text on its left side").arg(operatorText(op)));
-  const bool folds = options != Predicate::NoOptions && left.kind == Value::Kind::Attribute && type == AttributeType::String;
+  const bool folds =
+      options != Predicate::NoOptions && left.kind == Value::Kind::Attribute && type == AttributeType::String;
 
   // The right side in the kind of the left one.
   auto converted = [&](const QVariant& constant) -> QVariant {
@@ -217,15 +221,18 @@ bool PredicateEvaluator::matches(const Value& left, Operator op, int options, co
       if (constant.metaType() != QMetaType::fromType<ObjectID>())
         invalid(QStringLiteral("An object can only be compared with an object"));
       if (constant.value<ObjectID>().entityName() != left.entity->name())
-        invalid(QStringLiteral("A %1 cannot be compared with a %2 object").arg(left.entity->name(), constant.value<ObjectID>().entityName()));
+        invalid(QStringLiteral("A %1 cannot be compared with a %2 object")
+                    .arg(left.entity->name(), constant.value<ObjectID>().entityName()));
       return constant;
     }
     const auto value = constantToValue(constant, type);
-    if (!value) invalid(QStringLiteral("The value %1 cannot be compared with a %2").arg(
-                            Expression::constant(constant).format(), attributeTypeName(type)));
+    if (!value)
+      invalid(QStringLiteral("The value %1 cannot be compared with a %2")
+                  .arg(Expression::constant(constant).format(), attributeTypeName(type)));
     return folds ? QVariant(foldedText(value->toString(), options)) : *value;
   };
-  const QVariant leftValue = folds && left.value.isValid() ? QVariant(foldedText(left.value.toString(), options)) : left.value;
+  const QVariant leftValue =
+      folds && left.value.isValid() ? QVariant(foldedText(left.value.toString(), options)) : left.value;
 
   if (op == Operator::In) {
     if (right.kind != Value::Kind::Constant || right.value.typeId() != QMetaType::QVariantList)
@@ -251,7 +258,8 @@ bool PredicateEvaluator::matches(const Value& left, Operator op, int options, co
     } else {
       const AttributeType rightType = right.kind == Value::Kind::Count ? AttributeType::Int32 : right.type;
       if ((isNumeric(type) || isNumeric(rightType)) ? !(isNumeric(type) && isNumeric(rightType)) : type != rightType)
-        invalid(QStringLiteral("A %1 cannot be compared with a %2").arg(attributeTypeName(type), attributeTypeName(rightType)));
+        invalid(QStringLiteral("A %1 cannot be compared with a %2")
+                    .arg(attributeTypeName(type), attributeTypeName(rightType)));
     }
     rightValue = folds && right.value.isValid() ? QVariant(foldedText(right.value.toString(), options)) : right.value;
   }
@@ -270,7 +278,8 @@ bool PredicateEvaluator::matches(const Value& left, Operator op, int options, co
     case Operator::Greater: return leftPresent && rightPresent && compareValues(leftValue, rightValue) > 0;
     case Operator::GreaterOrEqual: return leftPresent && rightPresent && compareValues(leftValue, rightValue) >= 0;
     case Operator::Contains: return leftPresent && rightPresent && leftValue.toString().contains(rightValue.toString());
-    case Operator::BeginsWith: return leftPresent && rightPresent && leftValue.toString().startsWith(rightValue.toString());
+    case Operator::BeginsWith:
+      return leftPresent && rightPresent && leftValue.toString().startsWith(rightValue.toString());
     case Operator::In: break;
   }
   return false;
@@ -284,8 +293,10 @@ int PredicateEvaluator::compare(const ManagedObject& a, const ManagedObject& b, 
     if (va.kind != Value::Kind::Attribute)
       invalid(QStringLiteral("Cannot sort by \"%1\": it is no attribute").arg(descriptor.keyPath));
     int c = 0;
-    if (!va.value.isValid() || !vb.value.isValid()) c = int(va.value.isValid()) - int(vb.value.isValid());
-    else c = compareValues(va.value, vb.value);
+    if (!va.value.isValid() || !vb.value.isValid())
+      c = int(va.value.isValid()) - int(vb.value.isValid());
+    else
+      c = compareValues(va.value, vb.value);
     if (c != 0) return descriptor.ascending ? c : -c;
   }
   return order(a.objectID().primaryKey(), b.objectID().primaryKey());

@@ -189,10 +189,11 @@ class Parser {
   }
 
   static bool isReserved(const QString& word) {
-    static const QSet<QString> reserved = {
-        "AND", "OR", "NOT", "ANY", "SOME", "ALL", "NONE", "IN", "CONTAINS", "BEGINSWITH", "ENDSWITH",
-        "LIKE", "MATCHES", "BETWEEN", "SUBQUERY", "NIL", "NULL", "YES", "NO", "TRUE", "FALSE",
-        "TRUEPREDICATE", "FALSEPREDICATE", "SELF", "CAST", "FIRST", "LAST", "SIZE"};
+    static const QSet<QString> reserved = {"AND",     "OR",      "NOT",      "ANY",           "SOME",           "ALL",
+                                           "NONE",    "IN",      "CONTAINS", "BEGINSWITH",    "ENDSWITH",       "LIKE",
+                                           "MATCHES", "BETWEEN", "SUBQUERY", "NIL",           "NULL",           "YES",
+                                           "NO",      "TRUE",    "FALSE",    "TRUEPREDICATE", "FALSEPREDICATE", "SELF",
+                                           "CAST",    "FIRST",   "LAST",     "SIZE"};
     return reserved.contains(word.toUpper());
   }
 
@@ -280,9 +281,12 @@ class Parser {
     int options = Predicate::NoOptions;
     if (flags.token != Token::Word) fail(QStringLiteral("Expected comparison options"));
     for (QChar c : flags.text) {
-      if (c == u'c' || c == u'C') options |= Predicate::CaseInsensitive;
-      else if (c == u'd' || c == u'D') options |= Predicate::DiacriticInsensitive;
-      else fail(QStringLiteral("Unsupported comparison option '%1'").arg(c));
+      if (c == u'c' || c == u'C')
+        options |= Predicate::CaseInsensitive;
+      else if (c == u'd' || c == u'D')
+        options |= Predicate::DiacriticInsensitive;
+      else
+        fail(QStringLiteral("Unsupported comparison option '%1'").arg(c));
     }
     expectSymbol("]");
     return options;

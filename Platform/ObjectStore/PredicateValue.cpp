@@ -37,7 +37,8 @@ QVariant normalizedScalar(const QVariant& value) {
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
       const auto number = value.toULongLong();
-      if (number > quint64(std::numeric_limits<qint64>::max())) invalid(QStringLiteral("Integer argument out of range"));
+      if (number > quint64(std::numeric_limits<qint64>::max()))
+        invalid(QStringLiteral("Integer argument out of range"));
       return QVariant::fromValue(qint64(number));
     }
     case QMetaType::Float:
@@ -74,9 +75,9 @@ QString castText(const QString& text, const char* type) {
 
 QVariant normalizedPredicateValue(const QVariant& value) {
   const auto type = value.typeId();
-  const bool isList = type == QMetaType::QVariantList || type == QMetaType::QStringList ||
-                      (type >= QMetaType::User &&
-                       QMetaType::canView(value.metaType(), QMetaType::fromType<QSequentialIterable>()));
+  const bool isList =
+      type == QMetaType::QVariantList || type == QMetaType::QStringList ||
+      (type >= QMetaType::User && QMetaType::canView(value.metaType(), QMetaType::fromType<QSequentialIterable>()));
   if (isList) {
     QVariantList normalized;
     for (const QVariant& member : value.value<QSequentialIterable>()) {
@@ -122,8 +123,10 @@ QString predicateValueFormat(const QVariant& value) {
     }
     default: break;
   }
-  if (value.metaType() == QMetaType::fromType<ObjectID>()) return castText(value.value<ObjectID>().uriText(), "ObjectID");
-  if (value.metaType() == QMetaType::fromType<Decimal>()) return castText(value.value<Decimal>().toString(), "NSDecimalNumber");
+  if (value.metaType() == QMetaType::fromType<ObjectID>())
+    return castText(value.value<ObjectID>().uriText(), "ObjectID");
+  if (value.metaType() == QMetaType::fromType<Decimal>())
+    return castText(value.value<Decimal>().toString(), "NSDecimalNumber");
   return QStringLiteral("nil");
 }
 

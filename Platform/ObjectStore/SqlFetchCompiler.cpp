@@ -41,7 +41,10 @@ QString primaryKey(const QString& alias) { return alias + u'.' + QLatin1String(k
 class Scope {
  public:
   Scope(const EntityDescription& entity, int& aliasCounter, Scope* outer = nullptr, QString variable = {})
-      : entity_(entity), aliasCounter_(aliasCounter), outer_(outer), variable_(std::move(variable)),
+      : entity_(entity),
+        aliasCounter_(aliasCounter),
+        outer_(outer),
+        variable_(std::move(variable)),
         alias_(QStringLiteral("t%1").arg(aliasCounter++)) {}
 
   const EntityDescription& entity() const { return entity_; }
@@ -49,17 +52,21 @@ class Scope {
   Scope* outer() const { return outer_; }
   const QString& variable() const { return variable_; }
 
-  QString join(const QString& parentAlias, const RelationshipDescription& relationship, const EntityDescription& target) {
+  QString join(const QString& parentAlias, const RelationshipDescription& relationship,
+               const EntityDescription& target) {
     const QString key = parentAlias + u'.' + relationship.name;
     if (const auto found = joinAliases_.constFind(key); found != joinAliases_.cend()) return *found;
     const QString alias = QStringLiteral("t%1").arg(aliasCounter_++);
-    joins_.append(QStringLiteral(" LEFT JOIN %1 AS %2 ON %3 = %4")
-                      .arg(quotedIdentifier(target.name()), alias, primaryKey(alias), column(parentAlias, relationship.name)));
+    joins_.append(
+        QStringLiteral(" LEFT JOIN %1 AS %2 ON %3 = %4")
+            .arg(quotedIdentifier(target.name()), alias, primaryKey(alias), column(parentAlias, relationship.name)));
     joinAliases_.insert(key, alias);
     return alias;
   }
 
-  QString fromClause() const { return quotedIdentifier(entity_.name()) + QStringLiteral(" AS ") + alias_ + joins_.join(QString()); }
+  QString fromClause() const {
+    return quotedIdentifier(entity_.name()) + QStringLiteral(" AS ") + alias_ + joins_.join(QString());
+  }
 
  private:
   const EntityDescription& entity_;
@@ -75,13 +82,13 @@ class Scope {
 struct Resolved {
   enum class Kind { Attribute, Object, ToMany, Count };
   Kind kind = Kind::Attribute;
-  QString sql;                                          // Attribute, Object (a primary key), Count
-  AttributeType type = AttributeType::String;           // Attribute
-  const EntityDescription* entity = nullptr;            // Object: its entity; ToMany: the destination
+  QString sql;                                            // Attribute, Object (a primary key), Count
+  AttributeType type = AttributeType::String;             // Attribute
+  const EntityDescription* entity = nullptr;              // Object: its entity; ToMany: the destination
   const RelationshipDescription* relationship = nullptr;  // ToMany
-  QString ownerAlias;                                   // ToMany
-  Scope* scope = nullptr;                               // ToMany: the scope the owner lives in
-  QStringList rest;                                     // ToMany: components after the to-many step
+  QString ownerAlias;                                     // ToMany
+  Scope* scope = nullptr;                                 // ToMany: the scope the owner lives in
+  QStringList rest;                                       // ToMany: components after the to-many step
 
   static Resolved make(Kind kind, QString sql, AttributeType type = AttributeType::String,
                        const EntityDescription* entity = nullptr) {
@@ -104,7 +111,8 @@ class Compiler {
     switch (p.kind()) {
       case Predicate::Kind::True: return QStringLiteral("1");
       case Predicate::Kind::False: return QStringLiteral("0");
-      case Predicate::Kind::Not: return QStringLiteral("NOT COALESCE((%1), 0)").arg(predicate(p.subpredicates().first(), scope));
+      case Predicate::Kind::Not:
+        return QStringLiteral("NOT COALESCE((%1), 0)").arg(predicate(p.subpredicates().first(), scope));
       case Predicate::Kind::And:
       case Predicate::Kind::Or: {
         const bool isAnd = p.kind() == Predicate::Kind::And;
@@ -172,7 +180,8 @@ class Compiler {
   }
 
   QString correlation(const Scope& inner, const Resolved& toMany) {
-    return column(inner.alias(), toMany.relationship->inverseName) + QStringLiteral(" = ") + primaryKey(toMany.ownerAlias);
+    return column(inner.alias(), toMany.relationship->inverseName) + QStringLiteral(" = ") +
+           primaryKey(toMany.ownerAlias);
   }
 
   // A value side of a comparison: key paths, @count and constants.
@@ -181,7 +190,8 @@ class Compiler {
       case Expression::Kind::KeyPath: {
         Resolved resolved = resolve(expression.keyPathComponents(), scope);
         if (resolved.kind == Resolved::Kind::ToMany)
-          invalid(QStringLiteral("The to-many key path \"%1\" needs ANY, @count or SUBQUERY").arg(expression.keyPath()));
+          invalid(
+              QStringLiteral("The to-many key path \"%1\" needs ANY, @count or SUBQUERY").arg(expression.keyPath()));
         return resolved;
       }
       case Expression::Kind::Count:
@@ -217,7 +227,8 @@ class Compiler {
   // "x.@count > 0" and its kin ask only whether a member exists, which SQLite answers from the
   // index on the inverse reference without counting.
   std::optional<QString> existenceTest(const Predicate& p, Scope& scope) {
-    if (p.leftExpression().kind() != Expression::Kind::Count || p.rightExpression().kind() != Expression::Kind::Constant)
+    if (p.leftExpression().kind() != Expression::Kind::Count ||
+        p.rightExpression().kind() != Expression::Kind::Constant)
       return std::nullopt;
     const QVariant value = p.rightExpression().constantValue();
     if (value.typeId() != QMetaType::LongLong) return std::nullopt;
@@ -261,8 +272,8 @@ class Compiler {
                                            Scope& scope) {
     if (left.kind() != Expression::Kind::KeyPath || right.kind() != Expression::Kind::Constant) return std::nullopt;
     const QVariant constant = right.constantValue();
-    const bool rejectsMissing = op != Operator::NotEqual && constant.isValid() &&
-                                !(op == Operator::In && constant.toList().isEmpty());
+    const bool rejectsMissing =
+        op != Operator::NotEqual && constant.isValid() && !(op == Operator::In && constant.toList().isEmpty());
     if (!rejectsMissing) return std::nullopt;
     QStringList path = left.keyPathComponents();
     Scope* owner = &scope;
@@ -286,19 +297,21 @@ class Compiler {
     Resolved leaf;
     if (const auto* attribute = entity->attributeNamed(path.last())) {
       leaf = Resolved::make(Resolved::Kind::Attribute, column(alias, path.last()), attribute->type);
-    } else if (const auto* relationship = entity->relationshipNamed(path.last()); relationship && !relationship->toMany) {
+    } else if (const auto* relationship = entity->relationshipNamed(path.last());
+               relationship && !relationship->toMany) {
       leaf = Resolved::make(Resolved::Kind::Object, column(alias, path.last()), AttributeType::String,
                             model_.entityNamed(relationship->destinationEntity));
     } else {
       return std::nullopt;  // left to compare(), which names the unknown key path
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4")
-                      .arg(primaryKey(alias), quotedIdentifier(entity->name()), alias, compare(leaf, op, options, right, scope));
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4")
+            .arg(primaryKey(alias), quotedIdentifier(entity->name()), alias, compare(leaf, op, options, right, scope));
     for (qsizetype i = links.size() - 1; i > 0; --i) {
       const QString outer = QStringLiteral("t%1").arg(aliasCounter_++);
       sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4 IN (%5)")
-                .arg(primaryKey(outer), quotedIdentifier(links[i - 1]->destinationEntity),
-                     outer, column(outer, links[i]->name), sql);
+                .arg(primaryKey(outer), quotedIdentifier(links[i - 1]->destinationEntity), outer,
+                     column(outer, links[i]->name), sql);
     }
     return QStringLiteral("%1 IN (%2)").arg(column(owner->alias(), links.first()->name), sql);
   }
@@ -323,8 +336,8 @@ class Compiler {
   }
 
   QString compare(const Resolved& left, Operator op, int options, const Expression& right, Scope& scope) {
-    const bool folds = options != Predicate::NoOptions && left.kind == Resolved::Kind::Attribute &&
-                       left.type == AttributeType::String;
+    const bool folds =
+        options != Predicate::NoOptions && left.kind == Resolved::Kind::Attribute && left.type == AttributeType::String;
     const QString leftSql = folds ? fold(left.sql, options) : left.sql;
     if (left.kind == Resolved::Kind::Object) checkObjectOperator(op);
     if ((op == Operator::Contains || op == Operator::BeginsWith) &&
@@ -343,7 +356,8 @@ class Compiler {
       if (left.kind != other.kind || left.entity != other.entity)
         invalid(QStringLiteral("Objects of different entities cannot be compared"));
     } else if (!comparable(left, other)) {
-      invalid(QStringLiteral("A %1 cannot be compared with a %2").arg(attributeTypeName(left.type), attributeTypeName(other.type)));
+      invalid(QStringLiteral("A %1 cannot be compared with a %2")
+                  .arg(attributeTypeName(left.type), attributeTypeName(other.type)));
     }
     return sqlFor(op, leftSql, folds ? fold(other.sql, options) : other.sql, false, false);
   }
@@ -353,7 +367,9 @@ class Compiler {
       invalid(QStringLiteral("Objects can only be compared with ==, != and IN"));
   }
 
-  static QString fold(const QString& sql, int options) { return QStringLiteral("pw_fold(%1, %2)").arg(sql).arg(options); }
+  static QString fold(const QString& sql, int options) {
+    return QStringLiteral("pw_fold(%1, %2)").arg(sql).arg(options);
+  }
 
   // A constant in the stored form of the other side.
   QVariant storedConstant(const Resolved& left, const QVariant& constant, int options) {
@@ -368,15 +384,14 @@ class Compiler {
     const AttributeType type = left.kind == Resolved::Kind::Count ? AttributeType::Int32 : left.type;
     const auto stored = constantToStorage(constant, type);
     if (!stored)
-      invalid(QStringLiteral("The value %1 cannot be compared with a %2").arg(
-          predicateValueText(constant), attributeTypeName(type)));
-    if (type == AttributeType::String && options != Predicate::NoOptions) return foldedText(stored->toString(), options);
+      invalid(QStringLiteral("The value %1 cannot be compared with a %2")
+                  .arg(predicateValueText(constant), attributeTypeName(type)));
+    if (type == AttributeType::String && options != Predicate::NoOptions)
+      return foldedText(stored->toString(), options);
     return *stored;
   }
 
-  static QString predicateValueText(const QVariant& constant) {
-    return Expression::constant(constant).format();
-  }
+  static QString predicateValueText(const QVariant& constant) { return Expression::constant(constant).format(); }
 
   QString inList(const Resolved& left, const QString& leftSql, const QVariant& list, int options) {
     if (left.type == AttributeType::Binary && left.kind == Resolved::Kind::Attribute)
@@ -436,10 +451,12 @@ QString selectList(const EntityDescription& entity, SqlFetchCompiler::Output out
 
 }  // namespace
 
-SqlStatementText SqlFetchCompiler::compile(const FetchRequest& request, Output output, const QList<qint64>& excludedKeys) const {
+SqlStatementText SqlFetchCompiler::compile(const FetchRequest& request, Output output,
+                                           const QList<qint64>& excludedKeys) const {
   const auto* entity = model_.entityNamed(request.entityName);
   if (!entity)
-    throw ObjectStoreError(ObjectStoreError::Code::UnknownKeyPath, QStringLiteral("Unknown entity \"%1\"").arg(request.entityName));
+    throw ObjectStoreError(ObjectStoreError::Code::UnknownKeyPath,
+                           QStringLiteral("Unknown entity \"%1\"").arg(request.entityName));
   SqlStatementText statement;
   Compiler compiler(model_, statement.bindings);
   Scope root(*entity, compiler.aliasCounter());
@@ -460,7 +477,8 @@ SqlStatementText SqlFetchCompiler::compile(const FetchRequest& request, Output o
   if (where != QLatin1String("1")) sql += QStringLiteral(" WHERE ") + where;
   if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
   if (output != Output::Count && (request.fetchLimit > 0 || request.fetchOffset > 0)) {
-    const QString limit = compiler.parameter(QVariant::fromValue(qint64(request.fetchLimit > 0 ? request.fetchLimit : -1)));
+    const QString limit =
+        compiler.parameter(QVariant::fromValue(qint64(request.fetchLimit > 0 ? request.fetchLimit : -1)));
     const QString offset = compiler.parameter(QVariant::fromValue(qint64(request.fetchOffset)));
     sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit, offset);
   }

@@ -104,8 +104,7 @@ QVariant SqliteDatabase::Statement::value(int column) const {
   switch (sqlite3_column_type(statement_, column)) {
     case SQLITE_INTEGER: return QVariant::fromValue(qint64(sqlite3_column_int64(statement_, column)));
     case SQLITE_FLOAT: return sqlite3_column_double(statement_, column);
-    case SQLITE_TEXT:
-      return text(sqlite3_column_text(statement_, column), sqlite3_column_bytes(statement_, column));
+    case SQLITE_TEXT: return text(sqlite3_column_text(statement_, column), sqlite3_column_bytes(statement_, column));
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
       return QByteArray(bytes, sqlite3_column_bytes(statement_, column));

@@ -86,7 +86,8 @@ std::optional<QVariant> constantToStorage(const QVariant& constant, AttributeTyp
       break;
     case AttributeType::UUID:
       if (kind == QMetaType::QUuid) return uuidText(constant.toUuid());
-      if (kind == QMetaType::QString && !QUuid(constant.toString()).isNull()) return uuidText(QUuid(constant.toString()));
+      if (kind == QMetaType::QString && !QUuid(constant.toString()).isNull())
+        return uuidText(QUuid(constant.toString()));
       break;
     case AttributeType::Binary:
       if (kind == QMetaType::QByteArray) return constant;

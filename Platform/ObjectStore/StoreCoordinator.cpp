@@ -54,9 +54,9 @@ void StoreCoordinator::recordPrimaryKeys(SqliteDatabase& database) {
     std::lock_guard lock(keysMutex_);
     keys = highestKeys_;
   }
-  auto& statement = database.cached(QStringLiteral(
-      "INSERT INTO pw_primary_keys (entity, max) VALUES (?1, ?2) "
-      "ON CONFLICT (entity) DO UPDATE SET max = MAX(max, excluded.max)"));
+  auto& statement =
+      database.cached(QStringLiteral("INSERT INTO pw_primary_keys (entity, max) VALUES (?1, ?2) "
+                                     "ON CONFLICT (entity) DO UPDATE SET max = MAX(max, excluded.max)"));
   for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
     statement.reset();
     statement.bind({it.key(), QVariant::fromValue(it.value())});

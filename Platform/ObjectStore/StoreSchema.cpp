@@ -48,8 +48,9 @@ void createIndex(SqliteDatabase& database, const QString& table, const QString& 
 // The model's attribute types as recorded in the file, to refuse changes a migration cannot make.
 void checkAndRecordTypes(SqliteDatabase& database, const EntityDescription& entity) {
   for (const auto& attribute : entity.attributes()) {
-    const QVariant recorded = database.scalar(
-        QStringLiteral("SELECT type FROM pw_attributes WHERE entity = ?1 AND name = ?2"), {entity.name(), attribute.name});
+    const QVariant recorded =
+        database.scalar(QStringLiteral("SELECT type FROM pw_attributes WHERE entity = ?1 AND name = ?2"),
+                        {entity.name(), attribute.name});
     const QString type = attributeTypeName(attribute.type);
     if (recorded.isValid() && recorded.toString() != type)
       throw ObjectStoreError(ObjectStoreError::Code::Migration,
@@ -91,12 +92,15 @@ QString prepareStoreSchema(SqliteDatabase& database, const ObjectModel& model) {
     database.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS pw_metadata (key TEXT PRIMARY KEY, value TEXT)"));
     database.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS pw_attributes (entity TEXT, name TEXT, type TEXT, PRIMARY KEY (entity, name))"));
-    database.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS pw_primary_keys (entity TEXT PRIMARY KEY, max INTEGER)"));
+    database.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS pw_primary_keys (entity TEXT PRIMARY KEY, max INTEGER)"));
     for (const auto& entity : model.entities()) prepareEntity(database, entity);
-    identifier = database.scalar(QStringLiteral("SELECT value FROM pw_metadata WHERE key = 'storeIdentifier'")).toString();
+    identifier =
+        database.scalar(QStringLiteral("SELECT value FROM pw_metadata WHERE key = 'storeIdentifier'")).toString();
     if (identifier.isEmpty()) {
       identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
-      database.execute(QStringLiteral("INSERT INTO pw_metadata (key, value) VALUES ('storeIdentifier', ?1)"), {identifier});
+      database.execute(QStringLiteral("INSERT INTO pw_metadata (key, value) VALUES ('storeIdentifier', ?1)"),
+                       {identifier});
     }
   });
   return identifier;

@@ -10,7 +10,8 @@ namespace pellworth {
 
 namespace {
 
-UpdateCheckResult check(const std::shared_ptr<HttpTransport>& transport, const QUrl& feed, const QString& currentVersion) {
+UpdateCheckResult check(const std::shared_ptr<HttpTransport>& transport, const QUrl& feed,
+                        const QString& currentVersion) {
   HttpRequest request;
   request.url = feed;
   request.timeoutMs = SoftwareUpdater::timeoutMs;
@@ -34,7 +35,10 @@ UpdateCheckResult check(const std::shared_ptr<HttpTransport>& transport, const Q
 
 SoftwareUpdater::SoftwareUpdater(std::shared_ptr<HttpTransport> transport, QString currentVersion,
                                  std::function<QString()> feedURL, QObject* parent)
-    : QObject(parent), transport_(std::move(transport)), currentVersion_(std::move(currentVersion)), feedURL_(std::move(feedURL)) {
+    : QObject(parent),
+      transport_(std::move(transport)),
+      currentVersion_(std::move(currentVersion)),
+      feedURL_(std::move(feedURL)) {
   qRegisterMetaType<UpdateCheckResult>();
 }
 

@@ -1,7 +1,7 @@
 #include "Imaging/ForegroundMask.h"
 
-#include <QPainter>
 #include <gtest/gtest.h>
+#include <QPainter>
 
 #include <cmath>
 
@@ -25,8 +25,8 @@ QImage productPhoto(int width, int height) {
     for (int x = 0; x < width; ++x) {
       const QColor c = image.pixelColor(x, y);
       const int n = ((x * 7 + y * 13) % 5) - 2;
-      image.setPixelColor(x, y, QColor(qBound(0, c.red() + n, 255), qBound(0, c.green() + n, 255),
-                                       qBound(0, c.blue() + n, 255)));
+      image.setPixelColor(
+          x, y, QColor(qBound(0, c.red() + n, 255), qBound(0, c.green() + n, 255), qBound(0, c.blue() + n, 255)));
     }
   }
   return image;

@@ -1,10 +1,10 @@
 #include "HttpTransport.h"
 #include "LoopbackServer.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -226,7 +226,8 @@ TEST_F(HttpTransportTest, FailedDownloadLeavesTheDestinationAlone) {
   EXPECT_EQ(missing.response.body, "not here");
 
   const CancellationToken token = CancellationToken::create();
-  const HttpResult cancelled = transport.download(get("/trickle"), target, [&](qint64, qint64) { token.cancel(); }, token);
+  const HttpResult cancelled = transport.download(
+      get("/trickle"), target, [&](qint64, qint64) { token.cancel(); }, token);
   EXPECT_EQ(cancelled.failure, HttpFailure::cancelled);
 
   EXPECT_EQ(readAll(target), "previous");
@@ -260,7 +261,8 @@ TEST_F(HttpTransportTest, FileUrlsReadLikeHttp) {
   request.method = "HEAD";
   const HttpResult head = transport.send(request);
   ASSERT_TRUE(head.ok());
-  EXPECT_TRUE(head.response.header("Last-Modified").endsWith(" GMT")) << head.response.header("Last-Modified").constData();
+  EXPECT_TRUE(head.response.header("Last-Modified").endsWith(" GMT"))
+      << head.response.header("Last-Modified").constData();
   EXPECT_TRUE(head.response.body.isEmpty());
 
   request.method = "GET";
@@ -276,9 +278,8 @@ TEST_F(HttpTransportTest, FileUrlsReadLikeHttp) {
 }
 
 TEST_F(HttpTransportTest, RedirectToAFileUrlIsRefused) {
-  loopback.server().Get("/sneaky", [](const httplib::Request&, httplib::Response& res) {
-    res.set_redirect("file:///etc/hostname");
-  });
+  loopback.server().Get(
+      "/sneaky", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
   const HttpResult result = transport.send(get("/sneaky"));
   EXPECT_FALSE(result.ok());
   EXPECT_NE(result.failure, HttpFailure::none);

@@ -1,7 +1,7 @@
 #include "Log.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
+#include <QThread>
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "NotificationCenter.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <memory>
 

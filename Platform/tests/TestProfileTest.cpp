@@ -1,8 +1,8 @@
 #include "PlatformInfo.h"
 #include "TestEnvironment.h"
 
-#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <QStandardPaths>
 
 TEST(TestProfile, FoldersPointIntoTheTemporaryProfile) {
   const QString root = pellworth::test::temporaryProfileRoot();

@@ -1,12 +1,12 @@
 #include "UserDefaults.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QPoint>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <limits>
 #include <memory>
@@ -65,7 +65,7 @@ TEST_F(UserDefaultsTest, TellsAMissingKeyFromAKeyOfAnotherType) {
   EXPECT_FALSE(defaults.get<int>("flag").has_value());
   EXPECT_FALSE(defaults.get<QString>("count").has_value());
   EXPECT_FALSE(defaults.get<bool>("count").has_value());
-  EXPECT_EQ(defaults.get<double>("count"), 7.0);      // integers widen to double
+  EXPECT_EQ(defaults.get<double>("count"), 7.0);        // integers widen to double
   EXPECT_FALSE(defaults.get<int>("huge").has_value());  // never wraps
 }
 
@@ -139,8 +139,8 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
 }
 
 TEST(UserDefaultsStandard, WithoutAPathSetItLivesInTheDataFolderUnderTheBundleId) {
-  const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           "/app.tolvan.Pellworth/UserDefaults.json";
+  const QString expected =
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/app.tolvan.Pellworth/UserDefaults.json";
   EXPECT_EQ(UserDefaults::standard().filePath(), expected);
   EXPECT_EQ(&UserDefaults::standard(), &UserDefaults::standard());
 }

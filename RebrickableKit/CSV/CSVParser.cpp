@@ -9,8 +9,7 @@ QList<QStringList> parse(QByteArrayView utf8) {
   CSVReader reader([&](CSVRow row) {
     QStringList fields;
     fields.reserve(qsizetype(row.size()));
-    for (const QByteArrayView field : row)
-      fields.append(field.isValidUtf8() ? QString::fromUtf8(field) : QString(""));
+    for (const QByteArrayView field : row) fields.append(field.isValidUtf8() ? QString::fromUtf8(field) : QString(""));
     rows.append(std::move(fields));
   });
   reader.append(utf8);
@@ -19,8 +18,6 @@ QList<QStringList> parse(QByteArrayView utf8) {
   return rows;
 }
 
-QList<QStringList> parse(const QString& text) {
-  return parse(QByteArrayView(text.toUtf8()));
-}
+QList<QStringList> parse(const QString& text) { return parse(QByteArrayView(text.toUtf8())); }
 
 }  // namespace pellworth::CSVParser

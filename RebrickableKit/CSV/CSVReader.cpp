@@ -111,8 +111,7 @@ void CSVReader::scan(bool atEnd) {
         }
         fieldStart_ = rowStart_ = i;
         break;
-      default:
-        ++i;
+      default: ++i;
     }
   }
   position_ = i;

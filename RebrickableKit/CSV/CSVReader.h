@@ -51,8 +51,8 @@ class CSVReader {
 
   RowHandler onRow_;
   QByteArray buffer_;
-  qsizetype position_ = 0;    // next byte to look at
-  qsizetype rowStart_ = 0;    // first byte still needed
+  qsizetype position_ = 0;  // next byte to look at
+  qsizetype rowStart_ = 0;  // first byte still needed
   qsizetype fieldStart_ = 0;
   bool hadQuote_ = false;
   bool inQuotes_ = false;

@@ -58,9 +58,7 @@ std::optional<qint64> parseInteger(QByteArrayView field) {
   return value;
 }
 
-bool parseBoolean(QByteArrayView field) {
-  return field == "True" || field == "t";
-}
+bool parseBoolean(QByteArrayView field) { return field == "True" || field == "t"; }
 
 template <class Text>
 std::optional<BasicTheme<Text>> parseThemeAs(CSVRow row) {
@@ -107,7 +105,8 @@ std::optional<BasicElement<Text>> parseElementAs(CSVRow row) {
   if (row.size() < 3) return std::nullopt;
   const auto color = parseInteger(row[2]);
   if (!color) return std::nullopt;
-  return BasicElement<Text>{text<Text>(row[0]), text<Text>(row[1]), *color, row.size() > 3 ? optionalText<Text>(row[3]) : std::nullopt};
+  return BasicElement<Text>{text<Text>(row[0]), text<Text>(row[1]), *color,
+                            row.size() > 3 ? optionalText<Text>(row[3]) : std::nullopt};
 }
 
 template <class Text>
@@ -125,7 +124,8 @@ std::optional<BasicRebrickableSet<Text>> parseSetAs(CSVRow row) {
   const auto theme = parseInteger(row[3]);
   const auto parts = parseInteger(row[4]);
   if (!year || !theme || !parts) return std::nullopt;
-  return BasicRebrickableSet<Text>{text<Text>(row[0]), text<Text>(row[1]), *year, *theme, *parts, optionalText<Text>(row[5])};
+  return BasicRebrickableSet<Text>{text<Text>(row[0]),        text<Text>(row[1]), *year, *theme, *parts,
+                                   optionalText<Text>(row[5])};
 }
 
 template <class Text>
@@ -144,7 +144,8 @@ std::optional<BasicInventoryPart<Text>> parseInventoryPartAs(CSVRow row) {
   const auto color = parseInteger(row[2]);
   const auto quantity = parseInteger(row[3]);
   if (!inventory || !color || !quantity) return std::nullopt;
-  return BasicInventoryPart<Text>{*inventory, text<Text>(row[1]), *color, *quantity, parseBoolean(row[4]), optionalText<Text>(row[5])};
+  return BasicInventoryPart<Text>{*inventory, text<Text>(row[1]),   *color,
+                                  *quantity,  parseBoolean(row[4]), optionalText<Text>(row[5])};
 }
 
 template <class Text>
@@ -165,8 +166,8 @@ std::optional<BasicInventoryMinifig<Text>> parseInventoryMinifigAs(CSVRow row) {
   return BasicInventoryMinifig<Text>{*inventory, text<Text>(row[1]), *quantity};
 }
 
-#define PELLWORTH_INSTANTIATE(Record, name)                                                      \
-  template std::optional<Basic##Record<QString>> name##As<QString>(CSVRow);                    \
+#define PELLWORTH_INSTANTIATE(Record, name)                                 \
+  template std::optional<Basic##Record<QString>> name##As<QString>(CSVRow); \
   template std::optional<Basic##Record<QByteArrayView>> name##As<QByteArrayView>(CSVRow);
 
 PELLWORTH_INSTANTIATE(Theme, parseTheme)
@@ -184,8 +185,10 @@ PELLWORTH_INSTANTIATE(InventoryMinifig, parseInventoryMinifig)
 
 #undef PELLWORTH_INSTANTIATE
 
-#define PELLWORTH_OVER_TEXTS(Record, name) \
-  std::optional<Record> name(const QStringList& row) { return overTexts(row, [](CSVRow r) { return name(r); }); }
+#define PELLWORTH_OVER_TEXTS(Record, name)                   \
+  std::optional<Record> name(const QStringList& row) {       \
+    return overTexts(row, [](CSVRow r) { return name(r); }); \
+  }
 
 PELLWORTH_OVER_TEXTS(Theme, parseTheme)
 PELLWORTH_OVER_TEXTS(Color, parseColor)

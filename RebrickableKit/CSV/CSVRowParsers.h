@@ -51,14 +51,18 @@ inline std::optional<Theme> parseTheme(CSVRow row) { return parseThemeAs<QString
 inline std::optional<Color> parseColor(CSVRow row) { return parseColorAs<QString>(row); }
 inline std::optional<PartCategory> parsePartCategory(CSVRow row) { return parsePartCategoryAs<QString>(row); }
 inline std::optional<Part> parsePart(CSVRow row) { return parsePartAs<QString>(row); }
-inline std::optional<PartRelationship> parsePartRelationship(CSVRow row) { return parsePartRelationshipAs<QString>(row); }
+inline std::optional<PartRelationship> parsePartRelationship(CSVRow row) {
+  return parsePartRelationshipAs<QString>(row);
+}
 inline std::optional<Element> parseElement(CSVRow row) { return parseElementAs<QString>(row); }
 inline std::optional<Minifig> parseMinifig(CSVRow row) { return parseMinifigAs<QString>(row); }
 inline std::optional<RebrickableSet> parseSet(CSVRow row) { return parseSetAs<QString>(row); }
 inline std::optional<Inventory> parseInventory(CSVRow row) { return parseInventoryAs<QString>(row); }
 inline std::optional<InventoryPart> parseInventoryPart(CSVRow row) { return parseInventoryPartAs<QString>(row); }
 inline std::optional<InventorySet> parseInventorySet(CSVRow row) { return parseInventorySetAs<QString>(row); }
-inline std::optional<InventoryMinifig> parseInventoryMinifig(CSVRow row) { return parseInventoryMinifigAs<QString>(row); }
+inline std::optional<InventoryMinifig> parseInventoryMinifig(CSVRow row) {
+  return parseInventoryMinifigAs<QString>(row);
+}
 
 // The same parsers over rows of texts, as CSVParser::parse returns them.
 std::optional<Theme> parseTheme(const QStringList& row);

@@ -30,12 +30,8 @@ std::optional<PartRelationType> partRelationType(QByteArrayView utf8Code) {
   return std::nullopt;
 }
 
-QLatin1StringView partRelationCode(PartRelationType type) {
-  return relations[size_t(type)].code;
-}
+QLatin1StringView partRelationCode(PartRelationType type) { return relations[size_t(type)].code; }
 
-QString partRelationDisplayName(PartRelationType type) {
-  return relations[size_t(type)].displayName;
-}
+QString partRelationDisplayName(PartRelationType type) { return relations[size_t(type)].displayName; }
 
 }  // namespace pellworth

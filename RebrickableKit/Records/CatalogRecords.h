@@ -43,7 +43,9 @@ struct BasicColor {
 
   qint64 identity() const { return id; }
   friend bool operator==(const BasicColor&, const BasicColor&) = default;
-  friend size_t qHash(const BasicColor& r, size_t seed = 0) { return qHashMulti(seed, r.id, r.name, r.rgb, r.isTransparent); }
+  friend size_t qHash(const BasicColor& r, size_t seed = 0) {
+    return qHashMulti(seed, r.id, r.name, r.rgb, r.isTransparent);
+  }
 };
 
 template <class Text>

@@ -10,24 +10,18 @@ const QString unknownError = QStringLiteral("Unknown error");
 
 QString prefixFor(SQLiteConnection::SQLiteError::Kind kind) {
   switch (kind) {
-    case SQLiteConnection::SQLiteError::Kind::openFailed:
-      return QStringLiteral("Failed to open database: ");
-    case SQLiteConnection::SQLiteError::Kind::executeFailed:
-      return QStringLiteral("SQL execution failed: ");
-    case SQLiteConnection::SQLiteError::Kind::prepareFailed:
-      return QStringLiteral("Failed to prepare statement: ");
+    case SQLiteConnection::SQLiteError::Kind::openFailed: return QStringLiteral("Failed to open database: ");
+    case SQLiteConnection::SQLiteError::Kind::executeFailed: return QStringLiteral("SQL execution failed: ");
+    case SQLiteConnection::SQLiteError::Kind::prepareFailed: return QStringLiteral("Failed to prepare statement: ");
   }
   return {};
 }
 
 int flagsFor(SQLiteConnection::OpenMode mode) {
   switch (mode) {
-    case SQLiteConnection::OpenMode::readOnly:
-      return SQLITE_OPEN_READONLY;
-    case SQLiteConnection::OpenMode::readWrite:
-      return SQLITE_OPEN_READWRITE;
-    case SQLiteConnection::OpenMode::create:
-      return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    case SQLiteConnection::OpenMode::readOnly: return SQLITE_OPEN_READONLY;
+    case SQLiteConnection::OpenMode::readWrite: return SQLITE_OPEN_READWRITE;
+    case SQLiteConnection::OpenMode::create: return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   }
   return SQLITE_OPEN_READONLY;
 }
@@ -54,9 +48,7 @@ SQLiteConnection::SQLiteConnection(const QString& path, OpenMode mode) {
   db_ = db;
 }
 
-SQLiteConnection::~SQLiteConnection() {
-  close();
-}
+SQLiteConnection::~SQLiteConnection() { close(); }
 
 void SQLiteConnection::execute(const QString& sql) {
   char* error = nullptr;
@@ -83,8 +75,6 @@ void SQLiteConnection::close() {
   sqlite3_close_v2(db_);
 }
 
-qint64 SQLiteConnection::changes() const {
-  return sqlite3_changes(db_);
-}
+qint64 SQLiteConnection::changes() const { return sqlite3_changes(db_); }
 
 }  // namespace pellworth

@@ -57,8 +57,7 @@ class SQLiteConnection {
       -> std::optional<std::invoke_result_t<Map&, SQLiteStatement&>>;
   // Every row mapped, in order.
   template <class Map>
-  auto query(const QString& sql, const Binder& bind, Map map)
-      -> QList<std::invoke_result_t<Map&, SQLiteStatement&>>;
+  auto query(const QString& sql, const Binder& bind, Map map) -> QList<std::invoke_result_t<Map&, SQLiteStatement&>>;
 
   void close();  // closing twice is harmless
   bool isClosed() const { return isClosed_; }

@@ -4,32 +4,24 @@
 
 namespace pellworth {
 
-SQLiteStatement::SQLiteStatement(sqlite3_stmt* handle) : state_(std::make_shared<State>()) {
-  state_->stmt = handle;
-}
+SQLiteStatement::SQLiteStatement(sqlite3_stmt* handle) : state_(std::make_shared<State>()) { state_->stmt = handle; }
 
-void SQLiteStatement::bind(const QString& text) {
-  bind(QByteArrayView(text.toUtf8()));
-}
+void SQLiteStatement::bind(const QString& text) { bind(QByteArrayView(text.toUtf8())); }
 
 void SQLiteStatement::bind(QByteArrayView utf8Text) {
   // A null view still binds empty text, never NULL.
-  sqlite3_bind_text(state_->stmt, state_->bindIndex++, utf8Text.data() ? utf8Text.data() : "",
-                    int(utf8Text.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(state_->stmt, state_->bindIndex++, utf8Text.data() ? utf8Text.data() : "", int(utf8Text.size()),
+                    SQLITE_TRANSIENT);
 }
 
 void SQLiteStatement::bindBorrowed(QByteArrayView utf8Text) {
-  sqlite3_bind_text(state_->stmt, state_->bindIndex++, utf8Text.data() ? utf8Text.data() : "",
-                    int(utf8Text.size()), SQLITE_STATIC);
+  sqlite3_bind_text(state_->stmt, state_->bindIndex++, utf8Text.data() ? utf8Text.data() : "", int(utf8Text.size()),
+                    SQLITE_STATIC);
 }
 
-void SQLiteStatement::bind(qint64 value) {
-  sqlite3_bind_int64(state_->stmt, state_->bindIndex++, value);
-}
+void SQLiteStatement::bind(qint64 value) { sqlite3_bind_int64(state_->stmt, state_->bindIndex++, value); }
 
-void SQLiteStatement::bind(double value) {
-  sqlite3_bind_double(state_->stmt, state_->bindIndex++, value);
-}
+void SQLiteStatement::bind(double value) { sqlite3_bind_double(state_->stmt, state_->bindIndex++, value); }
 
 void SQLiteStatement::bind(const std::optional<QString>& text) {
   if (text)
@@ -45,13 +37,9 @@ void SQLiteStatement::bind(std::optional<qint64> value) {
     sqlite3_bind_null(state_->stmt, state_->bindIndex++);
 }
 
-void SQLiteStatement::bind(bool value) {
-  sqlite3_bind_int(state_->stmt, state_->bindIndex++, value ? 1 : 0);
-}
+void SQLiteStatement::bind(bool value) { sqlite3_bind_int(state_->stmt, state_->bindIndex++, value ? 1 : 0); }
 
-bool SQLiteStatement::step() {
-  return sqlite3_step(state_->stmt) == SQLITE_ROW;
-}
+bool SQLiteStatement::step() { return sqlite3_step(state_->stmt) == SQLITE_ROW; }
 
 int SQLiteStatement::stepResult() {
   const int result = sqlite3_step(state_->stmt);
@@ -75,9 +63,7 @@ void SQLiteStatement::finalize() {
   state_->stmt = nullptr;  // finalizing twice is harmless
 }
 
-qint64 SQLiteStatement::integer(int at) const {
-  return sqlite3_column_int64(state_->stmt, at);
-}
+qint64 SQLiteStatement::integer(int at) const { return sqlite3_column_int64(state_->stmt, at); }
 
 std::optional<qint64> SQLiteStatement::optionalInteger(int at) const {
   if (sqlite3_column_type(state_->stmt, at) == SQLITE_NULL) return std::nullopt;
@@ -97,8 +83,6 @@ std::optional<QString> SQLiteStatement::optionalString(int at) const {
   return QString::fromUtf8(text, sqlite3_column_bytes(state_->stmt, at));
 }
 
-bool SQLiteStatement::boolean(int at) const {
-  return sqlite3_column_int(state_->stmt, at) != 0;
-}
+bool SQLiteStatement::boolean(int at) const { return sqlite3_column_int(state_->stmt, at) != 0; }
 
 }  // namespace pellworth

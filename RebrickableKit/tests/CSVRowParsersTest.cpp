@@ -43,7 +43,8 @@ TEST(CSVRowParsers, IntegerRule) {
 
 TEST(CSVRowParsers, BooleanRule) {
   for (const char* yes : {"True", "t"}) EXPECT_TRUE(parseBoolean(yes)) << yes;
-  for (const char* no : {"true", "TRUE", "T", "1", "", "False", "f", "yes", " True"}) EXPECT_FALSE(parseBoolean(no)) << no;
+  for (const char* no : {"true", "TRUE", "T", "1", "", "False", "f", "yes", " True"})
+    EXPECT_FALSE(parseBoolean(no)) << no;
 }
 
 TEST(CSVRowParsers, Themes) {
@@ -77,9 +78,9 @@ TEST(CSVRowParsers, PartCategoriesAndParts) {
 
 TEST(CSVRowParsers, PartRelationships) {
   const std::pair<const char*, std::optional<RelationType>> codes[] = {
-      {"P", RelationType::print},   {"R", RelationType::pair},    {"B", RelationType::subPart},
-      {"M", RelationType::mold},    {"T", RelationType::pattern}, {"A", RelationType::alternate},
-      {"p", std::nullopt},          {"PP", std::nullopt},         {"", std::nullopt},
+      {"P", RelationType::print}, {"R", RelationType::pair},    {"B", RelationType::subPart},
+      {"M", RelationType::mold},  {"T", RelationType::pattern}, {"A", RelationType::alternate},
+      {"p", std::nullopt},        {"PP", std::nullopt},         {"", std::nullopt},
       {" P", std::nullopt},
   };
   for (const auto& [code, type] : codes) {
@@ -134,7 +135,8 @@ TEST(CSVRowParsers, Inventories) {
 
   EXPECT_EQ(parseInventorySet(QStringList{"35", "75911-1", "1"}), (InventorySet{35, "75911-1", 1}));
   EXPECT_EQ(parseInventorySet(QStringList{"35", "75911-1", "one"}), std::nullopt);
-  EXPECT_EQ(parseInventoryMinifig(QStringList{"3", "fig-001549", "2", "extra"}), (InventoryMinifig{3, "fig-001549", 2}));
+  EXPECT_EQ(parseInventoryMinifig(QStringList{"3", "fig-001549", "2", "extra"}),
+            (InventoryMinifig{3, "fig-001549", 2}));
   EXPECT_EQ(parseInventoryMinifig(QStringList{"x", "fig-001549", "2"}), std::nullopt);
   EXPECT_EQ(parseInventoryMinifig(QStringList{"3", "fig-001549"}), std::nullopt);
 }

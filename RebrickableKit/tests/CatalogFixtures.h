@@ -8,9 +8,7 @@
 namespace pellworth::test {
 
 // The hand-made twelve-table catalog in tests/data/catalog.
-inline QString fixtureCatalogDir() {
-  return QStringLiteral(PELLWORTH_TEST_DATA_DIR "/catalog");
-}
+inline QString fixtureCatalogDir() { return QStringLiteral(PELLWORTH_TEST_DATA_DIR "/catalog"); }
 
 inline QByteArray readFile(const QString& path) {
   QFile file(path);

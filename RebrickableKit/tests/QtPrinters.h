@@ -6,9 +6,7 @@
 #include <ostream>
 
 // Readable GoogleTest failure output for Qt text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* out) {
   *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
 }

@@ -8,9 +8,9 @@
 
 #include "QtPrinters.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 
@@ -37,9 +37,18 @@ TEST(RealCatalog, DownloadsAndBuildsWithoutLosingARow) {
   RebrickableDatabaseBuilder::build(tables, catalog);
 
   const std::pair<const char*, qint64> counts[] = {
-      {"themes", 489},         {"colors", 275},        {"part_categories", 76}, {"parts", 60958},
-      {"part_relationships", 35577}, {"elements", 108920}, {"minifigs", 16586},    {"sets", 26221},
-      {"inventories", 44713},  {"inventory_parts", 1417737}, {"inventory_sets", 4936}, {"inventory_minifigs", 24894},
+      {"themes", 489},
+      {"colors", 275},
+      {"part_categories", 76},
+      {"parts", 60958},
+      {"part_relationships", 35577},
+      {"elements", 108920},
+      {"minifigs", 16586},
+      {"sets", 26221},
+      {"inventories", 44713},
+      {"inventory_parts", 1417737},
+      {"inventory_sets", 4936},
+      {"inventory_minifigs", 24894},
   };
   SQLiteConnection db(catalog, SQLiteConnection::OpenMode::readOnly);
   for (const auto& [table, expected] : counts) {
@@ -52,9 +61,10 @@ TEST(RealCatalog, DownloadsAndBuildsWithoutLosingARow) {
   EXPECT_EQ(db.queryOne("SELECT name FROM parts WHERE part_num = '003383'", {},
                         [](SQLiteStatement& s) { return s.string(0); }),
             "Sticker Sheet for Sets 618-1, 628-2");
-  EXPECT_EQ(db.queryOne("SELECT COUNT(*) FROM inventory_parts WHERE img_url LIKE 'https://cdn.rebrickable.com/media/parts/%'",
-                        {}, [](SQLiteStatement& s) { return s.integer(0); }),
-            0);
+  EXPECT_EQ(
+      db.queryOne("SELECT COUNT(*) FROM inventory_parts WHERE img_url LIKE 'https://cdn.rebrickable.com/media/parts/%'",
+                  {}, [](SQLiteStatement& s) { return s.integer(0); }),
+      0);
 
   RebrickableDatabase read(catalog);
   EXPECT_EQ(read.setCount(), 26221);

@@ -33,7 +33,8 @@ class RebrickableDatabaseBuilderTest : public ::testing::Test {
 
   std::vector<BuildPhase> buildCatalog(const CancellationToken& token = {}) {
     std::vector<BuildPhase> phases;
-    build(tableDir.path(), outputPath(), [&](const BuildPhase& phase) { phases.push_back(phase); }, token);
+    build(
+        tableDir.path(), outputPath(), [&](const BuildPhase& phase) { phases.push_back(phase); }, token);
     return phases;
   }
 
@@ -96,7 +97,8 @@ TEST_F(RebrickableDatabaseBuilderTest, StoresEveryAcceptedRowAndSkipsTheRest) {
         "fig-000002|Captain \"Red\" Beard|5|NULL"}},
       // Set images stay whole; five columns and a decimal year reject their rows.
       {"SELECT * FROM sets ORDER BY rowid",
-       {"001-1|Gears|1965|1|43|https://cdn.rebrickable.com/media/sets/001-1.jpg", "10001-1|Café Corner|2007|4|2056|NULL"}},
+       {"001-1|Gears|1965|1|43|https://cdn.rebrickable.com/media/sets/001-1.jpg",
+        "10001-1|Café Corner|2007|4|2056|NULL"}},
       {"SELECT * FROM inventories ORDER BY id", {"1|1|001-1", "2|1|10001-1", "3|2|10001-1", "4|1|fig-000001"}},
       // Part images lose the part-images base; other URLs stay whole; keyless duplicates stay.
       {"SELECT * FROM inventory_parts ORDER BY rowid",
@@ -136,8 +138,8 @@ TEST_F(RebrickableDatabaseBuilderTest, LargeTablesKeepEveryAcceptedRowInFileOrde
   qint64 quantities = 0;
   const int lineCount = 150'001;
   for (int i = 0; i < lineCount; ++i) {
-    lines += QByteArray::number(i) + ",\"3001, \"\"long\"\" name padding the line out\"," + QByteArray::number(i % 90) + "," +
-             QByteArray::number(i % 13 + 1) + ",False,\r\n";
+    lines += QByteArray::number(i) + ",\"3001, \"\"long\"\" name padding the line out\"," + QByteArray::number(i % 90) +
+             "," + QByteArray::number(i % 13 + 1) + ",False,\r\n";
     quantities += i % 13 + 1;
   }
   ASSERT_TRUE(test::writeFile(table("parts"), parts));
@@ -151,7 +153,8 @@ TEST_F(RebrickableDatabaseBuilderTest, LargeTablesKeepEveryAcceptedRowInFileOrde
   EXPECT_EQ(rows("SELECT COUNT(*), SUM(quantity), MIN(rowid), MAX(rowid) FROM inventory_parts"),
             QStringList{QStringLiteral("%1|%2|1|%1").arg(lineCount).arg(quantities)});
   EXPECT_EQ(rows("SELECT COUNT(*) FROM inventory_parts WHERE rowid != inventory_id + 1"), QStringList{"0"});
-  EXPECT_EQ(rows("SELECT part_num FROM inventory_parts WHERE rowid = 777"), QStringList{"3001, \"long\" name padding the line out"});
+  EXPECT_EQ(rows("SELECT part_num FROM inventory_parts WHERE rowid = 777"),
+            QStringList{"3001, \"long\" name padding the line out"});
 }
 
 TEST_F(RebrickableDatabaseBuilderTest, ABuildReplacesAnOlderCatalog) {
@@ -198,18 +201,19 @@ TEST_F(RebrickableDatabaseBuilderTest, TextThatIsNotUtf8FailsTheBuild) {
 
 TEST_F(RebrickableDatabaseBuilderTest, CancellationIsSeenBeforeEachTableAndBeforeTheIndexes) {
   struct Case {
-    QString cancelAt;     // cancel when this table's import is reported
+    QString cancelAt;  // cancel when this table's import is reported
     QString lastReported;
   };
   for (const Case& c : {Case{"inventory_parts", "inventory_parts"}, Case{"", ""}}) {
     const CancellationToken token = CancellationToken::create();
     std::vector<BuildPhase> phases;
-    EXPECT_THROW(build(tableDir.path(), outputPath(),
-                       [&](const BuildPhase& phase) {
-                         phases.push_back(phase);
-                         if (phase.kind == BuildPhase::Kind::importing && phase.tableName == c.cancelAt) token.cancel();
-                       },
-                       token),
+    EXPECT_THROW(build(
+                     tableDir.path(), outputPath(),
+                     [&](const BuildPhase& phase) {
+                       phases.push_back(phase);
+                       if (phase.kind == BuildPhase::Kind::importing && phase.tableName == c.cancelAt) token.cancel();
+                     },
+                     token),
                  CancelledError);
     ASSERT_FALSE(phases.empty());
     EXPECT_EQ(phases.back().kind, BuildPhase::Kind::importing);

@@ -49,7 +49,8 @@ TEST(RebrickableDatabaseMatchText, QuotesTokensAndMakesShortOnesPrefixes) {
       {"Café", R"("Café")"},
       {"a\tb\nc", R"("a"* AND "b"* AND "c"*)"},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(RebrickableDatabase::ftsMatchText(text), expected) << text.toStdString();
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(RebrickableDatabase::ftsMatchText(text), expected) << text.toStdString();
 }
 
 TEST_F(RebrickableDatabaseTest, SetQueries) {
@@ -92,8 +93,7 @@ TEST_F(RebrickableDatabaseTest, InventoryQueriesReadTheNewestVersion) {
   EXPECT_EQ(db.latestInventory("10001-1"), (Inventory{3, 2, "10001-1"}));
   EXPECT_EQ(db.partsForSet("10001-1"),
             (QList<InventoryPart>{{3, "3001", 0, 1, true, std::nullopt}, {3, "3002", 0, 3, true, std::nullopt}}));
-  EXPECT_EQ(db.minifigsForSet("10001-1"),
-            (QList<InventoryMinifig>{{3, "fig-000001", 1}, {3, "fig-000002", 2}}));
+  EXPECT_EQ(db.minifigsForSet("10001-1"), (QList<InventoryMinifig>{{3, "fig-000001", 1}, {3, "fig-000002", 2}}));
   EXPECT_EQ(db.subSetsForSet("10001-1"), (QList<InventorySet>{{3, "001-1", 2}}));
   EXPECT_TRUE(db.partsForSet("nope-1").isEmpty());
 }
@@ -102,9 +102,8 @@ TEST_F(RebrickableDatabaseTest, RelationshipsAndElementsOfAPart) {
   using Type = PartRelationship::RelationType;
   const QList<PartRelationship> found = db.relationships("3001");
   EXPECT_EQ(QSet<PartRelationship>(found.begin(), found.end()),
-            (QSet<PartRelationship>{{Type::print, "3001pr0001", "3001"},
-                                    {Type::subPart, "3001", "3002"},
-                                    {Type::mold, "3002", "3001"}}));
+            (QSet<PartRelationship>{
+                {Type::print, "3001pr0001", "3001"}, {Type::subPart, "3001", "3002"}, {Type::mold, "3002", "3001"}}));
   EXPECT_EQ(keys(db.elements("3001")), (QStringList{"300121", "300126"}));
   EXPECT_EQ(db.elements("973c26h01pr0391").first().designID, std::nullopt);
 }
@@ -115,8 +114,9 @@ TEST(RebrickableDatabaseOpen, SearchFallsBackToLikeWithoutFullTextTables) {
   {
     SQLiteConnection db(path, SQLiteConnection::OpenMode::create);
     db.execute(RebrickableSchema::tablesScript);
-    db.execute("INSERT INTO parts VALUES ('3001', 'Brick 2 x 4', 11, 'Plastic'), ('3002', 'Plate', 14, 'Plastic');"
-               "INSERT INTO part_relationships VALUES ('Z', 'x', '3001');");
+    db.execute(
+        "INSERT INTO parts VALUES ('3001', 'Brick 2 x 4', 11, 'Plastic'), ('3002', 'Plate', 14, 'Plastic');"
+        "INSERT INTO part_relationships VALUES ('Z', 'x', '3001');");
   }
   RebrickableDatabase db(path);
   EXPECT_EQ(keys(db.searchParts("brick", 10)), QStringList{"3001"});

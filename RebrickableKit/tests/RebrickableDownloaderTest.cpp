@@ -193,12 +193,13 @@ TEST_F(RebrickableDownloaderTest, AnEarlierTableFileIsReplacedNotAppendedTo) {
 TEST_F(RebrickableDownloaderTest, CancellationStopsBeforeTheNextTable) {
   const CancellationToken token = CancellationToken::create();
   QStringList seen;
-  EXPECT_THROW(RebrickableDownloader(out.path()).downloadAll(
-                   [&](const QString& name, int done, int) {
-                     seen.append(name);
-                     if (done == 2) token.cancel();
-                   },
-                   token),
+  EXPECT_THROW(RebrickableDownloader(out.path())
+                   .downloadAll(
+                       [&](const QString& name, int done, int) {
+                         seen.append(name);
+                         if (done == 2) token.cancel();
+                       },
+                       token),
                CancelledError);
   EXPECT_EQ(seen, (QStringList{"themes", "colors", "part_categories"}));
   EXPECT_TRUE(QFile::exists(output("colors.csv")));

@@ -96,9 +96,8 @@ TEST_F(SQLiteConnectionTest, ResetBindingsStartsAtOneAndClearsEarlierValues) {
   insert.bind(qint64(2));
   insert.step();
   insert.finalize();
-  const auto rows = db.query("SELECT a, b FROM t ORDER BY a", {}, [](SQLiteStatement& s) {
-    return qMakePair(s.integer(0), s.optionalString(1));
-  });
+  const auto rows = db.query("SELECT a, b FROM t ORDER BY a", {},
+                             [](SQLiteStatement& s) { return qMakePair(s.integer(0), s.optionalString(1)); });
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0].second, "first");
   EXPECT_EQ(rows[1].first, 2);
@@ -167,8 +166,9 @@ TEST_F(SQLiteConnectionTest, QueriesFinalizeTheirStatementOnEveryPath) {
                         }),
                std::runtime_error);
   EXPECT_EQ(mapped, 2);
-  EXPECT_THROW(db.queryOne("SELECT x FROM t", [](SQLiteStatement&) { throw std::runtime_error("bind"); },
-                           [](SQLiteStatement& s) { return s.integer(0); }),
+  EXPECT_THROW(db.queryOne(
+                   "SELECT x FROM t", [](SQLiteStatement&) { throw std::runtime_error("bind"); },
+                   [](SQLiteStatement& s) { return s.integer(0); }),
                std::runtime_error);
   EXPECT_FALSE(hasOpenStatements());
 }
@@ -179,10 +179,11 @@ TEST_F(SQLiteConnectionTest, StepResultTellsDuplicatesFromOtherFailures) {
     const char* sql;
     int expected;
   };
-  for (const Case& c : {Case{"INSERT INTO n VALUES (1)", SQLITE_DONE}, Case{"INSERT INTO n VALUES (1)", SQLITE_CONSTRAINT_PRIMARYKEY},
-                        Case{"INSERT INTO s VALUES ('a', 'x')", SQLITE_DONE},
-                        Case{"INSERT INTO s VALUES ('a', 'y')", SQLITE_CONSTRAINT_PRIMARYKEY},
-                        Case{"INSERT INTO s VALUES ('b', NULL)", SQLITE_CONSTRAINT_NOTNULL}}) {
+  for (const Case& c :
+       {Case{"INSERT INTO n VALUES (1)", SQLITE_DONE}, Case{"INSERT INTO n VALUES (1)", SQLITE_CONSTRAINT_PRIMARYKEY},
+        Case{"INSERT INTO s VALUES ('a', 'x')", SQLITE_DONE},
+        Case{"INSERT INTO s VALUES ('a', 'y')", SQLITE_CONSTRAINT_PRIMARYKEY},
+        Case{"INSERT INTO s VALUES ('b', NULL)", SQLITE_CONSTRAINT_NOTNULL}}) {
     SQLiteStatement statement = db.prepare(c.sql);
     EXPECT_EQ(statement.stepResult(), c.expected) << c.sql;
     if (c.expected != SQLITE_DONE) {

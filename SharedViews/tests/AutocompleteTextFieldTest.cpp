@@ -1,11 +1,11 @@
 #include "AutocompleteTextField.h"
 #include "RenderSupport.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using Suggestion = AutocompleteTextField::Suggestion;

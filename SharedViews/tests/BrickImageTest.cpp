@@ -4,11 +4,11 @@
 #include "Images/ImageCacheService.h"
 #include "RenderSupport.h"
 
+#include <gtest/gtest.h>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using Size = BrickImage::DisplaySize;

@@ -4,12 +4,12 @@
 #include "PlatformAdjustments.h"
 #include "RenderSupport.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -88,8 +88,8 @@ TEST(CompletionRingView, PercentageLabel) {
     const char* text;
   };
   for (const Case& c : {Case{0, "0%"}, Case{0.999, "99%"}, Case{1, "100%"}, Case{1.5, "150%"}, Case{-0.25, "-25%"},
-                        Case{std::nan(""), "–"}, Case{std::numeric_limits<double>::infinity(), "–"},
-                        Case{1e300, "–"}, Case{-1e300, "–"}}) {
+                        Case{std::nan(""), "–"}, Case{std::numeric_limits<double>::infinity(), "–"}, Case{1e300, "–"},
+                        Case{-1e300, "–"}}) {
     EXPECT_EQ(CompletionRing::percentageText(c.fraction), QString::fromUtf8(c.text)) << c.fraction;
   }
 }
@@ -105,8 +105,8 @@ TEST(CompletionRingView, ArcRunsClockwiseFromTheTopInTheStateColour) {
   EXPECT_TRUE(near(at(full, 21, 1), systemGreen(), 40));
   EXPECT_TRUE(near(at(full, 1, 21), systemGreen(), 40));
   const QImage half = ring(0.5);
-  EXPECT_TRUE(near(at(half, 41, 21), systemOrange(), 40));   // three o'clock
-  EXPECT_FALSE(near(at(half, 1, 21), systemOrange(), 40));   // nine o'clock
+  EXPECT_TRUE(near(at(half, 41, 21), systemOrange(), 40));  // three o'clock
+  EXPECT_FALSE(near(at(half, 1, 21), systemOrange(), 40));  // nine o'clock
   EXPECT_FALSE(contains(ring(0), systemOrange(), 30));
   EXPECT_FALSE(contains(ring(0), systemGreen(), 30));
   EXPECT_TRUE(contains(ring(1.5), systemGreen(), 30));
@@ -130,7 +130,8 @@ TEST(FilterChips, ColourChipKeepsItsSizeAndRingsTheSelection) {
 
 TEST(FilterChips, TapAndLongPress) {
   int taps = 0, longPresses = 0;
-  CategoryFilterChip chip("Bricks", false, [&] { ++taps; }, [&] { ++longPresses; });
+  CategoryFilterChip chip(
+      "Bricks", false, [&] { ++taps; }, [&] { ++longPresses; });
   chip.show();
   const QPoint middle = chip.rect().center();
   QTest::mouseClick(&chip, Qt::LeftButton, {}, middle);

@@ -17,9 +17,7 @@ std::unique_ptr<QTemporaryDir>& profileDir() {
 }
 }  // namespace
 
-QString temporaryProfileRoot() {
-  return profileDir() ? profileDir()->path() : QString();
-}
+QString temporaryProfileRoot() { return profileDir() ? profileDir()->path() : QString(); }
 
 void enterTemporaryProfile() {
   if (profileDir()) return;

@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
-#include <QApplication>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
   pellworth::test::enterTemporaryProfile();

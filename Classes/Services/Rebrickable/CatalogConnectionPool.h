@@ -14,10 +14,10 @@ class SQLiteConnection;
 // makes another thread wait: a busy pool opens one more connection. Idle
 // connections are kept for reuse.
 class CatalogConnectionPool {
-public:
+ public:
   // A borrowed connection; returned to the pool when it goes out of scope.
   class Lease {
-  public:
+   public:
     Lease() = default;
     Lease(Lease&& other) noexcept = default;
     Lease& operator=(Lease&& other) noexcept;
@@ -26,7 +26,7 @@ public:
     SQLiteConnection* handle() const { return connection_.get(); }
     explicit operator bool() const { return connection_ != nullptr; }
 
-  private:
+   private:
     friend class CatalogConnectionPool;
     Lease(CatalogConnectionPool* pool, std::unique_ptr<SQLiteConnection> connection);
     void giveBack();
@@ -45,7 +45,7 @@ public:
 
   static constexpr std::size_t kMaxIdle = 8;
 
-private:
+ private:
   explicit CatalogConnectionPool(QString path);
   std::unique_ptr<SQLiteConnection> openConnection() const;
   void release(std::unique_ptr<SQLiteConnection> connection);

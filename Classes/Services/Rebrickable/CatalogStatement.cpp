@@ -20,23 +20,15 @@ CatalogStatement::~CatalogStatement() {
 void CatalogStatement::bind(const QVariantList& values) {
   for (const QVariant& value : values) {
     switch (value.typeId()) {
-      case QMetaType::QString:
-        statement_->bind(value.toString());
-        break;
+      case QMetaType::QString: statement_->bind(value.toString()); break;
       case QMetaType::Int:
       case QMetaType::UInt:
       case QMetaType::Long:
       case QMetaType::LongLong:
-      case QMetaType::Short:
-        statement_->bind(value.toLongLong());
-        break;
+      case QMetaType::Short: statement_->bind(value.toLongLong()); break;
       case QMetaType::Double:
-      case QMetaType::Float:
-        statement_->bind(value.toDouble());
-        break;
-      default:
-        statement_->bind(std::optional<QString>());
-        break;
+      case QMetaType::Float: statement_->bind(value.toDouble()); break;
+      default: statement_->bind(std::optional<QString>()); break;
     }
   }
 }

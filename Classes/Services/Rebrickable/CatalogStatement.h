@@ -14,7 +14,7 @@ class SQLiteConnection;
 // statement that fails to prepare is simply invalid: catalog reads report no
 // errors, they come back empty.
 class CatalogStatement {
-public:
+ public:
   CatalogStatement(SQLiteConnection* connection, const QString& sql);
   ~CatalogStatement();
   CatalogStatement(const CatalogStatement&) = delete;
@@ -38,7 +38,7 @@ public:
   std::optional<int> optionalInteger(int column) const;
   bool boolean(int column) const;
 
-private:
+ private:
   std::optional<SQLiteStatement> statement_;
 };
 

@@ -40,10 +40,16 @@ bool hasCurrentQueryTables(SQLiteConnection* db) {
 // The nine characters of the full-text query syntax that a typed search drops.
 bool isFTSSyntax(QChar c) {
   switch (c.unicode()) {
-    case '"': case '*': case '(': case ')': case '{': case '}': case ':': case '^': case '~':
-      return true;
-    default:
-      return false;
+    case '"':
+    case '*':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case ':':
+    case '^':
+    case '~': return true;
+    default: return false;
   }
 }
 
@@ -175,9 +181,9 @@ int RebrickableCatalog::queryInt(const QString& sql, const QVariantList& values)
 }
 
 RebrickableCatalog::CatalogBrowsePartResult RebrickableCatalog::readBrowsePart(const CatalogStatement& row) {
-  return {row.text(0), row.text(1),    row.integer(2), row.text(3),
-          row.integer(4), row.text(5), row.text(6),    row.boolean(7),
-          partImageURL(row.optionalText(8))};
+  return {row.text(0), row.text(1),    row.integer(2),
+          row.text(3), row.integer(4), row.text(5),
+          row.text(6), row.boolean(7), partImageURL(row.optionalText(8))};
 }
 
 std::optional<QString> RebrickableCatalog::ftsMatchText(const QString& query, bool partNumbersOnly) {
@@ -231,7 +237,7 @@ bool RebrickableCatalog::isElementNumber(const QString& text) {
 }
 
 QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::querySets(const QString& sql,
-                                                                         const QVariantList& values) const {
+                                                                          const QVariantList& values) const {
   return queryRows<CatalogSetResult>(sql, values, readSetRow);
 }
 

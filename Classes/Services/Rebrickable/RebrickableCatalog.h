@@ -29,7 +29,7 @@ class CatalogStatement;
 // statement on a worker thread never holds up the main thread. No query throws:
 // a statement that cannot run gives an empty list, an absent record or 0.
 class RebrickableCatalog final : public std::enable_shared_from_this<RebrickableCatalog> {
-public:
+ public:
   // ---- Result records -----------------------------------------------------
 
   struct CatalogSetResult {
@@ -200,7 +200,7 @@ public:
   // ---- Errors and opening -------------------------------------------------
 
   class OpenError : public std::runtime_error {
-  public:
+   public:
     OpenError() : std::runtime_error("Failed to open database") {}
     static QString domain() { return QStringLiteral("RebrickableCatalog"); }
     static int code() { return 1; }
@@ -293,8 +293,7 @@ public:
 
   int countSetsContainingPart(const QString& partNum, std::optional<int> colorID) const;
   QList<CatalogSetResult> setsContainingPart(const QString& partNum, std::optional<int> colorID, int limit) const;
-  static SQLWithValues containingSetsSQL(const QString& partNum, std::optional<int> colorID, int limit,
-                                         bool countOnly);
+  static SQLWithValues containingSetsSQL(const QString& partNum, std::optional<int> colorID, int limit, bool countOnly);
   int countMinifigsContainingPart(const QString& partNum, std::optional<int> colorID) const;
   QList<PartMinifigOccurrence> minifigsContainingPart(const QString& partNum, std::optional<int> colorID,
                                                       int limit) const;
@@ -352,7 +351,7 @@ public:
   // checked set by set rather than over all lines of the named parts.
   void setPerCandidateSearchLimit(int limit) { perCandidateSearchLimit_ = limit; }
 
-private:
+ private:
   template <typename Row, typename Map>
   QList<Row> queryRows(const QString& sql, const QVariantList& values, Map map) const;
   template <typename Row, typename Map>
@@ -362,7 +361,8 @@ private:
   QList<CatalogSetResult> searchSetsWithin(const std::optional<QList<int>>& themeIDs, const QString& query,
                                            int limit) const;
   QList<CatalogBrowsePartResult> queryBrowseParts(const QString& sql, const QVariantList& values) const;
-  std::optional<ThemeNode> buildThemeNode(const CatalogThemeResult& theme, const QHash<int, QList<CatalogThemeResult>>& children,
+  std::optional<ThemeNode> buildThemeNode(const CatalogThemeResult& theme,
+                                          const QHash<int, QList<CatalogThemeResult>>& children,
                                           const QSet<int>& withSets, QSet<int>& visiting) const;
   std::optional<SQLWithValues> setsDrivenIdentifySQL(const IdentifyCriteria& criteria) const;
   bool colorGroupTableMatches(ColorGroup group, const QList<int>& ids) const;

@@ -19,28 +19,27 @@ QVariantList partValues(const QString& partNum, std::optional<int> colorID) {
 }  // namespace
 
 RebrickableCatalog::SQLWithValues RebrickableCatalog::containingSetsSQL(const QString& partNum,
-                                                                       std::optional<int> colorID, int limit,
-                                                                       bool countOnly) {
-  const QString inner =
-      QStringLiteral(
-          "SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url\n"
-          "FROM inventory_parts ip\n"
-          "JOIN inventories i ON ip.inventory_id = i.id\n"
-          "JOIN sets s ON i.set_num = s.set_num\n"
-          "WHERE ip.part_num = ?") +
-      colorCondition(colorID) +
-      QStringLiteral(
-          "\nUNION\n"
-          "SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url\n"
-          "FROM inventory_minifigs im\n"
-          "JOIN inventories iset ON iset.id = im.inventory_id\n"
-          "JOIN sets s ON iset.set_num = s.set_num\n"
-          "WHERE im.fig_num IN (\n"
-          "    SELECT DISTINCT ifig.set_num\n"
-          "    FROM inventory_parts ip\n"
-          "    JOIN inventories ifig ON ip.inventory_id = ifig.id\n"
-          "    WHERE ip.part_num = ?") +
-      colorCondition(colorID) + QStringLiteral(" AND ifig.set_num LIKE 'fig-%'\n)");
+                                                                        std::optional<int> colorID, int limit,
+                                                                        bool countOnly) {
+  const QString inner = QStringLiteral(
+                            "SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url\n"
+                            "FROM inventory_parts ip\n"
+                            "JOIN inventories i ON ip.inventory_id = i.id\n"
+                            "JOIN sets s ON i.set_num = s.set_num\n"
+                            "WHERE ip.part_num = ?") +
+                        colorCondition(colorID) +
+                        QStringLiteral(
+                            "\nUNION\n"
+                            "SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url\n"
+                            "FROM inventory_minifigs im\n"
+                            "JOIN inventories iset ON iset.id = im.inventory_id\n"
+                            "JOIN sets s ON iset.set_num = s.set_num\n"
+                            "WHERE im.fig_num IN (\n"
+                            "    SELECT DISTINCT ifig.set_num\n"
+                            "    FROM inventory_parts ip\n"
+                            "    JOIN inventories ifig ON ip.inventory_id = ifig.id\n"
+                            "    WHERE ip.part_num = ?") +
+                        colorCondition(colorID) + QStringLiteral(" AND ifig.set_num LIKE 'fig-%'\n)");
 
   SQLWithValues query;
   query.values = partValues(partNum, colorID) + partValues(partNum, colorID);
@@ -63,8 +62,8 @@ int RebrickableCatalog::countSetsContainingPart(const QString& partNum, std::opt
 }
 
 QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::setsContainingPart(const QString& partNum,
-                                                                                  std::optional<int> colorID,
-                                                                                  int limit) const {
+                                                                                   std::optional<int> colorID,
+                                                                                   int limit) const {
   const SQLWithValues query = containingSetsSQL(partNum, colorID, limit, false);
   return querySets(query.sql, query.values);
 }
@@ -79,8 +78,9 @@ int RebrickableCatalog::countMinifigsContainingPart(const QString& partNum, std:
   return queryInt(sql, partValues(partNum, colorID));
 }
 
-QList<RebrickableCatalog::PartMinifigOccurrence> RebrickableCatalog::minifigsContainingPart(
-    const QString& partNum, std::optional<int> colorID, int limit) const {
+QList<RebrickableCatalog::PartMinifigOccurrence> RebrickableCatalog::minifigsContainingPart(const QString& partNum,
+                                                                                            std::optional<int> colorID,
+                                                                                            int limit) const {
   QString sql = QStringLiteral(
                     "SELECT DISTINCT m.fig_num, m.name, m.img_url\n"
                     "FROM inventory_parts ip\n"

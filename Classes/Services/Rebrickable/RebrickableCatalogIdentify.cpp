@@ -1,9 +1,9 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "Services/Rebrickable/RebrickableCatalogQuery.h"
 
-#include "SmartCollections/FilterQueryEngine.h"
-#include "Identify/PartDimensionParser.h"
 #include "CatalogQueryTables.h"
+#include "Identify/PartDimensionParser.h"
+#include "SmartCollections/FilterQueryEngine.h"
 
 #include <limits>
 
@@ -54,14 +54,15 @@ QString colorGroupSubSelect(const QList<int>& ids, QVariantList& values) {
 QString minifigSubSelect(const PartFilter& filter, QVariantList& values) {
   const auto quantity = quantityClause(filter);
   const bool byName = filter.kind.kind == PartFilter::KindCase::minifigSearchTerm;
-  QString sql = (quantity ? QStringLiteral("SELECT ") : QStringLiteral("SELECT DISTINCT ")) +
-                QStringLiteral("i.set_num\nFROM inventory_minifigs im\nJOIN inventories i ON im.inventory_id = i.id\n") +
-                (byName ? QStringLiteral("JOIN minifigs m ON m.fig_num = im.fig_num") : QString()) +
-                QStringLiteral("\nWHERE ") +
-                (byName ? QStringLiteral("m.name LIKE ? ESCAPE '\\'") : QStringLiteral("im.fig_num = ?"));
+  QString sql =
+      (quantity ? QStringLiteral("SELECT ") : QStringLiteral("SELECT DISTINCT ")) +
+      QStringLiteral("i.set_num\nFROM inventory_minifigs im\nJOIN inventories i ON im.inventory_id = i.id\n") +
+      (byName ? QStringLiteral("JOIN minifigs m ON m.fig_num = im.fig_num") : QString()) + QStringLiteral("\nWHERE ") +
+      (byName ? QStringLiteral("m.name LIKE ? ESCAPE '\\'") : QStringLiteral("im.fig_num = ?"));
   values.append(matchValue(filter));
   if (quantity) {
-    sql += QStringLiteral("\nGROUP BY i.set_num\n") + withQuantityColumn(quantity->first, QStringLiteral("im.quantity"));
+    sql +=
+        QStringLiteral("\nGROUP BY i.set_num\n") + withQuantityColumn(quantity->first, QStringLiteral("im.quantity"));
     values += quantity->second;
   }
   return sql;
@@ -84,7 +85,8 @@ QString partSubSelect(const PartFilter& filter, const QList<int>& ids, QVariantL
                 (byName ? QStringLiteral("p.name LIKE ? ESCAPE '\\'") : QStringLiteral("ip.part_num = ?")) +
                 colorList(QStringLiteral("ip.color_id"), ids, values);
   if (quantity) {
-    sql += QStringLiteral("\nGROUP BY i.set_num\n") + withQuantityColumn(quantity->first, QStringLiteral("ip.quantity"));
+    sql +=
+        QStringLiteral("\nGROUP BY i.set_num\n") + withQuantityColumn(quantity->first, QStringLiteral("ip.quantity"));
     values += quantity->second;
   }
   return sql;
@@ -133,12 +135,12 @@ QStringList boundConditions(const RebrickableCatalog::IdentifyCriteria& criteria
 
 // Adds the grouping and quantity clause of a filter to a sub-select of
 // "inventory_part_quantities q" rows.
-QString withSetQuantity(const PartFilter& filter, const QString& subSelect,
-                                            QVariantList& values) {
+QString withSetQuantity(const PartFilter& filter, const QString& subSelect, QVariantList& values) {
   const auto quantity = quantityClause(filter);
   if (!quantity) return subSelect;
   values += quantity->second;
-  return subSelect + QStringLiteral(" GROUP BY q.set_num ") + withQuantityColumn(quantity->first, QStringLiteral("q.quantity"));
+  return subSelect + QStringLiteral(" GROUP BY q.set_num ") +
+         withQuantityColumn(quantity->first, QStringLiteral("q.quantity"));
 }
 
 // The conditions of the sets-driven statement, with their values in text order.
@@ -199,8 +201,8 @@ bool RebrickableCatalog::colorGroupTableMatches(ColorGroup group, const QList<in
 }
 
 RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const IdentifyCriteria& criteria,
-                                                                    const QString& prefix, const QString& suffix,
-                                                                    bool appendLimit, int limit) const {
+                                                                     const QString& prefix, const QString& suffix,
+                                                                     bool appendLimit, int limit) const {
   const SQLWithValues nothing{kNoSets, {}};
   QStringList subSelects;
   QVariantList values;
@@ -220,9 +222,11 @@ RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const Ident
     subSelects.append(partSubSelect(filter, ids, values));
   }
   const QStringList bounds = boundConditions(criteria, QString(), values);
-  if (!bounds.isEmpty()) subSelects.append(QStringLiteral("SELECT set_num FROM sets WHERE ") + bounds.join(QStringLiteral(" AND ")));
+  if (!bounds.isEmpty())
+    subSelects.append(QStringLiteral("SELECT set_num FROM sets WHERE ") + bounds.join(QStringLiteral(" AND ")));
   if (criteria.minMinifigCount) subSelects.append(minifigCountSubSelect(*criteria.minMinifigCount, values));
-  if (criteria.requireStickers) subSelects.append(categorySubSelect(*criteria.requireStickers, kStickerCategory, values));
+  if (criteria.requireStickers)
+    subSelects.append(categorySubSelect(*criteria.requireStickers, kStickerCategory, values));
   if (criteria.requireAnimals) subSelects.append(categorySubSelect(*criteria.requireAnimals, kAnimalCategory, values));
 
   if (subSelects.isEmpty()) return nothing;
@@ -284,8 +288,8 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::setsDrivenI
     const QString subSelect = minifigCountSubSelect(*criteria.minMinifigCount, values);
     restrict.addMember(subSelect, values);
   }
-  for (const auto& [required, category] : {std::pair{criteria.requireStickers, kStickerCategory},
-                                           std::pair{criteria.requireAnimals, kAnimalCategory}}) {
+  for (const auto& [required, category] :
+       {std::pair{criteria.requireStickers, kStickerCategory}, std::pair{criteria.requireAnimals, kAnimalCategory}}) {
     if (!required) continue;
     QVariantList values;
     const QString subSelect = categorySubSelect(*required, category, values);
@@ -293,10 +297,9 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::setsDrivenI
   }
   if (restrict.isEmpty() && searches.isEmpty()) return std::nullopt;
 
-  const bool perCandidate =
-      !searches.isEmpty() && !restrict.isEmpty() &&
-      queryInt(QStringLiteral("SELECT COUNT(*) FROM sets s\nWHERE ") + restrict.where(), restrict.values) <=
-          perCandidateSearchLimit_;
+  const bool perCandidate = !searches.isEmpty() && !restrict.isEmpty() &&
+                            queryInt(QStringLiteral("SELECT COUNT(*) FROM sets s\nWHERE ") + restrict.where(),
+                                     restrict.values) <= perCandidateSearchLimit_;
   SetConditions all = restrict;
   for (const Search& search : searches) {
     QVariantList values{matchValue(*search.filter)};
@@ -306,7 +309,8 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::setsDrivenI
       const QString lines = QStringLiteral(
                                 "FROM inventories i JOIN inventory_parts ip ON ip.inventory_id = i.id\n"
                                 "WHERE i.set_num = s.set_num AND +ip.part_num IN (") +
-                            kNamedParts + QLatin1Char(')') + colorList(QStringLiteral("+ip.color_id"), search.ids, values);
+                            kNamedParts + QLatin1Char(')') +
+                            colorList(QStringLiteral("+ip.color_id"), search.ids, values);
       const auto quantity = quantityClause(*search.filter);
       if (!quantity) {
         all.add(QStringLiteral("EXISTS (SELECT 1 ") + lines + QLatin1Char(')'), values);
@@ -326,7 +330,7 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::setsDrivenI
 }
 
 QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::identifySets(const IdentifyCriteria& criteria,
-                                                                            int limit) const {
+                                                                             int limit) const {
   const QString columns = QStringLiteral("SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url");
   if (usesFastPaths()) {
     const std::optional<SQLWithValues> where = setsDrivenIdentifySQL(criteria);
@@ -337,13 +341,14 @@ QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::identifySets(con
   }
   const SQLWithValues query = identifySetSQL(
       criteria, columns + QStringLiteral(" FROM ("),
-      QStringLiteral(") AS matched\nJOIN sets s ON s.set_num = matched.set_num\nORDER BY s.year DESC, s.name ASC\nLIMIT ?"),
+      QStringLiteral(
+          ") AS matched\nJOIN sets s ON s.set_num = matched.set_num\nORDER BY s.year DESC, s.name ASC\nLIMIT ?"),
       true, limit);
   return querySets(query.sql, query.values);
 }
 
 QStringList RebrickableCatalog::setNumbersContainingPart(FilterFieldID field, const QString& identifier,
-                                                       const QStringList& colorGroupRawValues) const {
+                                                         const QStringList& colorGroupRawValues) const {
   std::optional<IdentifyPartFilter::KindCase> kind;
   switch (field) {
     case FilterFieldID::containsPart: kind = IdentifyPartFilter::KindCase::specific; break;
@@ -392,9 +397,8 @@ IdentifyPieceSources pieceSources(bool fast) {
 }  // namespace
 
 QList<IdentifyPieceResult> RebrickableCatalog::identifyPieces(const IdentifyPieceCriteria& criteria, int limit) const {
-  const int fetchLimit = criteria.dimensionAxes.isEmpty()
-                             ? limit
-                             : IdentifyPieceQueryBuilder::widenedLimitForDimensionFilter(limit);
+  const int fetchLimit =
+      criteria.dimensionAxes.isEmpty() ? limit : IdentifyPieceQueryBuilder::widenedLimitForDimensionFilter(limit);
   const QList<int> ids = colorIDsForGroups(criteria.colorGroups);
   const std::optional<IdentifyPieceQuery> query =
       IdentifyPieceQueryBuilder::fetchQuery(criteria, ids, fetchLimit, pieceSources(usesFastPaths()));
@@ -402,8 +406,12 @@ QList<IdentifyPieceResult> RebrickableCatalog::identifyPieces(const IdentifyPiec
   const QList<IdentifyPieceResult> rows =
       queryRows<IdentifyPieceResult>(query->sql, anyBindValues(query->params), [](const CatalogStatement& row) {
         const QString name = row.text(1);
-        return IdentifyPieceResult{row.text(0), name, row.integer(2), row.text(3),
-                                   partImageURL(row.optionalText(4)), PartDimensionParser::parse(name)};
+        return IdentifyPieceResult{row.text(0),
+                                   name,
+                                   row.integer(2),
+                                   row.text(3),
+                                   partImageURL(row.optionalText(4)),
+                                   PartDimensionParser::parse(name)};
       });
   return IdentifyPieceDimensionFilter::apply(rows, criteria.dimensionAxes, criteria.dimensionExactAxisCount, limit);
 }

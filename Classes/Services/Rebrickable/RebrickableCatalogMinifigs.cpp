@@ -16,7 +16,7 @@ const QString kYearsOfMinifig = QStringLiteral(
 }  // namespace
 
 QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::searchMinifigs(const QString& query,
-                                                                                  int limit) const {
+                                                                                   int limit) const {
   const QString trimmed = query.trimmed();
   if (trimmed.isEmpty()) {
     return queryRows<CatalogMinifigResult>(kMinifigColumns + QStringLiteral(" ORDER BY name ASC LIMIT ?"), {limit},
@@ -93,9 +93,10 @@ std::optional<int> RebrickableCatalog::minifigFirstYear(const QString& figNum) c
 }
 
 std::optional<RebrickableCatalog::YearRange> RebrickableCatalog::minifigYearRange(const QString& figNum) const {
-  const std::optional<YearRange> range =
-      queryFirst<YearRange>(QStringLiteral("SELECT MIN(s.year), MAX(s.year)") + kYearsOfMinifig, {figNum},
-                            [](const CatalogStatement& row) { return YearRange{row.integer(0), row.integer(1)}; });
+  const std::optional<YearRange> range = queryFirst<YearRange>(
+      QStringLiteral("SELECT MIN(s.year), MAX(s.year)") + kYearsOfMinifig, {figNum}, [](const CatalogStatement& row) {
+        return YearRange{row.integer(0), row.integer(1)};
+      });
   if (!range || range->first <= 0) return std::nullopt;
   return range;
 }

@@ -10,8 +10,7 @@ bool isNumericQuery(const QString& query) {
   if (query.isEmpty()) return false;
   for (uint scalar : query.toUcs4()) {
     const QChar::Category category = QChar::category(scalar);
-    if (category != QChar::Number_DecimalDigit && category != QChar::Number_Letter &&
-        category != QChar::Number_Other)
+    if (category != QChar::Number_DecimalDigit && category != QChar::Number_Letter && category != QChar::Number_Other)
       return false;
   }
   return true;
@@ -31,8 +30,9 @@ QString browseSQL(bool fast, const QStringList& conditions) {
                     "JOIN colors c ON ip.color_id = c.id")
                     .arg(fast ? QStringLiteral("catalog_part_colors") : QStringLiteral("inventory_parts"));
   if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-  sql += fast ? QStringLiteral(" ORDER BY ip.part_name ASC, ip.color_name ASC, ip.part_num ASC, ip.color_id ASC, "
-                               "ip.img_url ASC LIMIT ?")
+  sql += fast ? QStringLiteral(
+                    " ORDER BY ip.part_name ASC, ip.color_name ASC, ip.part_num ASC, ip.color_id ASC, "
+                    "ip.img_url ASC LIMIT ?")
               : QStringLiteral(" ORDER BY p.name ASC, c.name ASC LIMIT ?");
   return sql;
 }
@@ -40,9 +40,9 @@ QString browseSQL(bool fast, const QStringList& conditions) {
 }  // namespace
 
 QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::browseParts(const QString& query,
-                                                                                  std::optional<int> categoryID,
-                                                                                  const QList<int>& colorIDs,
-                                                                                  int limit) const {
+                                                                                   std::optional<int> categoryID,
+                                                                                   const QList<int>& colorIDs,
+                                                                                   int limit) const {
   const QString trimmed = query.trimmed();
   if (isElementNumber(trimmed)) {
     if (const std::optional<ElementLookup> element = elementLookup(trimmed)) {
@@ -98,7 +98,7 @@ std::optional<RebrickableCatalog::ElementLookup> RebrickableCatalog::elementLook
 }
 
 std::optional<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::partInColor(const QString& partNum,
-                                                                                          int colorID) const {
+                                                                                           int colorID) const {
   const QString inInventory = QStringLiteral(
       "SELECT p.part_num, p.name, p.part_cat_id, pc.name,\n"
       "       c.id, c.name, c.rgb, c.is_trans, ip.img_url\n"
@@ -122,10 +122,11 @@ std::optional<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::p
 }
 
 std::optional<RebrickableCatalog::CatalogPartResult> RebrickableCatalog::part(const QString& partNum) const {
-  return queryFirst<CatalogPartResult>(QStringLiteral("SELECT part_num, name, part_cat_id FROM parts WHERE part_num = ?"),
-                                       {partNum}, [](const CatalogStatement& row) {
-                                         return CatalogPartResult{row.text(0), row.text(1), row.integer(2)};
-                                       });
+  return queryFirst<CatalogPartResult>(
+      QStringLiteral("SELECT part_num, name, part_cat_id FROM parts WHERE part_num = ?"), {partNum},
+      [](const CatalogStatement& row) {
+        return CatalogPartResult{row.text(0), row.text(1), row.integer(2)};
+      });
 }
 
 QList<RebrickableCatalog::CatalogInventoryPartResult> RebrickableCatalog::inventoryParts(const QString& setNum) const {

@@ -57,8 +57,8 @@ PartAndColourFilter partAndColourFilter(const FilterDomain& domain, const QList<
   QList<FilterCondition> onPart;
   QList<FilterCondition> onColour;
   for (const FilterCondition& condition : conditions) {
-    const auto field = std::find_if(fields.begin(), fields.end(),
-                                    [&](const FilterField& f) { return f.id == condition.fieldID; });
+    const auto field =
+        std::find_if(fields.begin(), fields.end(), [&](const FilterField& f) { return f.id == condition.fieldID; });
     const bool colour = field != fields.end() && field->sqlColumn.value_or(QString()).startsWith(QLatin1String("c."));
     (colour ? onColour : onPart).append(condition);
   }
@@ -73,15 +73,16 @@ PartAndColourFilter partAndColourFilter(const FilterDomain& domain, const QList<
     filter.params += part.params;
   }
   if (colour.whereClause != QLatin1String("1=1")) {
-    filter.sql += QStringLiteral(" AND ip.color_id IN (SELECT c.id FROM colors c WHERE ") + colour.whereClause +
-                  QLatin1Char(')');
+    filter.sql +=
+        QStringLiteral(" AND ip.color_id IN (SELECT c.id FROM colors c WHERE ") + colour.whereClause + QLatin1Char(')');
     filter.params += colour.params;
   }
   return filter;
 }
 
 void loadTempSetTable(SQLiteConnection* db, const QString& name, const QSet<QString>& numbers) {
-  CatalogStatement(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (set_num TEXT PRIMARY KEY)").arg(name)).step();
+  CatalogStatement(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (set_num TEXT PRIMARY KEY)").arg(name))
+      .step();
   CatalogStatement(db, QStringLiteral("DELETE FROM %1").arg(name)).step();
   CatalogStatement insert(db, QStringLiteral("INSERT OR IGNORE INTO %1 (set_num) VALUES (?)").arg(name));
   if (!insert.isValid()) return;
@@ -99,7 +100,7 @@ void dropTempTable(SQLiteConnection* db, const QString& name) {
 // The temporary tables of one smart-collection query, on the connection that
 // query holds from load to drop: two queries never see each other's tables.
 class TempSetTables {
-public:
+ public:
   TempSetTables(SQLiteConnection* db, const QList<FilterCondition>& conditions, const QSet<QString>& owned,
                 const QSet<QString>& wishlisted)
       : db_(db),
@@ -115,7 +116,7 @@ public:
   TempSetTables(const TempSetTables&) = delete;
   TempSetTables& operator=(const TempSetTables&) = delete;
 
-private:
+ private:
   SQLiteConnection* db_;
   bool owned_;
   bool wishlist_;
@@ -185,11 +186,11 @@ QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::smartColl
   if (usesFastPaths() && readsOnlyPartAndColour(domain)) {
     // Ties of the part name are ordered by colour name, part number, colour id
     // and image, which the plain statement leaves to the query plan.
-    const PartAndColourFilter filter =
-        partAndColourFilter(domain, conditions, colorGroupResolver(), elementResolver());
+    const PartAndColourFilter filter = partAndColourFilter(domain, conditions, colorGroupResolver(), elementResolver());
     const QString sql = columns + kDerivedPartsFrom + QStringLiteral("\nWHERE ") + filter.sql +
-                        QStringLiteral("\nORDER BY ip.part_name ASC, ip.color_name ASC, ip.part_num ASC, "
-                                       "ip.color_id ASC, ip.img_url ASC\nLIMIT ?");
+                        QStringLiteral(
+                            "\nORDER BY ip.part_name ASC, ip.color_name ASC, ip.part_num ASC, "
+                            "ip.color_id ASC, ip.img_url ASC\nLIMIT ?");
     return queryBrowseParts(sql, withLimit(filter.params, limit));
   }
   const FilterQueryEngine::SQLQuery where =
@@ -205,8 +206,7 @@ int RebrickableCatalog::smartCollectionCount(const FilterDomain& domain, const Q
   if (usesFastPaths() && readsOnlyPartAndColour(domain)) {
     // Every inventory line counts, as in the plain count: the derived rows carry
     // their number of lines.
-    const PartAndColourFilter filter =
-        partAndColourFilter(domain, conditions, colorGroupResolver(), elementResolver());
+    const PartAndColourFilter filter = partAndColourFilter(domain, conditions, colorGroupResolver(), elementResolver());
     return queryInt(QStringLiteral("SELECT SUM(ip.line_count) FROM catalog_part_colors ip "
                                    "JOIN parts p ON ip.part_num = p.part_num JOIN colors c ON ip.color_id = c.id "
                                    "WHERE ") +
@@ -217,10 +217,11 @@ int RebrickableCatalog::smartCollectionCount(const FilterDomain& domain, const Q
   const TempSetTables tables(lease.handle(), conditions, ownedSetNumbers, wishlistSetNumbers);
   const FilterQueryEngine::SQLQuery where = FilterQueryEngine::buildSQL(
       domain, conditions, ownedSetNumbers, wishlistSetNumbers, colorGroupResolver(), elementResolver());
-  const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + domain.baseSQLFrom().value_or(QStringLiteral("sets s")) +
-                      QStringLiteral(" WHERE ") + where.whereClause;
-  const QList<int> count = rowsOn<int>(lease.handle(), sql, where.params,
-                                       [](const CatalogStatement& row) { return row.integer(0); });
+  const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") +
+                      domain.baseSQLFrom().value_or(QStringLiteral("sets s")) + QStringLiteral(" WHERE ") +
+                      where.whereClause;
+  const QList<int> count =
+      rowsOn<int>(lease.handle(), sql, where.params, [](const CatalogStatement& row) { return row.integer(0); });
   return count.value(0);
 }
 

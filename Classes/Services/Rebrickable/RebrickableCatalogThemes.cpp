@@ -12,9 +12,7 @@ using ThemeResult = RebrickableCatalog::CatalogThemeResult;
 const QString kAllThemesByName = QStringLiteral("SELECT id, name, parent_id FROM themes ORDER BY name");
 const QString kPathSeparator = QStringLiteral(" > ");
 
-ThemeResult readThemeRow(const CatalogStatement& row) {
-  return {row.integer(0), row.text(1), row.optionalInteger(2)};
-}
+ThemeResult readThemeRow(const CatalogStatement& row) { return {row.integer(0), row.text(1), row.optionalInteger(2)}; }
 
 // The names from the root down to `theme`, joined with " > ". The walk stops at a
 // missing parent, and at a parent already on the path should the parent links
@@ -61,10 +59,9 @@ QList<int> RebrickableCatalog::themeAndDescendantIDs(int themeID) const {
   QSet<int> seen{themeID};
   QList<int> frontier{themeID};
   while (!frontier.isEmpty()) {
-    const QList<int> children =
-        queryRows<int>(QStringLiteral("SELECT id FROM themes WHERE parent_id IN (") + placeholders(frontier.size()) +
-                           QLatin1Char(')'),
-                       variantList(frontier), [](const CatalogStatement& row) { return row.integer(0); });
+    const QList<int> children = queryRows<int>(
+        QStringLiteral("SELECT id FROM themes WHERE parent_id IN (") + placeholders(frontier.size()) + QLatin1Char(')'),
+        variantList(frontier), [](const CatalogStatement& row) { return row.integer(0); });
     frontier.clear();
     for (int child : children) {
       if (seen.contains(child)) continue;  // a parent cycle would never end
@@ -129,10 +126,10 @@ QList<RebrickableCatalog::FlatThemeResult> RebrickableCatalog::flatThemes() cons
   const QString statsSQL =
       usesFastPaths() ? QStringLiteral("SELECT theme_id, set_count, min_year, max_year FROM catalog_theme_stats")
                       : QStringLiteral("SELECT theme_id, COUNT(*), MIN(year), MAX(year) FROM sets GROUP BY theme_id");
-  for (const auto& [themeID, themeStats] : queryRows<std::pair<int, ThemeStats>>(
-           statsSQL, {}, [](const CatalogStatement& row) {
-             return std::pair{row.integer(0), ThemeStats{row.integer(1), row.integer(2), row.integer(3)}};
-           })) {
+  for (const auto& [themeID, themeStats] :
+       queryRows<std::pair<int, ThemeStats>>(statsSQL, {}, [](const CatalogStatement& row) {
+         return std::pair{row.integer(0), ThemeStats{row.integer(1), row.integer(2), row.integer(3)}};
+       })) {
     stats.insert(themeID, themeStats);
   }
 
@@ -170,7 +167,7 @@ QList<std::pair<QString, QString>> RebrickableCatalog::themePathsWithSets() cons
 }
 
 QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::setsInTheme(int themeID, const QString& search,
-                                                                           int limit) const {
+                                                                            int limit) const {
   return searchSetsWithin(themeAndDescendantIDs(themeID), search, limit);
 }
 

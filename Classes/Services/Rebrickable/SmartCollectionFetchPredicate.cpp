@@ -22,8 +22,7 @@ Predicate smartCollectionFetchPredicate(const std::optional<QString>& domainID,
   };
   const auto setNumbersForInventory = [](const FilterQueryEngine::InventoryFilterRequest& request) -> QStringList {
     const std::shared_ptr<RebrickableCatalog> catalog = RebrickableCatalog::shared();
-    return catalog ? catalog->setNumbersContainingPart(request.fieldID, request.identifier,
-                                                       request.colorGroupRawValues)
+    return catalog ? catalog->setNumbersContainingPart(request.fieldID, request.identifier, request.colorGroupRawValues)
                    : QStringList();
   };
   const std::shared_ptr<RebrickableCatalog> catalog = RebrickableCatalog::shared();

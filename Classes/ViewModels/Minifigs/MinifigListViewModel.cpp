@@ -1,9 +1,10 @@
-#include "ViewModels/Shell/ChangeTracking.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
+#include "ViewModels/Shell/ChangeTracking.h"
 
 namespace pellworth {
 
-MinifigListViewModel::MinifigListViewModel(CatalogSource catalog, QObject* parent) : QObject(parent), catalog_(std::move(catalog)) {}
+MinifigListViewModel::MinifigListViewModel(CatalogSource catalog, QObject* parent)
+    : QObject(parent), catalog_(std::move(catalog)) {}
 
 void MinifigListViewModel::setSearchText(const QString& text) {
   if (assignIfChanged(searchText_, text)) emit changed();
@@ -21,7 +22,8 @@ void MinifigListViewModel::setCatalogResults(const QList<CatalogMinifigResult>& 
   if (assignIfChanged(catalogResults_, rows)) emit changed();
 }
 
-void MinifigListViewModel::loadCatalogResults(std::function<QList<CatalogMinifigResult>(const RebrickableCatalog&)> query) {
+void MinifigListViewModel::loadCatalogResults(
+    std::function<QList<CatalogMinifigResult>(const RebrickableCatalog&)> query) {
   loadCatalogRows<CatalogMinifigResult>(
       catalogLoad_, catalog_, std::move(query), [this](QList<CatalogMinifigResult> rows) { setCatalogResults(rows); },
       [this](bool loading) { setLoadingCatalog(loading); });
@@ -47,7 +49,8 @@ void MinifigListViewModel::search() {
 void MinifigListViewModel::browseTheme(int themeID) {
   setSmartCollection(false);
   currentThemeID_ = themeID;
-  loadCatalogResults([themeID](const RebrickableCatalog& catalog) { return catalog.minifigsInTheme(themeID, searchLimit); });
+  loadCatalogResults(
+      [themeID](const RebrickableCatalog& catalog) { return catalog.minifigsInTheme(themeID, searchLimit); });
 }
 
 }  // namespace pellworth

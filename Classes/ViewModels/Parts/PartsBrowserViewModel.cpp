@@ -1,9 +1,10 @@
-#include "ViewModels/Shell/ChangeTracking.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
+#include "ViewModels/Shell/ChangeTracking.h"
 
 namespace pellworth {
 
-PartsBrowserViewModel::PartsBrowserViewModel(CatalogSource catalog, QObject* parent) : QObject(parent), catalog_(std::move(catalog)) {}
+PartsBrowserViewModel::PartsBrowserViewModel(CatalogSource catalog, QObject* parent)
+    : QObject(parent), catalog_(std::move(catalog)) {}
 
 void PartsBrowserViewModel::setSmartCollection(bool value) {
   if (assignIfChanged(isSmartCollection_, value)) emit changed();
@@ -31,9 +32,11 @@ void PartsBrowserViewModel::clearFilters() {
   if (changedCategories || changedColours) emit changed();
 }
 
-void PartsBrowserViewModel::loadCatalogResults(std::function<QList<CatalogBrowsePartResult>(const RebrickableCatalog&)> query) {
+void PartsBrowserViewModel::loadCatalogResults(
+    std::function<QList<CatalogBrowsePartResult>(const RebrickableCatalog&)> query) {
   loadCatalogRows<CatalogBrowsePartResult>(
-      catalogLoad_, catalog_, std::move(query), [this](QList<CatalogBrowsePartResult> rows) { setCatalogResults(rows); },
+      catalogLoad_, catalog_, std::move(query),
+      [this](QList<CatalogBrowsePartResult> rows) { setCatalogResults(rows); },
       [this](bool loading) { setLoading(loading); });
 }
 
@@ -50,8 +53,9 @@ void PartsBrowserViewModel::loadResults() {
     setCatalogResults({});
     return;
   }
-  loadCatalogResults(
-      [text, category](const RebrickableCatalog& catalog) { return catalog.browseParts(text, category, {}, browseLimit); });
+  loadCatalogResults([text, category](const RebrickableCatalog& catalog) {
+    return catalog.browseParts(text, category, {}, browseLimit);
+  });
 }
 
 }  // namespace pellworth

@@ -8,9 +8,10 @@ namespace pellworth {
 
 CatalogSetListModel::CatalogSetListModel(SetListViewModel& list, QObject* parent)
     : SetListTableModel(list,
-                        {ColumnCount, &CatalogSetListModel::sortKeyPath,
-                         {nullptr, "table.column.setNumber", "table.column.name", "table.column.theme", "table.column.year",
-                          "table.column.pieces"},
+                        {ColumnCount,
+                         &CatalogSetListModel::sortKeyPath,
+                         {nullptr, "table.column.setNumber", "table.column.name", "table.column.theme",
+                          "table.column.year", "table.column.pieces"},
                          SortedList::catalog},
                         parent) {
   connect(&list, &SetListViewModel::catalogResultsChanged, this, &CatalogSetListModel::reload);

@@ -19,7 +19,6 @@ namespace pellworth {
 
 namespace {
 
-
 QString displayKey(const BrickSet& copy) {
   if (const std::optional<QString> number = copy.setNumber()) return *number;
   return copy.objectID().uriText();
@@ -28,12 +27,14 @@ QString displayKey(const BrickSet& copy) {
 }  // namespace
 
 CollectionSetListModel::CollectionSetListModel(SetListViewModel& list, ManagedObjectContext& context, QObject* parent)
-    : SetListTableModel(list,
-                        {ColumnCount, &CollectionSetListModel::sortKeyPath,
-                         {nullptr, "table.column.setNumber", "table.column.name", "table.column.theme", "table.column.year",
-                          "table.column.pieces", "table.column.condition", "table.column.value", "table.column.added"},
-                         SortedList::collection},
-                        parent),
+    : SetListTableModel(
+          list,
+          {ColumnCount,
+           &CollectionSetListModel::sortKeyPath,
+           {nullptr, "table.column.setNumber", "table.column.name", "table.column.theme", "table.column.year",
+            "table.column.pieces", "table.column.condition", "table.column.value", "table.column.added"},
+           SortedList::collection},
+          parent),
       context_(context) {
   connect(&list, &SetListViewModel::searchTextChanged, this, [this] {
     if (item_ && item_->isCatalogItem()) return;  // the request has no search there
@@ -98,7 +99,8 @@ void CollectionSetListModel::recompute(const QList<std::shared_ptr<BrickSet>>& c
   for (const auto& copy : copies) {
     fetched_.append(copy->objectID());
     sets.append(copy->catalogSet());
-    if (const std::optional<QString> number = sets.last() ? sets.last()->setNumber() : std::nullopt) owned.insert(*number);
+    if (const std::optional<QString> number = sets.last() ? sets.last()->setNumber() : std::nullopt)
+      owned.insert(*number);
   }
   if (list_) list_->setOwnedSetNumbers(owned);
 
@@ -117,7 +119,7 @@ void CollectionSetListModel::recompute(const QList<std::shared_ptr<BrickSet>>& c
 }
 
 QList<std::shared_ptr<BrickSet>> CollectionSetListModel::displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
-                                                                        bool partsInProgress) {
+                                                                         bool partsInProgress) {
   QSet<QString> seen;
   QList<std::shared_ptr<BrickSet>> shown;
   for (const auto& copy : copies) {
@@ -166,7 +168,9 @@ std::optional<QString> CollectionSetListModel::sortKeyPath(int column) {
 
 // ---- table ----
 
-int CollectionSetListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(displayed_.size()); }
+int CollectionSetListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(displayed_.size());
+}
 
 QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
@@ -195,9 +199,12 @@ QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const 
     default: return {};
   }
   switch (index.column()) {
-    case SetNumberColumn: return set && set->setNumber() ? SetNumberNormalizer::displayNumber(*set->setNumber()) : QString();
+    case SetNumberColumn:
+      return set && set->setNumber() ? SetNumberNormalizer::displayNumber(*set->setNumber()) : QString();
     case NameColumn: return set ? set->name().value_or(set->setNumber().value_or(QString())) : QString();
-    case ThemeColumn: return set ? set->themeName().value_or(SetListViewModel::unknownThemeName()) : SetListViewModel::unknownThemeName();
+    case ThemeColumn:
+      return set ? set->themeName().value_or(SetListViewModel::unknownThemeName())
+                 : SetListViewModel::unknownThemeName();
     case YearColumn: return QString::number(set ? set->year() : 0);
     case PiecesColumn: return QLocale().toString(set ? set->pieceCount() : 0);
     case ConditionColumn:

@@ -25,8 +25,16 @@ class CollectionSetListModel : public SetListTableModel {
 
  public:
   enum Column {
-    ImageColumn, SetNumberColumn, NameColumn, ThemeColumn, YearColumn, PiecesColumn, ConditionColumn, ValueColumn,
-    AddedColumn, ColumnCount
+    ImageColumn,
+    SetNumberColumn,
+    NameColumn,
+    ThemeColumn,
+    YearColumn,
+    PiecesColumn,
+    ConditionColumn,
+    ValueColumn,
+    AddedColumn,
+    ColumnCount
   };
   enum Role {
     ObjectIDRole = Qt::UserRole + 1,  // the copy's ObjectID
@@ -57,7 +65,8 @@ class CollectionSetListModel : public SetListTableModel {
   // Which of `copies` (in fetch order) a list shows: the first copy of each set number (copies
   // without one each stand alone); under partsInProgress only copies with an incomplete checklist
   // count, so a complete first copy never hides an incomplete later one.
-  static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies, bool partsInProgress);
+  static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
+                                                          bool partsInProgress);
   // Whether every checklist entry of the copy has all its parts (a copy without entries is not).
   static bool hasCompleteChecklist(const BrickSet& copy);
 

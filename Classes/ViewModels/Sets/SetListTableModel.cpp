@@ -46,7 +46,8 @@ void SetListTableModel::sort(int column, Qt::SortOrder order) {
 int SetListTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_.count; }
 
 QVariant SetListTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns_.titleKeys.size()) return {};
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns_.titleKeys.size())
+    return {};
   const char* key = columns_.titleKeys[section];
   return key ? localized(QString::fromLatin1(key)) : QString();
 }

@@ -1,8 +1,8 @@
 #include "ViewModels/Sets/SetListViewModel.h"
 
 #include "SearchTokenizer.h"
-#include "SetNumberNormalizer.h"
 #include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
+#include "SetNumberNormalizer.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/ChangeTracking.h"
@@ -100,7 +100,8 @@ void putExactMatchFirst(QList<CatalogSetResult>& rows, const QString& searchText
   const QList<SearchTokenizer::Token> tokens = SearchTokenizer::tokenize(trimmed);
   if (tokens.size() != 1 || tokens.first().year) return;
   const QString number = SetNumberNormalizer::normalize(trimmed);
-  const auto at = std::find_if(rows.begin(), rows.end(), [&](const CatalogSetResult& row) { return row.setNum == number; });
+  const auto at =
+      std::find_if(rows.begin(), rows.end(), [&](const CatalogSetResult& row) { return row.setNum == number; });
   if (at == rows.end()) {
     if (const std::optional<CatalogSetResult> exact = catalog.setByNumber(number)) rows.prepend(*exact);
   } else if (at != rows.begin()) {
@@ -229,12 +230,9 @@ SetListViewModel::ComparatorList SetListViewModel::makeCollectionSortOrder() con
   const SortOrder order = direction(collectionSortAscending_);
   const QString name = QStringLiteral("catalogSet.name");
   switch (collectionSortColumn_) {
-    case SortColumn::year:
-      return {{QStringLiteral("catalogSet.year"), order}, {name, SortOrder::forward}};
-    case SortColumn::value:
-      return {{name, order}};
-    default:
-      return {{*keyPathOf(collectionKeyPaths(), collectionSortColumn_), order}};
+    case SortColumn::year: return {{QStringLiteral("catalogSet.year"), order}, {name, SortOrder::forward}};
+    case SortColumn::value: return {{name, order}};
+    default: return {{*keyPathOf(collectionKeyPaths(), collectionSortColumn_), order}};
   }
 }
 
@@ -242,15 +240,13 @@ SetListViewModel::ComparatorList SetListViewModel::makeCatalogSortOrder() const 
   const SortOrder order = direction(catalogSortAscending_);
   const QString name = QStringLiteral("name");
   switch (catalogSortColumn_) {
-    case SortColumn::year:
-      return {{QStringLiteral("year"), order}, {name, SortOrder::forward}};
+    case SortColumn::year: return {{QStringLiteral("year"), order}, {name, SortOrder::forward}};
     case SortColumn::dateAdded:
     case SortColumn::condition:
     case SortColumn::value:
       // The catalog has no such column: newest first.
       return {{QStringLiteral("year"), SortOrder::reverse}};
-    default:
-      return {{*keyPathOf(catalogKeyPaths(), catalogSortColumn_), order}};
+    default: return {{*keyPathOf(catalogKeyPaths(), catalogSortColumn_), order}};
   }
 }
 
@@ -263,13 +259,13 @@ SetListViewModel::SortState SetListViewModel::catalogSortState(const KeyPathComp
 }
 
 SetListViewModel::ComparatorList SetListViewModel::sortOrderAfterHeaderClick(const ComparatorList& order,
-                                                                            const QString& keyPath) {
+                                                                             const QString& keyPath) {
   const bool isFirst = !order.isEmpty() && order.first().keyPath == keyPath;
   return sortOrderPuttingFirst(order, keyPath, !isFirst || order.first().order == SortOrder::reverse);
 }
 
-SetListViewModel::ComparatorList SetListViewModel::sortOrderPuttingFirst(const ComparatorList& order, const QString& keyPath,
-                                                                        bool ascending) {
+SetListViewModel::ComparatorList SetListViewModel::sortOrderPuttingFirst(const ComparatorList& order,
+                                                                         const QString& keyPath, bool ascending) {
   ComparatorList result{{keyPath, direction(ascending)}};
   for (const KeyPathComparator& comparator : order) {
     if (comparator.keyPath != keyPath) result.append(comparator);
@@ -277,7 +273,8 @@ SetListViewModel::ComparatorList SetListViewModel::sortOrderPuttingFirst(const C
   return result;
 }
 
-std::optional<std::pair<int, Qt::SortOrder>> SetListViewModel::sortIndicator(const ComparatorList& order, int columnCount,
+std::optional<std::pair<int, Qt::SortOrder>> SetListViewModel::sortIndicator(const ComparatorList& order,
+                                                                             int columnCount,
                                                                              std::optional<QString> (*keyPathOf)(int)) {
   if (order.isEmpty()) return std::nullopt;
   for (int column = 0; column < columnCount; ++column) {
@@ -318,7 +315,8 @@ FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<Sideba
   return collectionFetchRequest(item, QDateTime::currentDateTime());
 }
 
-FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<SidebarItem>& item, const QDateTime& now) const {
+FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<SidebarItem>& item,
+                                                      const QDateTime& now) const {
   using Kind = SidebarItem::Kind;
   const auto format = [](const char* text, const QVariantList& arguments = {}) {
     return Predicate::fromFormat(QString::fromLatin1(text), arguments);
@@ -328,33 +326,24 @@ FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<Sideba
   predicates.append(format(trash ? "isTrashed == YES" : "isTrashed == NO"));
 
   switch (item ? item->kind() : Kind::allSets) {
-    case Kind::favorites:
-      predicates.append(format("isFavorite == YES"));
-      break;
-    case Kind::recentlyAdded:
-      predicates.append(format("dateAdded >= %@", {now.addDays(-30)}));
-      break;
+    case Kind::favorites: predicates.append(format("isFavorite == YES")); break;
+    case Kind::recentlyAdded: predicates.append(format("dateAdded >= %@", {now.addDays(-30)})); break;
     case Kind::unknownAcquisition:
       predicates.append(format("acquisitionType == %@ OR acquisitionType == nil", {QStringLiteral("unknown")}));
       break;
-    case Kind::unknownCondition:
-      predicates.append(format("overallCondition == nil"));
-      break;
+    case Kind::unknownCondition: predicates.append(format("overallCondition == nil")); break;
     case Kind::retired:
       predicates.append(format("catalogSet.dateLastAvailable != nil AND catalogSet.dateLastAvailable < %@", {now}));
       break;
-    case Kind::noPricing:
-      predicates.append(format("catalogSet.cachedPriceGuides.@count == 0"));
-      break;
+    case Kind::noPricing: predicates.append(format("catalogSet.cachedPriceGuides.@count == 0")); break;
     case Kind::outdatedPricing:
       predicates.append(format("catalogSet.cachedPriceGuides.@count > 0"));
       predicates.append(format("ANY catalogSet.cachedPriceGuides.lastFetchDate < %@", {now.addDays(-7)}));
       break;
-    case Kind::partsInProgress:
-      predicates.append(format("partInventoryEntries.@count > 0"));
-      break;
+    case Kind::partsInProgress: predicates.append(format("partInventoryEntries.@count > 0")); break;
     case Kind::smartCollection:
-      if (const ObjectPtr record = viewContext_ ? ShellStore::smartCollection(*viewContext_, item->smartCollectionID()) : nullptr) {
+      if (const ObjectPtr record =
+              viewContext_ ? ShellStore::smartCollection(*viewContext_, item->smartCollectionID()) : nullptr) {
         const std::optional<QString> domainID = ShellStore::text(*record, QStringLiteral("domain"));
         const FilterDomain* domain = FilterDomainRegistry::domain(domainID.value_or(QStringLiteral("myCollection")));
         if (domain && domain->id() == QLatin1String("myCollection")) {
@@ -365,8 +354,7 @@ FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<Sideba
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
 
   if (!searchText_.isEmpty() && !(item && item->isCatalogItem())) {
@@ -410,7 +398,8 @@ void SetListViewModel::loadNewlyAddedSets() {
   startCatalogLoad(
       [query, numbers](const RebrickableCatalog& catalog) {
         QList<CatalogSetResult> rows = catalog.setsByNumbers(numbers);
-        if (!query.isEmpty()) rows.removeIf([&](const CatalogSetResult& row) { return !containsLowered(row, query, true); });
+        if (!query.isEmpty())
+          rows.removeIf([&](const CatalogSetResult& row) { return !containsLowered(row, query, true); });
         return rows;
       },
       false, {});

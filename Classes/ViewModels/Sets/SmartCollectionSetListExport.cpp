@@ -11,11 +11,13 @@ QString quoted(QString text) {
 
 }  // namespace
 
-QByteArray csvText(const QList<RebrickableCatalog::CatalogSetResult>& rows, const std::function<QString(int)>& themeName) {
+QByteArray csvText(const QList<RebrickableCatalog::CatalogSetResult>& rows,
+                   const std::function<QString(int)>& themeName) {
   QString text = QStringLiteral("Set Number,Name,Year,Theme,Pieces\n");
   for (const auto& row : rows) {
-    text += row.setNum + QLatin1Char(',') + quoted(row.name) + QLatin1Char(',') + QString::number(row.year) + QLatin1Char(',') +
-            quoted(themeName(row.themeID)) + QLatin1Char(',') + QString::number(row.numParts) + QLatin1Char('\n');
+    text += row.setNum + QLatin1Char(',') + quoted(row.name) + QLatin1Char(',') + QString::number(row.year) +
+            QLatin1Char(',') + quoted(themeName(row.themeID)) + QLatin1Char(',') + QString::number(row.numParts) +
+            QLatin1Char('\n');
   }
   return text.toUtf8();
 }

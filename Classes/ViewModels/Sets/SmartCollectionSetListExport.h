@@ -18,7 +18,8 @@ namespace pellworth {
 // writeFileAtomically (Views/Shell/FilePanels.h) and shows a failure with showFailure.
 namespace SmartCollectionSetListExport {
 
-QByteArray csvText(const QList<RebrickableCatalog::CatalogSetResult>& rows, const std::function<QString(int themeID)>& themeName);
+QByteArray csvText(const QList<RebrickableCatalog::CatalogSetResult>& rows,
+                   const std::function<QString(int themeID)>& themeName);
 
 // The file name the save panel proposes: the collection's name (or "Smart Collection") and ".csv".
 QString proposedFileName(const std::optional<QString>& collectionName);

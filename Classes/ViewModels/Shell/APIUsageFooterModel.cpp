@@ -14,7 +14,8 @@ APIUsage::Level APIUsage::level() const {
 
 double APIUsage::fraction() const { return limit > 0 ? std::min(double(used) / double(limit), 1.0) : 0.0; }
 
-APIUsageFooterModel::APIUsageFooterModel(ProbeFinder findProbe, QObject* parent) : QObject(parent), findProbe_(std::move(findProbe)) {
+APIUsageFooterModel::APIUsageFooterModel(ProbeFinder findProbe, QObject* parent)
+    : QObject(parent), findProbe_(std::move(findProbe)) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &APIUsageFooterModel::poll);
 }
@@ -36,13 +37,16 @@ void APIUsageFooterModel::poll() {
     APIUsage usage;
     bool hasCredentials = false;
   };
-  request_.run([probe = probe_] { return Answer{probe->usage(), !probe->credentialStatus().has_value()}; },
-               [this](Answer answer) {
-                 snapshot_ = answer.usage;
-                 hasCredentials_ = answer.hasCredentials;
-                 emit changed();
-                 if (probe_) timer_.start(hasCredentials_ ? activePollIntervalMs : waitingPollIntervalMs);
-               });
+  request_.run(
+      [probe = probe_] {
+        return Answer{probe->usage(), !probe->credentialStatus().has_value()};
+      },
+      [this](Answer answer) {
+        snapshot_ = answer.usage;
+        hasCredentials_ = answer.hasCredentials;
+        emit changed();
+        if (probe_) timer_.start(hasCredentials_ ? activePollIntervalMs : waitingPollIntervalMs);
+      });
 }
 
 }  // namespace pellworth

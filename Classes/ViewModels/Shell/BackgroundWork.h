@@ -83,12 +83,13 @@ class RequestSlot {
     const quint64 generation = ++state_->generation;
     state_->token = CancellationToken::create();
     state_->pending = true;
-    detail::startOnPool(std::move(work), state_->token,
-                        [receiver = receiver_, state = state_, generation, apply = std::move(apply)](auto&&... result) mutable {
-                          if (!receiver || state->generation != generation) return;
-                          state->pending = false;
-                          apply(std::forward<decltype(result)>(result)...);
-                        });
+    detail::startOnPool(
+        std::move(work), state_->token,
+        [receiver = receiver_, state = state_, generation, apply = std::move(apply)](auto&&... result) mutable {
+          if (!receiver || state->generation != generation) return;
+          state->pending = false;
+          apply(std::forward<decltype(result)>(result)...);
+        });
     return generation;
   }
 

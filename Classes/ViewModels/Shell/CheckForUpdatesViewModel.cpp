@@ -4,8 +4,10 @@
 
 namespace pellworth {
 
-CheckForUpdatesViewModel::CheckForUpdatesViewModel(SoftwareUpdater* updater, QObject* parent) : QObject(parent), updater_(updater) {
-  connect(updater_, &SoftwareUpdater::canCheckForUpdatesChanged, this, &CheckForUpdatesViewModel::setCanCheckForUpdates);
+CheckForUpdatesViewModel::CheckForUpdatesViewModel(SoftwareUpdater* updater, QObject* parent)
+    : QObject(parent), updater_(updater) {
+  connect(updater_, &SoftwareUpdater::canCheckForUpdatesChanged, this,
+          &CheckForUpdatesViewModel::setCanCheckForUpdates);
   setCanCheckForUpdates(updater_->canCheckForUpdates());
 }
 

@@ -18,40 +18,33 @@ ContentPlace smartCollectionPlace(const QString& domainID) {
 
 }  // namespace
 
-ContentPlace contentPlaceFor(const std::optional<SidebarItem>& selection, const std::optional<QString>& smartCollectionDomainID) {
+ContentPlace contentPlaceFor(const std::optional<SidebarItem>& selection,
+                             const std::optional<QString>& smartCollectionDomainID) {
   if (!selection) return ContentPlace::setList;
   switch (selection->kind()) {
-    case Kind::inventory:
-      return ContentPlace::inventoryFilters;
-    case Kind::trash:
-      return ContentPlace::trashList;
-    case Kind::favorites:
-      return ContentPlace::favoritesSetList;
-    case Kind::wishlist:
-      return ContentPlace::wishlist;
-    case Kind::catalogAllThemes:
-      return ContentPlace::themeBrowser;
+    case Kind::inventory: return ContentPlace::inventoryFilters;
+    case Kind::trash: return ContentPlace::trashList;
+    case Kind::favorites: return ContentPlace::favoritesSetList;
+    case Kind::wishlist: return ContentPlace::wishlist;
+    case Kind::catalogAllThemes: return ContentPlace::themeBrowser;
     case Kind::catalogParts:
-    case Kind::catalogPartCategory:
-      return ContentPlace::partsCatalog;
+    case Kind::catalogPartCategory: return ContentPlace::partsCatalog;
     case Kind::catalogMinifigs:
-    case Kind::catalogMinifigTheme:
-      return ContentPlace::minifigCatalog;
+    case Kind::catalogMinifigTheme: return ContentPlace::minifigCatalog;
     case Kind::allMinifigs:
     case Kind::externalMinifigs:
     case Kind::minifigFavorites:
-    case Kind::minifigWishlist:
-      return ContentPlace::minifigCollection;
+    case Kind::minifigWishlist: return ContentPlace::minifigCollection;
     case Kind::smartCollection:
       return smartCollectionPlace(smartCollectionDomainID.value_or(QStringLiteral("myCollection")));
-    default:
-      return ContentPlace::setList;
+    default: return ContentPlace::setList;
   }
 }
 
 DetailPlace detailPlaceFor(const std::optional<SidebarItem>& selection, const DetailSelections& selections) {
   if (selection && selection->is(Kind::inventory)) return DetailPlace::inventorySpreadsheet;
-  if (selection && selection->is(Kind::trash)) return selections.brickSet ? DetailPlace::trashDetail : DetailPlace::trashPlaceholder;
+  if (selection && selection->is(Kind::trash))
+    return selections.brickSet ? DetailPlace::trashDetail : DetailPlace::trashPlaceholder;
   if (selections.brickSet) return DetailPlace::ownedCopy;
   if (selections.catalogSet) return DetailPlace::catalogSet;
   if (selections.catalogPart) return DetailPlace::catalogPart;
@@ -62,7 +55,8 @@ DetailPlace detailPlaceFor(const std::optional<SidebarItem>& selection, const De
 DetailPlaceholder detailPlaceholderFor(const std::optional<SidebarItem>& selection) {
   switch (selection ? selection->kind() : Kind::allSets) {
     case Kind::trash:
-      return {QStringLiteral("trash.placeholder.title"), QStringLiteral("trash"), QStringLiteral("trash.placeholder.description")};
+      return {QStringLiteral("trash.placeholder.title"), QStringLiteral("trash"),
+              QStringLiteral("trash.placeholder.description")};
     case Kind::catalogParts:
     case Kind::catalogPartCategory:
       return {QStringLiteral("partsBrowser.placeholder.title"), iconName(SectionIcon::parts),

@@ -29,7 +29,8 @@ enum class ContentPlace {
 
 // Routes the sidebar selection; a smart collection by its recorded domain id ("myCollection"
 // when none was recorded).
-ContentPlace contentPlaceFor(const std::optional<SidebarItem>& selection, const std::optional<QString>& smartCollectionDomainID);
+ContentPlace contentPlaceFor(const std::optional<SidebarItem>& selection,
+                             const std::optional<QString>& smartCollectionDomainID);
 
 // The detail column's choices, first match wins.
 enum class DetailPlace {

@@ -35,7 +35,8 @@ ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, 
     : QObject(parent),
       scene_(std::move(scene)),
       environment_(std::move(environment)),
-      sidebarVM_(new SidebarViewModel(*environment_.defaults, environment_.lookup, environment_.catalog, environment_.notifications, this)),
+      sidebarVM_(new SidebarViewModel(*environment_.defaults, environment_.lookup, environment_.catalog,
+                                      environment_.notifications, this)),
       listVM_(new SetListViewModel(environment_.catalog, *environment_.defaults, environment_.viewContext, this)),
       minifigListVM_(new MinifigListViewModel(environment_.catalog, this)),
       partsBrowserVM_(new PartsBrowserViewModel(environment_.catalog, this)) {
@@ -48,28 +49,37 @@ ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, 
 ContentViewModel::~ContentViewModel() = default;
 
 void ContentViewModel::observeNotifications() {
-  NotificationCenter& center = environment_.notifications ? *environment_.notifications : NotificationCenter::defaultCenter();
-  center.addObserver(NotificationNames::smartCollectionDidEdit, this, [this](const QVariantMap&) { handleSelectionChange(); });
+  NotificationCenter& center =
+      environment_.notifications ? *environment_.notifications : NotificationCenter::defaultCenter();
+  center.addObserver(NotificationNames::smartCollectionDidEdit, this,
+                     [this](const QVariantMap&) { handleSelectionChange(); });
   center.addObserver(NotificationNames::smartCollectionDidCreate, this,
                      [this](const QVariantMap& info) { handleSmartCollectionCreated(info); });
-  center.addObserver(NotificationNames::navigateToSet, this, [this](const QVariantMap& info) { handleNavigateToSet(info); });
-  center.addObserver(NotificationNames::navigateToMinifig, this, [this](const QVariantMap& info) { handleNavigateToMinifig(info); });
-  center.addObserver(NotificationNames::navigateToPart, this, [this](const QVariantMap& info) { handleNavigateToPart(info); });
-  center.addObserver(CatalogDatabaseService::didUpdateNotification, this, [this](const QVariantMap&) { handleCatalogDidUpdate(); });
+  center.addObserver(NotificationNames::navigateToSet, this,
+                     [this](const QVariantMap& info) { handleNavigateToSet(info); });
+  center.addObserver(NotificationNames::navigateToMinifig, this,
+                     [this](const QVariantMap& info) { handleNavigateToMinifig(info); });
+  center.addObserver(NotificationNames::navigateToPart, this,
+                     [this](const QVariantMap& info) { handleNavigateToPart(info); });
+  center.addObserver(CatalogDatabaseService::didUpdateNotification, this,
+                     [this](const QVariantMap&) { handleCatalogDidUpdate(); });
 }
 
 std::shared_ptr<RebrickableCatalog> ContentViewModel::catalog() const {
   return environment_.catalog ? environment_.catalog() : nullptr;
 }
 
-QString ContentViewModel::persistedSidebarItem() const { return scene_.get<QString>(selectedItemKey, QStringLiteral("all_sets")); }
+QString ContentViewModel::persistedSidebarItem() const {
+  return scene_.get<QString>(selectedItemKey, QStringLiteral("all_sets"));
+}
 
 // ---- selection ----
 
 void ContentViewModel::restoreSelection() {
   SidebarItem item = SidebarItem::fromID(persistedSidebarItem(), environment_.lookup).value_or(Kind::allSets);
   if (item.is(Kind::allSets)) {
-    const std::optional<int> copies = environment_.viewContext ? ShellStore::brickSetCount(*environment_.viewContext) : std::nullopt;
+    const std::optional<int> copies =
+        environment_.viewContext ? ShellStore::brickSetCount(*environment_.viewContext) : std::nullopt;
     if (copies.value_or(0) == 0 && catalog()) item = SidebarItem(Kind::catalogAll);
   }
   // Applied directly: the model may already hold this item, and then it announces no change.
@@ -103,20 +113,15 @@ void ContentViewModel::handleSelectionChange() {
     case Kind::catalogPartCategory:
     case Kind::catalogParts:
       partsBrowserVM_->setSmartCollection(false);
-      partsBrowserVM_->setCurrentCategoryID(item->is(Kind::catalogParts) ? std::nullopt : std::optional<int>(int(item->catalogID())));
+      partsBrowserVM_->setCurrentCategoryID(item->is(Kind::catalogParts) ? std::nullopt
+                                                                         : std::optional<int>(int(item->catalogID())));
       partsBrowserVM_->setSearchText({});
       partsBrowserVM_->clearFilters();
       partsBrowserVM_->loadResults();
       break;
-    case Kind::catalogTheme:
-      applyCatalogSetList(int(item->catalogID()), false);
-      break;
-    case Kind::catalogAll:
-      applyCatalogSetList(std::nullopt, false);
-      break;
-    case Kind::catalogRecentlyAdded:
-      applyCatalogSetList(std::nullopt, true);
-      break;
+    case Kind::catalogTheme: applyCatalogSetList(int(item->catalogID()), false); break;
+    case Kind::catalogAll: applyCatalogSetList(std::nullopt, false); break;
+    case Kind::catalogRecentlyAdded: applyCatalogSetList(std::nullopt, true); break;
     case Kind::catalogMinifigs:
       minifigListVM_->setSearchText({});
       minifigListVM_->search();
@@ -125,17 +130,12 @@ void ContentViewModel::handleSelectionChange() {
       minifigListVM_->setSearchText({});
       minifigListVM_->browseTheme(int(item->catalogID()));
       break;
-    case Kind::catalogAllThemes:
-      listVM_->setCatalogResults({});
-      break;
+    case Kind::catalogAllThemes: listVM_->setCatalogResults({}); break;
     case Kind::allMinifigs:
     case Kind::externalMinifigs:
     case Kind::minifigFavorites:
-    case Kind::minifigWishlist:
-      break;
-    case Kind::smartCollection:
-      loadSmartCollection(item->smartCollectionID());
-      break;
+    case Kind::minifigWishlist: break;
+    case Kind::smartCollection: loadSmartCollection(item->smartCollectionID()); break;
     default:
       currentSmartCollectionDomainID_.reset();
       listVM_->setCurrentCatalogThemeID(std::nullopt);
@@ -162,7 +162,8 @@ void ContentViewModel::applyCatalogSetList(const std::optional<int>& themeID, bo
 
 void ContentViewModel::loadSmartCollection(const QUuid& id) {
   const QLoggingCategory& log = AppLogger::general();
-  qCDebug(log).noquote() << QStringLiteral("[SC-Nav] Loading smart collection %1").arg(id.toString(QUuid::WithoutBraces).toUpper());
+  qCDebug(log).noquote()
+      << QStringLiteral("[SC-Nav] Loading smart collection %1").arg(id.toString(QUuid::WithoutBraces).toUpper());
   ManagedObjectContext* context = environment_.viewContext;
   const ObjectPtr collection = context ? ShellStore::smartCollection(*context, id) : nullptr;
   if (!collection) return;
@@ -175,7 +176,8 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
       FilterCondition::decodeStoredList(ShellStore::text(*collection, QStringLiteral("conditionsJSON")));
   // Rules that cannot be read match nothing, rather than listing the whole catalog as their result.
   const bool unreadable = !decoded.has_value();
-  if (unreadable) qCWarning(log).noquote() << QStringLiteral("[SC-Nav] Stored rules cannot be read; the collection lists nothing");
+  if (unreadable)
+    qCWarning(log).noquote() << QStringLiteral("[SC-Nav] Stored rules cannot be read; the collection lists nothing");
   const QList<FilterCondition> rules = decoded.value_or(QList<FilterCondition>{});
   qCDebug(log).noquote() << QStringLiteral("[SC-Nav] domain=%1, conditions=%2").arg(domainID).arg(rules.size());
 
@@ -186,8 +188,9 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
     qCDebug(log).noquote() << QStringLiteral("[SC-Nav] Cleared catalogResults (was %1)").arg(previous);
     const QSet<QString> owned = ShellStore::ownedSetNumbers(*context);
     const QSet<QString> wishlisted = ShellStore::wishlistedSetNumbers(*context);
-    qCDebug(log).noquote()
-        << QStringLiteral("[SC-Nav] Starting background query (owned=%1, wishlisted=%2)").arg(owned.size()).arg(wishlisted.size());
+    qCDebug(log).noquote() << QStringLiteral("[SC-Nav] Starting background query (owned=%1, wishlisted=%2)")
+                                  .arg(owned.size())
+                                  .arg(wishlisted.size());
     listVM_->loadCatalogResults([domain, rules, owned, wishlisted, unreadable](const RebrickableCatalog& catalog) {
       if (unreadable) return QList<CatalogSetResult>{};
       QElapsedTimer clock;
@@ -200,22 +203,22 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
   } else if (domainID == QLatin1String("allMinifigures")) {
     minifigListVM_->setSearchText({});
     minifigListVM_->setSmartCollection(true);
-    if (minifigListVM_->catalogResults().size() > SetListViewModel::keepRowsWhileLoading) minifigListVM_->setCatalogResults({});
-    minifigListVM_->loadCatalogResults(
-        [domain, rules, unreadable](const RebrickableCatalog& catalog) {
-          if (unreadable) return QList<RebrickableCatalog::CatalogMinifigResult>{};
-          return catalog.smartCollectionMinifigs(*domain, rules, smartMinifigLimit);
-        });
+    if (minifigListVM_->catalogResults().size() > SetListViewModel::keepRowsWhileLoading)
+      minifigListVM_->setCatalogResults({});
+    minifigListVM_->loadCatalogResults([domain, rules, unreadable](const RebrickableCatalog& catalog) {
+      if (unreadable) return QList<RebrickableCatalog::CatalogMinifigResult>{};
+      return catalog.smartCollectionMinifigs(*domain, rules, smartMinifigLimit);
+    });
   } else if (domainID == QLatin1String("allParts")) {
     partsBrowserVM_->setSmartCollection(true);
     partsBrowserVM_->setSearchText({});
     partsBrowserVM_->clearFilters();
-    if (partsBrowserVM_->catalogResults().size() > SetListViewModel::keepRowsWhileLoading) partsBrowserVM_->setCatalogResults({});
-    partsBrowserVM_->loadCatalogResults(
-        [domain, rules, unreadable](const RebrickableCatalog& catalog) {
-          if (unreadable) return QList<RebrickableCatalog::CatalogBrowsePartResult>{};
-          return catalog.smartCollectionParts(*domain, rules, smartPartLimit);
-        });
+    if (partsBrowserVM_->catalogResults().size() > SetListViewModel::keepRowsWhileLoading)
+      partsBrowserVM_->setCatalogResults({});
+    partsBrowserVM_->loadCatalogResults([domain, rules, unreadable](const RebrickableCatalog& catalog) {
+      if (unreadable) return QList<RebrickableCatalog::CatalogBrowsePartResult>{};
+      return catalog.smartCollectionParts(*domain, rules, smartPartLimit);
+    });
   }
 }
 
@@ -267,22 +270,18 @@ void ContentViewModel::clearOtherSelections(const QString& kind) {
 }
 
 DetailSelections ContentViewModel::detailSelections() const {
-  return {selectedBrickSet_.has_value(), selectedCatalogSet_.has_value(), selectedCatalogPart_.has_value(), selectedMinifig_.has_value()};
+  return {selectedBrickSet_.has_value(), selectedCatalogSet_.has_value(), selectedCatalogPart_.has_value(),
+          selectedMinifig_.has_value()};
 }
 
 QString ContentViewModel::detailIdentity(DetailPlace place) const {
   switch (place) {
     case DetailPlace::trashDetail:
-    case DetailPlace::ownedCopy:
-      return selectedBrickSet_ ? selectedBrickSet_->uriText() : QString();
-    case DetailPlace::catalogSet:
-      return selectedCatalogSet_ ? selectedCatalogSet_->setNum : QString();
-    case DetailPlace::catalogPart:
-      return selectedCatalogPart_ ? selectedCatalogPart_->id() : QString();
-    case DetailPlace::minifig:
-      return selectedMinifig_ ? selectedMinifig_->figNum : QString();
-    default:
-      return {};
+    case DetailPlace::ownedCopy: return selectedBrickSet_ ? selectedBrickSet_->uriText() : QString();
+    case DetailPlace::catalogSet: return selectedCatalogSet_ ? selectedCatalogSet_->setNum : QString();
+    case DetailPlace::catalogPart: return selectedCatalogPart_ ? selectedCatalogPart_->id() : QString();
+    case DetailPlace::minifig: return selectedMinifig_ ? selectedMinifig_->figNum : QString();
+    default: return {};
   }
 }
 
@@ -315,7 +314,8 @@ void ContentViewModel::handleNavigateToSet(const QVariantMap& userInfo) {
   if (!catalog) return;
   const std::optional<CatalogSetResult> set = catalog->setByNumber(setNum.toString());
   if (!set) return;
-  const ObjectPtr copy = environment_.viewContext ? ShellStore::untrashedCopy(*environment_.viewContext, setNum.toString()) : nullptr;
+  const ObjectPtr copy =
+      environment_.viewContext ? ShellStore::untrashedCopy(*environment_.viewContext, setNum.toString()) : nullptr;
   if (copy) {
     setSelectedCatalogSet(std::nullopt);
     setSelectedBrickSet(copy->objectID());
@@ -352,9 +352,10 @@ void ContentViewModel::handleNavigateToPart(const QVariantMap& userInfo) {
 }
 
 void ContentViewModel::handleCatalogDidUpdate() {
-  const std::optional<int> copies = environment_.viewContext ? ShellStore::brickSetCount(*environment_.viewContext) : std::nullopt;
-  const SidebarItem item =
-      copies.value_or(0) < 1 ? SidebarItem(Kind::catalogAll) : sidebarVM_->selectedItem().value_or(SidebarItem(Kind::allSets));
+  const std::optional<int> copies =
+      environment_.viewContext ? ShellStore::brickSetCount(*environment_.viewContext) : std::nullopt;
+  const SidebarItem item = copies.value_or(0) < 1 ? SidebarItem(Kind::catalogAll)
+                                                  : sidebarVM_->selectedItem().value_or(SidebarItem(Kind::allSets));
   // Through none and back, so the lists reload from the new catalog even when the item stays.
   QTimer::singleShot(0, this, [this, item] {
     sidebarVM_->setSelectedItem(std::nullopt);

@@ -16,13 +16,18 @@ void assignFlag(AppFlags* flags, bool& field, bool value, Signal changed) {
 }
 }  // namespace
 
-void AppFlags::setShowCatalogSetup(bool value) { assignFlag(this, showCatalogSetup_, value, &AppFlags::showCatalogSetupChanged); }
-void AppFlags::setShowOnboarding(bool value) { assignFlag(this, showOnboarding_, value, &AppFlags::showOnboardingChanged); }
+void AppFlags::setShowCatalogSetup(bool value) {
+  assignFlag(this, showCatalogSetup_, value, &AppFlags::showCatalogSetupChanged);
+}
+void AppFlags::setShowOnboarding(bool value) {
+  assignFlag(this, showOnboarding_, value, &AppFlags::showOnboardingChanged);
+}
 void AppFlags::setShowNewSmartCollection(bool value) {
   assignFlag(this, showNewSmartCollection_, value, &AppFlags::showNewSmartCollectionChanged);
 }
 
-LaunchChecks::LaunchChecks(AppFlags& flags, CatalogDatabaseService& service, UserDefaults& defaults, CatalogSource catalog, Hooks hooks)
+LaunchChecks::LaunchChecks(AppFlags& flags, CatalogDatabaseService& service, UserDefaults& defaults,
+                           CatalogSource catalog, Hooks hooks)
     : flags_(flags), service_(service), defaults_(defaults), catalog_(std::move(catalog)), hooks_(std::move(hooks)) {}
 
 QDateTime LaunchChecks::now() const { return hooks_.now ? hooks_.now() : QDateTime::currentDateTime(); }
@@ -60,7 +65,9 @@ void LaunchChecks::runDailyCatalogUpdateCheck(std::function<void()> finished) {
   service_.pruneNewlyAddedSets();
   const QDateTime current = now();
   // A stored value that is no date counts as no check yet.
-  if (const auto last = defaults_.get<QDateTime>(lastUpdateCheckKey); last && last->toLocalTime().date() == current.date()) return done();
+  if (const auto last = defaults_.get<QDateTime>(lastUpdateCheckKey);
+      last && last->toLocalTime().date() == current.date())
+    return done();
   // Stored before the check: a failed check is not repeated until tomorrow.
   defaults_.set(lastUpdateCheckKey, current.toUTC());
   service_.checkForUpdates([this, finished = std::move(finished)](bool hasUpdates) {

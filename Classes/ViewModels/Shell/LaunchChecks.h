@@ -55,7 +55,8 @@ class LaunchChecks {
 
   static constexpr int minimumSchemaVersion = 4;
 
-  LaunchChecks(AppFlags& flags, CatalogDatabaseService& service, UserDefaults& defaults, CatalogSource catalog, Hooks hooks = {});
+  LaunchChecks(AppFlags& flags, CatalogDatabaseService& service, UserDefaults& defaults, CatalogSource catalog,
+               Hooks hooks = {});
 
   // Onboarding first while "hasSeenOnboarding" is not true; otherwise the catalog check.
   void handleMainWindowAppear();

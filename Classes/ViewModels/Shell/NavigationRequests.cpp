@@ -6,7 +6,9 @@
 namespace pellworth {
 
 namespace {
-NotificationCenter& centerOr(NotificationCenter* center) { return center ? *center : NotificationCenter::defaultCenter(); }
+NotificationCenter& centerOr(NotificationCenter* center) {
+  return center ? *center : NotificationCenter::defaultCenter();
+}
 }  // namespace
 
 void postNavigateToSet(const QString& setNumber, NotificationCenter* center) {
@@ -14,7 +16,8 @@ void postNavigateToSet(const QString& setNumber, NotificationCenter* center) {
 }
 
 void postNavigateToMinifig(const RebrickableCatalog::CatalogMinifigResult& minifig, NotificationCenter* center) {
-  centerOr(center).post(NotificationNames::navigateToMinifig, {{NotificationKeys::minifig, QVariant::fromValue(minifig)}});
+  centerOr(center).post(NotificationNames::navigateToMinifig,
+                        {{NotificationKeys::minifig, QVariant::fromValue(minifig)}});
 }
 
 void postNavigateToPart(const QString& partNumber, NotificationCenter* center) {

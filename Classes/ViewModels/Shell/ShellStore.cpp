@@ -1,8 +1,8 @@
 #include "ViewModels/Shell/ShellStore.h"
 
 #include "AppLogger.h"
-#include "ObjectStore/ObjectStoreError.h"
 #include "Model/SmartCollection.h"
+#include "ObjectStore/ObjectStoreError.h"
 
 namespace pellworth::ShellStore {
 
@@ -20,7 +20,8 @@ Result guarded(const char* what, Result fallback, Read read) {
   }
 }
 
-int count(ManagedObjectContext& context, const QString& entity, const Predicate& predicate = Predicate::truePredicate()) {
+int count(ManagedObjectContext& context, const QString& entity,
+          const Predicate& predicate = Predicate::truePredicate()) {
   return guarded("count", 0, [&] { return context.count(FetchRequest(entity, predicate)); });
 }
 
@@ -28,7 +29,8 @@ int count(ManagedObjectContext& context, const QString& entity, const Predicate&
 // a count of catalog sets with such a copy.
 int distinctSets(ManagedObjectContext& context, const QString& copyCondition) {
   return count(context, QStringLiteral("CatalogSet"),
-               Predicate::fromFormat(QStringLiteral("setNumber != nil AND SUBQUERY(brickSets, $b, %1).@count > 0").arg(copyCondition)));
+               Predicate::fromFormat(
+                   QStringLiteral("setNumber != nil AND SUBQUERY(brickSets, $b, %1).@count > 0").arg(copyCondition)));
 }
 
 // Distinct figure numbers; the items without one count once together.
@@ -36,7 +38,8 @@ int distinctMinifigs(ManagedObjectContext& context, const QString& format, const
   return guarded("minifigure count", 0, [&] {
     QSet<QString> numbers;
     bool withoutNumber = false;
-    for (const ObjectPtr& item : context.fetch(FetchRequest(QStringLiteral("MinifigCollectionItem"), Predicate::fromFormat(format, arguments)))) {
+    for (const ObjectPtr& item : context.fetch(
+             FetchRequest(QStringLiteral("MinifigCollectionItem"), Predicate::fromFormat(format, arguments)))) {
       if (const auto figNum = text(*item, QStringLiteral("figNum"))) {
         numbers.insert(*figNum);
       } else {
@@ -56,7 +59,8 @@ std::optional<QString> text(const ManagedObject& object, const QString& key) {
 }
 
 std::optional<int> brickSetCount(ManagedObjectContext& context) {
-  return guarded<std::optional<int>>("copy count", std::nullopt, [&] { return context.count(FetchRequest(QStringLiteral("BrickSet"))); });
+  return guarded<std::optional<int>>("copy count", std::nullopt,
+                                     [&] { return context.count(FetchRequest(QStringLiteral("BrickSet"))); });
 }
 
 SidebarCounts sidebarCounts(ManagedObjectContext& context) {
@@ -71,8 +75,8 @@ SidebarCounts sidebarCounts(ManagedObjectContext& context) {
       context, owned + QStringLiteral(" AND sourceBrickSet == nil AND (sourceType == %@ OR sourceType == nil)"),
       {QStringLiteral("external")});
   counts.minifigFavorites = distinctMinifigs(context, owned + QStringLiteral(" AND isFavorite == YES"));
-  counts.minifigWishlist =
-      count(context, QStringLiteral("MinifigCollectionItem"), Predicate::fromFormat(QStringLiteral("isWishlisted == YES")));
+  counts.minifigWishlist = count(context, QStringLiteral("MinifigCollectionItem"),
+                                 Predicate::fromFormat(QStringLiteral("isWishlisted == YES")));
   return counts;
 }
 
@@ -88,16 +92,16 @@ QString iconName(const ManagedObject& collection) { return static_cast<const Sma
 QList<SidebarSmartCollection> smartCollectionRows(ManagedObjectContext& context) {
   QList<SidebarSmartCollection> rows;
   for (const ObjectPtr& collection : smartCollectionsInOrder(context)) {
-    rows.append({collection->value(QStringLiteral("id")).toUuid(), text(*collection, QStringLiteral("name")).value_or(QString()),
-                 iconName(*collection)});
+    rows.append({collection->value(QStringLiteral("id")).toUuid(),
+                 text(*collection, QStringLiteral("name")).value_or(QString()), iconName(*collection)});
   }
   return rows;
 }
 
 ObjectPtr smartCollection(ManagedObjectContext& context, const QUuid& id) {
   return guarded("smart collection", ObjectPtr{}, [&] {
-    const QList<ObjectPtr> found = context.fetch(
-        FetchRequest(QStringLiteral("SmartCollection"), Predicate::fromFormat(QStringLiteral("id == %@"), {id}), {}, 1));
+    const QList<ObjectPtr> found = context.fetch(FetchRequest(
+        QStringLiteral("SmartCollection"), Predicate::fromFormat(QStringLiteral("id == %@"), {id}), {}, 1));
     return found.isEmpty() ? ObjectPtr{} : found.first();
   });
 }
@@ -105,7 +109,8 @@ ObjectPtr smartCollection(ManagedObjectContext& context, const QUuid& id) {
 QSet<QString> ownedSetNumbers(ManagedObjectContext& context) {
   return guarded("owned set numbers", QSet<QString>{}, [&] {
     QSet<QString> numbers;
-    for (const ObjectPtr& copy : context.fetch(FetchRequest(QStringLiteral("BrickSet"), Predicate::fromFormat(untrashed)))) {
+    for (const ObjectPtr& copy :
+         context.fetch(FetchRequest(QStringLiteral("BrickSet"), Predicate::fromFormat(untrashed)))) {
       if (const ObjectPtr set = copy->object(QStringLiteral("catalogSet"))) {
         if (const auto number = text(*set, QStringLiteral("setNumber"))) numbers.insert(*number);
       }
@@ -127,8 +132,8 @@ QSet<QString> wishlistedSetNumbers(ManagedObjectContext& context) {
 ObjectPtr untrashedCopy(ManagedObjectContext& context, const QString& setNumber) {
   return guarded("copy of a set", ObjectPtr{}, [&] {
     const QList<ObjectPtr> found = context.fetch(FetchRequest(
-        QStringLiteral("BrickSet"), Predicate::fromFormat(QStringLiteral("isTrashed == NO AND catalogSet.setNumber == %@"), {setNumber}),
-        {}, 1));
+        QStringLiteral("BrickSet"),
+        Predicate::fromFormat(QStringLiteral("isTrashed == NO AND catalogSet.setNumber == %@"), {setNumber}), {}, 1));
     return found.isEmpty() ? ObjectPtr{} : found.first();
   });
 }

@@ -20,8 +20,8 @@ QList<SidebarTheme> sidebarThemes(const QList<RebrickableCatalog::ThemeNode>& no
 
 }  // namespace
 
-SidebarContentModel::SidebarContentModel(SidebarViewModel* sidebar, ManagedObjectContext* viewContext, UserDefaults& defaults,
-                                         QObject* parent)
+SidebarContentModel::SidebarContentModel(SidebarViewModel* sidebar, ManagedObjectContext* viewContext,
+                                         UserDefaults& defaults, QObject* parent)
     : QObject(parent), sidebar_(sidebar), viewContext_(viewContext), defaults_(defaults) {
   refreshTimer_.setSingleShot(true);
   refreshTimer_.setInterval(0);
@@ -30,7 +30,8 @@ SidebarContentModel::SidebarContentModel(SidebarViewModel* sidebar, ManagedObjec
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
     if (key == newlyAddedKey) scheduleRefresh();
   });
-  if (viewContext_) connect(viewContext_, &ManagedObjectContext::objectsDidChange, this, &SidebarContentModel::scheduleRefresh);
+  if (viewContext_)
+    connect(viewContext_, &ManagedObjectContext::objectsDidChange, this, &SidebarContentModel::scheduleRefresh);
   refresh();
 }
 

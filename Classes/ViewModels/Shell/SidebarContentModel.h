@@ -18,7 +18,8 @@ class SidebarContentModel : public QObject {
   Q_OBJECT
 
  public:
-  SidebarContentModel(SidebarViewModel* sidebar, ManagedObjectContext* viewContext, UserDefaults& defaults, QObject* parent = nullptr);
+  SidebarContentModel(SidebarViewModel* sidebar, ManagedObjectContext* viewContext, UserDefaults& defaults,
+                      QObject* parent = nullptr);
 
   const SidebarContent& content() const { return content_; }
   // Reads everything again now.

@@ -69,7 +69,9 @@ std::optional<QUuid> parseUuid(QStringView text) {
   return QUuid::fromString(text);
 }
 
-bool fitsCatalogID(qint64 id) { return id >= std::numeric_limits<qint32>::min() && id <= std::numeric_limits<qint32>::max(); }
+bool fitsCatalogID(qint64 id) {
+  return id >= std::numeric_limits<qint32>::min() && id <= std::numeric_limits<qint32>::max();
+}
 
 QString nameOf(const std::function<std::optional<QString>(int)>& lookup, qint64 id) {
   return lookup ? lookup(int(id)).value_or(QString()) : QString();
@@ -84,16 +86,11 @@ bool SidebarItem::hasPayload() const {
 
 QString SidebarItem::id() const {
   switch (kind_) {
-    case Kind::catalogPartCategory:
-      return partCategoryPrefix + QString::number(catalogID_);
-    case Kind::catalogMinifigTheme:
-      return minifigThemePrefix + QString::number(catalogID_);
-    case Kind::catalogTheme:
-      return themePrefix + QString::number(catalogID_);
-    case Kind::smartCollection:
-      return smartPrefix + smartCollectionID_.toString(QUuid::WithoutBraces).toUpper();
-    default:
-      return QString::fromLatin1(plainCase(kind_)->id);
+    case Kind::catalogPartCategory: return partCategoryPrefix + QString::number(catalogID_);
+    case Kind::catalogMinifigTheme: return minifigThemePrefix + QString::number(catalogID_);
+    case Kind::catalogTheme: return themePrefix + QString::number(catalogID_);
+    case Kind::smartCollection: return smartPrefix + smartCollectionID_.toString(QUuid::WithoutBraces).toUpper();
+    default: return QString::fromLatin1(plainCase(kind_)->id);
   }
 }
 
@@ -111,10 +108,8 @@ bool SidebarItem::isCatalogItem() const {
     case Kind::catalogAllThemes:
     case Kind::catalogPartCategory:
     case Kind::catalogMinifigTheme:
-    case Kind::catalogTheme:
-      return true;
-    default:
-      return false;
+    case Kind::catalogTheme: return true;
+    default: return false;
   }
 }
 

@@ -23,7 +23,8 @@ struct SidebarItemLookup {
   std::function<std::optional<QString>(const QUuid& id)> smartCollectionName;
 
   // Names from `catalog` (asked on each lookup) and from the store's main context, when open.
-  static SidebarItemLookup make(std::function<std::shared_ptr<RebrickableCatalog>()> catalog, ManagedObjectContext* viewContext);
+  static SidebarItemLookup make(std::function<std::shared_ptr<RebrickableCatalog>()> catalog,
+                                ManagedObjectContext* viewContext);
 };
 
 // A navigation target of the main window: what the sidebar selects, the content column routes and
@@ -31,18 +32,45 @@ struct SidebarItemLookup {
 class SidebarItem {
  public:
   enum class Kind {
-    allSets, favorites, wishlist, recentlyAdded, unknownAcquisition, unknownCondition, retired, noPricing,
-    outdatedPricing, partsInProgress, trash, inventory, allMinifigs, externalMinifigs, minifigFavorites,
-    minifigWishlist, catalogAll, catalogRecentlyAdded, catalogMinifigs, catalogParts, catalogPartCategory,
-    catalogMinifigTheme, catalogAllThemes, catalogTheme, smartCollection
+    allSets,
+    favorites,
+    wishlist,
+    recentlyAdded,
+    unknownAcquisition,
+    unknownCondition,
+    retired,
+    noPricing,
+    outdatedPricing,
+    partsInProgress,
+    trash,
+    inventory,
+    allMinifigs,
+    externalMinifigs,
+    minifigFavorites,
+    minifigWishlist,
+    catalogAll,
+    catalogRecentlyAdded,
+    catalogMinifigs,
+    catalogParts,
+    catalogPartCategory,
+    catalogMinifigTheme,
+    catalogAllThemes,
+    catalogTheme,
+    smartCollection
   };
 
   // A case without payload (a payload kind gets id 0 and the empty name).
   SidebarItem(Kind kind = Kind::allSets) : kind_(kind) {}  // NOLINT: items read best as plain kinds
-  static SidebarItem catalogPartCategory(qint64 id, QString name) { return {Kind::catalogPartCategory, id, {}, std::move(name)}; }
-  static SidebarItem catalogMinifigTheme(qint64 id, QString name) { return {Kind::catalogMinifigTheme, id, {}, std::move(name)}; }
+  static SidebarItem catalogPartCategory(qint64 id, QString name) {
+    return {Kind::catalogPartCategory, id, {}, std::move(name)};
+  }
+  static SidebarItem catalogMinifigTheme(qint64 id, QString name) {
+    return {Kind::catalogMinifigTheme, id, {}, std::move(name)};
+  }
   static SidebarItem catalogTheme(qint64 id, QString name) { return {Kind::catalogTheme, id, {}, std::move(name)}; }
-  static SidebarItem smartCollection(const QUuid& id, QString name) { return {Kind::smartCollection, 0, id, std::move(name)}; }
+  static SidebarItem smartCollection(const QUuid& id, QString name) {
+    return {Kind::smartCollection, 0, id, std::move(name)};
+  }
 
   Kind kind() const { return kind_; }
   bool is(Kind kind) const { return kind_ == kind; }
@@ -67,7 +95,8 @@ class SidebarItem {
   static std::optional<SidebarItem> fromID(const QString& text, const SidebarItemLookup& lookup);
 
   friend bool operator==(const SidebarItem& a, const SidebarItem& b) {
-    return a.kind_ == b.kind_ && a.catalogID_ == b.catalogID_ && a.smartCollectionID_ == b.smartCollectionID_ && a.name_ == b.name_;
+    return a.kind_ == b.kind_ && a.catalogID_ == b.catalogID_ && a.smartCollectionID_ == b.smartCollectionID_ &&
+           a.name_ == b.name_;
   }
   friend bool operator!=(const SidebarItem& a, const SidebarItem& b) { return !(a == b); }
 

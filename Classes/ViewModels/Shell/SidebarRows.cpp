@@ -38,7 +38,8 @@ QList<SidebarRow> themeRows(const QList<SidebarTheme>& themes, bool minifigures)
   return rows;
 }
 
-SidebarRow group(const SidebarItem& item, const QString& iconName, const QString& expansionKey, QList<SidebarRow> children) {
+SidebarRow group(const SidebarItem& item, const QString& iconName, const QString& expansionKey,
+                 QList<SidebarRow> children) {
   SidebarRow row = itemRow(item, iconName);
   row.expansionKey = expansionKey;
   row.children = std::move(children);
@@ -50,13 +51,14 @@ QList<SidebarRow> catalogRows(const SidebarContent& content) {
   if (content.newlyAddedCount > 0) {
     rows.append(itemRow(Kind::catalogRecentlyAdded, QStringLiteral("clock"), content.newlyAddedCount));
   }
-  rows.append(group(Kind::catalogAll, iconName(SectionIcon::catalogSets), QStringLiteral("sidebar.catalog.setsExpanded"),
-                    themeRows(content.themes, false)));
-  rows.append(group(Kind::catalogMinifigs, iconName(SectionIcon::minifigures), QStringLiteral("sidebar.catalog.minifigsExpanded"),
-                    themeRows(content.themes, true)));
+  rows.append(group(Kind::catalogAll, iconName(SectionIcon::catalogSets),
+                    QStringLiteral("sidebar.catalog.setsExpanded"), themeRows(content.themes, false)));
+  rows.append(group(Kind::catalogMinifigs, iconName(SectionIcon::minifigures),
+                    QStringLiteral("sidebar.catalog.minifigsExpanded"), themeRows(content.themes, true)));
   QList<SidebarRow> categories;
   for (const SidebarCategory& category : content.categories) {
-    categories.append(itemRow(SidebarItem::catalogPartCategory(category.id, category.name), QStringLiteral("ic.brick")));
+    categories.append(
+        itemRow(SidebarItem::catalogPartCategory(category.id, category.name), QStringLiteral("ic.brick")));
   }
   rows.append(group(Kind::catalogParts, iconName(SectionIcon::parts), QStringLiteral("sidebar.catalog.partsExpanded"),
                     categories));
@@ -87,7 +89,8 @@ bool operator==(const SidebarTheme& a, const SidebarTheme& b) {
 }
 
 bool operator==(const QList<SidebarTheme>& a, const QList<SidebarTheme>& b) {
-  return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const SidebarTheme& x, const SidebarTheme& y) { return x == y; });
+  return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                    [](const SidebarTheme& x, const SidebarTheme& y) { return x == y; });
 }
 
 QList<SidebarRow> buildSidebarSections(const SidebarContent& content) {

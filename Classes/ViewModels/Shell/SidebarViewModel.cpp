@@ -9,12 +9,14 @@ namespace pellworth {
 SidebarViewModel::SidebarViewModel(UserDefaults& defaults, SidebarItemLookup lookup, CatalogSource catalog,
                                    NotificationCenter* notifications, QObject* parent)
     : QObject(parent), lookup_(std::move(lookup)), catalog_(std::move(catalog)) {
-  const QString stored = defaults.get<QString>(QStringLiteral("sidebar.lastSelectedItem")).value_or(QStringLiteral("all_sets"));
+  const QString stored =
+      defaults.get<QString>(QStringLiteral("sidebar.lastSelectedItem")).value_or(QStringLiteral("all_sets"));
   setSelectedItem(SidebarItem::fromID(stored, lookup_).value_or(SidebarItem::Kind::allSets));
   if (!catalog_) return;
   loadCatalogTree();
   NotificationCenter& center = notifications ? *notifications : NotificationCenter::defaultCenter();
-  center.addObserver(CatalogDatabaseService::didUpdateNotification, this, [this](const QVariantMap&) { loadCatalogTree(); });
+  center.addObserver(CatalogDatabaseService::didUpdateNotification, this,
+                     [this](const QVariantMap&) { loadCatalogTree(); });
 }
 
 void SidebarViewModel::setSelectedItem(const std::optional<SidebarItem>& item) {

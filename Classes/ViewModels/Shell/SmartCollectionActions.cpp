@@ -25,15 +25,17 @@ std::optional<QString> save(ManagedObjectContext& context) {
 }
 
 QString tooManyCollections() {
-  return localizedFormat(QStringLiteral("smartCollection.codec.tooManyCollections %lld"), {qint64(SmartCollectionOrdering::maximumSortOrder)});
+  return localizedFormat(QStringLiteral("smartCollection.codec.tooManyCollections %lld"),
+                         {qint64(SmartCollectionOrdering::maximumSortOrder)});
 }
 
 }  // namespace
 
 std::optional<QString> duplicate(ManagedObjectContext& context, const QUuid& id) {
   const QList<ObjectPtr> collections = ShellStore::smartCollectionsInOrder(context);
-  const auto original = std::find_if(collections.cbegin(), collections.cend(),
-                                     [&](const ObjectPtr& record) { return record->value(QStringLiteral("id")).toUuid() == id; });
+  const auto original = std::find_if(collections.cbegin(), collections.cend(), [&](const ObjectPtr& record) {
+    return record->value(QStringLiteral("id")).toUuid() == id;
+  });
   if (original == collections.cend()) return std::nullopt;
   QList<int> orders;
   for (const ObjectPtr& record : collections) orders.append(record->value(sortOrderKey).toInt());
@@ -47,9 +49,11 @@ std::optional<QString> duplicate(ManagedObjectContext& context, const QUuid& id)
     const ManagedObject& source = **original;
     const ObjectPtr copy = context.insertNewObject(QStringLiteral("SmartCollection"));
     copy->setValue(QStringLiteral("id"), QUuid::createUuid());
-    copy->setValue(QStringLiteral("name"), localizedFormat(QStringLiteral("sidebar.smartCollection.copyName %@"),
-                                                           {ShellStore::text(source, QStringLiteral("name")).value_or(QString())}));
-    for (const char* key : {"domain", "conditionsJSON", "matchAll", "icon", "displayMode", "sortColumn", "sortAscending"}) {
+    copy->setValue(QStringLiteral("name"),
+                   localizedFormat(QStringLiteral("sidebar.smartCollection.copyName %@"),
+                                   {ShellStore::text(source, QStringLiteral("name")).value_or(QString())}));
+    for (const char* key :
+         {"domain", "conditionsJSON", "matchAll", "icon", "displayMode", "sortColumn", "sortAscending"}) {
       copy->setValue(QLatin1String(key), source.value(QLatin1String(key)));
     }
     copy->setValue(sortOrderKey, plan->copyOrder);
@@ -63,10 +67,12 @@ std::optional<QString> duplicate(ManagedObjectContext& context, const QUuid& id)
 }
 
 std::optional<QString> move(ManagedObjectContext& context, const QSet<int>& sources, int destination) {
-  const QList<ObjectPtr> reordered = SmartCollectionOrdering::move(ShellStore::smartCollectionsInOrder(context), sources, destination);
+  const QList<ObjectPtr> reordered =
+      SmartCollectionOrdering::move(ShellStore::smartCollectionsInOrder(context), sources, destination);
   if (!SmartCollectionOrdering::fitsPositions(reordered.size())) return tooManyCollections();
   for (int position = 0; position < reordered.size(); ++position) {
-    if (reordered[position]->value(sortOrderKey).toInt() != position) reordered[position]->setValue(sortOrderKey, position);
+    if (reordered[position]->value(sortOrderKey).toInt() != position)
+      reordered[position]->setValue(sortOrderKey, position);
   }
   return save(context);
 }

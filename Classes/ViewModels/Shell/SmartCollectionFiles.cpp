@@ -1,8 +1,8 @@
 #include "ViewModels/Shell/SmartCollectionFiles.h"
 
 #include "Localization.h"
-#include "ObjectStore/ManagedObjectContext.h"
 #include "Model/SmartCollection.h"
+#include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "SmartCollections/FilterCondition.h"
 #include "ViewModels/Shell/ShellStore.h"
@@ -47,11 +47,13 @@ std::variant<ImportPreview, QString> prepareImport(ManagedObjectContext& context
 
   QList<Codec::StoredCollection> stored;
   for (const ObjectPtr& collection : ShellStore::smartCollectionsInOrder(context)) {
-    stored.append({ShellStore::text(*collection, QStringLiteral("domain")), ShellStore::text(*collection, QStringLiteral("conditionsJSON"))});
+    stored.append({ShellStore::text(*collection, QStringLiteral("domain")),
+                   ShellStore::text(*collection, QStringLiteral("conditionsJSON"))});
   }
   const auto plan = Codec::planImport(*decoded, stored, &error);
   if (!plan) return error.errorDescription();
-  return ImportPreview{plan->collections, plan->sortOrders, plan->collections.size(), plan->duplicateCount, plan->storedCount};
+  return ImportPreview{plan->collections, plan->sortOrders, plan->collections.size(), plan->duplicateCount,
+                       plan->storedCount};
 }
 
 std::optional<QString> commitImport(ManagedObjectContext& context, const ImportPreview& preview) {
@@ -70,8 +72,10 @@ std::optional<QString> commitImport(ManagedObjectContext& context, const ImportP
 
 QString previewText(qint64 toImport, qint64 duplicates) {
   QStringList lines;
-  if (toImport >= 1) lines.append(localizedFormat(QStringLiteral("smartCollection.import.preview.willImport %lld"), {toImport}));
-  if (duplicates >= 1) lines.append(localizedFormat(QStringLiteral("smartCollection.import.preview.alreadyExist %lld"), {duplicates}));
+  if (toImport >= 1)
+    lines.append(localizedFormat(QStringLiteral("smartCollection.import.preview.willImport %lld"), {toImport}));
+  if (duplicates >= 1)
+    lines.append(localizedFormat(QStringLiteral("smartCollection.import.preview.alreadyExist %lld"), {duplicates}));
   return lines.isEmpty() ? localized(QStringLiteral("import.result.noChanges")) : lines.join(QLatin1Char('\n'));
 }
 
@@ -83,8 +87,8 @@ QString resultText(qint64 imported, qint64 skipped) {
 }
 
 QString fileFilter() {
-  return localized(QStringLiteral("smartCollection.fileType")) + QStringLiteral(" (*") + QLatin1String(Codec::fileExtension) +
-         QLatin1Char(')');
+  return localized(QStringLiteral("smartCollection.fileType")) + QStringLiteral(" (*") +
+         QLatin1String(Codec::fileExtension) + QLatin1Char(')');
 }
 
 }  // namespace pellworth::SmartCollectionFiles

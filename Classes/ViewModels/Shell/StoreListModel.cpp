@@ -63,7 +63,8 @@ void StoreListModel::storeChanged(const ObjectChanges& changes) {
 void StoreListModel::applyIDs(const QList<ObjectID>& ids) {
   if (ids == ids_) return;
   const QSet<ObjectID> wanted(ids.cbegin(), ids.cend());
-  const qsizetype added = std::count_if(ids.cbegin(), ids.cend(), [this](const ObjectID& id) { return !rows_.contains(id); });
+  const qsizetype added =
+      std::count_if(ids.cbegin(), ids.cend(), [this](const ObjectID& id) { return !rows_.contains(id); });
   // A large change (an import, a reset) is cheaper for views as one reset than as row signals.
   if (added + (ids_.size() + added - ids.size()) > largeChange) {
     beginResetModel();

@@ -8,7 +8,8 @@ namespace {
 QString scenePrefix(const QString& sceneID) { return QStringLiteral("scene.") + sceneID + QLatin1Char('.'); }
 }  // namespace
 
-SceneStorage::SceneStorage(QString sceneID, UserDefaults& defaults) : sceneID_(std::move(sceneID)), defaults_(&defaults) {}
+SceneStorage::SceneStorage(QString sceneID, UserDefaults& defaults)
+    : sceneID_(std::move(sceneID)), defaults_(&defaults) {}
 
 QString SceneStorage::storedKey(const QString& key) const { return scenePrefix(sceneID_) + key; }
 
@@ -23,7 +24,8 @@ void SceneStorage::clear() const {
   }
 }
 
-SceneRegistry::SceneRegistry(QString listKey, UserDefaults& defaults) : listKey_(std::move(listKey)), defaults_(&defaults) {}
+SceneRegistry::SceneRegistry(QString listKey, UserDefaults& defaults)
+    : listKey_(std::move(listKey)), defaults_(&defaults) {}
 
 QStringList SceneRegistry::openScenes() const { return defaults_->get<QStringList>(listKey_).value_or(QStringList{}); }
 

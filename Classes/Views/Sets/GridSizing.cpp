@@ -32,7 +32,8 @@ int SetCardGeometry::imageHeight(int cardWidth) {
 QSize SetCardGeometry::cardSize(int cardWidth) {
   const int nameHeight = 2 * QFontMetrics(nameFont()).lineSpacing();
   const int captionHeight = QFontMetrics(captionFont()).height();
-  const int height = padding + imageHeight(cardWidth) + imageSpacing + nameHeight + textSpacing + captionHeight + padding;
+  const int height =
+      padding + imageHeight(cardWidth) + imageSpacing + nameHeight + textSpacing + captionHeight + padding;
   return {cardWidth, height};
 }
 

@@ -48,7 +48,8 @@ void paintPicture(QPainter& painter, const QRectF& box, const QImage& picture) {
     tile.addRoundedRect(box, 6, 6);
     painter.fillPath(tile, quaternaryForeground());
     const qreal side = std::min(box.width(), box.height()) * 0.3;
-    paintSymbol(painter, Symbol::photo, QRectF(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), secondaryForeground());
+    paintSymbol(painter, Symbol::photo, QRectF(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                secondaryForeground());
     return;
   }
   QSizeF size = picture.deviceIndependentSize();
@@ -116,7 +117,8 @@ QString SetCardContent::accessibleText() const {
   return spoken.join(QStringLiteral(", "));
 }
 
-void paintSetCard(QPainter& painter, const QRect& rect, const SetCardContent& content, const QImage& picture, bool selected) {
+void paintSetCard(QPainter& painter, const QRect& rect, const SetCardContent& content, const QImage& picture,
+                  bool selected) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF card = QRectF(rect).adjusted(1, 1, -1, -1);
@@ -144,7 +146,8 @@ void paintSetCard(QPainter& painter, const QRect& rect, const SetCardContent& co
   }
   const qreal nameBottom = image.bottom() + SetCardGeometry::imageSpacing + 2 * lineSpacing;
   const qreal captionHeight = QFontMetricsF(SetCardGeometry::captionFont()).height();
-  paintInformationRow(painter, QRectF(image.left(), nameBottom + SetCardGeometry::textSpacing, inner, captionHeight), content);
+  paintInformationRow(painter, QRectF(image.left(), nameBottom + SetCardGeometry::textSpacing, inner, captionHeight),
+                      content);
   painter.restore();
 }
 
@@ -153,7 +156,9 @@ SetCardDelegate::SetCardDelegate(QAbstractItemView* view, ImageCacheService* ser
   pictures_.setMaxCost(pictureCacheKilobytes);
 }
 
-QSize SetCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return SetCardGeometry::cardSize(cardWidth_); }
+QSize SetCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  return SetCardGeometry::cardSize(cardWidth_);
+}
 
 void SetCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const SetCardContent content = source_ ? source_(index) : SetCardContent{};
@@ -199,7 +204,8 @@ void SetCardDelegate::request(const QString& url) const {
     // that waited for a free slot.
     if (view) view->viewport()->update();
   });
-  watcher->setFuture(service->runAsync([service, url] { return service->backgroundRemovedImage(url, BackgroundRemovalStrategy::floodFill); }));
+  watcher->setFuture(service->runAsync(
+      [service, url] { return service->backgroundRemovedImage(url, BackgroundRemovalStrategy::floodFill); }));
 }
 
 }  // namespace pellworth

@@ -77,6 +77,7 @@ class SetCardDelegate : public QStyledItemDelegate {
 };
 
 // Paints one card in `rect` (also used by tests to look at a card without a view).
-void paintSetCard(QPainter& painter, const QRect& rect, const SetCardContent& content, const QImage& picture, bool selected);
+void paintSetCard(QPainter& painter, const QRect& rect, const SetCardContent& content, const QImage& picture,
+                  bool selected);
 
 }  // namespace pellworth

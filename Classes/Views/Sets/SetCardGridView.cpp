@@ -1,6 +1,5 @@
 #include "Views/Sets/SetCardGridView.h"
 
-
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -24,12 +23,12 @@ SetCardGridView::SetCardGridView(int selectionKeyRole, SetCardSource source, QWi
   viewport()->setBackgroundRole(QPalette::Window);
   setMouseTracking(false);
   delegate_ = new SetCardDelegate(this, images);
-  delegate_->setSelectionTest([this](const QModelIndex& index) {
-    return selectedKey_.isValid() && index.data(keyRole_) == selectedKey_;
-  });
+  delegate_->setSelectionTest(
+      [this](const QModelIndex& index) { return selectedKey_.isValid() && index.data(keyRole_) == selectedKey_; });
   delegate_->setCardSource(std::move(source));
   setItemDelegate(delegate_);
-  connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { emit cardClicked(index.data(keyRole_)); });
+  connect(this, &QListView::clicked, this,
+          [this](const QModelIndex& index) { emit cardClicked(index.data(keyRole_)); });
   updateColumns();
 }
 

@@ -21,7 +21,8 @@ class SetCardGridView : public QListView {
  public:
   static constexpr int gridPadding = 16;
 
-  SetCardGridView(int selectionKeyRole, SetCardSource source, QWidget* parent = nullptr, ImageCacheService* images = nullptr);
+  SetCardGridView(int selectionKeyRole, SetCardSource source, QWidget* parent = nullptr,
+                  ImageCacheService* images = nullptr);
 
   void setSelectedKey(const QVariant& key);
   const QVariant& selectedKey() const { return selectedKey_; }

@@ -11,11 +11,13 @@ namespace pellworth::SetListSelection {
 namespace {
 
 const FilterDomain* domainOf(const ManagedObject& collection) {
-  return FilterDomainRegistry::domain(ShellStore::text(collection, QStringLiteral("domain")).value_or(QStringLiteral("myCollection")));
+  return FilterDomainRegistry::domain(
+      ShellStore::text(collection, QStringLiteral("domain")).value_or(QStringLiteral("myCollection")));
 }
 
 QList<FilterCondition> rulesOf(const ManagedObject& collection) {
-  return FilterCondition::decodeStoredList(ShellStore::text(collection, QStringLiteral("conditionsJSON"))).value_or(QList<FilterCondition>{});
+  return FilterCondition::decodeStoredList(ShellStore::text(collection, QStringLiteral("conditionsJSON")))
+      .value_or(QList<FilterCondition>{});
 }
 
 }  // namespace
@@ -35,8 +37,10 @@ ObjectPtr currentSmartCollection(const std::optional<SidebarItem>& item, Managed
 }
 
 QString catalogTableIdentity(const std::optional<SidebarItem>& item) {
-  if (item && item->is(SidebarItem::Kind::catalogTheme)) return QStringLiteral("theme-") + QString::number(item->catalogID());
-  if (item && item->is(SidebarItem::Kind::smartCollection)) return item->smartCollectionID().toString(QUuid::WithoutBraces).toUpper();
+  if (item && item->is(SidebarItem::Kind::catalogTheme))
+    return QStringLiteral("theme-") + QString::number(item->catalogID());
+  if (item && item->is(SidebarItem::Kind::smartCollection))
+    return item->smartCollectionID().toString(QUuid::WithoutBraces).toUpper();
   return QStringLiteral("catalog");
 }
 
@@ -45,11 +49,12 @@ QString smartCollectionSubtitle(const ObjectPtr& collection, const std::shared_p
   if (domain == nullptr) return {};
   const QList<FilterCondition> rules = rulesOf(*collection);
   if (rules.isEmpty()) return {};
-  return SmartCollectionTitleGenerator::title(rules, domain->fields(), [catalog](const QString& partNumber) -> std::optional<QString> {
-    if (!catalog) return std::nullopt;
-    const auto part = catalog->part(partNumber);
-    return part ? std::optional<QString>(part->name) : std::nullopt;
-  });
+  return SmartCollectionTitleGenerator::title(rules, domain->fields(),
+                                              [catalog](const QString& partNumber) -> std::optional<QString> {
+                                                if (!catalog) return std::nullopt;
+                                                const auto part = catalog->part(partNumber);
+                                                return part ? std::optional<QString>(part->name) : std::nullopt;
+                                              });
 }
 
 std::optional<QString> containsPartNumber(const ObjectPtr& collection) {

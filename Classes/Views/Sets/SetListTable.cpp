@@ -57,7 +57,8 @@ void SetListTable::showSortIndicator() {
   const int section = indicator_ ? indicator_->first : -1;
   const Qt::SortOrder order = indicator_ ? indicator_->second : Qt::AscendingOrder;
   header->setSortIndicatorShown(indicator_.has_value());
-  if (header->sortIndicatorSection() != section || header->sortIndicatorOrder() != order) header->setSortIndicator(section, order);
+  if (header->sortIndicatorSection() != section || header->sortIndicatorOrder() != order)
+    header->setSortIndicator(section, order);
 }
 
 void SetListTable::headerClicked(int section) {

@@ -63,12 +63,14 @@ QWidget* centred(QWidget* content) {
 }  // namespace
 
 bool SetListView::servesPlace(ContentPlace place) {
-  return place == ContentPlace::setList || place == ContentPlace::favoritesSetList || place == ContentPlace::smartSetList;
+  return place == ContentPlace::setList || place == ContentPlace::favoritesSetList ||
+         place == ContentPlace::smartSetList;
 }
 
 SetListView::SetListView(ContentViewModel& window, QWidget* parent, ImageCacheService* images)
     : QWidget(parent), window_(window), list_(*window.listVM()), images_(images) {
-  if (ManagedObjectContext* context = window_.viewContext()) collection_ = new CollectionSetListModel(list_, *context, this);
+  if (ManagedObjectContext* context = window_.viewContext())
+    collection_ = new CollectionSetListModel(list_, *context, this);
   catalog_ = new CatalogSetListModel(list_, this);
   catalogSearchDelay_.setSingleShot(true);
   catalogSearchDelay_.setInterval(catalogSearchDelayMs);
@@ -112,7 +114,8 @@ void SetListView::buildHeader(QWidget* header) {
   titles->addWidget(title_);
   titles->addWidget(subtitle_);
   titleRow->addLayout(titles, 1);
-  partThumbnail_ = new BrickImage(std::nullopt, BrickImage::DisplaySize::thumbnail(), {}, BackgroundRemovalStrategy::vision, nullptr, images_);
+  partThumbnail_ = new BrickImage(std::nullopt, BrickImage::DisplaySize::thumbnail(), {},
+                                  BackgroundRemovalStrategy::vision, nullptr, images_);
   titleRow->addWidget(partThumbnail_, 0, Qt::AlignVCenter);
   layout->addLayout(titleRow);
 
@@ -178,7 +181,8 @@ void SetListView::buildPages() {
   if (collection_) {
     CollectionSetListModel* model = collection_;
     collectionGrid_ = new SetCardGridView(
-        CollectionSetListModel::ObjectIDRole, [model](const QModelIndex& index) { return collectionCard(*model, index); }, nullptr, images_);
+        CollectionSetListModel::ObjectIDRole,
+        [model](const QModelIndex& index) { return collectionCard(*model, index); }, nullptr, images_);
     collectionGrid_->setModel(collection_);
     pages_->addWidget(collectionGrid_);
     collectionTable_ = new SetTableView(collection_, nullptr, images_);
@@ -205,7 +209,8 @@ void SetListView::connectListModel() {
     updatePage();
     showSelectedKeys();
   });
-  if (collection_) connect(collection_, &CollectionSetListModel::displayedSetsChanged, this, [this] {
+  if (collection_)
+    connect(collection_, &CollectionSetListModel::displayedSetsChanged, this, [this] {
       updatePage();
       showSelectedKeys();
     });
@@ -235,7 +240,8 @@ void SetListView::connectSelections() {
 // The shell announces each applied selection; this view follows it while its place is shown.
 void SetListView::followWindowSelection() {
   const auto follow = [this] {
-    active_ = servesPlace(contentPlaceFor(window_.sidebarVM()->selectedItem(), window_.currentSmartCollectionDomainID()));
+    active_ =
+        servesPlace(contentPlaceFor(window_.sidebarVM()->selectedItem(), window_.currentSmartCollectionDomainID()));
     if (active_) setSidebarItem(window_.sidebarVM()->selectedItem());
   };
   connect(&window_, &ContentViewModel::selectionApplied, this, follow);
@@ -266,7 +272,8 @@ void SetListView::updateHeader() {
   partThumbnail_->setURLString(part ? std::optional<QString>(RebrickableCDN::partImageURL(*part, 0)) : std::nullopt);
   partThumbnail_->setToolTip(part.value_or(QString()));
   partThumbnail_->setVisible(part.has_value());
-  searchField_->setPlaceholderText(localized(cachedIsCatalog_ ? QStringLiteral("catalog.search.prompt") : QStringLiteral("setList.filter.prompt")));
+  searchField_->setPlaceholderText(
+      localized(cachedIsCatalog_ ? QStringLiteral("catalog.search.prompt") : QStringLiteral("setList.filter.prompt")));
 }
 
 void SetListView::updatePage() {
@@ -282,15 +289,18 @@ void SetListView::updatePage() {
       page = Page::loading;
     } else if (!catalog_->rows().isEmpty()) {
       page = grid ? Page::catalogGrid : Page::catalogTable;
-    } else if (const ObjectPtr collection = SetListSelection::currentSmartCollection(sidebarItem_, window_.viewContext())) {
+    } else if (const ObjectPtr collection =
+                   SetListSelection::currentSmartCollection(sidebarItem_, window_.viewContext())) {
       page = Page::smartCollectionEmpty;
       const QString name = ShellStore::text(*collection, QStringLiteral("name")).value_or(QString());
-      smartEmpty_->setContent(QStringLiteral("folder.badge.questionmark"), localizedFormat(QStringLiteral("smartCollection.noResults %@"), {name}), {});
+      smartEmpty_->setContent(QStringLiteral("folder.badge.questionmark"),
+                              localizedFormat(QStringLiteral("smartCollection.noResults %@"), {name}), {});
       editButton_->setVisible(bool(ShellViews::shared().smartCollectionEditor));
     } else {
       page = Page::catalogEmpty;
-      catalogEmpty_->setContent(QStringLiteral("magnifyingglass"), localized(QStringLiteral("catalog.noResults.title")),
-                                localizedFormat(QStringLiteral("catalog.noResults.description.%@"), {list_.searchText()}));
+      catalogEmpty_->setContent(
+          QStringLiteral("magnifyingglass"), localized(QStringLiteral("catalog.noResults.title")),
+          localizedFormat(QStringLiteral("catalog.noResults.description.%@"), {list_.searchText()}));
     }
   } else if (!collection_ || collection_->fetchedCount() == 0) {
     page = Page::collectionEmpty;
@@ -308,17 +318,21 @@ void SetListView::updatePage() {
 void SetListView::searchTextChanged() {
   if (searchField_->text() != list_.searchText()) searchField_->setText(list_.searchText());
   if (!active_) return;
-  QMetaObject::invokeMethod(this, [this] {
-    if (!active_) return;
-    if (cachedIsCatalog_) {
-      reloadCatalogForSearch();
-      updatePage();
-      return;
-    }
-    if (collection_) {
-      if (const std::optional<ObjectID> match = collection_->singleSearchMatch()) window_.setSelectedBrickSet(match);
-    }
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!active_) return;
+        if (cachedIsCatalog_) {
+          reloadCatalogForSearch();
+          updatePage();
+          return;
+        }
+        if (collection_) {
+          if (const std::optional<ObjectID> match = collection_->singleSearchMatch())
+            window_.setSelectedBrickSet(match);
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void SetListView::reloadCatalogForSearch() {
@@ -383,9 +397,11 @@ QList<RebrickableCatalog::CatalogSetResult> SetListView::displayedCatalogResults
 
 void SetListView::exportSmartCollectionCSV() {
   const ObjectPtr collection = SetListSelection::currentSmartCollection(sidebarItem_, window_.viewContext());
-  const QByteArray text = SmartCollectionSetListExport::csvText(displayedCatalogResults(), [this](int themeID) { return list_.themeName(themeID); });
+  const QByteArray text = SmartCollectionSetListExport::csvText(
+      displayedCatalogResults(), [this](int themeID) { return list_.themeName(themeID); });
   const std::optional<QString> name = collection ? ShellStore::text(*collection, QStringLiteral("name")) : std::nullopt;
-  const QString path = FilePanels::savePanel()(this, SmartCollectionSetListExport::proposedFileName(name), QStringLiteral("CSV (*.csv)"));
+  const QString path = FilePanels::savePanel()(this, SmartCollectionSetListExport::proposedFileName(name),
+                                               QStringLiteral("CSV (*.csv)"));
   if (path.isEmpty()) return;
   if (const std::optional<QString> error = writeFileAtomically(path, text)) {
     showFailure(this, localized(QStringLiteral("export.failed.title")), *error);

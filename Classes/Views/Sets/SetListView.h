@@ -42,7 +42,16 @@ class SetListView : public QWidget {
   Q_OBJECT
 
  public:
-  enum class Page { loading, catalogGrid, catalogTable, smartCollectionEmpty, catalogEmpty, collectionEmpty, collectionGrid, collectionTable };
+  enum class Page {
+    loading,
+    catalogGrid,
+    catalogTable,
+    smartCollectionEmpty,
+    catalogEmpty,
+    collectionEmpty,
+    collectionGrid,
+    collectionTable
+  };
 
   // Typing in a catalog list reloads after this pause.
   static constexpr int catalogSearchDelayMs = 200;

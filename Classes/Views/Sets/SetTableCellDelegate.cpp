@@ -15,10 +15,13 @@ SetTableCellDelegate::SetTableCellDelegate(Marks marks, QObject* parent)
       newBadge_(ConditionBadge(OverallCondition::new_).grab()),
       usedBadge_(ConditionBadge(OverallCondition::used).grab()) {}
 
-bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
   if (index.column() != marks_.conditionColumn) return false;
   const QString condition = index.data(marks_.conditionRole).toString();
-  const QPixmap* badge = condition == QStringLiteral("new") ? &newBadge_ : condition == QStringLiteral("used") ? &usedBadge_ : nullptr;
+  const QPixmap* badge = condition == QStringLiteral("new")    ? &newBadge_
+                         : condition == QStringLiteral("used") ? &usedBadge_
+                                                               : nullptr;
   if (badge == nullptr) return false;
   QStyleOptionViewItem background = option;
   initStyleOption(&background, index);
@@ -29,7 +32,8 @@ bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionV
   return true;
 }
 
-void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
   if (paintCondition(painter, option, index)) return;
   const TrailingMark mark = marks_.trailingMark ? marks_.trailingMark(index) : TrailingMark::none;
   if (mark == TrailingMark::none) {

@@ -19,13 +19,14 @@ using Collection = CollectionSetListModel;
 using Catalog = CatalogSetListModel;
 
 QList<Column> collectionColumns() {
-  return {{50, 50, true, false},  {70, 90, false, true},   {150, 250, false, true}, {80, 120, false, false}, {50, 60, false, true},
-          {60, 70, false, true},  {80, 100, false, true},  {70, 90, false, false},  {80, 100, false, true}};
+  return {{50, 50, true, false},   {70, 90, false, true},  {150, 250, false, true},
+          {80, 120, false, false}, {50, 60, false, true},  {60, 70, false, true},
+          {80, 100, false, true},  {70, 90, false, false}, {80, 100, false, true}};
 }
 
 QList<Column> catalogColumns() {
-  return {{50, 50, true, false}, {70, 90, false, true}, {150, 250, false, true}, {80, 120, false, false}, {50, 60, false, true},
-          {60, 70, false, true}};
+  return {{50, 50, true, false},   {70, 90, false, true}, {150, 250, false, true},
+          {80, 120, false, false}, {50, 60, false, true}, {60, 70, false, true}};
 }
 
 // The list model sorts: a click hands it the column, and its indicator comes back to the header.
@@ -45,14 +46,16 @@ SetTableView::SetTableView(CollectionSetListModel* model, QWidget* parent, Image
     : SetListTable(model, collectionColumns(), Collection::ObjectIDRole, parent) {
   SetTableCellDelegate::Marks marks;
   marks.trailingMark = [](const QModelIndex& index) {
-    return index.column() == Collection::NameColumn && index.data(Collection::IsFavoriteRole).toBool() ? TrailingMark::favoriteStar
-                                                                                                        : TrailingMark::none;
+    return index.column() == Collection::NameColumn && index.data(Collection::IsFavoriteRole).toBool()
+               ? TrailingMark::favoriteStar
+               : TrailingMark::none;
   };
   marks.conditionColumn = Collection::ConditionColumn;
   marks.conditionRole = Collection::ConditionRole;
   setItemDelegate(new SetTableCellDelegate(marks, this));
-  setItemDelegateForColumn(Collection::ImageColumn,
-                           new BrickImageDelegate(Collection::ImageURLRole, BackgroundRemovalStrategy::floodFill, this, images));
+  setItemDelegateForColumn(
+      Collection::ImageColumn,
+      new BrickImageDelegate(Collection::ImageURLRole, BackgroundRemovalStrategy::floodFill, this, images));
   followModelSort(*this, model);
 }
 
@@ -60,11 +63,14 @@ CatalogTableContent::CatalogTableContent(CatalogSetListModel* model, QWidget* pa
     : SetListTable(model, catalogColumns(), Catalog::SetNumRole, parent) {
   SetTableCellDelegate::Marks marks;
   marks.trailingMark = [](const QModelIndex& index) {
-    return index.column() == Catalog::SetNumberColumn && index.data(Catalog::IsOwnedRole).toBool() ? TrailingMark::ownedCheckmark
-                                                                                                   : TrailingMark::none;
+    return index.column() == Catalog::SetNumberColumn && index.data(Catalog::IsOwnedRole).toBool()
+               ? TrailingMark::ownedCheckmark
+               : TrailingMark::none;
   };
   setItemDelegate(new SetTableCellDelegate(marks, this));
-  setItemDelegateForColumn(Catalog::ImageColumn, new BrickImageDelegate(Catalog::ImageURLRole, BackgroundRemovalStrategy::floodFill, this, images));
+  setItemDelegateForColumn(
+      Catalog::ImageColumn,
+      new BrickImageDelegate(Catalog::ImageURLRole, BackgroundRemovalStrategy::floodFill, this, images));
   followModelSort(*this, model);
 }
 
@@ -95,8 +101,9 @@ SetCardContent cardFromColumns(const QModelIndex& index, const CardColumns& colu
 }  // namespace
 
 SetCardContent collectionCard(const CollectionSetListModel& model, const QModelIndex& index) {
-  SetCardContent card = cardFromColumns(index, {Collection::ImageURLRole, Collection::NameColumn, Collection::SetNumberColumn,
-                                                Collection::YearColumn, Collection::PiecesColumn, "setList.pieceCount.%@"});
+  SetCardContent card =
+      cardFromColumns(index, {Collection::ImageURLRole, Collection::NameColumn, Collection::SetNumberColumn,
+                              Collection::YearColumn, Collection::PiecesColumn, "setList.pieceCount.%@"});
   card.isFavorite = index.data(Collection::IsFavoriteRole).toBool();
   const std::shared_ptr<BrickSet> copy = model.brickSet(index.row());
   const std::shared_ptr<CatalogSet> set = copy ? copy->catalogSet() : nullptr;
@@ -106,8 +113,8 @@ SetCardContent collectionCard(const CollectionSetListModel& model, const QModelI
 }
 
 SetCardContent catalogCard(const QModelIndex& index) {
-  SetCardContent card = cardFromColumns(index, {Catalog::ImageURLRole, Catalog::NameColumn, Catalog::SetNumberColumn, Catalog::YearColumn,
-                                                Catalog::PiecesColumn, "catalog.pieceCount.%@"});
+  SetCardContent card = cardFromColumns(index, {Catalog::ImageURLRole, Catalog::NameColumn, Catalog::SetNumberColumn,
+                                                Catalog::YearColumn, Catalog::PiecesColumn, "catalog.pieceCount.%@"});
   card.isOwned = index.data(Catalog::IsOwnedRole).toBool();
   return card;
 }

@@ -26,7 +26,8 @@ class CatalogTableContent : public SetListTable {
   Q_OBJECT
 
  public:
-  explicit CatalogTableContent(CatalogSetListModel* model, QWidget* parent = nullptr, ImageCacheService* images = nullptr);
+  explicit CatalogTableContent(CatalogSetListModel* model, QWidget* parent = nullptr,
+                               ImageCacheService* images = nullptr);
 
   void setIdentity(const QString& identity);
   const QString& identity() const { return identity_; }

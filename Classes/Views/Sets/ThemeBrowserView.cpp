@@ -44,16 +44,19 @@ QVariant ThemeBrowserModel::data(const QModelIndex& index, int role) const {
 
 QVariant ThemeBrowserModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const keys[] = {"catalog.themes.column.theme", "catalog.themes.column.sets", "catalog.themes.column.minYear",
-                                     "catalog.themes.column.maxYear"};
+  static const char* const keys[] = {"catalog.themes.column.theme", "catalog.themes.column.sets",
+                                     "catalog.themes.column.minYear", "catalog.themes.column.maxYear"};
   return section >= 0 && section < columnCount_ ? localized(QLatin1String(keys[section])) : QVariant();
 }
 
 // ---- view ----
 
-ThemeBrowserView::ThemeBrowserView(CatalogSource catalog, SceneStorage scene, std::function<void(const SidebarItem&)> selectSidebarItem,
-                                   QWidget* parent)
-    : QWidget(parent), catalog_(std::move(catalog)), scene_(std::move(scene)), selectSidebarItem_(std::move(selectSidebarItem)) {
+ThemeBrowserView::ThemeBrowserView(CatalogSource catalog, SceneStorage scene,
+                                   std::function<void(const SidebarItem&)> selectSidebarItem, QWidget* parent)
+    : QWidget(parent),
+      catalog_(std::move(catalog)),
+      scene_(std::move(scene)),
+      selectSidebarItem_(std::move(selectSidebarItem)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);
   auto* title = new QLabel(localized(QStringLiteral("sidebar.catalog.allThemes")));
@@ -81,7 +84,8 @@ ThemeBrowserView::ThemeBrowserView(CatalogSource catalog, SceneStorage scene, st
   header->setSectionsClickable(false);
   header->setMinimumSectionSize(40);
   const int ideal[] = {350, 60, 65, 65};
-  for (int section = 0; section < ThemeBrowserModel::columnCount_; ++section) header->resizeSection(section, ideal[section]);
+  for (int section = 0; section < ThemeBrowserModel::columnCount_; ++section)
+    header->resizeSection(section, ideal[section]);
   layout->addWidget(table_, 1);
 
   connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -5,7 +5,8 @@ namespace pellworth {
 namespace {
 
 std::optional<int> yearWord(const QString& word) {
-  if (word.size() != 4 || !(word.startsWith(QLatin1String("19")) || word.startsWith(QLatin1String("20")))) return std::nullopt;
+  if (word.size() != 4 || !(word.startsWith(QLatin1String("19")) || word.startsWith(QLatin1String("20"))))
+    return std::nullopt;
   bool ok = false;
   const int year = word.toInt(&ok, 10);
   return ok ? std::optional<int>(year) : std::nullopt;
@@ -29,7 +30,8 @@ QList<RebrickableCatalog::FlatThemeResult> filterThemes(const QList<RebrickableC
   for (const auto& theme : themes) {
     if (year && (theme.minYear > *year || *year > theme.maxYear)) continue;
     const QString path = theme.path.toLower();
-    if (std::all_of(words.cbegin(), words.cend(), [&](const QString& word) { return path.contains(word); })) kept.append(theme);
+    if (std::all_of(words.cbegin(), words.cend(), [&](const QString& word) { return path.contains(word); }))
+      kept.append(theme);
   }
   return kept;
 }

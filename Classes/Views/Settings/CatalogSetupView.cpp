@@ -54,7 +54,8 @@ QVBoxLayout* blockLayout(QWidget* block, int spacing) {
 
 }  // namespace
 
-CatalogSetupView::CatalogSetupView(CatalogDatabaseService& service, QWidget* parent) : QDialog(parent), service_(service) {
+CatalogSetupView::CatalogSetupView(CatalogDatabaseService& service, QWidget* parent)
+    : QDialog(parent), service_(service) {
   setWindowTitle(localized(QStringLiteral("catalogSetup.title")));
   setWindowModality(Qt::WindowModal);
   setFixedWidth(420);
@@ -129,7 +130,8 @@ QWidget* CatalogSetupView::makeCompletedBlock() {
 QWidget* CatalogSetupView::makeFailedBlock() {
   auto* block = new QWidget;
   auto* layout = blockLayout(block, 12);
-  layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 28, systemOrange(), QStringLiteral("\u26A0")));
+  layout->addWidget(
+      symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 28, systemOrange(), QStringLiteral("\u26A0")));
   failureLabel_ = secondaryText(TextStyle::caption);
   failureLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(failureLabel_);
@@ -147,10 +149,11 @@ void CatalogSetupView::showState() {
     case Kind::idle: {
       const bool exists = service_.catalogExists();
       const QString appTitle = localized(QStringLiteral("app.title"));
-      explanationLabel_->setText(localizedFormat(
-          exists ? QStringLiteral("catalogSetup.rebuild.description.%@") : QStringLiteral("catalogSetup.download.description.%@"),
-          {appTitle}));
-      startButton_->setText(localized(exists ? QStringLiteral("catalogSetup.rebuild.button") : QStringLiteral("catalogSetup.download.button")));
+      explanationLabel_->setText(localizedFormat(exists ? QStringLiteral("catalogSetup.rebuild.description.%@")
+                                                        : QStringLiteral("catalogSetup.download.description.%@"),
+                                                 {appTitle}));
+      startButton_->setText(localized(exists ? QStringLiteral("catalogSetup.rebuild.button")
+                                             : QStringLiteral("catalogSetup.download.button")));
       blocks_->setCurrentWidget(idleBlock_);
       break;
     }
@@ -161,9 +164,7 @@ void CatalogSetupView::showState() {
       blocks_->setCurrentWidget(workingBlock_);
       break;
     }
-    case Kind::completed:
-      blocks_->setCurrentWidget(completedBlock_);
-      break;
+    case Kind::completed: blocks_->setCurrentWidget(completedBlock_); break;
     case Kind::failed:
       failureLabel_->setText(state.message());
       blocks_->setCurrentWidget(failedBlock_);

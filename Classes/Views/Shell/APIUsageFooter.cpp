@@ -45,12 +45,9 @@ APIUsageBar::APIUsageBar(QWidget* parent) : QWidget(parent) {
 
 QColor APIUsageBar::barColor(const APIUsage& usage) {
   switch (usage.level()) {
-    case APIUsage::Level::normal:
-      return secondaryForeground();
-    case APIUsage::Level::warning:
-      return QColor(255, 204, 0);
-    case APIUsage::Level::critical:
-      return QColor(255, 59, 48);
+    case APIUsage::Level::normal: return secondaryForeground();
+    case APIUsage::Level::warning: return QColor(255, 204, 0);
+    case APIUsage::Level::critical: return QColor(255, 59, 48);
   }
   return secondaryForeground();
 }

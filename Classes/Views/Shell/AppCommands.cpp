@@ -13,7 +13,8 @@ namespace pellworth {
 
 AppCommands::AppCommands(CommandRouter& router, CheckForUpdatesViewModel* updates, QObject* parent) : QObject(parent) {
   newWindow = makeAction(QStringLiteral("menu.file.newWindow"), {QKeySequence(QStringLiteral("Ctrl+N"))});
-  newSmartCollection = makeAction(QStringLiteral("menu.file.newSmartCollection"), {QKeySequence(QStringLiteral("Ctrl+Alt+N"))});
+  newSmartCollection =
+      makeAction(QStringLiteral("menu.file.newSmartCollection"), {QKeySequence(QStringLiteral("Ctrl+Alt+N"))});
   exportData = makeAction(QStringLiteral("menu.exportData"), {QKeySequence(QStringLiteral("Ctrl+E"))});
   importData = makeAction(QStringLiteral("menu.importData"), {QKeySequence(QStringLiteral("Ctrl+I"))});
   exportSmartCollections = makeAction(QStringLiteral("menu.exportSmartCollections"));
@@ -22,8 +23,10 @@ AppCommands::AppCommands(CommandRouter& router, CheckForUpdatesViewModel* update
   quit = makeAction(QStringLiteral("menu.file.quit"), {QKeySequence(QStringLiteral("Ctrl+Q"))});
   preferences = makeAction(QStringLiteral("menu.edit.preferences"), {QKeySequence(QStringLiteral("Ctrl+,"))});
   identifySet = makeAction(QStringLiteral("menu.tools.identifySet"), {QKeySequence(QStringLiteral("Ctrl+Shift+I"))});
-  identifyPiece = makeAction(QStringLiteral("menu.tools.identifyPiece"), {QKeySequence(QStringLiteral("Ctrl+Shift+P"))});
-  helpDocs = makeAction(QStringLiteral("menu.help.docs"), {QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence::HelpContents});
+  identifyPiece =
+      makeAction(QStringLiteral("menu.tools.identifyPiece"), {QKeySequence(QStringLiteral("Ctrl+Shift+P"))});
+  helpDocs = makeAction(QStringLiteral("menu.help.docs"),
+                        {QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence::HelpContents});
   welcome = makeAction(QStringLiteral("menu.help.welcome"));
   about = makeAction(QStringLiteral("menu.help.about"));
   checkForUpdates = makeAction(QStringLiteral("settings.about.checkForUpdates"));

@@ -4,8 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 namespace pellworth {
 

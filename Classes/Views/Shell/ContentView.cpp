@@ -1,8 +1,8 @@
 #include "Views/Shell/ContentView.h"
 
 #include "Localization.h"
-#include "ViewModels/Shell/CommandRouter.h"
 #include "SmartCollections/SmartCollectionCodec.h"
+#include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarContentModel.h"
 #include "Views/Sets/SetListPlaces.h"
@@ -27,7 +27,8 @@ namespace {
 const QString splitterKey = QStringLiteral("window.columns");
 }  // namespace
 
-ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, UserDefaults& defaults, QWidget* parent)
+ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, UserDefaults& defaults,
+                         QWidget* parent)
     : QWidget(parent), model_(model) {
   model_->setParent(this);
   auto* layout = new QVBoxLayout(this);
@@ -68,9 +69,11 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   smartCommands_ = new SmartCollectionCommands(model_, this, this);
   connect(sidebar_, &SidebarView::newSmartCollectionRequested, smartCommands_, &SmartCollectionCommands::newCollection);
   connect(sidebar_, &SidebarView::editSmartCollectionRequested, smartCommands_, &SmartCollectionCommands::edit);
-  connect(sidebar_, &SidebarView::duplicateSmartCollectionRequested, smartCommands_, &SmartCollectionCommands::duplicate);
+  connect(sidebar_, &SidebarView::duplicateSmartCollectionRequested, smartCommands_,
+          &SmartCollectionCommands::duplicate);
   connect(sidebar_, &SidebarView::exportSmartCollectionRequested, smartCommands_, &SmartCollectionCommands::exportOne);
-  connect(sidebar_, &SidebarView::deleteSmartCollectionRequested, smartCommands_, &SmartCollectionCommands::confirmDelete);
+  connect(sidebar_, &SidebarView::deleteSmartCollectionRequested, smartCommands_,
+          &SmartCollectionCommands::confirmDelete);
   connect(sidebar_, &SidebarView::smartCollectionsMoved, smartCommands_, &SmartCollectionCommands::move);
   setAcceptDrops(true);
 
@@ -105,8 +108,8 @@ void ContentView::showDetail() {
   const auto& selection = model_->sidebarVM()->selectedItem();
   const DetailPlace place = detailPlaceFor(selection, model_->detailSelections());
   const QString identity = model_->detailIdentity(place);
-  if (place == detailPlace_ && identity == detailIdentity_ && (detailPage_ || place == DetailPlace::placeholder ||
-                                                                 place == DetailPlace::trashPlaceholder)) {
+  if (place == detailPlace_ && identity == detailIdentity_ &&
+      (detailPage_ || place == DetailPlace::placeholder || place == DetailPlace::trashPlaceholder)) {
     if (place == DetailPlace::placeholder) {
       const DetailPlaceholder text = detailPlaceholderFor(selection);
       placeholder_->setContent(text.iconName, localized(text.titleKey), localized(text.descriptionKey));
@@ -118,7 +121,8 @@ void ContentView::showDetail() {
   if (detailPage_) detailPage_->deleteLater();
   detailPage_ = nullptr;
   const auto factory = ShellViews::shared().detailPages.value(place);
-  if (place != DetailPlace::placeholder && place != DetailPlace::trashPlaceholder && factory) detailPage_ = factory(*this);
+  if (place != DetailPlace::placeholder && place != DetailPlace::trashPlaceholder && factory)
+    detailPage_ = factory(*this);
   if (detailPage_) {
     detailColumn_->addWidget(detailPage_);
     detailColumn_->setCurrentWidget(detailPage_);
@@ -131,9 +135,11 @@ void ContentView::showDetail() {
 
 void ContentView::publishFocusedValues(CommandRouter& router, QObject* scene) {
   const ShellViews& views = ShellViews::shared();
-  if (views.exportInventory) router.publish(scene, FocusedValueKey::exportInventory, [this] { ShellViews::shared().exportInventory(*this); });
+  if (views.exportInventory)
+    router.publish(scene, FocusedValueKey::exportInventory, [this] { ShellViews::shared().exportInventory(*this); });
   if (views.importInventory) {
-    router.publish(scene, FocusedValueKey::importInventory, [this] { ShellViews::shared().importInventory(*this, QString()); });
+    router.publish(scene, FocusedValueKey::importInventory,
+                   [this] { ShellViews::shared().importInventory(*this, QString()); });
   }
   if (!model_->viewContext()) return;
   router.publish(scene, FocusedValueKey::importSmartCollection, [this] { smartCommands_->chooseImport(); });
@@ -174,7 +180,8 @@ void ContentView::showEvent(QShowEvent* event) {
 void ContentView::storeLayout() { model_->scene().set(splitterKey, splitter_->saveState()); }
 
 void ContentView::restoreLayout() {
-  if (const QByteArray state = model_->scene().get<QByteArray>(splitterKey, {}); !state.isEmpty()) splitter_->restoreState(state);
+  if (const QByteArray state = model_->scene().get<QByteArray>(splitterKey, {}); !state.isEmpty())
+    splitter_->restoreState(state);
 }
 
 }  // namespace pellworth

@@ -28,7 +28,8 @@ class ContentView : public QWidget {
   Q_OBJECT
 
  public:
-  ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, UserDefaults& defaults, QWidget* parent = nullptr);
+  ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, UserDefaults& defaults,
+              QWidget* parent = nullptr);
 
   ContentViewModel* model() const { return model_; }
   QSplitter* splitter() const { return splitter_; }

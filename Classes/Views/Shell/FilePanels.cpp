@@ -18,7 +18,9 @@ FilePanels::SavePanel& FilePanels::savePanel() {
 }
 
 FilePanels::OpenPanel& FilePanels::openPanel() {
-  static OpenPanel panel = [](QWidget* parent, const QString& filter) { return QFileDialog::getOpenFileName(parent, {}, {}, filter); };
+  static OpenPanel panel = [](QWidget* parent, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, {}, {}, filter);
+  };
   return panel;
 }
 

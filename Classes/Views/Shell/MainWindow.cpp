@@ -19,7 +19,8 @@ MainWindow::MainWindow(SceneStorage scene, ContentView* content, const AppComman
   setCentralWidget(content_);
   commands.populate(menuBar());
   resize(defaultSize);
-  if (const QByteArray geometry = scene_.get<QByteArray>(geometryKey, {}); !geometry.isEmpty()) restoreGeometry(geometry);
+  if (const QByteArray geometry = scene_.get<QByteArray>(geometryKey, {}); !geometry.isEmpty())
+    restoreGeometry(geometry);
 }
 
 void MainWindow::storeGeometry() {

@@ -27,7 +27,8 @@ QWidget* emptyWindow(const QString& title) {
 
 QWidget* openHandleWindow(const QString& group, const QVariantMap& handle, WindowManager& windows,
                           const std::function<QWidget*(const QVariantMap&)>& view) {
-  return windows.openWindow(group, handleKey(handle), [&] { return view ? view(handle) : placeholderWindow(QString()); });
+  return windows.openWindow(group, handleKey(handle),
+                            [&] { return view ? view(handle) : placeholderWindow(QString()); });
 }
 
 }  // namespace

@@ -27,13 +27,15 @@ QMessageBox* showInformation(QWidget* parent, const QString& title, const QStrin
 QMessageBox* showConfirmation(QWidget* parent, const QString& title, const QString& message, const QString& confirmText,
                               bool destructive, std::function<void()> onConfirm) {
   QMessageBox* box = makeAlert(parent, destructive ? QMessageBox::Warning : QMessageBox::Question, title, message);
-  QPushButton* confirm = box->addButton(confirmText, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+  QPushButton* confirm =
+      box->addButton(confirmText, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
   QPushButton* cancel = box->addButton(localized(QStringLiteral("general.cancel")), QMessageBox::RejectRole);
   box->setDefaultButton(destructive ? cancel : confirm);
   box->setEscapeButton(cancel);
-  QObject::connect(box, &QMessageBox::buttonClicked, box, [confirm, onConfirm = std::move(onConfirm)](QAbstractButton* clicked) {
-    if (clicked == confirm) onConfirm();
-  });
+  QObject::connect(box, &QMessageBox::buttonClicked, box,
+                   [confirm, onConfirm = std::move(onConfirm)](QAbstractButton* clicked) {
+                     if (clicked == confirm) onConfirm();
+                   });
   box->open();
   return box;
 }

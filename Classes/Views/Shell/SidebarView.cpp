@@ -93,7 +93,11 @@ class SidebarTree : public QTreeView {
 };
 
 SidebarView::SidebarView(SidebarViewModel* viewModel, UserDefaults& defaults, APIUsageFooter* footer, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), defaults_(defaults), list_(new SidebarTree(this)), model_(new QStandardItemModel(this)) {
+    : QWidget(parent),
+      viewModel_(viewModel),
+      defaults_(defaults),
+      list_(new SidebarTree(this)),
+      model_(new QStandardItemModel(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -204,8 +208,8 @@ QModelIndex SidebarView::smartSection() const { return model_->index(3, 0); }
 
 QModelIndex SidebarView::indexOf(const SidebarItem& item) const {
   if (model_->rowCount() == 0) return {};
-  const QModelIndexList found = model_->match(model_->index(0, 0), ItemRole, QVariant::fromValue(item), 1,
-                                              Qt::MatchExactly | Qt::MatchRecursive);
+  const QModelIndexList found =
+      model_->match(model_->index(0, 0), ItemRole, QVariant::fromValue(item), 1, Qt::MatchExactly | Qt::MatchRecursive);
   return found.isEmpty() ? QModelIndex() : found.first();
 }
 
@@ -241,7 +245,8 @@ void SidebarView::showContextMenu(const QPoint& position) {
   if (!isSmartCollectionRow(index)) return;
   const QUuid id = index.data(ItemRole).value<SidebarItem>().smartCollectionID();
   QMenu menu(this);
-  menu.addAction(localized(QStringLiteral("sidebar.smartCollection.edit")), this, [this, id] { emit editSmartCollectionRequested(id); });
+  menu.addAction(localized(QStringLiteral("sidebar.smartCollection.edit")), this,
+                 [this, id] { emit editSmartCollectionRequested(id); });
   menu.addAction(localized(QStringLiteral("sidebar.smartCollection.duplicate")), this,
                  [this, id] { emit duplicateSmartCollectionRequested(id); });
   menu.addAction(localized(QStringLiteral("sidebar.smartCollection.export")), this,
@@ -255,7 +260,8 @@ void SidebarView::showContextMenu(const QPoint& position) {
 void SidebarView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (const auto& selected = viewModel_->selectedItem()) {
-    if (const QModelIndex index = indexOf(*selected); index.isValid()) list_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (const QModelIndex index = indexOf(*selected); index.isValid())
+      list_->scrollTo(index, QAbstractItemView::PositionAtCenter);
   }
 }
 

@@ -35,11 +35,13 @@ void SmartCollectionCommands::edit(const QUuid& id) {
 }
 
 void SmartCollectionCommands::duplicate(const QUuid& id) {
-  if (ManagedObjectContext* context = model_->viewContext()) reportSaveFailure(SmartCollectionActions::duplicate(*context, id));
+  if (ManagedObjectContext* context = model_->viewContext())
+    reportSaveFailure(SmartCollectionActions::duplicate(*context, id));
 }
 
 void SmartCollectionCommands::move(const QSet<int>& sources, int destination) {
-  if (ManagedObjectContext* context = model_->viewContext()) reportSaveFailure(SmartCollectionActions::move(*context, sources, destination));
+  if (ManagedObjectContext* context = model_->viewContext())
+    reportSaveFailure(SmartCollectionActions::move(*context, sources, destination));
 }
 
 void SmartCollectionCommands::confirmDelete(const QUuid& id) {
@@ -77,7 +79,8 @@ void SmartCollectionCommands::exportOne(const QUuid& id) {
 void SmartCollectionCommands::exportAll() {
   ManagedObjectContext* context = model_->viewContext();
   if (!context) return;
-  exportCollections(ShellStore::smartCollectionsInOrder(*context), localized(QStringLiteral("smartCollection.export.defaultName")));
+  exportCollections(ShellStore::smartCollectionsInOrder(*context),
+                    localized(QStringLiteral("smartCollection.export.defaultName")));
 }
 
 void SmartCollectionCommands::chooseImport() {
@@ -104,9 +107,9 @@ void SmartCollectionCommands::importFile(const QString& path) {
   // A newer file replaces the preview that waits for an answer.
   pending_ = preview;
   const int generation = ++importGeneration_;
-  QMessageBox* box = showConfirmation(window_, localized(QStringLiteral("smartCollection.import.confirm.title")), message,
-                                      localized(QStringLiteral("smartCollection.import.confirm.import")), false,
-                                      [this, preview] { commit(preview); });
+  QMessageBox* box = showConfirmation(window_, localized(QStringLiteral("smartCollection.import.confirm.title")),
+                                      message, localized(QStringLiteral("smartCollection.import.confirm.import")),
+                                      false, [this, preview] { commit(preview); });
   connect(box, &QObject::destroyed, this, [this, generation] {
     if (generation == importGeneration_) pending_.reset();
   });

@@ -10,11 +10,14 @@ namespace pellworth {
 
 namespace {
 
-QColor rgb(qreal r, qreal g, qreal b, qreal alpha = 1.0) { return QColor::fromRgbF(float(r), float(g), float(b), float(alpha)); }
+QColor rgb(qreal r, qreal g, qreal b, qreal alpha = 1.0) {
+  return QColor::fromRgbF(float(r), float(g), float(b), float(alpha));
+}
 
 // Display P3 components, converted to the sRGB the painter works in.
 QColor displayP3(qreal r, qreal g, qreal b) {
-  static const QColorTransform toSRGB = QColorSpace(QColorSpace::DisplayP3).transformationToColorSpace(QColorSpace::SRgb);
+  static const QColorTransform toSRGB =
+      QColorSpace(QColorSpace::DisplayP3).transformationToColorSpace(QColorSpace::SRgb);
   return toSRGB.map(rgb(r, g, b));
 }
 

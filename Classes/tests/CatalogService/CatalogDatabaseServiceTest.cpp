@@ -5,10 +5,10 @@
 #include "QtPrinters.h"
 #include "RebrickableCDN.h"
 #include "RebrickableDownloader.h"
-#include "TestEnvironment.h"
 #include "Services/CatalogBuildPipeline.h"
 #include "Services/CatalogDatabaseService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
+#include "TestEnvironment.h"
 #include "UserDefaults.h"
 
 #include <QCryptographicHash>
@@ -120,7 +120,8 @@ class CatalogDatabaseServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // These tests write settings and catalog files; never into a real profile.
-    ASSERT_TRUE(defaults().filePath().startsWith(test::temporaryProfileRoot() + '/')) << defaults().filePath().toStdString();
+    ASSERT_TRUE(defaults().filePath().startsWith(test::temporaryProfileRoot() + '/'))
+        << defaults().filePath().toStdString();
     ASSERT_TRUE(files().folder.startsWith(test::temporaryProfileRoot() + '/'));
     inTemporaryProfile_ = true;
     resetCatalog();
@@ -203,10 +204,9 @@ TEST_F(CatalogDatabaseServiceTest, FirstBuildReportsEveryStepAndLeavesOnlyTheNew
   EXPECT_EQ(imports.first().progress(), 0.5);
   EXPECT_EQ(imports.last().progress(), 0.9);
   for (qsizetype i = 1; i < imports.size(); ++i) EXPECT_LE(imports[i - 1].progress(), imports[i].progress());
-  EXPECT_EQ(states.mid(26), (QList<State>{State::working("Creating indexes...", 0.9),
-                                          State::working("Optimizing...", 0.9 + 0.05),
-                                          State::working("Finalizing...", 0.95), State::working("Done", 1.0),
-                                          State::completed()}));
+  EXPECT_EQ(states.mid(26),
+            (QList<State>{State::working("Creating indexes...", 0.9), State::working("Optimizing...", 0.9 + 0.05),
+                          State::working("Finalizing...", 0.95), State::working("Done", 1.0), State::completed()}));
   for (qsizetype i = 1; i < states.size(); ++i) EXPECT_NE(states[i - 1], states[i]) << "a repeated state was signalled";
 
   // No check before the downloads of a first build; the Last-Modified value is asked for after.
@@ -249,7 +249,8 @@ TEST_F(CatalogDatabaseServiceTest, RebuildChecksFirstAndRecordsTheNewSetsOfThisY
   EXPECT_EQ(recorder.states.at(1), State::working("Downloading themes.csv...", 0.0));
   EXPECT_EQ(sharedSetCount(), 6);
   EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey), QStringList{"2000-1"});
-  const std::optional<QDateTime> detected = defaults().get<QDateTime>(CatalogDatabaseService::newlyAddedDetectionDateKey);
+  const std::optional<QDateTime> detected =
+      defaults().get<QDateTime>(CatalogDatabaseService::newlyAddedDetectionDateKey);
   ASSERT_TRUE(detected.has_value());
   EXPECT_EQ(defaults().get<QString>(CatalogDatabaseService::lastModifiedHeaderKey),
             QString("Fri, 27 Mar 2026 08:00:00 GMT"));
@@ -310,8 +311,7 @@ struct FailureCase {
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-class CatalogBuildFailureTest : public CatalogDatabaseServiceTest,
-                                public ::testing::WithParamInterface<FailureCase> {};
+class CatalogBuildFailureTest : public CatalogDatabaseServiceTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CatalogBuildFailureTest, KeepsTheOldCatalogAndItsKeys) {
   CatalogDumpServer server(CatalogDump::small());
@@ -407,11 +407,12 @@ TEST_F(CatalogDatabaseServiceTest, CancellingDuringTheDatabaseBuildKeepsTheOldCa
 
   // Cancel as the import is reported: a small dump imports too fast for polling to catch it.
   bool cancelled = false;
-  QObject::connect(&service, &CatalogDatabaseService::stateChanged, &recorder, [&](const CatalogDatabaseService::State& state) {
-    if (cancelled || !state.isWorking() || !state.status().startsWith("Importing")) return;
-    cancelled = true;
-    service.currentTask()->cancel();
-  });
+  QObject::connect(&service, &CatalogDatabaseService::stateChanged, &recorder,
+                   [&](const CatalogDatabaseService::State& state) {
+                     if (cancelled || !state.isWorking() || !state.status().startsWith("Importing")) return;
+                     cancelled = true;
+                     service.currentTask()->cancel();
+                   });
   service.startBuild();
   ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 10'000));
   ASSERT_TRUE(cancelled);
@@ -560,7 +561,8 @@ TEST_F(CatalogDatabaseServiceTest, OnlyOneBuildRunsAndAnUpdateCheckLeavesItsStat
   service.startBuild();
   EXPECT_TRUE(service.currentTask());
   EXPECT_NE(service.currentTask(), first);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.states.last() == State::completed() && recorder.notifications == 2; }, 30'000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return recorder.states.last() == State::completed() && recorder.notifications == 2; }, 30'000));
 }
 
 TEST_F(CatalogDatabaseServiceTest, SettingTheSameTaskNotifiesNobody) {

@@ -16,21 +16,28 @@ CatalogDump CatalogDump::small() {
   CatalogDump dump;
   dump.tables = {
       {"themes", "id,name,parent_id\n1,Town,\n2,City,1\n"},
-      {"colors", "id,name,rgb,is_trans,num_parts,num_sets,y1,y2\n0,Black,05131D,False,1,1,1957,2026\n"
-                 "4,Red,C91A09,False,1,1,1957,2026\n"},
+      {"colors",
+       "id,name,rgb,is_trans,num_parts,num_sets,y1,y2\n0,Black,05131D,False,1,1,1957,2026\n"
+       "4,Red,C91A09,False,1,1,1957,2026\n"},
       {"part_categories", "id,name\n11,Bricks\n"},
       {"parts", "part_num,name,part_cat_id,part_material\n3001,Brick 2 x 4,11,Plastic\n3002,Brick 2 x 3,11,Plastic\n"},
       {"part_relationships", "rel_type,child_part_num,parent_part_num\nM,3002,3001\n"},
       {"elements", "element_id,part_num,color_id,design_id\n300121,3001,4,3001\n300126,3001,0,3001\n"},
       {"minifigs", "fig_num,name,num_parts,img_url\nfig-000001,Police Officer,4,\n"},
-      {"sets", "set_num,name,year,theme_id,num_parts,img_url\n"
-               "1000-1,Police Station," + thisYear + ",2,400,\n"
-               "1001-1,Fire Truck," + thisYear + ",2,120,\n"
-               "900-1,Town House,2001,1,300,\n"
-               "901-1,Gas Station,1999,1,200,\n"},
+      {"sets",
+       "set_num,name,year,theme_id,num_parts,img_url\n"
+       "1000-1,Police Station," +
+           thisYear +
+           ",2,400,\n"
+           "1001-1,Fire Truck," +
+           thisYear +
+           ",2,120,\n"
+           "900-1,Town House,2001,1,300,\n"
+           "901-1,Gas Station,1999,1,200,\n"},
       {"inventories", "id,version,set_num\n1,1,1000-1\n2,1,900-1\n"},
-      {"inventory_parts", "inventory_id,part_num,color_id,quantity,is_spare,img_url\n1,3001,4,2,False,\n"
-                          "2,3002,0,1,False,\n"},
+      {"inventory_parts",
+       "inventory_id,part_num,color_id,quantity,is_spare,img_url\n1,3001,4,2,False,\n"
+       "2,3002,0,1,False,\n"},
       {"inventory_sets", "inventory_id,set_num,quantity\n1,1001-1,1\n"},
       {"inventory_minifigs", "inventory_id,fig_num,quantity\n1,fig-000001,2\n"},
   };
@@ -58,8 +65,9 @@ QByteArray gzip(const QByteArray& data) {
 CatalogDumpServer::CatalogDumpServer(const CatalogDump& dump) : CatalogDumpServer(Source()) { serve(dump); }
 
 CatalogDumpServer::CatalogDumpServer(Source source) : source_(std::move(source)) {
-  server_.server().Get(R"(/media/downloads/([a-z_]+)\.csv\.gz)",
-                       [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
+  server_.server().Get(
+      R"(/media/downloads/([a-z_]+)\.csv\.gz)",
+      [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
 }
 
 CatalogDumpServer::~CatalogDumpServer() { release(); }

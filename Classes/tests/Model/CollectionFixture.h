@@ -34,7 +34,8 @@ struct CollectionFixture {
   QList<std::shared_ptr<MinifigCollectionItem>> figures;
 
   explicit CollectionFixture(ManagedObjectContext& context) {
-    auto catalogSet = [&](const char* number, const char* name, int year, const char* theme, const char* group, int pieces) {
+    auto catalogSet = [&](const char* number, const char* name, int year, const char* theme, const char* group,
+                          int pieces) {
       auto set = context.insert<CatalogSet>();
       set->setSetNumber(QString::fromUtf8(number));
       set->setName(QString::fromUtf8(name));
@@ -44,7 +45,8 @@ struct CollectionFixture {
       set->setPieceCount(pieces);
       return set;
     };
-    falcon = catalogSet("75192-1", "Millennium Falcon", 2017, "Ultimate Collector Series", "Star Wars > Ultimate Collector Series", 7541);
+    falcon = catalogSet("75192-1", "Millennium Falcon", 2017, "Ultimate Collector Series",
+                        "Star Wars > Ultimate Collector Series", 7541);
     falcon->setDateLastAvailable(now.addYears(-4));
     cafe = catalogSet("10182-1", "Café Corner", 2007, "Modular Buildings", "Creator Expert > Modular Buildings", 2056);
     treeHouse = catalogSet("21318-1", "Tree House", 2019, "Ideas", "Ideas", 3036);
@@ -72,9 +74,11 @@ struct CollectionFixture {
       l->setQuantity(quantity);
       return l;
     };
-    lines = {line(falcon, brick, red, 10), line(falcon, plate, white, 4), line(cafe, brick, white, 2), line(treeHouse, plate, red, 1)};
+    lines = {line(falcon, brick, red, 10), line(falcon, plate, white, 4), line(cafe, brick, white, 2),
+             line(treeHouse, plate, red, 1)};
 
-    auto guide = [&](const std::shared_ptr<CatalogSet>& set, const char* condition, const char* type, const QDateTime& fetched) {
+    auto guide = [&](const std::shared_ptr<CatalogSet>& set, const char* condition, const char* type,
+                     const QDateTime& fetched) {
       auto g = context.insert<CachedPriceGuide>();
       g->setCatalogSet(set.get());
       g->setConditionType(QString::fromLatin1(condition));

@@ -18,13 +18,15 @@ TEST(CollectionModel, HasTheFourteenEntitiesUnderTheirStoredNames) {
   const ObjectModel model = collectionModel();
   QStringList names;
   for (const auto& entity : model.entities()) names.append(entity.name());
-  EXPECT_EQ(names, (QStringList{"APIAuditEntry", "APICredential", "APICredentialToken", "BrickSet", "CachedInstructionURL",
-                                "CachedPriceGuide", "CatalogColor", "CatalogPart", "CatalogSet", "CatalogSetPart",
-                                "MinifigCollectionItem", "PartInventoryEntry", "SmartCollection", "WishlistItem"}));
+  EXPECT_EQ(names,
+            (QStringList{"APIAuditEntry", "APICredential", "APICredentialToken", "BrickSet", "CachedInstructionURL",
+                         "CachedPriceGuide", "CatalogColor", "CatalogPart", "CatalogSet", "CatalogSetPart",
+                         "MinifigCollectionItem", "PartInventoryEntry", "SmartCollection", "WishlistItem"}));
   PersistenceController controller(true);
   auto& context = controller.viewContext();
   EXPECT_NE(std::dynamic_pointer_cast<APICredentialRecord>(context.insertNewObject("APICredential")), nullptr);
-  EXPECT_NE(std::dynamic_pointer_cast<APICredentialTokenRecord>(context.insertNewObject("APICredentialToken")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<APICredentialTokenRecord>(context.insertNewObject("APICredentialToken")),
+            nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<BrickSet>(context.insertNewObject("BrickSet")), nullptr);
 }
 
@@ -43,7 +45,8 @@ TEST_F(CollectionHelpers, AssigningTheToOneSideFillsTheToManySide) {
   EXPECT_EQ(f.cafe->catalogSetParts().size(), 2);
   EXPECT_EQ(f.copies[0]->minifigCollectionItems().size(), 1);
   context.save();
-  EXPECT_EQ(controller.newBackgroundContext()->existingObject(f.cafe->objectID())->objects("catalogSetParts").size(), 2);
+  EXPECT_EQ(controller.newBackgroundContext()->existingObject(f.cafe->objectID())->objects("catalogSetParts").size(),
+            2);
 }
 
 TEST_F(CollectionHelpers, DisplayNameAndSetNumberComeFromTheCatalogSet) {
@@ -105,7 +108,8 @@ TEST_F(CollectionHelpers, InstructionListDropsTheNoneMarkAndSortsByDescription) 
 TEST_F(CollectionHelpers, PreferredPriceGuidePrefersUsedSoldThenUsedThenNewest) {
   CollectionFixture f(context);
   const QDateTime now = QDateTime::currentDateTimeUtc();
-  auto guide = [&](const std::optional<QString>& condition, const std::optional<QString>& type, std::optional<QDateTime> date) {
+  auto guide = [&](const std::optional<QString>& condition, const std::optional<QString>& type,
+                   std::optional<QDateTime> date) {
     auto g = context.insert<CachedPriceGuide>();
     g->setCatalogSet(f.unowned.get());
     g->setConditionType(condition);
@@ -141,7 +145,7 @@ TEST_F(CollectionHelpers, ConditionsReadUnreadableRulesAsNone) {
   auto collection = context.insert<SmartCollection>();
   // Every one reads as no rules; only text holding something unreadable is told apart.
   const QList<std::pair<std::optional<QString>, bool>> stored = {
-      {std::nullopt, false}, {QString(""), false}, {QString("[]"), false},
+      {std::nullopt, false},       {QString(""), false},         {QString("[]"), false},
       {QString("not json"), true}, {QString("{\"a\":1}"), true}, {QString("[{\"bad\":true}]"), true}};
   for (const auto& [text, unreadable] : stored) {
     collection->setConditionsJSON(text);

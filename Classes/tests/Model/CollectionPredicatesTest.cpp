@@ -16,7 +16,8 @@ namespace {
 QString label(const ManagedObject& object) {
   const QString entity = object.entity().name();
   if (entity == "CatalogSet") return object.value("setNumber").toString();
-  if (entity == "SmartCollection" || entity == "CatalogPart" || entity == "CatalogColor") return object.value("name").toString();
+  if (entity == "SmartCollection" || entity == "CatalogPart" || entity == "CatalogColor")
+    return object.value("name").toString();
   if (entity == "CatalogSetPart") return QString::number(object.value("quantity").toInt());
   return object.value("notes").toString();
 }
@@ -43,66 +44,122 @@ QList<Case> applicationPredicates() {
       {"BrickSet", "id == %@", [](const CollectionFixture& f) { return QVariantList{f.copyId}; }, {"b1"}},
       {"BrickSet", "catalogSet.setNumber == %@", with(QString("75192-1")), {"b1"}},
       {"BrickSet", "isFavorite == YES", none, {"b1"}},
-      {"BrickSet", "dateAdded >= %@", [](const CollectionFixture& f) { return QVariantList{f.now.addDays(-30)}; }, {"b1", "b3", "b4"}},
+      {"BrickSet",
+       "dateAdded >= %@",
+       [](const CollectionFixture& f) { return QVariantList{f.now.addDays(-30)}; },
+       {"b1", "b3", "b4"}},
       {"BrickSet", "acquisitionType == %@ OR acquisitionType == nil", with(QString("unknown")), {"b2", "b3"}},
       {"BrickSet", "overallCondition == nil", none, {"b2", "b4"}},
       {"BrickSet", "overallCondition == %@", with(QString("used")), {"b3"}},
       {"BrickSet", "referenceID == %@", with(QString("R1")), {"b1"}},
-      {"BrickSet", "catalogSet.dateLastAvailable != nil AND catalogSet.dateLastAvailable < %@",
-       [](const CollectionFixture& f) { return QVariantList{f.now}; }, {"b1"}},
-      {"BrickSet", "catalogSet.dateLastAvailable == nil OR catalogSet.dateLastAvailable >= %@",
-       [](const CollectionFixture& f) { return QVariantList{f.now}; }, {"b2", "b3", "b4"}},
+      {"BrickSet",
+       "catalogSet.dateLastAvailable != nil AND catalogSet.dateLastAvailable < %@",
+       [](const CollectionFixture& f) { return QVariantList{f.now}; },
+       {"b1"}},
+      {"BrickSet",
+       "catalogSet.dateLastAvailable == nil OR catalogSet.dateLastAvailable >= %@",
+       [](const CollectionFixture& f) { return QVariantList{f.now}; },
+       {"b2", "b3", "b4"}},
       {"BrickSet", "catalogSet.cachedPriceGuides.@count == 0", none, {"b3", "b4"}},
-      {"BrickSet", "catalogSet.cachedPriceGuides.@count > 0 AND ANY catalogSet.cachedPriceGuides.lastFetchDate < %@",
-       [](const CollectionFixture& f) { return QVariantList{f.now.addDays(-7)}; }, {"b1"}},
+      {"BrickSet",
+       "catalogSet.cachedPriceGuides.@count > 0 AND ANY catalogSet.cachedPriceGuides.lastFetchDate < %@",
+       [](const CollectionFixture& f) { return QVariantList{f.now.addDays(-7)}; },
+       {"b1"}},
       {"BrickSet", "partInventoryEntries.@count > 0", none, {"b1", "b3"}},
       {"BrickSet", "%K > %@", with(QString("partInventoryEntries.@count"), qint64(1)), {"b1"}},
-      {"BrickSet", "catalogSet.name CONTAINS[cd] %@ OR catalogSet.setNumber CONTAINS[cd] %@ OR catalogSet.year == %d",
-       with(QString("CAFE"), QString("CAFE"), 2019), {"b2", "b3"}},
+      {"BrickSet",
+       "catalogSet.name CONTAINS[cd] %@ OR catalogSet.setNumber CONTAINS[cd] %@ OR catalogSet.year == %d",
+       with(QString("CAFE"), QString("CAFE"), 2019),
+       {"b2", "b3"}},
       {"BrickSet", "catalogSet.themeName == %@", with(QString("Ideas")), {"b3"}},
       {"BrickSet", "catalogSet.setNumber IN %@", with(QStringList{"75192-1", "21318-1"}), {"b1", "b3"}},
       {"BrickSet", "%K CONTAINS[cd] %@", with(QString("catalogSet.themeGroup"), QString("star wars")), {"b1"}},
-      {"BrickSet", "NOT (%K CONTAINS[cd] %@)", with(QString("catalogSet.themeGroup"), QString("star wars")), {"b2", "b3", "b4"}},
+      {"BrickSet",
+       "NOT (%K CONTAINS[cd] %@)",
+       with(QString("catalogSet.themeGroup"), QString("star wars")),
+       {"b2", "b3", "b4"}},
       {"BrickSet", "%K ==[cd] %@", with(QString("acquisitionType"), QString("GIFT")), {"b1"}},
       {"BrickSet", "%K !=[cd] %@", with(QString("acquisitionType"), QString("gift")), {"b2", "b3", "b4"}},
-      {"BrickSet", "%K >= %@ AND %K <= %@",
-       with(QString("catalogSet.pieceCount"), qint64(2000), QString("catalogSet.pieceCount"), qint64(3000)), {"b2"}},
+      {"BrickSet",
+       "%K >= %@ AND %K <= %@",
+       with(QString("catalogSet.pieceCount"), qint64(2000), QString("catalogSet.pieceCount"), qint64(3000)),
+       {"b2"}},
       {"BrickSet", "%K > %@", with(QString("pricePaid"), 500.0), {"b1"}},
       {"BrickSet", "%K == nil", with(QString("pricePaid")), {"b2", "b3", "b4"}},
       {"BrickSet", "%K != nil", with(QString("overallCondition")), {"b1", "b3"}},
       {"BrickSet", "%K == %@", with(QString("isDisposed"), false), {"b1", "b2", "b3", "b4"}},
-      {"BrickSet", "%K >= %@ AND %K < %@",
-       [](const CollectionFixture& f) { return QVariantList{"dateAdded", f.now.addDays(-4), "dateAdded", f.now.addDays(-2)}; }, {"b1"}},
-      {"BrickSet", "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@).@count > 0",
-       with(QString("3001")), {"b1", "b2"}},
-      {"BrickSet", "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@ AND $p.catalogColor.colorID == %d).@count > 0",
-       with(QString("3001"), 5), {"b1"}},
-      {"BrickSet", "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.name CONTAINS[cd] %@).@count > 0",
-       with(QString("PLATE")), {"b1", "b3"}},
-      {"BrickSet", "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.name CONTAINS[cd] %@ AND $p.catalogColor.colorID IN %@).@count > 0",
-       with(QString("plate"), QList<qint64>{5}), {"b3"}},
-      {"BrickSet", "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@ AND $p.catalogColor.colorID IN %@).@count > 0",
-       with(QString("3001"), QList<qint64>{15, 71}), {"b2"}},
+      {"BrickSet",
+       "%K >= %@ AND %K < %@",
+       [](const CollectionFixture& f) {
+         return QVariantList{"dateAdded", f.now.addDays(-4), "dateAdded", f.now.addDays(-2)};
+       },
+       {"b1"}},
+      {"BrickSet",
+       "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@).@count > 0",
+       with(QString("3001")),
+       {"b1", "b2"}},
+      {"BrickSet",
+       "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@ AND $p.catalogColor.colorID == "
+       "%d).@count > 0",
+       with(QString("3001"), 5),
+       {"b1"}},
+      {"BrickSet",
+       "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.name CONTAINS[cd] %@).@count > 0",
+       with(QString("PLATE")),
+       {"b1", "b3"}},
+      {"BrickSet",
+       "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.name CONTAINS[cd] %@ AND $p.catalogColor.colorID IN "
+       "%@).@count > 0",
+       with(QString("plate"), QList<qint64>{5}),
+       {"b3"}},
+      {"BrickSet",
+       "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@ AND $p.catalogColor.colorID IN "
+       "%@).@count > 0",
+       with(QString("3001"), QList<qint64>{15, 71}),
+       {"b2"}},
       {"BrickSet", "FALSEPREDICATE", none, {}},
       {"MinifigCollectionItem", "isWishlisted == NO", none, {"m1", "m2", "m4"}},
       {"MinifigCollectionItem", "isWishlisted == YES", none, {"m3"}},
       {"MinifigCollectionItem", "isWishlisted == %@", with(false), {"m1", "m2", "m4"}},
       {"MinifigCollectionItem", "figNum == %@", with(QString("sw0002")), {"m2", "m3"}},
       {"MinifigCollectionItem", "figNum IN %@", with(QStringList{"sw0001", "cty001"}), {"m1", "m4"}},
-      {"MinifigCollectionItem", "sourceBrickSet == %@", [](const CollectionFixture& f) { return QVariantList{id(f.copies[0])}; }, {"m1"}},
+      {"MinifigCollectionItem",
+       "sourceBrickSet == %@",
+       [](const CollectionFixture& f) { return QVariantList{id(f.copies[0])}; },
+       {"m1"}},
       {"MinifigCollectionItem", "sourceBrickSet == nil", none, {"m2", "m3", "m4"}},
       {"MinifigCollectionItem", "sourceType == %@ OR sourceType == nil", with(QString("external")), {"m2", "m3", "m4"}},
       {"MinifigCollectionItem", "isFavorite == YES", none, {"m2"}},
-      {"MinifigCollectionItem", "isTrashed == NO AND isWishlisted == NO AND (%K == %@)", with(QString("isFavorite"), true), {"m2"}},
-      {"PartInventoryEntry", "brickSet == %@", [](const CollectionFixture& f) { return QVariantList{id(f.copies[0])}; }, {"e1", "e2"}},
+      {"MinifigCollectionItem",
+       "isTrashed == NO AND isWishlisted == NO AND (%K == %@)",
+       with(QString("isFavorite"), true),
+       {"m2"}},
+      {"PartInventoryEntry",
+       "brickSet == %@",
+       [](const CollectionFixture& f) { return QVariantList{id(f.copies[0])}; },
+       {"e1", "e2"}},
       {"PartInventoryEntry", "quantityOwned > 0", none, {"e1", "e3"}},
-      {"PartInventoryEntry", "brickSet == %@ AND catalogSetPart == %@",
-       [](const CollectionFixture& f) { return QVariantList{id(f.copies[0]), id(f.lines[1])}; }, {"e2"}},
-      {"PartInventoryEntry", "%K ==[cd] %@", with(QString("catalogSetPart.catalogPart.partNumber"), QString("3023")), {"e2", "e3"}},
-      {"PartInventoryEntry", "%K CONTAINS[cd] %@", with(QString("catalogSetPart.catalogColor.name"), QString("WHI")), {"e2"}},
+      {"PartInventoryEntry",
+       "brickSet == %@ AND catalogSetPart == %@",
+       [](const CollectionFixture& f) {
+         return QVariantList{id(f.copies[0]), id(f.lines[1])};
+       },
+       {"e2"}},
+      {"PartInventoryEntry",
+       "%K ==[cd] %@",
+       with(QString("catalogSetPart.catalogPart.partNumber"), QString("3023")),
+       {"e2", "e3"}},
+      {"PartInventoryEntry",
+       "%K CONTAINS[cd] %@",
+       with(QString("catalogSetPart.catalogColor.name"), QString("WHI")),
+       {"e2"}},
       {"PartInventoryEntry", "brickSet.catalogSet.setNumber == %@", with(QString("75192-1")), {"e1", "e2"}},
-      {"CatalogSetPart", "catalogSet == %@ AND catalogPart == %@ AND catalogColor == %@",
-       [](const CollectionFixture& f) { return QVariantList{id(f.falcon), id(f.plate), id(f.white)}; }, {"4"}},
+      {"CatalogSetPart",
+       "catalogSet == %@ AND catalogPart == %@ AND catalogColor == %@",
+       [](const CollectionFixture& f) {
+         return QVariantList{id(f.falcon), id(f.plate), id(f.white)};
+       },
+       {"4"}},
       {"CatalogPart", "partNumber == %@", with(QString("3001")), {"Brick 2 x 4"}},
       {"CatalogColor", "colorID == %d", with(15), {"White"}},
       {"CatalogSet", "setNumber == %@", with(QString("21318-1")), {"21318-1"}},
@@ -134,8 +191,8 @@ TEST_F(CollectionPredicates, EveryFormatOfTheApplicationParsesPrintsCompilesAndS
     const QVariantList arguments = c.arguments(fixture);
     const Predicate predicate = Predicate::fromFormat(c.format, arguments);
     EXPECT_EQ(Predicate::fromFormat(predicate.format()), predicate) << predicate.format().toStdString();
-    const auto statement =
-        SqlFetchCompiler(controller.container().model()).compile(FetchRequest(c.entity, predicate), SqlFetchCompiler::Output::Rows);
+    const auto statement = SqlFetchCompiler(controller.container().model())
+                               .compile(FetchRequest(c.entity, predicate), SqlFetchCompiler::Output::Rows);
     EXPECT_FALSE(statement.sql.contains(u'\'')) << statement.sql.toStdString();  // values are bound, never quoted in
     EXPECT_EQ(select(*reader, c, predicate), c.expected);
     EXPECT_EQ(reader->count(FetchRequest(c.entity, predicate)), c.expected.size());
@@ -156,7 +213,8 @@ TEST_F(CollectionPredicates, PendingObjectsAreSelectedTheSameWay) {
 TEST_F(CollectionPredicates, SmartCollectionsSelectByTheirDomainAndStoredRules) {
   RebrickableCatalog::resetShared();
   const QString favourites = QString::fromUtf8(FilterCondition::encodeList({FilterCondition::isFavorite(true)}));
-  const QString recent = QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::greaterThan, 2010)}));
+  const QString recent =
+      QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::greaterThan, 2010)}));
   struct Rules {
     std::optional<QString> domain;
     std::optional<QString> conditionsJSON;

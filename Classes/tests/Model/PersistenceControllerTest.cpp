@@ -25,9 +25,10 @@ using namespace pellworth::test;
 
 namespace {
 
-const QStringList kResetEntities = {"PartInventoryEntry", "BrickSet", "WishlistItem", "MinifigCollectionItem", "SmartCollection"};
-const QStringList kKeptEntities = {"CatalogSet", "CatalogSetPart", "CatalogPart", "CatalogColor", "CachedPriceGuide",
-                                   "CachedInstructionURL", "APICredential", "APICredentialToken"};
+const QStringList kResetEntities = {"PartInventoryEntry", "BrickSet", "WishlistItem", "MinifigCollectionItem",
+                                    "SmartCollection"};
+const QStringList kKeptEntities = {"CatalogSet",       "CatalogSetPart",       "CatalogPart",   "CatalogColor",
+                                   "CachedPriceGuide", "CachedInstructionURL", "APICredential", "APICredentialToken"};
 
 void addKeptRecords(ManagedObjectContext& context, const CollectionFixture& f) {
   context.insert<CachedInstructionURL>()->setCatalogSet(f.falcon.get());
@@ -110,9 +111,11 @@ TEST(PersistenceController, AFailedResetDeletesNothingAndReportsTheFailure) {
   controller.viewContext().save();
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER refuse BEFORE DELETE ON \"SmartCollection\" BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(
+          raw, "CREATE TRIGGER refuse BEFORE DELETE ON \"SmartCollection\" BEGIN SELECT RAISE(ABORT, 'refused'); END",
+          nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(raw);
   const auto before = counts(controller.viewContext(), kResetEntities);
 

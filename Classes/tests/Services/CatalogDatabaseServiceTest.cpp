@@ -1,10 +1,10 @@
 #include "support/FakeCatalogDatabaseService.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using pellworth::CatalogBuildTask;
 using State = pellworth::CatalogDatabaseService::State;

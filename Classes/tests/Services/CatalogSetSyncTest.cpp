@@ -43,9 +43,9 @@ TEST_F(CatalogSyncTest, ThemePathsRunFromTheRootAndStopAtGapsAndCycles) {
     const char* themeGroup;
   } cases[] = {
       {"6001-1", QStringLiteral("Harbor"), "Town > Police > Harbor"},
-      {"6004-1", QStringLiteral("Orphan"), "Orphan"},                 // parent missing from the catalog
-      {"6008-1", QStringLiteral("Loop A"), "Loop B > Loop A"},        // parents form a cycle
-      {"7777-1", std::nullopt, ""},                                   // theme missing
+      {"6004-1", QStringLiteral("Orphan"), "Orphan"},           // parent missing from the catalog
+      {"6008-1", QStringLiteral("Loop A"), "Loop B > Loop A"},  // parents form a cycle
+      {"7777-1", std::nullopt, ""},                             // theme missing
   };
   for (const auto& c : cases) {
     const auto set = object<CatalogSet>(sync.syncSet(QLatin1String(c.set)));
@@ -130,9 +130,10 @@ TEST_F(CatalogSyncTest, ARerunUpdatesTheRowsAndCreatesNothing) {
   const int sets = count<CatalogSet>(), parts = count<CatalogPart>(), colors = count<CatalogColor>(),
             lines = count<CatalogSetPart>();
 
-  catalogFile.execute(QStringLiteral("UPDATE sets SET name = 'Police HQ', num_parts = 120 WHERE set_num = '6000-1';"
-                                     "UPDATE themes SET name = 'City' WHERE id = 1;"
-                                     "UPDATE inventory_parts SET quantity = 13 WHERE inventory_id = 2 AND part_num = '3001' AND is_spare = 0;"));
+  catalogFile.execute(QStringLiteral(
+      "UPDATE sets SET name = 'Police HQ', num_parts = 120 WHERE set_num = '6000-1';"
+      "UPDATE themes SET name = 'City' WHERE id = 1;"
+      "UPDATE inventory_parts SET quantity = 13 WHERE inventory_id = 2 AND part_num = '3001' AND is_spare = 0;"));
   clock = clock.addDays(1);
   EXPECT_EQ(sync.syncSet(QStringLiteral("6000-1")), first);
   EXPECT_EQ(count<CatalogSet>(), sets);

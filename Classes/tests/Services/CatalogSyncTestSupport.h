@@ -85,7 +85,8 @@ class CatalogSyncTest : public testing::Test {
     QStringList keys;
     for (const auto& guide : object<CatalogSet>(setID)->cachedPriceGuides()) {
       keys.append(guide->providerName().value_or(QStringLiteral("-")) + QLatin1Char(' ') +
-                  guide->conditionType().value_or(QString()) + QLatin1Char('|') + guide->guideType().value_or(QString()));
+                  guide->conditionType().value_or(QString()) + QLatin1Char('|') +
+                  guide->guideType().value_or(QString()));
     }
     keys.sort();
     return keys;
@@ -93,7 +94,8 @@ class CatalogSyncTest : public testing::Test {
   QList<std::shared_ptr<ManagedObjectContext>> readers_;
 
   void useBrickLink() {
-    prices.brickLinkFields = {{"consumer_key", "a"}, {"consumer_secret", "b"}, {"token_value", "c"}, {"token_secret", "d"}};
+    prices.brickLinkFields = {
+        {"consumer_key", "a"}, {"consumer_secret", "b"}, {"token_value", "c"}, {"token_secret", "d"}};
   }
 };
 

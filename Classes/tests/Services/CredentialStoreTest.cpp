@@ -9,9 +9,9 @@
 #include "Services/KeychainService.h"
 #include "Services/ServiceThreads.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using test::await;
@@ -57,9 +57,7 @@ class CredentialStoreTest : public testing::Test {
   QString account(const CredentialStore::CredentialPtr& credential, const QString& key) const {
     return CredentialStore::fieldAccount(*credential->providerID(), *credential->id(), key);
   }
-  int storedCount(const QString& entity) {
-    return persistence.newBackgroundContext()->count(FetchRequest(entity));
-  }
+  int storedCount(const QString& entity) { return persistence.newBackgroundContext()->count(FetchRequest(entity)); }
 };
 
 TEST(CredentialAccounts, NameProviderCredentialAndFieldWithUpperCaseIds) {
@@ -67,9 +65,10 @@ TEST(CredentialAccounts, NameProviderCredentialAndFieldWithUpperCaseIds) {
   const QUuid token("{abcdef01-2345-4678-9abc-def012345678}");
   EXPECT_EQ(CredentialStore::fieldAccount(QStringLiteral("brickeconomy"), credential, QStringLiteral("api_token")),
             QStringLiteral("pricing.brickeconomy.0B1D0B1D-00AA-4000-8000-0000000000FF.api_token"));
-  EXPECT_EQ(CredentialStore::tokenAccount(QStringLiteral("bricklink"), credential, token, QStringLiteral("token_secret")),
-            QStringLiteral("pricing.bricklink.0B1D0B1D-00AA-4000-8000-0000000000FF.tokens."
-                           "ABCDEF01-2345-4678-9ABC-DEF012345678.token_secret"));
+  EXPECT_EQ(
+      CredentialStore::tokenAccount(QStringLiteral("bricklink"), credential, token, QStringLiteral("token_secret")),
+      QStringLiteral("pricing.bricklink.0B1D0B1D-00AA-4000-8000-0000000000FF.tokens."
+                     "ABCDEF01-2345-4678-9ABC-DEF012345678.token_secret"));
 }
 
 TEST_F(CredentialStoreTest, AddStoresTheRecordAndOnlyTheNonEmptyValues) {
@@ -100,7 +99,8 @@ TEST_F(CredentialStoreTest, ASecondCredentialForAProviderAlreadyExists) {
 }
 
 TEST_F(CredentialStoreTest, UpdateRenamesRewritesAndDeletesEmptiedFields) {
-  const auto credential = addCredential(QStringLiteral("ebay"), {{"client_id", "old-id"}, {"client_secret", "old-secret"}});
+  const auto credential =
+      addCredential(QStringLiteral("ebay"), {{"client_id", "old-id"}, {"client_secret", "old-secret"}});
   await(store.update(credential, QStringLiteral("renamed"), {{"client_id", "new-id"}, {"client_secret", ""}}));
   EXPECT_EQ(credential->name(), QStringLiteral("renamed"));
   EXPECT_EQ(stored(account(credential, "client_id")), QStringLiteral("new-id"));
@@ -133,8 +133,12 @@ TEST_F(CredentialStoreTest, RemoveDeletesFieldAndTokenItemsAndTheRecord) {
 }
 
 TEST_F(CredentialStoreTest, RemovingACredentialOfAnUnknownProviderKeepsItsFieldItems) {
-  infos.append(PricingProviderInfo{QStringLiteral("retired"), QStringLiteral("Retired"), {}, QStringLiteral("USD"),
-                                   {{QStringLiteral("api_key"), {}, true, {}}}, 10});
+  infos.append(PricingProviderInfo{QStringLiteral("retired"),
+                                   QStringLiteral("Retired"),
+                                   {},
+                                   QStringLiteral("USD"),
+                                   {{QStringLiteral("api_key"), {}, true, {}}},
+                                   10});
   const auto credential = addCredential(QStringLiteral("retired"), {{"api_key", "kept"}});
   await(store.addToken(credential, std::nullopt, std::nullopt, QStringLiteral("v"), QStringLiteral("s")));
   const auto token = store.sortedTokens(credential).first();
@@ -171,7 +175,8 @@ TEST_F(CredentialStoreTest, TokensSortAfterEveryEarlierTokenAndDeleteWithTheirIt
   EXPECT_EQ(tokens[2]->sortOrder(), 2);
 
   const auto middle = tokens[1];
-  const QString middleValue = CredentialStore::tokenAccount("bricklink", *credential->id(), *middle->id(), "token_value");
+  const QString middleValue =
+      CredentialStore::tokenAccount("bricklink", *credential->id(), *middle->id(), "token_value");
   EXPECT_EQ(stored(middleValue), QStringLiteral("B"));
   await(store.deleteToken(middle));
   EXPECT_EQ(stored(middleValue), std::nullopt);
@@ -190,7 +195,8 @@ TEST_F(CredentialStoreTest, UpdateTokenRewritesOrDeletesEachSecret) {
   EXPECT_EQ(token->ipPattern(), std::nullopt);
   EXPECT_EQ(token->sortOrder(), 0);
   const QUuid id = *token->id();
-  EXPECT_EQ(stored(CredentialStore::tokenAccount("bricklink", *credential->id(), id, "token_value")), QStringLiteral("A2"));
+  EXPECT_EQ(stored(CredentialStore::tokenAccount("bricklink", *credential->id(), id, "token_value")),
+            QStringLiteral("A2"));
   EXPECT_EQ(stored(CredentialStore::tokenAccount("bricklink", *credential->id(), id, "token_secret")), std::nullopt);
   EXPECT_EQ(await(store.tokenSecrets(token)), std::nullopt);  // a half token is no token
 }
@@ -217,7 +223,7 @@ TEST_F(CredentialStoreTest, BrickLinkBundleTakesTheTokenOfThePublicAddress) {
       {QStringLiteral("192.168.1.20"), "home", false},
       {QStringLiteral("10.1.2.3"), "office", false},
       {QStringLiteral("172.16.0.1"), "office", true},  // no match: the first token
-      {std::nullopt, "office", true},                   // no address: the first token
+      {std::nullopt, "office", true},                  // no address: the first token
   };
   for (const auto& c : cases) {
     test::LogCapture log;
@@ -306,7 +312,8 @@ TEST(CredentialStoreWithoutKeyring, AnAddWhoseSecretsFailLeavesNoRecord) {
 
 TEST(CredentialStoreWithoutKeyring, ChildProcessPasses) {
   if (test::isChildWithoutKeyring()) GTEST_SKIP();
-  const auto child = test::runWithoutKeyring(QStringLiteral("CredentialStoreWithoutKeyring.AnAddWhoseSecretsFailLeavesNoRecord"));
+  const auto child =
+      test::runWithoutKeyring(QStringLiteral("CredentialStoreWithoutKeyring.AnAddWhoseSecretsFailLeavesNoRecord"));
   EXPECT_TRUE(child.passed()) << child.output.toStdString();
 }
 

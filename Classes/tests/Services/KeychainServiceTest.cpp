@@ -1,16 +1,16 @@
+#include "ServiceTestSupport.h"
 #include "Services/KeychainService.h"
 #include "Services/ServiceThreads.h"
-#include "ServiceTestSupport.h"
 #include "TestEnvironment.h"
 
-#include <QCoreApplication>
-#include <QDirIterator>
-#include <QFile>
-#include <QEventLoop>
-#include <QTest>
-#include <QUuid>
 #include <gtest/gtest.h>
 #include <qt6keychain/keychain.h>
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QTest>
+#include <QUuid>
 
 using pellworth::KeychainService;
 
@@ -126,9 +126,9 @@ TEST_F(KeychainServiceTest, WorkersAndTheMainThreadCallAtOnce) {
   }
   keychain.save(account, QStringLiteral("main"));
   EXPECT_EQ(KeychainService(service).load(account), QStringLiteral("main"));
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    return std::all_of(workers.begin(), workers.end(), [](const auto& f) { return f.isFinished(); });
-  }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::all_of(workers.begin(), workers.end(), [](const auto& f) { return f.isFinished(); }); },
+      20000));
   for (const auto& worker : workers) EXPECT_EQ(worker.result(), QStringLiteral("4"));
 }
 
@@ -171,7 +171,8 @@ TEST(KeychainWithoutKeyring, FailsInsteadOfFallingBackToAFile) {
 
 TEST(KeychainWithoutKeyring, ChildProcessSeesTheKeychainError) {
   if (pellworth::test::isChildWithoutKeyring()) GTEST_SKIP();
-  const auto child = pellworth::test::runWithoutKeyring(QStringLiteral("KeychainWithoutKeyring.FailsInsteadOfFallingBackToAFile"));
+  const auto child =
+      pellworth::test::runWithoutKeyring(QStringLiteral("KeychainWithoutKeyring.FailsInsteadOfFallingBackToAFile"));
   EXPECT_TRUE(child.passed()) << child.output.toStdString();
   EXPECT_FALSE(child.output.contains("MARKED-SECRET-NO-KEYRING"));
 }
@@ -185,10 +186,11 @@ TEST(KeychainPrivateKeyring, AFailedSaveKeepsTheEarlierValue) {
   keychain.save(account, QStringLiteral("earlier"));
 
   // A locked keyring refuses the write (no one is there to answer the unlock prompt).
-  ASSERT_EQ(pellworth::test::runInPrivateKeyring(QStringLiteral(
-                "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
-                "--method org.freedesktop.Secret.Service.Lock \"['/org/freedesktop/secrets/aliases/default']\" >/dev/null")),
-            0);
+  ASSERT_EQ(
+      pellworth::test::runInPrivateKeyring(QStringLiteral(
+          "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+          "--method org.freedesktop.Secret.Service.Lock \"['/org/freedesktop/secrets/aliases/default']\" >/dev/null")),
+      0);
   try {
     keychain.save(account, QStringLiteral("later"));
     FAIL() << "saved into a locked keyring";
@@ -202,14 +204,19 @@ TEST(KeychainPrivateKeyring, AFailedSaveKeepsTheEarlierValue) {
   ASSERT_EQ(pellworth::test::runInPrivateKeyring(QStringLiteral(
                 "printf pellworth-test | gnome-keyring-daemon --replace --unlock --components=secrets >/dev/null")),
             0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pellworth::test::runInPrivateKeyring(QStringLiteral(
-                                        "secret-tool search --all server %1 user %2 2>&1 | grep -q 'secret = earlier'")
-                                        .arg(service, account)) == 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return pellworth::test::runInPrivateKeyring(
+                   QStringLiteral("secret-tool search --all server %1 user %2 2>&1 | grep -q 'secret = earlier'")
+                       .arg(service, account)) == 0;
+      },
+      10000));
 }
 
 TEST(KeychainPrivateKeyring, ChildProcessKeepsTheEarlierValue) {
   if (pellworth::test::isChildWithPrivateKeyring()) GTEST_SKIP();
-  const auto child = pellworth::test::runWithPrivateKeyring(QStringLiteral("KeychainPrivateKeyring.AFailedSaveKeepsTheEarlierValue"));
+  const auto child =
+      pellworth::test::runWithPrivateKeyring(QStringLiteral("KeychainPrivateKeyring.AFailedSaveKeepsTheEarlierValue"));
   EXPECT_TRUE(child.passed()) << child.output.toStdString();
 }
 

@@ -45,7 +45,8 @@ class LogCapture {
   static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (LogCapture* self = instance()) {
       QMutexLocker lock(&self->mutex_);
-      self->lines_.append(QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message));
+      self->lines_.append(
+          QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message));
       if (self->previous_) self->previous_(type, context, message);
     }
   }

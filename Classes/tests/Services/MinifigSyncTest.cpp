@@ -8,9 +8,9 @@
 #include "Services/ServiceThreads.h"
 #include "UserDefaults.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QTemporaryDir>
 
 using namespace pellworth;
 
@@ -51,8 +51,9 @@ class MinifigSyncTest : public testing::Test {
     return item;
   }
   QList<std::shared_ptr<MinifigCollectionItem>> figuresOf(const std::shared_ptr<BrickSet>& source) {
-    return context->fetch<MinifigCollectionItem>(FetchRequest(
-        MinifigCollectionItem::entityName(), Predicate::fromFormat(QStringLiteral("sourceBrickSet == %@"), {QVariant(source->objectID())})));
+    return context->fetch<MinifigCollectionItem>(
+        FetchRequest(MinifigCollectionItem::entityName(),
+                     Predicate::fromFormat(QStringLiteral("sourceBrickSet == %@"), {QVariant(source->objectID())})));
   }
   int figureCount() { return context->count(FetchRequest(MinifigCollectionItem::entityName())); }
   void syncAll() { syncCollectionMinifigs(*context, environment); }
@@ -162,7 +163,8 @@ TEST_F(MinifigSyncTest, MigrationGivesEveryRecordASourceAndLinksSetNumbers) {
   copy(QStringLiteral("6000-1"), 3);
   const auto fromSet = figure(QStringLiteral("fig-000001"), std::nullopt, QStringLiteral("6000-1"));
   const auto loose = figure(QStringLiteral("fig-000002"), std::nullopt);
-  const auto externalWithNumber = figure(QStringLiteral("fig-000001"), QStringLiteral("external"), QStringLiteral("6000-1"));
+  const auto externalWithNumber =
+      figure(QStringLiteral("fig-000001"), QStringLiteral("external"), QStringLiteral("6000-1"));
   const auto unknownSet = figure(QStringLiteral("fig-000001"), std::nullopt, QStringLiteral("4242-1"));
   migrateLegacyMinifigs(*context);
 
@@ -184,8 +186,11 @@ TEST_F(MinifigSyncTest, TheMigrationFlagFollowsASavedMigrationOnly) {
 
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER refuse BEFORE UPDATE ON \"MinifigCollectionItem\" "
-                              "BEGIN SELECT RAISE(ABORT, 'refused'); END", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER refuse BEFORE UPDATE ON \"MinifigCollectionItem\" "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
   syncAll();
   EXPECT_FALSE(defaults.contains(kMinifigMigrationFlagKey)) << "the save failed";
 

@@ -1,8 +1,8 @@
 #include "Services/NetworkMonitor.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include <thread>
 
@@ -57,8 +57,8 @@ TEST_F(NetworkMonitorTest, AppliesEachReportOnTheMainThread) {
     bool connected;
     std::optional<Type> type;
   } cases[] = {
-      {{false, {Type::wifi}}, false, Type::wifi},                                // unusable path keeps its kind
-      {{true, {Type::wiredEthernet, Type::wifi}}, true, Type::wiredEthernet},   // the first interface counts
+      {{false, {Type::wifi}}, false, Type::wifi},                              // unusable path keeps its kind
+      {{true, {Type::wiredEthernet, Type::wifi}}, true, Type::wiredEthernet},  // the first interface counts
       {{true, {Type::wifi, Type::wiredEthernet}}, true, Type::wifi},
       {{true, {}}, true, std::nullopt},
   };

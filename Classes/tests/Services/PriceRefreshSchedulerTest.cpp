@@ -2,10 +2,10 @@
 #include "Services/PriceRefreshScheduler.h"
 #include "UserDefaults.h"
 
+#include <gtest/gtest.h>
 #include <QPromise>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 

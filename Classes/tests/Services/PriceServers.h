@@ -22,7 +22,8 @@ class PriceServers {
   PriceServers() : defaults(folder.filePath(QStringLiteral("defaults.json"))) {
     defaults.set(QStringLiteral("pricing.bricklink.baseURL"), server.baseUrl() + QStringLiteral("/api/store/v1"));
     defaults.set(QStringLiteral("pricing.brickeconomy.baseURL"), server.baseUrl());
-    server.server().Get(R"(/api/store/v1/items/SET/([^/]+)/price)", [this](const httplib::Request& request, httplib::Response& response) {
+    server.server().Get(R"(/api/store/v1/items/SET/([^/]+)/price)", [this](const httplib::Request& request,
+                                                                           httplib::Response& response) {
       const QString set = QString::fromStdString(request.matches[1]);
       record(QStringLiteral("bricklink %1 %2/%3 %4")
                  .arg(set, QString::fromStdString(request.get_param_value("new_or_used")),
@@ -50,8 +51,9 @@ class PriceServers {
     context.defaults = &defaults;
     context.now = [this] { return now; };
     // Pacing waits cost no time: the pacing clock jumps over them.
-    context.pacing = RateLimiter::Clock{[this] { return pacingSeconds.load(); },
-                                        [this](qint64 ms, const CancellationToken&) { pacingSeconds = pacingSeconds + ms / 1000.0; }};
+    context.pacing = RateLimiter::Clock{
+        [this] { return pacingSeconds.load(); },
+        [this](qint64 ms, const CancellationToken&) { pacingSeconds = pacingSeconds + ms / 1000.0; }};
     return context;
   }
 
@@ -62,8 +64,10 @@ class PriceServers {
   std::unique_ptr<PricingProviderRegistry> registry() {
     PricingProviderRegistry::CredentialSource source{
         [this](const QString& provider, const QString& key) -> std::optional<QString> {
-          if (provider == QStringLiteral("bricklink") && brickLinkFields.contains(key)) return brickLinkFields.value(key);
-          if (provider == QStringLiteral("brickeconomy") && key == QStringLiteral("api_token") && !brickEconomyToken.isEmpty()) {
+          if (provider == QStringLiteral("bricklink") && brickLinkFields.contains(key))
+            return brickLinkFields.value(key);
+          if (provider == QStringLiteral("brickeconomy") && key == QStringLiteral("api_token") &&
+              !brickEconomyToken.isEmpty()) {
             return brickEconomyToken;
           }
           return std::nullopt;

@@ -8,9 +8,7 @@ using test::CatalogSyncTest;
 
 namespace {
 
-Decimal dec(const char* text) {
-  return *Decimal::fromString(QString::fromLatin1(text));
-}
+Decimal dec(const char* text) { return *Decimal::fromString(QString::fromLatin1(text)); }
 
 PriceResult result(const char* provider, PricingCondition condition, PricingGuideType type, QDateTime fetched) {
   PriceResult r;
@@ -35,10 +33,11 @@ TEST_F(CatalogSyncTest, PersistenceReplacesExactlyThisProvidersGuidesOfTheReturn
   sync.persistPriceResults({result("bricklink", PricingCondition::new_, PricingGuideType::sold, clock),
                             result("bricklink", PricingCondition::used, PricingGuideType::sold, clock)},
                            QStringLiteral("bricklink"), set);
-  EXPECT_EQ(guideKeys(set), (QStringList{"brickeconomy new|sold", "bricklink new|sold", "bricklink new|stock",
-                                         "bricklink used|sold"}));
+  EXPECT_EQ(guideKeys(set),
+            (QStringList{"brickeconomy new|sold", "bricklink new|sold", "bricklink new|stock", "bricklink used|sold"}));
   for (const auto& guide : object<CatalogSet>(set)->cachedPriceGuides()) {
-    const bool replaced = guide->providerName() == QStringLiteral("bricklink") && guide->guideType() == QStringLiteral("sold");
+    const bool replaced =
+        guide->providerName() == QStringLiteral("bricklink") && guide->guideType() == QStringLiteral("sold");
     EXPECT_EQ(guide->lastFetchDate(), replaced ? clock : old);
   }
 
@@ -191,8 +190,9 @@ TEST_F(CatalogSyncTest, OneBrickLinkGuideOfAChosenKind) {
   useBrickLink();
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
   test::LogCapture log;
-  test::await(runOnServicePool(
-      [&] { sync.syncBrickLinkPriceGuide(QStringLiteral("6000-1"), set, PricingCondition::used, PricingGuideType::stock); }));
+  test::await(runOnServicePool([&] {
+    sync.syncBrickLinkPriceGuide(QStringLiteral("6000-1"), set, PricingCondition::used, PricingGuideType::stock);
+  }));
   EXPECT_EQ(prices.requests(), QStringList{"bricklink 6000-1 U/stock USD"});
   EXPECT_EQ(guideKeys(set), QStringList{"bricklink used|stock"});
   EXPECT_EQ(log.count(QStringLiteral("sync: Synced BrickLink used/stock for 6000-1")), 1);

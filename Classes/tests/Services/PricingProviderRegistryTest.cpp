@@ -4,8 +4,8 @@
 #include "Services/PricingProviderRegistry.h"
 #include "Services/ServiceThreads.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace pellworth;
 using test::FakePriceProvider;
@@ -18,8 +18,9 @@ class RegistryChoiceTest : public testing::Test {
   UserDefaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
 
   std::shared_ptr<FakePriceProvider> provider(const char* id, bool ready, bool bulk = false) {
-    return std::make_shared<FakePriceProvider>(
-        QString::fromLatin1(id), bulk ? PricingCapability::bulkLookup() : PricingCapability::newPrices(), ready, defaults);
+    return std::make_shared<FakePriceProvider>(QString::fromLatin1(id),
+                                               bulk ? PricingCapability::bulkLookup() : PricingCapability::newPrices(),
+                                               ready, defaults);
   }
   static QString idOf(const PricingProviderRegistry::ProviderPtr& provider) {
     return provider ? provider->info().id : QStringLiteral("none");
@@ -39,7 +40,8 @@ TEST_F(RegistryChoiceTest, TheFirstReadyEnabledProviderServes) {
     auto rapid = provider("rapidapi", c.others, true);
     auto ebay = provider("ebay", c.others);
     auto owl = provider("brickowl", c.others);
-    PricingProviderRegistry registry({provider("bricklink", c.brickLink), provider("brickeconomy", c.brickEconomy), rapid, ebay, owl});
+    PricingProviderRegistry registry(
+        {provider("bricklink", c.brickLink), provider("brickeconomy", c.brickEconomy), rapid, ebay, owl});
     EXPECT_EQ(idOf(registry.activeProvider(false)), QLatin1String(c.active));
     EXPECT_EQ(idOf(registry.activeProvider(true)), QLatin1String(c.active)) << "the only bulk service is not offered";
     EXPECT_EQ(rapid->statusCalls + ebay->statusCalls + owl->statusCalls, 0) << "disabled services are never asked";
@@ -77,17 +79,20 @@ TEST(RegistryAdapters, ActiveProviderFollowsTheStoredCredentials) {
   EXPECT_EQ(active(), nullptr);
   servers.brickEconomyToken = QStringLiteral("token");
   EXPECT_EQ(active()->info().id, QStringLiteral("brickeconomy"));
-  servers.brickLinkFields = {{"consumer_key", "a"}, {"consumer_secret", "b"}, {"token_value", "c"}, {"token_secret", "d"}};
+  servers.brickLinkFields = {
+      {"consumer_key", "a"}, {"consumer_secret", "b"}, {"token_value", "c"}, {"token_secret", "d"}};
   EXPECT_EQ(active()->info().id, QStringLiteral("bricklink"));
 }
 
 TEST(RegistryAdapters, BrickLinkAsksInThePreferredCurrencyOfTheMoment) {
   test::PriceServers servers;
-  servers.brickLinkFields = {{"consumer_key", "a"}, {"consumer_secret", "b"}, {"token_value", "c"}, {"token_secret", "d"}};
+  servers.brickLinkFields = {
+      {"consumer_key", "a"}, {"consumer_secret", "b"}, {"token_value", "c"}, {"token_secret", "d"}};
   const auto registry = servers.registry();
   const auto brickLink = registry->brickLinkAdapter();
   auto fetch = [&] {
-    test::await(runOnServicePool([&] { brickLink->fetchPriceGuide("6000-1", {PricingCondition::new_}, {PricingGuideType::sold}); }));
+    test::await(runOnServicePool(
+        [&] { brickLink->fetchPriceGuide("6000-1", {PricingCondition::new_}, {PricingGuideType::sold}); }));
   };
   fetch();
   servers.defaults.set(PricingProviderRegistry::kPreferredCurrencyKey, QStringLiteral("EUR"));

@@ -1,6 +1,6 @@
 #include "LogCapture.h"
-#include "Model/CatalogSet.h"
 #include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
 #include "PriceServers.h"
 #include "ServiceTestSupport.h"
@@ -10,9 +10,9 @@
 #include "Services/ServiceThreads.h"
 #include "TestEnvironment.h"
 
+#include <gtest/gtest.h>
 #include <QDirIterator>
 #include <QFile>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using test::await;
@@ -36,8 +36,9 @@ TEST(SecretLeak, MarkedSecretsReachNoFileAndNoLogLine) {
     PersistenceController persistence(storePath);
     KeychainService keychain(test::uniqueKeyringService());
     PricingProviderRegistry* registry = nullptr;
-    CredentialStore store(persistence, keychain, [&] { return registry->providerInfos(); },
-                          [] { return std::optional<QString>(QStringLiteral("192.168.1.20")); });
+    CredentialStore store(
+        persistence, keychain, [&] { return registry->providerInfos(); },
+        [] { return std::optional<QString>(QStringLiteral("192.168.1.20")); });
     PricingProviderRegistry adapters(
         PricingProviderRegistry::CredentialSource{
             [&](const QString& provider, const QString& key) { return store.loadCredentialValue(provider, key); },
@@ -48,19 +49,23 @@ TEST(SecretLeak, MarkedSecretsReachNoFileAndNoLogLine) {
     await(store.add(QStringLiteral("bricklink"), QStringLiteral("mine"),
                     {{"consumer_key", secret("ck")}, {"consumer_secret", secret("cs")}}));
     const auto brickLink = store.activeCredential(QStringLiteral("bricklink"));
-    await(store.addToken(brickLink, QStringLiteral("home"), QStringLiteral("192.168.1.0/24"), secret("tv"), secret("ts")));
-    await(store.addToken(brickLink, QStringLiteral("office"), QStringLiteral("10.0.0.0/8"), secret("tv"), secret("ts")));
+    await(store.addToken(brickLink, QStringLiteral("home"), QStringLiteral("192.168.1.0/24"), secret("tv"),
+                         secret("ts")));
+    await(
+        store.addToken(brickLink, QStringLiteral("office"), QStringLiteral("10.0.0.0/8"), secret("tv"), secret("ts")));
     await(store.updateToken(store.sortedTokens(brickLink).last(), QStringLiteral("office"), std::nullopt, secret("tv"),
                             secret("ts")));
-    await(store.add(QStringLiteral("ebay"), QStringLiteral("e"), {{"client_id", secret("id")}, {"client_secret", secret("cl")}}));
+    await(store.add(QStringLiteral("ebay"), QStringLiteral("e"),
+                    {{"client_id", secret("id")}, {"client_secret", secret("cl")}}));
     await(store.update(store.activeCredential(QStringLiteral("ebay")), QStringLiteral("e2"),
                        {{"client_id", secret("id")}, {"client_secret", ""}}));
     await(store.fieldValues(brickLink));
     await(store.tokenSecrets(store.sortedTokens(brickLink).first()));
     ASSERT_TRUE(await(store.brickLinkCredentials()));
 
-    CatalogSyncService sync(persistence, {[] { return nullptr; }, [&]() -> PricingProviderRegistry& { return adapters; },
-                                          [&] { return servers.now; }});
+    CatalogSyncService sync(
+        persistence,
+        {[] { return nullptr; }, [&]() -> PricingProviderRegistry& { return adapters; }, [&] { return servers.now; }});
     ObjectID set;
     {
       const auto context = persistence.newBackgroundContext();

@@ -60,13 +60,14 @@ inline bool isChildWithPrivateKeyring() { return !qEnvironmentVariableIsEmpty("P
 inline ChildRun runWithPrivateKeyring(const QString& testName) {
   const QString script = QStringLiteral(
       "home=$(mktemp -d) && export HOME=$home XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run "
-      "PELLWORTH_PRIVATE_KEYRING_HOME=$home && mkdir -p $XDG_DATA_HOME $XDG_RUNTIME_DIR && chmod 700 $XDG_RUNTIME_DIR && "
+      "PELLWORTH_PRIVATE_KEYRING_HOME=$home && mkdir -p $XDG_DATA_HOME $XDG_RUNTIME_DIR && chmod 700 $XDG_RUNTIME_DIR "
+      "&& "
       "printf pellworth-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
       "\"$0\" \"$1\"; status=$?; rm -rf \"$home\"; exit $status");
   QProcess child;
-  child.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), script,
-                                                   QCoreApplication::applicationFilePath(),
-                                                   QStringLiteral("--gtest_filter=") + testName});
+  child.start(QStringLiteral("dbus-run-session"),
+              {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), script,
+               QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName});
   if (!child.waitForFinished(120000)) return {};
   return {child.exitCode(), child.readAllStandardOutput() + child.readAllStandardError()};
 }

@@ -49,7 +49,8 @@ TEST_F(CatalogSyncTest, StaleSetsAreOwnedSetsWithMissingUndatedOrWeekOldGuidesOl
 class StaleRefreshTest : public CatalogSyncTest {
  protected:
   void setBrickLinkCountToday(qint64 count) {
-    prices.defaults.set(QStringLiteral("DailyCallBudget.bricklink.%1").arg(DailyCallBudget::dayString(prices.now)), count);
+    prices.defaults.set(QStringLiteral("DailyCallBudget.bricklink.%1").arg(DailyCallBudget::dayString(prices.now)),
+                        count);
   }
   void refresh() {
     test::await(runOnServicePool([&] { sync.refreshStalePrices(); }));
@@ -66,8 +67,10 @@ TEST_F(StaleRefreshTest, BrickLinkStopsAtTheSoftCap) {
     int requests;
     const char* logLine;
   } cases[] = {
-      {3999, 1, "Stopping automated price refresh: BrickLink soft cap reached (4000/4000). Refreshed 1 of 3 stale sets."},
-      {4000, 0, "Stopping automated price refresh: BrickLink soft cap reached (4000/4000). Refreshed 0 of 2 stale sets."},
+      {3999, 1,
+       "Stopping automated price refresh: BrickLink soft cap reached (4000/4000). Refreshed 1 of 3 stale sets."},
+      {4000, 0,
+       "Stopping automated price refresh: BrickLink soft cap reached (4000/4000). Refreshed 0 of 2 stale sets."},
       {3000, 2, nullptr},  // the two sets still stale
   };
   for (const auto& c : cases) {
@@ -107,8 +110,8 @@ TEST_F(StaleRefreshTest, OtherServicesRefreshEverySetAndAFailureDoesNotStopTheRu
 }
 
 TEST_F(StaleRefreshTest, ABulkServiceAnswersForAllSetsInOneRequest) {
-  auto bulk = std::make_shared<test::FakePriceProvider>(QStringLiteral("bulkshop"), PricingCapability::bulkLookup(), true,
-                                                        prices.defaults);
+  auto bulk = std::make_shared<test::FakePriceProvider>(QStringLiteral("bulkshop"), PricingCapability::bulkLookup(),
+                                                        true, prices.defaults);
   bulk->answer = [this](const QStringList&) {
     QList<PriceResult> results;
     for (const char* number : {"1-1", "9-9"}) {  // 2-1 is left out, 9-9 was not asked for
@@ -136,8 +139,8 @@ TEST_F(StaleRefreshTest, ABulkServiceAnswersForAllSetsInOneRequest) {
 }
 
 TEST_F(StaleRefreshTest, AFailedBulkRequestStoresNothingAndEndsTheRun) {
-  auto bulk = std::make_shared<test::FakePriceProvider>(QStringLiteral("bulkshop"), PricingCapability::bulkLookup(), true,
-                                                        prices.defaults);
+  auto bulk = std::make_shared<test::FakePriceProvider>(QStringLiteral("bulkshop"), PricingCapability::bulkLookup(),
+                                                        true, prices.defaults);
   bulk->answer = [](const QStringList&) -> QList<PriceResult> { throw std::runtime_error("HTTP 503"); };
   registry = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{bulk});
   const ObjectID set = ownedSet("1-1");
@@ -152,8 +155,8 @@ TEST_F(StaleRefreshTest, AFailedBulkRequestStoresNothingAndEndsTheRun) {
 
 TEST_F(StaleRefreshTest, ASecondRunWhileOneIsUnderWayReturnsAtOnce) {
   QSemaphore entered, release;
-  auto slow = std::make_shared<test::FakePriceProvider>(QStringLiteral("slowshop"), PricingCapability::bulkLookup(), true,
-                                                        prices.defaults);
+  auto slow = std::make_shared<test::FakePriceProvider>(QStringLiteral("slowshop"), PricingCapability::bulkLookup(),
+                                                        true, prices.defaults);
   slow->answer = [&](const QStringList&) {
     entered.release();
     release.acquire();

@@ -9,9 +9,9 @@
 #include "PriceServers.h"
 #include "Services/CatalogSyncService.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QTemporaryDir>
 
 using namespace pellworth;
 
@@ -39,8 +39,9 @@ class SyncStoreFailureTest : public testing::Test {
   void TearDown() override { sqlite3_close(raw); }
 
   void refuseInserts(const QString& table, bool refuse = true) {
-    const QString sql = refuse ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" "
-                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+    const QString sql = refuse ? QStringLiteral(
+                                     "CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                                      .arg(table)
                                : QStringLiteral("DROP TRIGGER refuse");
     ASSERT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
@@ -83,7 +84,8 @@ TEST_F(SyncStoreFailureTest, GuidesThatCannotBeSavedKeepTheEarlierOnes) {
   result.fetchDate = prices.now;
   sync.persistPriceResults({result}, QStringLiteral("brickeconomy"), set);
   EXPECT_EQ(log.count(QStringLiteral("sync: Failed to persist price results: ")), 1);
-  const auto guides = persistence.newBackgroundContext()->fetch<CachedPriceGuide>(FetchRequest(CachedPriceGuide::entityName()));
+  const auto guides =
+      persistence.newBackgroundContext()->fetch<CachedPriceGuide>(FetchRequest(CachedPriceGuide::entityName()));
   ASSERT_EQ(guides.size(), 1) << "the replaced guide is not deleted either";
   EXPECT_EQ(guides.first()->lastFetchDate(), prices.now.addDays(-9));
 }

@@ -1,12 +1,13 @@
 #include "ImageHost.h"
-#include "PixelCount.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
+#include "PixelCount.h"
 #include "PlatformAdjustments.h"
 #include "Views/Sets/GridSizing.h"
 #include "Views/Sets/SetCardDelegate.h"
 #include "Views/Sets/SetCardGridView.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -14,7 +15,6 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using pellworth::test::ImageHost;
@@ -48,12 +48,11 @@ TEST(GridSizing, AdaptiveColumnsFillTheWidthBetweenTheirBounds) {
     GridMetrics expected;
   };
   const Case cases[] = {
-      {150, {1, 200, 0}},   // narrower than one column: one column of the minimum
-      {268, {1, 268, 0}},   // one column takes the whole width
-      {416, {2, 200, 0}},   // two minimum columns and their spacing fit exactly
-      {415, {1, 280, 67}},  // one point less: one column at its maximum, centred
-      {500, {2, 242, 0}},
-      {600, {2, 280, 12}},  // both at their maximum, the row centred
+      {150, {1, 200, 0}},                        // narrower than one column: one column of the minimum
+      {268, {1, 268, 0}},                        // one column takes the whole width
+      {416, {2, 200, 0}},                        // two minimum columns and their spacing fit exactly
+      {415, {1, 280, 67}},                       // one point less: one column at its maximum, centred
+      {500, {2, 242, 0}},  {600, {2, 280, 12}},  // both at their maximum, the row centred
       {650, {3, 206, 0}},
   };
   for (const Case& c : cases) {
@@ -68,7 +67,8 @@ TEST(GridSizing, CardHeightFollowsTheFourByThreePicture) {
   EXPECT_EQ(narrow.width(), 200);
   EXPECT_EQ(wide.height() - narrow.height(), SetCardGeometry::imageHeight(280) - SetCardGeometry::imageHeight(200));
   // Room for two lines of the name and a caption line below the picture.
-  EXPECT_GE(narrow.height(), 10 + SetCardGeometry::imageHeight(200) + 8 + 2 * QFontMetrics(SetCardGeometry::nameFont()).lineSpacing());
+  EXPECT_GE(narrow.height(),
+            10 + SetCardGeometry::imageHeight(200) + 8 + 2 * QFontMetrics(SetCardGeometry::nameFont()).lineSpacing());
 }
 
 class SetGridViewTest : public ::testing::Test {
@@ -155,9 +155,7 @@ TEST_F(SetGridViewTest, OnlyVisibleCardsRequestTheirPictures) {
   grid.resize(480, 500);
   grid.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    return host.totalHits() > 0 && grid.cardDelegate()->pendingCount() == 0;
-  }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.totalHits() > 0 && grid.cardDelegate()->pendingCount() == 0; }, 10000));
   QTest::qWait(50);
   const int firstScreen = host.totalHits();
   EXPECT_GE(firstScreen, 2);
@@ -207,7 +205,9 @@ TEST(SetCardContents, BadgesAndStarArePainted) {
     paintSetCard(painter, image.rect(), content, {}, false);
     return image;
   };
-  const auto countColour = [](const QImage& image, const QRect& area, auto test) { return test::countPixels(image, test, area); };
+  const auto countColour = [](const QImage& image, const QRect& area, auto test) {
+    return test::countPixels(image, test, area);
+  };
   const auto greenish = test::isGreen;
   const auto yellowish = test::isYellow;
   const QRect badgeCorner(size.width() - 50, 10, 40, 30);

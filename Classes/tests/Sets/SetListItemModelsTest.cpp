@@ -8,10 +8,10 @@
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Sets/SmartCollectionSetListExport.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -72,7 +72,8 @@ class SetListItemModelsTest : public testing::Test {
   std::shared_ptr<RebrickableCatalog> catalog_;
   QTemporaryDir dir_;
   UserDefaults defaults_{dir_.filePath(QStringLiteral("UserDefaults.json"))};
-  PersistentContainer container_{QStringLiteral("Pellworth"), collectionModel(), PersistentContainer::inMemoryStorePath()};
+  PersistentContainer container_{QStringLiteral("Pellworth"), collectionModel(),
+                                 PersistentContainer::inMemoryStorePath()};
   std::unique_ptr<test::CollectionFixture> fixture_;
   std::unique_ptr<SetListViewModel> list_;
 };
@@ -92,7 +93,8 @@ TEST_F(SetListItemModelsTest, OneRowPerSetNumberAndPartsInProgressSkipsOnlyCompl
   const auto noSet1 = copyWithChecklist("noSet1", nullptr, {});
   const auto noSet2 = copyWithChecklist("noSet2", nullptr, {});
 
-  const QList<std::shared_ptr<BrickSet>> copies{complete, incomplete, secondIncomplete, unchecked, orphanEntry, noSet1, noSet2};
+  const QList<std::shared_ptr<BrickSet>> copies{complete, incomplete, secondIncomplete, unchecked, orphanEntry,
+                                                noSet1,   noSet2};
   EXPECT_EQ(labels(CollectionSetListModel::displayedCopies(copies, false)),
             (QStringList{"complete", "unchecked", "orphan", "noSet1", "noSet2"}));
   // A complete first copy does not hide the incomplete copy of the same number behind it.
@@ -185,7 +187,8 @@ TEST_F(SetListItemModelsTest, CatalogRowsSortThroughTheListModelAndKeepTiesInOrd
                             {"300-1", "c", 1999, 424242, 100, QStringLiteral("https://img/1.jpg")}});
   list_->setOwnedSetNumbers({QStringLiteral("300-1")});
   EXPECT_EQ(column(model, CatalogSetListModel::SetNumberColumn), (QStringList{"10000", "2000", "300"}));
-  EXPECT_EQ(column(model, CatalogSetListModel::ThemeColumn), (QStringList{"Town", "Police", QString::fromUtf8("\u2014")}));
+  EXPECT_EQ(column(model, CatalogSetListModel::ThemeColumn),
+            (QStringList{"Town", "Police", QString::fromUtf8("\u2014")}));
   EXPECT_EQ(column(model, 0, CatalogSetListModel::IsOwnedRole), (QStringList{"false", "false", "true"}));
 
   model.clickHeader(CatalogSetListModel::PiecesColumn);
@@ -203,7 +206,8 @@ TEST_F(SetListItemModelsTest, CatalogRowsSortThroughTheListModelAndKeepTiesInOrd
 TEST_F(SetListItemModelsTest, SmartCollectionRowsAreFilteredInMemory) {
   CatalogSetListModel model(*list_);
   model.setSmartCollection(true);
-  list_->setCatalogResults({{"6000-1", "Police Station", 2015, 2, 100, std::nullopt}, {"6002-1", "King's Castle", 1990, 4, 400, std::nullopt}});
+  list_->setCatalogResults({{"6000-1", "Police Station", 2015, 2, 100, std::nullopt},
+                            {"6002-1", "King's Castle", 1990, 4, 400, std::nullopt}});
   list_->setSearchText(QStringLiteral("KING"));
   EXPECT_EQ(column(model, 0, CatalogSetListModel::SetNumRole), (QStringList{"6002-1"}));
   model.setSmartCollection(false);

@@ -2,11 +2,11 @@
 #include "Views/Sets/SetListTable.h"
 #include "Views/Sets/SetTableCellDelegate.h"
 
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 
@@ -16,7 +16,9 @@ constexpr int keyRole = Qt::UserRole + 1;
 constexpr int conditionRole = Qt::UserRole + 2;
 
 // Rows keyed by a text: picture (fixed 50), number (sorts), name (sorts), theme (does not sort).
-QList<SetListTable::Column> fourColumns() { return {{50, 50, true, false}, {70, 90, false, true}, {150, 250, false, true}, {80, 120, false, false}}; }
+QList<SetListTable::Column> fourColumns() {
+  return {{50, 50, true, false}, {70, 90, false, true}, {150, 250, false, true}, {80, 120, false, false}};
+}
 
 void addRow(QStandardItemModel& model, const QString& key) {
   QList<QStandardItem*> cells;
@@ -149,7 +151,9 @@ TEST(SetTableCellDelegate, TrailingMarkFollowsTheText) {
   QStandardItemModel model(2, 1);
   model.setData(model.index(0, 0), QStringLiteral("Falcon"));
   model.setData(model.index(1, 0), QStringLiteral("Falcon"));
-  SetTableCellDelegate delegate({[](const QModelIndex& index) { return index.row() == 0 ? TrailingMark::favoriteStar : TrailingMark::none; }, -1, -1});
+  SetTableCellDelegate delegate(
+      {[](const QModelIndex& index) { return index.row() == 0 ? TrailingMark::favoriteStar : TrailingMark::none; }, -1,
+       -1});
   const auto cell = [&](int row) { return test::paintedCell(delegate, model.index(row, 0), {200, 30}); };
   EXPECT_GT(test::countPixels(cell(0), test::isYellow), 5);
   EXPECT_EQ(test::countPixels(cell(1), test::isYellow), 0);

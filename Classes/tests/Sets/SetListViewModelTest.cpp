@@ -1,15 +1,15 @@
 #include "CatalogFixture.h"
 #include "Model/CollectionFixture.h"
-#include "ObjectStore/PersistentContainer.h"
 #include "Model/CollectionModel.h"
+#include "ObjectStore/PersistentContainer.h"
 #include "UserDefaults.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
-#include <gtest/gtest.h>
 
 #include <atomic>
 
@@ -50,7 +50,8 @@ class SetListViewModelTest : public testing::Test {
   // The notes labels of the copies a request fetches, in fetch order.
   QStringList fetched(const FetchRequest& request) {
     QStringList labels;
-    for (const ObjectPtr& copy : container_.viewContext().fetch(request)) labels.append(copy->value(QStringLiteral("notes")).toString());
+    for (const ObjectPtr& copy : container_.viewContext().fetch(request))
+      labels.append(copy->value(QStringLiteral("notes")).toString());
     return labels;
   }
 
@@ -60,7 +61,8 @@ class SetListViewModelTest : public testing::Test {
   std::atomic<int> catalogRequests_ = 0;
   QTemporaryDir dir_;
   UserDefaults defaults_{dir_.filePath(QStringLiteral("UserDefaults.json"))};
-  PersistentContainer container_{QStringLiteral("Pellworth"), collectionModel(), PersistentContainer::inMemoryStorePath()};
+  PersistentContainer container_{QStringLiteral("Pellworth"), collectionModel(),
+                                 PersistentContainer::inMemoryStorePath()};
 };
 
 // ---- settings ----
@@ -80,16 +82,54 @@ TEST_F(SetListViewModelTest, StoredSettingsAreReadAndUnusableColumnsRewritten) {
   const QString kc = QStringLiteral("catalogSortColumn"), ka = QStringLiteral("catalogSortAscending");
   const QList<Case> cases{
       {"first launch", {}, SortColumn::name, true, SortColumn::year, false, {}, {cc, ca, kc, ka}},
-      {"no raw value", {{cc, QStringLiteral("Name")}}, SortColumn::name, true, SortColumn::year, false, {{cc, QStringLiteral("Name")}}, {ca}},
-      {"collection value", {{cc, QStringLiteral("value")}, {ca, false}}, SortColumn::name, false, SortColumn::year, false,
-       {{cc, QStringLiteral("name")}, {ca, false}}, {kc}},
-      {"catalog dateAdded", {{kc, QStringLiteral("dateAdded")}, {ka, true}}, SortColumn::name, true, SortColumn::year, false,
-       {{kc, QStringLiteral("year")}, {ka, false}}, {cc}},
-      {"catalog condition", {{kc, QStringLiteral("condition")}}, SortColumn::name, true, SortColumn::year, false,
-       {{kc, QStringLiteral("year")}, {ka, false}}, {}},
-      {"descending collection", {{cc, QStringLiteral("pieces")}, {ca, false}}, SortColumn::pieces, false, SortColumn::year, false,
-       {{cc, QStringLiteral("pieces")}}, {kc}},
-      {"ascending catalog by pieces", {{kc, QStringLiteral("pieces")}, {ka, true}}, SortColumn::name, true, SortColumn::pieces, true, {}, {}},
+      {"no raw value",
+       {{cc, QStringLiteral("Name")}},
+       SortColumn::name,
+       true,
+       SortColumn::year,
+       false,
+       {{cc, QStringLiteral("Name")}},
+       {ca}},
+      {"collection value",
+       {{cc, QStringLiteral("value")}, {ca, false}},
+       SortColumn::name,
+       false,
+       SortColumn::year,
+       false,
+       {{cc, QStringLiteral("name")}, {ca, false}},
+       {kc}},
+      {"catalog dateAdded",
+       {{kc, QStringLiteral("dateAdded")}, {ka, true}},
+       SortColumn::name,
+       true,
+       SortColumn::year,
+       false,
+       {{kc, QStringLiteral("year")}, {ka, false}},
+       {cc}},
+      {"catalog condition",
+       {{kc, QStringLiteral("condition")}},
+       SortColumn::name,
+       true,
+       SortColumn::year,
+       false,
+       {{kc, QStringLiteral("year")}, {ka, false}},
+       {}},
+      {"descending collection",
+       {{cc, QStringLiteral("pieces")}, {ca, false}},
+       SortColumn::pieces,
+       false,
+       SortColumn::year,
+       false,
+       {{cc, QStringLiteral("pieces")}},
+       {kc}},
+      {"ascending catalog by pieces",
+       {{kc, QStringLiteral("pieces")}, {ka, true}},
+       SortColumn::name,
+       true,
+       SortColumn::pieces,
+       true,
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -101,7 +141,8 @@ TEST_F(SetListViewModelTest, StoredSettingsAreReadAndUnusableColumnsRewritten) {
     EXPECT_EQ(model->catalogSortColumn(), c.catalogColumn);
     EXPECT_EQ(model->catalogSortAscending(), c.catalogAscending);
     EXPECT_FALSE(model->isGridView());
-    for (auto it = c.storedAfter.begin(); it != c.storedAfter.end(); ++it) EXPECT_EQ(defaults_.value(it.key()), it.value()) << qPrintable(it.key());
+    for (auto it = c.storedAfter.begin(); it != c.storedAfter.end(); ++it)
+      EXPECT_EQ(defaults_.value(it.key()), it.value()) << qPrintable(it.key());
     for (const QString& key : c.absentAfter) EXPECT_FALSE(defaults_.contains(key)) << qPrintable(key);
     EXPECT_EQ(SetListViewModel::collectionSortState(model->collectionSortOrder().first()),
               (SetListViewModel::SortState{c.collectionColumn, c.collectionAscending}));
@@ -148,10 +189,13 @@ TEST_F(SetListViewModelTest, ComparatorListsFollowTheColumnTable) {
     model->setCatalogSortAscending(c.ascending);
     EXPECT_EQ(model->makeCollectionSortOrder(), c.collection);
     EXPECT_EQ(model->makeCatalogSortOrder(), c.catalog);
-    if (c.column == SortColumn::value || c.column == SortColumn::dateAdded || c.column == SortColumn::condition) continue;
-    EXPECT_EQ(SetListViewModel::collectionSortState(c.collection.first()), (SetListViewModel::SortState{c.column, c.ascending}));
+    if (c.column == SortColumn::value || c.column == SortColumn::dateAdded || c.column == SortColumn::condition)
+      continue;
+    EXPECT_EQ(SetListViewModel::collectionSortState(c.collection.first()),
+              (SetListViewModel::SortState{c.column, c.ascending}));
   }
-  EXPECT_EQ(SetListViewModel::collectionSortState({"catalogSet.themeName", r}), (SetListViewModel::SortState{SortColumn::name, true}));
+  EXPECT_EQ(SetListViewModel::collectionSortState({"catalogSet.themeName", r}),
+            (SetListViewModel::SortState{SortColumn::name, true}));
   EXPECT_EQ(SetListViewModel::catalogSortState({"themeID", r}), (SetListViewModel::SortState{SortColumn::name, true}));
   EXPECT_EQ(fromRawValue<SortColumn>(u"pieces"), SortColumn::pieces);
   EXPECT_FALSE(fromRawValue<SortColumn>(u"Pieces"));
@@ -221,7 +265,8 @@ TEST_F(SetListViewModelTest, HeaderClicksFlipTheFirstColumnOrPutANewOneFirst) {
   const Comparators start{{"year", SortOrder::reverse}, {"name", SortOrder::forward}};
   EXPECT_EQ(SetListViewModel::sortOrderAfterHeaderClick(start, "year"),
             (Comparators{{"year", SortOrder::forward}, {"name", SortOrder::forward}}));
-  EXPECT_EQ(SetListViewModel::sortOrderAfterHeaderClick(start, "name"), (Comparators{{"name", SortOrder::forward}, {"year", SortOrder::reverse}}));
+  EXPECT_EQ(SetListViewModel::sortOrderAfterHeaderClick(start, "name"),
+            (Comparators{{"name", SortOrder::forward}, {"year", SortOrder::reverse}}));
   EXPECT_EQ(SetListViewModel::sortOrderAfterHeaderClick({}, "setNum"), (Comparators{{"setNum", SortOrder::forward}}));
 }
 
@@ -298,7 +343,8 @@ TEST_F(CollectionFetchTest, RecentlyAddedCountsBackThirtyDaysToTheSecond) {
   fixture_->copies[0]->setDateAdded(fixture_->now.addDays(-30));
   fixture_->copies[2]->setDateAdded(fixture_->now.addDays(-30).addSecs(-1));
   container_.viewContext().save();
-  EXPECT_EQ(fetched(model->collectionFetchRequest(SidebarItem(Kind::recentlyAdded), fixture_->now)), (QStringList{"b4", "b1"}));
+  EXPECT_EQ(fetched(model->collectionFetchRequest(SidebarItem(Kind::recentlyAdded), fixture_->now)),
+            (QStringList{"b4", "b1"}));
 }
 
 TEST_F(CollectionFetchTest, SmartCollectionsApplyTheirRulesOnlyOverTheCollection) {
@@ -312,7 +358,8 @@ TEST_F(CollectionFetchTest, SmartCollectionsApplyTheirRulesOnlyOverTheCollection
     context.save();
     return SidebarItem::smartCollection(*record->id(), QStringLiteral("x"));
   };
-  const QString recent = QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::greaterThan, 2010)}));
+  const QString recent =
+      QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::greaterThan, 2010)}));
   const QList<std::pair<SidebarItem, QStringList>> cases{
       {collection(std::nullopt, recent), {"b1", "b3"}},
       {collection(QStringLiteral("myCollection"), recent), {"b1", "b3"}},
@@ -321,7 +368,8 @@ TEST_F(CollectionFetchTest, SmartCollectionsApplyTheirRulesOnlyOverTheCollection
       {collection(QStringLiteral("myCollection"), QStringLiteral("{not json")), {}},
       {SidebarItem::smartCollection(QUuid::createUuid(), QStringLiteral("deleted")), {"b4", "b1", "b3"}},
   };
-  for (const auto& [item, expected] : cases) EXPECT_EQ(fetched(model->collectionFetchRequest(item, fixture_->now)), expected);
+  for (const auto& [item, expected] : cases)
+    EXPECT_EQ(fetched(model->collectionFetchRequest(item, fixture_->now)), expected);
 }
 
 TEST_F(CollectionFetchTest, FiltersAndSortDescriptors) {
@@ -338,7 +386,8 @@ TEST_F(CollectionFetchTest, FiltersAndSortDescriptors) {
 
   model->setCollectionSortOrder({{"catalogSet.year", SortOrder::reverse}});
   QStringList descriptors;
-  for (const SortDescriptor& d : model->collectionSortDescriptors()) descriptors.append(d.keyPath + (d.ascending ? " up" : " down"));
+  for (const SortDescriptor& d : model->collectionSortDescriptors())
+    descriptors.append(d.keyPath + (d.ascending ? " up" : " down"));
   EXPECT_EQ(descriptors, (QStringList{"catalogSet.year down", "catalogSet.name up"}));
   EXPECT_EQ(fetched(model->collectionFetchRequest(std::nullopt)), (QStringList{"b3", "b5", "b1", "b4"}));
 
@@ -361,8 +410,8 @@ TEST_F(SetListViewModelTest, CatalogLoadsSortByThePersistedOrderAndNameTheirThem
   EXPECT_TRUE(model->isLoadingCatalog());
   QTRY_VERIFY(!model->isLoadingCatalog());
   EXPECT_EQ(setNumbers(model->catalogResults()),
-            (QStringList{"6005-1", "6001-1", "6000-1", "6007-1", "6006-1", "6003-1", "10179-1", "6004-1", "6008-1", "2015-1",
-                         "6002-1", "0000-1"}));
+            (QStringList{"6005-1", "6001-1", "6000-1", "6007-1", "6006-1", "6003-1", "10179-1", "6004-1", "6008-1",
+                         "2015-1", "6002-1", "0000-1"}));
   EXPECT_EQ(model->themeNameCache().value(9), QStringLiteral("Rockets"));
   EXPECT_EQ(model->themeNameCache().value(6), QStringLiteral("Orphan"));
 
@@ -387,9 +436,9 @@ TEST_F(SetListViewModelTest, ASingleSetNumberSearchAddsTheExactMatchTheSearchMis
   const QList<Case> cases{
       {QStringLiteral(" 2015-1 "), std::nullopt, {"2015-1", "6001-1", "6000-1"}},
       {QStringLiteral("6003"), std::nullopt, {"6003-1"}},
-      {QStringLiteral("2015"), std::nullopt, {"6001-1", "6000-1"}},      // a year: no exact step
-      {QStringLiteral("2015-1 x"), std::nullopt, {}},                      // two words: no exact step
-      {QStringLiteral("2015-1"), 1, {"6001-1", "6000-1"}},                 // a theme: no exact step
+      {QStringLiteral("2015"), std::nullopt, {"6001-1", "6000-1"}},  // a year: no exact step
+      {QStringLiteral("2015-1 x"), std::nullopt, {}},                // two words: no exact step
+      {QStringLiteral("2015-1"), 1, {"6001-1", "6000-1"}},           // a theme: no exact step
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(qPrintable(c.search));
@@ -403,10 +452,10 @@ TEST_F(SetListViewModelTest, ASingleSetNumberSearchAddsTheExactMatchTheSearchMis
 
 TEST_F(SetListViewModelTest, PunctuationInACatalogSearchNeverEmptiesTheList) {
   auto model = makeModel();
-  for (const QString& search : {QStringLiteral("castle\""), QStringLiteral("\"castle"), QStringLiteral("castle*"),
-                                QStringLiteral("castle)"), QStringLiteral("(castle"), QStringLiteral("castle:"),
-                                QStringLiteral("castle -"), QStringLiteral("castle'"), QStringLiteral("castle^"),
-                                QStringLiteral("castle."), QStringLiteral("castle%"), QStringLiteral("~castle;")}) {
+  for (const QString& search :
+       {QStringLiteral("castle\""), QStringLiteral("\"castle"), QStringLiteral("castle*"), QStringLiteral("castle)"),
+        QStringLiteral("(castle"), QStringLiteral("castle:"), QStringLiteral("castle -"), QStringLiteral("castle'"),
+        QStringLiteral("castle^"), QStringLiteral("castle."), QStringLiteral("castle%"), QStringLiteral("~castle;")}) {
     SCOPED_TRACE(qPrintable(search));
     model->setSearchText(search);
     model->loadCatalogSets();
@@ -483,7 +532,8 @@ TEST_F(SetListViewModelTest, NewlyAddedSetsAreFilteredByNameNumberOrYear) {
 
 TEST_F(SetListViewModelTest, FilteredCatalogResultsMatchTheUntrimmedLowerCasedText) {
   auto model = makeModel();
-  model->setCatalogResults({row("6000-1", "Police Station", 2015), row("6003-1", "castle tower", 2010), row("70-1", "Castle", 2020)});
+  model->setCatalogResults(
+      {row("6000-1", "Police Station", 2015), row("6003-1", "castle tower", 2010), row("70-1", "Castle", 2020)});
   const QList<std::pair<QString, QStringList>> cases{
       {QString(), {"6000-1", "6003-1", "70-1"}},
       {QStringLiteral("CASTLE"), {"6003-1", "70-1"}},

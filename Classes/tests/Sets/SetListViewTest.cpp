@@ -11,27 +11,27 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Sets/SetCardGridView.h"
 #include "Views/Sets/SetListView.h"
-#include "Views/Sets/ThemeBrowserView.h"
 #include "Views/Sets/SetTableView.h"
+#include "Views/Sets/ThemeBrowserView.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ContentView.h"
-#include "Views/Shell/MainWindow.h"
 #include "Views/Shell/FilePanels.h"
+#include "Views/Shell/MainWindow.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableView>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -43,7 +43,9 @@ namespace {
 class OfflineTransport final : public HttpTransport {
  public:
   HttpResult send(const HttpRequest&, const CancellationToken&) override { return failed(); }
-  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override { return failed(); }
+  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override {
+    return failed();
+  }
 
  private:
   static HttpResult failed() {
@@ -229,7 +231,7 @@ TEST_F(SetListViewTest, TablesAndWindowSelectionFollowEachOther) {
 
 TEST_F(SetListViewTest, CatalogSmartCollectionFiltersInMemoryAndExports) {
   const QUuid id = store_.savedSmartCollection(QStringLiteral("Old \"Town\""), QStringLiteral("allSets"),
-                                   {FilterCondition::year(FilterOperator::lessThan, 2011)});
+                                               {FilterCondition::year(FilterOperator::lessThan, 2011)});
   SetListView& view = makeView();
   select(SidebarItem::smartCollection(id, QStringLiteral("Old \"Town\"")));
   ASSERT_TRUE(settled());
@@ -262,7 +264,9 @@ TEST_F(SetListViewTest, CatalogSmartCollectionFiltersInMemoryAndExports) {
   EXPECT_EQ(lines.size(), narrowed.size() + 2);  // the header, the rows, and the empty rest after the last line feed
 
   // A file that cannot be written is reported.
-  FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) { return dir_.filePath(QStringLiteral("missing/out.csv")); };
+  FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) {
+    return dir_.filePath(QStringLiteral("missing/out.csv"));
+  };
   view.exportButton()->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QMessageBox*>() != nullptr; }, 2000));
 
@@ -270,7 +274,8 @@ TEST_F(SetListViewTest, CatalogSmartCollectionFiltersInMemoryAndExports) {
   window_->listVM()->setSearchText(QStringLiteral("zzzz"));
   QCoreApplication::processEvents();
   EXPECT_EQ(view.page(), Page::smartCollectionEmpty);
-  EXPECT_EQ(view.emptyState()->title(), localizedFormat(QStringLiteral("smartCollection.noResults %@"), {QStringLiteral("Old \"Town\"")}));
+  EXPECT_EQ(view.emptyState()->title(),
+            localizedFormat(QStringLiteral("smartCollection.noResults %@"), {QStringLiteral("Old \"Town\"")}));
   EXPECT_FALSE(view.exportButton()->isVisibleTo(&view));
 }
 
@@ -330,7 +335,9 @@ TEST_F(SetListViewTest, CardsShowTheirSetCountEveryCopyAndFallBack) {
   SetListView& view = makeView();
   select(SidebarItem(Kind::allSets));
   CollectionSetListModel& model = *view.collectionModel();
-  const auto card = [&](const ObjectPtr& copy) { return collectionCard(model, model.index(model.row(copy->objectID()), 0)); };
+  const auto card = [&](const ObjectPtr& copy) {
+    return collectionCard(model, model.index(model.row(copy->objectID()), 0));
+  };
 
   const SetCardContent two = card(favourite);
   EXPECT_EQ(two.name, QStringLiteral("Ultimate Falcon"));
@@ -381,7 +388,9 @@ TEST_F(SetListViewTest, CollectionHeaderSortsThroughTheListModel) {
     const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
   };
-  const auto firstName = [&] { return view.collectionModel()->index(0, CollectionSetListModel::NameColumn).data().toString(); };
+  const auto firstName = [&] {
+    return view.collectionModel()->index(0, CollectionSetListModel::NameColumn).data().toString();
+  };
   EXPECT_EQ(firstName(), QStringLiteral("A"));
 
   clickHeader(CollectionSetListModel::NameColumn);

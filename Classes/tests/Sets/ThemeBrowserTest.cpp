@@ -3,12 +3,12 @@
 #include "Views/Sets/ThemeBrowserView.h"
 #include "Views/Sets/ThemeFilter.h"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using FlatThemeResult = RebrickableCatalog::FlatThemeResult;
@@ -19,7 +19,8 @@ QList<FlatThemeResult> sampleThemes() {
   return {
       {1, QStringLiteral("City"), QStringLiteral("City"), 500, 2005, 2025},
       {2, QStringLiteral("Star Wars"), QStringLiteral("Star Wars"), 900, 1999, 2025},
-      {3, QStringLiteral("Ultimate Collector Series"), QStringLiteral("Star Wars > Ultimate Collector Series"), 40, 2000, 2024},
+      {3, QStringLiteral("Ultimate Collector Series"), QStringLiteral("Star Wars > Ultimate Collector Series"), 40,
+       2000, 2024},
       {4, QStringLiteral("Classic Space"), QStringLiteral("Space > Classic Space"), 120, 1978, 1987},
       {5, QStringLiteral("1850s Wars"), QStringLiteral("Historic > 1850s Wars"), 3, 1998, 1999},
       {6, QStringLiteral("21st Century"), QStringLiteral("21st Century"), 2, 2001, 2001},
@@ -43,12 +44,12 @@ TEST(ThemeFilter, WordsMatchThePathAndYearWordsTheSpanOfYears) {
   const Case cases[] = {
       {"", {1, 2, 3, 4, 5, 6, 7}},
       {"   ", {1, 2, 3, 4, 5, 6, 7}},
-      {"star wars", {2, 3}},                 // the sub-theme's path names its parent
+      {"star wars", {2, 3}},  // the sub-theme's path names its parent
       {"STAR   Wars", {2, 3}},
-      {"1999", {2, 5}},                     // first year at most 1999, last at least 1999
+      {"1999", {2, 5}},  // first year at most 1999, last at least 1999
       {"2024 city", {1}},
-      {"1999 2005", {1, 2, 3}},             // the last year word counts
-      {"1850", {5}},                        // not 19xx or 20xx: a text word
+      {"1999 2005", {1, 2, 3}},  // the last year word counts
+      {"1850", {5}},             // not 19xx or 20xx: a text word
       {"21st", {6}},
       {"19ab", {7}},
       {"space 1980", {4}},
@@ -63,10 +64,12 @@ TEST(ThemeFilter, WordsMatchThePathAndYearWordsTheSpanOfYears) {
 
 class ThemeBrowserTest : public ::testing::Test {
  protected:
-  ThemeBrowserTest() : defaults(folder.filePath(QStringLiteral("defaults.json"))), scene(QStringLiteral("scene-1"), defaults) {}
+  ThemeBrowserTest()
+      : defaults(folder.filePath(QStringLiteral("defaults.json"))), scene(QStringLiteral("scene-1"), defaults) {}
 
   ThemeBrowserView* makeView(std::shared_ptr<RebrickableCatalog> catalog) {
-    auto* view = new ThemeBrowserView([catalog] { return catalog; }, scene, [this](const SidebarItem& item) { selected.append(item); });
+    auto* view = new ThemeBrowserView([catalog] { return catalog; }, scene,
+                                      [this](const SidebarItem& item) { selected.append(item); });
     stack.addWidget(view);
     return view;
   }
@@ -88,7 +91,8 @@ TEST_F(ThemeBrowserTest, LoadsWhenShownFiltersAndSelectsTheThemeInTheSidebar) {
 
   view->searchField()->setText(QStringLiteral("town harbor"));
   ASSERT_EQ(view->model()->rowCount(), 1);
-  EXPECT_EQ(view->model()->index(0, ThemeBrowserModel::theme).data().toString(), QStringLiteral("Town > Police > Harbor"));
+  EXPECT_EQ(view->model()->index(0, ThemeBrowserModel::theme).data().toString(),
+            QStringLiteral("Town > Police > Harbor"));
   EXPECT_TRUE(selected.isEmpty());
 
   view->table()->selectRow(0);

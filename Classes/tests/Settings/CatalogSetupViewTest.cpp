@@ -1,15 +1,15 @@
-#include "support/FakeCatalogDatabaseService.h"
 #include "Localization.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
+#include "support/FakeCatalogDatabaseService.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -121,10 +121,11 @@ TEST(CatalogUpdateStatusBar, ShowsOnlyWhileWorkingWithProgressAboveZero) {
     bool shown;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const Case& c : {Case{State::idle(), false}, Case{State::working(QStringLiteral("Checking for updates..."), 0.0), false},
-                        Case{State::working(QStringLiteral("NaN"), nan), false},
-                        Case{State::working(QStringLiteral("Downloading themes.csv..."), 0.01), true},
-                        Case{State::completed(), false}, Case{State::failed(QStringLiteral("boom")), false}}) {
+  for (const Case& c :
+       {Case{State::idle(), false}, Case{State::working(QStringLiteral("Checking for updates..."), 0.0), false},
+        Case{State::working(QStringLiteral("NaN"), nan), false},
+        Case{State::working(QStringLiteral("Downloading themes.csv..."), 0.01), true}, Case{State::completed(), false},
+        Case{State::failed(QStringLiteral("boom")), false}}) {
     service.setState(c.state);
     EXPECT_EQ(bar.wantsToShow(), c.shown) << c.state.text().toStdString();
     if (c.shown) {

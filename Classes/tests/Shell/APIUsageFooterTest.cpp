@@ -1,10 +1,10 @@
 #include "Localization.h"
 #include "Views/Shell/APIUsageFooter.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <atomic>
 
@@ -34,10 +34,11 @@ TEST(APIUsageBar, ColourAndFillFollowTheShareOfTheLimit) {
     APIUsage::Level level;
     int fill;  // of 1000
   };
-  for (const Case& c : {Case{0, 5000, APIUsage::Level::normal, 0}, Case{3749, 5000, APIUsage::Level::normal, 750},
-                        Case{3750, 5000, APIUsage::Level::warning, 750}, Case{4499, 5000, APIUsage::Level::warning, 900},
-                        Case{4500, 5000, APIUsage::Level::critical, 900}, Case{6000, 5000, APIUsage::Level::critical, 1000},
-                        Case{7, 0, APIUsage::Level::normal, 0}, Case{7, -1, APIUsage::Level::normal, 0}}) {
+  for (const Case& c :
+       {Case{0, 5000, APIUsage::Level::normal, 0}, Case{3749, 5000, APIUsage::Level::normal, 750},
+        Case{3750, 5000, APIUsage::Level::warning, 750}, Case{4499, 5000, APIUsage::Level::warning, 900},
+        Case{4500, 5000, APIUsage::Level::critical, 900}, Case{6000, 5000, APIUsage::Level::critical, 1000},
+        Case{7, 0, APIUsage::Level::normal, 0}, Case{7, -1, APIUsage::Level::normal, 0}}) {
     const APIUsage usage{c.used, c.limit};
     EXPECT_EQ(usage.level(), c.level) << c.used << "/" << c.limit;
     APIUsageBar bar;

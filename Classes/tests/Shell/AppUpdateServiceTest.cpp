@@ -4,9 +4,9 @@
 #include "UserDefaults.h"
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 

@@ -1,10 +1,10 @@
 #include "ViewModels/Shell/BackgroundWork.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -27,7 +27,11 @@ TEST(BackgroundWork, ResultArrivesOnTheMainThread) {
   QThread* applyThread = nullptr;
   int applied = 0;
   runInBackground(
-      &receiver, [&workThread] { workThread = QThread::currentThread(); return 7; },
+      &receiver,
+      [&workThread] {
+        workThread = QThread::currentThread();
+        return 7;
+      },
       [&](int value) {
         applyThread = QThread::currentThread();
         applied = value;

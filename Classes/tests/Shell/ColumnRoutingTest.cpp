@@ -1,7 +1,7 @@
 #include "ViewModels/Shell/ColumnRouting.h"
 
-#include <QList>
 #include <gtest/gtest.h>
+#include <QList>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -68,10 +68,14 @@ TEST(DetailColumn, TheSidebarPlacesWinThenTheOwnedCopyThenTheOthersInOrder) {
 }
 
 TEST(DetailColumn, PlaceholdersFitTheSidebarItem) {
-  EXPECT_EQ(detailPlaceholderFor(SidebarItem::catalogPartCategory(1, {})).titleKey, QStringLiteral("partsBrowser.placeholder.title"));
-  EXPECT_EQ(detailPlaceholderFor(SidebarItem::catalogTheme(1, {})).titleKey, QStringLiteral("detail.placeholder.title"));
-  EXPECT_EQ(detailPlaceholderFor(SidebarItem(Kind::catalogAllThemes)).titleKey, QStringLiteral("detail.placeholder.selectTheme"));
-  EXPECT_EQ(detailPlaceholderFor(SidebarItem(Kind::catalogMinifigTheme)).titleKey, QStringLiteral("minifig.placeholder.title"));
+  EXPECT_EQ(detailPlaceholderFor(SidebarItem::catalogPartCategory(1, {})).titleKey,
+            QStringLiteral("partsBrowser.placeholder.title"));
+  EXPECT_EQ(detailPlaceholderFor(SidebarItem::catalogTheme(1, {})).titleKey,
+            QStringLiteral("detail.placeholder.title"));
+  EXPECT_EQ(detailPlaceholderFor(SidebarItem(Kind::catalogAllThemes)).titleKey,
+            QStringLiteral("detail.placeholder.selectTheme"));
+  EXPECT_EQ(detailPlaceholderFor(SidebarItem(Kind::catalogMinifigTheme)).titleKey,
+            QStringLiteral("minifig.placeholder.title"));
   EXPECT_EQ(detailPlaceholderFor(SidebarItem(Kind::trash)).iconName, QStringLiteral("trash"));
   EXPECT_EQ(detailPlaceholderFor(std::nullopt).titleKey, QStringLiteral("detail.placeholder.title"));
 }

@@ -1,7 +1,7 @@
 #include "ViewModels/Shell/CommandRouter.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 #include <memory>
 

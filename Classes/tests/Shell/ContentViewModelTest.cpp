@@ -1,22 +1,22 @@
 #include "CatalogFixture.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "Services/CatalogDatabaseService.h"
 #include "SmartCollections/FilterCondition.h"
 #include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
-#include "Services/CatalogDatabaseService.h"
 #include "ViewModels/Shell/NavigationRequests.h"
 #include "support/CollectionStoreFixture.h"
 
+#include <gtest/gtest.h>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -131,7 +131,8 @@ TEST_F(ContentViewModelTest, CatalogItemsLoadTheirListsAndClearingASearchLeavesT
   model->sidebarVM()->setSelectedItem(SidebarItem::catalogTheme(2, QStringLiteral("Police")));
   EXPECT_EQ(list->currentCatalogThemeID(), 2);
   QTRY_VERIFY(!list->isLoadingCatalog());
-  EXPECT_EQ(test::setNumbers(list->catalogResults()), (QStringList{QStringLiteral("6001-1"), QStringLiteral("6000-1")}));
+  EXPECT_EQ(test::setNumbers(list->catalogResults()),
+            (QStringList{QStringLiteral("6001-1"), QStringLiteral("6000-1")}));
 
   list->setSearchText(QStringLiteral("castle"));
   QSignalSpy loads(list, &SetListViewModel::isLoadingCatalogChanged);
@@ -156,14 +157,14 @@ TEST_F(ContentViewModelTest, SmartCollectionsRouteByTheirDomainAndLoadCatalogRow
   auto model = makeModel();
   model->restoreSelection();
   const QUuid castles = store_.savedSmartCollection(QStringLiteral("Old castles"), QStringLiteral("allSets"),
-                                        {FilterCondition::year(FilterOperator::lessThan, 2000)});
+                                                    {FilterCondition::year(FilterOperator::lessThan, 2000)});
   model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(castles, QStringLiteral("Old castles")));
   EXPECT_EQ(model->currentSmartCollectionDomainID(), QStringLiteral("allSets"));
   EXPECT_TRUE(model->listVM()->isLoadingCatalog());
   QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
   // Newest year first.
-  EXPECT_EQ(test::setNumbers(model->listVM()->catalogResults()), (QStringList{QStringLiteral("2015-1"), QStringLiteral("6002-1"),
-                                                                        QStringLiteral("0000-1")}));
+  EXPECT_EQ(test::setNumbers(model->listVM()->catalogResults()),
+            (QStringList{QStringLiteral("2015-1"), QStringLiteral("6002-1"), QStringLiteral("0000-1")}));
 
   const QUuid unknown = store_.savedSmartCollection(QStringLiteral("Odd"), QStringLiteral("no-such-domain"));
   model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(unknown, QStringLiteral("Odd")));
@@ -189,7 +190,8 @@ TEST_F(ContentViewModelTest, ACatalogSmartCollectionWithUnreadableRulesListsNoth
     if (domain == QLatin1String("allMinifigures")) return model->minifigListVM()->catalogResults().size();
     return model->partsBrowserVM()->catalogResults().size();
   };
-  for (const QString& domain : {QStringLiteral("allSets"), QStringLiteral("allMinifigures"), QStringLiteral("allParts")}) {
+  for (const QString& domain :
+       {QStringLiteral("allSets"), QStringLiteral("allMinifigures"), QStringLiteral("allParts")}) {
     // The same domain with readable, empty rules lists rows, so the empty result below is the rules' doing.
     const QUuid everything = store_.savedSmartCollection(domain + QStringLiteral(" all"), domain);
     model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(everything, domain));
@@ -210,7 +212,8 @@ TEST_F(ContentViewModelTest, AMinifigureListOf200RowsStaysWhileTheNextLoadRunsAn
   model->restoreSelection();
   const QUuid figures = store_.savedSmartCollection(QStringLiteral("Figures"), QStringLiteral("allMinifigures"));
   for (const int rows : {200, 201}) {
-    QList<RebrickableCatalog::CatalogMinifigResult> list(rows, RebrickableCatalog::CatalogMinifigResult{QStringLiteral("fig"), {}, 1, {}});
+    QList<RebrickableCatalog::CatalogMinifigResult> list(
+        rows, RebrickableCatalog::CatalogMinifigResult{QStringLiteral("fig"), {}, 1, {}});
     list[0].figNum = QString::number(rows);
     model->minifigListVM()->setCatalogResults(list);
     model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(figures, QStringLiteral("Figures")));
@@ -321,7 +324,7 @@ TEST_F(ContentViewModelTest, NavigateToSetShowsAnUntrashedCopyElseTheCatalogSet)
   EXPECT_FALSE(model->selectedCatalogSet());
 
   const auto before = model->selectedBrickSet();
-  postNavigateToSet(QStringLiteral("9999-1"), &center_);  // unknown to the catalog
+  postNavigateToSet(QStringLiteral("9999-1"), &center_);                               // unknown to the catalog
   center_.post(NotificationNames::navigateToSet, {{NotificationKeys::setNum, 6002}});  // ill-typed
   EXPECT_EQ(model->selectedBrickSet(), before);
   EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogAll));
@@ -356,7 +359,8 @@ TEST_F(ContentViewModelTest, NavigateToMinifigAndNewSmartCollections) {
   const QUuid id = QUuid::createUuid();
   center_.post(NotificationNames::smartCollectionDidCreate, {{NotificationKeys::id, id}});  // no name
   EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogAll));
-  center_.post(NotificationNames::smartCollectionDidCreate, {{NotificationKeys::id, id}, {NotificationKeys::name, QStringLiteral("New")}});
+  center_.post(NotificationNames::smartCollectionDidCreate,
+               {{NotificationKeys::id, id}, {NotificationKeys::name, QStringLiteral("New")}});
   EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem::smartCollection(id, QStringLiteral("New")));
 }
 
@@ -366,7 +370,7 @@ TEST_F(ContentViewModelTest, ARebuiltCatalogReappliesTheSelectionOrMovesAnEmptyC
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::trash));
   QList<std::optional<SidebarItem>> seen;
   QObject::connect(model->sidebarVM(), &SidebarViewModel::selectedItemChanged, model.get(),
-          [&] { seen.append(model->sidebarVM()->selectedItem()); });
+                   [&] { seen.append(model->sidebarVM()->selectedItem()); });
   center_.post(CatalogDatabaseService::didUpdateNotification);
   EXPECT_TRUE(seen.isEmpty());  // deferred to later turns
   QTRY_COMPARE(seen.size(), 2);

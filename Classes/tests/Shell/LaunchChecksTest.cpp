@@ -3,8 +3,8 @@
 #include "ViewModels/Shell/LaunchChecks.h"
 #include "support/FakeCatalogDatabaseService.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace pellworth;
 
@@ -14,7 +14,8 @@ class LaunchChecksTest : public testing::Test {
  protected:
   LaunchChecks checks(std::shared_ptr<RebrickableCatalog> catalog, LaunchChecks::Hooks hooks = {}) {
     if (!hooks.now) hooks.now = [this] { return now_; };
-    return LaunchChecks(flags_, service_, defaults_, [catalog] { return catalog; }, hooks);
+    return LaunchChecks(
+        flags_, service_, defaults_, [catalog] { return catalog; }, hooks);
   }
   void runDaily(LaunchChecks& launch) {
     bool finished = false;

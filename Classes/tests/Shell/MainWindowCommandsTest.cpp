@@ -11,13 +11,13 @@
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 
@@ -26,13 +26,15 @@ namespace {
 // The alert shown over `window` whose title is `title`, once it appears.
 QMessageBox* alertTitled(const QString& title) {
   QMessageBox* found = nullptr;
-  (void)QTest::qWaitFor([&] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(widget);
-      if (box && box->isVisible() && box->text() == title) found = box;
-    }
-    return found != nullptr;
-  }, 2000);
+  (void)QTest::qWaitFor(
+      [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          auto* box = qobject_cast<QMessageBox*>(widget);
+          if (box && box->isVisible() && box->text() == title) found = box;
+        }
+        return found != nullptr;
+      },
+      2000);
   return found;
 }
 
@@ -125,7 +127,9 @@ TEST_F(MainWindowCommandsTest, ExportingAllCollectionsWritesThemInSidebarOrderAn
   ASSERT_EQ(decoded->size(), 2);
   EXPECT_EQ(decoded->at(0).name, QStringLiteral("First"));
 
-  FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) { return folder.filePath(QStringLiteral("missing/out.x")); };
+  FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) {
+    return folder.filePath(QStringLiteral("missing/out.x"));
+  };
   app.commands()->exportSmartCollections->trigger();
   QMessageBox* failure = alertTitled(localized(QStringLiteral("export.failed.title")));
   ASSERT_NE(failure, nullptr);
@@ -141,8 +145,14 @@ TEST_F(MainWindowCommandsTest, ADroppedFileIsPreviewedAndImportedWhenConfirmedAn
   const QString path = folder.filePath(QStringLiteral("in.tolvancollection"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(SmartCollectionCodec::encode({{QStringLiteral("Castles"), QStringLiteral("allSets"), QStringLiteral("folder"), true, {},
-                                            QStringLiteral("list"), QStringLiteral("name"), true}},
+  file.write(SmartCollectionCodec::encode({{QStringLiteral("Castles"),
+                                            QStringLiteral("allSets"),
+                                            QStringLiteral("folder"),
+                                            true,
+                                            {},
+                                            QStringLiteral("list"),
+                                            QStringLiteral("name"),
+                                            true}},
                                           false));
   file.close();
 

@@ -7,13 +7,13 @@
 #include "Views/Shell/SidebarView.h"
 #include "support/ShellFixture.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 
@@ -102,8 +102,10 @@ TEST(MainWindow, WindowsAndTheirSelectionsComeBackAfterARestart) {
   EXPECT_EQ(windows[0]->scene().sceneID(), keptScene);
   QTRY_VERIFY(windows[0]->contentView()->model()->sidebarVM()->selectedItem().has_value());
   EXPECT_EQ(windows[0]->contentView()->model()->sidebarVM()->selectedItem(), SidebarItem(SidebarItem::Kind::trash));
-  EXPECT_EQ(windows[1]->contentView()->model()->sidebarVM()->selectedItem(), SidebarItem(SidebarItem::Kind::catalogParts));
-  EXPECT_EQ(fixture.defaults->get<QString>(QStringLiteral("sidebar.lastSelectedItem")), QStringLiteral("catalog_parts"));
+  EXPECT_EQ(windows[1]->contentView()->model()->sidebarVM()->selectedItem(),
+            SidebarItem(SidebarItem::Kind::catalogParts));
+  EXPECT_EQ(fixture.defaults->get<QString>(QStringLiteral("sidebar.lastSelectedItem")),
+            QStringLiteral("catalog_parts"));
 }
 
 }  // namespace

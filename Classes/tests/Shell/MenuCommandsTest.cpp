@@ -1,5 +1,5 @@
-#include "LoopbackServer.h"
 #include "Localization.h"
+#include "LoopbackServer.h"
 #include "Services/AppUpdateService.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
@@ -9,6 +9,7 @@
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -16,7 +17,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 
@@ -34,7 +34,8 @@ QAction* menuItem(QMainWindow* window, const QString& key) {
 }
 
 const QStringList dataItems{QStringLiteral("menu.exportData"), QStringLiteral("menu.importData"),
-                            QStringLiteral("menu.exportSmartCollections"), QStringLiteral("menu.importSmartCollections")};
+                            QStringLiteral("menu.exportSmartCollections"),
+                            QStringLiteral("menu.importSmartCollections")};
 
 // Which of the four data items `window`'s menu bar shows enabled.
 QStringList enabledDataItems(QMainWindow* window) {
@@ -58,7 +59,8 @@ T* visibleTopLevel(const std::function<bool(T*)>& accept = {}) {
 
 QMessageBox* alertTitled(const QString& title) {
   QMessageBox* box = nullptr;
-  (void)QTest::qWaitFor([&] { return (box = visibleTopLevel<QMessageBox>([&](QMessageBox* b) { return b->text() == title; })); }, 5000);
+  (void)QTest::qWaitFor(
+      [&] { return (box = visibleTopLevel<QMessageBox>([&](QMessageBox* b) { return b->text() == title; })); }, 5000);
   return box;
 }
 
@@ -216,8 +218,8 @@ TEST_F(MenuCommandsTest, TheUpdateItemFollowsTheUpdaterAndTheOutcomeIsShown) {
   EXPECT_FALSE(item->isEnabled());
   QMessageBox* found = alertTitled(localized(QStringLiteral("update.available.title")));
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->informativeText(), localizedFormat(QStringLiteral("update.available.message %@ %@"), {QStringLiteral("2.0"),
-                                                                                                          QStringLiteral("1.0")}));
+  EXPECT_EQ(found->informativeText(), localizedFormat(QStringLiteral("update.available.message %@ %@"),
+                                                      {QStringLiteral("2.0"), QStringLiteral("1.0")}));
   // A download address that is no web address is not offered for opening.
   EXPECT_EQ(found->buttons().size(), 1);
   EXPECT_TRUE(item->isEnabled());

@@ -4,22 +4,22 @@
 #include "RebrickableCDN.h"
 #include "Services/CatalogBuildPipeline.h"
 #include "TestEnvironment.h"
-#include "Views/Settings/CatalogUpdateStatusBar.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Settings/CatalogSetupView.h"
+#include "Views/Settings/CatalogUpdateStatusBar.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/SidebarView.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using State = CatalogDatabaseService::State;

@@ -3,8 +3,8 @@
 #include "Views/Shell/WindowManager.h"
 #include "support/CollectionStoreFixture.h"
 
-#include <QLabel>
 #include <gtest/gtest.h>
+#include <QLabel>
 
 using namespace pellworth;
 
@@ -56,7 +56,9 @@ TEST_F(SceneWindowsTest, EqualHandlesShareOneWindow) {
     ++built;
     return new QLabel;
   };
-  QVariantMap a{{"catalogSetURI", "x-pellworth://s/CatalogSet/p1"}, {"condition", "new"}, {"guideType", "sold"},
+  QVariantMap a{{"catalogSetURI", "x-pellworth://s/CatalogSet/p1"},
+                {"condition", "new"},
+                {"guideType", "sold"},
                 {"setNumberDisplay", "10305"}};
   QVariantMap b;
   for (auto it = a.keyValueBegin(); it != a.keyValueEnd(); ++it) b.insert(it->first, it->second);

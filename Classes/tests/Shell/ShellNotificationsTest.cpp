@@ -12,9 +12,9 @@
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 
+#include <gtest/gtest.h>
 #include <QTest>
 #include <QTreeView>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -63,14 +63,14 @@ TEST_F(ShellNotificationsTest, EveryNavigationRequestReachesEveryOpenMainWindow)
   QTRY_VERIFY(selection(window()).has_value() && selection(second).has_value());
 
   const QList<NavigationCase> cases{
-      {"set the collection lacks: its catalog page", [] { postNavigateToSet(QStringLiteral("6001-1")); }, DetailPlace::catalogSet,
-       std::nullopt},
-      {"set the collection owns: the owned copy", [] { postNavigateToSet(QStringLiteral("6002-1")); }, DetailPlace::ownedCopy,
-       std::nullopt},
+      {"set the collection lacks: its catalog page", [] { postNavigateToSet(QStringLiteral("6001-1")); },
+       DetailPlace::catalogSet, std::nullopt},
+      {"set the collection owns: the owned copy", [] { postNavigateToSet(QStringLiteral("6002-1")); },
+       DetailPlace::ownedCopy, std::nullopt},
       {"minifigure", [this] { postNavigateToMinifig(*shell_.openCatalog->minifig(QStringLiteral("fig-000002"))); },
        DetailPlace::minifig, std::nullopt},
-      {"part: the parts catalog searched for it", [] { postNavigateToPart(QStringLiteral("3001")); }, DetailPlace::catalogPart,
-       ContentPlace::partsCatalog},
+      {"part: the parts catalog searched for it", [] { postNavigateToPart(QStringLiteral("3001")); },
+       DetailPlace::catalogPart, ContentPlace::partsCatalog},
   };
   for (const NavigationCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,8 +109,9 @@ TEST_F(ShellNotificationsTest, IllFormedRequestsAndRequestsAfterAWindowClosedCha
 }
 
 TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReloadsWithItsNewRules) {
-  ObjectPtr record = store_.smartCollection(QStringLiteral("Old sets"), QStringLiteral("allSets"), 0,
-                                            QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::lessThan, 2000)})));
+  ObjectPtr record = store_.smartCollection(
+      QStringLiteral("Old sets"), QStringLiteral("allSets"), 0,
+      QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::lessThan, 2000)})));
   store_.view().save();
   const QUuid id = record->value(QStringLiteral("id")).toUuid();
   const SidebarItem item = SidebarItem::smartCollection(id, QStringLiteral("Old sets"));
@@ -118,8 +119,9 @@ TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReload
   SidebarView* sidebar = main->contentView()->sidebar();
   QTRY_VERIFY(sidebar->indexOf(item).isValid());
 
-  NotificationCenter::defaultCenter().post(NotificationNames::smartCollectionDidCreate,
-                                           {{NotificationKeys::id, id}, {NotificationKeys::name, QStringLiteral("Old sets")}});
+  NotificationCenter::defaultCenter().post(
+      NotificationNames::smartCollectionDidCreate,
+      {{NotificationKeys::id, id}, {NotificationKeys::name, QStringLiteral("Old sets")}});
   QTRY_COMPARE(selection(main), item);
   EXPECT_EQ(sidebar->list()->currentIndex(), sidebar->indexOf(item));
   EXPECT_EQ(main->contentView()->currentContentPlace(), ContentPlace::smartSetList);
@@ -128,8 +130,9 @@ TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReload
   EXPECT_FALSE(test::setNumbers(list->catalogResults()).contains(QStringLiteral("6005-1")));
 
   // The editor saved new rules: the shown collection reloads with them.
-  record->setValue(QStringLiteral("conditionsJSON"),
-                   QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::equals, 2020)})));
+  record->setValue(
+      QStringLiteral("conditionsJSON"),
+      QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::equals, 2020)})));
   store_.view().save();
   NotificationCenter::defaultCenter().post(NotificationNames::smartCollectionDidEdit);
   QTRY_COMPARE(test::setNumbers(list->catalogResults()), QStringList{QStringLiteral("6005-1")});

@@ -40,15 +40,16 @@ TEST(ShellStore, MinifigureCountsFollowTheirRows) {
   test::CollectionStoreFixture store;
   const ObjectPtr copy = store.brickSet(store.catalogSet(QStringLiteral("10305-1")));
   for (int i = 0; i < 3; ++i) store.minifig(QStringLiteral("fig-000001"));
-  store.minifig(QString());                                                    // no figure number
-  store.minifig(QStringLiteral("fig-000002"), false, false, true, QStringLiteral("set"), copy);  // from a set, favourite
+  store.minifig(QString());  // no figure number
+  store.minifig(QStringLiteral("fig-000002"), false, false, true, QStringLiteral("set"),
+                copy);  // from a set, favourite
   store.minifig(QStringLiteral("fig-000003"), false, false, false, QStringLiteral("external"));
   store.minifig(QStringLiteral("fig-000004"), true, true);  // wish-listed and trashed
   store.view().save();
 
   const SidebarCounts counts = ShellStore::sidebarCounts(store.view());
-  EXPECT_EQ(counts.allMinifigs, 4);     // 000001, 000002, 000003, and the ones without a number
-  EXPECT_EQ(counts.looseMinifigs, 3);   // 000001, 000003, the one without a number
+  EXPECT_EQ(counts.allMinifigs, 4);    // 000001, 000002, 000003, and the ones without a number
+  EXPECT_EQ(counts.looseMinifigs, 3);  // 000001, 000003, the one without a number
   EXPECT_EQ(counts.minifigFavorites, 1);
   EXPECT_EQ(counts.minifigWishlist, 1);
 }

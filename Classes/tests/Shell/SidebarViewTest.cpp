@@ -3,11 +3,11 @@
 #include "ViewModels/Shell/SidebarViewModel.h"
 #include "Views/Shell/SidebarView.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -24,7 +24,8 @@ const SidebarRow* findRow(const QList<SidebarRow>& rows, const SidebarItem& item
 
 SidebarContent catalogContent() {
   SidebarContent content;
-  content.themes = {{158, QStringLiteral("Star Wars"), {{18, QStringLiteral("Episode IV"), {}}}}, {1, QStringLiteral("Technic"), {}}};
+  content.themes = {{158, QStringLiteral("Star Wars"), {{18, QStringLiteral("Episode IV"), {}}}},
+                    {1, QStringLiteral("Technic"), {}}};
   content.categories = {{11, QStringLiteral("Bricks")}, {14, QStringLiteral("Plates")}};
   return content;
 }

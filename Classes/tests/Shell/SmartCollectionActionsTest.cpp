@@ -5,8 +5,8 @@
 #include "ViewModels/Shell/SmartCollectionActions.h"
 #include "support/CollectionStoreFixture.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace pellworth;
 
@@ -16,7 +16,8 @@ class SmartCollectionActionsTest : public testing::Test {
  protected:
   QList<ObjectPtr> collections(const QList<int>& orders) {
     QList<ObjectPtr> made;
-    for (int i = 0; i < orders.size(); ++i) made.append(store_.smartCollection(QStringLiteral("C%1").arg(i), QStringLiteral("allSets"), orders[i]));
+    for (int i = 0; i < orders.size(); ++i)
+      made.append(store_.smartCollection(QStringLiteral("C%1").arg(i), QStringLiteral("allSets"), orders[i]));
     store_.view().save();
     return made;
   }
@@ -24,12 +25,15 @@ class SmartCollectionActionsTest : public testing::Test {
   QList<std::pair<QString, int>> rows() {
     QList<std::pair<QString, int>> out;
     for (const ObjectPtr& record : ShellStore::smartCollectionsInOrder(store_.view())) {
-      out.append({record->value(QStringLiteral("name")).toString(), record->value(QStringLiteral("sortOrder")).toInt()});
+      out.append(
+          {record->value(QStringLiteral("name")).toString(), record->value(QStringLiteral("sortOrder")).toInt()});
     }
     return out;
   }
   static QUuid idOf(const ObjectPtr& record) { return record->value(QStringLiteral("id")).toUuid(); }
-  QString copyOf(const QString& name) { return localizedFormat(QStringLiteral("sidebar.smartCollection.copyName %@"), {name}); }
+  QString copyOf(const QString& name) {
+    return localizedFormat(QStringLiteral("sidebar.smartCollection.copyName %@"), {name});
+  }
 
   QTemporaryDir dir_;
   UserDefaults defaults_{dir_.filePath(QStringLiteral("UserDefaults.json"))};
@@ -46,15 +50,16 @@ TEST_F(SmartCollectionActionsTest, DuplicateSitsRightBelowTheOriginalAndKeepsIts
   store_.view().save();
 
   EXPECT_FALSE(SmartCollectionActions::duplicate(store_.view(), idOf(made[2])));
-  const QList<std::pair<QString, int>> expected{
-      {"C0", 0}, {"C1", 1}, {"C2", 2}, {copyOf("C2"), 3}, {"C3", 4}, {"C4", 5}};
+  const QList<std::pair<QString, int>> expected{{"C0", 0},         {"C1", 1}, {"C2", 2},
+                                                {copyOf("C2"), 3}, {"C3", 4}, {"C4", 5}};
   EXPECT_EQ(rows(), expected);
   const ObjectPtr copy = ShellStore::smartCollectionsInOrder(store_.view())[3];
   EXPECT_NE(idOf(copy), idOf(made[2]));
   for (const char* key : {"icon", "conditionsJSON", "displayMode", "sortColumn", "matchAll", "domain"}) {
     EXPECT_EQ(copy->value(QLatin1String(key)), made[2]->value(QLatin1String(key))) << key;
   }
-  EXPECT_GE(copy->value(QStringLiteral("dateCreated")).toDateTime(), made[2]->value(QStringLiteral("dateCreated")).toDateTime());
+  EXPECT_GE(copy->value(QStringLiteral("dateCreated")).toDateTime(),
+            made[2]->value(QStringLiteral("dateCreated")).toDateTime());
 }
 
 TEST_F(SmartCollectionActionsTest, DuplicateAtTheTopOfTheRangeRenumbersInsteadOfWrapping) {

@@ -4,10 +4,10 @@
 #include "ViewModels/Shell/SmartCollectionFiles.h"
 #include "support/CollectionStoreFixture.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 namespace Files = SmartCollectionFiles;
@@ -21,7 +21,9 @@ Codec::CollectionTransfer transfer(const QString& name, const QString& domain, c
 
 class SmartCollectionFilesTest : public testing::Test {
  protected:
-  QString writeFile(const QList<Codec::CollectionTransfer>& transfers) { return writeBytes(Codec::encode(transfers, false)); }
+  QString writeFile(const QList<Codec::CollectionTransfer>& transfers) {
+    return writeBytes(Codec::encode(transfers, false));
+  }
   QString writeBytes(const QByteArray& bytes) {
     const QString path = dir_.filePath(QStringLiteral("file%1.tolvancollection").arg(++files_));
     QFile file(path);
@@ -66,7 +68,8 @@ TEST_F(SmartCollectionFilesTest, APreviewTellsNewCollectionsFromStoredOnesAndThe
   EXPECT_EQ(stored[2]->value(QStringLiteral("sortOrder")).toInt(), 2);
   EXPECT_EQ(stored[3]->value(QStringLiteral("sortOrder")).toInt(), 3);
   EXPECT_EQ(Files::transferFrom(*stored[3]).conditions.size(), 1);
-  EXPECT_EQ(Files::resultText(2, 1), localizedFormat(QStringLiteral("smartCollection.import.imported %lld"), {2}) + QStringLiteral(", ") +
+  EXPECT_EQ(Files::resultText(2, 1), localizedFormat(QStringLiteral("smartCollection.import.imported %lld"), {2}) +
+                                         QStringLiteral(", ") +
                                          localizedFormat(QStringLiteral("smartCollection.import.skipped %lld"), {1}));
   EXPECT_EQ(Files::resultText(0, 0), localized(QStringLiteral("import.result.noChanges")));
   EXPECT_EQ(Files::previewText(0, 0), localized(QStringLiteral("import.result.noChanges")));
@@ -75,7 +78,8 @@ TEST_F(SmartCollectionFilesTest, APreviewTellsNewCollectionsFromStoredOnesAndThe
 TEST_F(SmartCollectionFilesTest, FilesThatCannotBeImportedSayWhy) {
   QByteArray newer = Codec::encode({transfer(QStringLiteral("x"), QStringLiteral("allSets"), {})}, false);
   newer.replace("\"version\":1", "\"version\":7");
-  for (const QString& path : {dir_.filePath(QStringLiteral("missing.tolvancollection")), writeBytes("not json at all"), writeBytes(newer)}) {
+  for (const QString& path :
+       {dir_.filePath(QStringLiteral("missing.tolvancollection")), writeBytes("not json at all"), writeBytes(newer)}) {
     const auto prepared = Files::prepareImport(store_.view(), path);
     ASSERT_TRUE(std::holds_alternative<QString>(prepared)) << path.toStdString();
     EXPECT_FALSE(std::get<QString>(prepared).isEmpty());

@@ -1,8 +1,8 @@
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using pellworth::TolvanMacApp;
 using pellworth::UserDefaults;
@@ -21,8 +21,7 @@ TEST(StartUp, FirstLaunchTakesTheLocalesCurrencyOnlyWhenItIsSupported) {
   for (const Case& c : {Case{QLocale(QLocale::German, QLocale::Switzerland), "CHF"},
                         Case{QLocale(QLocale::Swedish, QLocale::Sweden), "SEK"},
                         Case{QLocale(QLocale::Japanese, QLocale::Japan), "JPY"},
-                        Case{QLocale(QLocale::Hindi, QLocale::India), "USD"},
-                        Case{QLocale::c(), "USD"}}) {
+                        Case{QLocale(QLocale::Hindi, QLocale::India), "USD"}, Case{QLocale::c(), "USD"}}) {
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("UserDefaults.json")));
     TolvanMacApp::registerDefaults(defaults, c.locale);

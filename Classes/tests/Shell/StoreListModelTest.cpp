@@ -1,9 +1,9 @@
 #include "ViewModels/Shell/StoreListModel.h"
 #include "support/CollectionStoreFixture.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 using namespace pellworth;
 
@@ -30,7 +30,8 @@ TEST(StoreListModel, FollowsSavesWithRowChangesNotResets) {
   store.wishlistItem(QStringLiteral("b"));
   const ObjectPtr d = store.wishlistItem(QStringLiteral("d"));
   store.view().save();
-  WishlistModel model(store.view(), FetchRequest(QStringLiteral("WishlistItem"), Predicate::truePredicate(), {{QStringLiteral("setNumber"), true}}));
+  WishlistModel model(store.view(), FetchRequest(QStringLiteral("WishlistItem"), Predicate::truePredicate(),
+                                                 {{QStringLiteral("setNumber"), true}}));
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
   QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -49,7 +50,11 @@ TEST(StoreListModel, FollowsSavesWithRowChangesNotResets) {
   EXPECT_EQ(shown(model), (QStringList{"a", "b", "c"}));
   EXPECT_EQ(removed.count(), 1);
 
-  const ObjectPtr a = store.view().fetch(FetchRequest(QStringLiteral("WishlistItem"), Predicate::fromFormat(QStringLiteral("setNumber == %@"), {QStringLiteral("a")}))).first();
+  const ObjectPtr a =
+      store.view()
+          .fetch(FetchRequest(QStringLiteral("WishlistItem"),
+                              Predicate::fromFormat(QStringLiteral("setNumber == %@"), {QStringLiteral("a")})))
+          .first();
   a->setValue(QStringLiteral("setNumber"), QStringLiteral("e"));  // moves to the end
   store.view().save();
   EXPECT_EQ(shown(model), (QStringList{"b", "c", "e"}));
@@ -60,7 +65,8 @@ TEST(StoreListModel, FollowsSavesWithRowChangesNotResets) {
 
 TEST(StoreCount, CountsByCountRequestsAsTheStoreChanges) {
   test::CollectionStoreFixture store;
-  StoreCount trash(store.view(), FetchRequest(QStringLiteral("BrickSet"), Predicate::fromFormat(QStringLiteral("isTrashed == YES"))));
+  StoreCount trash(store.view(),
+                   FetchRequest(QStringLiteral("BrickSet"), Predicate::fromFormat(QStringLiteral("isTrashed == YES"))));
   QSignalSpy changes(&trash, &StoreCount::valueChanged);
   EXPECT_EQ(trash.value(), 0);
   const ObjectPtr copy = store.brickSet(store.catalogSet(QStringLiteral("1-1")), true);

@@ -1,7 +1,7 @@
 #include "ViewModels/Shell/StoredState.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using pellworth::AppStorage;
 using pellworth::SceneRegistry;
@@ -40,7 +40,8 @@ TEST_F(StoredStateTest, SceneValuesAreKeptPerWindowAndSurviveReopeningTheStore) 
             QStringLiteral("trash"));
   EXPECT_EQ(SceneStorage(QStringLiteral("B"), reopened).get<QString>(QStringLiteral("sidebar.selectedItem"), {}),
             QStringLiteral("catalog_parts"));
-  EXPECT_EQ(SceneStorage(QStringLiteral("C"), reopened).get<QString>(QStringLiteral("sidebar.selectedItem"), QStringLiteral("all_sets")),
+  EXPECT_EQ(SceneStorage(QStringLiteral("C"), reopened)
+                .get<QString>(QStringLiteral("sidebar.selectedItem"), QStringLiteral("all_sets")),
             QStringLiteral("all_sets"));
 }
 

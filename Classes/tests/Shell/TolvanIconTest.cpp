@@ -27,8 +27,9 @@ TEST(TolvanIcon, DrawsTheTileCardAndTabsWhereTheyBelong) {
     qreal y;
     QColor colour;
   };
-  for (const Tab& tab : {Tab{0.325, QColor::fromRgbF(0.98f, 0.82f, 0.18f)}, Tab{0.445, QColor::fromRgbF(0.21f, 0.60f, 0.90f)},
-                         Tab{0.565, QColor::fromRgbF(0.96f, 0.39f, 0.31f)}}) {
+  for (const Tab& tab :
+       {Tab{0.325, QColor::fromRgbF(0.98f, 0.82f, 0.18f)}, Tab{0.445, QColor::fromRgbF(0.21f, 0.60f, 0.90f)},
+        Tab{0.565, QColor::fromRgbF(0.96f, 0.39f, 0.31f)}}) {
     const QColor seen = icon.pixelColor(int(0.81 * s), int(tab.y * s));
     EXPECT_NEAR(seen.red(), tab.colour.red(), 3) << tab.y;
     EXPECT_NEAR(seen.green(), tab.colour.green(), 3) << tab.y;

@@ -1,8 +1,8 @@
 #include "Views/Shell/WindowManager.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using pellworth::WindowManager;
 
@@ -38,13 +38,15 @@ TEST(WindowManager, OneWindowPerValueRaisedInsteadOfMadeAgain) {
 TEST(WindowManager, AClosedWindowIsForgottenAndTheNextOpenMakesANewOne) {
   WindowManager manager;
   int made = 0;
-  QWidget* first = manager.openWindow(QStringLiteral("listings"), QStringLiteral("{}"), [&] { return labelled({}, &made); });
+  QWidget* first =
+      manager.openWindow(QStringLiteral("listings"), QStringLiteral("{}"), [&] { return labelled({}, &made); });
   ASSERT_TRUE(first->close());
   QTest::qWait(0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(manager.window(QStringLiteral("listings"), QStringLiteral("{}")), nullptr);
   EXPECT_FALSE(manager.bringToFront(QStringLiteral("listings"), QStringLiteral("{}")));
-  QWidget* second = manager.openWindow(QStringLiteral("listings"), QStringLiteral("{}"), [&] { return labelled({}, &made); });
+  QWidget* second =
+      manager.openWindow(QStringLiteral("listings"), QStringLiteral("{}"), [&] { return labelled({}, &made); });
   EXPECT_EQ(made, 2);
   delete second;
 }

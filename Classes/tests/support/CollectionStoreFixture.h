@@ -14,8 +14,8 @@
 namespace pellworth::test {
 
 struct CollectionStoreFixture {
-  std::unique_ptr<PersistentContainer> container =
-      std::make_unique<PersistentContainer>(QStringLiteral("Pellworth"), collectionModel(), PersistentContainer::inMemoryStorePath());
+  std::unique_ptr<PersistentContainer> container = std::make_unique<PersistentContainer>(
+      QStringLiteral("Pellworth"), collectionModel(), PersistentContainer::inMemoryStorePath());
   ManagedObjectContext& view() { return container->viewContext(); }
 
   ObjectPtr catalogSet(const QString& number) {
@@ -38,7 +38,8 @@ struct CollectionStoreFixture {
     view().save();
     return record->value(QStringLiteral("id")).toUuid();
   }
-  ObjectPtr smartCollection(const QString& name, const QString& domain, int sortOrder, const QString& conditionsJSON = {}) {
+  ObjectPtr smartCollection(const QString& name, const QString& domain, int sortOrder,
+                            const QString& conditionsJSON = {}) {
     ObjectPtr collection = view().insertNewObject(QStringLiteral("SmartCollection"));
     collection->setValue(QStringLiteral("id"), QUuid::createUuid());
     if (!name.isNull()) collection->setValue(QStringLiteral("name"), name);

@@ -20,8 +20,10 @@ namespace pellworth::test {
 // The application's services over a temporary profile, for tests that open real windows.
 struct ShellFixture {
   QTemporaryDir folder;
-  std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("UserDefaults.json")));
-  std::unique_ptr<FakeCatalogDatabaseService> catalogService = std::make_unique<FakeCatalogDatabaseService>(folder.path());
+  std::unique_ptr<UserDefaults> defaults =
+      std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("UserDefaults.json")));
+  std::unique_ptr<FakeCatalogDatabaseService> catalogService =
+      std::make_unique<FakeCatalogDatabaseService>(folder.path());
   std::unique_ptr<AppUpdateService> updateService =
       std::make_unique<AppUpdateService>(*defaults, HttpTransport::shared(), QStringLiteral("1.0"));
   std::unique_ptr<CommandRouter> router = std::make_unique<CommandRouter>();

@@ -1,6 +1,7 @@
 #include "Diagnostics/CrashReporter.h"
 #include "Diagnostics/HangWatchdog.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,10 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <gtest/gtest.h>
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 #include <mutex>
 #include <vector>
 
@@ -52,7 +52,9 @@ class CrashReporterTest : public testing::Test {
 TEST_F(CrashReporterTest, AFatalSignalLeavesAReportWithTheSignalVersionAndBacktrace) {
   // The death test runs the test binary again; both sides name the folder after the parent's pid.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto folderOf = [](qint64 pid) { return QDir::temp().filePath(QStringLiteral("pellworth-crash-test-%1").arg(pid)); };
+  const auto folderOf = [](qint64 pid) {
+    return QDir::temp().filePath(QStringLiteral("pellworth-crash-test-%1").arg(pid));
+  };
   const QString folder = folderOf(::getpid());
   QDir(folder).removeRecursively();
   EXPECT_EXIT(
@@ -107,8 +109,9 @@ TEST_F(CrashReporterTest, LaunchesAreTracedAtTheSampleRate) {
     if (c.traced) {
       const QJsonObject trace = QJsonDocument::fromJson(readReport(folder.path(), traces.first())).object();
       EXPECT_DOUBLE_EQ(trace.value(QStringLiteral("sampleRate")).toDouble(), 0.2);
-      EXPECT_EQ(trace.value(QStringLiteral("phases")).toArray().first().toObject().value(QStringLiteral("phase")).toString(),
-                QStringLiteral("mainWindowShown"));
+      EXPECT_EQ(
+          trace.value(QStringLiteral("phases")).toArray().first().toObject().value(QStringLiteral("phase")).toString(),
+          QStringLiteral("mainWindowShown"));
     }
     CrashReporter::stopForTesting();
   }

@@ -7,8 +7,8 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <QThread>
+#include <QTimeZone>
 
 #include <sqlite3.h>
 
@@ -21,7 +21,9 @@ using namespace pellworth::test;
 
 namespace {
 
-FetchRequest copyNamed(const QString& label) { return FetchRequest("Copy", Predicate::fromFormat("label == %@", {label})); }
+FetchRequest copyNamed(const QString& label) {
+  return FetchRequest("Copy", Predicate::fromFormat("label == %@", {label}));
+}
 
 class Contexts : public testing::Test {
  protected:
@@ -30,7 +32,9 @@ class Contexts : public testing::Test {
     view().save();
   }
   ManagedObjectContext& view() { return container.viewContext(); }
-  ObjectPtr copy(ManagedObjectContext& context, const QString& label) { return context.fetch(copyNamed(label)).value(0); }
+  ObjectPtr copy(ManagedObjectContext& context, const QString& label) {
+    return context.fetch(copyNamed(label)).value(0);
+  }
 
   PersistentContainer container{"Shop", shopModel(), PersistentContainer::inMemoryStorePath()};
 };
@@ -83,7 +87,7 @@ TEST_F(Contexts, OwnFetchesAndCountsSeePendingChanges) {
   const auto untrashed = FetchRequest("Copy", Predicate::fromFormat("trashed == NO"), {{"label", true}});
   auto added = context->insertNewObject("Copy");
   added->setValue("label", "e");
-  copy(*context, "a")->setValue("trashed", true);  // no longer matches
+  copy(*context, "a")->setValue("trashed", true);   // no longer matches
   copy(*context, "b")->setValue("trashed", false);  // matches now
   context->deleteObject(copy(*context, "d").get());
 
@@ -224,7 +228,8 @@ TEST_F(Contexts, BatchDeleteReportsTheDeletedIdsAndTheViewContextDropsThem) {
 TEST_F(Contexts, BatchDeleteNullifiesReferencesToTheDeletedRows) {
   const auto d = copy(view(), "d");
   auto background = container.newBackgroundContext();
-  const auto changes = background->executeBatchDelete({FetchRequest("Item", Predicate::fromFormat("name == %@", {"Tower"}))});
+  const auto changes =
+      background->executeBatchDelete({FetchRequest("Item", Predicate::fromFormat("name == %@", {"Tower"}))});
   EXPECT_TRUE(changes.updated.contains(d->objectID()));
   EXPECT_FALSE(d->value("item").isValid());
   // Lines cascade, and the entry that pointed to the deleted line is cleared.
@@ -236,11 +241,13 @@ TEST_F(Contexts, ObjectIdsHaveAStableUrlForm) {
   const QString url = a->objectID().uriText();
   EXPECT_TRUE(url.startsWith("x-pellworth://" + container.storeIdentifier() + "/Copy/p"));
   EXPECT_EQ(ObjectID::fromUriText(url), a->objectID());
-  EXPECT_EQ(container.newBackgroundContext()->existingObject(ObjectID::fromUriText(url))->value("label"), QVariant("a"));
+  EXPECT_EQ(container.newBackgroundContext()->existingObject(ObjectID::fromUriText(url))->value("label"),
+            QVariant("a"));
   for (const QString& bad : {QString(), QString("x-pellworth://s/Copy"), QString("x-pellworth://s/Copy/p0"),
                              QString("http://s/Copy/p1"), QString("x-pellworth://s/Copy/pX")})
     EXPECT_TRUE(ObjectID::fromUriText(bad).isNull()) << bad.toStdString();
-  EXPECT_THROW(view().existingObject(ObjectID::fromUriText(QString(url).replace("/Copy/", "/Nothing/"))), ObjectStoreError);
+  EXPECT_THROW(view().existingObject(ObjectID::fromUriText(QString(url).replace("/Copy/", "/Nothing/"))),
+               ObjectStoreError);
   EXPECT_THROW(view().existingObject(ObjectID(container.storeIdentifier(), "Copy", 999)), ObjectStoreError);
   EXPECT_THROW(view().existingObject(ObjectID("other-store", "Copy", 1)), ObjectStoreError);
   EXPECT_THROW(view().existingObject(ObjectID()), ObjectStoreError);

@@ -39,9 +39,9 @@ const ObjectID kCopyId(QStringLiteral("0c4f0a4e-1c1d-4d3a-9a55-4b7f58a0a001"), Q
 INSTANTIATE_TEST_SUITE_P(
     FormatsOfTheApplication, PredicateFormat,
     testing::Values(
-        FormatCase{"isTrashed == NO", {}, "isTrashed == NO"},
-        FormatCase{"isTrashed == YES", {}, "isTrashed == YES"},
-        FormatCase{"id == %@", {QUuid("{6b1e6f8c-2f55-4d8e-9d1b-7a2f3c4d5e6f}")},
+        FormatCase{"isTrashed == NO", {}, "isTrashed == NO"}, FormatCase{"isTrashed == YES", {}, "isTrashed == YES"},
+        FormatCase{"id == %@",
+                   {QUuid("{6b1e6f8c-2f55-4d8e-9d1b-7a2f3c4d5e6f}")},
                    R"(id == CAST("6b1e6f8c-2f55-4d8e-9d1b-7a2f3c4d5e6f", "UUID"))"},
         FormatCase{"catalogSet.setNumber == %@", {"75192-1"}, R"(catalogSet.setNumber == "75192-1")"},
         FormatCase{"catalogSet == %@ AND catalogPart == %@ AND catalogColor == %@",
@@ -51,22 +51,32 @@ INSTANTIATE_TEST_SUITE_P(
                        "\", \"ObjectID\")"},
         FormatCase{"sourceBrickSet == nil", {}, "sourceBrickSet == nil"},
         FormatCase{"colorID == %d", {15}, "colorID == 15"},
-        FormatCase{"sourceType == %@ OR sourceType == nil", {"external"}, R"(sourceType == "external" OR sourceType == nil)"},
+        FormatCase{
+            "sourceType == %@ OR sourceType == nil", {"external"}, R"(sourceType == "external" OR sourceType == nil)"},
         FormatCase{"quantityOwned > 0", {}, "quantityOwned > 0"},
         FormatCase{"catalogSet.year == %d", {qint16(2019)}, "catalogSet.year == 2019"},
-        FormatCase{"catalogSet.dateLastAvailable != nil AND catalogSet.dateLastAvailable < %@", {may1()},
-                   R"(catalogSet.dateLastAvailable != nil AND catalogSet.dateLastAvailable < CAST("2024-05-01T10:00:00.000Z", "NSDate"))"},
-        FormatCase{"SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@).@count > 0", {"3001"},
+        FormatCase{
+            "catalogSet.dateLastAvailable != nil AND catalogSet.dateLastAvailable < %@",
+            {may1()},
+            R"(catalogSet.dateLastAvailable != nil AND catalogSet.dateLastAvailable < CAST("2024-05-01T10:00:00.000Z", "NSDate"))"},
+        FormatCase{"SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == %@).@count > 0",
+                   {"3001"},
                    R"(SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.partNumber == "3001").@count > 0)"},
-        FormatCase{"SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.name CONTAINS[cd] %@ AND "
-                   "$p.catalogColor.colorID IN %@).@count > 0",
-                   {"brick", QVariant::fromValue(QList<int>{1, 5})},
-                   R"(SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.name CONTAINS[cd] "brick" AND $p.catalogColor.colorID IN {1, 5}).@count > 0)"},
-        FormatCase{"%K CONTAINS[cd] %@", {"catalogSet.themeGroup", "Star Wars"}, R"(catalogSet.themeGroup CONTAINS[cd] "Star Wars")"},
-        FormatCase{"NOT (%K CONTAINS[cd] %@)", {"catalogSet.setNumber", "75"}, R"(NOT (catalogSet.setNumber CONTAINS[cd] "75"))"},
+        FormatCase{
+            "SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.name CONTAINS[cd] %@ AND "
+            "$p.catalogColor.colorID IN %@).@count > 0",
+            {"brick", QVariant::fromValue(QList<int>{1, 5})},
+            R"(SUBQUERY(catalogSet.catalogSetParts, $p, $p.catalogPart.name CONTAINS[cd] "brick" AND $p.catalogColor.colorID IN {1, 5}).@count > 0)"},
+        FormatCase{"%K CONTAINS[cd] %@",
+                   {"catalogSet.themeGroup", "Star Wars"},
+                   R"(catalogSet.themeGroup CONTAINS[cd] "Star Wars")"},
+        FormatCase{"NOT (%K CONTAINS[cd] %@)",
+                   {"catalogSet.setNumber", "75"},
+                   R"(NOT (catalogSet.setNumber CONTAINS[cd] "75"))"},
         FormatCase{"%K ==[cd] %@", {"acquisitionType", "gift"}, R"(acquisitionType ==[cd] "gift")"},
         FormatCase{"%K !=[c] %@", {"acquisitionType", "gift"}, R"(acquisitionType !=[c] "gift")"},
-        FormatCase{"%K >= %@ AND %K <= %@", {"catalogSet.pieceCount", qint64(100), "catalogSet.pieceCount", qint64(500)},
+        FormatCase{"%K >= %@ AND %K <= %@",
+                   {"catalogSet.pieceCount", qint64(100), "catalogSet.pieceCount", qint64(500)},
                    "catalogSet.pieceCount >= 100 AND catalogSet.pieceCount <= 500"},
         FormatCase{"%K > %@", {"pricePaid", 19.99}, "pricePaid > 19.99"},
         FormatCase{"%K == %@", {"isFavorite", true}, "isFavorite == YES"},
@@ -74,12 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"%K > %@", {"partInventoryEntries.@count", qint64(3)}, "partInventoryEntries.@count > 3"},
         FormatCase{"figNum IN %@", {QStringList{"fig-001", "fig-002"}}, R"(figNum IN {"fig-001", "fig-002"})"},
         FormatCase{"catalogSet.cachedPriceGuides.@count == 0", {}, "catalogSet.cachedPriceGuides.@count == 0"},
-        FormatCase{"ANY catalogSet.cachedPriceGuides.lastFetchDate < %@", {may1()},
+        FormatCase{"ANY catalogSet.cachedPriceGuides.lastFetchDate < %@",
+                   {may1()},
                    R"(ANY catalogSet.cachedPriceGuides.lastFetchDate < CAST("2024-05-01T10:00:00.000Z", "NSDate"))"},
-        FormatCase{"brickSet == %@ AND catalogSetPart == %@", {kCopyId, QVariant()},
+        FormatCase{"brickSet == %@ AND catalogSetPart == %@",
+                   {kCopyId, QVariant()},
                    "brickSet == CAST(\"" + kCopyId.uriText() + "\", \"ObjectID\") AND catalogSetPart == nil"},
-        FormatCase{"TRUEPREDICATE", {}, "TRUEPREDICATE"},
-        FormatCase{"FALSEPREDICATE", {}, "FALSEPREDICATE"},
+        FormatCase{"TRUEPREDICATE", {}, "TRUEPREDICATE"}, FormatCase{"FALSEPREDICATE", {}, "FALSEPREDICATE"},
         // Alternative spellings print in one canonical form.
         FormatCase{"a = 1 && (b <> 'x' || !(c =< -2.5))", {}, R"(a == 1 AND (b != "x" OR NOT (c <= -2.5)))"},
         FormatCase{"name contains[DC] \"it's \\\"quoted\\\"\"", {}, R"(name CONTAINS[cd] "it's \"quoted\"")"},
@@ -88,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"a == 1 AND b == 2 OR c == 3", {}, "(a == 1 AND b == 2) OR c == 3"},
         FormatCase{"SOME offers.kind BEGINSWITH[c] 'st'", {}, R"(ANY offers.kind BEGINSWITH[c] "st")"},
         FormatCase{"SELF == %@", {kCopyId}, "SELF == CAST(\"" + kCopyId.uriText() + "\", \"ObjectID\")"},
-        FormatCase{"#name == 1", {}, "name == 1"},
-        FormatCase{"count == 1e3", {}, "count == 1000"}));
+        FormatCase{"#name == 1", {}, "name == 1"}, FormatCase{"count == 1e3", {}, "count == 1000"}));
 
 TEST(PredicateCompounds, PrintEmptyAndSingleCompoundsAsTheirMeaning) {
   const auto x = Predicate::fromFormat("x == 1");
@@ -139,10 +149,10 @@ TEST(PredicateErrors, AreReportedAsInvalidPredicates) {
       {"a == 1)", {}},
       {"a === 1", {}},
       {"a == 'unterminated", {}},
-      {"a == %@", {}},                 // missing argument
-      {"a == 1", {1}},                 // surplus argument
-      {"%K == 1", {5}},                // %K needs a text
-      {"%K == 1", {"a.b c"}},          // malformed key path
+      {"a == %@", {}},         // missing argument
+      {"a == 1", {1}},         // surplus argument
+      {"%K == 1", {5}},        // %K needs a text
+      {"%K == 1", {"a.b c"}},  // malformed key path
       {"%K == 1", {"a; DROP TABLE x"}},
       {"a == %d", {"text"}},
       {"a == %d", {2.5}},

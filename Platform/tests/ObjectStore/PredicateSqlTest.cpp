@@ -52,21 +52,22 @@ TEST_F(ShopStore, SelectsTheSameObjectsInTheStoreAndInMemory) {
 
 TEST_F(ShopStore, FollowsTwoLevelKeyPathsAndCounts) {
   auto reader = saved.newBackgroundContext();
-  const FetchRequest entries("Entry", Predicate::fromFormat("copy.item.number == %@", {"75192-1"}), {{"line.part.number", false}});
+  const FetchRequest entries("Entry", Predicate::fromFormat("copy.item.number == %@", {"75192-1"}),
+                             {{"line.part.number", false}});
   QList<int> owned;
   for (const auto& entry : reader->fetch(entries)) owned.append(entry->value("owned").toInt());
   EXPECT_EQ(owned, (QList<int>{0, 4}));
-  EXPECT_EQ(reader->count(FetchRequest("Line", Predicate::fromFormat("item.copies.@count > 0 AND part.name BEGINSWITH[c] %@", {"brick"}))), 3);
+  EXPECT_EQ(reader->count(FetchRequest(
+                "Line", Predicate::fromFormat("item.copies.@count > 0 AND part.name BEGINSWITH[c] %@", {"brick"}))),
+            3);
 }
 
 TEST_F(ShopStore, SortsThroughToOneKeyPathsWithMissingValuesFirst) {
   Shop shop(unsaved.viewContext());
   auto reader = saved.newBackgroundContext();
   const QList<std::pair<QList<SortDescriptor>, QStringList>> cases = {
-      {{{"item.name", true}}, {"c", "b", "a", "d"}},
-      {{{"item.name", false}}, {"d", "a", "b", "c"}},
-      {{{"paid", true}}, {"c", "b", "a", "d"}},
-      {{{"trashed", true}, {"item.year", false}}, {"a", "d", "c", "b"}},
+      {{{"item.name", true}}, {"c", "b", "a", "d"}}, {{{"item.name", false}}, {"d", "a", "b", "c"}},
+      {{{"paid", true}}, {"c", "b", "a", "d"}},      {{{"trashed", true}, {"item.year", false}}, {"a", "d", "c", "b"}},
       {{{"added", false}}, {"a", "b", "c", "d"}},  // ties keep the stored order
   };
   for (const auto& [sort, expected] : cases) {
@@ -83,7 +84,8 @@ TEST_F(ShopStore, BindsEveryValueInsteadOfWritingItIntoTheStatement) {
   const QString hostile = QStringLiteral("x') OR 1=1; DROP TABLE \"Copy\"; --");
   const auto predicate = Predicate::fromFormat("label == %@ OR item.name CONTAINS[cd] %@ OR item.number IN %@",
                                                {hostile, hostile, QStringList{hostile}});
-  const auto statement = SqlFetchCompiler(saved.model()).compile(FetchRequest("Copy", predicate), SqlFetchCompiler::Output::Rows);
+  const auto statement =
+      SqlFetchCompiler(saved.model()).compile(FetchRequest("Copy", predicate), SqlFetchCompiler::Output::Rows);
   EXPECT_FALSE(statement.sql.contains("DROP"));
   EXPECT_FALSE(statement.sql.contains("1=1"));
   auto reader = saved.newBackgroundContext();

@@ -12,7 +12,9 @@ namespace pellworth::test {
 inline QDateTime utc(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC); }
 inline const QUuid kCopyA("{11111111-2222-3333-4444-555555555555}");
 
-inline QVariant decimal(const char* text) { return QVariant::fromValue(*Decimal::fromString(QString::fromLatin1(text))); }
+inline QVariant decimal(const char* text) {
+  return QVariant::fromValue(*Decimal::fromString(QString::fromLatin1(text)));
+}
 
 // Copies a–d of the items Falcon, Café Corner, Tower and a nameless one, with lines of parts in
 // colours, checklist entries and offers (the shape of ShopModel.h). Saves nothing.
@@ -26,19 +28,32 @@ struct Shop {
       return object;
     };
     auto ref = [](const ObjectPtr& object) { return QVariant::fromValue(object->objectID()); };
-    items = {make("Item", {{"name", "Falcon"}, {"number", "75192-1"}, {"year", 2017}, {"retired", utc(2020, 1, 1)}, {"price", decimal("799.99")}}),
-             make("Item", {{"name", "Café Corner"}, {"number", "10182-1"}, {"year", 2007}, {"price", decimal("139.99")}}),
-             make("Item", {{"name", "Tower"}, {"number", "10181-1"}, {"year", 2008}, {"retired", utc(2099, 1, 1)}}),
-             make("Item", {{"number", "9999-1"}})};
-    copies = {make("Copy", {{"label", "a"}, {"item", ref(items[0])}, {"added", utc(2024, 1, 10)}, {"paid", decimal("100.5")}, {"uuid", kCopyA}}),
+    items = {
+        make("Item", {{"name", "Falcon"},
+                      {"number", "75192-1"},
+                      {"year", 2017},
+                      {"retired", utc(2020, 1, 1)},
+                      {"price", decimal("799.99")}}),
+        make("Item", {{"name", "Café Corner"}, {"number", "10182-1"}, {"year", 2007}, {"price", decimal("139.99")}}),
+        make("Item", {{"name", "Tower"}, {"number", "10181-1"}, {"year", 2008}, {"retired", utc(2099, 1, 1)}}),
+        make("Item", {{"number", "9999-1"}})};
+    copies = {make("Copy", {{"label", "a"},
+                            {"item", ref(items[0])},
+                            {"added", utc(2024, 1, 10)},
+                            {"paid", decimal("100.5")},
+                            {"uuid", kCopyA}}),
               make("Copy", {{"label", "b"}, {"item", ref(items[1])}, {"trashed", true}, {"paid", decimal("99.99")}}),
               make("Copy", {{"label", "c"}}),
               make("Copy", {{"label", "d"}, {"item", ref(items[2])}, {"paid", decimal("1000")}})};
-    parts = {make("Part", {{"number", "3001"}, {"name", "Brick 2 x 4"}}), make("Part", {{"number", "3002"}, {"name", "Brick 2 x 3"}}),
+    parts = {make("Part", {{"number", "3001"}, {"name", "Brick 2 x 4"}}),
+             make("Part", {{"number", "3002"}, {"name", "Brick 2 x 3"}}),
              make("Part", {{"number", "3794"}, {"name", "Plate, Modified"}})};
     colours = {make("Colour", {{"code", 5}, {"name", "Red"}}), make("Colour", {{"code", 15}, {"name", "White"}})};
     auto line = [&](int item, int part, int colour, int quantity) {
-      return make("Line", {{"item", ref(items[item])}, {"part", ref(parts[part])}, {"colour", ref(colours[colour])}, {"quantity", quantity}});
+      return make("Line", {{"item", ref(items[item])},
+                           {"part", ref(parts[part])},
+                           {"colour", ref(colours[colour])},
+                           {"quantity", quantity}});
     };
     lines = {line(0, 0, 0, 4), line(0, 1, 1, 2), line(1, 0, 1, 1), line(2, 2, 0, 10)};
     auto entry = [&](int copy, int line, int owned) {
@@ -101,9 +116,12 @@ inline QList<ShopCase> shopCases(const QString& storeIdentifier) {
       {"SUBQUERY(item.lines, $l, $l.part.number == %@).@count > 0", {"3001"}, {"a", "b"}},
       {"SUBQUERY(item.lines, $l, $l.part.number == %@ AND $l.colour.code == %d).@count > 0", {"3001", 15}, {"b"}},
       {"SUBQUERY(item.lines, $l, $l.part.name CONTAINS[cd] %@ AND $l.colour.code IN %@).@count > 0",
-       {"BRICK", QVariantList{5}}, {"a"}},
+       {"BRICK", QVariantList{5}},
+       {"a"}},
       {"SUBQUERY(item.lines, $l, $l.quantity > 3).@count == 1", {}, {"a", "d"}},
-      {"SUBQUERY(item.lines, $l, quantity > 3 AND SUBQUERY($l.entries, $e, $e.owned > 0).@count > 0).@count > 0", {}, {"a", "d"}},
+      {"SUBQUERY(item.lines, $l, quantity > 3 AND SUBQUERY($l.entries, $e, $e.owned > 0).@count > 0).@count > 0",
+       {},
+       {"a", "d"}},
       {"item.offers.@count == 0", {}, {"c", "d"}},
       {"item.offers.@count > 0 AND ANY item.offers.fetched < %@", {utc(2024, 3, 1)}, {"a"}},
       {"ANY item.lines.part.number == %@", {"3794"}, {"d"}},

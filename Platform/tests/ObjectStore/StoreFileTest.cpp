@@ -114,14 +114,15 @@ TEST_F(StoreFiles, AFileThatIsNoStoreIsReportedAndKept) {
     EXPECT_EQ(error.code(), ObjectStoreError::Code::StoreOpen);
   }
   EXPECT_EQ(digest(path), before);
-  EXPECT_THROW(PersistentContainer("Shop", shopModel(), folder.filePath("missing/folder/Shop.sqlite")), ObjectStoreError);
+  EXPECT_THROW(PersistentContainer("Shop", shopModel(), folder.filePath("missing/folder/Shop.sqlite")),
+               ObjectStoreError);
 }
 
 TEST(ObjectModels, RefuseRelationshipsWithoutAMatchingInverse) {
   const QList<EntityDescription> broken = {
-      EntityDescription("A").toOne("b", "B", "as"),                                   // B missing
-      EntityDescription("A").toOne("b", "A", "nothing"),                              // inverse missing
-      EntityDescription("A").toOne("self", "A", "self"),                              // one-to-one
+      EntityDescription("A").toOne("b", "B", "as"),       // B missing
+      EntityDescription("A").toOne("b", "A", "nothing"),  // inverse missing
+      EntityDescription("A").toOne("self", "A", "self"),  // one-to-one
       EntityDescription("A").attribute("x", AttributeType::String).attribute("x", AttributeType::Int32),
       EntityDescription("A").attribute("_pk", AttributeType::Int32),
   };

@@ -3,8 +3,8 @@
 #include "SoftwareUpdate/Appcast.h"
 #include "SoftwareUpdate/SoftwareUpdater.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 using pellworth::AppcastItem;
 using pellworth::compareVersions;
@@ -61,8 +61,9 @@ TEST(Appcast, ComparesVersionsPartByPart) {
     const char* b;
     int expected;
   };
-  for (const Case& c : {Case{"1.10", "1.9", 1}, Case{"1.2", "1.2.1", -1}, Case{"2.0", "2.0", 0}, Case{"1.0.0", "1.0", 1},
-                        Case{"1.0-beta", "1.0-alpha", 1}, Case{"10", "9", 1}, Case{"1.0", "1.0.0", -1}}) {
+  for (const Case& c :
+       {Case{"1.10", "1.9", 1}, Case{"1.2", "1.2.1", -1}, Case{"2.0", "2.0", 0}, Case{"1.0.0", "1.0", 1},
+        Case{"1.0-beta", "1.0-alpha", 1}, Case{"10", "9", 1}, Case{"1.0", "1.0.0", -1}}) {
     EXPECT_EQ(compareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.expected) << c.a << " vs " << c.b;
   }
 }
@@ -73,7 +74,8 @@ class SoftwareUpdaterTest : public testing::Test {
     server_.server().Get("/appcast.xml", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(feedXml.toStdString(), "application/rss+xml");
     });
-    server_.server().Get("/missing.xml", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    server_.server().Get("/missing.xml",
+                         [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
   }
   UpdateCheckResult runCheck(SoftwareUpdater& updater) {
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
