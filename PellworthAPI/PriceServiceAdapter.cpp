@@ -75,6 +75,7 @@ HttpRequest PriceServiceAdapter::makeRequest(const QUrl& url, const QByteArray& 
   request.method = method;
   request.url = url;
   request.timeoutMs = 60000;
+  request.maxBodyBytes = kMaxAnswerBytes;
   return request;
 }
 

@@ -32,6 +32,8 @@ class PriceServiceAdapter : public PricingProvider {
                   const QueryItems& query = {}) const;
   // Nothing when `check` returns, else `failureText`, whatever it threw.
   static std::optional<QString> statusOf(const std::function<void()>& check, const QString& failureText);
+  // Far above any real answer (a whole price table included); a longer one is refused as it arrives.
+  static constexpr qint64 kMaxAnswerBytes = qint64(32) << 20;
   static HttpRequest makeRequest(const QUrl& url, const QByteArray& method = QByteArrayLiteral("GET"));
 
   QDateTime now() const { return context_.currentDate(); }

@@ -40,6 +40,9 @@ struct Exchange {
   qint64 total = 0;
   qint64 reported = -1;
   bool writeFailed = false;
+  qint64 maxBodyBytes = 0;  // 0: no limit
+  qint64 bodyBytes = 0;
+  bool tooLarge = false;
   // Downloads: the longest time without a byte moving; 0 for no limit.
   std::chrono::milliseconds stallLimit{0};
   std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
@@ -80,6 +83,11 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   const size_t length = size * count;
+  exchange->bodyBytes += qint64(length);
+  if (exchange->maxBodyBytes > 0 && exchange->bodyBytes > exchange->maxBodyBytes) {
+    exchange->tooLarge = true;
+    return 0;
+  }
   if (exchange->file && exchange->successStatus()) {
     if (exchange->file->write(data, qint64(length)) != qint64(length)) {
       exchange->writeFailed = true;
@@ -181,7 +189,7 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
   const auto headers = headerList(request.headers);
 
   curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.allowsLocalFile ? "http,https,file" : "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -200,11 +208,13 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
   if (!exchange.file) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   applyMethod(curl, request);
   applyTimeouts(curl, exchange, request.timeoutMs);
+  exchange.maxBodyBytes = qMax<qint64>(request.maxBodyBytes, 0);
 
   const CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  const bool isFile = request.url.isLocalFile() || request.url.scheme() == QLatin1String("file");
+  const bool isFile =
+      request.allowsLocalFile && (request.url.isLocalFile() || request.url.scheme() == QLatin1String("file"));
 
   result.response = std::move(exchange.response);
   if (code == CURLE_OK) {
@@ -218,6 +228,9 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
   } else if (code == CURLE_ABORTED_BY_CALLBACK && exchange.stalled) {
     result.failure = HttpFailure::timedOut;
     result.errorText = QStringLiteral("The transfer stalled for more than %1 ms.").arg(request.timeoutMs);
+  } else if (exchange.tooLarge) {
+    result.failure = HttpFailure::tooLarge;
+    result.errorText = QStringLiteral("The answer is larger than %1 bytes.").arg(request.maxBodyBytes);
   } else if (exchange.writeFailed) {
     result.failure = HttpFailure::other;
     result.errorText =

@@ -16,6 +16,9 @@ namespace pellworth {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// The body limit of a request whose caller names none: more than any picture or service answer.
+inline constexpr qint64 kDefaultMaxBodyBytes = qint64(32) << 20;
+
 struct HttpRequest {
   QByteArray method = "GET";
   QUrl url;
@@ -26,11 +29,19 @@ struct HttpRequest {
   // not cut off. Zero or less means no limit.
   int timeoutMs = 60000;
   bool followRedirects = true;
+  // The most body bytes taken, counted after any content decoding (a small compressed answer
+  // can decode to gigabytes). A longer body fails the exchange as tooLarge while it arrives.
+  // Zero or less means no limit.
+  qint64 maxBodyBytes = kDefaultMaxBodyBytes;
+  // Whether a file:// URL is read. Only a location the user configured may allow it (the
+  // catalog origin); an address that comes from data never does.
+  bool allowsLocalFile = false;
 };
 
 struct HttpResponse {
   // The final response's status (after redirects). A file:// URL that could be read
-  // answers 200, one that could not be found or read answers 404.
+  // answers 200, one that could not be found or read answers 404 (when the request allows
+  // local files; otherwise it fails as other).
   int status = 0;
   // The final response's headers in arrival order, names and values trimmed.
   HttpHeaders headers;
@@ -41,7 +52,7 @@ struct HttpResponse {
   bool hasHeader(QByteArrayView name) const;
 };
 
-enum class HttpFailure { none, cancelled, timedOut, connection, other };
+enum class HttpFailure { none, cancelled, timedOut, connection, tooLarge, other };
 
 struct HttpResult {
   HttpResponse response;

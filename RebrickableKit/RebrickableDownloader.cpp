@@ -74,6 +74,7 @@ RebrickableDownloader::UpdateCheckResult RebrickableDownloader::checkForUpdates(
   request.method = "HEAD";
   request.url = QUrl(downloadsBaseURL_ + QStringLiteral("/sets.csv.gz"));
   request.timeoutMs = headTimeoutMs;
+  request.allowsLocalFile = true;  // the origin is the user's setting
   const HttpResult result = transport_->send(request, token);
   throwIfFailed(result);
   if (result.response.status != 200) throw DownloadError::httpError(QStringLiteral("sets"), result.response.status);
@@ -105,6 +106,8 @@ QString RebrickableDownloader::download(const QString& tableName, const Cancella
   HttpRequest request;
   request.url = QUrl(downloadsBaseURL_ + u'/' + tableName + QStringLiteral(".csv.gz"));
   request.timeoutMs = transferTimeoutMs;
+  request.maxBodyBytes = maxTableDownloadBytes;
+  request.allowsLocalFile = true;  // the origin is the user's setting
   // The transport replaces the compressed copy only once the whole body is in.
   const HttpResult result = transport_->download(request, compressed, {}, token);
   throwIfFailed(result);
@@ -116,7 +119,7 @@ QString RebrickableDownloader::download(const QString& tableName, const Cancella
   return table;
 }
 
-void RebrickableDownloader::gunzip(const QString& source, const QString& destination) {
+void RebrickableDownloader::gunzip(const QString& source, const QString& destination, qint64 maxBytes) {
   const gzFile input = gzopen(QFile::encodeName(source).constData(), "rb");
   if (!input) throw DownloadError::decompressionFailed(fileName(source));
   GzCloser closer{input};
@@ -129,10 +132,16 @@ void RebrickableDownloader::gunzip(const QString& source, const QString& destina
   if (!output.open(QIODevice::WriteOnly)) throw DownloadError::decompressionFailed(fileName(destination));
 
   const auto buffer = std::make_unique<char[]>(gunzipBufferSize);
+  qint64 total = 0;
   for (;;) {
     const int read = gzread(input, buffer.get(), gunzipBufferSize);
     if (read < 0) throw DownloadError::decompressionFailed(fileName(source));
     if (read == 0) break;
+    total += read;
+    if (total > maxBytes) {
+      output.remove();
+      throw DownloadError::decompressionFailed(fileName(source));
+    }
     if (output.write(buffer.get(), read) != read) throw DownloadError::decompressionFailed(fileName(destination));
   }
   if (!output.flush()) throw DownloadError::decompressionFailed(fileName(destination));

@@ -56,6 +56,10 @@ class RebrickableDownloader {
 
   static constexpr int headTimeoutMs = 60'000;
   static constexpr int transferTimeoutMs = 300'000;
+  // Limits far above the real tables (the largest is about 18 MB compressed and 120 MB as
+  // text), so a hostile or broken origin cannot fill the memory or the disk.
+  static constexpr qint64 maxTableDownloadBytes = qint64(1) << 30;
+  static constexpr qint64 maxTableBytes = qint64(4) << 30;
 
   // The twelve table names in import order.
   static const QStringList& allFiles();
@@ -76,8 +80,9 @@ class RebrickableDownloader {
 
   // Decompresses a gzip file, replacing destination. A file that is not gzip, corrupt data
   // and a stream that ends early all throw decompressionFailed naming the source; a
-  // destination that cannot be written throws it naming the destination.
-  static void gunzip(const QString& source, const QString& destination);
+  // destination that cannot be written throws it naming the destination. Text longer than
+  // maxBytes throws decompressionFailed naming the source; the partial copy is removed.
+  static void gunzip(const QString& source, const QString& destination, qint64 maxBytes = maxTableBytes);
 
  private:
   QString outputDirectory_;

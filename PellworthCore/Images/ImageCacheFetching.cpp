@@ -16,6 +16,8 @@ namespace pellworth {
 namespace {
 
 constexpr int kDownloadTimeoutMs = 30000;
+// Far above any real picture; a larger answer is refused as it arrives.
+constexpr qint64 kMaxPictureBytes = qint64(16) << 20;
 
 QString failureRecordText(double moment) { return QString::number(moment, 'f', QLocale::FloatingPointShortest); }
 
@@ -139,6 +141,7 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
   HttpRequest request;
   request.url = target;
   request.timeoutMs = kDownloadTimeoutMs;
+  request.maxBodyBytes = kMaxPictureBytes;
   const HttpResult result = configuration_.transport->send(request, token);
 
   switch (result.failure) {
@@ -148,6 +151,7 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
       return {};
     case HttpFailure::timedOut:
     case HttpFailure::connection:
+    case HttpFailure::tooLarge:
     case HttpFailure::other:
       imageCacheTrace(QStringLiteral("❌ fetchFromNetwork: network error %1 — %2").arg(result.errorText, traceURL(url)));
       markFailed(url, false);

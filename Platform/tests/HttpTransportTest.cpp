@@ -253,6 +253,7 @@ TEST_F(HttpTransportTest, FileUrlsReadLikeHttp) {
   writeFile(source, "file bytes");
   HttpRequest request;
   request.url = QUrl::fromLocalFile(source);
+  request.allowsLocalFile = true;
 
   const HttpResult got = transport.send(request);
   ASSERT_TRUE(got.ok()) << got.errorText.toStdString();
@@ -275,6 +276,53 @@ TEST_F(HttpTransportTest, FileUrlsReadLikeHttp) {
   EXPECT_EQ(missing.failure, HttpFailure::none);
   EXPECT_EQ(missing.response.status, 404);
   EXPECT_EQ(readAll(copy), "file bytes");
+}
+
+TEST_F(HttpTransportTest, FileUrlsAreReadOnlyWhenTheRequestAllowsThem) {
+  const QString source = folder.filePath("secret.txt");
+  writeFile(source, "private bytes");
+  HttpRequest request;
+  request.url = QUrl::fromLocalFile(source);
+
+  const HttpResult got = transport.send(request);
+  EXPECT_FALSE(got.ok());
+  EXPECT_NE(got.failure, HttpFailure::none);
+  EXPECT_TRUE(got.response.body.isEmpty());
+  const HttpResult copied = transport.download(request, folder.filePath("copy"));
+  EXPECT_NE(copied.failure, HttpFailure::none);
+  EXPECT_FALSE(QFile::exists(folder.filePath("copy")));
+}
+
+// A small compressed answer that decodes to far more than the caller takes is cut off as it
+// arrives, not after the whole decoded body sits in memory.
+TEST_F(HttpTransportTest, BodiesLongerThanTheLimitFailAsTheyArrive) {
+  const QByteArray decoded(8 * 1024 * 1024, '\0');
+  // qCompress writes a 4-byte length before the zlib stream that "deflate" carries.
+  const std::string deflated = qCompress(decoded, 9).mid(4).toStdString();
+  ASSERT_LT(deflated.size(), 64u * 1024u);
+  loopback.server().Get("/bomb", [deflated](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "deflate");
+    res.set_content(deflated, "application/json");
+  });
+
+  HttpRequest request = get("/bomb");
+  request.maxBodyBytes = 1024 * 1024;
+  const HttpResult bomb = transport.send(request);
+  EXPECT_EQ(bomb.failure, HttpFailure::tooLarge);
+  EXPECT_FALSE(bomb.errorText.isEmpty());
+  EXPECT_LE(bomb.response.body.size(), request.maxBodyBytes);
+
+  request.maxBodyBytes = 0;  // no limit
+  EXPECT_EQ(transport.send(request).response.body.size(), decoded.size());
+
+  HttpRequest big = get("/big");
+  big.maxBodyBytes = bigBody.size() - 1;
+  writeFile(folder.filePath("kept"), "old");
+  EXPECT_EQ(transport.send(big).failure, HttpFailure::tooLarge);
+  EXPECT_EQ(transport.download(big, folder.filePath("kept")).failure, HttpFailure::tooLarge);
+  EXPECT_EQ(readAll(folder.filePath("kept")), "old");
+  big.maxBodyBytes = bigBody.size();
+  EXPECT_TRUE(transport.download(big, folder.filePath("kept")).ok());
 }
 
 TEST_F(HttpTransportTest, RedirectToAFileUrlIsRefused) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QTemporaryDir>
 #include "QtPrinters.h"
@@ -182,6 +183,20 @@ TEST_F(RebrickableDownloaderTest, BrokenGzipIsADecompressionFailureNeverAShorter
     // The compressed copy stays for inspection.
     EXPECT_EQ(test::readFile(output("themes.csv.gz")), bytes) << name;
   }
+}
+
+TEST_F(RebrickableDownloaderTest, TablesLongerThanTheLimitAreRefusedAndLeaveNoText) {
+  const QString source = output("bomb.csv.gz");
+  ASSERT_TRUE(test::writeFile(source, test::gzipBytes(QByteArray(3 * 1024 * 1024, 'a'))));
+  try {
+    RebrickableDownloader::gunzip(source, output("bomb.csv"), 1024 * 1024);
+    ADD_FAILURE() << "no error";
+  } catch (const DownloadError& error) {
+    EXPECT_EQ(error.kind(), DownloadError::Kind::decompressionFailed);
+  }
+  EXPECT_FALSE(QFile::exists(output("bomb.csv")));
+  RebrickableDownloader::gunzip(source, output("bomb.csv"), 3 * 1024 * 1024);
+  EXPECT_EQ(QFileInfo(output("bomb.csv")).size(), 3 * 1024 * 1024);
 }
 
 TEST_F(RebrickableDownloaderTest, AnEarlierTableFileIsReplacedNotAppendedTo) {
