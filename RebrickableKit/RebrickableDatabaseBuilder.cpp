@@ -140,6 +140,12 @@ void throwIfCancelled(const CancellationToken& token) {
   if (token.isCancelled()) throw CancelledError();
 }
 
+// SQLite calls this every thousand steps of any statement, so a cancellation ends even the
+// longest one (an index over every inventory row, the VACUUM) within a moment.
+constexpr int kStepsBetweenCancellationChecks = 1000;
+
+int interruptWhenCancelled(void* token) { return static_cast<const CancellationToken*>(token)->isCancelled() ? 1 : 0; }
+
 void removeOldFile(const QString& path) {
   // A stale journal beside a new file could be replayed into it.
   for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -180,7 +186,7 @@ const std::array<TableEntry, 12>& tables() {
 }
 
 void build(const QString& csvDirectory, const QString& outputPath, const Progress& progress,
-           const CancellationToken& token) {
+           const CancellationToken& token) try {
   const auto report = [&](const BuildPhase& phase) {
     if (progress) progress(phase);
   };
@@ -189,6 +195,8 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   removeOldFile(outputPath);
 
   SQLiteConnection db(outputPath, SQLiteConnection::OpenMode::create);
+  sqlite3_progress_handler(db.handle(), kStepsBetweenCancellationChecks, interruptWhenCancelled,
+                           const_cast<CancellationToken*>(&token));
   db.execute(QStringLiteral("PRAGMA journal_mode=OFF"));
   db.execute(QStringLiteral("PRAGMA synchronous=OFF"));
   // Measured on the full catalog: a large page cache and in-memory temporary storage make
@@ -219,12 +227,17 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   CatalogQueryTables::create(db);
   db.execute(RebrickableSchema::versionStatement());
 
+  throwIfCancelled(token);
   report(BuildPhase::vacuuming());
   db.execute(QStringLiteral("VACUUM"));
 
   const double duration = double(clock.nsecsElapsed()) / 1e9;
   report(BuildPhase::complete(QFileInfo(outputPath).size(), duration));
   db.close();
+} catch (const SQLiteConnection::SQLiteError&) {
+  // A statement interrupted by the cancellation fails like any other; tell the two apart.
+  throwIfCancelled(token);
+  throw;
 }
 
 }  // namespace pellworth::RebrickableDatabaseBuilder

@@ -224,6 +224,29 @@ TEST_F(RebrickableDatabaseBuilderTest, CancellationIsSeenBeforeEachTableAndBefor
   EXPECT_EQ(rows("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'idx_%'"), QStringList{"0"});
 }
 
+// The long stages run as single statements; a cancellation reaches SQLite while they run
+// instead of waiting for the stage to end (and the build then going on to the next one).
+TEST_F(RebrickableDatabaseBuilderTest, CancellationInterruptsTheIndexAndVacuumStatements) {
+  // Enough rows that indexing and copying them takes many steps of one statement.
+  QByteArray big = "inventory_id,part_num,color_id,quantity,is_spare,img_url\r\n";
+  for (int i = 0; i < 20000; ++i) big += QByteArray::number(i) + ",part-" + QByteArray::number(i) + ",4,1,False,\r\n";
+  ASSERT_TRUE(test::writeFile(table("inventory_parts"), big));
+  for (const BuildPhase::Kind stage : {BuildPhase::Kind::creatingIndexes, BuildPhase::Kind::vacuuming}) {
+    const CancellationToken token = CancellationToken::create();
+    std::vector<BuildPhase::Kind> kinds;
+    EXPECT_THROW(build(
+                     tableDir.path(), outputPath(),
+                     [&](const BuildPhase& phase) {
+                       kinds.push_back(phase.kind);
+                       if (phase.kind == stage) token.cancel();
+                     },
+                     token),
+                 CancelledError);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), stage);
+  }
+}
+
 // A write failure while inserting (here: the file may not grow) must end the build with
 // SQLite's own message rather than drop the rows.
 TEST_F(RebrickableDatabaseBuilderTest, AFailedInsertEndsTheBuildWithSQLitesMessage) {
