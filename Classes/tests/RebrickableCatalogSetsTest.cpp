@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <limits>
+
 using namespace pellworth;
 using namespace pellworth::test;
 
@@ -17,6 +19,20 @@ TEST_F(RebrickableCatalogSets, SetByNumberReadsTheRowOrNothing) {
                                                   100, QStringLiteral("http://127.0.0.1:9/img/sets/6000-1.jpg")}));
   EXPECT_EQ(catalog().setByNumber(QStringLiteral("6001-1"))->imgURL, std::nullopt);
   EXPECT_FALSE(catalog().setByNumber(QStringLiteral("6000")));
+}
+
+// The file holds 64-bit integers; the fields hold int. Values past int's range read as its
+// end, so they still sort and compare as what they are (never wrapped to 2001 or below zero).
+TEST(RebrickableCatalogIntegerWidth, ValuesPastTheFieldRangeReadAsItsEnd) {
+  CatalogFixture fixture;
+  fixture.execute(QStringLiteral("UPDATE sets SET year = 4294969297, num_parts = 3000000000 WHERE set_num = '6000-1'"));
+  fixture.execute(QStringLiteral("UPDATE sets SET num_parts = -4294967196 WHERE set_num = '6001-1'"));
+  const auto catalog = fixture.open();
+  const auto big = catalog->setByNumber(QStringLiteral("6000-1"));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->year, std::numeric_limits<int>::max());
+  EXPECT_EQ(big->numParts, std::numeric_limits<int>::max());
+  EXPECT_EQ(catalog->setByNumber(QStringLiteral("6001-1"))->numParts, std::numeric_limits<int>::min());
 }
 
 struct SearchCase {

@@ -83,6 +83,6 @@ std::optional<QString> SQLiteStatement::optionalString(int at) const {
   return QString::fromUtf8(text, sqlite3_column_bytes(state_->stmt, at));
 }
 
-bool SQLiteStatement::boolean(int at) const { return sqlite3_column_int(state_->stmt, at) != 0; }
+bool SQLiteStatement::boolean(int at) const { return sqlite3_column_int64(state_->stmt, at) != 0; }
 
 }  // namespace pellworth

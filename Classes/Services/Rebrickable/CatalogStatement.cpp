@@ -2,6 +2,9 @@
 
 #include "SQLite/SQLiteConnection.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace pellworth {
 
 CatalogStatement::CatalogStatement(SQLiteConnection* connection, const QString& sql) {
@@ -41,12 +44,22 @@ QString CatalogStatement::text(int column) const { return statement_->string(col
 
 std::optional<QString> CatalogStatement::optionalText(int column) const { return statement_->optionalString(column); }
 
-int CatalogStatement::integer(int column) const { return static_cast<int>(statement_->integer(column)); }
+namespace {
+
+// The file stores 64-bit integers; a value past the fields' range reads as the nearest end
+// of it, never wrapped into some unrelated number.
+int clampedToInt(qint64 value) {
+  return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+int CatalogStatement::integer(int column) const { return clampedToInt(statement_->integer(column)); }
 
 std::optional<int> CatalogStatement::optionalInteger(int column) const {
   const std::optional<qint64> value = statement_->optionalInteger(column);
   if (!value) return std::nullopt;
-  return static_cast<int>(*value);
+  return clampedToInt(*value);
 }
 
 bool CatalogStatement::boolean(int column) const { return statement_->boolean(column); }

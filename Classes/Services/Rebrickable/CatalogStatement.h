@@ -34,7 +34,8 @@ class CatalogStatement {
 
   QString text(int column) const;                         // NULL reads as ""
   std::optional<QString> optionalText(int column) const;  // NULL reads as absent
-  int integer(int column) const;                          // NULL reads as 0
+  // Read at full width, then brought into int's range (a value past it reads as its end).
+  int integer(int column) const;  // NULL reads as 0
   std::optional<int> optionalInteger(int column) const;
   bool boolean(int column) const;
 
