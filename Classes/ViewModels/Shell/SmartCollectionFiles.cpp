@@ -29,31 +29,67 @@ SmartCollectionCodec::CollectionTransfer transferFrom(const ManagedObject& colle
   return transfer;
 }
 
+namespace {
+
+bool hasUnreadableRules(const ObjectPtr& collection) {
+  return static_cast<const SmartCollection&>(*collection).hasUnreadableConditions();
+}
+
+}  // namespace
+
+QStringList unreadableCollectionNames(const QList<ObjectPtr>& collections) {
+  QStringList names;
+  for (const ObjectPtr& collection : collections)
+    if (hasUnreadableRules(collection))
+      names.append(ShellStore::text(*collection, QStringLiteral("name")).value_or(QString()));
+  return names;
+}
+
+QString leftOutText(const QStringList& names) {
+  return localizedFormat(QStringLiteral("smartCollection.export.leftOut.message %@"),
+                         {names.join(QStringLiteral(", "))});
+}
+
 std::optional<QString> exportToFile(const QList<ObjectPtr>& collections, const QString& path) {
   QList<Codec::CollectionTransfer> transfers;
-  for (const ObjectPtr& collection : collections) transfers.append(transferFrom(*collection));
+  for (const ObjectPtr& collection : collections)
+    if (!hasUnreadableRules(collection)) transfers.append(transferFrom(*collection));
   return writeFileAtomically(path, Codec::encode(transfers, true));
 }
 
-std::variant<ImportPreview, QString> prepareImport(ManagedObjectContext& context, const QString& path) {
+std::variant<QList<Codec::CollectionTransfer>, QString> readFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return file.errorString();
-  const QByteArray bytes = file.readAll();
+  // Read one byte past the limit: the size of a pipe or device file says nothing.
+  const QByteArray bytes = file.read(kMaxFileBytes + 1);
   if (file.error() != QFileDevice::NoError) return file.errorString();
+  if (bytes.size() > kMaxFileBytes)
+    return localizedFormat(QStringLiteral("smartCollection.import.tooLarge %lld"), {kMaxFileBytes >> 20});
 
   Codec::CodecError error = Codec::CodecError::invalidFormat();
-  const auto decoded = Codec::decode(bytes, &error);
+  auto decoded = Codec::decode(bytes, &error);
   if (!decoded) return error.errorDescription();
+  return std::move(*decoded);
+}
 
+std::variant<ImportPreview, QString> previewImport(ManagedObjectContext& context,
+                                                   const QList<Codec::CollectionTransfer>& decoded) {
   QList<Codec::StoredCollection> stored;
   for (const ObjectPtr& collection : ShellStore::smartCollectionsInOrder(context)) {
     stored.append({ShellStore::text(*collection, QStringLiteral("domain")),
                    ShellStore::text(*collection, QStringLiteral("conditionsJSON"))});
   }
-  const auto plan = Codec::planImport(*decoded, stored, &error);
+  Codec::CodecError error = Codec::CodecError::invalidFormat();
+  const auto plan = Codec::planImport(decoded, stored, &error);
   if (!plan) return error.errorDescription();
   return ImportPreview{plan->collections, plan->sortOrders, plan->collections.size(), plan->duplicateCount,
                        plan->storedCount};
+}
+
+std::variant<ImportPreview, QString> prepareImport(ManagedObjectContext& context, const QString& path) {
+  auto decoded = readFile(path);
+  if (QString* failure = std::get_if<QString>(&decoded)) return std::move(*failure);
+  return previewImport(context, std::get<QList<Codec::CollectionTransfer>>(decoded));
 }
 
 std::optional<QString> commitImport(ManagedObjectContext& context, const ImportPreview& preview) {

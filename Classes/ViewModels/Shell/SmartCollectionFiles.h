@@ -29,13 +29,27 @@ struct ImportPreview {
 
 // The collection as a file carries it.
 SmartCollectionCodec::CollectionTransfer transferFrom(const ManagedObject& collection);
-// Encodes the collections (in the given order) and writes them to `path` in one step; the reason
-// when it fails.
+// The names of the collections whose stored rules cannot be read. The export leaves them out:
+// written without rules, they would match everything once imported.
+QStringList unreadableCollectionNames(const QList<ObjectPtr>& collections);
+// What the user is told of the collections left out.
+QString leftOutText(const QStringList& names);
+// Encodes the collections whose rules can be read (in the given order) and writes them to `path`
+// in one step; the reason when it fails.
 std::optional<QString> exportToFile(const QList<ObjectPtr>& collections, const QString& path);
 
-// Reads, decodes and compares a file with the stored collections; the reason (for the user) when
-// the file cannot be read or is no smart-collection file, or when the import would pass the limit
-// of collections.
+// Far above any real file (a few kilobytes per collection); a larger file is refused unread.
+inline constexpr qint64 kMaxFileBytes = qint64(16) << 20;
+
+// Reads and decodes a file; the reason (for the user) when it cannot be read, is larger than
+// kMaxFileBytes or is no smart-collection file. Blocking and touching no store: run it off the
+// main thread.
+std::variant<QList<SmartCollectionCodec::CollectionTransfer>, QString> readFile(const QString& path);
+// Compares decoded collections with the stored ones; the reason when the import would pass the
+// limit of collections.
+std::variant<ImportPreview, QString> previewImport(ManagedObjectContext& context,
+                                                   const QList<SmartCollectionCodec::CollectionTransfer>& decoded);
+// readFile, then previewImport.
 std::variant<ImportPreview, QString> prepareImport(ManagedObjectContext& context, const QString& path);
 // Inserts the previewed collections and saves; the reason when saving fails (nothing is kept).
 std::optional<QString> commitImport(ManagedObjectContext& context, const ImportPreview& preview);

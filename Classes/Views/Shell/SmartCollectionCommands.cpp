@@ -60,11 +60,19 @@ void SmartCollectionCommands::confirmDelete(const QUuid& id) {
 
 void SmartCollectionCommands::exportCollections(const QList<ObjectPtr>& collections, const QString& baseName) {
   if (collections.isEmpty()) return;
+  const QStringList leftOut = SmartCollectionFiles::unreadableCollectionNames(collections);
+  if (leftOut.size() == collections.size()) {
+    showFailure(window_, localized(QStringLiteral("export.failed.title")), SmartCollectionFiles::leftOutText(leftOut));
+    return;
+  }
   const QString path = FilePanels::savePanel()(window_, baseName + QLatin1String(SmartCollectionCodec::fileExtension),
                                                SmartCollectionFiles::fileFilter());
   if (path.isEmpty()) return;
   if (const auto failure = SmartCollectionFiles::exportToFile(collections, path)) {
     showFailure(window_, localized(QStringLiteral("export.failed.title")), *failure);
+  } else if (!leftOut.isEmpty()) {
+    showInformation(window_, localized(QStringLiteral("smartCollection.export.leftOut.title")),
+                    SmartCollectionFiles::leftOutText(leftOut));
   }
 }
 
@@ -89,9 +97,21 @@ void SmartCollectionCommands::chooseImport() {
 }
 
 void SmartCollectionCommands::importFile(const QString& path) {
+  // A large file is read and decoded off the main thread; a newer file supersedes it.
+  reading_.run([path] { return SmartCollectionFiles::readFile(path); },
+               [this](std::variant<QList<SmartCollectionCodec::CollectionTransfer>, QString> decoded) {
+                 showImportPreview(std::move(decoded));
+               });
+}
+
+void SmartCollectionCommands::showImportPreview(
+    std::variant<QList<SmartCollectionCodec::CollectionTransfer>, QString> decoded) {
   ManagedObjectContext* context = model_->viewContext();
   if (!context) return;
-  auto prepared = SmartCollectionFiles::prepareImport(*context, path);
+  auto prepared = std::holds_alternative<QString>(decoded)
+                      ? std::variant<SmartCollectionFiles::ImportPreview, QString>(std::get<QString>(decoded))
+                      : SmartCollectionFiles::previewImport(
+                            *context, std::get<QList<SmartCollectionCodec::CollectionTransfer>>(decoded));
   if (const QString* failure = std::get_if<QString>(&prepared)) {
     pending_.reset();
     showFailure(window_, localized(QStringLiteral("import.failed.title")), *failure);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ViewModels/Shell/BackgroundWork.h"
 #include "ViewModels/Shell/SmartCollectionFiles.h"
 
 #include <QObject>
@@ -37,6 +38,7 @@ class SmartCollectionCommands : public QObject {
   // An open panel, then importFile.
   void chooseImport();
   // The preview of `path` and, when it has new collections, the confirmation that imports them.
+  // The file is read off the main thread; the preview follows when it has been read.
   void importFile(const QString& path);
 
   // The preview waiting for the user's answer, if any.
@@ -45,12 +47,14 @@ class SmartCollectionCommands : public QObject {
  private:
   void reportSaveFailure(const std::optional<QString>& failure);
   void exportCollections(const QList<ObjectPtr>& collections, const QString& baseName);
+  void showImportPreview(std::variant<QList<SmartCollectionCodec::CollectionTransfer>, QString> decoded);
   void commit(const SmartCollectionFiles::ImportPreview& preview);
 
   ContentViewModel* model_;
   QPointer<QWidget> window_;
   std::optional<SmartCollectionFiles::ImportPreview> pending_;
   int importGeneration_ = 0;
+  RequestSlot reading_{this};
 };
 
 }  // namespace pellworth

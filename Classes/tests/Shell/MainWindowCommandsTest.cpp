@@ -157,6 +157,8 @@ TEST_F(MainWindowCommandsTest, ADroppedFileIsPreviewedAndImportedWhenConfirmedAn
   file.close();
 
   window->contentView()->handleDroppedFiles({path, folder.filePath(QStringLiteral("notes.txt"))});
+  // The file is read off the main thread: the preview comes once it has been read.
+  EXPECT_FALSE(window->contentView()->smartCollectionCommands()->pendingImport().has_value());
   QMessageBox* confirm = alertTitled(localized(QStringLiteral("smartCollection.import.confirm.title")));
   ASSERT_NE(confirm, nullptr);
   EXPECT_TRUE(window->contentView()->smartCollectionCommands()->pendingImport().has_value());

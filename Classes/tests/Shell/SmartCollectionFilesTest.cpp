@@ -86,6 +86,20 @@ TEST_F(SmartCollectionFilesTest, FilesThatCannotBeImportedSayWhy) {
   }
 }
 
+TEST_F(SmartCollectionFilesTest, FilesPastTheSizeLimitAreRefusedWithTheLimitNamed) {
+  QByteArray padded = Codec::encode({transfer(QStringLiteral("x"), QStringLiteral("allSets"), {})}, false);
+  padded.append(QByteArray(Files::kMaxFileBytes + 1 - padded.size(), ' '));
+  const auto refused = Files::readFile(writeBytes(padded));
+  ASSERT_TRUE(std::holds_alternative<QString>(refused));
+  EXPECT_EQ(std::get<QString>(refused),
+            localizedFormat(QStringLiteral("smartCollection.import.tooLarge %lld"), {Files::kMaxFileBytes >> 20}));
+
+  padded.chop(1);  // JSON may end in white space: at the limit the file is read
+  const auto read = Files::readFile(writeBytes(padded));
+  ASSERT_TRUE((std::holds_alternative<QList<Codec::CollectionTransfer>>(read)));
+  EXPECT_EQ(std::get<QList<Codec::CollectionTransfer>>(read).size(), 1);
+}
+
 TEST_F(SmartCollectionFilesTest, ExportedCollectionsComeBackIntoAnotherStore) {
   storeCollection(QStringLiteral("Vintage"), QStringLiteral("allSets"), oldSets_, 0);
   storeCollection(QStringLiteral("Big"), QStringLiteral("myCollection"), bigSets_, 1);
@@ -103,6 +117,25 @@ TEST_F(SmartCollectionFilesTest, ExportedCollectionsComeBackIntoAnotherStore) {
                                           dir_.filePath(QStringLiteral("no/such/folder/x.tolvancollection")));
   ASSERT_TRUE(failed);
   EXPECT_FALSE(failed->isEmpty());
+}
+
+// Written without rules, a damaged collection would come back as one that matches everything.
+TEST_F(SmartCollectionFilesTest, CollectionsWhoseRulesCannotBeReadAreLeftOutOfTheExportByName) {
+  storeCollection(QStringLiteral("Vintage"), QStringLiteral("allSets"), oldSets_, 0);
+  store_.smartCollection(QStringLiteral("Damaged"), QStringLiteral("allSets"), 1, QStringLiteral("[{\"broken"));
+  store_.view().save();
+  const QList<ObjectPtr> stored = ShellStore::smartCollectionsInOrder(store_.view());
+  EXPECT_EQ(Files::unreadableCollectionNames(stored), QStringList{QStringLiteral("Damaged")});
+  EXPECT_TRUE(Files::leftOutText({QStringLiteral("Damaged")}).contains(QStringLiteral("Damaged")));
+
+  const QString path = dir_.filePath(QStringLiteral("export.tolvancollection"));
+  EXPECT_FALSE(Files::exportToFile(stored, path));
+  test::CollectionStoreFixture other;
+  const auto prepared = Files::prepareImport(other.view(), path);
+  ASSERT_TRUE(std::holds_alternative<Files::ImportPreview>(prepared));
+  const auto& transfers = std::get<Files::ImportPreview>(prepared).transfers;
+  ASSERT_EQ(transfers.size(), 1);
+  EXPECT_EQ(transfers[0].name, QStringLiteral("Vintage"));
 }
 
 }  // namespace
