@@ -15,6 +15,20 @@ void useWriteAheadLog(SqliteDatabase& database) {
   database.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
+// A damaged file is refused here rather than failing at the first fetch, and a database of another
+// program is never adopted (our tables added to it). Both are only read.
+void checkStoreFile(SqliteDatabase& database) {
+  const QString check = database.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
+  if (check != QLatin1String("ok")) throw ObjectStoreError(ObjectStoreError::Code::StoreOpen, check);
+  const qint64 objects = database.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toLongLong();
+  const qint64 ours =
+      database
+          .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'pw_metadata'"))
+          .toLongLong();
+  if (objects > 0 && ours == 0)
+    throw ObjectStoreError(ObjectStoreError::Code::StoreOpen, QStringLiteral("the file belongs to another program"));
+}
+
 }  // namespace
 
 StoreCoordinator::StoreCoordinator(std::shared_ptr<const ObjectModel> model, const QString& path)
@@ -23,8 +37,9 @@ StoreCoordinator::StoreCoordinator(std::shared_ptr<const ObjectModel> model, con
   model_->validate();
   try {
     database_ = std::make_unique<SqliteDatabase>(path);
-    // Reading first: a file that is no database fails here, before anything is written to it.
-    database_->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    // Reading first: a file that is no database, is damaged or is not ours fails here, before
+    // anything is written to it.
+    checkStoreFile(*database_);
     storeIdentifier_ = prepareStoreSchema(*database_, *model_);
     if (path != QLatin1String(":memory:")) useWriteAheadLog(*database_);
     auto recorded = database_->prepare(QStringLiteral("SELECT entity, max FROM pw_primary_keys"));

@@ -4,6 +4,7 @@
 #include "Decimal.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/PersistentContainer.h"
+#include "ObjectStore/SqliteDatabase.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -116,6 +117,43 @@ TEST_F(StoreFiles, AFileThatIsNoStoreIsReportedAndKept) {
   EXPECT_EQ(digest(path), before);
   EXPECT_THROW(PersistentContainer("Shop", shopModel(), folder.filePath("missing/folder/Shop.sqlite")),
                ObjectStoreError);
+}
+
+TEST_F(StoreFiles, ADamagedOrForeignDatabaseIsReportedAndKept) {
+  const QString damaged = folder.filePath("Damaged.sqlite");
+  {
+    PersistentContainer container("Shop", shopModel(), damaged);
+    for (int i = 0; i < 3000; ++i)
+      container.viewContext().insertNewObject("Item")->setValue("name", QString("item %1 ").arg(i).repeated(8));
+    container.viewContext().save();
+  }
+  {
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 256 * 1024);
+    file.seek(file.size() / 2);
+    file.write(QByteArray(8 * 1024, '\x5a'));
+  }
+  const QString foreign = folder.filePath("Foreign.sqlite");
+  {
+    SqliteDatabase database(foreign);
+    database.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
+    database.execute("INSERT INTO notes (text) VALUES ('keep me')");
+  }
+  for (const QString& path : {damaged, foreign}) {
+    const QByteArray before = digest(path);
+    try {
+      PersistentContainer container("Shop", shopModel(), path);
+      ADD_FAILURE() << "opened " << path.toStdString();
+    } catch (const ObjectStoreError& error) {
+      EXPECT_EQ(error.code(), ObjectStoreError::Code::StoreOpen) << path.toStdString();
+    }
+    EXPECT_EQ(digest(path), before) << path.toStdString();
+  }
+  // An empty file becomes a new store.
+  const QString empty = folder.filePath("Empty.sqlite");
+  ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+  EXPECT_NO_THROW(PersistentContainer("Shop", shopModel(), empty));
 }
 
 TEST(ObjectModels, RefuseRelationshipsWithoutAMatchingInverse) {
