@@ -9,6 +9,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <cmath>
 #include <optional>
 
 namespace pellworth {
@@ -25,6 +26,9 @@ struct Lexeme {
 
 // Seconds between 1970-01-01 and 2001-01-01, the reference date of numeric date casts.
 constexpr qint64 kReferenceDateOffsetSeconds = 978307200;
+// Far deeper than any predicate the application writes; deeper text (hostile or broken) would
+// otherwise run the recursive parser out of stack.
+constexpr int kMaxNesting = 100;
 
 class Lexer {
  public:
@@ -197,7 +201,18 @@ class Parser {
     return reserved.contains(word.toUpper());
   }
 
+  // Counts one level of nesting while it lives.
+  struct NestingGuard {
+    Parser& parser;
+    explicit NestingGuard(Parser& p) : parser(p) {
+      if (++parser.depth_ > kMaxNesting)
+        parser.fail(QStringLiteral("Nested more than %1 levels deep").arg(kMaxNesting));
+    }
+    ~NestingGuard() { --parser.depth_; }
+  };
+
   Predicate parseOr() {
+    const NestingGuard nesting(*this);
     QList<Predicate> members = {parseAnd()};
     while (isWord(peek(), "OR") || isSymbol(peek(), "||")) {
       take();
@@ -217,6 +232,7 @@ class Parser {
 
   Predicate parseNot() {
     if (isWord(peek(), "NOT") || isSymbol(peek(), "!")) {
+      const NestingGuard nesting(*this);
       take();
       return Predicate::notPredicate(parseNot());
     }
@@ -388,7 +404,12 @@ class Parser {
     if (type.text == QLatin1String("NSDate")) {
       if (number.token == Token::Number) {
         const double seconds = numberValue(number.text, negative).toDouble();
-        return QDateTime::fromMSecsSinceEpoch(qint64((seconds + kReferenceDateOffsetSeconds) * 1000.0), Qt::UTC);
+        const double msecs = std::round((seconds + double(kReferenceDateOffsetSeconds)) * 1000.0);
+        // QDateTime keeps milliseconds in 64 bits; stay well inside that range.
+        if (!std::isfinite(msecs) || std::fabs(msecs) > 9.0e18) fail(QStringLiteral("Date out of range in CAST"));
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64(msecs), Qt::UTC);
+        if (!date.isValid()) fail(QStringLiteral("Date out of range in CAST"));
+        return date;
       }
       const auto date = QDateTime::fromString(value.text, Qt::ISODateWithMs);
       if (value.token == Token::Text && date.isValid()) return date.toUTC();
@@ -411,6 +432,7 @@ class Parser {
   }
 
   QVariant parseList() {
+    const NestingGuard nesting(*this);
     expectSymbol("{");
     QVariantList members;
     if (!isSymbol(peek(), "}")) {
@@ -477,6 +499,7 @@ class Parser {
   const QVariantList& arguments_;
   int at_ = 0;
   int nextArgument_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

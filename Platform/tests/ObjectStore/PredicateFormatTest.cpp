@@ -167,15 +167,30 @@ TEST(PredicateErrors, AreReportedAsInvalidPredicates) {
       {"a.@count.b == 1", {}},
       {"a == CAST('not a date', 'NSDate')", {}},
       {"a == {1, {2}}", {}},
+      // Dates past what a date can hold, and nesting deep enough to run a recursive parser out of stack.
+      {"a == CAST(1e300, 'NSDate')", {}},
+      {"a == CAST(-1e300, 'NSDate')", {}},
+      {"a == CAST(9223372036854775807, 'NSDate')", {}},
+      {QString("(").repeated(100000) + "a == 1" + QString(")").repeated(100000), {}},
+      {QString("NOT ").repeated(100000) + "a == 1", {}},
+      {"a IN " + QString("{").repeated(100000), {}},
+      {"SUBQUERY(x, $y, " + QString("SUBQUERY(x, $y, ").repeated(50000) + "a == 1", {}},
   };
   for (const auto& [format, arguments] : cases) {
     try {
       Predicate::fromFormat(format, arguments);
       ADD_FAILURE() << "parsed: " << format.toStdString();
     } catch (const ObjectStoreError& error) {
-      EXPECT_EQ(error.code(), ObjectStoreError::Code::InvalidPredicate) << format.toStdString();
+      EXPECT_EQ(error.code(), ObjectStoreError::Code::InvalidPredicate) << format.left(80).toStdString();
     }
   }
+}
+
+TEST(PredicateNesting, ReasonableDepthsParse) {
+  const QString deep = QString("(NOT ").repeated(40) + "a == 1" + QString(")").repeated(40);
+  EXPECT_NO_THROW(Predicate::fromFormat(deep));
+  EXPECT_EQ(Predicate::fromFormat("a == CAST(0, 'NSDate')").rightExpression().constantValue().toDateTime(),
+            QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
 }
 
 }  // namespace
