@@ -1,5 +1,7 @@
 #include "BrickEconomyAdapter.h"
 
+#include "PriceAnswerValues.h"
+
 #include <QCoreApplication>
 
 namespace pellworth {
@@ -37,14 +39,16 @@ QList<PriceResult> BrickEconomyAdapter::fetchPrices(const QString& setNumber, co
 
 QList<PriceResult> BrickEconomyAdapter::resultsOf(const QString& setNumber, const BrickEconomySet& set) const {
   const QString currency = set.currency.value_or(QStringLiteral("USD"));
+  using PriceAnswerValues::price;
   QList<PriceForecast> forecasts;
-  if (set.forecastValueNew2Years) forecasts.append({QStringLiteral("2 Years"), *set.forecastValueNew2Years});
-  if (set.forecastValueNew5Years) forecasts.append({QStringLiteral("5 Years"), *set.forecastValueNew5Years});
+  if (const auto value = price(set.forecastValueNew2Years)) forecasts.append({QStringLiteral("2 Years"), *value});
+  if (const auto value = price(set.forecastValueNew5Years)) forecasts.append({QStringLiteral("5 Years"), *value});
   QList<PriceGrowthRate> growthRates;
   if (set.rollingGrowth12Months) growthRates.append({QStringLiteral("12 Months"), *set.rollingGrowth12Months});
   if (set.rollingGrowthLastyear) growthRates.append({QStringLiteral("Last Year"), *set.rollingGrowthLastyear});
   // The retail price is the US one whatever currency the values are in.
-  const std::optional<QString> retailCurrency = set.retailPriceUs ? std::optional(QStringLiteral("USD")) : std::nullopt;
+  const std::optional<Decimal> retailPrice = price(set.retailPriceUs);
+  const std::optional<QString> retailCurrency = retailPrice ? std::optional(QStringLiteral("USD")) : std::nullopt;
 
   const auto result = [&](PricingCondition condition, const Decimal& average, std::optional<Decimal> low,
                           std::optional<Decimal> high, QList<PriceForecast> resultForecasts,
@@ -63,19 +67,18 @@ QList<PriceResult> BrickEconomyAdapter::resultsOf(const QString& setNumber, cons
                        now(),
                        resultForecasts,
                        resultGrowthRates,
-                       set.retailPriceUs,
+                       retailPrice,
                        retailCurrency,
                        set.retiredDate,
                        std::nullopt};
   };
   QList<PriceResult> results;
-  if (set.currentValueNew) {
-    results.append(
-        result(PricingCondition::new_, *set.currentValueNew, std::nullopt, std::nullopt, forecasts, growthRates));
+  if (const auto valueNew = price(set.currentValueNew)) {
+    results.append(result(PricingCondition::new_, *valueNew, std::nullopt, std::nullopt, forecasts, growthRates));
   }
-  if (set.currentValueUsed) {
-    results.append(result(PricingCondition::used, *set.currentValueUsed, set.currentValueUsedLow,
-                          set.currentValueUsedHigh, {}, {}));
+  if (const auto valueUsed = price(set.currentValueUsed)) {
+    results.append(result(PricingCondition::used, *valueUsed, price(set.currentValueUsedLow),
+                          price(set.currentValueUsedHigh), {}, {}));
   }
   return results;
 }

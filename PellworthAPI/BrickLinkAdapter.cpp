@@ -1,5 +1,7 @@
 #include "BrickLinkAdapter.h"
 
+#include "PriceAnswerValues.h"
+
 #include "AppLogger.h"
 #include "OAuth1Signer.h"
 #include "PricingProviderError.h"
@@ -25,7 +27,7 @@ QString withoutSecrets(const QString& text, const BrickLinkAdapter::BrickLinkCre
                                 {bundle.consumerKey, bundle.consumerSecret, bundle.tokenValue, bundle.tokenSecret});
 }
 
-std::optional<Decimal> parsePrice(const QString& text) { return Decimal::fromString(text); }
+std::optional<Decimal> parsePrice(const QString& text) { return PriceAnswerValues::price(text); }
 
 // An internet date and time with a zone ("2024-05-01T12:00:00Z", "...00.000+02:00").
 std::optional<QDateTime> parseOrderDate(const QString& text) {
@@ -40,7 +42,7 @@ QList<PriceSale> salesOf(const QList<BrickLinkPriceDetailEntry>& entries) {
   QList<PriceSale> sales;
   for (const BrickLinkPriceDetailEntry& entry : entries) {
     const std::optional<Decimal> unitPrice = parsePrice(entry.unitPrice);
-    if (!unitPrice) continue;
+    if (!unitPrice || entry.quantity < 0) continue;
     sales.append(PriceSale{entry.dateOrdered ? parseOrderDate(*entry.dateOrdered) : std::nullopt, entry.quantity,
                            *unitPrice, entry.sellerCountryCode, entry.buyerCountryCode, entry.shippingAvailable});
   }
@@ -140,8 +142,8 @@ PriceResult BrickLinkAdapter::makeResult(const QString& setNumber, PricingCondit
       parsePrice(guide.qtyAvgPrice),
       parsePrice(guide.minPrice),
       parsePrice(guide.maxPrice),
-      guide.unitQuantity,
-      guide.totalQuantity,
+      PriceAnswerValues::count(guide.unitQuantity),
+      PriceAnswerValues::count(guide.totalQuantity),
       guide.currencyCode,
       info().id,
       now(),

@@ -1,5 +1,7 @@
 #include "BrickOwlAdapter.h"
 
+#include "PriceAnswerValues.h"
+
 #include <QMutexLocker>
 
 namespace pellworth {
@@ -59,7 +61,7 @@ QList<PriceResult> BrickOwlAdapter::fetchPrices(const QString& setNumber, const 
       makeRequest(serviceURL(ServiceEndpoints::brickOwl(), QStringLiteral("/v1/catalog/lookup"),
                              {{QStringLiteral("key"), apiKey}, {QStringLiteral("boid"), *boid}}));
   const auto item = httpClient_.send<BrickOwlCatalogItem>(request, info().id, token);
-  const std::optional<Decimal> cheapest = item.cheapestGbp ? Decimal::fromString(*item.cheapestGbp) : std::nullopt;
+  const std::optional<Decimal> cheapest = item.cheapestGbp ? PriceAnswerValues::price(*item.cheapestGbp) : std::nullopt;
   if (!cheapest) return {};
   return {PriceResult{setNumber,
                       PricingCondition::used,

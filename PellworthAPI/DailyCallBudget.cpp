@@ -83,6 +83,8 @@ bool DailyCallBudget::tryConsume() {
 }
 
 bool DailyCallBudget::tryConsumeUpTo(qint64 count, std::optional<qint64> cap) {
+  // A negative count would lower the day's count and so raise what is left of the limit.
+  if (count < 0) return false;
   QMutexLocker lock(&countingMutex());
   const QString day = today();
   const qint64 limit = cap && *cap < dailyLimit_ ? *cap : dailyLimit_;

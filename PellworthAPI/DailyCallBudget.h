@@ -34,6 +34,7 @@ class DailyCallBudget {
   // Counts one call when today's count is below the limit.
   bool tryConsume();
   // Counts `count` calls when they fit under the limit, or under `cap` when that is smaller.
+  // A negative count is refused.
   bool tryConsumeUpTo(qint64 count, std::optional<qint64> cap = std::nullopt);
 
   qint64 usedToday() const;

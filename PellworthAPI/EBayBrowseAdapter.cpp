@@ -1,5 +1,7 @@
 #include "EBayBrowseAdapter.h"
 
+#include "PriceAnswerValues.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -71,7 +73,7 @@ QList<Decimal> EBayBrowseAdapter::search(const QString& query, PricingCondition 
   QList<Decimal> prices;
   for (const EBayItemSummary& summary : response.itemSummaries.value_or(QList<EBayItemSummary>{})) {
     if (!summary.price) continue;
-    if (const std::optional<Decimal> price = Decimal::fromString(summary.price->value)) prices.append(*price);
+    if (const std::optional<Decimal> price = PriceAnswerValues::price(summary.price->value)) prices.append(*price);
   }
   return prices;
 }

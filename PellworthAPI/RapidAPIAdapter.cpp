@@ -1,5 +1,7 @@
 #include "RapidAPIAdapter.h"
 
+#include "PriceAnswerValues.h"
+
 #include <QMutexLocker>
 
 namespace pellworth {
@@ -10,7 +12,7 @@ const QString kServiceName = QStringLiteral("RapidAPI");
 
 std::optional<Decimal> parsePrice(const QString& text) {
   if (text == QLatin1String("none")) return std::nullopt;
-  return Decimal::fromString(text);
+  return PriceAnswerValues::price(text);
 }
 
 }  // namespace
@@ -36,7 +38,7 @@ QList<PriceResult> RapidAPISetPrice::priceResults(const QString& providerName, c
                                std::nullopt,
                                std::nullopt,
                                std::nullopt,
-                               sold,
+                               PriceAnswerValues::count(sold),
                                std::nullopt,
                                QStringLiteral("EUR"),
                                providerName,

@@ -103,6 +103,20 @@ TEST_F(BrickEconomyAdapterTest, PartialAnswers) {
   EXPECT_EQ(budget->usedToday(), 4);  // an empty answer still costs its call
 }
 
+// Growth may be negative; values and prices may not.
+TEST_F(BrickEconomyAdapterTest, NegativeValuesArePricesNotGiven) {
+  auto adapter = makeAdapter();
+  answerWith(R"("current_value_new": -10, "current_value_used": 5, "current_value_used_low": -1,
+                "current_value_used_high": 9, "retail_price_us": -30, "rolling_growth_12_months": -2)");
+  const QList<PriceResult> results = adapter->fetchPrices("1");
+  ASSERT_EQ(results.size(), 1);
+  EXPECT_EQ(results[0].condition, PricingCondition::used);
+  EXPECT_FALSE(results[0].minPrice);
+  EXPECT_EQ(results[0].maxPrice, dec("9"));
+  EXPECT_FALSE(results[0].retailPrice);
+  EXPECT_FALSE(results[0].retailPriceCurrency);
+}
+
 TEST_F(BrickEconomyAdapterTest, AnswersThatDoNotDecode) {
   auto adapter = makeAdapter();
   for (const std::string& text :

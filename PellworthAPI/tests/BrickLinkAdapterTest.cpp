@@ -134,6 +134,25 @@ TEST_F(BrickLinkAdapterTest, StockGuideWithoutDetailAndWithAnUnreadableAverage) 
   EXPECT_EQ(empty.currency, "USD");  // the answer's currency, not the one asked for
 }
 
+TEST_F(BrickLinkAdapterTest, NegativePricesAndQuantitiesAreNotTaken) {
+  answers["N/sold"] = {200, R"({"meta": {"description": "", "message": "", "code": 200},
+    "data": {"item": {"no": "x", "type": "SET"}, "new_or_used": "N", "currency_code": "EUR", "min_price": "-5",
+    "max_price": "9", "avg_price": "-0.01", "qty_avg_price": "0", "unit_quantity": -3, "total_quantity": 4,
+    "price_detail": [{"quantity": -2, "unit_price": "5"}, {"quantity": 1, "unit_price": "-5"},
+                     {"quantity": 1, "unit_price": "7"}]}})"};
+  const PriceResult sold =
+      makeAdapter()->fetchPriceGuide("75192-1", {PricingCondition::new_}, {PricingGuideType::sold}).first();
+  EXPECT_FALSE(sold.minPrice);
+  EXPECT_FALSE(sold.avgPrice);
+  EXPECT_EQ(sold.qtyAvgPrice, Decimal::fromString(u"0"));
+  EXPECT_EQ(sold.maxPrice, Decimal::fromString(u"9"));
+  EXPECT_FALSE(sold.quantitySold);
+  EXPECT_EQ(sold.totalQuantity, 4);
+  ASSERT_TRUE(sold.priceDetail);
+  ASSERT_EQ(sold.priceDetail->size(), 1);
+  EXPECT_EQ(sold.priceDetail->first().unitPrice, *Decimal::fromString(u"7"));
+}
+
 TEST_F(BrickLinkAdapterTest, SetNumbersBecomeOneEncodedPathSegmentAndStaySigned) {
   const struct {
     QString setNumber;

@@ -57,6 +57,10 @@ TEST(DailyCallBudgetTest, TryConsumeUpToHonoursTheSmallerCap) {
   EXPECT_FALSE(budget.tryConsumeUpTo(1));
   EXPECT_FALSE(budget.tryConsumeUpTo(std::numeric_limits<qint64>::max()));
   EXPECT_EQ(budget.usedToday(), 100);
+  // A negative count never gives calls back.
+  EXPECT_FALSE(budget.tryConsumeUpTo(-50));
+  EXPECT_FALSE(budget.tryConsumeUpTo(std::numeric_limits<qint64>::min()));
+  EXPECT_EQ(budget.usedToday(), 100);
 }
 
 TEST(DailyCallBudgetTest, CountsNeverWrap) {
