@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace pellworth;
 
 namespace {
@@ -14,6 +16,8 @@ struct Target {
   const char* name;
   int (*run)(const uint8_t*, size_t);
 };
+
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
 const Target kTargets[] = {
     {"csv", &fuzz::csv},
