@@ -43,6 +43,14 @@ ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, 
   connect(sidebarVM_, &SidebarViewModel::selectedItemChanged, this, [this] {
     if (!restoring_) persistSelection();
   });
+  // A copy deleted anywhere (the trash, another window) is never left selected.
+  if (environment_.viewContext) {
+    connect(environment_.viewContext, &ManagedObjectContext::objectsDidChange, this,
+            [this](const ObjectChanges& changes) {
+              if (pendingBrickSet_ && changes.deleted.contains(*pendingBrickSet_)) setPendingBrickSet(std::nullopt);
+              if (selectedBrickSet_ && changes.deleted.contains(*selectedBrickSet_)) setSelectedBrickSet(std::nullopt);
+            });
+  }
   observeNotifications();
 }
 

@@ -56,6 +56,7 @@ class ContentViewModel : public QObject {
   PartsBrowserViewModel* partsBrowserVM() const { return partsBrowserVM_; }
   const SceneStorage& scene() const { return scene_; }
   ManagedObjectContext* viewContext() const { return environment_.viewContext; }
+  UserDefaults* defaults() const { return environment_.defaults; }
   const CatalogSource& catalogSource() const { return environment_.catalog; }
 
   // This window's stored selection ("sidebar.selectedItem", "all_sets" when none).

@@ -1,0 +1,98 @@
+#include "Services/OwnedCopyOperations.h"
+
+#include "AppLogger.h"
+#include "CollectionEnums.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "Services/MinifigSync.h"
+
+#include <QUuid>
+
+namespace pellworth::OwnedCopyOperations {
+
+namespace {
+
+QDateTime currentTime(const Clock& now) { return now ? now() : QDateTime::currentDateTimeUtc(); }
+
+std::shared_ptr<BrickSet> newCopy(CatalogSet* set, ManagedObjectContext& context, const Clock& now) {
+  auto copy = context.insert<BrickSet>();
+  copy->setId(QUuid::createUuid());
+  copy->setDateAdded(currentTime(now));
+  copy->setCatalogSet(set);
+  return copy;
+}
+
+}  // namespace
+
+std::optional<QString> save(ManagedObjectContext& context, const char* what) {
+  try {
+    context.save();
+    return std::nullopt;
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[OwnedCopies]" << what << "could not be saved:" << error.message();
+    return error.message();
+  }
+}
+
+Added addCopy(CatalogSet& set, ManagedObjectContext& context, const Clock& now) {
+  auto copy = newCopy(&set, context, now);
+  copy->setAcquisitionType(AcquisitionType::unknown);
+  return {copy, save(context, "a new copy")};
+}
+
+Added duplicateCopy(const BrickSet& original, ManagedObjectContext& context, const Clock& now) {
+  const std::shared_ptr<CatalogSet> set = original.catalogSet();
+  auto copy = newCopy(set.get(), context, now);
+  copy->setReferenceID(original.referenceID());
+  copy->setAcquisitionType(original.acquisitionType());
+  copy->setAcquisitionDate(original.acquisitionDate());
+  copy->setAcquisitionSource(original.acquisitionSource());
+  copy->setPricePaid(original.pricePaid());
+  copy->setPriceCurrency(original.priceCurrency());
+  copy->setOverallCondition(original.overallCondition());
+  copy->setCompleteness(original.completeness());
+  copy->setBoxCondition(original.boxCondition());
+  copy->setInstructionsCondition(original.instructionsCondition());
+  copy->setBuiltStatus(original.builtStatus());
+  copy->setStickerStatus(original.stickerStatus());
+  copy->setIsDisposed(original.isDisposed());
+  copy->setDisposalType(original.disposalType());
+  copy->setDisposalDate(original.disposalDate());
+  copy->setDisposalPrice(original.disposalPrice());
+  copy->setDisposalCurrency(original.disposalCurrency());
+  copy->setDisposalNotes(original.disposalNotes());
+  copy->setNotes(original.notes());
+  copy->setIsFavorite(original.isFavorite());
+  return {copy, save(context, "a duplicated copy")};
+}
+
+std::optional<QString> moveToTrash(BrickSet& copy, ManagedObjectContext& context, const Clock& now) {
+  copy.setIsTrashed(true);
+  copy.setTrashedDate(currentTime(now));
+  propagateTrashToMinifigs(copy, context, now);
+  return save(context, "moving a copy to the trash");
+}
+
+std::optional<QString> restoreFromTrash(BrickSet& copy, ManagedObjectContext& context) {
+  copy.setIsTrashed(false);
+  copy.setTrashedDate(std::nullopt);
+  propagateTrashToMinifigs(copy, context);
+  return save(context, "restoring a copy");
+}
+
+std::optional<QString> deletePermanently(const QList<ObjectID>& copies, ManagedObjectContext& context) {
+  try {
+    for (const ObjectID& id : copies) {
+      const ObjectPtr object = context.objectIfExists(id);
+      if (object && object->entity().name() == BrickSet::entityName()) context.deleteObject(object.get());
+    }
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[OwnedCopies] copies to delete could not be read:" << error.message();
+    return error.message();
+  }
+  return save(context, "deleting copies");
+}
+
+}  // namespace pellworth::OwnedCopyOperations

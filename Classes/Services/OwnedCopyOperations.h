@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ObjectStore/ObjectID.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pellworth {
+
+class BrickSet;
+class CatalogSet;
+class ManagedObjectContext;
+
+// The changes to owned copies that the copy lists, the editor and the trash make in the view
+// context. Each saves the context at once and returns the reason when the save failed (logged
+// here; the caller shows it), none on success. A failed save leaves the change pending in the
+// context, as the user sees it.
+namespace OwnedCopyOperations {
+
+using Clock = std::function<QDateTime()>;
+
+// A new copy of the set: a new id, added now, acquisition "unknown"; none when it could not be
+// made. Its minifigures come with the next collection-wide figure sync.
+struct Added {
+  std::shared_ptr<BrickSet> copy;
+  std::optional<QString> error;
+};
+Added addCopy(CatalogSet& set, ManagedObjectContext& context, const Clock& now = {});
+// A new copy of the same set holding the original's acquisition, condition, disposal and notes;
+// its own id and date added, never trashed, no checklist entries.
+Added duplicateCopy(const BrickSet& original, ManagedObjectContext& context, const Clock& now = {});
+
+// Trashed now; its minifigures follow.
+std::optional<QString> moveToTrash(BrickSet& copy, ManagedObjectContext& context, const Clock& now = {});
+// Active again; its minifigures follow.
+std::optional<QString> restoreFromTrash(BrickSet& copy, ManagedObjectContext& context);
+// Deletes the copies (with their checklist entries, by the store's delete rules) and saves once.
+// Ids that no longer name a copy are skipped.
+std::optional<QString> deletePermanently(const QList<ObjectID>& copies, ManagedObjectContext& context);
+
+// Saves the context; the failure's text (logged) or none.
+std::optional<QString> save(ManagedObjectContext& context, const char* what);
+
+}  // namespace OwnedCopyOperations
+}  // namespace pellworth

@@ -1,0 +1,139 @@
+#include "ViewModels/Inventory/InventoryForm.h"
+
+#include "Model/BrickSet.h"
+
+namespace pellworth {
+
+namespace {
+
+template <typename E>
+E storedCase(const std::optional<QString>& stored, E fallback) {
+  return stored ? fromRawValue<E>(*stored).value_or(fallback) : fallback;
+}
+
+std::optional<QString> noneWhenEmpty(const QString& text) {
+  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QString dateSignature(const QDateTime& date) { return date.toUTC().toString(Qt::ISODate); }
+
+// Typed texts may hold the separator: escaped, two different forms never give one signature.
+QString escaped(QString text) {
+  return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'|', QStringLiteral("\\|"));
+}
+
+// The text with every decimal digit made ASCII and the separator made "."; none when a
+// character is neither or a second separator appears.
+std::optional<QString> normalizedPrice(const QString& text, const QLocale& locale) {
+  const QString localPoint = locale.decimalPoint();
+  QString plain;
+  plain.reserve(text.size());
+  bool separator = false;
+  for (const QChar ch : text) {
+    if (ch.isDigit()) {
+      plain.append(QChar(u'0' + ch.digitValue()));
+    } else if (ch == u'.' || (localPoint.size() == 1 && ch == localPoint.at(0))) {
+      if (separator) return std::nullopt;
+      separator = true;
+      plain.append(u'.');
+    } else {
+      return std::nullopt;
+    }
+  }
+  return plain;
+}
+
+}  // namespace
+
+QStringList priceCurrencyCodes() {
+  return {QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("CAD"),
+          QStringLiteral("AUD"), QStringLiteral("JPY"), QStringLiteral("CHF"), QStringLiteral("SEK"),
+          QStringLiteral("DKK"), QStringLiteral("NOK")};
+}
+
+PriceText::State PriceText::validate(const QString& text, const QLocale& locale) {
+  const std::optional<QString> plain = normalizedPrice(text, locale);
+  if (!plain) return State::invalid;
+  return *plain == QLatin1String(".") ? State::intermediate : State::acceptable;
+}
+
+std::optional<Decimal> PriceText::parse(const QString& text, const QLocale& locale) {
+  std::optional<QString> plain = normalizedPrice(text, locale);
+  if (!plain || plain->isEmpty() || *plain == QLatin1String(".")) return std::nullopt;
+  if (plain->endsWith(u'.')) plain->chop(1);
+  return Decimal::fromString(*plain);
+}
+
+QString PriceText::format(const std::optional<Decimal>& amount) { return amount ? amount->toString() : QString(); }
+
+InventoryForm InventoryForm::load(const BrickSet& copy, const QString& preferredCurrency, const QDateTime& now) {
+  InventoryForm form;
+  form.referenceID = copy.referenceID().value_or(QString());
+  form.acquisitionType = storedCase(copy.acquisitionType(), AcquisitionType::unknown);
+  form.acquisitionDate = copy.acquisitionDate().value_or(now);
+  form.source = copy.acquisitionSource().value_or(QString());
+  form.pricePaidText = PriceText::format(copy.pricePaid());
+  form.priceCurrency = copy.priceCurrency().value_or(preferredCurrency);
+  form.overallCondition =
+      copy.overallCondition() == QStringLiteral("new") ? OverallCondition::new_ : OverallCondition::used;
+  form.completeness = storedCase(copy.completeness(), SetCompleteness::unknown);
+  form.boxCondition = storedCase(copy.boxCondition(), BoxCondition::good);
+  form.instructionsCondition = storedCase(copy.instructionsCondition(), InstructionsCondition::good);
+  form.builtStatus = storedCase(copy.builtStatus(), BuiltStatus::built);
+  form.stickerStatus = storedCase(copy.stickerStatus(), StickerStatus::noStickers);
+  form.isDisposed = copy.isDisposed();
+  form.disposalType = storedCase(copy.disposalType(), DisposalType::sold);
+  form.disposalDate = copy.disposalDate().value_or(now);
+  form.disposalPriceText = PriceText::format(copy.disposalPrice());
+  form.disposalCurrency = copy.disposalCurrency().value_or(preferredCurrency);
+  form.disposalNotes = copy.disposalNotes().value_or(QString());
+  form.notes = copy.notes().value_or(QString());
+  return form;
+}
+
+void InventoryForm::write(BrickSet& copy, const QLocale& locale) const {
+  copy.setReferenceID(noneWhenEmpty(referenceID));
+  copy.setAcquisitionType(acquisitionType);
+  copy.setAcquisitionDate(acquisitionDate);
+  copy.setAcquisitionSource(noneWhenEmpty(source));
+  copy.setPricePaid(PriceText::parse(pricePaidText, locale));
+  copy.setPriceCurrency(noneWhenEmpty(priceCurrency));
+  copy.setOverallCondition(rawValue(overallCondition));
+  copy.setCompleteness(rawValue(completeness));
+  copy.setBoxCondition(rawValue(boxCondition));
+  copy.setInstructionsCondition(rawValue(instructionsCondition));
+  copy.setBuiltStatus(rawValue(builtStatus));
+  copy.setStickerStatus(rawValue(stickerStatus));
+  copy.setIsDisposed(isDisposed);
+  copy.setDisposalType(isDisposed ? std::optional<QString>(rawValue(disposalType)) : std::nullopt);
+  copy.setDisposalDate(isDisposed ? std::optional<QDateTime>(disposalDate) : std::nullopt);
+  copy.setDisposalPrice(isDisposed ? PriceText::parse(disposalPriceText, locale) : std::nullopt);
+  copy.setDisposalCurrency(isDisposed ? noneWhenEmpty(disposalCurrency) : std::nullopt);
+  copy.setDisposalNotes(isDisposed ? noneWhenEmpty(disposalNotes) : std::nullopt);
+  copy.setNotes(noneWhenEmpty(notes));
+}
+
+QString InventoryForm::changeSignature() const {
+  return QStringList{escaped(referenceID),
+                     rawValue(acquisitionType),
+                     escaped(pricePaidText),
+                     escaped(priceCurrency),
+                     dateSignature(acquisitionDate),
+                     escaped(source),
+                     rawValue(overallCondition),
+                     rawValue(completeness),
+                     rawValue(boxCondition),
+                     rawValue(instructionsCondition),
+                     rawValue(builtStatus),
+                     rawValue(stickerStatus),
+                     isDisposed ? QStringLiteral("true") : QStringLiteral("false"),
+                     rawValue(disposalType),
+                     dateSignature(disposalDate),
+                     escaped(disposalPriceText),
+                     escaped(disposalCurrency),
+                     escaped(disposalNotes),
+                     escaped(notes)}
+      .join(u'|');
+}
+
+}  // namespace pellworth

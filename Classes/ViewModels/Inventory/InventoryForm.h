@@ -1,0 +1,67 @@
+#pragma once
+
+#include "CollectionEnums.h"
+#include "Decimal.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pellworth {
+
+class BrickSet;
+
+// The editable values of one owned copy as the editor's form holds them: enumerations as cases,
+// prices as the text typed, dates always present.
+struct InventoryForm {
+  QString referenceID;
+  AcquisitionType acquisitionType = AcquisitionType::unknown;
+  QDateTime acquisitionDate;
+  QString source;
+  QString pricePaidText;
+  QString priceCurrency = QStringLiteral("USD");
+  OverallCondition overallCondition = OverallCondition::used;
+  SetCompleteness completeness = SetCompleteness::unknown;
+  BoxCondition boxCondition = BoxCondition::good;
+  InstructionsCondition instructionsCondition = InstructionsCondition::good;
+  BuiltStatus builtStatus = BuiltStatus::built;
+  StickerStatus stickerStatus = StickerStatus::noStickers;
+  bool isDisposed = false;
+  DisposalType disposalType = DisposalType::sold;
+  QDateTime disposalDate;
+  QString disposalPriceText;
+  QString disposalCurrency = QStringLiteral("USD");
+  QString disposalNotes;
+  QString notes;
+
+  // The form of a stored copy: missing or unknown stored values take their fallbacks (dates:
+  // `now`; currencies: `preferredCurrency`; condition: "new" only when stored as "new").
+  static InventoryForm load(const BrickSet& copy, const QString& preferredCurrency, const QDateTime& now);
+  // Writes every value into the copy: empty texts as none, prices parsed in `locale`, the
+  // disposal values only while disposed.
+  void write(BrickSet& copy, const QLocale& locale) const;
+
+  // The nineteen values as one text; any edit changes it, dates to the second.
+  QString changeSignature() const;
+};
+
+// The currencies the price pickers offer, in order.
+QStringList priceCurrencyCodes();
+
+// Prices as typed: digits with at most one decimal separator, which is "." or the locale's own
+// (so "12,50" and "12.50" are the same number where the comma is the separator). No sign, no
+// grouping, no other character.
+struct PriceText {
+  enum class State { invalid, intermediate, acceptable };
+  // invalid: refused at the field; intermediate: a lone separator.
+  static State validate(const QString& text, const QLocale& locale);
+  // The exact number, or none (empty text, or no number).
+  static std::optional<Decimal> parse(const QString& text, const QLocale& locale);
+  // A stored amount as the field shows it: plain digits with ".".
+  static QString format(const std::optional<Decimal>& amount);
+};
+
+}  // namespace pellworth

@@ -1,0 +1,230 @@
+#include "ViewModels/Inventory/InventorySpreadsheetModel.h"
+
+#include "AppLogger.h"
+#include "CollectionEnums.h"
+#include "CurrencyFormatter.h"
+#include "DisplayFormatters.h"
+#include "Localization.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "SetNumberNormalizer.h"
+#include "UserDefaults.h"
+
+#include <QLocale>
+
+namespace pellworth {
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("-");
+const QString kBuiltPlaceholder = QStringLiteral("\u2014");
+
+FetchRequest activeCopies() {
+  return FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO")),
+                      {SortDescriptor{QStringLiteral("catalogSet.setNumber"), true}});
+}
+
+SpreadsheetRow rowOf(const BrickSet& copy) {
+  SpreadsheetRow row;
+  row.id = copy.objectID();
+  if (const std::shared_ptr<CatalogSet> set = copy.catalogSet()) {
+    row.setNumber = set->setNumber().value_or(QString());
+    row.name = set->name().value_or(QString());
+    row.year = set->year();
+  }
+  row.overallCondition = copy.overallCondition();
+  row.builtStatus = copy.builtStatus();
+  row.pricePaid = copy.pricePaid();
+  row.priceCurrency = copy.priceCurrency();
+  row.acquisitionDate = copy.acquisitionDate();
+  row.isDisposed = copy.isDisposed();
+  row.disposalType = copy.disposalType();
+  row.disposalPrice = copy.disposalPrice();
+  row.disposalCurrency = copy.disposalCurrency();
+  row.disposalDate = copy.disposalDate();
+  row.dateAdded = copy.dateAdded();
+  return row;
+}
+
+QString shortDate(const std::optional<QDateTime>& date) { return date ? formatShortDate(*date) : kPlaceholder; }
+
+QString disposalText(const SpreadsheetRow& row) {
+  if (!row.isDisposed) return kPlaceholder;
+  if (row.disposalPrice) return CurrencyFormatter::format(row.disposalPrice, row.disposalCurrency);
+  const auto type = fromRawValue<DisposalType>(row.disposalType.value_or(QString()));
+  return type ? displayName(*type) : localized(QStringLiteral("inventory.disposed.yes"));
+}
+
+bool isPlaceholder(const SpreadsheetRow& row, int column) {
+  switch (column) {
+    case InventorySpreadsheetModel::ConditionColumn:
+      return !fromRawValue<OverallCondition>(row.overallCondition.value_or(QString()));
+    case InventorySpreadsheetModel::PaidColumn: return !row.pricePaid;
+    case InventorySpreadsheetModel::AcquiredColumn: return !row.acquisitionDate;
+    case InventorySpreadsheetModel::DisposedColumn: return !row.isDisposed;
+    case InventorySpreadsheetModel::DisposedDateColumn: return !row.disposalDate;
+    default: return false;
+  }
+}
+
+QString cellText(const SpreadsheetRow& row, int column) {
+  if (isPlaceholder(row, column)) return kPlaceholder;
+  switch (column) {
+    case InventorySpreadsheetModel::SetNumberColumn: return SetNumberNormalizer::displayNumber(row.setNumber);
+    case InventorySpreadsheetModel::NameColumn: return row.name;
+    case InventorySpreadsheetModel::YearColumn: return QString::number(row.year);
+    case InventorySpreadsheetModel::ConditionColumn: {
+      const auto condition = fromRawValue<OverallCondition>(row.overallCondition.value_or(QString()));
+      return displayName(*condition);
+    }
+    case InventorySpreadsheetModel::BuiltColumn: {
+      const auto built = fromRawValue<BuiltStatus>(row.builtStatus.value_or(QString()));
+      return built ? displayName(*built) : kBuiltPlaceholder;
+    }
+    case InventorySpreadsheetModel::PaidColumn: return CurrencyFormatter::format(row.pricePaid, row.priceCurrency);
+    case InventorySpreadsheetModel::AcquiredColumn: return shortDate(row.acquisitionDate);
+    case InventorySpreadsheetModel::DisposedColumn: return disposalText(row);
+    case InventorySpreadsheetModel::DisposedDateColumn: return shortDate(row.disposalDate);
+    case InventorySpreadsheetModel::AddedColumn:
+      return formatShortDate(row.dateAdded.value_or(QDateTime::currentDateTime()));
+    default: return {};
+  }
+}
+
+}  // namespace
+
+InventorySpreadsheetModel::InventorySpreadsheetModel(ManagedObjectContext& context, UserDefaults& defaults,
+                                                     QObject* parent)
+    : QAbstractTableModel(parent), context_(context), defaults_(defaults) {
+  filters_.status = statusFilter();
+  connect(&context_, &ManagedObjectContext::objectsDidChange, this, &InventorySpreadsheetModel::storeChanged);
+  connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
+    if (key != InventoryStatus::kDefaultsKey || statusFilter() == filters_.status) return;
+    filters_.status = statusFilter();
+    refilter();
+  });
+  reload();
+}
+
+QString InventorySpreadsheetModel::statusFilter() const {
+  return defaults_.get<QString>(InventoryStatus::kDefaultsKey).value_or(InventoryStatus::all);
+}
+
+void InventorySpreadsheetModel::reload() {
+  QList<SpreadsheetRow> rows;
+  try {
+    const auto copies = context_.fetch<BrickSet>(activeCopies());
+    rows.reserve(copies.size());
+    for (const auto& copy : copies) rows.append(rowOf(*copy));
+  } catch (const ObjectStoreError& error) {
+    // The rows shown stay as they were rather than turning into an empty collection.
+    qCWarning(AppLogger::persistence()) << "[Inventory] copies could not be read:" << error.message();
+    return;
+  }
+  all_ = std::move(rows);
+  refilter();
+}
+
+void InventorySpreadsheetModel::storeChanged(const ObjectChanges& changes) {
+  const auto touchesCopies = [](const QList<ObjectID>& ids) {
+    return std::any_of(ids.cbegin(), ids.cend(), [](const ObjectID& id) {
+      return id.entityName() == BrickSet::entityName() || id.entityName() == CatalogSet::entityName();
+    });
+  };
+  if (touchesCopies(changes.inserted) || touchesCopies(changes.updated) || touchesCopies(changes.deleted)) reload();
+}
+
+void InventorySpreadsheetModel::refilter() {
+  beginResetModel();
+  shown_ = filters_.apply(all_);
+  sortSpreadsheetRows(shown_, sortColumn_, sortAscending_);
+  endResetModel();
+  emit rowsChanged();
+}
+
+void InventorySpreadsheetModel::setSearchText(const QString& text) {
+  if (text == filters_.searchText) return;
+  filters_.searchText = text;
+  refilter();
+}
+
+void InventorySpreadsheetModel::setDateRange(const std::optional<QDate>& from, const std::optional<QDate>& to) {
+  if (from == filters_.from && to == filters_.to) return;
+  filters_.from = from;
+  filters_.to = to;
+  refilter();
+}
+
+void InventorySpreadsheetModel::setSortOrder(SpreadsheetSortColumn column, bool ascending) {
+  if (column == sortColumn_ && ascending == sortAscending_) return;
+  sortColumn_ = column;
+  sortAscending_ = ascending;
+  refilter();
+}
+
+std::optional<SpreadsheetSortColumn> InventorySpreadsheetModel::sortColumnFor(int column) {
+  switch (column) {
+    case SetNumberColumn: return SpreadsheetSortColumn::setNumber;
+    case NameColumn: return SpreadsheetSortColumn::name;
+    case YearColumn: return SpreadsheetSortColumn::year;
+    case ConditionColumn: return SpreadsheetSortColumn::condition;
+    case BuiltColumn: return SpreadsheetSortColumn::built;
+    case PaidColumn: return SpreadsheetSortColumn::paid;
+    case AcquiredColumn: return SpreadsheetSortColumn::acquired;
+    case DisposedColumn: return SpreadsheetSortColumn::disposed;
+    case DisposedDateColumn: return SpreadsheetSortColumn::disposedDate;
+    case AddedColumn: return SpreadsheetSortColumn::added;
+    default: return std::nullopt;
+  }
+}
+
+void InventorySpreadsheetModel::clickHeader(int column) {
+  const auto sortColumn = sortColumnFor(column);
+  if (!sortColumn) return;
+  setSortOrder(*sortColumn, *sortColumn == sortColumn_ ? !sortAscending_ : true);
+}
+
+void InventorySpreadsheetModel::sort(int column, Qt::SortOrder order) {
+  if (const auto sortColumn = sortColumnFor(column)) setSortOrder(*sortColumn, order == Qt::AscendingOrder);
+}
+
+int InventorySpreadsheetModel::inStockCount() const {
+  return int(std::count_if(shown_.cbegin(), shown_.cend(), [](const SpreadsheetRow& row) { return !row.isDisposed; }));
+}
+
+int InventorySpreadsheetModel::disposedCount() const { return int(shown_.size()) - inStockCount(); }
+
+int InventorySpreadsheetModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(shown_.size());
+}
+
+int InventorySpreadsheetModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant InventorySpreadsheetModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= shown_.size()) return {};
+  const SpreadsheetRow& row = shown_[index.row()];
+  switch (role) {
+    case Qt::DisplayRole: return cellText(row, index.column());
+    case ConditionRole:
+      return index.column() == ConditionColumn && !isPlaceholder(row, ConditionColumn) ? QVariant(*row.overallCondition)
+                                                                                       : QVariant();
+    case PlaceholderRole: return isPlaceholder(row, index.column());
+    case DisposalTypeRole: return index.column() == DisposedColumn && row.isDisposed && !row.disposalPrice;
+    default: return {};
+  }
+}
+
+QVariant InventorySpreadsheetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const keys[ColumnCount] = {
+      "table.column.setNumber",    "table.column.name", "table.column.year",     "table.column.condition",
+      "table.column.built",        "table.column.paid", "table.column.acquired", "table.column.disposed",
+      "table.column.disposedDate", "table.column.added"};
+  return section >= 0 && section < ColumnCount ? localized(QLatin1String(keys[section])) : QVariant();
+}
+
+}  // namespace pellworth

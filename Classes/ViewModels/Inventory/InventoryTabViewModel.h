@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ObjectStore/ObjectID.h"
+#include "ViewModels/Shell/StoreListModel.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pellworth {
+
+class BrickSet;
+class ManagedObjectContext;
+
+// The copies of one set that are not in the trash, oldest first, kept current from the store.
+class OwnedCopyListModel : public StoreListModel {
+  Q_OBJECT
+
+ public:
+  OwnedCopyListModel(ManagedObjectContext& context, const QString& setNumber, QObject* parent = nullptr);
+  std::shared_ptr<BrickSet> copy(int row) const;
+
+ protected:
+  QVariant objectData(const ManagedObject& object, int role) const override;
+};
+
+// The owned-copies tab of a set's page: the copies of the hosting copy's set, the one selected
+// (by object id), adding, duplicating and trashing copies, and the automatic opening of a partly
+// counted checklist. Main thread only.
+class InventoryTabViewModel : public QObject {
+  Q_OBJECT
+
+ public:
+  // Opens the parts checklist of a copy (the window manager's window for its object URL).
+  using ChecklistOpener = std::function<void(const ObjectID& copy)>;
+
+  InventoryTabViewModel(ManagedObjectContext& context, const ObjectID& brickSet, bool autoOpenChecklist,
+                        ChecklistOpener openChecklist, QObject* parent = nullptr);
+
+  OwnedCopyListModel* copies() const { return copies_; }
+  int count() const { return copies_->rowCount(); }
+  bool autoOpenChecklist() const { return autoOpenChecklist_; }
+
+  const std::optional<ObjectID>& selectedID() const { return selectedID_; }
+  void setSelectedID(const std::optional<ObjectID>& id);
+  // The listed copy with the selected id; none when nothing is selected or it left the list.
+  std::shared_ptr<BrickSet> selectedInstance() const;
+
+  // Each returns the reason when the change could not be saved, none on success.
+  // A new copy of the hosting copy's set, selected; nothing without a catalog set.
+  std::optional<QString> addCopy();
+  // A new copy like the listed one, selected.
+  std::optional<QString> duplicateCopy(const ObjectID& copy);
+  // Trashes a copy; clears the selection when it was the selected one.
+  std::optional<QString> moveToTrash(const ObjectID& copy);
+  void openChecklist(const ObjectID& copy);
+
+  // When the tab is shown: selects the first copy (with auto-opening, the first partly counted
+  // one) unless one is selected, and opens that copy's checklist once per tab.
+  void selectInitialCopy();
+
+ signals:
+  void selectedIDChanged();
+  void countChanged();
+
+ private:
+  std::shared_ptr<BrickSet> listedCopy(const ObjectID& id) const;
+  void storeChanged(const ObjectChanges& changes);
+
+  ManagedObjectContext& context_;
+  ObjectID brickSet_;
+  bool autoOpenChecklist_;
+  ChecklistOpener openChecklist_;
+  OwnedCopyListModel* copies_;
+  std::optional<ObjectID> selectedID_;
+  bool didAutoOpen_ = false;
+  int lastCount_ = 0;
+};
+
+}  // namespace pellworth

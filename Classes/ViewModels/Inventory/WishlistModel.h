@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "ViewModels/Shell/CatalogLoad.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+#include <optional>
+
+namespace pellworth {
+
+class ManagedObjectContext;
+struct ObjectChanges;
+
+// The wish-listed sets, newest first, as catalog rows: the catalog's own row when the open
+// catalog has that exact set number, else one built from the stored record. It answers with the
+// catalog set table's columns and roles, so the catalog table and card delegates draw it. Kept
+// current from the store. Main thread only.
+class WishlistModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  using CatalogSetResult = RebrickableCatalog::CatalogSetResult;
+
+  WishlistModel(ManagedObjectContext& context, CatalogSource catalog, QObject* parent = nullptr);
+
+  // The rows shown; records without a set number are left out.
+  const QList<CatalogSetResult>& rows() const { return rows_; }
+  // Every wishlist record, with or without a set number (the empty state counts them).
+  int recordCount() const { return recordCount_; }
+  int row(const QString& setNum) const;
+  // The theme cell: the catalog's theme name, else the record's stored one, else "-".
+  QString themeText(const CatalogSetResult& row) const;
+
+  // Deletes the first record with exactly this set number and saves; the failure's text or none.
+  std::optional<QString> removeItem(const QString& setNum);
+
+  void reload();
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  void storeChanged(const ObjectChanges& changes);
+
+  ManagedObjectContext& context_;
+  CatalogSource catalog_;
+  QList<CatalogSetResult> rows_;
+  QHash<QString, QString> storedThemes_;  // set number → the first record's stored theme name
+  QHash<int, QString> catalogThemes_;
+  int recordCount_ = 0;
+};
+
+}  // namespace pellworth

@@ -1,0 +1,255 @@
+#include "InventoryFixture.h"
+#include "UserDefaults.h"
+#include "ViewModels/Inventory/InventoryEditorViewModel.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace pellworth;
+
+namespace {
+
+class InventoryEditorViewModelTest : public testing::Test {
+ protected:
+  test::InventoryFixture store;
+  UserDefaults defaults{store.folder.filePath(QStringLiteral("defaults.json"))};
+  std::shared_ptr<CatalogSet> falcon = store.set(QStringLiteral("75192-1"));
+  std::unique_ptr<InventoryEditorViewModel> editor = std::make_unique<InventoryEditorViewModel>(
+      store.view, defaults, nullptr, QLocale(QLocale::English), [this] { return store.clock; });
+
+  void waitPastDelay() { QTest::qWait(InventoryEditorViewModel::saveDelayMs + 150); }
+};
+
+}  // namespace
+
+// A copy added from the catalog: opening and closing it writes nothing, although the form
+// filled its missing values with fallbacks.
+TEST_F(InventoryEditorViewModelTest, LoadingACopyWritesNothing) {
+  defaults.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
+  const auto copy = store.copy(falcon);
+  copy->setBoxCondition(QStringLiteral("excellent"));
+  store.save();
+  QSignalSpy saved(editor.get(), &InventoryEditorViewModel::saved);
+  editor->setBrickSet(copy->objectID());
+  EXPECT_EQ(editor->form().priceCurrency, QStringLiteral("EUR"));
+  EXPECT_EQ(editor->form().boxCondition, BoxCondition::good);
+  EXPECT_EQ(editor->form().acquisitionDate, store.clock);
+  EXPECT_FALSE(editor->hasPendingSave());
+  waitPastDelay();
+  editor.reset();
+  EXPECT_EQ(saved.count(), 0);
+  EXPECT_FALSE(store.view.hasChanges());
+  const auto stored = store.stored(copy->objectID());
+  EXPECT_EQ(stored->boxCondition(), QStringLiteral("excellent"));
+  EXPECT_FALSE(stored->priceCurrency());
+  EXPECT_FALSE(stored->acquisitionDate());
+}
+
+TEST_F(InventoryEditorViewModelTest, TheFirstSaveWritesTheFormWithItsFallbacks) {
+  defaults.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
+  const auto copy = store.copy(falcon);
+  copy->setBoxCondition(QStringLiteral("excellent"));
+  copy->setOverallCondition(QStringLiteral("mint"));
+  store.save();
+  editor->setBrickSet(copy->objectID());
+  editor->edit([](InventoryForm& form) { form.referenceID = QStringLiteral("A-1"); });
+  waitPastDelay();
+  const auto stored = store.stored(copy->objectID());
+  EXPECT_EQ(stored->referenceID(), QStringLiteral("A-1"));
+  EXPECT_EQ(stored->acquisitionDate(), store.clock);
+  EXPECT_EQ(stored->priceCurrency(), QStringLiteral("EUR"));
+  EXPECT_EQ(stored->overallCondition(), QStringLiteral("used"));
+  EXPECT_EQ(stored->completeness(), QStringLiteral("unknown"));
+  EXPECT_EQ(stored->boxCondition(), QStringLiteral("good"));
+  EXPECT_EQ(stored->instructionsCondition(), QStringLiteral("good"));
+  EXPECT_EQ(stored->builtStatus(), QStringLiteral("built"));
+  EXPECT_EQ(stored->stickerStatus(), QStringLiteral("no_stickers"));
+  EXPECT_FALSE(stored->pricePaid());
+  EXPECT_FALSE(stored->isDisposed());
+  EXPECT_FALSE(stored->disposalType());
+  EXPECT_FALSE(stored->disposalDate());
+  EXPECT_FALSE(stored->disposalCurrency());
+  EXPECT_FALSE(stored->notes()) << "empty text is stored as none";
+}
+
+TEST_F(InventoryEditorViewModelTest, ABurstOfEditsSavesOnceAfterThePause) {
+  const auto copy = store.copy(falcon);
+  store.save();
+  editor->setBrickSet(copy->objectID());
+  QSignalSpy saved(editor.get(), &InventoryEditorViewModel::saved);
+  for (const char* text : {"a", "ab", "abc"}) {
+    editor->edit([&](InventoryForm& form) { form.notes = QString::fromLatin1(text); });
+    QTest::qWait(100);
+  }
+  EXPECT_EQ(saved.count(), 0);
+  waitPastDelay();
+  EXPECT_EQ(saved.count(), 1);
+  EXPECT_EQ(store.stored(copy->objectID())->notes(), QStringLiteral("abc"));
+}
+
+TEST_F(InventoryEditorViewModelTest, AnEditUndoneBeforeThePauseWritesNothing) {
+  const auto copy = store.copy(falcon);
+  store.save();
+  editor->setBrickSet(copy->objectID());
+  editor->edit([](InventoryForm& form) { form.source = QStringLiteral("shop"); });
+  editor->edit([](InventoryForm& form) { form.source.clear(); });
+  EXPECT_FALSE(editor->hasPendingSave());
+}
+
+TEST_F(InventoryEditorViewModelTest, AnEditJustBeforeSwitchingCopiesIsSavedToTheCopyItWasMadeOn) {
+  const auto first = store.copy(falcon);
+  const auto second = store.copy(falcon);
+  second->setNotes(QStringLiteral("second's notes"));
+  store.save();
+  editor->setBrickSet(first->objectID());
+  editor->edit([](InventoryForm& form) { form.notes = QStringLiteral("typed on the first"); });
+  editor->setBrickSet(second->objectID());
+  EXPECT_EQ(store.stored(first->objectID())->notes(), QStringLiteral("typed on the first"));
+  EXPECT_EQ(editor->form().notes, QStringLiteral("second's notes"));
+  EXPECT_FALSE(editor->hasPendingSave());
+  waitPastDelay();
+  EXPECT_EQ(store.stored(second->objectID())->notes(), QStringLiteral("second's notes"));
+}
+
+TEST_F(InventoryEditorViewModelTest, ClosingTheEditorSavesThePendingEdit) {
+  const auto copy = store.copy(falcon);
+  store.save();
+  editor->setBrickSet(copy->objectID());
+  editor->edit([](InventoryForm& form) { form.referenceID = QStringLiteral("closing"); });
+  editor.reset();
+  EXPECT_EQ(store.stored(copy->objectID())->referenceID(), QStringLiteral("closing"));
+}
+
+TEST_F(InventoryEditorViewModelTest, ACopyDeletedDuringAPendingSaveIsNotBroughtBack) {
+  const auto copy = store.copy(falcon);
+  store.save();
+  editor->setBrickSet(copy->objectID());
+  editor->edit([](InventoryForm& form) { form.notes = QStringLiteral("late"); });
+  auto background = store.persistence.newBackgroundContext();
+  background->deleteObject(background->existingObject(copy->objectID()).get());
+  background->save();
+  QCoreApplication::processEvents();
+  waitPastDelay();
+  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 0);
+  EXPECT_FALSE(store.view.hasChanges());
+}
+
+TEST_F(InventoryEditorViewModelTest, TrashingDuringAPendingSaveKeepsBoth) {
+  const auto copy = store.copy(falcon);
+  store.save();
+  editor->setBrickSet(copy->objectID());
+  editor->edit([](InventoryForm& form) { form.notes = QStringLiteral("before trash"); });
+  EXPECT_EQ(editor->moveToTrash(), std::nullopt);
+  EXPECT_TRUE(store.stored(copy->objectID())->isTrashed());
+  waitPastDelay();
+  const auto stored = store.stored(copy->objectID());
+  EXPECT_TRUE(stored->isTrashed());
+  EXPECT_EQ(stored->notes(), QStringLiteral("before trash"));
+}
+
+TEST_F(InventoryEditorViewModelTest, AFailedSaveIsReportedAndTheFormKeepsTheTypedValues) {
+  const auto copy = store.copy(falcon);
+  store.save();
+  editor->setBrickSet(copy->objectID());
+  store.refuseWrites(BrickSet::entityName());
+  QSignalSpy failed(editor.get(), &InventoryEditorViewModel::saveFailed);
+  editor->edit([](InventoryForm& form) { form.notes = QStringLiteral("kept"); });
+  waitPastDelay();
+  ASSERT_EQ(failed.count(), 1);
+  EXPECT_FALSE(failed.first().first().toString().isEmpty());
+  EXPECT_EQ(editor->form().notes, QStringLiteral("kept"));
+  EXPECT_FALSE(store.stored(copy->objectID())->notes());
+}
+
+TEST_F(InventoryEditorViewModelTest, DisposalOffClearsTheCopysAndItsMinifiguresDisposal) {
+  const auto copy = store.copy(falcon);
+  const auto figure = store.figure(copy);
+  store.save();
+  editor->setBrickSet(copy->objectID());
+  editor->edit([](InventoryForm& form) {
+    form.isDisposed = true;
+    form.disposalType = DisposalType::gifted;
+    form.disposalPriceText = QStringLiteral("30");
+    form.disposalNotes = QStringLiteral("to a friend");
+  });
+  editor->flush();
+  auto stored = store.stored(copy->objectID());
+  EXPECT_EQ(stored->disposalType(), QStringLiteral("gifted"));
+  EXPECT_EQ(stored->disposalPrice(), Decimal(30)) << "written while disposed, whatever the type";
+  EXPECT_TRUE(figure->isDisposed());
+  EXPECT_EQ(figure->disposalNotes(), QStringLiteral("to a friend"));
+
+  editor->edit([](InventoryForm& form) { form.isDisposed = false; });
+  editor->flush();
+  stored = store.stored(copy->objectID());
+  EXPECT_FALSE(stored->isDisposed());
+  EXPECT_FALSE(stored->disposalType());
+  EXPECT_FALSE(stored->disposalDate());
+  EXPECT_FALSE(stored->disposalPrice());
+  EXPECT_FALSE(stored->disposalCurrency());
+  EXPECT_FALSE(stored->disposalNotes());
+  EXPECT_FALSE(figure->isDisposed());
+  EXPECT_EQ(editor->form().disposalNotes, QStringLiteral("to a friend")) << "the form still holds them";
+}
+
+TEST_F(InventoryEditorViewModelTest, AnUnofferedCurrencyIsWrittenBackUnchanged) {
+  const auto copy = store.copy(falcon);
+  copy->setPriceCurrency(QStringLiteral("NZD"));
+  copy->setPricePaid(*Decimal::fromString(u"12.50"));
+  store.save();
+  editor->setBrickSet(copy->objectID());
+  EXPECT_EQ(editor->form().pricePaidText, QStringLiteral("12.5"));
+  editor->edit([](InventoryForm& form) { form.notes = QStringLiteral("x"); });
+  editor->flush();
+  EXPECT_EQ(store.stored(copy->objectID())->priceCurrency(), QStringLiteral("NZD"));
+  EXPECT_EQ(store.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"12.5"));
+}
+
+TEST(PriceTextTest, CommaAndPointGiveTheSameExactNumberAndOtherTextIsRefused) {
+  const QLocale german(QLocale::German, QLocale::Germany);
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  using State = PriceText::State;
+  struct Case {
+    QString text;
+    QLocale locale;
+    State state;
+    std::optional<QString> number;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("12,50"), german, State::acceptable, QStringLiteral("12.5")},
+      {QStringLiteral("12.50"), german, State::acceptable, QStringLiteral("12.5")},
+      {QStringLiteral("12.50"), english, State::acceptable, QStringLiteral("12.5")},
+      {QStringLiteral("0,1"), german, State::acceptable, QStringLiteral("0.1")},
+      {QStringLiteral("12,50"), english, State::invalid, std::nullopt},
+      {QStringLiteral("1.2.3"), english, State::invalid, std::nullopt},
+      {QStringLiteral("1,2.3"), german, State::invalid, std::nullopt},
+      {QStringLiteral("12a"), english, State::invalid, std::nullopt},
+      {QStringLiteral("-5"), english, State::invalid, std::nullopt},
+      {QStringLiteral(" 5"), english, State::invalid, std::nullopt},
+      {QStringLiteral("12."), english, State::acceptable, QStringLiteral("12")},
+      {QStringLiteral(","), german, State::intermediate, std::nullopt},
+      {QString(), english, State::acceptable, std::nullopt},
+      {QStringLiteral("\u0661\u0662"), english, State::acceptable, QStringLiteral("12")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PriceText::validate(c.text, c.locale), c.state) << c.text.toStdString();
+    const std::optional<Decimal> parsed = PriceText::parse(c.text, c.locale);
+    EXPECT_EQ(parsed ? std::optional(parsed->toString()) : std::nullopt, c.number) << c.text.toStdString();
+  }
+}
+
+TEST(InventoryFormTest, SignatureTellsApartTextsThatHoldTheSeparator) {
+  InventoryForm a;
+  InventoryForm b;
+  a.referenceID = QStringLiteral("x|");
+  a.source = QStringLiteral("y");
+  b.referenceID = QStringLiteral("x");
+  b.source = QStringLiteral("|y");
+  EXPECT_NE(a.changeSignature(), b.changeSignature());
+  a.acquisitionDate = QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC);
+  InventoryForm c = a;
+  c.acquisitionDate = a.acquisitionDate.addSecs(1);
+  EXPECT_NE(a.changeSignature(), c.changeSignature());
+}

@@ -1,0 +1,223 @@
+#include "InventoryFixture.h"
+#include "Services/OwnedCopyOperations.h"
+#include "ViewModels/Inventory/InventoryRowContent.h"
+#include "ViewModels/Inventory/InventoryTabViewModel.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+
+using namespace pellworth;
+
+namespace {
+
+class InventoryTabViewModelTest : public testing::Test {
+ protected:
+  test::InventoryFixture store;
+  std::shared_ptr<CatalogSet> falcon = store.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"));
+  std::shared_ptr<CatalogSet> other = store.set(QStringLiteral("10182-1"));
+  QList<ObjectID> opened;
+
+  std::unique_ptr<InventoryTabViewModel> tab(const std::shared_ptr<BrickSet>& host, bool autoOpen = false) {
+    return std::make_unique<InventoryTabViewModel>(store.view, host->objectID(), autoOpen,
+                                                   [this](const ObjectID& copy) { opened.append(copy); });
+  }
+  static QList<ObjectID> listed(const InventoryTabViewModel& model) {
+    QList<ObjectID> ids;
+    for (int row = 0; row < model.count(); ++row) ids.append(model.copies()->objectID(row));
+    return ids;
+  }
+};
+
+}  // namespace
+
+TEST_F(InventoryTabViewModelTest, ListsTheUntrashedCopiesOfTheHostsSetOldestFirst) {
+  const auto newer = store.copy(falcon, 5);
+  const auto older = store.copy(falcon, 50);
+  store.copy(falcon, 10, true);
+  store.copy(other, 1);
+  store.save();
+  auto model = tab(newer);
+  EXPECT_EQ(listed(*model), (QList<ObjectID>{older->objectID(), newer->objectID()}));
+}
+
+TEST_F(InventoryTabViewModelTest, AddingACopySelectsItAndListsItLast) {
+  const auto host = store.copy(falcon, 60);
+  store.save();
+  auto model = tab(host);
+  EXPECT_EQ(model->addCopy(), std::nullopt);
+  ASSERT_EQ(model->count(), 2);
+  ASSERT_TRUE(model->selectedID());
+  EXPECT_EQ(model->copies()->objectID(1), *model->selectedID());
+  const auto added = store.stored(*model->selectedID());
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->acquisitionType(), QStringLiteral("unknown"));
+  EXPECT_EQ(added->setNumber(), QStringLiteral("75192-1"));
+  EXPECT_TRUE(added->id().has_value());
+  EXPECT_TRUE(added->partInventoryEntries().isEmpty());
+}
+
+TEST_F(InventoryTabViewModelTest, AHostWithoutCatalogSetAddsNothing) {
+  const auto host = store.copy(nullptr);
+  store.save();
+  auto model = tab(host);
+  EXPECT_EQ(model->addCopy(), std::nullopt);
+  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 1);
+  EXPECT_FALSE(model->selectedID());
+}
+
+TEST_F(InventoryTabViewModelTest, DuplicatingKeepsTheCopysValuesButNotItsChecklistOrTrash) {
+  const auto original = store.copy(falcon, 60);
+  original->setAcquisitionType(AcquisitionType::purchased);
+  original->setPricePaid(*Decimal::fromString(u"12.50"));
+  original->setPriceCurrency(QStringLiteral("EUR"));
+  original->setBuiltStatus(QStringLiteral("never_built"));
+  original->setNotes(QStringLiteral("shelf 3"));
+  store.entry(original, 4, 2);
+  store.save();
+  auto model = tab(original);
+  EXPECT_EQ(model->duplicateCopy(original->objectID()), std::nullopt);
+  ASSERT_EQ(model->count(), 2);
+  const auto duplicate = store.stored(*model->selectedID());
+  ASSERT_TRUE(duplicate);
+  EXPECT_NE(duplicate->objectID(), original->objectID());
+  EXPECT_NE(duplicate->id(), original->id());
+  EXPECT_EQ(duplicate->acquisitionType(), QStringLiteral("purchased"));
+  EXPECT_EQ(duplicate->pricePaid(), Decimal::fromString(u"12.5"));
+  EXPECT_EQ(duplicate->priceCurrency(), QStringLiteral("EUR"));
+  EXPECT_EQ(duplicate->builtStatus(), QStringLiteral("never_built"));
+  EXPECT_EQ(duplicate->notes(), QStringLiteral("shelf 3"));
+  EXPECT_TRUE(duplicate->partInventoryEntries().isEmpty());
+  EXPECT_EQ(duplicate->dateAdded() > store.clock, true);
+}
+
+TEST_F(InventoryTabViewModelTest, TrashingTheSelectedCopyClearsTheSelectionAnotherKeepsIt) {
+  const auto first = store.copy(falcon, 60);
+  const auto second = store.copy(falcon, 30);
+  const auto third = store.copy(falcon, 10);
+  store.save();
+  auto model = tab(first);
+  model->setSelectedID(second->objectID());
+  EXPECT_EQ(model->moveToTrash(third->objectID()), std::nullopt);
+  EXPECT_EQ(model->selectedID(), second->objectID());
+  EXPECT_EQ(model->count(), 2);
+  EXPECT_EQ(model->moveToTrash(second->objectID()), std::nullopt);
+  EXPECT_FALSE(model->selectedID());
+  EXPECT_EQ(listed(*model), QList<ObjectID>{first->objectID()});
+  EXPECT_TRUE(store.stored(second->objectID())->isTrashed());
+}
+
+TEST_F(InventoryTabViewModelTest, ACopyDeletedElsewhereLeavesTheSelection) {
+  const auto first = store.copy(falcon, 60);
+  const auto second = store.copy(falcon, 30);
+  store.save();
+  auto model = tab(first);
+  model->setSelectedID(second->objectID());
+  auto background = store.persistence.newBackgroundContext();
+  background->deleteObject(background->existingObject(second->objectID()).get());
+  background->save();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(model->selectedID());
+  EXPECT_EQ(model->selectedInstance(), nullptr);
+}
+
+// Fill ratios none, 0, 1 and 0.5 in list order: the half-counted copy is chosen and opened once.
+TEST_F(InventoryTabViewModelTest, AutoOpenPicksThePartlyCountedCopyOnce) {
+  const auto noChecklist = store.copy(falcon, 40);
+  const auto none = store.copy(falcon, 30);
+  store.entry(none, 4, 0);
+  const auto full = store.copy(falcon, 20);
+  store.entry(full, 4, 4);
+  const auto half = store.copy(falcon, 10);
+  store.entry(half, 4, 1);
+  store.entry(half, 2, 2);
+  store.entry(half, 4, 0);
+  store.save();
+  EXPECT_FALSE(checklistFillRatio(*noChecklist));
+  EXPECT_DOUBLE_EQ(*checklistFillRatio(*half), 0.3);
+  auto model = tab(noChecklist, true);
+  model->selectInitialCopy();
+  EXPECT_EQ(model->selectedID(), half->objectID());
+  EXPECT_EQ(opened, QList<ObjectID>{half->objectID()});
+  model->selectInitialCopy();
+  EXPECT_EQ(opened.size(), 1) << "shown again, the window does not open again";
+}
+
+TEST_F(InventoryTabViewModelTest, AutoOpenWithoutPartlyCountedCopyOpensTheOldest) {
+  const auto oldest = store.copy(falcon, 40);
+  const auto over = store.copy(falcon, 30);
+  store.entry(over, 2, 5);  // more owned than required counts as complete
+  const auto lineless = store.copy(falcon, 20);
+  store.entry(lineless, 0, 3, false);  // entries without a line: no fill ratio
+  store.save();
+  auto model = tab(over, true);
+  model->selectInitialCopy();
+  EXPECT_EQ(model->selectedID(), oldest->objectID());
+  EXPECT_EQ(opened, QList<ObjectID>{oldest->objectID()});
+}
+
+TEST_F(InventoryTabViewModelTest, WithoutAutoOpenTheFirstCopyIsSelectedAndNothingOpens) {
+  const auto first = store.copy(falcon, 40);
+  const auto half = store.copy(falcon, 30);
+  store.entry(half, 4, 2);
+  store.save();
+  auto model = tab(half);
+  model->selectInitialCopy();
+  EXPECT_EQ(model->selectedID(), first->objectID());
+  EXPECT_TRUE(opened.isEmpty());
+
+  auto empty = tab(store.copy(other, 1, true));
+  store.save();
+  empty->selectInitialCopy();
+  EXPECT_EQ(empty->count(), 0);
+  EXPECT_FALSE(empty->selectedID());
+}
+
+TEST(InventoryRowContentTest, ChecklistBadgeCountsCompleteEntries) {
+  test::InventoryFixture store;
+  const auto set = store.set(QStringLiteral("1-1"));
+  struct Case {
+    const char* name;
+    QList<std::tuple<int, int, bool>> entries;  // quantity, owned, has line
+    int completed;
+    int total;
+    bool complete;
+  };
+  const QList<Case> cases = {
+      {"none", {}, 0, 0, false},
+      {"two of three", {{2, 2, true}, {3, 5, true}, {4, 1, true}}, 2, 3, false},
+      {"none complete", {{2, 0, true}, {3, 1, true}, {4, 0, true}}, 0, 3, false},
+      {"all complete", {{2, 2, true}, {3, 3, true}, {1, 9, true}}, 3, 3, true},
+      {"lost line never completes", {{2, 2, true}, {0, 5, false}}, 1, 2, false},
+  };
+  for (const Case& c : cases) {
+    const auto copy = store.copy(set);
+    for (const auto& [quantity, owned, line] : c.entries) store.entry(copy, quantity, owned, line);
+    const ChecklistProgress progress = checklistProgress(*copy);
+    EXPECT_EQ(progress.completed, c.completed) << c.name;
+    EXPECT_EQ(progress.total, c.total) << c.name;
+    EXPECT_EQ(progress.isComplete(), c.complete) << c.name;
+  }
+}
+
+TEST(InventoryRowContentTest, UnknownStoredValuesShowTheirFallbacks) {
+  test::InventoryFixture store;
+  const auto copy = store.copy(store.set(QStringLiteral("1-1")));
+  copy->setOverallCondition(QStringLiteral("mint"));
+  copy->setBuiltStatus(QStringLiteral("glued"));
+  copy->setAcquisitionSource(QString());
+  InventoryRowContent row = inventoryRowContent(*copy);
+  EXPECT_FALSE(row.condition);
+  EXPECT_EQ(row.acquisitionName, displayName(AcquisitionType::other));
+  EXPECT_TRUE(row.acquisitionDateText.isEmpty());
+  EXPECT_TRUE(row.sourceText.isEmpty());
+  EXPECT_TRUE(row.builtStatusName.isEmpty());
+  EXPECT_FALSE(row.pricePaid);
+
+  copy->setOverallCondition(QStringLiteral("new"));
+  copy->setBuiltStatus(QStringLiteral("partially_built"));
+  copy->setAcquisitionType(AcquisitionType::gwp);
+  row = inventoryRowContent(*copy);
+  EXPECT_EQ(row.condition, OverallCondition::new_);
+  EXPECT_EQ(row.builtStatusName, displayName(BuiltStatus::partiallyBuilt));
+  EXPECT_EQ(row.acquisitionName, displayName(AcquisitionType::gwp));
+}

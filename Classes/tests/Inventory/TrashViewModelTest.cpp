@@ -1,0 +1,154 @@
+#include "InventoryFixture.h"
+#include "Localization.h"
+#include "NotificationCenter.h"
+#include "Services/OwnedCopyOperations.h"
+#include "UserDefaults.h"
+#include "ViewModels/Inventory/TrashViewModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+
+using namespace pellworth;
+
+namespace {
+
+class TrashViewModelTest : public testing::Test {
+ protected:
+  test::InventoryFixture store;
+  std::shared_ptr<CatalogSet> falcon = store.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"));
+  OwnedCopyOperations::Clock clockAt(int minutes) {
+    return [this, minutes] { return store.clock.addSecs(60 * minutes); };
+  }
+  QList<std::shared_ptr<MinifigCollectionItem>> storedFigures() {
+    auto context = store.persistence.newBackgroundContext();
+    contexts_.append(context);
+    return context->fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()));
+  }
+  QList<std::shared_ptr<ManagedObjectContext>> contexts_;
+};
+
+}  // namespace
+
+TEST_F(TrashViewModelTest, TrashingAndRestoringCarryTheStateToTheCopysMinifigures) {
+  const auto copy = store.copy(falcon);
+  store.figure(copy);
+  store.figure(copy);
+  const auto unrelated = store.figure(store.copy(falcon));
+  store.save();
+
+  ASSERT_EQ(OwnedCopyOperations::moveToTrash(*copy, store.view, clockAt(5)), std::nullopt);
+  int trashed = 0;
+  for (const auto& figure : storedFigures()) {
+    if (!figure->isTrashed()) continue;
+    ++trashed;
+    EXPECT_EQ(figure->trashedDate(), store.clock.addSecs(300));
+  }
+  EXPECT_EQ(trashed, 2);
+  EXPECT_EQ(store.stored(copy->objectID())->trashedDate(), store.clock.addSecs(300));
+
+  TrashViewModel trash(store.view);
+  ASSERT_EQ(trash.count(), 1);
+  ASSERT_EQ(trash.restore(copy->objectID()), std::nullopt);
+  EXPECT_EQ(trash.count(), 0);
+  for (const auto& figure : storedFigures()) {
+    EXPECT_FALSE(figure->isTrashed());
+    EXPECT_FALSE(figure->trashedDate());
+  }
+  EXPECT_FALSE(store.stored(copy->objectID())->isTrashed());
+  EXPECT_FALSE(store.stored(copy->objectID())->trashedDate());
+  (void)unrelated;
+}
+
+TEST_F(TrashViewModelTest, ListsTheMostRecentlyTrashedFirstWithItsTexts) {
+  const auto early = store.copy(falcon);
+  const auto late = store.copy(falcon);
+  const auto bare = store.copy(nullptr);
+  store.save();
+  OwnedCopyOperations::moveToTrash(*early, store.view, clockAt(1));
+  OwnedCopyOperations::moveToTrash(*late, store.view, clockAt(2));
+  OwnedCopyOperations::moveToTrash(*bare, store.view, clockAt(0));
+  TrashViewModel trash(store.view);
+  ASSERT_EQ(trash.count(), 3);
+  EXPECT_EQ(trash.list()->objectID(0), late->objectID());
+  EXPECT_EQ(trash.list()->objectID(1), early->objectID());
+  EXPECT_EQ(trash.list()->objectID(2), bare->objectID());
+  const QModelIndex first = trash.list()->index(0);
+  EXPECT_EQ(first.data().toString(), QStringLiteral("Falcon"));
+  EXPECT_EQ(first.data(TrashListModel::SetNumberRole).toString(), QStringLiteral("75192"));
+  EXPECT_TRUE(first.data(TrashListModel::TrashedTextRole)
+                  .toString()
+                  .startsWith(localizedFormat(QStringLiteral("trash.trashedDate.%@"), {QString()})));
+  const QModelIndex last = trash.list()->index(2);
+  EXPECT_EQ(last.data().toString(), QString());
+  EXPECT_EQ(last.data(TrashListModel::SetNumberRole).toString(), QString());
+
+  // Trashed again later: the newer date puts it first.
+  OwnedCopyOperations::restoreFromTrash(*early, store.view);
+  OwnedCopyOperations::moveToTrash(*early, store.view, clockAt(9));
+  EXPECT_EQ(trash.list()->objectID(0), early->objectID());
+}
+
+TEST_F(TrashViewModelTest, EmptyingDeletesTheListedCopiesWithTheirChecklistsAndKeepsTheRest) {
+  QList<std::shared_ptr<BrickSet>> trashed;
+  for (int i = 0; i < 3; ++i) {
+    trashed.append(store.copy(falcon, i, true));
+    store.entry(trashed.last(), 3, 1);
+    store.entry(trashed.last(), 2, 2);
+  }
+  const auto kept = store.copy(falcon);
+  store.entry(kept, 1, 1);
+  const auto figure = store.figure(trashed.first());
+  store.save();
+
+  TrashViewModel trash(store.view);
+  EXPECT_EQ(trash.deleteCountText(), localizedFormat(QStringLiteral("trash.empty.deleteCount %lld"), {qint64(3)}));
+  ASSERT_EQ(trash.emptyTrash(), std::nullopt);
+  EXPECT_EQ(trash.count(), 0);
+  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 1);
+  EXPECT_EQ(store.storedCount(PartInventoryEntry::entityName()), 1);
+  const auto figures = storedFigures();
+  ASSERT_EQ(figures.size(), 1) << "minifigures stay";
+  EXPECT_EQ(figures.first()->sourceBrickSet(), nullptr);
+}
+
+TEST_F(TrashViewModelTest, DeletingPermanentlyClearsEveryWindowSelectionOfTheCopy) {
+  const auto copy = store.copy(falcon, 0, true);
+  const auto other = store.copy(falcon, 0, true);
+  store.save();
+  QTemporaryDir folder;
+  UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+  NotificationCenter center;
+  ContentViewModel::Environment environment;
+  environment.defaults = &defaults;
+  environment.viewContext = &store.view;
+  environment.notifications = &center;
+  environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
+  ContentViewModel first(SceneStorage(QStringLiteral("a"), defaults), environment);
+  ContentViewModel second(SceneStorage(QStringLiteral("b"), defaults), environment);
+  first.setSelectedBrickSet(copy->objectID());
+  second.setSelectedBrickSet(copy->objectID());
+  second.setPendingBrickSet(copy->objectID());
+  ContentViewModel third(SceneStorage(QStringLiteral("c"), defaults), environment);
+  third.setSelectedBrickSet(other->objectID());
+
+  TrashViewModel trash(store.view);
+  ASSERT_EQ(trash.deletePermanently(copy->objectID()), std::nullopt);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(first.selectedBrickSet());
+  EXPECT_FALSE(second.selectedBrickSet());
+  EXPECT_FALSE(second.pendingBrickSet());
+  EXPECT_EQ(third.selectedBrickSet(), other->objectID());
+  EXPECT_EQ(store.stored(copy->objectID()), nullptr);
+}
+
+TEST_F(TrashViewModelTest, AFailedSaveIsReportedAndNothingIsLost) {
+  const auto copy = store.copy(falcon, 0, true);
+  store.save();
+  store.refuseWrites(BrickSet::entityName());
+  TrashViewModel trash(store.view);
+  const auto error = trash.emptyTrash();
+  ASSERT_TRUE(error);
+  EXPECT_FALSE(error->isEmpty());
+  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 1);
+}
