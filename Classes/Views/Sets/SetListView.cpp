@@ -36,6 +36,17 @@ namespace {
 
 using Kind = SidebarItem::Kind;
 
+QWidget* centred(QWidget* content) {
+  auto* holder = new QWidget;
+  auto* layout = new QVBoxLayout(holder);
+  layout->addStretch(1);
+  layout->addWidget(content, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  return holder;
+}
+
+}  // namespace
+
 QToolButton* viewSwitchButton(const QString& symbol, const QString& textKey) {
   auto* button = new QToolButton;
   button->setCheckable(true);
@@ -50,17 +61,6 @@ QToolButton* viewSwitchButton(const QString& symbol, const QString& textKey) {
   }
   return button;
 }
-
-QWidget* centred(QWidget* content) {
-  auto* holder = new QWidget;
-  auto* layout = new QVBoxLayout(holder);
-  layout->addStretch(1);
-  layout->addWidget(content, 0, Qt::AlignHCenter);
-  layout->addStretch(1);
-  return holder;
-}
-
-}  // namespace
 
 bool SetListView::servesPlace(ContentPlace place) {
   return place == ContentPlace::setList || place == ContentPlace::favoritesSetList ||

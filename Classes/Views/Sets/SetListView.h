@@ -139,4 +139,7 @@ class SetListView : public QWidget {
   ImageCacheService* images_;
 };
 
+// A checkable button of the grid/list switch: the symbol, or the text when no icon theme has it.
+QToolButton* viewSwitchButton(const QString& symbol, const QString& textKey);
+
 }  // namespace pellworth

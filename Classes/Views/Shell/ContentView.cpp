@@ -5,6 +5,7 @@
 #include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarContentModel.h"
+#include "Views/Inventory/InventoryPlaces.h"
 #include "Views/Sets/SetListPlaces.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
 #include "Views/Shell/APIUsageFooter.h"
@@ -93,6 +94,7 @@ void ContentView::showContentPlace() {
     const auto factory = ShellViews::shared().contentPlaces.value(contentPlace_);
     widget = factory ? factory(*this) : nullptr;
     if (widget == nullptr) widget = makeSetListPlace(contentPlace_, *this);
+    if (widget == nullptr) widget = makeInventoryPlace(contentPlace_, *this);
     if (widget == nullptr) {
       auto* unavailable = new ContentUnavailableView;
       unavailable->setContent({}, {}, localized(QStringLiteral("shell.placeholder.unavailable")));
@@ -121,8 +123,8 @@ void ContentView::showDetail() {
   if (detailPage_) detailPage_->deleteLater();
   detailPage_ = nullptr;
   const auto factory = ShellViews::shared().detailPages.value(place);
-  if (place != DetailPlace::placeholder && place != DetailPlace::trashPlaceholder && factory)
-    detailPage_ = factory(*this);
+  if (place != DetailPlace::placeholder && place != DetailPlace::trashPlaceholder)
+    detailPage_ = factory ? factory(*this) : makeInventoryDetailPage(place, *this);
   if (detailPage_) {
     detailColumn_->addWidget(detailPage_);
     detailColumn_->setCurrentWidget(detailPage_);

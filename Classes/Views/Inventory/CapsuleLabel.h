@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+namespace pellworth {
+
+// A short text on a rounded capsule: the built state, "Disposed", a checklist ratio.
+class CapsuleLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  CapsuleLabel(const QString& text, const QColor& foreground, const QColor& background, const QFont& font,
+               int horizontalPadding, QWidget* parent = nullptr);
+  const QColor& background() const { return background_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor background_;
+};
+
+// A drawn "checkmark.circle.fill" in green, the complete checklist's mark.
+class ChecklistCompleteMark : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ChecklistCompleteMark(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace pellworth

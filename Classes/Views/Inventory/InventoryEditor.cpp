@@ -1,0 +1,315 @@
+#include "Views/Inventory/InventoryEditor.h"
+
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "ViewModels/Inventory/InventoryEditorViewModel.h"
+#include "Views/Shell/ShellAlerts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include <memory>
+#include <vector>
+
+namespace pellworth {
+
+namespace {
+
+// Refuses every keystroke that would not leave a price (digits, one separator).
+class PriceValidator : public QValidator {
+ public:
+  PriceValidator(QLocale locale, QObject* parent) : QValidator(parent), locale_(std::move(locale)) {}
+  State validate(QString& input, int&) const override {
+    switch (PriceText::validate(input, locale_)) {
+      case PriceText::State::invalid: return Invalid;
+      case PriceText::State::intermediate: return Intermediate;
+      case PriceText::State::acceptable: return Acceptable;
+    }
+    return Invalid;
+  }
+
+ private:
+  QLocale locale_;
+};
+
+QString text(const char* key) { return localized(QLatin1String(key)); }
+
+template <typename E>
+QComboBox* enumPicker(const QString& accessibleName) {
+  auto* picker = new QComboBox;
+  picker->setAccessibleName(accessibleName);
+  for (E value : allCases<E>()) picker->addItem(displayName(value), rawValue(value));
+  return picker;
+}
+
+template <typename E>
+void showCase(QComboBox* picker, E value) {
+  picker->setCurrentIndex(picker->findData(rawValue(value)));
+}
+
+template <typename E>
+E pickedCase(const QComboBox* picker) {
+  return fromRawValue<E>(picker->currentData().toString()).value_or(allCases<E>().first());
+}
+
+QComboBox* currencyPicker() {
+  auto* picker = new QComboBox;
+  picker->setAccessibleName(text("detail.inventory.currency"));
+  picker->addItems(priceCurrencyCodes());
+  picker->setFixedWidth(80);
+  return picker;
+}
+
+// A stored code that is not offered stays selected as an extra choice.
+void showCurrency(QComboBox* picker, const QString& code) {
+  const QStringList offered = priceCurrencyCodes();
+  while (picker->count() > offered.size()) picker->removeItem(picker->count() - 1);
+  if (!offered.contains(code)) picker->addItem(code);
+  picker->setCurrentText(code);
+}
+
+QWidget* priceRow(QLineEdit*& field, QComboBox*& currency, const QString& title, const QLocale& locale,
+                  QObject* owner) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  field = new QLineEdit;
+  field->setAccessibleName(title);
+  field->setMaxLength(20);
+  field->setValidator(new PriceValidator(locale, owner));
+  currency = currencyPicker();
+  layout->addWidget(field, 1);
+  layout->addWidget(currency);
+  return row;
+}
+
+QDateEdit* datePicker(const QString& title) {
+  auto* picker = new QDateEdit;
+  picker->setCalendarPopup(true);
+  picker->setAccessibleName(title);
+  return picker;
+}
+
+QFormLayout* section(QVBoxLayout* column, const char* key) {
+  auto* box = new QGroupBox(key ? text(key) : QString());
+  auto* form = new QFormLayout(box);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  column->addWidget(box);
+  return form;
+}
+
+QDateTime withDate(const QDateTime& original, QDate date) {
+  QDateTime changed = original.toLocalTime();
+  changed.setDate(date);
+  return changed.toUTC();
+}
+
+}  // namespace
+
+InventoryEditor::InventoryEditor(ManagedObjectContext& context, UserDefaults& defaults, QWidget* parent)
+    : QScrollArea(parent), model_(new InventoryEditorViewModel(context, defaults, this)) {
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  build();
+  connectEdits();
+  connect(model_, &InventoryEditorViewModel::loaded, this, &InventoryEditor::fill);
+  connect(model_, &InventoryEditorViewModel::saveFailed, this, [this](const QString& message) {
+    showInformation(window(), text("detail.inventory.saveFailed.title"), message);
+  });
+  fill();
+}
+
+InventoryEditor::~InventoryEditor() {
+  model_->flush();
+  disconnect(model_, nullptr, this, nullptr);
+}
+
+void InventoryEditor::build() {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  const QLocale& locale = model_->locale();
+
+  QFormLayout* reference = section(column, "detail.inventory.reference");
+  reference_ = new QLineEdit;
+  reference_->setPlaceholderText(text("detail.inventory.referencePlaceholder"));
+  reference->addRow(text("detail.inventory.referenceID"), reference_);
+
+  acquisitionForm_ = section(column, "detail.inventory.acquisition");
+  acquisitionType_ = enumPicker<AcquisitionType>(text("detail.inventory.howAcquired"));
+  acquisitionForm_->addRow(text("detail.inventory.howAcquired"), acquisitionType_);
+  pricePaidRow_ = priceRow(pricePaid_, priceCurrency_, text("detail.inventory.pricePaid"), locale, this);
+  acquisitionForm_->addRow(text("detail.inventory.pricePaid"), pricePaidRow_);
+  acquisitionDate_ = datePicker(text("detail.inventory.date"));
+  acquisitionForm_->addRow(text("detail.inventory.date"), acquisitionDate_);
+  source_ = new QLineEdit;
+  source_->setPlaceholderText(text("detail.inventory.sourcePrompt"));
+  acquisitionForm_->addRow(text("detail.inventory.source"), source_);
+
+  QFormLayout* condition = section(column, "detail.inventory.condition");
+  conditions_ = {enumPicker<OverallCondition>(text("detail.inventory.overall")),
+                 enumPicker<SetCompleteness>(text("detail.inventory.completeness")),
+                 enumPicker<BoxCondition>(text("detail.inventory.box")),
+                 enumPicker<InstructionsCondition>(text("detail.inventory.instructions")),
+                 enumPicker<BuiltStatus>(text("detail.inventory.builtStatus")),
+                 enumPicker<StickerStatus>(text("detail.inventory.stickers"))};
+  for (QComboBox* picker : conditions_) condition->addRow(picker->accessibleName(), picker);
+
+  disposalForm_ = section(column, "detail.inventory.disposal");
+  disposed_ = new QCheckBox;
+  disposed_->setAccessibleName(text("detail.inventory.disposed"));
+  disposalForm_->addRow(text("detail.inventory.disposed"), disposed_);
+  disposalType_ = enumPicker<DisposalType>(text("detail.inventory.how"));
+  disposalForm_->addRow(text("detail.inventory.how"), disposalType_);
+  disposalDate_ = datePicker(text("detail.inventory.date"));
+  disposalForm_->addRow(text("detail.inventory.date"), disposalDate_);
+  salePriceRow_ = priceRow(salePrice_, disposalCurrency_, text("detail.inventory.salePrice"), locale, this);
+  disposalForm_->addRow(text("detail.inventory.salePrice"), salePriceRow_);
+  disposalNotes_ = new QLineEdit;
+  disposalForm_->addRow(text("detail.inventory.notes"), disposalNotes_);
+
+  QFormLayout* notes = section(column, "detail.inventory.notes");
+  notes_ = new QPlainTextEdit;
+  notes_->setFixedHeight(80);
+  notes_->setAccessibleName(text("detail.inventory.notes"));
+  notes->addRow(notes_);
+
+  QFormLayout* actions = section(column, nullptr);
+  trash_ = new QPushButton(text("detail.inventory.moveToTrash"));
+  QPalette palette = trash_->palette();
+  palette.setColor(QPalette::ButtonText, Qt::red);
+  trash_->setPalette(palette);
+  actions->addRow(trash_);
+  column->addStretch(1);
+  setWidget(content);
+}
+
+void InventoryEditor::connectEdits() {
+  const auto edit = [this](auto change) {
+    model_->edit(change);
+    updateRows();
+  };
+  connect(reference_, &QLineEdit::textEdited, this,
+          [edit](const QString& value) { edit([&](InventoryForm& form) { form.referenceID = value; }); });
+  connect(acquisitionType_, &QComboBox::activated, this, [this, edit] {
+    edit([this](InventoryForm& form) { form.acquisitionType = pickedCase<AcquisitionType>(acquisitionType_); });
+  });
+  connect(pricePaid_, &QLineEdit::textEdited, this,
+          [edit](const QString& value) { edit([&](InventoryForm& form) { form.pricePaidText = value; }); });
+  connect(priceCurrency_, &QComboBox::textActivated, this,
+          [edit](const QString& code) { edit([&](InventoryForm& form) { form.priceCurrency = code; }); });
+  connect(acquisitionDate_, &QDateEdit::userDateChanged, this, [edit](QDate date) {
+    edit([&](InventoryForm& form) { form.acquisitionDate = withDate(form.acquisitionDate, date); });
+  });
+  connect(source_, &QLineEdit::textEdited, this,
+          [edit](const QString& value) { edit([&](InventoryForm& form) { form.source = value; }); });
+  for (int index = 0; index < conditions_.size(); ++index) {
+    connect(conditions_[index], &QComboBox::activated, this, [this, edit, index] {
+      const QComboBox* picker = conditions_[index];
+      edit([&](InventoryForm& form) {
+        switch (index) {
+          case 0: form.overallCondition = pickedCase<OverallCondition>(picker); break;
+          case 1: form.completeness = pickedCase<SetCompleteness>(picker); break;
+          case 2: form.boxCondition = pickedCase<BoxCondition>(picker); break;
+          case 3: form.instructionsCondition = pickedCase<InstructionsCondition>(picker); break;
+          case 4: form.builtStatus = pickedCase<BuiltStatus>(picker); break;
+          default: form.stickerStatus = pickedCase<StickerStatus>(picker); break;
+        }
+      });
+    });
+  }
+  connect(disposed_, &QCheckBox::clicked, this,
+          [edit](bool on) { edit([&](InventoryForm& form) { form.isDisposed = on; }); });
+  connect(disposalType_, &QComboBox::activated, this, [this, edit] {
+    edit([this](InventoryForm& form) { form.disposalType = pickedCase<DisposalType>(disposalType_); });
+  });
+  connect(disposalDate_, &QDateEdit::userDateChanged, this, [edit](QDate date) {
+    edit([&](InventoryForm& form) { form.disposalDate = withDate(form.disposalDate, date); });
+  });
+  connect(salePrice_, &QLineEdit::textEdited, this,
+          [edit](const QString& value) { edit([&](InventoryForm& form) { form.disposalPriceText = value; }); });
+  connect(disposalCurrency_, &QComboBox::textActivated, this,
+          [edit](const QString& code) { edit([&](InventoryForm& form) { form.disposalCurrency = code; }); });
+  connect(disposalNotes_, &QLineEdit::textEdited, this,
+          [edit](const QString& value) { edit([&](InventoryForm& form) { form.disposalNotes = value; }); });
+  connect(notes_, &QPlainTextEdit::textChanged, this, [this, edit] {
+    const QString value = notes_->toPlainText();
+    if (value != model_->form().notes) edit([&](InventoryForm& form) { form.notes = value; });
+  });
+  connect(trash_, &QPushButton::clicked, this, &InventoryEditor::moveToTrash);
+}
+
+void InventoryEditor::setBrickSet(const std::optional<ObjectID>& copy) { model_->setBrickSet(copy); }
+
+// Shows the form's values; the controls announce nothing while they are filled.
+void InventoryEditor::fill() {
+  const InventoryForm& form = model_->form();
+  const QList<QObject*> controls{reference_,        acquisitionType_, pricePaid_,    priceCurrency_, acquisitionDate_,
+                                 source_,           disposed_,        disposalType_, disposalDate_,  salePrice_,
+                                 disposalCurrency_, disposalNotes_,   notes_};
+  std::vector<std::unique_ptr<QSignalBlocker>> blocked;
+  for (QObject* control : controls) blocked.push_back(std::make_unique<QSignalBlocker>(control));
+  for (QComboBox* picker : conditions_) blocked.push_back(std::make_unique<QSignalBlocker>(picker));
+  reference_->setText(form.referenceID);
+  showCase(acquisitionType_, form.acquisitionType);
+  pricePaid_->setText(form.pricePaidText);
+  showCurrency(priceCurrency_, form.priceCurrency);
+  acquisitionDate_->setDate(form.acquisitionDate.toLocalTime().date());
+  source_->setText(form.source);
+  showCase(conditions_[0], form.overallCondition);
+  showCase(conditions_[1], form.completeness);
+  showCase(conditions_[2], form.boxCondition);
+  showCase(conditions_[3], form.instructionsCondition);
+  showCase(conditions_[4], form.builtStatus);
+  showCase(conditions_[5], form.stickerStatus);
+  disposed_->setChecked(form.isDisposed);
+  showCase(disposalType_, form.disposalType);
+  disposalDate_->setDate(form.disposalDate.toLocalTime().date());
+  salePrice_->setText(form.disposalPriceText);
+  showCurrency(disposalCurrency_, form.disposalCurrency);
+  disposalNotes_->setText(form.disposalNotes);
+  if (notes_->toPlainText() != form.notes) notes_->setPlainText(form.notes);
+  updateRows();
+  setEnabled(model_->brickSet().has_value());
+}
+
+void InventoryEditor::updateRows() {
+  const InventoryForm& form = model_->form();
+  const bool acquired = form.acquisitionType != AcquisitionType::unknown;
+  for (QWidget* field : {pricePaidRow_, static_cast<QWidget*>(acquisitionDate_), static_cast<QWidget*>(source_)})
+    acquisitionForm_->setRowVisible(field, acquired);
+  for (QWidget* field : {static_cast<QWidget*>(disposalType_), static_cast<QWidget*>(disposalDate_),
+                         static_cast<QWidget*>(disposalNotes_)})
+    disposalForm_->setRowVisible(field, form.isDisposed);
+  disposalForm_->setRowVisible(salePriceRow_, form.isDisposed && form.disposalType == DisposalType::sold);
+}
+
+bool InventoryEditor::isRowShown(QWidget* field) const {
+  for (QFormLayout* form : {acquisitionForm_, disposalForm_}) {
+    int row = -1;
+    QFormLayout::ItemRole role;
+    form->getWidgetPosition(field, &row, &role);
+    if (row < 0 && field->parentWidget()) form->getWidgetPosition(field->parentWidget(), &row, &role);
+    if (row >= 0) return form->isRowVisible(row);
+  }
+  return true;
+}
+
+void InventoryEditor::moveToTrash() {
+  if (const auto error = model_->moveToTrash()) {
+    showInformation(window(), localized(QStringLiteral("inventory.changeFailed.title")), *error);
+    return;
+  }
+  emit movedToTrash();
+}
+
+}  // namespace pellworth

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ViewModels/Inventory/InventoryRowContent.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace pellworth {
+
+class BrickSet;
+
+// One row of a set's copy list: condition badge, how and when acquired, source, price paid, built
+// capsule, "Disposed" capsule and the checklist badge, as the copy was when the row was made.
+class InventoryRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit InventoryRow(const BrickSet& instance, QWidget* parent = nullptr);
+  const InventoryRowContent& content() const { return content_; }
+  // The checklist element: the complete mark, the ratio capsule, or none without entries.
+  QWidget* checklistBadge() const { return checklistBadge_; }
+
+ private:
+  QWidget* makeChecklistBadge();
+
+  InventoryRowContent content_;
+  QWidget* checklistBadge_ = nullptr;
+};
+
+}  // namespace pellworth

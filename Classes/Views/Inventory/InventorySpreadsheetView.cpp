@@ -1,0 +1,271 @@
+#include "Views/Inventory/InventorySpreadsheetView.h"
+
+#include "AppSymbol.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "ViewModels/Inventory/InventorySpreadsheetModel.h"
+#include "Views/Sets/SetTableCellDelegate.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+using Model = InventorySpreadsheetModel;
+
+QColor withAlpha(QColor colour, qreal alpha) {
+  colour.setAlphaF(alpha);
+  return colour;
+}
+
+// Placeholders in the tertiary style, a disposal type in red, dates and built states in caption
+// font; the condition column draws its badge.
+class SpreadsheetCellDelegate : public SetTableCellDelegate {
+ public:
+  explicit SpreadsheetCellDelegate(QObject* parent)
+      : SetTableCellDelegate({{}, Model::ConditionColumn, Model::ConditionRole}, parent) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    SetTableCellDelegate::initStyleOption(option, index);
+    const int column = index.column();
+    if (column == Model::BuiltColumn || column == Model::AcquiredColumn || column == Model::DisposedDateColumn ||
+        column == Model::AddedColumn || index.data(Model::DisposalTypeRole).toBool())
+      option->font = textStyleFont(TextStyle::caption);
+    if (column == Model::SetNumberColumn) {
+      option->font.setStyleHint(QFont::Monospace);
+      option->font.setFamily(QStringLiteral("monospace"));
+    }
+    QColor text = option->palette.color(QPalette::Text);
+    if (index.data(Model::PlaceholderRole).toBool()) {
+      text = withAlpha(text, 0.3);
+    } else if (index.data(Model::DisposalTypeRole).toBool()) {
+      text = Qt::red;
+    } else if (column == Model::AcquiredColumn || column == Model::DisposedDateColumn || column == Model::AddedColumn) {
+      text = withAlpha(text, 0.5);
+    }
+    option->palette.setColor(QPalette::Text, text);
+  }
+};
+
+QLabel* footerLabel(bool medium, const QColor& colour = {}) {
+  auto* label = new QLabel;
+  QFont font = textStyleFont(TextStyle::caption);
+  if (medium) font.setWeight(QFont::Medium);
+  label->setFont(font);
+  if (colour.isValid()) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+  }
+  return label;
+}
+
+QWidget* barWithBackground() {
+  auto* bar = new QWidget;
+  bar->setAutoFillBackground(true);
+  QPalette palette = bar->palette();
+  palette.setColor(QPalette::Window, platformControlBackground());
+  bar->setPalette(palette);
+  return bar;
+}
+
+}  // namespace
+
+OptionalDatePicker::OptionalDatePicker(const QString& label, QWidget* parent)
+    : QWidget(parent), check_(new QCheckBox(label)), picker_(new QDateEdit(QDate::currentDate())) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  check_->setFont(textStyleFont(TextStyle::caption));
+  picker_->setCalendarPopup(true);
+  picker_->setFixedWidth(110);
+  picker_->setAccessibleName(label);
+  picker_->setVisible(false);
+  layout->addWidget(check_);
+  layout->addWidget(picker_);
+  connect(check_, &QCheckBox::toggled, this, [this](bool on) {
+    picker_->setVisible(on);
+    emit dateChanged(date());
+  });
+  connect(picker_, &QDateEdit::userDateChanged, this, [this] { emit dateChanged(date()); });
+}
+
+std::optional<QDate> OptionalDatePicker::date() const {
+  return check_->isChecked() ? std::optional(picker_->date()) : std::nullopt;
+}
+
+void OptionalDatePicker::setDate(const std::optional<QDate>& date) {
+  const QSignalBlocker blockCheck(check_);
+  const QSignalBlocker blockPicker(picker_);
+  check_->setChecked(date.has_value());
+  picker_->setVisible(date.has_value());
+  if (date) picker_->setDate(*date);
+}
+
+InventorySpreadsheetView::InventorySpreadsheetView(ManagedObjectContext& context, UserDefaults& defaults,
+                                                   QWidget* parent)
+    : QWidget(parent), model_(new InventorySpreadsheetModel(context, defaults, this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* header = new QWidget;
+  auto* headerLayout = new QHBoxLayout(header);
+  headerLayout->setContentsMargins(12, 10, 12, 8);
+  auto* title = new QLabel(localized(QStringLiteral("inventory.title")));
+  title->setFont(textStyleFont(TextStyle::title2, true));
+  headerLayout->addWidget(title, 1);
+  search_ = new QLineEdit;
+  search_->setClearButtonEnabled(true);
+  search_->setPlaceholderText(localized(QStringLiteral("inventory.search.prompt")));
+  search_->setMinimumWidth(220);
+  headerLayout->addWidget(search_);
+  layout->addWidget(header);
+
+  dateBar_ = buildDateBar();
+  dateBar_->setVisible(false);
+  layout->addWidget(dateBar_);
+
+  table_ = new QTableView;
+  table_->setModel(model_);
+  table_->setItemDelegate(new SpreadsheetCellDelegate(table_));
+  applyPlatformBorderedListStyle(table_);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setShowGrid(false);
+  table_->setWordWrap(false);
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(28);
+  QHeaderView* columns = table_->horizontalHeader();
+  columns->setSectionsClickable(true);
+  columns->setSortIndicatorShown(true);
+  columns->setStretchLastSection(false);
+  const int widths[Model::ColumnCount] = {100, 200, 50, 80, 80, 80, 85, 80, 85, 85};
+  for (int column = 0; column < Model::ColumnCount; ++column) table_->setColumnWidth(column, widths[column]);
+  columns->setSectionResizeMode(Model::YearColumn, QHeaderView::Fixed);
+  columns->setMinimumSectionSize(50);
+  layout->addWidget(table_, 1);
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  layout->addWidget(divider);
+  layout->addWidget(buildFooter());
+
+  connect(search_, &QLineEdit::textChanged, model_, &InventorySpreadsheetModel::setSearchText);
+  connect(columns, &QHeaderView::sectionClicked, model_, &InventorySpreadsheetModel::clickHeader);
+  connect(model_, &InventorySpreadsheetModel::rowsChanged, this, [this] {
+    updateFooter();
+    showSortIndicator();
+  });
+  updateFooter();
+  showSortIndicator();
+}
+
+QWidget* InventorySpreadsheetView::buildDateBar() {
+  QWidget* bar = barWithBackground();
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(12, 6, 12, 6);
+  layout->setSpacing(16);
+  QLabel* range = footerLabel(false, secondaryForeground());
+  range->setText(localized(QStringLiteral("inventory.filter.dateRange")));
+  layout->addWidget(range);
+  from_ = new OptionalDatePicker(localized(QStringLiteral("inventory.filter.from")));
+  to_ = new OptionalDatePicker(localized(QStringLiteral("inventory.filter.to")));
+  layout->addWidget(from_);
+  layout->addWidget(to_);
+  clearDates_ = new QPushButton(localized(QStringLiteral("inventory.filter.clear")));
+  clearDates_->setFont(textStyleFont(TextStyle::caption));
+  clearDates_->setVisible(false);
+  layout->addWidget(clearDates_);
+  layout->addStretch(1);
+  connect(from_, &OptionalDatePicker::dateChanged, this, &InventorySpreadsheetView::applyDateRange);
+  connect(to_, &OptionalDatePicker::dateChanged, this, &InventorySpreadsheetView::applyDateRange);
+  connect(clearDates_, &QPushButton::clicked, this, [this] {
+    from_->setDate(std::nullopt);
+    to_->setDate(std::nullopt);
+    applyDateRange();
+  });
+  return bar;
+}
+
+QWidget* InventorySpreadsheetView::buildFooter() {
+  QWidget* footer = barWithBackground();
+  auto* layout = new QHBoxLayout(footer);
+  layout->setContentsMargins(12, 8, 12, 8);
+  itemCount_ = footerLabel(true);
+  inStock_ = footerLabel(false, secondaryForeground());
+  disposed_ = footerLabel(false, Qt::red);
+  layout->addWidget(itemCount_);
+  layout->addWidget(inStock_);
+  layout->addWidget(disposed_);
+  layout->addStretch(1);
+  dateButton_ = new QPushButton(localized(QStringLiteral("inventory.filter.date")));
+  if (const QIcon icon = iconImage(QStringLiteral("calendar")); !icon.isNull()) dateButton_->setIcon(icon);
+  dateButton_->setFlat(true);
+  dateButton_->setFont(textStyleFont(TextStyle::caption));
+  layout->addWidget(dateButton_);
+  totalPaid_ = footerLabel(true);
+  totalSold_ = footerLabel(true, systemGreen());
+  layout->addWidget(totalPaid_);
+  layout->addWidget(totalSold_);
+  connect(dateButton_, &QPushButton::clicked, this, &InventorySpreadsheetView::toggleDateBar);
+  return footer;
+}
+
+// Hiding the bar also clears its range, so a hidden bar never filters.
+void InventorySpreadsheetView::toggleDateBar() {
+  const bool show = !dateBar_->isVisible();
+  dateBar_->setVisible(show);
+  if (!show) {
+    from_->setDate(std::nullopt);
+    to_->setDate(std::nullopt);
+    applyDateRange();
+  }
+  QPalette palette = dateButton_->palette();
+  palette.setColor(QPalette::ButtonText, show ? accentColor() : secondaryForeground());
+  dateButton_->setPalette(palette);
+}
+
+void InventorySpreadsheetView::applyDateRange() {
+  model_->setDateRange(from_->date(), to_->date());
+  clearDates_->setVisible(from_->date() || to_->date());
+}
+
+void InventorySpreadsheetView::updateFooter() {
+  const qint64 items = model_->rowCount();
+  itemCount_->setText(localizedFormat(QStringLiteral("inventory.itemCount.%lld"), {items}));
+  const int inStock = model_->inStockCount();
+  inStock_->setText(localizedFormat(QStringLiteral("inventory.inStock.%lld"), {qint64(inStock)}));
+  inStock_->setVisible(inStock > 0);
+  const int disposed = model_->disposedCount();
+  disposed_->setText(localizedFormat(QStringLiteral("inventory.disposed.%lld"), {qint64(disposed)}));
+  disposed_->setVisible(disposed > 0);
+  const CurrencyTotals paid = model_->totalPaid();
+  totalPaid_->setText(localizedFormat(QStringLiteral("inventory.totalPaid.%@"), {paid.text()}));
+  totalPaid_->setVisible(!paid.isZero());
+  const CurrencyTotals sold = model_->totalSold();
+  totalSold_->setText(localizedFormat(QStringLiteral("inventory.totalSold.%@"), {sold.text()}));
+  totalSold_->setVisible(!sold.isZero());
+}
+
+void InventorySpreadsheetView::showSortIndicator() {
+  const SpreadsheetSortColumn sorted = model_->sortColumn();
+  for (int column = 0; column < Model::ColumnCount; ++column) {
+    if (Model::sortColumnFor(column) == sorted) {
+      table_->horizontalHeader()->setSortIndicator(column,
+                                                   model_->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+  }
+}
+
+}  // namespace pellworth

@@ -1,0 +1,109 @@
+#include "Views/Inventory/TrashDetailView.h"
+
+#include "AppSymbol.h"
+#include "BrickImage.h"
+#include "CollectionEnums.h"
+#include "ConditionBadge.h"
+#include "Localization.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "PlatformAdjustments.h"
+#include "PriceLabel.h"
+#include "SetNumberNormalizer.h"
+#include "ViewModels/Inventory/TrashViewModel.h"
+#include "Views/Shell/ShellAlerts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+QLabel* label(const QString& text, const QFont& font, const QColor& colour = {}) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  if (colour.isValid()) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+  }
+  return label;
+}
+
+}  // namespace
+
+TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& brickSet, QWidget* parent)
+    : QWidget(parent), model_(new TrashViewModel(context, this)), brickSet_(brickSet) {
+  std::shared_ptr<BrickSet> copy;
+  try {
+    copy = std::dynamic_pointer_cast<BrickSet>(context.objectIfExists(brickSet));
+  } catch (const ObjectStoreError&) {
+  }
+  const std::shared_ptr<CatalogSet> set = copy ? copy->catalogSet() : nullptr;
+  auto* layout = new QVBoxLayout(this);
+  layout->setSpacing(20);
+  layout->addStretch(1);
+  auto* picture = new BrickImage(set ? set->imageURL() : std::nullopt, BrickImage::DisplaySize::hero(200), {},
+                                 BackgroundRemovalStrategy::floodFill);
+  layout->addWidget(picture);
+  layout->addWidget(label(copy ? trashedCopyTitle(*copy) : QString(), textStyleFont(TextStyle::title2, true)));
+  QFont mono = textStyleFont(TextStyle::body);
+  mono.setStyleHint(QFont::Monospace);
+  mono.setFamily(QStringLiteral("monospace"));
+  layout->addWidget(label(SetNumberNormalizer::displayNumber(copy ? copy->setNumber().value_or(QString()) : QString()),
+                          mono, secondaryForeground()));
+  if (copy && copy->trashedDate()) {
+    QColor tertiary = primaryForeground();
+    tertiary.setAlphaF(0.3);
+    layout->addWidget(label(trashedDateText(*copy), textStyleFont(TextStyle::caption), tertiary));
+  }
+  auto* facts = new QHBoxLayout;
+  facts->setSpacing(16);
+  facts->addStretch(1);
+  if (copy) {
+    if (const auto condition = fromRawValue<OverallCondition>(copy->overallCondition().value_or(QString())))
+      facts->addWidget(new ConditionBadge(*condition));
+    if (copy->pricePaid()) facts->addWidget(new PriceLabel(copy->pricePaid(), copy->priceCurrency()));
+  }
+  facts->addStretch(1);
+  layout->addLayout(facts);
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFixedWidth(200);
+  layout->addWidget(divider, 0, Qt::AlignHCenter);
+  restore_ = new QPushButton(localized(QStringLiteral("trash.detail.restore")));
+  if (const QIcon icon = iconImage(QStringLiteral("arrow.uturn.backward")); !icon.isNull()) restore_->setIcon(icon);
+  restore_->setFixedWidth(200);
+  restore_->setDefault(true);
+  layout->addWidget(restore_, 0, Qt::AlignHCenter);
+  delete_ = new QPushButton(localized(QStringLiteral("trash.detail.deletePermanently")));
+  delete_->setFlat(true);
+  delete_->setFont(textStyleFont(TextStyle::caption));
+  QPalette palette = delete_->palette();
+  palette.setColor(QPalette::ButtonText, Qt::red);
+  delete_->setPalette(palette);
+  layout->addWidget(delete_, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  setWindowTitle(localized(QStringLiteral("trash.detail.title")));
+
+  connect(restore_, &QPushButton::clicked, this, &TrashDetailView::restore);
+  connect(delete_, &QPushButton::clicked, this, &TrashDetailView::deletePermanently);
+}
+
+void TrashDetailView::restore() { report(model_->restore(brickSet_)); }
+
+void TrashDetailView::deletePermanently() { report(model_->deletePermanently(brickSet_)); }
+
+void TrashDetailView::report(const std::optional<QString>& error) {
+  if (error) showInformation(window(), localized(QStringLiteral("inventory.changeFailed.title")), *error);
+}
+
+}  // namespace pellworth

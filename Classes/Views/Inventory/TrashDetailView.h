@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ObjectStore/ObjectID.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace pellworth {
+
+class ManagedObjectContext;
+class TrashViewModel;
+
+// The page of one trashed copy: its picture, name, number, when it was trashed, condition and
+// price, with Restore and Delete Permanently.
+class TrashDetailView : public QWidget {
+  Q_OBJECT
+
+ public:
+  TrashDetailView(ManagedObjectContext& context, const ObjectID& brickSet, QWidget* parent = nullptr);
+
+  QPushButton* restoreButton() const { return restore_; }
+  QPushButton* deleteButton() const { return delete_; }
+  void restore();
+  void deletePermanently();
+
+ private:
+  void report(const std::optional<QString>& error);
+
+  TrashViewModel* model_;
+  ObjectID brickSet_;
+  QPushButton* restore_ = nullptr;
+  QPushButton* delete_ = nullptr;
+};
+
+}  // namespace pellworth

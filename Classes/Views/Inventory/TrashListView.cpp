@@ -1,0 +1,165 @@
+#include "Views/Inventory/TrashListView.h"
+
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "ViewModels/Inventory/TrashViewModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/ShellAlerts.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+// A row: the set's name on one line, then its number (monospaced) and when it was trashed.
+class TrashRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    const int body = QFontMetrics(option.font).height();
+    const int caption = QFontMetrics(textStyleFont(TextStyle::caption)).height();
+    return {200, 2 + body + 4 + caption + 2 + 8};
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor text = selected ? option.palette.highlightedText().color() : option.palette.text().color();
+    const QRect box = option.rect.adjusted(8, 6, -8, -4);
+    painter->save();
+    painter->setPen(text);
+    painter->setFont(option.font);
+    const QFontMetrics body(option.font);
+    painter->drawText(QRect(box.left(), box.top(), box.width(), body.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      body.elidedText(index.data().toString(), Qt::ElideRight, box.width()));
+    QFont mono = textStyleFont(TextStyle::caption);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFamily(QStringLiteral("monospace"));
+    const int top = box.top() + body.height() + 4;
+    const QString number = index.data(TrashListModel::SetNumberRole).toString();
+    painter->setFont(mono);
+    QColor secondary = text;
+    secondary.setAlphaF(0.5);
+    painter->setPen(secondary);
+    const int numberWidth = QFontMetrics(mono).horizontalAdvance(number);
+    const int lineHeight = QFontMetrics(mono).height();
+    painter->drawText(QRect(box.left(), top, numberWidth, lineHeight), Qt::AlignLeft, number);
+    const QString trashed = index.data(TrashListModel::TrashedTextRole).toString();
+    if (!trashed.isEmpty()) {
+      QColor tertiary = text;
+      tertiary.setAlphaF(0.3);
+      painter->setPen(tertiary);
+      painter->setFont(textStyleFont(TextStyle::caption));
+      painter->drawText(QRect(box.left() + numberWidth + 8, top, box.width() - numberWidth - 8, lineHeight),
+                        Qt::AlignLeft, trashed);
+    }
+    painter->restore();
+  }
+};
+
+}  // namespace
+
+TrashListView::TrashListView(ContentViewModel& window, QWidget* parent)
+    : QWidget(parent), window_(window), model_(new TrashViewModel(*window.viewContext(), this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* title = new QLabel(localized(QStringLiteral("trash.title")));
+  title->setFont(textStyleFont(TextStyle::title2, true));
+  title->setContentsMargins(12, 10, 12, 8);
+  layout->addWidget(title);
+
+  pages_ = new QStackedWidget;
+  empty_ = new ContentUnavailableView;
+  empty_->setContent(QStringLiteral("trash"), localized(QStringLiteral("trash.empty")), {});
+  pages_->addWidget(empty_);
+  auto* listPage = new QWidget;
+  auto* listLayout = new QVBoxLayout(listPage);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  listLayout->setSpacing(0);
+  list_ = new QListView;
+  list_->setModel(model_->list());
+  list_->setItemDelegate(new TrashRowDelegate(list_));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setUniformItemSizes(true);
+  applyPlatformBorderedListStyle(list_);
+  listLayout->addWidget(list_, 1);
+  auto* bar = new QWidget;
+  bar->setAutoFillBackground(true);
+  QPalette barPalette = bar->palette();
+  barPalette.setColor(QPalette::Window, platformControlBackground());
+  bar->setPalette(barPalette);
+  auto* barLayout = new QHBoxLayout(bar);
+  barLayout->setContentsMargins(8, 8, 8, 8);
+  emptyButton_ = new QPushButton(localized(QStringLiteral("trash.empty.button")));
+  emptyButton_->setFont(textStyleFont(TextStyle::caption));
+  QPalette buttonPalette = emptyButton_->palette();
+  buttonPalette.setColor(QPalette::ButtonText, Qt::red);
+  emptyButton_->setPalette(buttonPalette);
+  barLayout->addStretch(1);
+  barLayout->addWidget(emptyButton_);
+  barLayout->addStretch(1);
+  listLayout->addWidget(bar);
+  pages_->addWidget(listPage);
+  layout->addWidget(pages_, 1);
+
+  connect(emptyButton_, &QPushButton::clicked, this, &TrashListView::confirmEmptyTrash);
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (!current.isValid()) return;
+    window_.setSelectedBrickSet(model_->list()->objectID(current.row()));
+  });
+  connect(&window_, &ContentViewModel::detailSelectionChanged, this, &TrashListView::showWindowSelection);
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(model_->list(), signal, this, &TrashListView::updateState);
+  }
+  connect(model_->list(), &QAbstractItemModel::modelReset, this, &TrashListView::updateState);
+  updateState();
+}
+
+bool TrashListView::isShowingEmptyState() const { return pages_->currentWidget() == empty_; }
+
+void TrashListView::updateState() {
+  pages_->setCurrentWidget(model_->count() == 0 ? static_cast<QWidget*>(empty_) : pages_->widget(1));
+  showWindowSelection();
+}
+
+void TrashListView::showWindowSelection() {
+  const std::optional<ObjectID>& selected = window_.selectedBrickSet();
+  const int row = selected ? model_->list()->row(*selected) : -1;
+  QSignalBlocker blocker(list_->selectionModel());
+  if (row < 0) {
+    list_->selectionModel()->clear();
+  } else {
+    list_->selectionModel()->setCurrentIndex(model_->list()->index(row), QItemSelectionModel::ClearAndSelect);
+  }
+  list_->viewport()->update();
+}
+
+QMessageBox* TrashListView::confirmEmptyTrash() {
+  if (model_->count() == 0) return nullptr;
+  return showConfirmation(window(), localized(QStringLiteral("trash.empty.confirm")),
+                          localized(QStringLiteral("trash.empty.warning")), model_->deleteCountText(), true,
+                          [this] { emptyTrash(); });
+}
+
+void TrashListView::emptyTrash() {
+  window_.setSelectedBrickSet(std::nullopt);
+  if (const auto error = model_->emptyTrash())
+    showInformation(window(), localized(QStringLiteral("inventory.changeFailed.title")), *error);
+}
+
+}  // namespace pellworth

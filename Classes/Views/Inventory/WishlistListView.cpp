@@ -1,0 +1,149 @@
+#include "Views/Inventory/WishlistListView.h"
+
+#include "AppSymbol.h"
+#include "BrickImageDelegate.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "ViewModels/Inventory/WishlistModel.h"
+#include "ViewModels/Sets/CatalogSetListModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Sets/SetCardGridView.h"
+#include "Views/Sets/SetListView.h"
+#include "Views/Sets/SetTableCellDelegate.h"
+#include "Views/Sets/SetTableView.h"
+#include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/ShellAlerts.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+using Catalog = CatalogSetListModel;
+
+QList<SetListTable::Column> wishlistColumns() {
+  return {{50, 50, true, false},   {70, 90, false, false}, {150, 250, false, false},
+          {80, 120, false, false}, {50, 60, false, false}, {60, 70, false, false}};
+}
+
+}  // namespace
+
+WishlistListView::WishlistListView(ContentViewModel& window, QWidget* parent, ImageCacheService* images)
+    : QWidget(parent), window_(window), model_(new WishlistModel(*window.viewContext(), window.catalogSource(), this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  header_ = new QWidget;
+  auto* headerLayout = new QHBoxLayout(header_);
+  headerLayout->setContentsMargins(12, 10, 12, 8);
+  auto* title = new QLabel(localized(QStringLiteral("wishlist.title")));
+  title->setFont(textStyleFont(TextStyle::title2, true));
+  headerLayout->addWidget(title, 1);
+  gridButton_ = viewSwitchButton(QStringLiteral("square.grid.2x2"), QStringLiteral("setList.viewPicker.grid"));
+  listButton_ = viewSwitchButton(QStringLiteral("list.bullet"), QStringLiteral("setList.viewPicker.list"));
+  auto* group = new QButtonGroup(this);
+  group->addButton(gridButton_);
+  group->addButton(listButton_);
+  auto* switchBox = new QWidget;
+  switchBox->setAccessibleName(localized(QStringLiteral("wishlist.viewPicker")));
+  auto* switchLayout = new QHBoxLayout(switchBox);
+  switchLayout->setContentsMargins(0, 0, 0, 0);
+  switchLayout->setSpacing(0);
+  switchLayout->addWidget(gridButton_);
+  switchLayout->addWidget(listButton_);
+  headerLayout->addWidget(switchBox);
+  layout->addWidget(header_);
+
+  pages_ = new QStackedWidget;
+  empty_ = new ContentUnavailableView;
+  empty_->setContent(QStringLiteral("heart"), localized(QStringLiteral("wishlist.empty.title")),
+                     localized(QStringLiteral("wishlist.empty.description")));
+  pages_->addWidget(empty_);
+  grid_ = new SetCardGridView(Catalog::SetNumRole, catalogCard, nullptr, images);
+  grid_->setModel(model_);
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  pages_->addWidget(grid_);
+  table_ = new SetListTable(model_, wishlistColumns(), Catalog::SetNumRole);
+  table_->setItemDelegate(new SetTableCellDelegate({}, table_));
+  table_->setItemDelegateForColumn(
+      Catalog::ImageColumn,
+      new BrickImageDelegate(Catalog::ImageURLRole, BackgroundRemovalStrategy::floodFill, table_, images));
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  pages_->addWidget(table_);
+  layout->addWidget(pages_, 1);
+
+  SetListViewModel& list = *window_.listVM();
+  connect(gridButton_, &QToolButton::clicked, &list, [&list] { list.setGridView(true); });
+  connect(listButton_, &QToolButton::clicked, &list, [&list] { list.setGridView(false); });
+  connect(&list, &SetListViewModel::isGridViewChanged, this, &WishlistListView::updatePage);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    updatePage();
+    showWindowSelection();
+  });
+  connect(table_, &SetListTable::selectedKeyChanged, this, [this](const QVariant& key) {
+    const int row = key.isValid() ? model_->row(key.toString()) : -1;
+    window_.setSelectedCatalogSet(row < 0 ? std::nullopt : std::optional(model_->rows().at(row)));
+  });
+  connect(grid_, &SetCardGridView::cardClicked, this, [this](const QVariant& key) {
+    const int row = model_->row(key.toString());
+    if (row >= 0) window_.setSelectedCatalogSet(model_->rows().at(row));
+  });
+  connect(&window_, &ContentViewModel::detailSelectionChanged, this, &WishlistListView::showWindowSelection);
+  connect(grid_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { popUpMenu(grid_, at, grid_->indexAt(at).data(Catalog::SetNumRole)); });
+  connect(table_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { popUpMenu(table_, at, table_->indexAt(at).data(Catalog::SetNumRole)); });
+  updatePage();
+  showWindowSelection();
+}
+
+bool WishlistListView::isShowingEmptyState() const { return pages_->currentWidget() == empty_; }
+
+void WishlistListView::updatePage() {
+  const bool grid = window_.listVM()->isGridView();
+  gridButton_->setChecked(grid);
+  listButton_->setChecked(!grid);
+  // Records without a set number still count: such a list shows an empty table, not the empty state.
+  const bool empty = model_->recordCount() == 0;
+  header_->setVisible(!empty);
+  pages_->setCurrentWidget(empty ? static_cast<QWidget*>(empty_) : grid ? static_cast<QWidget*>(grid_) : table_);
+}
+
+void WishlistListView::showWindowSelection() {
+  const auto& selected = window_.selectedCatalogSet();
+  const QVariant key = selected ? QVariant(selected->setNum) : QVariant();
+  grid_->setSelectedKey(key);
+  table_->setSelectedKey(key);
+}
+
+void WishlistListView::popUpMenu(QWidget* view, const QPoint& at, const QVariant& setNum) {
+  if (!setNum.isValid()) return;
+  QMenu* menu = contextMenuFor(setNum.toString());
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  auto* scroll = qobject_cast<QAbstractScrollArea*>(view);
+  menu->popup((scroll ? scroll->viewport() : view)->mapToGlobal(at));
+}
+
+QMenu* WishlistListView::contextMenuFor(const QString& setNum) {
+  auto* menu = new QMenu(this);
+  menu->addAction(localized(QStringLiteral("wishlist.removeFromWishlist")), this,
+                  [this, setNum] { removeItem(setNum); });
+  return menu;
+}
+
+void WishlistListView::removeItem(const QString& setNum) {
+  const auto& selected = window_.selectedCatalogSet();
+  if (selected && selected->setNum == setNum) window_.setSelectedCatalogSet(std::nullopt);
+  if (const auto error = model_->removeItem(setNum))
+    showInformation(window(), localized(QStringLiteral("inventory.changeFailed.title")), *error);
+}
+
+}  // namespace pellworth

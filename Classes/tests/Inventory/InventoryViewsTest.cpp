@@ -1,0 +1,325 @@
+#include "InventoryFixture.h"
+#include "Localization.h"
+#include "Model/WishlistItem.h"
+#include "NotificationCenter.h"
+#include "UserDefaults.h"
+#include "ViewModels/Inventory/InventoryEditorViewModel.h"
+#include "ViewModels/Inventory/InventorySpreadsheetModel.h"
+#include "ViewModels/Inventory/InventoryTabViewModel.h"
+#include "ViewModels/Inventory/TrashViewModel.h"
+#include "ViewModels/Inventory/WishlistModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Inventory/InventoryEditor.h"
+#include "Views/Inventory/InventoryFilterView.h"
+#include "Views/Inventory/InventoryRow.h"
+#include "Views/Inventory/InventorySpreadsheetView.h"
+#include "Views/Inventory/InventoryTab.h"
+#include "Views/Inventory/TrashDetailView.h"
+#include "Views/Inventory/TrashListView.h"
+#include "Views/Inventory/WishlistListView.h"
+#include "Views/Sets/SetListTable.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/ShellViews.h"
+#include "Views/Shell/WindowManager.h"
+#include "support/ShellFixture.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pellworth;
+using Kind = SidebarItem::Kind;
+
+namespace {
+
+class InventoryViewsTest : public testing::Test {
+ protected:
+  test::InventoryFixture store;
+  UserDefaults defaults{store.folder.filePath(QStringLiteral("defaults.json"))};
+  NotificationCenter center;
+  WindowManager windows;
+  std::shared_ptr<CatalogSet> falcon = store.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"), 2017);
+
+  std::unique_ptr<ContentViewModel> window() {
+    ContentViewModel::Environment environment;
+    environment.defaults = &defaults;
+    environment.viewContext = &store.view;
+    environment.notifications = &center;
+    environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
+    return std::make_unique<ContentViewModel>(SceneStorage(QStringLiteral("scene"), defaults), environment);
+  }
+  std::unique_ptr<InventoryTab> tab(const std::shared_ptr<BrickSet>& host, bool autoOpen = false) {
+    auto tab = std::make_unique<InventoryTab>(store.view, defaults, host->objectID(), autoOpen, nullptr, &windows);
+    tab->resize(800, 600);
+    tab->show();
+    return tab;
+  }
+  static bool editorShows(const InventoryTab& tab, InventoryTab::EditorPane pane) {
+    return QTest::qWaitFor([&] { return tab.editorPane() == pane; }, 2000);
+  }
+  static QMessageBox* openAlert() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+    }
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(InventoryViewsTest, ASetWithNoCopiesLeftShowsCountZeroThenTheSelectCopyPlaceholder) {
+  const auto host = store.copy(falcon, 10, true);
+  store.save();
+  auto view = tab(host);
+  EXPECT_EQ(view->countLabel()->text(), localizedFormat(QStringLiteral("detail.inventory.ownCount.%lld"), {0}));
+  EXPECT_EQ(view->editorPane(), InventoryTab::EditorPane::loading);
+  EXPECT_TRUE(editorShows(*view, InventoryTab::EditorPane::placeholder));
+  EXPECT_EQ(view->copyList()->count(), 0);
+
+  view->addButton()->click();
+  ASSERT_EQ(view->copyList()->count(), 1);
+  EXPECT_EQ(view->countLabel()->text(), localizedFormat(QStringLiteral("detail.inventory.ownCount.%lld"), {1}));
+  EXPECT_EQ(view->editorPane(), InventoryTab::EditorPane::editor);
+  EXPECT_EQ(view->editor()->viewModel()->brickSet(), view->viewModel()->selectedID());
+  EXPECT_EQ(view->copyList()->currentRow(), 0);
+}
+
+TEST_F(InventoryViewsTest, TheCopyListsRowsAndContextMenuTrashesTheSelectedCopy) {
+  const auto first = store.copy(falcon, 30);
+  first->setPricePaid(Decimal(20));
+  store.entry(first, 4, 4);
+  const auto second = store.copy(falcon, 20);
+  store.entry(second, 4, 4);
+  store.entry(second, 2, 0);
+  store.save();
+  auto view = tab(first);
+  ASSERT_EQ(view->copyList()->count(), 2);
+  auto* firstRow = qobject_cast<InventoryRow*>(view->copyList()->itemWidget(view->copyList()->item(0)));
+  auto* secondRow = qobject_cast<InventoryRow*>(view->copyList()->itemWidget(view->copyList()->item(1)));
+  ASSERT_TRUE(firstRow && secondRow);
+  EXPECT_TRUE(firstRow->content().checklist.isComplete());
+  EXPECT_EQ(secondRow->checklistBadge()->toolTip(),
+            localizedFormat(QStringLiteral("detail.inventory.partsProgress.%lld.%lld"), {1, 2}));
+
+  EXPECT_TRUE(editorShows(*view, InventoryTab::EditorPane::editor));
+  EXPECT_EQ(view->viewModel()->selectedID(), first->objectID());
+  std::unique_ptr<QMenu> menu(view->contextMenuFor(first->objectID()));
+  ASSERT_EQ(menu->actions().size(), 2);
+  menu->actions().at(1)->trigger();
+  EXPECT_EQ(view->copyList()->count(), 1);
+  EXPECT_FALSE(view->viewModel()->selectedID());
+  EXPECT_EQ(view->editorPane(), InventoryTab::EditorPane::placeholder);
+}
+
+TEST_F(InventoryViewsTest, AutoOpenOpensThePartlyCountedCopysChecklistWindowByItsObjectURL) {
+  const auto done = store.copy(falcon, 30);
+  store.entry(done, 2, 2);
+  const auto half = store.copy(falcon, 20);
+  store.entry(half, 2, 1);
+  store.save();
+  auto view = tab(done, true);
+  EXPECT_NE(windows.window(WindowGroup::partsChecklist, half->objectID().uriText()), nullptr);
+  EXPECT_EQ(windows.windows(WindowGroup::partsChecklist).size(), 1);
+  view->hide();
+  view->show();
+  EXPECT_EQ(windows.windows(WindowGroup::partsChecklist).size(), 1);
+  for (QWidget* open : windows.windows(WindowGroup::partsChecklist)) delete open;
+}
+
+TEST_F(InventoryViewsTest, TheEditorHidesRowsByStateAndRefusesTextThatIsNoPrice) {
+  const auto copy = store.copy(falcon);
+  store.save();
+  InventoryEditor editor(store.view, defaults);
+  editor.show();
+  editor.setBrickSet(copy->objectID());
+  EXPECT_FALSE(editor.isRowShown(editor.pricePaidField()));
+  EXPECT_FALSE(editor.isRowShown(editor.sourceField()));
+  EXPECT_FALSE(editor.isRowShown(editor.disposalPicker()));
+
+  editor.acquisitionPicker()->setCurrentIndex(editor.acquisitionPicker()->findData(QStringLiteral("purchased")));
+  emit editor.acquisitionPicker()->activated(editor.acquisitionPicker()->currentIndex());
+  EXPECT_TRUE(editor.isRowShown(editor.pricePaidField()));
+  EXPECT_TRUE(editor.isRowShown(editor.sourceField()));
+
+  QTest::keyClicks(editor.pricePaidField(), QStringLiteral("1a2.5x0."));
+  EXPECT_EQ(editor.pricePaidField()->text(), QStringLiteral("12.50")) << "letters and a second point are refused";
+  editor.viewModel()->flush();
+  EXPECT_EQ(store.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"12.5"));
+  EXPECT_EQ(store.stored(copy->objectID())->acquisitionType(), QStringLiteral("purchased"));
+
+  editor.disposedSwitch()->click();
+  EXPECT_TRUE(editor.isRowShown(editor.disposalPicker()));
+  EXPECT_TRUE(editor.isRowShown(editor.salePriceField())) << "sold is the first disposal type";
+  editor.disposalPicker()->setCurrentIndex(editor.disposalPicker()->findData(QStringLiteral("lost")));
+  emit editor.disposalPicker()->activated(editor.disposalPicker()->currentIndex());
+  EXPECT_FALSE(editor.isRowShown(editor.salePriceField()));
+}
+
+TEST_F(InventoryViewsTest, AFailedEditorSaveIsShownAndTheFieldKeepsTheText) {
+  const auto copy = store.copy(falcon);
+  store.save();
+  QWidget host;
+  auto* editor = new InventoryEditor(store.view, defaults, &host);
+  host.show();
+  editor->setBrickSet(copy->objectID());
+  store.refuseWrites(BrickSet::entityName());
+  QTest::keyClicks(editor->referenceField(), QStringLiteral("R-7"));
+  editor->viewModel()->flush();
+  QMessageBox* alert = openAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->text(), localized(QStringLiteral("detail.inventory.saveFailed.title")));
+  EXPECT_EQ(editor->referenceField()->text(), QStringLiteral("R-7"));
+  alert->close();
+}
+
+TEST_F(InventoryViewsTest, TrashListEmptiesWithItsCountedConfirmation) {
+  auto model = window();
+  TrashListView view(*model);
+  view.show();
+  EXPECT_TRUE(view.isShowingEmptyState());
+  EXPECT_EQ(view.confirmEmptyTrash(), nullptr) << "nothing to empty";
+
+  QList<std::shared_ptr<BrickSet>> trashed;
+  for (int i = 0; i < 3; ++i) trashed.append(store.copy(falcon, i, true));
+  store.save();
+  EXPECT_FALSE(view.isShowingEmptyState());
+  view.list()->setCurrentIndex(view.list()->model()->index(1, 0));
+  ASSERT_TRUE(model->selectedBrickSet());
+
+  QMessageBox* confirm = view.confirmEmptyTrash();
+  ASSERT_NE(confirm, nullptr);
+  const QStringList buttons = [&] {
+    QStringList texts;
+    for (QAbstractButton* button : confirm->buttons()) texts.append(button->text());
+    return texts;
+  }();
+  EXPECT_TRUE(buttons.contains(localizedFormat(QStringLiteral("trash.empty.deleteCount %lld"), {3})));
+  confirm->reject();
+  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 3) << "cancelling deletes nothing";
+
+  view.emptyTrash();
+  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 0);
+  EXPECT_FALSE(model->selectedBrickSet());
+  EXPECT_TRUE(view.isShowingEmptyState());
+}
+
+TEST_F(InventoryViewsTest, TrashDetailRestoresAndDeletes) {
+  const auto copy = store.copy(falcon, 0, true);
+  const auto other = store.copy(falcon, 0, true);
+  store.save();
+  TrashDetailView page(store.view, copy->objectID());
+  page.restoreButton()->click();
+  EXPECT_FALSE(store.stored(copy->objectID())->isTrashed());
+  TrashDetailView otherPage(store.view, other->objectID());
+  otherPage.deleteButton()->click();
+  EXPECT_EQ(store.stored(other->objectID()), nullptr);
+}
+
+TEST_F(InventoryViewsTest, WishlistSwitchesWithTheSetListsAndRemovesFromItsMenu) {
+  auto model = window();
+  WishlistListView view(*model);
+  view.show();
+  EXPECT_TRUE(view.isShowingEmptyState());
+  auto item = store.view.insert<WishlistItem>();
+  item->setSetNumber(QStringLiteral("10294-1"));
+  item->setSetName(QStringLiteral("Titanic"));
+  store.save();
+  EXPECT_FALSE(view.isShowingEmptyState());
+
+  view.gridButton()->click();
+  EXPECT_TRUE(model->listVM()->isGridView());
+  view.listButton()->click();
+  EXPECT_FALSE(model->listVM()->isGridView());
+  view.table()->selectRow(0);
+  ASSERT_TRUE(model->selectedCatalogSet());
+  EXPECT_EQ(model->selectedCatalogSet()->name, QStringLiteral("Titanic"));
+
+  std::unique_ptr<QMenu> menu(view.contextMenuFor(QStringLiteral("10294-1")));
+  menu->actions().first()->trigger();
+  EXPECT_FALSE(model->selectedCatalogSet()) << "the page of a removed set closes";
+  EXPECT_TRUE(view.isShowingEmptyState());
+}
+
+TEST_F(InventoryViewsTest, SpreadsheetFooterAndDateBar) {
+  const auto paid = store.copy(falcon);
+  paid->setPricePaid(Decimal(10));
+  paid->setPriceCurrency(QStringLiteral("EUR"));
+  paid->setAcquisitionDate(QDateTime(QDate(2020, 1, 1), QTime(12, 0)));
+  const auto sold = store.copy(falcon);
+  sold->setIsDisposed(true);
+  sold->setDisposalPrice(Decimal(15));
+  store.save();
+  InventorySpreadsheetView view(store.view, defaults);
+  view.show();
+  EXPECT_EQ(view.itemCountLabel()->text(), localizedFormat(QStringLiteral("inventory.itemCount.%lld"), {2}));
+  EXPECT_TRUE(view.inStockLabel()->isVisible());
+  EXPECT_TRUE(view.disposedLabel()->isVisible());
+  EXPECT_TRUE(view.totalPaidLabel()->isVisible());
+  EXPECT_TRUE(view.totalSoldLabel()->isVisible());
+
+  view.dateFilterButton()->click();
+  ASSERT_TRUE(view.dateBar()->isVisible());
+  view.fromPicker()->checkBox()->click();
+  view.fromPicker()->picker()->setDate(QDate(2021, 1, 1));
+  emit view.fromPicker()->picker()->userDateChanged(QDate(2021, 1, 1));
+  EXPECT_EQ(view.model()->rowCount(), 1) << "the copy acquired in 2020 is left out";
+  view.dateFilterButton()->click();
+  EXPECT_FALSE(view.dateBar()->isVisible());
+  EXPECT_EQ(view.model()->rowCount(), 2) << "a hidden bar never filters";
+  EXPECT_FALSE(view.fromPicker()->checkBox()->isChecked());
+
+  view.searchField()->setText(QStringLiteral("nothing like it"));
+  EXPECT_EQ(view.itemCountLabel()->text(), localizedFormat(QStringLiteral("inventory.itemCount.%lld"), {0}));
+  EXPECT_FALSE(view.inStockLabel()->isVisible());
+  EXPECT_FALSE(view.totalPaidLabel()->isVisible());
+}
+
+TEST_F(InventoryViewsTest, FilterListStoresTheStatusAndClearingStoresAll) {
+  defaults.set(InventoryStatus::kDefaultsKey, QStringLiteral("bogus"));
+  InventoryFilterView view(defaults);
+  EXPECT_TRUE(view.list()->selectedItems().isEmpty());
+  view.list()->item(1)->setSelected(true);
+  EXPECT_EQ(defaults.get<QString>(InventoryStatus::kDefaultsKey), InventoryStatus::inStock);
+  view.list()->clearSelection();
+  EXPECT_EQ(defaults.get<QString>(InventoryStatus::kDefaultsKey), InventoryStatus::all);
+}
+
+TEST(InventoryPlaces, TheShellShowsTheTrashWishlistAndInventoryViews) {
+  test::InventoryFixture store;
+  test::ShellFixture fixture;
+  fixture.viewContext = &store.view;
+  const auto copy = store.copy(store.set(QStringLiteral("6000-1")), 0, true);
+  store.save();
+  TolvanMacApp app(fixture.services());
+  app.start();
+  ASSERT_EQ(app.mainWindows().size(), 1);
+  ContentView* content = app.mainWindows().first()->contentView();
+  ContentViewModel* model = content->model();
+
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::trash));
+  EXPECT_NE(qobject_cast<TrashListView*>(content->contentPlaceWidget(ContentPlace::trashList)), nullptr);
+  model->setSelectedBrickSet(copy->objectID());
+  EXPECT_NE(qobject_cast<TrashDetailView*>(content->detailPage()), nullptr);
+
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::wishlist));
+  EXPECT_NE(qobject_cast<WishlistListView*>(content->contentPlaceWidget(ContentPlace::wishlist)), nullptr);
+
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::inventory));
+  EXPECT_NE(qobject_cast<InventoryFilterView*>(content->contentPlaceWidget(ContentPlace::inventoryFilters)), nullptr);
+  EXPECT_NE(qobject_cast<InventorySpreadsheetView*>(content->detailPage()), nullptr);
+}

@@ -1,0 +1,189 @@
+// Measures the owned-copy screens over a collection of real catalog sets: opening the inventory
+// spreadsheet, re-sorting it by each column, typing in its search field (each keystroke
+// re-filters on the main thread), opening the trash and emptying it with the copies' checklist
+// entries. Every step runs on the main thread, so its time is also its main-thread block.
+//
+//   inventory_benchmark <catalog tables folder> [copies, default 2000] [trashed, default 300]
+//                       [checklist entries per trashed copy, default 150]
+//
+// The folder holds the catalog service's tables (sets.csv.gz is read). Runs offscreen in a
+// temporary profile.
+
+#include "BenchmarkSupport.h"
+#include "CSV/CSVParser.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/CatalogSetPart.h"
+#include "Model/PartInventoryEntry.h"
+#include "Model/PersistenceController.h"
+#include "RebrickableDownloader.h"
+#include "UserDefaults.h"
+#include "ViewModels/Inventory/InventorySpreadsheetModel.h"
+#include "ViewModels/Inventory/TrashViewModel.h"
+#include "Views/Inventory/InventorySpreadsheetView.h"
+#include "Views/Inventory/TrashListView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace pellworth;
+using benchmark::median;
+using benchmark::milliseconds;
+
+namespace {
+
+struct CatalogRow {
+  QString number;
+  QString name;
+  int year = 0;
+};
+
+QList<CatalogRow> readSets(const QString& folder, const QString& scratch) {
+  const QString plain = QDir(scratch).filePath(QStringLiteral("sets.csv"));
+  RebrickableDownloader::gunzip(QDir(folder).filePath(QStringLiteral("sets.csv.gz")), plain);
+  QFile file(plain);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QList<CatalogRow> rows;
+  for (const QStringList& fields : CSVParser::parse(QByteArrayView(file.readAll()))) {
+    if (fields.size() >= 3) rows.append({fields[0], fields[1], fields[2].toInt()});
+  }
+  return rows;
+}
+
+// Copies of every seventh catalog set, with prices in three currencies, some disposed, the last
+// `trashed` of them in the trash with checklists of `entries` lines each.
+void fillStore(ManagedObjectContext& context, const QList<CatalogRow>& catalog, int copies, int trashed, int entries) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QStringList currencies{QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP")};
+  QHash<QString, std::shared_ptr<CatalogSet>> sets;
+  for (int i = 0; i < copies; ++i) {
+    const CatalogRow& row = catalog[(i * 7) % catalog.size()];
+    std::shared_ptr<CatalogSet>& set = sets[row.number];
+    if (!set) {
+      set = context.insert<CatalogSet>();
+      set->setSetNumber(row.number);
+      set->setName(row.name);
+      set->setYear(qint16(row.year));
+    }
+    auto copy = context.insert<BrickSet>();
+    copy->setId(QUuid::createUuid());
+    copy->setCatalogSet(set.get());
+    copy->setDateAdded(now.addSecs(-600 * i));
+    copy->setAcquisitionType(AcquisitionType::purchased);
+    copy->setAcquisitionDate(now.addDays(-(i % 2000)));
+    copy->setOverallCondition(i % 2 ? QStringLiteral("new") : QStringLiteral("used"));
+    copy->setBuiltStatus(QStringLiteral("built"));
+    if (i % 4 != 0) {
+      copy->setPricePaid(Decimal(10 + i % 300) + *Decimal::fromString(u"0.99"));
+      copy->setPriceCurrency(currencies[i % 3]);
+    }
+    if (i % 10 == 0) {
+      copy->setIsDisposed(true);
+      copy->setDisposalType(QStringLiteral("sold"));
+      copy->setDisposalPrice(Decimal(20 + i % 100));
+      copy->setDisposalCurrency(currencies[i % 3]);
+      copy->setDisposalDate(now.addDays(-(i % 300)));
+    }
+    if (i >= copies - trashed) {
+      copy->setIsTrashed(true);
+      copy->setTrashedDate(now.addSecs(-i));
+      for (int e = 0; e < entries; ++e) {
+        auto line = context.insert<CatalogSetPart>();
+        line->setCatalogSet(set.get());
+        line->setQuantity(1 + e % 4);
+        auto entry = context.insert<PartInventoryEntry>();
+        entry->setBrickSet(copy.get());
+        entry->setCatalogSetPart(line.get());
+        entry->setQuantityOwned(e % 5);
+      }
+    }
+  }
+  context.save();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: inventory_benchmark <catalog tables folder> [copies] [trashed] [entries]\n");
+    return 2;
+  }
+  const int copies = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
+  const int trashed = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 300;
+  const int entries = argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 150;
+  QTemporaryDir profile;
+  UserDefaults defaults(profile.filePath(QStringLiteral("UserDefaults.json")));
+  const QList<CatalogRow> catalog = readSets(QString::fromLocal8Bit(argv[1]), profile.path());
+  if (catalog.isEmpty()) {
+    std::fprintf(stderr, "no sets read from %s\n", argv[1]);
+    return 1;
+  }
+  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  ManagedObjectContext& context = store.viewContext();
+  QElapsedTimer fill;
+  fill.start();
+  fillStore(context, catalog, copies, trashed, entries);
+  std::printf(
+      "store: %d copies (%d trashed with %d checklist entries each) from %lld catalog sets, filled in %.0f ms\n",
+      copies, trashed, entries, qint64(catalog.size()), milliseconds(fill));
+
+  // Opening the spreadsheet: the model reads every copy, the view lays the table out.
+  QElapsedTimer open;
+  open.start();
+  auto* view = new InventorySpreadsheetView(context, defaults);
+  view->resize(1100, 800);
+  view->show();
+  QCoreApplication::processEvents();
+  std::printf("open spreadsheet (%d rows): %.1f ms\n", view->model()->rowCount(), milliseconds(open));
+
+  const double reload = median(7, [&] { view->model()->reload(); });
+  std::printf("re-read all copies after a store change: %.1f ms (median of 7)\n", reload);
+
+  double slowestSort = 0;
+  for (int column = 0; column < InventorySpreadsheetModel::ColumnCount; ++column) {
+    const double time = median(5, [&] {
+      view->model()->clickHeader(column);
+      QCoreApplication::processEvents();
+    });
+    slowestSort = std::max(slowestSort, time);
+  }
+  std::printf("re-sort by a column header, slowest column: %.1f ms (median of 5 per column)\n", slowestSort);
+
+  double slowestKey = 0;
+  const QString typed = QStringLiteral("star wars");
+  for (int length = 1; length <= typed.size(); ++length) {
+    QElapsedTimer key;
+    key.start();
+    view->searchField()->setText(typed.left(length));
+    QCoreApplication::processEvents();
+    slowestKey = std::max(slowestKey, milliseconds(key));
+  }
+  std::printf("search keystroke to re-filtered table, slowest of %lld: %.1f ms (%d rows match)\n", qint64(typed.size()),
+              slowestKey, view->model()->rowCount());
+  delete view;
+
+  // The trash: open its list, then empty it (delete the listed copies and their entries, one save).
+  QElapsedTimer openTrash;
+  openTrash.start();
+  TrashViewModel trash(context);
+  std::printf("open trash list (%d copies): %.1f ms\n", trash.count(), milliseconds(openTrash));
+  const int entriesBefore = context.count(FetchRequest(PartInventoryEntry::entityName()));
+  QElapsedTimer empty;
+  empty.start();
+  const auto error = trash.emptyTrash();
+  const double emptied = milliseconds(empty);
+  const int entriesAfter = context.count(FetchRequest(PartInventoryEntry::entityName()));
+  std::printf("empty trash: %.1f ms (%s; checklist entries %d -> %d)\n", emptied, error ? qPrintable(*error) : "saved",
+              entriesBefore, entriesAfter);
+  std::printf("peak memory: %.0f MiB\n", benchmark::peakResidentMiB());
+  return 0;
+}
