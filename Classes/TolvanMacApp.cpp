@@ -1,5 +1,6 @@
 #include "TolvanMacApp.h"
 
+#include "Concurrency/BackgroundWork.h"
 #include "Diagnostics/CrashReporter.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
@@ -10,7 +11,6 @@
 #include "Services/NetworkMonitor.h"
 #include "Services/PriceRefreshScheduler.h"
 #include "UserDefaults.h"
-#include "ViewModels/Shell/BackgroundWork.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
 #include "ViewModels/Shell/CommandRouter.h"

@@ -18,8 +18,10 @@ function(pellworth_add_resources target resources)
   target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${target}_resources>)
 endfunction()
 
-function(pellworth_add_package target folder)
-  cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
+# A library over the sources below `folder` (tests/ and benchmarks/ excluded), seen by its users
+# through `include_dir`.
+function(pellworth_add_library target folder include_dir)
+  cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${folder}/*.cpp ${folder}/*.h ${folder}/*.qrc)
   string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" folder_pattern "${folder}")
@@ -35,31 +37,56 @@ function(pellworth_add_package target folder)
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
   if(compiled)
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${folder})
+    target_include_directories(${target} PUBLIC ${include_dir})
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
   else()
     # A package with no code yet still links its dependencies through.
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${folder})
+    target_include_directories(${target} INTERFACE ${include_dir})
     target_link_libraries(${target} INTERFACE ${ARG_LINKS})
   endif()
   if(resources)
     pellworth_add_resources(${target} "${resources}")
   endif()
+endfunction()
 
-  if(PELLWORTH_BUILD_TESTS)
-    file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
-         ${folder}/tests/*.cpp ${folder}/tests/*.h ${folder}/tests/*.qrc)
-    if(test_sources)
-      pellworth_watch_file_list(${target}_tests "${test_sources}")
-      add_executable(${target}_tests ${test_sources})
-      target_include_directories(${target}_tests PRIVATE ${folder}/tests)
-      target_link_libraries(${target}_tests PRIVATE ${target} pellworth_test_main ${ARG_TEST_LINKS})
-      target_compile_definitions(${target}_tests PRIVATE
-        PELLWORTH_TEST_DATA_DIR="${folder}/tests/data"
-        PELLWORTH_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
-      gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    endif()
+# The tests of `target`: one GoogleTest executable over <folder>/tests/*.cpp.
+function(pellworth_add_tests target folder)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  if(NOT PELLWORTH_BUILD_TESTS)
+    return()
   endif()
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
+       ${folder}/tests/*.cpp ${folder}/tests/*.h ${folder}/tests/*.qrc)
+  if(NOT test_sources)
+    return()
+  endif()
+  pellworth_watch_file_list(${target}_tests "${test_sources}")
+  add_executable(${target}_tests ${test_sources})
+  target_include_directories(${target}_tests PRIVATE ${folder}/tests)
+  target_link_libraries(${target}_tests PRIVATE ${target} pellworth_test_main ${ARG_LINKS})
+  target_compile_definitions(${target}_tests PRIVATE
+    PELLWORTH_TEST_DATA_DIR="${folder}/tests/data"
+    PELLWORTH_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# A package: its library over <folder>, included by paths relative to <folder>, and its tests.
+function(pellworth_add_package target folder)
+  cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
+  pellworth_add_library(${target} ${folder} ${folder} LINKS ${ARG_LINKS} EXCLUDE ${ARG_EXCLUDE})
+  pellworth_add_tests(${target} ${folder} LINKS ${ARG_TEST_LINKS})
+endfunction()
+
+# One layer of a package whose layers are included by paths relative to the package root
+# ("Model/X.h", "Services/X.h"). The layer's users see only an include folder holding a link to
+# the layer's own folder, so a file can include its own layer and the layers it links to, and
+# an include of a higher layer fails to compile.
+function(pellworth_add_layer target root layer)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  set(include_dir ${CMAKE_CURRENT_BINARY_DIR}/layers/${layer})
+  file(MAKE_DIRECTORY ${include_dir})
+  file(CREATE_LINK ${root}/${layer} ${include_dir}/${layer} SYMBOLIC)
+  pellworth_add_library(${target} ${root}/${layer} ${include_dir} LINKS ${ARG_LINKS})
 endfunction()

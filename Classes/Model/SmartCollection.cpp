@@ -1,7 +1,6 @@
 #include "Model/SmartCollection.h"
 
 #include "ObjectStore/ManagedObjectContext.h"
-#include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 
 namespace pellworth {
@@ -23,11 +22,6 @@ QString SmartCollection::iconName() const {
   if (const auto* found = FilterDomainRegistry::domain(domain().value_or(QStringLiteral("myCollection"))))
     return found->icon();
   return QStringLiteral("folder.badge.gearshape");
-}
-
-Predicate SmartCollection::fetchPredicate() const {
-  if (hasUnreadableConditions()) return Predicate::falsePredicate();
-  return smartCollectionFetchPredicate(domain(), conditions());
 }
 
 std::shared_ptr<SmartCollection> SmartCollection::makeFromTransfer(

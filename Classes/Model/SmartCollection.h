@@ -39,11 +39,6 @@ class SmartCollection : public ManagedObject {
   // The icon when one is stored (even an empty one), else the domain's icon (domain
   // "myCollection" when none is stored), else "folder.badge.gearshape".
   QString iconName() const;
-  // The store predicate of the collection: its domain's base rules and its rules, with the
-  // catalog answering rules on contained parts, minifigures and colour groups. Rules that are
-  // stored but cannot be read match nothing, so a damaged collection never lists the whole
-  // collection as its result.
-  Predicate fetchPredicate() const;
 
   // A new collection in `context` from an imported one, with a new id, the current time as
   // creation and change date, and `sortOrder`. The caller saves.

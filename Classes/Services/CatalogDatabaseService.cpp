@@ -1,12 +1,12 @@
 #include "Services/CatalogDatabaseService.h"
 
 #include "AppSupportDirectory.h"
+#include "Concurrency/BackgroundWork.h"
 #include "Log.h"
 #include "RebrickableDownloader.h"
 #include "Services/CatalogBuildPipeline.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
-#include "ViewModels/Shell/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

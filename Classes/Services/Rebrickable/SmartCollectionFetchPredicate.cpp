@@ -1,5 +1,6 @@
 #include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 
+#include "Model/SmartCollection.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "SmartCollections/FilterQueryEngine.h"
@@ -30,6 +31,11 @@ Predicate smartCollectionFetchPredicate(const std::optional<QString>& domainID,
       catalog ? catalog->elementResolver() : FilterQueryEngine::PartRefResolver();
   return FilterQueryEngine::buildPredicate(*domain, conditions, figNumsForPart, colorGroupResolver,
                                            setNumbersForInventory, elements);
+}
+
+Predicate smartCollectionFetchPredicate(const SmartCollection& collection) {
+  if (collection.hasUnreadableConditions()) return Predicate::falsePredicate();
+  return smartCollectionFetchPredicate(collection.domain(), collection.conditions());
 }
 
 }  // namespace pellworth

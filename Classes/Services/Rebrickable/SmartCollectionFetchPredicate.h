@@ -9,6 +9,8 @@
 
 namespace pellworth {
 
+class SmartCollection;
+
 // The store predicate of a saved smart collection over the user's collection:
 // its domain's base rules and its rules, with the catalog answering the rules on
 // contained parts, minifigures and colour groups. The domain is "myCollection"
@@ -18,5 +20,9 @@ namespace pellworth {
 // nothing.
 Predicate smartCollectionFetchPredicate(const std::optional<QString>& domainID,
                                         const QList<FilterCondition>& conditions);
+
+// The store predicate of a saved collection. Rules that are stored but cannot be read match
+// nothing, so a damaged collection never lists the whole collection as its result.
+Predicate smartCollectionFetchPredicate(const SmartCollection& collection);
 
 }  // namespace pellworth

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
-#include "ViewModels/Shell/BackgroundWork.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
 #include <QObject>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "CollectionEnums.h"
+#include "Concurrency/BackgroundWork.h"
 #include "ObjectStore/FetchRequest.h"
 #include "ObjectStore/SortDescriptor.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StoredEnum.h"
-#include "ViewModels/Shell/BackgroundWork.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 #include "ViewModels/Shell/SidebarItem.h"
 

@@ -15,7 +15,7 @@ namespace pellworth {
 // "Set Number,Name,Year,Theme,Pieces", one line per set in list order, every line ended by a line
 // feed, UTF-8 without a byte-order mark. Names and theme names are quoted with inner quotes
 // doubled; set numbers and numbers are written as they are. The view writes the bytes with
-// writeFileAtomically (Views/Shell/FilePanels.h) and shows a failure with showFailure.
+// writeFileAtomically (Files/AtomicFileWrite.h) and shows a failure with showFailure.
 namespace SmartCollectionSetListExport {
 
 QByteArray csvText(const QList<RebrickableCatalog::CatalogSetResult>& rows,

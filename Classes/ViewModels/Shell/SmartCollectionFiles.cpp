@@ -1,12 +1,12 @@
 #include "ViewModels/Shell/SmartCollectionFiles.h"
 
+#include "Files/AtomicFileWrite.h"
 #include "Localization.h"
 #include "Model/SmartCollection.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "SmartCollections/FilterCondition.h"
 #include "ViewModels/Shell/ShellStore.h"
-#include "Views/Shell/FilePanels.h"
 
 #include <QDateTime>
 #include <QFile>

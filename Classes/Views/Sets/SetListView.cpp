@@ -2,6 +2,7 @@
 
 #include "AppSymbol.h"
 #include "BrickImage.h"
+#include "Files/AtomicFileWrite.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "RebrickableCDN.h"

@@ -4,7 +4,6 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace pellworth {
@@ -22,18 +21,6 @@ FilePanels::OpenPanel& FilePanels::openPanel() {
     return QFileDialog::getOpenFileName(parent, {}, {}, filter);
   };
   return panel;
-}
-
-std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& data) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (file.write(data) != data.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return reason;
-  }
-  if (!file.commit()) return file.errorString();
-  return std::nullopt;
 }
 
 void showFailure(QWidget* parent, const QString& title, const QString& message) {

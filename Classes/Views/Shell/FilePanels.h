@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QWidget;
 
@@ -18,10 +16,6 @@ struct FilePanels {
   static SavePanel& savePanel();
   static OpenPanel& openPanel();
 };
-
-// Writes `data` to `path` in one step (the file is replaced only when everything was written);
-// the reason when it fails.
-std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& data);
 
 // Shows a failure to the user in an alert over `parent` (without waiting for it to close).
 void showFailure(QWidget* parent, const QString& title, const QString& message);

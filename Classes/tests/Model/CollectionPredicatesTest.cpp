@@ -3,6 +3,7 @@
 #include "Model/PersistenceController.h"
 #include "ObjectStore/SqlFetchCompiler.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
+#include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 
 #include <gtest/gtest.h>
 
@@ -238,7 +239,9 @@ TEST_F(CollectionPredicates, SmartCollectionsSelectByTheirDomainAndStoredRules) 
     SCOPED_TRACE((c.domain.value_or("(none)") + " " + c.conditionsJSON.value_or("(none)")).toStdString());
     collection->setDomain(c.domain);
     collection->setConditionsJSON(c.conditionsJSON);
-    EXPECT_EQ(select(controller.viewContext(), Case{c.entity, {}, none, {}}, collection->fetchPredicate()), c.expected);
+    EXPECT_EQ(
+        select(controller.viewContext(), Case{c.entity, {}, none, {}}, smartCollectionFetchPredicate(*collection)),
+        c.expected);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "ViewModels/Shell/BackgroundWork.h"
+#include "Concurrency/BackgroundWork.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
