@@ -1,0 +1,225 @@
+#include "Services/LegoInstructionsService.h"
+
+#include "Json/JsonNode.h"
+#include "Localization.h"
+#include "Log.h"
+#include "SetNumberNormalizer.h"
+#include "TransportError.h"
+#include "UserDefaults.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+const QLoggingCategory& logger() { return logCategory("instructions"); }
+
+// A whole number written as text: an optional sign and digits, nothing else, in 64 bits.
+std::optional<qint64> readWholeNumber(const QString& text) {
+  static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+  if (!pattern.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const qint64 value = text.toLongLong(&ok);
+  return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// One booklet of the answer; none when its PDF address does not parse.
+std::optional<LegoInstructionsService::Instruction> makeInstruction(const JsonNode& booklet) {
+  const bool isAdditional = booklet.at(QStringLiteral("isAdditionalInfoBooklet")).boolean();
+  const JsonNode sequence = booklet.at(QStringLiteral("sequence"));
+  const QString total = sequence.at(QStringLiteral("total")).string();
+  const QString element = sequence.at(QStringLiteral("element")).string();
+  const JsonNode pdf = booklet.at(QStringLiteral("pdf"));
+  const QString pdfText = pdf.at(QStringLiteral("pdfUrl")).string();
+  const std::optional<QString> fileSize = pdf.optionalString(QStringLiteral("fileSize"));
+  const std::optional<QString> cover = pdf.optional(
+      QStringLiteral("coverImage"), [](const JsonNode& node) { return node.at(QStringLiteral("src")).string(); });
+
+  const QUrl pdfURL(pdfText, QUrl::StrictMode);
+  if (pdfText.isEmpty() || !pdfURL.isValid()) return std::nullopt;
+  LegoInstructionsService::Instruction instruction;
+  instruction.bookNumber = readWholeNumber(element).value_or(1);
+  instruction.totalBooks = readWholeNumber(total).value_or(1);
+  instruction.pdfURL = pdfURL;
+  instruction.fileSize = fileSize ? readWholeNumber(*fileSize) : std::nullopt;
+  instruction.isAdditional = isAdditional;
+  instruction.coverImageURL = cover;
+  return instruction;
+}
+
+}  // namespace
+
+QString LegoInstructionsService::Instruction::displayTitle() const {
+  if (isAdditional) return QStringLiteral("Additional Info");
+  if (totalBooks <= 1) return QStringLiteral("Building Instructions");
+  return QStringLiteral("Book %1 of %2").arg(bookNumber).arg(totalBooks);
+}
+
+LegoInstructionsService::StatusError::StatusError(int status)
+    : ServiceError(QStringLiteral("The building-instructions service answered with status %1").arg(status)),
+      status_(status) {}
+
+LegoInstructionsService::EndpointError::EndpointError()
+    : ServiceError(QStringLiteral("The building-instructions address is not a web address")) {}
+
+QString LegoInstructionsService::defaultEndpoint() {
+  return QStringLiteral("https://www.lego.com/api/graphql/getBuildingInstructionsForSet");
+}
+
+LegoInstructionsService& LegoInstructionsService::shared() {
+  static LegoInstructionsService service;
+  return service;
+}
+
+LegoInstructionsService::LegoInstructionsService() : LegoInstructionsService(Dependencies{}) {}
+
+LegoInstructionsService::LegoInstructionsService(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
+
+std::shared_ptr<HttpTransport> LegoInstructionsService::transport() const {
+  return dependencies_.transport ? dependencies_.transport : HttpTransport::shared();
+}
+
+UserDefaults& LegoInstructionsService::defaults() const {
+  return dependencies_.defaults ? *dependencies_.defaults : UserDefaults::standard();
+}
+
+QUrl LegoInstructionsService::endpoint() const {
+  QString text = defaults().value(QString::fromLatin1(kEndpointKey)).toString().trimmed();
+  if (text.isEmpty()) text = defaultEndpoint();
+  return QUrl(text, QUrl::StrictMode);
+}
+
+QList<LegoInstructionsService::Instruction> LegoInstructionsService::instructions(const QString& setNumber) {
+  const QString key = SetNumberNormalizer::baseNumber(setNumber);
+  std::promise<QList<Instruction>> promise;
+  SharedResult running;
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto known = cache_.constFind(key); known != cache_.cend()) return *known;
+    if (const auto joined = inFlight_.constFind(key); joined != inFlight_.cend()) {
+      running = *joined;
+    } else {
+      inFlight_.insert(key, promise.get_future().share());
+    }
+  }
+  if (running.valid()) return running.get();
+
+  try {
+    QList<Instruction> list = fetchInstructions(key);
+    {
+      std::lock_guard lock(mutex_);
+      inFlight_.remove(key);
+      cache_.insert(key, list);
+    }
+    promise.set_value(list);
+    return list;
+  } catch (...) {
+    {
+      std::lock_guard lock(mutex_);
+      inFlight_.remove(key);
+    }
+    promise.set_exception(std::current_exception());
+    throw;
+  }
+}
+
+QList<LegoInstructionsService::Instruction> LegoInstructionsService::fetchInstructions(const QString& baseNumber) {
+  const QUrl url = endpoint();
+  if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    throw EndpointError();
+
+  HttpRequest request;
+  request.method = "POST";
+  request.url = url;
+  request.headers = requestHeaders();
+  request.body = requestBody(baseNumber);
+  request.timeoutMs = kTimeoutMs;
+  const HttpResult result = transport()->send(request);
+  if (result.failure != HttpFailure::none) throw TransportError(result.failure, result.errorText);
+  if (!result.ok()) {
+    // Not cached: a server in trouble today may list the booklets tomorrow.
+    qCCritical(logger()) << "LEGO instructions API returned non-200 status";
+    throw StatusError(result.response.status);
+  }
+  return decodeAnswer(result.response.body);
+}
+
+QList<LegoInstructionsService::Instruction> LegoInstructionsService::decodeAnswer(const QByteArray& body) {
+  const JsonNode root = JsonNode::parse(body);
+  const JsonNode outcome = root.at(QStringLiteral("data"))
+                               .at(QStringLiteral("customerService"))
+                               .at(QStringLiteral("getBuildingInstructionsForSet"));
+  const QString status = outcome.at(QStringLiteral("status")).string();
+  const std::optional<QList<JsonNode>> booklets = outcome.optional(QStringLiteral("data"), [](const JsonNode& data) {
+    data.optionalString(QStringLiteral("name"));
+    data.optionalString(QStringLiteral("setNumber"));
+    return data.at(QStringLiteral("buildingInstructions")).elements();
+  });
+
+  QList<Instruction> list;
+  if (booklets) {
+    for (const JsonNode& booklet : *booklets) {
+      if (std::optional<Instruction> instruction = makeInstruction(booklet)) list.append(std::move(*instruction));
+    }
+  }
+  if (status != QLatin1String("ok") || !booklets) return {};
+  std::stable_sort(list.begin(), list.end(),
+                   [](const Instruction& a, const Instruction& b) { return a.bookNumber < b.bookNumber; });
+  return list;
+}
+
+QString LegoInstructionsService::queryText() {
+  static const QString text =
+      QStringList{
+          QStringLiteral("query getBuildingInstructionsForSet($setNumber: String!) {"),
+          QStringLiteral("    customerService {"),
+          QStringLiteral("        getBuildingInstructionsForSet(setNumber: $setNumber) {"),
+          QStringLiteral("            status"),
+          QStringLiteral("            data {"),
+          QStringLiteral("                name"),
+          QStringLiteral("                setNumber"),
+          QStringLiteral("                buildingInstructions {"),
+          QStringLiteral("                    isAdditionalInfoBooklet"),
+          QStringLiteral("                    sequence { total element }"),
+          QStringLiteral("                    pdf { pdfUrl fileSize coverImage { src } }"),
+          QStringLiteral("                }"),
+          QStringLiteral("            }"),
+          QStringLiteral("        }"),
+          QStringLiteral("    }"),
+          QStringLiteral("}"),
+      }
+          .join(QLatin1Char('\n'));
+  return text;
+}
+
+QByteArray LegoInstructionsService::requestBody(const QString& baseNumber) {
+  const QJsonObject body{
+      {QStringLiteral("operationName"), QStringLiteral("getBuildingInstructionsForSet")},
+      {QStringLiteral("variables"), QJsonObject{{QStringLiteral("setNumber"), baseNumber}}},
+      {QStringLiteral("query"), queryText()},
+  };
+  return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+HttpHeaders LegoInstructionsService::requestHeaders() {
+  return {
+      {"Content-Type", "application/json"},
+      {"Accept", "application/json"},
+      {"User-Agent", (localized(QStringLiteral("app.title")) + QStringLiteral("/1.0")).toUtf8()},
+      {"x-locale", "en-AU"},
+  };
+}
+
+QUrl LegoInstructionsService::webPageURL(const QString& setNumber) {
+  const QString base = SetNumberNormalizer::baseNumber(setNumber);
+  if (base.isEmpty()) return {};
+  const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(base));
+  return QUrl(QStringLiteral("https://www.lego.com/en-au/service/building-instructions/") + segment, QUrl::StrictMode);
+}
+
+}  // namespace pellworth

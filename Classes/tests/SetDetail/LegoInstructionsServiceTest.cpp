@@ -1,0 +1,336 @@
+#include "Json/JsonNode.h"
+#include "LoopbackServer.h"
+#include "Services/LegoInstructionsService.h"
+#include "Services/LogCapture.h"
+#include "TransportError.h"
+#include "UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace pellworth {
+namespace {
+
+using Instruction = LegoInstructionsService::Instruction;
+const std::string kPath = "/api/graphql/getBuildingInstructionsForSet";
+
+QByteArray answer(const QString& status, const QString& bookletsJson) {
+  return QStringLiteral(R"({"data":{"customerService":{"getBuildingInstructionsForSet":)"
+                        R"({"status":"%1","data":{"name":"X","setNumber":"1","buildingInstructions":[%2]}}}}})")
+      .arg(status, bookletsJson)
+      .toUtf8();
+}
+
+QString booklet(const QString& element, const QString& total, bool additional = false,
+                const QString& pdfExtra = QString()) {
+  return QStringLiteral(R"({"isAdditionalInfoBooklet":%1,"sequence":{"total":"%2","element":"%3"},)"
+                        R"("pdf":{"pdfUrl":"https://example.invalid/%4.pdf"%5}})")
+      .arg(QLatin1String(additional ? "true" : "false"), total, element,
+           QString::fromLatin1(QUrl::toPercentEncoding(element)), pdfExtra);
+}
+
+const QByteArray kTwoBooklets = answer(QStringLiteral("ok"), booklet("2", "2") + "," + booklet("1", "2"));
+
+// A fake instructions endpoint on loopback that counts requests and can hold its answers.
+class InstructionsServer {
+ public:
+  InstructionsServer() {
+    server_.server().Post(kPath, [this](const httplib::Request& request, httplib::Response& response) {
+      ++requests_;
+      {
+        std::lock_guard lock(mutex_);
+        lastRequest_ = request;
+      }
+      {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return !holding_; });
+      }
+      response.status = status_;
+      response.set_content(body_.toStdString(), "application/json");
+    });
+  }
+  ~InstructionsServer() { release(); }
+
+  QString endpoint() const { return server_.baseUrl() + QString::fromStdString(kPath); }
+  void answerWith(int status, const QByteArray& body) {
+    status_ = status;
+    body_ = body;
+  }
+  void hold() { holding_ = true; }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      holding_ = false;
+    }
+    released_.notify_all();
+  }
+  int requests() const { return requests_; }
+  httplib::Request lastRequest() {
+    std::lock_guard lock(mutex_);
+    return lastRequest_;
+  }
+
+ private:
+  test::LoopbackServer server_{16};
+  std::atomic<int> requests_ = 0;
+  std::atomic<int> status_ = 200;
+  QByteArray body_ = kTwoBooklets;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool holding_ = false;
+  httplib::Request lastRequest_;
+};
+
+class LegoInstructionsServiceTest : public ::testing::Test {
+ protected:
+  LegoInstructionsServiceTest() : defaults_(dir_.filePath(QStringLiteral("UserDefaults.json"))) {
+    defaults_.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), server_.endpoint());
+  }
+
+  QTemporaryDir dir_;
+  UserDefaults defaults_;
+  InstructionsServer server_;
+  LegoInstructionsService service_{{nullptr, &defaults_}};
+};
+
+TEST_F(LegoInstructionsServiceTest, SendsTheGraphQLRequestWithItsHeadersAndBaseNumber) {
+  const QList<Instruction> list = service_.instructions(QStringLiteral(" 75192-1 \n"));
+  ASSERT_EQ(list.size(), 2);
+
+  const httplib::Request request = server_.lastRequest();
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(request.get_header_value("Accept"), "application/json");
+  EXPECT_EQ(request.get_header_value("User-Agent"), "Pellworth/1.0");
+  EXPECT_EQ(request.get_header_value("x-locale"), "en-AU");
+
+  const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+  EXPECT_EQ(body.size(), 3);
+  EXPECT_EQ(body.value("operationName").toString(), "getBuildingInstructionsForSet");
+  EXPECT_EQ(body.value("variables").toObject(), QJsonObject({{"setNumber", "75192"}}));
+  const QString query = body.value("query").toString();
+  EXPECT_EQ(query, LegoInstructionsService::queryText());
+  EXPECT_EQ(query.toUtf8().size(), 471);
+  EXPECT_EQ(query.count('\n'), 15);
+  EXPECT_FALSE(query.endsWith('\n'));
+  EXPECT_TRUE(query.contains("\n                    pdf { pdfUrl fileSize coverImage { src } }\n"));
+  EXPECT_FALSE(QByteArray::fromStdString(request.body).contains("\n"));  // compact
+}
+
+TEST_F(LegoInstructionsServiceTest, VariantsOfOneSetShareOneCachedExchange) {
+  for (const QString& number : {QStringLiteral("75192-1"), QStringLiteral("  75192-1\n"), QStringLiteral("75192-2")})
+    EXPECT_EQ(service_.instructions(number).size(), 2) << number.toStdString();
+  EXPECT_EQ(server_.requests(), 1);
+
+  service_.instructions(QStringLiteral("10497"));
+  EXPECT_EQ(server_.requests(), 2);
+  const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(server_.lastRequest().body)).object();
+  EXPECT_EQ(body.value("variables").toObject().value("setNumber").toString(), "10497");
+}
+
+TEST_F(LegoInstructionsServiceTest, AnEmptyAnswerIsCachedLikeAnyOther) {
+  server_.answerWith(200, answer(QStringLiteral("ok"), QString()));
+  EXPECT_TRUE(service_.instructions(QStringLiteral("1-1")).isEmpty());
+  EXPECT_TRUE(service_.instructions(QStringLiteral("1-1")).isEmpty());
+  EXPECT_EQ(server_.requests(), 1);
+}
+
+TEST_F(LegoInstructionsServiceTest, TenOverlappingCallersShareOneRequest) {
+  server_.hold();
+  std::vector<std::thread> callers;
+  std::atomic<int> twoBooklets = 0;
+  for (int i = 0; i < 10; ++i) {
+    callers.emplace_back([&] {
+      if (service_.instructions(QStringLiteral("42-1")).size() == 2) ++twoBooklets;
+    });
+  }
+  while (server_.requests() == 0) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the others join
+  server_.release();
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(twoBooklets, 10);
+  EXPECT_EQ(server_.requests(), 1);
+}
+
+TEST_F(LegoInstructionsServiceTest, FailuresReachEveryWaitingCallerAndAreNotCached) {
+  test::LogCapture log;
+  server_.answerWith(500, "oops");
+  server_.hold();
+  std::vector<std::thread> callers;
+  std::atomic<int> statusErrors = 0;
+  for (int i = 0; i < 3; ++i) {
+    callers.emplace_back([&] {
+      try {
+        service_.instructions(QStringLiteral("42-1"));
+      } catch (const LegoInstructionsService::StatusError& error) {
+        if (error.status() == 500) ++statusErrors;
+      }
+    });
+  }
+  while (server_.requests() == 0) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  server_.release();
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(statusErrors, 3);
+  EXPECT_EQ(server_.requests(), 1);
+  EXPECT_EQ(log.count(QStringLiteral("LEGO instructions API returned non-200 status")), 1);
+
+  // The server recovers: the next call asks again and gets the booklets.
+  server_.answerWith(200, kTwoBooklets);
+  EXPECT_EQ(service_.instructions(QStringLiteral("42-1")).size(), 2);
+  EXPECT_EQ(server_.requests(), 2);
+}
+
+TEST_F(LegoInstructionsServiceTest, UndecodableAnswersAndLostConnectionsFailUncached) {
+  server_.answerWith(200, R"({"errors":[{"message":"boom"}]})");
+  EXPECT_THROW(service_.instructions(QStringLiteral("7-1")), JsonDecodingError);
+  server_.answerWith(200, kTwoBooklets);
+  EXPECT_EQ(service_.instructions(QStringLiteral("7-1")).size(), 2);
+
+  defaults_.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), QStringLiteral("http://127.0.0.1:1/x"));
+  EXPECT_THROW(service_.instructions(QStringLiteral("8-1")), TransportError);
+  defaults_.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), server_.endpoint());
+  EXPECT_EQ(service_.instructions(QStringLiteral("8-1")).size(), 2);
+}
+
+TEST_F(LegoInstructionsServiceTest, OnlyWebAddressesAreAsked) {
+  defaults_.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), QStringLiteral("file:///etc/passwd"));
+  EXPECT_THROW(service_.instructions(QStringLiteral("9-1")), LegoInstructionsService::EndpointError);
+  EXPECT_EQ(server_.requests(), 0);
+}
+
+TEST(LegoInstructionsDefaults, PublicEndpointAndWebPage) {
+  QTemporaryDir dir;
+  UserDefaults defaults(dir.filePath(QStringLiteral("UserDefaults.json")));
+  const LegoInstructionsService service({nullptr, &defaults});
+  EXPECT_EQ(service.endpoint().scheme(), "https");
+  EXPECT_EQ(service.endpoint().path(), "/api/graphql/getBuildingInstructionsForSet");
+
+  const QUrl page = LegoInstructionsService::webPageURL(QStringLiteral("10179-2"));
+  EXPECT_EQ(page.scheme(), "https");
+  EXPECT_EQ(page.path(), "/en-au/service/building-instructions/10179");
+  // Whatever a set number holds stays one path segment.
+  EXPECT_EQ(LegoInstructionsService::webPageURL(QStringLiteral("a/b?c#d")).toString(QUrl::FullyEncoded),
+            "https://www.lego.com/en-au/service/building-instructions/a%2Fb%3Fc%23d");
+  EXPECT_FALSE(LegoInstructionsService::webPageURL(QStringLiteral("  ")).isValid());
+}
+
+// ---- decoding ----
+
+struct DecodeCase {
+  const char* name;
+  QByteArray body;
+  bool throws;
+  QList<qint64> bookNumbers;  // when it decodes
+};
+
+TEST(LegoInstructionsDecoding, StrictAnswerTable) {
+  const QString ok = QStringLiteral("ok");
+  const QList<DecodeCase> cases{
+      {"top-level data null", R"({"data":null,"errors":[]})", true, {}},
+      {"only errors", R"({"errors":[{"message":"x"}]})", true, {}},
+      {"status missing", R"({"data":{"customerService":{"getBuildingInstructionsForSet":{}}}})", true, {}},
+      {"status not ok", answer(QStringLiteral("error"), booklet("1", "1")), false, {}},
+      {"result data absent",
+       R"({"data":{"customerService":{"getBuildingInstructionsForSet":{"status":"ok","data":null}}}})",
+       false,
+       {}},
+      {"booklets missing",
+       R"({"data":{"customerService":{"getBuildingInstructionsForSet":{"status":"ok","data":{}}}}})",
+       true,
+       {}},
+      {"sorted by number",
+       answer(ok, booklet("3", "3") + "," + booklet("1", "3") + "," + booklet("2", "3")),
+       false,
+       {1, 2, 3}},
+      {"unreadable numbers are 1",
+       answer(ok, booklet("one", "2") + "," + booklet("", "2") + "," + booklet(" 2", "2")),
+       false,
+       {1, 1, 1}},
+      {"signs and overflow",
+       answer(ok, booklet("+2", "3") + "," + booklet("99999999999999999999", "3")),
+       false,
+       {1, 2}},
+      {"element as a number fails",
+       answer(ok, QStringLiteral(R"({"isAdditionalInfoBooklet":false,"sequence":{"total":"1","element":1},)"
+                                 R"("pdf":{"pdfUrl":"https://e.invalid/a.pdf"}})")),
+       true,
+       {}},
+      {"flag as text fails",
+       answer(ok, QStringLiteral(R"({"isAdditionalInfoBooklet":"no","sequence":{"total":"1","element":"1"},)"
+                                 R"("pdf":{"pdfUrl":"https://e.invalid/a.pdf"}})")),
+       true,
+       {}},
+      {"file size as a number fails", answer(ok, booklet("1", "1", false, R"(,"fileSize":12345)")), true, {}},
+      {"cover without src fails", answer(ok, booklet("1", "1", false, R"(,"coverImage":{})")), true, {}},
+      {"unparseable pdf address dropped",
+       answer(ok, booklet("1", "2") + "," +
+                      QStringLiteral(R"({"isAdditionalInfoBooklet":false,"sequence":{"total":"2","element":"2"},)"
+                                     R"("pdf":{"pdfUrl":"http://[::1"}})")),
+       false,
+       {1}},
+      {"empty list", answer(ok, QString()), false, {}},
+      {"not JSON", "<html>", true, {}},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.throws) {
+      EXPECT_THROW(LegoInstructionsService::decodeAnswer(c.body), JsonDecodingError);
+      continue;
+    }
+    QList<qint64> numbers;
+    for (const Instruction& instruction : LegoInstructionsService::decodeAnswer(c.body))
+      numbers.append(instruction.bookNumber);
+    EXPECT_EQ(numbers, c.bookNumbers);
+  }
+}
+
+TEST(LegoInstructionsDecoding, EqualNumbersKeepTheServiceOrderAndFieldsAreMapped) {
+  const QByteArray body = answer(
+      QStringLiteral("ok"),
+      booklet("1", "1", false, R"(,"fileSize":"12345","coverImage":{"src":"https://e.invalid/c 1.png"})") + "," +
+          QStringLiteral(R"({"isAdditionalInfoBooklet":true,"sequence":{"total":"1","element":"1"},)"
+                         R"("pdf":{"pdfUrl":"https://e.invalid/extra.pdf","fileSize":"12 MB","coverImage":null}})"));
+  const QList<Instruction> list = LegoInstructionsService::decodeAnswer(body);
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list[0].pdfURL.toString(), "https://example.invalid/1.pdf");
+  EXPECT_EQ(list[0].fileSize, 12345);
+  EXPECT_EQ(list[0].coverImageURL, "https://e.invalid/c 1.png");  // as given, not parsed
+  EXPECT_FALSE(list[0].isAdditional);
+  EXPECT_EQ(list[1].pdfURL.toString(), "https://e.invalid/extra.pdf");
+  EXPECT_EQ(list[1].fileSize, std::nullopt);
+  EXPECT_EQ(list[1].coverImageURL, std::nullopt);
+  EXPECT_TRUE(list[1].isAdditional);
+
+  for (const QString& size : {QStringLiteral(R"(,"fileSize":null)"), QStringLiteral(R"(,"fileSize":"")")})
+    EXPECT_EQ(LegoInstructionsService::decodeAnswer(answer("ok", booklet("1", "1", false, size)))[0].fileSize,
+              std::nullopt);
+}
+
+TEST(LegoInstructionsDecoding, DisplayTitles) {
+  struct Case {
+    qint64 book, total;
+    bool additional;
+    const char* title;
+  };
+  for (const Case& c : {Case{2, 3, false, "Book 2 of 3"}, Case{1, 1, false, "Building Instructions"},
+                        Case{5, 0, false, "Building Instructions"}, Case{2, 3, true, "Additional Info"}}) {
+    Instruction instruction;
+    instruction.bookNumber = c.book;
+    instruction.totalBooks = c.total;
+    instruction.isAdditional = c.additional;
+    EXPECT_EQ(instruction.displayTitle(), c.title);
+  }
+}
+
+}  // namespace
+}  // namespace pellworth

@@ -1,0 +1,23 @@
+#include "Services/LegoInstructionsService.h"
+#include "UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+namespace pellworth {
+namespace {
+
+// Set pages shown by any test of this program ask the shared instructions service; its address
+// points at a closed loopback port here, so no test reaches the public endpoint.
+class OfflineInstructions : public testing::Environment {
+ public:
+  void SetUp() override {
+    UserDefaults::standard().registerDefaults(
+        {{QString::fromLatin1(LegoInstructionsService::kEndpointKey),
+          QStringLiteral("http://127.0.0.1:9/api/graphql/getBuildingInstructionsForSet")}});
+  }
+};
+
+[[maybe_unused]] testing::Environment* const offline = testing::AddGlobalTestEnvironment(new OfflineInstructions);
+
+}  // namespace
+}  // namespace pellworth
