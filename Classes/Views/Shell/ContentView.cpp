@@ -6,6 +6,7 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarContentModel.h"
 #include "Views/Inventory/InventoryPlaces.h"
+#include "Views/SetDetail/SetDetailPages.h"
 #include "Views/Sets/SetListPlaces.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
 #include "Views/Shell/APIUsageFooter.h"
@@ -123,8 +124,11 @@ void ContentView::showDetail() {
   if (detailPage_) detailPage_->deleteLater();
   detailPage_ = nullptr;
   const auto factory = ShellViews::shared().detailPages.value(place);
-  if (place != DetailPlace::placeholder && place != DetailPlace::trashPlaceholder)
-    detailPage_ = factory ? factory(*this) : makeInventoryDetailPage(place, *this);
+  if (place != DetailPlace::placeholder && place != DetailPlace::trashPlaceholder) {
+    if (factory) detailPage_ = factory(*this);
+    if (!detailPage_) detailPage_ = makeInventoryDetailPage(place, *this);
+    if (!detailPage_) detailPage_ = makeSetDetailPage(place, *this);
+  }
   if (detailPage_) {
     detailColumn_->addWidget(detailPage_);
     detailColumn_->setCurrentWidget(detailPage_);

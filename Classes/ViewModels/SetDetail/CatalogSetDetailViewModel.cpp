@@ -1,0 +1,221 @@
+#include "ViewModels/SetDetail/CatalogSetDetailViewModel.h"
+
+#include "AppLogger.h"
+#include "Localization.h"
+#include "Log.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/MinifigCollectionItem.h"
+#include "Model/WishlistItem.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/Predicate.h"
+#include "Services/CatalogSyncService.h"
+#include "Services/MinifigSync.h"
+#include "ViewModels/SetDetail/InstructionLinkStore.h"
+#include "Concurrency/BackgroundWork.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+QList<ObjectID> fetchIDs(ManagedObjectContext* context, const FetchRequest& request) {
+  if (!context) return {};
+  try {
+    return context->fetchObjectIDs(request);
+  } catch (const std::exception& error) {
+    qCWarning(AppLogger::persistence()) << "[CatalogSetPage] fetch failed:" << error.what();
+    return {};
+  }
+}
+
+// Saves the context; on failure logs it and gives the error text.
+QString saveOrExplain(ManagedObjectContext& context, const char* what) {
+  try {
+    context.save();
+    return {};
+  } catch (const std::exception& error) {
+    qCWarning(AppLogger::persistence()) << "[CatalogSetPage]" << what << "failed:" << error.what();
+    return QString::fromUtf8(error.what());
+  }
+}
+
+}  // namespace
+
+CatalogSetDetailViewModel::CatalogSetDetailViewModel(CatalogSetResult set, Environment environment, QObject* parent)
+    : QObject(parent), set_(std::move(set)), environment_(std::move(environment)) {
+  if (environment_.viewContext)
+    connect(environment_.viewContext, &ManagedObjectContext::objectsDidChange, this,
+            &CatalogSetDetailViewModel::refetch);
+  refetch();
+  loadRelations();
+}
+
+std::shared_ptr<RebrickableCatalog> CatalogSetDetailViewModel::catalog() const {
+  return environment_.catalog ? environment_.catalog() : RebrickableCatalog::shared();
+}
+
+void CatalogSetDetailViewModel::refetch() {
+  const QVariantList number{set_.setNum};
+  ownedCopies_ = fetchIDs(
+      environment_.viewContext,
+      FetchRequest(BrickSet::entityName(),
+                   Predicate::fromFormat(QStringLiteral("isTrashed == NO AND catalogSet.setNumber == %@"), number)));
+  wishlistEntries_ = fetchIDs(
+      environment_.viewContext,
+      FetchRequest(WishlistItem::entityName(), Predicate::fromFormat(QStringLiteral("setNumber == %@"), number)));
+  emit stateChanged();
+}
+
+void CatalogSetDetailViewModel::loadRelations() {
+  runInBackground(
+      this,
+      [catalog = catalog(), setNum = set_.setNum, themeID = set_.themeID] {
+        return SetRelations::load(catalog.get(), setNum, themeID);
+      },
+      [this](SetRelations relations) {
+        relations_ = std::move(relations);
+        emit relationsChanged();
+      });
+}
+
+void CatalogSetDetailViewModel::addToCollection() {
+  if (isAdding_ || !environment_.viewContext) return;
+  isAdding_ = true;
+  emit stateChanged();
+  struct Synced {
+    std::optional<ObjectID> id;
+    QString error;
+  };
+  auto sync = environment_.syncSet;
+  if (!sync) sync = [](const QString& number) { return CatalogSyncService::shared().syncSet(number); };
+  // The copy belongs to the collection, not to this page: it is made through the view context
+  // even when the page has gone, and the page hears of it only while it lives.
+  QPointer<CatalogSetDetailViewModel> page(this);
+  runInBackground(
+      environment_.viewContext,
+      [sync, number = set_.setNum]() -> Synced {
+        try {
+          return {sync(number), {}};
+        } catch (const std::exception& error) {
+          qCWarning(AppLogger::sync()) << "[CatalogSetPage] sync of" << number << "failed:" << error.what();
+          return {std::nullopt, QString::fromUtf8(error.what())};
+        }
+      },
+      [page, context = environment_.viewContext, catalog = catalog()](Synced synced) {
+        const AddOutcome outcome = createOwnedSet(*context, synced.id, synced.error, catalog);
+        if (!page) return;
+        page->isAdding_ = false;
+        if (outcome.copy) page->addedSet_ = outcome.copy;
+        emit page->stateChanged();
+        if (!outcome.error.isEmpty())
+          emit page->errorOccurred(localized(QStringLiteral("catalog.detail.addFailed")), outcome.error);
+      });
+}
+
+CatalogSetDetailViewModel::AddOutcome CatalogSetDetailViewModel::createOwnedSet(
+    ManagedObjectContext& context, const std::optional<ObjectID>& catalogSetID, const QString& syncError,
+    std::shared_ptr<RebrickableCatalog> catalog) {
+  if (!catalogSetID)
+    return {std::nullopt, syncError.isEmpty() ? localized(QStringLiteral("catalog.detail.notInCatalog")) : syncError};
+  const ObjectPtr object = context.objectIfExists(*catalogSetID);
+  const auto catalogSet = std::dynamic_pointer_cast<CatalogSet>(object);
+  if (!catalogSet) return {std::nullopt, localized(QStringLiteral("catalog.detail.notInCatalog"))};
+
+  const auto copy = context.insert<BrickSet>();
+  copy->setId(QUuid::createUuid());
+  copy->setDateAdded(QDateTime::currentDateTimeUtc());
+  copy->setCatalogSet(catalogSet.get());
+  copy->setAcquisitionType(QStringLiteral("unknown"));
+  try {
+    MinifigSyncEnvironment environment = MinifigSyncEnvironment::standard();
+    environment.catalog = std::move(catalog);
+    syncMinifigsForBrickSet(*copy, context, std::nullopt, environment);
+  } catch (const std::exception& error) {
+    qCWarning(AppLogger::sync()) << "[CatalogSetPage] minifigure sync failed:" << error.what();
+  }
+  const QString failure = saveOrExplain(context, "saving the new copy");
+  if (failure.isEmpty()) return {copy->objectID(), {}};
+  for (const auto& figure : copy->minifigCollectionItems()) context.deleteObject(figure.get());
+  context.deleteObject(copy.get());
+  return {std::nullopt, failure};
+}
+
+void CatalogSetDetailViewModel::toggleWishlist() {
+  ManagedObjectContext* context = environment_.viewContext;
+  if (!context) return;
+  if (wishlistEntries_.isEmpty()) {
+    const auto item = context->insert<WishlistItem>();
+    item->setSetNumber(set_.setNum);
+    item->setSetName(set_.name);
+    item->setYear(qint16(std::clamp(set_.year, -32768, 32767)));
+    item->setPieceCount(set_.numParts);
+    item->setImageURL(set_.imgURL);
+    item->setDateAdded(QDateTime::currentDateTimeUtc());
+    if (const auto catalog = this->catalog()) {
+      if (const auto theme = catalog->theme(set_.themeID)) item->setThemeName(theme->name);
+    }
+    const QString failure = saveOrExplain(*context, "adding to the wishlist");
+    if (failure.isEmpty()) return;
+    context->deleteObject(item.get());
+    emit errorOccurred(localized(QStringLiteral("catalog.detail.wishlistFailed")), failure);
+    return;
+  }
+  const ObjectPtr entry = context->objectIfExists(wishlistEntries_.first());
+  if (entry) context->deleteObject(entry.get());
+  const QString failure = saveOrExplain(*context, "removing from the wishlist");
+  if (failure.isEmpty()) {
+    emit dismissRequested();
+    return;
+  }
+  // The entry stays on the wishlist; so does the page.
+  context->rollback();
+  refetch();
+  emit errorOccurred(localized(QStringLiteral("catalog.detail.wishlistFailed")), failure);
+}
+
+void CatalogSetDetailViewModel::loadInstructions() {
+  if (!instructions_.isEmpty() || isLoadingInstructions_ || set_.year < InstructionLinkStore::kFirstYearWithBooklets)
+    return;
+  isLoadingInstructions_ = true;
+  emit instructionsChanged();
+  auto lookup = environment_.instructions;
+  if (!lookup) lookup = [](const QString& number) { return LegoInstructionsService::shared().instructions(number); };
+  runInBackground(
+      this,
+      [lookup, number = set_.setNum]() -> QList<Instruction> {
+        try {
+          return lookup(number);
+        } catch (const std::exception& error) {
+          qCWarning(logCategory("instructions")) << "Booklet lookup for" << number << "failed:" << error.what();
+          return {};
+        }
+      },
+      [this](QList<Instruction> list) {
+        instructions_ = std::move(list);
+        isLoadingInstructions_ = false;
+        emit instructionsChanged();
+      });
+}
+
+void CatalogSetDetailViewModel::navigateToSet(const QString& setNum) {
+  const auto catalog = this->catalog();
+  if (!catalog) return;
+  if (const auto found = catalog->setByNumber(setNum)) emit navigateRequested(*found);
+}
+
+void CatalogSetDetailViewModel::viewInCollection() {
+  if (addedSet_) {
+    emit showOwnedCopyRequested(*addedSet_);
+  } else if (!ownedCopies_.isEmpty()) {
+    emit showOwnedCopyRequested(ownedCopies_.first());
+  }
+}
+
+}  // namespace pellworth

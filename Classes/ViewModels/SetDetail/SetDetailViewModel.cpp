@@ -1,0 +1,43 @@
+#include "ViewModels/SetDetail/SetDetailViewModel.h"
+
+namespace pellworth {
+
+QString SetDetailViewModel::rawValue(DetailTab tab) {
+  switch (tab) {
+    case DetailTab::overview: return QStringLiteral("Overview");
+    case DetailTab::inventory: return QStringLiteral("Inventory");
+    case DetailTab::parts: return QStringLiteral("Parts");
+  }
+  return {};
+}
+
+std::optional<SetDetailViewModel::DetailTab> SetDetailViewModel::tabFromRawValue(const QString& raw) {
+  for (DetailTab tab : allTabs()) {
+    if (rawValue(tab) == raw) return tab;
+  }
+  return std::nullopt;
+}
+
+SetDetailViewModel::SetDetailViewModel(std::shared_ptr<BrickSet> brickSet, ManagedObjectContext* viewContext,
+                                       QObject* parent)
+    : QObject(parent), brickSet_(std::move(brickSet)), viewContext_(viewContext) {}
+
+void SetDetailViewModel::setBrickSet(std::shared_ptr<BrickSet> brickSet) {
+  if (brickSet == brickSet_) return;
+  brickSet_ = std::move(brickSet);
+  emit brickSetChanged();
+}
+
+void SetDetailViewModel::setSelectedTab(DetailTab tab) {
+  if (tab == selectedTab_) return;
+  selectedTab_ = tab;
+  emit selectedTabChanged(tab);
+}
+
+void SetDetailViewModel::setRefreshToken(qint64 token) {
+  if (token == refreshToken_) return;
+  refreshToken_ = token;
+  emit refreshTokenChanged(token);
+}
+
+}  // namespace pellworth

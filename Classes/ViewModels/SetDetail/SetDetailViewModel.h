@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Model/BrickSet.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace pellworth {
+
+class ManagedObjectContext;
+
+// The model of an owned copy's page, shared by the page and its overview tab: the copy, the
+// selected tab and a counter the overview raises after storing booklet links, so that what reads
+// it is drawn again. Main thread only.
+class SetDetailViewModel : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class DetailTab { overview, inventory, parts };
+
+  static QString rawValue(DetailTab tab);
+  // Exactly "Overview", "Inventory" or "Parts".
+  static std::optional<DetailTab> tabFromRawValue(const QString& raw);
+  static QList<DetailTab> allTabs() { return {DetailTab::overview, DetailTab::inventory, DetailTab::parts}; }
+
+  SetDetailViewModel(std::shared_ptr<BrickSet> brickSet, ManagedObjectContext* viewContext, QObject* parent = nullptr);
+
+  const std::shared_ptr<BrickSet>& brickSet() const { return brickSet_; }
+  void setBrickSet(std::shared_ptr<BrickSet> brickSet);
+  DetailTab selectedTab() const { return selectedTab_; }
+  void setSelectedTab(DetailTab tab);
+  qint64 refreshToken() const { return refreshToken_; }
+  void setRefreshToken(qint64 token);
+  ManagedObjectContext* viewContext() const { return viewContext_; }
+
+ signals:
+  void brickSetChanged();
+  void selectedTabChanged(pellworth::SetDetailViewModel::DetailTab tab);
+  void refreshTokenChanged(qint64 token);
+
+ private:
+  std::shared_ptr<BrickSet> brickSet_;
+  DetailTab selectedTab_ = DetailTab::overview;
+  qint64 refreshToken_ = 0;
+  ManagedObjectContext* viewContext_;
+};
+
+}  // namespace pellworth

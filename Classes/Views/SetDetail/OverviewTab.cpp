@@ -1,0 +1,159 @@
+#include "Views/SetDetail/OverviewTab.h"
+
+#include "AppLogger.h"
+#include "Localization.h"
+#include "Log.h"
+#include "Model/CachedInstructionURL.h"
+#include "Model/CatalogSet.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "SetNumberNormalizer.h"
+#include "ViewModels/SetDetail/InstructionLinkStore.h"
+#include "ViewModels/SetDetail/SetDetailViewModel.h"
+#include "Concurrency/BackgroundWork.h"
+#include "Views/SetDetail/BookletSection.h"
+#include "Views/SetDetail/SetHeroHeader.h"
+#include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/ShellAlerts.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+// The price cards of the catalog set, rebuilt whenever the page's refresh token changes.
+QWidget* makePriceGuideStack(const ObjectID& /*catalogSetID*/) {
+  auto* placeholder = new ContentUnavailableView;
+  placeholder->setContent({}, localized(QStringLiteral("detail.overview.priceGuides")),
+                          localized(QStringLiteral("shell.placeholder.unavailable")));
+  return placeholder;
+}
+
+SetHeroHeader::Facts factsOf(const CatalogSet* set) {
+  SetHeroHeader::Facts facts;
+  const QString number = set && set->setNumber() ? *set->setNumber() : QString();
+  facts.imageURL = set ? set->imageURL() : std::nullopt;
+  facts.setNumber = SetNumberNormalizer::displayNumber(number);
+  facts.name = set ? set->name().value_or(number) : QString();
+  facts.year = set ? QString::number(set->year()) : QStringLiteral("\u2014");
+  facts.pieces = localizedFormat(QStringLiteral("detail.overview.pieceCount.%@"),
+                                 {QLocale().toString(set ? set->pieceCount() : 0)});
+  facts.theme = set ? set->themeName() : std::nullopt;
+  facts.accessibleName = localizedFormat(QStringLiteral("accessibility.setImage.%@"), {facts.name});
+  return facts;
+}
+
+}  // namespace
+
+OverviewTab::OverviewTab(SetDetailViewModel* model, Environment environment, QWidget* parent)
+    : SetPage(parent), model_(model), environment_(std::move(environment)) {
+  const std::shared_ptr<CatalogSet> set = model_->brickSet()->catalogSet();
+  header_ = new SetHeroHeader(factsOf(set.get()));
+  addSection(header_);
+
+  if (set) {
+    priceHost_ = new QWidget;
+    auto* priceLayout = new QVBoxLayout(priceHost_);
+    priceLayout->setContentsMargins(0, 0, 0, 0);
+    addSection(priceHost_);
+    rebuildPriceGuides();
+    connect(model_, &SetDetailViewModel::refreshTokenChanged, this, &OverviewTab::rebuildPriceGuides);
+  }
+
+  const QString setNumber = set ? set->setNumber().value_or(QString()) : QString();
+  if (set && set->setNumber()) {
+    booklets_ = new BookletSection(localized(QStringLiteral("detail.overview.instructions")),
+                                   localized(QStringLiteral("detail.overview.viewOnLego")),
+                                   LegoInstructionsService::webPageURL(setNumber),
+                                   localized(QStringLiteral("detail.overview.loadingBooklets")));
+    addSection(booklets_);
+    connect(booklets_, &BookletSection::shown, this, &OverviewTab::loadInstructionsIfNeeded);
+    connect(model_, &SetDetailViewModel::refreshTokenChanged, this, &OverviewTab::updateBooklets);
+    updateBooklets();
+
+    runInBackground(
+        this,
+        [catalog = environment_.catalog ? environment_.catalog() : RebrickableCatalog::shared(), setNumber] {
+          return SetRelations::load(catalog.get(), setNumber, std::nullopt);
+        },
+        [this](SetRelations relations) { showRelations(relations); });
+  }
+
+  if (const std::optional<QString> notes = model_->brickSet()->notes(); notes && !notes->isEmpty()) {
+    notes_ = new QGroupBox(localized(QStringLiteral("detail.overview.notes")));
+    auto* layout = new QVBoxLayout(notes_);
+    auto* text = new QLabel(*notes);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text);
+    addSection(notes_);
+  }
+}
+
+void OverviewTab::rebuildPriceGuides() {
+  const std::shared_ptr<CatalogSet> set = model_->brickSet()->catalogSet();
+  if (!priceHost_ || !set) return;
+  if (priceGuides_) priceGuides_->deleteLater();
+  priceGuides_ = makePriceGuideStack(set->objectID());
+  priceHost_->layout()->addWidget(priceGuides_);
+}
+
+void OverviewTab::updateBooklets() {
+  const std::shared_ptr<CatalogSet> set = model_->brickSet()->catalogSet();
+  if (!booklets_ || !set) return;
+  QList<BookletSection::Tile> tiles;
+  for (const auto& row : set->instructionList()) {
+    std::optional<QUrl> pdf;
+    if (row->pdfURL()) pdf = QUrl(*row->pdfURL(), QUrl::StrictMode);
+    tiles.append({pdf, row->coverImageURL(),
+                  row->descriptionText().value_or(localized(QStringLiteral("detail.overview.pdfFallback")))});
+  }
+  booklets_->setTiles(tiles);
+  booklets_->setLoading(isLoadingInstructions_);
+}
+
+void OverviewTab::loadInstructionsIfNeeded() {
+  const std::shared_ptr<CatalogSet> set = model_->brickSet()->catalogSet();
+  if (!set || isLoadingInstructions_ || !InstructionLinkStore::needsLookup(*set)) return;
+  isLoadingInstructions_ = true;
+  updateBooklets();
+
+  auto lookup = environment_.instructions;
+  if (!lookup) lookup = [](const QString& number) { return LegoInstructionsService::shared().instructions(number); };
+  using Answer = std::optional<QList<LegoInstructionsService::Instruction>>;
+  // The rows belong to the store: they are written through the view context even when this tab
+  // has closed, and the tab hears of it only while it lives.
+  QPointer<OverviewTab> tab(this);
+  ManagedObjectContext* context = model_->viewContext();
+  runInBackground(
+      context,
+      [lookup, number = *set->setNumber()]() -> Answer {
+        try {
+          return lookup(number);
+        } catch (const std::exception& error) {
+          qCWarning(logCategory("instructions")) << "Booklet lookup for" << number << "failed:" << error.what();
+          return std::nullopt;
+        }
+      },
+      [tab, context, id = set->objectID()](Answer answer) {
+        const InstructionLinkStore::StoreOutcome outcome = InstructionLinkStore::store(*context, id, answer);
+        if (!tab) return;
+        tab->isLoadingInstructions_ = false;
+        if (outcome.stored) tab->model_->setRefreshToken(tab->model_->refreshToken() + 1);
+        tab->updateBooklets();
+        if (!outcome.error.isEmpty())
+          showInformation(tab, localized(QStringLiteral("detail.saveFailed")), outcome.error);
+      });
+}
+
+void OverviewTab::showRelations(const SetRelations& relations) {
+  insertRelationSections(booklets_, relations, environment_.catalog, [](const QString& setNum) {
+    NotificationCenter::defaultCenter().post(NotificationNames::navigateToSet, {{NotificationKeys::setNum, setNum}});
+  });
+}
+
+}  // namespace pellworth

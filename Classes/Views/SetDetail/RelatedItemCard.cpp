@@ -1,0 +1,80 @@
+#include "Views/SetDetail/RelatedItemCard.h"
+
+#include "BrickImage.h"
+#include "PlatformAdjustments.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+QString RelatedItemCard::badgeText(int quantity) {
+  return quantity < 2 ? QString() : QString::number(quantity) + QLatin1Char('x');
+}
+
+RelatedItemCard::RelatedItemCard(const Content& content, QWidget* parent) : QFrame(parent) {
+  setFixedWidth(content.width + 12);
+  setPointingHandCursor(this, true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setSpacing(6);
+
+  auto* picture = new QWidget;
+  auto* stack = new QGridLayout(picture);
+  stack->setContentsMargins(0, 0, 0, 0);
+  auto* image =
+      new BrickImage(content.imageURL, BrickImage::DisplaySize::card(4.0 / 3.0), {}, content.backgroundRemoval);
+  image->setFixedSize(content.width, qRound(content.width * 3.0 / 4.0));
+  stack->addWidget(image, 0, 0);
+  if (const QString text = badgeText(content.quantity); !text.isEmpty()) {
+    badge_ = new QLabel(text);
+    badge_->setFont(textStyleFont(TextStyle::caption2, true));
+    badge_->setContentsMargins(4, 1, 4, 1);
+    badge_->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.35); border-radius: 7px;"));
+    stack->addWidget(badge_, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    stack->setContentsMargins(0, 0, 0, 0);
+    badge_->setContentsMargins(4, 1, 4, 1);
+  }
+  layout->addWidget(picture);
+
+  auto* name = new QLabel(content.name);
+  name->setFont(textStyleFont(TextStyle::caption));
+  name->setWordWrap(true);
+  name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
+  name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  layout->addWidget(name);
+
+  identifier_ = new QLabel(content.identifier);
+  QFont mono = textStyleFont(TextStyle::caption2);
+  mono.setStyleHint(QFont::Monospace);
+  mono.setFamily(QStringLiteral("monospace"));
+  identifier_->setFont(mono);
+  QPalette palette = identifier_->palette();
+  palette.setColor(QPalette::WindowText, secondaryForeground());
+  identifier_->setPalette(palette);
+  layout->addWidget(identifier_);
+  layout->addStretch(1);
+  for (QWidget* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString RelatedItemCard::badge() const { return badge_ ? badge_->text() : QString(); }
+QString RelatedItemCard::identifier() const { return identifier_->text(); }
+
+void RelatedItemCard::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+  QFrame::mouseReleaseEvent(event);
+}
+
+void RelatedItemCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 8, 8);
+  painter.fillPath(path, platformControlBackground());
+}
+
+}  // namespace pellworth

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Images/BackgroundRemovalStrategy.h"
+
+#include <QFrame>
+
+#include <optional>
+
+class QLabel;
+
+namespace pellworth {
+
+// A card of a minifigure or set row on a set page: picture with a quantity badge, name and
+// identifier; a click anywhere on it runs its action.
+class RelatedItemCard : public QFrame {
+  Q_OBJECT
+
+ public:
+  struct Content {
+    std::optional<QString> imageURL;
+    BackgroundRemovalStrategy backgroundRemoval = BackgroundRemovalStrategy::floodFill;
+    int quantity = 1;
+    QString name;
+    QString identifier;
+    int width = 120;
+  };
+
+  explicit RelatedItemCard(const Content& content, QWidget* parent = nullptr);
+
+  // "2x" and up; empty below 2.
+  static QString badgeText(int quantity);
+  QString badge() const;
+  QString identifier() const;
+
+ signals:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QLabel* badge_ = nullptr;
+  QLabel* identifier_;
+};
+
+}  // namespace pellworth

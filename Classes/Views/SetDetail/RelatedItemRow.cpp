@@ -1,0 +1,55 @@
+#include "Views/SetDetail/RelatedItemRow.h"
+
+#include "PlatformAdjustments.h"
+#include "Views/SetDetail/RelatedItemCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+RelatedItemRow::RelatedItemRow(const QString& heading, const QString& count, const QList<RelatedItemCard*>& cards,
+                               QWidget* parent)
+    : QGroupBox(parent), cards_(cards) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setSpacing(12);
+  auto* header = new QHBoxLayout;
+  heading_ = new QLabel(heading);
+  heading_->setFont(textStyleFont(TextStyle::body, true));
+  header->addWidget(heading_);
+  header->addStretch(1);
+  if (!count.isEmpty()) {
+    count_ = new QLabel(count);
+    count_->setFont(textStyleFont(TextStyle::caption));
+    QPalette palette = count_->palette();
+    palette.setColor(QPalette::WindowText, secondaryForeground());
+    count_->setPalette(palette);
+    header->addWidget(count_);
+  }
+  layout->addLayout(header);
+
+  auto* strip = new QWidget;
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(0, 4, 0, 4);
+  row->setSpacing(12);
+  for (RelatedItemCard* card : cards) row->addWidget(card, 0, Qt::AlignTop);
+  row->addStretch(1);
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(strip);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFixedHeight(strip->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
+  scroll->viewport()->setAutoFillBackground(false);
+  strip->setAutoFillBackground(false);
+  layout->addWidget(scroll);
+}
+
+QString RelatedItemRow::heading() const { return heading_->text(); }
+QString RelatedItemRow::count() const { return count_ ? count_->text() : QString(); }
+
+}  // namespace pellworth

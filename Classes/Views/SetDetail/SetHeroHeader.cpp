@@ -1,0 +1,92 @@
+#include "Views/SetDetail/SetHeroHeader.h"
+
+#include "BrickImage.h"
+#include "PlatformAdjustments.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+QLabel* styledLabel(const QString& text, QFont font, const QColor& colour) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+SetHeroHeader::SetHeroHeader(const Facts& facts, QWidget* parent) : QWidget(parent), values_(facts) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(20);
+
+  hero_ = new BrickImage(facts.imageURL, BrickImage::DisplaySize::hero(300), {}, BackgroundRemovalStrategy::floodFill);
+  hero_->setAccessibleName(facts.accessibleName);
+  hero_->installEventFilter(this);
+  setPointingHandCursor(hero_, facts.imageURL.has_value());
+  layout->addWidget(hero_);
+
+  auto* block = new QVBoxLayout;
+  block->setSpacing(8);
+  QFont number = textStyleFont(TextStyle::title2);
+  number.setStyleHint(QFont::Monospace);
+  number.setFamily(QStringLiteral("monospace"));
+  block->addWidget(styledLabel(facts.setNumber, number, secondaryForeground()));
+  block->addWidget(styledLabel(facts.name, textStyleFont(TextStyle::largeTitle, true), primaryForeground()));
+  facts_ = styledLabel(QString(), textStyleFont(TextStyle::body), secondaryForeground());
+  block->addWidget(facts_);
+  layout->addLayout(block);
+  updateFacts();
+}
+
+void SetHeroHeader::setTheme(const std::optional<QString>& theme) {
+  values_.theme = theme;
+  updateFacts();
+}
+
+void SetHeroHeader::updateFacts() {
+  QStringList parts{values_.year, values_.pieces};
+  if (values_.theme) parts.append(*values_.theme);
+  facts_->setText(parts.join(QStringLiteral("    ")));
+}
+
+bool SetHeroHeader::isPreviewOpen() const { return preview_ && preview_->isVisible(); }
+
+void SetHeroHeader::openPreview() {
+  if (!values_.imageURL) return;
+  if (!preview_) {
+    auto* frame = new QFrame(this, Qt::Popup);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(frame);
+    layout->addWidget(
+        new BrickImage(values_.imageURL, BrickImage::DisplaySize::preview(), {}, BackgroundRemovalStrategy::floodFill));
+    preview_ = frame;
+  }
+  preview_->adjustSize();
+  // Beside the picture's trailing edge, as far as the screen allows.
+  preview_->move(hero_->mapToGlobal(QPoint(hero_->width() / 2 + 150, 0)));
+  preview_->show();
+}
+
+bool SetHeroHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == hero_ && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    openPreview();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace pellworth

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace pellworth {
+
+class BrickImage;
+
+// The top of a set page: the set's picture (a click opens a larger preview when there is a
+// picture), its number, name and a row of facts.
+class SetHeroHeader : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Facts {
+    std::optional<QString> imageURL;
+    QString setNumber;  // as shown
+    QString name;
+    QString year;
+    QString pieces;
+    std::optional<QString> theme;
+    QString accessibleName;
+  };
+
+  explicit SetHeroHeader(const Facts& facts, QWidget* parent = nullptr);
+
+  void setTheme(const std::optional<QString>& theme);
+  BrickImage* heroImage() const { return hero_; }
+  QLabel* factsLabel() const { return facts_; }
+  bool isPreviewOpen() const;
+  // What the click on the picture does.
+  void openPreview();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void updateFacts();
+
+  Facts values_;
+  BrickImage* hero_;
+  QLabel* facts_;
+  QWidget* preview_ = nullptr;
+};
+
+}  // namespace pellworth

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "CatalogFixture.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/PersistenceController.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "Services/CatalogSyncService.h"
+#include "Services/LegoInstructionsService.h"
+#include "ViewModels/Shell/CatalogLoad.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+namespace pellworth::test {
+
+// The fixture catalog, a collection store in a temporary file (so a test can make its writes
+// fail), a sync service over both and a booklet lookup the test answers.
+class SetDetailTest : public testing::Test {
+ protected:
+  using Instruction = LegoInstructionsService::Instruction;
+
+  CatalogFixture catalogFile;
+  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
+  QTemporaryDir folder;
+  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
+  CatalogSyncService sync{persistence, {[this] { return catalog; }, {}, {}}};
+  std::atomic<int> lookups = 0;
+  // What the booklet lookup answers; it throws when `lookupFails`.
+  QList<Instruction> booklets;
+  bool lookupFails = false;
+
+  ManagedObjectContext& view() { return persistence.viewContext(); }
+  CatalogSource catalogSource() {
+    return [this] { return catalog; };
+  }
+  std::function<QList<Instruction>(const QString&)> lookup() {
+    return [this](const QString&) {
+      ++lookups;
+      if (lookupFails) throw LegoInstructionsService::StatusError(503);
+      return booklets;
+    };
+  }
+
+  static Instruction booklet(qint64 book, qint64 total, bool additional = false) {
+    Instruction instruction;
+    instruction.bookNumber = book;
+    instruction.totalBooks = total;
+    instruction.isAdditional = additional;
+    instruction.pdfURL = QUrl(QStringLiteral("https://example.invalid/%1-%2.pdf").arg(book).arg(additional));
+    instruction.coverImageURL = QStringLiteral("http://127.0.0.1:9/cover%1.png").arg(book);
+    return instruction;
+  }
+
+  int count(const QString& entity, const QString& format = {}, const QVariantList& arguments = {}) {
+    const Predicate predicate = format.isEmpty() ? Predicate() : Predicate::fromFormat(format, arguments);
+    return persistence.newBackgroundContext()->count(FetchRequest(entity, predicate));
+  }
+
+  // A copy of the set in the store, with its CatalogSet row made by the sync service.
+  std::shared_ptr<BrickSet> ownedCopy(const QString& setNumber, bool trashed = false) {
+    const ObjectID setID = sync.syncSet(setNumber);
+    QTest::qWait(0);  // the view context merges the background save
+    const auto set = std::static_pointer_cast<CatalogSet>(view().existingObject(setID));
+    auto copy = view().insert<BrickSet>();
+    copy->setCatalogSet(set.get());
+    copy->setIsTrashed(trashed);
+    view().save();
+    return copy;
+  }
+
+  // Makes every insert into `table` of the store file fail, as a full disk would.
+  void refuseInserts(const QString& table, bool refuse = true) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+    const QString sql = refuse ? QStringLiteral(
+                                     "CREATE TRIGGER refuse_%1 BEFORE INSERT ON \"%1\" "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                     .arg(table)
+                               : QStringLiteral("DROP TRIGGER refuse_%1").arg(table);
+    EXPECT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+};
+
+}  // namespace pellworth::test

@@ -1,0 +1,326 @@
+#include "Model/CachedInstructionURL.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "SetDetailTestSupport.h"
+#include "Views/SetDetail/BookletSection.h"
+#include "Views/SetDetail/CatalogSetDetailView.h"
+#include "Views/SetDetail/LazyTabContent.h"
+#include "Views/SetDetail/OverviewTab.h"
+#include "Views/SetDetail/RelatedItemCard.h"
+#include "Views/SetDetail/RelatedItemRow.h"
+#include "Views/SetDetail/SetDetailView.h"
+#include "Views/SetDetail/SetHeroHeader.h"
+#include "Views/SetDetail/SetMinifigsSection.h"
+#include "Views/SetDetail/SubSetsSection.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace pellworth {
+namespace {
+
+// Records the addresses the application hands to the browser instead of opening them.
+class OpenedLinks : public QObject {
+  Q_OBJECT
+
+ public:
+  OpenedLinks() {
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+  }
+  ~OpenedLinks() override {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+  }
+  QList<QUrl> urls;
+
+ public slots:
+  void open(const QUrl& url) { urls.append(url); }
+};
+
+class SetDetailViewsTest : public test::SetDetailTest {
+ protected:
+  std::unique_ptr<CatalogSetDetailView> catalogPage(const QString& setNumber) {
+    auto page = std::make_unique<CatalogSetDetailView>(
+        *catalog->setByNumber(setNumber),
+        CatalogSetDetailViewModel::Environment{
+            &view(), catalogSource(), [this](const QString& number) { return sync.syncSet(number); }, lookup()});
+    page->resize(700, 900);
+    page->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->relations().has_value(); }));
+    QTest::qWait(0);
+    return page;
+  }
+  std::unique_ptr<SetDetailView> ownedPage(const std::shared_ptr<BrickSet>& copy,
+                                           std::optional<SetDetailViewModel::DetailTab> initialTab = std::nullopt) {
+    auto page = std::make_unique<SetDetailView>(copy, initialTab, false, &view(),
+                                                OverviewTab::Environment{catalogSource(), lookup()});
+    page->resize(700, 900);
+    return page;
+  }
+  // The booklet rows stored for the set, marker included.
+  QList<std::shared_ptr<CachedInstructionURL>> storedRows(const std::shared_ptr<BrickSet>& copy) {
+    return copy->catalogSet()->cachedInstructions();
+  }
+  static QStringList tileTitles(const BookletSection& section) {
+    QStringList titles;
+    for (QPushButton* tile : section.tileButtons()) titles.append(tile->findChildren<QLabel*>().last()->text());
+    return titles;
+  }
+};
+
+TEST_F(SetDetailViewsTest, CatalogPageShowsFactsAndSwitchesToInCollectionAfterAdding) {
+  const auto page = catalogPage(QStringLiteral("6001-1"));
+  EXPECT_EQ(page->windowTitle(), QStringLiteral("Harbor Patrol"));
+  EXPECT_TRUE(page->header()->factsLabel()->text().contains(QStringLiteral("Town > Police > Harbor")));
+  EXPECT_TRUE(page->addButton()->isVisible());
+  EXPECT_TRUE(page->wishlistButton()->isVisible());
+  EXPECT_FALSE(page->inCollectionLabel()->isVisible());
+  EXPECT_FALSE(page->addingIndicator()->isVisible());
+
+  page->addButton()->click();
+  EXPECT_FALSE(page->addButton()->isEnabled());
+  EXPECT_TRUE(page->addingIndicator()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->inCollectionLabel()->isVisible(); }));
+  EXPECT_TRUE(page->viewInCollectionButton()->isVisible());
+  EXPECT_FALSE(page->addButton()->isVisible());
+  EXPECT_FALSE(page->wishlistButton()->isVisible());
+  EXPECT_FALSE(page->addingIndicator()->isVisible());
+}
+
+TEST_F(SetDetailViewsTest, WishlistButtonFollowsTheStore) {
+  const auto page = catalogPage(QStringLiteral("6001-1"));
+  const QString add = page->wishlistButton()->text();
+  page->wishlistButton()->click();
+  EXPECT_NE(page->wishlistButton()->text(), add);
+  page->wishlistButton()->click();
+  EXPECT_EQ(page->wishlistButton()->text(), add);
+}
+
+TEST_F(SetDetailViewsTest, SectionsShowCardsWithBadgesAndNavigate) {
+  const auto page = catalogPage(QStringLiteral("6000-1"));
+  SetMinifigsSection* figures = page->minifigsSection();
+  ASSERT_TRUE(figures && figures->isVisible());
+  ASSERT_EQ(figures->row()->cards().size(), 1);
+  EXPECT_EQ(figures->row()->count(), QStringLiteral("1"));
+  EXPECT_EQ(figures->row()->cards()[0]->badge(), QStringLiteral("2x"));
+
+  QList<QVariantMap> posted;
+  const auto connection = NotificationCenter::defaultCenter().addObserver(
+      NotificationNames::navigateToMinifig, page.get(), [&](const QVariantMap& info) { posted.append(info); });
+  QTest::mouseClick(figures->row()->cards()[0], Qt::LeftButton);
+  ASSERT_EQ(posted.size(), 1);
+  EXPECT_EQ(posted[0].keys(), QStringList{QStringLiteral("minifig")});
+  EXPECT_EQ(posted[0].value(QStringLiteral("minifig")).value<RebrickableCatalog::CatalogMinifigResult>().figNum,
+            QStringLiteral("fig-000001"));
+  NotificationCenter::removeObserver(connection);
+
+  SubSetsSection* related = page->subSetsSection();
+  ASSERT_TRUE(related->isVisible() && related->containedRow());
+  EXPECT_EQ(related->partOfRow(), nullptr);
+  RelatedItemCard* card = related->containedRow()->cards()[0];
+  EXPECT_EQ(card->identifier(), QStringLiteral("6007"));  // shown without "-1"
+  EXPECT_EQ(card->badge(), QStringLiteral("2x"));
+  QSignalSpy navigate(page->model(), &CatalogSetDetailViewModel::navigateRequested);
+  QTest::mouseClick(card, Qt::LeftButton);
+  ASSERT_EQ(navigate.count(), 1);
+  EXPECT_EQ(navigate.at(0).at(0).value<RebrickableCatalog::CatalogSetResult>().setNum, QStringLiteral("6007-1"));
+}
+
+TEST_F(SetDetailViewsTest, ASetWithoutRelationsShowsNoSectionsAndOnlyPartOfWhenHeld) {
+  const auto lone = catalogPage(QStringLiteral("10179-1"));
+  EXPECT_FALSE(lone->minifigsSection()->isVisible());
+  EXPECT_FALSE(lone->subSetsSection()->isVisible());
+
+  const auto held = catalogPage(QStringLiteral("6003-1"));
+  EXPECT_EQ(held->subSetsSection()->containedRow(), nullptr);
+  ASSERT_NE(held->subSetsSection()->partOfRow(), nullptr);
+  EXPECT_EQ(held->subSetsSection()->partOfRow()->cards()[0]->badge(), QString());
+}
+
+TEST_F(SetDetailViewsTest, CatalogBookletsFillUpToFourColumnsAndOpenOnlyWebLinks) {
+  OpenedLinks links;
+  booklets = {booklet(1, 6), booklet(2, 6), booklet(3, 6), booklet(4, 6), booklet(5, 6), booklet(6, 6)};
+  const auto page = catalogPage(QStringLiteral("6005-1"));  // 2020: looked up when shown
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->booklets()->tileButtons().size() == 6; }));
+  EXPECT_EQ(page->booklets()->columnCount(), 4);
+  EXPECT_EQ(tileTitles(*page->booklets()).first(), QStringLiteral("Book 1 of 6"));
+  EXPECT_FALSE(page->booklets()->isLoadingShown());
+
+  page->booklets()->tileButtons()[1]->click();
+  page->booklets()->webLink()->click();
+  ASSERT_EQ(links.urls.size(), 2);
+  EXPECT_EQ(links.urls[0], booklets[1].pdfURL);
+  EXPECT_EQ(links.urls[1].path(), QStringLiteral("/en-au/service/building-instructions/6005"));
+
+  BookletSection section(QStringLiteral("t"), QStringLiteral("l"), QUrl(QStringLiteral("file:///etc/passwd")), {});
+  section.setTiles({{QUrl(QStringLiteral("javascript:alert(1)")), {}, QStringLiteral("x")}});
+  section.tileButtons()[0]->click();
+  section.webLink()->click();
+  EXPECT_EQ(links.urls.size(), 2);
+}
+
+TEST_F(SetDetailViewsTest, OldSetsNeverAskForBooklets) {
+  const auto page = catalogPage(QStringLiteral("6000-1"));  // 2015
+  QTest::qWait(50);
+  EXPECT_EQ(lookups, 0);
+  EXPECT_FALSE(page->booklets()->isLoadingShown());
+  EXPECT_NE(page->booklets()->webLink(), nullptr);
+}
+
+// ---- the owned copy's page ----
+
+TEST_F(SetDetailViewsTest, OverviewStoresBookletsOnceAndListsThemByTitle) {
+  const auto copy = ownedCopy(QStringLiteral("6005-1"));
+  booklets = {booklet(2, 2), booklet(1, 2), booklet(1, 1, true)};
+  const auto page = ownedPage(copy);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->refreshToken() == 1; }));
+  EXPECT_FALSE(page->overview()->isLoadingInstructions());
+  EXPECT_EQ(storedRows(copy).size(), 3);
+  EXPECT_EQ(
+      tileTitles(*page->overview()->booklets()),
+      (QStringList{QStringLiteral("Additional Info"), QStringLiteral("Book 1 of 2"), QStringLiteral("Book 2 of 2")}));
+  EXPECT_EQ(page->overview()->booklets()->columnCount(), 3);
+
+  // Another page of the set needs no lookup.
+  const auto again = ownedPage(copy);
+  again->show();
+  QTest::qWait(50);
+  EXPECT_EQ(lookups, 1);
+  EXPECT_EQ(tileTitles(*again->overview()->booklets()).size(), 3);
+}
+
+TEST_F(SetDetailViewsTest, AnEmptyAnswerStoresTheMarkerAndAFailureStoresNothing) {
+  const auto copy = ownedCopy(QStringLiteral("6005-1"));
+  lookupFails = true;
+  {
+    const auto page = ownedPage(copy);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookups == 1 && !page->overview()->isLoadingInstructions(); }));
+    EXPECT_TRUE(storedRows(copy).isEmpty());  // tried again next time
+    EXPECT_EQ(page->model()->refreshToken(), 0);
+  }
+  lookupFails = false;
+  const auto page = ownedPage(copy);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->refreshToken() == 1; }));
+  ASSERT_EQ(storedRows(copy).size(), 1);
+  EXPECT_EQ(storedRows(copy)[0]->pdfURL(), QStringLiteral("none"));
+  EXPECT_EQ(storedRows(copy)[0]->descriptionText(), std::nullopt);
+  EXPECT_TRUE(page->overview()->booklets()->tileButtons().isEmpty());
+  EXPECT_EQ(lookups, 2);
+}
+
+TEST_F(SetDetailViewsTest, OverlappingLookupsOfOneSetStoreItsBookletsOnce) {
+  const auto copy = ownedCopy(QStringLiteral("6005-1"));
+  booklets = {booklet(1, 2), booklet(2, 2)};
+  const auto first = ownedPage(copy);
+  const auto second = ownedPage(copy);
+  first->show();
+  second->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return lookups == 2 && !first->overview()->isLoadingInstructions() && !second->overview()->isLoadingInstructions();
+  }));
+  EXPECT_EQ(storedRows(copy).size(), 2);
+  EXPECT_EQ(count(QStringLiteral("CachedInstructionURL")), 2);
+}
+
+TEST_F(SetDetailViewsTest, BookletsThatCannotBeSavedAreNotKeptAndAskedForAgain) {
+  const auto copy = ownedCopy(QStringLiteral("6005-1"));
+  booklets = {booklet(1, 1)};
+  refuseInserts(QStringLiteral("CachedInstructionURL"));
+  const auto page = ownedPage(copy);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lookups == 1 && !page->overview()->isLoadingInstructions(); }));
+  EXPECT_TRUE(storedRows(copy).isEmpty());
+  EXPECT_FALSE(view().hasChanges());
+}
+
+TEST_F(SetDetailViewsTest, ALookupEndingAfterThePageClosedStillStoresTheRows) {
+  const auto copy = ownedCopy(QStringLiteral("6005-1"));
+  booklets = {booklet(1, 1)};
+  auto page = ownedPage(copy);
+  page->show();
+  page.reset();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return count(QStringLiteral("CachedInstructionURL")) == 1; }));
+}
+
+TEST_F(SetDetailViewsTest, OwnedPageTabsAreBuiltWhenFirstChosen) {
+  const auto copy = ownedCopy(QStringLiteral("6000-1"));
+  const auto page = ownedPage(copy);
+  page->show();
+  EXPECT_EQ(page->windowTitle(), QStringLiteral("Police Station"));
+  EXPECT_EQ(page->tabs()->currentIndex(), 0);
+  EXPECT_FALSE(page->inventoryTab()->hasAppeared());
+  EXPECT_FALSE(page->partsTab()->hasAppeared());
+
+  page->tabs()->setCurrentIndex(2);
+  EXPECT_EQ(page->model()->selectedTab(), SetDetailViewModel::DetailTab::parts);
+  ASSERT_TRUE(page->partsTab()->hasAppeared());
+  QWidget* built = page->partsTab()->content();
+  page->model()->setSelectedTab(SetDetailViewModel::DetailTab::overview);
+  page->model()->setSelectedTab(SetDetailViewModel::DetailTab::parts);
+  EXPECT_EQ(page->partsTab()->content(), built);
+  EXPECT_FALSE(page->inventoryTab()->hasAppeared());
+
+  const auto inventory = ownedPage(copy, SetDetailViewModel::DetailTab::inventory);
+  EXPECT_FALSE(inventory->inventoryTab()->hasAppeared());
+  inventory->show();
+  EXPECT_EQ(inventory->tabs()->currentIndex(), 1);
+  EXPECT_TRUE(inventory->inventoryTab()->hasAppeared());
+  EXPECT_FALSE(inventory->partsTab()->hasAppeared());
+}
+
+TEST_F(SetDetailViewsTest, FavouriteTogglesAndSavesEachTime) {
+  const auto copy = ownedCopy(QStringLiteral("6000-1"));
+  const auto page = ownedPage(copy);
+  const QString add = page->favoriteButton()->accessibleName();
+  page->favoriteButton()->click();
+  EXPECT_TRUE(copy->isFavorite());
+  EXPECT_FALSE(view().hasChanges());
+  EXPECT_EQ(count(QStringLiteral("BrickSet"), QStringLiteral("isFavorite == YES")), 1);
+  EXPECT_NE(page->favoriteButton()->accessibleName(), add);
+  page->favoriteButton()->click();
+  EXPECT_FALSE(copy->isFavorite());
+  EXPECT_EQ(count(QStringLiteral("BrickSet"), QStringLiteral("isFavorite == YES")), 0);
+  EXPECT_EQ(page->favoriteButton()->accessibleName(), add);
+}
+
+TEST_F(SetDetailViewsTest, ACopyWithoutACatalogSetStillOpens) {
+  auto copy = view().insert<BrickSet>();
+  copy->setNotes(QStringLiteral("   "));
+  view().save();
+  const auto page = ownedPage(copy);
+  page->show();
+  EXPECT_EQ(page->windowTitle(), QString());
+  EXPECT_EQ(page->overview()->booklets(), nullptr);
+  EXPECT_EQ(page->overview()->priceGuides(), nullptr);
+  ASSERT_NE(page->overview()->notesBox(), nullptr);  // blank notes still show
+  EXPECT_TRUE(page->overview()->header()->factsLabel()->text().startsWith(QStringLiteral("\u2014")));
+}
+
+TEST(SetDetailModel, TabsAndChangeNotifications) {
+  EXPECT_EQ(SetDetailViewModel::tabFromRawValue(QStringLiteral("Parts")), SetDetailViewModel::DetailTab::parts);
+  for (const char* raw : {"overview", "", "Inventory "})
+    EXPECT_EQ(SetDetailViewModel::tabFromRawValue(QString::fromLatin1(raw)), std::nullopt) << raw;
+  SetDetailViewModel model(nullptr, nullptr);
+  QSignalSpy tabs(&model, &SetDetailViewModel::selectedTabChanged);
+  QSignalSpy copies(&model, &SetDetailViewModel::brickSetChanged);
+  model.setSelectedTab(SetDetailViewModel::DetailTab::overview);
+  model.setBrickSet(nullptr);
+  EXPECT_EQ(tabs.count(), 0);
+  EXPECT_EQ(copies.count(), 0);
+  model.setSelectedTab(SetDetailViewModel::DetailTab::inventory);
+  EXPECT_EQ(tabs.count(), 1);
+}
+
+}  // namespace
+}  // namespace pellworth
+
+#include "SetDetailViewsTest.moc"
