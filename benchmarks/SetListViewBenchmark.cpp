@@ -5,7 +5,6 @@
 // Usage: set_list_view_benchmark <rebrickable.sqlite> [owned copies, default 2000]
 // Runs offscreen; pictures are not fetched (the image cache has no network).
 
-#include "BenchmarkSupport.h"
 #include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
 #include "Model/BrickSet.h"
@@ -13,6 +12,7 @@
 #include "Model/PersistenceController.h"
 #include "NotificationCenter.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
+#include "StepTiming.h"
 #include "UserDefaults.h"
 #include "ViewModels/Sets/CollectionSetListModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
@@ -78,16 +78,10 @@ void fillStore(ManagedObjectContext& context, const RebrickableCatalog& catalog,
 // Runs `step` and waits until `done`; prints the main thread's longest block and the total time.
 template <typename Step, typename Done>
 qint64 measure(const char* label, Step step, Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  const benchmark::MainThreadHeartbeat heartbeat(1);
-  step();
-  const qint64 synchronous = clock.elapsed();
-  const bool ok = QTest::qWaitFor(done, 30000);
-  const qint64 total = clock.elapsed();
-  const qint64 block = std::max(heartbeat.longestGapMs(), synchronous);
-  std::printf("%-52s longest block %4lld ms, done after %5lld ms%s\n", label, block, total, ok ? "" : " (NOT DONE)");
-  return block;
+  const benchmark::StepTiming timing = benchmark::timeStep(step, done);
+  std::printf("%-52s longest block %4lld ms, done after %5lld ms%s\n", label, timing.longestBlockMs, timing.totalMs,
+              timing.done ? "" : " (NOT DONE)");
+  return timing.longestBlockMs;
 }
 
 }  // namespace

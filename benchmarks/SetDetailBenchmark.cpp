@@ -1,0 +1,179 @@
+// Measures the set pages over a full-size catalog: the catalog page of the set with the most
+// minifigures and contained sets (until painted, until its catalog reads are shown, adding it to
+// the collection), and the owned-set page of a copy with a full checklist (the set with the most
+// inventory lines, every line checked off), with its tabs.
+// Usage: set_detail_benchmark <rebrickable.sqlite>
+// Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
+
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/CatalogSetPart.h"
+#include "Model/PartInventoryEntry.h"
+#include "Model/PersistenceController.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "Services/CatalogSyncService.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "StepTiming.h"
+#include "Views/SetDetail/BookletSection.h"
+#include "Views/SetDetail/CatalogSetDetailView.h"
+#include "Views/SetDetail/SetDetailView.h"
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace pellworth;
+
+namespace {
+
+// The first column of the first row of a statement on the catalog file.
+QString firstText(const QString& path, const char* sql) {
+  sqlite3* db = nullptr;
+  QString text;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+      text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return text;
+}
+
+// Runs `step` and waits until `done`; prints the first frame, the longest block and the total time.
+template <typename Step, typename Done>
+void measure(const char* label, Step step, Done done) {
+  const benchmark::StepTiming timing = benchmark::timeStep(step, done, 60000);
+  std::printf("%-58s first frame %4lld ms, longest block %4lld ms, done after %5lld ms%s\n", label,
+              timing.synchronousMs, timing.longestBlockMs, timing.totalMs, timing.done ? "" : " (NOT DONE)");
+}
+
+QList<LegoInstructionsService::Instruction> sixBooklets(const QString&) {
+  QList<LegoInstructionsService::Instruction> list;
+  for (int book = 1; book <= 6; ++book) {
+    LegoInstructionsService::Instruction instruction;
+    instruction.bookNumber = book;
+    instruction.totalBooks = 6;
+    instruction.pdfURL = QUrl(QStringLiteral("https://127.0.0.1:9/%1.pdf").arg(book));
+    list.append(instruction);
+  }
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir profile;
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    qputenv(name, profile.path().toUtf8());
+  for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+    qputenv(name, "http://127.0.0.1:9");
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
+    return 2;
+  }
+  const QString path = QString::fromLocal8Bit(argv[1]);
+  const auto catalog = RebrickableCatalog::openDefault({path});
+  if (!catalog) {
+    std::fprintf(stderr, "the catalog does not open\n");
+    return 1;
+  }
+  const QString richest =
+      firstText(path,
+                "SELECT s.set_num FROM sets s JOIN inventories i ON i.set_num = s.set_num "
+                "ORDER BY (SELECT COUNT(*) FROM inventory_minifigs m WHERE m.inventory_id = i.id) + "
+                "(SELECT COUNT(*) FROM inventory_sets c WHERE c.inventory_id = i.id) DESC LIMIT 1");
+  const QString largest = firstText(path,
+                                    "SELECT i.set_num FROM inventories i JOIN sets s ON s.set_num = i.set_num "
+                                    "JOIN inventory_parts p ON p.inventory_id = i.id "
+                                    "GROUP BY i.id ORDER BY COUNT(*) DESC LIMIT 1");
+  const auto info = catalog->setByNumber(richest);
+  if (!info) return 1;
+  std::printf("catalog page of %s (%s): %lld minifigures, %lld contained, %lld holders\n", qPrintable(richest),
+              qPrintable(info->name), qint64(catalog->setMinifigDetails(richest).size()),
+              qint64(catalog->subSets(richest).size()), qint64(catalog->parentSets(richest).size()));
+
+  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  CatalogSyncService sync(store, {[catalog] { return catalog; }, {}, {}});
+  ManagedObjectContext& view = store.viewContext();
+  const CatalogSource source = [catalog] { return catalog; };
+
+  std::unique_ptr<CatalogSetDetailView> page;
+  measure(
+      "catalog page: made, shown and painted",
+      [&] {
+        page = std::make_unique<CatalogSetDetailView>(
+            *info, CatalogSetDetailViewModel::Environment{
+                       &view, source, [&sync](const QString& number) { return sync.syncSet(number); }, sixBooklets});
+        page->resize(700, 1000);
+        page->show();
+        (void)page->grab();
+      },
+      [&] {
+        if (!page->model()->relations()) return false;
+        (void)page->grab();
+        return true;
+      });
+  measure(
+      "catalog page: add to collection until shown as owned", [&] { page->addButton()->click(); },
+      [&] { return page->model()->isInCollection() && !page->model()->isAdding(); });
+  page.reset();
+
+  // A copy of the largest inventory with every checklist line complete.
+  const ObjectID setID = sync.syncSet(largest);
+  QTest::qWait(0);
+  const auto set = std::static_pointer_cast<CatalogSet>(view.existingObject(setID));
+  auto copy = view.insert<BrickSet>();
+  copy->setId(QUuid::createUuid());
+  copy->setCatalogSet(set.get());
+  copy->setDateAdded(QDateTime::currentDateTimeUtc());
+  int lines = 0;
+  for (const auto& line : set->catalogSetParts()) {
+    auto entry = view.insert<PartInventoryEntry>();
+    entry->setBrickSet(copy.get());
+    entry->setCatalogSetPart(line.get());
+    entry->setQuantityOwned(line->quantity());
+    ++lines;
+  }
+  view.save();
+  std::printf("owned-set page of %s: %d checklist lines\n", qPrintable(largest), lines);
+
+  std::unique_ptr<SetDetailView> owned;
+  measure(
+      "owned-set page: made, shown and painted",
+      [&] {
+        owned = std::make_unique<SetDetailView>(copy, std::nullopt, false, &view,
+                                                OverviewTab::Environment{source, sixBooklets});
+        owned->resize(700, 1000);
+        owned->show();
+        (void)owned->grab();
+      },
+      [&] {
+        (void)owned->grab();
+        return !owned->overview()->isLoadingInstructions();
+      });
+  measure(
+      "owned-set page: inventory tab", [&] { owned->tabs()->setCurrentIndex(1); },
+      [&] {
+        (void)owned->grab();
+        return true;
+      });
+  measure(
+      "owned-set page: parts tab", [&] { owned->tabs()->setCurrentIndex(2); },
+      [&] {
+        (void)owned->grab();
+        return true;
+      });
+  std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
+  return 0;
+}
