@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewModels/Shell/BackgroundWork.h"
+#include "Concurrency/BackgroundWork.h"
 #include "ViewModels/Shell/SmartCollectionFiles.h"
 
 #include <QObject>
