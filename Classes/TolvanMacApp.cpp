@@ -1,5 +1,6 @@
 #include "TolvanMacApp.h"
 
+#include "AppBundle.h"
 #include "Concurrency/BackgroundWork.h"
 #include "Diagnostics/CrashReporter.h"
 #include "Localization.h"
@@ -33,6 +34,14 @@
 #include <QUrl>
 
 namespace pellworth {
+
+void TolvanMacApp::describeApplication(const QString& version) {
+  QApplication::setApplicationName(QStringLiteral("Pellworth"));
+  QApplication::setOrganizationDomain(QStringLiteral("tolvan.app"));
+  QApplication::setApplicationVersion(version);
+  QGuiApplication::setDesktopFileName(AppBundle::identifier());
+  QApplication::setWindowIcon(applicationIcon());
+}
 
 const QStringList& TolvanMacApp::supportedCurrencyCodes() {
   static const QStringList codes{QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"),

@@ -49,6 +49,10 @@ class TolvanMacApp : public QObject {
   explicit TolvanMacApp(Services services, QObject* parent = nullptr);
   ~TolvanMacApp() override;
 
+  // Names the application (name, organisation, version, desktop file, icon) as its windows and
+  // folders show it; call right after making the application object.
+  static void describeApplication(const QString& version);
+
   // The currencies the application offers, in this order.
   static const QStringList& supportedCurrencyCodes();
 

@@ -1,4 +1,3 @@
-#include "AppBundle.h"
 #include "AppSupportDirectory.h"
 #include "Diagnostics/CrashReporter.h"
 #include "Localization.h"
@@ -6,7 +5,6 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
-#include "Views/Shell/TolvanIconView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,11 +12,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Pellworth");
-  QApplication::setOrganizationDomain("tolvan.app");
-  QApplication::setApplicationVersion(QStringLiteral(PELLWORTH_VERSION));
-  QGuiApplication::setDesktopFileName(pellworth::AppBundle::identifier());
-  QApplication::setWindowIcon(pellworth::applicationIcon());
+  pellworth::TolvanMacApp::describeApplication(QStringLiteral(PELLWORTH_VERSION));
 
   const QString folder = pellworth::AppSupportDirectory::url();
   pellworth::UserDefaults::setStandardFilePath(folder + QStringLiteral("/UserDefaults.json"));

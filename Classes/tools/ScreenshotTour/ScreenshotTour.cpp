@@ -1,0 +1,174 @@
+#include "ScreenshotTour.h"
+
+#include "TolvanMacApp.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "ViewModels/Shell/SidebarViewModel.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPalette>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellworth::tour {
+namespace {
+
+constexpr int kSettleLimitMs = 5000;
+constexpr int kQuietTurns = 3;
+constexpr int kTurnMs = 5;
+constexpr int kRowsSampled = 6;
+constexpr int kMinimumTextHeight = 8;
+
+QJsonObject rectObject(const QRect& rect, const QString& what, bool selected = false, bool symbol = false) {
+  return {{QStringLiteral("x"), rect.x()},         {QStringLiteral("y"), rect.y()},
+          {QStringLiteral("width"), rect.width()}, {QStringLiteral("height"), rect.height()},
+          {QStringLiteral("what"), what},          {QStringLiteral("selected"), selected},
+          {QStringLiteral("symbol"), symbol}};
+}
+
+double luminance(const QColor& colour) {
+  const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// The contrast the palette itself gives a selected row's text: selected texts can read no better.
+double selectionContrast() {
+  const QPalette palette = QApplication::palette();
+  const double a = luminance(palette.color(QPalette::Highlight));
+  const double b = luminance(palette.color(QPalette::HighlightedText));
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The part of `widget`'s `rect` that is drawn on screen, in `window`'s coordinates.
+QRect shownRect(QWidget* widget, const QRect& rect, QWidget* window) {
+  const QRect visible = widget->visibleRegion().boundingRect() & rect;
+  if (visible.height() < kMinimumTextHeight || visible.width() < kMinimumTextHeight) return {};
+  return QRect(widget->mapTo(window, visible.topLeft()), visible.size()) & window->rect();
+}
+
+void addLabels(QWidget* window, QJsonArray& texts) {
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty()) continue;
+    const QRect rect = shownRect(label, label->contentsRect(), window);
+    // A label of signs alone (a glyph used as an icon) is a graphic, not text.
+    const bool symbol =
+        std::none_of(label->text().cbegin(), label->text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (rect.isValid())
+      texts.append(rectObject(rect, QStringLiteral("label \"%1\"").arg(label->text().left(40)), false, symbol));
+  }
+}
+
+// The first rows of each list and table (every column that shows text), down through open groups.
+void addItemViewRows(QWidget* window, QJsonArray& texts) {
+  for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+    if (qobject_cast<QHeaderView*>(view) || !view->isVisibleTo(window) || view->model() == nullptr) continue;
+    auto* tree = qobject_cast<QTreeView*>(view);
+    QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+    for (int n = 0; n < kRowsSampled * 2 && row.isValid(); ++n) {
+      for (int column = 0; column < view->model()->columnCount(row.parent()); ++column) {
+        const QModelIndex cell = row.siblingAtColumn(column);
+        if (cell.data(Qt::DisplayRole).toString().trimmed().isEmpty()) continue;
+        const QRect rect = shownRect(view->viewport(), view->visualRect(cell), window);
+        const bool selected = view->selectionModel() && view->selectionModel()->isSelected(cell);
+        if (rect.isValid())
+          texts.append(rectObject(rect, QStringLiteral("row \"%1\"").arg(cell.data().toString()), selected));
+      }
+      row = tree ? tree->indexBelow(row) : row.sibling(row.row() + 1, 0);
+      if (!tree && n + 1 >= kRowsSampled) break;
+    }
+  }
+}
+
+}  // namespace
+
+ScreenshotTour::ScreenshotTour(TolvanMacApp& app, TourCatalogService& catalogService, QString outputFolder,
+                               QString appearance)
+    : app_(app),
+      catalogService_(catalogService),
+      outputFolder_(std::move(outputFolder)),
+      appearance_(std::move(appearance)) {}
+
+MainWindow* ScreenshotTour::mainWindow() const {
+  const QList<MainWindow*> windows = app_.mainWindows();
+  if (windows.isEmpty()) return nullptr;
+  MainWindow* window = windows.first();
+  if (window->size() != mainWindowSize) window->resize(mainWindowSize);
+  return window;
+}
+
+void ScreenshotTour::select(const SidebarItem& item) {
+  if (MainWindow* window = mainWindow()) window->contentView()->model()->sidebarVM()->setSelectedItem(item);
+}
+
+void ScreenshotTour::settle(int minimumMs) {
+  QElapsedTimer clock;
+  clock.start();
+  int quiet = 0;
+  while (clock.elapsed() < kSettleLimitMs) {
+    QEventLoop turn;
+    QTimer::singleShot(kTurnMs, &turn, &QEventLoop::quit);
+    turn.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    quiet = QThreadPool::globalInstance()->activeThreadCount() > 0 ? 0 : quiet + 1;
+    if (quiet >= kQuietTurns && clock.elapsed() >= minimumMs) return;
+  }
+}
+
+bool ScreenshotTour::run(const QList<TourStep>& steps) {
+  QDir().mkpath(outputFolder_);
+  bool complete = true;
+  for (const TourStep& step : steps) {
+    QWidget* window = step.visit(*this);
+    settle();
+    if (step.picture.isEmpty()) continue;
+    if (window == nullptr) {
+      qWarning("The tour found no window for %s", qUtf8Printable(step.picture));
+      complete = false;
+      continue;
+    }
+    complete = save(step.picture, window) && complete;
+  }
+  QSaveFile manifest(QDir(outputFolder_).filePath(QStringLiteral("tour.json")));
+  const QJsonObject root{{QStringLiteral("appearance"), appearance_},
+                         {QStringLiteral("selectionContrast"), selectionContrast()},
+                         {QStringLiteral("pictures"), pictures_}};
+  if (!manifest.open(QIODevice::WriteOnly) || manifest.write(QJsonDocument(root).toJson()) < 0 || !manifest.commit()) {
+    qWarning("The tour could not write %s", qUtf8Printable(manifest.fileName()));
+    return false;
+  }
+  return complete;
+}
+
+bool ScreenshotTour::save(const QString& picture, QWidget* window) {
+  const QImage image = window->grab().toImage();
+  const QString file = picture + QStringLiteral(".png");
+  if (!image.save(QDir(outputFolder_).filePath(file), "PNG")) {
+    qWarning("The tour could not write %s", qUtf8Printable(file));
+    return false;
+  }
+  QJsonArray texts;
+  addLabels(window, texts);
+  addItemViewRows(window, texts);
+  pictures_.append(QJsonObject{{QStringLiteral("file"), file},
+                               {QStringLiteral("window"), window->metaObject()->className()},
+                               {QStringLiteral("width"), image.width()},
+                               {QStringLiteral("height"), image.height()},
+                               {QStringLiteral("texts"), texts}});
+  return true;
+}
+
+}  // namespace pellworth::tour

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ViewModels/Shell/SidebarItem.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace pellworth {
+
+class MainWindow;
+class TolvanMacApp;
+
+namespace tour {
+
+class ScreenshotTour;
+class TourCatalogService;
+
+// One stop of the tour: `visit` brings a window or place on screen and returns the window to
+// photograph, or null when it could not be opened. A stop with an empty picture name only
+// prepares the next ones.
+struct TourStep {
+  QString picture;
+  std::function<QWidget*(ScreenshotTour&)> visit;
+};
+
+// Walks the application through the steps, saving each window as `<picture>.png` in the output
+// folder and a `tour.json` that lists every picture with its size and the places of the texts on
+// it, so that a test can check what was drawn.
+class ScreenshotTour {
+ public:
+  ScreenshotTour(TolvanMacApp& app, TourCatalogService& catalogService, QString outputFolder, QString appearance);
+
+  // False when a step found no window or a picture could not be written; every step still runs.
+  bool run(const QList<TourStep>& steps);
+
+  TolvanMacApp& app() const { return app_; }
+  TourCatalogService& catalogService() const { return catalogService_; }
+  // The first main window, sized as the pictures are.
+  MainWindow* mainWindow() const;
+  void select(const SidebarItem& item);
+  // Lets queued work, background loads and animations finish, for at least `minimumMs`.
+  void settle(int minimumMs = 0);
+
+  static constexpr QSize mainWindowSize{1600, 1000};
+
+ private:
+  bool save(const QString& picture, QWidget* window);
+
+  TolvanMacApp& app_;
+  TourCatalogService& catalogService_;
+  QString outputFolder_;
+  QString appearance_;
+  QJsonArray pictures_;
+};
+
+}  // namespace tour
+}  // namespace pellworth

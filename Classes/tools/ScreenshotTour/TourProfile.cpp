@@ -1,0 +1,83 @@
+#include "TourProfile.h"
+
+#include "CatalogFixture.h"
+#include "Model/CollectionFixture.h"
+#include "Model/SmartCollection.h"
+#include "NotificationCenter.h"
+#include "ObjectStore/FetchRequest.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "SmartCollections/FilterCondition.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace pellworth::tour {
+
+TemporaryProfile::TemporaryProfile() : dir_(QDir::tempPath() + QStringLiteral("/pellworth-tour-XXXXXX")) {
+  if (!dir_.isValid()) return;
+  const auto point = [this](const char* name, const QString& sub) {
+    const QString path = dir_.path() + sub;
+    QDir().mkpath(path);
+    qputenv(name, path.toUtf8());
+  };
+  point("HOME", QStringLiteral("/home"));
+  point("XDG_DATA_HOME", QStringLiteral("/home/.local/share"));
+  point("XDG_CONFIG_HOME", QStringLiteral("/home/.config"));
+  point("XDG_CACHE_HOME", QStringLiteral("/home/.cache"));
+  point("XDG_STATE_HOME", QStringLiteral("/home/.local/state"));
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    point("XDG_RUNTIME_DIR", QStringLiteral("/run"));
+    QFile::setPermissions(dir_.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+}
+
+void TourCatalogService::checkForUpdates(std::function<void(bool)> completion) {
+  if (completion) completion(false);
+}
+
+void TourCatalogService::runBuild(const std::shared_ptr<CatalogBuildTask>& task) {
+  build_ = task;
+  setState(State::working(QStringLiteral("Downloading sets.csv.gz..."), 0.35));
+}
+
+void TourCatalogService::completeWithFixtureCatalog() {
+  const test::CatalogFixture fixture;
+  RebrickableCatalog::resetShared();
+  QFile::remove(catalogPath());
+  QFile::copy(fixture.path(), catalogPath());
+  RebrickableCatalog::replaceShared(RebrickableCatalog::openDefault(QStringList{catalogPath()}));
+  setLastBuildDate(QDateTime::currentDateTime());
+  if (build_) build_->markFinished();
+  build_.reset();
+  setState(State::working(doneStatus, 1.0));
+  NotificationCenter::defaultCenter().post(didUpdateNotification);
+  setState(State::completed());
+}
+
+TourCollection fillCollection(ManagedObjectContext& context) {
+  const test::CollectionFixture fixture(context);
+  fixture.copies.first()->setNotes(QStringLiteral("Birthday present, sealed"));
+  // The fixture's own smart collection, given a name and rules a user would give it.
+  for (const auto& collection : context.fetch<SmartCollection>(FetchRequest(SmartCollection::entityName()))) {
+    collection->setName(QStringLiteral("Big Builds"));
+    collection->setDomain(QStringLiteral("myCollection"));
+    collection->setConditions({FilterCondition::pieceCount(FilterOperator::greaterThan, 2000)});
+  }
+  auto castle = context.insert<SmartCollection>();
+  castle->setId(QUuid::createUuid());
+  castle->setName(QStringLiteral("Castle and Town"));
+  castle->setDomain(QStringLiteral("allSets"));
+  castle->setMatchAll(false);
+  castle->setConditions({FilterCondition::theme(FilterOperator::contains, QStringLiteral("Castle")),
+                         FilterCondition::theme(FilterOperator::contains, QStringLiteral("Town"))});
+  castle->setSortOrder(1);
+  castle->setDateCreated(QDateTime::currentDateTimeUtc());
+  castle->setDateModified(QDateTime::currentDateTimeUtc());
+  context.save();
+  return {fixture.copies.first()->objectID(),
+          SidebarItem::smartCollection(fixture.collectionId, QStringLiteral("Big Builds")),
+          SidebarItem::smartCollection(*castle->id(), *castle->name())};
+}
+
+}  // namespace pellworth::tour

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ObjectStore/ObjectID.h"
+#include "Services/CatalogDatabaseService.h"
+#include "ViewModels/Shell/SidebarItem.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace pellworth {
+
+class ManagedObjectContext;
+
+namespace tour {
+
+// Points HOME and the XDG folders at a new temporary folder, removed when the tour ends. Made
+// before the application object, so nothing the tour starts ever reads or writes a user's files.
+class TemporaryProfile {
+ public:
+  TemporaryProfile();
+  bool isValid() const { return dir_.isValid(); }
+  QString path() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// The tour's catalog service. A build started from the set-up sheet stays at its first download
+// until the tour completes it with the small fixture catalog, the way a real build ends (the file
+// swapped in, the shared catalog reopened, the update notification posted). Never downloads.
+class TourCatalogService : public CatalogDatabaseService {
+ public:
+  using CatalogDatabaseService::CatalogDatabaseService;
+  using CatalogDatabaseService::setState;
+
+  void checkForUpdates(std::function<void(bool hasUpdates)> completion) override;
+  void completeWithFixtureCatalog();
+
+ protected:
+  void runBuild(const std::shared_ptr<CatalogBuildTask>& task) override;
+
+ private:
+  std::shared_ptr<CatalogBuildTask> build_;
+};
+
+// What the tour opens of the fixture collection.
+struct TourCollection {
+  ObjectID ownedCopy;
+  SidebarItem collectionSmartCollection;
+  SidebarItem catalogSmartCollection;
+};
+
+// Fills the collection store: owned copies with checklist counts, a wishlist, minifigures, stored
+// price guides and smart collections over the collection and over the catalog.
+TourCollection fillCollection(ManagedObjectContext& context);
+
+}  // namespace tour
+}  // namespace pellworth

@@ -1,0 +1,184 @@
+#include "TourSteps.h"
+
+#include "Model/PersistenceController.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "TolvanMacApp.h"
+#include "TourProfile.h"
+#include "ViewModels/Sets/SetListViewModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Settings/CatalogSetupView.h"
+#include "Views/Settings/CatalogUpdateStatusBar.h"
+#include "Views/Shell/AppCommands.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/SceneWindows.h"
+#include "Views/Shell/ShellViews.h"
+#include "Views/Shell/WindowManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+
+namespace pellworth::tour {
+
+using Kind = SidebarItem::Kind;
+
+std::function<QWidget*(ScreenshotTour&)> place(const SidebarItem& item, ListForm form) {
+  return [item, form](ScreenshotTour& tour) -> QWidget* {
+    MainWindow* window = tour.mainWindow();
+    if (window == nullptr) return nullptr;
+    window->contentView()->model()->listVM()->setGridView(form == ListForm::grid);
+    tour.select(item);
+    return window;
+  };
+}
+
+namespace {
+
+// The fixture collection, once the tour has filled the store.
+TourCollection& collection() {
+  static TourCollection filled;
+  return filled;
+}
+
+// The main window on a smart collection of the fixture collection.
+std::function<QWidget*(ScreenshotTour&)> fixturePlace(SidebarItem TourCollection::*item,
+                                                      ListForm form = ListForm::list) {
+  return [item, form](ScreenshotTour& tour) { return place(collection().*item, form)(tour); };
+}
+
+CatalogSetupView* setupSheet() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* sheet = qobject_cast<CatalogSetupView*>(widget); sheet && sheet->isVisible()) return sheet;
+  }
+  return nullptr;
+}
+
+// The set-up sheet that an empty profile opens by itself.
+QWidget* waitForSetupSheet(ScreenshotTour& tour) {
+  for (int turn = 0; turn < 100 && setupSheet() == nullptr; ++turn) tour.settle(20);
+  return setupSheet();
+}
+
+QWidget* startBuild(ScreenshotTour& tour) {
+  CatalogSetupView* sheet = setupSheet();
+  if (sheet == nullptr) return nullptr;
+  sheet->startButton()->click();
+  tour.settle();
+  return sheet;
+}
+
+// The build ends with the fixture catalog, the collection is filled, and the sheet closes.
+QWidget* finishBuild(ScreenshotTour& tour) {
+  tour.catalogService().completeWithFixtureCatalog();
+  collection() = fillCollection(PersistenceController::shared().viewContext());
+  for (int turn = 0; turn < 100 && setupSheet() != nullptr; ++turn) tour.settle(20);
+  return nullptr;
+}
+
+QWidget* selectedCatalogSet(ScreenshotTour& tour) {
+  QWidget* window = place(Kind::catalogAll)(tour);
+  tour.settle();
+  ContentViewModel* model = tour.mainWindow()->contentView()->model();
+  const auto rows = model->listVM()->catalogResults();
+  if (rows.isEmpty()) return nullptr;
+  model->setSelectedCatalogSet(rows.first());
+  return window;
+}
+
+QWidget* selectedOwnedCopy(ScreenshotTour& tour) {
+  QWidget* window = place(Kind::allSets)(tour);
+  tour.settle();
+  tour.mainWindow()->contentView()->model()->setSelectedBrickSet(collection().ownedCopy);
+  return window;
+}
+
+QWidget* updateStatusBar(ScreenshotTour& tour) {
+  QWidget* window = place(Kind::allSets)(tour);
+  tour.catalogService().setState(
+      CatalogDatabaseService::State::working(QStringLiteral("Downloading parts.csv.gz..."), 0.4));
+  tour.settle(CatalogUpdateStatusBar::animationMs + 100);
+  return window;
+}
+
+QWidget* endUpdate(ScreenshotTour& tour) {
+  tour.catalogService().setState(CatalogDatabaseService::State::idle());
+  tour.settle(CatalogUpdateStatusBar::animationMs + 100);
+  return nullptr;
+}
+
+// The window of `group` that a menu command opens.
+std::function<QWidget*(ScreenshotTour&)> commandWindow(QAction* AppCommands::*command, QString group) {
+  return [command, group](ScreenshotTour& tour) -> QWidget* {
+    (tour.app().commands()->*command)->trigger();
+    tour.settle();
+    return WindowManager::shared().windows(group).value(0);
+  };
+}
+
+QWidget* partsChecklist(ScreenshotTour&) { return SceneWindows::openPartsChecklist(collection().ownedCopy); }
+
+}  // namespace
+
+// The tour, one row per picture. To add a window or place, add one row: the picture's file name
+// (without ".png") and what brings the window on screen and returns it, usually place(item, form)
+// for the main window on a sidebar item, or a small function like partsChecklist above. A row
+// with an empty name only prepares the rows after it. Rows after finishBuild see the fixture
+// catalog and collection.
+QList<TourStep> tourSteps() {
+  return {
+      {QStringLiteral("catalog-setup"), waitForSetupSheet},
+      {QStringLiteral("catalog-setup-building"), startBuild},
+      {QString(), finishBuild},
+
+      {QStringLiteral("collection-list"), place(Kind::allSets)},
+      {QStringLiteral("collection-grid"), place(Kind::allSets, ListForm::grid)},
+      {QStringLiteral("owned-copy-selected"), selectedOwnedCopy},
+      {QStringLiteral("favorites-list"), place(Kind::favorites)},
+      {QStringLiteral("favorites-grid"), place(Kind::favorites, ListForm::grid)},
+      {QStringLiteral("wishlist"), place(Kind::wishlist)},
+      {QStringLiteral("recently-added"), place(Kind::recentlyAdded)},
+      {QStringLiteral("unknown-acquisition"), place(Kind::unknownAcquisition)},
+      {QStringLiteral("unknown-condition"), place(Kind::unknownCondition)},
+      {QStringLiteral("retired"), place(Kind::retired)},
+      {QStringLiteral("no-pricing"), place(Kind::noPricing)},
+      {QStringLiteral("outdated-pricing"), place(Kind::outdatedPricing)},
+      {QStringLiteral("parts-in-progress"), place(Kind::partsInProgress)},
+      {QStringLiteral("trash"), place(Kind::trash)},
+      {QStringLiteral("inventory"), place(Kind::inventory)},
+      {QStringLiteral("minifigures"), place(Kind::allMinifigs)},
+      {QStringLiteral("minifigures-external"), place(Kind::externalMinifigs)},
+      {QStringLiteral("minifigures-favorites"), place(Kind::minifigFavorites)},
+      {QStringLiteral("minifigures-wishlist"), place(Kind::minifigWishlist)},
+      {QStringLiteral("smart-collection-list"), fixturePlace(&TourCollection::collectionSmartCollection)},
+      {QStringLiteral("smart-collection-grid"),
+       fixturePlace(&TourCollection::collectionSmartCollection, ListForm::grid)},
+      {QStringLiteral("catalog-smart-collection-list"), fixturePlace(&TourCollection::catalogSmartCollection)},
+      {QStringLiteral("catalog-smart-collection-grid"),
+       fixturePlace(&TourCollection::catalogSmartCollection, ListForm::grid)},
+
+      {QStringLiteral("catalog-list"), place(Kind::catalogAll)},
+      {QStringLiteral("catalog-grid"), place(Kind::catalogAll, ListForm::grid)},
+      {QStringLiteral("catalog-set-selected"), selectedCatalogSet},
+      {QStringLiteral("catalog-recently-added"), place(Kind::catalogRecentlyAdded)},
+      {QStringLiteral("catalog-themes"), place(Kind::catalogAllThemes)},
+      {QStringLiteral("catalog-theme-list"), place(SidebarItem::catalogTheme(1, QStringLiteral("Town")))},
+      {QStringLiteral("catalog-theme-grid"),
+       place(SidebarItem::catalogTheme(1, QStringLiteral("Town")), ListForm::grid)},
+      {QStringLiteral("catalog-minifigures"), place(Kind::catalogMinifigs)},
+      {QStringLiteral("catalog-minifigure-theme"),
+       place(SidebarItem::catalogMinifigTheme(4, QStringLiteral("Castle")))},
+      {QStringLiteral("catalog-parts"), place(Kind::catalogParts)},
+      {QStringLiteral("catalog-part-category"), place(SidebarItem::catalogPartCategory(11, QStringLiteral("Bricks")))},
+
+      {QStringLiteral("catalog-update-status-bar"), updateStatusBar},
+      {QString(), endUpdate},
+
+      {QStringLiteral("settings"), commandWindow(&AppCommands::preferences, WindowGroup::settings)},
+      {QStringLiteral("identify-set"), commandWindow(&AppCommands::identifySet, WindowGroup::identifySet)},
+      {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::identifyPiece)},
+      {QStringLiteral("parts-checklist"), partsChecklist},
+  };
+}
+
+}  // namespace pellworth::tour

@@ -1,0 +1,65 @@
+// The screenshot tour: starts the application on a throwaway profile, walks it through its
+// windows and places and saves a picture of each (see TourSteps.cpp). Never uses the network.
+//
+//   pellworth_screenshot_tour <output-folder> [--dark]
+
+#include "AppSupportDirectory.h"
+#include "Model/PersistenceController.h"
+#include "RebrickableCDN.h"
+#include "ScreenshotTour.h"
+#include "TolvanMacApp.h"
+#include "TourAppearance.h"
+#include "TourProfile.h"
+#include "TourSteps.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QWidget>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  const pellworth::tour::TemporaryProfile profile;
+  if (!profile.isValid()) {
+    std::fputs("No temporary folder for the tour's profile\n", stderr);
+    return EXIT_FAILURE;
+  }
+  QApplication app(argc, argv);
+  pellworth::TolvanMacApp::describeApplication(QStringLiteral(PELLWORTH_VERSION));
+
+  QCommandLineParser options;
+  options.addPositionalArgument(QStringLiteral("output-folder"), QStringLiteral("Where the pictures go."));
+  const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use a dark palette."));
+  options.addOption(dark);
+  options.addHelpOption();
+  options.process(app);
+  if (options.positionalArguments().size() != 1) options.showHelp(EXIT_FAILURE);
+  const QString output = QDir(options.positionalArguments().first()).absolutePath();
+  pellworth::tour::applyAppearance(options.isSet(dark));
+
+  const QString folder = pellworth::AppSupportDirectory::url();
+  pellworth::UserDefaults::setStandardFilePath(folder + QStringLiteral("/UserDefaults.json"));
+  pellworth::UserDefaults& defaults = pellworth::UserDefaults::standard();
+  pellworth::TolvanMacApp::registerDefaults(defaults, QLocale(QLocale::English, QLocale::UnitedStates));
+  defaults.set(QStringLiteral("hasSeenOnboarding"), true);
+  // A closed loopback port: anything that would still reach for the catalog's server fails at once.
+  defaults.set(QString::fromLatin1(pellworth::RebrickableCDN::originKey), QStringLiteral("http://127.0.0.1:9"));
+  pellworth::PersistenceController::shared();
+
+  pellworth::tour::TourCatalogService catalogService(folder);
+  pellworth::TolvanMacApp::Services services = pellworth::TolvanMacApp::standardServices();
+  services.catalogService = &catalogService;
+  // No keyring and no price service: the tour's profile has no credentials.
+  services.launchHooks.reloadCredentials = {};
+  services.launchHooks.runPriceRefresh = [](std::function<void()> done) { done(); };
+  pellworth::TolvanMacApp application(services);
+  application.start();
+
+  pellworth::tour::ScreenshotTour tour(application, catalogService, output,
+                                       options.isSet(dark) ? QStringLiteral("dark") : QStringLiteral("light"));
+  const bool complete = tour.run(pellworth::tour::tourSteps());
+  for (QWidget* window : QApplication::topLevelWidgets()) window->close();
+  return complete ? EXIT_SUCCESS : EXIT_FAILURE;
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <QColor>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// WCAG 2 relative luminance.
+double luminance(QRgb pixel) {
+  const auto channel = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+int distinctColours(const QImage& image) {
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  return int(colours.size());
+}
+
+double averageLuminance(const QImage& image) {
+  double sum = 0;
+  int n = 0;
+  for (int y = 0; y < image.height(); y += 8)
+    for (int x = 0; x < image.width(); x += 8, ++n) sum += luminance(image.pixel(x, y));
+  return sum / n;
+}
+
+struct TourRun {
+  QString appearance;
+  QString folder;
+  QJsonObject manifest;
+  QHash<QString, QImage> pictures;  // by file name
+  QJsonObject picture(const QString& file) const {
+    for (const auto& entry : manifest.value(QStringLiteral("pictures")).toArray())
+      if (entry[QStringLiteral("file")].toString() == file) return entry.toObject();
+    return {};
+  }
+};
+
+// The tour runs once per appearance, both at once, for the whole suite.
+class ScreenshotTour : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    std::vector<std::pair<QString, std::unique_ptr<QProcess>>> processes;
+    for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+      auto process = std::make_unique<QProcess>();
+      process->setProcessChannelMode(QProcess::ForwardedChannels);
+      QStringList arguments{folder_->filePath(appearance)};
+      if (appearance == QLatin1String("dark")) arguments << QStringLiteral("--dark");
+      process->start(QStringLiteral(PELLWORTH_SCREENSHOT_TOUR), arguments);
+      processes.emplace_back(appearance, std::move(process));
+    }
+    for (auto& [appearance, process] : processes) {
+      TourRun run;
+      run.appearance = appearance;
+      run.folder = folder_->filePath(appearance);
+      const bool finished = process->waitForFinished(120000);
+      exitCodes_[appearance] = finished && process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+      QFile manifest(run.folder + QStringLiteral("/tour.json"));
+      if (manifest.open(QIODevice::ReadOnly)) run.manifest = QJsonDocument::fromJson(manifest.readAll()).object();
+      for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
+        const QString file = entry[QStringLiteral("file")].toString();
+        run.pictures.insert(file, QImage(run.folder + '/' + file));
+      }
+      runs_.append(run);
+    }
+  }
+  static void TearDownTestSuite() {
+    runs_.clear();
+    folder_.reset();
+  }
+
+  static inline std::unique_ptr<QTemporaryDir> folder_;
+  static inline QList<TourRun> runs_;
+  static inline QHash<QString, int> exitCodes_;
+};
+
+TEST_F(ScreenshotTour, EveryStopLeavesAPictureOfItsWindowThatIsNotBlank) {
+  const QStringList expected{
+      "catalog-setup.png",  "catalog-setup-building.png", "collection-list.png",           "collection-grid.png",
+      "catalog-list.png",   "catalog-grid.png",           "catalog-update-status-bar.png", "settings.png",
+      "parts-checklist.png"};
+  for (const TourRun& run : runs_) {
+    SCOPED_TRACE(run.appearance.toStdString());
+    EXPECT_EQ(exitCodes_.value(run.appearance), 0);
+    for (const QString& file : expected) EXPECT_FALSE(run.picture(file).isEmpty()) << file.toStdString();
+    for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
+      const QString file = entry[QStringLiteral("file")].toString();
+      const QImage& image = run.pictures.value(file);
+      ASSERT_FALSE(image.isNull()) << file.toStdString();
+      EXPECT_EQ(image.size(), QSize(entry[QStringLiteral("width")].toInt(), entry[QStringLiteral("height")].toInt()))
+          << file.toStdString();
+      if (entry[QStringLiteral("window")].toString() == QLatin1String("pellworth::MainWindow")) {
+        EXPECT_EQ(image.size(), QSize(1600, 1000)) << file.toStdString();
+      }
+      EXPECT_GT(distinctColours(image), 16) << file.toStdString() << " looks blank";
+    }
+  }
+}
+
+TEST_F(ScreenshotTour, EachStopShowsItsOwnPlace) {
+  for (const TourRun& run : runs_) {
+    SCOPED_TRACE(run.appearance.toStdString());
+    const QImage list = run.pictures.value(QStringLiteral("collection-list.png"));
+    EXPECT_NE(list, run.pictures.value(QStringLiteral("collection-grid.png")));
+    EXPECT_NE(list, run.pictures.value(QStringLiteral("catalog-list.png")));
+    EXPECT_NE(run.pictures.value(QStringLiteral("catalog-list.png")),
+              run.pictures.value(QStringLiteral("catalog-grid.png")));
+    // The status bar takes space only while a build works.
+    EXPECT_NE(list, run.pictures.value(QStringLiteral("catalog-update-status-bar.png")));
+  }
+}
+
+TEST_F(ScreenshotTour, TheDarkRunIsDarkAndTheLightRunLight) {
+  for (const TourRun& run : runs_) {
+    const double brightness = averageLuminance(run.pictures.value(QStringLiteral("collection-list.png")));
+    if (run.appearance == QLatin1String("dark")) {
+      EXPECT_LT(brightness, 0.15);
+    } else {
+      EXPECT_GT(brightness, 0.5);
+    }
+  }
+}
+
+}  // namespace
