@@ -4,6 +4,8 @@
 // `catalog_build_benchmark --schema-sql` prints the table script and
 // `catalog_build_benchmark --index-sql` the index, full-text and version scripts, so the
 // comparison script builds the same schema with the sqlite3 shell.
+// `catalog_build_benchmark --cancel-latency <table folder> <output file>` cancels a build half a
+// second into each long stage and prints how long the builder took to stop.
 
 #include "BenchmarkSupport.h"
 #include "CatalogError.h"
@@ -17,7 +19,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <thread>
 
 using namespace pellworth;
 
@@ -56,6 +62,42 @@ QString describe(const RebrickableDatabaseBuilder::BuildPhase& phase) {
   return {};
 }
 
+int cancelLatency(const QString& folder, const QString& output) {
+  using Phase = RebrickableDatabaseBuilder::BuildPhase;
+  const std::pair<const char*, std::function<bool(const Phase&)>> stages[] = {
+      {"import inventory_parts",
+       [](const Phase& p) { return p.kind == Phase::Kind::importing && p.tableName == "inventory_parts"; }},
+      {"indexes and full-text tables", [](const Phase& p) { return p.kind == Phase::Kind::creatingIndexes; }},
+      {"vacuum", [](const Phase& p) { return p.kind == Phase::Kind::vacuuming; }},
+  };
+  for (const auto& [label, matches] : stages) {
+    const CancellationToken token = CancellationToken::create();
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> cancelledAt{-1};
+    std::thread canceller;
+    try {
+      RebrickableDatabaseBuilder::build(
+          folder, output,
+          [&, &matches = matches](const Phase& phase) {
+            if (!matches(phase) || canceller.joinable()) return;
+            canceller = std::thread([&] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(500));
+              cancelledAt = clock.nsecsElapsed();
+              token.cancel();
+            });
+          },
+          token);
+      std::printf("  %-34s finished before the cancellation\n", label);
+    } catch (const CancelledError&) {
+      std::printf("  %-34s stopped %8.1f ms after the cancellation\n", label,
+                  double(clock.nsecsElapsed() - cancelledAt) / 1e6);
+    }
+    if (canceller.joinable()) canceller.join();
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +112,10 @@ int main(int argc, char** argv) {
                                   RebrickableSchema::versionStatement() + ';'})
       std::printf("%s\n", qPrintable(script));
     return 0;
+  }
+  if (argc == 4 && QByteArrayView(argv[1]) == "--cancel-latency") {
+    QTemporaryDir scratch;
+    return cancelLatency(tableFolder(QString::fromLocal8Bit(argv[2]), scratch), QString::fromLocal8Bit(argv[3]));
   }
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s <table folder> <output file>\n", argv[0]);

@@ -12,7 +12,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(csv json smartCollectionCodec predicate decimal partDimension setNumber)
 fi
 dir=build/fuzz
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DPELLWORTH_FUZZ=ON -DPELLWORTH_BUILD_TESTS=OFF -DPELLWORTH_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$dir" --parallel "${FUZZ_BUILD_JOBS:-3}" --target "${targets[@]/#/fuzz_}" >&2
 
