@@ -22,7 +22,7 @@ failed=0
 for target in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$target" "$dir/crashes/$target"
   echo "== $target: ${seconds}s" >&2
-  if ! "$dir/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  if ! "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$dir/crashes/$target/" "$dir/corpus/$target" "fuzz/corpus/$target"; then
     echo "!! $target found a fault: see $dir/crashes/$target" >&2
     failed=1
