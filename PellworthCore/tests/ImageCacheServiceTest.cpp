@@ -297,6 +297,20 @@ TEST_F(ImageCacheServiceTest, FallbackURLs) {
             "https://img.bricklink.com/ItemImage/SN/0/6000-1.png");
 }
 
+// A picture answer is cut off once it passes the picture limit (here a small picture followed by
+// 17 MiB that its decoder would ignore), and a picture address never reads a local file.
+TEST_F(ImageCacheServiceTest, OversizedAnswersAndLocalFilesGiveNoPicture) {
+  const QByteArray picture = test::encodedPicture({40, 30}, Qt::red, "JPEG");
+  host.serve("/media/sets/huge.jpg", {200, picture + QByteArray(17 * 1024 * 1024, '\0'), "image/jpeg"});
+  const QString local = folder.filePath("local.jpg");
+  writeAll(local, picture);
+  auto service = makeService();
+  const QString huge = host.url("/media/sets/huge.jpg");
+  EXPECT_TRUE(service->image(huge).isNull());
+  EXPECT_FALSE(QFile::exists(QDir(service->diskCacheFolder()).filePath(ImageCacheService::cacheKey(huge))));
+  EXPECT_TRUE(service->image(QUrl::fromLocalFile(local).toString()).isNull());
+}
+
 TEST_F(ImageCacheServiceTest, InvalidURLIsNeverRecorded) {
   auto service = makeService();
   EXPECT_TRUE(service->image("not a url").isNull());
