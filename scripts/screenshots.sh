@@ -41,6 +41,6 @@ while read -r picture name; do
 done <<'PICTURES'
 light/collection-list.png main-window-list.png
 light/catalog-grid.png main-window-grid.png
-dark/collection-list.png main-window-dark.png
+light/catalog-set-selected.png set-page.png
 PICTURES
 echo "$out"

@@ -83,6 +83,8 @@ class ImageCacheService {
 
   // Runs `work` on the service's worker pool.
   QFuture<QImage> runAsync(std::function<QImage()> work);
+  // Whether the pool is working (a tool that photographs windows waits until it is not).
+  bool isWorking() const { return pool_.activeThreadCount() > 0; }
 
   // FNV-1a 64 of the UTF-8 bytes, lowercase hexadecimal without leading zeros.
   static QString cacheKey(const QString& text);

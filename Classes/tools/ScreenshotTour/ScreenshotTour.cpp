@@ -1,5 +1,7 @@
 #include "ScreenshotTour.h"
 
+#include "Images/ImageCacheService.h"
+#include "Services/ServiceThreads.h"
 #include "TolvanMacApp.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
@@ -123,7 +125,9 @@ void ScreenshotTour::settle(int minimumMs) {
     QTimer::singleShot(kTurnMs, &turn, &QEventLoop::quit);
     turn.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    quiet = QThreadPool::globalInstance()->activeThreadCount() > 0 ? 0 : quiet + 1;
+    const bool working = QThreadPool::globalInstance()->activeThreadCount() > 0 ||
+                         servicePool().activeThreadCount() > 0 || ImageCacheService::shared().isWorking();
+    quiet = working ? 0 : quiet + 1;
     if (quiet >= kQuietTurns && clock.elapsed() >= minimumMs) return;
   }
 }

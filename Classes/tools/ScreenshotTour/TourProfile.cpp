@@ -6,8 +6,11 @@
 #include "NotificationCenter.h"
 #include "ObjectStore/FetchRequest.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "RebrickableCDN.h"
+#include "Services/LegoInstructionsService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "SmartCollections/FilterCondition.h"
+#include "UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +33,16 @@ TemporaryProfile::TemporaryProfile() : dir_(QDir::tempPath() + QStringLiteral("/
     point("XDG_RUNTIME_DIR", QStringLiteral("/run"));
     QFile::setPermissions(dir_.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
+}
+
+void closeTheNetwork(UserDefaults& defaults) {
+  const QString closedPort = QStringLiteral("http://127.0.0.1:9");
+  for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    qputenv(proxy, closedPort.toUtf8());
+  qunsetenv("no_proxy");
+  qunsetenv("NO_PROXY");
+  defaults.set(QString::fromLatin1(RebrickableCDN::originKey), closedPort);
+  defaults.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), closedPort);
 }
 
 void TourCatalogService::checkForUpdates(std::function<void(bool)> completion) {
@@ -58,6 +71,9 @@ void TourCatalogService::completeWithFixtureCatalog() {
 TourCollection fillCollection(ManagedObjectContext& context) {
   const test::CollectionFixture fixture(context);
   fixture.copies.first()->setNotes(QStringLiteral("Birthday present, sealed"));
+  // Picture addresses on the closed port: the sets show the missing-picture symbol at once.
+  for (const auto& set : {fixture.falcon, fixture.cafe, fixture.treeHouse, fixture.unowned})
+    set->setImageURL(QStringLiteral("http://127.0.0.1:9/img/%1.jpg").arg(*set->setNumber()));
   // The fixture's own smart collection, given a name and rules a user would give it.
   for (const auto& collection : context.fetch<SmartCollection>(FetchRequest(SmartCollection::entityName()))) {
     collection->setName(QStringLiteral("Big Builds"));

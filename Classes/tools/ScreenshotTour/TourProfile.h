@@ -11,6 +11,7 @@
 namespace pellworth {
 
 class ManagedObjectContext;
+class UserDefaults;
 
 namespace tour {
 
@@ -25,6 +26,10 @@ class TemporaryProfile {
  private:
   QTemporaryDir dir_;
 };
+
+// Every address the application would reach, set to a closed loopback port, and a proxy on that
+// port for anything else libcurl would send: the tour never reaches the network.
+void closeTheNetwork(UserDefaults& defaults);
 
 // The tour's catalog service. A build started from the set-up sheet stays at its first download
 // until the tour completes it with the small fixture catalog, the way a real build ends (the file

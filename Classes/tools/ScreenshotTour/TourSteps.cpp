@@ -80,10 +80,13 @@ QWidget* selectedCatalogSet(ScreenshotTour& tour) {
   QWidget* window = place(Kind::catalogAll)(tour);
   tour.settle();
   ContentViewModel* model = tour.mainWindow()->contentView()->model();
-  const auto rows = model->listVM()->catalogResults();
-  if (rows.isEmpty()) return nullptr;
-  model->setSelectedCatalogSet(rows.first());
-  return window;
+  // The fixture's set with a picture address, minifigures and a contained set.
+  for (const auto& row : model->listVM()->catalogResults()) {
+    if (row.setNum != QLatin1String("6000-1")) continue;
+    model->setSelectedCatalogSet(row);
+    return window;
+  }
+  return nullptr;
 }
 
 QWidget* selectedOwnedCopy(ScreenshotTour& tour) {

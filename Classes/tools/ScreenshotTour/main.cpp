@@ -5,7 +5,6 @@
 
 #include "AppSupportDirectory.h"
 #include "Model/PersistenceController.h"
-#include "RebrickableCDN.h"
 #include "ScreenshotTour.h"
 #include "TolvanMacApp.h"
 #include "TourAppearance.h"
@@ -44,8 +43,7 @@ int main(int argc, char** argv) {
   pellworth::UserDefaults& defaults = pellworth::UserDefaults::standard();
   pellworth::TolvanMacApp::registerDefaults(defaults, QLocale(QLocale::English, QLocale::UnitedStates));
   defaults.set(QStringLiteral("hasSeenOnboarding"), true);
-  // A closed loopback port: anything that would still reach for the catalog's server fails at once.
-  defaults.set(QString::fromLatin1(pellworth::RebrickableCDN::originKey), QStringLiteral("http://127.0.0.1:9"));
+  pellworth::tour::closeTheNetwork(defaults);
   pellworth::PersistenceController::shared();
 
   pellworth::tour::TourCatalogService catalogService(folder);
