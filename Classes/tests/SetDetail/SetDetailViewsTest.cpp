@@ -251,6 +251,21 @@ TEST_F(SetDetailViewsTest, ALookupEndingAfterThePageClosedStillStoresTheRows) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return count(QStringLiteral("CachedInstructionURL")) == 1; }));
 }
 
+TEST_F(SetDetailViewsTest, OverviewCardsAskTheMainWindowForTheSet) {
+  const auto copy = ownedCopy(QStringLiteral("6000-1"));
+  const auto page = ownedPage(copy);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->overview()->subSetsSection() != nullptr; }));
+  QList<QVariantMap> posted;
+  const auto connection = NotificationCenter::defaultCenter().addObserver(
+      NotificationNames::navigateToSet, page.get(), [&](const QVariantMap& info) { posted.append(info); });
+  QTest::mouseClick(page->overview()->subSetsSection()->containedRow()->cards()[0], Qt::LeftButton);
+  NotificationCenter::removeObserver(connection);
+  ASSERT_EQ(posted.size(), 1);
+  EXPECT_EQ(posted[0], (QVariantMap{{QStringLiteral("setNum"), QStringLiteral("6007-1")}}));
+  EXPECT_EQ(page->overview()->minifigsSection()->row()->cards()[0]->badge(), QStringLiteral("2x"));
+}
+
 TEST_F(SetDetailViewsTest, OwnedPageTabsAreBuiltWhenFirstChosen) {
   const auto copy = ownedCopy(QStringLiteral("6000-1"));
   const auto page = ownedPage(copy);
