@@ -110,20 +110,17 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<CatalogSetDetailView> page;
   measure(
-      "catalog page: made, shown and painted",
+      "catalog page: made and shown, until its catalog reads arrive",
       [&] {
         page = std::make_unique<CatalogSetDetailView>(
             *info, CatalogSetDetailViewModel::Environment{
                        &view, source, [&sync](const QString& number) { return sync.syncSet(number); }, sixBooklets});
         page->resize(700, 1000);
         page->show();
-        (void)page->grab();
       },
-      [&] {
-        if (!page->model()->relations()) return false;
-        (void)page->grab();
-        return true;
-      });
+      [&] { return page->model()->relations().has_value(); });
+  measure(
+      "catalog page: painted whole", [&] { (void)page->grab(); }, [] { return true; });
   measure(
       "catalog page: add to collection until shown as owned", [&] { page->addButton()->click(); },
       [&] { return page->model()->isInCollection() && !page->model()->isAdding(); });
