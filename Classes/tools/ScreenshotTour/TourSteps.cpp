@@ -6,6 +6,8 @@
 #include "TourProfile.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/SetDetail/SetDetailPages.h"
+#include "Views/SetDetail/SetDetailView.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
 #include "Views/Shell/AppCommands.h"
@@ -121,6 +123,22 @@ std::function<QWidget*(ScreenshotTour&)> commandWindow(QAction* AppCommands::*co
 
 QWidget* partsChecklist(ScreenshotTour&) { return SceneWindows::openPartsChecklist(collection().ownedCopy); }
 
+QWidget* ownedCopyWindow(ScreenshotTour& tour) {
+  QWidget* window = SetDetailWindows::open(collection().ownedCopy);
+  tour.settle();
+  return window;
+}
+
+// The same window on its owned-copies tab.
+QWidget* ownedCopyWindowInventory(ScreenshotTour& tour) {
+  auto* page = qobject_cast<SetDetailView*>(
+      WindowManager::shared().window(SetDetailWindows::group, collection().ownedCopy.uriText()));
+  if (page == nullptr) return nullptr;
+  page->model()->setSelectedTab(SetDetailViewModel::DetailTab::inventory);
+  tour.settle();
+  return page;
+}
+
 }  // namespace
 
 // The tour, one row per picture. To add a window or place, add one row: the picture's file name
@@ -181,6 +199,8 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("identify-set"), commandWindow(&AppCommands::identifySet, WindowGroup::identifySet)},
       {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::identifyPiece)},
       {QStringLiteral("parts-checklist"), partsChecklist},
+      {QStringLiteral("owned-copy-window"), ownedCopyWindow},
+      {QStringLiteral("owned-copy-window-inventory"), ownedCopyWindowInventory},
   };
 }
 
