@@ -16,6 +16,7 @@
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
 #include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/CommandBinding.h"
@@ -139,6 +140,11 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
   windows.setDefaultSize(WindowGroup::identifySet, {720, 760});
   windows.setDefaultSize(WindowGroup::identifyPiece, {720, 820});
   windows.setDefaultSize(WindowGroup::partsChecklist, {900, 700});
+  if (!ShellViews::shared().partsChecklistWindow) {
+    ShellViews::shared().partsChecklistWindow = [](const ObjectID& copy) {
+      return makePartsChecklistWindow(copy, PersistenceController::shared().viewContext());
+    };
+  }
   windows.setDefaultSize(WindowGroup::listings, {700, 500});
   windows.setDefaultSize(WindowGroup::partContainers, {600, 700});
 

@@ -21,6 +21,12 @@ CompletionRing::CompletionRing(double fraction, qreal size, QWidget* parent)
   setFixedSize(sizeHint());
 }
 
+void CompletionRing::setFraction(double fraction) {
+  if (fraction == fraction_) return;
+  fraction_ = fraction;
+  update();
+}
+
 QString CompletionRing::percentageText(double fraction) {
   const double percent = std::trunc(fraction * 100);
   // 2^63 is exactly representable; anything at or beyond it does not fit.

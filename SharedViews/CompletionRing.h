@@ -17,6 +17,8 @@ class CompletionRing : public QWidget {
   static QString percentageText(double fraction);
 
   QSize sizeHint() const override;
+  double fraction() const { return fraction_; }
+  void setFraction(double fraction);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

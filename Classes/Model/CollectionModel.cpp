@@ -131,6 +131,7 @@ EntityDescription partInventoryEntry() {
       .attribute("quantityOwned", T::Int32)
       .attribute("partCondition", T::String)
       .attribute("notes", T::String)
+      .attribute("lineKey", T::String)
       .toOne("brickSet", "BrickSet", "partInventoryEntries")
       .toOne("catalogSetPart", "CatalogSetPart", "partInventoryEntries");
 }

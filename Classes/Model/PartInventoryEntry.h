@@ -15,6 +15,9 @@ class PartInventoryEntry : public ManagedObject {
   PELLWORTH_ATTRIBUTE(qint32, quantityOwned, setQuantityOwned)
   PELLWORTH_ATTRIBUTE(std::optional<QString>, partCondition, setPartCondition)
   PELLWORTH_ATTRIBUTE(std::optional<QString>, notes, setNotes)
+  // The checklist line the count belongs to. Set for a minifigure's line, whose count has no
+  // inventory line of the set ("fig-000001:3001-4"); absent on lines of the set itself.
+  PELLWORTH_ATTRIBUTE(std::optional<QString>, lineKey, setLineKey)
 
   std::shared_ptr<BrickSet> brickSet() const;
   void setBrickSet(const BrickSet* value);

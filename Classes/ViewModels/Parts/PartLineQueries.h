@@ -1,0 +1,170 @@
+#pragma once
+
+#include "Model/CanonicalText.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QSet>
+#include <QString>
+
+#include <algorithm>
+#include <numeric>
+
+namespace pellworth {
+
+// One colour offered by the colour chips of a parts list.
+struct PartColorInfo {
+  int colorID = 0;
+  QString name;
+  QString hexCode;
+  bool isTransparent = false;
+  friend bool operator==(const PartColorInfo&, const PartColorInfo&) = default;
+};
+
+// The filters, facets and orders that the checklist and the parts tab share. A row type needs
+// partNum, partName, colorID, colorName, colorHex, isTransparent, category and quantity.
+namespace PartLines {
+
+// Whether a row holds `loweredNeedle` (already lower-cased, used as typed) in its name, part
+// number, colour name or category, each lower-cased.
+template <typename Row>
+bool matchesSearch(const Row& row, const QString& loweredNeedle) {
+  return row.partName.toLower().contains(loweredNeedle) || row.partNum.toLower().contains(loweredNeedle) ||
+         row.colorName.toLower().contains(loweredNeedle) || row.category.toLower().contains(loweredNeedle);
+}
+
+inline bool plainLess(const QString& a, const QString& b) { return compareCanonically(a, b) < 0; }
+
+// The colours present among `rows` (narrowed to `categories` when that is not empty), one per
+// colour id from its first row, by name in plain text order; equal names keep their first-seen order.
+template <typename Rows>
+QList<PartColorInfo> colorFacet(const Rows& rows, const QSet<QString>& categories) {
+  QList<PartColorInfo> colors;
+  QSet<int> seen;
+  for (const auto& row : rows) {
+    if (!categories.isEmpty() && !categories.contains(row.category)) continue;
+    if (seen.contains(row.colorID)) continue;
+    seen.insert(row.colorID);
+    colors.append({row.colorID, row.colorName, row.colorHex, row.isTransparent});
+  }
+  std::stable_sort(colors.begin(), colors.end(),
+                   [](const PartColorInfo& a, const PartColorInfo& b) { return plainLess(a.name, b.name); });
+  return colors;
+}
+
+// The categories present among `rows` (narrowed to `colors` when that is not empty), each once,
+// in plain text order.
+template <typename Rows>
+QStringList categoryFacet(const Rows& rows, const QSet<int>& colors) {
+  QStringList categories;
+  QSet<QString> seen;
+  for (const auto& row : rows) {
+    if (!colors.isEmpty() && !colors.contains(row.colorID)) continue;
+    if (seen.contains(row.category)) continue;
+    seen.insert(row.category);
+    categories.append(row.category);
+  }
+  std::stable_sort(categories.begin(), categories.end(), plainLess);
+  return categories;
+}
+
+// Keeps in `selection` only what `offered` holds.
+template <typename T>
+QSet<T> intersected(QSet<T> selection, const QSet<T>& offered) {
+  selection.intersect(offered);
+  return selection;
+}
+
+inline QSet<int> colorIDs(const QList<PartColorInfo>& colors) {
+  QSet<int> ids;
+  for (const auto& color : colors) ids.insert(color.colorID);
+  return ids;
+}
+
+// Ranks of texts so that sorting by rank equals sorting by `less`; texts that compare equal share
+// a rank. Computed once per load, so the lists sort by integers afterwards.
+template <typename Less>
+QList<int> ranks(const QStringList& texts, Less less) {
+  QList<int> order(texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(texts[a], texts[b]); });
+  QList<int> rank(texts.size());
+  int current = 0;
+  for (qsizetype i = 0; i < order.size(); ++i) {
+    if (i > 0 && less(texts[order[i - 1]], texts[order[i]])) ++current;
+    rank[order[i]] = current;
+  }
+  return rank;
+}
+
+// Ranks in the current locale's order, ignoring case. Without a configured locale (C/POSIX, which
+// Qt collates by code point, case first) the root collation.
+inline QList<int> localizedRanks(const QStringList& texts) {
+  QLocale locale;
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+  QCollator collator(locale);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  QList<QCollatorSortKey> keys;
+  keys.reserve(texts.size());
+  for (const QString& text : texts) keys.append(collator.sortKey(text));
+  QList<int> order(texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto less = [&](int a, int b) { return keys[a].compare(keys[b]) < 0; };
+  std::stable_sort(order.begin(), order.end(), less);
+  QList<int> rank(texts.size());
+  int current = 0;
+  for (qsizetype i = 0; i < order.size(); ++i) {
+    if (i > 0 && less(order[i - 1], order[i])) ++current;
+    rank[order[i]] = current;
+  }
+  return rank;
+}
+
+inline QList<int> plainRanks(const QStringList& texts) { return ranks(texts, plainLess); }
+
+// Sets the sort keys of rows (nameRank, colorNameRank, partNumRank) from their texts.
+template <typename Rows>
+void assignSortRanks(Rows& rows) {
+  QStringList names, colorNames, partNums;
+  for (const auto& row : rows) {
+    names.append(row.partName);
+    colorNames.append(row.colorName);
+    partNums.append(row.partNum);
+  }
+  const QList<int> nameRanks = localizedRanks(names);
+  const QList<int> colorRanks = localizedRanks(colorNames);
+  const QList<int> partNumRanks = plainRanks(partNums);
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    rows[i].nameRank = nameRanks[i];
+    rows[i].colorNameRank = colorRanks[i];
+    rows[i].partNumRank = partNumRanks[i];
+  }
+}
+
+// Stable sorts shared by both lists.
+template <typename Rows>
+void sortByName(Rows& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.nameRank < b.nameRank; });
+}
+template <typename Rows>
+void sortByQuantity(Rows& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.quantity > b.quantity; });
+}
+template <typename Rows>
+void sortByPartNumber(Rows& rows) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.partNumRank < b.partNumRank; });
+}
+// Colour name in the locale's order; exactly equal colour names by part name.
+template <typename Rows>
+void sortByColorThenName(Rows& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    if (a.colorName != b.colorName) return a.colorNameRank < b.colorNameRank;
+    return a.nameRank < b.nameRank;
+  });
+}
+
+}  // namespace PartLines
+}  // namespace pellworth

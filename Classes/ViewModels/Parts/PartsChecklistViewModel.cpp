@@ -1,0 +1,462 @@
+#include "ViewModels/Parts/PartsChecklistViewModel.h"
+
+#include "AppLogger.h"
+#include "Localization.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogColor.h"
+#include "Model/CatalogPart.h"
+#include "Model/CatalogSet.h"
+#include "Model/CatalogSetPart.h"
+#include "Model/PartInventoryEntry.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pellworth {
+
+namespace {
+
+using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
+
+qint32 clampedQuantity(qint64 value) {
+  return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+QString lineKey(const QString& partNum, int colorID) { return partNum + u'-' + QString::number(colorID); }
+
+// The catalog rows of one load, each looked up once (a category even when it has no name).
+struct CatalogLookups {
+  const RebrickableCatalog& catalog;
+  QHash<int, RebrickableCatalog::CatalogColorResult> colors;
+  QHash<QString, RebrickableCatalog::CatalogPartResult> parts;
+  QHash<int, QString> categories;
+
+  ChecklistItem item(const RebrickableCatalog::CatalogInventoryPartResult& line) {
+    if (!colors.contains(line.colorID)) {
+      if (auto color = catalog.color(line.colorID)) colors.insert(line.colorID, *color);
+    }
+    if (!parts.contains(line.partNum)) {
+      if (auto part = catalog.part(line.partNum)) parts.insert(line.partNum, *part);
+    }
+    const auto part = parts.constFind(line.partNum);
+    const int categoryID = part != parts.cend() ? part->partCatID : 0;
+    if (!categories.contains(categoryID)) {
+      categories.insert(categoryID, catalog.partCategoryName(categoryID).value_or(QStringLiteral("Other")));
+    }
+    ChecklistItem item;
+    item.id = lineKey(line.partNum, line.colorID);
+    item.partNum = line.partNum;
+    item.partName = part != parts.cend() ? part->name : line.partNum;
+    item.colorID = line.colorID;
+    const auto color = colors.constFind(line.colorID);
+    item.colorName = color != colors.cend() ? color->name : QStringLiteral("Unknown");
+    item.colorHex = color != colors.cend() ? color->rgb : QStringLiteral("808080");
+    item.isTransparent = color != colors.cend() && color->isTransparent;
+    item.category = categories.value(categoryID);
+    item.quantity = clampedQuantity(line.quantity);
+    item.imgURL = line.imgURL;
+    return item;
+  }
+};
+
+// Appends `item`, or adds its quantity to the line of the same key already there.
+void appendMerging(QList<ChecklistItem>& items, QHash<QString, qsizetype>& positions, ChecklistItem item,
+                   qint64 quantity) {
+  const auto found = positions.constFind(item.id);
+  if (found != positions.cend()) {
+    ChecklistItem& existing = items[*found];
+    existing.quantity = clampedQuantity(qint64(existing.quantity) + quantity);
+    return;
+  }
+  item.quantity = clampedQuantity(quantity);
+  positions.insert(item.id, items.size());
+  items.append(std::move(item));
+}
+
+}  // namespace
+
+PartsChecklistViewModel::PartsChecklistViewModel(std::shared_ptr<BrickSet> brickSet, ManagedObjectContext& viewContext,
+                                                 CatalogSource catalog, QObject* parent)
+    : QObject(parent), brickSet_(std::move(brickSet)), viewContext_(viewContext), catalog_(std::move(catalog)) {}
+
+PartsChecklistViewModel::~PartsChecklistViewModel() = default;
+
+// ---- loading ----
+
+void PartsChecklistViewModel::load() {
+  setLoading(true);
+  const std::shared_ptr<RebrickableCatalog> catalog = catalog_ ? catalog_() : nullptr;
+  const std::shared_ptr<CatalogSet> catalogSet = brickSet_ ? brickSet_->catalogSet() : nullptr;
+  const std::optional<QString> setNumber = catalogSet ? catalogSet->setNumber() : std::nullopt;
+  if (!catalog || !setNumber) {
+    catalogLoad_.supersede();
+    setLoading(false);
+    emit loaded();
+    return;
+  }
+  catalogLoad_.run(
+      [catalog, number = *setNumber] {
+        QList<ChecklistItem> items = buildItems(*catalog, number);
+        PartLines::assignSortRanks(items);
+        return items;
+      },
+      [this](QList<ChecklistItem> items) {
+        items_ = std::move(items);
+        emit itemsChanged();
+        loadEntries();
+        setLoading(false);
+        emit loaded();
+      });
+}
+
+QList<ChecklistItem> PartsChecklistViewModel::buildItems(const RebrickableCatalog& catalog, const QString& setNumber) {
+  CatalogLookups lookups{catalog, {}, {}, {}};
+  QList<ChecklistItem> items;
+  QHash<QString, qsizetype> positions;
+  for (const auto& line : catalog.inventoryParts(setNumber)) {
+    if (line.isSpare) continue;
+    appendMerging(items, positions, lookups.item(line), line.quantity);
+  }
+  for (const auto& figure : catalog.inventoryMinifigs(setNumber)) {
+    const auto minifig = catalog.minifig(figure.figNum);
+    const QString name = minifig ? minifig->name : figure.figNum;
+    for (const auto& line : catalog.inventoryParts(figure.figNum)) {
+      if (line.isSpare) continue;
+      ChecklistItem item = lookups.item(line);
+      item.id = figure.figNum + u':' + item.id;
+      item.minifigName = name;
+      appendMerging(items, positions, std::move(item), qint64(line.quantity) * qint64(figure.quantity));
+    }
+  }
+  return items;
+}
+
+void PartsChecklistViewModel::loadEntries() {
+  if (!brickSet_) return;
+  QList<std::shared_ptr<PartInventoryEntry>> entries;
+  try {
+    entries = viewContext_.fetch<PartInventoryEntry>(
+        FetchRequest(PartInventoryEntry::entityName(),
+                     Predicate::fromFormat(QStringLiteral("brickSet == %@"), {QVariant(brickSet_->objectID())})));
+  } catch (const ObjectStoreError& error) {
+    // Keep what is held: an empty map here would let a bulk action act on counts it never read.
+    qCWarning(AppLogger::persistence()) << "Checklist entries could not be read:" << error.message();
+    return;
+  }
+  QHash<QString, std::shared_ptr<PartInventoryEntry>> byKey;
+  for (const auto& entry : entries) {
+    if (const auto key = entry->lineKey(); key && !key->isEmpty()) {
+      byKey.insert(*key, entry);
+      continue;
+    }
+    const auto line = entry->catalogSetPart();
+    const auto part = line ? line->catalogPart() : nullptr;
+    const auto color = line ? line->catalogColor() : nullptr;
+    const auto partNumber = part ? part->partNumber() : std::nullopt;
+    if (!partNumber || !color) continue;
+    byKey.insert(lineKey(*partNumber, color->colorID()), entry);
+  }
+  entriesByKey_ = std::move(byKey);
+}
+
+void PartsChecklistViewModel::setLoading(bool loading) {
+  if (isLoading_ == loading) return;
+  isLoading_ = loading;
+  emit loadingChanged(loading);
+}
+
+// ---- view settings ----
+
+void PartsChecklistViewModel::setSearchText(const QString& text) {
+  if (searchText_ == text) return;
+  searchText_ = text;
+  emit viewSettingsChanged();
+}
+
+void PartsChecklistViewModel::setSortBy(SortMode mode) {
+  if (sortBy_ == mode) return;
+  sortBy_ = mode;
+  emit viewSettingsChanged();
+}
+
+void PartsChecklistViewModel::setGroupBy(GroupMode mode) {
+  if (groupBy_ == mode) return;
+  groupBy_ = mode;
+  emit viewSettingsChanged();
+}
+
+void PartsChecklistViewModel::setFilterMode(FilterMode mode) {
+  if (filterMode_ == mode) return;
+  filterMode_ = mode;
+  emit viewSettingsChanged();
+}
+
+void PartsChecklistViewModel::setSelectedColors(const QSet<int>& colors) {
+  if (selectedColors_ == colors) return;
+  selectedColors_ = colors;
+  emit viewSettingsChanged();
+}
+
+void PartsChecklistViewModel::setSelectedCategories(const QSet<QString>& categories) {
+  if (selectedCategories_ == categories) return;
+  selectedCategories_ = categories;
+  emit viewSettingsChanged();
+}
+
+// ---- derived values ----
+
+qint32 PartsChecklistViewModel::quantityOwned(const ChecklistItem& item) const {
+  const auto entry = entriesByKey_.value(item.id);
+  return entry ? entry->quantityOwned() : 0;
+}
+
+QList<PartsChecklistViewModel::ColorInfo> PartsChecklistViewModel::availableColors() const {
+  return PartLines::colorFacet(items_, selectedCategories_);
+}
+
+QStringList PartsChecklistViewModel::availableCategories() const {
+  return PartLines::categoryFacet(items_, selectedColors_);
+}
+
+QList<ChecklistItem> PartsChecklistViewModel::filteredItems() const {
+  const QString needle = searchText_.toLower();
+  QList<ChecklistItem> shown;
+  for (const auto& item : items_) {
+    if (filterMode_ == FilterMode::incomplete && isComplete(item)) continue;
+    if (filterMode_ == FilterMode::complete && !isComplete(item)) continue;
+    if (!selectedColors_.isEmpty() && !selectedColors_.contains(item.colorID)) continue;
+    if (!selectedCategories_.isEmpty() && !selectedCategories_.contains(item.category)) continue;
+    if (!needle.isEmpty() && !PartLines::matchesSearch(item, needle)) continue;
+    shown.append(item);
+  }
+  return sortItems(std::move(shown));
+}
+
+qint64 PartsChecklistViewModel::totalRequired() const {
+  qint64 total = 0;
+  for (const auto& item : items_) total += std::max<qint32>(item.quantity, 0);
+  return total;
+}
+
+qint64 PartsChecklistViewModel::totalOwned() const {
+  qint64 total = 0;
+  for (const auto& item : items_)
+    total += std::clamp<qint32>(quantityOwned(item), 0, std::max<qint32>(item.quantity, 0));
+  return total;
+}
+
+int PartsChecklistViewModel::completeItemCount() const {
+  return int(
+      std::count_if(items_.cbegin(), items_.cend(), [this](const ChecklistItem& item) { return isComplete(item); }));
+}
+
+double PartsChecklistViewModel::completionFraction() const {
+  const qint64 required = totalRequired();
+  if (required < 1) return 0;
+  return std::min(1.0, double(totalOwned()) / double(required));
+}
+
+void PartsChecklistViewModel::toggleColor(int colorID) {
+  QSet<int> colors = selectedColors_;
+  if (!colors.remove(colorID)) colors.insert(colorID);
+  setSelectedColors(colors);
+  if (!selectedCategories_.isEmpty()) {
+    const QStringList offered = availableCategories();
+    setSelectedCategories(PartLines::intersected(selectedCategories_, QSet<QString>(offered.cbegin(), offered.cend())));
+  }
+}
+
+void PartsChecklistViewModel::selectOnlyColor(int colorID) {
+  setSelectedColors({colorID});
+  const QStringList offered = availableCategories();
+  setSelectedCategories(PartLines::intersected(selectedCategories_, QSet<QString>(offered.cbegin(), offered.cend())));
+}
+
+void PartsChecklistViewModel::toggleCategory(const QString& category) {
+  QSet<QString> categories = selectedCategories_;
+  if (!categories.remove(category)) categories.insert(category);
+  setSelectedCategories(categories);
+  if (!selectedColors_.isEmpty()) {
+    setSelectedColors(PartLines::intersected(selectedColors_, PartLines::colorIDs(availableColors())));
+  }
+}
+
+void PartsChecklistViewModel::selectOnlyCategory(const QString& category) {
+  setSelectedCategories({category});
+  setSelectedColors(PartLines::intersected(selectedColors_, PartLines::colorIDs(availableColors())));
+}
+
+void PartsChecklistViewModel::clearFilters() {
+  setSelectedColors({});
+  setSelectedCategories({});
+}
+
+// ---- sorting ----
+
+QList<ChecklistItem> PartsChecklistViewModel::sortItems(QList<ChecklistItem> items) const {
+  switch (sortBy_) {
+    case SortMode::name: PartLines::sortByName(items); break;
+    case SortMode::quantity: PartLines::sortByQuantity(items); break;
+    case SortMode::partNumber: PartLines::sortByPartNumber(items); break;
+    case SortMode::completion: {
+      auto completion = [this](const ChecklistItem& item) {
+        return item.quantity >= 1 ? double(quantityOwned(item)) / double(item.quantity) : 0.0;
+      };
+      std::stable_sort(items.begin(), items.end(),
+                       [&](const ChecklistItem& a, const ChecklistItem& b) { return completion(a) < completion(b); });
+      break;
+    }
+  }
+  return items;
+}
+
+QList<ChecklistItem> PartsChecklistViewModel::narrowedToSelections(const QList<ChecklistItem>& items) const {
+  QList<ChecklistItem> narrowed;
+  for (const auto& item : items) {
+    if (!selectedColors_.isEmpty() && !selectedColors_.contains(item.colorID)) continue;
+    if (!selectedCategories_.isEmpty() && !selectedCategories_.contains(item.category)) continue;
+    narrowed.append(item);
+  }
+  return narrowed;
+}
+
+QList<ChecklistItem> PartsChecklistViewModel::missingItemsForPrint() const {
+  QList<ChecklistItem> missing;
+  for (const auto& item : items_) {
+    if (quantityOwned(item) < item.quantity) missing.append(item);
+  }
+  return sortItems(narrowedToSelections(missing));
+}
+
+// ---- counting ----
+
+void PartsChecklistViewModel::increment(const ChecklistItem& item) {
+  const qint32 owned = quantityOwned(item);
+  if (owned >= item.quantity) return;
+  const auto entry = findOrCreateEntry(item);
+  if (!entry) return;
+  entry->setQuantityOwned(owned + 1);
+  save();
+  bumpRevision();
+}
+
+void PartsChecklistViewModel::decrement(const ChecklistItem& item) {
+  const auto entry = entriesByKey_.value(item.id);
+  if (!entry || entry->quantityOwned() < 1) return;
+  if (entry->quantityOwned() == 1) {
+    entriesByKey_.remove(item.id);
+    viewContext_.deleteObject(entry.get());
+  } else {
+    entry->setQuantityOwned(entry->quantityOwned() - 1);
+  }
+  save();
+  bumpRevision();
+}
+
+void PartsChecklistViewModel::markAllComplete() {
+  for (const auto& item : items_) {
+    if (item.quantity < 1 && !entriesByKey_.contains(item.id)) continue;  // complete without a record
+    if (const auto entry = findOrCreateEntry(item)) entry->setQuantityOwned(item.quantity);
+  }
+  save();
+  bumpRevision();
+}
+
+void PartsChecklistViewModel::resetAll() {
+  for (const auto& entry : std::as_const(entriesByKey_)) viewContext_.deleteObject(entry.get());
+  entriesByKey_.clear();
+  save();
+  bumpRevision();
+}
+
+std::shared_ptr<PartInventoryEntry> PartsChecklistViewModel::findOrCreateEntry(const ChecklistItem& item) {
+  if (const auto entry = entriesByKey_.value(item.id)) return entry;
+  const std::shared_ptr<CatalogSet> catalogSet = brickSet_ ? brickSet_->catalogSet() : nullptr;
+  if (!catalogSet) {
+    qCCritical(AppLogger::persistence()) << "BrickSet has no catalogSet — cannot create inventory entry";
+    return nullptr;
+  }
+  const auto entry = viewContext_.insert<PartInventoryEntry>();
+  entry->setQuantityOwned(0);
+  entry->setBrickSet(brickSet_.get());
+  if (item.minifigName) {
+    // A figure's line has no inventory line of the set: its count is found again by its own key.
+    entry->setLineKey(item.id);
+  } else {
+    const auto part = findOrCreateCatalogPart(item.partNum, item.partName);
+    const auto color = findOrCreateCatalogColor(item.colorID, item.colorName, item.colorHex);
+    std::shared_ptr<CatalogSetPart> line;
+    try {
+      const auto found = viewContext_.fetch<CatalogSetPart>(FetchRequest(
+          CatalogSetPart::entityName(),
+          Predicate::fromFormat(
+              QStringLiteral("catalogSet == %@ AND catalogPart == %@ AND catalogColor == %@ AND isSpare == NO"),
+              {QVariant(catalogSet->objectID()), QVariant(part->objectID()), QVariant(color->objectID())}),
+          {}, 1));
+      if (!found.isEmpty()) line = found.first();
+    } catch (const ObjectStoreError&) {
+      // Counts as none found.
+    }
+    if (!line) {
+      line = viewContext_.insert<CatalogSetPart>();
+      line->setCatalogSet(catalogSet.get());
+      line->setCatalogPart(part.get());
+      line->setCatalogColor(color.get());
+      line->setQuantity(item.quantity);
+      line->setIsSpare(false);
+    }
+    entry->setCatalogSetPart(line.get());
+  }
+  entriesByKey_.insert(item.id, entry);
+  return entry;
+}
+
+std::shared_ptr<CatalogPart> PartsChecklistViewModel::findOrCreateCatalogPart(const QString& partNumber,
+                                                                              const QString& name) {
+  try {
+    const auto found = viewContext_.fetch<CatalogPart>(FetchRequest(
+        CatalogPart::entityName(), Predicate::fromFormat(QStringLiteral("partNumber == %@"), {partNumber}), {}, 1));
+    if (!found.isEmpty()) return found.first();
+  } catch (const ObjectStoreError&) {
+  }
+  const auto part = viewContext_.insert<CatalogPart>();
+  part->setPartNumber(partNumber);
+  part->setName(name);
+  return part;
+}
+
+std::shared_ptr<CatalogColor> PartsChecklistViewModel::findOrCreateCatalogColor(int colorID, const QString& name,
+                                                                                const QString& hexCode) {
+  try {
+    const auto found = viewContext_.fetch<CatalogColor>(FetchRequest(
+        CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID == %d"), {colorID}), {}, 1));
+    if (!found.isEmpty()) return found.first();
+  } catch (const ObjectStoreError&) {
+  }
+  const auto color = viewContext_.insert<CatalogColor>();
+  color->setColorID(colorID);
+  color->setName(name);
+  color->setHexCode(hexCode);
+  return color;
+}
+
+void PartsChecklistViewModel::save() {
+  try {
+    viewContext_.save();
+  } catch (const ObjectStoreError& error) {
+    qCCritical(AppLogger::persistence()) << "Checklist counts could not be saved:" << error.message();
+    // What is shown must be what is stored: drop the unsaved counts and read the stored ones.
+    viewContext_.rollback();
+    loadEntries();
+    emit saveFailed(localizedFormat(QStringLiteral("detail.parts.saveFailed.%@"), {error.message()}));
+  }
+}
+
+void PartsChecklistViewModel::bumpRevision() {
+  ++revision_;
+  emit revisionChanged(revision_);
+}
+
+}  // namespace pellworth

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ViewModels/Parts/PartsChecklistViewModel.h"
+#include "Views/Parts/PartLinesView.h"
+
+namespace pellworth {
+
+// The visible checklist lines split into the sections of the list or the grid: one per colour
+// (ordered by colour name) or per category (in plain text order), or one for all. Only the
+// ungrouped list has a title, the number of lines; the ungrouped grid has no header.
+QList<PartLineSection> checklistSections(const QList<PartsChecklistViewModel::ChecklistItem>& visible,
+                                         PartsChecklistViewModel::GroupMode groupBy, PartLinesView::Form form);
+
+PartLine partLine(const PartsChecklistViewModel::ChecklistItem& item);
+
+}  // namespace pellworth

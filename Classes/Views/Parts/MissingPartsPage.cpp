@@ -1,0 +1,206 @@
+#include "Views/Parts/MissingPartsPage.h"
+
+#include "ColorSwatch.h"
+#include "Localization.h"
+#include "Views/Shell/TolvanIconView.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellworth {
+
+namespace {
+
+using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
+
+constexpr qreal kInset = 16;
+const QColor kSecondary(0, 0, 0, 128);
+const QString kWebDomain = QStringLiteral("pellworth.app");
+
+// Fonts in points of the page's coordinates (the painter is scaled to points).
+QFont pageFont(qreal points, bool bold = false) {
+  QFont font;
+  font.setPixelSize(std::max(1, int(std::lround(points))));
+  font.setBold(bold);
+  return font;
+}
+
+int rowsThatFit(qreal height, qreal pitch) { return std::max(1, int(height / pitch)); }
+
+void drawText(QPainter& painter, const QRectF& box, int flags, const QString& text, const QFont& font,
+              const QColor& colour = Qt::black) {
+  painter.setFont(font);
+  painter.setPen(colour);
+  painter.drawText(box, flags, text);
+}
+
+void paintHeader(QPainter& painter, qreal width, const MissingPartsDocument& document, qreal& y) {
+  qreal x = kInset;
+  const qreal top = y;
+  if (!document.setImage.isNull()) {
+    QSizeF size = document.setImage.size();
+    size.scale(64, 64, Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(x + (64 - size.width()) / 2, top + (64 - size.height()) / 2, size.width(), size.height()),
+                      document.setImage);
+    x += 64 + 12;
+  }
+  const qreal textWidth = width - kInset - x;
+  drawText(painter, QRectF(x, top + 4, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
+           localized(QStringLiteral("print.missingParts.title")), pageFont(17, true));
+  drawText(painter, QRectF(x, top + 28, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+           localizedFormat(QStringLiteral("%@ — %@"), {document.setNumber, document.setTitle}), pageFont(13, true));
+  drawText(painter, QRectF(x, top + 47, textWidth, 15), Qt::AlignLeft | Qt::AlignVCenter,
+           localizedFormat(QStringLiteral("%lld parts, %lld pieces needed"),
+                           {qint64(document.lines.size()), document.totalMissing()}),
+           pageFont(11), kSecondary);
+  y = top + 72;
+  painter.setPen(QPen(QColor(0, 0, 0, 60), 0.5));
+  painter.drawLine(QPointF(kInset, y), QPointF(width - kInset, y));
+  y += 8;
+}
+
+void paintCell(QPainter& painter, const QRectF& cell, const ChecklistItem& line, const MissingPartsDocument& document,
+               const MissingPartsLayout& layout) {
+  const qreal s = layout.imageSize;
+  const QRectF image(cell.center().x() - s / 2, cell.top(), s, s);
+  const QImage picture = document.partImages.value(line.id);
+  if (!picture.isNull()) {
+    QSizeF size = picture.size();
+    size.scale(s, s, Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(image.center() - QPointF(size.width() / 2, size.height() / 2), size), picture);
+  } else {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colorFromHex(line.colorHex));
+    painter.drawRoundedRect(image, 4, 4);
+    painter.setPen(QColor(0, 0, 0, 84));
+    painter.setFont(pageFont(6));
+    painter.drawText(image.translated(0.5, 0.5), Qt::AlignCenter, line.partNum);
+    painter.setPen(Qt::white);
+    painter.drawText(image, Qt::AlignCenter, line.partNum);
+  }
+  qreal y = image.bottom() + 1;
+  drawText(painter, QRectF(cell.left(), y, cell.width(), layout.nameHeight),
+           Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, line.partName, pageFont(layout.nameFontSize));
+  y += layout.nameHeight + 1;
+  drawText(painter, QRectF(cell.left(), y, cell.width(), layout.colorFontSize + 4), Qt::AlignHCenter | Qt::AlignTop,
+           line.colorName, pageFont(layout.colorFontSize), kSecondary);
+  y += layout.colorFontSize + 4 + 1;
+  const qint32 missing = line.quantity - (document.quantityOwned ? document.quantityOwned(line) : 0);
+  const QString count = QStringLiteral("×") + QString::number(missing);
+  const QFont countFont = pageFont(layout.nameFontSize + 1, true);
+  const qreal box = layout.nameFontSize + 1;
+  const qreal textWidth = QFontMetricsF(countFont).horizontalAdvance(count);
+  const qreal left = cell.center().x() - (box + 2 + textWidth) / 2;
+  painter.setPen(QPen(kSecondary, 0.6));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(left, y + 2, box, box), 1.5, 1.5);
+  drawText(painter, QRectF(left + box + 2, y, textWidth + 2, layout.nameFontSize + 5), Qt::AlignLeft | Qt::AlignVCenter,
+           count, countFont);
+}
+
+void paintFooter(QPainter& painter, QSizeF page, const MissingPartsDocument& document, int pageNumber, int totalPages) {
+  const QRectF strip(kInset, page.height() - MissingPartsPlan::kFooterAllowance + 4, page.width() - 2 * kInset,
+                     MissingPartsPlan::kFooterAllowance - 8);
+  QString setLine = document.setNumber;
+  if (document.referenceID && !document.referenceID->isEmpty())
+    setLine += QStringLiteral(" — ") + *document.referenceID;
+  drawText(painter, strip, Qt::AlignLeft | Qt::AlignVCenter, setLine, pageFont(7), kSecondary);
+  drawText(painter, strip, Qt::AlignHCenter | Qt::AlignVCenter,
+           QString::number(pageNumber) + u'/' + QString::number(totalPages), pageFont(8), kSecondary);
+  const QFont titleFont = pageFont(7, true);
+  const qreal textWidth = std::max(QFontMetricsF(titleFont).horizontalAdvance(localized(QStringLiteral("app.title"))),
+                                   QFontMetricsF(pageFont(6)).horizontalAdvance(kWebDomain));
+  const qreal textLeft = strip.right() - textWidth;
+  painter.save();
+  painter.translate(textLeft - 4 - 16, strip.center().y() - 8);
+  paintTolvanIcon(painter, 16);
+  painter.restore();
+  drawText(painter, QRectF(textLeft, strip.center().y() - 9, textWidth + 1, 9), Qt::AlignLeft | Qt::AlignVCenter,
+           localized(QStringLiteral("app.title")), titleFont);
+  drawText(painter, QRectF(textLeft, strip.center().y(), textWidth + 1, 8), Qt::AlignLeft | Qt::AlignVCenter,
+           kWebDomain, pageFont(6), kSecondary);
+}
+
+}  // namespace
+
+MissingPartsLayout MissingPartsLayout::forLineCount(qsizetype lines) {
+  if (lines <= 50) return {6, 56, 7, 6, 20, 10};
+  return {8, 40, 6, 5, 16, 6};
+}
+
+MissingPartsPlan MissingPartsPlan::make(const QList<ChecklistItem>& lines, QSizeF printable) {
+  MissingPartsPlan plan;
+  plan.layout = MissingPartsLayout::forLineCount(lines.size());
+  const qreal pitch = plan.layout.rowPitch();
+  plan.firstPageRows = rowsThatFit(printable.height() - kHeaderAllowance - kFooterAllowance, pitch);
+  plan.laterPageRows = rowsThatFit(printable.height() - kFooterAllowance, pitch);
+  MissingPartsPageRows page;
+  for (qsizetype start = 0; start < lines.size(); start += plan.layout.columns) {
+    page.append(lines.mid(start, plan.layout.columns));
+    const int capacity = plan.pages.isEmpty() ? plan.firstPageRows : plan.laterPageRows;
+    if (page.size() == capacity) {
+      plan.pages.append(page);
+      page.clear();
+    }
+  }
+  if (!page.isEmpty()) plan.pages.append(page);
+  return plan;
+}
+
+QList<ChecklistItem> missingPartsPrintOrder(QList<ChecklistItem> lines) {
+  PartLines::sortByColorThenName(lines);
+  return lines;
+}
+
+qint64 MissingPartsDocument::totalMissing() const {
+  qint64 total = 0;
+  for (const auto& line : lines) {
+    total += std::max<qint64>(0, qint64(line.quantity) - (quantityOwned ? quantityOwned(line) : 0));
+  }
+  return total;
+}
+
+void paintMissingPartsPage(QPainter& painter, QSizeF pageSize, const MissingPartsDocument& document,
+                           const MissingPartsPlan& plan, int pageIndex) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  qreal y = kInset;
+  if (pageIndex == 0) paintHeader(painter, pageSize.width(), document, y);
+  const MissingPartsLayout& layout = plan.layout;
+  const qreal gap = 4;
+  const qreal cellWidth = (pageSize.width() - 2 * kInset - (layout.columns - 1) * gap) / layout.columns;
+  for (const MissingPartsRow& row : plan.pages.value(pageIndex)) {
+    for (qsizetype c = 0; c < row.size(); ++c) {
+      const QRectF cell(kInset + c * (cellWidth + gap), y, cellWidth, layout.rowPitch() - layout.rowSpacing);
+      paintCell(painter, cell, row[c], document, layout);
+    }
+    y += layout.rowPitch();
+  }
+  paintFooter(painter, pageSize, document, pageIndex + 1, int(plan.pages.size()));
+  painter.restore();
+}
+
+bool printMissingParts(QPagedPaintDevice& device, const MissingPartsDocument& document) {
+  if (document.lines.isEmpty()) return false;
+  device.setPageMargins(QMarginsF(MissingPartsPlan::kMargin, MissingPartsPlan::kMargin, MissingPartsPlan::kMargin,
+                                  MissingPartsPlan::kMargin),
+                        QPageLayout::Point);
+  const QSizeF printable = device.pageLayout().paintRect(QPageLayout::Point).size();
+  const MissingPartsPlan plan = MissingPartsPlan::make(document.lines, printable);
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  // Draw in points whatever the device's resolution.
+  const qreal scale = device.logicalDpiX() / 72.0;
+  painter.scale(scale, scale);
+  for (int p = 0; p < plan.pages.size(); ++p) {
+    if (p > 0) device.newPage();
+    paintMissingPartsPage(painter, printable, document, plan, p);
+  }
+  return painter.end();
+}
+
+}  // namespace pellworth

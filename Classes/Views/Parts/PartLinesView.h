@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class QFrame;
+
+namespace pellworth {
+
+class ImageCacheService;
+
+// One part line as a list row or grid cell shows it.
+struct PartLine {
+  QString id;
+  QString partNum;
+  QString partName;
+  int colorID = 0;
+  QString colorName;
+  QString colorHex;
+  bool isTransparent = false;
+  QString category;
+  qint64 quantity = 0;
+  std::optional<QString> imgURL;
+  std::optional<QString> minifigName;
+};
+
+// A run of lines under one header.
+struct PartLineSection {
+  enum class Header { none, title, color, figure };
+  Header header = Header::none;
+  QString title;  // the title, the colour name or the figure name
+  QString colorHex;
+  bool isTransparent = false;
+  qint64 figureCount = 0;  // a figure header shows "×n" from 2 on
+  QList<PartLine> lines;
+};
+
+// The part lines of a checklist or a parts tab, as a sectioned list or as a flowing grid whose
+// headers take a cell each. Only what is on screen is laid out in detail and painted, so long
+// inventories open and scroll at once. With counting set, each line carries the owned count with
+// a minus and a plus button; without, its quantity.
+class PartLinesView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  enum class Form { list, grid };
+  struct Counting {
+    std::function<qint32(const PartLine&)> owned;
+    std::function<void(const PartLine&)> increment;
+    std::function<void(const PartLine&)> decrement;
+  };
+  static constexpr int kListRowHeight = 40;
+  static constexpr int kListHeaderHeight = 26;
+  static constexpr int kGridSpacing = 12;
+  static constexpr int kGridMinWidth = 120;
+  static constexpr int kGridMaxWidth = 160;
+
+  explicit PartLinesView(QWidget* parent = nullptr, ImageCacheService* images = nullptr);
+  ~PartLinesView() override;
+
+  void setCounting(Counting counting);
+  bool isCounting() const { return bool(counting_.owned); }
+  Form form() const { return form_; }
+  void setForm(Form form);
+  // The list rows leave out what the grouping already says.
+  void setHiddenDetails(bool colorName, bool category);
+  // New content; `fromTop` scrolls back to the top, otherwise the position stays.
+  void setSections(QList<PartLineSection> sections, bool fromTop);
+  const QList<PartLineSection>& sections() const { return sections_; }
+  // Repaints after a count changed.
+  void refreshCounts() { viewport()->update(); }
+
+  // Where things are (viewport coordinates), for tests and the accessibility layer.
+  QStringList lineIDs() const;
+  QStringList headerTitles() const;
+  int columnCount() const { return columns_; }
+  void scrollToLine(const QString& id);
+  QRect cellRect(const QString& id) const;
+  QRect imageRect(const QString& id) const;
+  QRect minusRect(const QString& id) const;
+  QRect plusRect(const QString& id) const;
+  bool isMinusEnabled(const QString& id) const;
+  bool isPlusEnabled(const QString& id) const;
+  QString countText(const QString& id) const;
+  // Position in the flow of the grid (row, column) of a line or of a header by its title.
+  QPoint gridPosition(const QString& idOrTitle) const;
+  QWidget* previewPopup() const;
+  // The menu entries of a line's image: (title, copied text).
+  QList<std::pair<QString, QString>> imageMenu(const QString& id) const;
+
+ signals:
+  void previewShown(const QString& id);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  struct Item {
+    enum class Kind { header, line } kind = Kind::line;
+    int section = 0;
+    int line = -1;
+    QRect rect;  // content coordinates
+    int gridRow = 0;
+    int gridColumn = 0;
+  };
+  enum class Part { none, image, minus, plus };
+
+  void relayout();
+  void layoutList();
+  void layoutGrid();
+  int cellHeight(const PartLine& line) const;
+  int headerCellHeight(const PartLineSection& section) const;
+  const PartLine& lineOf(const Item& item) const { return sections_[item.section].lines[item.line]; }
+  const Item* itemOf(const QString& id) const;
+  QRect toViewport(const QRect& content) const;
+  QRect partRect(const Item& item, Part part) const;  // content coordinates
+  std::pair<const Item*, Part> hit(const QPoint& viewportPos) const;
+  bool minusEnabled(const PartLine& line) const;
+  bool plusEnabled(const PartLine& line) const;
+  QString countTextOf(const PartLine& line) const;
+  QString imageURL(const PartLine& line) const;
+  QImage picture(const QString& url) const;
+  void request(const QString& url) const;
+
+  void paintHeader(QPainter& painter, const Item& item) const;
+  void paintListRow(QPainter& painter, const Item& item) const;
+  void paintGridCell(QPainter& painter, const Item& item) const;
+  void paintCounter(QPainter& painter, const PartLine& line, const QRect& minus, const QRect& plus,
+                    const QRect& text) const;
+  void showPreview(const QString& id);
+
+  ImageCacheService* images_;
+  Counting counting_;
+  Form form_ = Form::list;
+  bool hideColorName_ = false;
+  bool hideCategory_ = false;
+  QList<PartLineSection> sections_;
+  QList<Item> items_;
+  QHash<QString, qsizetype> itemByID_;
+  int contentHeight_ = 0;
+  int columns_ = 1;
+  int cellWidth_ = kGridMinWidth;
+  QString hoveredID_;
+  bool handCursor_ = false;
+  mutable QSet<QString> pending_;
+  mutable QSet<QString> failed_;
+  QFrame* preview_ = nullptr;
+};
+
+}  // namespace pellworth

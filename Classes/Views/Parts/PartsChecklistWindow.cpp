@@ -1,0 +1,547 @@
+#include "Views/Parts/PartsChecklistWindow.h"
+
+#include "AppSymbol.h"
+#include "BrickImage.h"
+#include "CompletionRing.h"
+#include "FilterChip.h"
+#include "Images/ImageCacheService.h"
+#include "Localization.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "PlatformAdjustments.h"
+#include "SetNumberNormalizer.h"
+#include "UserDefaults.h"
+#include "Views/Parts/ChecklistSections.h"
+#include "Views/Parts/MissingPartsPrintJob.h"
+#include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/ShellAlerts.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
+using SortMode = PartsChecklistViewModel::SortMode;
+using GroupMode = PartsChecklistViewModel::GroupMode;
+using FilterMode = PartsChecklistViewModel::FilterMode;
+
+QFrame* divider() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setStyleSheet(QStringLiteral("color: palette(mid);"));
+  return line;
+}
+
+QLabel* symbolLabel(const QString& symbol) {
+  auto* label = new QLabel;
+  label->setPixmap(iconImage(symbol).pixmap(18, 18));
+  return label;
+}
+
+QString colorStyle(const QColor& colour) { return QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)); }
+
+template <typename E>
+void fillPicker(QComboBox* picker) {
+  for (E value : allCases<E>()) picker->addItem(rawValue(value), rawValue(value));
+}
+
+template <typename E>
+E pickedValue(const QComboBox* picker) {
+  return fromRawValue<E>(picker->currentData().toString()).value_or(allCases<E>().first());
+}
+
+void clearLayout(QHBoxLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+}
+
+QScrollArea* chipStrip(QHBoxLayout*& row) {
+  auto* strip = new QScrollArea;
+  strip->setFrameShape(QFrame::NoFrame);
+  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setWidgetResizable(true);
+  auto* holder = new QWidget;
+  row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  strip->setWidget(holder);
+  strip->setFixedHeight(30);
+  return strip;
+}
+
+QToolButton* clearButton(const QString& key) {
+  auto* button = new QToolButton;
+  button->setAutoRaise(true);
+  button->setIcon(iconImage(QStringLiteral("xmark.circle.fill")));
+  if (button->icon().isNull()) button->setText(QStringLiteral("✕"));
+  button->setToolTip(localized(key));
+  button->setAccessibleName(localized(key));
+  return button;
+}
+
+QWidget* chipRow(const QString& titleKey, QScrollArea* strip, QToolButton* clear) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  auto* title = new QLabel(localized(titleKey));
+  title->setFont(textStyleFont(TextStyle::caption, true));
+  title->setStyleSheet(colorStyle(secondaryForeground()));
+  title->setFixedWidth(60);
+  layout->addWidget(title);
+  layout->addWidget(strip, 1);
+  layout->addWidget(clear);
+  return row;
+}
+
+}  // namespace
+
+PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewModel> model, UserDefaults& defaults,
+                                           ImageCacheService* images, QWidget* parent)
+    : QWidget(parent),
+      model_(std::move(model)),
+      defaults_(defaults),
+      images_(images ? images : &ImageCacheService::shared()),
+      printRunner_(runMissingPartsPrintDialog) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (model_->brickSet()) setWindowTitle(windowTitleFor(*model_->brickSet()));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(makeHeaderRow());
+  layout->addWidget(divider());
+  layout->addWidget(makeControlsRow());
+  layout->addWidget(divider());
+  layout->addWidget(makeChipRows());
+  layout->addWidget(divider());
+  layout->addWidget(makeContentArea(), 1);
+
+  connect(model_.get(), &PartsChecklistViewModel::loadingChanged, this, &PartsChecklistWindow::refresh);
+  connect(model_.get(), &PartsChecklistViewModel::itemsChanged, this, &PartsChecklistWindow::refresh);
+  connect(model_.get(), &PartsChecklistViewModel::viewSettingsChanged, this, &PartsChecklistWindow::refresh);
+  connect(model_.get(), &PartsChecklistViewModel::revisionChanged, this, &PartsChecklistWindow::refresh);
+  connect(model_.get(), &PartsChecklistViewModel::saveFailed, this, [this](const QString& message) {
+    showInformation(this, localized(QStringLiteral("detail.parts.saveFailedTitle")), message);
+  });
+  // One list-or-grid choice for every checklist window.
+  connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
+    if (key == kIsGridViewKey) refresh();
+  });
+  refresh();
+  model_->load();
+}
+
+PartsChecklistWindow::~PartsChecklistWindow() = default;
+
+QString PartsChecklistWindow::windowTitleFor(const BrickSet& copy) {
+  const auto set = copy.catalogSet();
+  if (!set) return {};
+  QStringList parts;
+  if (const auto number = set->setNumber()) parts.append(SetNumberNormalizer::displayNumber(*number));
+  if (const auto name = set->name(); name && !name->isEmpty()) {
+    parts.append(*name);
+  } else if (const auto number = set->setNumber()) {
+    parts.append(*number);
+  }
+  parts.removeAll(QString());
+  return parts.join(u' ');
+}
+
+bool PartsChecklistWindow::isGridView() const { return defaults_.get<bool>(kIsGridViewKey).value_or(false); }
+
+void PartsChecklistWindow::setGridView(bool grid) {
+  if (grid == isGridView()) return;
+  defaults_.set(kIsGridViewKey, grid);
+  refresh();
+}
+
+QString PartsChecklistWindow::contentIdentity() const {
+  QList<int> colors(model_->selectedColors().cbegin(), model_->selectedColors().cend());
+  std::sort(colors.begin(), colors.end());
+  QStringList colorTexts;
+  for (int id : colors) colorTexts.append(QString::number(id));
+  QStringList categories(model_->selectedCategories().cbegin(), model_->selectedCategories().cend());
+  std::sort(categories.begin(), categories.end(), PartLines::plainLess);
+  return (isGridView() ? QStringLiteral("grid-") : QStringLiteral("list-")) + colorTexts.join(u',') + u'-' +
+         categories.join(u',') + u'-' + rawValue(model_->filterMode()) + u'-' + model_->searchText();
+}
+
+// ---- building ----
+
+QWidget* PartsChecklistWindow::makeHeaderRow() {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(16, 12, 16, 12);
+  layout->setSpacing(16);
+  const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
+  setPicture_ = new BrickImage(set ? set->imageURL() : std::nullopt, BrickImage::DisplaySize::thumbnail(), {},
+                               BackgroundRemovalStrategy::floodFill, row, images_);
+  layout->addWidget(setPicture_);
+  ring_ = new CompletionRing(0, 44, row);
+  layout->addWidget(ring_);
+
+  auto* summary = new QHBoxLayout;
+  summary->setSpacing(12);
+  const QFont bold = textStyleFont(TextStyle::title2, true);
+  partsSummary_ = new QLabel;
+  piecesSummary_ = new QLabel;
+  percentage_ = new QLabel;
+  for (QLabel* label : {partsSummary_, piecesSummary_, percentage_}) label->setFont(bold);
+  summary->addWidget(symbolLabel(QStringLiteral("checkmark.circle")));
+  summary->addWidget(partsSummary_);
+  summary->addWidget(symbolLabel(QStringLiteral("square.grid.3x3")));
+  summary->addWidget(piecesSummary_);
+  summary->addWidget(percentage_);
+  layout->addLayout(summary);
+  layout->addStretch(1);
+
+  search_ = new QLineEdit;
+  search_->setPlaceholderText(localized(QStringLiteral("detail.parts.searchPrompt")));
+  search_->setClearButtonEnabled(true);
+  search_->setMaximumWidth(200);
+  connect(search_, &QLineEdit::textChanged, model_.get(), &PartsChecklistViewModel::setSearchText);
+  layout->addWidget(search_);
+
+  printSpinner_ = new QProgressBar;
+  printSpinner_->setRange(0, 0);
+  printSpinner_->setFixedSize(40, 10);
+  printSpinner_->hide();
+  layout->addWidget(printSpinner_);
+  printButton_ = new QToolButton;
+  printButton_->setText(localized(QStringLiteral("detail.parts.printMissing")));
+  printButton_->setIcon(iconImage(QStringLiteral("printer")));
+  printButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  printButton_->setToolTip(localized(QStringLiteral("detail.parts.printMissingHelp")));
+  connect(printButton_, &QToolButton::clicked, this, &PartsChecklistWindow::printMissingParts);
+  layout->addWidget(printButton_);
+
+  auto* actions = new QToolButton;
+  actions->setText(localized(QStringLiteral("detail.parts.actions")));
+  actions->setIcon(iconImage(QStringLiteral("ellipsis.circle")));
+  actions->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  actions->setPopupMode(QToolButton::InstantPopup);
+  actions->setAutoRaise(true);
+  auto* menu = new QMenu(actions);
+  markAll_ = menu->addAction(localized(QStringLiteral("detail.parts.markAllComplete")));
+  resetAll_ = menu->addAction(localized(QStringLiteral("detail.parts.resetAll")));
+  connect(markAll_, &QAction::triggered, model_.get(), &PartsChecklistViewModel::markAllComplete);
+  connect(resetAll_, &QAction::triggered, model_.get(), &PartsChecklistViewModel::resetAll);
+  actions->setMenu(menu);
+  layout->addWidget(actions);
+  return row;
+}
+
+QWidget* PartsChecklistWindow::makeControlsRow() {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(16, 6, 16, 6);
+  layout->setSpacing(12);
+
+  auto* status = new QWidget;
+  status->setFixedWidth(240);
+  status->setToolTip(localized(QStringLiteral("detail.parts.status")));
+  auto* statusLayout = new QHBoxLayout(status);
+  statusLayout->setContentsMargins(0, 0, 0, 0);
+  statusLayout->setSpacing(0);
+  statusButtons_ = new QButtonGroup(row);
+  for (FilterMode mode : allCases<FilterMode>()) {
+    auto* button = new QToolButton;
+    button->setText(rawValue(mode));
+    button->setCheckable(true);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    statusButtons_->addButton(button, int(mode));
+    statusLayout->addWidget(button);
+  }
+  connect(statusButtons_, &QButtonGroup::idClicked, this, [this](int id) { model_->setFilterMode(FilterMode(id)); });
+  layout->addWidget(status);
+  layout->addStretch(1);
+
+  groupPicker_ = new QComboBox;
+  groupPicker_->setToolTip(localized(QStringLiteral("detail.parts.group")));
+  groupPicker_->setFixedWidth(120);
+  fillPicker<GroupMode>(groupPicker_);
+  connect(groupPicker_, &QComboBox::currentIndexChanged, this,
+          [this] { model_->setGroupBy(pickedValue<GroupMode>(groupPicker_)); });
+  layout->addWidget(groupPicker_);
+
+  sortPicker_ = new QComboBox;
+  sortPicker_->setToolTip(localized(QStringLiteral("detail.parts.sort")));
+  sortPicker_->setFixedWidth(140);
+  fillPicker<SortMode>(sortPicker_);
+  connect(sortPicker_, &QComboBox::currentIndexChanged, this,
+          [this] { model_->setSortBy(pickedValue<SortMode>(sortPicker_)); });
+  layout->addWidget(sortPicker_);
+
+  auto* form = new QWidget;
+  form->setFixedWidth(80);
+  auto* formLayout = new QHBoxLayout(form);
+  formLayout->setContentsMargins(0, 0, 0, 0);
+  formLayout->setSpacing(0);
+  formButtons_ = new QButtonGroup(row);
+  const std::pair<const char*, bool> forms[] = {{"square.grid.2x2", true}, {"list.bullet", false}};
+  for (const auto& [symbol, grid] : forms) {
+    auto* button = new QToolButton;
+    button->setIcon(iconImage(QString::fromLatin1(symbol)));
+    if (button->icon().isNull()) button->setText(grid ? QStringLiteral("▦") : QStringLiteral("☰"));
+    button->setCheckable(true);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    formButtons_->addButton(button, grid ? 1 : 0);
+    formLayout->addWidget(button);
+  }
+  connect(formButtons_, &QButtonGroup::idClicked, this, [this](int id) { setGridView(id == 1); });
+  layout->addWidget(form);
+  return row;
+}
+
+QWidget* PartsChecklistWindow::makeChipRows() {
+  auto* rows = new QWidget;
+  auto* layout = new QVBoxLayout(rows);
+  layout->setContentsMargins(16, 6, 16, 6);
+  layout->setSpacing(6);
+  clearColors_ = clearButton(QStringLiteral("detail.parts.clearColorFilter"));
+  connect(clearColors_, &QToolButton::clicked, this, [this] { model_->setSelectedColors({}); });
+  layout->addWidget(chipRow(QStringLiteral("detail.parts.colors"), chipStrip(colorChipRow_), clearColors_));
+  clearCategories_ = clearButton(QStringLiteral("detail.parts.clearCategoryFilter"));
+  connect(clearCategories_, &QToolButton::clicked, this, [this] { model_->setSelectedCategories({}); });
+  categoryRow_ = chipRow(QStringLiteral("detail.parts.category"), chipStrip(categoryChipRow_), clearCategories_);
+  layout->addWidget(categoryRow_);
+  return rows;
+}
+
+QWidget* PartsChecklistWindow::makeContentArea() {
+  content_ = new QStackedWidget;
+  spinner_ = new QWidget;
+  auto* spinnerLayout = new QVBoxLayout(spinner_);
+  auto* bar = new QProgressBar;
+  bar->setRange(0, 0);
+  bar->setFixedWidth(120);
+  spinnerLayout->addStretch(1);
+  spinnerLayout->addWidget(bar, 0, Qt::AlignCenter);
+  spinnerLayout->addStretch(1);
+  content_->addWidget(spinner_);
+
+  noData_ = new ContentUnavailableView;
+  noData_->setContent(QStringLiteral("square.grid.3x3"), localized(QStringLiteral("detail.parts.noData")),
+                      localized(QStringLiteral("detail.parts.noDataDescription")));
+  content_->addWidget(noData_);
+
+  noMatchPage_ = new QWidget;
+  auto* noMatchLayout = new QVBoxLayout(noMatchPage_);
+  noMatch_ = new ContentUnavailableView;
+  noMatch_->setContent(QStringLiteral("line.3.horizontal.decrease.circle"),
+                       localized(QStringLiteral("detail.parts.noMatch")),
+                       localized(QStringLiteral("detail.parts.noMatchDescription")));
+  clearFilters_ = new QToolButton;
+  clearFilters_->setText(localized(QStringLiteral("detail.parts.clearFilters")));
+  connect(clearFilters_, &QToolButton::clicked, model_.get(), &PartsChecklistViewModel::clearFilters);
+  noMatchLayout->addWidget(noMatch_, 1);
+  noMatchLayout->addWidget(clearFilters_, 0, Qt::AlignHCenter);
+  noMatchLayout->addStretch(1);
+  content_->addWidget(noMatchPage_);
+
+  lines_ = new PartLinesView(nullptr, images_);
+  lines_->setCounting({[this](const PartLine& line) {
+                         const auto found = itemsByID_.constFind(line.id);
+                         return found == itemsByID_.cend() ? 0 : model_->quantityOwned(*found);
+                       },
+                       [this](const PartLine& line) {
+                         if (const auto found = itemsByID_.constFind(line.id); found != itemsByID_.cend()) {
+                           model_->increment(*found);
+                         }
+                       },
+                       [this](const PartLine& line) {
+                         if (const auto found = itemsByID_.constFind(line.id); found != itemsByID_.cend()) {
+                           model_->decrement(*found);
+                         }
+                       }});
+  content_->addWidget(lines_);
+  return content_;
+}
+
+// ---- refreshing ----
+
+void PartsChecklistWindow::refresh() {
+  refreshHeader();
+  refreshChips();
+  refreshContent();
+}
+
+void PartsChecklistWindow::refreshHeader() {
+  const PartsChecklistViewModel& m = *model_;
+  const double fraction = m.completionFraction();
+  const QColor colour = fraction >= 1 ? systemGreen() : fraction > 0 ? systemOrange() : secondaryForeground();
+  ring_->setFraction(fraction);
+  const QLocale locale;
+  partsSummary_->setText(localizedFormat(QStringLiteral("detail.parts.completionParts.%lld.%lld"),
+                                         {qint64(m.completeItemCount()), qint64(m.items().size())}));
+  piecesSummary_->setText(localizedFormat(QStringLiteral("detail.parts.completionPieces.%@.%@"),
+                                          {locale.toString(m.totalOwned()), locale.toString(m.totalRequired())}));
+  percentage_->setText(locale.toString(std::floor(fraction * 100 + 0.5), 'f', 0) + locale.percent());
+  percentage_->setStyleSheet(colorStyle(colour));
+  printButton_->setEnabled(!isPrefetchingForPrint_ && !m.missingItemsForPrint().isEmpty());
+  printSpinner_->setVisible(isPrefetchingForPrint_);
+
+  if (QAbstractButton* status = statusButtons_->button(int(m.filterMode()))) status->setChecked(true);
+  const QSignalBlocker groupBlock(groupPicker_);
+  groupPicker_->setCurrentIndex(groupPicker_->findData(rawValue(m.groupBy())));
+  const QSignalBlocker sortBlock(sortPicker_);
+  sortPicker_->setCurrentIndex(sortPicker_->findData(rawValue(m.sortBy())));
+  formButtons_->button(isGridView() ? 1 : 0)->setChecked(true);
+  if (search_->text() != m.searchText()) search_->setText(m.searchText());
+}
+
+void PartsChecklistWindow::refreshChips() {
+  const PartsChecklistViewModel& m = *model_;
+  const QList<PartColorInfo> colors = m.availableColors();
+  if (colors != shownColors_) {
+    shownColors_ = colors;
+    clearLayout(colorChipRow_);
+    for (const auto& color : colors) {
+      const int id = color.colorID;
+      auto* chip = new ColorFilterChip(
+          color.hexCode, color.name, color.isTransparent, false, [this, id] { model_->toggleColor(id); },
+          [this, id] { model_->selectOnlyColor(id); });
+      chip->setProperty("colorID", id);
+      colorChipRow_->addWidget(chip);
+    }
+    colorChipRow_->addStretch(1);
+  }
+  const QStringList categories = m.availableCategories();
+  if (categories != shownCategories_) {
+    shownCategories_ = categories;
+    clearLayout(categoryChipRow_);
+    for (const QString& category : categories) {
+      auto* chip = new CategoryFilterChip(
+          category, false, [this, category] { model_->toggleCategory(category); },
+          [this, category] { model_->selectOnlyCategory(category); });
+      chip->setProperty("category", category);
+      categoryChipRow_->addWidget(chip);
+    }
+    categoryChipRow_->addStretch(1);
+  }
+  for (QWidget* chip : colorChips()) {
+    static_cast<FilterChipBase*>(chip)->setSelected(m.selectedColors().contains(chip->property("colorID").toInt()));
+  }
+  for (QWidget* chip : categoryChips()) {
+    static_cast<FilterChipBase*>(chip)->setSelected(
+        m.selectedCategories().contains(chip->property("category").toString()));
+  }
+  categoryRow_->setVisible(categories.size() >= 2);
+  clearColors_->setVisible(!m.selectedColors().isEmpty());
+  clearCategories_->setVisible(!m.selectedCategories().isEmpty());
+}
+
+void PartsChecklistWindow::refreshContent() {
+  const PartsChecklistViewModel& m = *model_;
+  if (m.isLoading()) {
+    content_->setCurrentWidget(spinner_);
+    return;
+  }
+  if (m.items().isEmpty()) {
+    content_->setCurrentWidget(noData_);
+    return;
+  }
+  const QList<ChecklistItem> visible = m.filteredItems();
+  if (visible.isEmpty()) {
+    content_->setCurrentWidget(noMatchPage_);
+    shownIdentity_.clear();
+    return;
+  }
+  if (itemsByID_.size() != m.items().size()) {
+    itemsByID_.clear();
+    for (const auto& item : m.items()) itemsByID_.insert(item.id, item);
+  }
+  const PartLinesView::Form form = isGridView() ? PartLinesView::Form::grid : PartLinesView::Form::list;
+  const QString identity = contentIdentity();
+  lines_->setForm(form);
+  lines_->setHiddenDetails(m.groupBy() == GroupMode::color, m.groupBy() == GroupMode::category);
+  lines_->setSections(checklistSections(visible, m.groupBy(), form), identity != shownIdentity_);
+  shownIdentity_ = identity;
+  content_->setCurrentWidget(lines_);
+}
+
+QWidget* PartsChecklistWindow::currentContent() const { return content_->currentWidget(); }
+
+QList<QWidget*> PartsChecklistWindow::colorChips() const {
+  QList<QWidget*> chips;
+  for (int i = 0; i < colorChipRow_->count(); ++i) {
+    if (QWidget* w = colorChipRow_->itemAt(i)->widget()) chips.append(w);
+  }
+  return chips;
+}
+
+QList<QWidget*> PartsChecklistWindow::categoryChips() const {
+  QList<QWidget*> chips;
+  for (int i = 0; i < categoryChipRow_->count(); ++i) {
+    if (QWidget* w = categoryChipRow_->itemAt(i)->widget()) chips.append(w);
+  }
+  return chips;
+}
+
+// ---- printing ----
+
+void PartsChecklistWindow::printMissingParts() {
+  if (isPrefetchingForPrint_) return;
+  QList<ChecklistItem> lines = missingPartsPrintOrder(model_->missingItemsForPrint());
+  if (lines.isEmpty()) return;
+  startPrintJob(std::move(lines));
+}
+
+void PartsChecklistWindow::startPrintJob(QList<ChecklistItem> lines) {
+  isPrefetchingForPrint_ = true;
+  refreshHeader();
+  const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
+  const std::optional<QString> setImageURL = set ? set->imageURL() : std::nullopt;
+  // The window is the receiver: pictures that arrive after it closed are dropped.
+  prefetchMissingPartsImages(
+      this, setImageURL, lines, *images_, [this, lines](QImage setImage, QHash<QString, QImage> parts) {
+        isPrefetchingForPrint_ = false;
+        refreshHeader();
+        const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
+        MissingPartsDocument document;
+        if (set) {
+          document.setTitle = set->name().value_or(set->setNumber().value_or(QString()));
+          document.setNumber = SetNumberNormalizer::displayNumber(set->setNumber().value_or(QString()));
+        }
+        document.referenceID = model_->brickSet()->referenceID();
+        document.setImage = std::move(setImage);
+        document.partImages = std::move(parts);
+        document.quantityOwned = [model = model_.get()](const ChecklistItem& item) {
+          return model->quantityOwned(item);
+        };
+        document.lines = lines;
+        printRunner_(this, document);
+      });
+}
+
+// ---- opening ----
+
+QWidget* makePartsChecklistWindow(const ObjectID& brickSet, ManagedObjectContext& viewContext) {
+  const auto copy = std::dynamic_pointer_cast<BrickSet>(viewContext.objectIfExists(brickSet));
+  if (!copy) return nullptr;
+  auto model = std::make_unique<PartsChecklistViewModel>(copy, viewContext);
+  return new PartsChecklistWindow(std::move(model), UserDefaults::standard());
+}
+
+}  // namespace pellworth

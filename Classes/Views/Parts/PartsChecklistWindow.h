@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ViewModels/Parts/PartsChecklistViewModel.h"
+#include "Views/Parts/MissingPartsPage.h"
+#include "Views/Parts/PartLinesView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+namespace pellworth {
+
+class BrickImage;
+class CompletionRing;
+class ContentUnavailableView;
+class ImageCacheService;
+class ManagedObjectContext;
+class ObjectID;
+class UserDefaults;
+
+// The parts checklist of one owned copy: completion header, controls, colour and category chips,
+// and the lines as a grouped list or grid, with the missing-parts printout.
+class PartsChecklistWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  static inline const QString kIsGridViewKey = QStringLiteral("checklistIsGridView");
+  using PrintRunner = std::function<void(QWidget* parent, const MissingPartsDocument&)>;
+
+  // Takes the model (created by the opener for the copy) and starts its load.
+  PartsChecklistWindow(std::unique_ptr<PartsChecklistViewModel> model, UserDefaults& defaults,
+                       ImageCacheService* images = nullptr, QWidget* parent = nullptr);
+  ~PartsChecklistWindow() override;
+
+  PartsChecklistViewModel& viewModel() const { return *model_; }
+  // "853 Harbour": the display number and the name (or the raw number); empty without a set.
+  static QString windowTitleFor(const BrickSet& copy);
+  QString contentIdentity() const;
+  bool isGridView() const;
+  void setGridView(bool grid);
+  bool isPrefetchingForPrint() const { return isPrefetchingForPrint_; }
+  void printMissingParts();
+  // Tests print into a file instead of the dialog.
+  void setPrintRunner(PrintRunner runner) { printRunner_ = std::move(runner); }
+
+  // Parts for tests.
+  PartLinesView* linesView() const { return lines_; }
+  QWidget* currentContent() const;
+  QToolButton* printButton() const { return printButton_; }
+  QLineEdit* searchField() const { return search_; }
+  QLabel* percentageLabel() const { return percentage_; }
+  QLabel* partsSummary() const { return partsSummary_; }
+  QLabel* piecesSummary() const { return piecesSummary_; }
+  CompletionRing* completionRing() const { return ring_; }
+  QWidget* categoryRow() const { return categoryRow_; }
+  QList<QWidget*> colorChips() const;
+  QList<QWidget*> categoryChips() const;
+  QToolButton* clearColorsButton() const { return clearColors_; }
+  QToolButton* clearCategoriesButton() const { return clearCategories_; }
+  ContentUnavailableView* noMatchView() const { return noMatch_; }
+  QToolButton* clearFiltersButton() const { return clearFilters_; }
+  QComboBox* groupPicker() const { return groupPicker_; }
+  QComboBox* sortPicker() const { return sortPicker_; }
+  QAction* markAllAction() const { return markAll_; }
+  QAction* resetAllAction() const { return resetAll_; }
+
+ private:
+  QWidget* makeHeaderRow();
+  QWidget* makeControlsRow();
+  QWidget* makeChipRows();
+  QWidget* makeContentArea();
+  void refresh();
+  void refreshHeader();
+  void refreshChips();
+  void refreshContent();
+  void startPrintJob(QList<PartsChecklistViewModel::ChecklistItem> lines);
+
+  std::unique_ptr<PartsChecklistViewModel> model_;
+  UserDefaults& defaults_;
+  ImageCacheService* images_;
+  PrintRunner printRunner_;
+  bool isPrefetchingForPrint_ = false;
+  QString shownIdentity_;
+  QList<PartColorInfo> shownColors_;
+  QStringList shownCategories_;
+  QHash<QString, PartsChecklistViewModel::ChecklistItem> itemsByID_;
+
+  BrickImage* setPicture_ = nullptr;
+  CompletionRing* ring_ = nullptr;
+  QLabel* partsSummary_ = nullptr;
+  QLabel* piecesSummary_ = nullptr;
+  QLabel* percentage_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  QToolButton* printButton_ = nullptr;
+  QProgressBar* printSpinner_ = nullptr;
+  QAction* markAll_ = nullptr;
+  QAction* resetAll_ = nullptr;
+  QButtonGroup* statusButtons_ = nullptr;
+  QComboBox* groupPicker_ = nullptr;
+  QComboBox* sortPicker_ = nullptr;
+  QButtonGroup* formButtons_ = nullptr;
+  QHBoxLayout* colorChipRow_ = nullptr;
+  QHBoxLayout* categoryChipRow_ = nullptr;
+  QWidget* categoryRow_ = nullptr;
+  QToolButton* clearColors_ = nullptr;
+  QToolButton* clearCategories_ = nullptr;
+  QStackedWidget* content_ = nullptr;
+  QWidget* spinner_ = nullptr;
+  ContentUnavailableView* noData_ = nullptr;
+  QWidget* noMatchPage_ = nullptr;
+  ContentUnavailableView* noMatch_ = nullptr;
+  QToolButton* clearFilters_ = nullptr;
+  PartLinesView* lines_ = nullptr;
+};
+
+// The checklist window of an owned copy, for the shell's window manager; none when the id names
+// no owned copy.
+QWidget* makePartsChecklistWindow(const ObjectID& brickSet, ManagedObjectContext& viewContext);
+
+}  // namespace pellworth

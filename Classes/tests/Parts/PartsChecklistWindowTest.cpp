@@ -1,0 +1,200 @@
+#include "ChecklistFixture.h"
+#include "CompletionRing.h"
+#include "FilterChip.h"
+#include "PdfText.h"
+#include "PlatformAdjustments.h"
+#include "QtPrinters.h"
+#include "UserDefaults.h"
+#include "Views/Parts/PartsChecklistWindow.h"
+#include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/SceneWindows.h"
+#include "Views/Shell/ShellViews.h"
+#include "Views/Shell/WindowManager.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pellworth;
+
+namespace {
+
+class PartsChecklistWindowTest : public testing::Test {
+ protected:
+  test::ChecklistFixture f;
+  std::unique_ptr<PartsChecklistWindow> window;
+
+  void SetUp() override {
+    // Pictures point at a closed loopback port: nothing is looked up.
+    UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
+    UserDefaults::standard().set(PartsChecklistWindow::kIsGridViewKey, false);
+  }
+
+  PartsChecklistWindow& open(const QString& setNumber, const QString& name = QStringLiteral("Police Station")) {
+    auto model = std::make_unique<PartsChecklistViewModel>(f.copyOf(setNumber, name), f.view(), f.source());
+    window = std::make_unique<PartsChecklistWindow>(std::move(model), UserDefaults::standard());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(900, 700);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->viewModel().isLoading(); }, 5000));
+    return *window;
+  }
+  void click(const QRect& rect) {
+    QTest::mouseClick(window->linesView()->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+};
+
+TEST_F(PartsChecklistWindowTest, ShowsTheLinesAndCountsWithTheStepper) {
+  auto& w = open(QStringLiteral("6000-1"));
+  EXPECT_EQ(w.windowTitle(), "6000 Police Station");
+  EXPECT_EQ(w.currentContent(), w.linesView());
+  EXPECT_EQ(w.linesView()->headerTitles(), (QStringList{"Black", "Blue", "Red", "Yellow"}));
+  EXPECT_EQ(w.percentageLabel()->text(), "0%");
+  EXPECT_EQ(w.percentageLabel()->styleSheet(),
+            QStringLiteral("color: %1;").arg(secondaryForeground().name(QColor::HexArgb)));
+
+  PartLinesView& lines = *w.linesView();
+  const QString brick = QStringLiteral("3001-4");
+  EXPECT_FALSE(lines.isMinusEnabled(brick));
+  EXPECT_TRUE(lines.isPlusEnabled(brick));
+  click(lines.plusRect(brick));
+  click(lines.plusRect(brick));
+  EXPECT_EQ(lines.countText(brick), "2/12");
+  EXPECT_TRUE(lines.isMinusEnabled(brick));
+  EXPECT_EQ(w.piecesSummary()->text(), "2 of 28 pieces");
+  EXPECT_EQ(w.percentageLabel()->styleSheet(), QStringLiteral("color: %1;").arg(systemOrange().name(QColor::HexArgb)));
+  click(lines.minusRect(brick));
+  EXPECT_EQ(lines.countText(brick), "1/12");
+
+  w.markAllAction()->trigger();
+  EXPECT_EQ(w.percentageLabel()->text(), "100%");
+  EXPECT_EQ(w.completionRing()->fraction(), 1.0);
+  EXPECT_FALSE(lines.isPlusEnabled(brick));
+  EXPECT_FALSE(w.printButton()->isEnabled()) << "nothing is missing";
+  w.resetAllAction()->trigger();
+  EXPECT_EQ(w.partsSummary()->text(), "0 of 7 parts");
+  EXPECT_TRUE(w.printButton()->isEnabled());
+}
+
+TEST_F(PartsChecklistWindowTest, FiltersLeadToTheNoMatchStateAndChipsPruneEachOther) {
+  auto& w = open(QStringLiteral("6000-1"));
+  EXPECT_EQ(w.colorChips().size(), 4);
+  ASSERT_EQ(w.categoryChips().size(), 5);
+  EXPECT_FALSE(w.clearColorsButton()->isVisible());
+
+  // A long press on red keeps only red.
+  QWidget* red = w.colorChips()[2];
+  QTest::mousePress(red, Qt::LeftButton, {}, QPoint(12, 12));
+  QTest::qWait(FilterChipBase::kLongPressMs + 100);
+  QTest::mouseRelease(red, Qt::LeftButton, {}, QPoint(12, 12));
+  EXPECT_EQ(w.viewModel().selectedColors(), QSet<int>{4});
+  EXPECT_TRUE(w.clearColorsButton()->isVisible());
+  EXPECT_EQ(w.categoryChips().size(), 2) << "red comes in bricks and plates";
+  EXPECT_EQ(w.linesView()->lineIDs(), (QStringList{"3001-4", "3024-4", "fig-000001:3024-4"}));
+
+  w.searchField()->setText(QStringLiteral("no such part"));
+  EXPECT_EQ(w.currentContent()->findChild<ContentUnavailableView*>(), w.noMatchView());
+  w.clearFiltersButton()->click();
+  EXPECT_TRUE(w.viewModel().selectedColors().isEmpty());
+  EXPECT_EQ(w.currentContent()->findChild<ContentUnavailableView*>(), w.noMatchView())
+      << "the search still excludes every line";
+  w.searchField()->clear();
+  EXPECT_EQ(w.currentContent(), w.linesView());
+}
+
+TEST_F(PartsChecklistWindowTest, GroupingSortingAndTheGridForm) {
+  auto& w = open(QStringLiteral("6000-1"));
+  w.groupPicker()->setCurrentIndex(w.groupPicker()->findText("None"));
+  EXPECT_EQ(w.linesView()->headerTitles(), (QStringList{"7 parts"}));
+  w.sortPicker()->setCurrentIndex(w.sortPicker()->findText("Quantity"));
+  EXPECT_EQ(w.linesView()->lineIDs().first(), "3001-4");
+  w.groupPicker()->setCurrentIndex(w.groupPicker()->findText("Category"));
+  EXPECT_EQ(w.linesView()->headerTitles(),
+            (QStringList{"Bricks", "Bricks Sloped", "Minifig Upper Body", "Plates", "Stickers"}));
+
+  w.setGridView(true);
+  EXPECT_EQ(UserDefaults::standard().get<bool>(PartsChecklistWindow::kIsGridViewKey), true);
+  PartLinesView& grid = *w.linesView();
+  EXPECT_EQ(grid.form(), PartLinesView::Form::grid);
+  ASSERT_GE(grid.columnCount(), 4);
+  // Headers take a cell of the flow: Bricks, its two lines, then Bricks Sloped in the same row.
+  EXPECT_EQ(grid.gridPosition("Bricks"), QPoint(0, 0));
+  EXPECT_EQ(grid.gridPosition("Bricks Sloped"), QPoint(3, 0));
+  const QRect first = grid.cellRect("3001-4");
+  const QRect figure = grid.cellRect("fig-000001:3024-4");
+  EXPECT_EQ(first.width(), figure.width());
+  click(grid.plusRect("fig-000001:3024-4"));
+  EXPECT_EQ(grid.countText("fig-000001:3024-4"), "1/2");
+  EXPECT_EQ(grid.imageMenu("3001-4").size(), 1) << "the grid cell copies the part number only";
+  w.setGridView(false);
+  ASSERT_EQ(w.linesView()->imageMenu("3001-4").size(), 2);
+  EXPECT_EQ(w.linesView()->imageMenu("3001-4")[1].second, "3001:4");
+}
+
+TEST_F(PartsChecklistWindowTest, OneWindowPerCopyKeyedByItsObjectIDNotItsTitle) {
+  RebrickableCatalog::replaceShared(f.catalog);
+  WindowManager windows;
+  ShellViews::shared().partsChecklistWindow = [&](const ObjectID& copy) {
+    return makePartsChecklistWindow(copy, f.view());
+  };
+  const auto first = f.copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
+  const auto second = f.copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
+  QWidget* a = SceneWindows::openPartsChecklist(first->objectID(), windows, &f.view());
+  QWidget* b = SceneWindows::openPartsChecklist(second->objectID(), windows, &f.view());
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b) << "two copies of one set have two windows, though their titles are equal";
+  EXPECT_EQ(a->windowTitle(), b->windowTitle());
+  EXPECT_EQ(SceneWindows::openPartsChecklist(first->objectID(), windows, &f.view()), a);
+  EXPECT_TRUE(qobject_cast<PartsChecklistWindow*>(a));
+  a->close();
+  b->close();
+  QTest::qWait(20);  // the closed windows go with their loads still on the pool
+  ShellViews::shared().partsChecklistWindow = nullptr;
+  RebrickableCatalog::resetShared();
+}
+
+TEST_F(PartsChecklistWindowTest, ACopyWithoutInventoryShowsTheNoDataState) {
+  auto& w = open(QStringLiteral("9999-1"), QString());
+  EXPECT_EQ(w.windowTitle(), "9999 9999-1");
+  EXPECT_NE(w.currentContent(), w.linesView());
+  EXPECT_EQ(w.percentageLabel()->text(), "0%");
+  EXPECT_FALSE(w.printButton()->isEnabled());
+}
+
+TEST_F(PartsChecklistWindowTest, PrintsTheMissingPartsToAPdf) {
+  auto& w = open(QStringLiteral("6000-1"));
+  w.viewModel().increment(*test::findItem(w.viewModel(), "sticker1-0"));
+  w.viewModel().increment(*test::findItem(w.viewModel(), "3001-4"));
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("missing.pdf"));
+  int runs = 0;
+  w.setPrintRunner([&](QWidget*, const MissingPartsDocument& document) {
+    ++runs;
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    printMissingParts(writer, document);
+  });
+  w.printMissingParts();
+  EXPECT_TRUE(w.isPrefetchingForPrint());
+  EXPECT_FALSE(w.printButton()->isEnabled()) << "one print job at a time";
+  w.printMissingParts();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 20000));
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(w.isPrefetchingForPrint());
+
+  const QString text = test::pdfText(path);
+  for (const char* expected : {"Missing Parts", "6000 — Police Station", "6 parts, 26 pieces needed", "Brick 2 x 4",
+                               "×11", "Plate 1 x 1", "Torso Police", "1/1"}) {
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+  }
+  EXPECT_FALSE(text.contains(QStringLiteral("Sticker Sheet"))) << "complete lines are not printed";
+}
+
+}  // namespace
