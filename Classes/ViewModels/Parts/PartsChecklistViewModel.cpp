@@ -10,6 +10,7 @@
 #include "Model/PartInventoryEntry.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ViewModels/Parts/CatalogPartLookups.h"
 
 #include <algorithm>
 #include <limits>
@@ -24,42 +25,20 @@ qint32 clampedQuantity(qint64 value) {
   return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
-QString lineKey(const QString& partNum, int colorID) { return partNum + u'-' + QString::number(colorID); }
-
-// The catalog rows of one load, each looked up once (a category even when it has no name).
-struct CatalogLookups {
-  const RebrickableCatalog& catalog;
-  QHash<int, RebrickableCatalog::CatalogColorResult> colors;
-  QHash<QString, RebrickableCatalog::CatalogPartResult> parts;
-  QHash<int, QString> categories;
-
-  ChecklistItem item(const RebrickableCatalog::CatalogInventoryPartResult& line) {
-    if (!colors.contains(line.colorID)) {
-      if (auto color = catalog.color(line.colorID)) colors.insert(line.colorID, *color);
-    }
-    if (!parts.contains(line.partNum)) {
-      if (auto part = catalog.part(line.partNum)) parts.insert(line.partNum, *part);
-    }
-    const auto part = parts.constFind(line.partNum);
-    const int categoryID = part != parts.cend() ? part->partCatID : 0;
-    if (!categories.contains(categoryID)) {
-      categories.insert(categoryID, catalog.partCategoryName(categoryID).value_or(QStringLiteral("Other")));
-    }
-    ChecklistItem item;
-    item.id = lineKey(line.partNum, line.colorID);
-    item.partNum = line.partNum;
-    item.partName = part != parts.cend() ? part->name : line.partNum;
-    item.colorID = line.colorID;
-    const auto color = colors.constFind(line.colorID);
-    item.colorName = color != colors.cend() ? color->name : QStringLiteral("Unknown");
-    item.colorHex = color != colors.cend() ? color->rgb : QStringLiteral("808080");
-    item.isTransparent = color != colors.cend() && color->isTransparent;
-    item.category = categories.value(categoryID);
-    item.quantity = clampedQuantity(line.quantity);
-    item.imgURL = line.imgURL;
-    return item;
-  }
-};
+ChecklistItem checklistItem(CatalogPartLookups& lookups, const RebrickableCatalog::CatalogInventoryPartResult& line) {
+  const CatalogLineTexts texts = lookups.texts(line.partNum, line.colorID);
+  ChecklistItem item;
+  item.id = partLineKey(line.partNum, line.colorID);
+  item.partNum = line.partNum;
+  item.partName = texts.partName;
+  item.colorID = line.colorID;
+  item.colorName = texts.colorName;
+  item.colorHex = texts.colorHex;
+  item.isTransparent = texts.isTransparent;
+  item.category = texts.category;
+  item.imgURL = line.imgURL;
+  return item;
+}
 
 // Appends `item`, or adds its quantity to the line of the same key already there.
 void appendMerging(QList<ChecklistItem>& items, QHash<QString, qsizetype>& positions, ChecklistItem item,
@@ -112,19 +91,19 @@ void PartsChecklistViewModel::load() {
 }
 
 QList<ChecklistItem> PartsChecklistViewModel::buildItems(const RebrickableCatalog& catalog, const QString& setNumber) {
-  CatalogLookups lookups{catalog, {}, {}, {}};
+  CatalogPartLookups lookups(catalog);
   QList<ChecklistItem> items;
   QHash<QString, qsizetype> positions;
   for (const auto& line : catalog.inventoryParts(setNumber)) {
     if (line.isSpare) continue;
-    appendMerging(items, positions, lookups.item(line), line.quantity);
+    appendMerging(items, positions, checklistItem(lookups, line), line.quantity);
   }
   for (const auto& figure : catalog.inventoryMinifigs(setNumber)) {
     const auto minifig = catalog.minifig(figure.figNum);
     const QString name = minifig ? minifig->name : figure.figNum;
     for (const auto& line : catalog.inventoryParts(figure.figNum)) {
       if (line.isSpare) continue;
-      ChecklistItem item = lookups.item(line);
+      ChecklistItem item = checklistItem(lookups, line);
       item.id = figure.figNum + u':' + item.id;
       item.minifigName = name;
       appendMerging(items, positions, std::move(item), qint64(line.quantity) * qint64(figure.quantity));
@@ -156,7 +135,7 @@ void PartsChecklistViewModel::loadEntries() {
     const auto color = line ? line->catalogColor() : nullptr;
     const auto partNumber = part ? part->partNumber() : std::nullopt;
     if (!partNumber || !color) continue;
-    byKey.insert(lineKey(*partNumber, color->colorID()), entry);
+    byKey.insert(partLineKey(*partNumber, color->colorID()), entry);
   }
   entriesByKey_ = std::move(byKey);
 }
@@ -356,10 +335,13 @@ void PartsChecklistViewModel::decrement(const ChecklistItem& item) {
 }
 
 void PartsChecklistViewModel::markAllComplete() {
+  const std::shared_ptr<CatalogSet> catalogSet = brickSet_ ? brickSet_->catalogSet() : nullptr;
+  if (catalogSet) bulkRows_ = fetchStoreRows(*catalogSet);
   for (const auto& item : items_) {
     if (item.quantity < 1 && !entriesByKey_.contains(item.id)) continue;  // complete without a record
     if (const auto entry = findOrCreateEntry(item)) entry->setQuantityOwned(item.quantity);
   }
+  bulkRows_.reset();
   save();
   bumpRevision();
 }
@@ -385,36 +367,89 @@ std::shared_ptr<PartInventoryEntry> PartsChecklistViewModel::findOrCreateEntry(c
     // A figure's line has no inventory line of the set: its count is found again by its own key.
     entry->setLineKey(item.id);
   } else {
-    const auto part = findOrCreateCatalogPart(item.partNum, item.partName);
-    const auto color = findOrCreateCatalogColor(item.colorID, item.colorName, item.colorHex);
-    std::shared_ptr<CatalogSetPart> line;
-    try {
-      const auto found = viewContext_.fetch<CatalogSetPart>(FetchRequest(
-          CatalogSetPart::entityName(),
-          Predicate::fromFormat(
-              QStringLiteral("catalogSet == %@ AND catalogPart == %@ AND catalogColor == %@ AND isSpare == NO"),
-              {QVariant(catalogSet->objectID()), QVariant(part->objectID()), QVariant(color->objectID())}),
-          {}, 1));
-      if (!found.isEmpty()) line = found.first();
-    } catch (const ObjectStoreError&) {
-      // Counts as none found.
-    }
-    if (!line) {
-      line = viewContext_.insert<CatalogSetPart>();
-      line->setCatalogSet(catalogSet.get());
-      line->setCatalogPart(part.get());
-      line->setCatalogColor(color.get());
-      line->setQuantity(item.quantity);
-      line->setIsSpare(false);
-    }
-    entry->setCatalogSetPart(line.get());
+    entry->setCatalogSetPart(findOrCreateSetLine(*catalogSet, item).get());
   }
   entriesByKey_.insert(item.id, entry);
   return entry;
 }
 
+std::shared_ptr<CatalogSetPart> PartsChecklistViewModel::findOrCreateSetLine(const CatalogSet& set,
+                                                                             const ChecklistItem& item) {
+  const auto part = findOrCreateCatalogPart(item.partNum, item.partName);
+  const auto color = findOrCreateCatalogColor(item.colorID, item.colorName, item.colorHex);
+  std::shared_ptr<CatalogSetPart> line;
+  if (bulkRows_) {
+    line = bulkRows_->setLines.value(item.id);
+  } else {
+    try {
+      // The set's regular line: a spare line of the same part and colour is another line.
+      const auto found = viewContext_.fetch<CatalogSetPart>(FetchRequest(
+          CatalogSetPart::entityName(),
+          Predicate::fromFormat(
+              QStringLiteral("catalogSet == %@ AND catalogPart == %@ AND catalogColor == %@ AND isSpare == NO"),
+              {QVariant(set.objectID()), QVariant(part->objectID()), QVariant(color->objectID())}),
+          {}, 1));
+      if (!found.isEmpty()) line = found.first();
+    } catch (const ObjectStoreError&) {
+      // Counts as none found.
+    }
+  }
+  if (!line) {
+    line = viewContext_.insert<CatalogSetPart>();
+    line->setCatalogSet(&set);
+    line->setCatalogPart(part.get());
+    line->setCatalogColor(color.get());
+    line->setQuantity(item.quantity);
+    line->setIsSpare(false);
+    if (bulkRows_) bulkRows_->setLines.insert(item.id, line);
+  }
+  return line;
+}
+
+std::optional<PartsChecklistViewModel::StoreRows> PartsChecklistViewModel::fetchStoreRows(const CatalogSet& set) const {
+  StoreRows rows;
+  QStringList partNumbers;
+  QVariantList colorIDs;
+  for (const auto& item : items_) {
+    if (entriesByKey_.contains(item.id) || item.minifigName) continue;
+    partNumbers.append(item.partNum);
+    colorIDs.append(item.colorID);
+  }
+  try {
+    for (const auto& part : viewContext_.fetch<CatalogPart>(FetchRequest(
+             CatalogPart::entityName(), Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {partNumbers})))) {
+      if (const auto number = part->partNumber(); number && !rows.parts.contains(*number))
+        rows.parts.insert(*number, part);
+    }
+    for (const auto& color : viewContext_.fetch<CatalogColor>(FetchRequest(
+             CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID IN %@"), {colorIDs})))) {
+      if (!rows.colors.contains(color->colorID())) rows.colors.insert(color->colorID(), color);
+    }
+    for (const auto& line : viewContext_.fetch<CatalogSetPart>(FetchRequest(
+             CatalogSetPart::entityName(), Predicate::fromFormat(QStringLiteral("catalogSet == %@ AND isSpare == NO"),
+                                                                 {QVariant(set.objectID())})))) {
+      const auto part = line->catalogPart();
+      const auto color = line->catalogColor();
+      if (!part || !part->partNumber() || !color) continue;
+      const QString key = partLineKey(*part->partNumber(), color->colorID());
+      if (!rows.setLines.contains(key)) rows.setLines.insert(key, line);
+    }
+  } catch (const ObjectStoreError&) {
+    return std::nullopt;  // one lookup per line then
+  }
+  return rows;
+}
+
 std::shared_ptr<CatalogPart> PartsChecklistViewModel::findOrCreateCatalogPart(const QString& partNumber,
                                                                               const QString& name) {
+  if (bulkRows_) {
+    if (const auto part = bulkRows_->parts.value(partNumber)) return part;
+    const auto part = viewContext_.insert<CatalogPart>();
+    part->setPartNumber(partNumber);
+    part->setName(name);
+    bulkRows_->parts.insert(partNumber, part);
+    return part;
+  }
   try {
     const auto found = viewContext_.fetch<CatalogPart>(FetchRequest(
         CatalogPart::entityName(), Predicate::fromFormat(QStringLiteral("partNumber == %@"), {partNumber}), {}, 1));

@@ -17,6 +17,8 @@ namespace pellworth {
 class BrickSet;
 class CatalogColor;
 class CatalogPart;
+class CatalogSet;
+class CatalogSetPart;
 class ManagedObjectContext;
 class PartInventoryEntry;
 
@@ -133,6 +135,17 @@ class PartsChecklistViewModel : public QObject {
   void save();
   void bumpRevision();
   QList<ChecklistItem> narrowedToSelections(const QList<ChecklistItem>& items) const;
+  std::shared_ptr<CatalogSetPart> findOrCreateSetLine(const CatalogSet& set, const ChecklistItem& item);
+
+  // The store rows a bulk action may hang its entries on, fetched once for the whole action
+  // instead of once per line; rows made during the action are added.
+  struct StoreRows {
+    QHash<QString, std::shared_ptr<CatalogPart>> parts;
+    QHash<int, std::shared_ptr<CatalogColor>> colors;
+    QHash<QString, std::shared_ptr<CatalogSetPart>> setLines;  // by line key
+  };
+  std::optional<StoreRows> fetchStoreRows(const CatalogSet& set) const;
+  std::optional<StoreRows> bulkRows_;
 
   std::shared_ptr<BrickSet> brickSet_;
   ManagedObjectContext& viewContext_;

@@ -1,0 +1,221 @@
+// Measures the parts checklist on the largest inventory of a full-size catalog (the set with the
+// most part lines): opening the window until its rows are painted, typing in its search, marking
+// all complete and resetting, every sort, the grid, and printing the missing parts to a PDF. Each
+// step prints the main thread's longest block and its total time.
+// Usage: checklist_benchmark <rebrickable.sqlite>
+// Runs offscreen; pictures are not fetched (the image cache has no network).
+
+#include "BenchmarkSupport.h"
+#include "HttpTransport.h"
+#include "Images/ImageCacheService.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/PersistenceController.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "UserDefaults.h"
+#include "ViewModels/Parts/PartsChecklistViewModel.h"
+#include "Views/Parts/PartsChecklistWindow.h"
+
+#include <sqlite3.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace pellworth;
+
+namespace {
+
+class OfflineTransport final : public HttpTransport {
+ public:
+  HttpResult send(const HttpRequest&, const CancellationToken&) override { return failed(); }
+  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override {
+    return failed();
+  }
+
+ private:
+  static HttpResult failed() {
+    HttpResult result;
+    result.failure = HttpFailure::connection;
+    return result;
+  }
+};
+
+// The set whose newest inventory has the most part lines.
+QString largestInventory(const QString& path, int& lines) {
+  sqlite3* db = nullptr;
+  QString number;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    const char* sql =
+        "SELECT i.set_num, COUNT(*) AS n FROM inventories i JOIN inventory_parts ip ON ip.inventory_id = i.id "
+        "WHERE i.set_num NOT LIKE 'fig-%' AND i.version = (SELECT MAX(version) FROM inventories j WHERE "
+        "j.set_num = i.set_num) GROUP BY i.id ORDER BY n DESC LIMIT 1";
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+      number = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+      lines = sqlite3_column_int(statement, 1);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return number;
+}
+
+template <typename Step, typename Done>
+qint64 measure(const char* label, Step step, Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  const benchmark::MainThreadHeartbeat heartbeat(1);
+  step();
+  const qint64 synchronous = clock.elapsed();
+  const bool ok = QTest::qWaitFor(done, 60000);
+  const qint64 total = clock.elapsed();
+  const qint64 block = std::max(heartbeat.longestGapMs(), synchronous);
+  std::printf("%-50s longest block %5lld ms, done after %6lld ms%s\n", label, block, total, ok ? "" : " (NOT DONE)");
+  return block;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
+    return 2;
+  }
+  const QString path = QString::fromLocal8Bit(argv[1]);
+  const auto catalog = RebrickableCatalog::openDefault({path});
+  if (!catalog) {
+    std::fprintf(stderr, "the catalog does not open\n");
+    return 1;
+  }
+  int inventoryLines = 0;
+  const QString number = largestInventory(path, inventoryLines);
+  QTemporaryDir profile;
+  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  ManagedObjectContext& context = store.viewContext();
+  auto set = context.insert<CatalogSet>();
+  set->setSetNumber(number);
+  if (const auto row = catalog->setByNumber(number)) set->setName(row->name);
+  auto copy = context.insert<BrickSet>();
+  copy->setId(QUuid::createUuid());
+  copy->setCatalogSet(set.get());
+  context.save();
+  UserDefaults defaults(profile.filePath(QStringLiteral("UserDefaults.json")));
+  ImageCacheConfiguration configuration;
+  configuration.applicationFolder = profile.path();
+  configuration.transport = std::make_shared<OfflineTransport>();
+  ImageCacheService images(configuration);
+  const CatalogSource source = [catalog] { return catalog; };
+
+  std::printf("set %s: %d inventory lines (newest version)\n", qPrintable(number), inventoryLines);
+  qint64 worst = 0;
+  {
+    // Every line gets a stored count first, so the window opens over a full set of entries.
+    PartsChecklistViewModel model(copy, context, source);
+    model.load();
+    (void)QTest::qWaitFor([&] { return !model.isLoading(); }, 60000);
+    std::printf("checklist lines: %lld\n", qint64(model.items().size()));
+    worst = std::max(
+        worst, measure(
+                   "mark all complete, creating every entry", [&] { model.markAllComplete(); }, [] { return true; }));
+  }
+
+  std::unique_ptr<PartsChecklistWindow> window;
+  const auto painted = [&] {
+    (void)window->grab();
+    return true;
+  };
+  worst =
+      std::max(worst, measure(
+                          "open the window until its rows are painted",
+                          [&] {
+                            window = std::make_unique<PartsChecklistWindow>(
+                                std::make_unique<PartsChecklistViewModel>(copy, context, source), defaults, &images);
+                            window->setAttribute(Qt::WA_DeleteOnClose, false);
+                            window->resize(900, 700);
+                            window->show();
+                          },
+                          [&] { return window->currentContent() == window->linesView() && painted(); }));
+  PartsChecklistViewModel& model = window->viewModel();
+  std::printf("  complete lines: %d of %lld\n", model.completeItemCount(), qint64(model.items().size()));
+
+  qint64 slowestKey = 0;
+  for (const QChar c : QStringLiteral("brick")) {
+    slowestKey = std::max(slowestKey, measure(
+                                          "  search: one keystroke",
+                                          [&] { QTest::keyClick(window->searchField(), c.toLatin1()); }, painted));
+  }
+  worst = std::max(worst, slowestKey);
+  worst = std::max(worst, measure(
+                              "search cleared", [&] { window->searchField()->clear(); }, painted));
+  worst = std::max(worst, measure(
+                              "reset all", [&] { model.resetAll(); }, painted));
+  worst = std::max(worst, measure(
+                              "mark all complete (entries made anew)", [&] { model.markAllComplete(); }, painted));
+  worst = std::max(worst, measure(
+                              "reset all again", [&] { model.resetAll(); }, painted));
+  for (const char* mode : {"Quantity", "Part Number", "Completion", "Name"}) {
+    const QString label = QStringLiteral("sort by ") + QString::fromLatin1(mode);
+    worst = std::max(
+        worst,
+        measure(
+            qPrintable(label),
+            [&] { window->sortPicker()->setCurrentIndex(window->sortPicker()->findText(QString::fromLatin1(mode))); },
+            painted));
+  }
+  worst = std::max(worst, measure(
+                              "group by none", [&] { window->groupPicker()->setCurrentIndex(0); }, painted));
+  worst = std::max(worst, measure(
+                              "grid painted", [&] { window->setGridView(true); }, painted));
+  {
+    QScrollBar* bar = window->linesView()->verticalScrollBar();
+    qint64 slowest = 0;
+    for (int page = 0; page < 30 && bar->value() < bar->maximum(); ++page) {
+      QElapsedTimer clock;
+      clock.start();
+      bar->setValue(bar->value() + bar->pageStep());
+      (void)window->linesView()->viewport()->grab();
+      slowest = std::max(slowest, clock.elapsed());
+    }
+    std::printf("%-50s slowest page %5lld ms\n", "grid: scroll 30 pages and paint", slowest);
+    worst = std::max(worst, slowest);
+  }
+  window->setGridView(false);
+
+  const QString pdf = profile.filePath(QStringLiteral("missing.pdf"));
+  bool printed = false;
+  QElapsedTimer printing;
+  qint64 writing = 0;
+  window->setPrintRunner([&](QWidget*, const MissingPartsDocument& document) {
+    QElapsedTimer clock;
+    clock.start();
+    QPdfWriter writer(pdf);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    printMissingParts(writer, document);
+    writing = clock.elapsed();
+    printed = true;
+  });
+  const qint64 prefetchBlock = measure(
+      "print the missing parts to a PDF",
+      [&] {
+        printing.start();
+        window->printMissingParts();
+      },
+      [&] { return printed; });
+  std::printf("  PDF: %lld ms from the button to the file (%lld ms writing), %.1f MiB, %lld lines\n",
+              printing.elapsed(), writing, double(QFileInfo(pdf).size()) / 1048576.0,
+              qint64(model.missingItemsForPrint().size()));
+  std::printf("  main-thread block before writing: %lld ms\n", prefetchBlock - writing);
+  std::printf("longest main-thread block of any step but the printout: %lld ms\n", worst);
+  std::printf("peak memory: %.0f MiB\n", benchmark::peakResidentMiB());
+  return 0;
+}
