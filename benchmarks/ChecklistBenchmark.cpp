@@ -5,14 +5,14 @@
 // Usage: checklist_benchmark <rebrickable.sqlite>
 // Runs offscreen; pictures are not fetched (the image cache has no network).
 
-#include "BenchmarkSupport.h"
-#include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
+#include "StepTiming.h"
 #include "UserDefaults.h"
+#include "ViewBenchmarkSupport.h"
 #include "ViewModels/Parts/PartsChecklistViewModel.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 
@@ -32,21 +32,6 @@
 using namespace pellworth;
 
 namespace {
-
-class OfflineTransport final : public HttpTransport {
- public:
-  HttpResult send(const HttpRequest&, const CancellationToken&) override { return failed(); }
-  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override {
-    return failed();
-  }
-
- private:
-  static HttpResult failed() {
-    HttpResult result;
-    result.failure = HttpFailure::connection;
-    return result;
-  }
-};
 
 // The set whose newest inventory has the most part lines.
 QString largestInventory(const QString& path, int& lines) {
@@ -68,18 +53,13 @@ QString largestInventory(const QString& path, int& lines) {
   return number;
 }
 
+// Runs a step, prints the main thread's longest block and the total time, returns the block.
 template <typename Step, typename Done>
 qint64 measure(const char* label, Step step, Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  const benchmark::MainThreadHeartbeat heartbeat(1);
-  step();
-  const qint64 synchronous = clock.elapsed();
-  const bool ok = QTest::qWaitFor(done, 60000);
-  const qint64 total = clock.elapsed();
-  const qint64 block = std::max(heartbeat.longestGapMs(), synchronous);
-  std::printf("%-50s longest block %5lld ms, done after %6lld ms%s\n", label, block, total, ok ? "" : " (NOT DONE)");
-  return block;
+  const benchmark::StepTiming timing = benchmark::timeStep(step, done, 60000);
+  std::printf("%-52s longest block %5lld ms, done after %6lld ms%s\n", label, timing.longestBlockMs, timing.totalMs,
+              timing.done ? "" : " (NOT DONE)");
+  return timing.longestBlockMs;
 }
 
 }  // namespace
@@ -112,7 +92,7 @@ int main(int argc, char** argv) {
   UserDefaults defaults(profile.filePath(QStringLiteral("UserDefaults.json")));
   ImageCacheConfiguration configuration;
   configuration.applicationFolder = profile.path();
-  configuration.transport = std::make_shared<OfflineTransport>();
+  configuration.transport = std::make_shared<benchmark::OfflineTransport>();
   ImageCacheService images(configuration);
   const CatalogSource source = [catalog] { return catalog; };
 

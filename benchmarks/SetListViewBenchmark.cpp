@@ -5,7 +5,6 @@
 // Usage: set_list_view_benchmark <rebrickable.sqlite> [owned copies, default 2000]
 // Runs offscreen; pictures are not fetched (the image cache has no network).
 
-#include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
@@ -14,6 +13,7 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"
 #include "UserDefaults.h"
+#include "ViewBenchmarkSupport.h"
 #include "ViewModels/Sets/CollectionSetListModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
@@ -36,21 +36,6 @@
 using namespace pellworth;
 
 namespace {
-
-class OfflineTransport final : public HttpTransport {
- public:
-  HttpResult send(const HttpRequest&, const CancellationToken&) override { return failed(); }
-  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override {
-    return failed();
-  }
-
- private:
-  static HttpResult failed() {
-    HttpResult result;
-    result.failure = HttpFailure::connection;
-    return result;
-  }
-};
 
 void fillStore(ManagedObjectContext& context, const RebrickableCatalog& catalog, int copies) {
   QStringList numbers = catalog.allSetNumbers().values();
@@ -113,7 +98,7 @@ int main(int argc, char** argv) {
   ContentViewModel window(SceneStorage(QStringLiteral("bench"), defaults), environment);
   ImageCacheConfiguration configuration;
   configuration.applicationFolder = profile.path();
-  configuration.transport = std::make_shared<OfflineTransport>();
+  configuration.transport = std::make_shared<benchmark::OfflineTransport>();
   ImageCacheService images(configuration);
   SetListView view(window, nullptr, &images);
   view.resize(600, 900);
