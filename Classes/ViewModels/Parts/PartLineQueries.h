@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/CanonicalText.h"
+#include "StoredEnum.h"
 
 #include <QCollator>
 #include <QHash>
@@ -21,6 +22,19 @@ struct PartColorInfo {
   QString hexCode;
   bool isTransparent = false;
   friend bool operator==(const PartColorInfo&, const PartColorInfo&) = default;
+};
+
+// How the lines of a parts list are grouped into sections.
+enum class PartGrouping { none, color, category };
+
+template <>
+struct EnumTraits<PartGrouping> {
+  using E = PartGrouping;
+  static constexpr std::array<EnumCase<E>, 3> cases{{
+      {E::none, u"None", u"none"},
+      {E::color, u"Color", u"color"},
+      {E::category, u"Category", u"category"},
+  }};
 };
 
 // The filters, facets and orders that the checklist and the parts tab share. A row type needs

@@ -48,7 +48,7 @@ class PartsChecklistViewModel : public QObject {
   };
   using ColorInfo = PartColorInfo;
   enum class SortMode { name, quantity, partNumber, completion };
-  enum class GroupMode { none, color, category };
+  using GroupMode = PartGrouping;
   enum class FilterMode { all, incomplete, complete };
 
   PartsChecklistViewModel(std::shared_ptr<BrickSet> brickSet, ManagedObjectContext& viewContext,
@@ -171,16 +171,6 @@ struct EnumTraits<PartsChecklistViewModel::SortMode> {
       {E::quantity, u"Quantity", u"quantity"},
       {E::partNumber, u"Part Number", u"partNumber"},
       {E::completion, u"Completion", u"completion"},
-  }};
-};
-
-template <>
-struct EnumTraits<PartsChecklistViewModel::GroupMode> {
-  using E = PartsChecklistViewModel::GroupMode;
-  static constexpr std::array<EnumCase<E>, 3> cases{{
-      {E::none, u"None", u"none"},
-      {E::color, u"Color", u"color"},
-      {E::category, u"Category", u"category"},
   }};
 };
 

@@ -102,7 +102,6 @@ PartLinesView::PartLinesView(QWidget* parent, ImageCacheService* images)
   setFrameShape(QFrame::StyledPanel);
   viewport()->setMouseTracking(true);
   verticalScrollBar()->setSingleStep(20);
-  horizontalScrollBarPolicy();
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
@@ -501,8 +500,6 @@ bool PartLinesView::viewportEvent(QEvent* event) {
   }
   return QAbstractScrollArea::viewportEvent(event);
 }
-
-void PartLinesView::leaveEvent(QEvent* event) { QAbstractScrollArea::leaveEvent(event); }
 
 void PartLinesView::mouseMoveEvent(QMouseEvent* event) {
   const auto [item, part] = hit(event->position().toPoint());

@@ -14,6 +14,7 @@
 #include "UserDefaults.h"
 #include "Views/Parts/ChecklistSections.h"
 #include "Views/Parts/MissingPartsPrintJob.h"
+#include "Views/Parts/PartsControls.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ShellAlerts.h"
 
@@ -41,14 +42,7 @@ using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
 using SortMode = PartsChecklistViewModel::SortMode;
 using GroupMode = PartsChecklistViewModel::GroupMode;
 using FilterMode = PartsChecklistViewModel::FilterMode;
-
-QFrame* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setStyleSheet(QStringLiteral("color: palette(mid);"));
-  return line;
-}
+using namespace PartsControls;
 
 QLabel* symbolLabel(const QString& symbol) {
   auto* label = new QLabel;
@@ -57,63 +51,6 @@ QLabel* symbolLabel(const QString& symbol) {
 }
 
 QString colorStyle(const QColor& colour) { return QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)); }
-
-template <typename E>
-void fillPicker(QComboBox* picker) {
-  for (E value : allCases<E>()) picker->addItem(rawValue(value), rawValue(value));
-}
-
-template <typename E>
-E pickedValue(const QComboBox* picker) {
-  return fromRawValue<E>(picker->currentData().toString()).value_or(allCases<E>().first());
-}
-
-void clearLayout(QHBoxLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-}
-
-QScrollArea* chipStrip(QHBoxLayout*& row) {
-  auto* strip = new QScrollArea;
-  strip->setFrameShape(QFrame::NoFrame);
-  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip->setWidgetResizable(true);
-  auto* holder = new QWidget;
-  row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
-  strip->setWidget(holder);
-  strip->setFixedHeight(30);
-  return strip;
-}
-
-QToolButton* clearButton(const QString& key) {
-  auto* button = new QToolButton;
-  button->setAutoRaise(true);
-  button->setIcon(iconImage(QStringLiteral("xmark.circle.fill")));
-  if (button->icon().isNull()) button->setText(QStringLiteral("✕"));
-  button->setToolTip(localized(key));
-  button->setAccessibleName(localized(key));
-  return button;
-}
-
-QWidget* chipRow(const QString& titleKey, QScrollArea* strip, QToolButton* clear) {
-  auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
-  auto* title = new QLabel(localized(titleKey));
-  title->setFont(textStyleFont(TextStyle::caption, true));
-  title->setStyleSheet(colorStyle(secondaryForeground()));
-  title->setFixedWidth(60);
-  layout->addWidget(title);
-  layout->addWidget(strip, 1);
-  layout->addWidget(clear);
-  return row;
-}
 
 }  // namespace
 
@@ -280,7 +217,7 @@ QWidget* PartsChecklistWindow::makeControlsRow() {
   groupPicker_ = new QComboBox;
   groupPicker_->setToolTip(localized(QStringLiteral("detail.parts.group")));
   groupPicker_->setFixedWidth(120);
-  fillPicker<GroupMode>(groupPicker_);
+  fillPicker(groupPicker_, allCases<GroupMode>());
   connect(groupPicker_, &QComboBox::currentIndexChanged, this,
           [this] { model_->setGroupBy(pickedValue<GroupMode>(groupPicker_)); });
   layout->addWidget(groupPicker_);
@@ -288,27 +225,12 @@ QWidget* PartsChecklistWindow::makeControlsRow() {
   sortPicker_ = new QComboBox;
   sortPicker_->setToolTip(localized(QStringLiteral("detail.parts.sort")));
   sortPicker_->setFixedWidth(140);
-  fillPicker<SortMode>(sortPicker_);
+  fillPicker(sortPicker_, allCases<SortMode>());
   connect(sortPicker_, &QComboBox::currentIndexChanged, this,
           [this] { model_->setSortBy(pickedValue<SortMode>(sortPicker_)); });
   layout->addWidget(sortPicker_);
 
-  auto* form = new QWidget;
-  form->setFixedWidth(80);
-  auto* formLayout = new QHBoxLayout(form);
-  formLayout->setContentsMargins(0, 0, 0, 0);
-  formLayout->setSpacing(0);
-  formButtons_ = new QButtonGroup(row);
-  const std::pair<const char*, bool> forms[] = {{"square.grid.2x2", true}, {"list.bullet", false}};
-  for (const auto& [symbol, grid] : forms) {
-    auto* button = new QToolButton;
-    button->setIcon(iconImage(QString::fromLatin1(symbol)));
-    if (button->icon().isNull()) button->setText(grid ? QStringLiteral("▦") : QStringLiteral("☰"));
-    button->setCheckable(true);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    formButtons_->addButton(button, grid ? 1 : 0);
-    formLayout->addWidget(button);
-  }
+  QWidget* form = formPicker(formButtons_, row);
   connect(formButtons_, &QButtonGroup::idClicked, this, [this](int id) { setGridView(id == 1); });
   layout->addWidget(form);
   return row;
@@ -319,12 +241,10 @@ QWidget* PartsChecklistWindow::makeChipRows() {
   auto* layout = new QVBoxLayout(rows);
   layout->setContentsMargins(16, 6, 16, 6);
   layout->setSpacing(6);
-  clearColors_ = clearButton(QStringLiteral("detail.parts.clearColorFilter"));
+  layout->addWidget(chipRow(QStringLiteral("detail.parts.colors"), colorChipRow_, clearColors_));
   connect(clearColors_, &QToolButton::clicked, this, [this] { model_->setSelectedColors({}); });
-  layout->addWidget(chipRow(QStringLiteral("detail.parts.colors"), chipStrip(colorChipRow_), clearColors_));
-  clearCategories_ = clearButton(QStringLiteral("detail.parts.clearCategoryFilter"));
+  categoryRow_ = chipRow(QStringLiteral("detail.parts.category"), categoryChipRow_, clearCategories_);
   connect(clearCategories_, &QToolButton::clicked, this, [this] { model_->setSelectedCategories({}); });
-  categoryRow_ = chipRow(QStringLiteral("detail.parts.category"), chipStrip(categoryChipRow_), clearCategories_);
   layout->addWidget(categoryRow_);
   return rows;
 }
@@ -413,40 +333,15 @@ void PartsChecklistWindow::refreshHeader() {
 
 void PartsChecklistWindow::refreshChips() {
   const PartsChecklistViewModel& m = *model_;
-  const QList<PartColorInfo> colors = m.availableColors();
-  if (colors != shownColors_) {
-    shownColors_ = colors;
-    clearLayout(colorChipRow_);
-    for (const auto& color : colors) {
-      const int id = color.colorID;
-      auto* chip = new ColorFilterChip(
-          color.hexCode, color.name, color.isTransparent, false, [this, id] { model_->toggleColor(id); },
-          [this, id] { model_->selectOnlyColor(id); });
-      chip->setProperty("colorID", id);
-      colorChipRow_->addWidget(chip);
-    }
-    colorChipRow_->addStretch(1);
-  }
+  PartsChecklistViewModel* model = model_.get();
+  showColorChips(
+      colorChipRow_, shownColors_, m.availableColors(), m.selectedColors(), [model](int id) { model->toggleColor(id); },
+      [model](int id) { model->selectOnlyColor(id); });
   const QStringList categories = m.availableCategories();
-  if (categories != shownCategories_) {
-    shownCategories_ = categories;
-    clearLayout(categoryChipRow_);
-    for (const QString& category : categories) {
-      auto* chip = new CategoryFilterChip(
-          category, false, [this, category] { model_->toggleCategory(category); },
-          [this, category] { model_->selectOnlyCategory(category); });
-      chip->setProperty("category", category);
-      categoryChipRow_->addWidget(chip);
-    }
-    categoryChipRow_->addStretch(1);
-  }
-  for (QWidget* chip : colorChips()) {
-    static_cast<FilterChipBase*>(chip)->setSelected(m.selectedColors().contains(chip->property("colorID").toInt()));
-  }
-  for (QWidget* chip : categoryChips()) {
-    static_cast<FilterChipBase*>(chip)->setSelected(
-        m.selectedCategories().contains(chip->property("category").toString()));
-  }
+  showCategoryChips(
+      categoryChipRow_, shownCategories_, categories, m.selectedCategories(),
+      [model](const QString& c) { model->toggleCategory(c); },
+      [model](const QString& c) { model->selectOnlyCategory(c); });
   categoryRow_->setVisible(categories.size() >= 2);
   clearColors_->setVisible(!m.selectedColors().isEmpty());
   clearCategories_->setVisible(!m.selectedCategories().isEmpty());
@@ -483,21 +378,9 @@ void PartsChecklistWindow::refreshContent() {
 
 QWidget* PartsChecklistWindow::currentContent() const { return content_->currentWidget(); }
 
-QList<QWidget*> PartsChecklistWindow::colorChips() const {
-  QList<QWidget*> chips;
-  for (int i = 0; i < colorChipRow_->count(); ++i) {
-    if (QWidget* w = colorChipRow_->itemAt(i)->widget()) chips.append(w);
-  }
-  return chips;
-}
+QList<QWidget*> PartsChecklistWindow::colorChips() const { return chips(colorChipRow_); }
 
-QList<QWidget*> PartsChecklistWindow::categoryChips() const {
-  QList<QWidget*> chips;
-  for (int i = 0; i < categoryChipRow_->count(); ++i) {
-    if (QWidget* w = categoryChipRow_->itemAt(i)->widget()) chips.append(w);
-  }
-  return chips;
-}
+QList<QWidget*> PartsChecklistWindow::categoryChips() const { return chips(categoryChipRow_); }
 
 // ---- printing ----
 

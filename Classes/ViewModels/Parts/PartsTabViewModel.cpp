@@ -1,0 +1,273 @@
+#include "ViewModels/Parts/PartsTabViewModel.h"
+
+#include "ViewModels/Parts/CatalogPartLookups.h"
+
+namespace pellworth {
+
+namespace {
+
+using PartRow = PartsTabViewModel::PartRow;
+
+PartRow partRow(CatalogPartLookups& lookups, const RebrickableCatalog::CatalogInventoryPartResult& line,
+                const QString& idPrefix) {
+  const CatalogLineTexts texts = lookups.texts(line.partNum, line.colorID);
+  PartRow row;
+  row.id = idPrefix + partLineKey(line.partNum, line.colorID);
+  row.partNum = line.partNum;
+  row.partName = texts.partName;
+  row.colorID = line.colorID;
+  row.colorName = texts.colorName;
+  row.colorHex = texts.colorHex;
+  row.isTransparent = texts.isTransparent;
+  row.category = texts.category;
+  row.quantity = line.quantity;
+  row.isSpare = line.isSpare;
+  row.imgURL = line.imgURL;
+  return row;
+}
+
+bool inSelections(const PartRow& row, const QSet<int>& colors, const QSet<QString>& categories) {
+  return (colors.isEmpty() || colors.contains(row.colorID)) &&
+         (categories.isEmpty() || categories.contains(row.category));
+}
+
+}  // namespace
+
+PartsTabViewModel::PartsTabViewModel(QString setNum, CatalogSource catalog, QObject* parent)
+    : QObject(parent), setNum_(std::move(setNum)), catalog_(std::move(catalog)) {}
+
+// ---- loading ----
+
+void PartsTabViewModel::setSetNum(const QString& setNum) {
+  if (setNum == setNum_) return;
+  setNum_ = setNum;
+  loadParts();
+}
+
+void PartsTabViewModel::loadParts() {
+  const std::shared_ptr<RebrickableCatalog> catalog = catalog_ ? catalog_() : nullptr;
+  if (!catalog) {
+    load_.supersede();
+    isLoading_ = false;
+    emit changed();
+    return;
+  }
+  load_.run(
+      [catalog, number = setNum_] {
+        Inventory inventory = buildInventory(*catalog, number);
+        // The sort keys are computed once over every row of the inventory.
+        QList<PartRow> all = inventory.parts;
+        for (const auto& group : inventory.minifigGroups) all.append(group.parts);
+        PartLines::assignSortRanks(all);
+        qsizetype at = 0;
+        for (auto& row : inventory.parts) row = all[at++];
+        for (auto& group : inventory.minifigGroups) {
+          for (auto& row : group.parts) row = all[at++];
+        }
+        return inventory;
+      },
+      [this](Inventory inventory) {
+        parts_ = std::move(inventory.parts);
+        minifigGroups_ = std::move(inventory.minifigGroups);
+        isLoading_ = false;
+        emit changed();
+      });
+}
+
+PartsTabViewModel::Inventory PartsTabViewModel::buildInventory(const RebrickableCatalog& catalog,
+                                                               const QString& setNum) {
+  CatalogPartLookups lookups(catalog);
+  Inventory inventory;
+  for (const auto& line : catalog.inventoryParts(setNum)) inventory.parts.append(partRow(lookups, line, {}));
+  for (const auto& figure : catalog.inventoryMinifigs(setNum)) {
+    MinifigGroup group;
+    for (const auto& line : catalog.inventoryParts(figure.figNum)) {
+      group.parts.append(partRow(lookups, line, figure.figNum + u':'));
+    }
+    if (group.parts.isEmpty()) continue;  // a figure without parts is left out
+    const auto minifig = catalog.minifig(figure.figNum);
+    group.id = figure.figNum;
+    group.figNum = figure.figNum;
+    group.name = minifig ? minifig->name : figure.figNum;
+    group.quantity = figure.quantity;
+    group.imgURL = minifig ? minifig->imgURL : std::nullopt;
+    inventory.minifigGroups.append(std::move(group));
+  }
+  return inventory;
+}
+
+// ---- state ----
+
+void PartsTabViewModel::setSearchText(const QString& text) {
+  if (searchText_ == text) return;
+  searchText_ = text;
+  emit changed();
+}
+
+void PartsTabViewModel::setGroupBy(GroupMode mode) {
+  if (groupBy_ == mode) return;
+  groupBy_ = mode;
+  if (!availableSortModes().contains(sortBy_)) sortBy_ = SortMode::name;
+  emit changed();
+}
+
+void PartsTabViewModel::setSortBy(SortMode mode) {
+  if (sortBy_ == mode) return;
+  sortBy_ = mode;
+  emit changed();
+}
+
+void PartsTabViewModel::setSelections(QSet<int> colors, QSet<QString> categories) {
+  if (colors == selectedColors_ && categories == selectedCategories_) return;
+  selectedColors_ = std::move(colors);
+  selectedCategories_ = std::move(categories);
+  emit changed();
+}
+
+void PartsTabViewModel::toggleColor(int colorID) {
+  QSet<int> colors = selectedColors_;
+  if (!colors.remove(colorID)) colors.insert(colorID);
+  QSet<QString> categories = selectedCategories_;
+  if (!categories.isEmpty()) categories = PartLines::intersected(categories, categoriesFor(colors));
+  setSelections(colors, categories);
+}
+
+void PartsTabViewModel::selectOnlyColor(int colorID) {
+  setSelections({colorID}, PartLines::intersected(selectedCategories_, categoriesFor({colorID})));
+}
+
+void PartsTabViewModel::clearColorSelection() { setSelections({}, selectedCategories_); }
+
+void PartsTabViewModel::toggleCategory(const QString& category) {
+  QSet<QString> categories = selectedCategories_;
+  if (!categories.remove(category)) categories.insert(category);
+  QSet<int> colors = selectedColors_;
+  if (!colors.isEmpty()) colors = PartLines::intersected(colors, colorsFor(categories));
+  setSelections(colors, categories);
+}
+
+void PartsTabViewModel::selectOnlyCategory(const QString& category) {
+  setSelections(PartLines::intersected(selectedColors_, colorsFor({category})), {category});
+}
+
+QSet<QString> PartsTabViewModel::categoriesFor(const QSet<int>& colors) const {
+  const QStringList offered = PartLines::categoryFacet(allRows(), colors);
+  return QSet<QString>(offered.cbegin(), offered.cend());
+}
+
+QSet<int> PartsTabViewModel::colorsFor(const QSet<QString>& categories) const {
+  return PartLines::colorIDs(PartLines::colorFacet(allRows(), categories));
+}
+
+void PartsTabViewModel::clearCategorySelection() { setSelections(selectedColors_, {}); }
+
+// ---- derived lists ----
+
+QList<PartRow> PartsTabViewModel::allRows() const {
+  QList<PartRow> rows = parts_;
+  for (const auto& group : minifigGroups_) rows.append(group.parts);
+  return rows;
+}
+
+QList<PartRow> PartsTabViewModel::applyFilters(const QList<PartRow>& rows) const {
+  const QString needle = searchText_.toLower();
+  QList<PartRow> kept;
+  for (const auto& row : rows) {
+    if (!inSelections(row, selectedColors_, selectedCategories_)) continue;
+    if (!needle.isEmpty() && !PartLines::matchesSearch(row, needle)) continue;
+    kept.append(row);
+  }
+  return kept;
+}
+
+QList<PartRow> PartsTabViewModel::sortRows(QList<PartRow> rows) const {
+  switch (sortBy_) {
+    case SortMode::name: PartLines::sortByName(rows); break;
+    case SortMode::color: PartLines::sortByColorThenName(rows); break;
+    case SortMode::quantity: PartLines::sortByQuantity(rows); break;
+    case SortMode::partNumber: PartLines::sortByPartNumber(rows); break;
+  }
+  return rows;
+}
+
+QList<PartRow> PartsTabViewModel::regularParts() const {
+  QList<PartRow> rows = sortRows(applyFilters(parts_));
+  rows.removeIf([](const PartRow& row) { return row.isSpare; });
+  return rows;
+}
+
+QList<PartRow> PartsTabViewModel::spareParts() const {
+  QList<PartRow> rows = sortRows(applyFilters(parts_));
+  rows.removeIf([](const PartRow& row) { return !row.isSpare; });
+  return rows;
+}
+
+QList<PartsTabViewModel::MinifigGroup> PartsTabViewModel::filteredMinifigGroups() const {
+  if (searchText_.isEmpty() && selectedColors_.isEmpty() && selectedCategories_.isEmpty()) return minifigGroups_;
+  const QString needle = searchText_.toLower();
+  QList<MinifigGroup> groups;
+  for (const auto& group : minifigGroups_) {
+    const bool nameMatches = !needle.isEmpty() && group.name.toLower().contains(needle);
+    QList<PartRow> kept;
+    for (const auto& row : group.parts) {
+      if (!inSelections(row, selectedColors_, selectedCategories_)) continue;
+      if (!needle.isEmpty() && !nameMatches && !PartLines::matchesSearch(row, needle)) continue;
+      kept.append(row);
+    }
+    if (kept.isEmpty()) continue;
+    MinifigGroup copy = group;
+    copy.parts = std::move(kept);
+    groups.append(std::move(copy));
+  }
+  return groups;
+}
+
+QList<std::pair<QString, QList<PartRow>>> PartsTabViewModel::groupedRegularParts() const {
+  const QList<PartRow> rows = regularParts();
+  if (groupBy_ == GroupMode::none) return {{QString(), rows}};
+  QList<std::pair<QString, QList<PartRow>>> groups;
+  QHash<QString, qsizetype> byKey;
+  for (const auto& row : rows) {
+    const QString& key = groupBy_ == GroupMode::color ? row.colorName : row.category;
+    auto found = byKey.constFind(key);
+    if (found == byKey.cend()) {
+      found = byKey.insert(key, groups.size());
+      groups.append({key, {}});
+    }
+    groups[*found].second.append(row);
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const auto& a, const auto& b) { return PartLines::plainLess(a.first, b.first); });
+  return groups;
+}
+
+QList<PartsTabViewModel::ColorInfo> PartsTabViewModel::availableColors() const {
+  return PartLines::colorFacet(allRows(), selectedCategories_);
+}
+
+QStringList PartsTabViewModel::availableCategories() const {
+  return PartLines::categoryFacet(allRows(), selectedColors_);
+}
+
+QList<PartsTabViewModel::SortMode> PartsTabViewModel::availableSortModes() const {
+  if (groupBy_ == GroupMode::color) return {SortMode::name, SortMode::quantity, SortMode::partNumber};
+  return {SortMode::name, SortMode::color, SortMode::quantity, SortMode::partNumber};
+}
+
+qint64 PartsTabViewModel::totalPieces() const {
+  qint64 total = 0;
+  for (const auto& row : regularParts()) total += row.quantity;
+  return total;
+}
+
+qint64 PartsTabViewModel::minifigPieces() const {
+  qint64 total = 0;
+  for (const auto& group : filteredMinifigGroups()) {
+    qint64 perFigure = 0;
+    for (const auto& row : group.parts) perFigure += row.quantity;
+    total += group.quantity * perFigure;
+  }
+  return total;
+}
+
+}  // namespace pellworth

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "StoredEnum.h"
+#include "ViewModels/Parts/PartLineQueries.h"
+#include "ViewModels/Shell/BackgroundWork.h"
+#include "ViewModels/Shell/CatalogLoad.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <optional>
+
+namespace pellworth {
+
+// The read-only inventory of a catalog set or minifigure: its own part lines (spares kept and
+// listed apart) and its minifigures as groups with per-figure quantities, with search, colour and
+// category selections, grouping and sorting. Main thread; the catalog work runs on the pool.
+class PartsTabViewModel : public QObject {
+  Q_OBJECT
+
+ public:
+  struct PartRow {
+    QString id;
+    QString partNum;
+    QString partName;
+    int colorID = 0;
+    QString colorName;
+    QString colorHex;
+    bool isTransparent = false;
+    QString category;
+    qint64 quantity = 0;
+    bool isSpare = false;
+    std::optional<QString> imgURL;
+    int nameRank = 0;
+    int colorNameRank = 0;
+    int partNumRank = 0;
+  };
+  struct MinifigGroup {
+    QString id;
+    QString figNum;
+    QString name;
+    qint64 quantity = 0;
+    std::optional<QString> imgURL;
+    QList<PartRow> parts;
+  };
+  struct Inventory {
+    QList<PartRow> parts;
+    QList<MinifigGroup> minifigGroups;
+  };
+  using ColorInfo = PartColorInfo;
+  enum class SortMode { name, color, quantity, partNumber };
+  using GroupMode = PartGrouping;
+
+  explicit PartsTabViewModel(QString setNum, CatalogSource catalog = sharedCatalogSource(), QObject* parent = nullptr);
+
+  const QString& setNum() const { return setNum_; }
+  // Shows another inventory (a host page that moved to another set) and loads it.
+  void setSetNum(const QString& setNum);
+  // Loads the inventory of the number (again); a load that a newer one overtook is dropped.
+  void loadParts();
+  static Inventory buildInventory(const RebrickableCatalog& catalog, const QString& setNum);
+
+  bool isLoading() const { return isLoading_; }
+  const QList<PartRow>& parts() const { return parts_; }
+  const QList<MinifigGroup>& minifigGroups() const { return minifigGroups_; }
+
+  const QString& searchText() const { return searchText_; }
+  void setSearchText(const QString& text);
+  GroupMode groupBy() const { return groupBy_; }
+  // A grouping that no longer offers the sort resets the sort to name.
+  void setGroupBy(GroupMode mode);
+  SortMode sortBy() const { return sortBy_; }
+  void setSortBy(SortMode mode);
+  const QSet<int>& selectedColors() const { return selectedColors_; }
+  const QSet<QString>& selectedCategories() const { return selectedCategories_; }
+
+  void toggleColor(int colorID);
+  void selectOnlyColor(int colorID);
+  void clearColorSelection();
+  void toggleCategory(const QString& category);
+  void selectOnlyCategory(const QString& category);
+  void clearCategorySelection();
+
+  // Derived lists, computed on each call.
+  QList<PartRow> allRows() const;
+  QList<PartRow> applyFilters(const QList<PartRow>& rows) const;
+  QList<PartRow> sortRows(QList<PartRow> rows) const;
+  QList<PartRow> regularParts() const;
+  QList<PartRow> spareParts() const;
+  QList<MinifigGroup> filteredMinifigGroups() const;
+  // The regular lines by colour name or category (key order: plain text); one unnamed group
+  // without grouping.
+  QList<std::pair<QString, QList<PartRow>>> groupedRegularParts() const;
+  QList<ColorInfo> availableColors() const;
+  QStringList availableCategories() const;
+  QList<SortMode> availableSortModes() const;
+  qint64 totalPieces() const;
+  qint64 minifigPieces() const;
+
+ signals:
+  void changed();
+
+ private:
+  void setSelections(QSet<int> colors, QSet<QString> categories);
+  // What each facet offers under a given selection of the other.
+  QSet<QString> categoriesFor(const QSet<int>& colors) const;
+  QSet<int> colorsFor(const QSet<QString>& categories) const;
+
+  QString setNum_;
+  CatalogSource catalog_;
+  RequestSlot load_{this};
+  bool isLoading_ = true;
+  QList<PartRow> parts_;
+  QList<MinifigGroup> minifigGroups_;
+  QString searchText_;
+  GroupMode groupBy_ = GroupMode::color;
+  SortMode sortBy_ = SortMode::name;
+  QSet<int> selectedColors_;
+  QSet<QString> selectedCategories_;
+};
+
+template <>
+struct EnumTraits<PartsTabViewModel::SortMode> {
+  using E = PartsTabViewModel::SortMode;
+  static constexpr std::array<EnumCase<E>, 4> cases{{
+      {E::name, u"Name", u"name"},
+      {E::color, u"Color", u"color"},
+      {E::quantity, u"Quantity", u"quantity"},
+      {E::partNumber, u"Part Number", u"partNumber"},
+  }};
+};
+
+}  // namespace pellworth

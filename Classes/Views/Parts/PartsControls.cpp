@@ -1,0 +1,141 @@
+#include "Views/Parts/PartsControls.h"
+
+#include "AppSymbol.h"
+#include "FilterChip.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace pellworth::PartsControls {
+
+namespace {
+
+void clearLayout(QHBoxLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+}
+
+}  // namespace
+
+QFrame* divider() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setStyleSheet(QStringLiteral("color: palette(mid);"));
+  return line;
+}
+
+QWidget* chipRow(const QString& titleKey, QHBoxLayout*& row, QToolButton*& clear) {
+  auto* strip = new QScrollArea;
+  strip->setFrameShape(QFrame::NoFrame);
+  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setWidgetResizable(true);
+  auto* holder = new QWidget;
+  row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  strip->setWidget(holder);
+  strip->setFixedHeight(30);
+
+  const QString clearKey = titleKey == QStringLiteral("detail.parts.colors")
+                               ? QStringLiteral("detail.parts.clearColorFilter")
+                               : QStringLiteral("detail.parts.clearCategoryFilter");
+  clear = new QToolButton;
+  clear->setAutoRaise(true);
+  clear->setIcon(iconImage(QStringLiteral("xmark.circle.fill")));
+  if (clear->icon().isNull()) clear->setText(QStringLiteral("✕"));
+  clear->setToolTip(localized(clearKey));
+  clear->setAccessibleName(localized(clearKey));
+
+  auto* widget = new QWidget;
+  auto* layout = new QHBoxLayout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  auto* title = new QLabel(localized(titleKey));
+  title->setFont(textStyleFont(TextStyle::caption, true));
+  title->setStyleSheet(QStringLiteral("color: %1;").arg(secondaryForeground().name(QColor::HexArgb)));
+  title->setFixedWidth(60);
+  layout->addWidget(title);
+  layout->addWidget(strip, 1);
+  layout->addWidget(clear);
+  return widget;
+}
+
+QList<QWidget*> chips(QHBoxLayout* row) {
+  QList<QWidget*> result;
+  for (int i = 0; i < row->count(); ++i) {
+    if (QWidget* widget = row->itemAt(i)->widget()) result.append(widget);
+  }
+  return result;
+}
+
+void showColorChips(QHBoxLayout* row, QList<PartColorInfo>& shown, const QList<PartColorInfo>& colors,
+                    const QSet<int>& selected, const std::function<void(int)>& toggle,
+                    const std::function<void(int)>& selectOnly) {
+  if (colors != shown) {
+    shown = colors;
+    clearLayout(row);
+    for (const auto& color : colors) {
+      const int id = color.colorID;
+      auto* chip = new ColorFilterChip(
+          color.hexCode, color.name, color.isTransparent, false, [toggle, id] { toggle(id); },
+          [selectOnly, id] { selectOnly(id); });
+      chip->setProperty("colorID", id);
+      row->addWidget(chip);
+    }
+    row->addStretch(1);
+  }
+  for (QWidget* chip : chips(row)) {
+    static_cast<FilterChipBase*>(chip)->setSelected(selected.contains(chip->property("colorID").toInt()));
+  }
+}
+
+void showCategoryChips(QHBoxLayout* row, QStringList& shown, const QStringList& categories,
+                       const QSet<QString>& selected, const std::function<void(const QString&)>& toggle,
+                       const std::function<void(const QString&)>& selectOnly) {
+  if (categories != shown) {
+    shown = categories;
+    clearLayout(row);
+    for (const QString& category : categories) {
+      auto* chip = new CategoryFilterChip(
+          category, false, [toggle, category] { toggle(category); }, [selectOnly, category] { selectOnly(category); });
+      chip->setProperty("category", category);
+      row->addWidget(chip);
+    }
+    row->addStretch(1);
+  }
+  for (QWidget* chip : chips(row)) {
+    static_cast<FilterChipBase*>(chip)->setSelected(selected.contains(chip->property("category").toString()));
+  }
+}
+
+QWidget* formPicker(QButtonGroup*& buttons, QObject* owner) {
+  auto* form = new QWidget;
+  form->setFixedWidth(80);
+  auto* layout = new QHBoxLayout(form);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  buttons = new QButtonGroup(owner);
+  const std::pair<const char*, bool> forms[] = {{"square.grid.2x2", true}, {"list.bullet", false}};
+  for (const auto& [symbol, grid] : forms) {
+    auto* button = new QToolButton;
+    button->setIcon(iconImage(QString::fromLatin1(symbol)));
+    if (button->icon().isNull()) button->setText(grid ? QStringLiteral("▦") : QStringLiteral("☰"));
+    button->setCheckable(true);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    buttons->addButton(button, grid ? 1 : 0);
+    layout->addWidget(button);
+  }
+  return form;
+}
+
+}  // namespace pellworth::PartsControls

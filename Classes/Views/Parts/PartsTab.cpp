@@ -1,0 +1,272 @@
+#include "Views/Parts/PartsTab.h"
+
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "UserDefaults.h"
+#include "Views/Parts/PartsControls.h"
+#include "Views/Shell/ContentUnavailableView.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+using namespace PartsControls;
+using PartRow = PartsTabViewModel::PartRow;
+using GroupMode = PartsTabViewModel::GroupMode;
+using SortMode = PartsTabViewModel::SortMode;
+
+PartLine partLine(const PartRow& row) {
+  return {row.id,       row.partNum,  row.partName, row.colorID, row.colorName, row.colorHex, row.isTransparent,
+          row.category, row.quantity, row.imgURL,   std::nullopt};
+}
+
+QList<PartLine> partLines(const QList<PartRow>& rows) {
+  QList<PartLine> lines;
+  for (const auto& row : rows) lines.append(partLine(row));
+  return lines;
+}
+
+QLabel* styled(QLabel* label, TextStyle style, bool bold, const QColor& colour) {
+  label->setFont(textStyleFont(style, bold));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
+  return label;
+}
+
+}  // namespace
+
+PartsTab::PartsTab(const QString& setNum, UserDefaults& defaults, CatalogSource catalog, ImageCacheService* images,
+                   QWidget* parent)
+    : QWidget(parent), model_(setNum, std::move(catalog)), defaults_(defaults) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(makeHeader());
+  layout->addWidget(divider());
+  layout->addWidget(makeChipRows());
+  chipsDivider_ = divider();
+  layout->addWidget(chipsDivider_);
+
+  content_ = new QStackedWidget;
+  noData_ = new ContentUnavailableView;
+  noData_->setContent(QStringLiteral("square.grid.3x3"), localized(QStringLiteral("detail.parts.noData")),
+                      localized(QStringLiteral("detail.parts.noDataShort")));
+  content_->addWidget(noData_);
+  lines_ = new PartLinesView(nullptr, images);
+  content_->addWidget(lines_);
+  layout->addWidget(content_, 1);
+
+  connect(&model_, &PartsTabViewModel::changed, this, &PartsTab::refresh);
+  connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
+    if (key == kIsGridViewKey) refresh();
+  });
+  refresh();
+}
+
+void PartsTab::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  model_.loadParts();
+}
+
+bool PartsTab::isGridView() const { return defaults_.get<bool>(kIsGridViewKey).value_or(false); }
+
+void PartsTab::setGridView(bool grid) {
+  if (grid == isGridView()) return;
+  defaults_.set(kIsGridViewKey, grid);
+  refresh();
+}
+
+QWidget* PartsTab::makeHeader() {
+  auto* header = new QWidget;
+  auto* layout = new QVBoxLayout(header);
+  layout->setContentsMargins(16, 12, 16, 12);
+  layout->setSpacing(8);
+
+  auto* summary = new QHBoxLayout;
+  loadingSpinner_ = new QProgressBar;
+  loadingSpinner_->setRange(0, 0);
+  loadingSpinner_->setFixedSize(40, 10);
+  summary->addWidget(loadingSpinner_);
+  loadingLabel_ = styled(new QLabel(localized(QStringLiteral("detail.parts.loading"))), TextStyle::caption, false,
+                         secondaryForeground());
+  summary->addWidget(loadingLabel_);
+  summary_ = {styled(new QLabel, TextStyle::body, true, primaryForeground()),
+              styled(new QLabel, TextStyle::body, false, secondaryForeground()),
+              styled(new QLabel, TextStyle::caption, false, quaternaryForeground().darker(150)),
+              styled(new QLabel, TextStyle::caption, false, quaternaryForeground().darker(150))};
+  for (QLabel* label : summary_) summary->addWidget(label);
+  summary->addStretch(1);
+  search_ = new QLineEdit;
+  search_->setPlaceholderText(localized(QStringLiteral("detail.parts.filterPrompt")));
+  search_->setClearButtonEnabled(true);
+  search_->setMaximumWidth(200);
+  connect(search_, &QLineEdit::textChanged, &model_, &PartsTabViewModel::setSearchText);
+  summary->addWidget(search_);
+  layout->addLayout(summary);
+
+  controls_ = new QWidget;
+  auto* controls = new QHBoxLayout(controls_);
+  controls->setContentsMargins(0, 0, 0, 0);
+  groupPicker_ = new QComboBox;
+  groupPicker_->setToolTip(localized(QStringLiteral("detail.parts.group")));
+  groupPicker_->setFixedWidth(130);
+  fillPicker(groupPicker_, allCases<GroupMode>());
+  connect(groupPicker_, &QComboBox::currentIndexChanged, this,
+          [this] { model_.setGroupBy(pickedValue<GroupMode>(groupPicker_)); });
+  controls->addWidget(groupPicker_);
+  sortPicker_ = new QComboBox;
+  sortPicker_->setToolTip(localized(QStringLiteral("detail.parts.sort")));
+  sortPicker_->setFixedWidth(130);
+  connect(sortPicker_, &QComboBox::currentIndexChanged, this, [this] {
+    if (sortPicker_->currentIndex() >= 0) model_.setSortBy(pickedValue<SortMode>(sortPicker_));
+  });
+  controls->addWidget(sortPicker_);
+  controls->addStretch(1);
+  controls->addWidget(formPicker(formButtons_, controls_));
+  connect(formButtons_, &QButtonGroup::idClicked, this, [this](int id) { setGridView(id == 1); });
+  layout->addWidget(controls_);
+  return header;
+}
+
+QWidget* PartsTab::makeChipRows() {
+  chips_ = new QWidget;
+  auto* layout = new QVBoxLayout(chips_);
+  layout->setContentsMargins(16, 6, 16, 6);
+  layout->setSpacing(6);
+  layout->addWidget(chipRow(QStringLiteral("detail.parts.colors"), colorChipRow_, clearColors_));
+  connect(clearColors_, &QToolButton::clicked, &model_, &PartsTabViewModel::clearColorSelection);
+  categoryRow_ = chipRow(QStringLiteral("detail.parts.category"), categoryChipRow_, clearCategories_);
+  connect(clearCategories_, &QToolButton::clicked, &model_, &PartsTabViewModel::clearCategorySelection);
+  layout->addWidget(categoryRow_);
+  return chips_;
+}
+
+void PartsTab::refresh() {
+  refreshSummary();
+  refreshControls();
+  refreshChips();
+  refreshContent();
+}
+
+void PartsTab::refreshSummary() {
+  const bool loading = model_.isLoading();
+  loadingSpinner_->setVisible(loading);
+  loadingLabel_->setVisible(loading);
+  for (QLabel* label : summary_) label->setVisible(!loading);
+  if (loading) return;
+  const QList<PartRow> regular = model_.regularParts();
+  const qsizetype spares = model_.spareParts().size();
+  summary_[0]->setText(localizedFormat(QStringLiteral("detail.parts.uniqueCount.%lld"), {qint64(regular.size())}));
+  summary_[1]->setText(localizedFormat(QStringLiteral("detail.parts.totalPieces.%lld"), {model_.totalPieces()}));
+  summary_[2]->setText(localizedFormat(QStringLiteral("detail.parts.sparesCount.%lld"), {qint64(spares)}));
+  summary_[2]->setVisible(spares > 0);
+  summary_[3]->setText(localizedFormat(QStringLiteral("detail.parts.minifigPieces.%lld"), {model_.minifigPieces()}));
+  summary_[3]->setVisible(!model_.minifigGroups().isEmpty());
+}
+
+void PartsTab::refreshControls() {
+  controls_->setVisible(!model_.isLoading());
+  const QSignalBlocker groupBlock(groupPicker_);
+  groupPicker_->setCurrentIndex(groupPicker_->findData(rawValue(model_.groupBy())));
+  const QSignalBlocker sortBlock(sortPicker_);
+  fillPicker(sortPicker_, model_.availableSortModes());
+  sortPicker_->setCurrentIndex(sortPicker_->findData(rawValue(model_.sortBy())));
+  formButtons_->button(isGridView() ? 1 : 0)->setChecked(true);
+}
+
+void PartsTab::refreshChips() {
+  const bool shown = !model_.isLoading() && !model_.setNum().startsWith(QStringLiteral("fig-"));
+  chips_->setVisible(shown);
+  chipsDivider_->setVisible(shown);
+  if (!shown) return;
+  PartsTabViewModel* model = &model_;
+  showColorChips(
+      colorChipRow_, shownColors_, model_.availableColors(), model_.selectedColors(),
+      [model](int id) { model->toggleColor(id); }, [model](int id) { model->selectOnlyColor(id); });
+  const QStringList categories = model_.availableCategories();
+  showCategoryChips(
+      categoryChipRow_, shownCategories_, categories, model_.selectedCategories(),
+      [model](const QString& c) { model->toggleCategory(c); },
+      [model](const QString& c) { model->selectOnlyCategory(c); });
+  categoryRow_->setVisible(categories.size() >= 2);
+  clearColors_->setVisible(!model_.selectedColors().isEmpty());
+  clearCategories_->setVisible(!model_.selectedCategories().isEmpty());
+}
+
+QList<PartLineSection> PartsTab::sections(PartLinesView::Form form) const {
+  QList<PartLineSection> result;
+  const bool list = form == PartLinesView::Form::list;
+  for (const auto& [key, rows] : model_.groupedRegularParts()) {
+    PartLineSection section;
+    switch (model_.groupBy()) {
+      case GroupMode::none:
+        if (list) {
+          section.header = PartLineSection::Header::title;
+          section.title = localized(QStringLiteral("detail.parts.parts"));
+        }
+        break;
+      case GroupMode::color:
+        section.header = PartLineSection::Header::color;
+        section.title = key;
+        section.colorHex = rows.isEmpty() ? QString() : rows.first().colorHex;
+        section.isTransparent = !rows.isEmpty() && rows.first().isTransparent;
+        break;
+      case GroupMode::category:
+        section.header = PartLineSection::Header::title;
+        section.title = list ? key : localized(key);
+        break;
+    }
+    section.lines = partLines(rows);
+    result.append(section);
+  }
+  const QList<PartRow> spares = model_.spareParts();
+  if (!spares.isEmpty()) {
+    result.append({PartLineSection::Header::title,
+                   localized(QStringLiteral("detail.parts.spareParts")),
+                   {},
+                   false,
+                   0,
+                   partLines(spares)});
+  }
+  for (const auto& group : model_.filteredMinifigGroups()) {
+    result.append({PartLineSection::Header::figure,
+                   group.name,
+                   {},
+                   false,
+                   group.quantity,
+                   partLines(model_.sortRows(group.parts))});
+  }
+  return result;
+}
+
+void PartsTab::refreshContent() {
+  if (!model_.isLoading() && model_.parts().isEmpty() && model_.minifigGroups().isEmpty()) {
+    content_->setCurrentWidget(noData_);
+    return;
+  }
+  const PartLinesView::Form form = isGridView() ? PartLinesView::Form::grid : PartLinesView::Form::list;
+  lines_->setForm(form);
+  lines_->setHiddenDetails(model_.groupBy() == GroupMode::color, model_.groupBy() == GroupMode::category);
+  lines_->setSections(sections(form), false);
+  content_->setCurrentWidget(lines_);
+}
+
+QWidget* PartsTab::currentContent() const { return content_->currentWidget(); }
+
+QStringList PartsTab::summaryTexts() const {
+  QStringList texts;
+  for (QLabel* label : summary_) {
+    if (!label->isHidden()) texts.append(label->text());
+  }
+  return texts;
+}
+
+}  // namespace pellworth

@@ -1,0 +1,167 @@
+#include "ChecklistFixture.h"
+#include "QtPrinters.h"
+#include "UserDefaults.h"
+#include "ViewModels/Parts/PartsTabViewModel.h"
+#include "Views/Parts/PartsTab.h"
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace pellworth;
+using PartRow = PartsTabViewModel::PartRow;
+using GroupMode = PartsTabViewModel::GroupMode;
+using SortMode = PartsTabViewModel::SortMode;
+
+namespace {
+
+QStringList ids(const QList<PartRow>& rows) {
+  QStringList result;
+  for (const auto& row : rows) result.append(row.id);
+  return result;
+}
+
+class PartsTabTest : public testing::Test {
+ protected:
+  test::ChecklistFixture f;
+
+  std::unique_ptr<PartsTabViewModel> loaded(const QString& number) {
+    auto model = std::make_unique<PartsTabViewModel>(number, f.source());
+    model->loadParts();
+    if (!QTest::qWaitFor([&] { return !model->isLoading(); }, 5000)) return nullptr;
+    return model;
+  }
+};
+
+TEST_F(PartsTabTest, SpareLinesStayApartAndFiguresKeepPerFigureQuantities) {
+  const auto tab = loaded(QStringLiteral("6000-1"));
+  ASSERT_TRUE(tab);
+  tab->setSortBy(SortMode::partNumber);
+  EXPECT_EQ(ids(tab->regularParts()), (QStringList{"3001-4", "3003-14", "3024-4", "3039-1", "sticker1-0"}));
+  EXPECT_EQ(ids(tab->spareParts()), (QStringList{"3001-4"})) << "the spare of the same part and colour, listed apart";
+  EXPECT_EQ(tab->totalPieces(), 12 + 2 + 3 + 6 + 1);
+  ASSERT_EQ(tab->minifigGroups().size(), 1);
+  const auto& figure = tab->minifigGroups().first();
+  EXPECT_EQ(figure.name, "Police Officer");
+  EXPECT_EQ(figure.quantity, 2);
+  EXPECT_EQ(ids(figure.parts), (QStringList{"fig-000001:3024-4", "fig-000001:973pr1-1"}));
+  EXPECT_EQ(figure.parts.first().quantity, 1) << "per figure, not times two";
+  EXPECT_EQ(tab->minifigPieces(), 4);
+
+  const auto figureTab = loaded(QStringLiteral("fig-000001"));
+  ASSERT_TRUE(figureTab);
+  EXPECT_EQ(ids(figureTab->parts()), (QStringList{"3024-4", "973pr1-1"})) << "a figure's own lines have no prefix";
+  EXPECT_TRUE(figureTab->minifigGroups().isEmpty());
+}
+
+TEST_F(PartsTabTest, SearchingAFigureNameKeepsAllItsPartsAndEmptiedFiguresGo) {
+  const auto tab = loaded(QStringLiteral("6000-1"));
+  ASSERT_TRUE(tab);
+  tab->setSearchText(QStringLiteral("OFFICER"));
+  EXPECT_TRUE(tab->regularParts().isEmpty());
+  ASSERT_EQ(tab->filteredMinifigGroups().size(), 1);
+  EXPECT_EQ(tab->filteredMinifigGroups().first().parts.size(), 2);
+  EXPECT_EQ(tab->minifigPieces(), 4);
+
+  tab->setSearchText(QStringLiteral("torso"));
+  ASSERT_EQ(tab->filteredMinifigGroups().size(), 1);
+  EXPECT_EQ(ids(tab->filteredMinifigGroups().first().parts), (QStringList{"fig-000001:973pr1-1"}));
+  EXPECT_EQ(tab->minifigPieces(), 2);
+
+  tab->setSearchText(QStringLiteral("slope"));
+  EXPECT_TRUE(tab->filteredMinifigGroups().isEmpty());
+  EXPECT_EQ(tab->minifigPieces(), 0);
+  EXPECT_EQ(ids(tab->regularParts()), (QStringList{"3039-1"}));
+}
+
+TEST_F(PartsTabTest, GroupingByColourOffersThreeSortsAndResetsAColourSort) {
+  const auto tab = loaded(QStringLiteral("6000-1"));
+  ASSERT_TRUE(tab);
+  tab->setGroupBy(GroupMode::none);
+  tab->setSortBy(SortMode::color);
+  tab->setGroupBy(GroupMode::color);
+  EXPECT_EQ(tab->sortBy(), SortMode::name);
+  EXPECT_EQ(tab->availableSortModes(), (QList<SortMode>{SortMode::name, SortMode::quantity, SortMode::partNumber}));
+  tab->setSortBy(SortMode::quantity);
+  tab->setGroupBy(GroupMode::category);
+  EXPECT_EQ(tab->sortBy(), SortMode::quantity) << "an offered sort stays";
+
+  QStringList keys;
+  for (const auto& [key, rows] : tab->groupedRegularParts()) keys.append(key);
+  EXPECT_EQ(keys, (QStringList{"Bricks", "Bricks Sloped", "Plates", "Stickers"}));
+  tab->setGroupBy(GroupMode::color);
+  keys.clear();
+  for (const auto& [key, rows] : tab->groupedRegularParts()) keys.append(key);
+  EXPECT_EQ(keys, (QStringList{"Black", "Blue", "Red", "Yellow"}));
+}
+
+TEST_F(PartsTabTest, CategoryChipsNarrowTheColoursAndPruneTheOtherSelection) {
+  const auto tab = loaded(QStringLiteral("6000-1"));
+  ASSERT_TRUE(tab);
+  EXPECT_EQ(tab->availableCategories(),
+            (QStringList{"Bricks", "Bricks Sloped", "Minifig Upper Body", "Plates", "Stickers"}));
+  tab->toggleCategory(QStringLiteral("Plates"));
+  ASSERT_EQ(tab->availableColors().size(), 1);
+  EXPECT_EQ(tab->availableColors().first().name, "Red") << "set and figure plates are red";
+  tab->toggleCategory(QStringLiteral("Bricks"));
+  tab->selectOnlyColor(14);  // yellow: bricks only
+  EXPECT_EQ(tab->selectedCategories(), QSet<QString>{"Bricks"});
+  tab->clearColorSelection();
+  EXPECT_EQ(tab->selectedCategories(), QSet<QString>{"Bricks"}) << "clearing one selection keeps the other";
+  tab->selectOnlyColor(1);  // blue: a slope and the figure's torso
+  EXPECT_TRUE(tab->selectedCategories().isEmpty());
+  EXPECT_TRUE(tab->regularParts().size() == 1 && tab->filteredMinifigGroups().size() == 1);
+}
+
+TEST_F(PartsTabTest, ALoadOvertakenByANewerOneIsDroppedAndLoadingEnds) {
+  PartsTabViewModel tab(QStringLiteral("6000-1"), f.source());
+  QStringList seen;
+  QObject::connect(&tab, &PartsTabViewModel::changed, [&] {
+    for (const auto& row : tab.parts()) seen.append(row.id);
+  });
+  tab.loadParts();
+  tab.setSetNum(QStringLiteral("6001-1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.isLoading(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(ids(tab.parts()), (QStringList{"3020-0", "3024-14", "p50-15"}));
+  EXPECT_FALSE(seen.contains(QStringLiteral("3001-4"))) << "the first set's lines never showed";
+
+  PartsTabViewModel none(QStringLiteral("6000-1"), [] { return nullptr; });
+  none.loadParts();
+  EXPECT_FALSE(none.isLoading());
+  EXPECT_TRUE(none.parts().isEmpty());
+}
+
+TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
+  UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
+  UserDefaults::standard().set(PartsTab::kIsGridViewKey, false);
+  PartsTab tab(QStringLiteral("6000-1"), UserDefaults::standard(), f.source());
+  tab.resize(700, 600);
+  tab.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
+  EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 unique parts", "24 pieces", "1 spares", "4 minifigure pieces"}));
+  EXPECT_TRUE(tab.chipRows()->isVisible());
+  EXPECT_EQ(tab.linesView()->headerTitles(),
+            (QStringList{"Black", "Blue", "Red", "Yellow", "Spare Parts", "Police Officer"}));
+  EXPECT_EQ(tab.linesView()->countText("3039-1"), "×6");
+  tab.groupPicker()->setCurrentIndex(tab.groupPicker()->findText("None"));
+  EXPECT_EQ(tab.sortPicker()->count(), 4);
+  tab.searchField()->setText(QStringLiteral("nothing like it"));
+  EXPECT_EQ(tab.currentContent(), tab.linesView()) << "a search that finds nothing shows the empty list";
+  EXPECT_EQ(tab.linesView()->headerTitles(), (QStringList{"Parts"}));
+
+  PartsTab figure(QStringLiteral("fig-000001"), UserDefaults::standard(), f.source());
+  figure.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !figure.viewModel().isLoading(); }, 5000));
+  EXPECT_FALSE(figure.chipRows()->isVisible());
+  EXPECT_TRUE(figure.controlsRow()->isVisible());
+
+  PartsTab empty(QString(), UserDefaults::standard(), f.source());
+  empty.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !empty.viewModel().isLoading(); }, 5000));
+  EXPECT_NE(empty.currentContent(), empty.linesView());
+}
+
+}  // namespace
