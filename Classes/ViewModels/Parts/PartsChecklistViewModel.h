@@ -2,7 +2,7 @@
 
 #include "StoredEnum.h"
 #include "ViewModels/Parts/PartLineQueries.h"
-#include "ViewModels/Shell/BackgroundWork.h"
+#include "Concurrency/BackgroundWork.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "Images/ImageCacheService.h"
 #include "RebrickableCDN.h"
-#include "ViewModels/Shell/BackgroundWork.h"
+#include "Concurrency/BackgroundWork.h"
 
 #include <QFuture>
 #include <QPrintDialog>
