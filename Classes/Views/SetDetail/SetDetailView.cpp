@@ -7,6 +7,7 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "UserDefaults.h"
 #include "Views/Inventory/InventoryTab.h"
+#include "Views/Parts/PartsTab.h"
 #include "Views/SetDetail/LazyTabContent.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ShellAlerts.h"
@@ -34,7 +35,7 @@ QWidget* makeInventoryTab(ManagedObjectContext* context, const std::shared_ptr<B
 }
 
 // The catalog inventory of the set, read only.
-QWidget* makePartsTab(const QString& /*setNum*/) { return tabPlaceholder(QStringLiteral("detail.tab.parts")); }
+QWidget* makePartsTab(const QString& setNum) { return new PartsTab(setNum, UserDefaults::standard()); }
 
 }  // namespace
 

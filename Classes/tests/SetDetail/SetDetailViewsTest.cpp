@@ -2,6 +2,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "SetDetailTestSupport.h"
+#include "Views/Parts/PartsTab.h"
 #include "Views/SetDetail/BookletSection.h"
 #include "Views/SetDetail/CatalogSetDetailView.h"
 #include "Views/SetDetail/LazyTabContent.h"
@@ -279,6 +280,7 @@ TEST_F(SetDetailViewsTest, OwnedPageTabsAreBuiltWhenFirstChosen) {
   EXPECT_EQ(page->model()->selectedTab(), SetDetailViewModel::DetailTab::parts);
   ASSERT_TRUE(page->partsTab()->hasAppeared());
   QWidget* built = page->partsTab()->content();
+  EXPECT_TRUE(qobject_cast<PartsTab*>(built)) << "the set's read-only inventory";
   page->model()->setSelectedTab(SetDetailViewModel::DetailTab::overview);
   page->model()->setSelectedTab(SetDetailViewModel::DetailTab::parts);
   EXPECT_EQ(page->partsTab()->content(), built);
