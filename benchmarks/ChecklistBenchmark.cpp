@@ -2,7 +2,9 @@
 // most part lines): opening the window until its rows are painted, typing in its search, marking
 // all complete and resetting, every sort, the grid, and printing the missing parts to a PDF. Each
 // step prints the main thread's longest block and its total time.
-// Usage: checklist_benchmark <rebrickable.sqlite>
+// Usage: checklist_benchmark <rebrickable.sqlite> [lines]
+// With a line count, a copy of the catalog gets a set of that many part lines (distinct parts and
+// colours of the real inventories) and eight figures, since a catalog's largest inventory may be small.
 // Runs offscreen; pictures are not fetched (the image cache has no network).
 
 #include "Images/ImageCacheService.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPdfWriter>
@@ -54,6 +57,29 @@ QString largestInventory(const QString& path, int& lines) {
 }
 
 // Runs a step, prints the main thread's longest block and the total time, returns the block.
+// Copies the catalog into `folder` and adds the set "bench-1" with `lines` part lines and eight
+// figures held twice each; the copy's path.
+QString catalogWithLargeSet(const QString& path, const QString& folder, int lines) {
+  const QString copy = folder + QStringLiteral("/rebrickable.sqlite");
+  if (!QFile::copy(path, copy)) return {};
+  sqlite3* db = nullptr;
+  if (sqlite3_open(copy.toUtf8().constData(), &db) != SQLITE_OK) return {};
+  const QByteArray sql =
+      QStringLiteral(
+          "INSERT INTO sets VALUES ('bench-1', 'Benchmark Set', 2026, 1, %1, NULL);"
+          "INSERT INTO inventories VALUES ((SELECT MAX(id) + 1 FROM inventories), 1, 'bench-1');"
+          "INSERT INTO inventory_parts SELECT (SELECT id FROM inventories WHERE set_num = 'bench-1'), "
+          "part_num, color_id, 1 + abs(random() % 12), 0, MIN(img_url) FROM inventory_parts "
+          "GROUP BY part_num, color_id LIMIT %1;"
+          "INSERT INTO inventory_minifigs SELECT (SELECT id FROM inventories WHERE set_num = "
+          "'bench-1'), set_num, 2 FROM inventories WHERE set_num LIKE 'fig-%' LIMIT 8;")
+          .arg(lines)
+          .toUtf8();
+  const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok ? copy : QString();
+}
+
 template <typename Step, typename Done>
 qint64 measure(const char* label, Step step, Done done) {
   const benchmark::StepTiming timing = benchmark::timeStep(step, done, 60000);
@@ -71,7 +97,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
     return 2;
   }
-  const QString path = QString::fromLocal8Bit(argv[1]);
+  QTemporaryDir profile;
+  QString path = QString::fromLocal8Bit(argv[1]);
+  const int syntheticLines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+  if (syntheticLines > 0) path = catalogWithLargeSet(path, profile.path(), syntheticLines);
   const auto catalog = RebrickableCatalog::openDefault({path});
   if (!catalog) {
     std::fprintf(stderr, "the catalog does not open\n");
@@ -79,7 +108,6 @@ int main(int argc, char** argv) {
   }
   int inventoryLines = 0;
   const QString number = largestInventory(path, inventoryLines);
-  QTemporaryDir profile;
   PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
   ManagedObjectContext& context = store.viewContext();
   auto set = context.insert<CatalogSet>();
