@@ -2,7 +2,7 @@
 
 #include "PriceAnswerValues.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 namespace pellworth {
 
@@ -32,7 +32,7 @@ QString BrickOwlAdapter::loadKey() const { return requireCredential(QStringLiter
 std::optional<QString> BrickOwlAdapter::lookupBOID(const QString& setNumber, const QString& apiKey,
                                                    const CancellationToken& token) {
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     const auto cached = boidCache_.constFind(setNumber);
     if (cached != boidCache_.constEnd()) return *cached;
   }
@@ -46,7 +46,7 @@ std::optional<QString> BrickOwlAdapter::lookupBOID(const QString& setNumber, con
                               {QStringLiteral("id_type"), QStringLiteral("set_number")}}));
   const auto lookup = httpClient_.send<BrickOwlIDLookup>(request, info().id, token);
   if (lookup.boids.isEmpty()) return std::nullopt;
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   boidCache_.insert(setNumber, lookup.boids.first());
   return lookup.boids.first();
 }

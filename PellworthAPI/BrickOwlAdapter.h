@@ -4,7 +4,8 @@
 #include "PriceServiceAdapter.h"
 
 #include <QHash>
-#include <QMutex>
+
+#include <mutex>
 
 namespace pellworth {
 
@@ -39,7 +40,7 @@ class BrickOwlAdapter : public PriceServiceAdapter {
                                     const CancellationToken& token = {});
 
  private:
-  QMutex mutex_;
+  std::mutex mutex_;
   QHash<QString, QString> boidCache_;
 };
 

@@ -3,12 +3,11 @@
 #include "UserDefaults.h"
 
 #include <QLocale>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 #include <QTimeZone>
 
 #include <limits>
+#include <mutex>
 
 namespace pellworth {
 
@@ -16,8 +15,8 @@ namespace {
 
 // Every budget of the process counts under one lock, so two budgets of the same
 // identifier never lose each other's calls.
-QMutex& countingMutex() {
-  static QMutex mutex;
+std::mutex& countingMutex() {
+  static std::mutex mutex;
   return mutex;
 }
 
@@ -68,13 +67,13 @@ void DailyCallBudget::store(const QString& day, qint64 count) {
 }
 
 void DailyCallBudget::record() {
-  QMutexLocker lock(&countingMutex());
+  std::lock_guard lock(countingMutex());
   const QString day = today();
   store(day, saturatingIncrement(storedCount(day)));
 }
 
 bool DailyCallBudget::tryConsume() {
-  QMutexLocker lock(&countingMutex());
+  std::lock_guard lock(countingMutex());
   const QString day = today();
   const qint64 used = storedCount(day);
   if (used >= dailyLimit_) return false;
@@ -85,7 +84,7 @@ bool DailyCallBudget::tryConsume() {
 bool DailyCallBudget::tryConsumeUpTo(qint64 count, std::optional<qint64> cap) {
   // A negative count would lower the day's count and so raise what is left of the limit.
   if (count < 0) return false;
-  QMutexLocker lock(&countingMutex());
+  std::lock_guard lock(countingMutex());
   const QString day = today();
   const qint64 limit = cap && *cap < dailyLimit_ ? *cap : dailyLimit_;
   qint64 total = 0;

@@ -2,7 +2,7 @@
 
 #include "PriceAnswerValues.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ QString EBayBrowseAdapter::searchQuery(const QString& setNumber) {
 
 QString EBayBrowseAdapter::validToken(const CancellationToken& token) {
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     if (accessToken_ && tokenExpiry_ && now() < *tokenExpiry_) return *accessToken_;
   }
   const QString clientID = requireCredential(QStringLiteral("client_id"), kServiceName);
@@ -48,7 +48,7 @@ QString EBayBrowseAdapter::validToken(const CancellationToken& token) {
   const auto response = httpClient_.send<EBayTokenResponse>(request, info().id, token);
 
   const qint64 lifetime = std::clamp<qint64>(response.expiresIn, 0, kLongestLifetimeSeconds) - kExpiryMarginSeconds;
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   accessToken_ = response.accessToken;
   tokenExpiry_ = now().addSecs(lifetime);
   return response.accessToken;

@@ -3,7 +3,7 @@
 #include "EBayRecords.h"
 #include "PriceServiceAdapter.h"
 
-#include <QMutex>
+#include <mutex>
 
 namespace pellworth {
 
@@ -29,7 +29,7 @@ class EBayBrowseAdapter : public PriceServiceAdapter {
   static QString searchQuery(const QString& setNumber);
 
  private:
-  QMutex mutex_;
+  std::mutex mutex_;
   std::optional<QString> accessToken_;
   std::optional<QDateTime> tokenExpiry_;
 };

@@ -5,8 +5,9 @@
 #include "SecretRedaction.h"
 #include "UserDefaults.h"
 
-#include <QMutexLocker>
 #include <QStringDecoder>
+
+#include <mutex>
 
 namespace pellworth {
 
@@ -38,13 +39,13 @@ IpifyProvider::IpifyProvider(UserDefaults& defaults, double cacheDuration, std::
 }
 
 void IpifyProvider::invalidate() {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   cachedAt_.reset();
 }
 
 std::optional<QString> IpifyProvider::currentIP() {
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     if (cachedIP_ && cachedAt_ && cachedAt_->msecsTo(clock_()) < static_cast<qint64>(cacheDuration_ * 1000.0)) {
       return cachedIP_;
     }
@@ -54,7 +55,7 @@ std::optional<QString> IpifyProvider::currentIP() {
 
 std::optional<QString> IpifyProvider::fetch() {
   const auto cached = [this] {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return cachedIP_;
   };
   qCInfo(AppLogger::networking()).noquote() << "[ipify] → GET " + SecretRedaction::redactedURL(endpoint_);
@@ -79,7 +80,7 @@ std::optional<QString> IpifyProvider::fetch() {
   }
   qCInfo(AppLogger::networking()).noquote() << "[ipify] ← " + address;
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     cachedIP_ = address;
     cachedAt_ = clock_();
   }

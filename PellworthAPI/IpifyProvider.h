@@ -4,11 +4,11 @@
 #include "PublicIPProvider.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace pellworth {
 
@@ -43,7 +43,7 @@ class IpifyProvider : public PublicIPProvider {
   UserDefaults& defaults_;
   const std::shared_ptr<HttpTransport> transport_;
   const Clock clock_;
-  QMutex mutex_;
+  std::mutex mutex_;
   std::optional<QString> cachedIP_;
   std::optional<QDateTime> cachedAt_;
 };

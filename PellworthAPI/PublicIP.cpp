@@ -3,15 +3,14 @@
 #include "IpifyProvider.h"
 #include "UserDefaults.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 namespace pellworth::PublicIP {
 
 namespace {
 
 struct ProviderHolder {
-  QMutex mutex;
+  std::mutex mutex;
   std::shared_ptr<PublicIPProvider> provider = std::make_shared<IpifyProvider>(UserDefaults::standard(), 300.0);
 };
 
@@ -25,14 +24,14 @@ ProviderHolder& holder() {
 std::optional<QString> current() {
   std::shared_ptr<PublicIPProvider> provider;
   {
-    QMutexLocker lock(&holder().mutex);
+    std::lock_guard lock(holder().mutex);
     provider = holder().provider;
   }
   return provider->currentIP();
 }
 
 void setProvider(std::shared_ptr<PublicIPProvider> provider) {
-  QMutexLocker lock(&holder().mutex);
+  std::lock_guard lock(holder().mutex);
   holder().provider = std::move(provider);
 }
 

@@ -2,7 +2,7 @@
 
 #include "PriceAnswerValues.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 namespace pellworth {
 
@@ -62,7 +62,7 @@ RapidAPIAdapter::RapidAPIAdapter(CredentialLoader loadCredential, std::shared_pt
 
 QHash<QString, RapidAPISetPrice> RapidAPIAdapter::loadTable(const CancellationToken& token) {
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     if (cachedData_ && cacheDate_ && cacheDate_->msecsTo(now()) < kTableLifetimeSeconds * 1000) return *cachedData_;
   }
   const QString apiKey = requireCredential(QStringLiteral("api_key"), kServiceName);
@@ -75,7 +75,7 @@ QHash<QString, RapidAPISetPrice> RapidAPIAdapter::loadTable(const CancellationTo
 
   QHash<QString, RapidAPISetPrice> table;
   for (const RapidAPISetPrice& row : rows) table.insert(row.setNumber, row);  // a later row wins
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   cachedData_ = table;
   cacheDate_ = now();
   return table;

@@ -4,7 +4,8 @@
 #include "PriceServiceAdapter.h"
 
 #include <QHash>
-#include <QMutex>
+
+#include <mutex>
 
 namespace pellworth {
 
@@ -42,7 +43,7 @@ class RapidAPIAdapter : public PriceServiceAdapter {
   QHash<QString, RapidAPISetPrice> loadTable(const CancellationToken& token = {});
 
  private:
-  QMutex mutex_;
+  std::mutex mutex_;
   std::optional<QHash<QString, RapidAPISetPrice>> cachedData_;
   std::optional<QDateTime> cacheDate_;
 };

@@ -2,7 +2,7 @@
 
 #include "HTTPClient.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +29,7 @@ void RateLimiter::acquire(const CancellationToken& token) {
   double slot = 0;
   double now = 0;
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     now = clock_.now();
     // A slot exactly `interval` old has left the window.
     slots_.erase(slots_.begin(),

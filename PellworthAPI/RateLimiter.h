@@ -3,9 +3,9 @@
 #include "CancellationToken.h"
 
 #include <QList>
-#include <QMutex>
 
 #include <functional>
+#include <mutex>
 
 namespace pellworth {
 
@@ -34,7 +34,7 @@ class RateLimiter {
   const qint64 maxRequests_;
   const double interval_;
   const Clock clock_;
-  QMutex mutex_;
+  std::mutex mutex_;
   QList<double> slots_;  // granted send times, oldest first; some may lie in the future
 };
 

@@ -4,7 +4,8 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QMutex>
+
+#include <mutex>
 
 namespace pellworth {
 
@@ -15,11 +16,11 @@ const QLoggingCategory& logCategory(const char* category) {
     QByteArray name;
     QLoggingCategory* category = nullptr;
   };
-  static QMutex mutex;
+  static std::mutex mutex;
   static auto* entries = new QHash<QByteArray, Entry*>();
 
   const QByteArray key(category);
-  QMutexLocker lock(&mutex);
+  std::lock_guard lock(mutex);
   Entry*& entry = (*entries)[key];
   if (!entry) {
     entry = new Entry{bundleIdentifier().toUtf8() + '.' + key, nullptr};

@@ -141,7 +141,7 @@ QSettings::Format jsonFormat() {
   return format;
 }
 
-QMutex standardMutex;
+std::mutex standardMutex;
 QString standardFilePath;
 
 }  // namespace
@@ -170,16 +170,16 @@ std::optional<qint64> integerValue(const QVariant& value) {
 // keeps that write from racing a change made on another thread.
 class TypedSettings : public QSettings {
  public:
-  TypedSettings(const QString& path, QMutex& mutex) : QSettings(path, jsonFormat()), mutex_(mutex) {}
+  TypedSettings(const QString& path, std::mutex& mutex) : QSettings(path, jsonFormat()), mutex_(mutex) {}
 
  protected:
   bool event(QEvent* event) override {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return QSettings::event(event);
   }
 
  private:
-  QMutex& mutex_;
+  std::mutex& mutex_;
 };
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
@@ -190,13 +190,13 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
 }
 
 UserDefaults::~UserDefaults() {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   settings_->sync();
 }
 
 UserDefaults& UserDefaults::standard() {
   static UserDefaults* instance = [] {
-    QMutexLocker lock(&standardMutex);
+    std::lock_guard lock(standardMutex);
     QString path = standardFilePath;
     if (path.isEmpty()) {
       path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + bundleIdentifier() +
@@ -214,28 +214,28 @@ UserDefaults& UserDefaults::standard() {
 }
 
 void UserDefaults::setStandardFilePath(const QString& filePath) {
-  QMutexLocker lock(&standardMutex);
+  std::lock_guard lock(standardMutex);
   standardFilePath = filePath;
 }
 
 QString UserDefaults::filePath() const {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   return settings_->fileName();
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   for (auto it = defaults.begin(); it != defaults.end(); ++it) defaults_.insert(it.key(), it.value());
 }
 
 QVariant UserDefaults::value(const QString& key) const {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   const QVariant stored = settings_->value(key);
   return stored.isValid() ? stored : defaults_.value(key);
 }
 
 bool UserDefaults::contains(const QString& key) const {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   return settings_->contains(key);
 }
 
@@ -252,7 +252,7 @@ void UserDefaults::set(const QString& key, const QVariant& value) {
   // Stored exactly as it will read back from the file (an int comes back as qint64).
   const QVariant canonical = decode(*encoded);
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     const QVariant previous = settings_->value(key);
     if (previous.isValid() && previous == canonical) return;
     settings_->setValue(key, canonical);
@@ -262,7 +262,7 @@ void UserDefaults::set(const QString& key, const QVariant& value) {
 
 void UserDefaults::remove(const QString& key) {
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     if (!settings_->contains(key)) return;
     settings_->remove(key);
   }
@@ -270,12 +270,12 @@ void UserDefaults::remove(const QString& key) {
 }
 
 QStringList UserDefaults::keys() const {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   return settings_->allKeys();
 }
 
 void UserDefaults::sync() {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   settings_->sync();
 }
 

@@ -3,7 +3,6 @@
 #include "Decimal.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -11,6 +10,7 @@
 
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
@@ -64,7 +64,7 @@ class UserDefaults : public QObject {
   void valueChanged(const QString& key);
 
  private:
-  mutable QMutex mutex_;
+  mutable std::mutex mutex_;
   std::unique_ptr<TypedSettings> settings_;
   QVariantMap defaults_;
 };

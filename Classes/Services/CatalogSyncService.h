@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CollectionEnums.h"
+#include "Concurrency/KeyedLock.h"
 #include "ObjectStore/ObjectID.h"
 #include "PriceResult.h"
-#include "Services/KeyedLock.h"
 #include "Services/ServiceError.h"
 
 #include <QDateTime>

@@ -1,13 +1,13 @@
 #include "Services/CredentialStore.h"
 
 #include "AppLogger.h"
+#include "Concurrency/ServiceThreads.h"
 #include "IPv4CIDR.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "PublicIP.h"
 #include "Services/KeychainService.h"
 #include "Services/PricingProviderRegistry.h"
-#include "Services/ServiceThreads.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Services/KeychainService.h"
 
 #include "AppBundle.h"
-#include "Services/ServiceThreads.h"
+#include "Concurrency/ServiceThreads.h"
 
 #include <qt6keychain/keychain.h>
 #include <QEventLoop>

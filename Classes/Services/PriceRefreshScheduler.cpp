@@ -1,8 +1,8 @@
 #include "Services/PriceRefreshScheduler.h"
 
 #include "AppLogger.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Services/CatalogSyncService.h"
-#include "Services/ServiceThreads.h"
 #include "UserDefaults.h"
 
 namespace pellworth {

@@ -2,11 +2,11 @@
 
 #include "BrickEconomyAdapter.h"
 #include "BrickOwlAdapter.h"
+#include "Concurrency/ServiceThreads.h"
 #include "DisplayFormatters.h"
 #include "EBayBrowseAdapter.h"
 #include "RapidAPIAdapter.h"
 #include "Services/CredentialStore.h"
-#include "Services/ServiceThreads.h"
 #include "UserDefaults.h"
 
 namespace pellworth {

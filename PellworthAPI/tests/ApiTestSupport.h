@@ -10,10 +10,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
-#include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ class LogCapture {
   }
 
   QStringList lines() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return lines_;
   }
   QString text() const { return lines().join('\n'); }
@@ -54,12 +55,12 @@ class LogCapture {
   }
   static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
     if (LogCapture* capture = active()) {
-      QMutexLocker lock(&capture->mutex_);
+      std::lock_guard lock(capture->mutex_);
       capture->lines_.append(QString::fromLatin1(context.category ? context.category : "") + ": " + message);
     }
   }
 
-  mutable QMutex mutex_;
+  mutable std::mutex mutex_;
   QStringList lines_;
   QtMessageHandler previous_ = nullptr;
 };
@@ -69,27 +70,27 @@ class FakePacingClock {
  public:
   RateLimiter::Clock clock() {
     return RateLimiter::Clock{[this] {
-                                QMutexLocker lock(&mutex_);
+                                std::lock_guard lock(mutex_);
                                 return now_;
                               },
                               [this](qint64 milliseconds, const CancellationToken&) {
-                                QMutexLocker lock(&mutex_);
+                                std::lock_guard lock(mutex_);
                                 sleeps_.append(milliseconds);
                                 if (advanceOnSleep_) now_ += milliseconds / 1000.0;
                               }};
   }
   void advance(double seconds) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     now_ += seconds;
   }
   void setAdvanceOnSleep(bool advance) { advanceOnSleep_ = advance; }
   QList<qint64> sleeps() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return sleeps_;
   }
 
  private:
-  mutable QMutex mutex_;
+  mutable std::mutex mutex_;
   double now_ = 1000.0;
   bool advanceOnSleep_ = true;
   QList<qint64> sleeps_;
@@ -101,21 +102,21 @@ class FakeWallClock {
   explicit FakeWallClock(QDateTime start = QDateTime(QDate(2025, 3, 7), QTime(12, 0), Qt::UTC)) : now_(start) {}
   std::function<QDateTime()> clock() {
     return [this] {
-      QMutexLocker lock(&mutex_);
+      std::lock_guard lock(mutex_);
       return now_;
     };
   }
   void set(const QDateTime& now) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     now_ = now;
   }
   void advanceSeconds(qint64 seconds) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     now_ = now_.addSecs(seconds);
   }
 
  private:
-  mutable QMutex mutex_;
+  mutable std::mutex mutex_;
   QDateTime now_;
 };
 
@@ -143,18 +144,18 @@ struct SeenRequest {
 class RequestLog {
  public:
   void add(const httplib::Request& request) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     requests_.push_back({request.method, request.path, request.target, request.headers, request.body});
   }
   std::vector<SeenRequest> all() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return requests_;
   }
   size_t count() const { return all().size(); }
   SeenRequest last() const { return all().back(); }
 
  private:
-  mutable QMutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<SeenRequest> requests_;
 };
 

@@ -188,7 +188,7 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
 
 bool ImageCacheService::isFailed(const QString& url) {
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     if (failedURLs_.contains(url)) {
       imageCacheTrace(QStringLiteral("isFailed: in-memory permanent ") + traceURL(url));
       return true;
@@ -215,7 +215,7 @@ bool ImageCacheService::isFailed(const QString& url) {
   }
   imageCacheTrace(
       QStringLiteral("isFailed: on-disk permanent (%1d old) %2").arg(qint64(age / 86400)).arg(traceURL(url)));
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   failedURLs_.insert(url);
   return true;
 }
@@ -225,7 +225,7 @@ void ImageCacheService::markFailed(const QString& url, bool permanent) {
   if (permanent) {
     imageCacheTrace(QStringLiteral("⚠️ markFailed: permanently caching (30d) ") + traceURL(url, 80));
     {
-      QMutexLocker lock(&mutex_);
+      std::lock_guard lock(mutex_);
       failedURLs_.insert(url);
     }
     writeFile(QDir(negativeCacheURL_).filePath(cacheKey(url)), failureRecordText(moment).toUtf8());
@@ -233,7 +233,7 @@ void ImageCacheService::markFailed(const QString& url, bool permanent) {
   }
   imageCacheTrace(
       QStringLiteral("markFailed: transiently caching (%1s) %2").arg(kTransientFailureSeconds).arg(traceURL(url, 80)));
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   transientFailures_.insert(url, moment + kTransientFailureSeconds);
 }
 

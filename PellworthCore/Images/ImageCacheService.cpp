@@ -1,5 +1,6 @@
 #include "Images/ImageCacheService.h"
 
+#include "Concurrency/ServiceThreads.h"
 #include "Images/ImageCacheTrace.h"
 #include "Images/ImageDecoders.h"
 #include "Images/ImageProcessing.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <mutex>
 
@@ -161,7 +161,7 @@ void ImageCacheService::clearAll() {
   memoryCache_.clear();
   thumbnailCache_.clear();
   noBGCache_.clear();
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   failedURLs_.clear();
   transientFailures_.clear();
 }
@@ -179,16 +179,14 @@ qint64 ImageCacheService::diskUsage() const {
   return total;
 }
 
-QFuture<QImage> ImageCacheService::runAsync(std::function<QImage()> work) {
-  return QtConcurrent::run(&pool_, std::move(work));
-}
+QFuture<QImage> ImageCacheService::runAsync(std::function<QImage()> work) { return runOnPool(pool_, std::move(work)); }
 
 QImage ImageCacheService::coalesced(QHash<QString, SharedResult>& inFlight, const QString& key,
                                     const QString& traceLine, const std::function<QImage()>& work) {
   std::promise<QImage> promise;
   SharedResult running;
   {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     if (const auto found = inFlight.constFind(key); found != inFlight.constEnd()) {
       running = *found;
     } else {
@@ -206,7 +204,7 @@ QImage ImageCacheService::coalesced(QHash<QString, SharedResult>& inFlight, cons
     result = QImage();
   }
   promise.set_value(result);
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   inFlight.remove(key);
   return result;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AsyncSemaphore.h"
 #include "CancellationToken.h"
+#include "Concurrency/AsyncSemaphore.h"
 #include "HttpTransport.h"
 #include "Images/BackgroundRemovalStrategy.h"
 #include "Images/ImageMemoryCache.h"
@@ -9,7 +9,6 @@
 #include <QFuture>
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace pellworth {
@@ -149,12 +149,14 @@ class ImageCacheService {
   AsyncSemaphore processingSemaphore_{kProcessingLimit};
   QString thumbnailDiskURL_;
 
-  mutable QMutex mutex_;  // guards the four members below; never held across I/O
+  mutable std::mutex mutex_;  // guards the four members below; never held across I/O
   QSet<QString> failedURLs_;
   QHash<QString, SharedResult> inFlightTasks_;
   QHash<QString, SharedResult> inFlightThumbnails_;
   QHash<QString, double> transientFailures_;
 
+  // Picture work has its own pool: downloads are many and mostly wait for the network, and on the
+  // global pool they would take the threads that list queries need.
   QThreadPool pool_;
 };
 

@@ -3,14 +3,14 @@
 namespace pellworth {
 
 void ImageMemoryCache::setLimits(int countLimit, qint64 totalCostLimit) {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   countLimit_ = countLimit;
   costLimit_ = totalCostLimit;
   evictLocked();
 }
 
 QImage ImageMemoryCache::object(const QString& key) const {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   const auto found = index_.constFind(key);
   if (found == index_.constEnd()) return {};
   entries_.splice(entries_.begin(), entries_, *found);
@@ -18,7 +18,7 @@ QImage ImageMemoryCache::object(const QString& key) const {
 }
 
 void ImageMemoryCache::insert(const QString& key, const QImage& image, qint64 cost) {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   if (const auto found = index_.find(key); found != index_.end()) {
     totalCost_ -= (*found)->cost;
     entries_.erase(*found);
@@ -31,19 +31,19 @@ void ImageMemoryCache::insert(const QString& key, const QImage& image, qint64 co
 }
 
 void ImageMemoryCache::clear() {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   entries_.clear();
   index_.clear();
   totalCost_ = 0;
 }
 
 int ImageMemoryCache::count() const {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   return int(entries_.size());
 }
 
 qint64 ImageMemoryCache::totalCost() const {
-  QMutexLocker lock(&mutex_);
+  std::lock_guard lock(mutex_);
   return totalCost_;
 }
 

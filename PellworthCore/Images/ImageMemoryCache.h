@@ -2,10 +2,10 @@
 
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QString>
 
 #include <list>
+#include <mutex>
 
 namespace pellworth {
 
@@ -35,7 +35,7 @@ class ImageMemoryCache {
   };
   void evictLocked();
 
-  mutable QMutex mutex_;
+  mutable std::mutex mutex_;
   mutable std::list<Entry> entries_;  // most recently used first
   QHash<QString, std::list<Entry>::iterator> index_;
   int countLimit_ = 0;

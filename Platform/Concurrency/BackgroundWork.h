@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+// Which pool serves which work, and why: docs/ARCHITECTURE.md, "Threads and locks".
 namespace pellworth {
 
 namespace detail {

@@ -12,9 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <mutex>
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -115,7 +116,7 @@ void installCrashHandler(const QString& folder, const QString& header) {
 // ---- the reporter ----
 
 struct CrashReporter::State {
-  QMutex mutex;
+  std::mutex mutex;
   bool started = false;
   CrashReporterOptions options;
   std::unique_ptr<HangWatchdog> watchdog;
@@ -189,7 +190,7 @@ void recordHang(const CrashReporterOptions& options, const QString& fileName, bo
 
 void CrashReporter::start(const std::function<void(CrashReporterOptions&)>& configure) {
   State& s = state();
-  QMutexLocker lock(&s.mutex);
+  std::lock_guard lock(s.mutex);
   if (s.started) return;
   CrashReporterOptions options;
   if (configure) configure(options);
@@ -220,18 +221,18 @@ void CrashReporter::start(const std::function<void(CrashReporterOptions&)>& conf
 }
 
 bool CrashReporter::isStarted() {
-  QMutexLocker lock(&state().mutex);
+  std::lock_guard lock(state().mutex);
   return state().started;
 }
 
 CrashReporterOptions CrashReporter::options() {
-  QMutexLocker lock(&state().mutex);
+  std::lock_guard lock(state().mutex);
   return state().options;
 }
 
 void CrashReporter::markCleanExit() {
   State& s = state();
-  QMutexLocker lock(&s.mutex);
+  std::lock_guard lock(s.mutex);
   if (s.watchdog) s.watchdog->stop();
   if (s.started && s.options.watchdogTerminationTracking && !s.options.reportsFolder.isEmpty()) {
     QFile::remove(runMarkerPath(s.options));
@@ -240,13 +241,13 @@ void CrashReporter::markCleanExit() {
 
 void CrashReporter::markLaunchPhase(const QString& name) {
   State& s = state();
-  QMutexLocker lock(&s.mutex);
+  std::lock_guard lock(s.mutex);
   if (s.traced) s.phases.append({name, s.launchClock.elapsed()});
 }
 
 void CrashReporter::finishLaunchTrace() {
   State& s = state();
-  QMutexLocker lock(&s.mutex);
+  std::lock_guard lock(s.mutex);
   if (!s.traced) return;
   s.traced = false;
   QJsonArray phases;
@@ -261,18 +262,18 @@ void CrashReporter::finishLaunchTrace() {
 }
 
 bool CrashReporter::isLaunchTraced() {
-  QMutexLocker lock(&state().mutex);
+  std::lock_guard lock(state().mutex);
   return state().traced;
 }
 
 void CrashReporter::setSampleSource(std::function<double()> source) {
-  QMutexLocker lock(&state().mutex);
+  std::lock_guard lock(state().mutex);
   state().sampleSource = std::move(source);
 }
 
 void CrashReporter::stopForTesting() {
   State& s = state();
-  QMutexLocker lock(&s.mutex);
+  std::lock_guard lock(s.mutex);
   if (s.watchdog) s.watchdog->stop();
   s.watchdog.reset();
   s.started = false;

@@ -1,10 +1,8 @@
 #include "SoftwareUpdate/SoftwareUpdater.h"
 
+#include "Concurrency/BackgroundWork.h"
 #include "HttpTransport.h"
 #include "Log.h"
-
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace pellworth {
 
@@ -60,12 +58,9 @@ void SoftwareUpdater::checkForUpdates() {
   const QUrl feed(feedURL_().trimmed());
   checking_ = true;
   updateCanCheck();
-  auto* watcher = new QFutureWatcher<UpdateCheckResult>(this);
-  connect(watcher, &QFutureWatcher<UpdateCheckResult>::finished, this, [this, watcher] {
-    watcher->deleteLater();
-    finish(watcher->result());
-  });
-  watcher->setFuture(QtConcurrent::run(check, transport_, feed, currentVersion_));
+  runInBackground(
+      this, [transport = transport_, feed, version = currentVersion_] { return check(transport, feed, version); },
+      [this](const UpdateCheckResult& result) { finish(result); });
 }
 
 void SoftwareUpdater::finish(const UpdateCheckResult& result) {

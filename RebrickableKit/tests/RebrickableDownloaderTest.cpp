@@ -7,9 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QTemporaryDir>
 #include "QtPrinters.h"
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class RebrickableDownloaderTest : public ::testing::Test {
     loopback.server().Get(R"(/media/downloads/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
       const QString name = QString::fromStdString(req.matches[1]);
       {
-        QMutexLocker lock(&mutex);
+        std::lock_guard lock(mutex);
         methods.append(QString::fromStdString(req.method) + ' ' + name);
       }
       if (const auto it = statuses.find(name); it != statuses.end()) {
@@ -72,7 +73,7 @@ class RebrickableDownloaderTest : public ::testing::Test {
   QTemporaryDir out;
   std::optional<std::string> lastModified = "Thu, 26 Feb 2026 06:00:00 GMT";
   std::map<QString, int> statuses;
-  QMutex mutex;
+  std::mutex mutex;
   QStringList methods;
   LoopbackServer loopback;
 };

@@ -1,6 +1,6 @@
 #include "CatalogSyncTestSupport.h"
+#include "Concurrency/ServiceThreads.h"
 #include "LogCapture.h"
-#include "Services/ServiceThreads.h"
 
 using namespace pellworth;
 using test::CatalogSyncTest;

@@ -1,3 +1,4 @@
+#include "Concurrency/ServiceThreads.h"
 #include "LogCapture.h"
 #include "Model/APICredentialRecord.h"
 #include "Model/APICredentialTokenRecord.h"
@@ -7,7 +8,6 @@
 #include "ServiceTestSupport.h"
 #include "Services/CredentialStore.h"
 #include "Services/KeychainService.h"
-#include "Services/ServiceThreads.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>

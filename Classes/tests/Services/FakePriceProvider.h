@@ -4,11 +4,11 @@
 #include "PricingProvider.h"
 #include "UserDefaults.h"
 
-#include <QMutex>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace pellworth::test {
 
@@ -38,7 +38,7 @@ class FakePriceProvider : public PricingProvider {
   }
 
   QList<QStringList> requests() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return requests_;
   }
 
@@ -46,12 +46,12 @@ class FakePriceProvider : public PricingProvider {
 
  private:
   void asked(const QStringList& setNumbers) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     requests_.append(setNumbers);
   }
 
   const bool ready_;
-  mutable QMutex mutex_;
+  mutable std::mutex mutex_;
   QList<QStringList> requests_;
 };
 

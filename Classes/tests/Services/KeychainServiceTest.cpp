@@ -1,6 +1,6 @@
+#include "Concurrency/ServiceThreads.h"
 #include "ServiceTestSupport.h"
 #include "Services/KeychainService.h"
-#include "Services/ServiceThreads.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

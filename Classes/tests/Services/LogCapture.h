@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QStringList>
+
+#include <mutex>
 
 namespace pellworth::test {
 
@@ -22,7 +23,7 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   QStringList lines() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return lines_;
   }
   QString text() const { return lines().join(QLatin1Char('\n')); }
@@ -33,7 +34,7 @@ class LogCapture {
     return n;
   }
   void clear() {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     lines_.clear();
   }
 
@@ -44,14 +45,14 @@ class LogCapture {
   }
   static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (LogCapture* self = instance()) {
-      QMutexLocker lock(&self->mutex_);
+      std::lock_guard lock(self->mutex_);
       self->lines_.append(
           QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message));
       if (self->previous_) self->previous_(type, context, message);
     }
   }
 
-  mutable QMutex mutex_;
+  mutable std::mutex mutex_;
   QStringList lines_;
   QtMessageHandler previous_ = nullptr;
 };

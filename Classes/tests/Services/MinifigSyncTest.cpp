@@ -1,11 +1,11 @@
 #include "CatalogFixture.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
 #include "ServiceTestSupport.h"
 #include "Services/MinifigSync.h"
-#include "Services/ServiceThreads.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>

@@ -6,11 +6,11 @@
 #include "UserDefaults.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <mutex>
 
 namespace pellworth::test {
 
@@ -77,7 +77,7 @@ class PriceServers {
   }
 
   QStringList requests() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return requests_;
   }
 
@@ -90,7 +90,7 @@ class PriceServers {
 
  private:
   void record(const QString& line) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     requests_.append(line);
   }
 
@@ -115,7 +115,7 @@ class PriceServers {
         .toStdString();
   }
 
-  mutable QMutex mutex_;
+  mutable std::mutex mutex_;
   QStringList requests_;
 };
 

@@ -1,7 +1,7 @@
 #include "CatalogSyncTestSupport.h"
+#include "Concurrency/ServiceThreads.h"
 #include "LogCapture.h"
 #include "Services/CachedPriceGuideJSON.h"
-#include "Services/ServiceThreads.h"
 
 using namespace pellworth;
 using test::CatalogSyncTest;

@@ -1,8 +1,8 @@
+#include "Concurrency/ServiceThreads.h"
 #include "FakePriceProvider.h"
 #include "PriceServers.h"
 #include "ServiceTestSupport.h"
 #include "Services/PricingProviderRegistry.h"
-#include "Services/ServiceThreads.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+#include "Concurrency/ServiceThreads.h"
 #include "LogCapture.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
@@ -7,7 +8,6 @@
 #include "Services/CatalogSyncService.h"
 #include "Services/CredentialStore.h"
 #include "Services/KeychainService.h"
-#include "Services/ServiceThreads.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include <memory>
 #include <type_traits>
 
+// Which pool serves which work, and why: docs/ARCHITECTURE.md, "Threads and locks".
 namespace pellworth {
 
 inline bool isMainThread() {
@@ -61,15 +62,15 @@ void postToMainThread(Work work) {
 // waits for a worker that waits for the main thread.
 QThreadPool& servicePool();
 
-// Runs `work` on the service pool; the future carries its result, or the very exception it
-// threw (so callers can catch it by type with onFailed).
+// Runs `work` on `pool`; the future carries its result, or the very exception it threw (so
+// callers can catch it by type with onFailed).
 template <typename Work>
-auto runOnServicePool(Work work) -> QFuture<std::invoke_result_t<Work&>> {
+auto runOnPool(QThreadPool& pool, Work work) -> QFuture<std::invoke_result_t<Work&>> {
   using Result = std::invoke_result_t<Work&>;
   auto promise = std::make_shared<QPromise<Result>>();
   QFuture<Result> future = promise->future();
   promise->start();
-  servicePool().start([promise, work = std::move(work)]() mutable {
+  pool.start([promise, work = std::move(work)]() mutable {
     try {
       if constexpr (std::is_void_v<Result>) {
         work();
@@ -82,6 +83,12 @@ auto runOnServicePool(Work work) -> QFuture<std::invoke_result_t<Work&>> {
     promise->finish();
   });
   return future;
+}
+
+// Runs `work` on the service pool (see runOnPool).
+template <typename Work>
+auto runOnServicePool(Work work) -> QFuture<std::invoke_result_t<Work&>> {
+  return runOnPool(servicePool(), std::move(work));
 }
 
 }  // namespace pellworth

@@ -1,4 +1,4 @@
-#include "AsyncSemaphore.h"
+#include "Concurrency/AsyncSemaphore.h"
 
 #include <QThread>
 #include "QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "Services/ServiceThreads.h"
+#include "Concurrency/ServiceThreads.h"
 
 namespace pellworth {
 
