@@ -1,7 +1,7 @@
 #include "ScreenshotTour.h"
 
+#include "Concurrency/ServiceThreads.h"
 #include "Images/ImageCacheService.h"
-#include "Services/ServiceThreads.h"
 #include "TolvanMacApp.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
