@@ -24,7 +24,6 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <cmath>
 
 namespace pellworth::tour {
 namespace {
@@ -35,24 +34,10 @@ constexpr int kTurnMs = 5;
 constexpr int kRowsSampled = 6;
 constexpr int kMinimumTextHeight = 8;
 
-QJsonObject rectObject(const QRect& rect, const QString& what, bool selected = false, bool symbol = false) {
+QJsonObject rectObject(const QRect& rect, const QString& what, bool symbol = false) {
   return {{QStringLiteral("x"), rect.x()},         {QStringLiteral("y"), rect.y()},
           {QStringLiteral("width"), rect.width()}, {QStringLiteral("height"), rect.height()},
-          {QStringLiteral("what"), what},          {QStringLiteral("selected"), selected},
-          {QStringLiteral("symbol"), symbol}};
-}
-
-double luminance(const QColor& colour) {
-  const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-// The contrast the palette itself gives a selected row's text: selected texts can read no better.
-double selectionContrast() {
-  const QPalette palette = QApplication::palette();
-  const double a = luminance(palette.color(QPalette::Highlight));
-  const double b = luminance(palette.color(QPalette::HighlightedText));
-  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+          {QStringLiteral("what"), what},          {QStringLiteral("symbol"), symbol}};
 }
 
 // The part of `widget`'s `rect` that is drawn on screen, in `window`'s coordinates.
@@ -70,7 +55,7 @@ void addLabels(QWidget* window, QJsonArray& texts) {
     const bool symbol =
         std::none_of(label->text().cbegin(), label->text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
     if (rect.isValid())
-      texts.append(rectObject(rect, QStringLiteral("label \"%1\"").arg(label->text().left(40)), false, symbol));
+      texts.append(rectObject(rect, QStringLiteral("label \"%1\"").arg(label->text().left(40)), symbol));
   }
 }
 
@@ -85,9 +70,7 @@ void addItemViewRows(QWidget* window, QJsonArray& texts) {
         const QModelIndex cell = row.siblingAtColumn(column);
         if (cell.data(Qt::DisplayRole).toString().trimmed().isEmpty()) continue;
         const QRect rect = shownRect(view->viewport(), view->visualRect(cell), window);
-        const bool selected = view->selectionModel() && view->selectionModel()->isSelected(cell);
-        if (rect.isValid())
-          texts.append(rectObject(rect, QStringLiteral("row \"%1\"").arg(cell.data().toString()), selected));
+        if (rect.isValid()) texts.append(rectObject(rect, QStringLiteral("row \"%1\"").arg(cell.data().toString())));
       }
       row = tree ? tree->indexBelow(row) : row.sibling(row.row() + 1, 0);
       if (!tree && n + 1 >= kRowsSampled) break;
@@ -147,9 +130,12 @@ bool ScreenshotTour::run(const QList<TourStep>& steps) {
     complete = save(step.picture, window) && complete;
   }
   QSaveFile manifest(QDir(outputFolder_).filePath(QStringLiteral("tour.json")));
-  const QJsonObject root{{QStringLiteral("appearance"), appearance_},
-                         {QStringLiteral("selectionContrast"), selectionContrast()},
-                         {QStringLiteral("pictures"), pictures_}};
+  const QJsonObject root{
+      {QStringLiteral("appearance"), appearance_},
+      // Texts on the selection colour read only as well as the palette's own pair.
+      {QStringLiteral("highlight"), QApplication::palette().color(QPalette::Highlight).name()},
+      {QStringLiteral("highlightedText"), QApplication::palette().color(QPalette::HighlightedText).name()},
+      {QStringLiteral("pictures"), pictures_}};
   if (!manifest.open(QIODevice::WriteOnly) || manifest.write(QJsonDocument(root).toJson()) < 0 || !manifest.commit()) {
     qWarning("The tour could not write %s", qUtf8Printable(manifest.fileName()));
     return false;
