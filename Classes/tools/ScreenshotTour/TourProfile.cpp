@@ -90,8 +90,21 @@ TourCollection fillCollection(ManagedObjectContext& context) {
   castle->setSortOrder(1);
   castle->setDateCreated(QDateTime::currentDateTimeUtc());
   castle->setDateModified(QDateTime::currentDateTimeUtc());
+  auto policeStation = context.insert<CatalogSet>();
+  policeStation->setSetNumber(QStringLiteral("6000-1"));
+  policeStation->setName(QStringLiteral("Police Station"));
+  policeStation->setYear(2015);
+  policeStation->setThemeName(QStringLiteral("Police"));
+  policeStation->setThemeGroup(QStringLiteral("Town > Police"));
+  policeStation->setPieceCount(100);
+  policeStation->setImageURL(QStringLiteral("http://127.0.0.1:9/img/sets/6000-1.jpg"));
+  auto checklistCopy = context.insert<BrickSet>();
+  checklistCopy->setId(QUuid::createUuid());
+  checklistCopy->setCatalogSet(policeStation.get());
+  checklistCopy->setDateAdded(QDateTime::currentDateTimeUtc().addDays(-20));
+  checklistCopy->setOverallCondition(QStringLiteral("used"));
   context.save();
-  return {fixture.copies.first()->objectID(),
+  return {fixture.copies.first()->objectID(), checklistCopy->objectID(),
           SidebarItem::smartCollection(fixture.collectionId, QStringLiteral("Big Builds")),
           SidebarItem::smartCollection(*castle->id(), *castle->name())};
 }

@@ -52,6 +52,8 @@ class TourCatalogService : public CatalogDatabaseService {
 // What the tour opens of the fixture collection.
 struct TourCollection {
   ObjectID ownedCopy;
+  // A copy of a set whose parts the fixture catalog lists, some of them owned.
+  ObjectID checklistCopy;
   SidebarItem collectionSmartCollection;
   SidebarItem catalogSmartCollection;
 };

@@ -121,7 +121,7 @@ std::function<QWidget*(ScreenshotTour&)> commandWindow(QAction* AppCommands::*co
   };
 }
 
-QWidget* partsChecklist(ScreenshotTour&) { return SceneWindows::openPartsChecklist(collection().ownedCopy); }
+QWidget* partsChecklist(ScreenshotTour&) { return SceneWindows::openPartsChecklist(collection().checklistCopy); }
 
 QWidget* ownedCopyWindow(ScreenshotTour& tour) {
   QWidget* window = SetDetailWindows::open(collection().ownedCopy);
