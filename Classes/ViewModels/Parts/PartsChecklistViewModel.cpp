@@ -124,6 +124,21 @@ void PartsChecklistViewModel::loadEntries() {
     qCWarning(AppLogger::persistence()) << "Checklist entries could not be read:" << error.message();
     return;
   }
+  // The rows the entries hang on, fetched in three requests and held while the keys are built, so
+  // that following an entry to its part and colour finds them in the context.
+  QList<ObjectPtr> related;
+  try {
+    const QVariant copy(brickSet_->objectID());
+    related += viewContext_.fetch(
+        FetchRequest(CatalogSetPart::entityName(),
+                     Predicate::fromFormat(QStringLiteral("ANY partInventoryEntries.brickSet == %@"), {copy})));
+    related += viewContext_.fetch(FetchRequest(
+        CatalogPart::entityName(),
+        Predicate::fromFormat(QStringLiteral("ANY catalogSetParts.partInventoryEntries.brickSet == %@"), {copy})));
+    related += viewContext_.fetch(FetchRequest(CatalogColor::entityName()));
+  } catch (const ObjectStoreError&) {
+    // Each entry then loads its rows itself.
+  }
   QHash<QString, std::shared_ptr<PartInventoryEntry>> byKey;
   for (const auto& entry : entries) {
     if (const auto key = entry->lineKey(); key && !key->isEmpty()) {
@@ -408,7 +423,7 @@ std::shared_ptr<CatalogSetPart> PartsChecklistViewModel::findOrCreateSetLine(con
 
 std::optional<PartsChecklistViewModel::StoreRows> PartsChecklistViewModel::fetchStoreRows(const CatalogSet& set) const {
   StoreRows rows;
-  QStringList partNumbers;
+  QVariantList partNumbers;
   QVariantList colorIDs;
   for (const auto& item : items_) {
     if (entriesByKey_.contains(item.id) || item.minifigName) continue;
@@ -416,13 +431,15 @@ std::optional<PartsChecklistViewModel::StoreRows> PartsChecklistViewModel::fetch
     colorIDs.append(item.colorID);
   }
   try {
-    for (const auto& part : viewContext_.fetch<CatalogPart>(FetchRequest(
-             CatalogPart::entityName(), Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {partNumbers})))) {
+    for (const auto& part : viewContext_.fetch<CatalogPart>(
+             FetchRequest(CatalogPart::entityName(),
+                          Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
       if (const auto number = part->partNumber(); number && !rows.parts.contains(*number))
         rows.parts.insert(*number, part);
     }
-    for (const auto& color : viewContext_.fetch<CatalogColor>(FetchRequest(
-             CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID IN %@"), {colorIDs})))) {
+    for (const auto& color : viewContext_.fetch<CatalogColor>(
+             FetchRequest(CatalogColor::entityName(),
+                          Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
       if (!rows.colors.contains(color->colorID())) rows.colors.insert(color->colorID(), color);
     }
     for (const auto& line : viewContext_.fetch<CatalogSetPart>(FetchRequest(
@@ -464,6 +481,15 @@ std::shared_ptr<CatalogPart> PartsChecklistViewModel::findOrCreateCatalogPart(co
 
 std::shared_ptr<CatalogColor> PartsChecklistViewModel::findOrCreateCatalogColor(int colorID, const QString& name,
                                                                                 const QString& hexCode) {
+  if (bulkRows_) {
+    if (const auto color = bulkRows_->colors.value(colorID)) return color;
+    const auto color = viewContext_.insert<CatalogColor>();
+    color->setColorID(colorID);
+    color->setName(name);
+    color->setHexCode(hexCode);
+    bulkRows_->colors.insert(colorID, color);
+    return color;
+  }
   try {
     const auto found = viewContext_.fetch<CatalogColor>(FetchRequest(
         CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID == %d"), {colorID}), {}, 1));
