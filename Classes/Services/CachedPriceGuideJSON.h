@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PriceForecast.h"
-#include "PriceGrowthRate.h"
-#include "PriceSale.h"
+#include "PriceRecords/PriceForecast.h"
+#include "PriceRecords/PriceGrowthRate.h"
+#include "PriceRecords/PriceSale.h"
 
 #include <QList>
 #include <QString>

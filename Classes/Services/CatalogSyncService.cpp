@@ -1,7 +1,6 @@
 #include "Services/CatalogSyncService.h"
 
 #include "AppLogger.h"
-#include "BrickLinkAdapter.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogColor.h"
@@ -10,6 +9,7 @@
 #include "Model/CatalogSetPart.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "PriceAdapters/BrickLinkAdapter.h"
 #include "Services/CachedPriceGuideJSON.h"
 #include "Services/PricingProviderRegistry.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"

@@ -3,7 +3,7 @@
 #include "CollectionEnums.h"
 #include "Concurrency/KeyedLock.h"
 #include "ObjectStore/ObjectID.h"
-#include "PriceResult.h"
+#include "PriceRecords/PriceResult.h"
 #include "Services/ServiceError.h"
 
 #include <QDateTime>

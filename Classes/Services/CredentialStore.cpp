@@ -2,10 +2,10 @@
 
 #include "AppLogger.h"
 #include "Concurrency/ServiceThreads.h"
-#include "IPv4CIDR.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
-#include "PublicIP.h"
+#include "PublicIP/IPv4CIDR.h"
+#include "PublicIP/PublicIP.h"
 #include "Services/KeychainService.h"
 #include "Services/PricingProviderRegistry.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BrickLinkAdapter.h"
 #include "Model/APICredentialRecord.h"
 #include "Model/APICredentialTokenRecord.h"
 #include "ObjectStore/ObjectID.h"
-#include "PricingProviderInfo.h"
+#include "PriceAdapters/BrickLinkAdapter.h"
+#include "Providers/PricingProviderInfo.h"
 #include "Services/ServiceError.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "Services/LegoInstructionsService.h"
 
+#include "HTTP/TransportError.h"
 #include "Json/JsonNode.h"
 #include "Localization.h"
 #include "Log.h"
 #include "SetNumberNormalizer.h"
-#include "TransportError.h"
 #include "UserDefaults.h"
 
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #include "Services/PricingProviderRegistry.h"
 
-#include "BrickEconomyAdapter.h"
-#include "BrickOwlAdapter.h"
 #include "Concurrency/ServiceThreads.h"
 #include "DisplayFormatters.h"
-#include "EBayBrowseAdapter.h"
-#include "RapidAPIAdapter.h"
+#include "PriceAdapters/BrickEconomyAdapter.h"
+#include "PriceAdapters/BrickOwlAdapter.h"
+#include "PriceAdapters/EBayBrowseAdapter.h"
+#include "PriceAdapters/RapidAPIAdapter.h"
 #include "Services/CredentialStore.h"
 #include "UserDefaults.h"
 

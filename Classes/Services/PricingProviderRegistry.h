@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BrickLinkAdapter.h"
-#include "PriceServiceContext.h"
-#include "PricingProvider.h"
+#include "PriceAdapters/BrickLinkAdapter.h"
+#include "Providers/PriceServiceContext.h"
+#include "Providers/PricingProvider.h"
 
 #include <QList>
 #include <QObject>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DailyCallBudget.h"
 #include "LoopbackServer.h"
-#include "PriceServiceContext.h"
-#include "PricingProvider.h"
-#include "RateLimiter.h"
+#include "Pacing/DailyCallBudget.h"
+#include "Pacing/RateLimiter.h"
+#include "Providers/PriceServiceContext.h"
+#include "Providers/PricingProvider.h"
 #include "UserDefaults.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
-#include "BrickEconomyAdapter.h"
-#include "PricingProviderError.h"
+#include "PriceAdapters/BrickEconomyAdapter.h"
+#include "Providers/PricingProviderError.h"
 
 #include "ApiTestSupport.h"
 

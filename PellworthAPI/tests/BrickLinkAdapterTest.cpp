@@ -1,5 +1,5 @@
-#include "BrickLinkAdapter.h"
-#include "PricingProviderError.h"
+#include "PriceAdapters/BrickLinkAdapter.h"
+#include "Providers/PricingProviderError.h"
 
 #include "ApiTestSupport.h"
 #include "OAuthVerifier.h"

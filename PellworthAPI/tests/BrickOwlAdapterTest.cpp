@@ -1,5 +1,5 @@
-#include "BrickOwlAdapter.h"
-#include "PricingProviderError.h"
+#include "PriceAdapters/BrickOwlAdapter.h"
+#include "Providers/PricingProviderError.h"
 
 #include "ApiTestSupport.h"
 

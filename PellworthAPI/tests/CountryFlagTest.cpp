@@ -1,4 +1,4 @@
-#include "CountryFlag.h"
+#include "PublicIP/CountryFlag.h"
 
 #include <gtest/gtest.h>
 

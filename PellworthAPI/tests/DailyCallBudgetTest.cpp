@@ -1,4 +1,4 @@
-#include "DailyCallBudget.h"
+#include "Pacing/DailyCallBudget.h"
 
 #include "ApiTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "EBayBrowseAdapter.h"
-#include "PricingProviderError.h"
+#include "PriceAdapters/EBayBrowseAdapter.h"
+#include "Providers/PricingProviderError.h"
 
 #include "ApiTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "HTTPClient.h"
+#include "HTTP/HTTPClient.h"
 
 #include "ApiTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "IPv4CIDR.h"
+#include "PublicIP/IPv4CIDR.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "OAuth1Signer.h"
+#include "HTTP/OAuth1Signer.h"
 
 #include <gtest/gtest.h>
 

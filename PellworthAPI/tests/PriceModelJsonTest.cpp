@@ -1,7 +1,7 @@
 #include "Json/JsonList.h"
-#include "PriceForecast.h"
-#include "PriceGrowthRate.h"
-#include "PriceSale.h"
+#include "PriceRecords/PriceForecast.h"
+#include "PriceRecords/PriceGrowthRate.h"
+#include "PriceRecords/PriceSale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "PackageStrings.h"
-#include "PriceSaleStats.h"
+#include "PriceRecords/PriceSaleStats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "PackageStrings.h"
-#include "PriceServiceDescriptors.h"
-#include "PricingProvider.h"
-#include "PricingProviderError.h"
+#include "PriceAdapters/PriceServiceDescriptors.h"
+#include "Providers/PricingProvider.h"
+#include "Providers/PricingProviderError.h"
 
 #include "ApiTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "IpifyProvider.h"
-#include "PublicIP.h"
+#include "PublicIP/IpifyProvider.h"
+#include "PublicIP/PublicIP.h"
 
 #include "ApiTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "PricingProviderError.h"
-#include "RapidAPIAdapter.h"
+#include "PriceAdapters/RapidAPIAdapter.h"
+#include "Providers/PricingProviderError.h"
 
 #include "ApiTestSupport.h"
 

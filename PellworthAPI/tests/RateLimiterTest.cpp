@@ -1,4 +1,4 @@
-#include "RateLimiter.h"
+#include "Pacing/RateLimiter.h"
 
 #include "ApiTestSupport.h"
 

@@ -1,9 +1,9 @@
-#include "BrickEconomyAdapter.h"
-#include "BrickLinkAdapter.h"
-#include "BrickOwlAdapter.h"
-#include "EBayBrowseAdapter.h"
-#include "RapidAPIAdapter.h"
-#include "SecretRedaction.h"
+#include "HTTP/SecretRedaction.h"
+#include "PriceAdapters/BrickEconomyAdapter.h"
+#include "PriceAdapters/BrickLinkAdapter.h"
+#include "PriceAdapters/BrickOwlAdapter.h"
+#include "PriceAdapters/EBayBrowseAdapter.h"
+#include "PriceAdapters/RapidAPIAdapter.h"
 
 #include "ApiTestSupport.h"
 

@@ -1,10 +1,10 @@
 #include "FuzzTargets.h"
 
-#include "BrickEconomyRecords.h"
-#include "BrickLinkRecords.h"
-#include "EBayRecords.h"
 #include "Json/JsonNode.h"
-#include "RapidAPIAdapter.h"
+#include "PriceAdapters/RapidAPIAdapter.h"
+#include "PriceRecords/BrickEconomyRecords.h"
+#include "PriceRecords/BrickLinkRecords.h"
+#include "PriceRecords/EBayRecords.h"
 #include "SmartCollections/FilterCondition.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "Model/APICredentialTokenRecord.h"
 #include "Model/PersistenceController.h"
 #include "Model/WishlistItem.h"
-#include "PriceServiceDescriptors.h"
+#include "PriceAdapters/PriceServiceDescriptors.h"
 #include "ServiceTestSupport.h"
 #include "Services/CredentialStore.h"
 #include "Services/KeychainService.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DailyCallBudget.h"
-#include "PricingProvider.h"
+#include "Pacing/DailyCallBudget.h"
+#include "Providers/PricingProvider.h"
 #include "UserDefaults.h"
 
 #include <QStringList>

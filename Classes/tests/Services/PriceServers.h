@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LoopbackServer.h"
-#include "PriceServiceContext.h"
+#include "Providers/PriceServiceContext.h"
 #include "Services/PricingProviderRegistry.h"
 #include "UserDefaults.h"
 

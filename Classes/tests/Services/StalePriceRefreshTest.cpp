@@ -1,8 +1,8 @@
 #include "CatalogSyncTestSupport.h"
 #include "Concurrency/ServiceThreads.h"
-#include "DailyCallBudget.h"
 #include "FakePriceProvider.h"
 #include "LogCapture.h"
+#include "Pacing/DailyCallBudget.h"
 
 #include <QSemaphore>
 

@@ -1,8 +1,8 @@
+#include "HTTP/TransportError.h"
 #include "Json/JsonNode.h"
 #include "LoopbackServer.h"
 #include "Services/LegoInstructionsService.h"
 #include "Services/LogCapture.h"
-#include "TransportError.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "CancellationToken.h"
+#include "HTTP/TransportError.h"
+#include "HttpTransport.h"
+#include "Json/JsonNode.h"
+#include "Providers/PriceServiceError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pellworth {
+
+// Sends one request of a price adapter and decodes the JSON answer, writing the exchange
+// to the networking log: one line out, one or two lines back. It never retries, sleeps
+// or changes a request beyond adding "Accept: application/json" when the request has
+// no Accept header. Calls block; one client serves several threads at once.
+class HTTPClient {
+ public:
+  class HTTPError : public PriceServiceError {
+   public:
+    enum class Kind { httpError, decodingError, invalidResponse };
+
+    static HTTPError httpError(qint64 statusCode, QByteArray data);
+    static HTTPError decodingError(const JsonDecodingError& underlying);
+    static HTTPError invalidResponse();
+
+    Kind kind() const { return kind_; }
+    qint64 statusCode() const { return statusCode_; }                     // httpError
+    const QByteArray& data() const { return data_; }                      // httpError: the whole body
+    const QString& underlyingDescription() const { return underlying_; }  // decodingError
+
+   private:
+    HTTPError(Kind kind, QString description) : PriceServiceError(std::move(description)), kind_(kind) {}
+
+    Kind kind_;
+    qint64 statusCode_ = 0;
+    QByteArray data_;
+    QString underlying_;
+  };
+
+  // Seconds on a monotonic clock, for the durations in the log lines.
+  using MonotonicClock = std::function<double()>;
+
+  explicit HTTPClient(std::shared_ptr<HttpTransport> transport = nullptr, MonotonicClock clock = {});
+
+  // A T decoded from a 2xx answer whose snake_case keys are converted to camel case.
+  // Throws HTTPError, TransportError (transport failures and cancellation).
+  template <typename T>
+  T send(const HttpRequest& request, const QString& provider, const CancellationToken& token = {}) {
+    std::optional<T> value;
+    exchange(request, provider, token, [&](const JsonNode& root) { value.emplace(JsonDecode<T>::decode(root)); });
+    return std::move(*value);
+  }
+
+ private:
+  void exchange(const HttpRequest& request, const QString& provider, const CancellationToken& token,
+                const std::function<void(const JsonNode&)>& decode);
+  qint64 millisecondsSince(double start) const;
+
+  std::shared_ptr<HttpTransport> transport_;
+  MonotonicClock clock_;
+};
+
+// Seconds since an arbitrary start on the steady clock.
+double steadySeconds();
+
+}  // namespace pellworth
