@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -160,15 +161,29 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
     showUpdateCheckResult(frontmostMainWindow(), result, updater->currentVersion());
   });
   followActiveWindow(*services_.router);
+  qApp->installEventFilter(this);
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     quitting_ = true;
     storeAllWindows();
+    // A download that hangs would otherwise hold the process after its windows are gone.
+    if (const auto build = services_.catalogService->currentTask()) build->cancel();
   });
 }
 
 TolvanMacApp::~TolvanMacApp() {
   quitting_ = true;
   for (const auto& window : mainWindows_) delete window.data();
+}
+
+// A sheet blocks its main window, and with it the menu bar's shortcuts; quitting stays a keystroke
+// away from every sheet and alert.
+bool TolvanMacApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget() == nullptr)
+    return QObject::eventFilter(watched, event);
+  const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+  if (!commands_->quit->shortcuts().contains(pressed)) return QObject::eventFilter(watched, event);
+  commands_->quit->trigger();
+  return true;
 }
 
 void TolvanMacApp::connectCommands() {

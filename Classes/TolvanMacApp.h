@@ -77,6 +77,9 @@ class TolvanMacApp : public QObject {
   LaunchChecks& launchChecks() { return *launchChecks_; }
   const Services& services() const { return services_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void connectCommands();
   void connectSheets();

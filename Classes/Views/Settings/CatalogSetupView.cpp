@@ -188,12 +188,17 @@ void CatalogSetupView::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+// The sheet never closes on its own, but it never keeps the user in either: closing it (the window
+// manager's close, or the application closing every window to quit) closes the window it belongs to.
 void CatalogSetupView::closeEvent(QCloseEvent* event) {
-  if (dismissing_) {
-    QDialog::closeEvent(event);
-  } else {
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!dismissing_ && owner == nullptr) {
     event->ignore();
+    return;
   }
+  dismissing_ = true;
+  QDialog::closeEvent(event);
+  if (owner && event->isAccepted()) owner->close();
 }
 
 // Escape and other cancel gestures end here; the sheet stays.

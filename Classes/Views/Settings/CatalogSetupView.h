@@ -13,8 +13,9 @@ namespace pellworth {
 class CatalogDatabaseService;
 
 // The sheet through which a user without a usable catalog builds one. It follows the catalog
-// service's state alone, starts builds, and closes only by its own OK button or by itself half a
-// second after the build completes: Escape and the window's close button do nothing.
+// service's state alone, starts builds, and closes by its own OK button or by itself half a second
+// after the build completes. Escape does nothing; closing the sheet's frame closes its main window
+// with it, so the user can always leave.
 class CatalogSetupView : public QDialog {
   Q_OBJECT
 

@@ -1,0 +1,105 @@
+#include "AppSupportDirectory.h"
+#include "CatalogService/CatalogDumpServer.h"
+#include "RebrickableCDN.h"
+#include "UserDefaults.h"
+#include "Views/Settings/CatalogSetupView.h"
+#include "Views/Shell/AppCommands.h"
+#include "Views/Shell/MainWindow.h"
+#include "support/CollectionStoreFixture.h"
+#include "support/ShellFixture.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace pellworth;
+using State = CatalogDatabaseService::State;
+
+namespace {
+
+CatalogSetupView* setupSheet() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* sheet = qobject_cast<CatalogSetupView*>(widget); sheet && sheet->isVisible()) return sheet;
+  }
+  return nullptr;
+}
+
+constexpr int kStuck = 99;
+
+// Runs the application's event loop, does `gesture` in it, and returns how the loop ended
+// (kStuck when it was still running five seconds later).
+int runAndDo(const std::function<void()>& gesture) {
+  QTimer::singleShot(0, gesture);
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(kStuck); });
+  return QApplication::exec();
+}
+
+// A new user without a catalog meets the set-up sheet; whatever state it is in, every way of
+// leaving ends the application.
+TEST(Leaving, EveryQuitGestureEndsTheApplicationWhileTheSetUpSheetIsUp) {
+  struct Gesture {
+    const char* name;
+    std::function<void(TolvanMacApp&, CatalogSetupView*)> perform;
+  };
+  const std::vector<Gesture> gestures{
+      {"quit command", [](TolvanMacApp& app, CatalogSetupView*) { app.commands()->quit->trigger(); }},
+      {"Ctrl+Q in the sheet",
+       [](TolvanMacApp&, CatalogSetupView* sheet) { QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier); }},
+      {"closing the sheet's frame", [](TolvanMacApp&, CatalogSetupView* sheet) { sheet->close(); }},
+  };
+  for (const State& state : {State::idle(), State::failed(QStringLiteral("No network")),
+                             State::working(QStringLiteral("Downloading sets.csv..."), 0.3)}) {
+    for (const Gesture& gesture : gestures) {
+      SCOPED_TRACE(gesture.name);
+      SCOPED_TRACE(state.text().toStdString());
+      test::CollectionStoreFixture store;
+      test::ShellFixture shell;
+      shell.viewContext = &store.view();
+      shell.catalog = [] { return std::shared_ptr<RebrickableCatalog>(); };
+      TolvanMacApp app(shell.services());
+      app.start();
+      QTRY_VERIFY(setupSheet() != nullptr);
+      shell.catalogService->setState(state);
+      CatalogSetupView* sheet = setupSheet();
+      ASSERT_NE(sheet, nullptr);
+      sheet->activateWindow();
+      QApplication::setActiveWindow(sheet);
+
+      EXPECT_EQ(runAndDo([&] { gesture.perform(app, sheet); }), 0);
+      EXPECT_EQ(setupSheet(), nullptr);
+      EXPECT_TRUE(app.mainWindows().isEmpty() || !app.mainWindows().first()->isVisible());
+    }
+  }
+}
+
+// Quitting while the catalog download hangs cancels the build, so the process ends with its
+// windows instead of waiting for the transfer to time out.
+TEST(Leaving, QuittingDuringAHangingDownloadCancelsTheBuild) {
+  test::CatalogDumpServer server(test::CatalogDump::small());
+  server.holdTable(QStringLiteral("themes"));
+  UserDefaults::standard().set(QString::fromLatin1(RebrickableCDN::originKey), server.origin());
+  test::CollectionStoreFixture store;
+  test::ShellFixture shell;
+  CatalogDatabaseService service(AppSupportDirectory::url());
+  TolvanMacApp::Services services = shell.services();
+  services.catalogService = &service;
+  services.catalog = [] { return std::shared_ptr<RebrickableCatalog>(); };
+  services.viewContext = &store.view();
+  TolvanMacApp app(services);
+  app.start();
+  QTRY_VERIFY(setupSheet() != nullptr);
+  QTest::mouseClick(setupSheet()->startButton(), Qt::LeftButton);
+  QTRY_VERIFY(server.requests().contains(QStringLiteral("GET themes")));
+  const auto build = service.currentTask();
+  ASSERT_NE(build, nullptr);
+
+  EXPECT_EQ(runAndDo([&] { app.commands()->quit->trigger(); }), 0);
+  EXPECT_TRUE(build->isCancelled());
+  server.release();
+  UserDefaults::standard().remove(QString::fromLatin1(RebrickableCDN::originKey));
+}
+
+}  // namespace
