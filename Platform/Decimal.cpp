@@ -335,7 +335,9 @@ QString Decimal::toString() const {
     if (point > 0) {
       digits.insert(size_t(point), 1, '.');
     } else {
-      digits.insert(0, "0." + std::string(size_t(-point), '0'));
+      std::string fraction("0.");
+      fraction.append(size_t(-point), '0');
+      digits = fraction.append(digits);
     }
   }
   if (negative_) digits.insert(digits.begin(), '-');
@@ -365,7 +367,8 @@ QString Decimal::toFixed(int digits) const {
 }
 
 double Decimal::toDouble() const {
-  const std::string text = (negative_ ? "-" : "") + digitsOf(coefficient_) + "e" + std::to_string(exponent_);
+  std::string text(negative_ ? "-" : "");
+  text.append(digitsOf(coefficient_)).append("e").append(std::to_string(exponent_));
   double value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
