@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev
   libcurl4-openssl-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite
+  qt6-image-formats-plugins
   qtkeychain-qt6-dev
   libopencv-imgproc-dev
   libcpp-httplib-dev
