@@ -67,7 +67,8 @@ function(pellworth_add_tests target folder)
   target_link_libraries(${target}_tests PRIVATE ${target} pellworth_test_main ${ARG_LINKS})
   target_compile_definitions(${target}_tests PRIVATE
     PELLWORTH_TEST_DATA_DIR="${folder}/tests/data"
-    PELLWORTH_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    PELLWORTH_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
+    PELLWORTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

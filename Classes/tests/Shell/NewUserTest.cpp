@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +26,25 @@ using namespace pellworth;
 using State = CatalogDatabaseService::State;
 
 namespace {
+
+// The first indented code block under the README's heading `heading`.
+QString readmeCommands(const QString& heading) {
+  QFile readme(QStringLiteral(PELLWORTH_SOURCE_DIR) + QStringLiteral("/README.md"));
+  if (!readme.open(QIODevice::ReadOnly)) return {};
+  const QStringList lines = QString::fromUtf8(readme.readAll()).split(u'\n');
+  QStringList block;
+  bool underHeading = false;
+  for (const QString& line : lines) {
+    if (line.startsWith(QStringLiteral("## "))) underHeading = line.mid(3) == heading;
+    if (!underHeading) continue;
+    if (line.startsWith(QStringLiteral("    "))) {
+      block.append(line.mid(4));
+    } else if (!block.isEmpty()) {
+      break;
+    }
+  }
+  return block.join(u'\n');
+}
 
 CatalogSetupView* setupSheet() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -92,21 +112,28 @@ class NewUserEndToEnd : public testing::Test {
     QFile::remove(files.buildingFile());
     QDir(files.tableFolder()).removeRecursively();
   }
+
+  // A new user's application: the real catalog service in the profile's application folder.
+  TolvanMacApp::Services newUserServices() {
+    shell_.defaults->remove(QStringLiteral("hasSeenOnboarding"));
+    service_ = std::make_unique<CatalogDatabaseService>(AppSupportDirectory::url());
+    TolvanMacApp::Services services = shell_.services();
+    services.catalogService = service_.get();
+    services.catalog = sharedCatalogSource();
+    services.viewContext = &store_.view();
+    return services;
+  }
+
+  test::CollectionStoreFixture store_;
+  test::ShellFixture shell_;
+  std::unique_ptr<CatalogDatabaseService> service_;
 };
 
 TEST_F(NewUserEndToEnd, AnEmptyProfileGetsItsCatalogFromTheSetUpSheet) {
   test::CatalogDumpServer server(test::CatalogDump::small());
   UserDefaults::standard().set(QString::fromLatin1(RebrickableCDN::originKey), server.origin());
-  test::CollectionStoreFixture store;
-  test::ShellFixture shell;
-  shell.defaults->remove(QStringLiteral("hasSeenOnboarding"));
-  CatalogDatabaseService service(AppSupportDirectory::url());
-  TolvanMacApp::Services services = shell.services();
-  services.catalogService = &service;
-  services.catalog = sharedCatalogSource();
-  services.viewContext = &store.view();
-
-  TolvanMacApp app(services);
+  TolvanMacApp app(newUserServices());
+  CatalogDatabaseService& service = *service_;
   app.start();
   MainWindow* window = app.mainWindows().first();
   QTRY_VERIFY(setupSheet() != nullptr);
@@ -133,6 +160,47 @@ TEST_F(NewUserEndToEnd, AnEmptyProfileGetsItsCatalogFromTheSetUpSheet) {
   QTRY_COMPARE(model->listVM()->catalogResults().size(), 4);
   EXPECT_EQ(window->contentView()->currentContentPlace(), ContentPlace::setList);
   QTRY_VERIFY(!window->contentView()->statusBar()->isVisible());
+}
+
+// A new user without network follows the README's offline steps on an empty profile: the tables
+// in a folder, the README's commands run as they stand, the first start's set-up sheet builds the
+// catalog from that folder.
+TEST_F(NewUserEndToEnd, TheReadmesOfflineStepsWorkOnAnEmptyProfile) {
+  const QString home = qEnvironmentVariable("HOME");
+  ASSERT_TRUE(home.startsWith(test::temporaryProfileRoot() + '/'));
+  const QString settingsFile = AppSupportDirectory::url() + QStringLiteral("/UserDefaults.json");
+  UserDefaults::standard().sync();  // nothing left pending to write over the new file
+  QFile::remove(settingsFile);
+  ASSERT_FALSE(QFile::exists(settingsFile));
+
+  const QString commands = readmeCommands(QStringLiteral("A catalog without the internet"));
+  ASSERT_TRUE(commands.contains(QStringLiteral("folder=$HOME/rebrickable"))) << commands.toStdString();
+  const QString tables = home + QStringLiteral("/rebrickable/media/downloads");
+  ASSERT_TRUE(QDir().mkpath(tables));
+  const test::CatalogDump dump = test::CatalogDump::small();
+  for (auto it = dump.tables.begin(); it != dump.tables.end(); ++it) {
+    QFile file(tables + u'/' + it.key() + QStringLiteral(".csv.gz"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::gzip(it.value()));
+  }
+  QProcess terminal;
+  terminal.start(QStringLiteral("bash"), {QStringLiteral("-euc"), commands});
+  ASSERT_TRUE(terminal.waitForFinished(10000));
+  ASSERT_EQ(terminal.exitCode(), 0) << terminal.readAllStandardError().toStdString();
+  ASSERT_TRUE(QFile::exists(settingsFile));
+
+  // The application reads its settings from that file as it starts.
+  UserDefaults::standard().sync();
+  EXPECT_EQ(RebrickableCDN::origin(), QStringLiteral("file://") + home + QStringLiteral("/rebrickable"));
+  TolvanMacApp app(newUserServices());
+  const CatalogDatabaseService& service = *service_;
+  app.start();
+  QTRY_VERIFY(setupSheet() != nullptr);
+  QTest::mouseClick(setupSheet()->startButton(), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(setupSheet() == nullptr, 30000);
+  EXPECT_EQ(service.state(), CatalogDatabaseService::State::completed()) << service.state().text().toStdString();
+  ContentViewModel* model = app.mainWindows().first()->contentView()->model();
+  QTRY_COMPARE(model->listVM()->catalogResults().size(), 4);
 }
 
 }  // namespace
