@@ -25,11 +25,11 @@
 #include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/TolvanIconView.h"
+#include "Views/Shell/WebPages.h"
 #include "Views/Shell/WindowManager.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -110,7 +110,7 @@ void showUpdateCheckResult(QWidget* parent, const UpdateCheckResult& result, con
     return;
   }
   showConfirmation(parent, title, message, localized(QStringLiteral("update.available.download")), false,
-                   [download] { QDesktopServices::openUrl(download); });
+                   [parent, download] { WebPages::open(parent, download); });
 }
 }  // namespace
 
@@ -205,7 +205,7 @@ void TolvanMacApp::connectCommands() {
     openSecondaryWindow(windows, WindowGroup::identifyPiece, {}, QStringLiteral("menu.tools.identifyPiece"),
                         ShellViews::shared().identifyPieceWindow);
   });
-  connect(commands_->helpDocs, &QAction::triggered, this, [] { QDesktopServices::openUrl(helpPage); });
+  connect(commands_->helpDocs, &QAction::triggered, this, [this] { WebPages::open(frontmostMainWindow(), helpPage); });
   connect(commands_->welcome, &QAction::triggered, this, [this] { flags_->setShowOnboarding(true); });
   connect(commands_->newSmartCollection, &QAction::triggered, this,
           [this] { flags_->setShowNewSmartCollection(true); });

@@ -87,8 +87,13 @@ void SmartCollectionCommands::exportOne(const QUuid& id) {
 void SmartCollectionCommands::exportAll() {
   ManagedObjectContext* context = model_->viewContext();
   if (!context) return;
-  exportCollections(ShellStore::smartCollectionsInOrder(*context),
-                    localized(QStringLiteral("smartCollection.export.defaultName")));
+  const QList<ObjectPtr> collections = ShellStore::smartCollectionsInOrder(*context);
+  if (collections.isEmpty()) {
+    showInformation(window_, localized(QStringLiteral("smartCollection.export.none.title")),
+                    localized(QStringLiteral("smartCollection.export.none.message")));
+    return;
+  }
+  exportCollections(collections, localized(QStringLiteral("smartCollection.export.defaultName")));
 }
 
 void SmartCollectionCommands::chooseImport() {

@@ -8,6 +8,7 @@
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/SidebarView.h"
 #include "Views/Shell/SmartCollectionCommands.h"
+#include "Views/Shell/WebPages.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 
@@ -135,6 +136,37 @@ TEST_F(MainWindowCommandsTest, ExportingAllCollectionsWritesThemInSidebarOrderAn
   ASSERT_NE(failure, nullptr);
   EXPECT_FALSE(failure->informativeText().isEmpty());
   failure->close();
+}
+
+// A command that cannot act says why instead of doing nothing in silence.
+TEST_F(MainWindowCommandsTest, ExportWithNoSmartCollectionsAndHelpWithNoBrowserSayWhy) {
+  TolvanMacApp app(shell_.services());
+  app.start();
+  activate(app.mainWindows().first());
+  bool panelShown = false;
+  FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) {
+    panelShown = true;
+    return QString();
+  };
+  app.commands()->exportSmartCollections->trigger();
+  QMessageBox* none = alertTitled(localized(QStringLiteral("smartCollection.export.none.title")));
+  ASSERT_NE(none, nullptr);
+  EXPECT_FALSE(panelShown);
+  none->close();
+
+  const WebPages::Browser savedBrowser = WebPages::browser();
+  QList<QUrl> asked;
+  WebPages::browser() = [&](const QUrl& url) {
+    asked.append(url);
+    return false;
+  };
+  app.commands()->helpDocs->trigger();
+  QMessageBox* noBrowser = alertTitled(localized(QStringLiteral("webPage.noBrowser.title")));
+  WebPages::browser() = savedBrowser;
+  ASSERT_EQ(asked.size(), 1);
+  ASSERT_NE(noBrowser, nullptr);
+  EXPECT_TRUE(noBrowser->informativeText().contains(asked.first().toString()));
+  noBrowser->close();
 }
 
 TEST_F(MainWindowCommandsTest, ADroppedFileIsPreviewedAndImportedWhenConfirmedAndTheSidebarShowsIt) {
