@@ -3,8 +3,11 @@
 #include "Localization.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "SingleInstance.h"
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/WindowManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +18,12 @@ int main(int argc, char** argv) {
   pellworth::TolvanMacApp::describeApplication(QStringLiteral(PELLWORTH_VERSION));
 
   const QString folder = pellworth::AppSupportDirectory::url();
+  // A second start on the same profile brings the running copy to the front instead of opening the
+  // same store and settings again.
+  pellworth::SingleInstance instance(folder);
+  if (instance.handOver()) return EXIT_SUCCESS;
+  instance.listen();
+
   pellworth::UserDefaults::setStandardFilePath(folder + QStringLiteral("/UserDefaults.json"));
   pellworth::UserDefaults& defaults = pellworth::UserDefaults::standard();
   pellworth::TolvanMacApp::startCrashReporting(QDir(folder).filePath(QStringLiteral("Reports")), defaults);
@@ -32,6 +41,11 @@ int main(int argc, char** argv) {
 
   pellworth::TolvanMacApp application(pellworth::TolvanMacApp::standardServices());
   application.start();
+  QObject::connect(&instance, &pellworth::SingleInstance::activationRequested, &application, [&application] {
+    pellworth::MainWindow* window = application.frontmostMainWindow();
+    if (window == nullptr) window = application.openMainWindow();
+    pellworth::WindowManager::raise(window);
+  });
   pellworth::CrashReporter::markLaunchPhase(QStringLiteral("mainWindowShown"));
   pellworth::CrashReporter::finishLaunchTrace();
 

@@ -1,0 +1,64 @@
+#include "SingleInstance.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
+
+using pellworth::SingleInstance;
+
+namespace {
+
+// The later start blocks while it hands over; the running copy answers from its event loop.
+bool handOverFromAnotherThread(const SingleInstance& later) {
+  QFuture<bool> handed = QtConcurrent::run([&later] { return later.handOver(); });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return handed.isFinished(); }, 5000));
+  return handed.result();
+}
+
+TEST(SingleInstance, ALaterStartOnTheSameProfileHandsOverAndTheRunningCopyIsAskedToTheFront) {
+  QTemporaryDir profile;
+  SingleInstance running(profile.path());
+  ASSERT_FALSE(running.handOver(200));  // nobody runs yet
+  ASSERT_TRUE(running.listen());
+  QSignalSpy asked(&running, &SingleInstance::activationRequested);
+
+  SingleInstance later(profile.path() + QStringLiteral("/."));
+  EXPECT_EQ(later.serverName(), running.serverName());
+  EXPECT_TRUE(handOverFromAnotherThread(later));
+  QTRY_COMPARE(asked.size(), 1);
+  EXPECT_TRUE(handOverFromAnotherThread(later));
+  QTRY_COMPARE(asked.size(), 2);
+}
+
+TEST(SingleInstance, StartsOnOtherProfilesNeverMeet) {
+  QTemporaryDir first;
+  QTemporaryDir second;
+  SingleInstance running(first.path());
+  ASSERT_TRUE(running.listen());
+  SingleInstance other(second.path());
+  EXPECT_NE(other.serverName(), running.serverName());
+  EXPECT_FALSE(other.handOver(200));
+  EXPECT_TRUE(other.listen());
+}
+
+// A copy that was killed leaves its socket file behind; the next start must neither hand over to
+// it nor fail to listen.
+TEST(SingleInstance, ASocketFileLeftByAKilledCopyIsTakenOver) {
+  QTemporaryDir profile;
+  SingleInstance next(profile.path());
+  const QString path =
+      next.serverName().startsWith(u'/') ? next.serverName() : QDir::tempPath() + u'/' + next.serverName();
+  QFile stale(path);
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.close();
+  EXPECT_FALSE(next.handOver(200));
+  EXPECT_TRUE(next.listen());
+  SingleInstance later(profile.path());
+  EXPECT_TRUE(handOverFromAnotherThread(later));
+}
+
+}  // namespace
