@@ -20,8 +20,10 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSplitter>
+
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pellworth {
 
@@ -52,7 +54,7 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   splitter_->addWidget(contentColumn_);
   splitter_->addWidget(detailColumn_);
   splitter_->setStretchFactor(2, 1);
-  splitter_->setSizes({220, 450, 530});
+  splitter_->setSizes({kSidebarWidth, kContentWidth, 530});
   layout->addWidget(splitter_, 1);
 
   statusBar_ = new CatalogUpdateStatusBar(catalogService);
@@ -185,9 +187,15 @@ void ContentView::showEvent(QShowEvent* event) {
 
 void ContentView::storeLayout() { model_->scene().set(splitterKey, splitter_->saveState()); }
 
+// Widths given before the window has its size are scaled to the size the splitter has then, and
+// the detail column takes whatever the window grows by: the widths are set once it is shown.
 void ContentView::restoreLayout() {
-  if (const QByteArray state = model_->scene().get<QByteArray>(splitterKey, {}); !state.isEmpty())
+  if (const QByteArray state = model_->scene().get<QByteArray>(splitterKey, {}); !state.isEmpty()) {
     splitter_->restoreState(state);
+    return;
+  }
+  const int columns = splitter_->width() - 2 * splitter_->handleWidth();
+  splitter_->setSizes({kSidebarWidth, kContentWidth, std::max(columns - kSidebarWidth - kContentWidth, 0)});
 }
 
 }  // namespace pellworth

@@ -33,6 +33,10 @@ class ContentView : public QWidget {
 
   ContentViewModel* model() const { return model_; }
   QSplitter* splitter() const { return splitter_; }
+  // The widths the sidebar and the content column open with: the content column at its widest,
+  // which its catalog table's columns need (their ideal widths come to more than that).
+  static constexpr int kSidebarWidth = 220;
+  static constexpr int kContentWidth = 600;
   SidebarView* sidebar() const { return sidebar_; }
   QStackedWidget* contentColumn() const { return contentColumn_; }
   QStackedWidget* detailColumn() const { return detailColumn_; }

@@ -5,7 +5,9 @@
 #include "Views/Shell/ContentView.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace pellworth {
 
@@ -19,8 +21,33 @@ MainWindow::MainWindow(SceneStorage scene, ContentView* content, const AppComman
   setCentralWidget(content_);
   commands.populate(menuBar());
   resize(defaultSize);
-  if (const QByteArray geometry = scene_.get<QByteArray>(geometryKey, {}); !geometry.isEmpty())
+  if (const QByteArray geometry = scene_.get<QByteArray>(geometryKey, {}); !geometry.isEmpty()) {
     restoreGeometry(geometry);
+    restored_ = true;
+    fitToScreen();
+  }
+}
+
+QRect MainWindow::fitted(const QRect& geometry, const QRect& available) {
+  QRect fitted(geometry.topLeft(), geometry.size().boundedTo(available.size()));
+  if (fitted.right() > available.right()) fitted.moveRight(available.right());
+  if (fitted.bottom() > available.bottom()) fitted.moveBottom(available.bottom());
+  if (fitted.left() < available.left()) fitted.moveLeft(available.left());
+  if (fitted.top() < available.top()) fitted.moveTop(available.top());
+  return fitted;
+}
+
+// A geometry stored on a larger screen, or at a smaller scale factor, would reach past the edges of
+// the screen the window opens on. The window's frame counts too, once the window has one.
+void MainWindow::fitToScreen() {
+  QScreen* target = QGuiApplication::screenAt(geometry().center());
+  if (target == nullptr) target = screen();
+  if (target == nullptr) return;
+  const QRect frame = frameGeometry();
+  const QMargins decoration(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                            frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+  if (const QRect fittedFrame = fitted(frame, target->availableGeometry()); fittedFrame != frame)
+    setGeometry(fittedFrame.marginsRemoved(decoration));
 }
 
 void MainWindow::storeGeometry() {
@@ -32,6 +59,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
+  if (restored_) fitToScreen();
   emit firstShown(this);
 }
 

@@ -24,6 +24,8 @@ class MainWindow : public QMainWindow {
   void storeGeometry();
 
   static constexpr QSize defaultSize{1200, 800};
+  // `geometry` made to fit inside `available`: smaller where it is larger, then moved inside.
+  static QRect fitted(const QRect& geometry, const QRect& available);
 
  signals:
   void closed(pellworth::MainWindow* window);
@@ -35,9 +37,12 @@ class MainWindow : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void fitToScreen();
+
   SceneStorage scene_;
   ContentView* content_;
   bool shown_ = false;
+  bool restored_ = false;
 };
 
 }  // namespace pellworth

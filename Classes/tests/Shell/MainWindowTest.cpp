@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -106,6 +108,57 @@ TEST(MainWindow, WindowsAndTheirSelectionsComeBackAfterARestart) {
             SidebarItem(SidebarItem::Kind::catalogParts));
   EXPECT_EQ(fixture.defaults->get<QString>(QStringLiteral("sidebar.lastSelectedItem")),
             QStringLiteral("catalog_parts"));
+}
+
+TEST(MainWindow, FittingAGeometryKeepsItInsideTheScreen) {
+  const QRect screen(0, 0, 1280, 720);
+  struct Case {
+    QRect stored;
+    QRect expected;
+  };
+  for (const Case& c : {
+           Case{QRect(100, 50, 800, 600), QRect(100, 50, 800, 600)},    // fits: unchanged
+           Case{QRect(0, 0, 2400, 1600), QRect(0, 0, 1280, 720)},       // stored at half the scale
+           Case{QRect(900, 500, 800, 600), QRect(480, 120, 800, 600)},  // reaches past the corner
+           Case{QRect(-300, -40, 1000, 400), QRect(0, 0, 1000, 400)},   // starts before the edge
+           Case{QRect(200, 100, 1400, 500), QRect(0, 100, 1280, 500)},  // too wide only
+       }) {
+    EXPECT_EQ(MainWindow::fitted(c.stored, screen), c.expected) << c.stored.x() << "," << c.stored.y();
+  }
+}
+
+// A window stored on a larger screen (or at a smaller scale) opens inside the screen it opens on.
+TEST(MainWindow, ARestoredGeometryLargerThanTheScreenIsFittedToIt) {
+  test::ShellFixture fixture;
+  {
+    TolvanMacApp app(fixture.services());
+    app.start();
+    MainWindow* window = app.mainWindows().first();
+    const QRect available = window->screen()->availableGeometry();
+    window->setGeometry(QRect(available.topLeft() + QPoint(40, 40), available.size() * 2));
+    window->storeGeometry();
+  }
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = app.mainWindows().first();
+  const QRect available = window->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(window->frameGeometry()))
+      << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+}
+
+// At the default size the content column gets its ideal width and the detail column the rest,
+// rather than the detail column taking what the window gained while it was laid out.
+TEST(MainWindow, TheColumnsOpenAtTheirWidthsAtTheDefaultSize) {
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = app.mainWindows().first();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const QList<int> sizes = window->contentView()->splitter()->sizes();
+  ASSERT_EQ(sizes.size(), 3);
+  EXPECT_EQ(sizes[0], ContentView::kSidebarWidth);
+  EXPECT_EQ(sizes[1], ContentView::kContentWidth);
+  EXPECT_GT(sizes[2], 0);
 }
 
 }  // namespace
