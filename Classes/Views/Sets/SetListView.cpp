@@ -315,10 +315,9 @@ void SetListView::updatePage() {
 // ---- search ----
 
 // Handled once the event loop turns, so that a selection being applied (which clears the text
-// first) has set this view's mode by then.
+// first, while this view may still serve another place) has set this view's mode by then.
 void SetListView::searchTextChanged() {
   if (searchField_->text() != list_.searchText()) searchField_->setText(list_.searchText());
-  if (!active_) return;
   QMetaObject::invokeMethod(
       this,
       [this] {

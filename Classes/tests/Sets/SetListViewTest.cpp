@@ -322,6 +322,36 @@ TEST(SetListPlaces, OneSetListServesTheSetPlacesAndTheThemeBrowserSelectsATheme)
   EXPECT_TRUE(list->isCatalogMode());
 }
 
+// Leaving All Sets with a search and coming back shows what the cleared search gives: the whole
+// list, not the old results nor an empty "no match" page.
+TEST(SetListPlaces, ComingBackToAllSetsAfterASearchShowsTheWholeListAgain) {
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  ContentView* content = app.mainWindows().first()->contentView();
+  ContentViewModel* model = content->model();
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAll));
+  auto* list = content->findChild<SetListView*>();
+  ASSERT_NE(list, nullptr);
+  QTRY_VERIFY(!list->displayedCatalogResults().isEmpty());
+  const QStringList everything = test::setNumbers(list->displayedCatalogResults());
+
+  for (const Kind away : {Kind::catalogParts, Kind::catalogMinifigs, Kind::externalMinifigs, Kind::catalogAllThemes}) {
+    for (const QString& search : {QStringLiteral("Police"), QStringLiteral("zzzz")}) {
+      SCOPED_TRACE(search.toStdString() + " then away to " + std::to_string(int(away)));
+      list->searchField()->setText(search);
+      QTRY_VERIFY(test::setNumbers(list->displayedCatalogResults()) != everything);
+      QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
+      model->sidebarVM()->setSelectedItem(SidebarItem(away));
+      QTest::qWait(20);
+      model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAll));
+      EXPECT_TRUE(list->searchField()->text().isEmpty());
+      QTRY_COMPARE(test::setNumbers(list->displayedCatalogResults()), everything);
+      QTRY_COMPARE(list->page(), Page::catalogTable);
+    }
+  }
+}
+
 TEST_F(SetListViewTest, CardsShowTheirSetCountEveryCopyAndFallBack) {
   ObjectPtr falcon = store_.catalogSet(QStringLiteral("10179-1"));
   falcon->setValue(QStringLiteral("name"), QStringLiteral("Ultimate Falcon"));
