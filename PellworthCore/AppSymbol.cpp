@@ -1,8 +1,55 @@
 #include "AppSymbol.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
 
 namespace pellworth {
+
+namespace {
+
+// A bundled symbol drawn in the palette's text colour when it is painted, so it reads on light
+// and dark themes alike (the files carry one dark stroke).
+class PaletteSymbolEngine final : public QIconEngine {
+ public:
+  explicit PaletteSymbolEngine(QString path) : path_(std::move(path)) {}
+
+  QIconEngine* clone() const override { return new PaletteSymbolEngine(path_); }
+  QString key() const override { return QStringLiteral("PaletteSymbolEngine"); }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QImage image = QIcon(path_).pixmap(size, scale, QIcon::Normal, state).toImage();
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter tint(&image);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(image.rect(), colour(mode));
+    tint.end();
+    return QPixmap::fromImage(image);
+  }
+
+ private:
+  static QColor colour(QIcon::Mode mode) {
+    const QPalette palette = QGuiApplication::palette();
+    switch (mode) {
+      case QIcon::Selected: return palette.color(QPalette::HighlightedText);
+      case QIcon::Disabled: return palette.color(QPalette::Disabled, QPalette::Text);
+      default: return palette.color(QPalette::Text);
+    }
+  }
+
+  QString path_;
+};
+
+}  // namespace
 
 QString assetName(AppSymbol symbol) { return QStringLiteral("ic.") + rawValue(symbol); }
 
@@ -94,7 +141,8 @@ QStringList themeIconNames(const QString& name) {
 }
 
 QIcon iconImage(const QString& name) {
-  if (const auto symbol = appSymbolFromIconName(name)) return QIcon(symbolResourcePath(*symbol));
+  if (const auto symbol = appSymbolFromIconName(name))
+    return QIcon(new PaletteSymbolEngine(symbolResourcePath(*symbol)));
   for (const QString& themeName : themeIconNames(name)) {
     if (QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
   }

@@ -5,6 +5,9 @@
 #include <QClipboard>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 namespace pellworth {
 
 namespace {
@@ -16,6 +19,28 @@ QColor withAlpha(QColor colour, double alpha) {
 
 QColor windowText() { return QApplication::palette().color(QPalette::WindowText); }
 
+double channel(double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); }
+
+QColor mixed(const QColor& foreground, const QColor& background, double amount) {
+  const auto mix = [amount](double a, double b) { return a * amount + b * (1 - amount); };
+  return QColor::fromRgbF(float(mix(foreground.redF(), background.redF())),
+                          float(mix(foreground.greenF(), background.greenF())),
+                          float(mix(foreground.blueF(), background.blueF())));
+}
+
+// Half the text colour over the window, made stronger where that would read below 4.5:1 on the
+// window or list background (a plain half is too faint on white and on some dark themes).
+QColor readableSecondary(const QPalette& palette) {
+  const QColor text = palette.color(QPalette::WindowText);
+  const QColor window = palette.color(QPalette::Window);
+  const QColor base = palette.color(QPalette::Base);
+  for (double amount = 0.5; amount < 1.0; amount += 0.05) {
+    const QColor colour = mixed(text, window, amount);
+    if (contrastRatio(colour, window) >= 4.5 && contrastRatio(colour, base) >= 4.5) return colour;
+  }
+  return text;
+}
+
 }  // namespace
 
 QColor platformControlBackground() { return QApplication::palette().color(QPalette::Base); }
@@ -23,7 +48,26 @@ QColor platformTextBackground() { return QApplication::palette().color(QPalette:
 QColor platformSeparator() { return withAlpha(windowText(), 0.1); }
 
 QColor primaryForeground() { return windowText(); }
-QColor secondaryForeground() { return withAlpha(windowText(), 0.5); }
+QColor secondaryForeground() {
+  static qint64 cachedPalette = -1;
+  static QColor cached;
+  const QPalette palette = QApplication::palette();
+  if (palette.cacheKey() != cachedPalette) {
+    cached = readableSecondary(palette);
+    cachedPalette = palette.cacheKey();
+  }
+  return cached;
+}
+
+double relativeLuminance(const QColor& colour) {
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double first = relativeLuminance(a);
+  const double second = relativeLuminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
 QColor quaternaryForeground() { return withAlpha(windowText(), 0.1); }
 QColor accentColor() { return QApplication::palette().color(QPalette::Highlight); }
 

@@ -16,11 +16,16 @@ QColor platformControlBackground();
 QColor platformTextBackground();
 QColor platformSeparator();
 
-// Hierarchical foreground styles: the window text colour at falling opacity.
+// Hierarchical foreground styles: the window text colour at falling opacity. The secondary one is
+// an opaque grey that still reads at 4.5:1 on the window and list backgrounds of the palette.
 QColor primaryForeground();
 QColor secondaryForeground();
 QColor quaternaryForeground();
 QColor accentColor();
+
+// The contrast of two colours as the accessibility guidelines measure it (1 to 21).
+double relativeLuminance(const QColor& colour);
+double contrastRatio(const QColor& a, const QColor& b);
 
 // The system colours of status: green, orange, blue.
 QColor systemGreen();

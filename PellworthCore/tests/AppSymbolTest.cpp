@@ -1,7 +1,9 @@
 #include "AppSymbol.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QPalette>
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,27 @@ TEST(SectionIcon, SectionsHaveFixedIconNames) {
   EXPECT_EQ(iconName(SectionIcon::minifigures), "ic.minifig");
   EXPECT_EQ(iconName(SectionIcon::parts), "ic.brick");
   EXPECT_EQ(image(SectionIcon::parts).pixmap(16, 16).toImage(), iconImage("brick").pixmap(16, 16).toImage());
+}
+
+// The bundled symbols carry one dark stroke; drawn as they are they vanish on a dark theme.
+TEST(AppSymbol, BundledSymbolsAreDrawnInThePalettesTextColour) {
+  const QPalette saved = QGuiApplication::palette();
+  for (const QPalette& palette : {QPalette(QColor(236, 236, 236)), QPalette(QColor(40, 40, 40))}) {
+    QGuiApplication::setPalette(palette);
+    for (const AppSymbol symbol : allCases<AppSymbol>()) {
+      const QImage image = iconImage(assetName(symbol)).pixmap(32, 32).toImage();
+      QRgb strongest = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (qAlpha(image.pixel(x, y)) > qAlpha(strongest)) strongest = image.pixel(x, y);
+        }
+      }
+      ASSERT_EQ(qAlpha(strongest), 255) << symbolResourcePath(symbol).toStdString();
+      EXPECT_EQ(QColor(strongest).rgb(), palette.color(QPalette::Text).rgb())
+          << symbolResourcePath(symbol).toStdString();
+    }
+  }
+  QGuiApplication::setPalette(saved);
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include "ViewModels/Shell/SidebarViewModel.h"
 #include "Views/Shell/APIUsageFooter.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace pellworth {
@@ -25,28 +29,18 @@ bool isSmartCollectionRow(const QModelIndex& index) {
   return item.isValid() && item.value<SidebarItem>().is(SidebarItem::Kind::smartCollection);
 }
 
-// Draws the row and its badge, right-aligned in a rounded pill.
+// Draws the row and its badge, right-aligned in a rounded pill; a name cut short shows in full in
+// its tooltip.
 class SidebarDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QString badge = index.data(SidebarView::BadgeRole).toString();
-    QStyleOptionViewItem rowOption = option;
-    if (rowType(index) == int(SidebarRow::Type::section)) {
-      rowOption.font.setBold(true);
-      rowOption.palette.setColor(QPalette::Text, secondaryForeground());
-    }
-    if (badge.isEmpty()) {
-      QStyledItemDelegate::paint(painter, rowOption, index);
-      return;
-    }
-    const QFontMetrics metrics(option.font);
-    const int width = metrics.horizontalAdvance(badge) + 12;
-    const QRect pill(option.rect.right() - width - 6, option.rect.center().y() - metrics.height() / 2 - 1, width,
-                     metrics.height() + 2);
-    rowOption.rect.setRight(pill.left() - 4);
+    const QStyleOptionViewItem rowOption = optionBesideBadge(option, index);
     QStyledItemDelegate::paint(painter, rowOption, index);
+    if (badge.isEmpty()) return;
+    const QRect pill = badgeRect(option, badge);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QColor fill = secondaryForeground();
@@ -58,6 +52,48 @@ class SidebarDelegate : public QStyledItemDelegate {
     painter->drawText(pill, Qt::AlignCenter, badge);
     painter->restore();
   }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString name = isCutShort(option, index, view) ? index.data(Qt::DisplayRole).toString() : QString();
+    if (name.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(event->globalPos(), name, view, option.rect);
+    }
+    return true;
+  }
+
+  // Whether the row's name does not fit the room its badge leaves it.
+  bool isCutShort(const QStyleOptionViewItem& option, const QModelIndex& index, const QWidget* view) const {
+    QStyleOptionViewItem rowOption = optionBesideBadge(option, index);
+    initStyleOption(&rowOption, index);
+    const QStyle* style = view ? view->style() : QApplication::style();
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &rowOption, view);
+    // The style keeps a small margin inside the text rectangle.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return QFontMetrics(rowOption.font).horizontalAdvance(rowOption.text) > text.width() - 2 * margin;
+  }
+
+ private:
+  static QRect badgeRect(const QStyleOptionViewItem& option, const QString& badge) {
+    const QFontMetrics metrics(option.font);
+    const int width = metrics.horizontalAdvance(badge) + 12;
+    return {option.rect.right() - width - 6, option.rect.center().y() - metrics.height() / 2 - 1, width,
+            metrics.height() + 2};
+  }
+
+  static QStyleOptionViewItem optionBesideBadge(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    QStyleOptionViewItem rowOption = option;
+    if (rowType(index) == int(SidebarRow::Type::section)) {
+      rowOption.font.setBold(true);
+      rowOption.palette.setColor(QPalette::Text, secondaryForeground());
+    }
+    const QString badge = index.data(SidebarView::BadgeRole).toString();
+    if (!badge.isEmpty()) rowOption.rect.setRight(badgeRect(option, badge).left() - 4);
+    return rowOption;
+  }
 };
 
 }  // namespace
@@ -66,6 +102,14 @@ class SidebarDelegate : public QStyledItemDelegate {
 class SidebarTree : public QTreeView {
  public:
   explicit SidebarTree(SidebarView* owner) : owner_(owner) {}
+
+  // The row's drawing options as the list hands them to its delegate.
+  QStyleOptionViewItem optionFor(const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return option;
+  }
 
  protected:
   void dropEvent(QDropEvent* event) override {
@@ -136,6 +180,13 @@ SidebarView::SidebarView(SidebarViewModel* viewModel, UserDefaults& defaults, AP
   });
   connect(viewModel_, &SidebarViewModel::selectedItemChanged, this, &SidebarView::selectFromModel);
   rebuild();
+}
+
+QString SidebarView::fullNameTip(const QModelIndex& index) const {
+  const auto* tree = static_cast<const SidebarTree*>(list_);
+  const auto* delegate = static_cast<const SidebarDelegate*>(list_->itemDelegate());
+  return delegate->isCutShort(tree->optionFor(index), index, list_) ? index.data(Qt::DisplayRole).toString()
+                                                                    : QString();
 }
 
 void SidebarView::setContent(const SidebarContent& content) {

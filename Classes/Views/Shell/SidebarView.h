@@ -34,6 +34,8 @@ class SidebarView : public QWidget {
   QStandardItemModel* model() const { return model_; }
   // The row carrying `item`, or an invalid index.
   QModelIndex indexOf(const SidebarItem& item) const;
+  // The full name that hovering a row shows when the row cuts it short; empty when it fits.
+  QString fullNameTip(const QModelIndex& index) const;
   // The badge text a row shows (empty: none).
   QString badgeText(const SidebarItem& item) const;
 

@@ -128,6 +128,36 @@ TEST_F(SidebarViewTest, ExpandedGroupsStayExpandedAfterARestart) {
   EXPECT_FALSE(view.list()->isExpanded(view.indexOf(Kind::catalogAll)));
 }
 
+// Two long names that differ only at the end read the same once cut short: hovering shows them
+// in full, and only where they were cut.
+TEST_F(SidebarViewTest, NamesCutShortShowInFullOnHover) {
+  SidebarViewModel model(defaults_, {});
+  SidebarView view(&model, defaults_, nullptr);
+  SidebarContent content;
+  content.categories = {{11, QStringLiteral("Bricks")},
+                        {12, QStringLiteral("Technic Bricks, Beams and Liftarms with Pin Holes, Round")},
+                        {13, QStringLiteral("Technic Bricks, Beams and Liftarms with Pin Holes, Square")}};
+  view.setContent(content);
+  view.list()->expand(view.indexOf(Kind::catalogParts));
+  view.resize(220, 900);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+  EXPECT_EQ(view.fullNameTip(view.indexOf(SidebarItem::catalogPartCategory(11, QStringLiteral("Bricks")))), QString());
+  for (const auto& [id, name] :
+       {std::pair{12, QStringLiteral("Technic Bricks, Beams and Liftarms with Pin Holes, Round")},
+        std::pair{13, QStringLiteral("Technic Bricks, Beams and Liftarms with Pin Holes, Square")}}) {
+    const QModelIndex row = view.indexOf(SidebarItem::catalogPartCategory(id, name));
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(view.fullNameTip(row), name);
+  }
+  view.resize(1400, 900);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.fullNameTip(view.indexOf(SidebarItem::catalogPartCategory(
+                13, QStringLiteral("Technic Bricks, Beams and Liftarms with Pin Holes, Square")))),
+            QString());
+}
+
 TEST_F(SidebarViewTest, BadgesShowCountsAndTheNewCollectionRowAsks) {
   SidebarViewModel model(defaults_, {});
   SidebarView view(&model, defaults_, nullptr);

@@ -1,0 +1,37 @@
+#include "PlatformAdjustments.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+
+using namespace pellworth;
+
+namespace {
+
+TEST(PaletteContrast, MeasuresAsTheGuidelinesDo) {
+  EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+  EXPECT_NEAR(contrastRatio(Qt::white, Qt::white), 1.0, 1e-9);
+  EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
+}
+
+// Secondary texts (placeholders, section titles, captions) read at 4.5:1 on the window and list
+// backgrounds of light and dark palettes, and still look secondary: fainter than the text itself.
+TEST(PaletteContrast, SecondaryTextReadsOnLightAndDarkPalettes) {
+  const QPalette saved = QApplication::palette();
+  const QList<QPalette> palettes{QApplication::style()->standardPalette(), QPalette(QColor(236, 236, 236)),
+                                 QPalette(QColor(53, 53, 53)), QPalette(QColor(110, 110, 110))};
+  for (const QPalette& palette : palettes) {
+    QApplication::setPalette(palette);
+    const QColor secondary = secondaryForeground();
+    SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
+    EXPECT_EQ(secondary.alpha(), 255);
+    EXPECT_GE(contrastRatio(secondary, palette.color(QPalette::Window)), 4.5);
+    EXPECT_GE(contrastRatio(secondary, palette.color(QPalette::Base)), 4.5);
+    EXPECT_LT(contrastRatio(secondary, palette.color(QPalette::Window)),
+              contrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)));
+  }
+  QApplication::setPalette(saved);
+}
+
+}  // namespace
