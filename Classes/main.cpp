@@ -7,6 +7,7 @@
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
 #include "Views/Shell/MainWindow.h"
+#include "Views/Shell/WindowCloseRequests.h"
 #include "Views/Shell/WindowManager.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   pellworth::TolvanMacApp::describeApplication(QStringLiteral(PELLWORTH_VERSION));
+  pellworth::WindowCloseRequests::install();
 
   const QString folder = pellworth::AppSupportDirectory::url();
   // A second start on the same profile brings the running copy to the front instead of opening the

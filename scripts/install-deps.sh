@@ -12,7 +12,7 @@ packages=(
   qtkeychain-qt6-dev
   libopencv-imgproc-dev
   libcpp-httplib-dev
-  libgl-dev libqt6opengl6-dev libxkbcommon-dev
+  libgl-dev libqt6opengl6-dev libxkbcommon-dev libxcb1-dev
   xvfb xauth
   dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin
 )

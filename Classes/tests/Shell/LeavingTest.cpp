@@ -5,12 +5,14 @@
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/MainWindow.h"
+#include "Views/Shell/WindowCloseRequests.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +102,25 @@ TEST(Leaving, QuittingDuringAHangingDownloadCancelsTheBuild) {
   EXPECT_TRUE(build->isCancelled());
   server.release();
   UserDefaults::standard().remove(QString::fromLatin1(RebrickableCDN::originKey));
+}
+
+// The main window's own close button, which the toolkit ignores while a sheet blocks the window:
+// the window closes with its sheets, and with the last window the application ends.
+TEST(Leaving, ClosingAMainWindowUnderASheetClosesItWithItsSheets) {
+  test::CollectionStoreFixture store;
+  test::ShellFixture shell;
+  shell.viewContext = &store.view();
+  shell.catalog = [] { return std::shared_ptr<RebrickableCatalog>(); };
+  TolvanMacApp app(shell.services());
+  app.start();
+  QTRY_VERIFY(setupSheet() != nullptr);
+  MainWindow* window = app.mainWindows().first();
+  auto* other = new QDialog(window);  // a second sheet, as any other sheet would be
+  other->setWindowModality(Qt::WindowModal);
+  other->show();
+
+  EXPECT_EQ(runAndDo([&] { WindowCloseRequests::closeWithSheets(window); }), 0);
+  EXPECT_EQ(setupSheet(), nullptr);
 }
 
 }  // namespace
