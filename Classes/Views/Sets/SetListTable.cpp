@@ -2,7 +2,9 @@
 
 #include "PlatformAdjustments.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 namespace pellworth {
 
@@ -40,11 +42,52 @@ SetListTable::SetListTable(QAbstractItemModel* model, QList<Column> columns, int
 
 void SetListTable::applyColumnWidths(int firstSection) {
   QHeaderView* header = horizontalHeader();
+  const QScopedValueRollback sizing(sizingColumns_, true);
   for (int section = firstSection; section < std::min<int>(int(columns_.size()), header->count()); ++section) {
     const Column& column = columns_[section];
     header->resizeSection(section, column.ideal);
     if (column.fixed) header->setSectionResizeMode(section, QHeaderView::Fixed);
   }
+  fitColumns();
+}
+
+// Until the user sizes a column, the columns take their ideal widths where the table has the room,
+// and otherwise give way toward their minimums (the one with the most to give first), so that a
+// narrow table still shows every column.
+void SetListTable::fitColumns() {
+  if (resizedByUser_ || !isVisible()) return;
+  QHeaderView* header = horizontalHeader();
+  const int count = std::min<int>(int(columns_.size()), header->count());
+  QList<int> widths;
+  int excess = -viewport()->width();
+  for (int section = 0; section < count; ++section) {
+    widths.append(columns_[section].ideal);
+    excess += columns_[section].ideal;
+  }
+  while (excess > 0) {
+    int giving = -1;
+    int room = 0;
+    for (int section = 0; section < count; ++section) {
+      const int slack = columns_[section].fixed ? 0 : widths[section] - columns_[section].minimum;
+      if (slack > room) {
+        room = slack;
+        giving = section;
+      }
+    }
+    if (giving < 0) break;
+    const int taken = std::min(excess, room);
+    widths[giving] -= taken;
+    excess -= taken;
+  }
+  const QScopedValueRollback sizing(sizingColumns_, true);
+  for (int section = 0; section < count; ++section) header->resizeSection(section, widths[section]);
+}
+
+// The viewport narrows with the table and when the vertical scroll bar appears.
+bool SetListTable::viewportEvent(QEvent* event) {
+  const bool handled = QTableView::viewportEvent(event);
+  if (event->type() == QEvent::Resize) fitColumns();
+  return handled;
 }
 
 void SetListTable::setSortIndicator(const SortIndicator& indicator) {
@@ -69,6 +112,7 @@ void SetListTable::headerClicked(int section) {
 
 void SetListTable::keepMinimumWidth(int section, int, int newSize) {
   if (section < 0 || section >= columns_.size()) return;
+  if (!sizingColumns_) resizedByUser_ = true;
   const Column& column = columns_[section];
   const int least = column.fixed ? column.ideal : column.minimum;
   if (newSize < least || (column.fixed && newSize != least)) horizontalHeader()->resizeSection(section, least);

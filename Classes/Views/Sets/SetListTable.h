@@ -42,8 +42,12 @@ class SetListTable : public QTableView {
   // The user selected a row (its key) or cleared the selection (an invalid key).
   void selectedKeyChanged(const QVariant& key);
 
+ protected:
+  bool viewportEvent(QEvent* event) override;
+
  private:
   void applyColumnWidths(int firstSection);
+  void fitColumns();
   void headerClicked(int section);
   void showSortIndicator();
   void keepMinimumWidth(int section, int oldSize, int newSize);
@@ -52,6 +56,8 @@ class SetListTable : public QTableView {
   int keyRole_;
   SortIndicator indicator_;
   bool applyingSelection_ = false;
+  bool sizingColumns_ = false;
+  bool resizedByUser_ = false;
 };
 
 }  // namespace pellworth

@@ -102,6 +102,35 @@ TEST(SetListTable, ColumnsStartAtTheirIdealWidthAndKeepTheirMinimum) {
   EXPECT_EQ(header->sectionSize(0), 50);
 }
 
+// A table narrower than its columns' ideal widths shows every column: the one with the most room
+// to give narrows first, none below its minimum; once the user sizes a column, the widths are theirs.
+TEST(SetListTable, ANarrowTableNarrowsItsColumnsTowardTheirMinimums) {
+  ShownTable shown;
+  SetListTable& table = shown.table;
+  QHeaderView* header = table.horizontalHeader();
+  const auto widths = [&] {
+    QList<int> sizes;
+    for (int section = 0; section < 4; ++section) sizes.append(header->sectionSize(section));
+    return sizes;
+  };
+  struct Case {
+    int room;  // the viewport's width
+    QList<int> expected;
+  };
+  for (const Case& c : {Case{600, {50, 90, 250, 120}}, Case{410, {50, 90, 150, 120}}, Case{380, {50, 90, 150, 90}},
+                        Case{300, {50, 70, 150, 80}}}) {
+    table.resize(c.room + table.width() - table.viewport()->width(), 300);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(table.viewport()->width(), c.room);
+    EXPECT_EQ(widths(), c.expected) << c.room;
+  }
+  header->resizeSection(2, 300);
+  table.resize(700, 300);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(header->sectionSize(2), 300);
+  EXPECT_EQ(header->sectionSize(3), 80);
+}
+
 TEST(SetListTable, SelectionIsAnnouncedOnlyWhenTheUserChangesIt) {
   ShownTable shown;
   SetListTable& table = shown.table;
