@@ -6,7 +6,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtConcurrent>
+
+#include <chrono>
+#include <future>
 
 using pellworth::SingleInstance;
 
@@ -14,9 +16,10 @@ namespace {
 
 // The later start blocks while it hands over; the running copy answers from its event loop.
 bool handOverFromAnotherThread(const SingleInstance& later) {
-  QFuture<bool> handed = QtConcurrent::run([&later] { return later.handOver(); });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return handed.isFinished(); }, 5000));
-  return handed.result();
+  std::future<bool> handed = std::async(std::launch::async, [&later] { return later.handOver(); });
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return handed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000));
+  return handed.get();
 }
 
 TEST(SingleInstance, ALaterStartOnTheSameProfileHandsOverAndTheRunningCopyIsAskedToTheFront) {
