@@ -17,6 +17,7 @@
 #include "ViewBenchmarkSupport.h"
 #include "ViewModels/Parts/PartsChecklistViewModel.h"
 #include "Views/Parts/PartsChecklistWindow.h"
+#include "Views/Parts/PartsTab.h"
 
 #include <sqlite3.h>
 #include <QApplication>
@@ -224,6 +225,34 @@ int main(int argc, char** argv) {
               qint64(model.missingItemsForPrint().size()));
   std::printf("  main-thread block before writing: %lld ms\n", prefetchBlock - writing);
   std::printf("longest main-thread block of any step but the printout: %lld ms\n", worst);
+  window.reset();
+
+  // The read-only parts tab of the same set.
+  std::printf("\nparts tab\n");
+  std::unique_ptr<PartsTab> tab;
+  const auto tabPainted = [&] {
+    (void)tab->grab();
+    return true;
+  };
+  qint64 tabWorst = measure(
+      "show the tab until its rows are painted",
+      [&] {
+        tab = std::make_unique<PartsTab>(number, defaults, source, &images);
+        tab->resize(800, 700);
+        tab->show();
+      },
+      [&] { return !tab->viewModel().isLoading() && tabPainted(); });
+  for (int group = 0; group < 3; ++group) {
+    tabWorst = std::max(tabWorst, measure(
+                                      qPrintable(QStringLiteral("regroup: ") + tab->groupPicker()->itemText(group)),
+                                      [&] { tab->groupPicker()->setCurrentIndex(group); }, tabPainted));
+  }
+  for (const QChar c : QStringLiteral("plate")) {
+    tabWorst = std::max(tabWorst, measure(
+                                      "  search: one keystroke",
+                                      [&] { QTest::keyClick(tab->searchField(), c.toLatin1()); }, tabPainted));
+  }
+  std::printf("longest main-thread block of the parts tab: %lld ms\n", tabWorst);
   std::printf("peak memory: %.0f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

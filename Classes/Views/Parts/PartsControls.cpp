@@ -44,6 +44,9 @@ QWidget* chipRow(const QString& titleKey, QHBoxLayout*& row, QToolButton*& clear
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
   strip->setWidget(holder);
+  // The strip shows what it stands on, in a window or in a tab page alike.
+  strip->viewport()->setAutoFillBackground(false);
+  holder->setAutoFillBackground(false);
   strip->setFixedHeight(30);
 
   const QString clearKey = titleKey == QStringLiteral("detail.parts.colors")

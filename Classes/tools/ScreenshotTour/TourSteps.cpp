@@ -6,6 +6,7 @@
 #include "TourProfile.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/SetDetail/SetDetailPages.h"
 #include "Views/SetDetail/SetDetailView.h"
 #include "Views/Settings/CatalogSetupView.h"
@@ -123,6 +124,16 @@ std::function<QWidget*(ScreenshotTour&)> commandWindow(QAction* AppCommands::*co
 
 QWidget* partsChecklist(ScreenshotTour&) { return SceneWindows::openPartsChecklist(collection().checklistCopy); }
 
+// The same checklist in its grid form (the form stays for the checklists after it).
+QWidget* partsChecklistGrid(ScreenshotTour& tour) {
+  auto* window = qobject_cast<PartsChecklistWindow*>(
+      WindowManager::shared().window(WindowGroup::partsChecklist, collection().checklistCopy.uriText()));
+  if (window == nullptr) return nullptr;
+  window->setGridView(true);
+  tour.settle();
+  return window;
+}
+
 QWidget* ownedCopyWindow(ScreenshotTour& tour) {
   QWidget* window = SetDetailWindows::open(collection().ownedCopy);
   tour.settle();
@@ -135,6 +146,16 @@ QWidget* ownedCopyWindowInventory(ScreenshotTour& tour) {
       WindowManager::shared().window(SetDetailWindows::group, collection().ownedCopy.uriText()));
   if (page == nullptr) return nullptr;
   page->model()->setSelectedTab(SetDetailViewModel::DetailTab::inventory);
+  tour.settle();
+  return page;
+}
+
+// The same window on its parts tab.
+QWidget* ownedCopyWindowParts(ScreenshotTour& tour) {
+  auto* page = qobject_cast<SetDetailView*>(
+      WindowManager::shared().window(SetDetailWindows::group, collection().ownedCopy.uriText()));
+  if (page == nullptr) return nullptr;
+  page->model()->setSelectedTab(SetDetailViewModel::DetailTab::parts);
   tour.settle();
   return page;
 }
@@ -200,8 +221,10 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("identify-set"), commandWindow(&AppCommands::identifySet, WindowGroup::identifySet)},
       {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::identifyPiece)},
       {QStringLiteral("parts-checklist"), partsChecklist},
+      {QStringLiteral("parts-checklist-grid"), partsChecklistGrid},
       {QStringLiteral("owned-copy-window"), ownedCopyWindow},
       {QStringLiteral("owned-copy-window-inventory"), ownedCopyWindowInventory},
+      {QStringLiteral("owned-copy-window-parts"), ownedCopyWindowParts},
   };
 }
 
