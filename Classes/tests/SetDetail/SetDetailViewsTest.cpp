@@ -1,3 +1,4 @@
+#include "BrickImage.h"
 #include "Model/CachedInstructionURL.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
@@ -92,6 +93,19 @@ TEST_F(SetDetailViewsTest, CatalogPageShowsFactsAndSwitchesToInCollectionAfterAd
   EXPECT_FALSE(page->addButton()->isVisible());
   EXPECT_FALSE(page->wishlistButton()->isVisible());
   EXPECT_FALSE(page->addingIndicator()->isVisible());
+}
+
+TEST_F(SetDetailViewsTest, OnlyASetWithAPictureOpensItsPreview) {
+  const auto pictured = catalogPage(QStringLiteral("6000-1"));
+  QTest::mouseClick(pictured->header()->heroImage(), Qt::LeftButton);
+  EXPECT_TRUE(pictured->header()->isPreviewOpen());
+  EXPECT_EQ(pictured->header()->heroImage()->cursor().shape(), Qt::PointingHandCursor);
+
+  const auto plain = catalogPage(QStringLiteral("10179-1"));
+  QTest::mouseClick(plain->header()->heroImage(), Qt::LeftButton);
+  EXPECT_FALSE(plain->header()->isPreviewOpen());
+  EXPECT_NE(plain->header()->heroImage()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_TRUE(plain->header()->factsLabel()->text().contains(QLocale().toString(5195)));
 }
 
 TEST_F(SetDetailViewsTest, WishlistButtonFollowsTheStore) {
