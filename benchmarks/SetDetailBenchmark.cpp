@@ -14,8 +14,10 @@
 #include "Services/CatalogSyncService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"
+#include "Views/Parts/PartsTab.h"
 #include "Views/SetDetail/BookletSection.h"
 #include "Views/SetDetail/CatalogSetDetailView.h"
+#include "Views/SetDetail/LazyTabContent.h"
 #include "Views/SetDetail/SetDetailView.h"
 
 #include <sqlite3.h>
@@ -68,6 +70,12 @@ QList<LegoInstructionsService::Instruction> sixBooklets(const QString&) {
   return list;
 }
 
+// Whether the parts tab has loaded its parts.
+bool partsListed(const LazyTabContent& tab) {
+  auto* parts = qobject_cast<PartsTab*>(tab.content());
+  return parts && !parts->viewModel().isLoading();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +96,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the catalog does not open\n");
     return 1;
   }
+  RebrickableCatalog::replaceShared(catalog);  // the parts tab reads the shared catalog
   const QString richest =
       firstText(path,
                 "SELECT s.set_num FROM sets s JOIN inventories i ON i.set_num = s.set_num "
@@ -108,13 +117,22 @@ int main(int argc, char** argv) {
   ManagedObjectContext& view = store.viewContext();
   const CatalogSource source = [catalog] { return catalog; };
 
+  // One page first, unmeasured: what every process does once (fonts, styles, string tables, the
+  // image cache) stays out of the figures.
+  {
+    CatalogSetDetailView warmUp(*catalog->setByNumber(largest), {&view, source, {}, sixBooklets, {}});
+    warmUp.show();
+    (void)QTest::qWaitFor([&] { return warmUp.model()->relations().has_value(); });
+    (void)warmUp.grab();
+  }
   std::unique_ptr<CatalogSetDetailView> page;
   measure(
       "catalog page: made and shown, until its catalog reads arrive",
       [&] {
         page = std::make_unique<CatalogSetDetailView>(
             *info, CatalogSetDetailViewModel::Environment{
-                       &view, source, [&sync](const QString& number) { return sync.syncSet(number); }, sixBooklets});
+                       &view, source, [&sync](const QString& number) { return sync.syncSet(number); }, sixBooklets,
+                       [&store] { return store.newBackgroundContext(); }});
         page->resize(700, 1000);
         page->show();
       },
@@ -166,10 +184,10 @@ int main(int argc, char** argv) {
         return true;
       });
   measure(
-      "owned-set page: parts tab", [&] { owned->tabs()->setCurrentIndex(2); },
+      "owned-set page: parts tab, until its parts are loaded", [&] { owned->tabs()->setCurrentIndex(2); },
       [&] {
         (void)owned->grab();
-        return true;
+        return partsListed(*owned->partsTab());
       });
   std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
   return 0;

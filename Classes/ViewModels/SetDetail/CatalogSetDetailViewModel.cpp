@@ -1,11 +1,13 @@
 #include "ViewModels/SetDetail/CatalogSetDetailViewModel.h"
 
 #include "AppLogger.h"
+#include "Concurrency/BackgroundWork.h"
 #include "Localization.h"
 #include "Log.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/MinifigCollectionItem.h"
+#include "Model/PersistenceController.h"
 #include "Model/WishlistItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
@@ -13,10 +15,8 @@
 #include "Services/CatalogSyncService.h"
 #include "Services/MinifigSync.h"
 #include "ViewModels/SetDetail/InstructionLinkStore.h"
-#include "Concurrency/BackgroundWork.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QUuid>
 
 #include <algorithm>
@@ -89,33 +89,31 @@ void CatalogSetDetailViewModel::addToCollection() {
   if (isAdding_ || !environment_.viewContext) return;
   isAdding_ = true;
   emit stateChanged();
-  struct Synced {
-    std::optional<ObjectID> id;
-    QString error;
-  };
   auto sync = environment_.syncSet;
   if (!sync) sync = [](const QString& number) { return CatalogSyncService::shared().syncSet(number); };
-  // The copy belongs to the collection, not to this page: it is made through the view context
-  // even when the page has gone, and the page hears of it only while it lives.
-  QPointer<CatalogSetDetailViewModel> page(this);
+  auto newContext = environment_.newBackgroundContext;
+  if (!newContext) newContext = [] { return PersistenceController::shared().newBackgroundContext(); };
+  // The copy, its minifigures and the save stay off the main thread; the view context merges the
+  // save. The copy is stored even when the page has gone meanwhile.
   runInBackground(
-      environment_.viewContext,
-      [sync, number = set_.setNum]() -> Synced {
+      this,
+      [sync, newContext, catalog = catalog(), number = set_.setNum]() -> AddOutcome {
+        std::optional<ObjectID> id;
         try {
-          return {sync(number), {}};
+          id = sync(number);
         } catch (const std::exception& error) {
           qCWarning(AppLogger::sync()) << "[CatalogSetPage] sync of" << number << "failed:" << error.what();
           return {std::nullopt, QString::fromUtf8(error.what())};
         }
+        const std::shared_ptr<ManagedObjectContext> context = newContext();
+        return createOwnedSet(*context, id, {}, catalog);
       },
-      [page, context = environment_.viewContext, catalog = catalog()](Synced synced) {
-        const AddOutcome outcome = createOwnedSet(*context, synced.id, synced.error, catalog);
-        if (!page) return;
-        page->isAdding_ = false;
-        if (outcome.copy) page->addedSet_ = outcome.copy;
-        emit page->stateChanged();
+      [this](AddOutcome outcome) {
+        isAdding_ = false;
+        if (outcome.copy) addedSet_ = outcome.copy;
+        emit stateChanged();
         if (!outcome.error.isEmpty())
-          emit page->errorOccurred(localized(QStringLiteral("catalog.detail.addFailed")), outcome.error);
+          emit errorOccurred(localized(QStringLiteral("catalog.detail.addFailed")), outcome.error);
       });
 }
 

@@ -29,6 +29,8 @@ class CatalogSetDetailViewModel : public QObject {
     CatalogSource catalog;                                           // empty: the shared catalog
     std::function<ObjectID(const QString&)> syncSet;                 // empty: the shared sync service
     std::function<QList<Instruction>(const QString&)> instructions;  // empty: the shared service
+    // A context for one operation on a worker; empty: one of the shared collection store.
+    std::function<std::shared_ptr<ManagedObjectContext>()> newBackgroundContext;
   };
 
   // The result of adding a copy on the main thread: the copy, or what went wrong.
@@ -53,8 +55,8 @@ class CatalogSetDetailViewModel : public QObject {
   // None until the catalog reads are back.
   const std::optional<SetRelations>& relations() const { return relations_; }
 
-  // Syncs the set from the catalog off the main thread, then creates the copy with its
-  // minifigures and saves. The copy is made even when the page has closed meanwhile.
+  // Syncs the set from the catalog, then creates the copy with its minifigures and saves it, all
+  // off the main thread. The copy is made even when the page has closed meanwhile.
   void addToCollection();
   // Puts the set on the wishlist, or takes the first entry off it (then asks to close the page).
   void toggleWishlist();
@@ -65,8 +67,9 @@ class CatalogSetDetailViewModel : public QObject {
   // Shows the copy added here, else the first owned copy.
   void viewInCollection();
 
-  // Creates an owned copy of the catalog set `catalogSetID` in `context` and saves it; on a failed
-  // save the new objects are taken out again, so nothing unsaved claims to be in the collection.
+  // Creates an owned copy of the catalog set `catalogSetID` in `context` (on the context's thread)
+  // and saves it; on a failed save the new objects are taken out again, so nothing unsaved claims
+  // to be in the collection.
   static AddOutcome createOwnedSet(ManagedObjectContext& context, const std::optional<ObjectID>& catalogSetID,
                                    const QString& syncError, std::shared_ptr<RebrickableCatalog> catalog);
 

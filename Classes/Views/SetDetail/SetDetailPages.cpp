@@ -20,8 +20,8 @@ std::shared_ptr<BrickSet> ownedCopy(ManagedObjectContext* context, const ObjectI
 QWidget* makeCatalogSetPage(ContentView& window) {
   ContentViewModel* model = window.model();
   if (!model->selectedCatalogSet() || !model->viewContext()) return nullptr;
-  auto* page =
-      new CatalogSetDetailView(*model->selectedCatalogSet(), {model->viewContext(), model->catalogSource(), {}, {}});
+  auto* page = new CatalogSetDetailView(*model->selectedCatalogSet(),
+                                        {model->viewContext(), model->catalogSource(), {}, {}, {}});
   CatalogSetDetailViewModel* pageModel = page->model();
   QObject::connect(pageModel, &CatalogSetDetailViewModel::showOwnedCopyRequested, model,
                    &ContentViewModel::showOwnedCopy);

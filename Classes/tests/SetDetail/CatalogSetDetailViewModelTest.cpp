@@ -15,9 +15,7 @@ class CatalogSetDetailViewModelTest : public test::SetDetailTest {
     return pageFor(*catalog->setByNumber(setNumber));
   }
   std::unique_ptr<CatalogSetDetailViewModel> pageFor(const RebrickableCatalog::CatalogSetResult& set) {
-    return std::make_unique<CatalogSetDetailViewModel>(
-        set, CatalogSetDetailViewModel::Environment{
-                 &view(), catalogSource(), [this](const QString& number) { return sync.syncSet(number); }, lookup()});
+    return std::make_unique<CatalogSetDetailViewModel>(set, pageEnvironment());
   }
   static bool settle(CatalogSetDetailViewModel& model) {
     return QTest::qWaitFor([&] { return !model.isAdding() && model.relations().has_value(); });

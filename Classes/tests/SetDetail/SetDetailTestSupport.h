@@ -7,6 +7,7 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CatalogSyncService.h"
 #include "Services/LegoInstructionsService.h"
+#include "ViewModels/SetDetail/CatalogSetDetailViewModel.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,12 @@ class SetDetailTest : public testing::Test {
       if (lookupFails) throw LegoInstructionsService::StatusError(503);
       return booklets;
     };
+  }
+
+  // A page's surroundings: this store, catalog, sync service and booklet lookup.
+  CatalogSetDetailViewModel::Environment pageEnvironment() {
+    return {&view(), catalogSource(), [this](const QString& number) { return sync.syncSet(number); }, lookup(),
+            [this] { return persistence.newBackgroundContext(); }};
   }
 
   static Instruction booklet(qint64 book, qint64 total, bool additional = false) {

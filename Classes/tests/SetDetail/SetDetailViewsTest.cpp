@@ -48,10 +48,7 @@ class OpenedLinks : public QObject {
 class SetDetailViewsTest : public test::SetDetailTest {
  protected:
   std::unique_ptr<CatalogSetDetailView> catalogPage(const QString& setNumber) {
-    auto page = std::make_unique<CatalogSetDetailView>(
-        *catalog->setByNumber(setNumber),
-        CatalogSetDetailViewModel::Environment{
-            &view(), catalogSource(), [this](const QString& number) { return sync.syncSet(number); }, lookup()});
+    auto page = std::make_unique<CatalogSetDetailView>(*catalog->setByNumber(setNumber), pageEnvironment());
     page->resize(700, 900);
     page->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->relations().has_value(); }));
