@@ -14,9 +14,9 @@ namespace pellworth {
 
 // The transfer itself failed (no network, time-out, refused connection); the description
 // is the transport's text.
-class TransportError : public CatalogError {
+class CatalogTransportError : public CatalogError {
  public:
-  TransportError(HttpFailure failure, const QString& text) : CatalogError(text), failure_(failure) {}
+  CatalogTransportError(HttpFailure failure, const QString& text) : CatalogError(text), failure_(failure) {}
   HttpFailure failure() const { return failure_; }
 
  private:

@@ -231,31 +231,26 @@ void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& cat
       QHash<QString, std::shared_ptr<CatalogPart>> parts;
       QHash<int, std::shared_ptr<CatalogColor>> colorRows;
       QHash<QString, std::shared_ptr<CatalogSetPart>> setParts;
-      auto fetchOr = [&](const FetchRequest& request) {
-        try {
-          return context->fetch(request);
-        } catch (const ObjectStoreError&) {
-          return QList<ObjectPtr>();
-        }
-      };
+      // A failed read ends the sync through the handler below before anything is made: read as
+      // "nothing stored", it would make every row a second time.
       const QVariantList partNumbers(partNames.keyBegin(), partNames.keyEnd());
       QVariantList colorIDs;
       for (const int colorID : colors.keys()) colorIDs.append(colorID);
-      for (const auto& object :
-           fetchOr(FetchRequest(CatalogPart::entityName(),
-                                Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
+      for (const auto& object : context->fetch(
+               FetchRequest(CatalogPart::entityName(),
+                            Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
         auto part = std::static_pointer_cast<CatalogPart>(object);
         if (!parts.contains(*part->partNumber())) parts.insert(*part->partNumber(), part);
       }
       for (const auto& object :
-           fetchOr(FetchRequest(CatalogColor::entityName(),
-                                Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
+           context->fetch(FetchRequest(CatalogColor::entityName(),
+                                       Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
         auto color = std::static_pointer_cast<CatalogColor>(object);
         if (!colorRows.contains(color->colorID())) colorRows.insert(color->colorID(), color);
       }
-      for (const auto& object :
-           fetchOr(FetchRequest(CatalogSetPart::entityName(),
-                                Predicate::fromFormat(QStringLiteral("catalogSet == %@"), {QVariant(catalogSetID)})))) {
+      for (const auto& object : context->fetch(
+               FetchRequest(CatalogSetPart::entityName(),
+                            Predicate::fromFormat(QStringLiteral("catalogSet == %@"), {QVariant(catalogSetID)})))) {
         auto line = std::static_pointer_cast<CatalogSetPart>(object);
         const auto part = line->catalogPart();
         const auto color = line->catalogColor();
@@ -443,7 +438,8 @@ QList<CatalogSyncService::StaleEntry> CatalogSyncService::staleEntries() {
       }
       if (stale) entries.append({set->objectID(), *number, oldest.value_or(distantPast())});
     }
-  } catch (const ObjectStoreError&) {
+  } catch (const ObjectStoreError& error) {
+    qCCritical(AppLogger::sync(), "Failed to read the sets whose prices are due: %s", error.what());
     return {};
   }
   std::stable_sort(entries.begin(), entries.end(),

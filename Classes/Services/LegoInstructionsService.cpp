@@ -1,6 +1,6 @@
 #include "Services/LegoInstructionsService.h"
 
-#include "HTTP/TransportError.h"
+#include "HTTP/PriceTransportError.h"
 #include "Json/JsonNode.h"
 #include "Localization.h"
 #include "Log.h"
@@ -140,7 +140,7 @@ QList<LegoInstructionsService::Instruction> LegoInstructionsService::fetchInstru
   request.body = requestBody(baseNumber);
   request.timeoutMs = kTimeoutMs;
   const HttpResult result = transport()->send(request);
-  if (result.failure != HttpFailure::none) throw TransportError(result.failure, result.errorText);
+  if (result.failure != HttpFailure::none) throw PriceTransportError(result.failure, result.errorText);
   if (!result.ok()) {
     // Not cached: a server in trouble today may list the booklets tomorrow.
     qCCritical(logger()) << "LEGO instructions API returned non-200 status";

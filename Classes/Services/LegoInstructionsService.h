@@ -68,7 +68,7 @@ class LegoInstructionsService {
 
   // The booklets of the set's base number, sorted by booklet number (stable), possibly empty.
   // Answered from memory when known; joins an exchange that is running for the same base number.
-  // Throws TransportError, JsonDecodingError, StatusError or EndpointError; a failure caches
+  // Throws PriceTransportError, JsonDecodingError, StatusError or EndpointError; a failure caches
   // nothing, so the next call asks again.
   QList<Instruction> instructions(const QString& setNumber);
 

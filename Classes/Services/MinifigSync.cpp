@@ -1,5 +1,6 @@
 #include "Services/MinifigSync.h"
 
+#include "AppLogger.h"
 #include "CollectionEnums.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
@@ -22,21 +23,21 @@ const QString kExternal = rawValue(MinifigSourceType::external);
 
 QDateTime currentTime(const std::function<QDateTime()>& now) { return now ? now() : QDateTime::currentDateTimeUtc(); }
 
+QList<std::shared_ptr<BrickSet>> fetchUntrashedCopies(ManagedObjectContext& context) {
+  return context.fetch<BrickSet>(
+      FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO"))));
+}
+
 std::optional<QList<std::shared_ptr<BrickSet>>> untrashedCopies(ManagedObjectContext& context) {
   try {
-    return context.fetch<BrickSet>(
-        FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO"))));
+    return fetchUntrashedCopies(context);
   } catch (const ObjectStoreError&) {
     return std::nullopt;
   }
 }
 
-int countOr0(ManagedObjectContext& context, const QString& format, const QVariantList& arguments) {
-  try {
-    return context.count(FetchRequest(MinifigCollectionItem::entityName(), Predicate::fromFormat(format, arguments)));
-  } catch (const ObjectStoreError&) {
-    return 0;
-  }
+int countFigures(ManagedObjectContext& context, const QString& format, const QVariantList& arguments) {
+  return context.count(FetchRequest(MinifigCollectionItem::entityName(), Predicate::fromFormat(format, arguments)));
 }
 
 std::optional<QList<std::shared_ptr<MinifigCollectionItem>>> figuresOf(const BrickSet& copy,
@@ -100,16 +101,16 @@ void syncCollectionMinifigsInOwnContext(PersistenceController& store, const Mini
   try {
     const std::shared_ptr<ManagedObjectContext> context = store.newBackgroundContext();
     syncCollectionMinifigs(*context, environment);
-  } catch (const ObjectStoreError&) {
+  } catch (const ObjectStoreError& error) {
+    qCCritical(AppLogger::sync(), "Failed to sync the collection's minifigures: %s", error.what());
   }
 }
 
 ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const RebrickableCatalog& catalog) {
   ExpectedMinifigCounts counts;
-  const auto copies = untrashedCopies(context);
-  if (!copies) return counts;
+  const auto copies = fetchUntrashedCopies(context);
   QHash<QString, QList<RebrickableCatalog::InventoryMinifigResult>> inventories;
-  for (const auto& copy : *copies) {
+  for (const auto& copy : copies) {
     const auto setNumber = copy->setNumber();
     if (!setNumber) continue;
     auto inventory = inventories.find(*setNumber);
@@ -133,19 +134,34 @@ void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
   const RebrickableCatalog& catalog = *environment.catalog;
   const auto lines = catalog.inventoryMinifigs(*setNumber);
   if (lines.isEmpty()) return;
-  const ExpectedMinifigCounts expected = expectedCounts ? *expectedCounts : expectedMinifigCounts(context, catalog);
+  // Every count is read before the first record is made: a count that cannot be read would
+  // otherwise read as none and make records the collection already holds.
+  struct Missing {
+    QString figNum;
+    int from = 0;
+    int to = 0;
+  };
+  QList<Missing> missing;
+  try {
+    const ExpectedMinifigCounts expected = expectedCounts ? *expectedCounts : expectedMinifigCounts(context, catalog);
+    for (const auto& line : lines) {
+      const int perCopy = std::max(line.quantity, 1);
+      const int ofThisCopy = countFigures(context, QStringLiteral("figNum == %@ AND sourceBrickSet == %@"),
+                                          {line.figNum, QVariant(copy.objectID())});
+      if (ofThisCopy >= perCopy) continue;
+      const int owned = countFigures(context, QStringLiteral("figNum == %@ AND isWishlisted == NO AND isTrashed == NO"),
+                                     {line.figNum});
+      if (owned >= expected.value(line.figNum, perCopy)) continue;
+      missing.append({line.figNum, ofThisCopy, perCopy});
+    }
+  } catch (const ObjectStoreError& error) {
+    qCCritical(AppLogger::sync(), "Failed to read the minifigures of %s: %s", qUtf8Printable(*setNumber), error.what());
+    return;
+  }
 
-  for (const auto& line : lines) {
-    const int perCopy = std::max(line.quantity, 1);
-    const int ofThisCopy = countOr0(context, QStringLiteral("figNum == %@ AND sourceBrickSet == %@"),
-                                    {line.figNum, QVariant(copy.objectID())});
-    if (ofThisCopy >= perCopy) continue;
-    const int owned =
-        countOr0(context, QStringLiteral("figNum == %@ AND isWishlisted == NO AND isTrashed == NO"), {line.figNum});
-    if (owned >= expected.value(line.figNum, perCopy)) continue;
-
+  for (const Missing& line : missing) {
     const auto figure = catalog.minifig(line.figNum);
-    for (int n = ofThisCopy; n < perCopy; ++n) {
+    for (int n = line.from; n < line.to; ++n) {
       auto item = context.insert<MinifigCollectionItem>();
       item->setFigNum(line.figNum);
       item->setName(figure ? std::optional(figure->name) : std::nullopt);

@@ -36,8 +36,9 @@ struct MinifigSyncEnvironment {
 inline const QString kMinifigMigrationFlagKey = QStringLiteral("hasRunV4MinifigMigration");
 
 // Once per installation the legacy repair, then the records of every untrashed copy; saves the
-// context at the end. The migration flag is set only once its changes are saved. Failures end
-// the work quietly (a failed save leaves the context's changes pending).
+// context at the end. The migration flag is set only once its changes are saved. A failed save
+// leaves the context's changes pending; copies that cannot be read throw ObjectStoreError before
+// anything is made.
 void syncCollectionMinifigs(ManagedObjectContext& context);
 void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment);
 
@@ -47,13 +48,15 @@ void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvi
 void syncCollectionMinifigsInOwnContext(PersistenceController& store);
 void syncCollectionMinifigsInOwnContext(PersistenceController& store, const MinifigSyncEnvironment& environment);
 
-// Creates the copy's missing records; computes the expected counts when none are given.
+// Creates the copy's missing records; computes the expected counts when none are given. When a
+// count cannot be read it logs the failure and makes nothing.
 void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
                              const std::optional<ExpectedMinifigCounts>& expectedCounts = std::nullopt);
 void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
                              const std::optional<ExpectedMinifigCounts>& expectedCounts,
                              const MinifigSyncEnvironment& environment);
 
+// Throws ObjectStoreError when the copies cannot be read.
 ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const RebrickableCatalog& catalog);
 
 // Gives records without a source type one ("set" with a set number, else "external") and links

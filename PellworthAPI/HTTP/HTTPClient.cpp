@@ -69,7 +69,7 @@ void HTTPClient::exchange(const HttpRequest& request, const QString& provider, c
         << QStringLiteral("[%1] ← network error after %2ms: %3")
                .arg(provider, QString::number(millisecondsSince(start)), description);
     if (invalid) throw *invalid;
-    throw TransportError(result.failure, description);
+    throw PriceTransportError(result.failure, description);
   }
 
   const qint64 milliseconds = millisecondsSince(start);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CancellationToken.h"
-#include "HTTP/TransportError.h"
+#include "HTTP/PriceTransportError.h"
 #include "HttpTransport.h"
 #include "Json/JsonNode.h"
 #include "Providers/PriceServiceError.h"
@@ -49,7 +49,7 @@ class HTTPClient {
   explicit HTTPClient(std::shared_ptr<HttpTransport> transport = nullptr, MonotonicClock clock = {});
 
   // A T decoded from a 2xx answer whose snake_case keys are converted to camel case.
-  // Throws HTTPError, TransportError (transport failures and cancellation).
+  // Throws HTTPError, PriceTransportError (transport failures and cancellation).
   template <typename T>
   T send(const HttpRequest& request, const QString& provider, const CancellationToken& token = {}) {
     std::optional<T> value;

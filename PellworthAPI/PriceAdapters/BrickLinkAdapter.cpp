@@ -114,7 +114,7 @@ std::optional<PriceResult> BrickLinkAdapter::fetchOneGuide(const QString& setNum
   std::optional<BrickLinkResponse<BrickLinkPriceGuide>> response;
   try {
     response = httpClient_.send<BrickLinkResponse<BrickLinkPriceGuide>>(request, info().id, token);
-  } catch (const TransportError& error) {
+  } catch (const PriceTransportError& error) {
     if (error.failure() == HttpFailure::cancelled) throw;
     return std::nullopt;
   } catch (const HTTPClient::HTTPError&) {

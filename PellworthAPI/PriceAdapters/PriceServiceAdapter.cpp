@@ -1,6 +1,6 @@
 #include "PriceAdapters/PriceServiceAdapter.h"
 
-#include "HTTP/TransportError.h"
+#include "HTTP/PriceTransportError.h"
 #include "Providers/PricingProviderError.h"
 
 namespace pellworth {
@@ -19,7 +19,7 @@ std::shared_ptr<DailyCallBudget> budgetOrOwn(std::shared_ptr<DailyCallBudget> bu
 QString encodedPathSegment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 void throwIfCancelled(const CancellationToken& token) {
-  if (token.isCancelled()) throw TransportError(HttpFailure::cancelled, QStringLiteral("cancelled"));
+  if (token.isCancelled()) throw PriceTransportError(HttpFailure::cancelled, QStringLiteral("cancelled"));
 }
 
 PriceServiceAdapter::PriceServiceAdapter(const PriceServiceDescriptor& descriptor, CredentialLoader loadCredential,

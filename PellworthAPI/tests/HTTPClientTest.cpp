@@ -171,7 +171,7 @@ TEST_F(HTTPClientTest, TransportFailurePassesThrough) {
   try {
     HTTPClient().send<Guide>(request, "brickeconomy");
     FAIL();
-  } catch (const TransportError& error) {
+  } catch (const PriceTransportError& error) {
     EXPECT_EQ(error.failure(), HttpFailure::connection);
   }
   EXPECT_EQ(log.linesContaining("[brickeconomy] ← network error after ").size(), 1) << log.text().toStdString();
@@ -183,7 +183,7 @@ TEST_F(HTTPClientTest, CancelledRequestFailsAsCancelled) {
   try {
     HTTPClient().send<Guide>(get("/body"), "ebay", token);
     FAIL();
-  } catch (const TransportError& error) {
+  } catch (const PriceTransportError& error) {
     EXPECT_EQ(error.failure(), HttpFailure::cancelled);
   }
 }

@@ -120,7 +120,7 @@ TEST_F(RebrickableDownloaderTest, UpdateCheckFailures) {
   try {
     RebrickableDownloader(out.path()).checkForUpdates(std::nullopt);
     FAIL() << "no error";
-  } catch (const TransportError& error) {
+  } catch (const CatalogTransportError& error) {
     EXPECT_EQ(error.failure(), HttpFailure::connection);
   }
 }

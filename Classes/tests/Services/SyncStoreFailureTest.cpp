@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 #include "LogCapture.h"
 #include "Model/CachedPriceGuide.h"
+#include "Model/CatalogColor.h"
 #include "Model/CatalogPart.h"
 #include "Model/CatalogSet.h"
 #include "Model/CatalogSetPart.h"
@@ -47,6 +48,32 @@ class SyncStoreFailureTest : public testing::Test {
     ASSERT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
   }
   int count(const QString& entity) { return persistence.newBackgroundContext()->count(FetchRequest(entity)); }
+
+  void exec(const QString& sql) {
+    char* message = nullptr;
+    ASSERT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK) << message;
+  }
+
+  // Every read of `table` fails while inserts still reach it, as with a damaged index: the rows
+  // move aside behind a view that cannot compute them, and inserts pass through to them.
+  void failReads(const QString& table) {
+    QStringList columns;
+    sqlite3_stmt* info = nullptr;
+    sqlite3_prepare_v2(raw, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8().constData(), -1, &info,
+                       nullptr);
+    while (sqlite3_step(info) == SQLITE_ROW)
+      columns.append(QStringLiteral("\"%1\"").arg(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))));
+    sqlite3_finalize(info);
+    QStringList values;
+    for (const QString& column : columns) values.append(QStringLiteral("NEW.") + column);
+    exec(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%1_rows\"").arg(table));
+    // abs() of the smallest integer is an error, so no row of the view can be read.
+    exec(QStringLiteral("CREATE VIEW \"%1\" AS SELECT * FROM \"%1_rows\" WHERE abs(-9223372036854775807 - 1) > 0")
+             .arg(table));
+    exec(QStringLiteral("CREATE TRIGGER pass_inserts INSTEAD OF INSERT ON \"%1\" BEGIN "
+                        "INSERT INTO \"%1_rows\" (%2) VALUES (%3); END")
+             .arg(table, columns.join(u','), values.join(u',')));
+  }
 };
 
 TEST_F(SyncStoreFailureTest, ASetThatCannotBeSavedThrowsTheStoreErrorAndSyncsNoParts) {
@@ -68,6 +95,41 @@ TEST_F(SyncStoreFailureTest, PartsThatCannotBeSavedLeaveTheSetAndCanBeSyncedAgai
   EXPECT_EQ(sync.syncSet(QStringLiteral("6000-1")), id);
   EXPECT_EQ(count(CatalogSetPart::entityName()), 5);
 }
+
+// A read of the stored parts, colours or lines that fails ends the parts sync with a logged error
+// and makes nothing: read as "nothing stored", it would make every row a second time.
+class SyncStoreReadFailureTest : public SyncStoreFailureTest, public testing::WithParamInterface<QString> {
+ protected:
+  // Counted on the test's own connection: the store's keeps the schema it read last.
+  int rows(const QString& table) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(raw, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table).toUtf8().constData(), -1,
+                       &statement, nullptr);
+    const int counted = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return counted;
+  }
+};
+
+TEST_P(SyncStoreReadFailureTest, EndsThePartsSyncWithoutMakingStoredRowsAgain) {
+  sync.syncSet(QStringLiteral("6000-1"));
+  const QStringList tables = {CatalogPart::entityName(), CatalogColor::entityName(), CatalogSetPart::entityName()};
+  QList<int> before;
+  for (const QString& table : tables) before.append(rows(table));
+  ASSERT_EQ(before.last(), 5);
+
+  failReads(GetParam());
+  sync.syncSet(QStringLiteral("6000-1"));
+  EXPECT_EQ(log.count(QStringLiteral("sync: Failed to sync parts for 6000-1: ")), 1);
+  for (int i = 0; i < tables.size(); ++i) {
+    const QString table = tables[i] == GetParam() ? tables[i] + QStringLiteral("_rows") : tables[i];
+    EXPECT_EQ(rows(table), before[i]) << table.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredRows, SyncStoreReadFailureTest,
+                         testing::Values(QStringLiteral("CatalogPart"), QStringLiteral("CatalogColor"),
+                                         QStringLiteral("CatalogSetPart")));
 
 TEST_F(SyncStoreFailureTest, GuidesThatCannotBeSavedKeepTheEarlierOnes) {
   const ObjectID set = sync.syncSet(QStringLiteral("6000-1"));

@@ -1,4 +1,4 @@
-#include "HTTP/TransportError.h"
+#include "HTTP/PriceTransportError.h"
 #include "Json/JsonNode.h"
 #include "LoopbackServer.h"
 #include "Services/LegoInstructionsService.h"
@@ -197,7 +197,7 @@ TEST_F(LegoInstructionsServiceTest, UndecodableAnswersAndLostConnectionsFailUnca
   EXPECT_EQ(service_.instructions(QStringLiteral("7-1")).size(), 2);
 
   defaults_.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), QStringLiteral("http://127.0.0.1:1/x"));
-  EXPECT_THROW(service_.instructions(QStringLiteral("8-1")), TransportError);
+  EXPECT_THROW(service_.instructions(QStringLiteral("8-1")), PriceTransportError);
   defaults_.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), server_.endpoint());
   EXPECT_EQ(service_.instructions(QStringLiteral("8-1")).size(), 2);
 }

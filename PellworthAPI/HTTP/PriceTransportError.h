@@ -7,9 +7,9 @@ namespace pellworth {
 
 // The transport's own failure (no connection, time-out, cancellation), passed to the
 // caller unchanged apart from any credential scrubbed from its text.
-class TransportError : public PriceServiceError {
+class PriceTransportError : public PriceServiceError {
  public:
-  TransportError(HttpFailure failure, QString description)
+  PriceTransportError(HttpFailure failure, QString description)
       : PriceServiceError(std::move(description)), failure_(failure) {}
 
   HttpFailure failure() const { return failure_; }
