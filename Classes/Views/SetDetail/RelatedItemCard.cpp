@@ -4,6 +4,7 @@
 #include "PlatformAdjustments.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,8 @@ QString RelatedItemCard::badgeText(int quantity) {
 RelatedItemCard::RelatedItemCard(const Content& content, QWidget* parent) : QFrame(parent) {
   setFixedWidth(content.width + 12);
   setPointingHandCursor(this, true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(content.name);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->setSpacing(6);
@@ -69,12 +72,24 @@ void RelatedItemCard::mouseReleaseEvent(QMouseEvent* event) {
   QFrame::mouseReleaseEvent(event);
 }
 
+void RelatedItemCard::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    emit clicked();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
 void RelatedItemCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), 8, 8);
   painter.fillPath(path, platformControlBackground());
+  if (hasFocus()) {
+    painter.setPen(QPen(accentColor(), 2));
+    painter.drawPath(path);
+  }
 }
 
 }  // namespace pellworth

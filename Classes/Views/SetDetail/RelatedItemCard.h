@@ -11,7 +11,7 @@ class QLabel;
 namespace pellworth {
 
 // A card of a minifigure or set row on a set page: picture with a quantity badge, name and
-// identifier; a click anywhere on it runs its action.
+// identifier; a click anywhere on it, or Return or Space while it has the focus, runs its action.
 class RelatedItemCard : public QFrame {
   Q_OBJECT
 
@@ -37,6 +37,7 @@ class RelatedItemCard : public QFrame {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

@@ -140,7 +140,8 @@ TEST_F(SetDetailViewsTest, SectionsShowCardsWithBadgesAndNavigate) {
   EXPECT_EQ(card->badge(), QStringLiteral("2x"));
   QSignalSpy navigate(page->model(), &CatalogSetDetailViewModel::navigateRequested);
   QTest::mouseClick(card, Qt::LeftButton);
-  ASSERT_EQ(navigate.count(), 1);
+  QTest::keyClick(card, Qt::Key_Space);  // the keyboard reaches the cards too
+  ASSERT_EQ(navigate.count(), 2);
   EXPECT_EQ(navigate.at(0).at(0).value<RebrickableCatalog::CatalogSetResult>().setNum, QStringLiteral("6007-1"));
 }
 
