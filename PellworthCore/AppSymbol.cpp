@@ -5,6 +5,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
 
 namespace pellworth {
 
@@ -14,7 +15,7 @@ namespace {
 // and dark themes alike (the files carry one dark stroke).
 class PaletteSymbolEngine final : public QIconEngine {
  public:
-  explicit PaletteSymbolEngine(QString path) : path_(std::move(path)) {}
+  explicit PaletteSymbolEngine(QString path) : path_(std::move(path)), source_(path_) {}
 
   QIconEngine* clone() const override { return new PaletteSymbolEngine(path_); }
   QString key() const override { return QStringLiteral("PaletteSymbolEngine"); }
@@ -26,14 +27,27 @@ class PaletteSymbolEngine final : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return scaledPixmap(size, mode, state, 1.0);
   }
+  // Drawn once per size, scale, state and colour: lists paint their symbols on every repaint.
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    QImage image = QIcon(path_).pixmap(size, scale, QIcon::Normal, state).toImage();
+    const QColor tintColour = colour(mode);
+    const QString cacheKey = QStringLiteral("pellworth.symbol:%1:%2x%3@%4:%5:%6")
+                                 .arg(path_)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(scale)
+                                 .arg(int(state))
+                                 .arg(tintColour.rgba());
+    QPixmap tinted;
+    if (QPixmapCache::find(cacheKey, &tinted)) return tinted;
+    QImage image = source_.pixmap(size, scale, QIcon::Normal, state).toImage();
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter tint(&image);
     tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(image.rect(), colour(mode));
+    tint.fillRect(image.rect(), tintColour);
     tint.end();
-    return QPixmap::fromImage(image);
+    tinted = QPixmap::fromImage(image);
+    QPixmapCache::insert(cacheKey, tinted);
+    return tinted;
   }
 
  private:
@@ -47,6 +61,7 @@ class PaletteSymbolEngine final : public QIconEngine {
   }
 
   QString path_;
+  QIcon source_;
 };
 
 }  // namespace
