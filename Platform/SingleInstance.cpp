@@ -21,7 +21,10 @@ QString socketName(const QString& profileFolder) {
   const QString hash =
       QString::fromLatin1(QCryptographicHash::hash(profile, QCryptographicHash::Sha256).toHex().left(16));
   // The runtime folder is the user's own; elsewhere the shared temporary folder needs the user's id.
-  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  // (Asked only when set: without it Qt warns and makes a folder of its own.)
+  const QString runtime = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+                              ? QString()
+                              : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (!runtime.isEmpty()) return runtime + QStringLiteral("/pellworth-") + hash + QStringLiteral(".socket");
   return QStringLiteral("pellworth-%1-%2").arg(getuid()).arg(hash);
 }
