@@ -31,7 +31,10 @@ std::optional<QString> save(ManagedObjectContext& context, const char* what) {
     context.save();
     return std::nullopt;
   } catch (const ObjectStoreError& error) {
+    // The failure is shown; the context returns to what is stored, so no later save of something
+    // else commits this change behind the user's back.
     qCWarning(AppLogger::persistence()) << "[OwnedCopies]" << what << "could not be saved:" << error.message();
+    context.rollback();
     return error.message();
   }
 }

@@ -18,8 +18,8 @@ class ManagedObjectContext;
 
 // The changes to owned copies that the copy lists, the editor and the trash make in the view
 // context. Each saves the context at once and returns the reason when the save failed (logged
-// here; the caller shows it), none on success. A failed save leaves the change pending in the
-// context, as the user sees it.
+// here; the caller shows it), none on success. A failed save rolls the context back to the store,
+// so the change is neither shown as done nor written later by an unrelated save.
 namespace OwnedCopyOperations {
 
 using Clock = std::function<QDateTime()>;
@@ -43,7 +43,7 @@ std::optional<QString> restoreFromTrash(BrickSet& copy, ManagedObjectContext& co
 // Ids that no longer name a copy are skipped.
 std::optional<QString> deletePermanently(const QList<ObjectID>& copies, ManagedObjectContext& context);
 
-// Saves the context; the failure's text (logged) or none.
+// Saves the context; on failure rolls it back and returns the failure's text (logged).
 std::optional<QString> save(ManagedObjectContext& context, const char* what);
 
 }  // namespace OwnedCopyOperations

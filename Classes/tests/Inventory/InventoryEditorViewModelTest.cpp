@@ -161,6 +161,7 @@ TEST_F(InventoryEditorViewModelTest, AFailedSaveIsReportedAndTheFormKeepsTheType
   EXPECT_FALSE(failed.first().first().toString().isEmpty());
   EXPECT_EQ(editor->form().notes, QStringLiteral("kept"));
   EXPECT_FALSE(store.stored(copy->objectID())->notes());
+  EXPECT_FALSE(store.view.hasChanges()) << "an unrelated later save does not write it silently";
 }
 
 TEST_F(InventoryEditorViewModelTest, DisposalOffClearsTheCopysAndItsMinifiguresDisposal) {

@@ -151,4 +151,7 @@ TEST_F(TrashViewModelTest, AFailedSaveIsReportedAndNothingIsLost) {
   ASSERT_TRUE(error);
   EXPECT_FALSE(error->isEmpty());
   EXPECT_EQ(store.storedCount(BrickSet::entityName()), 1);
+  EXPECT_FALSE(store.view.hasChanges()) << "no later save deletes it behind the user's back";
+  ASSERT_EQ(trash.count(), 1);
+  EXPECT_EQ(trash.list()->index(0).data().toString(), QStringLiteral("Falcon")) << "the row still shows its copy";
 }
