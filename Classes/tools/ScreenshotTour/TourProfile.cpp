@@ -104,7 +104,7 @@ TourCollection fillCollection(ManagedObjectContext& context) {
   checklistCopy->setDateAdded(QDateTime::currentDateTimeUtc().addDays(-20));
   checklistCopy->setOverallCondition(QStringLiteral("used"));
   context.save();
-  return {fixture.copies.first()->objectID(), checklistCopy->objectID(),
+  return {fixture.copies.first()->objectID(), checklistCopy->objectID(), fixture.copies.at(1)->objectID(),
           SidebarItem::smartCollection(fixture.collectionId, QStringLiteral("Big Builds")),
           SidebarItem::smartCollection(*castle->id(), *castle->name())};
 }

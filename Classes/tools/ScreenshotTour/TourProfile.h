@@ -54,6 +54,8 @@ struct TourCollection {
   ObjectID ownedCopy;
   // A copy of a set whose parts the fixture catalog lists, some of them owned.
   ObjectID checklistCopy;
+  // A copy in the trash.
+  ObjectID trashedCopy;
   SidebarItem collectionSmartCollection;
   SidebarItem catalogSmartCollection;
 };

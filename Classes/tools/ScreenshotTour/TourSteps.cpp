@@ -99,6 +99,13 @@ QWidget* selectedOwnedCopy(ScreenshotTour& tour) {
   return window;
 }
 
+QWidget* selectedTrashedCopy(ScreenshotTour& tour) {
+  QWidget* window = place(Kind::trash)(tour);
+  tour.settle();
+  tour.mainWindow()->contentView()->model()->setSelectedBrickSet(collection().trashedCopy);
+  return window;
+}
+
 QWidget* updateStatusBar(ScreenshotTour& tour) {
   QWidget* window = place(Kind::allSets)(tour);
   tour.catalogService().setState(
@@ -188,6 +195,7 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("outdated-pricing"), place(Kind::outdatedPricing)},
       {QStringLiteral("parts-in-progress"), place(Kind::partsInProgress)},
       {QStringLiteral("trash"), place(Kind::trash)},
+      {QStringLiteral("trash-selected"), selectedTrashedCopy},
       {QStringLiteral("inventory"), place(Kind::inventory)},
       {QStringLiteral("minifigures"), place(Kind::allMinifigs)},
       {QStringLiteral("minifigures-external"), place(Kind::externalMinifigs)},
