@@ -1,7 +1,8 @@
 // Measures the owned-copy screens over a collection of real catalog sets: opening the inventory
-// spreadsheet, re-sorting it by each column, typing in its search field (each keystroke
-// re-filters on the main thread), opening the trash and emptying it with the copies' checklist
-// entries. Every step runs on the main thread, so its time is also its main-thread block.
+// spreadsheet (its copies are read off the main thread), re-sorting it by each column, typing in
+// its search field (each keystroke re-filters on the main thread), opening the trash and emptying
+// it with the copies' checklist entries (deleted off the main thread). Steps that leave the main
+// thread also report its longest stretch without turning its event loop.
 //
 //   inventory_benchmark <catalog tables folder> [copies, default 2000] [trashed, default 300]
 //                       [checklist entries per trashed copy, default 150]
@@ -136,17 +137,30 @@ int main(int argc, char** argv) {
       "store: %d copies (%d trashed with %d checklist entries each) from %lld catalog sets, filled in %.0f ms\n",
       copies, trashed, entries, qint64(catalog.size()), milliseconds(fill));
 
-  // Opening the spreadsheet: the model reads every copy, the view lays the table out.
+  // Opening the spreadsheet: the view is laid out at once; the copies are read off the main thread
+  // and land in one step, which filters, sorts and redraws on the main thread.
+  const auto waitForRows = [](InventorySpreadsheetModel& model) {
+    if (!QTest::qWaitFor([&] { return !model.isLoading(); }, 60000)) std::fprintf(stderr, "the rows never landed\n");
+  };
+  benchmark::MainThreadHeartbeat heartbeat(5);
   QElapsedTimer open;
   open.start();
   auto* view = new InventorySpreadsheetView(context, defaults);
   view->resize(1100, 800);
   view->show();
   QCoreApplication::processEvents();
-  std::printf("open spreadsheet (%d rows): %.1f ms\n", view->model()->rowCount(), milliseconds(open));
+  const double shown = milliseconds(open);
+  waitForRows(*view->model());
+  QCoreApplication::processEvents();
+  std::printf("open spreadsheet: window %.1f ms, %d rows after %.1f ms; longest main-thread block %lld ms\n", shown,
+              view->model()->rowCount(), milliseconds(open), heartbeat.takeLongestGapMs());
 
-  const double reload = median(7, [&] { view->model()->reload(); });
-  std::printf("re-read all copies after a store change: %.1f ms (median of 7)\n", reload);
+  const double reload = median(7, [&] {
+    view->model()->reload();
+    waitForRows(*view->model());
+  });
+  std::printf("re-read all copies after a store change: %.1f ms to rows (median of 7); longest block %lld ms\n", reload,
+              heartbeat.takeLongestGapMs());
 
   double slowestSort = 0;
   for (int column = 0; column < InventorySpreadsheetModel::ColumnCount; ++column) {
@@ -177,13 +191,18 @@ int main(int argc, char** argv) {
   TrashViewModel trash(context);
   std::printf("open trash list (%d copies): %.1f ms\n", trash.count(), milliseconds(openTrash));
   const int entriesBefore = context.count(FetchRequest(PartInventoryEntry::entityName()));
+  heartbeat.takeLongestGapMs();
   QElapsedTimer empty;
   empty.start();
-  const auto error = trash.emptyTrash();
+  std::optional<std::optional<QString>> error;
+  trash.emptyTrash([&](const std::optional<QString>& result) { error = result; });
+  if (!QTest::qWaitFor([&] { return error.has_value(); }, 60000)) std::fprintf(stderr, "the trash never emptied\n");
   const double emptied = milliseconds(empty);
   const int entriesAfter = context.count(FetchRequest(PartInventoryEntry::entityName()));
-  std::printf("empty trash: %.1f ms (%s; checklist entries %d -> %d)\n", emptied, error ? qPrintable(*error) : "saved",
-              entriesBefore, entriesAfter);
+  std::printf(
+      "empty trash: %.1f ms to an empty list (%s; checklist entries %d -> %d); longest main-thread block %lld ms\n",
+      emptied, error && *error ? qPrintable(**error) : "saved", entriesBefore, entriesAfter,
+      heartbeat.takeLongestGapMs());
   std::printf("peak memory: %.0f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

@@ -85,17 +85,23 @@ std::optional<QString> restoreFromTrash(BrickSet& copy, ManagedObjectContext& co
   return save(context, "restoring a copy");
 }
 
+// In the store directly, in one transaction with the delete rules applied there: a copy's
+// checklist can hold hundreds of entries, which loading object by object would make slow. The
+// view context (and every other) then drops the deleted objects through the merge.
 std::optional<QString> deletePermanently(const QList<ObjectID>& copies, ManagedObjectContext& context) {
+  QVariantList ids;
+  for (const ObjectID& id : copies) {
+    if (id.entityName() == BrickSet::entityName()) ids.append(QVariant::fromValue(id));
+  }
+  if (ids.isEmpty()) return std::nullopt;
   try {
-    for (const ObjectID& id : copies) {
-      const ObjectPtr object = context.objectIfExists(id);
-      if (object && object->entity().name() == BrickSet::entityName()) context.deleteObject(object.get());
-    }
+    context.executeBatchDelete(
+        {FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("SELF IN %@"), {QVariant(ids)}))});
+    return std::nullopt;
   } catch (const ObjectStoreError& error) {
-    qCWarning(AppLogger::persistence()) << "[OwnedCopies] copies to delete could not be read:" << error.message();
+    qCWarning(AppLogger::persistence()) << "[OwnedCopies] copies could not be deleted:" << error.message();
     return error.message();
   }
-  return save(context, "deleting copies");
 }
 
 }  // namespace pellworth::OwnedCopyOperations

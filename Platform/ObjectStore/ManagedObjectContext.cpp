@@ -91,6 +91,12 @@ void ManagedObjectContext::markUpdated(ManagedObject* object) {
   updated_.insert(object->id_, object->shared_from_this());
 }
 
+std::shared_ptr<ManagedObjectContext> ManagedObjectContext::newBackgroundContext() const {
+  std::shared_ptr<ManagedObjectContext> context(new ManagedObjectContext(coordinator_));
+  context->setName(QStringLiteral("backgroundContext"));
+  return context;
+}
+
 void ManagedObjectContext::deleteObject(const ManagedObject* target) {
   if (!target || target->context_ != this || target->deleted_) return;
   auto* object = const_cast<ManagedObject*>(target);

@@ -28,6 +28,10 @@ class ManagedObjectContext : public QObject {
  public:
   ~ManagedObjectContext() override;
 
+  // A new context over the same store for one operation on one thread: call it on the thread
+  // that will use the context (any thread). It does not merge the saves of other contexts.
+  std::shared_ptr<ManagedObjectContext> newBackgroundContext() const;
+
   QString name() const { return objectName(); }
   void setName(const QString& name) { setObjectName(name); }
   bool automaticallyMergesChanges() const { return mergesAutomatically_; }

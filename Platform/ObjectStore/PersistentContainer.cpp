@@ -21,9 +21,7 @@ const ObjectModel& PersistentContainer::model() const { return coordinator_->mod
 const QString& PersistentContainer::storeIdentifier() const { return coordinator_->storeIdentifier(); }
 
 std::shared_ptr<ManagedObjectContext> PersistentContainer::newBackgroundContext() const {
-  std::shared_ptr<ManagedObjectContext> context(new ManagedObjectContext(coordinator_));
-  context->setName(QStringLiteral("backgroundContext"));
-  return context;
+  return viewContext_->newBackgroundContext();
 }
 
 }  // namespace pellworth

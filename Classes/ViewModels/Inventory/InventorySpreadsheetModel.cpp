@@ -12,7 +12,9 @@
 #include "SetNumberNormalizer.h"
 #include "UserDefaults.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QThread>
 
 namespace pellworth {
 
@@ -26,13 +28,32 @@ FetchRequest activeCopies() {
                       {SortDescriptor{QStringLiteral("catalogSet.setNumber"), true}});
 }
 
-SpreadsheetRow rowOf(const BrickSet& copy) {
+struct SetFacts {
+  QString number;
+  QString name;
+  int year = 0;
+};
+
+// The catalog sets of the collection by object id, read in one request instead of one per copy.
+QHash<ObjectID, SetFacts> catalogSetFacts(ManagedObjectContext& context) {
+  QHash<ObjectID, SetFacts> facts;
+  for (const auto& set : context.fetch<CatalogSet>(FetchRequest(CatalogSet::entityName()))) {
+    facts.insert(set->objectID(), {set->setNumber().value_or(QString()), set->name().value_or(QString()), set->year()});
+  }
+  return facts;
+}
+
+SpreadsheetRow rowOf(const BrickSet& copy, const QHash<ObjectID, SetFacts>& sets) {
   SpreadsheetRow row;
   row.id = copy.objectID();
-  if (const std::shared_ptr<CatalogSet> set = copy.catalogSet()) {
-    row.setNumber = set->setNumber().value_or(QString());
-    row.name = set->name().value_or(QString());
-    row.year = set->year();
+  const QVariant set = copy.value(QStringLiteral("catalogSet"));
+  if (set.isValid()) {
+    const auto found = sets.constFind(set.value<ObjectID>());
+    if (found != sets.cend()) {
+      row.setNumber = found->number;
+      row.name = found->name;
+      row.year = found->year;
+    }
   }
   row.overallCondition = copy.overallCondition();
   row.builtStatus = copy.builtStatus();
@@ -113,18 +134,29 @@ QString InventorySpreadsheetModel::statusFilter() const {
 }
 
 void InventorySpreadsheetModel::reload() {
-  QList<SpreadsheetRow> rows;
-  try {
-    const auto copies = context_.fetch<BrickSet>(activeCopies());
-    rows.reserve(copies.size());
-    for (const auto& copy : copies) rows.append(rowOf(*copy));
-  } catch (const ObjectStoreError& error) {
-    // The rows shown stay as they were rather than turning into an empty collection.
-    qCWarning(AppLogger::persistence()) << "[Inventory] copies could not be read:" << error.message();
-    return;
-  }
-  all_ = std::move(rows);
-  refilter();
+  // Made here, used and destroyed by the worker.
+  std::shared_ptr<ManagedObjectContext> reader = context_.newBackgroundContext();
+  reader->moveToThread(nullptr);
+  reads_.run(
+      [reader]() -> std::optional<QList<SpreadsheetRow>> {
+        reader->moveToThread(QThread::currentThread());
+        try {
+          const QHash<ObjectID, SetFacts> sets = catalogSetFacts(*reader);
+          const auto copies = reader->fetch<BrickSet>(activeCopies());
+          QList<SpreadsheetRow> rows;
+          rows.reserve(copies.size());
+          for (const auto& copy : copies) rows.append(rowOf(*copy, sets));
+          return rows;
+        } catch (const ObjectStoreError& error) {
+          qCWarning(AppLogger::persistence()) << "[Inventory] copies could not be read:" << error.message();
+          return std::nullopt;
+        }
+      },
+      [this](std::optional<QList<SpreadsheetRow>> rows) {
+        // A failed read keeps the rows shown rather than showing an empty collection.
+        if (rows) all_ = std::move(*rows);
+        refilter();
+      });
 }
 
 void InventorySpreadsheetModel::storeChanged(const ObjectChanges& changes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
 #include "ViewModels/Inventory/InventoryFilters.h"
 
 #include <QAbstractTableModel>
@@ -14,7 +15,9 @@ struct ObjectChanges;
 // (shared with the filter list through the user defaults), the search text and the date range,
 // and ordered by a column (set number ascending at first; ties keep the store's set-number
 // order). The footer's counts and per-currency totals are over the rows shown. The rows are read
-// from the store once per store change; filtering and sorting work on those values. Main thread.
+// from the store off the main thread, once when made and again after each store change that
+// touches copies or sets (a newer read drops an older one); filtering and sorting work on those
+// values on the main thread.
 class InventorySpreadsheetModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -67,8 +70,10 @@ class InventorySpreadsheetModel : public QAbstractTableModel {
   CurrencyTotals totalPaid() const { return CurrencyTotals::of(shown_, false); }
   CurrencyTotals totalSold() const { return CurrencyTotals::of(shown_, true); }
 
-  // Reads every copy from the store again.
+  // Reads every copy from the store again, off the main thread; the rows shown stay until it lands.
   void reload();
+  // Whether a read has not landed yet.
+  bool isLoading() const { return reads_.isPending(); }
 
  signals:
   // The rows shown changed (store, filters or order); the footer follows it.
@@ -85,6 +90,7 @@ class InventorySpreadsheetModel : public QAbstractTableModel {
   bool sortAscending_ = true;
   QList<SpreadsheetRow> all_;
   QList<SpreadsheetRow> shown_;
+  RequestSlot reads_{this};
 };
 
 }  // namespace pellworth

@@ -1,5 +1,6 @@
 #include "ViewModels/Inventory/TrashViewModel.h"
 
+#include "Concurrency/BackgroundWork.h"
 #include "DisplayFormatters.h"
 #include "Localization.h"
 #include "Model/BrickSet.h"
@@ -8,6 +9,8 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/OwnedCopyOperations.h"
 #include "SetNumberNormalizer.h"
+
+#include <QThread>
 
 namespace pellworth {
 
@@ -55,11 +58,24 @@ QString TrashViewModel::deleteCountText() const {
   return localizedFormat(QStringLiteral("trash.empty.deleteCount %lld"), {qint64(count())});
 }
 
-std::optional<QString> TrashViewModel::emptyTrash() {
+void TrashViewModel::emptyTrash(Done done) {
   QList<ObjectID> listed;
   listed.reserve(count());
   for (int row = 0; row < count(); ++row) listed.append(list_->objectID(row));
-  return OwnedCopyOperations::deletePermanently(listed, context_);
+  // Made here, used and destroyed by the worker; the view context takes the deletion by merging.
+  std::shared_ptr<ManagedObjectContext> worker = context_.newBackgroundContext();
+  worker->moveToThread(nullptr);
+  emptying_ = true;
+  runInBackground(
+      this,
+      [worker, listed] {
+        worker->moveToThread(QThread::currentThread());
+        return OwnedCopyOperations::deletePermanently(listed, *worker);
+      },
+      [this, done = std::move(done)](const std::optional<QString>& error) {
+        emptying_ = false;
+        if (done) done(error);
+      });
 }
 
 std::optional<QString> TrashViewModel::restore(const ObjectID& id) {

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -44,14 +46,18 @@ class TrashViewModel : public QObject {
   // The destructive action's title of the empty-trash confirmation, with the count listed now.
   QString deleteCountText() const;
 
-  // Deletes every copy listed now, in one save.
-  std::optional<QString> emptyTrash();
+  // Deletes every copy listed now with its checklist, in one transaction off the main thread;
+  // `done` runs on the main thread once the lists show the change, with the failure's text or none.
+  using Done = std::function<void(const std::optional<QString>& error)>;
+  void emptyTrash(Done done = {});
+  bool isEmptying() const { return emptying_; }
   std::optional<QString> restore(const ObjectID& copy);
   std::optional<QString> deletePermanently(const ObjectID& copy);
 
  private:
   ManagedObjectContext& context_;
   TrashListModel* list_;
+  bool emptying_ = false;
 };
 
 // The name a trashed copy's row and page show: the set's name, else its number, else "".

@@ -158,8 +158,11 @@ QMessageBox* TrashListView::confirmEmptyTrash() {
 
 void TrashListView::emptyTrash() {
   window_.setSelectedBrickSet(std::nullopt);
-  if (const auto error = model_->emptyTrash())
-    showInformation(window(), localized(QStringLiteral("inventory.changeFailed.title")), *error);
+  emptyButton_->setEnabled(false);
+  model_->emptyTrash([this](const std::optional<QString>& error) {
+    emptyButton_->setEnabled(true);
+    if (error) showInformation(window(), localized(QStringLiteral("inventory.changeFailed.title")), *error);
+  });
 }
 
 }  // namespace pellworth

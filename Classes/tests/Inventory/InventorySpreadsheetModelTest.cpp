@@ -5,6 +5,7 @@
 #include "ViewModels/Inventory/InventorySpreadsheetModel.h"
 
 #include <gtest/gtest.h>
+#include <QTest>
 
 using namespace pellworth;
 
@@ -30,6 +31,10 @@ class InventorySpreadsheetModelTest : public testing::Test {
     for (const SpreadsheetRow& row : model.rows()) ids.append(row.id);
     return ids;
   }
+  // The rows are read off the main thread.
+  static void waitForRows(const Model& model) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 5000));
+  }
   static QDateTime local(int year, int month, int day, int hour = 12) {
     return QDateTime(QDate(year, month, day), QTime(hour, 0));
   }
@@ -45,6 +50,7 @@ TEST_F(InventorySpreadsheetModelTest, RowsStandInPlainSetNumberOrderWithTiesInFe
   copyOf(QStringLiteral("70000-1"))->setIsTrashed(true);
   store.save();
   Model model(store.view, defaults);
+  waitForRows(model);
   EXPECT_EQ(column(model, Model::SetNumberColumn),
             (QStringList{QString(), QStringLiteral("10001"), QStringLiteral("6000"), QStringLiteral("6000")}));
   EXPECT_EQ(ids(model), (QList<ObjectID>{none->objectID(), a->objectID(), b->objectID(), twinA->objectID()}));
@@ -67,6 +73,7 @@ TEST_F(InventorySpreadsheetModelTest, EachColumnSortsByItsRule) {
   unpriced->setAcquisitionDate(local(2021, 1, 1));
   store.save();
   Model model(store.view, defaults);
+  waitForRows(model);
   const auto order = [&](SpreadsheetSortColumn column, bool ascending) {
     model.setSortOrder(column, ascending);
     return ids(model);
@@ -97,6 +104,7 @@ TEST_F(InventorySpreadsheetModelTest, TotalsAreSummedPerCurrencyNeverAcrossThem)
   moreEuro->setPriceCurrency(QStringLiteral("EUR"));
   store.save();
   Model model(store.view, defaults);
+  waitForRows(model);
   const CurrencyTotals paid = model.totalPaid();
   ASSERT_EQ(paid.sums.size(), 2);
   EXPECT_EQ(paid.sums[0], (std::pair<QString, Decimal>(QStringLiteral("EUR"), *Decimal::fromString(u"10.2"))));
@@ -118,6 +126,7 @@ TEST_F(InventorySpreadsheetModelTest, ZeroSumsAreHiddenAndSoldCountsEveryDisposa
   kept->setDisposalPrice(Decimal(7));  // not disposed, yet its price counts as sold
   store.save();
   Model model(store.view, defaults);
+  waitForRows(model);
   EXPECT_TRUE(model.totalPaid().isZero());
   EXPECT_EQ(model.totalSold().sums.size(), 1);
   EXPECT_EQ(model.index(1, Model::DisposedColumn).data().toString(), QStringLiteral("-"));
@@ -137,6 +146,7 @@ TEST_F(InventorySpreadsheetModelTest, DisposalAndPlaceholderCells) {
   sold->setOverallCondition(QStringLiteral("new"));
   store.save();
   Model model(store.view, defaults);
+  waitForRows(model);
   EXPECT_EQ(column(model, Model::DisposedColumn),
             (QStringList{displayName(DisposalType::gifted), localized(QStringLiteral("inventory.disposed.yes")),
                          CurrencyFormatter::format(Decimal(40), QStringLiteral("GBP"))}));
@@ -153,6 +163,7 @@ TEST_F(InventorySpreadsheetModelTest, StatusFilterFollowsTheSharedSettingAndUnkn
   copyOf(QStringLiteral("2-1"));
   store.save();
   Model model(store.view, defaults);
+  waitForRows(model);
   const auto shownFor = [&](const QString& status) {
     defaults.set(InventoryStatus::kDefaultsKey, status);
     return model.rowCount();
@@ -170,6 +181,7 @@ TEST_F(InventorySpreadsheetModelTest, SearchMatchesNumberOrNameLowerCasedWithout
   copyOf(QStringLiteral("7000-1"), QStringLiteral("Town Square"));
   store.save();
   Model model(store.view, defaults);
+  waitForRows(model);
   const auto found = [&](const QString& text) {
     model.setSearchText(text);
     return column(model, Model::NameColumn);
@@ -195,6 +207,7 @@ TEST_F(InventorySpreadsheetModelTest, DateRangeUsesTheAcquisitionDateElseTheDate
   undated->setDateAdded(std::nullopt);
   store.save();
   Model model(store.view, defaults);
+  waitForRows(model);
   const auto shown = [&](std::optional<QDate> from, std::optional<QDate> to) {
     model.setDateRange(from, to);
     return ids(model);
@@ -214,8 +227,10 @@ TEST_F(InventorySpreadsheetModelTest, FollowsTheStore) {
   const auto copy = copyOf(QStringLiteral("1-1"));
   store.save();
   Model model(store.view, defaults);
+  waitForRows(model);
   EXPECT_EQ(model.rowCount(), 1);
   copy->setIsTrashed(true);
   store.save();
+  waitForRows(model);
   EXPECT_EQ(model.rowCount(), 0);
 }

@@ -213,6 +213,7 @@ TEST_F(InventoryViewsTest, TrashListEmptiesWithItsCountedConfirmation) {
   EXPECT_EQ(store.storedCount(BrickSet::entityName()), 3) << "cancelling deletes nothing";
 
   view.emptyTrash();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel()->isEmptying(); }, 5000));
   EXPECT_EQ(store.storedCount(BrickSet::entityName()), 0);
   EXPECT_FALSE(model->selectedBrickSet());
   EXPECT_TRUE(view.isShowingEmptyState());
@@ -266,6 +267,7 @@ TEST_F(InventoryViewsTest, SpreadsheetFooterAndDateBar) {
   store.save();
   InventorySpreadsheetView view(store.view, defaults);
   view.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.model()->isLoading(); }, 5000));
   EXPECT_EQ(view.itemCountLabel()->text(), localizedFormat(QStringLiteral("inventory.itemCount.%lld"), {2}));
   EXPECT_TRUE(view.inStockLabel()->isVisible());
   EXPECT_TRUE(view.disposedLabel()->isVisible());

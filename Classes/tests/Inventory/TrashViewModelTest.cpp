@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QTest>
 
 using namespace pellworth;
 
@@ -26,6 +27,14 @@ class TrashViewModelTest : public testing::Test {
     return context->fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()));
   }
   QList<std::shared_ptr<ManagedObjectContext>> contexts_;
+
+  // Empties the trash and waits until the lists have the result.
+  static std::optional<QString> emptied(TrashViewModel& trash) {
+    std::optional<std::optional<QString>> result;
+    trash.emptyTrash([&](const std::optional<QString>& error) { result = error; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    return result.value_or(QStringLiteral("not finished"));
+  }
 };
 
 }  // namespace
@@ -103,7 +112,7 @@ TEST_F(TrashViewModelTest, EmptyingDeletesTheListedCopiesWithTheirChecklistsAndK
 
   TrashViewModel trash(store.view);
   EXPECT_EQ(trash.deleteCountText(), localizedFormat(QStringLiteral("trash.empty.deleteCount %lld"), {qint64(3)}));
-  ASSERT_EQ(trash.emptyTrash(), std::nullopt);
+  ASSERT_EQ(emptied(trash), std::nullopt);
   EXPECT_EQ(trash.count(), 0);
   EXPECT_EQ(store.storedCount(BrickSet::entityName()), 1);
   EXPECT_EQ(store.storedCount(PartInventoryEntry::entityName()), 1);
@@ -147,7 +156,7 @@ TEST_F(TrashViewModelTest, AFailedSaveIsReportedAndNothingIsLost) {
   store.save();
   store.refuseWrites(BrickSet::entityName());
   TrashViewModel trash(store.view);
-  const auto error = trash.emptyTrash();
+  const auto error = emptied(trash);
   ASSERT_TRUE(error);
   EXPECT_FALSE(error->isEmpty());
   EXPECT_EQ(store.storedCount(BrickSet::entityName()), 1);
