@@ -1,0 +1,337 @@
+#include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
+
+#include "AppLogger.h"
+#include "ColorGroup.h"
+#include "Localization.h"
+#include "Model/PersistenceController.h"
+#include "Model/SmartCollection.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
+#include "SmartCollections/FilterDomainRegistry.h"
+#include "SmartCollections/SmartCollectionTitleGenerator.h"
+#include "ViewModels/Shell/ChangeTracking.h"
+#include "ViewModels/Shell/ShellStore.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pellworth {
+
+namespace {
+
+bool startsWithoutRules(const FilterDomain& domain) {
+  return domain.id() == QLatin1String("myCollection") || domain.id() == QLatin1String("allSets");
+}
+
+// Spaces and tabs only: a line break is part of the name.
+QString trimmedOfSpacesAndTabs(const QString& text) {
+  const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+  qsizetype start = 0;
+  qsizetype end = text.size();
+  while (start < end && blank(text[start])) ++start;
+  while (end > start && blank(text[end - 1])) --end;
+  return text.mid(start, end - start);
+}
+
+FilterFieldID inventoryField(RebrickableCatalog::IdentifyPartFilter::KindCase kind) {
+  using Kind = RebrickableCatalog::IdentifyPartFilter::KindCase;
+  switch (kind) {
+    case Kind::specific: return FilterFieldID::containsPart;
+    case Kind::searchTerm: return FilterFieldID::containsPartName;
+    case Kind::specificMinifig: return FilterFieldID::containsMinifig;
+    case Kind::minifigSearchTerm: return FilterFieldID::containsMinifigName;
+  }
+  return FilterFieldID::containsPart;
+}
+
+int countInStore(const FilterDomain& domain, const QList<FilterCondition>& rules, ManagedObjectContext& context) {
+  try {
+    const Predicate predicate = smartCollectionFetchPredicate(domain.id(), rules);
+    return context.count(FetchRequest(domain.dataSource().entityName, predicate));
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[SmartCollectionEditor] count failed:" << error.what();
+    return 0;
+  }
+}
+
+}  // namespace
+
+SmartCollectionEditorViewModel::SmartCollectionEditorViewModel(Counter counter, QObject* parent)
+    : QObject(parent), counter_(std::move(counter)) {
+  debounce_.setSingleShot(true);
+  debounce_.setInterval(kCountDelayMs);
+  connect(&debounce_, &QTimer::timeout, this, &SmartCollectionEditorViewModel::refreshCount);
+}
+
+SmartCollectionEditorViewModel::SmartCollectionEditorViewModel(const SmartCollection& record, Counter counter,
+                                                               QObject* parent)
+    : SmartCollectionEditorViewModel(std::move(counter), parent) {
+  editingObjectID_ = record.objectID();
+  name_ = record.name().value_or(QString());
+  icon_ = record.iconName();
+  selectedDomain_ = FilterDomainRegistry::domain(record.domain().value_or(QStringLiteral("myCollection")));
+  showDomainSelector_ = false;
+  conditions_ = record.conditions();
+  if (record.hasUnreadableConditions()) {
+    keepStoredRules_ = true;
+    loadWarning_ = localized(QStringLiteral("smartCollection.editor.unreadableRules"));
+  }
+  displayMode_ = record.displayMode().value_or(QStringLiteral("list"));
+  sortColumn_ = record.sortColumn().value_or(QStringLiteral("name"));
+  sortAscending_ = record.sortAscending();
+}
+
+SmartCollectionEditorViewModel::Counter SmartCollectionEditorViewModel::storeCounter(
+    PersistenceController& persistence) {
+  return
+      [&persistence](const FilterDomain& domain, const QList<FilterCondition>& rules, const CancellationToken&) -> int {
+        const std::shared_ptr<ManagedObjectContext> context = persistence.newBackgroundContext();
+        if (domain.dataSource().kind == FilterDataSource::Kind::coreData) return countInStore(domain, rules, *context);
+        const std::shared_ptr<RebrickableCatalog> catalog = RebrickableCatalog::shared();
+        if (!catalog) return 0;
+        return catalog->smartCollectionCount(domain, rules, ShellStore::ownedSetNumbers(*context),
+                                             ShellStore::wishlistedSetNumbers(*context));
+      };
+}
+
+void SmartCollectionEditorViewModel::setName(const QString& name) {
+  if (assignIfChanged(name_, name)) emit nameChanged();
+}
+
+void SmartCollectionEditorViewModel::setIcon(const QString& icon) {
+  if (assignIfChanged(icon_, icon)) emit iconChanged();
+}
+
+void SmartCollectionEditorViewModel::setDisplayMode(const QString& mode) {
+  if (assignIfChanged(displayMode_, mode)) emit displayChanged();
+}
+
+void SmartCollectionEditorViewModel::setSortColumn(const QString& column) {
+  if (assignIfChanged(sortColumn_, column)) emit displayChanged();
+}
+
+void SmartCollectionEditorViewModel::setSortAscending(bool ascending) {
+  if (assignIfChanged(sortAscending_, ascending)) emit displayChanged();
+}
+
+void SmartCollectionEditorViewModel::setConditions(const QList<FilterCondition>& conditions) {
+  keepStoredRules_ = false;
+  if (assignIfChanged(conditions_, conditions)) emit conditionsReset();
+}
+
+void SmartCollectionEditorViewModel::setLiveMatchCount(std::optional<int> count) {
+  if (assignIfChanged(liveMatchCount_, count)) emit liveMatchCountChanged();
+}
+
+QList<FilterField> SmartCollectionEditorViewModel::fields() const {
+  return selectedDomain_ ? selectedDomain_->fields() : QList<FilterField>();
+}
+
+void SmartCollectionEditorViewModel::selectDomain(const FilterDomain& domain) {
+  selectedDomain_ = &domain;
+  emit domainChanged();
+  setIcon(domain.icon());
+  setConditions(startsWithoutRules(domain) ? QList<FilterCondition>() : QList{makeDefaultCondition()});
+  if (assignIfChanged(showDomainSelector_, false)) emit showDomainSelectorChanged();
+  scheduleCount();
+}
+
+void SmartCollectionEditorViewModel::addCondition() {
+  setConditions(conditions_ + QList{makeDefaultCondition()});
+  scheduleCount();
+}
+
+void SmartCollectionEditorViewModel::addInventoryFilter(const RebrickableCatalog::IdentifyPartFilter& filter) {
+  FilterValue::InventoryFilter value;
+  value.identifier = filter.kind.text;
+  value.displayName = filter.partName;
+  for (ColorGroup group : filter.colorGroups) value.colorGroupRawValues.append(rawValue(group));
+  std::sort(value.colorGroupRawValues.begin(), value.colorGroupRawValues.end());
+  value.minQuantity = filter.minQuantity;
+  if (filter.maxQuantity) value.maxQuantity = *filter.maxQuantity;
+  setConditions(conditions_ + QList{FilterCondition::make(inventoryField(filter.kind.kind), FilterOperator::equals,
+                                                          FilterValue::inventoryFilter(value))});
+  scheduleCount();
+}
+
+void SmartCollectionEditorViewModel::removeCondition(qsizetype index) {
+  if (index < 0 || index >= conditions_.size()) return;
+  QList<FilterCondition> remaining = conditions_;
+  remaining.removeAt(index);
+  setConditions(remaining);
+  scheduleCount();
+}
+
+bool SmartCollectionEditorViewModel::updateCondition(const FilterCondition& condition) {
+  const auto found = std::find_if(conditions_.begin(), conditions_.end(),
+                                  [&](const FilterCondition& rule) { return rule.id == condition.id; });
+  if (found == conditions_.end()) return false;
+  keepStoredRules_ = false;
+  if (*found == condition) return true;
+  *found = condition;
+  emit conditionEdited();
+  return true;
+}
+
+bool SmartCollectionEditorViewModel::supportsInventoryFilters() const {
+  return selectedDomain_ && startsWithoutRules(*selectedDomain_);
+}
+
+FilterValue SmartCollectionEditorViewModel::defaultValue(const FilterField& field, QDate today) {
+  switch (field.valueType.kind) {
+    case FilterValueType::Kind::enumPicker:
+      return FilterValue::string(field.valueType.options.isEmpty() ? QString()
+                                                                   : field.valueType.options.first().value());
+    case FilterValueType::Kind::boolean: return FilterValue::boolean(true);
+    case FilterValueType::Kind::string:
+    case FilterValueType::Kind::theme:
+    case FilterValueType::Kind::color: return FilterValue::string(QString());
+    case FilterValueType::Kind::date:
+      return FilterValue::date(QDateTime::currentDateTime()).value_or(FilterValue::none());
+    case FilterValueType::Kind::number: return *FilterValue::number(0);
+    case FilterValueType::Kind::integer:
+      return FilterValue::integer(field.id == FilterFieldID::year ? today.year() - 1 : 0);
+    case FilterValueType::Kind::inventoryFilter: {
+      FilterValue::InventoryFilter empty;
+      empty.minQuantity = 1;
+      return FilterValue::inventoryFilter(empty);
+    }
+  }
+  return FilterValue::none();
+}
+
+FilterOperator SmartCollectionEditorViewModel::defaultOperator(const FilterField& field) {
+  std::optional<FilterOperator> preferred;
+  switch (field.valueType.kind) {
+    case FilterValueType::Kind::string:
+    case FilterValueType::Kind::color: preferred = FilterOperator::contains; break;
+    case FilterValueType::Kind::number: preferred = FilterOperator::greaterThan; break;
+    case FilterValueType::Kind::integer:
+      if (field.id != FilterFieldID::year) preferred = FilterOperator::greaterThan;
+      break;
+    default: break;
+  }
+  if (preferred && field.operators.contains(*preferred)) return *preferred;
+  return field.operators.isEmpty() ? FilterOperator::equals : field.operators.first();
+}
+
+FilterCondition SmartCollectionEditorViewModel::makeDefaultCondition() const {
+  for (const FilterField& field : fields()) {
+    if (!field.hiddenFromFieldPicker)
+      return FilterCondition::make(field.id, defaultOperator(field), defaultValue(field));
+  }
+  return FilterCondition::make(FilterFieldID::name, FilterOperator::equals, FilterValue::none());
+}
+
+void SmartCollectionEditorViewModel::scheduleCount() {
+  // A count already running belongs to rules that are no longer current.
+  counting_.supersede();
+  debounce_.start();
+}
+
+void SmartCollectionEditorViewModel::cancelCount() {
+  debounce_.stop();
+  counting_.supersede();
+}
+
+void SmartCollectionEditorViewModel::refreshCount() {
+  if (!selectedDomain_) {
+    setLiveMatchCount(std::nullopt);
+    return;
+  }
+  const FilterDomain* domain = selectedDomain_;  // registry domains live for the process
+  counting_.run([counter = counter_, domain, rules = conditions_](
+                    const CancellationToken& token) { return counter ? counter(*domain, rules, token) : 0; },
+                [this](int count) { setLiveMatchCount(count); });
+}
+
+std::optional<QString> SmartCollectionEditorViewModel::catalogPartName(const QString& partNumber) {
+  const std::shared_ptr<RebrickableCatalog> catalog = RebrickableCatalog::shared();
+  if (!catalog) return std::nullopt;
+  const auto part = catalog->part(partNumber);
+  if (!part) return std::nullopt;
+  return part->name;
+}
+
+QString SmartCollectionEditorViewModel::automaticTitle() const {
+  return SmartCollectionTitleGenerator::title(conditions_, fields(), &catalogPartName);
+}
+
+QString SmartCollectionEditorViewModel::resolvedName() const {
+  const QString trimmed = trimmedOfSpacesAndTabs(name_);
+  if (!trimmed.isEmpty()) return trimmed;
+  const QString title = automaticTitle();
+  return title.isEmpty() ? localized(QStringLiteral("smartCollection.defaultName")) : title;
+}
+
+QString SmartCollectionEditorViewModel::matchCountKey() const {
+  const QString id = selectedDomain_ ? selectedDomain_->id() : QString();
+  if (id.contains(QLatin1String("Minifig")) || id.contains(QLatin1String("minifig")))
+    return QStringLiteral("smartCollection.editor.matchCount.minifigures %lld");
+  if (id.contains(QLatin1String("Part")) || id.contains(QLatin1String("part")))
+    return QStringLiteral("smartCollection.editor.matchCount.parts %lld");
+  return QStringLiteral("smartCollection.editor.matchCount %lld");
+}
+
+SmartCollectionEditorViewModel::SaveResult SmartCollectionEditorViewModel::save(ManagedObjectContext& context) {
+  if (!selectedDomain_) return {};
+  std::shared_ptr<SmartCollection> record;
+  bool inserted = false;
+  try {
+    if (editingObjectID_)
+      record = std::dynamic_pointer_cast<SmartCollection>(context.objectIfExists(*editingObjectID_));
+    if (!record) {
+      record = context.insert<SmartCollection>();
+      inserted = true;
+      record->setId(QUuid::createUuid());
+      record->setDateCreated(QDateTime::currentDateTimeUtc());
+      int count = 0;
+      try {
+        count = context.count(FetchRequest(SmartCollection::entityName()));
+      } catch (const ObjectStoreError&) {
+        count = 0;
+      }
+      record->setSortOrder(qint16(std::min(count, int(std::numeric_limits<qint16>::max()))));
+    }
+    record->setName(resolvedName());
+    record->setIcon(icon_);
+    record->setDomain(selectedDomain_->id());
+    record->setMatchAll(true);
+    if (!keepStoredRules_) record->setConditions(conditions_);
+    record->setDisplayMode(displayMode_);
+    record->setSortColumn(sortColumn_);
+    record->setSortAscending(sortAscending_);
+    record->setDateModified(QDateTime::currentDateTimeUtc());
+    context.save();
+    return {record->id(), std::nullopt};
+  } catch (const ObjectStoreError& error) {
+    qCCritical(AppLogger::persistence()) << "Failed to save smart collection:" << error.what();
+    // Nothing of the failed edit may ride along with a later, unrelated save of the context.
+    if (record && inserted) {
+      context.deleteObject(record.get());
+    } else if (record) {
+      context.refresh(record.get(), false);
+    }
+    return {std::nullopt, QString::fromUtf8(error.what())};
+  }
+}
+
+std::optional<QString> SmartCollectionEditorViewModel::saveAndAnnounce(ManagedObjectContext& context) {
+  const QString announcedName = trimmedOfSpacesAndTabs(name_).isEmpty() ? resolvedName() : name_;
+  const bool editing = editingObjectID_.has_value();
+  const SaveResult result = save(context);
+  if (result.failure) return result.failure;
+  if (editing) {
+    NotificationCenter::defaultCenter().post(NotificationNames::smartCollectionDidEdit);
+  } else if (result.id) {
+    NotificationCenter::defaultCenter().post(
+        NotificationNames::smartCollectionDidCreate,
+        {{NotificationKeys::id, *result.id}, {NotificationKeys::name, announcedName}});
+  }
+  return std::nullopt;
+}
+
+}  // namespace pellworth
