@@ -102,8 +102,15 @@ void TrashDetailView::restore() { report(model_->restore(brickSet_)); }
 
 void TrashDetailView::deletePermanently() { report(model_->deletePermanently(brickSet_)); }
 
+// Once the copy has left the trash, this page no longer acts on it: a restored copy cannot be
+// deleted for good from a page that still shows it as trashed.
 void TrashDetailView::report(const std::optional<QString>& error) {
-  if (error) showInformation(window(), localized(QStringLiteral("inventory.changeFailed.title")), *error);
+  if (error) {
+    showInformation(window(), localized(QStringLiteral("inventory.changeFailed.title")), *error);
+    return;
+  }
+  restore_->setEnabled(false);
+  delete_->setEnabled(false);
 }
 
 }  // namespace pellworth

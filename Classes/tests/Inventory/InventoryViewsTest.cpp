@@ -226,6 +226,9 @@ TEST_F(InventoryViewsTest, TrashDetailRestoresAndDeletes) {
   TrashDetailView page(store.view, copy->objectID());
   page.restoreButton()->click();
   EXPECT_FALSE(store.stored(copy->objectID())->isTrashed());
+  EXPECT_FALSE(page.deleteButton()->isEnabled()) << "a restored copy is not deleted from its stale page";
+  page.deleteButton()->click();
+  EXPECT_NE(store.stored(copy->objectID()), nullptr);
   TrashDetailView otherPage(store.view, other->objectID());
   otherPage.deleteButton()->click();
   EXPECT_EQ(store.stored(other->objectID()), nullptr);
