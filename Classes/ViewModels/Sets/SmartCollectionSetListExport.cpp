@@ -1,5 +1,7 @@
 #include "ViewModels/Sets/SmartCollectionSetListExport.h"
 
+#include "CSV/CSVText.h"
+
 namespace pellworth::SmartCollectionSetListExport {
 
 namespace {
@@ -15,9 +17,9 @@ QByteArray csvText(const QList<RebrickableCatalog::CatalogSetResult>& rows,
                    const std::function<QString(int)>& themeName) {
   QString text = QStringLiteral("Set Number,Name,Year,Theme,Pieces\n");
   for (const auto& row : rows) {
-    text += row.setNum + QLatin1Char(',') + quoted(row.name) + QLatin1Char(',') + QString::number(row.year) +
-            QLatin1Char(',') + quoted(themeName(row.themeID)) + QLatin1Char(',') + QString::number(row.numParts) +
-            QLatin1Char('\n');
+    text += CSVText::escapeField(row.setNum) + QLatin1Char(',') + quoted(row.name) + QLatin1Char(',') +
+            QString::number(row.year) + QLatin1Char(',') + quoted(themeName(row.themeID)) + QLatin1Char(',') +
+            QString::number(row.numParts) + QLatin1Char('\n');
   }
   return text.toUtf8();
 }

@@ -18,15 +18,24 @@ using CSVRow = std::span<const QByteArrayView>;
 // Splits comma-separated bytes into rows, a chunk at a time, so a table of any size is
 // walked in bounded memory. Rows include the header line; the caller drops it.
 //
-// Only comma, double quote, LF and CR are special. A double quote outside quotes opens a
+// Only comma, double quote and line breaks are special. A double quote outside quotes opens a
 // quoted section wherever it stands in the field; inside one, a doubled quote is a literal
-// quote and a lone one closes it. CR, LF and CR LF each end a row. A final line break
-// makes no empty row; text ending inside quotes ends the last field.
+// quote, a lone one closes it, and commas and line breaks are plain text. Outside quotes CR,
+// LF and CR LF each end a row. A final line break makes no empty row; text ending inside
+// quotes ends the last field.
 class CSVReader {
  public:
   using RowHandler = std::function<void(CSVRow)>;
 
-  explicit CSVReader(RowHandler onRow);
+  struct Options {
+    // VT, FF, NEL (U+0085), LINE SEPARATOR and PARAGRAPH SEPARATOR end a row too.
+    bool unicodeLineBreaks = false;
+    // Rows of nothing at all (no character, no quote) are not handed over.
+    bool skipBlankRows = false;
+  };
+
+  explicit CSVReader(RowHandler onRow) : CSVReader(std::move(onRow), Options{}) {}
+  CSVReader(RowHandler onRow, Options options);
 
   // Adds bytes and hands over every row they complete.
   void append(QByteArrayView bytes);
@@ -48,8 +57,11 @@ class CSVReader {
   void endField(qsizetype end);
   void endRow();
   void discardConsumed();
+  // Bytes of the line break at i: 0 for none, -1 when the buffer ends before it is known.
+  int lineBreakLength(const char* data, qsizetype i, qsizetype size, bool atEnd) const;
 
   RowHandler onRow_;
+  Options options_;
   QByteArray buffer_;
   qsizetype position_ = 0;  // next byte to look at
   qsizetype rowStart_ = 0;  // first byte still needed

@@ -8,27 +8,28 @@ namespace {
 
 constexpr qint64 chunkSize = 1 << 20;
 
-// Drops a double quote at the start, turns each doubled quote into one and drops every
-// other lone quote.
+// Resolves the quotes of one field the way the scanner read them: outside quotes a quote opens
+// a quoted section; inside, a doubled quote is one quote and a lone one closes the section.
 void appendUnquoted(QByteArray& out, QByteArrayView raw) {
-  qsizetype i = raw.startsWith('"') ? 1 : 0;
-  while (i < raw.size()) {
+  bool inQuotes = false;
+  for (qsizetype i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
     if (c != '"') {
       out.append(c);
-      ++i;
+    } else if (!inQuotes) {
+      inQuotes = true;
     } else if (i + 1 < raw.size() && raw[i + 1] == '"') {
       out.append('"');
-      i += 2;
-    } else {
       ++i;
+    } else {
+      inQuotes = false;
     }
   }
 }
 
 }  // namespace
 
-CSVReader::CSVReader(RowHandler onRow) : onRow_(std::move(onRow)) {}
+CSVReader::CSVReader(RowHandler onRow, Options options) : onRow_(std::move(onRow)), options_(options) {}
 
 void CSVReader::append(QByteArrayView bytes) {
   discardConsumed();
@@ -88,33 +89,54 @@ void CSVReader::scan(bool atEnd) {
       }
       continue;
     }
-    switch (c) {
-      case '"':
-        hadQuote_ = inQuotes_ = true;
+    if (c == '"') {
+      hadQuote_ = inQuotes_ = true;
+      ++i;
+    } else if (c == ',') {
+      endField(i);
+      fieldStart_ = ++i;
+    } else if (c != '\n' && c != '\r' && !options_.unicodeLineBreaks) {
+      ++i;
+    } else {
+      const int breakLength = lineBreakLength(data, i, size, atEnd);
+      if (breakLength < 0) break;
+      if (breakLength == 0) {
         ++i;
-        break;
-      case ',':
-        endField(i);
-        fieldStart_ = ++i;
-        break;
-      case '\n':
-      case '\r':
-        endField(i);
-        endRow();
-        ++i;
-        if (c == '\r') {
-          if (i < size) {
-            if (data[i] == '\n') ++i;
-          } else {
-            skipLineFeed_ = true;
-          }
+        continue;
+      }
+      endField(i);
+      endRow();
+      i += breakLength;
+      if (c == '\r') {
+        if (i < size) {
+          if (data[i] == '\n') ++i;
+        } else {
+          skipLineFeed_ = true;
         }
-        fieldStart_ = rowStart_ = i;
-        break;
-      default: ++i;
+      }
+      fieldStart_ = rowStart_ = i;
     }
   }
   position_ = i;
+}
+
+int CSVReader::lineBreakLength(const char* data, qsizetype i, qsizetype size, bool atEnd) const {
+  const auto byte = [&](qsizetype at) { return static_cast<unsigned char>(data[at]); };
+  switch (byte(i)) {
+    case '\n':
+    case '\r': return 1;
+    case '\v':
+    case '\f': return options_.unicodeLineBreaks ? 1 : 0;
+    case 0xC2:  // U+0085 is C2 85
+      if (!options_.unicodeLineBreaks) return 0;
+      if (i + 1 >= size) return atEnd ? 0 : -1;
+      return byte(i + 1) == 0x85 ? 2 : 0;
+    case 0xE2:  // U+2028 and U+2029 are E2 80 A8 and E2 80 A9
+      if (!options_.unicodeLineBreaks) return 0;
+      if (i + 2 >= size) return atEnd ? 0 : -1;
+      return byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9) ? 3 : 0;
+    default: return 0;
+  }
 }
 
 void CSVReader::endField(qsizetype end) {
@@ -123,6 +145,10 @@ void CSVReader::endField(qsizetype end) {
 }
 
 void CSVReader::endRow() {
+  if (options_.skipBlankRows && fields_.size() == 1 && !fields_[0].hadQuote && fields_[0].start == fields_[0].end) {
+    fields_.clear();
+    return;
+  }
   // Resolve quoted fields into one scratch buffer first, so its views stay put.
   unquoted_.clear();
   std::vector<qsizetype>& offsets = offsets_;

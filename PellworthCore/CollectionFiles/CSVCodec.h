@@ -1,0 +1,47 @@
+#pragma once
+
+#include "CollectionFiles/InventoryRecord.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace pellworth {
+
+// The CSV text of a list of InventoryRecords: a header of the 28 column names, one line per
+// record, LF between lines and none after the last. Pure; any thread.
+namespace CSVCodec {
+
+const QStringList& columns();
+
+class DecodeError {
+ public:
+  enum class Kind { emptyFile, missingRequiredColumns };
+  explicit DecodeError(Kind kind) : kind_(kind) {}
+  Kind kind() const { return kind_; }
+  // "The CSV file is empty." / "The CSV file is missing required columns (id, set_number)."
+  QString errorDescription() const;
+  bool operator==(const DecodeError&) const = default;
+
+ private:
+  Kind kind_;
+};
+
+struct DecodeResult {
+  QList<InventoryRecord> records;
+  QStringList errors;  // "Line <n>: missing id or set_number", one per rejected row
+  bool operator==(const DecodeResult&) const = default;
+};
+
+QString encode(const QList<InventoryRecord>& records);
+// Throws DecodeError. Columns are read by name, in any order; a missing date of addition is
+// the decoding time.
+DecodeResult decode(const QString& text);
+// Empty for none; quoted when the text holds a comma, a double quote or a line break.
+QString escapeField(const std::optional<QString>& value);
+QStringList parseRow(QStringView line);
+
+}  // namespace CSVCodec
+
+}  // namespace pellworth

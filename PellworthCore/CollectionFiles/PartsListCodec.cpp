@@ -1,0 +1,114 @@
+#include "CollectionFiles/PartsListCodec.h"
+
+#include "CSV/CSVText.h"
+#include "CollectionFiles/CSVValues.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace pellworth::PartsListCodec {
+
+namespace {
+
+std::optional<int> parseInt32(QStringView text) { return CSVValues::parseInteger<int>(text); }
+
+bool isDigits(QStringView text) {
+  qsizetype start = (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) ? 1 : 0;
+  if (start == text.size()) return false;
+  return std::all_of(text.begin() + start, text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The one colour the context knows for the key, if it knows exactly one.
+std::optional<int> onlyColor(const ColorContext* colorContext, const QString& key) {
+  if (!colorContext) return std::nullopt;
+  const auto found = colorContext->constFind(key);
+  if (found == colorContext->constEnd() || found->size() != 1) return std::nullopt;
+  return *found->constBegin();
+}
+
+QString token(const Entry& entry, const ColorContext* colorContext) {
+  QString text;
+  if (entry.isMissing) text += u'!';
+  if (entry.quantity > 1) text += QString::number(entry.quantity) + u'x';
+  if (entry.figNum) text += *entry.figNum + u'>';
+  text += entry.partNum;
+  // Left out only when reading it back gives this very colour.
+  if (entry.colorID && onlyColor(colorContext, partKey(entry)) != entry.colorID)
+    text += u'/' + QString::number(*entry.colorID);
+  return text;
+}
+
+}  // namespace
+
+QString partKey(const Entry& entry) { return entry.figNum ? *entry.figNum + u':' + entry.partNum : entry.partNum; }
+
+QString sortKey(const Entry& entry) {
+  return entry.figNum.value_or(QString()) + u':' + entry.partNum + u':' +
+         (entry.colorID ? QString::number(*entry.colorID) : QString());
+}
+
+ColorContext buildColorContext(const QList<Entry>& entries) {
+  ColorContext context;
+  for (const Entry& entry : entries)
+    if (entry.colorID) context[partKey(entry)].insert(*entry.colorID);
+  return context;
+}
+
+QString encode(const QList<Entry>& entries, const ColorContext* colorContext) {
+  struct Keyed {
+    QString key;
+    const Entry* entry;
+  };
+  std::vector<Keyed> kept;
+  kept.reserve(size_t(entries.size()));
+  for (const Entry& entry : entries)
+    if (entry.quantity > 0) kept.push_back({sortKey(entry), &entry});
+  // QString's operator< compares UTF-16 code units, which for catalog numbers is code-point order.
+  std::stable_sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  QString text;
+  for (const Keyed& keyed : kept) {
+    if (!text.isEmpty()) text += u' ';
+    text += token(*keyed.entry, colorContext);
+  }
+  return text;
+}
+
+QList<Entry> decode(const QString& text, const ColorContext* colorContext) {
+  QList<Entry> entries;
+  const QStringView trimmed = CSVText::trimHorizontalSpace(text);
+  for (const QStringView piece : trimmed.tokenize(u' ', Qt::SkipEmptyParts))
+    if (auto entry = parseToken(piece, colorContext)) entries.append(std::move(*entry));
+  return entries;
+}
+
+std::optional<Entry> parseToken(QStringView token, const ColorContext* colorContext) {
+  Entry entry;
+  QStringView rest = token;
+  if (rest.startsWith(u'!')) {
+    entry.isMissing = true;
+    rest = rest.mid(1);
+  }
+  if (const qsizetype x = rest.indexOf(u'x'); x > 0 && isDigits(rest.left(x))) {
+    const std::optional<int> quantity = parseInt32(rest.left(x));
+    if (!quantity) return std::nullopt;  // a count beyond 32 bits cannot be stored
+    if (*quantity > 0) {
+      entry.quantity = *quantity;
+      rest = rest.mid(x + 1);
+    }
+  }
+  if (const qsizetype arrow = rest.indexOf(u'>'); arrow >= 0) {
+    entry.figNum = rest.left(arrow).toString();
+    rest = rest.mid(arrow + 1);
+  }
+  if (const qsizetype slash = rest.lastIndexOf(u'/'); slash >= 0) {
+    entry.partNum = rest.left(slash).toString();
+    entry.colorID = parseInt32(rest.mid(slash + 1));
+  } else {
+    entry.partNum = rest.toString();
+  }
+  if (entry.partNum.isEmpty()) return std::nullopt;
+  if (!entry.colorID) entry.colorID = onlyColor(colorContext, partKey(entry));
+  return entry;
+}
+
+}  // namespace pellworth::PartsListCodec

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace pellworth {
+
+// The compact one-line text of a list of part counts: tokens such as "2x3001/4",
+// "!fig-000001>973pr1/15" or "3023", separated by single spaces. Pure; any thread.
+namespace PartsListCodec {
+
+struct Entry {
+  QString partNum;
+  std::optional<int> colorID;
+  std::optional<QString> figNum;
+  int quantity = 1;
+  bool isMissing = false;
+
+  bool operator==(const Entry&) const = default;
+};
+
+// Part key → the colours the part occurs in. Where a key has exactly one colour, the text
+// leaves that colour out and reading fills it back in.
+using ColorContext = QHash<QString, QSet<int>>;
+
+// "<figNum>:<partNum>" for a minifigure's part, else the part number.
+QString partKey(const Entry& entry);
+// "<figNum>:<partNum>:<colorID>", absent parts empty; texts compare by code point.
+QString sortKey(const Entry& entry);
+
+ColorContext buildColorContext(const QList<Entry>& entries);
+
+// Entries with a quantity above 0, sorted by sortKey (stable), as tokens.
+QString encode(const QList<Entry>& entries, const ColorContext* colorContext = nullptr);
+// The entries of the text in its order; pieces that are no token are dropped.
+QList<Entry> decode(const QString& text, const ColorContext* colorContext = nullptr);
+// One token, or none when it names no part or its quantity does not fit 32 bits.
+std::optional<Entry> parseToken(QStringView token, const ColorContext* colorContext = nullptr);
+
+}  // namespace PartsListCodec
+
+}  // namespace pellworth

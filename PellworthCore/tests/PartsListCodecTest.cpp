@@ -1,0 +1,116 @@
+#include "CollectionFiles/EncodablePartsList.h"
+#include "CollectionFiles/PartsListCodec.h"
+
+#include "QtTestPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace pellworth {
+
+namespace PartsListCodec {
+void PrintTo(const Entry& e, std::ostream* os) {
+  *os << (e.isMissing ? "!" : "") << e.quantity << "x" << (e.figNum ? e.figNum->toStdString() + ">" : "")
+      << e.partNum.toStdString() << "/" << (e.colorID ? std::to_string(*e.colorID) : "-");
+}
+}  // namespace PartsListCodec
+
+namespace {
+
+using PartsListCodec::Entry;
+using Entries = QList<Entry>;
+
+Entry part(const QString& number, std::optional<int> color, int quantity = 1, bool missing = false,
+           std::optional<QString> fig = std::nullopt) {
+  return Entry{number, color, fig, quantity, missing};
+}
+
+struct EncodeCase {
+  const char* name;
+  Entries entries;
+  const char* text;
+};
+
+TEST(PartsListCodec, EncodesTokensInKeyOrder) {
+  const EncodeCase cases[] = {
+      {"empty", {}, ""},
+      {"only zero and negative counts", {part("3001", 4, 0), part("3002", 4, -2)}, ""},
+      {"one piece has no count", {part("3023", 1)}, "3023/1"},
+      {"twelve pieces", {part("3001", 4, 12)}, "12x3001/4"},
+      {"missing figure part", {part("973pr1", 15, 2, true, "fig-000001")}, "!2xfig-000001>973pr1/15"},
+      {"colour compared as text", {part("3001", 4), part("3001", 15)}, "3001/15 3001/4"},
+      {"part numbers compared as text", {part("3001", 4), part("30010", 4)}, "30010/4 3001/4"},
+      {"set parts before figure parts", {part("1", 1, 1, false, "fig-1"), part("3001", 4)}, "3001/4 fig-1>1/1"},
+      {"equal entries stay two tokens", {part("3001", 4, 2), part("3001", 4, 2)}, "2x3001/4 2x3001/4"},
+      {"no colour", {part("3002", std::nullopt)}, "3002"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PartsListCodec::encode(c.entries), QString(c.text)) << c.name;
+}
+
+TEST(PartsListCodec, DecodesTokens) {
+  const struct {
+    const char* text;
+    Entries entries;
+  } cases[] = {
+      {"", {}},
+      {" \t ", {}},
+      {"  2x3001/4   3002  ", {part("3001", 4, 2), part("3002", std::nullopt)}},
+      {"!", {}},
+      {"/4", {}},
+      {"3x", {}},
+      {"fig-000001>", {}},
+      {"x3001", {part("x3001", std::nullopt)}},
+      {"0x3001", {part("0x3001", std::nullopt)}},
+      {"2x3001/abc", {part("3001", std::nullopt, 2)}},
+      {"3001/", {part("3001", std::nullopt)}},
+      {"a/b/4", {part("a/b", 4)}},
+      {">3001", {part("3001", std::nullopt, 1, false, "")}},
+      {"!2xfig-000001>973pr1/15", {part("973pr1", 15, 2, true, "fig-000001")}},
+      // A count or colour beyond 32 bits cannot be stored: the token is dropped, the colour absent.
+      {"99999999999x3001/4 3002/99999999999", {part("3002", std::nullopt)}},
+      {"3001/4\t3002", {part("3001", std::nullopt)}},  // only the space separates: "4\t3002" is no colour
+  };
+  for (const auto& c : cases) EXPECT_EQ(PartsListCodec::decode(c.text), c.entries) << c.text;
+}
+
+TEST(PartsListCodec, ColourContextLeavesOutOnlyTheColourReadingGivesBack) {
+  const auto context = PartsListCodec::buildColorContext(
+      {part("3001", 4), part("3001", 4, 3), part("3023", 1), part("3023", 7), part("3004", std::nullopt)});
+  EXPECT_EQ(context.value("3001"), QSet<int>{4});
+  EXPECT_EQ(context.value("3023"), (QSet<int>{1, 7}));
+  EXPECT_FALSE(context.contains("3004"));
+
+  const Entries entries{part("3001", 4, 2), part("3023", 7), part("3001", 5)};
+  const QString text = PartsListCodec::encode(entries, &context);
+  // 3001 in colour 5 is not the context's only colour, so it keeps its colour.
+  EXPECT_EQ(text, "2x3001 3001/5 3023/7");
+  EXPECT_EQ(PartsListCodec::decode(text, &context), (Entries{part("3001", 4, 2), part("3001", 5), part("3023", 7)}));
+}
+
+TEST(PartsListCodec, FigurePartsNeverTakeASetPartsColour) {
+  const auto context = PartsListCodec::buildColorContext({part("973pr1", 15)});
+  EXPECT_EQ(PartsListCodec::encode({part("973pr1", 15, 1, false, "fig-1")}, &context), "fig-1>973pr1/15");
+  EXPECT_EQ(PartsListCodec::decode("fig-1>973pr1", &context),
+            (Entries{part("973pr1", std::nullopt, 1, false, "fig-1")}));
+  EXPECT_EQ(PartsListCodec::decode("973pr1", &context), (Entries{part("973pr1", 15)}));
+}
+
+TEST(EncodablePartsList, RepresentationAndCounts) {
+  EXPECT_EQ(EncodablePartsList().representation(), EncodablePartsList::Representation::present);
+  EXPECT_TRUE(EncodablePartsList().isEmpty());
+  const auto missing = EncodablePartsList::fromMissing({part("3001", 4)});
+  EXPECT_EQ(missing.representation(), EncodablePartsList::Representation::missing);
+  EXPECT_TRUE(missing.entries().first().isMissing);
+  const EncodablePartsList mixed({part("3001", 4, 2, true)}, {part("3002", 1)});
+  EXPECT_EQ(mixed.representation(), EncodablePartsList::Representation::mixed);
+  EXPECT_EQ(mixed.presentParts(), Entries{part("3001", 4, 2)});
+  EXPECT_EQ(mixed.missingParts(), Entries{part("3002", 1, 1, true)});
+
+  const EncodablePartsList withZero({part("3001", 4, 0), part("3002", 1, 3)}, {});
+  EXPECT_EQ(withZero.count(), 2);
+  EXPECT_EQ(withZero.encoded(), "3x3002/1");
+  EXPECT_EQ(mixed.encoded(), "2x3001/4 !3002/1");
+  EXPECT_EQ(EncodablePartsList(mixed.encoded(), nullptr), mixed);
+}
+
+}  // namespace
+}  // namespace pellworth
