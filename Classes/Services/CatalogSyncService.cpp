@@ -11,6 +11,7 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "PriceAdapters/BrickLinkAdapter.h"
 #include "Services/CachedPriceGuideJSON.h"
+#include "Services/CatalogInventoryCopy.h"
 #include "Services/PricingProviderRegistry.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "SetNumberNormalizer.h"
@@ -56,41 +57,6 @@ ThemeInfo themeOf(const RebrickableCatalog& catalog, int themeID) {
   }
   info.path = names.join(QStringLiteral(" > "));
   return info;
-}
-
-struct ColorValues {
-  QString name;
-  QString hexCode;
-  bool isTransparent = false;
-};
-
-QString inventoryKey(qint64 part, qint64 color, bool isSpare) {
-  return QStringLiteral("%1/%2/%3").arg(part).arg(color).arg(isSpare ? 1 : 0);
-}
-
-struct InventoryLine {
-  QString partNum;
-  int colorID = 0;
-  bool isSpare = false;
-  qint64 quantity = 0;
-};
-
-// One line per part, colour and spare flag, in catalog order. An inventory may list the same
-// part and colour twice (printed and plain elements, say); the set holds both quantities.
-QList<InventoryLine> mergedLines(const QList<RebrickableCatalog::CatalogInventoryPartResult>& lines) {
-  QList<InventoryLine> merged;
-  QHash<QString, qsizetype> index;
-  for (const auto& line : lines) {
-    const QString key = QStringLiteral("%1\n%2\n%3").arg(line.partNum).arg(line.colorID).arg(line.isSpare ? 1 : 0);
-    const auto found = index.constFind(key);
-    if (found != index.constEnd()) {
-      merged[*found].quantity += line.quantity;
-      continue;
-    }
-    index.insert(key, merged.size());
-    merged.append({line.partNum, line.colorID, line.isSpare, line.quantity});
-  }
-  return merged;
 }
 
 bool isUsedBuiltStatus(const std::optional<QString>& status) {
@@ -204,95 +170,21 @@ void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& cat
     qCCritical(AppLogger::sync(), "Catalog unavailable for parts sync of %s", utf8(setNumber).constData());
     return;
   }
-  const auto lines = source->inventoryParts(setNumber);
-
   // The catalog is read before the store work, so the serialised part stays short.
-  QHash<QString, QString> partNames;
-  QHash<int, ColorValues> colors;
-  for (const auto& line : lines) {
-    if (!partNames.contains(line.partNum)) {
-      const auto part = source->part(line.partNum);
-      partNames.insert(line.partNum, part ? part->name : line.partNum);
-    }
-    if (!colors.contains(line.colorID)) {
-      const auto color = source->color(line.colorID);
-      colors.insert(line.colorID, color ? ColorValues{color->name, color->rgb, color->isTransparent}
-                                        : ColorValues{QStringLiteral("Unknown"), QStringLiteral("000000"), false});
-    }
-  }
+  const CatalogInventory inventory = CatalogInventory::read(*source, setNumber);
 
   try {
     std::lock_guard copyLock(copyMutex_);
     const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
-    const auto set = objectAs<CatalogSet>(*context, catalogSetID);
-    if (set) {
-      // What the store already holds, looked up once; rows made below join the maps, so each
-      // part, colour and inventory line is found again instead of made twice.
-      QHash<QString, std::shared_ptr<CatalogPart>> parts;
-      QHash<int, std::shared_ptr<CatalogColor>> colorRows;
-      QHash<QString, std::shared_ptr<CatalogSetPart>> setParts;
+    if (const auto set = objectAs<CatalogSet>(*context, catalogSetID)) {
       // A failed read ends the sync through the handler below before anything is made: read as
       // "nothing stored", it would make every row a second time.
-      const QVariantList partNumbers(partNames.keyBegin(), partNames.keyEnd());
-      QVariantList colorIDs;
-      for (const int colorID : colors.keys()) colorIDs.append(colorID);
-      for (const auto& object : context->fetch(
-               FetchRequest(CatalogPart::entityName(),
-                            Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
-        auto part = std::static_pointer_cast<CatalogPart>(object);
-        if (!parts.contains(*part->partNumber())) parts.insert(*part->partNumber(), part);
-      }
-      for (const auto& object :
-           context->fetch(FetchRequest(CatalogColor::entityName(),
-                                       Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
-        auto color = std::static_pointer_cast<CatalogColor>(object);
-        if (!colorRows.contains(color->colorID())) colorRows.insert(color->colorID(), color);
-      }
-      for (const auto& object : context->fetch(
-               FetchRequest(CatalogSetPart::entityName(),
-                            Predicate::fromFormat(QStringLiteral("catalogSet == %@"), {QVariant(catalogSetID)})))) {
-        auto line = std::static_pointer_cast<CatalogSetPart>(object);
-        const auto part = line->catalogPart();
-        const auto color = line->catalogColor();
-        if (!part || !color) continue;
-        const QString key =
-            inventoryKey(part->objectID().primaryKey(), color->objectID().primaryKey(), line->isSpare());
-        if (!setParts.contains(key)) setParts.insert(key, line);
-      }
-
-      for (const InventoryLine& line : mergedLines(lines)) {
-        auto& part = parts[line.partNum];
-        if (!part) {
-          part = context->insert<CatalogPart>();
-          part->setPartNumber(line.partNum);
-        }
-        part->setName(partNames.value(line.partNum));
-
-        auto& color = colorRows[line.colorID];
-        if (!color) {
-          color = context->insert<CatalogColor>();
-          color->setColorID(line.colorID);
-        }
-        const ColorValues& values = colors[line.colorID];
-        color->setName(values.name);
-        color->setHexCode(values.hexCode);
-        color->setIsTransparent(values.isTransparent);
-
-        // A spare line and a regular line of one part and colour are two lines of the set.
-        auto& setPart =
-            setParts[inventoryKey(part->objectID().primaryKey(), color->objectID().primaryKey(), line.isSpare)];
-        if (!setPart) {
-          setPart = context->insert<CatalogSetPart>();
-          setPart->setCatalogSet(set.get());
-          setPart->setCatalogPart(part.get());
-          setPart->setCatalogColor(color.get());
-          setPart->setIsSpare(line.isSpare);
-        }
-        setPart->setQuantity(clamped<qint32>(line.quantity));
-      }
+      CatalogRecordIndex records(*context);
+      InventoryLineMap lines = storedInventoryLines(*context, *set);
+      writeCatalogInventory(*set, inventory, records, lines);
       context->save();
     }
-    qCInfo(AppLogger::sync(), "Synced %ld parts for %s", long(lines.size()), utf8(setNumber).constData());
+    qCInfo(AppLogger::sync(), "Synced %ld parts for %s", long(inventory.lines.size()), utf8(setNumber).constData());
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync parts for %s: %s", utf8(setNumber).constData(), error.what());
   }

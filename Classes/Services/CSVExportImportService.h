@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Decimal.h"
+#include "Services/CSVExportOptions.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace pellworth {
+
+class BrickSet;
+class ManagedObjectContext;
+class MinifigCollectionItem;
+class WishlistItem;
+struct MinifigSyncEnvironment;
+
+// The collection CSV file: every owned copy, wish-listed set and loose minifigure, one row
+// each under one header (UTF-8, LF between lines, none after the last).
+class CSVExportImportService {
+ public:
+  CSVExportImportService() = delete;
+
+  class ImportError {
+   public:
+    enum class Kind { emptyFile, missingRequiredColumns, notUTF8 };
+    explicit ImportError(Kind kind) : kind_(kind) {}
+    Kind kind() const { return kind_; }
+    QString errorDescription() const;
+
+   private:
+    Kind kind_;
+  };
+
+  struct ImportResult {
+    int created = 0;          // rows that added an owned copy or a wish-listed set
+    int updated = 0;          // owned copy rows that matched a copy
+    int minifigsCreated = 0;  // minifigure rows that added a loose figure
+    QStringList errors;       // one text per skipped line, in line order
+    // Lines that held a value the import could not use (a date in another form, a number
+    // out of range, an unknown enumeration text); the row itself was imported.
+    QList<int> linesWithIgnoredValues;
+    // Lines whose parts list named a part the copy's set could not place (no colour known).
+    QList<int> linesWithUnplacedParts;
+    int unplacedParts = 0;
+
+    bool operator==(const ImportResult&) const = default;
+  };
+
+  static const QStringList& columns(CSVExportOptions::PartsListMode mode);
+
+  // The whole file. Reads the records (run it on their context's thread); never fails.
+  static QString exportCSV(const QList<std::shared_ptr<BrickSet>>& ownedCopies,
+                           const QList<std::shared_ptr<WishlistItem>>& wishlistItems,
+                           const QList<std::shared_ptr<MinifigCollectionItem>>& minifigItems,
+                           const CSVExportOptions& options);
+  static QString csvEscape(const std::optional<QString>& text);
+  static std::optional<QString> formatDate(const std::optional<QDateTime>& date);
+  // The copy's parts list for the mode; none for mode none and when no entry results.
+  static std::optional<QString> partsOwnedCell(const BrickSet& copy, CSVExportOptions::PartsListMode mode);
+
+  // Reads the file into the context and saves it, all on the calling thread (the context's).
+  // Throws ImportError before anything changed, or the store's error when the save failed
+  // (the context is rolled back then: nothing of the file is kept).
+  static ImportResult importCSV(const QByteArray& utf8, ManagedObjectContext& context);
+  static ImportResult importCSV(const QByteArray& utf8, ManagedObjectContext& context,
+                                const MinifigSyncEnvironment& environment);
+
+  static QStringList parseCSVLine(QStringView line);
+  // The trimmed value of the column, none when absent or empty.
+  static std::optional<QString> field(const QString& column, const QStringList& fields,
+                                      const QHash<QString, qsizetype>& header);
+  static std::optional<Decimal> decimalField(const QString& column, const QStringList& fields,
+                                             const QHash<QString, qsizetype>& header);
+  static std::optional<QDateTime> parseDate(QStringView text);
+};
+
+}  // namespace pellworth

@@ -1,0 +1,150 @@
+#include "Services/CatalogInventoryCopy.h"
+
+#include "Model/CatalogColor.h"
+#include "Model/CatalogPart.h"
+#include "Model/CatalogSet.h"
+#include "Model/CatalogSetPart.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pellworth {
+
+CatalogInventory CatalogInventory::read(const RebrickableCatalog& catalog, const QString& setNumber,
+                                        CatalogInventory* known) {
+  CatalogInventory inventory;
+  QHash<QString, qsizetype> index;
+  for (const auto& line : catalog.inventoryParts(setNumber)) {
+    const QString key = QStringLiteral("%1\n%2\n%3").arg(line.partNum).arg(line.colorID).arg(line.isSpare ? 1 : 0);
+    if (const auto found = index.constFind(key); found != index.constEnd()) {
+      inventory.lines[*found].quantity += line.quantity;
+      continue;
+    }
+    index.insert(key, inventory.lines.size());
+    inventory.lines.append({line.partNum, line.colorID, line.isSpare, line.quantity});
+    if (!inventory.partNames.contains(line.partNum)) {
+      if (known && known->partNames.contains(line.partNum)) {
+        inventory.partNames.insert(line.partNum, known->partNames.value(line.partNum));
+      } else {
+        const auto part = catalog.part(line.partNum);
+        inventory.partNames.insert(line.partNum, part ? part->name : line.partNum);
+        if (known) known->partNames.insert(line.partNum, inventory.partNames.value(line.partNum));
+      }
+    }
+    if (!inventory.colors.contains(line.colorID)) {
+      if (known && known->colors.contains(line.colorID)) {
+        inventory.colors.insert(line.colorID, known->colors.value(line.colorID));
+      } else {
+        const auto color = catalog.color(line.colorID);
+        inventory.colors.insert(line.colorID, color ? ColorValues{color->name, color->rgb, color->isTransparent}
+                                                    : ColorValues{QStringLiteral("Unknown"), QStringLiteral("000000")});
+        if (known) known->colors.insert(line.colorID, inventory.colors.value(line.colorID));
+      }
+    }
+  }
+  return inventory;
+}
+
+void CatalogRecordIndex::loadParts(const QStringList& partNumbers) {
+  QVariantList missing;
+  for (const QString& number : partNumbers)
+    if (!lookedUpParts_.contains(number) && !parts_.contains(number)) {
+      lookedUpParts_.insert(number);
+      missing.append(number);
+    }
+  if (missing.isEmpty()) return;
+  for (const auto& object :
+       context_.fetch(FetchRequest(CatalogPart::entityName(),
+                                   Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(missing)})))) {
+    auto part = std::static_pointer_cast<CatalogPart>(object);
+    if (!parts_.contains(*part->partNumber())) parts_.insert(*part->partNumber(), part);
+  }
+}
+
+void CatalogRecordIndex::loadColors(const QList<int>& colorIDs) {
+  QVariantList missing;
+  for (const int id : colorIDs)
+    if (!lookedUpColors_.contains(id) && !colors_.contains(id)) {
+      lookedUpColors_.insert(id);
+      missing.append(id);
+    }
+  if (missing.isEmpty()) return;
+  for (const auto& object : context_.fetch(FetchRequest(
+           CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(missing)})))) {
+    auto color = std::static_pointer_cast<CatalogColor>(object);
+    if (!colors_.contains(color->colorID())) colors_.insert(color->colorID(), color);
+  }
+}
+
+std::shared_ptr<CatalogPart> CatalogRecordIndex::part(const QString& partNumber, bool* inserted) {
+  auto& part = parts_[partNumber];
+  if (inserted) *inserted = !part;
+  if (!part) {
+    part = context_.insert<CatalogPart>();
+    part->setPartNumber(partNumber);
+  }
+  return part;
+}
+
+std::shared_ptr<CatalogColor> CatalogRecordIndex::color(int colorID, bool* inserted) {
+  auto& color = colors_[colorID];
+  if (inserted) *inserted = !color;
+  if (!color) {
+    color = context_.insert<CatalogColor>();
+    color->setColorID(colorID);
+  }
+  return color;
+}
+
+QString inventoryLineKey(const CatalogPart& part, const CatalogColor& color, bool isSpare) {
+  return QStringLiteral("%1/%2/%3")
+      .arg(part.objectID().primaryKey())
+      .arg(color.objectID().primaryKey())
+      .arg(isSpare ? 1 : 0);
+}
+
+InventoryLineMap storedInventoryLines(ManagedObjectContext& context, const CatalogSet& set) {
+  InventoryLineMap lines;
+  for (const auto& object : context.fetch(
+           FetchRequest(CatalogSetPart::entityName(),
+                        Predicate::fromFormat(QStringLiteral("catalogSet == %@"), {QVariant(set.objectID())})))) {
+    auto line = std::static_pointer_cast<CatalogSetPart>(object);
+    const auto part = line->catalogPart();
+    const auto color = line->catalogColor();
+    if (!part || !color) continue;
+    const QString key = inventoryLineKey(*part, *color, line->isSpare());
+    if (!lines.contains(key)) lines.insert(key, line);
+  }
+  return lines;
+}
+
+void writeCatalogInventory(CatalogSet& set, const CatalogInventory& inventory, CatalogRecordIndex& records,
+                           InventoryLineMap& lines) {
+  records.loadParts(inventory.partNames.keys());
+  records.loadColors(inventory.colors.keys());
+  for (const CatalogInventory::Line& line : inventory.lines) {
+    const auto part = records.part(line.partNum);
+    part->setName(inventory.partNames.value(line.partNum));
+    const auto color = records.color(line.colorID);
+    const CatalogInventory::ColorValues values = inventory.colors.value(line.colorID);
+    color->setName(values.name);
+    color->setHexCode(values.hexCode);
+    color->setIsTransparent(values.isTransparent);
+
+    // A spare line and a regular line of one part and colour are two lines of the set.
+    auto& setPart = lines[inventoryLineKey(*part, *color, line.isSpare)];
+    if (!setPart) {
+      setPart = records.context().insert<CatalogSetPart>();
+      setPart->setCatalogSet(&set);
+      setPart->setCatalogPart(part.get());
+      setPart->setCatalogColor(color.get());
+      setPart->setIsSpare(line.isSpare);
+    }
+    setPart->setQuantity(qint32(
+        std::clamp<qint64>(line.quantity, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
+  }
+}
+
+}  // namespace pellworth

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace pellworth {
+
+class CatalogColor;
+class CatalogPart;
+class CatalogSet;
+class CatalogSetPart;
+class ManagedObjectContext;
+class RebrickableCatalog;
+
+// A set's newest inventory as the catalog lists it, read before any store work: one line per
+// part, colour and spare flag (an inventory that lists one twice gives the summed quantity),
+// with the part names and colour values those lines need.
+struct CatalogInventory {
+  struct Line {
+    QString partNum;
+    int colorID = 0;
+    bool isSpare = false;
+    qint64 quantity = 0;
+  };
+  struct ColorValues {
+    QString name;
+    QString hexCode;
+    bool isTransparent = false;
+  };
+
+  QList<Line> lines;
+  QHash<QString, QString> partNames;
+  QHash<int, ColorValues> colors;
+
+  // Catalog look-ups already made can be shared between reads through `known`.
+  static CatalogInventory read(const RebrickableCatalog& catalog, const QString& setNumber,
+                               CatalogInventory* known = nullptr);
+};
+
+// The store's parts and colours of one context, each fetched at most once and found again
+// after it was made, so rows stay unique and lookups never rescan the context's pending work.
+class CatalogRecordIndex {
+ public:
+  explicit CatalogRecordIndex(ManagedObjectContext& context) : context_(context) {}
+
+  // One fetch each for the numbers not indexed yet. A failed fetch throws the store's error:
+  // taken for "nothing stored", it would make every row a second time.
+  void loadParts(const QStringList& partNumbers);
+  void loadColors(const QList<int>& colorIDs);
+
+  // The indexed record, else a new one holding only its number (`inserted` tells which).
+  std::shared_ptr<CatalogPart> part(const QString& partNumber, bool* inserted = nullptr);
+  std::shared_ptr<CatalogColor> color(int colorID, bool* inserted = nullptr);
+
+  ManagedObjectContext& context() const { return context_; }
+  const QHash<QString, std::shared_ptr<CatalogPart>>& knownParts() const { return parts_; }
+  const QHash<int, std::shared_ptr<CatalogColor>>& knownColors() const { return colors_; }
+
+ private:
+  ManagedObjectContext& context_;
+  QHash<QString, std::shared_ptr<CatalogPart>> parts_;
+  QHash<int, std::shared_ptr<CatalogColor>> colors_;
+  QSet<QString> lookedUpParts_;  // fetched once, found or not
+  QSet<int> lookedUpColors_;
+};
+
+// Inventory lines of one set keyed by part, colour and spare flag.
+using InventoryLineMap = QHash<QString, std::shared_ptr<CatalogSetPart>>;
+QString inventoryLineKey(const CatalogPart& part, const CatalogColor& color, bool isSpare);
+// The set's stored lines, in one fetch (a failed one throws).
+InventoryLineMap storedInventoryLines(ManagedObjectContext& context, const CatalogSet& set);
+
+// Copies the inventory into the set: each part, colour and line is found or made, names and
+// colour values come from the catalog, quantities are clamped to the store's width.
+void writeCatalogInventory(CatalogSet& set, const CatalogInventory& inventory, CatalogRecordIndex& records,
+                           InventoryLineMap& lines);
+
+}  // namespace pellworth

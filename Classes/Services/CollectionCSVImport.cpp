@@ -1,0 +1,505 @@
+#include "Services/CollectionCSVImport.h"
+
+#include "AppLogger.h"
+#include "CSV/CSVText.h"
+#include "CollectionEnums.h"
+#include "CollectionFiles/CSVValues.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogColor.h"
+#include "Model/CatalogPart.h"
+#include "Model/CatalogSet.h"
+#include "Model/CatalogSetPart.h"
+#include "Model/MinifigCollectionItem.h"
+#include "Model/PartInventoryEntry.h"
+#include "Model/WishlistItem.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+QList<ObjectPtr> fetchOrNone(ManagedObjectContext& context, const FetchRequest& request) {
+  try {
+    return context.fetch(request);
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence(), "Collection import look-up failed: %s", error.what());
+    return {};
+  }
+}
+
+QList<ObjectPtr> fetchOrNone(ManagedObjectContext& context, const QString& entity, const QString& format,
+                             const QVariant& list) {
+  return fetchOrNone(context, FetchRequest(entity, Predicate::fromFormat(format, {QVariant(list)})));
+}
+
+// The primary key of a to-one relationship's object, without loading it; -1 when absent.
+qint64 relatedKey(const ManagedObject& object, const QString& relationship) {
+  const QVariant value = object.value(relationship);
+  return value.isValid() ? value.value<ObjectID>().primaryKey() : -1;
+}
+
+QString figureKey(const QString& figNum, bool wishlisted) {
+  return figNum + (wishlisted ? QStringLiteral("\n1") : QStringLiteral("\n0"));
+}
+
+QString copyKey(const QString& referenceID, const QString& setNumber) { return referenceID + u'\n' + setNumber; }
+
+}  // namespace
+
+// Values of one row by column name. A value that is there but cannot be used counts as
+// ignored, so the summary can name the row.
+class CollectionCSVImport::RowReader {
+ public:
+  RowReader(const QStringList& fields, const QHash<QString, qsizetype>& header) : fields_(fields), header_(header) {}
+
+  bool has(const QString& column) const { return header_.contains(column); }
+  bool ignoredValues() const { return ignored_; }
+
+  std::optional<QString> text(const QString& column) const {
+    return CSVExportImportService::field(column, fields_, header_);
+  }
+  std::optional<QDateTime> date(const QString& column) const {
+    const auto value = text(column);
+    if (!value) return std::nullopt;
+    return noted(CSVValues::parseDate(*value));
+  }
+  template <typename T>
+  std::optional<T> integer(const QString& column) const {
+    const auto value = text(column);
+    if (!value) return std::nullopt;
+    return noted(CSVValues::parseInteger<T>(*value));
+  }
+  std::optional<Decimal> decimal(const QString& column) const {
+    const auto value = text(column);
+    if (!value) return std::nullopt;
+    return noted(Decimal::fromString(*value));
+  }
+  bool flag(const QString& column) const {
+    const auto value = text(column);
+    if (value && *value != u"true" && *value != u"1" && *value != u"false" && *value != u"0") ignored_ = true;
+    return CSVValues::parseBool(value);
+  }
+  // Stored as read; a text outside the enumeration is noted.
+  template <typename E>
+  std::optional<QString> enumeration(const QString& column) const {
+    const auto value = text(column);
+    if (value && !fromRawValue<E>(*value)) ignored_ = true;
+    return value;
+  }
+
+ private:
+  template <typename T>
+  std::optional<T> noted(std::optional<T> value) const {
+    if (!value) ignored_ = true;
+    return value;
+  }
+
+  const QStringList& fields_;
+  const QHash<QString, qsizetype>& header_;
+  mutable bool ignored_ = false;
+};
+
+CollectionCSVImport::CollectionCSVImport(ManagedObjectContext& context, MinifigSyncEnvironment environment)
+    : context_(context), environment_(std::move(environment)), records_(context) {}
+
+CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf8) {
+  if (!QByteArrayView(utf8).isValidUtf8()) throw ImportError(ImportError::Kind::notUTF8);
+  const QList<QStringList> records = CSVText::readRecords(QByteArrayView(utf8));
+  if (records.isEmpty()) throw ImportError(ImportError::Kind::emptyFile);
+  for (qsizetype i = 0; i < records.first().size(); ++i)
+    if (!header_.contains(records.first()[i])) header_.insert(records.first()[i], i);  // the first of a repeated name
+  if (!header_.contains(QStringLiteral("set_number"))) throw ImportError(ImportError::Kind::missingRequiredColumns);
+
+  readRows(records);
+  prefetch();
+  for (const DataRow& row : std::as_const(rows_)) {
+    switch (row.kind) {
+      case Kind::owned: importOwned(row); break;
+      case Kind::wishlist: importWishlist(row); break;
+      case Kind::minifig: importMinifig(row, false); break;
+      case Kind::minifigWishlist: importMinifig(row, true); break;
+    }
+  }
+  finish();
+  return result_;
+}
+
+void CollectionCSVImport::readRows(const QList<QStringList>& records) {
+  for (qsizetype n = 1; n < records.size(); ++n) {
+    const int line = int(n + 1);
+    const auto setNumber = CSVExportImportService::field(QStringLiteral("set_number"), records[n], header_);
+    if (!setNumber) {
+      result_.errors.append(QStringLiteral("Line %1: missing set_number").arg(line));
+      continue;
+    }
+    const auto entryType = CSVExportImportService::field(QStringLiteral("entry_type"), records[n], header_);
+    Kind kind = Kind::owned;
+    if (entryType == u"wishlist") kind = Kind::wishlist;
+    if (entryType == u"minifig") kind = Kind::minifig;
+    if (entryType == u"minifig_wishlist") kind = Kind::minifigWishlist;
+    rows_.append({line, *setNumber, kind, records[n]});
+  }
+}
+
+// Every look-up of the rows, made before the first change.
+void CollectionCSVImport::prefetch() {
+  QSet<QString> setNumbers;
+  QVariantList referenceIDs, wishNumbers, figNums;
+  QStringList partNumbers;
+  QList<int> colorIDs;
+  for (const DataRow& row : std::as_const(rows_)) {
+    if (row.kind == Kind::wishlist) {
+      wishNumbers.append(row.setNumber);
+    } else if (row.kind != Kind::owned) {
+      figNums.append(row.setNumber);
+    } else {
+      setNumbers.insert(row.setNumber);
+      if (const auto id = CSVExportImportService::field(QStringLiteral("id"), row.fields, header_))
+        referenceIDs.append(*id);
+      if (const auto cell = CSVExportImportService::field(QStringLiteral("parts_owned"), row.fields, header_)) {
+        for (const auto& entry : PartsListCodec::decode(*cell)) {
+          partNumbers.append(entry.partNum);
+          if (entry.colorID) colorIDs.append(*entry.colorID);
+        }
+      }
+    }
+  }
+
+  for (const auto& object :
+       fetchOrNone(context_, WishlistItem::entityName(), QStringLiteral("setNumber IN %@"), wishNumbers))
+    wishlisted_.insert(std::static_pointer_cast<WishlistItem>(object)->setNumber().value_or(QString()));
+  for (const auto& object : fetchOrNone(context_, MinifigCollectionItem::entityName(),
+                                        QStringLiteral("figNum IN %@ AND sourceBrickSet == nil"), figNums)) {
+    const auto figure = std::static_pointer_cast<MinifigCollectionItem>(object);
+    looseFigures_.insert(figureKey(figure->figNum().value_or(QString()), figure->isWishlisted()));
+  }
+
+  // The sets the file names that the store holds, with their lines and the copies it names.
+  const QVariantList numberList(setNumbers.begin(), setNumbers.end());
+  QVariantList setIDs;
+  for (const auto& object :
+       fetchOrNone(context_, CatalogSet::entityName(), QStringLiteral("setNumber IN %@"), numberList)) {
+    auto set = std::static_pointer_cast<CatalogSet>(object);
+    const QString number = set->setNumber().value_or(QString());
+    if (sets_.contains(number)) continue;
+    sets_[number].set = set;
+    setIDs.append(QVariant::fromValue(set->objectID()));
+  }
+  for (const auto& object :
+       fetchOrNone(context_, BrickSet::entityName(), QStringLiteral("referenceID IN %@"), referenceIDs)) {
+    auto copy = std::static_pointer_cast<BrickSet>(object);
+    const auto set = copy->catalogSet();
+    if (!set || !set->setNumber()) continue;
+    const QString key = copyKey(copy->referenceID().value_or(QString()), *set->setNumber());
+    if (!copies_.contains(key)) copies_.insert(key, copy);
+  }
+  QVariantList copyIDs;
+  for (const auto& copy : std::as_const(copies_)) copyIDs.append(QVariant::fromValue(copy->objectID()));
+  for (const auto& object :
+       fetchOrNone(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs)) {
+    auto entry = std::static_pointer_cast<PartInventoryEntry>(object);
+    entries_.insert(
+        {relatedKey(*entry, QStringLiteral("brickSet")), relatedKey(*entry, QStringLiteral("catalogSetPart"))}, entry);
+  }
+  const QList<ObjectPtr> storedLines =
+      fetchOrNone(context_, CatalogSetPart::entityName(), QStringLiteral("catalogSet IN %@"), setIDs);
+  QSet<qint64> setsWithLines;
+  for (const auto& object : storedLines) setsWithLines.insert(relatedKey(*object, QStringLiteral("catalogSet")));
+
+  // Inventories of the sets the store has never seen (or holds without lines), read from the
+  // catalog once, so their parts are fetched with the others below.
+  QHash<QString, CatalogInventory> inventories;
+  if (environment_.catalog) {
+    CatalogInventory known;
+    for (const QString& number : std::as_const(setNumbers)) {
+      const auto found = sets_.constFind(number);
+      if (found != sets_.constEnd() && setsWithLines.contains(found->set->objectID().primaryKey())) continue;
+      CatalogInventory inventory = CatalogInventory::read(*environment_.catalog, number, &known);
+      partNumbers += inventory.partNames.keys();
+      colorIDs += inventory.colors.keys();
+      inventories.insert(number, std::move(inventory));
+    }
+  }
+  records_.loadParts(partNumbers);
+  for (const auto& object : fetchOrNone(context_, FetchRequest(CatalogColor::entityName())))
+    colorIDs.append(std::static_pointer_cast<CatalogColor>(object)->colorID());
+  records_.loadColors(colorIDs);
+  for (const auto& part : records_.knownParts())
+    partNumbers_.insert(part->objectID().primaryKey(), *part->partNumber());
+  for (const auto& color : records_.knownColors()) colorIDs_.insert(color->objectID().primaryKey(), color->colorID());
+
+  QHash<qint64, SetState*> statesByKey;
+  for (SetState& state : sets_) statesByKey.insert(state.set->objectID().primaryKey(), &state);
+  for (const auto& object : storedLines) {
+    auto line = std::static_pointer_cast<CatalogSetPart>(object);
+    SetState* state = statesByKey.value(relatedKey(*line, QStringLiteral("catalogSet")));
+    const qint64 partKey = relatedKey(*line, QStringLiteral("catalogPart"));
+    const qint64 colorKey = relatedKey(*line, QStringLiteral("catalogColor"));
+    if (!state || partKey < 0 || colorKey < 0) continue;
+    LinePair& pair = state->lines[{partKey, colorKey}];
+    (line->isSpare() ? pair.spare : pair.regular) = line;
+    // Only parts the file names need their colours known.
+    if (partNumbers_.contains(partKey) && colorIDs_.contains(colorKey))
+      state->colorContext[partNumbers_.value(partKey)].insert(colorIDs_.value(colorKey));
+  }
+
+  // Sets to complete from the catalog get their inventories now, all fetches being done.
+  for (auto it = inventories.cbegin(); it != inventories.cend(); ++it) {
+    SetState& state = sets_.contains(it.key()) ? sets_[it.key()] : newCatalogSet(it.key());
+    InventoryLineMap lines;
+    writeCatalogInventory(*state.set, *it, records_, lines);
+    for (const auto& line : it->lines) {
+      const auto part = records_.part(line.partNum);
+      const auto color = records_.color(line.colorID);
+      addLine(state, lines.value(inventoryLineKey(*part, *color, line.isSpare)), line.partNum, line.colorID);
+    }
+  }
+}
+
+void CollectionCSVImport::addLine(SetState& state, const std::shared_ptr<CatalogSetPart>& line, const QString& partNum,
+                                  int colorID) {
+  if (!line) return;
+  LinePair& pair =
+      state
+          .lines[{relatedKey(*line, QStringLiteral("catalogPart")), relatedKey(*line, QStringLiteral("catalogColor"))}];
+  (line->isSpare() ? pair.spare : pair.regular) = line;
+  state.colorContext[partNum].insert(colorID);
+}
+
+CollectionCSVImport::SetState& CollectionCSVImport::catalogSet(const QString& setNumber) {
+  const auto found = sets_.find(setNumber);
+  if (found == sets_.end()) return newCatalogSet(setNumber);
+  CatalogSet& set = *found->set;
+  if (!set.imageURL() && environment_.catalog && !found->imageChecked) {
+    found->imageChecked = true;
+    if (const auto row = environment_.catalog->setByNumber(setNumber)) set.setImageURL(row->imgURL);
+  }
+  return *found;
+}
+
+CollectionCSVImport::SetState& CollectionCSVImport::newCatalogSet(const QString& setNumber) {
+  SetState& state = sets_[setNumber];
+  state.imageChecked = true;
+  state.set = context_.insert<CatalogSet>();
+  CatalogSet& set = *state.set;
+  set.setSetNumber(setNumber);
+  if (const auto row = environment_.catalog ? environment_.catalog->setByNumber(setNumber) : std::nullopt) {
+    set.setImageURL(row->imgURL);
+    if (!set.name()) set.setName(row->name);
+    if (set.year() == 0) set.setYear(qint16(std::clamp(row->year, 0, 32767)));
+    if (set.pieceCount() == 0) set.setPieceCount(row->numParts);
+  }
+  return state;
+}
+
+void CollectionCSVImport::importOwned(const DataRow& row) {
+  const RowReader r(row.fields, header_);
+  SetState& state = catalogSet(row.setNumber);
+  CatalogSet& set = *state.set;
+  // These belong to the set, so they reach every copy of it.
+  if (const auto name = r.text(QStringLiteral("set_name"))) set.setName(*name);
+  if (const auto year = r.integer<qint16>(QStringLiteral("year"))) set.setYear(*year);
+  if (const auto theme = r.text(QStringLiteral("theme"))) set.setThemeName(*theme);
+  if (const auto pieces = r.integer<qint32>(QStringLiteral("piece_count"))) set.setPieceCount(*pieces);
+
+  bool found = false;
+  const auto copy = findOrInsertCopy(r.text(QStringLiteral("id")), row.setNumber, &found);
+  copy->setCatalogSet(&set);
+  if (const auto added = r.date(QStringLiteral("date_added")))
+    copy->setDateAdded(*added);
+  else if (!found)
+    copy->setDateAdded(now());
+  writeOwnedFields(*copy, r);
+  // A column the file lacks leaves the field of a matched copy alone.
+  if (r.has(QStringLiteral("box_condition")))
+    copy->setBoxCondition(r.enumeration<BoxCondition>(QStringLiteral("box_condition")));
+  if (r.has(QStringLiteral("instructions_condition")))
+    copy->setInstructionsCondition(r.enumeration<InstructionsCondition>(QStringLiteral("instructions_condition")));
+  if (r.has(QStringLiteral("built_status")))
+    copy->setBuiltStatus(r.enumeration<BuiltStatus>(QStringLiteral("built_status")));
+  if (r.has(QStringLiteral("sticker_status")))
+    copy->setStickerStatus(r.enumeration<StickerStatus>(QStringLiteral("sticker_status")));
+  if (r.has(QStringLiteral("completeness")))
+    copy->setCompleteness(r.enumeration<SetCompleteness>(QStringLiteral("completeness")));
+  if (r.has(QStringLiteral("is_trashed"))) copy->setIsTrashed(r.flag(QStringLiteral("is_trashed")));
+  if (r.text(QStringLiteral("trashed_date"))) copy->setTrashedDate(r.date(QStringLiteral("trashed_date")));
+  if (r.text(QStringLiteral("retired_date"))) set.setDateLastAvailable(r.date(QStringLiteral("retired_date")));
+  if (const auto cell = r.text(QStringLiteral("parts_owned"))) importPartsOwned(*cell, *copy, state, row.line);
+
+  ++(found ? result_.updated : result_.created);
+  if (r.ignoredValues()) result_.linesWithIgnoredValues.append(row.line);
+}
+
+std::shared_ptr<BrickSet> CollectionCSVImport::findOrInsertCopy(const std::optional<QString>& referenceID,
+                                                                const QString& setNumber, bool* found) {
+  if (referenceID) {
+    if (const auto copy = copies_.value(copyKey(*referenceID, setNumber))) {
+      *found = true;
+      return copy;
+    }
+  }
+  *found = false;
+  auto copy = context_.insert<BrickSet>();
+  copy->setId(QUuid::createUuid());
+  if (referenceID) {
+    copy->setReferenceID(*referenceID);
+    copies_.insert(copyKey(*referenceID, setNumber), copy);
+  }
+  return copy;
+}
+
+void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) {
+  const auto column = [&](const char* name) { return QString::fromLatin1(name); };
+  if (r.has(column("is_favorite"))) item.setIsFavorite(r.flag(column("is_favorite")));
+  if (r.has(column("notes"))) item.setNotes(r.text(column("notes")));
+  if (r.has(column("acquisition_type")))
+    item.setAcquisitionType(r.enumeration<AcquisitionType>(column("acquisition_type")));
+  if (r.text(column("acquisition_date"))) item.setAcquisitionDate(r.date(column("acquisition_date")));
+  if (r.has(column("acquisition_source"))) item.setAcquisitionSource(r.text(column("acquisition_source")));
+  if (r.has(column("price_paid"))) item.setPricePaid(r.decimal(column("price_paid")));
+  if (r.has(column("price_currency"))) item.setPriceCurrency(r.text(column("price_currency")));
+  if (r.has(column("overall_condition")))
+    item.setOverallCondition(r.enumeration<OverallCondition>(column("overall_condition")));
+  if (r.has(column("is_disposed"))) item.setIsDisposed(r.flag(column("is_disposed")));
+  if (r.has(column("disposal_type"))) item.setDisposalType(r.enumeration<DisposalType>(column("disposal_type")));
+  if (r.text(column("disposal_date"))) item.setDisposalDate(r.date(column("disposal_date")));
+  if (r.has(column("disposal_price"))) item.setDisposalPrice(r.decimal(column("disposal_price")));
+  if (r.has(column("disposal_currency"))) item.setDisposalCurrency(r.text(column("disposal_currency")));
+  if (r.has(column("disposal_notes"))) item.setDisposalNotes(r.text(column("disposal_notes")));
+}
+
+void CollectionCSVImport::importPartsOwned(const QString& cell, BrickSet& copy, SetState& state, int line) {
+  int unplaced = 0;
+  for (const auto& token : PartsListCodec::decode(cell, &state.colorContext)) {
+    // Missing marks say what the copy lacks; they set no count.
+    if (token.isMissing || token.quantity <= 0) continue;
+    if (!token.colorID) {
+      ++unplaced;
+      continue;
+    }
+    const auto partRecord = part(token.partNum);
+    const auto colorRecord = color(*token.colorID);
+    LinePair& pair = state.lines[{partRecord->objectID().primaryKey(), colorRecord->objectID().primaryKey()}];
+    if (!pair.regular && !pair.spare) {
+      // A part the set's inventory lacks gets a line of its own, with no required quantity.
+      pair.regular = context_.insert<CatalogSetPart>();
+      pair.regular->setCatalogSet(state.set.get());
+      pair.regular->setCatalogPart(partRecord.get());
+      pair.regular->setCatalogColor(colorRecord.get());
+    }
+    // The count fills the regular line first; what is left over is spare pieces.
+    int regular = token.quantity;
+    if (pair.regular && pair.spare) regular = std::min(token.quantity, std::max(pair.regular->quantity(), 0));
+    if (!pair.regular) regular = 0;
+    if (pair.regular) setOwnedCount(copy, pair.regular, regular);
+    if (pair.spare) setOwnedCount(copy, pair.spare, token.quantity - regular);
+  }
+  if (unplaced > 0) {
+    result_.unplacedParts += unplaced;
+    result_.linesWithUnplacedParts.append(line);
+    qCInfo(AppLogger::persistence(), "Collection import: %d parts of line %d name no colour the set knows", unplaced,
+           line);
+  }
+}
+
+void CollectionCSVImport::setOwnedCount(BrickSet& copy, const std::shared_ptr<CatalogSetPart>& line, int quantity) {
+  auto& entry = entries_[{copy.objectID().primaryKey(), line->objectID().primaryKey()}];
+  if (!entry) {
+    if (quantity == 0) return;
+    entry = context_.insert<PartInventoryEntry>();
+    entry->setBrickSet(&copy);
+    entry->setCatalogSetPart(line.get());
+  }
+  entry->setQuantityOwned(quantity);
+}
+
+std::shared_ptr<CatalogPart> CollectionCSVImport::part(const QString& partNumber) {
+  bool inserted = false;
+  auto record = records_.part(partNumber, &inserted);
+  if (inserted && environment_.catalog)
+    if (const auto row = environment_.catalog->part(partNumber)) record->setName(row->name);
+  return record;
+}
+
+std::shared_ptr<CatalogColor> CollectionCSVImport::color(int colorID) {
+  bool inserted = false;
+  auto record = records_.color(colorID, &inserted);
+  if (inserted && environment_.catalog) {
+    if (const auto row = environment_.catalog->color(colorID)) {
+      record->setName(row->name);
+      record->setHexCode(row->rgb);
+    }
+  }
+  return record;
+}
+
+void CollectionCSVImport::importWishlist(const DataRow& row) {
+  if (wishlisted_.contains(row.setNumber)) return;
+  wishlisted_.insert(row.setNumber);
+  const RowReader r(row.fields, header_);
+  const auto item = context_.insert<WishlistItem>();
+  item->setSetNumber(row.setNumber);
+  item->setSetName(r.text(QStringLiteral("set_name")));
+  if (const auto year = r.integer<qint16>(QStringLiteral("year"))) item->setYear(*year);
+  if (const auto pieces = r.integer<qint32>(QStringLiteral("piece_count"))) item->setPieceCount(*pieces);
+  item->setThemeName(r.text(QStringLiteral("theme")));
+  item->setNotes(r.text(QStringLiteral("notes")));
+  item->setDateAdded(r.date(QStringLiteral("date_added")).value_or(now()));
+  ++result_.created;
+  if (r.ignoredValues()) result_.linesWithIgnoredValues.append(row.line);
+}
+
+void CollectionCSVImport::importMinifig(const DataRow& row, bool wishlisted) {
+  const QString key = figureKey(row.setNumber, wishlisted);
+  if (looseFigures_.contains(key)) return;
+  looseFigures_.insert(key);
+  const RowReader r(row.fields, header_);
+  const auto item = context_.insert<MinifigCollectionItem>();
+  item->setFigNum(row.setNumber);
+  item->setIsWishlisted(wishlisted);
+  // The export writes a loose figure's reference; reading it back keeps it.
+  item->setReferenceID(r.text(QStringLiteral("id")));
+  item->setSourceType(rawValue(MinifigSourceType::external));
+  item->setName(r.text(QStringLiteral("set_name")));
+  if (const auto parts = r.integer<qint32>(QStringLiteral("piece_count"))) item->setNumParts(*parts);
+  item->setDateAdded(r.date(QStringLiteral("date_added")).value_or(now()));
+  writeOwnedFields(*item, r);
+  if (const auto figure = environment_.catalog ? environment_.catalog->minifig(row.setNumber) : std::nullopt) {
+    if (!item->name()) item->setName(figure->name);
+    item->setImgURL(figure->imgURL);
+    if (item->numParts() == 0) item->setNumParts(figure->numParts);
+  }
+  ++result_.minifigsCreated;
+  if (r.ignoredValues()) result_.linesWithIgnoredValues.append(row.line);
+}
+
+QDateTime CollectionCSVImport::now() const {
+  return environment_.now ? environment_.now() : QDateTime::currentDateTimeUtc();
+}
+
+// One save for every row: a failure leaves nothing of the file behind.
+void CollectionCSVImport::finish() {
+  try {
+    context_.save();
+  } catch (...) {
+    context_.rollback();
+    throw;
+  }
+  // The figures of the new copies are derived data, made the way start-up makes them.
+  syncCollectionMinifigs(context_, environment_);
+  if (!context_.hasChanges()) return;
+  try {
+    context_.save();
+  } catch (const ObjectStoreError& error) {
+    context_.rollback();
+    qCWarning(AppLogger::persistence(), "Minifigures of imported copies not saved: %s", error.what());
+  }
+}
+
+}  // namespace pellworth

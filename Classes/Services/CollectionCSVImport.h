@@ -1,0 +1,86 @@
+#pragma once
+
+#include "CollectionFiles/PartsListCodec.h"
+#include "Services/CSVExportImportService.h"
+#include "Services/CatalogInventoryCopy.h"
+#include "Services/MinifigSync.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace pellworth {
+
+class BrickSet;
+class CatalogSet;
+class CatalogSetPart;
+class OwnedItem;
+class PartInventoryEntry;
+
+// One run of the collection CSV import over one context. Everything the rows look up is
+// fetched once before the first change, and what the run makes joins those indexes, so a
+// row never rescans the run's own pending work.
+class CollectionCSVImport {
+ public:
+  using ImportResult = CSVExportImportService::ImportResult;
+  using ImportError = CSVExportImportService::ImportError;
+
+  CollectionCSVImport(ManagedObjectContext& context, MinifigSyncEnvironment environment);
+  ImportResult run(const QByteArray& utf8);
+
+ private:
+  enum class Kind { owned, wishlist, minifig, minifigWishlist };
+  struct DataRow {
+    int line = 0;
+    QString setNumber;
+    Kind kind = Kind::owned;
+    QStringList fields;
+  };
+  struct LinePair {
+    std::shared_ptr<CatalogSetPart> regular;
+    std::shared_ptr<CatalogSetPart> spare;
+  };
+  // One catalog set of the run with its inventory lines by part and colour.
+  struct SetState {
+    std::shared_ptr<CatalogSet> set;
+    QHash<QPair<qint64, qint64>, LinePair> lines;
+    PartsListCodec::ColorContext colorContext;
+    bool imageChecked = false;  // the catalog was asked for a missing picture
+  };
+  // The values of one row, noting those that had to be ignored.
+  class RowReader;
+
+  void readRows(const QList<QStringList>& records);
+  void prefetch();
+  void importOwned(const DataRow& row);
+  void importWishlist(const DataRow& row);
+  void importMinifig(const DataRow& row, bool wishlisted);
+  SetState& catalogSet(const QString& setNumber);
+  SetState& newCatalogSet(const QString& setNumber);
+  void addLine(SetState& state, const std::shared_ptr<CatalogSetPart>& line, const QString& partNum, int colorID);
+  std::shared_ptr<BrickSet> findOrInsertCopy(const std::optional<QString>& referenceID, const QString& setNumber,
+                                             bool* found);
+  void writeOwnedFields(OwnedItem& item, const RowReader& row);
+  void importPartsOwned(const QString& cell, BrickSet& copy, SetState& state, int line);
+  void setOwnedCount(BrickSet& copy, const std::shared_ptr<CatalogSetPart>& line, int quantity);
+  std::shared_ptr<CatalogPart> part(const QString& partNumber);
+  std::shared_ptr<CatalogColor> color(int colorID);
+  QDateTime now() const;
+  void finish();
+
+  ManagedObjectContext& context_;
+  const MinifigSyncEnvironment environment_;
+  QHash<QString, qsizetype> header_;
+  QList<DataRow> rows_;
+  ImportResult result_;
+  CatalogRecordIndex records_;
+
+  QHash<QString, SetState> sets_;                                              // by set number
+  QHash<QString, std::shared_ptr<BrickSet>> copies_;                           // by reference id and set number
+  QHash<QPair<qint64, qint64>, std::shared_ptr<PartInventoryEntry>> entries_;  // by copy and line
+  QSet<QString> wishlisted_;                                                   // set numbers
+  QSet<QString> looseFigures_;                                                 // figure number and wish flag
+  QHash<qint64, QString> partNumbers_;                                         // by primary key, token parts
+  QHash<qint64, int> colorIDs_;                                                // by primary key
+};
+
+}  // namespace pellworth

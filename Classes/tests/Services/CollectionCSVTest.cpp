@@ -1,0 +1,373 @@
+#include "CatalogFixture.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogColor.h"
+#include "Model/CatalogPart.h"
+#include "Model/CatalogSet.h"
+#include "Model/CatalogSetPart.h"
+#include "Model/MinifigCollectionItem.h"
+#include "Model/PartInventoryEntry.h"
+#include "Model/PersistenceController.h"
+#include "Model/WishlistItem.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "Services/CSVExportImportService.h"
+#include "Services/MinifigSync.h"
+#include "UserDefaults.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <QTemporaryDir>
+
+using namespace pellworth;
+
+namespace {
+
+using Mode = CSVExportOptions::PartsListMode;
+using Result = CSVExportImportService::ImportResult;
+
+const QString kHeader =
+    "id,set_number,set_name,year,theme,piece_count,date_added,is_favorite,notes,acquisition_type,acquisition_date,"
+    "acquisition_source,price_paid,price_currency,overall_condition,box_condition,instructions_condition,built_status,"
+    "sticker_status,completeness,is_disposed,disposal_type,disposal_date,disposal_price,disposal_currency,"
+    "disposal_notes,entry_type";
+
+QDateTime utc(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC); }
+
+// One collection store file with the fixture catalog; each test may open a second profile.
+struct Profile {
+  QTemporaryDir folder;
+  UserDefaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
+  std::shared_ptr<ManagedObjectContext> context = persistence.newBackgroundContext();
+
+  Result import(const QByteArray& text, const std::shared_ptr<RebrickableCatalog>& catalog) {
+    const auto importContext = persistence.newBackgroundContext();
+    return CSVExportImportService::importCSV(text, *importContext,
+                                             {catalog, &defaults, [] { return utc(2026, 1, 2, 3, 4); }});
+  }
+  template <typename T>
+  QList<std::shared_ptr<T>> all(const QString& format = {}, const QVariantList& arguments = {},
+                                QList<SortDescriptor> sort = {}) {
+    context = persistence.newBackgroundContext();
+    return context->fetch<T>(
+        FetchRequest(T::entityName(), format.isEmpty() ? Predicate() : Predicate::fromFormat(format, arguments), sort));
+  }
+  QString exportText(const CSVExportOptions& options) {
+    const auto copies = all<BrickSet>("isTrashed == NO", {},
+                                      {SortDescriptor(QStringLiteral("catalogSet.setNumber"), true),
+                                       SortDescriptor(QStringLiteral("dateAdded"), true)});
+    const auto reader = context;
+    const auto wishes = reader->fetch<WishlistItem>(FetchRequest(WishlistItem::entityName()));
+    const auto figures = reader->fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()));
+    return CSVExportImportService::exportCSV(copies, wishes, figures, options);
+  }
+};
+
+class CollectionCSVTest : public testing::Test {
+ protected:
+  test::CatalogFixture catalogFile;
+  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
+  Profile source;
+  ManagedObjectContext& context = *source.context;
+
+  std::shared_ptr<CatalogSetPart> line(CatalogSet& set, const QString& part, const QString& name, int color,
+                                       int quantity, bool spare = false) {
+    auto partRecord = context.insert<CatalogPart>();
+    partRecord->setPartNumber(part);
+    partRecord->setName(name);
+    auto colorRecord = context.insert<CatalogColor>();
+    colorRecord->setColorID(color);
+    auto line = context.insert<CatalogSetPart>();
+    line->setCatalogSet(&set);
+    line->setCatalogPart(partRecord.get());
+    line->setCatalogColor(colorRecord.get());
+    line->setQuantity(quantity);
+    line->setIsSpare(spare);
+    return line;
+  }
+  void owned(BrickSet& copy, const std::shared_ptr<CatalogSetPart>& line, int count) {
+    auto entry = context.insert<PartInventoryEntry>();
+    entry->setBrickSet(&copy);
+    entry->setCatalogSetPart(line.get());
+    entry->setQuantityOwned(count);
+  }
+
+  // A police station copy with a checklist (one regular and one spare line of part 3001 in
+  // red), a wish-listed set and a loose figure; plus records the export must leave out.
+  void fillCollection(bool withSetlessCopy) {
+    auto set = context.insert<CatalogSet>();
+    set->setSetNumber("6000-1");
+    set->setName(QString::fromUtf8("Police Station — Ünïcode"));
+    set->setYear(2015);
+    set->setThemeName("Town");
+    set->setPieceCount(100);
+    const auto brick = line(*set, "3001", "Brick 2 x 4", 4, 12);
+    auto spareColor = brick->catalogColor();
+    auto spare = context.insert<CatalogSetPart>();
+    spare->setCatalogSet(set.get());
+    spare->setCatalogPart(brick->catalogPart().get());
+    spare->setCatalogColor(spareColor.get());
+    spare->setQuantity(1);
+    spare->setIsSpare(true);
+    const auto slope = line(*set, "3039", "Slope 45 2 x 2", 1, 6);
+    const auto small = line(*set, "3003", "Brick 2 x 2", 14, 2);
+
+    auto copy = context.insert<BrickSet>();
+    copy->setCatalogSet(set.get());
+    copy->setReferenceID("A-1");
+    copy->setDateAdded(utc(2023, 11, 5, 9, 30));
+    copy->setIsFavorite(true);
+    copy->setNotes("Box \"mint\", sealed\nsecond line\nthird");
+    copy->setAcquisitionType(AcquisitionType::purchased);
+    copy->setAcquisitionDate(utc(2023, 1, 2));
+    copy->setPricePaid(*Decimal::fromString(u"99.50"));
+    copy->setPriceCurrency("EUR");
+    copy->setOverallCondition(QStringLiteral("new"));
+    copy->setBuiltStatus(QStringLiteral("built"));
+    owned(*copy, brick, 10);
+    owned(*copy, spare, 1);
+    owned(*copy, slope, 6);
+    owned(*copy, small, 0);
+
+    auto trashed = context.insert<BrickSet>();
+    trashed->setCatalogSet(set.get());
+    trashed->setIsTrashed(true);
+    if (withSetlessCopy) {
+      auto setless = context.insert<BrickSet>();
+      setless->setReferenceID("B-2");
+      setless->setDateAdded(utc(2024, 2, 3, 4, 5));
+      setless->setNotes("carriage\rreturn");
+      setless->setIsDisposed(true);
+      setless->setDisposalType(QStringLiteral("sold"));
+      setless->setDisposalPrice(*Decimal::fromString(u"12"));
+    }
+
+    auto wish = context.insert<WishlistItem>();
+    wish->setSetNumber("6001-1");
+    wish->setSetName("Harbor Patrol");
+    wish->setPieceCount(50);
+    wish->setDateAdded(utc(2024, 5, 6, 7, 8));
+    wish->setNotes("not exported");
+
+    auto figure = context.insert<MinifigCollectionItem>();
+    figure->setFigNum("fig-000002");
+    figure->setName("Batman, \"Dark\"");
+    figure->setNumParts(5);
+    figure->setSourceType(QStringLiteral("external"));
+    figure->setIsWishlisted(true);
+    figure->setReferenceID("M-9");
+    figure->setDateAdded(utc(2022, 3, 4, 5, 6));
+    auto fromSet = context.insert<MinifigCollectionItem>();
+    fromSet->setFigNum("fig-000001");
+    fromSet->setSourceType(QStringLiteral("set"));
+    auto trashedFigure = context.insert<MinifigCollectionItem>();
+    trashedFigure->setFigNum("fig-000003");
+    trashedFigure->setIsTrashed(true);
+    context.save();
+  }
+};
+
+TEST_F(CollectionCSVTest, ExportWritesTheExactBytesOfEveryMode) {
+  fillCollection(true);
+  const QString copyRow =
+      ",6000-1,Police Station — Ünïcode,2015,Town,100,2023-11-05T09:30:00Z,true,\"Box \"\"mint\"\", sealed\nsecond "
+      "line\nthird\",purchased,2023-01-02T00:00:00Z,,99.5,EUR,new,,,built,,,false,,,,,,owned";
+  const QString setlessRow = ",,,,,,2024-02-03T04:05:00Z,false,\"carriage\rreturn\",,,,,,,,,,,,true,sold,,12,,,owned";
+  const QString wishRow = ",6001-1,Harbor Patrol,,,50,2024-05-06T07:08:00Z,,,,,,,,,,,,,,,,,,,,wishlist";
+  const QString figureRow =
+      "M-9,fig-000002,\"Batman, \"\"Dark\"\"\",,,5,2022-03-04T05:06:00Z,false,,,,,,,,,,,,,false,,,,,,minifig_wishlist";
+  const auto expected = [&](const QString& idA, const QString& idB, const QStringList& cells) {
+    const bool parts = !cells.isEmpty();
+    const QString tail = parts ? "," : "";
+    // The set-less copy has no set number, so it sorts first.
+    return (parts ? kHeader + ",parts_owned" : kHeader) + "\n" + idB + setlessRow + (parts ? "," + cells[1] : "") +
+           "\n" + idA + copyRow + (parts ? "," + cells[0] : "") + "\n" + wishRow + tail + "\n" + figureRow + tail;
+  };
+  const struct {
+    CSVExportOptions options;
+    QString text;
+  } cases[] = {
+      {{false, Mode::none}, expected("", "", {})},
+      {{true, Mode::none}, expected("A-1", "B-2", {})},
+      // Owned counts of the regular and the spare line are summed; single colours are implied.
+      {{false, Mode::present}, expected("", "", {"11x3001 6x3039", ""})},
+      {{false, Mode::missing}, expected("", "", {"!2x3001 !2x3003", ""})},
+      {{false, Mode::combined}, expected("", "", {"10x3001 !2x3001 !2x3003 6x3039", ""})},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(source.exportText(c.options).toUtf8(), c.text.toUtf8())
+        << CSVExportOptions::rawValue(c.options.partsListMode).toStdString() << c.options.includeReferenceIDs;
+}
+
+TEST_F(CollectionCSVTest, AnExportImportedIntoAnEmptyProfileExportsTheSameBytes) {
+  fillCollection(false);
+  const CSVExportOptions options{true, Mode::present};
+  const QString text = source.exportText(options);
+  Profile fresh;
+  const Result result = fresh.import(text.toUtf8(), catalog);
+  EXPECT_EQ(result.created, 2);  // the copy and the wish-listed set
+  EXPECT_EQ(result.minifigsCreated, 1);
+  EXPECT_TRUE(result.errors.isEmpty());
+  EXPECT_TRUE(result.linesWithIgnoredValues.isEmpty());
+  EXPECT_EQ(result.unplacedParts, 0);
+  EXPECT_EQ(fresh.exportText(options), text);
+  // The store never saw the set: its inventory came from the catalog, so the counts have lines.
+  EXPECT_EQ(fresh.all<CatalogSetPart>("catalogSet.setNumber == %@", {"6000-1"}).size(), 5);
+  const auto copies = fresh.all<BrickSet>();
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(copies[0]->notes(), "Box \"mint\", sealed\nsecond line\nthird");
+
+  // The same file with a byte-order mark, CR LF line ends and blank lines reads alike.
+  Profile other;
+  QString crlf = text;
+  crlf.replace("\nthird", "\u2028third");  // a quoted break of another kind stays in the field
+  const QByteArray bytes = "\xEF\xBB\xBF" + crlf.toUtf8().replace("\n", "\r\n\r\n");
+  EXPECT_EQ(other.import(bytes, catalog), result);
+  EXPECT_EQ(other.all<BrickSet>()[0]->notes(), "Box \"mint\", sealed\r\n\r\nsecond line\u2028third");
+  EXPECT_EQ(other.all<BrickSet>()[0]->referenceID(), "A-1");
+}
+
+TEST_F(CollectionCSVTest, RejectsFilesItCannotReadAndChangesNothing) {
+  const struct {
+    QByteArray text;
+    CSVExportImportService::ImportError::Kind kind;
+  } cases[] = {
+      {"", CSVExportImportService::ImportError::Kind::emptyFile},
+      {"\r\n\n", CSVExportImportService::ImportError::Kind::emptyFile},
+      {"id, set_number\nA,6000-1", CSVExportImportService::ImportError::Kind::missingRequiredColumns},
+      {"set_number\n6000-1 \xFF", CSVExportImportService::ImportError::Kind::notUTF8},
+  };
+  for (const auto& c : cases) {
+    try {
+      source.import(c.text, catalog);
+      ADD_FAILURE() << c.text.toStdString();
+    } catch (const CSVExportImportService::ImportError& error) {
+      EXPECT_EQ(error.kind(), c.kind) << c.text.toStdString();
+      EXPECT_FALSE(error.errorDescription().isEmpty());
+    }
+  }
+  EXPECT_TRUE(source.all<CatalogSet>().isEmpty());
+}
+
+TEST_F(CollectionCSVTest, BadRowsAreSkippedOrTheirValuesCountedAsIgnored) {
+  const QByteArray text =
+      "set_number,year,date_added,acquisition_type,is_favorite,price_paid,entry_type,piece_count\n"
+      "\n"
+      "6000-1,40000,2024-03-01,gift,true,1.5e1,,\n"               // line 2: year beyond 16 bits
+      ",,,,,,\n"                                                  // line 3: no set number
+      "6000-1,2015,05/11/2023,Gift,yes,12abc,Owned,x\n"           // line 4: four unreadable values
+      "6001-1,1999,2024-03-01T10:00:00.5Z,,,,wishlist,\n"         // line 5: fractional seconds
+      "fig-000001,,,,TRUE,,minifig,12\n"                          // line 6: an upper-case boolean
+      "6002-1,1990,2024-03-01T10:00:00+02:00,purchased,1,3,,-5";  // line 7: all readable
+  const Result result = source.import(text, catalog);
+  EXPECT_EQ(result.errors, QStringList{"Line 3: missing set_number"});
+  EXPECT_EQ(result.linesWithIgnoredValues, (QList<int>{2, 4, 5, 6}));
+  EXPECT_EQ(result.created, 4);
+  EXPECT_EQ(result.minifigsCreated, 1);
+
+  const auto copies = source.all<BrickSet>({}, {}, {SortDescriptor(QStringLiteral("dateAdded"), true)});
+  ASSERT_EQ(copies.size(), 3);
+  const auto first = source.all<BrickSet>("acquisitionType == %@", {"gift"});
+  ASSERT_EQ(first.size(), 1);
+  EXPECT_EQ(first[0]->catalogSet()->year(), 2015) << "40000 does not fit the year; line 4 wrote 2015";
+  EXPECT_EQ(first[0]->dateAdded(), QDate(2024, 3, 1).startOfDay(Qt::LocalTime).toUTC());
+  EXPECT_EQ(first[0]->pricePaid(), Decimal(15));
+  const auto odd = source.all<BrickSet>("acquisitionType == %@", {"Gift"});
+  ASSERT_EQ(odd.size(), 1) << "enumeration texts are stored as read";
+  EXPECT_FALSE(odd[0]->isFavorite());
+  EXPECT_EQ(odd[0]->pricePaid(), std::nullopt);
+  EXPECT_EQ(odd[0]->dateAdded(), utc(2026, 1, 2, 3, 4)) << "an unreadable date gives a new copy the import's time";
+  const auto last = source.all<BrickSet>("catalogSet.setNumber == %@", {"6002-1"});
+  ASSERT_EQ(last.size(), 1);
+  EXPECT_EQ(last[0]->dateAdded(), utc(2024, 3, 1, 8));
+  EXPECT_EQ(last[0]->catalogSet()->pieceCount(), -5);
+  EXPECT_EQ(source.all<WishlistItem>()[0]->dateAdded(), utc(2026, 1, 2, 3, 4));
+}
+
+TEST_F(CollectionCSVTest, RowsMatchByReferenceAndSetAndLeaveMissingColumnsAlone) {
+  fillCollection(false);
+  const QByteArray text =
+      "id,set_number,acquisition_source,is_trashed,trashed_date,entry_type\n"
+      "A-1,6000-1,Market,1,2025-01-01T00:00:00Z,owned\n"
+      "A-1,6000-1,Fair,1,,owned\n"            // the same copy again: still one copy
+      "A-1,6000,Elsewhere,,,\n"               // another set number: a new copy
+      "M-9,fig-000002,,,,minifig_wishlist\n"  // exists: adds nothing
+      ",6001-1,,,,wishlist\n"                 // exists: adds nothing
+      ",6001-1,,,,Wishlist\n";                // capital W: an owned copy row
+  const Result result = source.import(text, catalog);
+  EXPECT_EQ(result.updated, 2);
+  EXPECT_EQ(result.created, 2);
+  EXPECT_EQ(result.minifigsCreated, 0);
+
+  const auto matched = source.all<BrickSet>("referenceID == %@ AND catalogSet.setNumber == %@", {"A-1", "6000-1"});
+  ASSERT_EQ(matched.size(), 1);
+  EXPECT_EQ(matched[0]->acquisitionSource(), "Fair");
+  EXPECT_TRUE(matched[0]->isTrashed());
+  EXPECT_EQ(matched[0]->trashedDate(), utc(2025, 1, 1)) << "an empty trashed_date leaves the date";
+  // Columns the file lacks keep their values.
+  EXPECT_EQ(matched[0]->notes(), "Box \"mint\", sealed\nsecond line\nthird");
+  EXPECT_EQ(matched[0]->pricePaid(), Decimal::fromString(u"99.5"));
+  EXPECT_TRUE(matched[0]->isFavorite());
+  EXPECT_EQ(source.all<WishlistItem>().size(), 1);
+  EXPECT_EQ(source.all<MinifigCollectionItem>("figNum == %@ AND sourceBrickSet == nil", {"fig-000002"}).size(), 1);
+}
+
+TEST_F(CollectionCSVTest, PartsCountsFillTheRegularLineFirstAndUnplacedPartsAreCounted) {
+  const QByteArray text =
+      "id,set_number,parts_owned\n"
+      "A,6000-1,13x3001 6x3039 2x3003/14 !4x3020/0 5xnewpart/4 fig-000001>973pr1 3x9999\n"
+      "B,6000-1,3001 2x3039/71\n";
+  const Result result = source.import(text, catalog);
+  // 9999 occurs in no colour of the set and the figure part names none: neither can be placed.
+  EXPECT_EQ(result.unplacedParts, 2);
+  EXPECT_EQ(result.linesWithUnplacedParts, QList<int>{2});
+
+  const auto countsOf = [&](const QString& reference) {
+    QMap<QString, int> counts;
+    for (const auto& entry : source.all<PartInventoryEntry>("brickSet.referenceID == %@", {reference})) {
+      const auto line = entry->catalogSetPart();
+      counts.insert(QStringLiteral("%1/%2%3")
+                        .arg(*line->catalogPart()->partNumber())
+                        .arg(line->catalogColor()->colorID())
+                        .arg(line->isSpare() ? " spare" : ""),
+                    entry->quantityOwned());
+    }
+    return counts;
+  };
+  EXPECT_EQ(countsOf("A"),
+            (QMap<QString, int>{{"3001/4", 12}, {"3001/4 spare", 1}, {"3039/1", 6}, {"3003/14", 2}, {"newpart/4", 5}}));
+  EXPECT_EQ(countsOf("B"), (QMap<QString, int>{{"3001/4", 1}, {"3039/71", 2}}));
+  // A part the inventory lacks got a line of its own, with no required quantity.
+  const auto added = source.all<CatalogSetPart>("catalogPart.partNumber == %@", {"newpart"});
+  ASSERT_EQ(added.size(), 1);
+  EXPECT_EQ(added[0]->quantity(), 0);
+  EXPECT_EQ(source.all<CatalogSetPart>("catalogSet.setNumber == %@", {"6000-1"}).size(), 7);
+
+  // Present sums the two lines; missing compares each regular line with its own count.
+  const auto copy = source.all<BrickSet>("referenceID == %@", {"A"});
+  EXPECT_EQ(CSVExportImportService::partsOwnedCell(*copy[0], Mode::present), "13x3001 2x3003 6x3039/1 5xnewpart");
+  EXPECT_EQ(CSVExportImportService::partsOwnedCell(*copy[0], Mode::missing), "!sticker1");
+}
+
+TEST_F(CollectionCSVTest, AFailedSaveKeepsNothingOfTheFile) {
+  fillCollection(false);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(source.persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON \"CatalogSet\" "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  const QByteArray text =
+      "id,set_number,notes,parts_owned,entry_type\n"
+      "A-1,6000-1,changed,3x3003,owned\n"
+      ",7000-1,new,,owned\n"
+      ",6005-1,,,wishlist\n";
+  EXPECT_THROW(source.import(text, catalog), ObjectStoreError);
+  EXPECT_EQ(source.all<BrickSet>().size(), 2);
+  EXPECT_EQ(source.all<BrickSet>("referenceID == %@", {"A-1"})[0]->notes(), "Box \"mint\", sealed\nsecond line\nthird");
+  EXPECT_EQ(source.all<CatalogSet>().size(), 1);
+  EXPECT_EQ(source.all<WishlistItem>().size(), 1);
+}
+
+}  // namespace
