@@ -16,7 +16,9 @@ CatalogInventory CatalogInventory::read(const RebrickableCatalog& catalog, const
                                         CatalogInventory* known) {
   CatalogInventory inventory;
   QHash<QString, qsizetype> index;
-  for (const auto& line : catalog.inventoryParts(setNumber)) {
+  const auto catalogLines = catalog.inventoryParts(setNumber);
+  inventory.linesRead = catalogLines.size();
+  for (const auto& line : catalogLines) {
     const QString key = QStringLiteral("%1\n%2\n%3").arg(line.partNum).arg(line.colorID).arg(line.isSpare ? 1 : 0);
     if (const auto found = index.constFind(key); found != index.constEnd()) {
       inventory.lines[*found].quantity += line.quantity;

@@ -34,6 +34,7 @@ struct CatalogInventory {
   };
 
   QList<Line> lines;
+  qsizetype linesRead = 0;  // as the catalog lists them, before merging
   QHash<QString, QString> partNames;
   QHash<int, ColorValues> colors;
 

@@ -184,7 +184,7 @@ void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& cat
       writeCatalogInventory(*set, inventory, records, lines);
       context->save();
     }
-    qCInfo(AppLogger::sync(), "Synced %ld parts for %s", long(inventory.lines.size()), utf8(setNumber).constData());
+    qCInfo(AppLogger::sync(), "Synced %ld parts for %s", long(inventory.linesRead), utf8(setNumber).constData());
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync parts for %s: %s", utf8(setNumber).constData(), error.what());
   }

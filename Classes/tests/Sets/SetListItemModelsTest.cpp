@@ -223,7 +223,7 @@ TEST_F(SetListItemModelsTest, ExportWritesTheExactBytes) {
   EXPECT_EQ(SmartCollectionSetListExport::csvText(rows, themes),
             QByteArray("Set Number,Name,Year,Theme,Pieces\n"
                        "6000-1,\"Police \"\"HQ\"\", Station\",2015,\"Town \"\"Police\"\"\",1234\n"
-                       "x,1,\"Line\nbreak\",0,\"\xE2\x80\x94\",0\n"));
+                       "\"x,1\",\"Line\nbreak\",0,\"\xE2\x80\x94\",0\n"));
   EXPECT_EQ(SmartCollectionSetListExport::csvText({}, themes), QByteArray("Set Number,Name,Year,Theme,Pieces\n"));
   EXPECT_EQ(SmartCollectionSetListExport::proposedFileName(QString()), QStringLiteral(".csv"));
   EXPECT_EQ(SmartCollectionSetListExport::proposedFileName(std::nullopt), QStringLiteral("Smart Collection.csv"));

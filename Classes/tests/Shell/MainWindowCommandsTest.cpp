@@ -10,6 +10,7 @@
 #include "Views/Shell/SmartCollectionCommands.h"
 #include "Views/Shell/WebPages.h"
 #include "support/CollectionStoreFixture.h"
+#include "support/ShellAlertsSupport.h"
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,7 @@ using namespace pellworth;
 
 namespace {
 
-// The alert shown over `window` whose title is `title`, once it appears.
-QMessageBox* alertTitled(const QString& title) {
-  QMessageBox* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-          auto* box = qobject_cast<QMessageBox*>(widget);
-          if (box && box->isVisible() && box->text() == title) found = box;
-        }
-        return found != nullptr;
-      },
-      2000);
-  return found;
-}
+using test::alertTitled;
 
 void press(QMessageBox* box, const QString& buttonText) {
   for (QAbstractButton* button : box->buttons()) {

@@ -1,0 +1,165 @@
+#include "Views/CollectionFiles/CollectionFileCommands.h"
+
+#include "Localization.h"
+#include "Model/BrickSet.h"
+#include "Model/MinifigCollectionItem.h"
+#include "Model/WishlistItem.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "ViewModels/Shell/BackgroundWork.h"
+#include "Views/CollectionFiles/ExportOptionsView.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/FilePanels.h"
+#include "Views/Shell/ShellAlerts.h"
+#include "Views/Shell/ShellViews.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+namespace pellworth {
+
+namespace {
+
+constexpr int kExportDelayMs = 300;  // the sheet closes before the save panel opens
+constexpr qsizetype kNamedLines = 5;
+
+// The export options of one main window, kept while it lives.
+class WindowExportOptions : public QObject {
+ public:
+  explicit WindowExportOptions(QObject* window) : QObject(window) {}
+  CSVExportOptions options;
+
+  static WindowExportOptions& of(ContentView& window) {
+    auto* state = window.findChild<WindowExportOptions*>(QString(), Qt::FindDirectChildrenOnly);
+    return state ? *state : *new WindowExportOptions(&window);
+  }
+};
+
+template <typename T>
+QList<std::shared_ptr<T>> fetchOrEmpty(ManagedObjectContext& context, const FetchRequest& request) {
+  try {
+    return context.fetch<T>(request);
+  } catch (const ObjectStoreError&) {
+    return {};
+  }
+}
+
+QByteArray buildExport(const CollectionFileEnvironment& environment, const CSVExportOptions& options) {
+  const auto context = environment.newBackgroundContext();
+  const auto copies = fetchOrEmpty<BrickSet>(
+      *context, FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO")),
+                             {SortDescriptor(QStringLiteral("catalogSet.setNumber"), true)}));
+  const auto wishes = fetchOrEmpty<WishlistItem>(
+      *context, FetchRequest(WishlistItem::entityName(), {}, {SortDescriptor(QStringLiteral("dateAdded"), false)}));
+  const auto figures = fetchOrEmpty<MinifigCollectionItem>(
+      *context,
+      FetchRequest(MinifigCollectionItem::entityName(), {}, {SortDescriptor(QStringLiteral("dateAdded"), false)}));
+  return CSVExportImportService::exportCSV(copies, wishes, figures, options).toUtf8();
+}
+
+void saveExport(ContentView& window, const QByteArray& text) {
+  const QString path = FilePanels::savePanel()(
+      &window, localizedFormat(QStringLiteral("export.csv.fileName %@"), {localized(QStringLiteral("app.title"))}),
+      localized(QStringLiteral("export.csv.filter")));
+  if (path.isEmpty()) return;
+  if (const auto failure = writeFileAtomically(path, text))
+    showFailure(&window, localized(QStringLiteral("export.failed.title")), *failure);
+}
+
+void exportCollection(ContentView& window, const CollectionFileEnvironment& environment) {
+  WindowExportOptions& state = WindowExportOptions::of(window);
+  auto* sheet = new ExportOptionsView(state.options, &window);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->setWindowModality(Qt::WindowModal);
+  QObject::connect(sheet, &ExportOptionsView::exportRequested, &window, [sheet, &window, &state, environment] {
+    sheet->close();
+    QTimer::singleShot(kExportDelayMs, &window, [&window, &state, environment] {
+      const CSVExportOptions options = state.options;
+      runInBackground(
+          &window, [environment, options] { return buildExport(environment, options); },
+          [&window](const QByteArray& text) { saveExport(window, text); });
+    });
+  });
+  sheet->open();
+}
+
+struct ImportOutcome {
+  std::optional<CSVExportImportService::ImportResult> result;
+  QString error;
+};
+
+ImportOutcome importFile(const CollectionFileEnvironment& environment, const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {std::nullopt, localized(QStringLiteral("import.error.fileAccess")) + u' ' + file.errorString()};
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return {std::nullopt, file.errorString()};
+  try {
+    const auto context = environment.newBackgroundContext();
+    context->setName(QStringLiteral("backgroundContext"));
+    return {CSVExportImportService::importCSV(bytes, *context, environment.importEnvironment()), {}};
+  } catch (const CSVExportImportService::ImportError& error) {
+    return {std::nullopt, error.errorDescription()};
+  } catch (const std::exception& error) {
+    return {std::nullopt, QString::fromUtf8(error.what())};
+  }
+}
+
+void importCollection(ContentView& window, const QString& chosenPath, const CollectionFileEnvironment& environment) {
+  const QString path = chosenPath.isEmpty()
+                           ? FilePanels::openPanel()(&window, localized(QStringLiteral("import.csv.filter")))
+                           : chosenPath;
+  if (path.isEmpty()) return;
+  runInBackground(
+      &window, [environment, path] { return importFile(environment, path); },
+      [&window](const ImportOutcome& outcome) {
+        if (outcome.result)
+          showInformation(&window, localized(QStringLiteral("import.complete.title")),
+                          importSummaryText(*outcome.result));
+        else
+          showFailure(&window, localized(QStringLiteral("import.failed.title")), outcome.error);
+      });
+}
+
+QString namedLines(const QList<int>& lines) {
+  QStringList named;
+  for (qsizetype i = 0; i < std::min(lines.size(), kNamedLines); ++i) named.append(QString::number(lines[i]));
+  return named.join(QStringLiteral(", ")) + (lines.size() > kNamedLines ? QStringLiteral(", …") : QString());
+}
+
+}  // namespace
+
+void installCollectionFileCommands(ShellViews& views, CollectionFileEnvironment environment) {
+  views.exportInventory = [environment](ContentView& window) { exportCollection(window, environment); };
+  views.importInventory = [environment](ContentView& window, const QString& path) {
+    importCollection(window, path, environment);
+  };
+}
+
+QString importSummaryText(const CSVExportImportService::ImportResult& result) {
+  QStringList pieces;
+  const auto piece = [&](qsizetype count, const char* key) {
+    if (count >= 1) pieces.append(QString::number(count) + u' ' + localized(QString::fromLatin1(key)));
+  };
+  piece(result.created, "import.result.setsAdded");
+  piece(result.updated, "import.result.setsUpdated");
+  piece(result.minifigsCreated, "import.result.minifigsAdded");
+  piece(result.errors.size(), "import.result.rowsSkipped");
+  QString text = pieces.isEmpty() ? localized(QStringLiteral("import.result.noChanges"))
+                                  : pieces.join(QStringLiteral(", ")) + u'.';
+  if (!result.linesWithIgnoredValues.isEmpty())
+    text +=
+        u'\n' +
+        localizedFormat(QStringLiteral("import.result.ignoredValues %lld %@"),
+                        {qlonglong(result.linesWithIgnoredValues.size()), namedLines(result.linesWithIgnoredValues)}) +
+        u'.';
+  if (result.unplacedParts > 0)
+    text += u'\n' +
+            localizedFormat(QStringLiteral("import.result.unplacedParts %lld %@"),
+                            {qlonglong(result.unplacedParts), namedLines(result.linesWithUnplacedParts)}) +
+            u'.';
+  return text;
+}
+
+}  // namespace pellworth

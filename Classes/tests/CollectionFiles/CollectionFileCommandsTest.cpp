@@ -1,0 +1,198 @@
+#include "Localization.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/PersistenceController.h"
+#include "TolvanMacApp.h"
+#include "UserDefaults.h"
+#include "Views/CollectionFiles/CollectionFileCommands.h"
+#include "Views/CollectionFiles/ExportOptionsView.h"
+#include "Views/Shell/AppCommands.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/FilePanels.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/ShellViews.h"
+#include "support/ShellAlertsSupport.h"
+#include "support/ShellFixture.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace pellworth;
+
+namespace {
+
+using Mode = CSVExportOptions::PartsListMode;
+
+TEST(ExportOptionsView, EditsThePresentersOptionsInPlaceAndAsksForTheExportOnce) {
+  CSVExportOptions options;
+  {
+    ExportOptionsView sheet(options);
+    EXPECT_EQ(sheet.size(), QSize(400, 280));
+    EXPECT_FALSE(sheet.includeIDsToggle()->isChecked());
+    EXPECT_EQ(sheet.partsModePicker()->currentText(), localized(QStringLiteral("export.options.parts.none")));
+    const Mode modes[] = {Mode::none, Mode::present, Mode::missing, Mode::combined};
+    for (int i = 3; i >= 0; --i) {
+      sheet.partsModePicker()->setCurrentIndex(i);
+      EXPECT_EQ(options.partsListMode, modes[i]);
+    }
+    sheet.includeIDsToggle()->setChecked(true);
+    sheet.partsModePicker()->setCurrentIndex(2);
+    QSignalSpy exports(&sheet, &ExportOptionsView::exportRequested);
+    sheet.show();
+    QTest::keyClick(&sheet, Qt::Key_Escape);  // Cancel keeps what was chosen
+    EXPECT_EQ(exports.count(), 0);
+    EXPECT_FALSE(sheet.isVisible());
+  }
+  EXPECT_EQ(options, (CSVExportOptions{true, Mode::missing}));
+  ExportOptionsView again(options);
+  EXPECT_TRUE(again.includeIDsToggle()->isChecked());
+  EXPECT_EQ(again.partsModePicker()->currentIndex(), 2);
+  QSignalSpy exports(&again, &ExportOptionsView::exportRequested);
+  again.show();
+  QTest::keyClick(&again, Qt::Key_Return);
+  EXPECT_EQ(exports.count(), 1);
+  EXPECT_TRUE(again.isVisible()) << "closing is the presenter's work";
+}
+
+TEST(ImportSummaryText, NamesTheCountsThatAreNotZero) {
+  using Result = CSVExportImportService::ImportResult;
+  const auto text = [](const char* key) { return localized(QString::fromLatin1(key)); };
+  Result all;
+  all.created = 3;
+  all.updated = 2;
+  all.minifigsCreated = 1;
+  all.errors = QStringList(4, QStringLiteral("Line 2: missing set_number"));
+  EXPECT_EQ(importSummaryText(all),
+            "3 " + text("import.result.setsAdded") + ", 2 " + text("import.result.setsUpdated") + ", 1 " +
+                text("import.result.minifigsAdded") + ", 4 " + text("import.result.rowsSkipped") + ".");
+  Result updated;
+  updated.updated = 1;
+  EXPECT_EQ(importSummaryText(updated), "1 " + text("import.result.setsUpdated") + ".");
+  EXPECT_EQ(importSummaryText(Result()), text("import.result.noChanges"));
+  Result ignored;
+  ignored.linesWithIgnoredValues = {2, 3, 5, 8, 13, 21};
+  ignored.unplacedParts = 7;
+  ignored.linesWithUnplacedParts = {4};
+  const QString summary = importSummaryText(ignored);
+  EXPECT_TRUE(summary.startsWith(text("import.result.noChanges") + "\n"));
+  EXPECT_TRUE(summary.contains("2, 3, 5, 8, 13, …")) << summary.toStdString();
+  EXPECT_TRUE(summary.contains("7 ")) << summary.toStdString();
+}
+
+using test::alertTitled;
+
+class CollectionFileCommandsTest : public testing::Test {
+ protected:
+  QTemporaryDir folder;
+  UserDefaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
+  test::ShellFixture shell;
+  ShellViews savedViews = ShellViews::shared();
+  FilePanels::SavePanel savedSave = FilePanels::savePanel();
+
+  void SetUp() override {
+    shell.viewContext = &persistence.viewContext();
+    installCollectionFileCommands(ShellViews::shared(),
+                                  {[this] { return persistence.newBackgroundContext(); },
+                                   [this] {
+                                     return MinifigSyncEnvironment{shell.openCatalog, &defaults, {}};
+                                   }});
+  }
+  void TearDown() override {
+    ShellViews::shared() = savedViews;
+    FilePanels::savePanel() = savedSave;
+  }
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  }
+};
+
+TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithTheChosenOptions) {
+  TolvanMacApp app(shell.services());
+  app.start();
+  MainWindow* window = app.mainWindows().first();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_TRUE(app.commands()->importData->isEnabled());
+
+  const QByteArray file =
+      "id,set_number,notes,entry_type,parts_owned\n"
+      "A-1,6000-1,\"two\nlines, \"\"quoted\"\"\",owned,2x3039\n"
+      ",6001-1,,wishlist,\n";
+  window->contentView()->handleDroppedFiles({writeFile("in.csv", file)});
+  QMessageBox* done = alertTitled(localized(QStringLiteral("import.complete.title")));
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->informativeText(), "2 " + localized(QStringLiteral("import.result.setsAdded")) + ".");
+  done->close();
+  // The view context took the import's save.
+  QTRY_COMPARE(persistence.viewContext().count(FetchRequest(BrickSet::entityName())), 1);
+
+  QString suggested;
+  const QString target = folder.filePath(QStringLiteral("out.csv"));
+  FilePanels::savePanel() = [&](QWidget*, const QString& name, const QString&) {
+    suggested = name;
+    return target;
+  };
+  app.commands()->exportData->trigger();
+  ExportOptionsView* sheet = nullptr;
+  QTRY_VERIFY((sheet = window->findChild<ExportOptionsView*>()) != nullptr);
+  sheet->includeIDsToggle()->setChecked(true);
+  sheet->partsModePicker()->setCurrentIndex(3);
+  sheet->exportButton()->click();
+  QTRY_VERIFY(!suggested.isEmpty());
+  EXPECT_EQ(suggested, localized(QStringLiteral("app.title")) + " Export.csv");
+  QFile written(target);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(written.readAll());
+  EXPECT_TRUE(text.contains("A-1,6000-1,Police Station,2015,,100,")) << text.toStdString();
+  EXPECT_TRUE(text.contains(",\"two\nlines, \"\"quoted\"\"\",")) << text.toStdString();
+  EXPECT_TRUE(text.contains(",owned,!12x3001 !2x3003 2x3039 !4x3039 !sticker1\n")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(",wishlist,")) << text.toStdString();
+
+  // A save that fails is shown, never passed off as done.
+  FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) {
+    return folder.filePath(QStringLiteral("missing/out.csv"));
+  };
+  app.commands()->exportData->trigger();
+  QTRY_VERIFY((sheet = window->findChild<ExportOptionsView*>()) != nullptr);
+  EXPECT_TRUE(sheet->includeIDsToggle()->isChecked()) << "the window keeps its options";
+  sheet->exportButton()->click();
+  QMessageBox* failed = alertTitled(localized(QStringLiteral("export.failed.title")));
+  ASSERT_NE(failed, nullptr);
+  failed->close();
+}
+
+TEST_F(CollectionFileCommandsTest, FilesThatCannotBeImportedAreShownAndChangeNothing) {
+  TolvanMacApp app(shell.services());
+  app.start();
+  ContentView* view = app.mainWindows().first()->contentView();
+  const struct {
+    QString path;
+    QString message;
+  } cases[] = {
+      {writeFile("empty.csv", "\n\n"), "The CSV file is empty."},
+      {writeFile("columns.csv", "id,number\nA,6000-1"), "The CSV file is missing required columns (id, set_number)."},
+      {folder.filePath("gone.csv"), localized(QStringLiteral("import.error.fileAccess"))},
+  };
+  for (const auto& c : cases) {
+    view->handleDroppedFiles({c.path});
+    QMessageBox* failed = alertTitled(localized(QStringLiteral("import.failed.title")));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->informativeText().startsWith(c.message)) << failed->informativeText().toStdString();
+    failed->close();
+    QTRY_VERIFY(!failed->isVisible());
+  }
+  EXPECT_EQ(persistence.viewContext().count(FetchRequest(CatalogSet::entityName())), 0);
+}
+
+}  // namespace
