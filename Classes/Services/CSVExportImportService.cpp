@@ -171,9 +171,12 @@ std::optional<QString> CSVExportImportService::partsOwnedCell(const BrickSet& co
     return LineInfo{*part->partNumber(), color->colorID()};
   };
 
+  // Only lines with a required quantity: a line an import added for a part the inventory lacked
+  // is unknown to the catalog another profile copies the set from, so its colour is written.
   QList<PartsListCodec::Entry> contextEntries;
   for (const auto& line : lines)
-    if (const auto info = infoOf(*line)) contextEntries.append({info->partNum, info->colorID, std::nullopt, 1, false});
+    if (const auto info = infoOf(*line); info && line->quantity() > 0)
+      contextEntries.append({info->partNum, info->colorID, std::nullopt, 1, false});
   const PartsListCodec::ColorContext colorContext = PartsListCodec::buildColorContext(contextEntries);
 
   // Owned counts by line, and summed by part and colour (a regular and a spare line of one

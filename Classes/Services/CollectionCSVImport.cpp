@@ -244,8 +244,9 @@ void CollectionCSVImport::prefetch() {
     if (!state || partKey < 0 || colorKey < 0) continue;
     LinePair& pair = state->lines[{partKey, colorKey}];
     (line->isSpare() ? pair.spare : pair.regular) = line;
-    // Only parts the file names need their colours known.
-    if (partNumbers_.contains(partKey) && colorIDs_.contains(colorKey))
+    // Only parts the file names need their colours known; lines without a required quantity
+    // (added by an earlier import) imply no colour, as on export.
+    if (line->quantity() > 0 && partNumbers_.contains(partKey) && colorIDs_.contains(colorKey))
       state->colorContext[partNumbers_.value(partKey)].insert(colorIDs_.value(colorKey));
   }
 
@@ -269,7 +270,7 @@ void CollectionCSVImport::addLine(SetState& state, const std::shared_ptr<Catalog
       state
           .lines[{relatedKey(*line, QStringLiteral("catalogPart")), relatedKey(*line, QStringLiteral("catalogColor"))}];
   (line->isSpare() ? pair.spare : pair.regular) = line;
-  state.colorContext[partNum].insert(colorID);
+  if (line->quantity() > 0) state.colorContext[partNum].insert(colorID);
 }
 
 CollectionCSVImport::SetState& CollectionCSVImport::catalogSet(const QString& setNumber) {

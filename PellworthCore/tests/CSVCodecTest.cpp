@@ -1,5 +1,6 @@
 #include "CollectionFiles/CSVCodec.h"
 
+#include "CSV/CSVReader.h"
 #include "CSV/CSVText.h"
 #include "QtTestPrinters.h"
 
@@ -135,6 +136,29 @@ TEST(CSVText, QuotedFieldsKeepEveryLineBreak) {
   }
   EXPECT_EQ(CSVText::escapeField(u"plain text"), "plain text");
   EXPECT_EQ(CSVText::escapeField(u""), "");
+}
+
+// Multi-byte line breaks cut between chunks must still end their record, and a quoted one must
+// still stay in its field.
+TEST(CSVReader, UnicodeBreaksReadAlikeHoweverTheInputIsCut) {
+  const QByteArray input =
+      "a,b\xC2\x85\"x\xE2\x80\xA8y\",\xE2\x80\xA9\v\f1,\xC3\xA9\xE2\x80\xA8\r\n\n2,\xE2\x80\x94\xC2\xA0";
+  const auto read = [&](qsizetype chunk) {
+    QList<QStringList> rows;
+    CSVReader reader(
+        [&](CSVRow row) {
+          QStringList fields;
+          for (const auto field : row) fields.append(QString::fromUtf8(field));
+          rows.append(fields);
+        },
+        {.unicodeLineBreaks = true, .skipBlankRows = true});
+    for (qsizetype at = 0; at < input.size(); at += chunk)
+      reader.append(QByteArrayView(input).sliced(at, std::min(chunk, input.size() - at)));
+    reader.finish();
+    return rows;
+  };
+  const QList<QStringList> expected{{"a", "b"}, {"x\u2028y", ""}, {"1", "\u00E9"}, {"2", "\u2014\u00A0"}};
+  for (qsizetype chunk = 1; chunk <= input.size(); ++chunk) EXPECT_EQ(read(chunk), expected) << "chunk " << chunk;
 }
 
 TEST(CSVText, SplitsOneRecordAsItsQuotesSay) {

@@ -344,7 +344,8 @@ TEST_F(CollectionCSVTest, PartsCountsFillTheRegularLineFirstAndUnplacedPartsAreC
 
   // Present sums the two lines; missing compares each regular line with its own count.
   const auto copy = source.all<BrickSet>("referenceID == %@", {"A"});
-  EXPECT_EQ(CSVExportImportService::partsOwnedCell(*copy[0], Mode::present), "13x3001 2x3003 6x3039/1 5xnewpart");
+  EXPECT_EQ(CSVExportImportService::partsOwnedCell(*copy[0], Mode::present), "13x3001 2x3003 6x3039 5xnewpart/4")
+      << "lines the import added imply no colour, so these keep theirs";
   EXPECT_EQ(CSVExportImportService::partsOwnedCell(*copy[0], Mode::missing), "!sticker1");
 }
 

@@ -1,0 +1,182 @@
+// Measures the collection CSV over a full-size catalog: the import of a file of owned copies with
+// their parts checklists into an empty profile (on a worker thread, as the main window runs it,
+// with the view context merging on the main thread), then the export of the same collection (a
+// worker building the text from a background context), the main thread's longest stretch
+// without turning its event loop during each, and the peak memory.
+//
+//   collection_csv_benchmark <rebrickable.sqlite> [owned copies, default 2000] [part counts, default 500000]
+//
+// Runs offscreen in a temporary profile.
+#include "BenchmarkSupport.h"
+#include "CollectionFiles/PartsListCodec.h"
+#include "Model/BrickSet.h"
+#include "Model/MinifigCollectionItem.h"
+#include "Model/PartInventoryEntry.h"
+#include "Model/PersistenceController.h"
+#include "Model/WishlistItem.h"
+#include "Services/CSVExportImportService.h"
+#include "Services/MinifigSync.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "UserDefaults.h"
+#include "ViewModels/Shell/BackgroundWork.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace pellworth;
+
+namespace {
+
+using benchmark::milliseconds;
+
+// The file an export of `copies` owned copies would give: two copies of each set, each copy
+// with owned counts for `partCounts / copies` lines: its set's catalog lines, then further parts
+// in other colours (the catalog's inventories are small; large sets have hundreds of lines).
+QByteArray sourceFile(const RebrickableCatalog& catalog, int copies, int partCounts, qint64* countsWritten) {
+  QStringList numbers = catalog.allSetNumbers().values();
+  std::sort(numbers.begin(), numbers.end());
+  struct Candidate {
+    QString number;
+    QList<PartsListCodec::Entry> lines;
+    qsizetype catalogLines = 0;  // the first lines are the catalog's; an export implies only their colours
+  };
+  QList<Candidate> sets;
+  QList<PartsListCodec::Entry> pool;  // parts in colours, to make sets larger
+  for (const QString& number : numbers) {
+    if (sets.size() >= (copies + 1) / 2) break;
+    const auto lines = catalog.inventoryParts(number);
+    if (lines.isEmpty()) continue;
+    Candidate set{number, {}};
+    for (const auto& line : lines)
+      if (!line.isSpare)
+        set.lines.append({line.partNum, line.colorID, std::nullopt, std::max(1, line.quantity), false});
+    set.catalogLines = set.lines.size();
+    pool += set.lines;
+    sets.append(set);
+  }
+  const int perCopy = partCounts / copies;
+  for (qsizetype k = 0; k < sets.size(); ++k) {
+    QSet<QString> seen;
+    for (const auto& entry : sets[k].lines) seen.insert(PartsListCodec::sortKey(entry));
+    for (qsizetype j = 0; sets[k].lines.size() < perCopy && j < pool.size(); ++j) {
+      PartsListCodec::Entry extra = pool[(k * 7919 + j * 31) % pool.size()];
+      extra.colorID = (*extra.colorID + int(k % 5) + 1) % 100;
+      if (!seen.contains(PartsListCodec::sortKey(extra))) {
+        seen.insert(PartsListCodec::sortKey(extra));
+        sets[k].lines.append(extra);
+      }
+    }
+  }
+
+  QString text = CSVExportImportService::columns(CSVExportOptions::PartsListMode::present).join(u',');
+  *countsWritten = 0;
+  for (int i = 0; i < copies; ++i) {
+    const Candidate& set = sets[(i / 2) % sets.size()];
+    const auto colorContext = PartsListCodec::buildColorContext(set.lines.mid(0, set.catalogLines));
+    QList<PartsListCodec::Entry> owned = set.lines.mid(0, perCopy);
+    for (auto& entry : owned) entry.quantity = std::max(1, entry.quantity - i % 2);
+    *countsWritten += owned.size();
+    text += QStringLiteral(
+                "\nREF-%1,%2,,,,,2024-01-%3T10:00:00Z,%4,\"Notes of copy %1,\nsecond line\",purchased,,,%5.99,EUR,used,"
+                "good,good,built,applied,complete,false,,,,,,owned,")
+                .arg(i)
+                .arg(set.number)
+                .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                .arg(i % 5 == 0 ? "true" : "false")
+                .arg(i % 300) +
+            PartsListCodec::encode(owned, &colorContext);
+  }
+  return text.toUtf8();
+}
+
+// Runs `work` on a worker while the main thread turns its event loop; reports the wall time and
+// the main thread's longest block.
+template <typename Work>
+auto onWorker(const char* what, Work work) {
+  benchmark::MainThreadHeartbeat heartbeat(5);
+  QElapsedTimer timer;
+  timer.start();
+  bool done = false;
+  decltype(work()) result{};
+  QObject receiver;
+  runInBackground(&receiver, std::move(work), [&](auto value) {
+    result = std::move(value);
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const double elapsed = milliseconds(timer);
+  // Let the view context take the merge the work queued, and count it as main-thread work.
+  QTest::qWait(50);
+  std::printf("%-34s %9.1f ms, longest main-thread block %5lld ms, peak memory %6.1f MiB\n", what, elapsed,
+              heartbeat.longestGapMs(), benchmark::peakResidentMiB());
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: collection_csv_benchmark <rebrickable.sqlite> [copies] [part counts]\n");
+    return 2;
+  }
+  const int copies = argc > 2 ? QByteArray(argv[2]).toInt() : 2000;
+  const int partCounts = argc > 3 ? QByteArray(argv[3]).toInt() : 500000;
+  const auto catalog = RebrickableCatalog::openDefault({QString::fromLocal8Bit(argv[1])});
+  if (!catalog) {
+    std::fprintf(stderr, "the catalog does not open\n");
+    return 1;
+  }
+  QTemporaryDir profile;
+  UserDefaults defaults(profile.filePath(QStringLiteral("defaults.json")));
+  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  store.viewContext().setAutomaticallyMergesChanges(true);
+
+  qint64 countsWritten = 0;
+  const QByteArray file = sourceFile(*catalog, copies, partCounts, &countsWritten);
+  std::printf("file: %d copies, %lld owned part counts, %.1f MiB; peak memory before %6.1f MiB\n", copies,
+              countsWritten, double(file.size()) / (1 << 20), benchmark::peakResidentMiB());
+
+  const MinifigSyncEnvironment environment{catalog, &defaults, {}};
+  const auto result = onWorker("import into an empty profile", [&] {
+    const auto context = store.newBackgroundContext();
+    return std::optional(CSVExportImportService::importCSV(file, *context, environment));
+  });
+  std::printf("  created %d, updated %d, unplaced parts %d, rows with ignored values %lld, stored counts %d\n",
+              result->created, result->updated, result->unplacedParts, qlonglong(result->linesWithIgnoredValues.size()),
+              store.newBackgroundContext()->count(FetchRequest(PartInventoryEntry::entityName())));
+
+  const QByteArray exported = onWorker("export (mode present)", [&] {
+    const auto context = store.newBackgroundContext();
+    const auto owned = context->fetch<BrickSet>(
+        FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO")),
+                     {SortDescriptor(QStringLiteral("catalogSet.setNumber"), true)}));
+    const auto wishes = context->fetch<WishlistItem>(FetchRequest(WishlistItem::entityName()));
+    const auto figures = context->fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()));
+    return CSVExportImportService::exportCSV(owned, wishes, figures, {true, CSVExportOptions::PartsListMode::present})
+        .toUtf8();
+  });
+  QElapsedTimer writing;
+  writing.start();
+  QSaveFile out(profile.filePath(QStringLiteral("export.csv")));
+  out.open(QIODevice::WriteOnly);
+  out.write(exported);
+  out.commit();
+  std::printf("write %.1f MiB with QSaveFile on the main thread: %.1f ms\n", double(exported.size()) / (1 << 20),
+              milliseconds(writing));
+
+  const auto again = onWorker("re-import (every row matches)", [&] {
+    const auto context = store.newBackgroundContext();
+    return std::optional(CSVExportImportService::importCSV(exported, *context, environment));
+  });
+  std::printf("  created %d, updated %d; peak memory %6.1f MiB\n", again->created, again->updated,
+              benchmark::peakResidentMiB());
+  return 0;
+}
