@@ -18,7 +18,7 @@
 #include "Services/MinifigSync.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
-#include "ViewModels/Shell/BackgroundWork.h"
+#include "Concurrency/BackgroundWork.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
