@@ -13,6 +13,8 @@
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PartInventoryEntry.h"
 #include "Model/WishlistItem.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
 #include "Services/CollectionCSVImport.h"
 #include "Services/MinifigSync.h"
 
@@ -63,7 +65,151 @@ QString joined(const Row& row) {
   return line;
 }
 
-Row ownedRow(const BrickSet& copy, const CSVExportOptions& options) {
+// The checklists of the exported copies, read in a few fetches instead of following every
+// relationship of every entry: their sets' lines, the owned counts, part numbers and colours.
+class PartsOwnedIndex {
+ public:
+  explicit PartsOwnedIndex(const QList<std::shared_ptr<BrickSet>>& copies) {
+    if (copies.isEmpty() || !copies.first()->managedObjectContext()) return;
+    ManagedObjectContext& context = *copies.first()->managedObjectContext();
+    QVariantList copyIDs, setIDs;
+    QSet<qint64> sets;
+    for (const auto& copy : copies) {
+      copyIDs.append(QVariant::fromValue(copy->objectID()));
+      const QVariant set = copy->value(QStringLiteral("catalogSet"));
+      if (set.isValid() && !sets.contains(set.value<ObjectID>().primaryKey())) {
+        sets.insert(set.value<ObjectID>().primaryKey());
+        setIDs.append(set);
+      }
+    }
+    QList<ObjectPtr> lines =
+        fetch(context, CatalogSetPart::entityName(), QStringLiteral("catalogSet IN %@"), QVariant(setIDs));
+    QSet<qint64> knownLines;
+    for (const auto& line : lines) knownLines.insert(line->objectID().primaryKey());
+    QVariantList strayLines;  // lines of owned counts outside the copies' sets
+    for (const auto& entry : fetch(context, PartInventoryEntry::entityName(),
+                                   QStringLiteral("brickSet IN %@ AND quantityOwned > 0"), QVariant(copyIDs))) {
+      const QVariant line = entry->value(QStringLiteral("catalogSetPart"));
+      if (!line.isValid()) continue;
+      const qint64 linePK = line.value<ObjectID>().primaryKey();
+      owned_[entry->value(QStringLiteral("brickSet")).value<ObjectID>().primaryKey()].append(
+          {linePK, std::static_pointer_cast<PartInventoryEntry>(entry)->quantityOwned()});
+      if (!knownLines.contains(linePK)) {
+        knownLines.insert(linePK);
+        strayLines.append(line);
+      }
+    }
+    lines += fetch(context, CatalogSetPart::entityName(), QStringLiteral("SELF IN %@"), QVariant(strayLines));
+
+    QVariantList partIDs;
+    QSet<qint64> parts;
+    for (const auto& line : lines) {
+      const QVariant part = line->value(QStringLiteral("catalogPart"));
+      if (part.isValid() && !parts.contains(part.value<ObjectID>().primaryKey())) {
+        parts.insert(part.value<ObjectID>().primaryKey());
+        partIDs.append(part);
+      }
+    }
+    QHash<qint64, QString> partNumbers;
+    for (const auto& part : fetch(context, CatalogPart::entityName(), QStringLiteral("SELF IN %@"), QVariant(partIDs)))
+      if (const auto number = std::static_pointer_cast<CatalogPart>(part)->partNumber())
+        partNumbers.insert(part->objectID().primaryKey(), *number);
+    QHash<qint64, int> colorIDs;
+    for (const auto& color : fetch(context, CatalogColor::entityName(), {}, {}))
+      colorIDs.insert(color->objectID().primaryKey(), std::static_pointer_cast<CatalogColor>(color)->colorID());
+
+    for (const auto& object : lines) {
+      const auto line = std::static_pointer_cast<CatalogSetPart>(object);
+      const QVariant part = line->value(QStringLiteral("catalogPart"));
+      const QVariant color = line->value(QStringLiteral("catalogColor"));
+      const QVariant set = line->value(QStringLiteral("catalogSet"));
+      // Lines without a part number or a colour take no part in a parts list.
+      if (!part.isValid() || !color.isValid()) continue;
+      const auto number = partNumbers.constFind(part.value<ObjectID>().primaryKey());
+      const auto colorID = colorIDs.constFind(color.value<ObjectID>().primaryKey());
+      if (number == partNumbers.constEnd() || colorID == colorIDs.constEnd()) continue;
+      const Line info{*number, *colorID, line->isSpare(), line->quantity()};
+      lines_.insert(line->objectID().primaryKey(), info);
+      if (set.isValid() && sets.contains(set.value<ObjectID>().primaryKey()))
+        linesBySet_[set.value<ObjectID>().primaryKey()].append({line->objectID().primaryKey(), info});
+    }
+  }
+
+  std::optional<QString> cell(const BrickSet& copy, Mode mode) const {
+    const QVariant set = copy.value(QStringLiteral("catalogSet"));
+    const QList<std::pair<qint64, Line>> setLines =
+        set.isValid() ? linesBySet_.value(set.value<ObjectID>().primaryKey()) : QList<std::pair<qint64, Line>>();
+
+    // Only lines with a required quantity: a line an import added for a part the inventory
+    // lacked is unknown to the catalog another profile copies the set from, so its colour is
+    // written.
+    QList<PartsListCodec::Entry> contextEntries;
+    for (const auto& [key, line] : setLines)
+      if (line.quantity > 0) contextEntries.append({line.partNum, line.colorID, std::nullopt, 1, false});
+    const PartsListCodec::ColorContext colorContext = PartsListCodec::buildColorContext(contextEntries);
+
+    // Owned counts by line, and summed by part and colour (a regular and a spare line of one
+    // part and colour are two lines with counts of their own).
+    QHash<qint64, qint64> ownedByLine;
+    QList<PartsListCodec::Entry> ownedByKey;
+    QHash<QString, qsizetype> keyIndex;
+    for (const auto& [linePK, quantity] : owned_.value(copy.objectID().primaryKey())) {
+      const auto line = lines_.constFind(linePK);
+      if (line == lines_.constEnd()) continue;
+      ownedByLine[linePK] += quantity;
+      const QString key = line->partNum + u'-' + QString::number(line->colorID);
+      const auto found = keyIndex.constFind(key);
+      if (found == keyIndex.constEnd()) {
+        keyIndex.insert(key, ownedByKey.size());
+        ownedByKey.append({line->partNum, line->colorID, std::nullopt, quantity, false});
+      } else {
+        int& sum = ownedByKey[*found].quantity;
+        sum = int(std::min<qint64>(qint64(sum) + quantity, std::numeric_limits<int>::max()));
+      }
+    }
+
+    QList<PartsListCodec::Entry> entries;
+    if (mode == Mode::present) {
+      entries = ownedByKey;
+    } else {
+      for (const auto& [linePK, line] : setLines) {
+        if (line.isSpare) continue;
+        const qint64 owned = ownedByLine.value(linePK);
+        if (mode == Mode::combined && owned >= 1)
+          entries.append({line.partNum, line.colorID, std::nullopt, int(owned), false});
+        if (owned < line.quantity)
+          entries.append({line.partNum, line.colorID, std::nullopt, int(line.quantity - owned), true});
+      }
+    }
+    if (entries.isEmpty()) return std::nullopt;
+    const QString text = PartsListCodec::encode(entries, &colorContext);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+  }
+
+ private:
+  struct Line {
+    QString partNum;
+    int colorID = 0;
+    bool isSpare = false;
+    int quantity = 0;
+  };
+
+  static QList<ObjectPtr> fetch(ManagedObjectContext& context, const QString& entity, const QString& format,
+                                const QVariant& argument) {
+    try {
+      return context.fetch(
+          FetchRequest(entity, format.isEmpty() ? Predicate() : Predicate::fromFormat(format, {argument})));
+    } catch (const ObjectStoreError&) {
+      return {};  // a checklist that cannot be read is written empty, as without entries
+    }
+  }
+
+  QHash<qint64, Line> lines_;
+  QHash<qint64, QList<std::pair<qint64, Line>>> linesBySet_;
+  QHash<qint64, QList<std::pair<qint64, int>>> owned_;
+};
+
+Row ownedRow(const BrickSet& copy, const CSVExportOptions& options, const PartsOwnedIndex* parts) {
   const auto set = copy.catalogSet();
   Row row{options.includeReferenceIDs ? copy.referenceID() : std::nullopt,
           set ? set->setNumber() : std::nullopt,
@@ -76,8 +222,7 @@ Row ownedRow(const BrickSet& copy, const CSVExportOptions& options) {
              copy.completeness()};
   row += disposalColumns(copy);
   row.append(QStringLiteral("owned"));
-  if (options.partsListMode != Mode::none)
-    row.append(CSVExportImportService::partsOwnedCell(copy, options.partsListMode));
+  if (options.partsListMode != Mode::none) row.append(parts->cell(copy, options.partsListMode));
   return row;
 }
 
@@ -137,8 +282,12 @@ QString CSVExportImportService::exportCSV(const QList<std::shared_ptr<BrickSet>>
                                           const QList<std::shared_ptr<MinifigCollectionItem>>& minifigItems,
                                           const CSVExportOptions& options) {
   QString text = columns(options.partsListMode).join(u',');
-  for (const auto& copy : ownedCopies)
-    if (!copy->isTrashed()) text += u'\n' + joined(ownedRow(*copy, options));
+  QList<std::shared_ptr<BrickSet>> exported;
+  std::copy_if(ownedCopies.begin(), ownedCopies.end(), std::back_inserter(exported),
+               [](const auto& copy) { return !copy->isTrashed(); });
+  std::optional<PartsOwnedIndex> parts;
+  if (options.partsListMode != Mode::none) parts.emplace(exported);
+  for (const auto& copy : exported) text += u'\n' + joined(ownedRow(*copy, options, parts ? &*parts : nullptr));
   for (const auto& item : wishlistItems) text += u'\n' + joined(wishlistRow(*item, options));
   for (const auto& item : minifigItems)
     if (!item->isTrashed() && isLooseFigure(*item)) text += u'\n' + joined(minifigRow(*item, options));
@@ -155,71 +304,8 @@ std::optional<QString> CSVExportImportService::formatDate(const std::optional<QD
 
 std::optional<QString> CSVExportImportService::partsOwnedCell(const BrickSet& copy, Mode mode) {
   if (mode == Mode::none) return std::nullopt;
-  const auto set = copy.catalogSet();
-  const QList<std::shared_ptr<CatalogSetPart>> lines =
-      set ? set->sortedSetParts() : QList<std::shared_ptr<CatalogSetPart>>();
-
-  struct LineInfo {
-    QString partNum;
-    int colorID = 0;
-  };
-  // Each line's part number and colour, for lines that have both.
-  const auto infoOf = [](const CatalogSetPart& line) -> std::optional<LineInfo> {
-    const auto part = line.catalogPart();
-    const auto color = line.catalogColor();
-    if (!part || !part->partNumber() || !color) return std::nullopt;
-    return LineInfo{*part->partNumber(), color->colorID()};
-  };
-
-  // Only lines with a required quantity: a line an import added for a part the inventory lacked
-  // is unknown to the catalog another profile copies the set from, so its colour is written.
-  QList<PartsListCodec::Entry> contextEntries;
-  for (const auto& line : lines)
-    if (const auto info = infoOf(*line); info && line->quantity() > 0)
-      contextEntries.append({info->partNum, info->colorID, std::nullopt, 1, false});
-  const PartsListCodec::ColorContext colorContext = PartsListCodec::buildColorContext(contextEntries);
-
-  // Owned counts by line, and summed by part and colour (a regular and a spare line of one
-  // part and colour are two lines with counts of their own).
-  QHash<ObjectID, qint64> ownedByLine;
-  QList<std::pair<QString, PartsListCodec::Entry>> ownedByKey;
-  QHash<QString, qsizetype> keyIndex;
-  for (const auto& entry : copy.inventoryEntryList()) {
-    if (entry->quantityOwned() < 1) continue;
-    const auto line = entry->catalogSetPart();
-    if (!line) continue;
-    const auto info = infoOf(*line);
-    if (!info) continue;
-    ownedByLine[line->objectID()] += entry->quantityOwned();
-    const QString key = info->partNum + u'-' + QString::number(info->colorID);
-    const auto found = keyIndex.constFind(key);
-    if (found == keyIndex.constEnd()) {
-      keyIndex.insert(key, ownedByKey.size());
-      ownedByKey.append({key, {info->partNum, info->colorID, std::nullopt, entry->quantityOwned(), false}});
-    } else {
-      auto& quantity = ownedByKey[*found].second.quantity;
-      quantity = int(std::min<qint64>(qint64(quantity) + entry->quantityOwned(), std::numeric_limits<int>::max()));
-    }
-  }
-
-  QList<PartsListCodec::Entry> entries;
-  if (mode == Mode::present) {
-    for (const auto& [key, entry] : ownedByKey) entries.append(entry);
-  } else {
-    for (const auto& line : lines) {
-      if (line->isSpare()) continue;
-      const auto info = infoOf(*line);
-      if (!info) continue;
-      const qint64 owned = ownedByLine.value(line->objectID());
-      if (mode == Mode::combined && owned >= 1)
-        entries.append({info->partNum, info->colorID, std::nullopt, int(owned), false});
-      if (owned < line->quantity())
-        entries.append({info->partNum, info->colorID, std::nullopt, int(line->quantity() - owned), true});
-    }
-  }
-  if (entries.isEmpty()) return std::nullopt;
-  const QString text = PartsListCodec::encode(entries, &colorContext);
-  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+  const auto self = std::static_pointer_cast<BrickSet>(const_cast<BrickSet&>(copy).shared_from_this());
+  return PartsOwnedIndex({self}).cell(copy, mode);
 }
 
 CSVExportImportService::ImportResult CSVExportImportService::importCSV(const QByteArray& utf8,
