@@ -9,6 +9,7 @@
 // Runs offscreen in a temporary profile.
 #include "BenchmarkSupport.h"
 #include "CollectionFiles/PartsListCodec.h"
+#include "Concurrency/BackgroundWork.h"
 #include "Model/BrickSet.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PartInventoryEntry.h"
@@ -18,10 +19,10 @@
 #include "Services/MinifigSync.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
-#include "Concurrency/BackgroundWork.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,14 +103,14 @@ auto onWorker(const char* what, Work work) {
   benchmark::MainThreadHeartbeat heartbeat(5);
   QElapsedTimer timer;
   timer.start();
-  bool done = false;
   decltype(work()) result{};
+  QEventLoop loop;
   QObject receiver;
   runInBackground(&receiver, std::move(work), [&](auto value) {
     result = std::move(value);
-    done = true;
+    loop.quit();
   });
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  loop.exec();
   const double elapsed = milliseconds(timer);
   // Let the view context take the merge the work queued, and count it as main-thread work.
   QTest::qWait(50);
