@@ -16,6 +16,7 @@
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
 #include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/CollectionFiles/CollectionFileCommands.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
@@ -36,6 +37,12 @@
 #include <QUrl>
 
 namespace pellworth {
+
+void TolvanMacApp::installStandardViews() {
+  installCollectionFileCommands(ShellViews::shared(),
+                                {[] { return PersistenceController::shared().newBackgroundContext(); },
+                                 [] { return MinifigSyncEnvironment::standard(); }});
+}
 
 void TolvanMacApp::describeApplication(const QString& version) {
   QApplication::setApplicationName(QStringLiteral("Pellworth"));

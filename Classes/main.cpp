@@ -6,9 +6,7 @@
 #include "SingleInstance.h"
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
-#include "Views/CollectionFiles/CollectionFileCommands.h"
 #include "Views/Shell/MainWindow.h"
-#include "Views/Shell/ShellViews.h"
 #include "Views/Shell/WindowCloseRequests.h"
 #include "Views/Shell/WindowManager.h"
 
@@ -43,10 +41,7 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
 
-  pellworth::installCollectionFileCommands(
-      pellworth::ShellViews::shared(),
-      {[] { return pellworth::PersistenceController::shared().newBackgroundContext(); },
-       [] { return pellworth::MinifigSyncEnvironment::standard(); }});
+  pellworth::TolvanMacApp::installStandardViews();
   pellworth::TolvanMacApp application(pellworth::TolvanMacApp::standardServices());
   application.start();
   QObject::connect(&instance, &pellworth::SingleInstance::activationRequested, &application, [&application] {

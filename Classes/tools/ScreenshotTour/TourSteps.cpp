@@ -6,6 +6,7 @@
 #include "TourProfile.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/CollectionFiles/ExportOptionsView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/SetDetail/SetDetailPages.h"
 #include "Views/SetDetail/SetDetailView.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 
 namespace pellworth::tour {
@@ -129,6 +131,31 @@ std::function<QWidget*(ScreenshotTour&)> commandWindow(QAction* AppCommands::*co
   };
 }
 
+QWidget* exportOptionsSheet() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* sheet = qobject_cast<ExportOptionsView*>(widget); sheet && sheet->isVisible()) return sheet;
+  }
+  return nullptr;
+}
+
+// File > Export Data… over the collection, with a parts list chosen.
+QWidget* exportOptions(ScreenshotTour& tour) {
+  place(Kind::allSets)(tour);
+  tour.app().commands()->exportData->trigger();
+  tour.settle();
+  ExportOptionsView* sheet = qobject_cast<ExportOptionsView*>(exportOptionsSheet());
+  if (sheet == nullptr) return nullptr;
+  sheet->partsModePicker()->setCurrentIndex(3);
+  tour.settle();
+  return sheet;
+}
+
+QWidget* closeExportOptions(ScreenshotTour& tour) {
+  if (QWidget* sheet = exportOptionsSheet()) sheet->close();
+  tour.settle();
+  return nullptr;
+}
+
 QWidget* partsChecklist(ScreenshotTour&) { return SceneWindows::openPartsChecklist(collection().checklistCopy); }
 
 // The same checklist in its grid form (the form stays for the checklists after it).
@@ -221,6 +248,9 @@ QList<TourStep> tourSteps() {
        place(SidebarItem::catalogMinifigTheme(4, QStringLiteral("Castle")))},
       {QStringLiteral("catalog-parts"), place(Kind::catalogParts)},
       {QStringLiteral("catalog-part-category"), place(SidebarItem::catalogPartCategory(11, QStringLiteral("Bricks")))},
+
+      {QStringLiteral("export-options"), exportOptions},
+      {QString(), closeExportOptions},
 
       {QStringLiteral("catalog-update-status-bar"), updateStatusBar},
       {QString(), endUpdate},

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   // No keyring and no price service: the tour's profile has no credentials.
   services.launchHooks.reloadCredentials = {};
   services.launchHooks.runPriceRefresh = [](std::function<void()> done) { done(); };
+  pellworth::TolvanMacApp::installStandardViews();
   pellworth::TolvanMacApp application(services);
   application.start();
 
