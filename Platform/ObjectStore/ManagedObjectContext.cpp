@@ -311,18 +311,35 @@ int ManagedObjectContext::count(const FetchRequest& request) {
 void ManagedObjectContext::writeChanges() {
   coordinator_->withDatabase([&](SqliteDatabase& db) {
     db.transaction([&] {
-      for (const auto& object : std::as_const(inserted_)) {
+      // Rows go in by entity and key, so each table grows at its end instead of at random
+      // places, and each entity's statement is made once.
+      QList<ManagedObject*> inserts;
+      inserts.reserve(inserted_.size());
+      for (const auto& object : std::as_const(inserted_)) inserts.append(object.get());
+      std::sort(inserts.begin(), inserts.end(), [](const ManagedObject* a, const ManagedObject* b) {
+        if (a->entity_ != b->entity_) return a->entity_->name() < b->entity_->name();
+        return a->id_.primaryKey() < b->id_.primaryKey();
+      });
+      const EntityDescription* statementEntity = nullptr;
+      SqliteDatabase::Statement* statement = nullptr;
+      QVariantList values;
+      for (ManagedObject* object : std::as_const(inserts)) {
         const auto& entity = object->entity();
-        QStringList places;
-        for (int i = 0; i <= entity.storedPropertyCount(); ++i) places.append(QStringLiteral("?%1").arg(i + 1));
-        auto& statement = db.cached(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
-                                        .arg(quotedIdentifier(entity.name()), QLatin1String(kPrimaryKeyColumn),
-                                             columnList(entity), places.join(QStringLiteral(", "))));
-        QVariantList values = {QVariant::fromValue(object->id_.primaryKey())};
+        if (&entity != statementEntity) {
+          QStringList places;
+          for (int i = 0; i <= entity.storedPropertyCount(); ++i) places.append(QStringLiteral("?%1").arg(i + 1));
+          statement = &db.cached(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
+                                     .arg(quotedIdentifier(entity.name()), QLatin1String(kPrimaryKeyColumn),
+                                          columnList(entity), places.join(QStringLiteral(", "))));
+          statementEntity = &entity;
+        }
+        statement->reset();
+        values.clear();
+        values.append(QVariant::fromValue(object->id_.primaryKey()));
         for (int i = 0; i < entity.storedPropertyCount(); ++i)
           values.append(storedValue(*object, i, object->values_[i]));
-        statement.bind(values);
-        statement.step();
+        statement->bind(values);
+        statement->step();
       }
       for (const auto& object : std::as_const(updated_)) {
         if (object->deleted_) continue;

@@ -140,8 +140,10 @@ QWidget* exportOptionsSheet() {
 
 // File > Export Data… over the collection, with a parts list chosen.
 QWidget* exportOptions(ScreenshotTour& tour) {
-  place(Kind::allSets)(tour);
-  tour.app().commands()->exportData->trigger();
+  MainWindow* window = qobject_cast<MainWindow*>(place(Kind::allSets)(tour));
+  const auto& exportData = ShellViews::shared().exportInventory;
+  if (window == nullptr || !exportData) return nullptr;
+  exportData(*window->contentView());
   tour.settle();
   ExportOptionsView* sheet = qobject_cast<ExportOptionsView*>(exportOptionsSheet());
   if (sheet == nullptr) return nullptr;
