@@ -196,12 +196,9 @@ class PartsOwnedIndex {
 
   static QList<ObjectPtr> fetch(ManagedObjectContext& context, const QString& entity, const QString& format,
                                 const QVariant& argument) {
-    try {
-      return context.fetch(
-          FetchRequest(entity, format.isEmpty() ? Predicate() : Predicate::fromFormat(format, {argument})));
-    } catch (const ObjectStoreError&) {
-      return {};  // a checklist that cannot be read is written empty, as without entries
-    }
+    // A failed read throws: a checklist that cannot be read must not be written as empty.
+    return context.fetch(
+        FetchRequest(entity, format.isEmpty() ? Predicate() : Predicate::fromFormat(format, {argument})));
   }
 
   QHash<qint64, Line> lines_;

@@ -53,7 +53,8 @@ class CSVExportImportService {
 
   static const QStringList& columns(CSVExportOptions::PartsListMode mode);
 
-  // The whole file. Reads the records (run it on their context's thread); never fails.
+  // The whole file. Reads the records (run it on their context's thread); throws the store's
+  // error when the copies' checklists cannot be read.
   static QString exportCSV(const QList<std::shared_ptr<BrickSet>>& ownedCopies,
                            const QList<std::shared_ptr<WishlistItem>>& wishlistItems,
                            const QList<std::shared_ptr<MinifigCollectionItem>>& minifigItems,
@@ -64,8 +65,8 @@ class CSVExportImportService {
   static std::optional<QString> partsOwnedCell(const BrickSet& copy, CSVExportOptions::PartsListMode mode);
 
   // Reads the file into the context and saves it, all on the calling thread (the context's).
-  // Throws ImportError before anything changed, or the store's error when the save failed
-  // (the context is rolled back then: nothing of the file is kept).
+  // Throws ImportError before anything changed, or the store's error when a read or the save
+  // failed (the context is rolled back then: nothing of the file is kept).
   static ImportResult importCSV(const QByteArray& utf8, ManagedObjectContext& context);
   static ImportResult importCSV(const QByteArray& utf8, ManagedObjectContext& context,
                                 const MinifigSyncEnvironment& environment);

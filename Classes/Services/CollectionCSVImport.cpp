@@ -24,18 +24,12 @@ namespace pellworth {
 
 namespace {
 
-QList<ObjectPtr> fetchOrNone(ManagedObjectContext& context, const FetchRequest& request) {
-  try {
-    return context.fetch(request);
-  } catch (const ObjectStoreError& error) {
-    qCWarning(AppLogger::persistence(), "Collection import look-up failed: %s", error.what());
-    return {};
-  }
-}
+// A failed read throws: taken for "nothing stored", it would make every record a second time.
+QList<ObjectPtr> fetchAll(ManagedObjectContext& context, const FetchRequest& request) { return context.fetch(request); }
 
-QList<ObjectPtr> fetchOrNone(ManagedObjectContext& context, const QString& entity, const QString& format,
-                             const QVariant& list) {
-  return fetchOrNone(context, FetchRequest(entity, Predicate::fromFormat(format, {QVariant(list)})));
+QList<ObjectPtr> fetchAll(ManagedObjectContext& context, const QString& entity, const QString& format,
+                          const QVariant& list) {
+  return context.fetch(FetchRequest(entity, Predicate::fromFormat(format, {list})));
 }
 
 // The primary key of a to-one relationship's object, without loading it; -1 when absent.
@@ -117,14 +111,19 @@ CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf
   if (!header_.contains(QStringLiteral("set_number"))) throw ImportError(ImportError::Kind::missingRequiredColumns);
 
   readRows(records);
-  prefetch();
-  for (const DataRow& row : std::as_const(rows_)) {
-    switch (row.kind) {
-      case Kind::owned: importOwned(row); break;
-      case Kind::wishlist: importWishlist(row); break;
-      case Kind::minifig: importMinifig(row, false); break;
-      case Kind::minifigWishlist: importMinifig(row, true); break;
+  try {
+    prefetch();
+    for (const DataRow& row : std::as_const(rows_)) {
+      switch (row.kind) {
+        case Kind::owned: importOwned(row); break;
+        case Kind::wishlist: importWishlist(row); break;
+        case Kind::minifig: importMinifig(row, false); break;
+        case Kind::minifigWishlist: importMinifig(row, true); break;
+      }
     }
+  } catch (...) {
+    context_.rollback();  // a read failed: nothing of the file is kept
+    throw;
   }
   finish();
   return result_;
@@ -172,10 +171,10 @@ void CollectionCSVImport::prefetch() {
   }
 
   for (const auto& object :
-       fetchOrNone(context_, WishlistItem::entityName(), QStringLiteral("setNumber IN %@"), wishNumbers))
+       fetchAll(context_, WishlistItem::entityName(), QStringLiteral("setNumber IN %@"), wishNumbers))
     wishlisted_.insert(std::static_pointer_cast<WishlistItem>(object)->setNumber().value_or(QString()));
-  for (const auto& object : fetchOrNone(context_, MinifigCollectionItem::entityName(),
-                                        QStringLiteral("figNum IN %@ AND sourceBrickSet == nil"), figNums)) {
+  for (const auto& object : fetchAll(context_, MinifigCollectionItem::entityName(),
+                                     QStringLiteral("figNum IN %@ AND sourceBrickSet == nil"), figNums)) {
     const auto figure = std::static_pointer_cast<MinifigCollectionItem>(object);
     looseFigures_.insert(figureKey(figure->figNum().value_or(QString()), figure->isWishlisted()));
   }
@@ -184,7 +183,7 @@ void CollectionCSVImport::prefetch() {
   const QVariantList numberList(setNumbers.begin(), setNumbers.end());
   QVariantList setIDs;
   for (const auto& object :
-       fetchOrNone(context_, CatalogSet::entityName(), QStringLiteral("setNumber IN %@"), numberList)) {
+       fetchAll(context_, CatalogSet::entityName(), QStringLiteral("setNumber IN %@"), numberList)) {
     auto set = std::static_pointer_cast<CatalogSet>(object);
     const QString number = set->setNumber().value_or(QString());
     if (sets_.contains(number)) continue;
@@ -192,7 +191,7 @@ void CollectionCSVImport::prefetch() {
     setIDs.append(QVariant::fromValue(set->objectID()));
   }
   for (const auto& object :
-       fetchOrNone(context_, BrickSet::entityName(), QStringLiteral("referenceID IN %@"), referenceIDs)) {
+       fetchAll(context_, BrickSet::entityName(), QStringLiteral("referenceID IN %@"), referenceIDs)) {
     auto copy = std::static_pointer_cast<BrickSet>(object);
     const auto set = copy->catalogSet();
     if (!set || !set->setNumber()) continue;
@@ -202,13 +201,13 @@ void CollectionCSVImport::prefetch() {
   QVariantList copyIDs;
   for (const auto& copy : std::as_const(copies_)) copyIDs.append(QVariant::fromValue(copy->objectID()));
   for (const auto& object :
-       fetchOrNone(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs)) {
+       fetchAll(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs)) {
     auto entry = std::static_pointer_cast<PartInventoryEntry>(object);
     entries_.insert(
         {relatedKey(*entry, QStringLiteral("brickSet")), relatedKey(*entry, QStringLiteral("catalogSetPart"))}, entry);
   }
   const QList<ObjectPtr> storedLines =
-      fetchOrNone(context_, CatalogSetPart::entityName(), QStringLiteral("catalogSet IN %@"), setIDs);
+      fetchAll(context_, CatalogSetPart::entityName(), QStringLiteral("catalogSet IN %@"), setIDs);
   QSet<qint64> setsWithLines;
   for (const auto& object : storedLines) setsWithLines.insert(relatedKey(*object, QStringLiteral("catalogSet")));
 
@@ -227,7 +226,7 @@ void CollectionCSVImport::prefetch() {
     }
   }
   records_.loadParts(partNumbers);
-  for (const auto& object : fetchOrNone(context_, FetchRequest(CatalogColor::entityName())))
+  for (const auto& object : fetchAll(context_, FetchRequest(CatalogColor::entityName())))
     colorIDs.append(std::static_pointer_cast<CatalogColor>(object)->colorID());
   records_.loadColors(colorIDs);
   for (const auto& part : records_.knownParts())

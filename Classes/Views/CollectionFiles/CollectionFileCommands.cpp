@@ -37,26 +37,27 @@ class WindowExportOptions : public QObject {
   }
 };
 
-template <typename T>
-QList<std::shared_ptr<T>> fetchOrEmpty(ManagedObjectContext& context, const FetchRequest& request) {
-  try {
-    return context.fetch<T>(request);
-  } catch (const ObjectStoreError&) {
-    return {};
-  }
-}
+struct ExportOutcome {
+  QByteArray text;
+  QString error;  // a read failed: nothing is offered for saving
+};
 
-QByteArray buildExport(const CollectionFileEnvironment& environment, const CSVExportOptions& options) {
-  const auto context = environment.newBackgroundContext();
-  const auto copies = fetchOrEmpty<BrickSet>(
-      *context, FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO")),
-                             {SortDescriptor(QStringLiteral("catalogSet.setNumber"), true)}));
-  const auto wishes = fetchOrEmpty<WishlistItem>(
-      *context, FetchRequest(WishlistItem::entityName(), {}, {SortDescriptor(QStringLiteral("dateAdded"), false)}));
-  const auto figures = fetchOrEmpty<MinifigCollectionItem>(
-      *context,
-      FetchRequest(MinifigCollectionItem::entityName(), {}, {SortDescriptor(QStringLiteral("dateAdded"), false)}));
-  return CSVExportImportService::exportCSV(copies, wishes, figures, options).toUtf8();
+// A failed read ends the export with its message: a list that cannot be read must not be
+// written as an empty one.
+ExportOutcome buildExport(const CollectionFileEnvironment& environment, const CSVExportOptions& options) {
+  try {
+    const auto context = environment.newBackgroundContext();
+    const auto copies = context->fetch<BrickSet>(
+        FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO")),
+                     {SortDescriptor(QStringLiteral("catalogSet.setNumber"), true)}));
+    const auto wishes = context->fetch<WishlistItem>(
+        FetchRequest(WishlistItem::entityName(), {}, {SortDescriptor(QStringLiteral("dateAdded"), false)}));
+    const auto figures = context->fetch<MinifigCollectionItem>(
+        FetchRequest(MinifigCollectionItem::entityName(), {}, {SortDescriptor(QStringLiteral("dateAdded"), false)}));
+    return {CSVExportImportService::exportCSV(copies, wishes, figures, options).toUtf8(), {}};
+  } catch (const std::exception& error) {
+    return {{}, QString::fromUtf8(error.what())};
+  }
 }
 
 void saveExport(ContentView& window, const QByteArray& text) {
@@ -79,7 +80,12 @@ void exportCollection(ContentView& window, const CollectionFileEnvironment& envi
       const CSVExportOptions options = state.options;
       runInBackground(
           &window, [environment, options] { return buildExport(environment, options); },
-          [&window](const QByteArray& text) { saveExport(window, text); });
+          [&window](const ExportOutcome& outcome) {
+            if (outcome.error.isEmpty())
+              saveExport(window, outcome.text);
+            else
+              showFailure(&window, localized(QStringLiteral("export.failed.title")), outcome.error);
+          });
     });
   });
   sheet->open();
