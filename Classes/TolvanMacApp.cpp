@@ -28,6 +28,7 @@
 #include "Views/Shell/TolvanIconView.h"
 #include "Views/Shell/WebPages.h"
 #include "Views/Shell/WindowManager.h"
+#include "Views/SmartCollections/SmartCollectionEditorView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,11 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
   if (!ShellViews::shared().partsChecklistWindow) {
     ShellViews::shared().partsChecklistWindow = [](const ObjectID& copy) {
       return makePartsChecklistWindow(copy, PersistenceController::shared().viewContext());
+    };
+  }
+  if (!ShellViews::shared().smartCollectionEditor) {
+    ShellViews::shared().smartCollectionEditor = [](QWidget* parent, const std::optional<ObjectID>& collection) {
+      return static_cast<QDialog*>(SmartCollectionEditorView::make(parent, collection));
     };
   }
   windows.setDefaultSize(WindowGroup::listings, {700, 500});

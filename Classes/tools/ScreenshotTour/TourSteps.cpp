@@ -6,6 +6,8 @@
 #include "TourProfile.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "ViewModels/Shell/ShellStore.h"
+#include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/CollectionFiles/ExportOptionsView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/SetDetail/SetDetailPages.h"
@@ -18,6 +20,7 @@
 #include "Views/Shell/SceneWindows.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/WindowManager.h"
+#include "Views/SmartCollections/SmartCollectionEditorView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -196,6 +199,31 @@ QWidget* ownedCopyWindowParts(ScreenshotTour& tour) {
   return page;
 }
 
+// The smart-collection editor over the main window: a new collection (its domain chooser) or
+// the fixture's collection over the user's sets.
+QWidget* smartCollectionSheet(ScreenshotTour& tour, bool stored) {
+  std::optional<ObjectID> record;
+  if (stored) {
+    const ObjectPtr found = ShellStore::smartCollection(PersistenceController::shared().viewContext(),
+                                                        collection().collectionSmartCollection.smartCollectionID());
+    if (!found) return nullptr;
+    record = found->objectID();
+  }
+  SmartCollectionEditorView* sheet = SmartCollectionEditorView::make(tour.mainWindow(), record);
+  if (sheet == nullptr) return nullptr;
+  sheet->open();
+  tour.settle(SmartCollectionEditorViewModel::kCountDelayMs + 200);
+  return sheet;
+}
+
+QWidget* closeSmartCollectionSheets(ScreenshotTour& tour) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* sheet = qobject_cast<SmartCollectionEditorView*>(widget)) sheet->reject();
+  }
+  tour.settle();
+  return nullptr;
+}
+
 }  // namespace
 
 // The tour, one row per picture. To add a window or place, add one row: the picture's file name
@@ -236,6 +264,13 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("catalog-smart-collection-list"), fixturePlace(&TourCollection::catalogSmartCollection)},
       {QStringLiteral("catalog-smart-collection-grid"),
        fixturePlace(&TourCollection::catalogSmartCollection, ListForm::grid)},
+
+      {QStringLiteral("smart-collection-chooser"),
+       [](ScreenshotTour& tour) { return smartCollectionSheet(tour, false); }},
+      {QString(), closeSmartCollectionSheets},
+      {QStringLiteral("smart-collection-editor"),
+       [](ScreenshotTour& tour) { return smartCollectionSheet(tour, true); }},
+      {QString(), closeSmartCollectionSheets},
 
       {QStringLiteral("catalog-list"), place(Kind::catalogAll)},
       {QStringLiteral("catalog-grid"), place(Kind::catalogAll, ListForm::grid)},

@@ -1,0 +1,369 @@
+#include "AutocompleteTextField.h"
+#include "CatalogFixture.h"
+#include "ColorSwatch.h"
+#include "Localization.h"
+#include "Model/PersistenceController.h"
+#include "Model/SmartCollection.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "SmartCollections/FilterDomainRegistry.h"
+#include "ViewModels/SmartCollections/ConditionRowRules.h"
+#include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
+#include "Views/SmartCollections/ConditionRowView.h"
+#include "Views/SmartCollections/DomainSelectorView.h"
+#include "Views/SmartCollections/RuleValueEditor.h"
+#include "Views/SmartCollections/SmartCollectionEditorView.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+namespace pellworth {
+namespace {
+
+using Op = FilterOperator;
+
+const FilterDomain& domain(const char* id) { return *FilterDomainRegistry::domain(QString::fromLatin1(id)); }
+
+FilterField fieldOf(const char* domainID, FilterFieldID id) {
+  return *ConditionRowRules::selectedField(FilterCondition::make(id, Op::equals, {}), domain(domainID).fields());
+}
+
+template <typename W>
+W* only(QWidget* parent) {
+  const auto found = parent->findChildren<W*>();
+  EXPECT_EQ(found.size(), 1);
+  return found.value(0);
+}
+
+void pickSuggestion(QWidget* editor, const QString& id) {
+  auto* field = only<AutocompleteTextField>(editor);
+  for (const auto& suggestion : field->suggestions()) {
+    if (suggestion.id == id) {
+      field->selectSuggestion(suggestion);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no suggestion " << id.toStdString();
+}
+
+class SmartCollectionEditorViewTest : public ::testing::Test {
+ protected:
+  test::CatalogFixture catalogFile;
+  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
+};
+
+TEST_F(SmartCollectionEditorViewTest, EveryValueEditorWritesItsOwnKindOfValue) {
+  const QDate today = QDate::currentDate();
+  struct Case {
+    const char* name;
+    const char* domain;
+    FilterFieldID field;
+    Op op;
+    FilterValue start;
+    std::function<void(QWidget*)> edit;
+    FilterValue expected;
+  };
+  const Case cases[] = {
+      {"flag", "myCollection", FilterFieldID::isFavorite, Op::equals, FilterValue::none(),
+       [](QWidget* e) { only<QCheckBox>(e)->click(); }, FilterValue::boolean(true)},
+      {"text", "allSets", FilterFieldID::name, Op::contains, FilterValue::integer(3),
+       [](QWidget* e) { QTest::keyClicks(only<QLineEdit>(e), QStringLiteral("Cas")); },
+       FilterValue::string(QStringLiteral("Cas"))},
+      {"category", "allParts", FilterFieldID::category, Op::equals, FilterValue::string({}),
+       [](QWidget* e) { pickSuggestion(e, QStringLiteral("Bricks")); }, FilterValue::string(QStringLiteral("Bricks"))},
+      {"sub-theme path", "allSets", FilterFieldID::theme, Op::equals, FilterValue::string({}),
+       [](QWidget* e) { pickSuggestion(e, QStringLiteral("Town > Police")); },
+       FilterValue::string(QStringLiteral("Town > Police"))},
+      {"colour", "allParts", FilterFieldID::color, Op::contains, FilterValue::string({}),
+       [](QWidget* e) { pickSuggestion(e, QStringLiteral("Red")); }, FilterValue::string(QStringLiteral("Red"))},
+      {"date", "myCollection", FilterFieldID::dateAdded, Op::greaterThan, FilterValue::daysAgo(7),
+       [](QWidget* e) { only<QDateEdit>(e)->setDate(QDate(2020, 5, 6)); },
+       *FilterValue::date(QDateTime(QDate(2020, 5, 6), QTime(0, 0)))},
+      {"days ago", "myCollection", FilterFieldID::dateAdded, Op::beforeLast, FilterValue::daysAgo(7),
+       [](QWidget* e) { only<QSpinBox>(e)->setValue(45); }, FilterValue::daysAgo(45)},
+      {"number", "myCollection", FilterFieldID::pricePaid, Op::greaterThan, FilterValue::none(),
+       [](QWidget* e) { only<QDoubleSpinBox>(e)->setValue(19.5); }, *FilterValue::number(19.5)},
+      {"number range start", "myCollection", FilterFieldID::pricePaid, Op::inRange, *FilterValue::numberRange(0, 100),
+       [](QWidget* e) { e->findChildren<QDoubleSpinBox*>().at(0)->setValue(10); }, *FilterValue::numberRange(10, 100)},
+      {"integer", "allSets", FilterFieldID::pieceCount, Op::greaterThan, FilterValue::integer(0),
+       [](QWidget* e) { only<QSpinBox>(e)->setValue(1500); }, FilterValue::integer(1500)},
+      {"integer range start", "allSets", FilterFieldID::pieceCount, Op::inRange, FilterValue::integerRange(0, 1000),
+       [](QWidget* e) { e->findChildren<QSpinBox*>().at(0)->setValue(1500); }, FilterValue::integerRange(1500, 1000)},
+      {"year", "allSets", FilterFieldID::year, Op::equals, FilterValue::integer(0),
+       [](QWidget* e) {
+         auto* picker = only<QComboBox>(e);
+         picker->activated(picker->findData(2010));
+       },
+       FilterValue::integer(2010)},
+      {"year range end", "allSets", FilterFieldID::year, Op::inRange, FilterValue::integerRange(1995, 2000),
+       [](QWidget* e) {
+         auto* end = e->findChildren<QComboBox*>().at(1);
+         end->activated(end->findData(2015));
+       },
+       FilterValue::integerRange(1995, 2015)},
+      {"options", "myCollection", FilterFieldID::overallCondition, Op::equals, FilterValue::string(QStringLiteral("x")),
+       [](QWidget* e) {
+         auto* picker = only<QComboBox>(e);
+         EXPECT_EQ(picker->currentIndex(), -1);
+         picker->activated(picker->findData(QStringLiteral("used")));
+       },
+       FilterValue::string(QStringLiteral("used"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FilterCondition rule = FilterCondition::make(c.field, c.op, c.start);
+    ConditionRowView row(rule, domain(c.domain).fields(), catalog, true);
+    ASSERT_TRUE(row.valueEditor());
+    QSignalSpy changed(&row, &ConditionRowView::changed);
+    c.edit(row.valueEditor());
+    EXPECT_EQ(row.condition().value, c.expected);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(row.condition().id, rule.id);
+  }
+  (void)today;
+}
+
+TEST_F(SmartCollectionEditorViewTest, FieldsShowTheirControlsAndFallbacks) {
+  const auto fields = domain("allSets").fields();
+  ConditionRowView year(FilterCondition::year(Op::equals, 0), fields, catalog, false);
+  auto* years = only<QComboBox>(year.valueEditor());
+  EXPECT_EQ(years->currentIndex(), -1);
+  EXPECT_EQ(years->itemData(0).toInt(), 2020);
+  EXPECT_EQ(years->itemData(years->count() - 1).toInt(), 1990);
+  EXPECT_EQ(RuleValueEditor::yearChoices(nullptr).last(), 1949);
+  EXPECT_EQ(RuleValueEditor::yearChoices(nullptr).first(), QDate::currentDate().year());
+
+  // A single number under "in range" is shown as 0 to 0 and left alone.
+  ConditionRowView price(FilterCondition::make(FilterFieldID::pricePaid, Op::inRange, *FilterValue::number(5)),
+                         domain("myCollection").fields(), catalog, false);
+  price.valueEditor()->findChildren<QDoubleSpinBox*>().at(0)->setValue(3);
+  EXPECT_EQ(price.condition().value, *FilterValue::number(5));
+
+  // Counts are shown without grouping; the row has no remove button when not removable.
+  ConditionRowView pieces(FilterCondition::pieceCount(Op::greaterThan, 1500), fields, catalog, false);
+  EXPECT_EQ(only<QSpinBox>(pieces.valueEditor())->text(), QStringLiteral("1500"));
+  EXPECT_TRUE(pieces.findChildren<QToolButton*>().isEmpty());
+
+  // Typing into a category field without picking leaves the rule as it was.
+  ConditionRowView category(FilterCondition::make(FilterFieldID::category, Op::equals, FilterValue::string({})),
+                            domain("allParts").fields(), catalog, false);
+  QTest::keyClicks(only<AutocompleteTextField>(category.valueEditor())->lineEdit(), QStringLiteral("Bri"));
+  EXPECT_EQ(category.condition().value, FilterValue::string({}));
+
+  ConditionRowView flag(FilterCondition::isFavorite(false), domain("myCollection").fields(), catalog, false);
+  EXPECT_EQ(flag.operatorPicker(), nullptr);
+}
+
+TEST_F(SmartCollectionEditorViewTest, ChangingOperatorOrFieldResetsWhatNoLongerFits) {
+  const QDate today = QDate::currentDate();
+  const FilterField year = fieldOf("allSets", FilterFieldID::year);
+  const FilterField pieces = fieldOf("allSets", FilterFieldID::pieceCount);
+  const FilterField price = fieldOf("myCollection", FilterFieldID::pricePaid);
+  const FilterField added = fieldOf("myCollection", FilterFieldID::dateAdded);
+  const struct {
+    const char* name;
+    FilterField field;
+    FilterValue before;
+    Op op;
+    FilterValue after;
+  } cases[] = {
+      {"year range", year, FilterValue::integer(2000), Op::inRange,
+       FilterValue::integerRange(today.year() - 5, today.year())},
+      {"count range", pieces, FilterValue::integer(10), Op::inRange, FilterValue::integerRange(0, 1000)},
+      {"range kept", pieces, FilterValue::integerRange(3, 4), Op::inRange, FilterValue::integerRange(3, 4)},
+      {"number range", price, *FilterValue::number(3), Op::inRange, *FilterValue::numberRange(0, 100)},
+      {"range dropped", pieces, FilterValue::integerRange(3, 4), Op::greaterThan, FilterValue::integer(0)},
+      {"days", added, *FilterValue::date(QDateTime::currentDateTime()), Op::withinLast, FilterValue::daysAgo(30)},
+      {"days kept", added, FilterValue::daysAgo(7), Op::greaterThan, FilterValue::daysAgo(7)},
+      {"empty", price, *FilterValue::number(3), Op::isNil, FilterValue::none()},
+      {"none kept", price, FilterValue::none(), Op::equals, FilterValue::none()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilterCondition rule = FilterCondition::make(c.field.id, c.op, c.before);
+    ConditionRowRules::operatorChanged(rule, c.field, today);
+    EXPECT_EQ(rule.value, c.after);
+  }
+
+  // Through the row: picking "is empty" hides the value control; picking another field starts
+  // it afresh.
+  ConditionRowView row(FilterCondition::make(FilterFieldID::pricePaid, Op::greaterThan, *FilterValue::number(3)),
+                       domain("myCollection").fields(), catalog, true);
+  QSignalSpy changed(&row, &ConditionRowView::changed);
+  row.operatorPicker()->activated(row.operatorPicker()->findData(int(Op::isNil)));
+  EXPECT_TRUE(row.condition().value.isNone());
+  EXPECT_EQ(row.valueEditor(), nullptr);
+  row.fieldPicker()->activated(row.fieldPicker()->findData(int(FilterFieldID::pieceCount)));
+  EXPECT_EQ(row.condition().fieldID, FilterFieldID::pieceCount);
+  EXPECT_EQ(row.condition().op, Op::greaterThan);
+  EXPECT_EQ(row.condition().value, FilterValue::integer(0));
+  EXPECT_EQ(changed.count(), 2);
+  ASSERT_TRUE(row.valueEditor());
+}
+
+TEST_F(SmartCollectionEditorViewTest, PartPicksShowAsASummaryUnlessTheirFieldIsUnknown) {
+  FilterValue::InventoryFilter pick;
+  pick.identifier = QStringLiteral("3001");
+  pick.displayName = QStringLiteral("Brick 2 x 4");
+  pick.colorGroupRawValues = {QStringLiteral("red"), QStringLiteral("blue"), QStringLiteral("nonsense"),
+                              QStringLiteral("purple")};
+  const FilterCondition rule =
+      FilterCondition::make(FilterFieldID::containsPart, Op::equals, FilterValue::inventoryFilter(pick));
+  ConditionRowView summary(rule, domain("myCollection").fields(), catalog, true);
+  EXPECT_EQ(summary.fieldPicker(), nullptr);
+  QStringList swatches;
+  for (auto* swatch : summary.findChildren<ColorSwatch*>()) swatches.append(swatch->toolTip());
+  EXPECT_EQ(swatches, (QStringList{localized(QStringLiteral("identify.color.blue")),
+                                   localized(QStringLiteral("identify.color.purple")),
+                                   localized(QStringLiteral("identify.color.red"))}));
+  QSignalSpy removed(&summary, &ConditionRowView::removeRequested);
+  only<QToolButton>(&summary)->click();
+  EXPECT_EQ(removed.count(), 1);
+
+  // Without the field among the domain's fields, the editing form with an empty field picker.
+  ConditionRowView unknown(rule, {}, catalog, true);
+  ASSERT_TRUE(unknown.fieldPicker());
+  EXPECT_EQ(unknown.fieldPicker()->currentIndex(), -1);
+  EXPECT_EQ(unknown.valueEditor(), nullptr);
+
+  // A hidden field whose value is no pick: listed last in the picker and selected.
+  ConditionRowView hidden(FilterCondition::make(FilterFieldID::containsPart, Op::equals, FilterValue::none()),
+                          domain("allSets").fields(), catalog, false);
+  ASSERT_TRUE(hidden.fieldPicker());
+  EXPECT_EQ(hidden.fieldPicker()->currentIndex(), hidden.fieldPicker()->count() - 1);
+  EXPECT_EQ(hidden.valueEditor(), nullptr);
+}
+
+class SmartCollectionEditorSheetTest : public SmartCollectionEditorViewTest {
+ protected:
+  SmartCollectionEditorSheetTest() {
+    connection_ = QObject::connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted,
+                                   [this](const QString& name, const QVariantMap& info) {
+                                     if (name.startsWith(QLatin1String("Pellworth.smartCollection")))
+                                       posted.append({name, info});
+                                   });
+  }
+  ~SmartCollectionEditorSheetTest() override { QObject::disconnect(connection_); }
+
+  SmartCollectionEditorView* sheet(SmartCollectionEditorViewModel* model) {
+    auto* view = new SmartCollectionEditorView(model, persistence.viewContext(), catalog);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    return view;
+  }
+  int storedCount() { return persistence.newBackgroundContext()->count(FetchRequest(SmartCollection::entityName())); }
+
+  QTemporaryDir folder;
+  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
+  QList<std::pair<QString, QVariantMap>> posted;
+
+ private:
+  QMetaObject::Connection connection_;
+};
+
+TEST_F(SmartCollectionEditorSheetTest, ANewCollectionStartsOnTheChooserAndSavesWhatWasPicked) {
+  auto* model = new SmartCollectionEditorViewModel([](auto&&...) { return 0; });
+  QPointer<SmartCollectionEditorView> view = sheet(model);
+  view->show();
+  auto* pages = only<QStackedWidget>(view);
+  EXPECT_EQ(pages->currentWidget(), view->domainSelector());
+  EXPECT_EQ(view->domainSelector()->findChildren<QLabel*>(QStringLiteral("domainGroupTitle")).size(), 2);
+  const auto tiles = view->domainSelector()->findChildren<QToolButton*>(QStringLiteral("domainTile"));
+  ASSERT_EQ(tiles.size(), 6);
+  tiles[1]->click();  // my minifigures
+  EXPECT_NE(pages->currentWidget(), view->domainSelector());
+  EXPECT_EQ(view->rows().size(), 1);
+  EXPECT_TRUE(view->domainLabel()->isVisible());
+  EXPECT_EQ(view->countLabel()->text(), localized(QStringLiteral("smartCollection.editor.counting")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->liveMatchCount().has_value(); }, 2000));
+  EXPECT_EQ(view->countLabel()->text(),
+            QStringLiteral("\u26a0 ") +
+                localizedFormat(QStringLiteral("smartCollection.editor.matchCount.minifigures %lld"), {qint64(0)}));
+
+  view->findChild<QPushButton*>(QStringLiteral("addCondition"))->click();
+  EXPECT_EQ(view->rows().size(), 2);
+  view->rows()[0]->findChild<QToolButton*>()->click();
+  QTest::qWait(0);
+  EXPECT_EQ(view->rows().size(), 1);
+
+  QTest::keyClicks(view->nameField(), QStringLiteral(" Pilots "));
+  view->okButton()->click();
+  QTest::qWait(0);
+  EXPECT_TRUE(view.isNull());
+  ASSERT_EQ(posted.size(), 1);
+  EXPECT_EQ(posted[0].first, NotificationNames::smartCollectionDidCreate);
+  EXPECT_EQ(posted[0].second.value(NotificationKeys::name).toString(), QStringLiteral(" Pilots "));
+  EXPECT_EQ(storedCount(), 1);
+}
+
+TEST_F(SmartCollectionEditorSheetTest, AFailedSaveKeepsTheSheetOpenWithTheReason) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON \"SmartCollection\" BEGIN SELECT RAISE(ABORT, "
+                         "'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+
+  auto* model = new SmartCollectionEditorViewModel([](auto&&...) { return 3; });
+  QPointer<SmartCollectionEditorView> view = sheet(model);
+  view->show();
+  model->selectDomain(domain("allSets"));
+  view->okButton()->click();
+  QTest::qWait(0);
+  ASSERT_FALSE(view.isNull());
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_TRUE(view->errorLabel()->isVisible());
+  EXPECT_TRUE(view->errorLabel()->text().contains(QStringLiteral("refused")));
+  EXPECT_TRUE(posted.isEmpty());
+  EXPECT_FALSE(persistence.viewContext().hasChanges());
+  view->close();
+}
+
+TEST_F(SmartCollectionEditorSheetTest, EditingOpensOnTheRulesWithoutTheDomainRow) {
+  ManagedObjectContext& context = persistence.viewContext();
+  auto record = context.insert<SmartCollection>();
+  record->setId(QUuid::createUuid());
+  record->setName(QStringLiteral("Town"));
+  record->setDomain(QStringLiteral("myParts"));
+  record->setIcon(QStringLiteral("not.offered"));
+  record->setConditions({FilterCondition::make(FilterFieldID::partNumber, Op::contains, FilterValue::string("30"))});
+  context.save();
+
+  auto* model = new SmartCollectionEditorViewModel(*record, [](auto&&...) { return 2; });
+  QPointer<SmartCollectionEditorView> view = sheet(model);
+  view->show();
+  EXPECT_NE(only<QStackedWidget>(view)->currentWidget(), view->domainSelector());
+  EXPECT_FALSE(view->domainLabel()->isVisible());
+  EXPECT_EQ(view->nameField()->text(), QStringLiteral("Town"));
+  ASSERT_EQ(view->rows().size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->liveMatchCount() == 2; }, 2000));
+  EXPECT_EQ(view->countLabel()->text(),
+            localizedFormat(QStringLiteral("smartCollection.editor.matchCount.parts %lld"), {qint64(2)}));
+  for (auto* cell : view->iconButton()->menu()->findChildren<QToolButton*>()) EXPECT_FALSE(cell->isChecked());
+  EXPECT_EQ(SmartCollectionEditorView::availableIcons().size(), 101);
+
+  view->okButton()->click();
+  QTest::qWait(0);
+  ASSERT_EQ(posted.size(), 1);
+  EXPECT_EQ(posted[0].first, NotificationNames::smartCollectionDidEdit);
+}
+
+}  // namespace
+}  // namespace pellworth
