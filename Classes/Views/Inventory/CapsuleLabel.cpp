@@ -3,10 +3,16 @@
 #include "PlatformAdjustments.h"
 #include "Views/Sets/SetListSymbols.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace pellworth {
+
+QColor destructiveRed() {
+  const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+  return dark ? QColor(255, 105, 97) : QColor(215, 0, 21);
+}
 
 CapsuleLabel::CapsuleLabel(const QString& text, const QColor& foreground, const QColor& background, const QFont& font,
                            int horizontalPadding, QWidget* parent)

@@ -5,6 +5,10 @@
 
 namespace pellworth {
 
+// The red of destructive buttons and "disposed" marks, lighter on a dark palette so it stays
+// readable there.
+QColor destructiveRed();
+
 // A short text on a rounded capsule: the built state, "Disposed", a checklist ratio.
 class CapsuleLabel : public QLabel {
   Q_OBJECT

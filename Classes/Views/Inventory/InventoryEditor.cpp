@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QValidator>
+#include "Views/Inventory/CapsuleLabel.h"
 
 #include <memory>
 #include <vector>
@@ -186,7 +187,7 @@ void InventoryEditor::build() {
   QFormLayout* actions = section(column, nullptr);
   trash_ = new QPushButton(text("detail.inventory.moveToTrash"));
   QPalette palette = trash_->palette();
-  palette.setColor(QPalette::ButtonText, Qt::red);
+  palette.setColor(QPalette::ButtonText, destructiveRed());
   trash_->setPalette(palette);
   actions->addRow(trash_);
   column->addStretch(1);

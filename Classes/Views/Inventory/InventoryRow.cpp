@@ -61,7 +61,7 @@ InventoryRow::InventoryRow(const BrickSet& instance, QWidget* parent)
                                        textStyleFont(TextStyle::caption), 6));
   }
   if (content_.isDisposed) {
-    const QColor red(Qt::red);
+    const QColor red = destructiveRed();
     layout->addWidget(new CapsuleLabel(localized(QStringLiteral("detail.inventory.disposed")), red,
                                        withAlpha(red, 0.15), textStyleFont(TextStyle::caption2, true), 6));
   }
@@ -79,7 +79,7 @@ QWidget* InventoryRow::makeChecklistBadge() {
     mark->setAccessibleName(text);
     return mark;
   }
-  const QColor colour = progress.completed > 0 ? systemOrange() : QColor(Qt::red);
+  const QColor colour = progress.completed > 0 ? systemOrange() : destructiveRed();
   QFont font = textStyleFont(TextStyle::caption2);
   font.setStyleHint(QFont::Monospace);
   const QVariantList counts{qint64(progress.completed), qint64(progress.total)};

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "Views/Inventory/CapsuleLabel.h"
 
 namespace pellworth {
 
@@ -50,7 +51,7 @@ class SpreadsheetCellDelegate : public SetTableCellDelegate {
     if (index.data(Model::PlaceholderRole).toBool()) {
       text = withAlpha(text, 0.3);
     } else if (index.data(Model::DisposalTypeRole).toBool()) {
-      text = Qt::red;
+      text = destructiveRed();
     } else if (column == Model::AcquiredColumn || column == Model::DisposedDateColumn || column == Model::AddedColumn) {
       text = withAlpha(text, 0.5);
     }
@@ -204,7 +205,7 @@ QWidget* InventorySpreadsheetView::buildFooter() {
   layout->setContentsMargins(12, 8, 12, 8);
   itemCount_ = footerLabel(true);
   inStock_ = footerLabel(false, secondaryForeground());
-  disposed_ = footerLabel(false, Qt::red);
+  disposed_ = footerLabel(false, destructiveRed());
   layout->addWidget(itemCount_);
   layout->addWidget(inStock_);
   layout->addWidget(disposed_);

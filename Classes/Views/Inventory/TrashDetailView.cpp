@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "Views/Inventory/CapsuleLabel.h"
 
 namespace pellworth {
 
@@ -88,7 +89,7 @@ TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& 
   delete_->setFlat(true);
   delete_->setFont(textStyleFont(TextStyle::caption));
   QPalette palette = delete_->palette();
-  palette.setColor(QPalette::ButtonText, Qt::red);
+  palette.setColor(QPalette::ButtonText, destructiveRed());
   delete_->setPalette(palette);
   layout->addWidget(delete_, 0, Qt::AlignHCenter);
   layout->addStretch(1);

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include "Views/Inventory/CapsuleLabel.h"
 
 namespace pellworth {
 
@@ -108,7 +109,7 @@ TrashListView::TrashListView(ContentViewModel& window, QWidget* parent)
   emptyButton_ = new QPushButton(localized(QStringLiteral("trash.empty.button")));
   emptyButton_->setFont(textStyleFont(TextStyle::caption));
   QPalette buttonPalette = emptyButton_->palette();
-  buttonPalette.setColor(QPalette::ButtonText, Qt::red);
+  buttonPalette.setColor(QPalette::ButtonText, destructiveRed());
   emptyButton_->setPalette(buttonPalette);
   barLayout->addStretch(1);
   barLayout->addWidget(emptyButton_);
