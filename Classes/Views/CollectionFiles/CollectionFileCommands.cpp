@@ -32,8 +32,10 @@ class WindowExportOptions : public QObject {
   CSVExportOptions options;
 
   static WindowExportOptions& of(ContentView& window) {
-    auto* state = window.findChild<WindowExportOptions*>(QString(), Qt::FindDirectChildrenOnly);
-    return state ? *state : *new WindowExportOptions(&window);
+    // No meta-object of its own, so findChild would take any child: look for this very type.
+    for (QObject* child : window.children())
+      if (auto* state = dynamic_cast<WindowExportOptions*>(child)) return *state;
+    return *new WindowExportOptions(&window);
   }
 };
 

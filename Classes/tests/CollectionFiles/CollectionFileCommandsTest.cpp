@@ -88,6 +88,24 @@ TEST(ImportSummaryText, NamesTheCountsThatAreNotZero) {
 
 using test::alertTitled;
 
+// QTest's QTRY macros end a GoogleTest body silently when they time out; this wait is asserted.
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+
+// File > Export Data… of the window, made the active one first (an alert may have taken that).
+ExportOptionsView* openExportSheet(TolvanMacApp& app, MainWindow* window) {
+  QApplication::setActiveWindow(window);
+  // The menu follows the active window once its activation has been handled.
+  if (!eventually([&] { return app.commands()->exportData->isEnabled(); })) return nullptr;
+  app.commands()->exportData->trigger();
+  ExportOptionsView* sheet = nullptr;
+  eventually([&] {
+    for (auto* candidate : window->findChildren<ExportOptionsView*>())
+      if (candidate->isVisible()) sheet = candidate;
+    return sheet != nullptr;
+  });
+  return sheet;
+}
+
 class CollectionFileCommandsTest : public testing::Test {
  protected:
   QTemporaryDir folder;
@@ -135,7 +153,7 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
   EXPECT_EQ(done->informativeText(), "2 " + localized(QStringLiteral("import.result.setsAdded")) + ".");
   done->close();
   // The view context took the import's save.
-  QTRY_COMPARE(persistence.viewContext().count(FetchRequest(BrickSet::entityName())), 1);
+  ASSERT_TRUE(eventually([&] { return persistence.viewContext().count(FetchRequest(BrickSet::entityName())) == 1; }));
 
   QString suggested;
   const QString target = folder.filePath(QStringLiteral("out.csv"));
@@ -143,13 +161,12 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
     suggested = name;
     return target;
   };
-  app.commands()->exportData->trigger();
-  ExportOptionsView* sheet = nullptr;
-  QTRY_VERIFY((sheet = window->findChild<ExportOptionsView*>()) != nullptr);
+  ExportOptionsView* sheet = openExportSheet(app, window);
+  ASSERT_NE(sheet, nullptr);
   sheet->includeIDsToggle()->setChecked(true);
   sheet->partsModePicker()->setCurrentIndex(3);
   sheet->exportButton()->click();
-  QTRY_VERIFY(!suggested.isEmpty());
+  ASSERT_TRUE(eventually([&] { return !suggested.isEmpty(); }));
   EXPECT_EQ(suggested, localized(QStringLiteral("app.title")) + " Export.csv");
   QFile written(target);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -163,8 +180,8 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
   FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) {
     return folder.filePath(QStringLiteral("missing/out.csv"));
   };
-  app.commands()->exportData->trigger();
-  QTRY_VERIFY((sheet = window->findChild<ExportOptionsView*>()) != nullptr);
+  sheet = openExportSheet(app, window);
+  ASSERT_NE(sheet, nullptr);
   EXPECT_TRUE(sheet->includeIDsToggle()->isChecked()) << "the window keeps its options";
   sheet->exportButton()->click();
   QMessageBox* failed = alertTitled(localized(QStringLiteral("export.failed.title")));
@@ -190,7 +207,7 @@ TEST_F(CollectionFileCommandsTest, FilesThatCannotBeImportedAreShownAndChangeNot
     ASSERT_NE(failed, nullptr);
     EXPECT_TRUE(failed->informativeText().startsWith(c.message)) << failed->informativeText().toStdString();
     failed->close();
-    QTRY_VERIFY(!failed->isVisible());
+    ASSERT_TRUE(eventually([&] { return !failed->isVisible(); }));
   }
   EXPECT_EQ(persistence.viewContext().count(FetchRequest(CatalogSet::entityName())), 0);
 }
