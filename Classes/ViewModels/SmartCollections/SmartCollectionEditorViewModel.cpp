@@ -63,6 +63,8 @@ SmartCollectionEditorViewModel::SmartCollectionEditorViewModel(Counter counter, 
     : QObject(parent), counter_(std::move(counter)) {
   debounce_.setSingleShot(true);
   debounce_.setInterval(kCountDelayMs);
+  // A coarse timer may fire up to 5 % early; the pause is a full 300 ms.
+  debounce_.setTimerType(Qt::PreciseTimer);
   connect(&debounce_, &QTimer::timeout, this, &SmartCollectionEditorViewModel::refreshCount);
 }
 
