@@ -18,6 +18,7 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/CollectionFiles/CollectionFileCommands.h"
 #include "Views/Parts/PartsChecklistWindow.h"
+#include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/CommandBinding.h"
@@ -160,6 +161,13 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
     };
   }
   windows.setDefaultSize(WindowGroup::listings, {700, 500});
+  if (!ShellViews::shared().listingsWindow) {
+    ShellViews::shared().listingsWindow = [](const QVariantMap& value) -> QWidget* {
+      const std::optional<ListingsWindowHandle> handle = ListingsWindowHandle::fromVariantMap(value);
+      if (!handle) return nullptr;
+      return new ListingsWindow(*handle, &PersistenceController::shared().viewContext());
+    };
+  }
   windows.setDefaultSize(WindowGroup::partContainers, {600, 700});
 
   updates_ = new CheckForUpdatesViewModel(services_.updateService->updaterController(), this);

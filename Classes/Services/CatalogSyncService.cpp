@@ -192,11 +192,12 @@ void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& cat
 
 // ---- Prices -------------------------------------------------------------------------------
 
-void CatalogSyncService::syncPrices(const QString& setNumber, const ObjectID& catalogSetID) {
+CatalogSyncService::PriceSyncOutcome CatalogSyncService::syncPrices(const QString& setNumber,
+                                                                    const ObjectID& catalogSetID) {
   const auto provider = registry().activeProvider(false);
   if (!provider) {
     qCCritical(AppLogger::sync(), "No pricing provider with valid credentials configured");
-    return;
+    return {PriceSyncOutcome::Status::noProvider, {}, 0};
   }
   try {
     QList<PriceResult> results;
@@ -205,31 +206,39 @@ void CatalogSyncService::syncPrices(const QString& setNumber, const ObjectID& ca
     } else {
       results = provider->fetchPrices(setNumber);
     }
-    persistPriceResults(results, provider->info().id, catalogSetID);
+    if (const std::optional<QString> failure = persistPriceResults(results, provider->info().id, catalogSetID))
+      return {PriceSyncOutcome::Status::failed, *failure, 0};
     qCInfo(AppLogger::sync(), "Synced %ld price guides for %s via %s", long(results.size()),
            utf8(setNumber).constData(), utf8(provider->info().id).constData());
+    return {PriceSyncOutcome::Status::stored, {}, results.size()};
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync prices for %s: %s", utf8(setNumber).constData(), error.what());
+    return {PriceSyncOutcome::Status::failed, QString::fromUtf8(error.what()), 0};
   }
 }
 
-void CatalogSyncService::syncBrickLinkPriceGuide(const QString& setNumber, const ObjectID& catalogSetID,
-                                                 PricingCondition condition, PricingGuideType guideType) {
+CatalogSyncService::PriceSyncOutcome CatalogSyncService::syncBrickLinkPriceGuide(const QString& setNumber,
+                                                                                 const ObjectID& catalogSetID,
+                                                                                 PricingCondition condition,
+                                                                                 PricingGuideType guideType) {
   const auto brickLink = registry().brickLinkAdapter();
   if (!brickLink) {
     qCCritical(AppLogger::sync(), "BrickLink adapter unavailable");
-    return;
+    return {PriceSyncOutcome::Status::noProvider, {}, 0};
   }
   const QByteArray conditionText = utf8(rawValue(condition));
   const QByteArray guideText = utf8(rawValue(guideType));
   try {
     const QList<PriceResult> results = brickLink->fetchPriceGuide(setNumber, {condition}, {guideType});
-    persistPriceResults(results, brickLink->info().id, catalogSetID);
+    if (const std::optional<QString> failure = persistPriceResults(results, brickLink->info().id, catalogSetID))
+      return {PriceSyncOutcome::Status::failed, *failure, 0};
     qCInfo(AppLogger::sync(), "Synced BrickLink %s/%s for %s", conditionText.constData(), guideText.constData(),
            utf8(setNumber).constData());
+    return {PriceSyncOutcome::Status::stored, {}, results.size()};
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync BrickLink %s/%s for %s: %s", conditionText.constData(),
                guideText.constData(), utf8(setNumber).constData(), error.what());
+    return {PriceSyncOutcome::Status::failed, QString::fromUtf8(error.what()), 0};
   }
 }
 
@@ -252,13 +261,14 @@ PricingCondition CatalogSyncService::pricingCondition(const ObjectID& catalogSet
   return PricingCondition::new_;
 }
 
-void CatalogSyncService::persistPriceResults(const QList<PriceResult>& results, const QString& providerID,
-                                             const ObjectID& catalogSetID) {
+std::optional<QString> CatalogSyncService::persistPriceResults(const QList<PriceResult>& results,
+                                                               const QString& providerID,
+                                                               const ObjectID& catalogSetID) {
   const KeyedLock::Guard priceGuard = priceLocks_.lock(catalogSetID.uriText());
   try {
     const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
     const auto set = objectAs<CatalogSet>(*context, catalogSetID);
-    if (!set) return;
+    if (!set) return QStringLiteral("The set is no longer in the collection store.");
 
     QSet<QString> replaced;
     for (const PriceResult& result : results)
@@ -299,8 +309,10 @@ void CatalogSyncService::persistPriceResults(const QList<PriceResult>& results, 
         set->setDateLastAvailable(parseRetiredDate(*result.retiredDate));
     }
     context->save();
+    return std::nullopt;
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to persist price results: %s", error.what());
+    return QString::fromUtf8(error.what());
   }
 }
 

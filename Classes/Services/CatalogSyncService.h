@@ -59,6 +59,16 @@ class CatalogSyncService {
     std::function<QDateTime()> now;                                // empty: the system clock
   };
 
+  // How a price load ended. Failures are logged as well; `detail` is the underlying error's text.
+  struct PriceSyncOutcome {
+    enum class Status { stored, noProvider, failed };
+    Status status = Status::stored;
+    QString detail;
+    qsizetype storedGuides = 0;
+
+    bool failed() const { return status != Status::stored; }
+  };
+
   static constexpr qint64 kStalenessSeconds = 604800;
   static constexpr qint64 kBrickLinkSoftCap = 4000;
 
@@ -74,15 +84,16 @@ class CatalogSyncService {
   void syncParts(const QString& setNumber, const ObjectID& catalogSetID);
 
   // Fetches the set's guides from the active price service and stores them; never throws.
-  void syncPrices(const QString& setNumber, const ObjectID& catalogSetID);
-  void syncBrickLinkPriceGuide(const QString& setNumber, const ObjectID& catalogSetID, PricingCondition condition,
-                               PricingGuideType guideType);
+  PriceSyncOutcome syncPrices(const QString& setNumber, const ObjectID& catalogSetID);
+  PriceSyncOutcome syncBrickLinkPriceGuide(const QString& setNumber, const ObjectID& catalogSetID,
+                                           PricingCondition condition, PricingGuideType guideType);
   // used when the earliest-added untrashed copy of the set is built, disassembled or partly
   // built; new otherwise.
   PricingCondition pricingCondition(const ObjectID& catalogSetID);
   // Replaces the set's guides of this provider and these kinds, and any guide without a
-  // provider, by the results; never throws.
-  void persistPriceResults(const QList<PriceResult>& results, const QString& providerID, const ObjectID& catalogSetID);
+  // provider, by the results; never throws. Returns the store's error text when it failed.
+  std::optional<QString> persistPriceResults(const QList<PriceResult>& results, const QString& providerID,
+                                             const ObjectID& catalogSetID);
 
   bool isRefreshingStalePrices() const { return refreshing_; }
   // Refreshes the guides of owned sets that are missing, undated or older than a week, oldest

@@ -1,6 +1,7 @@
 #include "Views/SetDetail/OverviewTab.h"
 
 #include "AppLogger.h"
+#include "Concurrency/BackgroundWork.h"
 #include "Localization.h"
 #include "Log.h"
 #include "Model/CachedInstructionURL.h"
@@ -11,7 +12,7 @@
 #include "SetNumberNormalizer.h"
 #include "ViewModels/SetDetail/InstructionLinkStore.h"
 #include "ViewModels/SetDetail/SetDetailViewModel.h"
-#include "Concurrency/BackgroundWork.h"
+#include "Views/PriceGuide/PriceGuideStack.h"
 #include "Views/SetDetail/BookletSection.h"
 #include "Views/SetDetail/SetHeroHeader.h"
 #include "Views/Shell/ContentUnavailableView.h"
@@ -24,14 +25,6 @@
 namespace pellworth {
 
 namespace {
-
-// The price cards of the catalog set, rebuilt whenever the page's refresh token changes.
-QWidget* makePriceGuideStack(const ObjectID& /*catalogSetID*/) {
-  auto* placeholder = new ContentUnavailableView;
-  placeholder->setContent({}, localized(QStringLiteral("detail.overview.priceGuides")),
-                          localized(QStringLiteral("shell.placeholder.unavailable")));
-  return placeholder;
-}
 
 SetHeroHeader::Facts factsOf(const CatalogSet* set) {
   SetHeroHeader::Facts facts;
@@ -98,7 +91,7 @@ void OverviewTab::rebuildPriceGuides() {
   const std::shared_ptr<CatalogSet> set = model_->brickSet()->catalogSet();
   if (!priceHost_ || !set) return;
   if (priceGuides_) priceGuides_->deleteLater();
-  priceGuides_ = makePriceGuideStack(set->objectID());
+  priceGuides_ = makePriceGuideStack(set);
   priceHost_->layout()->addWidget(priceGuides_);
 }
 

@@ -1,5 +1,6 @@
 #include "Views/Settings/CatalogUpdateStatusBar.h"
 
+#include "ActivitySpinner.h"
 #include "PlatformAdjustments.h"
 #include "Services/CatalogDatabaseService.h"
 #include "SymbolPainter.h"
@@ -17,35 +18,6 @@
 
 namespace pellworth {
 
-namespace {
-
-// The small indeterminate spinner at the bar's start.
-class Spinner : public QWidget {
- public:
-  Spinner() {
-    setFixedSize(int(kSmallSpinner), int(kSmallSpinner));
-    timer_.setInterval(80);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      phase_ = (phase_ + 1) % 12;
-      repaint();
-    });
-  }
-
- protected:
-  void showEvent(QShowEvent*) override { timer_.start(); }
-  void hideEvent(QHideEvent*) override { timer_.stop(); }
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    paintSpinner(painter, rect().center(), kSmallSpinner, phase_, secondaryForeground());
-  }
-
- private:
-  QTimer timer_;
-  int phase_ = 0;
-};
-
-}  // namespace
-
 CatalogUpdateStatusBar::CatalogUpdateStatusBar(CatalogDatabaseService& service, QWidget* parent)
     : QWidget(parent), service_(service) {
   setAutoFillBackground(true);
@@ -61,7 +33,7 @@ CatalogUpdateStatusBar::CatalogUpdateStatusBar(CatalogDatabaseService& service, 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(12, 6, 12, 6);
   row->setSpacing(8);
-  spinner_ = new Spinner;
+  spinner_ = new ActivitySpinner;
   row->addWidget(spinner_);
   statusLabel_ = new QLabel;
   statusLabel_->setFont(textStyleFont(TextStyle::caption));

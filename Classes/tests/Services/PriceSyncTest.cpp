@@ -165,7 +165,10 @@ TEST_F(CatalogSyncTest, BrickLinkPricesOneSoldGuideOfTheCopysCondition) {
 TEST_F(CatalogSyncTest, OtherServicesStoreEverythingTheyReturn) {
   prices.brickEconomyToken = QStringLiteral("token");
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
-  test::await(runOnServicePool([&] { sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  CatalogSyncService::PriceSyncOutcome outcome;
+  test::await(runOnServicePool([&] { outcome = sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  EXPECT_FALSE(outcome.failed());
+  EXPECT_EQ(outcome.storedGuides, 2);
   EXPECT_EQ(prices.requests(), QStringList{"brickeconomy 6000-1"});
   EXPECT_EQ(guideKeys(set), (QStringList{"brickeconomy new|sold", "brickeconomy used|sold"}));
   EXPECT_EQ(object<CatalogSet>(set)->retailPrice(), dec("849.99"));
@@ -175,13 +178,19 @@ TEST_F(CatalogSyncTest, FailuresAreLoggedAndKeepTheStoredGuides) {
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
   addGuide(set, QStringLiteral("brickeconomy"), "new", "sold", clock.addDays(-9));
   test::LogCapture log;
-  test::await(runOnServicePool([&] { sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  CatalogSyncService::PriceSyncOutcome outcome;
+  test::await(runOnServicePool([&] { outcome = sync.syncPrices(QStringLiteral("6000-1"), set); }));
   EXPECT_EQ(log.count(QStringLiteral("sync: No pricing provider with valid credentials configured")), 1);
+  EXPECT_EQ(outcome.status, CatalogSyncService::PriceSyncOutcome::Status::noProvider);
 
   prices.brickEconomyToken = QStringLiteral("token");
   prices.failing = true;
-  test::await(runOnServicePool([&] { sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  test::await(runOnServicePool([&] { outcome = sync.syncPrices(QStringLiteral("6000-1"), set); }));
   EXPECT_EQ(log.count(QStringLiteral("sync: Failed to sync prices for 6000-1: ")), 1);
+  // The caller hears of the failure with its reason, never as an empty success.
+  EXPECT_EQ(outcome.status, CatalogSyncService::PriceSyncOutcome::Status::failed);
+  EXPECT_FALSE(outcome.detail.isEmpty());
+  EXPECT_TRUE(log.text().contains(outcome.detail));
   EXPECT_EQ(guideKeys(set), QStringList{"brickeconomy new|sold"});
   EXPECT_FALSE(log.text().contains(QStringLiteral("token")));
 }

@@ -1,0 +1,80 @@
+#include "Views/PriceGuide/AggregateStatsGrid.h"
+
+#include "CurrencyFormatter.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+QColor averageBlue() { return QColor(0x0A, 0x84, 0xFF); }
+
+QString amountText(const std::optional<Decimal>& amount, const QString& currency) {
+  return amount ? CurrencyFormatter::format(amount, currency) : QStringLiteral("\u2014");
+}
+
+}  // namespace
+
+AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  const struct {
+    const char* key;
+    const std::optional<Decimal>& amount;
+    bool blue;
+  } cells[] = {
+      {"priceGuide.stat.min", values.minPrice, false},  {"priceGuide.stat.avg", values.avgPrice, true},
+      {"priceGuide.stat.median", values.median, false}, {"priceGuide.stat.qtyAvg", values.qtyAvgPrice, false},
+      {"priceGuide.stat.max", values.maxPrice, false},
+  };
+  for (const auto& cell : cells) {
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("statCell"));
+    QColor fill = secondaryForeground();
+    fill.setAlphaF(0.08);
+    frame->setStyleSheet(
+        QStringLiteral("#statCell { background: %1; border-radius: 6px; }").arg(fill.name(QColor::HexArgb)));
+    auto* stack = new QVBoxLayout(frame);
+    stack->setContentsMargins(10, 6, 10, 6);
+    stack->setSpacing(2);
+
+    auto* label = new QLabel(localized(QString::fromLatin1(cell.key)).toUpper());
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    label->setFont(small);
+    QPalette labelPalette = label->palette();
+    labelPalette.setColor(QPalette::WindowText, cell.blue ? averageBlue() : secondaryForeground());
+    label->setPalette(labelPalette);
+    stack->addWidget(label);
+
+    auto* amount = new QLabel(amountText(cell.amount, values.currency));
+    QFont bold = amount->font();
+    bold.setBold(true);
+    bold.setStyleHint(QFont::Monospace, QFont::PreferDefault);
+    amount->setFont(bold);
+    if (!cell.amount) {
+      QPalette dim = amount->palette();
+      dim.setColor(QPalette::WindowText, secondaryForeground());
+      amount->setPalette(dim);
+    }
+    amount->setProperty("present", cell.amount.has_value());
+    stack->addWidget(amount);
+    amounts_.append(amount);
+    row->addWidget(frame, 1);
+  }
+}
+
+QStringList AggregateStatsGrid::amountTexts() const {
+  QStringList texts;
+  for (const QLabel* amount : amounts_) texts.append(amount->text());
+  return texts;
+}
+
+}  // namespace pellworth

@@ -1,0 +1,277 @@
+#include "Views/PriceGuide/BrickLinkPriceGuideView.h"
+#include "Views/PriceGuide/RetireWidget.h"
+
+#include "ActivitySpinner.h"
+#include "Concurrency/BackgroundWork.h"
+#include "Localization.h"
+#include "Model/CachedPriceGuide.h"
+#include "Model/CatalogSet.h"
+#include "PlatformAdjustments.h"
+#include "PriceRecords/PriceSaleStats.h"
+#include "Services/CachedPriceGuideJSON.h"
+#include "StoredEnum.h"
+#include "Views/PriceGuide/GenericPriceGuideView.h"
+#include "Views/PriceGuide/PriceGuideTexts.h"
+#include "Views/PriceGuide/PriceLoadButton.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+const QString kBrickLink = QStringLiteral("bricklink");
+constexpr qint64 kGapMonths = 3;
+constexpr qint64 kTimeframeDays = 30;
+constexpr int kMissingColumns = 3;
+
+QFrame* divider() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
+}
+
+QLabel* note(const QString& text, const QString& objectName) {
+  auto* label = new QLabel(text);
+  label->setObjectName(objectName);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+const QList<BrickLinkPriceGuideView::Variant>& BrickLinkPriceGuideView::variants() {
+  static const QList<Variant> all{
+      {PricingCondition::new_, PricingGuideType::sold, "priceGuide.button.fetchNewSold"},
+      {PricingCondition::new_, PricingGuideType::stock, "priceGuide.button.fetchNewListings"},
+      {PricingCondition::used, PricingGuideType::sold, "priceGuide.button.fetchUsedSold"},
+      {PricingCondition::used, PricingGuideType::stock, "priceGuide.button.fetchUsedListings"},
+  };
+  return all;
+}
+
+QList<std::shared_ptr<CachedPriceGuide>> BrickLinkPriceGuideView::guides(const CatalogSet& set) {
+  return GenericPriceGuideView::guides(set, kBrickLink);
+}
+
+QList<BrickLinkPriceGuideView::Variant> BrickLinkPriceGuideView::missingVariants(const CatalogSet& set) {
+  const QList<std::shared_ptr<CachedPriceGuide>> rows = guides(set);
+  QList<Variant> missing;
+  for (const Variant& variant : variants()) {
+    const bool present = std::any_of(rows.begin(), rows.end(), [&](const auto& guide) {
+      return guide->conditionType() == rawValue(variant.condition) && guide->guideType() == rawValue(variant.guideType);
+    });
+    if (!present) missing.append(variant);
+  }
+  return missing;
+}
+
+BrickLinkPriceGuideView::RowValues BrickLinkPriceGuideView::rowValues(const CachedPriceGuide& guide,
+                                                                      const QDateTime& now) {
+  RowValues values;
+  values.isNew = guide.conditionType() == QStringLiteral("new");
+  values.isSold = guide.guideType() != QStringLiteral("stock");
+  values.trimmedSales = PriceSaleStats::trimStaleSales(CachedPriceGuideJSON::priceDetails(guide), kGapMonths);
+  values.grid.currency = guide.currency().value_or(QStringLiteral("USD"));
+  if (values.trimmedSales.isEmpty()) {
+    values.grid.avgPrice = guide.avgPrice();
+    values.grid.qtyAvgPrice = guide.qtyAvgPrice();
+    values.grid.minPrice = guide.minPrice();
+    values.grid.maxPrice = guide.maxPrice();
+    values.firstCount = guide.quantitySold();
+    values.secondCount = guide.totalQuantity();
+  } else {
+    const PriceSaleStats::Aggregates stats = PriceSaleStats::aggregates(values.trimmedSales);
+    values.grid.avgPrice = stats.mean ? stats.mean : guide.avgPrice();
+    values.grid.qtyAvgPrice = stats.weightedMean ? stats.weightedMean : guide.qtyAvgPrice();
+    values.grid.median = stats.median;
+    values.grid.minPrice = stats.min ? stats.min : guide.minPrice();
+    values.grid.maxPrice = stats.max ? stats.max : guide.maxPrice();
+    values.firstCount = stats.saleCount;
+    values.secondCount = stats.unitsCount;
+  }
+  if (guide.guideType() == QStringLiteral("sold"))
+    values.timeframe = PriceSaleStats::timeframeLabel(values.trimmedSales, now, kTimeframeDays);
+  return values;
+}
+
+QString BrickLinkPriceGuideView::variantTitle(const CachedPriceGuide& guide, const RowValues& values) {
+  QString title = PriceGuideTexts::joined(PriceGuideTexts::conditionLabel(guide.conditionType()),
+                                          PriceGuideTexts::typeLabel(guide.guideType() == QStringLiteral("sold")));
+  if (values.timeframe) title = PriceGuideTexts::joined(title, *values.timeframe);
+  return title;
+}
+
+BrickLinkPriceGuideView::BrickLinkPriceGuideView(std::shared_ptr<CatalogSet> set, PriceGuideServices services,
+                                                 QWidget* parent)
+    : QGroupBox(parent), set_(std::move(set)), services_(std::move(services)) {
+  content_ = new QVBoxLayout(this);
+  content_->setSpacing(12);
+  auto* title = new QLabel(localized(QStringLiteral("priceGuide.bricklink.title")));
+  QFont headline = title->font();
+  headline.setBold(true);
+  title->setFont(headline);
+  content_->addWidget(title);
+  rebuild();
+}
+
+void BrickLinkPriceGuideView::rebuild() {
+  QVBoxLayout* column = replaceBody(body_, content_, 12);
+
+  const QList<std::shared_ptr<CachedPriceGuide>> rows = guides(*set_);
+  if (rows.isEmpty()) {
+    column->addWidget(new PriceLoadButton(QStringLiteral("BrickLink"), isLoadingInitial_, [this] { loadAll(); }));
+  } else {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      if (i > 0) column->addWidget(divider());
+      column->addWidget(variantRow(*rows[i]));
+    }
+    if (const QList<Variant> missing = missingVariants(*set_); !missing.isEmpty())
+      column->addWidget(missingVariantGrid(missing));
+  }
+  if (!status_.isEmpty()) column->addWidget(note(status_, QStringLiteral("loadStatus")));
+}
+
+QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
+  const RowValues values = rowValues(guide, services_.now ? services_.now() : QDateTime::currentDateTimeUtc());
+  const QString key = PriceGuideTexts::variantKey(values.isNew ? PricingCondition::new_ : PricingCondition::used,
+                                                  values.isSold ? PricingGuideType::sold : PricingGuideType::stock);
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("variantRow"));
+  auto* stack = new QVBoxLayout(row);
+  stack->setContentsMargins(0, 4, 0, 4);
+  stack->setSpacing(8);
+
+  auto* header = new QHBoxLayout;
+  auto* icon = new QLabel(values.isNew ? QStringLiteral("\u2728") : QStringLiteral("\u21BB"));
+  QPalette iconPalette = icon->palette();
+  iconPalette.setColor(QPalette::WindowText, values.isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A));
+  icon->setPalette(iconPalette);
+  header->addWidget(icon);
+  auto* title = new QLabel(variantTitle(guide, values));
+  title->setObjectName(QStringLiteral("variantTitle"));
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  header->addWidget(title);
+
+  const bool inFlight = inFlightVariants_.contains(key);
+  if (inFlight) {
+    header->addWidget(new ActivitySpinner);
+  } else {
+    auto* reload = new QToolButton;
+    reload->setObjectName(QStringLiteral("reloadVariant"));
+    reload->setAutoRaise(true);
+    reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    reload->setToolTip(localized(QStringLiteral("priceGuide.reloadVariant")));
+    reload->setAccessibleName(reload->toolTip());
+    const PricingCondition condition = values.isNew ? PricingCondition::new_ : PricingCondition::used;
+    const PricingGuideType guideType = values.isSold ? PricingGuideType::sold : PricingGuideType::stock;
+    connect(reload, &QToolButton::clicked, this, [this, condition, guideType] { loadVariant(condition, guideType); });
+    header->addWidget(reload);
+  }
+  header->addStretch(1);
+  auto* summary = new QLabel(localizedFormat(values.isSold ? QStringLiteral("priceGuide.summary.sales %lld %lld")
+                                                           : QStringLiteral("priceGuide.summary.listings %lld %lld"),
+                                             {values.firstCount, values.secondCount}));
+  summary->setObjectName(QStringLiteral("summary"));
+  QPalette dim = summary->palette();
+  dim.setColor(QPalette::WindowText, secondaryForeground());
+  summary->setPalette(dim);
+  header->addWidget(summary);
+  stack->addLayout(header);
+
+  stack->addWidget(new AggregateStatsGrid(values.grid));
+
+  if (!values.trimmedSales.isEmpty()) {
+    auto* listings = new QPushButton(localizedFormat(
+        values.isSold ? QStringLiteral("priceGuide.viewSales %lld") : QStringLiteral("priceGuide.viewListings %lld"),
+        {qint64(values.trimmedSales.size())}));
+    listings->setObjectName(QStringLiteral("openListings"));
+    listings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(listings, &QPushButton::clicked, this, [this, values] { openListings(values); });
+    auto* line = new QHBoxLayout;
+    line->addWidget(listings);
+    line->addStretch(1);
+    stack->addLayout(line);
+  }
+  return row;
+}
+
+QWidget* BrickLinkPriceGuideView::missingVariantGrid(const QList<Variant>& missing) {
+  auto* grid = new QWidget;
+  auto* layout = new QGridLayout(grid);
+  layout->setContentsMargins(0, 4, 0, 0);
+  layout->setSpacing(6);
+  for (qsizetype i = 0; i < missing.size(); ++i) {
+    const Variant variant = missing[i];
+    const bool inFlight = inFlightVariants_.contains(PriceGuideTexts::variantKey(variant.condition, variant.guideType));
+    auto* button = new QPushButton(localized(QString::fromLatin1(variant.buttonKey)));
+    button->setObjectName(QStringLiteral("missingVariant"));
+    button->setMinimumWidth(160);
+    button->setEnabled(!inFlight);
+    if (inFlight) {
+      auto* inner = new QHBoxLayout(button);
+      inner->setContentsMargins(6, 0, 0, 0);
+      inner->addWidget(new ActivitySpinner);
+      inner->addStretch(1);
+    }
+    connect(button, &QPushButton::clicked, this,
+            [this, variant] { loadVariant(variant.condition, variant.guideType); });
+    layout->addWidget(button, int(i / kMissingColumns), int(i % kMissingColumns));
+  }
+  return grid;
+}
+
+void BrickLinkPriceGuideView::loadAll() {
+  if (!set_->setNumber() || isLoadingInitial_) return;
+  isLoadingInitial_ = true;
+  status_.clear();
+  rebuild();
+  services_.loadAllPrices(this, *set_, [this](const PriceGuideServices::Outcome& outcome) {
+    isLoadingInitial_ = false;
+    finishLoad(outcome, true);
+  });
+}
+
+void BrickLinkPriceGuideView::loadVariant(PricingCondition condition, PricingGuideType guideType) {
+  const std::optional<QString> setNumber = set_->setNumber();
+  const QString key = PriceGuideTexts::variantKey(condition, guideType);
+  if (!setNumber || inFlightVariants_.contains(key)) return;
+  inFlightVariants_.insert(key);
+  status_.clear();
+  rebuild();
+  runInBackground(
+      this,
+      [sync = services_.syncBrickLinkPriceGuide, number = *setNumber, id = set_->objectID(), condition, guideType] {
+        return sync(number, id, condition, guideType);
+      },
+      [this, key](const PriceGuideServices::Outcome& outcome) {
+        inFlightVariants_.remove(key);
+        finishLoad(outcome, false);
+      });
+}
+
+void BrickLinkPriceGuideView::finishLoad(const PriceGuideServices::Outcome& outcome, bool expectRows) {
+  status_ = PriceGuideServices::noteAfterLoad(*set_, outcome, [&] { return expectRows && guides(*set_).isEmpty(); });
+  rebuild();
+}
+
+void BrickLinkPriceGuideView::openListings(const RowValues& values) {
+  if (!services_.openListings) return;
+  services_.openListings(
+      {set_->objectID().uriRepresentation(), values.isNew ? QStringLiteral("new") : QStringLiteral("used"),
+       values.isSold ? QStringLiteral("sold") : QStringLiteral("stock"), set_->setNumber().value_or(QString())});
+}
+
+}  // namespace pellworth

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "CollectionEnums.h"
+#include "PriceRecords/PriceSale.h"
+#include "Views/PriceGuide/AggregateStatsGrid.h"
+#include "Views/PriceGuide/PriceGuideServices.h"
+
+#include <QGroupBox>
+#include <QSet>
+
+#include <memory>
+
+class QVBoxLayout;
+
+namespace pellworth {
+
+class CachedPriceGuide;
+class CatalogSet;
+
+// The BrickLink card of a set's page: one row per stored BrickLink guide (new/used, sold/stock)
+// with figures from its individual sales, a button per guide not stored yet, and a first load
+// for a set without any. Loads run off the main thread through the sync service; a load in
+// progress, a failed load (with its message) and a load that found nothing each show as such.
+class BrickLinkPriceGuideView : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  struct Variant {
+    PricingCondition condition;
+    PricingGuideType guideType;
+    const char* buttonKey;
+  };
+
+  // What one row shows, worked out from the stored guide.
+  struct RowValues {
+    bool isNew = false;
+    bool isSold = false;
+    QList<PriceSale> trimmedSales;
+    AggregateStatsGrid::Values grid;
+    qint64 firstCount = 0;   // sales or listings
+    qint64 secondCount = 0;  // units
+    std::optional<QString> timeframe;
+  };
+
+  static const QList<Variant>& variants();
+  // The set's BrickLink guides by condition, then guide type.
+  static QList<std::shared_ptr<CachedPriceGuide>> guides(const CatalogSet& set);
+  static QList<Variant> missingVariants(const CatalogSet& set);
+  static RowValues rowValues(const CachedPriceGuide& guide, const QDateTime& now);
+  // "New · Sold · Last 3 months".
+  static QString variantTitle(const CachedPriceGuide& guide, const RowValues& values);
+
+  BrickLinkPriceGuideView(std::shared_ptr<CatalogSet> set, PriceGuideServices services, QWidget* parent = nullptr);
+
+  void loadAll();
+  void loadVariant(PricingCondition condition, PricingGuideType guideType);
+  void openListings(const RowValues& values);
+
+  bool isLoadingInitial() const { return isLoadingInitial_; }
+  const QSet<QString>& inFlightVariants() const { return inFlightVariants_; }
+  // The failure or no-data note under the card's content; empty when there is none.
+  QString statusText() const { return status_; }
+
+ private:
+  void rebuild();
+  QWidget* variantRow(const CachedPriceGuide& guide);
+  QWidget* missingVariantGrid(const QList<Variant>& missing);
+  void finishLoad(const PriceGuideServices::Outcome& outcome, bool expectRows);
+
+  const std::shared_ptr<CatalogSet> set_;
+  const PriceGuideServices services_;
+  QSet<QString> inFlightVariants_;
+  bool isLoadingInitial_ = false;
+  QString status_;
+  QVBoxLayout* content_ = nullptr;
+  QWidget* body_ = nullptr;
+};
+
+}  // namespace pellworth

@@ -1,0 +1,203 @@
+#include "Views/PriceGuide/GenericPriceGuideView.h"
+#include "Views/PriceGuide/RetireWidget.h"
+
+#include "CurrencyFormatter.h"
+#include "Localization.h"
+#include "Model/CachedPriceGuide.h"
+#include "Model/CatalogSet.h"
+#include "PlatformAdjustments.h"
+#include "Services/CachedPriceGuideJSON.h"
+#include "Views/PriceGuide/PriceGuideTexts.h"
+#include "Views/PriceGuide/PriceLoadButton.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+QLabel* styledLabel(const QString& text, const QString& objectName, std::optional<QColor> colour = std::nullopt,
+                    bool bold = false) {
+  auto* label = new QLabel(text);
+  label->setObjectName(objectName);
+  if (colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, *colour);
+    label->setPalette(palette);
+  }
+  if (bold) {
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+  }
+  return label;
+}
+
+QColor growthColour(const Decimal& percent) {
+  return percent > Decimal(0) ? QColor(0x30, 0xB0, 0x50) : QColor(0xE0, 0x3A, 0x30);
+}
+
+bool hasDetails(const CachedPriceGuide& guide) {
+  return !CachedPriceGuideJSON::forecasts(guide).isEmpty() || !CachedPriceGuideJSON::growthRates(guide).isEmpty();
+}
+
+}  // namespace
+
+QList<std::shared_ptr<CachedPriceGuide>> GenericPriceGuideView::guides(const CatalogSet& set,
+                                                                       const QString& providerID) {
+  QList<std::shared_ptr<CachedPriceGuide>> rows;
+  for (const auto& guide : set.cachedPriceGuides()) {
+    if (guide->providerName() == providerID) rows.append(guide);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    const QString conditionA = a->conditionType().value_or(QString());
+    const QString conditionB = b->conditionType().value_or(QString());
+    if (conditionA != conditionB) return conditionA < conditionB;
+    return a->guideType().value_or(QString()) < b->guideType().value_or(QString());
+  });
+  return rows;
+}
+
+std::shared_ptr<CachedPriceGuide> GenericPriceGuideView::detailGuide(
+    const QList<std::shared_ptr<CachedPriceGuide>>& guides) {
+  for (const auto& guide : guides) {
+    if (guide->conditionType() == QStringLiteral("new") && hasDetails(*guide)) return guide;
+  }
+  for (const auto& guide : guides) {
+    if (hasDetails(*guide)) return guide;
+  }
+  return nullptr;
+}
+
+QString GenericPriceGuideView::typeLabel(const CachedPriceGuide& guide) {
+  const QString type = guide.providerName() == QStringLiteral("brickeconomy")
+                           ? localized(QStringLiteral("priceGuide.type.estimatedValue"))
+                           : PriceGuideTexts::typeLabel(guide.guideType() == QStringLiteral("sold"));
+  return PriceGuideTexts::joined(PriceGuideTexts::conditionLabel(guide.conditionType()), type);
+}
+
+GenericPriceGuideView::GenericPriceGuideView(std::shared_ptr<CatalogSet> set, QString providerID,
+                                             QString providerDisplayName, PriceGuideServices services, QWidget* parent)
+    : QGroupBox(parent),
+      set_(std::move(set)),
+      providerID_(std::move(providerID)),
+      providerDisplayName_(std::move(providerDisplayName)),
+      services_(std::move(services)) {
+  content_ = new QVBoxLayout(this);
+  content_->setSpacing(8);
+  auto* title = styledLabel(localizedFormat(QStringLiteral("priceGuide.providerTitle %@"), {providerDisplayName_}),
+                            QStringLiteral("cardTitle"), std::nullopt, true);
+  content_->addWidget(title);
+  rebuild();
+}
+
+void GenericPriceGuideView::rebuild() {
+  QVBoxLayout* column = replaceBody(body_, content_, 8);
+  const QList<std::shared_ptr<CachedPriceGuide>> rows = guides(*set_, providerID_);
+  if (rows.isEmpty()) {
+    column->addWidget(new PriceLoadButton(providerDisplayName_, isLoadingInitial_, [this] { load(); }));
+  } else {
+    for (const auto& guide : rows) column->addWidget(guideLine(*guide));
+    if (const auto detail = detailGuide(rows)) column->addWidget(detailSection(*detail));
+  }
+  if (!status_.isEmpty()) {
+    auto* label = styledLabel(status_, QStringLiteral("loadStatus"));
+    label->setWordWrap(true);
+    column->addWidget(label);
+  }
+}
+
+QWidget* GenericPriceGuideView::guideLine(const CachedPriceGuide& guide) {
+  auto* line = new QWidget;
+  line->setObjectName(QStringLiteral("guideLine"));
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(0, 0, 0, 0);
+  const bool isNew = guide.conditionType() == QStringLiteral("new");
+  row->addWidget(styledLabel(isNew ? QStringLiteral("\u2728") : QStringLiteral("\u21BB"), QStringLiteral("icon"),
+                             isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A)));
+  row->addWidget(styledLabel(typeLabel(guide), QStringLiteral("typeLabel")));
+  row->addStretch(1);
+
+  const std::optional<QString> currency = guide.currency();
+  const auto average = guide.avgPrice();
+  const bool flat = average && guide.minPrice() == average && guide.maxPrice() == average;
+  const bool showRange = guide.minPrice() && guide.maxPrice() && !flat;
+  if (showRange) {
+    row->addWidget(styledLabel(CurrencyFormatter::format(guide.minPrice(), currency), QStringLiteral("minimum"),
+                               secondaryForeground()));
+    row->addWidget(styledLabel(QStringLiteral("-"), QStringLiteral("dash"), quaternaryForeground()));
+  }
+  row->addWidget(
+      styledLabel(CurrencyFormatter::format(average, currency), QStringLiteral("average"), std::nullopt, true));
+  if (showRange) {
+    row->addWidget(styledLabel(QStringLiteral("-"), QStringLiteral("dash"), quaternaryForeground()));
+    row->addWidget(styledLabel(CurrencyFormatter::format(guide.maxPrice(), currency), QStringLiteral("maximum"),
+                               secondaryForeground()));
+  }
+  if (guide.quantitySold() >= 1) {
+    row->addWidget(styledLabel(localizedFormat(QStringLiteral("priceGuide.soldCount.%d"), {guide.quantitySold()}),
+                               QStringLiteral("soldCount"), quaternaryForeground()));
+  }
+  return line;
+}
+
+QWidget* GenericPriceGuideView::detailSection(const CachedPriceGuide& guide) {
+  auto* section = new QWidget;
+  section->setObjectName(QStringLiteral("detailSection"));
+  auto* column = new QVBoxLayout(section);
+  column->setContentsMargins(0, 4, 0, 0);
+  column->setSpacing(6);
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  column->addWidget(line);
+
+  const auto addLine = [column](const QString& period, const QString& value, std::optional<QColor> colour,
+                                const QString& name) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(styledLabel(period, QStringLiteral("period"), secondaryForeground()));
+    row->addStretch(1);
+    row->addWidget(styledLabel(value, name, colour, true));
+    column->addLayout(row);
+  };
+  const auto addHeading = [column](const char* key) {
+    column->addWidget(styledLabel(localized(QString::fromLatin1(key)).toUpper(), QStringLiteral("heading"),
+                                  secondaryForeground(), true));
+  };
+  const QList<PriceGrowthRate> growth = CachedPriceGuideJSON::growthRates(guide);
+  if (!growth.isEmpty()) {
+    addHeading("priceGuide.growth");
+    for (const PriceGrowthRate& rate : growth)
+      addLine(rate.period, PriceGuideTexts::growthText(rate.percent), growthColour(rate.percent),
+              QStringLiteral("growth"));
+  }
+  const QList<PriceForecast> forecasts = CachedPriceGuideJSON::forecasts(guide);
+  if (!forecasts.isEmpty()) {
+    if (!growth.isEmpty()) column->addSpacing(4);
+    addHeading("priceGuide.forecast");
+    for (const PriceForecast& forecast : forecasts)
+      addLine(forecast.period, CurrencyFormatter::format(forecast.value, guide.currency()), std::nullopt,
+              QStringLiteral("forecast"));
+  }
+  return section;
+}
+
+void GenericPriceGuideView::load() {
+  if (!set_->setNumber() || isLoadingInitial_) return;
+  isLoadingInitial_ = true;
+  status_.clear();
+  rebuild();
+  services_.loadAllPrices(this, *set_, [this](const PriceGuideServices::Outcome& outcome) {
+    isLoadingInitial_ = false;
+    status_ =
+        PriceGuideServices::noteAfterLoad(*set_, outcome, [this] { return guides(*set_, providerID_).isEmpty(); });
+    rebuild();
+  });
+}
+
+}  // namespace pellworth

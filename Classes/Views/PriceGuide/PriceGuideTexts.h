@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CollectionEnums.h"
+#include "Decimal.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace pellworth {
+
+// Texts shared by the price cards and the listings window.
+namespace PriceGuideTexts {
+
+// "+12.3%", "-0.1%", "+0.0%": one decimal, rounded half away from zero, always a point.
+QString growthText(const Decimal& percent);
+// "new|sold": the condition's and the guide type's stored texts.
+QString variantKey(PricingCondition condition, PricingGuideType guideType);
+// "New" for the stored condition "new", "Used" for anything else.
+QString conditionLabel(const std::optional<QString>& conditionType);
+// "Sold" or "Listed".
+QString typeLabel(bool sold);
+// The two labels joined by " · ".
+QString joined(const QString& first, const QString& second);
+
+}  // namespace PriceGuideTexts
+}  // namespace pellworth

@@ -1,0 +1,39 @@
+#include "Views/PriceGuide/PriceLoadButton.h"
+
+#include "ActivitySpinner.h"
+#include "Localization.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+
+namespace pellworth {
+
+PriceLoadButton::PriceLoadButton(const QString& providerDisplayName, bool isLoading, std::function<void()> load,
+                                 QWidget* parent)
+    : QWidget(parent), providerDisplayName_(providerDisplayName), load_(std::move(load)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  spinner_ = new ActivitySpinner;
+  button_ = new QPushButton;
+  row->addWidget(spinner_);
+  row->addWidget(button_);
+  row->addStretch(1);
+  connect(button_, &QPushButton::clicked, this, [this] {
+    if (!loading_ && load_) load_();
+  });
+  setLoading(isLoading);
+}
+
+void PriceLoadButton::setLoading(bool loading) {
+  loading_ = loading;
+  spinner_->setVisible(loading);
+  button_->setEnabled(!loading);
+  button_->setIcon(loading ? QIcon() : style()->standardIcon(QStyle::SP_ArrowDown));
+  button_->setText(
+      localizedFormat(loading ? QStringLiteral("priceGuide.loadingFrom %@") : QStringLiteral("priceGuide.loadFrom %@"),
+                      {providerDisplayName_}));
+}
+
+}  // namespace pellworth

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace pellworth {
+
+class ActivitySpinner;
+
+// The button that starts loading one price service's prices. While its caller says a load
+// runs it is disabled and shows a spinner with the loading text; it keeps no state itself.
+class PriceLoadButton : public QWidget {
+  Q_OBJECT
+
+ public:
+  PriceLoadButton(const QString& providerDisplayName, bool isLoading, std::function<void()> load,
+                  QWidget* parent = nullptr);
+
+  void setLoading(bool loading);
+  bool isLoading() const { return loading_; }
+  QPushButton* button() const { return button_; }
+
+ private:
+  const QString providerDisplayName_;
+  std::function<void()> load_;
+  QPushButton* button_ = nullptr;
+  ActivitySpinner* spinner_ = nullptr;
+  bool loading_ = false;
+};
+
+}  // namespace pellworth

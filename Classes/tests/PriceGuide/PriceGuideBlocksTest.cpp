@@ -1,0 +1,108 @@
+#include "PriceGuideTestSupport.h"
+#include "PriceRecords/PriceSaleStats.h"
+#include "Views/PriceGuide/AggregateStatsGrid.h"
+#include "Views/PriceGuide/MonthlyDistributionChart.h"
+#include "Views/PriceGuide/PriceGuideTexts.h"
+#include "Views/PriceGuide/PriceLoadButton.h"
+
+#include <QPushButton>
+
+#include <ctime>
+
+namespace pellworth::test {
+namespace {
+
+TEST(PriceGuideTexts, GrowthTextHasOneDecimalRoundedHalfAwayFromZeroAndAPoint) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const struct {
+    const char* percent;
+    const char* text;
+  } cases[] = {
+      {"0.25", "+0.3%"}, {"-0.05", "-0.1%"}, {"0", "+0.0%"},    {"12.345", "+12.3%"}, {"12.34", "+12.3%"},
+      {"-3", "-3.0%"},   {"-2.5", "-2.5%"},  {"0.04", "+0.0%"}, {"-0.04", "-0.0%"},   {"1234.95", "+1235.0%"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PriceGuideTexts::growthText(dec(c.percent)), QString::fromLatin1(c.text)) << c.percent;
+  QLocale::setDefault(previous);
+}
+
+TEST(AggregateStatsGrid, ShowsFiveAmountsInFixedOrderWithDashesForAbsentOnes) {
+  EnglishLocale english;
+  AggregateStatsGrid::Values values;
+  values.currency = QStringLiteral("USD");
+  EXPECT_EQ(AggregateStatsGrid(values).amountTexts(), QStringList(5, QStringLiteral("\u2014")));
+
+  values.maxPrice = dec("9");
+  values.minPrice = dec("1");
+  values.median = dec("0");  // zero is an amount, not a dash
+  values.qtyAvgPrice = dec("4");
+  values.avgPrice = dec("2");
+  const QStringList texts = AggregateStatsGrid(values).amountTexts();
+  EXPECT_EQ(texts, (QStringList{"$1.00", "$2.00", "$0.00", "$4.00", "$9.00"}));
+
+  values.currency = QStringLiteral("EUR");
+  EXPECT_EQ(AggregateStatsGrid(values).amountTexts().first(), QStringLiteral("\u20AC1.00"));
+}
+
+// The user's time zone while a test runs.
+struct TimeZoneScope {
+  QByteArray previous = qgetenv("TZ");
+  explicit TimeZoneScope(const char* zone) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~TimeZoneScope() {
+    if (previous.isNull())
+      qunsetenv("TZ");
+    else
+      qputenv("TZ", previous);
+    tzset();
+  }
+};
+
+TEST(MonthlyDistributionChart, PlacesASaleJustAfterMidnightUTCInItsUTCMonthWestOfUTC) {
+  EnglishLocale english;
+  TimeZoneScope newYork("America/New_York");
+  const QList<PriceSale> sales{sale(utc(2026, 1, 15), "10"), sale(utc(2026, 2, 1, 0, 30), "11", 5),
+                               sale(utc(2026, 2, 3), "12"), sale(std::nullopt, "13")};
+  const MonthlyDistributionChart chart(PriceSaleStats::monthlyBuckets(sales));
+  EXPECT_EQ(chart.monthLabels(), (QStringList{"Jan", "Feb"}));
+  EXPECT_EQ(chart.saleCounts(), (QList<qint64>{1, 2}));  // sales, not units
+}
+
+TEST(MonthlyDistributionChart, KeepsEmptyMonthsBetweenAndShowsNothingForOneMonth) {
+  EnglishLocale english;
+  const MonthlyDistributionChart gap(
+      PriceSaleStats::monthlyBuckets({sale(utc(2025, 11, 2), "1"), sale(utc(2026, 2, 2), "1")}));
+  EXPECT_EQ(gap.monthLabels(), (QStringList{"Nov", "Dec", "Jan", "Feb"}));
+  EXPECT_EQ(gap.saleCounts(), (QList<qint64>{1, 0, 0, 1}));
+
+  for (const QList<PriceSale>& sales : {QList<PriceSale>{}, QList<PriceSale>{sale(utc(2026, 2, 2), "1")}}) {
+    const MonthlyDistributionChart none(PriceSaleStats::monthlyBuckets(sales));
+    EXPECT_TRUE(none.monthLabels().isEmpty());
+    EXPECT_TRUE(none.isHidden());
+    EXPECT_EQ(none.height(), 0);
+  }
+}
+
+TEST(PriceLoadButton, IsDisabledWithItsLoadingTextWhileTheCallerLoads) {
+  EnglishLocale english;
+  int presses = 0;
+  PriceLoadButton button(QStringLiteral("BrickLink"), false, [&] { ++presses; });
+  EXPECT_EQ(button.button()->text(), QStringLiteral("Load Prices from BrickLink"));
+  button.button()->click();
+  button.button()->click();  // the caller has not said it loads yet: two loads
+  EXPECT_EQ(presses, 2);
+
+  button.setLoading(true);
+  EXPECT_FALSE(button.button()->isEnabled());
+  EXPECT_EQ(button.button()->text(), QStringLiteral("Loading Prices from BrickLink\u2026"));
+  button.button()->click();
+  EXPECT_EQ(presses, 2);
+  button.setLoading(false);
+  EXPECT_TRUE(button.button()->isEnabled());
+}
+
+}  // namespace
+}  // namespace pellworth::test

@@ -1,0 +1,280 @@
+#include "PriceGuideTestSupport.h"
+#include "Views/PriceGuide/BrickLinkPriceGuideView.h"
+#include "Views/PriceGuide/GenericPriceGuideView.h"
+#include "Views/PriceGuide/PriceLoadButton.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QToolButton>
+
+namespace pellworth::test {
+namespace {
+
+QStringList texts(const QWidget& root, const QString& objectName) {
+  QStringList found;
+  for (const QLabel* label : root.findChildren<QLabel*>(objectName)) found.append(label->text());
+  for (const QAbstractButton* button : root.findChildren<QAbstractButton*>(objectName)) found.append(button->text());
+  return found;
+}
+
+PriceLoadButton* loadButton(const QWidget& card) { return card.findChild<PriceLoadButton*>(); }
+
+using BrickLinkCardTest = PriceGuideTest;
+
+TEST_F(BrickLinkCardTest, ShowsStoredVariantsInFixedOrderAndButtonsForTheMissingOnes) {
+  guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("sold"));
+  guide(QStringLiteral("brickeconomy"), QStringLiteral("new"), QStringLiteral("sold"));  // never a BrickLink variant
+  {
+    BrickLinkPriceGuideView card(set, services());
+    EXPECT_EQ(texts(card, QStringLiteral("variantTitle")), QStringList{"Used \u00B7 Sold"});
+    EXPECT_EQ(texts(card, QStringLiteral("missingVariant")),
+              (QStringList{"Load New Sales", "Load New Listings", "Load Used Listings"}));
+    EXPECT_EQ(loadButton(card), nullptr);
+  }
+  guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("stock"));
+  guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("stock"));
+  guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"));
+  BrickLinkPriceGuideView card(set, services());
+  EXPECT_EQ(texts(card, QStringLiteral("variantTitle")),
+            (QStringList{"New \u00B7 Sold", "New \u00B7 Listed", "Used \u00B7 Sold", "Used \u00B7 Listed"}));
+  EXPECT_TRUE(texts(card, QStringLiteral("missingVariant")).isEmpty());
+}
+
+TEST_F(BrickLinkCardTest, RowFiguresComeFromTrimmedSalesElseFromTheStoredSummary) {
+  // Newest first: 10 days, 20 days, then a gap of more than three months.
+  const QList<PriceSale> sales{sale(utc(2026, 6, 5), "300", 2, QStringLiteral("DE")), sale(utc(2026, 5, 26), "100", 1),
+                               sale(utc(2025, 12, 1), "9000", 4), sale(std::nullopt, "200", 1)};
+  auto sold = guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"), sales);
+  sold->setAvgPrice(dec("1"));
+  sold->setQuantitySold(99);
+  sold->setCurrency(QStringLiteral("EUR"));
+  const auto values = BrickLinkPriceGuideView::rowValues(*sold, now);
+  EXPECT_EQ(values.trimmedSales.size(), 3);  // the old sale is out, the undated one stays
+  EXPECT_EQ(values.grid.minPrice, dec("100"));
+  EXPECT_EQ(values.grid.maxPrice, dec("300"));
+  EXPECT_EQ(values.grid.avgPrice, dec("200"));
+  EXPECT_EQ(values.grid.median, dec("200"));
+  EXPECT_EQ(values.grid.qtyAvgPrice, dec("225"));  // (600 + 100 + 200) / 4
+  EXPECT_EQ(values.grid.currency, QStringLiteral("EUR"));
+  EXPECT_EQ(values.firstCount, 3);
+  EXPECT_EQ(values.secondCount, 4);
+  EXPECT_EQ(BrickLinkPriceGuideView::variantTitle(*sold, values),
+            QStringLiteral("New \u00B7 Sold \u00B7 Last 30 days"));
+
+  now = utc(2026, 8, 10);  // the oldest kept sale is 75 days old
+  EXPECT_EQ(BrickLinkPriceGuideView::rowValues(*sold, now).timeframe, QStringLiteral("Last 3 months"));
+
+  // No sales: the stored amounts and counts, no median, USD when no currency is stored.
+  auto stock = guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("stock"));
+  stock->setAvgPrice(dec("50"));
+  stock->setMinPrice(dec("40"));
+  stock->setQtyAvgPrice(dec("45"));
+  stock->setQuantitySold(7);
+  stock->setTotalQuantity(9);
+  const auto stored = BrickLinkPriceGuideView::rowValues(*stock, now);
+  EXPECT_EQ(stored.grid.avgPrice, dec("50"));
+  EXPECT_EQ(stored.grid.minPrice, dec("40"));
+  EXPECT_EQ(stored.grid.maxPrice, std::nullopt);
+  EXPECT_EQ(stored.grid.median, std::nullopt);
+  EXPECT_EQ(stored.grid.currency, QStringLiteral("USD"));
+  EXPECT_EQ(stored.firstCount, 7);
+  EXPECT_EQ(stored.secondCount, 9);
+  EXPECT_EQ(stored.timeframe, std::nullopt);
+
+  // Sales without units: the stored quantity-weighted average next to figures from the sales.
+  auto zero = guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("sold"),
+                    {sale(utc(2026, 6, 1), "10", 0), sale(utc(2026, 6, 2), "30", 0)});
+  zero->setQtyAvgPrice(dec("77"));
+  const auto noUnits = BrickLinkPriceGuideView::rowValues(*zero, now);
+  EXPECT_EQ(noUnits.grid.avgPrice, dec("20"));
+  EXPECT_EQ(noUnits.grid.qtyAvgPrice, dec("77"));
+  EXPECT_EQ(noUnits.secondCount, 0);
+
+  BrickLinkPriceGuideView card(set, services());
+  EXPECT_EQ(texts(card, QStringLiteral("openListings")), (QStringList{"View 3 Sales", "View 2 Sales"}));
+}
+
+TEST_F(BrickLinkCardTest, ListingsButtonOpensTheHandleWithTheStoredSetNumber) {
+  guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("stock"), {sale(std::nullopt, "5")});
+  BrickLinkPriceGuideView card(set, services());
+  auto* button = card.findChild<QPushButton*>(QStringLiteral("openListings"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("View 1 Listings"));
+  button->click();
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0], (ListingsWindowHandle{set->objectID().uriRepresentation(), QStringLiteral("used"),
+                                             QStringLiteral("stock"), QStringLiteral("75192-1")}));
+}
+
+TEST_F(BrickLinkCardTest, FirstLoadShowsLoadingThenTheStoredRow) {
+  blocking = true;
+  onLoad = [this] { storeInBackground(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold")); };
+  BrickLinkPriceGuideView card(set, services());
+  ASSERT_NE(loadButton(card), nullptr);
+  loadButton(card)->button()->click();
+  EXPECT_TRUE(card.isLoadingInitial());
+  ASSERT_NE(loadButton(card), nullptr);
+  EXPECT_TRUE(loadButton(card)->isLoading());
+  EXPECT_FALSE(loadButton(card)->button()->isEnabled());
+
+  release.release();
+  ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
+  QTest::qWait(0);
+  EXPECT_EQ(texts(card, QStringLiteral("variantTitle")), QStringList{"New \u00B7 Sold"});
+  EXPECT_EQ(texts(card, QStringLiteral("missingVariant")).size(), 3);
+  EXPECT_EQ(card.statusText(), QString());
+}
+
+TEST_F(BrickLinkCardTest, AFailedLoadShowsItsMessageAndALoadWithoutRowsSaysSo) {
+  outcome = {PriceGuideServices::Outcome::Status::failed, QStringLiteral("HTTP 503 from the service"), 0};
+  BrickLinkPriceGuideView card(set, services());
+  loadButton(card)->button()->click();
+  ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
+  EXPECT_EQ(card.statusText(), QStringLiteral("Prices could not be loaded: HTTP 503 from the service"));
+  EXPECT_EQ(texts(card, QStringLiteral("loadStatus")), QStringList{card.statusText()});
+  EXPECT_TRUE(loadButton(card)->button()->isEnabled());
+
+  outcome = {PriceGuideServices::Outcome::Status::noProvider, {}, 0};
+  loadButton(card)->button()->click();
+  ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
+  EXPECT_EQ(card.statusText(), QStringLiteral("No price service with complete credentials is set up."));
+
+  outcome = {};  // stored, but another service's guides: nothing for this card
+  onLoad = [this] { storeInBackground(QStringLiteral("brickeconomy"), QStringLiteral("new"), QStringLiteral("sold")); };
+  loadButton(card)->button()->click();
+  ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
+  EXPECT_EQ(card.statusText(), QStringLiteral("No prices were found for this set."));
+  EXPECT_NE(loadButton(card), nullptr);
+}
+
+TEST_F(BrickLinkCardTest, AVariantLoadMarksOnlyItsOwnButtons) {
+  guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("sold"));
+  guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"));
+  blocking = true;
+  onLoad = [this] { storeInBackground(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("stock")); };
+  BrickLinkPriceGuideView card(set, services());
+  const auto missing = card.findChildren<QPushButton*>(QStringLiteral("missingVariant"));
+  ASSERT_EQ(missing.size(), 2);
+  missing[1]->click();  // used listings
+  EXPECT_EQ(card.inFlightVariants(), QSet<QString>{"used|stock"});
+  QTest::qWait(0);
+  const auto after = card.findChildren<QPushButton*>(QStringLiteral("missingVariant"));
+  ASSERT_EQ(after.size(), 2);
+  EXPECT_TRUE(after[0]->isEnabled());
+  EXPECT_FALSE(after[1]->isEnabled());
+  EXPECT_EQ(card.findChildren<QToolButton*>(QStringLiteral("reloadVariant")).size(), 2);  // rows stay reloadable
+
+  release.release();
+  ASSERT_TRUE(waitFor([&] { return card.inFlightVariants().isEmpty(); }));
+  QTest::qWait(0);
+  EXPECT_EQ(variantLoads, QStringList{"used|stock"});
+  EXPECT_EQ(texts(card, QStringLiteral("missingVariant")), QStringList{"Load New Listings"});
+  EXPECT_EQ(texts(card, QStringLiteral("variantTitle")).size(), 3);
+}
+
+TEST_F(BrickLinkCardTest, ALoadThatEndsAfterTheCardClosedTouchesNothing) {
+  blocking = true;
+  auto* card = new BrickLinkPriceGuideView(set, services());
+  loadButton(*card)->button()->click();
+  ASSERT_TRUE(waitFor([&] { return loads == 1; }));
+  delete card;
+  release.release();
+  QThreadPool::globalInstance()->waitForDone(5000);
+  QTest::qWait(10);  // the result is delivered, and dropped
+  SUCCEED();
+}
+
+TEST_F(BrickLinkCardTest, ASetWithoutNumberNeverLoads) {
+  set->setSetNumber(std::nullopt);
+  BrickLinkPriceGuideView card(set, services());
+  loadButton(card)->button()->click();
+  EXPECT_FALSE(card.isLoadingInitial());
+  QThreadPool::globalInstance()->waitForDone(5000);
+  EXPECT_EQ(loads, 0);
+}
+
+using GenericCardTest = PriceGuideTest;
+
+TEST_F(GenericCardTest, LinesShowTheRangeOnlyAroundADistinctAverage) {
+  EnglishLocale english;
+  const struct {
+    std::optional<const char*> min, avg, max;
+    QStringList shown;
+  } cases[] = {
+      {"10", "20", "30", {"$10.00", "$20.00", "$30.00"}},
+      {"20", "20", "20", {"$20.00"}},
+      {std::nullopt, "20", "30", {"$20.00"}},
+      {"10", std::nullopt, "30", {"$10.00", "N/A", "$30.00"}},
+  };
+  for (const auto& c : cases) {
+    auto row = view().insert<CachedPriceGuide>();
+    row->setProviderName(QStringLiteral("brickeconomy"));
+    row->setConditionType(QStringLiteral("new"));
+    row->setGuideType(QStringLiteral("sold"));
+    if (c.min) row->setMinPrice(dec(*c.min));
+    if (c.avg) row->setAvgPrice(dec(*c.avg));
+    if (c.max) row->setMaxPrice(dec(*c.max));
+    auto other = makeSet(QStringLiteral("1-1"));
+    row->setCatalogSet(other.get());
+    view().save();
+    GenericPriceGuideView card(other, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services());
+    QStringList shown = texts(card, QStringLiteral("minimum")) + texts(card, QStringLiteral("average")) +
+                        texts(card, QStringLiteral("maximum"));
+    EXPECT_EQ(shown, c.shown) << c.shown.join(u' ').toStdString();
+    EXPECT_EQ(texts(card, QStringLiteral("dash")).size(), c.shown.size() == 3 ? 2 : 0);
+    view().deleteObject(row.get());
+    view().save();
+  }
+}
+
+TEST_F(GenericCardTest, LabelsSortingAndTheChosenDetailRow) {
+  auto used = guide(QStringLiteral("brickeconomy"), QStringLiteral("used"), QStringLiteral("sold"));
+  used->setForecastsJSON(CachedPriceGuideJSON::encodeForecasts({{QStringLiteral("1 year"), dec("900")}}));
+  auto fresh = guide(QStringLiteral("brickeconomy"), QStringLiteral("new"), QStringLiteral("sold"));
+  fresh->setGrowthRatesJSON(CachedPriceGuideJSON::encodeGrowthRates(
+      {{QStringLiteral("1 year"), dec("0")}, {QStringLiteral("5 years"), dec("12.345")}}));
+  fresh->setQuantitySold(4);
+  guide(QStringLiteral("brickeconomy"), std::nullopt, QStringLiteral("sold"));
+  guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"));
+  view().save();
+
+  GenericPriceGuideView card(set, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services());
+  EXPECT_EQ(texts(card, QStringLiteral("cardTitle")), QStringList{"BrickEconomy Prices"});
+  EXPECT_EQ(texts(card, QStringLiteral("typeLabel")),
+            (QStringList{"Used \u00B7 Estimated Value", "New \u00B7 Estimated Value", "Used \u00B7 Estimated Value"}));
+  EXPECT_EQ(texts(card, QStringLiteral("soldCount")), QStringList{"4 sold"});
+  // The new row's growth rates; the used row's forecasts are never merged in.
+  EXPECT_EQ(texts(card, QStringLiteral("growth")), (QStringList{"+0.0%", "+12.3%"}));
+  EXPECT_TRUE(texts(card, QStringLiteral("forecast")).isEmpty());
+  const auto growth = card.findChildren<QLabel*>(QStringLiteral("growth"));
+  EXPECT_NE(growth[0]->palette().color(QPalette::WindowText), growth[1]->palette().color(QPalette::WindowText));
+  EXPECT_EQ(loadButton(card), nullptr);
+}
+
+TEST_F(GenericCardTest, LoadingShowsItsStatesAndEndsInRowsAFailureOrNoData) {
+  GenericPriceGuideView card(set, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services());
+  EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("detailSection")), nullptr);
+
+  outcome = {PriceGuideServices::Outcome::Status::failed, QStringLiteral("Daily limit reached"), 0};
+  loadButton(card)->button()->click();
+  ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
+  EXPECT_EQ(card.statusText(), QStringLiteral("Prices could not be loaded: Daily limit reached"));
+
+  outcome = {};
+  onLoad = [this] { storeInBackground(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold")); };
+  loadButton(card)->button()->click();
+  ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
+  EXPECT_EQ(card.statusText(), QStringLiteral("No prices were found for this set."));
+
+  onLoad = [this] { storeInBackground(QStringLiteral("brickeconomy"), QStringLiteral("new"), QStringLiteral("sold")); };
+  loadButton(card)->button()->click();
+  ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
+  QTest::qWait(0);
+  EXPECT_EQ(card.statusText(), QString());
+  EXPECT_EQ(texts(card, QStringLiteral("average")), QStringList{"$100.00"});
+  EXPECT_EQ(loadButton(card), nullptr);
+}
+
+}  // namespace
+}  // namespace pellworth::test

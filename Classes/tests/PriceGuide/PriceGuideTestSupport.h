@@ -1,0 +1,129 @@
+#pragma once
+
+#include "Model/CachedPriceGuide.h"
+#include "Model/CatalogSet.h"
+#include "Model/PersistenceController.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "Services/CachedPriceGuideJSON.h"
+#include "StoredEnum.h"
+#include "Views/PriceGuide/PriceGuideServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocale>
+#include <QSemaphore>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+namespace pellworth::test {
+
+inline Decimal dec(const char* text) { return *Decimal::fromString(QString::fromLatin1(text)); }
+
+inline QDateTime utc(int year, int month, int day, int hour = 12, int minute = 0) {
+  return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
+}
+
+inline PriceSale sale(std::optional<QDateTime> date, const char* price, qint64 quantity = 1,
+                      std::optional<QString> seller = std::nullopt, std::optional<QString> buyer = std::nullopt) {
+  PriceSale value;
+  value.date = std::move(date);
+  value.unitPrice = dec(price);
+  value.quantity = quantity;
+  value.sellerCountryCode = std::move(seller);
+  value.buyerCountryCode = std::move(buyer);
+  return value;
+}
+
+// Shown texts in English whatever the machine's locale.
+struct EnglishLocale {
+  QLocale previous;
+  EnglishLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+  ~EnglishLocale() { QLocale::setDefault(previous); }
+};
+
+// A set in an in-memory store with guides the test adds, and price loads the test answers:
+// each load waits until the test releases it (unless `blocking` is off), then runs `onLoad` on
+// the loading thread and returns `outcome`.
+class PriceGuideTest : public testing::Test {
+ protected:
+  EnglishLocale english;
+  PersistenceController persistence{true};
+  std::shared_ptr<CatalogSet> set = makeSet(QStringLiteral("75192-1"));
+  QDateTime now = utc(2026, 6, 15);
+  PriceGuideServices::Outcome outcome;
+  std::function<void()> onLoad;
+  bool blocking = false;
+  QSemaphore release;
+  std::atomic<int> loads = 0;
+  QList<ListingsWindowHandle> opened;
+  QStringList variantLoads;
+
+  ManagedObjectContext& view() { return persistence.viewContext(); }
+
+  std::shared_ptr<CatalogSet> makeSet(const QString& number) {
+    auto made = view().insert<CatalogSet>();
+    made->setSetNumber(number);
+    made->setName(QStringLiteral("Millennium Falcon"));
+    view().save();
+    return made;
+  }
+
+  std::shared_ptr<CachedPriceGuide> guide(const QString& provider, std::optional<QString> condition,
+                                          std::optional<QString> guideType, const QList<PriceSale>& sales = {}) {
+    auto row = view().insert<CachedPriceGuide>();
+    row->setProviderName(provider);
+    row->setConditionType(std::move(condition));
+    row->setGuideType(std::move(guideType));
+    row->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(sales));
+    row->setCatalogSet(set.get());
+    view().save();
+    return row;
+  }
+
+  // Stores a guide of `provider` for the set through a background context, as the sync does.
+  void storeInBackground(const QString& provider, const QString& condition, const QString& guideType) {
+    const auto context = persistence.newBackgroundContext();
+    auto target = std::static_pointer_cast<CatalogSet>(context->existingObject(set->objectID()));
+    auto row = context->insert<CachedPriceGuide>();
+    row->setProviderName(provider);
+    row->setConditionType(condition);
+    row->setGuideType(guideType);
+    row->setAvgPrice(dec("100"));
+    row->setCatalogSet(target.get());
+    context->save();
+  }
+
+  PriceGuideServices services() {
+    PriceGuideServices result;
+    auto answer = [this] {
+      ++loads;
+      if (blocking) release.acquire();
+      if (onLoad) onLoad();
+      return outcome;
+    };
+    result.syncPrices = [answer](const QString&, const ObjectID&) { return answer(); };
+    result.syncBrickLinkPriceGuide = [this, answer](const QString&, const ObjectID&, PricingCondition condition,
+                                                    PricingGuideType guideType) {
+      QMetaObject::invokeMethod(qApp, [this, condition, guideType] {
+        variantLoads.append(rawValue(condition) + u'|' + rawValue(guideType));
+      });
+      return answer();
+    };
+    result.now = [this] { return now; };
+    result.openListings = [this](const ListingsWindowHandle& handle) { opened.append(handle); };
+    return result;
+  }
+
+  template <typename Condition>
+  static bool waitFor(Condition condition) {
+    QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired()) QTest::qWait(5);
+    return condition();
+  }
+};
+
+}  // namespace pellworth::test
