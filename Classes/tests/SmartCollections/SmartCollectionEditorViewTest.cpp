@@ -311,6 +311,16 @@ TEST_F(SmartCollectionEditorSheetTest, ANewCollectionStartsOnTheChooserAndSavesW
   EXPECT_EQ(storedCount(), 1);
 }
 
+TEST_F(SmartCollectionEditorSheetTest, EscapeOnTheChooserClosesTheSheetWithoutACollection) {
+  QPointer<SmartCollectionEditorView> view = sheet(new SmartCollectionEditorViewModel({}));
+  view->show();
+  QTest::keyClick(view->domainSelector(), Qt::Key_Escape);
+  QTest::qWait(0);
+  EXPECT_TRUE(view.isNull());
+  EXPECT_TRUE(posted.isEmpty());
+  EXPECT_EQ(storedCount(), 0);
+}
+
 TEST_F(SmartCollectionEditorSheetTest, AFailedSaveKeepsTheSheetOpenWithTheReason) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
