@@ -153,7 +153,7 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
   stack->setSpacing(8);
 
   auto* header = new QHBoxLayout;
-  auto* icon = new QLabel(values.isNew ? QStringLiteral("\u2728") : QStringLiteral("\u21BB"));
+  auto* icon = new QLabel(values.isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"));
   QPalette iconPalette = icon->palette();
   iconPalette.setColor(QPalette::WindowText, values.isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A));
   icon->setPalette(iconPalette);

@@ -118,7 +118,7 @@ QWidget* GenericPriceGuideView::guideLine(const CachedPriceGuide& guide) {
   auto* row = new QHBoxLayout(line);
   row->setContentsMargins(0, 0, 0, 0);
   const bool isNew = guide.conditionType() == QStringLiteral("new");
-  row->addWidget(styledLabel(isNew ? QStringLiteral("\u2728") : QStringLiteral("\u21BB"), QStringLiteral("icon"),
+  row->addWidget(styledLabel(isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"), QStringLiteral("icon"),
                              isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A)));
   row->addWidget(styledLabel(typeLabel(guide), QStringLiteral("typeLabel")));
   row->addStretch(1);
@@ -130,18 +130,18 @@ QWidget* GenericPriceGuideView::guideLine(const CachedPriceGuide& guide) {
   if (showRange) {
     row->addWidget(styledLabel(CurrencyFormatter::format(guide.minPrice(), currency), QStringLiteral("minimum"),
                                secondaryForeground()));
-    row->addWidget(styledLabel(QStringLiteral("-"), QStringLiteral("dash"), quaternaryForeground()));
+    row->addWidget(styledLabel(QStringLiteral("-"), QStringLiteral("dash"), secondaryForeground()));
   }
   row->addWidget(
       styledLabel(CurrencyFormatter::format(average, currency), QStringLiteral("average"), std::nullopt, true));
   if (showRange) {
-    row->addWidget(styledLabel(QStringLiteral("-"), QStringLiteral("dash"), quaternaryForeground()));
+    row->addWidget(styledLabel(QStringLiteral("-"), QStringLiteral("dash"), secondaryForeground()));
     row->addWidget(styledLabel(CurrencyFormatter::format(guide.maxPrice(), currency), QStringLiteral("maximum"),
                                secondaryForeground()));
   }
   if (guide.quantitySold() >= 1) {
     row->addWidget(styledLabel(localizedFormat(QStringLiteral("priceGuide.soldCount.%d"), {guide.quantitySold()}),
-                               QStringLiteral("soldCount"), quaternaryForeground()));
+                               QStringLiteral("soldCount"), secondaryForeground()));
   }
   return line;
 }

@@ -1,12 +1,14 @@
 #include "TourProfile.h"
 
 #include "CatalogFixture.h"
+#include "Model/APICredentialRecord.h"
 #include "Model/CollectionFixture.h"
 #include "Model/SmartCollection.h"
 #include "NotificationCenter.h"
 #include "ObjectStore/FetchRequest.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "RebrickableCDN.h"
+#include "Services/CachedPriceGuideJSON.h"
 #include "Services/LegoInstructionsService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "SmartCollections/FilterCondition.h"
@@ -68,6 +70,72 @@ void TourCatalogService::completeWithFixtureCatalog() {
   setState(State::completed());
 }
 
+namespace {
+
+Decimal amount(const char* text) { return *Decimal::fromString(QString::fromLatin1(text)); }
+
+// Stored price guides of the owned set as a price service leaves them: BrickLink sales over
+// several months and current listings, and an estimate with growth rates and forecasts. Records
+// of two credentials (no secrets: nothing is loaded) give the set page its price cards.
+void addPriceGuides(ManagedObjectContext& context, const std::shared_ptr<CatalogSet>& set) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const auto guide = [&](const char* provider, const char* condition, const char* type) {
+    auto row = context.insert<CachedPriceGuide>();
+    row->setCatalogSet(set.get());
+    row->setProviderName(QString::fromLatin1(provider));
+    row->setConditionType(QString::fromLatin1(condition));
+    row->setGuideType(QString::fromLatin1(type));
+    row->setCurrency(QStringLiteral("USD"));
+    row->setLastFetchDate(now.addDays(-2));
+    return row;
+  };
+  const char* countries[] = {"US", "DE", "UK", "EL", "FR", "NL", "CA"};
+  QList<PriceSale> sales;
+  for (int i = 0; i < 14; ++i) {
+    PriceSale sale;
+    sale.date = now.addDays(-(3 + i * 9));
+    sale.quantity = 1 + i % 3;
+    sale.unitPrice = amount("749.99") + Decimal(i * 7 % 40);
+    sale.sellerCountryCode = QString::fromLatin1(countries[i % 7]);
+    sale.buyerCountryCode = QString::fromLatin1(countries[(i + 3) % 7]);
+    sales.append(sale);
+  }
+  auto sold = guide("bricklink", "new", "sold");
+  sold->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(sales));
+  QList<PriceSale> listings;
+  for (int i = 0; i < 6; ++i) {
+    PriceSale listing;
+    listing.quantity = 1;
+    listing.unitPrice = amount("689.00") + Decimal(i * 23);
+    listing.sellerCountryCode = QString::fromLatin1(countries[(i + 1) % 7]);
+    listing.shippingAvailable = i % 3 != 2;
+    listings.append(listing);
+  }
+  auto stock = guide("bricklink", "used", "stock");
+  stock->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(listings));
+
+  auto estimate = guide("brickeconomy", "new", "sold");
+  estimate->setMinPrice(amount("720"));
+  estimate->setAvgPrice(amount("812.40"));
+  estimate->setMaxPrice(amount("905"));
+  estimate->setQuantitySold(38);
+  estimate->setGrowthRatesJSON(CachedPriceGuideJSON::encodeGrowthRates(
+      {{QStringLiteral("Last year"), amount("6.25")}, {QStringLiteral("Last month"), amount("-0.4")}}));
+  estimate->setForecastsJSON(CachedPriceGuideJSON::encodeForecasts(
+      {{QStringLiteral("In 2 years"), amount("902")}, {QStringLiteral("In 5 years"), amount("1115")}}));
+
+  for (const char* provider : {"bricklink", "brickeconomy"}) {
+    auto credential = context.insert<APICredentialRecord>();
+    credential->setId(QUuid::createUuid());
+    credential->setProviderID(QString::fromLatin1(provider));
+    credential->setName(QStringLiteral("Tour"));
+    credential->setIsActive(true);
+    credential->setDateCreated(now);
+  }
+}
+
+}  // namespace
+
 TourCollection fillCollection(ManagedObjectContext& context) {
   const test::CollectionFixture fixture(context);
   fixture.copies.first()->setNotes(QStringLiteral("Birthday present, sealed"));
@@ -103,6 +171,7 @@ TourCollection fillCollection(ManagedObjectContext& context) {
   checklistCopy->setCatalogSet(policeStation.get());
   checklistCopy->setDateAdded(QDateTime::currentDateTimeUtc().addDays(-20));
   checklistCopy->setOverallCondition(QStringLiteral("used"));
+  addPriceGuides(context, fixture.falcon);
   context.save();
   return {fixture.copies.first()->objectID(), checklistCopy->objectID(), fixture.copies.at(1)->objectID(),
           SidebarItem::smartCollection(fixture.collectionId, QStringLiteral("Big Builds")),

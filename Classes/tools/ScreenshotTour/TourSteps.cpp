@@ -1,6 +1,10 @@
 #include "TourSteps.h"
 
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "Services/CredentialStore.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "TolvanMacApp.h"
 #include "TourProfile.h"
@@ -10,6 +14,8 @@
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/CollectionFiles/ExportOptionsView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
+#include "Views/PriceGuide/ListingsWindow.h"
+#include "Views/SetDetail/OverviewTab.h"
 #include "Views/SetDetail/SetDetailPages.h"
 #include "Views/SetDetail/SetDetailView.h"
 #include "Views/Settings/CatalogSetupView.h"
@@ -80,6 +86,7 @@ QWidget* startBuild(ScreenshotTour& tour) {
 QWidget* finishBuild(ScreenshotTour& tour) {
   tour.catalogService().completeWithFixtureCatalog();
   collection() = fillCollection(PersistenceController::shared().viewContext());
+  CredentialStore::shared().reload();  // the price cards follow the stored credential records
   for (int turn = 0; turn < 100 && setupSheet() != nullptr; ++turn) tour.settle(20);
   return nullptr;
 }
@@ -179,6 +186,17 @@ QWidget* ownedCopyWindow(ScreenshotTour& tour) {
   return window;
 }
 
+// The same window scrolled to its price cards.
+QWidget* ownedCopyWindowPrices(ScreenshotTour& tour) {
+  auto* page = qobject_cast<SetDetailView*>(
+      WindowManager::shared().window(SetDetailWindows::group, collection().ownedCopy.uriText()));
+  OverviewTab* overview = page ? page->overview() : nullptr;
+  if (overview == nullptr || overview->priceGuides() == nullptr) return nullptr;
+  overview->ensureWidgetVisible(overview->priceGuides(), 0, 0);
+  tour.settle();
+  return page;
+}
+
 // The same window on its owned-copies tab.
 QWidget* ownedCopyWindowInventory(ScreenshotTour& tour) {
   auto* page = qobject_cast<SetDetailView*>(
@@ -197,6 +215,18 @@ QWidget* ownedCopyWindowParts(ScreenshotTour& tour) {
   page->model()->setSelectedTab(SetDetailViewModel::DetailTab::parts);
   tour.settle();
   return page;
+}
+
+// The sales window of the owned set's stored BrickLink guide of new sales.
+QWidget* listingsWindow(ScreenshotTour& tour) {
+  ManagedObjectContext& context = PersistenceController::shared().viewContext();
+  const auto copy = std::dynamic_pointer_cast<BrickSet>(context.objectIfExists(collection().ownedCopy));
+  const auto set = copy ? copy->catalogSet() : nullptr;
+  if (!set) return nullptr;
+  QWidget* window = ListingsWindow::open({set->objectID().uriRepresentation(), QStringLiteral("new"),
+                                          QStringLiteral("sold"), set->setNumber().value_or(QString())});
+  tour.settle();
+  return window;
 }
 
 // The smart-collection editor over the main window: a new collection (its domain chooser) or
@@ -298,6 +328,8 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("parts-checklist"), partsChecklist},
       {QStringLiteral("parts-checklist-grid"), partsChecklistGrid},
       {QStringLiteral("owned-copy-window"), ownedCopyWindow},
+      {QStringLiteral("owned-copy-window-prices"), ownedCopyWindowPrices},
+      {QStringLiteral("listings-window"), listingsWindow},
       {QStringLiteral("owned-copy-window-inventory"), ownedCopyWindowInventory},
       {QStringLiteral("owned-copy-window-parts"), ownedCopyWindowParts},
   };
