@@ -1,0 +1,96 @@
+// Measures the price views over large stored guides: how long building the BrickLink card blocks
+// the main thread when each of its four guides holds N individual sales (the card decodes, trims
+// and summarises every guide on each build), the card of another service, and opening the sales
+// window on one such guide (decode, trim, monthly chart, table).
+// Usage: price_guide_benchmark [sales per guide, default 2000]. Runs offscreen in a temporary
+// profile; no catalog and no network are needed.
+
+#include "BenchmarkSupport.h"
+#include "Model/CachedPriceGuide.h"
+#include "Model/CatalogSet.h"
+#include "Model/PersistenceController.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "Services/CachedPriceGuideJSON.h"
+#include "Views/PriceGuide/BrickLinkPriceGuideView.h"
+#include "Views/PriceGuide/GenericPriceGuideView.h"
+#include "Views/PriceGuide/ListingsWindow.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace pellworth;
+
+namespace {
+
+QList<PriceSale> sales(int count) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const char* countries[] = {"US", "DE", "UK", "EL", "FR"};
+  QList<PriceSale> list;
+  for (int i = 0; i < count; ++i) {
+    PriceSale sale;
+    sale.date = now.addSecs(-qint64(i) * 3600);
+    sale.quantity = 1 + i % 4;
+    sale.unitPrice = *Decimal::fromString(QStringLiteral("%1.%2").arg(500 + i % 300).arg(i % 100, 2, 10, QChar(u'0')));
+    sale.sellerCountryCode = QString::fromLatin1(countries[i % 5]);
+    sale.buyerCountryCode = QString::fromLatin1(countries[(i + 2) % 5]);
+    list.append(sale);
+  }
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+  QApplication app(argc, argv);
+  const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
+
+  PersistenceController store(home.filePath(QStringLiteral("Pellworth.sqlite")));
+  ManagedObjectContext& view = store.viewContext();
+  auto set = view.insert<CatalogSet>();
+  set->setSetNumber(QStringLiteral("75192-1"));
+  set->setName(QStringLiteral("Millennium Falcon"));
+  const std::optional<QString> details = CachedPriceGuideJSON::encodePriceDetails(sales(count));
+  for (const char* condition : {"new", "used"}) {
+    for (const char* type : {"sold", "stock"}) {
+      auto guide = view.insert<CachedPriceGuide>();
+      guide->setProviderName(QStringLiteral("bricklink"));
+      guide->setConditionType(QString::fromLatin1(condition));
+      guide->setGuideType(QString::fromLatin1(type));
+      guide->setCurrency(QStringLiteral("EUR"));
+      guide->setPriceDetailJSON(details);
+      guide->setCatalogSet(set.get());
+    }
+  }
+  auto estimate = view.insert<CachedPriceGuide>();
+  estimate->setProviderName(QStringLiteral("brickeconomy"));
+  estimate->setConditionType(QStringLiteral("new"));
+  estimate->setGuideType(QStringLiteral("sold"));
+  estimate->setAvgPrice(Decimal(800));
+  estimate->setCatalogSet(set.get());
+  view.save();
+
+  PriceGuideServices services;
+  services.now = [] { return QDateTime::currentDateTimeUtc(); };
+  const double brickLink = benchmark::median(7, [&] { BrickLinkPriceGuideView card(set, services); });
+  const double generic = benchmark::median(7, [&] {
+    GenericPriceGuideView card(set, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services);
+  });
+  const ListingsWindowHandle handle{set->objectID().uriRepresentation(), QStringLiteral("new"), QStringLiteral("sold"),
+                                    QStringLiteral("75192-1")};
+  const double window = benchmark::median(7, [&] {
+    ListingsWindow listings(handle, &view);
+    listings.load();
+  });
+  std::printf("sales per guide        %8d\n", count);
+  std::printf("BrickLink card, 4 guides %8.2f ms (main thread)\n", brickLink);
+  std::printf("other service's card   %8.2f ms (main thread)\n", generic);
+  std::printf("sales window open+load %8.2f ms (main thread)\n", window);
+  std::printf("peak resident          %8.1f MiB\n", benchmark::peakResidentMiB());
+  return 0;
+}
