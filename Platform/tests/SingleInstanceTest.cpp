@@ -1,3 +1,4 @@
+#include "EventuallyAssertions.h"
 #include "SingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,9 @@ TEST(SingleInstance, ALaterStartOnTheSameProfileHandsOverAndTheRunningCopyIsAske
   SingleInstance later(profile.path() + QStringLiteral("/."));
   EXPECT_EQ(later.serverName(), running.serverName());
   EXPECT_TRUE(handOverFromAnotherThread(later));
-  QTRY_COMPARE(asked.size(), 1);
+  ASSERT_EVENTUALLY_EQ(asked.size(), 1);
   EXPECT_TRUE(handOverFromAnotherThread(later));
-  QTRY_COMPARE(asked.size(), 2);
+  ASSERT_EVENTUALLY_EQ(asked.size(), 2);
 }
 
 TEST(SingleInstance, StartsOnOtherProfilesNeverMeet) {

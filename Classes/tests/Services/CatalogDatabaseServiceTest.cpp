@@ -1,3 +1,4 @@
+#include "EventuallyAssertions.h"
 #include "support/FakeCatalogDatabaseService.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(CatalogDatabaseService, StartBuildRefusesWhileABuildRunsOrIsShownAsRunning)
   service.startBuild();
   const auto first = service.currentTask();
   ASSERT_TRUE(first);
-  QTRY_COMPARE(service.buildsStarted, 1);
+  ASSERT_EVENTUALLY_EQ(service.buildsStarted, 1);
 
   service.setState(State::working(QStringLiteral("Done"), 1.0));
   service.startBuild();
@@ -42,7 +43,7 @@ TEST(CatalogDatabaseService, StartBuildRefusesWhileABuildRunsOrIsShownAsRunning)
   service.startBuild();
   const auto second = service.currentTask();
   EXPECT_NE(second, first);
-  QTRY_COMPARE(service.buildsStarted, 2);
+  ASSERT_EVENTUALLY_EQ(service.buildsStarted, 2);
 
   auto running = std::make_shared<CatalogBuildTask>();
   service.setCurrentTask(running);

@@ -1,3 +1,4 @@
+#include "EventuallyAssertions.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/SetDetail/CatalogSetDetailView.h"
 #include "Views/SetDetail/SetDetailPages.h"
@@ -23,7 +24,7 @@ class SetDetailShellTest : public testing::Test {
     shell_.viewContext = &store_.view();
     app_ = std::make_unique<TolvanMacApp>(shell_.services());
     app_->start();
-    QTRY_VERIFY(model()->sidebarVM()->selectedItem().has_value());
+    ASSERT_EVENTUALLY(model()->sidebarVM()->selectedItem().has_value());
   }
   void TearDown() override { app_.reset(); }
 
@@ -63,7 +64,7 @@ TEST_F(SetDetailShellTest, ViewInCollectionShowsTheOwnedCopysPage) {
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->viewInCollectionButton()->isVisibleTo(page));
   page->viewInCollectionButton()->click();
-  QTRY_COMPARE(content()->currentDetailPlace(), DetailPlace::ownedCopy);
+  ASSERT_EVENTUALLY_EQ(content()->currentDetailPlace(), DetailPlace::ownedCopy);
   auto* owned = qobject_cast<SetDetailView*>(content()->detailPage());
   ASSERT_NE(owned, nullptr);
   EXPECT_EQ(owned->model()->brickSet()->objectID(), copy->objectID());

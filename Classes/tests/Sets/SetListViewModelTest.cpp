@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
 #include "Model/CollectionFixture.h"
 #include "Model/CollectionModel.h"
 #include "ObjectStore/PersistentContainer.h"
@@ -408,7 +409,7 @@ TEST_F(SetListViewModelTest, CatalogLoadsSortByThePersistedOrderAndNameTheirThem
   QSignalSpy loading(model.get(), &SetListViewModel::isLoadingCatalogChanged);
   model->loadCatalogSets();
   EXPECT_TRUE(model->isLoadingCatalog());
-  QTRY_VERIFY(!model->isLoadingCatalog());
+  ASSERT_EVENTUALLY(!model->isLoadingCatalog());
   EXPECT_EQ(setNumbers(model->catalogResults()),
             (QStringList{"6005-1", "6001-1", "6000-1", "6007-1", "6006-1", "6003-1", "10179-1", "6004-1", "6008-1",
                          "2015-1", "6002-1", "0000-1"}));
@@ -419,7 +420,7 @@ TEST_F(SetListViewModelTest, CatalogLoadsSortByThePersistedOrderAndNameTheirThem
   model->setCurrentCatalogThemeID(2);
   model->setSearchText(QStringLiteral("harbor"));
   model->loadCatalogSets();
-  QTRY_VERIFY(!model->isLoadingCatalog());
+  ASSERT_EVENTUALLY(!model->isLoadingCatalog());
   EXPECT_EQ(setNumbers(model->catalogResults()), (QStringList{"6001-1"}));
 }
 
@@ -445,7 +446,7 @@ TEST_F(SetListViewModelTest, ASingleSetNumberSearchAddsTheExactMatchTheSearchMis
     model->setCurrentCatalogThemeID(c.theme);
     model->setSearchText(c.search);
     model->loadCatalogSets();
-    QTRY_VERIFY(!model->isLoadingCatalog());
+    ASSERT_EVENTUALLY(!model->isLoadingCatalog());
     EXPECT_EQ(setNumbers(model->catalogResults()), c.expected);
   }
 }
@@ -459,7 +460,7 @@ TEST_F(SetListViewModelTest, PunctuationInACatalogSearchNeverEmptiesTheList) {
     SCOPED_TRACE(qPrintable(search));
     model->setSearchText(search);
     model->loadCatalogSets();
-    QTRY_VERIFY(!model->isLoadingCatalog());
+    ASSERT_EVENTUALLY(!model->isLoadingCatalog());
     EXPECT_TRUE(setNumbers(model->catalogResults()).contains(QStringLiteral("6002-1")));
   }
 }
@@ -474,7 +475,7 @@ TEST_F(SetListViewModelTest, AResultOvertakenByANewerSearchOrPlaceIsDropped) {
   QThreadPool::globalInstance()->waitForDone();  // done, its answer not yet delivered
   model->setSearchText(QStringLiteral("police"));
   model->loadCatalogSets();
-  QTRY_VERIFY(!model->isLoadingCatalog());
+  ASSERT_EVENTUALLY(!model->isLoadingCatalog());
   QTest::qWait(20);
   EXPECT_EQ(setNumbers(model->catalogResults()), (QStringList{"6000-1"}));
   EXPECT_EQ(results.count(), 1);
@@ -497,7 +498,7 @@ TEST_F(SetListViewModelTest, LongListsEmptyWhenALoadStartsAndShortOnesStay) {
     model->setCatalogResults(rows);
     model->loadCatalogSets();
     EXPECT_EQ(model->catalogResults().size(), size == 150 ? 150 : 0);
-    QTRY_VERIFY(!model->isLoadingCatalog());
+    ASSERT_EVENTUALLY(!model->isLoadingCatalog());
   }
 }
 
@@ -506,14 +507,14 @@ TEST_F(SetListViewModelTest, WithoutACatalogTheListEmpties) {
   auto model = makeModel();
   model->setCatalogResults({row("1-1", "x", 2000)});
   model->loadCatalogSets();
-  QTRY_VERIFY(!model->isLoadingCatalog());
+  ASSERT_EVENTUALLY(!model->isLoadingCatalog());
   EXPECT_TRUE(model->catalogResults().isEmpty());
 }
 
 TEST_F(SetListViewModelTest, NewlyAddedSetsAreFilteredByNameNumberOrYear) {
   auto model = makeModel();
   model->loadNewlyAddedSets();
-  QTRY_VERIFY(!model->isLoadingCatalog());
+  ASSERT_EVENTUALLY(!model->isLoadingCatalog());
   EXPECT_TRUE(model->catalogResults().isEmpty());
 
   defaults_.set(QStringLiteral("catalog.newlyAddedSetNumbers"), QStringList{"6000-1", "6005-1", "2015-1", "6002-1"});
@@ -525,7 +526,7 @@ TEST_F(SetListViewModelTest, NewlyAddedSetsAreFilteredByNameNumberOrYear) {
   for (const auto& [search, expected] : cases) {
     model->setSearchText(search);
     model->loadNewlyAddedSets();
-    QTRY_VERIFY(!model->isLoadingCatalog());
+    ASSERT_EVENTUALLY(!model->isLoadingCatalog());
     EXPECT_EQ(setNumbers(model->catalogResults()), expected) << qPrintable(search);
   }
 }

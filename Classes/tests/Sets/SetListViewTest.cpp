@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
 #include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
@@ -333,21 +334,21 @@ TEST(SetListPlaces, ComingBackToAllSetsAfterASearchShowsTheWholeListAgain) {
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAll));
   auto* list = content->findChild<SetListView*>();
   ASSERT_NE(list, nullptr);
-  QTRY_VERIFY(!list->displayedCatalogResults().isEmpty());
+  ASSERT_EVENTUALLY(!list->displayedCatalogResults().isEmpty());
   const QStringList everything = test::setNumbers(list->displayedCatalogResults());
 
   for (const Kind away : {Kind::catalogParts, Kind::catalogMinifigs, Kind::externalMinifigs, Kind::catalogAllThemes}) {
     for (const QString& search : {QStringLiteral("Police"), QStringLiteral("zzzz")}) {
       SCOPED_TRACE(search.toStdString() + " then away to " + std::to_string(int(away)));
-      list->searchField()->setText(search);
-      QTRY_VERIFY(test::setNumbers(list->displayedCatalogResults()) != everything);
-      QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
+      QTest::keyClicks(list->searchField(), search);
+      ASSERT_EVENTUALLY(test::setNumbers(list->displayedCatalogResults()) != everything);
+      ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog());
       model->sidebarVM()->setSelectedItem(SidebarItem(away));
       QTest::qWait(20);
       model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAll));
       EXPECT_TRUE(list->searchField()->text().isEmpty());
-      QTRY_COMPARE(test::setNumbers(list->displayedCatalogResults()), everything);
-      QTRY_COMPARE(list->page(), Page::catalogTable);
+      ASSERT_EVENTUALLY_EQ(test::setNumbers(list->displayedCatalogResults()), everything);
+      ASSERT_EVENTUALLY_EQ(list->page(), Page::catalogTable);
     }
   }
 }

@@ -1,3 +1,4 @@
+#include "EventuallyAssertions.h"
 #include "Localization.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -42,7 +44,7 @@ TEST_F(CatalogSetupViewTest, IdleWordingFollowsWhetherACatalogFileExistsAndBothB
   EXPECT_TRUE(sheet_->explanationLabel()->text().contains(localized(QStringLiteral("app.title"))));
   service_.enterWorkingOnBuild = false;
   QTest::mouseClick(sheet_->startButton(), Qt::LeftButton);
-  QTRY_COMPARE(service_.buildsStarted, 1);
+  ASSERT_EVENTUALLY_EQ(service_.buildsStarted, 1);
 
   // An unusable file still counts as present: the rebuild wording, the same build.
   QFile file(service_.catalogPath());
@@ -52,7 +54,7 @@ TEST_F(CatalogSetupViewTest, IdleWordingFollowsWhetherACatalogFileExistsAndBothB
   service_.setState(State::idle());
   EXPECT_EQ(sheet_->startButton()->text(), localized(QStringLiteral("catalogSetup.rebuild.button")));
   QTest::mouseClick(sheet_->startButton(), Qt::LeftButton);
-  QTRY_COMPARE(service_.buildsStarted, 2);
+  ASSERT_EVENTUALLY_EQ(service_.buildsStarted, 2);
 }
 
 TEST_F(CatalogSetupViewTest, WorkingShowsTheStatusVerbatimUnderTheBarAndOkClosesWithoutStoppingTheBuild) {
@@ -80,7 +82,7 @@ TEST_F(CatalogSetupViewTest, ClosesItselfHalfASecondAfterTheBuildCompletes) {
   EXPECT_EQ(sheet_->currentBlock()->findChildren<QPushButton*>().size(), 0);
   QTest::qWait(CatalogSetupView::closeDelayMs / 2);
   EXPECT_TRUE(sheet_->isVisible());
-  QTRY_VERIFY_WITH_TIMEOUT(!sheet_->isVisible(), 2000);
+  ASSERT_EVENTUALLY_WITHIN(!sheet_->isVisible(), 2000);
 }
 
 TEST_F(CatalogSetupViewTest, AFailureShowsTheMessageAndRetryStartsAgain) {
@@ -88,7 +90,7 @@ TEST_F(CatalogSetupViewTest, AFailureShowsTheMessageAndRetryStartsAgain) {
   EXPECT_EQ(sheet_->currentBlock(), sheet_->retryButton()->parentWidget());
   EXPECT_EQ(sheet_->failureLabel()->text(), QStringLiteral("The catalog database was built but contains no sets."));
   QTest::mouseClick(sheet_->retryButton(), Qt::LeftButton);
-  QTRY_COMPARE(service_.buildsStarted, 1);
+  ASSERT_EVENTUALLY_EQ(service_.buildsStarted, 1);
   EXPECT_EQ(sheet_->currentBlock(), sheet_->okButton()->parentWidget());
 }
 
@@ -140,19 +142,21 @@ TEST(CatalogUpdateStatusBar, FollowsProgressWithoutReinsertingAndLeavesWhenWorkE
   QTemporaryDir folder;
   FakeCatalogDatabaseService service(folder.path());
   QWidget window;
+  auto* layout = new QVBoxLayout(&window);
   auto& bar = *new CatalogUpdateStatusBar(service, &window);
+  layout->addWidget(&bar);  // as in the main window, where a layout gives the bar its height
   window.show();
   EXPECT_TRUE(bar.isHidden());
   service.setState(State::working(QStringLiteral("Importing parts..."), 0.5));
   EXPECT_FALSE(bar.isHidden());
-  QTRY_VERIFY(bar.height() > 0);
+  ASSERT_EVENTUALLY(bar.height() > 0);
   const int settled = bar.height();
   service.setState(State::working(QStringLiteral("Creating indexes..."), 0.9));
   EXPECT_EQ(bar.statusLabel()->text(), QStringLiteral("Creating indexes..."));
   EXPECT_EQ(bar.progressBar()->value(), 900);
   EXPECT_EQ(bar.height(), settled);
   service.setState(State::completed());
-  QTRY_VERIFY_WITH_TIMEOUT(bar.isHidden(), 2000);
+  ASSERT_EVENTUALLY_WITHIN(bar.isHidden(), 2000);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "EventuallyAssertions.h"
 #include "Localization.h"
 #include "Views/Shell/APIUsageFooter.h"
 
@@ -55,12 +56,12 @@ TEST(APIUsageFooter, HiddenUntilCredentialsAreUsableThenShowsTheCount) {
   probe->used = 12;
   APIUsageFooterModel model([probe] { return probe; });
   model.start();
-  QTRY_VERIFY(model.snapshot().has_value());
+  ASSERT_EVENTUALLY(model.snapshot().has_value());
   EXPECT_FALSE(model.isVisible());
   EXPECT_TRUE(model.isPolling());
 
   probe->credentialsUsable = true;
-  QTRY_VERIFY_WITH_TIMEOUT(model.isVisible(), APIUsageFooterModel::waitingPollIntervalMs + 2000);
+  ASSERT_EVENTUALLY_WITHIN(model.isVisible(), APIUsageFooterModel::waitingPollIntervalMs + 2000);
   EXPECT_EQ(model.snapshot()->used, 12);
   const int calls = probe->calls;
   model.stop();

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "Services/CatalogDatabaseService.h"
@@ -126,11 +127,11 @@ TEST_F(ContentViewModelTest, CatalogItemsLoadTheirListsAndClearingASearchLeavesT
   auto model = makeModel();
   model->restoreSelection();  // catalogAll: all sets
   SetListViewModel* list = model->listVM();
-  QTRY_VERIFY(!list->isLoadingCatalog() && !list->catalogResults().isEmpty());
+  ASSERT_EVENTUALLY(!list->isLoadingCatalog() && !list->catalogResults().isEmpty());
 
   model->sidebarVM()->setSelectedItem(SidebarItem::catalogTheme(2, QStringLiteral("Police")));
   EXPECT_EQ(list->currentCatalogThemeID(), 2);
-  QTRY_VERIFY(!list->isLoadingCatalog());
+  ASSERT_EVENTUALLY(!list->isLoadingCatalog());
   EXPECT_EQ(test::setNumbers(list->catalogResults()),
             (QStringList{QStringLiteral("6001-1"), QStringLiteral("6000-1")}));
 
@@ -146,10 +147,10 @@ TEST_F(ContentViewModelTest, CatalogItemsLoadTheirListsAndClearingASearchLeavesT
 
   model->sidebarVM()->setSelectedItem(SidebarItem::catalogPartCategory(14, QStringLiteral("Plates")));
   EXPECT_EQ(model->partsBrowserVM()->currentCategoryID(), 14);
-  QTRY_VERIFY(!model->partsBrowserVM()->isLoading() && !model->partsBrowserVM()->catalogResults().isEmpty());
+  ASSERT_EVENTUALLY(!model->partsBrowserVM()->isLoading() && !model->partsBrowserVM()->catalogResults().isEmpty());
 
   model->sidebarVM()->setSelectedItem(SidebarItem::catalogMinifigTheme(2, QStringLiteral("Police")));
-  QTRY_VERIFY(!model->minifigListVM()->isLoadingCatalog() && !model->minifigListVM()->catalogResults().isEmpty());
+  ASSERT_EVENTUALLY(!model->minifigListVM()->isLoadingCatalog() && !model->minifigListVM()->catalogResults().isEmpty());
   EXPECT_EQ(model->minifigListVM()->currentThemeID(), 2);
 }
 
@@ -161,7 +162,7 @@ TEST_F(ContentViewModelTest, SmartCollectionsRouteByTheirDomainAndLoadCatalogRow
   model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(castles, QStringLiteral("Old castles")));
   EXPECT_EQ(model->currentSmartCollectionDomainID(), QStringLiteral("allSets"));
   EXPECT_TRUE(model->listVM()->isLoadingCatalog());
-  QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
+  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog());
   // Newest year first.
   EXPECT_EQ(test::setNumbers(model->listVM()->catalogResults()),
             (QStringList{QStringLiteral("2015-1"), QStringLiteral("6002-1"), QStringLiteral("0000-1")}));
@@ -195,14 +196,14 @@ TEST_F(ContentViewModelTest, ACatalogSmartCollectionWithUnreadableRulesListsNoth
     // The same domain with readable, empty rules lists rows, so the empty result below is the rules' doing.
     const QUuid everything = store_.savedSmartCollection(domain + QStringLiteral(" all"), domain);
     model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(everything, domain));
-    QTRY_VERIFY(idle());
+    ASSERT_EVENTUALLY(idle());
     ASSERT_GT(rowsOf(domain), 0) << qPrintable(domain);
 
     ObjectPtr record = store_.smartCollection(domain, domain, 0, QStringLiteral("{not json"));
     store_.view().save();
     const QUuid damaged = record->value(QStringLiteral("id")).toUuid();
     model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(damaged, domain));
-    QTRY_VERIFY(idle());
+    ASSERT_EVENTUALLY(idle());
     EXPECT_EQ(rowsOf(domain), 0) << qPrintable(domain);
   }
 }
@@ -219,7 +220,7 @@ TEST_F(ContentViewModelTest, AMinifigureListOf200RowsStaysWhileTheNextLoadRunsAn
     model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(figures, QStringLiteral("Figures")));
     EXPECT_EQ(model->minifigListVM()->catalogResults().size(), rows == 200 ? 200 : 0);
     EXPECT_TRUE(model->minifigListVM()->isSmartCollection());
-    QTRY_VERIFY(!model->minifigListVM()->isLoadingCatalog());
+    ASSERT_EVENTUALLY(!model->minifigListVM()->isLoadingCatalog());
     model->sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
   }
 }
@@ -229,7 +230,7 @@ TEST_F(ContentViewModelTest, AMinifigureListOf200RowsStaysWhileTheNextLoadRunsAn
 TEST_F(ContentViewModelTest, AQueryForAnEarlierSelectionNeverLandsInALaterOne) {
   auto model = makeModel();
   model->restoreSelection();
-  QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
+  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog());
   const QUuid all = store_.savedSmartCollection(QStringLiteral("All"), QStringLiteral("allSets"));
 
   QThreadPool* pool = QThreadPool::globalInstance();
@@ -256,10 +257,10 @@ TEST_F(ContentViewModelTest, TheLoadingFlagClearsAlsoWithoutACatalog) {
   storeSelection(QStringLiteral("catalog_all"));
   model->restoreSelection();
   EXPECT_TRUE(model->listVM()->isLoadingCatalog());
-  QTRY_VERIFY(!model->listVM()->isLoadingCatalog());
+  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog());
   const QUuid all = store_.savedSmartCollection(QStringLiteral("All"), QStringLiteral("allParts"));
   model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(all, QStringLiteral("All")));
-  QTRY_VERIFY(!model->partsBrowserVM()->isLoading());
+  ASSERT_EVENTUALLY(!model->partsBrowserVM()->isLoading());
 }
 
 TEST_F(ContentViewModelTest, DetailSelectionsStayExclusive) {
@@ -338,7 +339,7 @@ TEST_F(ContentViewModelTest, NavigateToPartSwitchesToThePartsCatalogAndSelectsTh
   EXPECT_EQ(model->partsBrowserVM()->searchText(), QStringLiteral("3001"));
   ASSERT_TRUE(model->selectedCatalogPart());
   EXPECT_EQ(model->selectedCatalogPart()->partNum, QStringLiteral("3001"));
-  QTRY_VERIFY(!model->partsBrowserVM()->isLoading() && !model->partsBrowserVM()->catalogResults().isEmpty());
+  ASSERT_EVENTUALLY(!model->partsBrowserVM()->isLoading() && !model->partsBrowserVM()->catalogResults().isEmpty());
 
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
   postNavigateToPart(QStringLiteral("nothing-like-it"), &center_);
@@ -373,7 +374,7 @@ TEST_F(ContentViewModelTest, ARebuiltCatalogReappliesTheSelectionOrMovesAnEmptyC
                    [&] { seen.append(model->sidebarVM()->selectedItem()); });
   center_.post(CatalogDatabaseService::didUpdateNotification);
   EXPECT_TRUE(seen.isEmpty());  // deferred to later turns
-  QTRY_COMPARE(seen.size(), 2);
+  ASSERT_EVENTUALLY_EQ(seen.size(), 2);
   EXPECT_EQ(seen[0], std::nullopt);
   EXPECT_EQ(seen[1], SidebarItem(Kind::catalogAll));
 
@@ -382,7 +383,7 @@ TEST_F(ContentViewModelTest, ARebuiltCatalogReappliesTheSelectionOrMovesAnEmptyC
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::trash));
   seen.clear();
   center_.post(CatalogDatabaseService::didUpdateNotification);
-  QTRY_COMPARE(seen.size(), 2);
+  ASSERT_EVENTUALLY_EQ(seen.size(), 2);
   EXPECT_EQ(seen[1], SidebarItem(Kind::trash));
 }
 

@@ -1,5 +1,6 @@
 #include "AppSupportDirectory.h"
 #include "CatalogService/CatalogDumpServer.h"
+#include "EventuallyAssertions.h"
 #include "RebrickableCDN.h"
 #include "UserDefaults.h"
 #include "Views/Settings/CatalogSetupView.h"
@@ -63,7 +64,7 @@ TEST(Leaving, EveryQuitGestureEndsTheApplicationWhileTheSetUpSheetIsUp) {
       shell.catalog = [] { return std::shared_ptr<RebrickableCatalog>(); };
       TolvanMacApp app(shell.services());
       app.start();
-      QTRY_VERIFY(setupSheet() != nullptr);
+      ASSERT_EVENTUALLY(setupSheet() != nullptr);
       shell.catalogService->setState(state);
       CatalogSetupView* sheet = setupSheet();
       ASSERT_NE(sheet, nullptr);
@@ -92,9 +93,9 @@ TEST(Leaving, QuittingDuringAHangingDownloadCancelsTheBuild) {
   services.viewContext = &store.view();
   TolvanMacApp app(services);
   app.start();
-  QTRY_VERIFY(setupSheet() != nullptr);
+  ASSERT_EVENTUALLY(setupSheet() != nullptr);
   QTest::mouseClick(setupSheet()->startButton(), Qt::LeftButton);
-  QTRY_VERIFY(server.requests().contains(QStringLiteral("GET themes")));
+  ASSERT_EVENTUALLY(server.requests().contains(QStringLiteral("GET themes")));
   const auto build = service.currentTask();
   ASSERT_NE(build, nullptr);
 
@@ -113,7 +114,7 @@ TEST(Leaving, ClosingAMainWindowUnderASheetClosesItWithItsSheets) {
   shell.catalog = [] { return std::shared_ptr<RebrickableCatalog>(); };
   TolvanMacApp app(shell.services());
   app.start();
-  QTRY_VERIFY(setupSheet() != nullptr);
+  ASSERT_EVENTUALLY(setupSheet() != nullptr);
   MainWindow* window = app.mainWindows().first();
   auto* other = new QDialog(window);  // a second sheet, as any other sheet would be
   other->setWindowModality(Qt::WindowModal);

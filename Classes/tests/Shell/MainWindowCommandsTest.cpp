@@ -1,3 +1,4 @@
+#include "EventuallyAssertions.h"
 #include "SmartCollections/SmartCollectionCodec.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/ShellStore.h"
@@ -190,7 +191,7 @@ TEST_F(MainWindowCommandsTest, ADroppedFileIsPreviewedAndImportedWhenConfirmedAn
   const QList<SidebarSmartCollection> rows = ShellStore::smartCollectionRows(store_.view());
   ASSERT_EQ(rows.size(), 1);
   const SidebarItem item = SidebarItem::smartCollection(rows.first().id, QStringLiteral("Castles"));
-  QTRY_VERIFY(window->contentView()->sidebar()->indexOf(item).isValid());
+  ASSERT_EVENTUALLY(window->contentView()->sidebar()->indexOf(item).isValid());
 
   // Importing the same file again finds nothing new.
   window->contentView()->handleDroppedFiles({path});
@@ -208,7 +209,7 @@ TEST_F(MainWindowCommandsTest, SidebarCountsFollowTheStore) {
   EXPECT_EQ(sidebar->badgeText(SidebarItem::Kind::allSets), QStringLiteral("0"));
   store_.brickSet(store_.catalogSet(QStringLiteral("10305-1")), false, true);
   store_.view().save();
-  QTRY_COMPARE(sidebar->badgeText(SidebarItem::Kind::allSets), QStringLiteral("1"));
+  ASSERT_EVENTUALLY_EQ(sidebar->badgeText(SidebarItem::Kind::allSets), QStringLiteral("1"));
   EXPECT_EQ(sidebar->badgeText(SidebarItem::Kind::favorites), QStringLiteral("1"));
 }
 

@@ -1,3 +1,4 @@
+#include "EventuallyAssertions.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Shell/AppCommands.h"
@@ -102,7 +103,7 @@ TEST(MainWindow, WindowsAndTheirSelectionsComeBackAfterARestart) {
   const QList<MainWindow*> windows = app.mainWindows();
   ASSERT_EQ(windows.size(), 2);
   EXPECT_EQ(windows[0]->scene().sceneID(), keptScene);
-  QTRY_VERIFY(windows[0]->contentView()->model()->sidebarVM()->selectedItem().has_value());
+  ASSERT_EVENTUALLY(windows[0]->contentView()->model()->sidebarVM()->selectedItem().has_value());
   EXPECT_EQ(windows[0]->contentView()->model()->sidebarVM()->selectedItem(), SidebarItem(SidebarItem::Kind::trash));
   EXPECT_EQ(windows[1]->contentView()->model()->sidebarVM()->selectedItem(),
             SidebarItem(SidebarItem::Kind::catalogParts));

@@ -1,3 +1,4 @@
+#include "EventuallyAssertions.h"
 #include "Localization.h"
 #include "LoopbackServer.h"
 #include "Services/AppUpdateService.h"
@@ -134,7 +135,7 @@ TEST_F(MenuCommandsTest, DataItemsInEveryMenuBarFollowTheActiveWindow) {
   activate(first);
   ASSERT_TRUE(app.commands()->exportData->isEnabled());
   ASSERT_TRUE(first->close());
-  QTRY_VERIFY(!app.commands()->exportData->isEnabled());
+  ASSERT_EVENTUALLY(!app.commands()->exportData->isEnabled());
   EXPECT_FALSE(app.commands()->exportSmartCollections->isEnabled());
 }
 
@@ -164,7 +165,7 @@ TEST_F(MenuCommandsTest, WelcomeShowsTheOnboardingAgainAndClosingItRunsTheCatalo
   ASSERT_NE(onboarding, nullptr);
   onboarding->reject();
   EXPECT_FALSE(app.flags()->showOnboarding());
-  QTRY_VERIFY(visibleTopLevel<CatalogSetupView>() != nullptr);
+  ASSERT_EVENTUALLY(visibleTopLevel<CatalogSetupView>() != nullptr);
   EXPECT_EQ(visibleTopLevel<CatalogSetupView>()->parentWidget(), window);
 
   // The item works again at once.
@@ -191,7 +192,7 @@ TEST_F(MenuCommandsTest, NewSmartCollectionOpensAnEditorForANewCollectionEachTim
   EXPECT_TRUE(app.flags()->showNewSmartCollection());
   editor->reject();
   EXPECT_FALSE(app.flags()->showNewSmartCollection());
-  QTRY_VERIFY(editor.isNull());
+  ASSERT_EVENTUALLY(editor.isNull());
 
   activate(window);
   QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);

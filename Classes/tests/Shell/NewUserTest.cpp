@@ -1,5 +1,6 @@
 #include "AppSupportDirectory.h"
 #include "CatalogService/CatalogDumpServer.h"
+#include "EventuallyAssertions.h"
 #include "NotificationCenter.h"
 #include "RebrickableCDN.h"
 #include "Services/CatalogBuildPipeline.h"
@@ -74,21 +75,21 @@ TEST(NewUser, BuildsTheCatalogFromTheSetUpSheetAndLandsInIt) {
   TolvanMacApp app(shell.services());
   app.start();
   MainWindow* window = app.mainWindows().first();
-  QTRY_VERIFY(setupSheet() != nullptr);
+  ASSERT_EVENTUALLY(setupSheet() != nullptr);
   CatalogSetupView* sheet = setupSheet();
   EXPECT_EQ(sheet->parentWidget(), window);
   EXPECT_EQ(window->contentView()->model()->sidebarVM()->selectedItem(), SidebarItem(SidebarItem::Kind::allSets));
 
   QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(setupSheet() == nullptr, 3000);
+  ASSERT_EVENTUALLY_WITHIN(setupSheet() == nullptr, 3000);
   EXPECT_FALSE(app.flags()->showCatalogSetup());
 
   ContentViewModel* model = window->contentView()->model();
-  QTRY_COMPARE(model->sidebarVM()->selectedItem(), SidebarItem(SidebarItem::Kind::catalogAll));
-  QTRY_VERIFY(!model->sidebarVM()->themeTree().isEmpty());
+  ASSERT_EVENTUALLY_EQ(model->sidebarVM()->selectedItem(), SidebarItem(SidebarItem::Kind::catalogAll));
+  ASSERT_EVENTUALLY(!model->sidebarVM()->themeTree().isEmpty());
   SidebarView* sidebar = window->contentView()->sidebar();
-  QTRY_VERIFY(sidebar->indexOf(SidebarItem::catalogTheme(1, QStringLiteral("Town"))).isValid());
-  QTRY_VERIFY(!model->listVM()->catalogResults().isEmpty());
+  ASSERT_EVENTUALLY(sidebar->indexOf(SidebarItem::catalogTheme(1, QStringLiteral("Town"))).isValid());
+  ASSERT_EVENTUALLY(!model->listVM()->catalogResults().isEmpty());
   EXPECT_EQ(window->contentView()->currentContentPlace(), ContentPlace::setList);
 }
 
@@ -136,7 +137,7 @@ TEST_F(NewUserEndToEnd, AnEmptyProfileGetsItsCatalogFromTheSetUpSheet) {
   CatalogDatabaseService& service = *service_;
   app.start();
   MainWindow* window = app.mainWindows().first();
-  QTRY_VERIFY(setupSheet() != nullptr);
+  ASSERT_EVENTUALLY(setupSheet() != nullptr);
   CatalogSetupView* sheet = setupSheet();
   EXPECT_FALSE(window->contentView()->statusBar()->isVisible());
 
@@ -147,19 +148,19 @@ TEST_F(NewUserEndToEnd, AnEmptyProfileGetsItsCatalogFromTheSetUpSheet) {
       mostProgress = std::max(mostProgress, sheet->progressBar()->value() / double(sheet->progressBar()->maximum()));
   });
   QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(setupSheet() == nullptr, 30000);
+  ASSERT_EVENTUALLY_WITHIN(setupSheet() == nullptr, 30000);
   EXPECT_EQ(service.state(), CatalogDatabaseService::State::completed());
   EXPECT_GT(mostProgress, 0.5);
   EXPECT_TRUE(server.requests().contains(QStringLiteral("GET sets")));
 
   ContentViewModel* model = window->contentView()->model();
-  QTRY_COMPARE(model->sidebarVM()->selectedItem(), SidebarItem(SidebarItem::Kind::catalogAll));
+  ASSERT_EVENTUALLY_EQ(model->sidebarVM()->selectedItem(), SidebarItem(SidebarItem::Kind::catalogAll));
   SidebarView* sidebar = window->contentView()->sidebar();
-  QTRY_VERIFY(sidebar->indexOf(SidebarItem::catalogTheme(1, QStringLiteral("Town"))).isValid());
+  ASSERT_EVENTUALLY(sidebar->indexOf(SidebarItem::catalogTheme(1, QStringLiteral("Town"))).isValid());
   EXPECT_EQ(sidebar->list()->currentIndex(), sidebar->indexOf(SidebarItem(SidebarItem::Kind::catalogAll)));
-  QTRY_COMPARE(model->listVM()->catalogResults().size(), 4);
+  ASSERT_EVENTUALLY_EQ(model->listVM()->catalogResults().size(), 4);
   EXPECT_EQ(window->contentView()->currentContentPlace(), ContentPlace::setList);
-  QTRY_VERIFY(!window->contentView()->statusBar()->isVisible());
+  ASSERT_EVENTUALLY(!window->contentView()->statusBar()->isVisible());
 }
 
 // A new user without network follows the README's offline steps on an empty profile: the tables
@@ -195,12 +196,12 @@ TEST_F(NewUserEndToEnd, TheReadmesOfflineStepsWorkOnAnEmptyProfile) {
   TolvanMacApp app(newUserServices());
   const CatalogDatabaseService& service = *service_;
   app.start();
-  QTRY_VERIFY(setupSheet() != nullptr);
+  ASSERT_EVENTUALLY(setupSheet() != nullptr);
   QTest::mouseClick(setupSheet()->startButton(), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(setupSheet() == nullptr, 30000);
+  ASSERT_EVENTUALLY_WITHIN(setupSheet() == nullptr, 30000);
   EXPECT_EQ(service.state(), CatalogDatabaseService::State::completed()) << service.state().text().toStdString();
   ContentViewModel* model = app.mainWindows().first()->contentView()->model();
-  QTRY_COMPARE(model->listVM()->catalogResults().size(), 4);
+  ASSERT_EVENTUALLY_EQ(model->listVM()->catalogResults().size(), 4);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "Services/CatalogDatabaseService.h"
@@ -60,7 +61,7 @@ struct NavigationCase {
 TEST_F(ShellNotificationsTest, EveryNavigationRequestReachesEveryOpenMainWindow) {
   ownedCopy(QStringLiteral("6002-1"));
   MainWindow* second = app_->openMainWindow();
-  QTRY_VERIFY(selection(window()).has_value() && selection(second).has_value());
+  ASSERT_EVENTUALLY(selection(window()).has_value() && selection(second).has_value());
 
   const QList<NavigationCase> cases{
       {"set the collection lacks: its catalog page", [] { postNavigateToSet(QStringLiteral("6001-1")); },
@@ -83,7 +84,7 @@ TEST_F(ShellNotificationsTest, EveryNavigationRequestReachesEveryOpenMainWindow)
     }
     c.post();
     for (MainWindow* each : app_->mainWindows()) {
-      QTRY_COMPARE(detailPlace(each), c.detail);
+      ASSERT_EVENTUALLY_EQ(detailPlace(each), c.detail);
       EXPECT_EQ(each->contentView()->currentContentPlace(), c.content.value_or(ContentPlace::setList));
     }
   }
@@ -103,9 +104,9 @@ TEST_F(ShellNotificationsTest, IllFormedRequestsAndRequestsAfterAWindowClosedCha
   EXPECT_EQ(selection(window()), SidebarItem(Kind::wishlist));
 
   ASSERT_TRUE(second->close());
-  QTRY_COMPARE(app_->mainWindows().size(), 1);
+  ASSERT_EVENTUALLY_EQ(app_->mainWindows().size(), 1);
   postNavigateToSet(QStringLiteral("6001-1"));
-  QTRY_COMPARE(detailPlace(window()), DetailPlace::catalogSet);
+  ASSERT_EVENTUALLY_EQ(detailPlace(window()), DetailPlace::catalogSet);
 }
 
 TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReloadsWithItsNewRules) {
@@ -117,16 +118,16 @@ TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReload
   const SidebarItem item = SidebarItem::smartCollection(id, QStringLiteral("Old sets"));
   MainWindow* main = window();
   SidebarView* sidebar = main->contentView()->sidebar();
-  QTRY_VERIFY(sidebar->indexOf(item).isValid());
+  ASSERT_EVENTUALLY(sidebar->indexOf(item).isValid());
 
   NotificationCenter::defaultCenter().post(
       NotificationNames::smartCollectionDidCreate,
       {{NotificationKeys::id, id}, {NotificationKeys::name, QStringLiteral("Old sets")}});
-  QTRY_COMPARE(selection(main), item);
+  ASSERT_EVENTUALLY_EQ(selection(main), item);
   EXPECT_EQ(sidebar->list()->currentIndex(), sidebar->indexOf(item));
   EXPECT_EQ(main->contentView()->currentContentPlace(), ContentPlace::smartSetList);
   SetListViewModel* list = model(main)->listVM();
-  QTRY_VERIFY(!list->isLoadingCatalog() && !list->catalogResults().isEmpty());
+  ASSERT_EVENTUALLY(!list->isLoadingCatalog() && !list->catalogResults().isEmpty());
   EXPECT_FALSE(test::setNumbers(list->catalogResults()).contains(QStringLiteral("6005-1")));
 
   // The editor saved new rules: the shown collection reloads with them.
@@ -135,19 +136,19 @@ TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReload
       QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::equals, 2020)})));
   store_.view().save();
   NotificationCenter::defaultCenter().post(NotificationNames::smartCollectionDidEdit);
-  QTRY_COMPARE(test::setNumbers(list->catalogResults()), QStringList{QStringLiteral("6005-1")});
+  ASSERT_EVENTUALLY_EQ(test::setNumbers(list->catalogResults()), QStringList{QStringLiteral("6005-1")});
   EXPECT_EQ(selection(main), item);
 }
 
 TEST_F(ShellNotificationsTest, ARebuiltCatalogReloadsTheSidebarAndMovesAnEmptyCollectionToTheCatalog) {
   MainWindow* main = window();
   model(main)->sidebarVM()->setSelectedItem(SidebarItem(Kind::trash));
-  QTRY_COMPARE(main->contentView()->currentContentPlace(), ContentPlace::trashList);
+  ASSERT_EVENTUALLY_EQ(main->contentView()->currentContentPlace(), ContentPlace::trashList);
   NotificationCenter::defaultCenter().post(CatalogDatabaseService::didUpdateNotification);
-  QTRY_COMPARE(selection(main), SidebarItem(Kind::catalogAll));
+  ASSERT_EVENTUALLY_EQ(selection(main), SidebarItem(Kind::catalogAll));
   SidebarView* sidebar = main->contentView()->sidebar();
   EXPECT_EQ(sidebar->list()->currentIndex(), sidebar->indexOf(SidebarItem(Kind::catalogAll)));
-  QTRY_COMPARE(main->contentView()->currentContentPlace(), ContentPlace::setList);
+  ASSERT_EVENTUALLY_EQ(main->contentView()->currentContentPlace(), ContentPlace::setList);
 }
 
 }  // namespace
