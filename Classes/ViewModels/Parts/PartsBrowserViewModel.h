@@ -5,21 +5,39 @@
 #include "ViewModels/Shell/CatalogLoad.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
 namespace pellworth {
 
-// The state of the parts catalog list: the category of the sidebar, the search, the colour and
-// category filters, whether it shows a smart collection's rows, and the rows.
+class UserDefaults;
+
+// The state of the parts catalog browser: the category of the sidebar, the search, the colour and
+// category filters, whether it shows a smart collection's rows, and the rows. The rows of one load
+// are narrowed in memory; choosing filters never queries the catalog again.
 class PartsBrowserViewModel : public QObject {
   Q_OBJECT
 
  public:
   using CatalogBrowsePartResult = RebrickableCatalog::CatalogBrowsePartResult;
   static constexpr int browseLimit = 1000;
+  static inline const QString tableViewKey = QStringLiteral("partsBrowser.isTableView");
 
-  explicit PartsBrowserViewModel(CatalogSource catalog, QObject* parent = nullptr);
+  // One colour offered as a filter chip.
+  struct ColorInfo {
+    int colorID = 0;
+    QString name;
+    QString hexCode;
+    bool isTransparent = false;
+    friend bool operator==(const ColorInfo&, const ColorInfo&) = default;
+  };
+
+  // Chromatic colours by hue then lightness, then the neutral ones from black to white; colours
+  // with equal keys keep their order.
+  static void sortAvailableColors(QList<ColorInfo>& colors);
+
+  PartsBrowserViewModel(CatalogSource catalog, UserDefaults& defaults, QObject* parent = nullptr);
 
   bool isSmartCollection() const { return isSmartCollection_; }
   void setSmartCollection(bool value);
@@ -29,11 +47,28 @@ class PartsBrowserViewModel : public QObject {
   void setSearchText(const QString& text);
   bool isLoading() const { return isLoading_; }
   void setLoading(bool loading);
+  bool isTableView() const { return isTableView_; }
+  void setTableView(bool table);
+  const std::optional<CatalogBrowsePartResult>& selectedPart() const { return selectedPart_; }
+  void setSelectedPart(const std::optional<CatalogBrowsePartResult>& part);
   const QList<CatalogBrowsePartResult>& catalogResults() const { return catalogResults_; }
   void setCatalogResults(const QList<CatalogBrowsePartResult>& rows);
-  const QList<int>& selectedCategoryIDs() const { return selectedCategoryIDs_; }
-  const QList<int>& selectedColorIDs() const { return selectedColorIDs_; }
+
+  const QSet<int>& selectedColors() const { return selectedColors_; }
+  void setSelectedColors(const QSet<int>& colors);
+  const QSet<QString>& selectedCategories() const { return selectedCategories_; }
+  void setSelectedCategories(const QSet<QString>& categories);
+  bool hasActiveFilters() const { return !selectedCategories_.isEmpty() || !selectedColors_.isEmpty(); }
   void clearFilters();
+  // Chooses or drops a colour; a chosen category the colours no longer offer is dropped.
+  void toggleColor(int colorID);
+  void selectOnlyColor(int colorID);
+  // Chooses or drops a category; chosen colours stay, even when no row is left.
+  void toggleCategory(const QString& category);
+
+  const QList<CatalogBrowsePartResult>& filteredItems() const { return filteredItems_; }
+  const QList<ColorInfo>& availableColors() const { return availableColors_; }
+  const QStringList& availableCategories() const { return availableCategories_; }
 
   // With a category or a non-blank search text, browses the catalog; otherwise clears the rows.
   void loadResults();
@@ -42,17 +77,27 @@ class PartsBrowserViewModel : public QObject {
 
  signals:
   void changed();
+  void selectedPartChanged();
 
  private:
+  void recomputeFiltered();
+  void keepOfferedCategories();
+
   CatalogSource catalog_;
+  UserDefaults& defaults_;
   RequestSlot catalogLoad_{this};
   bool isSmartCollection_ = false;
   std::optional<int> currentCategoryID_;
   QString searchText_;
   bool isLoading_ = false;
+  bool isTableView_ = false;
+  std::optional<CatalogBrowsePartResult> selectedPart_;
   QList<CatalogBrowsePartResult> catalogResults_;
-  QList<int> selectedCategoryIDs_;
-  QList<int> selectedColorIDs_;
+  QSet<int> selectedColors_;
+  QSet<QString> selectedCategories_;
+  QList<CatalogBrowsePartResult> filteredItems_;
+  QList<ColorInfo> availableColors_;
+  QStringList availableCategories_;
 };
 
 }  // namespace pellworth

@@ -39,7 +39,7 @@ ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, 
                                       environment_.notifications, this)),
       listVM_(new SetListViewModel(environment_.catalog, *environment_.defaults, environment_.viewContext, this)),
       minifigListVM_(new MinifigListViewModel(environment_.catalog, this)),
-      partsBrowserVM_(new PartsBrowserViewModel(environment_.catalog, this)) {
+      partsBrowserVM_(new PartsBrowserViewModel(environment_.catalog, *environment_.defaults, this)) {
   connect(sidebarVM_, &SidebarViewModel::selectedItemChanged, this, [this] {
     if (!restoring_) persistSelection();
   });
