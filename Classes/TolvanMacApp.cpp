@@ -18,6 +18,7 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/CollectionFiles/CollectionFileCommands.h"
 #include "Views/Parts/PartsChecklistWindow.h"
+#include "Views/Parts/PartsPlaces.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
@@ -169,6 +170,7 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
     };
   }
   windows.setDefaultSize(WindowGroup::partContainers, {600, 700});
+  if (!ShellViews::shared().partContainersWindow) ShellViews::shared().partContainersWindow = makePartContainersWindow;
 
   updates_ = new CheckForUpdatesViewModel(services_.updateService->updaterController(), this);
   commands_ = new AppCommands(*services_.router, updates_, this);

@@ -1,8 +1,8 @@
 #include "Views/Parts/MissingPartsPrintJob.h"
 
+#include "Concurrency/BackgroundWork.h"
 #include "Images/ImageCacheService.h"
 #include "RebrickableCDN.h"
-#include "Concurrency/BackgroundWork.h"
 
 #include <QFuture>
 #include <QPrintDialog>

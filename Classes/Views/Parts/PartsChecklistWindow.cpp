@@ -67,11 +67,11 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(makeHeaderRow());
-  layout->addWidget(divider());
+  layout->addWidget(PartsControls::divider());
   layout->addWidget(makeControlsRow());
-  layout->addWidget(divider());
+  layout->addWidget(PartsControls::divider());
   layout->addWidget(makeChipRows());
-  layout->addWidget(divider());
+  layout->addWidget(PartsControls::divider());
   layout->addWidget(makeContentArea(), 1);
 
   connect(model_.get(), &PartsChecklistViewModel::loadingChanged, this, &PartsChecklistWindow::refresh);

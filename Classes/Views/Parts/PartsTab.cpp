@@ -50,7 +50,7 @@ PartsTab::PartsTab(const QString& setNum, UserDefaults& defaults, CatalogSource 
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(makeHeader());
-  layout->addWidget(divider());
+  layout->addWidget(PartsControls::divider());
   layout->addWidget(makeChipRows());
   chipsDivider_ = divider();
   layout->addWidget(chipsDivider_);

@@ -6,6 +6,7 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarContentModel.h"
 #include "Views/Inventory/InventoryPlaces.h"
+#include "Views/Parts/PartsPlaces.h"
 #include "Views/SetDetail/SetDetailPages.h"
 #include "Views/Sets/SetListPlaces.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
@@ -98,6 +99,7 @@ void ContentView::showContentPlace() {
     widget = factory ? factory(*this) : nullptr;
     if (widget == nullptr) widget = makeSetListPlace(contentPlace_, *this);
     if (widget == nullptr) widget = makeInventoryPlace(contentPlace_, *this);
+    if (widget == nullptr) widget = makePartsPlace(contentPlace_, *this);
     if (widget == nullptr) {
       auto* unavailable = new ContentUnavailableView;
       unavailable->setContent({}, {}, localized(QStringLiteral("shell.placeholder.unavailable")));
@@ -130,6 +132,7 @@ void ContentView::showDetail() {
     if (factory) detailPage_ = factory(*this);
     if (!detailPage_) detailPage_ = makeInventoryDetailPage(place, *this);
     if (!detailPage_) detailPage_ = makeSetDetailPage(place, *this);
+    if (!detailPage_) detailPage_ = makePartsDetailPage(place, *this);
   }
   if (detailPage_) {
     detailColumn_->addWidget(detailPage_);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ViewModels/Parts/PartsBrowserViewModel.h"
+
+#include <QAbstractTableModel>
+
+namespace pellworth {
+
+// The browser's rows as table columns: image, part number, name, colour, category.
+class PartsBrowserTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  using Row = PartsBrowserViewModel::CatalogBrowsePartResult;
+  enum Column { imageColumn, partNumColumn, nameColumn, colorColumn, categoryColumn, kColumnCount };
+  static constexpr int imageURLRole = Qt::UserRole + 1;
+  static constexpr int idRole = Qt::UserRole + 2;
+  static constexpr int hexRole = Qt::UserRole + 3;
+  static constexpr int captionRole = Qt::UserRole + 4;
+
+  using QAbstractTableModel::QAbstractTableModel;
+
+  void setRows(const QList<Row>& rows);
+  const QList<Row>& rows() const { return rows_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  QList<Row> rows_;
+};
+
+}  // namespace pellworth

@@ -1,0 +1,334 @@
+#include "Views/Parts/PartsCatalogListView.h"
+
+#include "AppSymbol.h"
+#include "BrickImageDelegate.h"
+#include "ColorSwatch.h"
+#include "FilterChip.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "Views/Parts/PartPageWidgets.h"
+#include "Views/Parts/PartsBrowserTableModel.h"
+#include "Views/Parts/PartsControls.h"
+#include "Views/Shell/ContentUnavailableView.h"
+
+#include <QButtonGroup>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+constexpr int kSearchPauseMs = 200;
+
+// A list row: the part's name over its number, colour and category in small type.
+class PartRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    base.text.clear();
+    option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect rect = option.rect.adjusted(4, 2, -4, -2);
+    painter->save();
+    QFont body = option.font;
+    painter->setFont(body);
+    painter->setPen(selected ? option.palette.highlightedText().color() : primaryForeground());
+    const QRect top(rect.left(), rect.top(), rect.width(), rect.height() / 2);
+    painter->drawText(top, Qt::AlignLeft | Qt::AlignBottom,
+                      QFontMetrics(body).elidedText(index.data().toString(), Qt::ElideRight, top.width()));
+    QFont caption = body;
+    caption.setPointSizeF(body.pointSizeF() * 0.85);
+    painter->setFont(caption);
+    const QStringList parts = index.data(PartsBrowserTableModel::captionRole).toStringList();
+    int x = rect.left();
+    for (int i = 0; i < parts.size(); ++i) {
+      QColor color = i < 2 ? secondaryForeground() : quaternaryForeground();
+      painter->setPen(selected ? option.palette.highlightedText().color() : color);
+      const QRect bottom(x, rect.top() + rect.height() / 2 + 1, rect.right() - x, rect.height() / 2);
+      painter->drawText(bottom, Qt::AlignLeft | Qt::AlignTop, parts[i]);
+      x += QFontMetrics(caption).horizontalAdvance(parts[i]) + 6;
+    }
+    painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return {200, option.fontMetrics.height() * 2 + 10};
+  }
+};
+
+// A colour-column cell: a small swatch before the colour name.
+class ColorCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted = option;
+    shifted.rect.adjust(15, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, shifted, index);
+    const QRectF swatch(option.rect.left() + 3, option.rect.center().y() - 5, 10, 10);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    paintColorSwatch(*painter, swatch, index.data(PartsBrowserTableModel::hexRole).toString(), false, false);
+    painter->restore();
+  }
+};
+
+QWidget* chipRow(QHBoxLayout*& layout) {
+  auto* inner = new QWidget;
+  layout = new QHBoxLayout(inner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(inner);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFixedHeight(28);
+  return scroll;
+}
+
+void clearLayout(QHBoxLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    // A chip's own click rebuilds the row, so the chip must outlive its handler.
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+}
+
+QToolButton* symbolButton(const QString& symbol, const QString& fallback, const QString& tip) {
+  auto* button = new QToolButton;
+  button->setIcon(iconImage(symbol));
+  button->setText(fallback);
+  button->setToolTip(tip);
+  button->setCheckable(true);
+  button->setAutoRaise(true);
+  return button;
+}
+
+}  // namespace
+
+PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectPart selectPart, QWidget* parent)
+    : QWidget(parent), model_(model), selectPart_(std::move(selectPart)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* toolbar = new QHBoxLayout;
+  toolbar->setContentsMargins(8, 6, 8, 6);
+  search_ = new QLineEdit;
+  search_->setPlaceholderText(localized(QStringLiteral("partsBrowser.searchPrompt")));
+  search_->setClearButtonEnabled(true);
+  toolbar->addWidget(search_, 1);
+  gridButton_ = symbolButton(QStringLiteral("square.grid.2x2"), QStringLiteral("\u2630"),
+                             localized(QStringLiteral("partsBrowser.viewPicker")));
+  tableButton_ = symbolButton(QStringLiteral("list.bullet"), QStringLiteral("\u25a6"),
+                              localized(QStringLiteral("partsBrowser.viewPicker")));
+  auto* picker = new QButtonGroup(this);
+  picker->addButton(gridButton_);
+  picker->addButton(tableButton_);
+  toolbar->addWidget(gridButton_);
+  toolbar->addWidget(tableButton_);
+  layout->addLayout(toolbar);
+
+  pages_ = new QStackedWidget;
+  layout->addWidget(pages_, 1);
+  loading_ = new QWidget;
+  auto* loadingLayout = new QVBoxLayout(loading_);
+  QWidget* spinner = busyIndicator(160);
+  loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+  pages_->addWidget(loading_);
+  searchPanel_ = new ContentUnavailableView;
+  searchPanel_->setContent(QStringLiteral("ic.brick"), localized(QStringLiteral("partsBrowser.searchTitle")),
+                           localized(QStringLiteral("partsBrowser.searchDescription")));
+  pages_->addWidget(searchPanel_);
+
+  results_ = new QWidget;
+  auto* resultsLayout = new QVBoxLayout(results_);
+  resultsLayout->setContentsMargins(0, 0, 0, 0);
+  resultsLayout->setSpacing(0);
+  filterBar_ = new QWidget;
+  auto* bar = new QHBoxLayout(filterBar_);
+  bar->setContentsMargins(8, 6, 8, 6);
+  bar->setSpacing(6);
+  auto* chipRows = new QVBoxLayout;
+  chipRows->setSpacing(6);
+  colorRow_ = chipRow(colorChips_);
+  categoryRow_ = chipRow(categoryChips_);
+  chipRows->addWidget(colorRow_);
+  chipRows->addWidget(categoryRow_);
+  bar->addLayout(chipRows, 1);
+  clearButton_ = new QToolButton;
+  clearButton_->setIcon(iconImage(QStringLiteral("xmark.circle.fill")));
+  clearButton_->setText(QStringLiteral("\u2715"));
+  clearButton_->setAutoRaise(true);
+  clearButton_->setToolTip(localized(QStringLiteral("partsBrowser.clearFilters")));
+  bar->addWidget(clearButton_, 0, Qt::AlignVCenter);
+  resultsLayout->addWidget(filterBar_);
+  resultsLayout->addWidget(PartsControls::divider());
+
+  resultPages_ = new QStackedWidget;
+  noMatch_ = new ContentUnavailableView;
+  noMatch_->setContent(QStringLiteral("line.3.horizontal.decrease.circle"),
+                       localized(QStringLiteral("partsBrowser.noMatch")),
+                       localized(QStringLiteral("partsBrowser.noMatchDescription")));
+  resultPages_->addWidget(noMatch_);
+  rows_ = new PartsBrowserTableModel(this);
+  sorted_ = new QSortFilterProxyModel(this);
+  sorted_->setSourceModel(rows_);
+  sorted_->setSortCaseSensitivity(Qt::CaseSensitive);
+
+  table_ = new QTableView;
+  table_->setModel(sorted_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->verticalHeader()->hide();
+  table_->setShowGrid(false);
+  table_->setSortingEnabled(true);
+  table_->sortByColumn(PartsBrowserTableModel::nameColumn, Qt::AscendingOrder);
+  table_->setItemDelegateForColumn(
+      PartsBrowserTableModel::imageColumn,
+      new BrickImageDelegate(PartsBrowserTableModel::imageURLRole, BackgroundRemovalStrategy::vision, table_));
+  table_->setItemDelegateForColumn(PartsBrowserTableModel::colorColumn, new ColorCellDelegate(table_));
+  table_->verticalHeader()->setDefaultSectionSize(36);
+  table_->horizontalHeader()->setSectionResizeMode(PartsBrowserTableModel::imageColumn, QHeaderView::Fixed);
+  table_->setColumnWidth(PartsBrowserTableModel::imageColumn, 50);
+  table_->setColumnWidth(PartsBrowserTableModel::partNumColumn, 110);
+  table_->setColumnWidth(PartsBrowserTableModel::nameColumn, 220);
+  table_->setColumnWidth(PartsBrowserTableModel::colorColumn, 130);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  resultPages_->addWidget(table_);
+
+  // The list shows the rows in the model's order, unsorted, one picture and two lines each.
+  list_ = new QTableView;
+  list_->setModel(rows_);
+  list_->horizontalHeader()->hide();
+  list_->verticalHeader()->hide();
+  list_->setShowGrid(false);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  for (int column : {PartsBrowserTableModel::partNumColumn, PartsBrowserTableModel::colorColumn,
+                     PartsBrowserTableModel::categoryColumn})
+    list_->setColumnHidden(column, true);
+  list_->setItemDelegateForColumn(
+      PartsBrowserTableModel::imageColumn,
+      new BrickImageDelegate(PartsBrowserTableModel::imageURLRole, BackgroundRemovalStrategy::vision, list_));
+  list_->setItemDelegateForColumn(PartsBrowserTableModel::nameColumn, new PartRowDelegate(list_));
+  list_->setColumnWidth(PartsBrowserTableModel::imageColumn, 50);
+  list_->horizontalHeader()->setStretchLastSection(true);
+  list_->verticalHeader()->setDefaultSectionSize(44);
+  resultPages_->addWidget(list_);
+  resultsLayout->addWidget(resultPages_, 1);
+  pages_->addWidget(results_);
+
+  reload_ = new QTimer(this);
+  reload_->setSingleShot(true);
+  reload_->setInterval(kSearchPauseMs);
+  reload_->setTimerType(Qt::PreciseTimer);
+  connect(reload_, &QTimer::timeout, model_, &PartsBrowserViewModel::loadResults);
+
+  connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_->setSearchText(text);
+    scheduleReload();
+  });
+  connect(gridButton_, &QToolButton::clicked, this, [this] { model_->setTableView(false); });
+  connect(tableButton_, &QToolButton::clicked, this, [this] { model_->setTableView(true); });
+  connect(clearButton_, &QToolButton::clicked, model_, &PartsBrowserViewModel::clearFilters);
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+    selectRow(current.isValid() ? current.data(PartsBrowserTableModel::idRole).toString() : QString());
+  });
+  connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+    selectRow(current.isValid() ? current.data(PartsBrowserTableModel::idRole).toString() : QString());
+  });
+  connect(model_, &PartsBrowserViewModel::changed, this, &PartsCatalogListView::update);
+  update();
+}
+
+void PartsCatalogListView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  scheduleReload();
+}
+
+// A smart collection's rows are only narrowed in memory; an emptied search reloads at once.
+void PartsCatalogListView::scheduleReload() {
+  reload_->stop();
+  if (model_->isSmartCollection()) return;
+  if (model_->searchText().isEmpty())
+    model_->loadResults();
+  else
+    reload_->start();
+}
+
+void PartsCatalogListView::selectRow(const QString& id) {
+  std::optional<PartsBrowserViewModel::CatalogBrowsePartResult> part;
+  for (const auto& row : model_->filteredItems()) {
+    if (row.id() == id) {
+      part = row;
+      break;
+    }
+  }
+  model_->setSelectedPart(part);
+  if (selectPart_) selectPart_(part);
+}
+
+void PartsCatalogListView::update() {
+  if (search_->text() != model_->searchText()) search_->setText(model_->searchText());
+  gridButton_->setChecked(!model_->isTableView());
+  tableButton_->setChecked(model_->isTableView());
+  if (model_->isLoading())
+    pages_->setCurrentWidget(loading_);
+  else if (model_->catalogResults().isEmpty())
+    pages_->setCurrentWidget(searchPanel_);
+  else
+    pages_->setCurrentWidget(results_);
+  rebuildChips();
+  clearButton_->setVisible(model_->hasActiveFilters());
+  {
+    const QSignalBlocker tableSignals(table_->selectionModel());
+    const QSignalBlocker listSignals(list_->selectionModel());
+    rows_->setRows(model_->filteredItems());
+  }
+  if (model_->filteredItems().isEmpty())
+    resultPages_->setCurrentWidget(noMatch_);
+  else
+    resultPages_->setCurrentWidget(model_->isTableView() ? static_cast<QWidget*>(table_) : list_);
+}
+
+void PartsCatalogListView::rebuildChips() {
+  clearLayout(colorChips_);
+  for (const auto& color : model_->availableColors()) {
+    const int id = color.colorID;
+    colorChips_->addWidget(new ColorFilterChip(
+        color.hexCode, color.name, color.isTransparent, model_->selectedColors().contains(id),
+        [this, id] { model_->toggleColor(id); }, [this, id] { model_->selectOnlyColor(id); }));
+  }
+  colorChips_->addStretch();
+  colorRow_->setVisible(!model_->availableColors().isEmpty());
+
+  clearLayout(categoryChips_);
+  for (const QString& name : model_->availableCategories()) {
+    categoryChips_->addWidget(new CategoryFilterChip(
+        name, model_->selectedCategories().contains(name), [this, name] { model_->toggleCategory(name); },
+        [this, name] { model_->setSelectedCategories({name}); }));
+  }
+  categoryChips_->addStretch();
+  categoryRow_->setVisible(model_->availableCategories().size() >= 2);
+}
+
+}  // namespace pellworth

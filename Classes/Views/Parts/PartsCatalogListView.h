@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ViewModels/Parts/PartsBrowserViewModel.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLineEdit;
+class QSortFilterProxyModel;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace pellworth {
+
+class ContentUnavailableView;
+class PartsBrowserTableModel;
+
+// The catalog parts browser of the content column: a search field, the colour and category
+// chips, and the rows as a sortable table or a plain list. The search reloads from the catalog
+// 0.2 s after the last keystroke and at once when cleared.
+class PartsCatalogListView : public QWidget {
+  Q_OBJECT
+
+ public:
+  using SelectPart = std::function<void(const std::optional<PartsBrowserViewModel::CatalogBrowsePartResult>&)>;
+  PartsCatalogListView(PartsBrowserViewModel* model, SelectPart selectPart, QWidget* parent = nullptr);
+
+  QLineEdit* searchField() const { return search_; }
+  QTableView* table() const { return table_; }
+  QTableView* list() const { return list_; }
+  QWidget* filterBar() const { return filterBar_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void update();
+  void rebuildChips();
+  void scheduleReload();
+  void selectRow(const QString& id);
+
+  PartsBrowserViewModel* model_;
+  SelectPart selectPart_;
+  PartsBrowserTableModel* rows_;
+  QSortFilterProxyModel* sorted_;
+  QLineEdit* search_;
+  QToolButton* gridButton_;
+  QToolButton* tableButton_;
+  QStackedWidget* pages_;
+  QWidget* loading_;
+  ContentUnavailableView* searchPanel_;
+  QWidget* results_;
+  QWidget* filterBar_;
+  QHBoxLayout* colorChips_;
+  QHBoxLayout* categoryChips_;
+  QWidget* colorRow_;
+  QWidget* categoryRow_;
+  QToolButton* clearButton_;
+  QStackedWidget* resultPages_;
+  ContentUnavailableView* noMatch_;
+  QTableView* table_;
+  QTableView* list_;
+  QTimer* reload_;
+  bool shown_ = false;
+};
+
+}  // namespace pellworth

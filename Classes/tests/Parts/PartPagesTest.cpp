@@ -1,0 +1,168 @@
+#include "CatalogFixture.h"
+#include "ViewModels/Parts/PartContainersWindowHandle.h"
+#include "Views/Parts/CatalogPartDetailView.h"
+#include "Views/Parts/PartContainersListView.h"
+#include "Views/Parts/PartsPlaces.h"
+#include "Views/Shell/SceneWindows.h"
+#include "Views/Shell/ShellViews.h"
+#include "Views/Shell/WindowManager.h"
+
+#include <gtest/gtest.h>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace pellworth;
+using Kind = PartContainersWindowHandle::Kind;
+
+namespace {
+
+PartContainersWindowHandle brickHandle(Kind kind = Kind::sets) {
+  return {QStringLiteral("3001"), 4, QStringLiteral("Red"), QStringLiteral("Brick 2 x 4"), std::nullopt, kind};
+}
+
+TEST(PartContainersWindowHandleTest, IdentityEqualityAndCodedForm) {
+  const PartContainersWindowHandle sets = brickHandle();
+  EXPECT_EQ(sets.id(), QStringLiteral("3001-4-sets"));
+  EXPECT_EQ(brickHandle(Kind::minifigs).id(), QStringLiteral("3001-4-minifigs"));
+  PartContainersWindowHandle withImage = sets;
+  withImage.partImgURL = QStringLiteral("http://127.0.0.1:9/3001.png");
+  EXPECT_NE(sets, withImage);
+
+  const QVariantMap coded = sets.encoded();
+  EXPECT_FALSE(coded.contains(QStringLiteral("partImgURL")));
+  EXPECT_EQ(PartContainersWindowHandle::decoded(coded), sets);
+  // Through JSON (how a window is keyed and restored) and back.
+  const QVariantMap viaJSON =
+      QJsonDocument::fromJson(QJsonDocument(QJsonObject::fromVariantMap(withImage.encoded())).toJson())
+          .toVariant()
+          .toMap();
+  EXPECT_EQ(PartContainersWindowHandle::decoded(viaJSON), withImage);
+}
+
+TEST(PartContainersWindowHandleTest, UnreadableFormsDecodeToNothing) {
+  const QVariantMap good = brickHandle().encoded();
+  struct Case {
+    const char* key;
+    QVariant value;  // invalid: the key is removed
+  };
+  const QList<Case> cases{{"kind", QStringLiteral("bricks")},
+                          {"kind", QVariant()},
+                          {"colorID", QStringLiteral("4")},
+                          {"colorID", 4.5},
+                          {"partNum", QVariant()},
+                          {"partImgURL", 7}};
+  for (const Case& item : cases) {
+    QVariantMap map = good;
+    if (item.value.isValid())
+      map.insert(QString::fromLatin1(item.key), item.value);
+    else
+      map.remove(QString::fromLatin1(item.key));
+    EXPECT_FALSE(PartContainersWindowHandle::decoded(map)) << item.key;
+  }
+  QVariantMap extra = good;
+  extra.insert(QStringLiteral("other"), 1);
+  EXPECT_TRUE(PartContainersWindowHandle::decoded(extra));
+}
+
+class PartPagesTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { catalogFixture_ = new test::CatalogFixture(); }
+  static void TearDownTestSuite() { delete catalogFixture_; }
+  void SetUp() override { saved_ = ShellViews::shared(); }
+  void TearDown() override {
+    ShellViews::shared() = saved_;
+    for (QWidget* window : windows_.windows(WindowGroup::partContainers)) delete window;
+  }
+  CatalogSource source() {
+    return [this] { return withCatalog_ ? catalogFixture_->open() : nullptr; };
+  }
+  static RebrickableCatalog::CatalogBrowsePartResult part(const QString& partNum, int colorID) {
+    RebrickableCatalog::CatalogBrowsePartResult result;
+    result.partNum = partNum;
+    result.name = QStringLiteral("Some part");
+    result.colorID = colorID;
+    result.colorName = QStringLiteral("Some colour");
+    result.colorHex = QStringLiteral("not hex");
+    result.imgURL = QStringLiteral("http://127.0.0.1:9/p.png");
+    return result;
+  }
+
+  static inline test::CatalogFixture* catalogFixture_ = nullptr;
+  bool withCatalog_ = true;
+  ShellViews saved_;
+  WindowManager windows_;
+};
+
+TEST_F(PartPagesTest, ThePartPageLoadsColoursAndCountsAndOpensTheContainersOfItsKind) {
+  std::optional<PartContainersWindowHandle> opened;
+  CatalogPartDetailView page(part(QStringLiteral("973pr1"), 1), source(),
+                             [&](const PartContainersWindowHandle& handle) { opened = handle; });
+  EXPECT_FALSE(page.colorsLoaded());
+  EXPECT_FALSE(page.containingSetsTotal());
+  QSignalSpy loaded(&page, &CatalogPartDetailView::detailsLoaded);
+  page.show();
+  ASSERT_TRUE(loaded.wait(5000));
+  QList<int> colours;
+  for (const auto& colour : page.availableColors()) colours.append(colour.id);
+  EXPECT_TRUE(colours.contains(1) && colours.contains(0));
+  EXPECT_GE(page.containingMinifigsTotal().value_or(0), 1);
+
+  page.viewAll(Kind::minifigs);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(*opened, (PartContainersWindowHandle{QStringLiteral("973pr1"), 1, QStringLiteral("Some colour"),
+                                                 QStringLiteral("Some part"),
+                                                 QStringLiteral("http://127.0.0.1:9/p.png"), Kind::minifigs}));
+}
+
+TEST_F(PartPagesTest, WithoutACatalogThePageEndsLoadingWithNothingBelowTheHeader) {
+  withCatalog_ = false;
+  CatalogPartDetailView page(part(QStringLiteral("3001"), 4), source());
+  page.show();
+  EXPECT_TRUE(page.colorsLoaded());
+  EXPECT_TRUE(page.availableColors().isEmpty());
+  EXPECT_EQ(page.containingSetsTotal(), 0);
+  EXPECT_EQ(page.containingMinifigsTotal(), 0);
+}
+
+TEST_F(PartPagesTest, ContainersOpenNewestFirstAndReverseStably) {
+  PartContainersListView view(brickHandle(), source());
+  QSignalSpy loaded(&view, &PartContainersListView::loaded);
+  EXPECT_TRUE(view.isLoading());
+  view.show();
+  ASSERT_TRUE(loaded.wait(5000));
+  ASSERT_GE(view.sets().size(), 2);
+  EXPECT_EQ(view.countLine()->text().contains(QString::number(view.sets().size())), true);
+  QStringList expected;
+  for (const auto& set : view.sets()) expected.append(set.setNum);
+  EXPECT_EQ(view.shownRows(), expected);  // the catalog's order is year descending, then name
+
+  view.table()->horizontalHeader()->setSortIndicator(3, Qt::AscendingOrder);
+  QList<int> years;
+  for (const QString& setNum : view.shownRows())
+    for (const auto& set : view.sets())
+      if (set.setNum == setNum) years.append(set.year);
+  EXPECT_TRUE(std::is_sorted(years.begin(), years.end()));
+}
+
+TEST_F(PartPagesTest, AnOpenHandleRaisesItsWindowAndAnUnreadableOneShowsNothing) {
+  int built = 0;
+  ShellViews::shared().partContainersWindow = [&](const QVariantMap& handle) {
+    ++built;
+    return makePartContainersWindow(handle);
+  };
+  QWidget* first = SceneWindows::openPartContainers(brickHandle().encoded(), windows_);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(SceneWindows::openPartContainers(brickHandle().encoded(), windows_), first);
+  QWidget* minifigs = SceneWindows::openPartContainers(brickHandle(Kind::minifigs).encoded(), windows_);
+  EXPECT_NE(minifigs, first);
+  EXPECT_EQ(built, 2);
+  EXPECT_NE(first->windowTitle(), minifigs->windowTitle());
+  EXPECT_EQ(makePartContainersWindow({{QStringLiteral("kind"), QStringLiteral("sets")}}), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "CatalogFixture.h"
+#include "UserDefaults.h"
+#include "Views/Parts/PartsCatalogListView.h"
+
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pellworth;
+using Row = PartsBrowserViewModel::CatalogBrowsePartResult;
+
+namespace {
+
+class PartsCatalogListViewTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { catalogFixture_ = new test::CatalogFixture(); }
+  static void TearDownTestSuite() { delete catalogFixture_; }
+
+  static inline test::CatalogFixture* catalogFixture_ = nullptr;
+  int queries_ = 0;
+  QTemporaryDir dir_;
+  UserDefaults defaults_{dir_.filePath(QStringLiteral("UserDefaults.json"))};
+  PartsBrowserViewModel model_{[this] {
+                                 ++queries_;
+                                 return catalogFixture_->open();
+                               },
+                               defaults_};
+  std::optional<Row> selected_;
+  PartsCatalogListView view_{&model_, [this](const std::optional<Row>& part) { selected_ = part; }};
+};
+
+TEST_F(PartsCatalogListViewTest, TypingReloadsAfterAPauseAndATableRowSelectsItsPart) {
+  view_.show();
+  EXPECT_EQ(queries_, 0);  // all parts with no text: nothing to list
+  QTest::keyClicks(view_.searchField(), QStringLiteral("brick"));
+  EXPECT_EQ(model_.searchText(), QStringLiteral("brick"));
+  EXPECT_EQ(queries_, 0);
+  QTRY_VERIFY(queries_ == 1 && !model_.isLoading());
+  ASSERT_FALSE(model_.filteredItems().isEmpty());
+
+  model_.setTableView(true);
+  QTableView* table = view_.table();
+  ASSERT_TRUE(table->isVisible());
+  table->selectRow(0);
+  ASSERT_TRUE(selected_);
+  EXPECT_EQ(selected_->id(), table->model()->index(0, 0).data(Qt::UserRole + 2).toString());
+  EXPECT_EQ(model_.selectedPart(), selected_);
+}
+
+TEST_F(PartsCatalogListViewTest, InASmartCollectionTypingNeverQueries) {
+  model_.setSmartCollection(true);
+  Row row;
+  row.partNum = QStringLiteral("3001");
+  row.name = QStringLiteral("Brick 2 x 4");
+  row.colorHex = QStringLiteral("#zz");  // unreadable: drawn as the fallback
+  model_.setCatalogResults({row});
+  view_.show();
+  QTest::keyClicks(view_.searchField(), QStringLiteral("plate"));
+  QTest::qWait(300);
+  EXPECT_EQ(queries_, 0);
+  EXPECT_TRUE(model_.filteredItems().isEmpty());
+  EXPECT_FALSE(view_.filterBar()->isHidden());
+}
+
+}  // namespace
