@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
 #include "UserDefaults.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 
@@ -178,7 +179,7 @@ TEST_F(PartsBrowserViewModelTest, LoadsACategoryOrAText) {
   model->setCurrentCategoryID(11);
   model->loadResults();
   EXPECT_TRUE(model->isLoading());
-  QTRY_VERIFY(!model->isLoading());
+  ASSERT_EVENTUALLY(!model->isLoading());
   ASSERT_FALSE(model->catalogResults().isEmpty());
   for (const Row& item : model->catalogResults()) EXPECT_EQ(item.categoryName, QStringLiteral("Bricks"));
   EXPECT_EQ(model->availableCategories(), QStringList{QStringLiteral("Bricks")});
@@ -196,7 +197,7 @@ TEST_F(PartsBrowserViewModelTest, WithoutACatalogTheRowsStayAndLoadingClears) {
   withCatalog_ = false;
   model->setSearchText(QStringLiteral("brick"));
   model->loadResults();
-  QTRY_VERIFY(!model->isLoading());
+  ASSERT_EVENTUALLY(!model->isLoading());
   EXPECT_EQ(model->catalogResults(), rows_);
 }
 
@@ -208,7 +209,7 @@ TEST_F(PartsBrowserViewModelTest, AnOlderLoadThatFinishesLastIsDropped) {
     return QList<Row>{rows_[0]};
   });
   model->loadCatalogResults([&](const RebrickableCatalog&) { return QList<Row>{rows_[2]}; });
-  QTRY_VERIFY(!model->isLoading());
+  ASSERT_EVENTUALLY(!model->isLoading());
   EXPECT_EQ(ids(model->catalogResults()), QStringList{QStringLiteral("3020-4")});
   release.release();
   QTest::qWait(100);

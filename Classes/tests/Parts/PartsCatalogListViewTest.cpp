@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
 #include "UserDefaults.h"
 #include "Views/Parts/PartsCatalogListView.h"
 
@@ -38,7 +39,7 @@ TEST_F(PartsCatalogListViewTest, TypingReloadsAfterAPauseAndATableRowSelectsItsP
   QTest::keyClicks(view_.searchField(), QStringLiteral("brick"));
   EXPECT_EQ(model_.searchText(), QStringLiteral("brick"));
   EXPECT_EQ(queries_, 0);
-  QTRY_VERIFY(queries_ == 1 && !model_.isLoading());
+  ASSERT_EVENTUALLY(queries_ == 1 && !model_.isLoading());
   ASSERT_FALSE(model_.filteredItems().isEmpty());
 
   model_.setTableView(true);
