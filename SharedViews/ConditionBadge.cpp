@@ -8,12 +8,22 @@
 
 namespace pellworth {
 
-ConditionBadge::ConditionBadge(OverallCondition condition, QWidget* parent)
-    : QWidget(parent), condition_(condition), text_(displayName(condition)) {
+namespace {
+constexpr float kTintAlpha = 0.15f;
+}  // namespace
+
+ConditionBadge::ConditionBadge(OverallCondition condition, QWidget* parent, Background background)
+    : QWidget(parent), condition_(condition), background_(background), text_(displayName(condition)) {
   setFont(textStyleFont(TextStyle::caption2, true));
   setAccessibleName(localizedFormat(QStringLiteral("accessibility.condition.%@"), {text_}));
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(sizeHint());
+}
+
+void ConditionBadge::setBackground(Background background) {
+  if (background == background_) return;
+  background_ = background;
+  update();
 }
 
 QColor ConditionBadge::badgeColor() const {
@@ -31,10 +41,17 @@ void ConditionBadge::paintEvent(QPaintEvent*) {
   const QRectF bounds(rect());
   QPainterPath capsule;
   capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+  if (background_ == Background::selection) {
+    const QColor text = palette().color(QPalette::HighlightedText);
+    painter.setPen(QPen(text, 1));
+    painter.drawPath(capsule);
+    painter.drawText(bounds, Qt::AlignCenter, text_);
+    return;
+  }
   QColor fill = badgeColor();
-  fill.setAlphaF(0.15f);
+  fill.setAlphaF(kTintAlpha);
   painter.fillPath(capsule, fill);
-  painter.setPen(badgeColor());
+  painter.setPen(readableStatusColor(badgeColor(), kTintAlpha));
   painter.drawText(bounds, Qt::AlignCenter, text_);
 }
 

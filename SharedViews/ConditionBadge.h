@@ -6,13 +6,17 @@
 
 namespace pellworth {
 
-// A capsule that names an owned copy's condition: green for new, blue for used.
+// A capsule that names an owned copy's condition: green for new, blue for used. On a selected row
+// it is drawn in the selection's text colour, which the status colours do not read against.
 class ConditionBadge : public QWidget {
   Q_OBJECT
  public:
-  explicit ConditionBadge(OverallCondition condition, QWidget* parent = nullptr);
+  enum class Background { plain, selection };
+  explicit ConditionBadge(OverallCondition condition, QWidget* parent = nullptr,
+                          Background background = Background::plain);
 
   QString text() const { return text_; }
+  void setBackground(Background background);
   QColor badgeColor() const;
   QSize sizeHint() const override;
 
@@ -21,6 +25,7 @@ class ConditionBadge : public QWidget {
 
  private:
   OverallCondition condition_;
+  Background background_;
   QString text_;
 };
 

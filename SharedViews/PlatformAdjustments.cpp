@@ -75,6 +75,18 @@ QColor systemGreen() { return QColor(52, 199, 89); }
 QColor systemOrange() { return QColor(255, 149, 0); }
 QColor systemBlue() { return QColor(0, 122, 255); }
 
+QColor readableStatusColor(const QColor& status, double tintAlpha) {
+  const QPalette palette = QApplication::palette();
+  const QColor text = palette.color(QPalette::WindowText);
+  const QColor onWindow = mixed(status, palette.color(QPalette::Window), tintAlpha);
+  const QColor onBase = mixed(status, palette.color(QPalette::Base), tintAlpha);
+  for (double amount = 0; amount < 1.0; amount += 0.05) {
+    const QColor colour = mixed(text, status, amount);
+    if (contrastRatio(colour, onWindow) >= 4.5 && contrastRatio(colour, onBase) >= 4.5) return colour;
+  }
+  return text;
+}
+
 QFont textStyleFont(TextStyle style, bool bold) {
   QFont font = QApplication::font();
   const double body = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;

@@ -32,6 +32,11 @@ QColor systemGreen();
 QColor systemOrange();
 QColor systemBlue();
 
+// A status colour for text, drawn on the window or list background or, with `tintAlpha` above
+// 0, on its own tint over them: the colour itself where it reads at 4.5:1 on both, otherwise
+// moved toward the palette's text colour until it does.
+QColor readableStatusColor(const QColor& status, double tintAlpha = 0);
+
 enum class TextStyle { largeTitle, title2, body, caption, caption2 };
 // The application font scaled for a text style (body is the application font itself).
 QFont textStyleFont(TextStyle style, bool bold = false);

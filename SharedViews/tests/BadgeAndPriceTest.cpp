@@ -20,12 +20,18 @@ TEST(ConditionBadgeView, ColourTextAndAccessibility) {
     EXPECT_EQ(badge.accessibleName(), "Condition: " + badge.text());
     const QImage image = test::rendered(badge);
     EXPECT_EQ(image.size(), badge.sizeHint());
-    // A light capsule of the colour behind text of the full colour.
+    // A light capsule of the colour behind text of the colour, made darker or lighter where it
+    // would not read at 4.5:1.
     QColor light = c.colour;
     light.setAlphaF(0.15f);
     EXPECT_TRUE(test::near(test::at(image, image.width() / 2, 1), light, 6));
-    EXPECT_TRUE(test::contains(image, c.colour, 50));
+    EXPECT_TRUE(test::contains(image, readableStatusColor(c.colour, 0.15), 50));
     EXPECT_EQ(test::at(image, 0, 0).alpha(), 0);  // rounded end
+    // On a selected row: the selection's text colour, no status colour.
+    ConditionBadge selected(c.condition, nullptr, ConditionBadge::Background::selection);
+    const QImage onSelection = test::rendered(selected);
+    EXPECT_TRUE(test::contains(onSelection, selected.palette().color(QPalette::HighlightedText), 50));
+    EXPECT_FALSE(test::contains(onSelection, readableStatusColor(c.colour, 0.15), 50));
   }
   EXPECT_EQ(ConditionBadge(OverallCondition::new_).text(), "New");
   EXPECT_EQ(ConditionBadge(OverallCondition::used).text(), "Used");

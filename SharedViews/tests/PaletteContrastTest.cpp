@@ -34,4 +34,30 @@ TEST(PaletteContrast, SecondaryTextReadsOnLightAndDarkPalettes) {
   QApplication::setPalette(saved);
 }
 
+// Status texts (condition badges, progress capsules, "in your collection") read at 4.5:1 on their
+// tint and on the plain backgrounds, and keep their hue where it already reads.
+TEST(PaletteContrast, StatusTextReadsOnItsTintOnLightAndDarkPalettes) {
+  const QPalette saved = QApplication::palette();
+  const QList<QPalette> palettes{QApplication::style()->standardPalette(), QPalette(QColor(53, 53, 53))};
+  for (const QPalette& palette : palettes) {
+    QApplication::setPalette(palette);
+    for (const QColor& status : {systemGreen(), systemOrange(), systemBlue(), QColor(Qt::red)}) {
+      for (const double tint : {0.0, 0.15}) {
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString() + " " + status.name().toStdString());
+        const QColor text = readableStatusColor(status, tint);
+        for (const auto role : {QPalette::Window, QPalette::Base}) {
+          QColor background = palette.color(role);
+          background = QColor::fromRgbF(status.redF() * tint + background.redF() * (1 - tint),
+                                        status.greenF() * tint + background.greenF() * (1 - tint),
+                                        status.blueF() * tint + background.blueF() * (1 - tint));
+          EXPECT_GE(contrastRatio(text, background), 4.5);
+        }
+        EXPECT_NE(text, palette.color(QPalette::WindowText));
+      }
+    }
+  }
+  QApplication::setPalette(saved);
+  EXPECT_EQ(readableStatusColor(QColor(0, 80, 0)).rgb(), QColor(0, 80, 0).rgb());  // reads on white already
+}
+
 }  // namespace

@@ -16,7 +16,7 @@ QColor destructiveRed() {
 
 CapsuleLabel::CapsuleLabel(const QString& text, const QColor& foreground, const QColor& background, const QFont& font,
                            int horizontalPadding, QWidget* parent)
-    : QLabel(text, parent), background_(background) {
+    : QLabel(text, parent), foreground_(foreground), background_(background) {
   setFont(font);
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);
@@ -33,9 +33,23 @@ void CapsuleLabel::paintEvent(QPaintEvent* event) {
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath capsule;
   capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-  painter.fillPath(capsule, background_);
+  if (onSelection_) {
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    painter.drawPath(capsule);
+  } else {
+    painter.fillPath(capsule, background_);
+  }
   painter.end();
   QLabel::paintEvent(event);
+}
+
+void CapsuleLabel::setOnSelection(bool onSelection) {
+  if (onSelection == onSelection_) return;
+  onSelection_ = onSelection;
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::WindowText, onSelection ? palette.color(QPalette::HighlightedText) : foreground_);
+  setPalette(palette);
+  update();
 }
 
 ChecklistCompleteMark::ChecklistCompleteMark(QWidget* parent) : QWidget(parent) {

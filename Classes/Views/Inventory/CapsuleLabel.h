@@ -17,12 +17,16 @@ class CapsuleLabel : public QLabel {
   CapsuleLabel(const QString& text, const QColor& foreground, const QColor& background, const QFont& font,
                int horizontalPadding, QWidget* parent = nullptr);
   const QColor& background() const { return background_; }
+  // On a selected row: the selection's text colour and an outline, which read on the selection.
+  void setOnSelection(bool onSelection);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QColor foreground_;
   QColor background_;
+  bool onSelection_ = false;
 };
 
 // A drawn "checkmark.circle.fill" in green, the complete checklist's mark.

@@ -62,11 +62,27 @@ InventoryRow::InventoryRow(const BrickSet& instance, QWidget* parent)
   }
   if (content_.isDisposed) {
     const QColor red = destructiveRed();
-    layout->addWidget(new CapsuleLabel(localized(QStringLiteral("detail.inventory.disposed")), red,
-                                       withAlpha(red, 0.15), textStyleFont(TextStyle::caption2, true), 6));
+    layout->addWidget(new CapsuleLabel(localized(QStringLiteral("detail.inventory.disposed")),
+                                       readableStatusColor(red, 0.15), withAlpha(red, 0.15),
+                                       textStyleFont(TextStyle::caption2, true), 6));
   }
   checklistBadge_ = makeChecklistBadge();
   if (checklistBadge_) layout->addWidget(checklistBadge_);
+  for (QLabel* label : findChildren<QLabel*>()) {
+    if (qobject_cast<CapsuleLabel*>(label) == nullptr)
+      texts_.append({label, label->palette().color(QPalette::WindowText)});
+  }
+}
+
+void InventoryRow::setSelected(bool selected) {
+  for (const auto& [label, colour] : texts_) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, selected ? palette.color(QPalette::HighlightedText) : colour);
+    label->setPalette(palette);
+  }
+  for (CapsuleLabel* capsule : findChildren<CapsuleLabel*>()) capsule->setOnSelection(selected);
+  const auto background = selected ? ConditionBadge::Background::selection : ConditionBadge::Background::plain;
+  for (ConditionBadge* badge : findChildren<ConditionBadge*>()) badge->setBackground(background);
 }
 
 QWidget* InventoryRow::makeChecklistBadge() {
@@ -84,7 +100,7 @@ QWidget* InventoryRow::makeChecklistBadge() {
   font.setStyleHint(QFont::Monospace);
   const QVariantList counts{qint64(progress.completed), qint64(progress.total)};
   auto* capsule = new CapsuleLabel(localizedFormat(QStringLiteral("detail.inventory.partsRatio.%lld.%lld"), counts),
-                                   colour, withAlpha(colour, 0.15), font, 5);
+                                   readableStatusColor(colour, 0.15), withAlpha(colour, 0.15), font, 5);
   const QString help = localizedFormat(QStringLiteral("detail.inventory.partsProgress.%lld.%lld"), counts);
   capsule->setToolTip(help);
   capsule->setAccessibleName(help);

@@ -2,7 +2,10 @@
 
 #include "ViewModels/Inventory/InventoryRowContent.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <utility>
 
 class QLabel;
 
@@ -20,12 +23,15 @@ class InventoryRow : public QWidget {
   const InventoryRowContent& content() const { return content_; }
   // The checklist element: the complete mark, the ratio capsule, or none without entries.
   QWidget* checklistBadge() const { return checklistBadge_; }
+  // Draws the row's texts and capsules in the selection's text colour while it is selected.
+  void setSelected(bool selected);
 
  private:
   QWidget* makeChecklistBadge();
 
   InventoryRowContent content_;
   QWidget* checklistBadge_ = nullptr;
+  QList<std::pair<QLabel*, QColor>> texts_;
 };
 
 }  // namespace pellworth

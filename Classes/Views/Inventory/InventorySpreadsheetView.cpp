@@ -24,13 +24,8 @@ namespace {
 
 using Model = InventorySpreadsheetModel;
 
-QColor withAlpha(QColor colour, qreal alpha) {
-  colour.setAlphaF(alpha);
-  return colour;
-}
-
-// Placeholders in the tertiary style, a disposal type in red, dates and built states in caption
-// font; the condition column draws its badge.
+// Placeholders and dates in the secondary style (it still reads at 4.5:1), a disposal type in red, dates and built
+// states in caption font; the condition column draws its badge.
 class SpreadsheetCellDelegate : public SetTableCellDelegate {
  public:
   explicit SpreadsheetCellDelegate(QObject* parent)
@@ -49,11 +44,11 @@ class SpreadsheetCellDelegate : public SetTableCellDelegate {
     }
     QColor text = option->palette.color(QPalette::Text);
     if (index.data(Model::PlaceholderRole).toBool()) {
-      text = withAlpha(text, 0.3);
+      text = secondaryForeground();
     } else if (index.data(Model::DisposalTypeRole).toBool()) {
       text = destructiveRed();
     } else if (column == Model::AcquiredColumn || column == Model::DisposedDateColumn || column == Model::AddedColumn) {
-      text = withAlpha(text, 0.5);
+      text = secondaryForeground();
     }
     option->palette.setColor(QPalette::Text, text);
   }
@@ -216,7 +211,7 @@ QWidget* InventorySpreadsheetView::buildFooter() {
   dateButton_->setFont(textStyleFont(TextStyle::caption));
   layout->addWidget(dateButton_);
   totalPaid_ = footerLabel(true);
-  totalSold_ = footerLabel(true, systemGreen());
+  totalSold_ = footerLabel(true, readableStatusColor(systemGreen()));
   layout->addWidget(totalPaid_);
   layout->addWidget(totalSold_);
   connect(dateButton_, &QPushButton::clicked, this, &InventorySpreadsheetView::toggleDateBar);

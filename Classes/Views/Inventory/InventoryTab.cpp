@@ -106,6 +106,12 @@ InventoryTab::InventoryTab(ManagedObjectContext& context, UserDefaults& defaults
     if (rebuilding_ || !item) return;
     model_->setSelectedID(item->data(kIdRole).value<ObjectID>());
   });
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    for (int row = 0; row < list_->count(); ++row) {
+      QListWidgetItem* item = list_->item(row);
+      if (auto* widget = qobject_cast<InventoryRow*>(list_->itemWidget(item))) widget->setSelected(item->isSelected());
+    }
+  });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const QListWidgetItem* item = list_->itemAt(at);
     if (!item) return;

@@ -50,7 +50,7 @@ CatalogSetDetailView::CatalogSetDetailView(RebrickableCatalog::CatalogSetResult 
   inCollection_->setFont(textStyleFont(TextStyle::body, true));
   inCollection_->setAlignment(Qt::AlignCenter);
   QPalette green = inCollection_->palette();
-  green.setColor(QPalette::WindowText, systemGreen());
+  green.setColor(QPalette::WindowText, readableStatusColor(systemGreen()));
   inCollection_->setPalette(green);
   addSection(inCollection_);
   viewInCollection_ = wideButton(false);

@@ -13,14 +13,18 @@ SetTableCellDelegate::SetTableCellDelegate(Marks marks, QObject* parent)
     : QStyledItemDelegate(parent),
       marks_(std::move(marks)),
       newBadge_(ConditionBadge(OverallCondition::new_).grab()),
-      usedBadge_(ConditionBadge(OverallCondition::used).grab()) {}
+      usedBadge_(ConditionBadge(OverallCondition::used).grab()),
+      newSelectedBadge_(ConditionBadge(OverallCondition::new_, nullptr, ConditionBadge::Background::selection).grab()),
+      usedSelectedBadge_(
+          ConditionBadge(OverallCondition::used, nullptr, ConditionBadge::Background::selection).grab()) {}
 
 bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
   if (index.column() != marks_.conditionColumn) return false;
   const QString condition = index.data(marks_.conditionRole).toString();
-  const QPixmap* badge = condition == QStringLiteral("new")    ? &newBadge_
-                         : condition == QStringLiteral("used") ? &usedBadge_
+  const bool selected = option.state.testFlag(QStyle::State_Selected);
+  const QPixmap* badge = condition == QStringLiteral("new")    ? (selected ? &newSelectedBadge_ : &newBadge_)
+                         : condition == QStringLiteral("used") ? (selected ? &usedSelectedBadge_ : &usedBadge_)
                                                                : nullptr;
   if (badge == nullptr) return false;
   QStyleOptionViewItem background = option;

@@ -33,6 +33,8 @@ class SetTableCellDelegate : public QStyledItemDelegate {
   // The two condition badges, drawn once.
   QPixmap newBadge_;
   QPixmap usedBadge_;
+  QPixmap newSelectedBadge_;
+  QPixmap usedSelectedBadge_;
 };
 
 }  // namespace pellworth
