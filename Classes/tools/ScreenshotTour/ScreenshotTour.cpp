@@ -40,6 +40,11 @@ QJsonObject rectObject(const QRect& rect, const QString& what, bool symbol = fal
           {QStringLiteral("what"), what},          {QStringLiteral("symbol"), symbol}};
 }
 
+// Signs alone (a glyph used as an icon, a dash for "none") are a graphic, not text.
+bool isSymbol(const QString& text) {
+  return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 // The part of `widget`'s `rect` that is drawn on screen, in `window`'s coordinates.
 QRect shownRect(QWidget* widget, const QRect& rect, QWidget* window) {
   const QRect visible = widget->visibleRegion().boundingRect() & rect;
@@ -51,11 +56,9 @@ void addLabels(QWidget* window, QJsonArray& texts) {
   for (QLabel* label : window->findChildren<QLabel*>()) {
     if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty()) continue;
     const QRect rect = shownRect(label, label->contentsRect(), window);
-    // A label of signs alone (a glyph used as an icon) is a graphic, not text.
-    const bool symbol =
-        std::none_of(label->text().cbegin(), label->text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
     if (rect.isValid())
-      texts.append(rectObject(rect, QStringLiteral("label \"%1\"").arg(label->text().left(40)), symbol));
+      texts.append(
+          rectObject(rect, QStringLiteral("label \"%1\"").arg(label->text().left(40)), isSymbol(label->text())));
   }
 }
 
@@ -70,7 +73,9 @@ void addItemViewRows(QWidget* window, QJsonArray& texts) {
         const QModelIndex cell = row.siblingAtColumn(column);
         if (cell.data(Qt::DisplayRole).toString().trimmed().isEmpty()) continue;
         const QRect rect = shownRect(view->viewport(), view->visualRect(cell), window);
-        if (rect.isValid()) texts.append(rectObject(rect, QStringLiteral("row \"%1\"").arg(cell.data().toString())));
+        if (rect.isValid())
+          texts.append(rectObject(rect, QStringLiteral("row \"%1\"").arg(cell.data().toString()),
+                                  isSymbol(cell.data().toString())));
       }
       row = tree ? tree->indexBelow(row) : row.sibling(row.row() + 1, 0);
       if (!tree && n + 1 >= kRowsSampled) break;

@@ -13,6 +13,7 @@
 #include "ViewModels/Shell/ShellStore.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/CollectionFiles/ExportOptionsView.h"
+#include "Views/Inventory/InventoryTab.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/SetDetail/OverviewTab.h"
@@ -203,7 +204,7 @@ QWidget* ownedCopyWindowInventory(ScreenshotTour& tour) {
       WindowManager::shared().window(SetDetailWindows::group, collection().ownedCopy.uriText()));
   if (page == nullptr) return nullptr;
   page->model()->setSelectedTab(SetDetailViewModel::DetailTab::inventory);
-  tour.settle();
+  tour.settle(InventoryTab::editorDelayMs + 50);
   return page;
 }
 

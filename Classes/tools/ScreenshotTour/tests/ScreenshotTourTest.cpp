@@ -17,13 +17,45 @@
 
 namespace {
 
-// WCAG 2 relative luminance.
+constexpr double kTextContrast = 4.5;
+constexpr double kGraphicContrast = 3.0;
+// Measured from pixels: small type may have no fully covered pixel, so its strongest one falls a
+// little short of the colour it is drawn in.
+constexpr double kAntialiasing = 0.1;
+
+// WCAG 2 relative luminance and contrast ratio.
 double luminance(QRgb pixel) {
   const auto channel = [](int value) {
     const double c = value / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
   };
   return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+double contrast(QRgb a, QRgb b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct DrawnText {
+  QRgb background = 0;
+  double contrast = 1;
+};
+
+// The text drawn in `rect`: its background is the colour most of the area has, its contrast that
+// of the pixel that stands out most from it (a glyph's stem, fully covered).
+DrawnText drawnText(const QImage& image, const QRect& rect) {
+  QHash<QRgb, int> counts;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) ++counts[image.pixel(x, y) | 0xff000000];
+  DrawnText text;
+  int most = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    if (it.value() > most) std::tie(text.background, most) = std::pair(it.key(), it.value());
+  }
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    text.contrast = std::max(text.contrast, contrast(it.key(), text.background));
+  return text;
 }
 
 int distinctColours(const QImage& image) {
@@ -136,6 +168,40 @@ TEST_F(ScreenshotTour, TheDarkRunIsDarkAndTheLightRunLight) {
     } else {
       EXPECT_GT(brightness, 0.5);
     }
+  }
+}
+
+// WCAG AA: every label and the first rows of every list keep 4.5:1 against the colour they are
+// drawn on; a text on the selection colour as much as the palette's own selection pair gives; a
+// glyph used as an icon 3:1, as for graphics.
+TEST_F(ScreenshotTour, TextsStandOutFromTheirBackground) {
+  for (const TourRun& run : runs_) {
+    SCOPED_TRACE(run.appearance.toStdString());
+    const QRgb highlight = QColor(run.manifest[QStringLiteral("highlight")].toString()).rgb();
+    const QRgb highlightedText = QColor(run.manifest[QStringLiteral("highlightedText")].toString()).rgb();
+    const double selectionFloor = std::min(kTextContrast, contrast(highlight, highlightedText));
+    int sampled = 0;
+    QStringList faint;
+    for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
+      const QString file = entry[QStringLiteral("file")].toString();
+      const QImage& image = run.pictures.value(file);
+      for (const auto& text : entry[QStringLiteral("texts")].toArray()) {
+        const QRect rect(text[QStringLiteral("x")].toInt(), text[QStringLiteral("y")].toInt(),
+                         text[QStringLiteral("width")].toInt(), text[QStringLiteral("height")].toInt());
+        ASSERT_TRUE(image.rect().contains(rect)) << file.toStdString();
+        const DrawnText drawn = drawnText(image, rect);
+        const double least = text[QStringLiteral("symbol")].toBool() ? kGraphicContrast
+                             : drawn.background == highlight         ? selectionFloor
+                                                                     : kTextContrast;
+        if (drawn.contrast < least - kAntialiasing)
+          faint.append(QStringLiteral("%1: %2 at %3:1")
+                           .arg(file, text[QStringLiteral("what")].toString())
+                           .arg(drawn.contrast, 0, 'f', 2));
+        ++sampled;
+      }
+    }
+    EXPECT_GT(sampled, 100);
+    EXPECT_TRUE(faint.isEmpty()) << faint.join('\n').toStdString();
   }
 }
 
