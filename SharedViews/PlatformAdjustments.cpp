@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QList>
 #include <QPalette>
 
 #include <algorithm>
@@ -29,14 +30,19 @@ QColor mixed(const QColor& foreground, const QColor& background, double amount) 
 }
 
 // Half the text colour over the window, made stronger where that would read below 4.5:1 on the
-// window or list background (a plain half is too faint on white and on some dark themes).
+// window or list background (a plain half is too faint on white and on some dark themes), and
+// where the palette allows a secondary shade there, on the panes a style draws from the button
+// colour too (a tab page's pane is up to a third lighter).
 QColor readableSecondary(const QPalette& palette) {
   const QColor text = palette.color(QPalette::WindowText);
   const QColor window = palette.color(QPalette::Window);
-  const QColor base = palette.color(QPalette::Base);
-  for (double amount = 0.5; amount < 1.0; amount += 0.05) {
-    const QColor colour = mixed(text, window, amount);
-    if (contrastRatio(colour, window) >= 4.5 && contrastRatio(colour, base) >= 4.5) return colour;
+  const QList<QColor> surfaces{window, palette.color(QPalette::Base), palette.color(QPalette::Button).lighter(130)};
+  for (const qsizetype count : {surfaces.size(), surfaces.size() - 1}) {
+    for (double amount = 0.5; amount < 1.0; amount += 0.05) {
+      const QColor colour = mixed(text, window, amount);
+      const auto reads = [&](const QColor& surface) { return contrastRatio(colour, surface) >= 4.5; };
+      if (std::all_of(surfaces.cbegin(), surfaces.cbegin() + count, reads)) return colour;
+    }
   }
   return text;
 }

@@ -28,6 +28,10 @@ TEST(PaletteContrast, SecondaryTextReadsOnLightAndDarkPalettes) {
     EXPECT_EQ(secondary.alpha(), 255);
     EXPECT_GE(contrastRatio(secondary, palette.color(QPalette::Window)), 4.5);
     EXPECT_GE(contrastRatio(secondary, palette.color(QPalette::Base)), 4.5);
+    // A tab page's pane, which Fusion draws a little lighter than the button colour.
+    if (palette.color(QPalette::Window).lightness() < 80) {
+      EXPECT_GE(contrastRatio(secondary, palette.color(QPalette::Button).lighter(125)), 4.5);
+    }
     EXPECT_LT(contrastRatio(secondary, palette.color(QPalette::Window)),
               contrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)));
   }
