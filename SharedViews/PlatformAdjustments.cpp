@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QList>
 #include <QPalette>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,13 @@ double contrastRatio(const QColor& a, const QColor& b) {
   const double second = relativeLuminance(b);
   return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
+void setSecondaryForeground(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, secondaryForeground());
+  palette.setColor(QPalette::Text, secondaryForeground());
+  widget->setPalette(palette);
+}
+
 QColor quaternaryForeground() { return withAlpha(windowText(), 0.1); }
 QColor accentColor() { return QApplication::palette().color(QPalette::Highlight); }
 

@@ -21,6 +21,8 @@ QColor platformSeparator();
 QColor primaryForeground();
 QColor secondaryForeground();
 QColor quaternaryForeground();
+// Draws `widget`'s texts in the secondary style (its window-text and text colours).
+void setSecondaryForeground(QWidget* widget);
 QColor accentColor();
 
 // The contrast of two colours as the accessibility guidelines measure it (1 to 21).

@@ -162,11 +162,11 @@ QWidget* ConditionRowView::inventorySummary(const FilterField& field) const {
   QFont small = fieldName->font();
   small.setPointSizeF(small.pointSizeF() * 0.85);
   fieldName->setFont(small);
-  fieldName->setForegroundRole(QPalette::PlaceholderText);
+  setSecondaryForeground(fieldName);
   detail->addWidget(fieldName);
   if (!groups.isEmpty()) {
     auto* dot = new QLabel(QStringLiteral("\u00b7"));
-    dot->setForegroundRole(QPalette::PlaceholderText);
+    setSecondaryForeground(dot);
     detail->addWidget(dot);
     for (ColorGroup group : groups) {
       auto* swatch = new ColorSwatch(swatchHex(group), 10, group == ColorGroup::transparent);

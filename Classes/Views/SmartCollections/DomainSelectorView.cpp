@@ -50,7 +50,7 @@ DomainSelectorView::DomainSelectorView(QWidget* parent) : QWidget(parent) {
   layout->addWidget(title);
   auto* subtitle = new QLabel(localized(QStringLiteral("smartCollection.domainSelector.subtitle")));
   subtitle->setAlignment(Qt::AlignCenter);
-  subtitle->setForegroundRole(QPalette::PlaceholderText);
+  setSecondaryForeground(subtitle);
   layout->addWidget(subtitle);
 
   auto* groups = new QVBoxLayout;
@@ -58,7 +58,7 @@ DomainSelectorView::DomainSelectorView(QWidget* parent) : QWidget(parent) {
   for (const auto& section : FilterDomainRegistry::groupedDomains()) {
     auto* heading = new QLabel(DomainGroups::displayName(section.group));
     heading->setObjectName(QStringLiteral("domainGroupTitle"));
-    heading->setForegroundRole(QPalette::PlaceholderText);
+    setSecondaryForeground(heading);
     QFont headingFont = heading->font();
     headingFont.setWeight(QFont::Medium);
     heading->setFont(headingFont);

@@ -1,6 +1,7 @@
 #include "Views/SmartCollections/RuleValueEditor.h"
 
 #include "Localization.h"
+#include "PlatformAdjustments.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,7 +111,7 @@ void RuleValueEditor::buildControl(const FilterCondition& rule, const FilterFiel
         row->addWidget(integerField(key("smartCollection.picker.days"), value_.asDaysAgo() ? *value_.asDaysAgo() : 30,
                                     kDaysWidth, true, [this](qint64 days) { write(FilterValue::daysAgo(days)); }));
         auto* unit = new QLabel(localized(key("smartCollection.value.days")));
-        unit->setForegroundRole(QPalette::PlaceholderText);
+        setSecondaryForeground(unit);
         row->addWidget(unit);
       } else {
         auto* picker = new QDateEdit(value_.asDate() ? value_.asDate()->date() : QDate::currentDate());

@@ -43,7 +43,7 @@ QFrame* divider() {
 
 QLabel* secondaryLabel(const QString& key) {
   auto* label = new QLabel(localized(key));
-  label->setForegroundRole(QPalette::PlaceholderText);
+  setSecondaryForeground(label);
   return label;
 }
 
