@@ -89,14 +89,21 @@ QColor systemGreen() { return QColor(52, 199, 89); }
 QColor systemOrange() { return QColor(255, 149, 0); }
 QColor systemBlue() { return QColor(0, 122, 255); }
 
-QColor readableStatusColor(const QColor& status, double tintAlpha) {
+QColor readableStatusColor(const QColor& status, double tintAlpha) { return readableOn(status, status, tintAlpha); }
+
+QColor readableOn(const QColor& colour, const QColor& fill, double fillAlpha) {
   const QPalette palette = QApplication::palette();
   const QColor text = palette.color(QPalette::WindowText);
-  const QColor onWindow = mixed(status, palette.color(QPalette::Window), tintAlpha);
-  const QColor onBase = mixed(status, palette.color(QPalette::Base), tintAlpha);
-  for (double amount = 0; amount < 1.0; amount += 0.05) {
-    const QColor colour = mixed(text, status, amount);
-    if (contrastRatio(colour, onWindow) >= 4.5 && contrastRatio(colour, onBase) >= 4.5) return colour;
+  const QColor onWindow = mixed(fill, palette.color(QPalette::Window), fillAlpha);
+  const QColor onBase = mixed(fill, palette.color(QPalette::Base), fillAlpha);
+  // Once moved, a step further: small type, whose strokes cover no whole pixel, reads a little
+  // fainter than its colour.
+  const auto reads = [&](const QColor& candidate) {
+    return contrastRatio(candidate, onWindow) >= 4.5 && contrastRatio(candidate, onBase) >= 4.5;
+  };
+  if (reads(colour)) return colour;
+  for (double amount = 0.05; amount < 1.0; amount += 0.05) {
+    if (reads(mixed(text, colour, amount))) return mixed(text, colour, std::min(1.0, amount + 0.05));
   }
   return text;
 }

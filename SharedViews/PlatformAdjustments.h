@@ -38,6 +38,9 @@ QColor systemBlue();
 // 0, on its own tint over them: the colour itself where it reads at 4.5:1 on both, otherwise
 // moved toward the palette's text colour until it does.
 QColor readableStatusColor(const QColor& status, double tintAlpha = 0);
+// `colour` for text on `fill` laid at `fillAlpha` over the window and list backgrounds, moved
+// toward the palette's text colour until it reads at 4.5:1 on both.
+QColor readableOn(const QColor& colour, const QColor& fill, double fillAlpha);
 
 enum class TextStyle { largeTitle, title2, body, caption, caption2 };
 // The application font scaled for a text style (body is the application font itself).

@@ -50,7 +50,9 @@ AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : 
     small.setPointSizeF(small.pointSizeF() * 0.8);
     label->setFont(small);
     QPalette labelPalette = label->palette();
-    labelPalette.setColor(QPalette::WindowText, cell.blue ? averageBlue() : secondaryForeground());
+    // Read on the cell's tint, which makes the background a little darker or lighter.
+    labelPalette.setColor(QPalette::WindowText,
+                          readableOn(cell.blue ? averageBlue() : secondaryForeground(), fill, fill.alphaF()));
     label->setPalette(labelPalette);
     stack->addWidget(label);
 
@@ -61,7 +63,7 @@ AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : 
     amount->setFont(bold);
     if (!cell.amount) {
       QPalette dim = amount->palette();
-      dim.setColor(QPalette::WindowText, secondaryForeground());
+      dim.setColor(QPalette::WindowText, readableOn(secondaryForeground(), fill, fill.alphaF()));
       amount->setPalette(dim);
     }
     amount->setProperty("present", cell.amount.has_value());

@@ -155,7 +155,8 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
   auto* header = new QHBoxLayout;
   auto* icon = new QLabel(values.isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"));
   QPalette iconPalette = icon->palette();
-  iconPalette.setColor(QPalette::WindowText, values.isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A));
+  iconPalette.setColor(QPalette::WindowText,
+                       readableStatusColor(values.isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A)));
   icon->setPalette(iconPalette);
   header->addWidget(icon);
   auto* title = new QLabel(variantTitle(guide, values));

@@ -39,7 +39,7 @@ QLabel* styledLabel(const QString& text, const QString& objectName, std::optiona
 }
 
 QColor growthColour(const Decimal& percent) {
-  return percent > Decimal(0) ? QColor(0x30, 0xB0, 0x50) : QColor(0xE0, 0x3A, 0x30);
+  return readableStatusColor(percent > Decimal(0) ? QColor(0x30, 0xB0, 0x50) : QColor(0xE0, 0x3A, 0x30));
 }
 
 bool hasDetails(const CachedPriceGuide& guide) {
@@ -119,7 +119,7 @@ QWidget* GenericPriceGuideView::guideLine(const CachedPriceGuide& guide) {
   row->setContentsMargins(0, 0, 0, 0);
   const bool isNew = guide.conditionType() == QStringLiteral("new");
   row->addWidget(styledLabel(isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"), QStringLiteral("icon"),
-                             isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A)));
+                             readableStatusColor(isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A))));
   row->addWidget(styledLabel(typeLabel(guide), QStringLiteral("typeLabel")));
   row->addStretch(1);
 
