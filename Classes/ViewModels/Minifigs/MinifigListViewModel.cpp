@@ -1,17 +1,53 @@
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
+#include "SetNumberNormalizer.h"
+#include "UserDefaults.h"
 #include "ViewModels/Shell/ChangeTracking.h"
 
-namespace pellworth {
+#include <QRegularExpression>
 
-MinifigListViewModel::MinifigListViewModel(CatalogSource catalog, QObject* parent)
-    : QObject(parent), catalog_(std::move(catalog)) {}
+namespace pellworth {
+namespace {
+
+const QString kGridViewKey = QStringLiteral("minifigCatalog.isGridView");
+
+std::optional<int> yearWord(const QString& word) {
+  if (word.size() != 4) return std::nullopt;
+  bool ok = false;
+  const int value = word.toInt(&ok, 10);
+  if (!ok || value < MinifigListViewModel::kFirstYearWordMin || value > MinifigListViewModel::kFirstYearWordMax)
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+MinifigListViewModel::SearchTerms MinifigListViewModel::parseSearchTerms(const QString& text) {
+  SearchTerms terms;
+  QStringList words;
+  for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    if (const std::optional<int> year = yearWord(word)) {
+      if (!terms.year) terms.year = year;
+    } else {
+      words.append(word);
+    }
+  }
+  terms.query = words.join(QLatin1Char(' '));
+  return terms;
+}
+
+MinifigListViewModel::MinifigListViewModel(CatalogSource catalog, UserDefaults& defaults, QObject* parent)
+    : QObject(parent), catalog_(std::move(catalog)), defaults_(defaults) {
+  isGridView_ = defaults_.get<bool>(kGridViewKey).value_or(true);
+}
 
 void MinifigListViewModel::setSearchText(const QString& text) {
   if (assignIfChanged(searchText_, text)) emit changed();
 }
 
 void MinifigListViewModel::setSmartCollection(bool value) {
-  if (assignIfChanged(isSmartCollection_, value)) emit changed();
+  bool changedAny = assignIfChanged(isSmartCollection_, value);
+  if (value) changedAny |= assignIfChanged(matchedSetName_, std::optional<QString>());
+  if (changedAny) emit changed();
 }
 
 void MinifigListViewModel::setLoadingCatalog(bool loading) {
@@ -20,6 +56,23 @@ void MinifigListViewModel::setLoadingCatalog(bool loading) {
 
 void MinifigListViewModel::setCatalogResults(const QList<CatalogMinifigResult>& rows) {
   if (assignIfChanged(catalogResults_, rows)) emit changed();
+}
+
+void MinifigListViewModel::setGridView(bool grid) {
+  defaults_.set(kGridViewKey, grid);
+  if (assignIfChanged(isGridView_, grid)) emit changed();
+}
+
+void MinifigListViewModel::setOwnedMinifigNums(const QSet<QString>& figNums) {
+  if (assignIfChanged(ownedMinifigNums_, figNums)) emit changed();
+}
+
+void MinifigListViewModel::setMatchedSetName(const std::optional<QString>& name) {
+  if (assignIfChanged(matchedSetName_, name)) emit changed();
+}
+
+bool MinifigListViewModel::hasActiveQuery() const {
+  return isSmartCollection_ || browsingThemeID_ || !searchText_.trimmed().isEmpty();
 }
 
 void MinifigListViewModel::loadCatalogResults(
@@ -36,21 +89,83 @@ void MinifigListViewModel::cancelCatalogLoad() {
 
 void MinifigListViewModel::search() {
   setSmartCollection(false);
-  currentThemeID_.reset();
-  const QString text = searchText_.trimmed();
-  if (text.isEmpty()) {
+  if (assignIfChanged(browsingThemeID_, std::optional<int>())) emit changed();
+  if (!hasActiveQuery()) {
     cancelCatalogLoad();
     setCatalogResults({});
+    setMatchedSetName(std::nullopt);
     return;
   }
-  loadCatalogResults([text](const RebrickableCatalog& catalog) { return catalog.searchMinifigs(text, searchLimit); });
+  loadListing([text = searchText_, terms = parseSearchTerms(searchText_)](const RebrickableCatalog& catalog) {
+    return searchListing(catalog, text, terms);
+  });
+}
+
+void MinifigListViewModel::searchForEditedText() {
+  if (isSmartCollection_) return;
+  if (browsingThemeID_ && searchText_.isEmpty()) return;
+  search();
 }
 
 void MinifigListViewModel::browseTheme(int themeID) {
   setSmartCollection(false);
-  currentThemeID_ = themeID;
-  loadCatalogResults(
-      [themeID](const RebrickableCatalog& catalog) { return catalog.minifigsInTheme(themeID, searchLimit); });
+  if (assignIfChanged(browsingThemeID_, std::optional<int>(themeID))) emit changed();
+  loadListing([themeID](const RebrickableCatalog& catalog) {
+    Listing listing;
+    listing.figures = catalog.minifigsInTheme(themeID, kThemeLimit);
+    listing.firstYears = firstYears(catalog, listing.figures);
+    return listing;
+  });
+}
+
+MinifigListViewModel::Listing MinifigListViewModel::searchListing(const RebrickableCatalog& catalog,
+                                                                  const QString& text, const SearchTerms& terms) {
+  Listing listing;
+  // Only the whole text is tried as a set number.
+  if (const auto set = catalog.setByNumber(SetNumberNormalizer::normalize(text))) {
+    for (const auto& detail : catalog.setMinifigDetails(set->setNum))
+      listing.figures.append({detail.figNum, detail.name, detail.numParts, detail.imgURL});
+    listing.setName = set->name;
+  } else {
+    listing.figures = catalog.searchMinifigs(terms.query, kSearchLimit);
+  }
+  listing.firstYears = firstYears(catalog, listing.figures);
+  if (terms.year) {
+    // Figures without a known first year cannot match a year.
+    QList<CatalogMinifigResult> kept;
+    for (const auto& figure : std::as_const(listing.figures))
+      if (listing.firstYears.value(figure.figNum, 0) == *terms.year) kept.append(figure);
+    listing.figures = std::move(kept);
+  }
+  return listing;
+}
+
+QHash<QString, int> MinifigListViewModel::firstYears(const RebrickableCatalog& catalog,
+                                                     const QList<CatalogMinifigResult>& figures) {
+  QHash<QString, int> years;
+  for (const auto& figure : figures)
+    if (const std::optional<int> year = catalog.minifigFirstYear(figure.figNum)) years.insert(figure.figNum, *year);
+  return years;
+}
+
+void MinifigListViewModel::loadListing(std::function<Listing(const RebrickableCatalog&)> query) {
+  setLoadingCatalog(true);
+  catalogLoad_.run(
+      [catalog = catalog_ ? catalog_() : nullptr, query = std::move(query)]() -> std::optional<Listing> {
+        if (!catalog) return std::nullopt;
+        return query(*catalog);
+      },
+      [this](std::optional<Listing> listing) {
+        if (listing) applyListing(std::move(*listing));
+        setLoadingCatalog(false);
+      });
+}
+
+void MinifigListViewModel::applyListing(Listing listing) {
+  bool changedAny = assignIfChanged(yearCache_, listing.firstYears);
+  changedAny |= assignIfChanged(catalogResults_, listing.figures);
+  changedAny |= assignIfChanged(matchedSetName_, listing.setName);
+  if (changedAny) emit changed();
 }
 
 }  // namespace pellworth

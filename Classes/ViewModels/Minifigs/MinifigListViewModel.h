@@ -4,36 +4,68 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
 namespace pellworth {
 
+class UserDefaults;
+
 // The state of the minifigure catalog list: its search, the theme it browses, whether it shows a
-// smart collection's rows, and the rows. Setters tell observers only of a change.
+// smart collection's rows, the rows with their first years, and the grid-or-table choice. Setters
+// tell observers only of a change. Each load supersedes the one before, so a slow answer never
+// replaces a newer one.
 class MinifigListViewModel : public QObject {
   Q_OBJECT
 
  public:
   using CatalogMinifigResult = RebrickableCatalog::CatalogMinifigResult;
-  static constexpr int searchLimit = 1000;
+  static constexpr int kSearchLimit = 500;
+  static constexpr int kThemeLimit = 1000;
+  static constexpr int kFirstYearWordMin = 1949;
+  static constexpr int kFirstYearWordMax = 2100;
 
-  explicit MinifigListViewModel(CatalogSource catalog, QObject* parent = nullptr);
+  // A search text split into the words searched for and the first year word, if any.
+  struct SearchTerms {
+    QString query;
+    std::optional<int> year;
+    friend bool operator==(const SearchTerms&, const SearchTerms&) = default;
+  };
+  static SearchTerms parseSearchTerms(const QString& text);
+
+  MinifigListViewModel(CatalogSource catalog, UserDefaults& defaults, QObject* parent = nullptr);
 
   const QString& searchText() const { return searchText_; }
   void setSearchText(const QString& text);
   bool isSmartCollection() const { return isSmartCollection_; }
+  // Entering smart-collection mode also drops the banner of an earlier set-number search.
   void setSmartCollection(bool value);
   bool isLoadingCatalog() const { return isLoadingCatalog_; }
   void setLoadingCatalog(bool loading);
   const QList<CatalogMinifigResult>& catalogResults() const { return catalogResults_; }
   void setCatalogResults(const QList<CatalogMinifigResult>& rows);
-  const std::optional<int>& currentThemeID() const { return currentThemeID_; }
+  bool isGridView() const { return isGridView_; }
+  // Always stored, also when unchanged.
+  void setGridView(bool grid);
+  const QSet<QString>& ownedMinifigNums() const { return ownedMinifigNums_; }
+  void setOwnedMinifigNums(const QSet<QString>& figNums);
+  const std::optional<QString>& matchedSetName() const { return matchedSetName_; }
+  const std::optional<int>& browsingThemeID() const { return browsingThemeID_; }
+  // First year of each figure of the last search or theme listing.
+  const QHash<QString, int>& yearCache() const { return yearCache_; }
 
-  // Leaves smart-collection and theme mode; searches for a non-blank text, else clears the rows.
+  bool hasActiveQuery() const;
+
+  // Leaves smart-collection and theme mode; lists the figures of the set the text names, else the
+  // figures matching its words, narrowed to its year word. A blank text clears the list.
   void search();
-  // Leaves smart-collection mode and lists the minifigures of a theme.
+  // The browser's run after its search text changed: a smart collection keeps its list, and an
+  // empty text keeps a theme listing (the main window empties the text when it enters a theme).
+  void searchForEditedText();
+  // Leaves smart-collection mode and lists the figures of a theme and its descendants.
   void browseTheme(int themeID);
   void loadCatalogResults(std::function<QList<CatalogMinifigResult>(const RebrickableCatalog&)> query);
   void cancelCatalogLoad();
@@ -42,13 +74,29 @@ class MinifigListViewModel : public QObject {
   void changed();
 
  private:
+  struct Listing {
+    QList<CatalogMinifigResult> figures;
+    QHash<QString, int> firstYears;
+    std::optional<QString> setName;
+  };
+  static Listing searchListing(const RebrickableCatalog& catalog, const QString& text, const SearchTerms& terms);
+  static QHash<QString, int> firstYears(const RebrickableCatalog& catalog, const QList<CatalogMinifigResult>& figures);
+  void loadListing(std::function<Listing(const RebrickableCatalog&)> query);
+  void applyListing(Listing listing);
+  void setMatchedSetName(const std::optional<QString>& name);
+
   CatalogSource catalog_;
+  UserDefaults& defaults_;
   RequestSlot catalogLoad_{this};
   QString searchText_;
   bool isSmartCollection_ = false;
   bool isLoadingCatalog_ = false;
+  bool isGridView_ = true;
   QList<CatalogMinifigResult> catalogResults_;
-  std::optional<int> currentThemeID_;
+  QSet<QString> ownedMinifigNums_;
+  std::optional<QString> matchedSetName_;
+  std::optional<int> browsingThemeID_;
+  QHash<QString, int> yearCache_;
 };
 
 }  // namespace pellworth

@@ -38,7 +38,7 @@ ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, 
       sidebarVM_(new SidebarViewModel(*environment_.defaults, environment_.lookup, environment_.catalog,
                                       environment_.notifications, this)),
       listVM_(new SetListViewModel(environment_.catalog, *environment_.defaults, environment_.viewContext, this)),
-      minifigListVM_(new MinifigListViewModel(environment_.catalog, this)),
+      minifigListVM_(new MinifigListViewModel(environment_.catalog, *environment_.defaults, this)),
       partsBrowserVM_(new PartsBrowserViewModel(environment_.catalog, *environment_.defaults, this)) {
   connect(sidebarVM_, &SidebarViewModel::selectedItemChanged, this, [this] {
     if (!restoring_) persistSelection();

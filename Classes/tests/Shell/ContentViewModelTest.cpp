@@ -151,7 +151,7 @@ TEST_F(ContentViewModelTest, CatalogItemsLoadTheirListsAndClearingASearchLeavesT
 
   model->sidebarVM()->setSelectedItem(SidebarItem::catalogMinifigTheme(2, QStringLiteral("Police")));
   ASSERT_EVENTUALLY(!model->minifigListVM()->isLoadingCatalog() && !model->minifigListVM()->catalogResults().isEmpty());
-  EXPECT_EQ(model->minifigListVM()->currentThemeID(), 2);
+  EXPECT_EQ(model->minifigListVM()->browsingThemeID(), 2);
 }
 
 TEST_F(ContentViewModelTest, SmartCollectionsRouteByTheirDomainAndLoadCatalogRowsOffTheMainThread) {
