@@ -1,0 +1,177 @@
+#include "CatalogFixture.h"
+#include "Model/MinifigCollectionItem.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ViewModels/Minifigs/MinifigCollectionListViewModel.h"
+#include "support/CollectionStoreFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace pellworth;
+using Kind = SidebarItem::Kind;
+using Entry = MinifigCollectionListViewModel::Entry;
+
+namespace {
+
+const QDateTime kStart = QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC);
+
+class MinifigCollectionListViewModelTest : public testing::Test {
+ protected:
+  // A copy added `day` days after the start; the newest copies come first in every place.
+  ObjectPtr copy(const QString& figNum, int day, bool wishlisted = false, bool trashed = false, bool favorite = false,
+                 const QString& sourceType = {}, const ObjectPtr& source = nullptr) {
+    ObjectPtr item = store_.minifig(figNum, wishlisted, trashed, favorite, sourceType, source);
+    item->setValue(QStringLiteral("dateAdded"), kStart.addDays(day));
+    return item;
+  }
+
+  std::unique_ptr<MinifigCollectionListViewModel> makeModel(const SidebarItem& item) {
+    store_.view().save();
+    CatalogSource source = [this] { return catalog_; };
+    return std::make_unique<MinifigCollectionListViewModel>(item, store_.view(), source);
+  }
+
+  static QStringList figNums(const QList<Entry>& entries) {
+    QStringList numbers;
+    for (const Entry& entry : entries) numbers.append(entry.item->figNum().value_or(QStringLiteral("<none>")));
+    return numbers;
+  }
+
+  test::CollectionStoreFixture store_;
+  std::shared_ptr<RebrickableCatalog> catalog_;
+};
+
+TEST_F(MinifigCollectionListViewModelTest, EachPlaceListsItsCopiesNewestFirst) {
+  const ObjectPtr ownedSet = store_.brickSet(store_.catalogSet(QStringLiteral("6000-1")));
+  copy(QStringLiteral("fig-1"), 1, false, false, false, QStringLiteral("external"));
+  copy(QStringLiteral("fig-2"), 2, false, false, false, QStringLiteral("set"), ownedSet);
+  copy(QStringLiteral("fig-3"), 3, false, false, true);
+  copy(QStringLiteral("fig-4"), 4, true, true);
+  copy(QStringLiteral("fig-5"), 5, false, true, true);
+  copy(QStringLiteral("fig-6"), 6, false, false, false, QString(), ownedSet);
+  const QUuid unreadable =
+      store_.smartCollection(QStringLiteral("Broken"), QStringLiteral("myMinifigures"), 0, QStringLiteral("{}"))
+          ->value(QStringLiteral("id"))
+          .toUuid();
+  struct Case {
+    SidebarItem item;
+    QStringList figures;
+  };
+  const QList<Case> cases = {
+      {Kind::allMinifigs, {"fig-6", "fig-3", "fig-2", "fig-1"}},
+      {Kind::externalMinifigs, {"fig-3", "fig-1"}},
+      {Kind::minifigFavorites, {"fig-3"}},
+      // Wish-listed copies show here also from the trash.
+      {Kind::minifigWishlist, {"fig-4"}},
+      // A collection that is gone shows every owned copy; one whose rules cannot be read, none.
+      {SidebarItem::smartCollection(QUuid::createUuid(), QStringLiteral("gone")), {"fig-6", "fig-3", "fig-2", "fig-1"}},
+      {SidebarItem::smartCollection(unreadable, QStringLiteral("Broken")), {}},
+  };
+  for (const Case& c : cases) {
+    auto model = makeModel(c.item);
+    EXPECT_EQ(figNums(model->groupedItems()), c.figures) << c.item.id().toStdString();
+    EXPECT_EQ(model->hasRecords(), !c.figures.isEmpty());
+  }
+}
+
+TEST_F(MinifigCollectionListViewModelTest, CopiesOfAFigureFoldIntoItsNewestWithACount) {
+  copy(QStringLiteral("fig-1"), 1)->setValue(QStringLiteral("name"), QStringLiteral("Old Name"));
+  copy(QStringLiteral("fig-1"), 2, false, false, true)->setValue(QStringLiteral("name"), QStringLiteral("Middle"));
+  copy(QStringLiteral("fig-1"), 5)->setValue(QStringLiteral("name"), QStringLiteral("New Name"));
+  copy(QStringLiteral("fig-2"), 4);
+  copy(QString(), 3);
+  copy(QString(), 0);
+  auto model = makeModel(Kind::allMinifigs);
+  const QList<Entry> entries = model->groupedItems();
+  ASSERT_EQ(figNums(entries), (QStringList{"fig-1", "fig-2", "<none>"}));
+  EXPECT_EQ(entries[0].copyCount, 3);
+  EXPECT_EQ(entries[0].item->name(), QStringLiteral("New Name"));
+  // The newest copy is not a favourite, so the figure shows none.
+  EXPECT_FALSE(entries[0].item->isFavorite());
+  EXPECT_EQ(entries[1].copyCount, 1);
+  // Copies without a figure number share one entry.
+  EXPECT_EQ(entries[2].copyCount, 2);
+}
+
+TEST_F(MinifigCollectionListViewModelTest, SearchMatchesNameOrNumberInAnyCaseWithoutTrimming) {
+  copy(QStringLiteral("fig-000123"), 1)->setValue(QStringLiteral("name"), QStringLiteral("Space Guy"));
+  copy(QStringLiteral("fig-000124"), 2)->setValue(QStringLiteral("name"), QStringLiteral("Pirate fig-000123 fan"));
+  copy(QStringLiteral("fig-000200"), 3)->setValue(QStringLiteral("name"), QStringLiteral("Guyana Explorer"));
+  copy(QStringLiteral("fig-000201"), 4);  // no name: the number is its name
+  auto model = makeModel(Kind::allMinifigs);
+  struct Case {
+    QString text;
+    QStringList figures;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("FIG-000123"), {"fig-000124", "fig-000123"}},
+      {QStringLiteral("guy"), {"fig-000200", "fig-000123"}},
+      {QStringLiteral(" guy"), {"fig-000123"}},
+      {QStringLiteral("000201"), {"fig-000201"}},
+      {QStringLiteral("batman"), {}},
+      {QString(), {"fig-000201", "fig-000200", "fig-000124", "fig-000123"}},
+  };
+  for (const Case& c : cases) {
+    model->setSearchText(c.text);
+    EXPECT_EQ(figNums(model->groupedItems()), c.figures) << c.text.toStdString();
+    EXPECT_TRUE(model->hasRecords());
+  }
+}
+
+TEST_F(MinifigCollectionListViewModelTest, ThePlaceFollowsTheStore) {
+  const ObjectPtr first = copy(QStringLiteral("fig-1"), 1);
+  auto model = makeModel(Kind::allMinifigs);
+  int changes = 0;
+  QObject::connect(model.get(), &MinifigCollectionListViewModel::changed, [&] { ++changes; });
+
+  copy(QStringLiteral("fig-2"), 2);
+  store_.view().save();
+  EXPECT_EQ(figNums(model->groupedItems()), (QStringList{"fig-2", "fig-1"}));
+
+  first->setValue(QStringLiteral("isTrashed"), true);
+  store_.view().save();
+  EXPECT_EQ(figNums(model->groupedItems()), QStringList{"fig-2"});
+  EXPECT_GE(changes, 2);
+}
+
+TEST_F(MinifigCollectionListViewModelTest, ACopyCameFromASetByItsTypeElseByItsSourceNumber) {
+  struct Case {
+    std::optional<QString> type;
+    std::optional<QString> sourceSetNumber;
+    bool fromSet;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("set"), std::nullopt, true},
+      {QStringLiteral("external"), QStringLiteral("6000-1"), false},
+      {std::nullopt, QStringLiteral("6000-1"), true},
+      {std::nullopt, std::nullopt, false},
+      {QStringLiteral("bulk"), QStringLiteral("6000-1"), true},
+      {QStringLiteral("bulk"), std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    auto item = std::static_pointer_cast<MinifigCollectionItem>(copy(QStringLiteral("fig-1"), 1));
+    item->setSourceType(c.type);
+    item->setSourceSetNumber(c.sourceSetNumber);
+    EXPECT_EQ(MinifigCollectionListViewModel::cameFromSet(*item), c.fromSet)
+        << c.type.value_or("-").toStdString() << " " << c.sourceSetNumber.value_or("-").toStdString();
+  }
+}
+
+TEST_F(MinifigCollectionListViewModelTest, TheSelectionIsTheCatalogFigureElseTheCopysOwn) {
+  test::CatalogFixture catalogFixture;
+  auto known = std::static_pointer_cast<MinifigCollectionItem>(copy(QStringLiteral("fig-000001"), 1));
+  known->setName(QStringLiteral("My name"));
+  auto unknown = std::static_pointer_cast<MinifigCollectionItem>(copy(QStringLiteral("fig-999999"), 2));
+  unknown->setNumParts(7);
+  unknown->setImgURL(QStringLiteral("http://127.0.0.1:9/x.png"));
+  auto model = makeModel(Kind::allMinifigs);
+
+  // Without a catalog the copy speaks for itself.
+  EXPECT_EQ(model->catalogMinifig(*known).name, QStringLiteral("My name"));
+  catalog_ = catalogFixture.open();
+  EXPECT_EQ(model->catalogMinifig(*known).name, QStringLiteral("Police Officer"));
+  const RebrickableCatalog::CatalogMinifigResult own = {QStringLiteral("fig-999999"), QStringLiteral("fig-999999"), 7,
+                                                        QStringLiteral("http://127.0.0.1:9/x.png")};
+  EXPECT_EQ(model->catalogMinifig(*unknown), own);
+}
+
+}  // namespace
