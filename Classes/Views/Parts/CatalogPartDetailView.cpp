@@ -26,7 +26,7 @@ QWidget* swatchAndName(const QString& hex, qreal size, bool transparent, bool no
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
   layout->addWidget(new ColorSwatch(hex, size, transparent, noColor));
-  layout->addWidget(name, 1);
+  layout->addWidget(name);
   return row;
 }
 
@@ -46,7 +46,7 @@ CatalogPartDetailView::CatalogPartDetailView(CatalogBrowsePartResult part, Catal
   auto* header = new QHBoxLayout;
   header->setSpacing(16);
   auto* image = new BrickImage(part_.imgURL, BrickImage::DisplaySize::hero(180), {}, BackgroundRemovalStrategy::vision);
-  image->setFixedWidth(180);
+  image->setFixedSize(180, 180);
   if (part_.imgURL) image->setCursor(Qt::PointingHandCursor);
   header->addWidget(image, 0, Qt::AlignTop);
   auto* facts = new QVBoxLayout;
@@ -74,8 +74,8 @@ CatalogPartDetailView::CatalogPartDetailView(CatalogBrowsePartResult part, Catal
   factsRow->addWidget(secondaryLabel(plainLabel(part_.categoryName)));
   factsRow->addStretch();
   facts->addLayout(factsRow);
-  facts->addStretch();
   header->addLayout(facts, 1);
+  header->setAlignment(facts, Qt::AlignTop);
   column->addLayout(header);
   column->addWidget(PartsControls::divider());
 

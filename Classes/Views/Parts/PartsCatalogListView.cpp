@@ -54,7 +54,9 @@ class PartRowDelegate : public QStyledItemDelegate {
     const QStringList parts = index.data(PartsBrowserTableModel::captionRole).toStringList();
     int x = rect.left();
     for (int i = 0; i < parts.size(); ++i) {
-      QColor color = i < 2 ? secondaryForeground() : quaternaryForeground();
+      // The category is a step fainter than the number and the colour.
+      QColor color = secondaryForeground();
+      if (i == 2) color.setAlphaF(color.alphaF() * 0.7);
       painter->setPen(selected ? option.palette.highlightedText().color() : color);
       const QRect bottom(x, rect.top() + rect.height() / 2 + 1, rect.right() - x, rect.height() / 2);
       painter->drawText(bottom, Qt::AlignLeft | Qt::AlignTop, parts[i]);
@@ -134,9 +136,9 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   search_->setPlaceholderText(localized(QStringLiteral("partsBrowser.searchPrompt")));
   search_->setClearButtonEnabled(true);
   toolbar->addWidget(search_, 1);
-  gridButton_ = symbolButton(QStringLiteral("square.grid.2x2"), QStringLiteral("\u2630"),
+  gridButton_ = symbolButton(QStringLiteral("square.grid.2x2"), QStringLiteral("\u25a6"),
                              localized(QStringLiteral("partsBrowser.viewPicker")));
-  tableButton_ = symbolButton(QStringLiteral("list.bullet"), QStringLiteral("\u25a6"),
+  tableButton_ = symbolButton(QStringLiteral("list.bullet"), QStringLiteral("\u2630"),
                               localized(QStringLiteral("partsBrowser.viewPicker")));
   auto* picker = new QButtonGroup(this);
   picker->addButton(gridButton_);

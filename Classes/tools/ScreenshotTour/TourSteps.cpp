@@ -8,6 +8,8 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "TolvanMacApp.h"
 #include "TourProfile.h"
+#include "ViewModels/Parts/PartContainersWindowHandle.h"
+#include "ViewModels/Parts/PartsBrowserViewModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/ShellStore.h"
@@ -230,6 +232,49 @@ QWidget* listingsWindow(ScreenshotTour& tour) {
   return window;
 }
 
+// The parts browser on a part category, as a table or a list; then its red brick picked.
+std::function<QWidget*(ScreenshotTour&)> partCategory(bool table, bool selectBrick = false) {
+  return [table, selectBrick](ScreenshotTour& tour) -> QWidget* {
+    MainWindow* window = tour.mainWindow();
+    if (window == nullptr) return nullptr;
+    ContentViewModel* model = window->contentView()->model();
+    model->partsBrowserVM()->setTableView(table);
+    tour.select(SidebarItem::catalogPartCategory(11, QStringLiteral("Bricks")));
+    tour.settle(300);
+    if (!selectBrick) return window;
+    for (const auto& row : model->partsBrowserVM()->filteredItems()) {
+      if (row.partNum != QLatin1String("3001") || row.colorID != 4) continue;
+      model->setSelectedCatalogPart(row);
+      tour.settle(300);
+      return window;
+    }
+    return nullptr;
+  };
+}
+
+// All parts searched for a word, with a colour chosen.
+QWidget* partsSearch(ScreenshotTour& tour) {
+  QWidget* window = place(Kind::catalogParts)(tour);
+  if (window == nullptr) return nullptr;
+  PartsBrowserViewModel* parts = tour.mainWindow()->contentView()->model()->partsBrowserVM();
+  parts->setTableView(false);
+  parts->setSearchText(QStringLiteral("brick"));
+  parts->loadResults();
+  tour.settle(300);
+  if (!parts->availableColors().isEmpty()) parts->toggleColor(parts->availableColors().first().colorID);
+  tour.settle();
+  return window;
+}
+
+QWidget* partContainersWindow(ScreenshotTour& tour) {
+  const PartContainersWindowHandle handle{QStringLiteral("3001"), 4,
+                                          QStringLiteral("Red"),  QStringLiteral("Brick 2 x 4"),
+                                          std::nullopt,           PartContainersWindowHandle::Kind::sets};
+  QWidget* window = SceneWindows::openPartContainers(handle.encoded());
+  tour.settle(300);
+  return window;
+}
+
 // The smart-collection editor over the main window: a new collection (its domain chooser) or
 // the fixture's collection over the user's sets.
 QWidget* smartCollectionSheet(ScreenshotTour& tour, bool stored) {
@@ -315,7 +360,11 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("catalog-minifigure-theme"),
        place(SidebarItem::catalogMinifigTheme(4, QStringLiteral("Castle")))},
       {QStringLiteral("catalog-parts"), place(Kind::catalogParts)},
-      {QStringLiteral("catalog-part-category"), place(SidebarItem::catalogPartCategory(11, QStringLiteral("Bricks")))},
+      {QStringLiteral("catalog-part-category"), partCategory(false)},
+      {QStringLiteral("catalog-part-category-table"), partCategory(true)},
+      {QStringLiteral("catalog-part-selected"), partCategory(false, true)},
+      {QStringLiteral("catalog-parts-search"), partsSearch},
+      {QStringLiteral("part-containers-window"), partContainersWindow},
 
       {QStringLiteral("export-options"), exportOptions},
       {QString(), closeExportOptions},
