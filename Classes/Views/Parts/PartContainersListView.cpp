@@ -188,11 +188,13 @@ PartContainersListView::PartContainersListView(PartContainersWindowHandle handle
           [this](int column, Qt::SortOrder order) {
             if (column > 0) sorted_->sort(column, order);
           });
-  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-    if (!current.isValid()) return;
-    const int row = current.siblingAtColumn(1).data(kRowRole).toInt();
+  // A selected row opens its preview and is deselected; the focus alone selects nothing.
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const QModelIndexList selected = table_->selectionModel()->selectedRows(1);
+    if (selected.isEmpty()) return;
+    const int row = selected.first().data(kRowRole).toInt();
     QTimer::singleShot(0, this, [this, row] {
-      table_->selectionModel()->clear();
+      table_->selectionModel()->clearSelection();
       preview(row);
     });
   });

@@ -250,12 +250,13 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   connect(gridButton_, &QToolButton::clicked, this, [this] { model_->setTableView(false); });
   connect(tableButton_, &QToolButton::clicked, this, [this] { model_->setTableView(true); });
   connect(clearButton_, &QToolButton::clicked, model_, &PartsBrowserViewModel::clearFilters);
-  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-    selectRow(current.isValid() ? current.data(PartsBrowserTableModel::idRole).toString() : QString());
-  });
-  connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-    selectRow(current.isValid() ? current.data(PartsBrowserTableModel::idRole).toString() : QString());
-  });
+  // Selections, not the current row: giving a list the focus must not pick a part.
+  for (QTableView* view : {table_, list_}) {
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, view] {
+      const QModelIndexList selected = view->selectionModel()->selectedRows();
+      selectRow(selected.isEmpty() ? QString() : selected.first().data(PartsBrowserTableModel::idRole).toString());
+    });
+  }
   connect(model_, &PartsBrowserViewModel::changed, this, &PartsCatalogListView::update);
   update();
 }

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
 #include "ViewModels/Parts/PartContainersWindowHandle.h"
 #include "Views/Parts/CatalogPartDetailView.h"
 #include "Views/Parts/PartContainersListView.h"
@@ -8,6 +9,7 @@
 #include "Views/Shell/WindowManager.h"
 
 #include <gtest/gtest.h>
+#include <QDialog>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -147,6 +149,24 @@ TEST_F(PartPagesTest, ContainersOpenNewestFirstAndReverseStably) {
     for (const auto& set : view.sets())
       if (set.setNum == setNum) years.append(set.year);
   EXPECT_TRUE(std::is_sorted(years.begin(), years.end()));
+}
+
+TEST_F(PartPagesTest, FocusOpensNoPreviewAndASelectedRowOpensItsOwnOnce) {
+  PartContainersListView view(brickHandle(), source());
+  QSignalSpy loaded(&view, &PartContainersListView::loaded);
+  view.show();
+  ASSERT_TRUE(loaded.wait(5000));
+  view.table()->setFocus();
+  QTest::qWait(50);
+  EXPECT_TRUE(view.findChildren<QDialog*>().isEmpty());
+
+  view.table()->selectRow(0);
+  ASSERT_EVENTUALLY(!view.findChildren<QDialog*>().isEmpty());
+  EXPECT_TRUE(view.table()->selectionModel()->selectedRows().isEmpty());
+  const QString shown = view.shownRows().first();
+  QStringList texts;
+  for (QLabel* label : view.findChildren<QDialog*>().first()->findChildren<QLabel*>()) texts.append(label->text());
+  EXPECT_TRUE(texts.contains(shown.section(QLatin1Char('-'), 0, 0))) << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PartPagesTest, AnOpenHandleRaisesItsWindowAndAnUnreadableOneShowsNothing) {
