@@ -1,66 +1,87 @@
 #!/usr/bin/env bash
-# Times a full catalog build through the application's builder against the sqlite3 shell
-# importing the same decompressed tables into the same schema, indexes and full-text tables
-# (the anchor), on the same machine, and prints the ratio.
+# Times the whole catalog pipeline a user waits for (the twelve .csv.gz tables from a file://
+# origin, decompressed, built, swapped in and reopened, through the application's catalog
+# service) against the sqlite3 shell doing the plain import of the same tables: decompress,
+# import into the same schema, the same indexes and full-text tables, VACUUM (the anchor).
+# The two alternate in one run on the same machine; each stage, the fastest total of each
+# side, the file sizes and the ratios are printed.
 #
-# Usage: benchmarks/catalog_build_benchmark.sh [table folder] [runs]
-#   table folder: the twelve tables as .csv.gz or .csv (default: the shared real catalog)
+# Usage: benchmarks/catalog_build_benchmark.sh [folder of .csv.gz tables] [runs]
 #   runs: how many times each side runs; the fastest run of each counts (default 3)
-# BUILD_DIR names the build holding benchmarks/catalog_build_benchmark (default: build/release,
+# BUILD_DIR names the Release build holding the benchmark programs (default: build/release,
 # configured and built here when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tables=${1:-../shared/catalog/rebrickable-2026-02}
+tables=$(realpath "${1:-../shared/catalog/rebrickable-2026-02}")
 runs=${2:-3}
 build=${BUILD_DIR:-build/release}
-program=$build/benchmarks/catalog_build_benchmark
-if [ ! -x "$program" ]; then
+builder=$build/benchmarks/catalog_build_benchmark
+pipeline=$build/benchmarks/catalog_service_benchmark
+if [ ! -x "$builder" ] || [ ! -x "$pipeline" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLWORTH_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target catalog_build_benchmark >/dev/null
+  cmake --build "$build" --target catalog_build_benchmark catalog_service_benchmark >/dev/null
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 names="themes colors part_categories parts part_relationships elements minifigs sets inventories
 inventory_parts inventory_sets inventory_minifigs"
-mkdir "$work/tables"
-for name in $names; do
-  if [ -f "$tables/$name.csv" ]; then
-    cp "$tables/$name.csv" "$work/tables/"
-  else
-    gzip -dc "$tables/$name.csv.gz" >"$work/tables/$name.csv"
-  fi
-done
 
-"$program" --schema-sql >"$work/schema.sql"
-"$program" --index-sql >"$work/indexes.sql"
+"$builder" --schema-sql >"$work/schema.sql"
+"$builder" --index-sql >"$work/indexes.sql"
 {
   echo ".read $work/schema.sql"
   echo ".mode csv"
   for name in $names; do echo ".import --skip 1 $work/tables/$name.csv $name"; done
-  echo ".read $work/indexes.sql"
-} >"$work/anchor.sql"
+} >"$work/import.sql"
 
 now() { date +%s.%N; }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
-best_builder=""
+lesser() { printf '%s\n%s\n' "$1" "${2:-$1}" | sort -g | head -1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Prints each stage of the anchor and leaves its total in anchor_total.
+anchor_run() {
+  rm -rf "$work/tables" "$work/anchor.sqlite"
+  mkdir "$work/tables"
+  local start mark
+  start=$(now)
+  mark=$start
+  stage() {
+    local t
+    t=$(now)
+    printf '  %-22s %8s s\n' "$1" "$(minus "$t" "$mark")"
+    mark=$t
+  }
+  for name in $names; do gzip -dc "$tables/$name.csv.gz" >"$work/tables/$name.csv"; done
+  stage decompress
+  sqlite3 "$work/anchor.sqlite" <"$work/import.sql" 2>/dev/null
+  stage import
+  sqlite3 "$work/anchor.sqlite" <"$work/indexes.sql"
+  stage "indexes and full-text"
+  sqlite3 "$work/anchor.sqlite" "VACUUM"
+  stage vacuum
+  anchor_total=$(minus "$mark" "$start")
+}
+
+best_pipeline=""
 best_anchor=""
 for run in $(seq "$runs"); do
-  echo "== builder, run $run"
-  "$program" "$work/tables" "$work/builder.sqlite" | tee "$work/builder.out"
-  t=$(sed -n 's/^total build time: \([0-9.]*\) s$/\1/p' "$work/builder.out")
-  best_builder=$(printf '%s\n%s\n' "$t" "${best_builder:-$t}" | sort -g | head -1)
+  echo "== application pipeline (file:// origin to reopened catalog), run $run"
+  "$pipeline" --file "$tables" | tee "$work/pipeline.out"
+  t=$(sed -n 's/^end to end (download, build, swap, reopen): \([0-9.]*\) s$/\1/p' "$work/pipeline.out")
+  best_pipeline=$(lesser "$t" "$best_pipeline")
+  pipeline_mib=$(sed -n 's/^catalog: .*, \([0-9.]*\) MiB$/\1/p' "$work/pipeline.out")
 
-  rm -f "$work/anchor.sqlite"
-  start=$(now)
-  sqlite3 "$work/anchor.sqlite" <"$work/anchor.sql" 2>/dev/null
-  t=$(minus "$(now)" "$start")
-  echo "== sqlite3 shell (anchor), run $run: $t s"
-  best_anchor=$(printf '%s\n%s\n' "$t" "${best_anchor:-$t}" | sort -g | head -1)
+  echo "== sqlite3 shell plain import (anchor), run $run"
+  anchor_run
+  echo "  total                  $anchor_total s"
+  best_anchor=$(lesser "$anchor_total" "$best_anchor")
+  anchor_mib=$(awk -v b="$(stat -c %s "$work/anchor.sqlite")" 'BEGIN { printf "%.1f", b / 1048576 }')
 done
 
 echo
-echo "builder (fastest of $runs): $best_builder s"
-echo "sqlite3 shell anchor (fastest of $runs): $best_anchor s"
-echo "ratio builder / anchor: $(awk -v a="$best_builder" -v b="$best_anchor" 'BEGIN { printf "%.3f", a / b }')"
+echo "pipeline (fastest of $runs): $best_pipeline s, catalog file $pipeline_mib MiB"
+echo "sqlite3 shell anchor (fastest of $runs): $best_anchor s, file $anchor_mib MiB"
+echo "ratio pipeline / anchor: time $(ratio "$best_pipeline" "$best_anchor"), file $(ratio "$pipeline_mib" "$anchor_mib")"
