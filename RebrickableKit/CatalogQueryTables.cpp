@@ -3,6 +3,11 @@
 #include "ColorGroup.h"
 #include "SQLite/SQLiteConnection.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace pellworth::CatalogQueryTables {
 namespace {
 
@@ -57,6 +62,9 @@ FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id
 WHERE i.set_num IN (SELECT set_num FROM sets)
 GROUP BY ip.part_num, ip.color_id, i.set_num;
 CREATE TABLE catalog_part_images (part_num TEXT PRIMARY KEY, img_url TEXT NOT NULL) WITHOUT ROWID;
+)sql");
+
+const QString kPartImagesFromLines = QStringLiteral(R"sql(
 INSERT INTO catalog_part_images
 SELECT part_num, img_url FROM (
     SELECT part_num, img_url, MIN(rowid) FROM inventory_parts WHERE img_url IS NOT NULL GROUP BY part_num);
@@ -113,6 +121,25 @@ void fillColorGroups(SQLiteConnection& db) {
   }
 }
 
+// Written in key order, so the table's b-tree is built by appends.
+void fillPartImages(SQLiteConnection& db, const PartImages& partImages) {
+  const QHash<QByteArray, QByteArray>& images = partImages.images();
+  std::vector<QHash<QByteArray, QByteArray>::const_iterator> rows;
+  rows.reserve(images.size());
+  for (auto it = images.cbegin(); it != images.cend(); ++it) rows.push_back(it);
+  std::sort(rows.begin(), rows.end(), [](auto a, auto b) { return a.key() < b.key(); });
+  SQLiteStatement insert =
+      db.prepare(QStringLiteral("INSERT INTO catalog_part_images (part_num, img_url) VALUES (?, ?)"));
+  detail::FinalizeOnExit finalizer{insert};
+  for (const auto& row : rows) {
+    insert.bindBorrowed(row.key());
+    insert.bindBorrowed(row.value());
+    if (insert.stepResult() != SQLITE_DONE)
+      throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, insert.errorMessage());
+    insert.resetBindings();
+  }
+}
+
 void fillColorGroupSets(SQLiteConnection& db) {
   SQLiteStatement insert = db.prepare(kColorGroupSets);
   detail::FinalizeOnExit finalizer{insert};
@@ -122,13 +149,17 @@ void fillColorGroupSets(SQLiteConnection& db) {
 
 }  // namespace
 
-void create(SQLiteConnection& db) {
+void create(SQLiteConnection& db, const PartImages* partImages) {
   db.execute(QStringLiteral("BEGIN TRANSACTION"));
   db.execute(kDropTables);
   db.execute(kPartColors);
   db.execute(kColorGroupTable);
   fillColorGroups(db);
   db.execute(kSetTables);
+  if (partImages)
+    fillPartImages(db, *partImages);
+  else
+    db.execute(kPartImagesFromLines);
   fillColorGroupSets(db);
   db.execute(QStringLiteral("DROP TABLE temp.set_quantities"));
   db.execute(QStringLiteral("CREATE TABLE catalog_query_tables (version INTEGER NOT NULL);"

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+
 namespace pellworth {
 
 class SQLiteConnection;
@@ -19,8 +23,24 @@ inline constexpr int version = 2;
 // for identify-a-set to find the set by that group.
 inline constexpr double colorGroupShare = 0.15;
 
-// Creates and fills the tables; throws the connection's SQLiteError.
-void create(SQLiteConnection& db);
+// Each part's image: that of its earliest inventory line that has one. The builder folds
+// the lines into it as they stream in, which spares a grouping pass over every line.
+class PartImages {
+ public:
+  // Call once per stored inventory line, in the order the lines are stored.
+  void addLine(QByteArrayView partNum, QByteArrayView image) {
+    if (!images_.contains(QByteArray::fromRawData(partNum.data(), partNum.size())))
+      images_.insert(partNum.toByteArray(), image.toByteArray());
+  }
+  const QHash<QByteArray, QByteArray>& images() const { return images_; }
+
+ private:
+  QHash<QByteArray, QByteArray> images_;
+};
+
+// Creates and fills the tables; throws the connection's SQLiteError. Without partImages,
+// the part images are gathered from the stored inventory lines.
+void create(SQLiteConnection& db, const PartImages* partImages = nullptr);
 
 }  // namespace CatalogQueryTables
 }  // namespace pellworth

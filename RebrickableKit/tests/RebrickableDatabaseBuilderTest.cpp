@@ -157,6 +157,27 @@ TEST_F(RebrickableDatabaseBuilderTest, LargeTablesKeepEveryAcceptedRowInFileOrde
             QStringList{"3001, \"long\" name padding the line out"});
 }
 
+// The builder gathers each part's image while the lines stream in; the rows must be those
+// of grouping the stored lines: the earliest stored line with an image, after the base is
+// taken off, rejected lines not counted, an image left empty still an image.
+TEST_F(RebrickableDatabaseBuilderTest, PartImagesAreThoseOfEachPartsEarliestStoredLineWithOne) {
+  ASSERT_TRUE(test::writeFile(table("inventory_parts"),
+                              "inventory_id,part_num,color_id,quantity,is_spare,img_url\r\n"
+                              "1,A,4,1,False,\r\n"
+                              "1,A,4,x,False,https://cdn.rebrickable.com/media/parts/rejected.png\r\n"
+                              "2,A,0,1,False,https://cdn.rebrickable.com/media/parts/a2.png\r\n"
+                              "3,A,0,1,False,https://cdn.rebrickable.com/media/parts/a3.png\r\n"
+                              "1,B,4,1,True,https://elsewhere.example/b.png\r\n"
+                              "2,B,4,1,False,https://cdn.rebrickable.com/media/parts/b2.png\r\n"
+                              "1,C,4,1,False,\r\n"
+                              "9,D,4,1,False,https://cdn.rebrickable.com/media/parts/\r\n"));
+  buildCatalog();
+  const QStringList images = rows("SELECT part_num, img_url FROM catalog_part_images ORDER BY part_num");
+  EXPECT_EQ(images, (QStringList{"A|a2.png", "B|https://elsewhere.example/b.png", "D|"}));
+  EXPECT_EQ(images, rows("SELECT part_num, img_url FROM (SELECT part_num, img_url, MIN(rowid) FROM inventory_parts "
+                         "WHERE img_url IS NOT NULL GROUP BY part_num) ORDER BY part_num"));
+}
+
 TEST_F(RebrickableDatabaseBuilderTest, ABuildReplacesAnOlderCatalog) {
   buildCatalog();
   ASSERT_TRUE(test::writeFile(table("sets"), "set_num,name,year,theme_id,num_parts,img_url\n9-1,New,2026,1,9,\n"));
