@@ -1,0 +1,65 @@
+#include "Views/Minifigs/MinifigCatalogTableModel.h"
+
+#include "Localization.h"
+
+#include <QFontDatabase>
+#include <QLocale>
+
+namespace pellworth {
+
+void MinifigCatalogTableModel::showListing(const MinifigListViewModel& listing) {
+  if (listing.catalogResults() == rows_ && listing.yearCache() == years_ && listing.ownedMinifigNums() == owned_)
+    return;
+  beginResetModel();
+  rows_ = listing.catalogResults();
+  years_ = listing.yearCache();
+  owned_ = listing.ownedMinifigNums();
+  endResetModel();
+}
+
+int MinifigCatalogTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int MinifigCatalogTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant MinifigCatalogTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const Row& row = rows_[index.row()];
+  const auto year = years_.constFind(row.figNum);
+  const bool knownYear = year != years_.constEnd();
+  switch (role) {
+    case imageURLRole: return row.imgURL ? QVariant(*row.imgURL) : QVariant();
+    case idRole: return row.figNum;
+    case ownedRole: return owned_.contains(row.figNum);
+    case placeholderRole: return index.column() == yearColumn && !knownYear;
+    case Qt::FontRole:
+      if (index.column() == figureNumColumn) return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+      return {};
+    case Qt::DisplayRole:
+      switch (index.column()) {
+        case figureNumColumn: return row.figNum;
+        case nameColumn: return row.name;
+        // A year reads as plain digits, never grouped.
+        case yearColumn: return knownYear ? QString::number(*year) : QStringLiteral("-");
+        case partsColumn: return QLocale().toString(row.numParts);
+        default: return {};
+      }
+    default: return {};
+  }
+}
+
+QVariant MinifigCatalogTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  switch (section) {
+    case figureNumColumn: return localized(QStringLiteral("minifig.catalog.column.figureNum"));
+    case nameColumn: return localized(QStringLiteral("minifig.catalog.column.name"));
+    case yearColumn: return localized(QStringLiteral("minifig.catalog.column.year"));
+    case partsColumn: return localized(QStringLiteral("minifig.catalog.column.parts"));
+    default: return QString();
+  }
+}
+
+}  // namespace pellworth
