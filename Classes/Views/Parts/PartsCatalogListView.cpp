@@ -290,6 +290,24 @@ void PartsCatalogListView::selectRow(const QString& id) {
   if (selectPart_) selectPart_(part);
 }
 
+void PartsCatalogListView::showSelectedPart(const std::optional<PartsBrowserViewModel::CatalogBrowsePartResult>& part) {
+  listSelectionID_ = part ? part->id() : QString();
+  highlightListRow();
+}
+
+void PartsCatalogListView::highlightListRow() {
+  const QSignalBlocker blocker(list_->selectionModel());
+  list_->selectionModel()->clearSelection();
+  if (listSelectionID_.isEmpty()) return;
+  for (int row = 0; row < rows_->rowCount(); ++row) {
+    const QModelIndex index = rows_->index(row, PartsBrowserTableModel::nameColumn);
+    if (index.data(PartsBrowserTableModel::idRole).toString() != listSelectionID_) continue;
+    list_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list_->viewport()->update();
+    return;
+  }
+}
+
 void PartsCatalogListView::update() {
   if (search_->text() != model_->searchText()) search_->setText(model_->searchText());
   gridButton_->setChecked(!model_->isTableView());
@@ -307,6 +325,7 @@ void PartsCatalogListView::update() {
     const QSignalBlocker listSignals(list_->selectionModel());
     rows_->setRows(model_->filteredItems());
   }
+  highlightListRow();
   if (model_->filteredItems().isEmpty())
     resultPages_->setCurrentWidget(noMatch_);
   else

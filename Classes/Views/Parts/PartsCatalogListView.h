@@ -29,6 +29,9 @@ class PartsCatalogListView : public QWidget {
   using SelectPart = std::function<void(const std::optional<PartsBrowserViewModel::CatalogBrowsePartResult>&)>;
   PartsCatalogListView(PartsBrowserViewModel* model, SelectPart selectPart, QWidget* parent = nullptr);
 
+  // The main window's selected part, highlighted in the list when its row is there.
+  void showSelectedPart(const std::optional<PartsBrowserViewModel::CatalogBrowsePartResult>& part);
+
   QLineEdit* searchField() const { return search_; }
   QTableView* table() const { return table_; }
   QTableView* list() const { return list_; }
@@ -42,6 +45,7 @@ class PartsCatalogListView : public QWidget {
   void rebuildChips();
   void scheduleReload();
   void selectRow(const QString& id);
+  void highlightListRow();
 
   PartsBrowserViewModel* model_;
   SelectPart selectPart_;
@@ -66,6 +70,7 @@ class PartsCatalogListView : public QWidget {
   QTableView* list_;
   QTimer* reload_;
   bool shown_ = false;
+  QString listSelectionID_;
 };
 
 }  // namespace pellworth

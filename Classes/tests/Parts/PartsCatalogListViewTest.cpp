@@ -4,6 +4,7 @@
 #include "Views/Parts/PartsCatalogListView.h"
 
 #include <gtest/gtest.h>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -49,6 +50,24 @@ TEST_F(PartsCatalogListViewTest, TypingReloadsAfterAPauseAndATableRowSelectsItsP
   ASSERT_TRUE(selected_);
   EXPECT_EQ(selected_->id(), table->model()->index(0, 0).data(Qt::UserRole + 2).toString());
   EXPECT_EQ(model_.selectedPart(), selected_);
+}
+
+TEST_F(PartsCatalogListViewTest, TheListHighlightsThePartChosenElsewhereWhileItsRowIsThere) {
+  Row brick;
+  brick.partNum = QStringLiteral("3001");
+  brick.colorID = 4;
+  Row plate = brick;
+  plate.partNum = QStringLiteral("3020");
+  model_.setSmartCollection(true);
+  model_.setCatalogResults({brick, plate});
+  view_.show();
+  view_.showSelectedPart(plate);
+  EXPECT_EQ(view_.list()->selectionModel()->selectedRows().value(0).row(), 1);
+  model_.setCatalogResults({brick});  // its row leaves: nothing is highlighted, nothing is chosen
+  EXPECT_TRUE(view_.list()->selectionModel()->selectedRows().isEmpty());
+  EXPECT_FALSE(selected_);
+  model_.setCatalogResults({brick, plate});
+  EXPECT_EQ(view_.list()->selectionModel()->selectedRows().value(0).row(), 1);
 }
 
 TEST_F(PartsCatalogListViewTest, InASmartCollectionTypingNeverQueries) {
