@@ -102,7 +102,7 @@ void CatalogDatabaseService::setCurrentTask(std::shared_ptr<CatalogBuildTask> ta
   emit currentTaskChanged();
 }
 
-void CatalogDatabaseService::checkForUpdates(std::function<void(bool)> completion) {
+void CatalogDatabaseService::checkForUpdates(std::function<void(std::optional<bool>)> completion) {
   if (!buildRunning()) setState(State::working(checkingStatus, 0.0));
   const QString tableFolder = Pipeline::Files{folder_}.tableFolder();
   const std::optional<QString> lastModified = UserDefaults::standard().get<QString>(lastModifiedHeaderKey);
@@ -116,7 +116,7 @@ void CatalogDatabaseService::checkForUpdates(std::function<void(bool)> completio
         if (result.error)
           qCCritical(serviceLog(), "Failed to check for updates: %s", qUtf8Printable(errorText(result.error)));
         if (state_.isWorking() && !buildRunning()) setState(State::idle());
-        if (completion) completion(result.value.value_or(false));
+        if (completion) completion(result.value);
       });
 }
 

@@ -95,10 +95,11 @@ class CatalogDatabaseService : public QObject {
   std::shared_ptr<CatalogBuildTask> currentTask() const { return currentTask_; }
   void setCurrentTask(std::shared_ptr<CatalogBuildTask> task);
 
-  // Whether a newer catalog is published; `completion` gets the answer on the main thread
-  // (false on any error, which is logged). Shows "Checking for updates..." while it runs, unless
-  // a build is running: a check never touches a build's state.
-  virtual void checkForUpdates(std::function<void(bool hasUpdates)> completion = {});
+  // Whether a newer catalog is published; `completion` gets the answer on the main thread, none
+  // when the check failed (logged), so a failure is never taken for "up to date". Shows
+  // "Checking for updates..." while it runs, unless a build is running: a check never touches a
+  // build's state.
+  virtual void checkForUpdates(std::function<void(std::optional<bool> hasUpdates)> completion = {});
   // Starts downloading and building a new catalog unless one is running (or shown as running);
   // returns at once. The state turns to working with the build's first report.
   void startBuild();

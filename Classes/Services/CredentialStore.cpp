@@ -200,6 +200,18 @@ QFuture<void> CredentialStore::storeSecretsOfNewRecord(const Items& items, const
       .then(this, [this] { reload(); });
 }
 
+void CredentialStore::deleteAll(const QStringList& accounts) {
+  std::exception_ptr firstFailure;
+  for (const QString& account : accounts) {
+    try {
+      keychain_.deleteItem(account);
+    } catch (const KeychainService::KeychainError&) {
+      if (!firstFailure) firstFailure = std::current_exception();
+    }
+  }
+  if (firstFailure) std::rethrow_exception(firstFailure);
+}
+
 void CredentialStore::deleteQuietly(const QStringList& accounts) {
   for (const QString& account : accounts) {
     try {
@@ -268,10 +280,15 @@ QFuture<void> CredentialStore::remove(const CredentialPtr& credential) {
     const TokenAccounts tokenItems = tokenAccounts(*ref, *token);
     accounts << tokenItems.value << tokenItems.secret;
   }
-  return runOnServicePool([this, accounts] { deleteQuietly(accounts); }).then(this, [this, ref] {
+  // The record goes first: when it cannot be deleted, the credential stays whole (record and
+  // secrets). Secrets that the keyring then refuses to delete are reported, not dropped.
+  try {
     deleteRecord(ref->objectID);
-    reload();
-  });
+  } catch (...) {
+    return QtFuture::makeExceptionalFuture<void>(std::current_exception());
+  }
+  reload();
+  return runOnServicePool([this, accounts] { deleteAll(accounts); });
 }
 
 // ---- Reading secrets ----------------------------------------------------------------------

@@ -94,6 +94,8 @@ class CredentialStore : public QObject {
   QFuture<void> add(const QString& providerID, const QString& name, const FieldValues& fieldValues);
   // Renames and writes each non-empty value; an empty value deletes that field's item.
   QFuture<void> update(const CredentialPtr& credential, const QString& name, const FieldValues& fieldValues);
+  // Deletes the record, then its secrets; fails with the store's error (nothing deleted) or with
+  // the keyring's (the record is gone, some secrets could not be deleted).
   QFuture<void> remove(const CredentialPtr& credential);
 
   QFuture<std::optional<QString>> credentialValue(const QString& providerID, const QString& key);
@@ -166,6 +168,8 @@ class CredentialStore : public QObject {
   // Writes each non-empty value and deletes the item of each empty one; a failed write throws.
   void saveOrDelete(const Items& items);
   void deleteQuietly(const QStringList& accounts);
+  // Tries every account; then throws the first keyring failure, if any.
+  void deleteAll(const QStringList& accounts);
   // Writes the secrets of a record just saved; when they cannot all be written, takes the
   // record and the secrets written out again and fails. Reloads on success.
   QFuture<void> storeSecretsOfNewRecord(const Items& items, const ObjectID& record);

@@ -70,8 +70,8 @@ void LaunchChecks::runDailyCatalogUpdateCheck(std::function<void()> finished) {
     return done();
   // Stored before the check: a failed check is not repeated until tomorrow.
   defaults_.set(lastUpdateCheckKey, current.toUTC());
-  service_.checkForUpdates([this, finished = std::move(finished)](bool hasUpdates) {
-    if (hasUpdates) service_.startBuild();
+  service_.checkForUpdates([this, finished = std::move(finished)](std::optional<bool> hasUpdates) {
+    if (hasUpdates.value_or(false)) service_.startBuild();
     if (finished) finished();
   });
 }

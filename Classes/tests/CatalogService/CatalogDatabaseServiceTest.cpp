@@ -544,7 +544,7 @@ TEST_F(CatalogDatabaseServiceTest, OnlyOneBuildRunsAndAnUpdateCheckLeavesItsStat
   service.startBuild();
   EXPECT_FALSE(service.currentTask());
   std::optional<bool> answer;
-  service.checkForUpdates([&](bool hasUpdates) { answer = hasUpdates; });
+  service.checkForUpdates([&](std::optional<bool> hasUpdates) { answer = hasUpdates.value_or(false); });
   EXPECT_EQ(service.state().status(), "Downloading minifigs.csv...");
   ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10'000));
   EXPECT_EQ(service.state().status(), "Downloading minifigs.csv...");
@@ -595,7 +595,7 @@ TEST_P(CatalogUpdateCheckTest, AnswersFromTheLastModifiedValue) {
   Recorder recorder(service);
   std::optional<bool> answer;
 
-  service.checkForUpdates([&](bool hasUpdates) { answer = hasUpdates; });
+  service.checkForUpdates([&](std::optional<bool> hasUpdates) { answer = hasUpdates.value_or(false); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10'000));
 
   EXPECT_EQ(answer, GetParam().expected);
@@ -612,18 +612,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"NoneSent", "Thu, 26 Feb 2026 08:00:00 GMT", std::nullopt, true}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
-TEST_F(CatalogDatabaseServiceTest, FailedUpdateCheckAnswersNoAndReturnsToIdle) {
+TEST_F(CatalogDatabaseServiceTest, FailedUpdateCheckAnswersNothingAndReturnsToIdle) {
   CatalogDumpServer server(CatalogDump::small());
   server.failTable("sets", 500);
   useOrigin(server.origin());
   CatalogDatabaseService service(files().folder);
   Recorder recorder(service);
-  std::optional<bool> answer;
+  std::optional<std::optional<bool>> answer;
 
-  service.checkForUpdates([&](bool hasUpdates) { answer = hasUpdates; });
+  service.checkForUpdates([&](std::optional<bool> hasUpdates) { answer = hasUpdates; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10'000));
 
-  EXPECT_EQ(answer, false);
+  EXPECT_EQ(*answer, std::nullopt);
   EXPECT_EQ(service.state(), State::idle());
 }
 

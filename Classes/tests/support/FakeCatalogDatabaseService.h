@@ -16,11 +16,12 @@ class FakeCatalogDatabaseService : public CatalogDatabaseService {
   bool enterWorkingOnBuild = true;
   int updateChecks = 0;
   int prunes = 0;
-  bool updateAvailable = false;
+  // The answer of an update check; none makes the check fail.
+  std::optional<bool> updateAvailable = false;
   // Replaces the build (tests that need a catalog to appear).
   std::function<void(FakeCatalogDatabaseService&)> build;
 
-  void checkForUpdates(std::function<void(bool)> completion) override {
+  void checkForUpdates(std::function<void(std::optional<bool>)> completion) override {
     ++updateChecks;
     if (completion) completion(updateAvailable);
   }

@@ -47,7 +47,7 @@ void closeTheNetwork(UserDefaults& defaults) {
   defaults.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), closedPort);
 }
 
-void TourCatalogService::checkForUpdates(std::function<void(bool)> completion) {
+void TourCatalogService::checkForUpdates(std::function<void(std::optional<bool>)> completion) {
   if (completion) completion(false);
 }
 

@@ -39,7 +39,7 @@ class TourCatalogService : public CatalogDatabaseService {
   using CatalogDatabaseService::CatalogDatabaseService;
   using CatalogDatabaseService::setState;
 
-  void checkForUpdates(std::function<void(bool hasUpdates)> completion) override;
+  void checkForUpdates(std::function<void(std::optional<bool> hasUpdates)> completion) override;
   void completeWithFixtureCatalog();
 
  protected:

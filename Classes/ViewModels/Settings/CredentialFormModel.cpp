@@ -1,0 +1,77 @@
+#include "ViewModels/Settings/CredentialFormModel.h"
+
+#include "ObjectStore/ObjectStoreError.h"
+#include "PriceServiceError.h"
+#include "Services/ServiceError.h"
+
+namespace pellworth {
+
+CredentialFormModel::CredentialFormModel(PricingProviderInfo providerInfo, CredentialStore::CredentialPtr existing,
+                                         CredentialStore& store, QObject* parent)
+    : QObject(parent), store_(store), providerInfo_(std::move(providerInfo)), existing_(std::move(existing)) {}
+
+void CredentialFormModel::setName(const QString& name) {
+  if (name == name_) return;
+  name_ = name;
+  clearError(kNameKey);
+  emit changed();
+}
+
+void CredentialFormModel::assignName(const QString& name) {
+  name_ = name;
+  emit changed();
+}
+
+void CredentialFormModel::clearError(const QString& key) {
+  const bool removed = fieldErrors_.remove(key) > 0;
+  const bool hadTopLevel = topLevelError_.has_value();
+  topLevelError_.reset();
+  if (removed || hadTopLevel) emit changed();
+}
+
+QString CredentialFormModel::saveButtonKey() const {
+  if (isWorking_) return QStringLiteral("settings.apiKeys.editor.verifying");
+  return existing_ ? QStringLiteral("settings.apiKeys.editor.verifyAndSave")
+                   : QStringLiteral("settings.apiKeys.editor.verifyAndAdd");
+}
+
+QString CredentialFormModel::describeFailure(const std::exception& error) {
+  if (const auto* service = dynamic_cast<const ServiceError*>(&error)) return service->localizedDescription();
+  if (const auto* price = dynamic_cast<const PriceServiceError*>(&error)) return price->localizedDescription();
+  if (const auto* store = dynamic_cast<const ObjectStoreError*>(&error)) return store->message();
+  return QString::fromUtf8(error.what());
+}
+
+void CredentialFormModel::setFieldErrors(QMap<QString, QString> errors) {
+  fieldErrors_ = std::move(errors);
+  emit changed();
+}
+
+void CredentialFormModel::setFieldError(const QString& key, const std::optional<QString>& message) {
+  if (message) {
+    fieldErrors_.insert(key, *message);
+  } else {
+    fieldErrors_.remove(key);
+  }
+  emit changed();
+}
+
+void CredentialFormModel::setWorking(bool working) {
+  if (working) topLevelError_.reset();
+  isWorking_ = working;
+  emit changed();
+}
+
+void CredentialFormModel::fail(const QString& message) {
+  topLevelError_ = message;
+  isWorking_ = false;
+  emit changed();
+}
+
+void CredentialFormModel::succeed() {
+  emit dismissRequested();
+  isWorking_ = false;
+  emit changed();
+}
+
+}  // namespace pellworth

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "PricingProviderInfo.h"
+#include "Services/CredentialStore.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace pellworth {
+
+// What the two credential editors share: the service, the record being edited (none when
+// adding), the name, the per-input messages (keyed "_name" or by field key), the message of a
+// failed save and the working flag. Main thread only.
+class CredentialFormModel : public QObject {
+  Q_OBJECT
+
+ public:
+  static inline const QString kNameKey = QStringLiteral("_name");
+
+  const PricingProviderInfo& providerInfo() const { return providerInfo_; }
+  const CredentialStore::CredentialPtr& existing() const { return existing_; }
+
+  const QString& name() const { return name_; }
+  // An edit clears the input's own message and the top-level message.
+  void setName(const QString& name);
+
+  const QMap<QString, QString>& fieldErrors() const { return fieldErrors_; }
+  const std::optional<QString>& topLevelError() const { return topLevelError_; }
+  bool isWorking() const { return isWorking_; }
+  // Drops one input's message and the top-level message.
+  void clearError(const QString& key);
+  // The Save button's label key: verifying, save (editing) or add.
+  QString saveButtonKey() const;
+
+  // The text a failed store, keyring or service call gives the user.
+  static QString describeFailure(const std::exception& error);
+
+ signals:
+  void changed();
+  // A save succeeded: the presenter closes the sheet.
+  void dismissRequested();
+
+ protected:
+  CredentialFormModel(PricingProviderInfo providerInfo, CredentialStore::CredentialPtr existing, CredentialStore& store,
+                      QObject* parent);
+
+  void setFieldErrors(QMap<QString, QString> errors);
+  void setFieldError(const QString& key, const std::optional<QString>& message);
+  void setWorking(bool working);
+  // Ends a save with a message; the sheet stays open with the user's input.
+  void fail(const QString& message);
+  void succeed();
+  void assignName(const QString& name);
+
+  CredentialStore& store_;
+
+ private:
+  const PricingProviderInfo providerInfo_;
+  const CredentialStore::CredentialPtr existing_;
+  QString name_;
+  QMap<QString, QString> fieldErrors_;
+  std::optional<QString> topLevelError_;
+  bool isWorking_ = false;
+};
+
+}  // namespace pellworth

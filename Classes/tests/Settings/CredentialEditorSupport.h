@@ -1,0 +1,116 @@
+#pragma once
+
+#include "LoopbackServer.h"
+#include "Model/PersistenceController.h"
+#include "PriceServiceContext.h"
+#include "PriceServiceDescriptors.h"
+#include "Services/CredentialStore.h"
+#include "Services/KeychainService.h"
+#include "Services/PricingProviderRegistry.h"
+#include "Services/ServiceTestSupport.h"
+#include "UserDefaults.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace pellworth::test {
+
+// BrickLink's orders resource on a loopback server: it answers every verification with `answer`
+// and records the OAuth token of each request, so a test sees which access token was verified.
+class BrickLinkVerifyServer {
+ public:
+  static inline const std::string kAccepted =
+      R"({"meta": {"description": "OK", "message": "OK", "code": 200}, "data": []})";
+  static inline const std::string kRejected =
+      R"({"meta": {"description": "Invalid consumer key", "message": "BAD_OAUTH_REQUEST", "code": 401}, "data": {}})";
+
+  BrickLinkVerifyServer() : defaults(folder.filePath(QStringLiteral("defaults.json"))) {
+    defaults.set(QStringLiteral("pricing.bricklink.baseURL"), server.baseUrl() + QStringLiteral("/api/store/v1"));
+    server.server().Get("/api/store/v1/orders", [this](const httplib::Request& request, httplib::Response& response) {
+      const QString authorization = QString::fromStdString(request.get_header_value("Authorization"));
+      const QRegularExpressionMatch token =
+          QRegularExpression(QStringLiteral("oauth_token=\"([^\"]*)\"")).match(authorization);
+      {
+        QMutexLocker lock(&mutex_);
+        tokens_.append(token.captured(1));
+      }
+      QMutexLocker lock(&mutex_);
+      response.set_content(answer, "application/json");
+    });
+  }
+
+  PriceServiceContext context() {
+    PriceServiceContext context;
+    context.defaults = &defaults;
+    context.pacing = RateLimiter::Clock{
+        [this] { return pacingSeconds.load(); },
+        [this](qint64 ms, const CancellationToken&) { pacingSeconds = pacingSeconds + ms / 1000.0; }};
+    return context;
+  }
+  // The five real adapters; only BrickLink's verification reaches this server.
+  std::unique_ptr<PricingProviderRegistry> registry() {
+    return std::make_unique<PricingProviderRegistry>(PricingProviderRegistry::CredentialSource{}, context());
+  }
+  void setAnswer(std::string text) {
+    QMutexLocker lock(&mutex_);
+    answer = std::move(text);
+  }
+  // The oauth_token of each verification, in order.
+  QStringList verifiedTokens() const {
+    QMutexLocker lock(&mutex_);
+    return tokens_;
+  }
+
+  QTemporaryDir folder;
+  UserDefaults defaults;
+  std::atomic<double> pacingSeconds = 1000.0;
+  LoopbackServer server;
+
+ private:
+  mutable QMutex mutex_;
+  std::string answer = kAccepted;
+  QStringList tokens_;
+};
+
+inline QList<PricingProviderInfo> builtInProviderInfos() {
+  QList<PricingProviderInfo> infos;
+  for (const auto& descriptor : PriceServiceDescriptors::all()) infos.append(descriptor.info);
+  return infos;
+}
+
+inline PricingProviderInfo providerInfo(const QString& id) {
+  for (const PricingProviderInfo& info : builtInProviderInfos()) {
+    if (info.id == id) return info;
+  }
+  return {};
+}
+
+// A credential store over an in-memory collection store and a keyring service of its own, at a
+// public address the test sets, with the real adapters talking to a loopback BrickLink.
+struct CredentialEnvironment {
+  PersistenceController persistence{true};
+  const QString keyringService = uniqueKeyringService();
+  KeychainService keychain{keyringService};
+  std::optional<QString> publicAddress = QStringLiteral("192.0.2.99");
+  CredentialStore store{persistence, keychain, [] { return builtInProviderInfos(); }, [this] { return publicAddress; }};
+  BrickLinkVerifyServer brickLink;
+  std::unique_ptr<PricingProviderRegistry> registry = brickLink.registry();
+
+  std::optional<QString> stored(const QString& account) { return KeychainService(keyringService).load(account); }
+  int storedCount(const QString& entity) { return persistence.newBackgroundContext()->count(FetchRequest(entity)); }
+};
+
+// Spins the event loop until `model` is no longer working (or a few seconds pass).
+template <typename Model>
+bool waitUntilIdle(const Model& model) {
+  return QTest::qWaitFor([&] { return !model.isWorking(); }, 15000);
+}
+
+}  // namespace pellworth::test

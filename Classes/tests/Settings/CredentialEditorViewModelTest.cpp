@@ -1,0 +1,149 @@
+#include "Model/APICredentialRecord.h"
+#include "PackageStrings.h"
+#include "Settings/CredentialEditorSupport.h"
+#include "ViewModels/Settings/CredentialEditorViewModel.h"
+
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+
+using namespace pellworth;
+using test::await;
+
+namespace {
+
+// A service whose verification answers from a function and counts its calls.
+class CheckingProvider : public PricingProvider {
+ public:
+  CheckingProvider(PricingProviderInfo info, UserDefaults& defaults)
+      : PricingProvider(info, std::make_shared<DailyCallBudget>(info.id, 100, &defaults)) {}
+  QList<PriceResult> fetchPrices(const QString&, const CancellationToken&) override { return {}; }
+  std::optional<QString> credentialStatus() override { return std::nullopt; }
+  std::optional<QString> verifyCredentials(const QHash<QString, QString>& values) override {
+    verified.append(values);
+    return refusal;
+  }
+  std::optional<QString> refusal;
+  QList<QHash<QString, QString>> verified;
+};
+
+class CredentialEditorTest : public testing::Test {
+ protected:
+  test::CredentialEnvironment env;
+  std::shared_ptr<CheckingProvider> brickEconomy =
+      std::make_shared<CheckingProvider>(test::providerInfo("brickeconomy"), env.brickLink.defaults);
+  std::shared_ptr<CheckingProvider> eBay =
+      std::make_shared<CheckingProvider>(test::providerInfo("ebay"), env.brickLink.defaults);
+  PricingProviderRegistry registry{QList<PricingProviderRegistry::ProviderPtr>{brickEconomy, eBay}};
+
+  std::unique_ptr<CredentialEditorViewModel> editor(const QString& provider,
+                                                    const CredentialStore::CredentialPtr& existing = nullptr) {
+    auto made =
+        std::make_unique<CredentialEditorViewModel>(test::providerInfo(provider), existing, env.store, registry);
+    made->loadExistingValues();
+    return made;
+  }
+  void saveAndWait(CredentialEditorViewModel& form) {
+    form.save();
+    ASSERT_TRUE(test::waitUntilIdle(form));
+  }
+};
+
+TEST_F(CredentialEditorTest, AddingPrefillsTheNameAndRefusesAnEmptyField) {
+  auto form = editor("brickeconomy");
+  EXPECT_EQ(form->name(), QStringLiteral("BrickEconomy"));
+  form->validateField("api_token");  // leaving an empty input says nothing
+  EXPECT_TRUE(form->fieldErrors().isEmpty());
+  saveAndWait(*form);
+  EXPECT_EQ(form->fieldErrors().value("api_token"), PackageStrings::validationRequired());
+  EXPECT_TRUE(brickEconomy->verified.isEmpty());
+  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);
+}
+
+TEST_F(CredentialEditorTest, SavingVerifiesThenStoresTrimmedValuesAndCloses) {
+  auto form = editor("ebay");
+  QSignalSpy dismissed(form.get(), &CredentialEditorViewModel::dismissRequested);
+  form->setName("  Mine  ");
+  form->setFieldValue("client_id", "  id-1 ");
+  form->setFieldValue("client_secret", "secret-1");
+  saveAndWait(*form);
+
+  EXPECT_EQ(dismissed.count(), 1);
+  ASSERT_EQ(eBay->verified.size(), 1);
+  EXPECT_EQ(eBay->verified.first().value("client_id"), QStringLiteral("id-1"));
+  const auto credential = env.store.activeCredential("ebay");
+  ASSERT_TRUE(credential);
+  EXPECT_EQ(credential->name(), QStringLiteral("Mine"));
+  EXPECT_EQ(env.stored(CredentialStore::fieldAccount("ebay", *credential->id(), "client_id")), QStringLiteral("id-1"));
+}
+
+TEST_F(CredentialEditorTest, ANameOfSpacesIsRefused) {
+  auto form = editor("brickeconomy");
+  form->setName("   ");
+  form->setFieldValue("api_token", "t");
+  saveAndWait(*form);
+  EXPECT_EQ(form->fieldErrors().value(CredentialFormModel::kNameKey), PackageStrings::validationRequired());
+  form->validateField(CredentialFormModel::kNameKey);
+  EXPECT_TRUE(form->fieldErrors().contains(CredentialFormModel::kNameKey));
+}
+
+TEST_F(CredentialEditorTest, ARefusalIsShownUntilTheUserTypesAndNothingIsStored) {
+  brickEconomy->refusal = QStringLiteral("The service says no.");
+  auto form = editor("brickeconomy");
+  form->setFieldValue("api_token", "token");
+  saveAndWait(*form);
+  EXPECT_EQ(form->topLevelError(), QStringLiteral("The service says no."));
+  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);
+  form->setFieldValue("api_token", "token2");
+  EXPECT_EQ(form->topLevelError(), std::nullopt);
+}
+
+TEST_F(CredentialEditorTest, EditingLoadsTheStoredSecretsAndUpdatesInPlace) {
+  await(env.store.add("brickeconomy", "Old", {{"api_token", "stored-token"}}));
+  const auto credential = env.store.activeCredential("brickeconomy");
+  auto form = editor("brickeconomy", credential);
+  EXPECT_EQ(form->name(), QStringLiteral("Old"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->fieldValue("api_token") == "stored-token"; }));
+  form->setName("New");
+  saveAndWait(*form);
+  EXPECT_EQ(form->topLevelError(), std::nullopt);
+  EXPECT_EQ(credential->name(), QStringLiteral("New"));
+  EXPECT_EQ(brickEconomy->verified.first().value("api_token"), QStringLiteral("stored-token"));
+  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 1);
+}
+
+TEST_F(CredentialEditorTest, AServiceWithoutAnAdapterCannotBeSaved) {
+  auto form = editor("brickowl");
+  form->setFieldValue("api_key", "k");
+  saveAndWait(*form);
+  EXPECT_EQ(form->topLevelError(), QStringLiteral("No adapter available for brickowl."));
+}
+
+TEST_F(CredentialEditorTest, AnotherPathAddingTheSameServiceMeanwhileIsReported) {
+  auto form = editor("brickeconomy");
+  form->setFieldValue("api_token", "mine");
+  await(env.store.add("brickeconomy", "Elsewhere", {{"api_token", "theirs"}}));
+  saveAndWait(*form);
+  EXPECT_EQ(form->topLevelError(), QStringLiteral("A credential for brickeconomy already exists."));
+}
+
+// Without a keyring the secret cannot be written: the sheet says why, and no record is left
+// behind that would make the next try meet "already exists".
+TEST_F(CredentialEditorTest, AKeyringFailureLeavesNoRecordSoARetryFailsTheSameWay) {
+  if (!test::isChildWithoutKeyring()) {
+    const auto run = test::runWithoutKeyring(
+        QStringLiteral("CredentialEditorTest.AKeyringFailureLeavesNoRecordSoARetryFailsTheSameWay"));
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+    return;
+  }
+  auto form = editor("brickeconomy");
+  form->setFieldValue("api_token", "token");
+  saveAndWait(*form);
+  ASSERT_TRUE(form->topLevelError().has_value());
+  const QString first = *form->topLevelError();
+  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);
+  saveAndWait(*form);
+  EXPECT_EQ(form->topLevelError(), first);
+  EXPECT_FALSE(first.contains("already exists"));
+}
+
+}  // namespace

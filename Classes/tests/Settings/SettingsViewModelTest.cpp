@@ -1,0 +1,167 @@
+#include "Images/ImageCacheService.h"
+#include "Localization.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "UserDefaults.h"
+#include "ViewModels/Settings/SettingsViewModel.h"
+#include "support/FakeCatalogDatabaseService.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pellworth;
+using Check = SettingsViewModel::UpdateCheck;
+
+namespace {
+
+void writeBytes(const QString& path, qint64 size) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(size, 'x'));
+}
+
+class SettingsViewModelTest : public testing::Test {
+ protected:
+  QTemporaryDir profile;
+  test::FakeCatalogDatabaseService catalog{profile.path()};
+  std::unique_ptr<ImageCacheService> images;
+  QStringList calls;  // "csv <with minifigures>", "reset"
+  bool resetFails = false;
+
+  SettingsViewModel::Environment environment() {
+    ImageCacheConfiguration configuration;
+    configuration.applicationFolder = profile.path();
+    images = std::make_unique<ImageCacheService>(configuration);
+    SettingsViewModel::Environment environment;
+    environment.catalogService = &catalog;
+    environment.imageCacheUsage = [this] { return images->diskUsage(); };
+    environment.clearImageCache = [this] { images->clearAll(); };
+    environment.resetCollection = [this] {
+      calls.append(QStringLiteral("reset"));
+      if (resetFails) throw ObjectStoreError(ObjectStoreError::Code::Save, QStringLiteral("disk full"));
+    };
+    environment.collectionCSV = [this](bool minifigures) {
+      calls.append(QStringLiteral("csv %1").arg(minifigures));
+      return QStringLiteral("set_number,name\n10497-1,Galaxy Explorer");
+    };
+    return environment;
+  }
+};
+
+TEST_F(SettingsViewModelTest, ImageCacheSizeIsCalculatingUntilMeasuredAndCountsOnlyTheImageFolders) {
+  SettingsViewModel model(environment());
+  EXPECT_EQ(model.imageCacheSize(), QStringLiteral("Calculating..."));
+  writeBytes(images->diskCacheFolder() + "/a", 1'500'000);
+  writeBytes(images->thumbnailFolder() + "/nested/b", 500'000);
+  writeBytes(images->backgroundFreeFolder() + "/c", 250'000);
+  writeBytes(images->negativeCacheFolder() + "/d", 9'000'000);  // failure records are not counted
+  model.refreshImageCacheSize();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.imageCacheSize() != "Calculating..."; }));
+  EXPECT_EQ(model.imageCacheSize(), SettingsViewModel::formatByteCount(2'250'000));
+
+  model.clearImageCache();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.imageCacheSize() == SettingsViewModel::formatByteCount(0); }));
+  EXPECT_TRUE(QDir(images->diskCacheFolder()).isEmpty());
+  EXPECT_TRUE(QDir(images->thumbnailFolder()).exists());
+}
+
+TEST(SettingsByteCount, UsesMegabytesAndGigabytesInDecimalUnits) {
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(SettingsViewModel::formatByteCount(0), QStringLiteral("0.0 MB"));
+  EXPECT_EQ(SettingsViewModel::formatByteCount(2'250'000), QStringLiteral("2.3 MB"));
+  EXPECT_EQ(SettingsViewModel::formatByteCount(450'000'000), QStringLiteral("450 MB"));
+  EXPECT_EQ(SettingsViewModel::formatByteCount(1'234'000'000), QStringLiteral("1.23 GB"));
+}
+
+TEST_F(SettingsViewModelTest, DatabaseRowShowsMissingSizeOrSizeAndDate) {
+  SettingsViewModel model(environment());
+  EXPECT_EQ(model.databaseText(), localized("settings.cache.notDownloaded"));
+  writeBytes(catalog.catalogPath(), 3'000'000);
+  UserDefaults::standard().remove(CatalogDatabaseService::lastBuildDateKey);
+  EXPECT_EQ(model.databaseText(), SettingsViewModel::formatByteCount(3'000'000));
+  catalog.setLastBuildDate(QDateTime(QDate(2026, 2, 26), QTime(8, 0)));
+  EXPECT_TRUE(model.databaseText().startsWith(SettingsViewModel::formatByteCount(3'000'000)));
+  EXPECT_NE(model.databaseText(), SettingsViewModel::formatByteCount(3'000'000));
+}
+
+TEST_F(SettingsViewModelTest, AFailedUpdateCheckIsShownAsAFailureNotAsUpToDate) {
+  SettingsViewModel model(environment());
+  const std::pair<std::optional<bool>, Check> cases[] = {
+      {false, Check::upToDate}, {true, Check::updateAvailable}, {std::nullopt, Check::failed}};
+  for (const auto& [answer, expected] : cases) {
+    catalog.updateAvailable = answer;
+    model.checkForUpdates();
+    EXPECT_EQ(model.updateCheck(), expected);
+  }
+}
+
+TEST_F(SettingsViewModelTest, CancelStopsTheRunningBuildAndClearsTheTask) {
+  SettingsViewModel model(environment());
+  auto task = std::make_shared<CatalogBuildTask>();
+  catalog.setCurrentTask(task);
+  model.cancelBuild();
+  EXPECT_TRUE(task->isCancelled());
+  EXPECT_EQ(catalog.currentTask(), nullptr);
+}
+
+TEST_F(SettingsViewModelTest, ExportWritesTheFileWithoutMinifigures) {
+  SettingsViewModel model(environment());
+  QSignalSpy finished(&model, &SettingsViewModel::exportFinished);
+  const QString path = profile.filePath("export.csv");
+  model.exportData(path);
+  ASSERT_TRUE(finished.wait());
+  EXPECT_EQ(finished.first().first().toString(), QString());
+  EXPECT_EQ(calls, QStringList{"csv 0"});
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("set_number,name\n10497-1,Galaxy Explorer"));
+}
+
+TEST_F(SettingsViewModelTest, ExportFirstWritesMinifiguresTooThenResets) {
+  SettingsViewModel model(environment());
+  QSignalSpy reset(&model, &SettingsViewModel::resetFinished);
+  model.exportThenReset(profile.filePath("before-reset.csv"));
+  ASSERT_TRUE(reset.wait());
+  EXPECT_EQ(calls, (QStringList{"csv 1", "reset"}));
+  EXPECT_TRUE(QFile::exists(profile.filePath("before-reset.csv")));
+  EXPECT_EQ(reset.first().first().toString(), QString());
+}
+
+TEST_F(SettingsViewModelTest, AFailedExportStopsTheReset) {
+  SettingsViewModel model(environment());
+  QSignalSpy exported(&model, &SettingsViewModel::exportFinished);
+  QSignalSpy reset(&model, &SettingsViewModel::resetFinished);
+  writeBytes(profile.filePath("blocker"), 1);  // a file where the export's folder should be
+  model.exportThenReset(profile.filePath("blocker/export.csv"));
+  ASSERT_TRUE(exported.wait());
+  EXPECT_FALSE(exported.first().first().toString().isEmpty());
+  QTest::qWait(50);
+  EXPECT_EQ(reset.count(), 0);
+  EXPECT_FALSE(calls.contains("reset"));
+}
+
+TEST_F(SettingsViewModelTest, AFailedResetIsReported) {
+  resetFails = true;
+  SettingsViewModel model(environment());
+  QSignalSpy reset(&model, &SettingsViewModel::resetFinished);
+  model.resetCollection();
+  ASSERT_TRUE(reset.wait());
+  EXPECT_EQ(reset.first().first().toString(), QStringLiteral("disk full"));
+}
+
+TEST_F(SettingsViewModelTest, WithoutAnExporterExportIsUnavailable) {
+  auto without = environment();
+  without.collectionCSV = {};
+  SettingsViewModel model(without);
+  EXPECT_FALSE(model.canExport());
+  QSignalSpy exported(&model, &SettingsViewModel::exportFinished);
+  model.exportThenReset(profile.filePath("x.csv"));
+  ASSERT_EQ(exported.count(), 1);
+  EXPECT_FALSE(calls.contains("reset"));
+}
+
+}  // namespace
