@@ -21,6 +21,8 @@
 #include "Views/Parts/PartsPlaces.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/Settings/CatalogSetupView.h"
+#include "Views/Settings/GeneralSettingsTab.h"
+#include "Views/Settings/SettingsViews.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/CommandBinding.h"
 #include "Views/Shell/ContentView.h"
@@ -45,6 +47,7 @@ void TolvanMacApp::installStandardViews() {
   installCollectionFileCommands(ShellViews::shared(),
                                 {[] { return PersistenceController::shared().newBackgroundContext(); },
                                  [] { return MinifigSyncEnvironment::standard(); }});
+  installSettingsViews(ShellViews::shared());
 }
 
 void TolvanMacApp::describeApplication(const QString& version) {
@@ -55,13 +58,7 @@ void TolvanMacApp::describeApplication(const QString& version) {
   QApplication::setWindowIcon(applicationIcon());
 }
 
-const QStringList& TolvanMacApp::supportedCurrencyCodes() {
-  static const QStringList codes{QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"),
-                                 QStringLiteral("CAD"), QStringLiteral("AUD"), QStringLiteral("JPY"),
-                                 QStringLiteral("CHF"), QStringLiteral("SEK"), QStringLiteral("DKK"),
-                                 QStringLiteral("NOK")};
-  return codes;
-}
+const QStringList& TolvanMacApp::supportedCurrencyCodes() { return GeneralSettingsTab::currencies(); }
 
 void TolvanMacApp::registerDefaults(UserDefaults& defaults, const QLocale& locale) {
   if (defaults.get<bool>(QStringLiteral("hasRegisteredDefaults")).value_or(false)) return;

@@ -46,7 +46,8 @@ class TolvanMacApp : public QObject {
   // The application's shared services (the crash reporter and the defaults are set up by start).
   static Services standardServices();
   // Fills the shell's hooks of the views that work on the shared collection store (the
-  // collection CSV export and import of every main window).
+  // collection CSV export and import of every main window), the settings window and the
+  // onboarding sheet.
   static void installStandardViews();
 
   explicit TolvanMacApp(Services services, QObject* parent = nullptr);

@@ -8,6 +8,7 @@
 #include "Services/KeychainService.h"
 #include "Services/PricingProviderRegistry.h"
 #include "Services/ServiceTestSupport.h"
+#include "Services/ServiceThreads.h"
 #include "UserDefaults.h"
 
 #include <QMutex>
@@ -102,6 +103,9 @@ struct CredentialEnvironment {
   CredentialStore store{persistence, keychain, [] { return builtInProviderInfos(); }, [this] { return publicAddress; }};
   BrickLinkVerifyServer brickLink;
   std::unique_ptr<PricingProviderRegistry> registry = brickLink.registry();
+
+  // Keyring work still running on the pool uses this environment's keychain.
+  ~CredentialEnvironment() { servicePool().waitForDone(10000); }
 
   std::optional<QString> stored(const QString& account) { return KeychainService(keyringService).load(account); }
   int storedCount(const QString& entity) { return persistence.newBackgroundContext()->count(FetchRequest(entity)); }

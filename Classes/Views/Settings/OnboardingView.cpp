@@ -1,0 +1,200 @@
+#include "Views/Settings/OnboardingView.h"
+
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "UserDefaults.h"
+#include "Views/Shell/TolvanIconView.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+constexpr int kPageHeight = 360;
+
+// A simple drawn figure in the step's colour for each symbol step, so nothing depends on an
+// icon theme.
+QPixmap symbolPixmap(const QString& symbol, const QColor& color, qreal scale) {
+  const int size = 64;
+  QPixmap pixmap(QSize(size, size) * scale);
+  pixmap.setDevicePixelRatio(scale);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  const QRectF box(4, 4, size - 8, size - 8);
+  if (symbol == QLatin1String("plus.circle.fill")) {
+    painter.drawEllipse(box);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(size / 2.0 - 3, 16, 6, size - 32), 2, 2);
+    painter.drawRoundedRect(QRectF(16, size / 2.0 - 3, size - 32, 6), 2, 2);
+  } else if (symbol == QLatin1String("checklist")) {
+    for (int line = 0; line < 3; ++line) {
+      const qreal y = 12 + line * 16;
+      painter.drawEllipse(QRectF(6, y, 10, 10));
+      painter.drawRoundedRect(QRectF(22, y + 2, 36, 6), 3, 3);
+    }
+  } else if (symbol == QLatin1String("folder.badge.gearshape")) {
+    QPainterPath folder;
+    folder.addRoundedRect(QRectF(4, 16, 50, 38), 5, 5);
+    folder.addRoundedRect(QRectF(4, 10, 22, 12), 4, 4);
+    painter.drawPath(folder.simplified());
+    painter.setBrush(color.darker(130));
+    painter.drawEllipse(QRectF(40, 38, 20, 20));
+  } else {
+    // Several small stars.
+    const auto star = [&](QPointF centre, qreal radius) {
+      QPainterPath path;
+      for (int point = 0; point < 10; ++point) {
+        const qreal angle = M_PI / 2 + point * M_PI / 5;
+        const qreal r = point % 2 == 0 ? radius : radius * 0.45;
+        const QPointF at(centre.x() + r * std::cos(angle), centre.y() - r * std::sin(angle));
+        point == 0 ? path.moveTo(at) : path.lineTo(at);
+      }
+      path.closeSubpath();
+      painter.drawPath(path);
+    };
+    star({28, 34}, 20);
+    star({52, 14}, 9);
+    star({52, 50}, 7);
+    star({10, 10}, 6);
+  }
+  return pixmap;
+}
+}  // namespace
+
+QList<OnboardingView::OnboardingStep> OnboardingView::steps() {
+  using Icon = OnboardingStep::IconView;
+  const auto step = [](Icon icon, const char* symbol, QColor color, const char* name) {
+    const QString prefix = QStringLiteral("onboarding.") + QLatin1String(name);
+    return OnboardingStep{icon, QString::fromLatin1(symbol), color, localized(prefix + QStringLiteral(".title")),
+                          localized(prefix + QStringLiteral(".description"))};
+  };
+  return {step(Icon::appIcon, "", QColor(), "welcome"), step(Icon::symbol, "plus.circle.fill", systemBlue(), "addSets"),
+          step(Icon::symbol, "checklist", systemOrange(), "trackParts"),
+          step(Icon::symbol, "folder.badge.gearshape", QColor(0xaf, 0x52, 0xde), "smartCollections"),
+          step(Icon::symbol, "sparkles", QColor(0xff, 0xcc, 0x00), "getStarted")};
+}
+
+Qt::Edge OnboardingView::incomingEdge(int step) {
+  const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+  const bool leading = step == 0;
+  return leading != rightToLeft ? Qt::LeftEdge : Qt::RightEdge;
+}
+
+OnboardingView::OnboardingView(UserDefaults& defaults, QWidget* parent) : QDialog(parent), defaults_(defaults) {
+  setWindowModality(Qt::WindowModal);
+  setWindowTitle(localized(QStringLiteral("app.title")));
+  setFixedSize(520, 440);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  pages_ = new QStackedWidget;
+  pages_->setFixedHeight(kPageHeight);
+  for (const OnboardingStep& step : steps()) pages_->addWidget(makePage(step));
+  layout->addWidget(pages_);
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Sunken);
+  layout->addWidget(divider);
+
+  auto* footer = new QHBoxLayout;
+  footer->setContentsMargins(16, 12, 16, 12);
+  auto* dotsRow = new QHBoxLayout;
+  dotsRow->setSpacing(8);
+  for (int index = 0; index < pages_->count(); ++index) {
+    auto* dot = new QLabel;
+    dot->setFixedSize(8, 8);
+    dots_.append(dot);
+    dotsRow->addWidget(dot);
+  }
+  footer->addLayout(dotsRow);
+  footer->addStretch(1);
+  backButton_ = new QPushButton(localized(QStringLiteral("onboarding.back")));
+  nextButton_ = new QPushButton(localized(QStringLiteral("onboarding.next")));
+  getStartedButton_ = new QPushButton(localized(QStringLiteral("onboarding.getStarted.button")));
+  for (QPushButton* button : {backButton_, nextButton_, getStartedButton_}) {
+    button->setAutoDefault(false);
+    footer->addWidget(button);
+  }
+  layout->addLayout(footer);
+
+  connect(backButton_, &QPushButton::clicked, this, [this] { goTo(currentStep_ - 1); });
+  connect(nextButton_, &QPushButton::clicked, this, [this] { goTo(currentStep_ + 1); });
+  connect(getStartedButton_, &QPushButton::clicked, this, [this] {
+    defaults_.set(kHasSeenOnboardingKey, true);
+    accept();
+  });
+  showStep();
+}
+
+QWidget* OnboardingView::page(int step) const { return pages_->widget(step); }
+
+QWidget* OnboardingView::makePage(const OnboardingStep& step) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(40, 0, 40, 0);
+  column->setSpacing(20);
+  column->addStretch(1);
+  auto* icon = new QLabel;
+  const qreal scale = devicePixelRatioF();
+  icon->setPixmap(step.iconView == OnboardingStep::IconView::appIcon ? applicationIcon().pixmap(80, 80)
+                                                                     : symbolPixmap(step.symbol, step.color, scale));
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  auto* title = new QLabel(step.title);
+  title->setFont(textStyleFont(TextStyle::title2, true));
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  auto* description = new QLabel(step.description);
+  description->setWordWrap(true);
+  description->setAlignment(Qt::AlignHCenter);
+  description->setMaximumWidth(380);
+  QPalette palette = description->palette();
+  palette.setColor(QPalette::WindowText, secondaryForeground());
+  description->setPalette(palette);
+  column->addWidget(description, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return page;
+}
+
+void OnboardingView::goTo(int step) {
+  if (step < 0 || step >= pages_->count() || step == currentStep_) return;
+  currentStep_ = step;
+  showStep();
+  // The incoming page slides in from its edge.
+  QWidget* incoming = pages_->currentWidget();
+  const int width = pages_->width();
+  const QPoint start(incomingEdge(step) == Qt::LeftEdge ? -width : width, 0);
+  auto* slide = new QPropertyAnimation(incoming, "pos", incoming);
+  slide->setDuration(kAnimationMs);
+  slide->setEasingCurve(QEasingCurve::InOutQuad);
+  slide->setStartValue(start);
+  slide->setEndValue(QPoint(0, 0));
+  slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void OnboardingView::showStep() {
+  pages_->setCurrentIndex(currentStep_);
+  const int last = pages_->count() - 1;
+  backButton_->setVisible(currentStep_ > 0);
+  nextButton_->setVisible(currentStep_ < last);
+  getStartedButton_->setVisible(currentStep_ == last);
+  for (int index = 0; index < dots_.size(); ++index) {
+    QColor color = secondaryForeground();
+    color.setAlphaF(0.3);
+    if (index == currentStep_) color = accentColor();
+    dots_[index]->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 4px; }").arg(color.name(QColor::HexArgb)));
+    dots_[index]->setProperty("isCurrent", index == currentStep_);
+  }
+}
+
+}  // namespace pellworth

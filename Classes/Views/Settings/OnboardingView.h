@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QList>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace pellworth {
+
+class UserDefaults;
+
+// The five-page welcome sheet. Back and Next page through it; only the last page's button
+// records that the welcome has been seen. Escape closes it without recording anything.
+class OnboardingView : public QDialog {
+  Q_OBJECT
+
+ public:
+  static inline const QString kHasSeenOnboardingKey = QStringLiteral("hasSeenOnboarding");
+  static constexpr int kAnimationMs = 300;
+
+  struct OnboardingStep {
+    enum class IconView { appIcon, symbol };
+    IconView iconView = IconView::symbol;
+    QString symbol;  // a symbol step: what it shows
+    QColor color;
+    QString title;
+    QString description;
+  };
+
+  explicit OnboardingView(UserDefaults& defaults, QWidget* parent = nullptr);
+
+  // Built afresh in the current language each time.
+  static QList<OnboardingStep> steps();
+  // The edge a page slides in from: page 0 from the leading edge, every other from the trailing.
+  static Qt::Edge incomingEdge(int step);
+
+  int currentStep() const { return currentStep_; }
+  QPushButton* backButton() const { return backButton_; }
+  QPushButton* nextButton() const { return nextButton_; }
+  QPushButton* getStartedButton() const { return getStartedButton_; }
+  QList<QLabel*> dots() const { return dots_; }
+  QWidget* page(int step) const;
+
+ private:
+  void goTo(int step);
+  void showStep();
+  QWidget* makePage(const OnboardingStep& step);
+
+  UserDefaults& defaults_;
+  int currentStep_ = 0;
+  QStackedWidget* pages_ = nullptr;
+  QList<QLabel*> dots_;
+  QPushButton* backButton_ = nullptr;
+  QPushButton* nextButton_ = nullptr;
+  QPushButton* getStartedButton_ = nullptr;
+};
+
+}  // namespace pellworth

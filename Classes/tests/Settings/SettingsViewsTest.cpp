@@ -1,0 +1,308 @@
+#include "Localization.h"
+#include "Settings/CredentialEditorSupport.h"
+#include "ViewModels/Settings/BrickLinkCredentialEditorViewModel.h"
+#include "ViewModels/Settings/CredentialEditorViewModel.h"
+#include "Views/Settings/APIKeysSettingsTab.h"
+#include "Views/Settings/AboutSettingsTab.h"
+#include "Views/Settings/BrickLinkCredentialEditorSheet.h"
+#include "Views/Settings/CacheSettingsTab.h"
+#include "Views/Settings/CredentialEditorSheet.h"
+#include "Views/Settings/CredentialInputRow.h"
+#include "Views/Settings/GeneralSettingsTab.h"
+#include "Views/Settings/OnboardingView.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Shell/FilePanels.h"
+#include "support/FakeCatalogDatabaseService.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace pellworth;
+using test::await;
+
+namespace {
+
+const QString kKey = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+const QString kToken = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+
+void type(CredentialInputRow* row, const QString& text) {
+  row->field()->setFocus();
+  row->field()->selectAll();
+  QTest::keyClicks(row->field(), text);
+}
+
+// The button of that text on a visible alert, if one is open.
+QAbstractButton* alertButton(const QString& key) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box == nullptr || !box->isVisible()) continue;
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() == localized(key)) return button;
+    }
+  }
+  return nullptr;
+}
+
+class SettingsViewsTest : public testing::Test {
+ protected:
+  ~SettingsViewsTest() override { FilePanels::savePanel() = nullptr; }
+  QTemporaryDir folder;
+  UserDefaults defaults{folder.filePath("defaults.json")};
+};
+
+TEST_F(SettingsViewsTest, GeneralTabOffersTheTenCurrenciesAndStoresTheChoiceAtOnce) {
+  GeneralSettingsTab tab(defaults);
+  QStringList offered;
+  for (int index = 0; index < tab.currencyPicker()->count(); ++index)
+    offered.append(tab.currencyPicker()->itemText(index));
+  EXPECT_EQ(offered, (QStringList{"USD", "EUR", "GBP", "CAD", "AUD", "JPY", "CHF", "SEK", "DKK", "NOK"}));
+  EXPECT_EQ(tab.currencyPicker()->currentText(), QStringLiteral("USD"));
+  tab.currencyPicker()->setCurrentText(QStringLiteral("JPY"));
+  EXPECT_EQ(defaults.get<QString>("preferredCurrency"), QStringLiteral("JPY"));
+  GeneralSettingsTab reopened(defaults);
+  EXPECT_EQ(reopened.currencyPicker()->currentText(), QStringLiteral("JPY"));
+}
+
+TEST_F(SettingsViewsTest, SettingsWindowHasTheFourTabsInOrder) {
+  test::CredentialEnvironment env;
+  test::FakeCatalogDatabaseService catalog{folder.path()};
+  SettingsViewModel::Environment cache;
+  cache.catalogService = &catalog;
+  cache.imageCacheUsage = [] { return qint64(0); };
+  SettingsView view(new GeneralSettingsTab(defaults), new APIKeysSettingsTab(env.store, *env.registry, defaults),
+                    new CacheSettingsTab(cache), new AboutSettingsTab(nullptr));
+  ASSERT_EQ(view.tabs()->count(), 4);
+  const QStringList keys{"settings.tab.general", "settings.tab.apiKeys", "settings.tab.cache", "settings.tab.about"};
+  for (int index = 0; index < 4; ++index) EXPECT_EQ(view.tabs()->tabText(index), localized(keys[index]));
+}
+
+TEST_F(SettingsViewsTest, GenericEditorMasksItsFieldAndShowsTheRequiredMessageOnSave) {
+  test::CredentialEnvironment env;
+  CredentialEditorSheet sheet(test::providerInfo("brickeconomy"), nullptr, env.store, *env.registry);
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  EXPECT_EQ(sheet.row(CredentialFormModel::kNameKey)->field()->text(), QStringLiteral("BrickEconomy"));
+  CredentialInputRow* token = sheet.row("api_token");
+  ASSERT_TRUE(token);
+  EXPECT_EQ(token->field()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(sheet.saveButton()->text(), localized("settings.apiKeys.editor.verifyAndAdd"));
+  QTest::mouseClick(sheet.saveButton(), Qt::LeftButton);
+  EXPECT_TRUE(token->messageLabel()->isVisible());
+  EXPECT_TRUE(sheet.isVisible());
+  type(token, "  secret-token-value ");
+  EXPECT_FALSE(token->messageLabel()->isVisible());
+  QTest::mouseClick(sheet.saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 15000));
+  EXPECT_EQ(await(env.store.credentialValue("brickeconomy", "api_token")), QStringLiteral("secret-token-value"));
+}
+
+TEST_F(SettingsViewsTest, BrickLinkEditorShowsTheAddressCopiesItAndKeepsSecretsOutOfTitlesAndSettings) {
+  test::CredentialEnvironment env;
+  BrickLinkCredentialEditorSheet sheet(test::providerInfo("bricklink"), nullptr, env.store, *env.registry,
+                                       [] { return std::optional<QString>("192.0.2.99"); });
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.addressLabel()->isVisible(); }));
+  EXPECT_EQ(sheet.addressLabel()->text(), QStringLiteral("192.0.2.99"));
+  QTest::mouseClick(sheet.copyButton(), Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("192.0.2.99"));
+  EXPECT_TRUE(sheet.model()->didCopyIP());
+
+  ASSERT_EQ(sheet.model()->draftTokens().size(), 1);
+  const QUuid draft = sheet.model()->draftTokens().first().id;
+  using Field = BrickLinkCredentialEditorSheet::TokenField;
+  EXPECT_EQ(sheet.tokenRow(draft, Field::mask)->field()->text(), QStringLiteral("255.255.255.255"));
+  for (const auto field : {Field::tokenValue, Field::tokenSecret})
+    EXPECT_EQ(sheet.tokenRow(draft, field)->field()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(sheet.row("consumer_key")->field()->echoMode(), QLineEdit::Password);
+
+  type(sheet.row("consumer_key"), kKey);
+  type(sheet.row("consumer_secret"), kKey);
+  type(sheet.tokenRow(draft, Field::tokenValue), kToken);
+  type(sheet.tokenRow(draft, Field::tokenSecret), kToken);
+  type(sheet.tokenRow(draft, Field::ip), "192.0.2.99/24");
+  QTest::mouseClick(sheet.saveButton(), Qt::LeftButton);
+  EXPECT_TRUE(sheet.tokenRow(draft, Field::ip)->messageLabel()->isVisible());  // "/" refused in the address
+  type(sheet.tokenRow(draft, Field::ip), "192.0.2.99");
+  QTest::mouseClick(sheet.saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 15000));
+  ASSERT_TRUE(env.store.activeCredential("bricklink"));
+
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(window->windowTitle().contains(kKey, Qt::CaseInsensitive));
+    EXPECT_FALSE(window->windowTitle().contains(kToken));
+  }
+  UserDefaults::standard().sync();
+  env.brickLink.defaults.sync();
+  for (const QString& path : {UserDefaults::standard().filePath(), env.brickLink.defaults.filePath()}) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains(kKey.toLower().toUtf8()) || text.contains(kKey.toUtf8())) << path.toStdString();
+    EXPECT_FALSE(text.contains(kToken.toUtf8())) << path.toStdString();
+  }
+}
+
+TEST_F(SettingsViewsTest, APIKeysTabListsRowsOffersTheAddMenuAndConfirmsRemoval) {
+  test::CredentialEnvironment env;
+  await(env.store.add("brickeconomy", "Mine", {{"api_token", "t"}}));
+  const QString secret =
+      CredentialStore::fieldAccount("brickeconomy", *env.store.activeCredential("brickeconomy")->id(), "api_token");
+  APIKeysSettingsTab tab(env.store, *env.registry, defaults);
+  QList<QString> opened;
+  tab.setSheetFactory([&](const APIKeysSettingsViewModel::SheetTarget& target, QWidget*) -> QDialog* {
+    opened.append(target.id);
+    return nullptr;
+  });
+  tab.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+  const auto actions = tab.addMenuButton()->menu()->actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_TRUE(actions[0]->isEnabled());
+  EXPECT_FALSE(actions[1]->isEnabled());
+  actions[0]->trigger();
+  EXPECT_EQ(opened, QStringList{"add-bricklink"});
+
+  tab.autoRefreshSwitch()->click();
+  EXPECT_EQ(defaults.get<bool>("pricing.autoRefresh.enabled"), true);
+
+  auto* remove = tab.rowsWidget()->findChild<QPushButton*>("remove");
+  ASSERT_TRUE(remove);
+  remove->click();
+  QAbstractButton* confirm = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = alertButton("settings.apiKeys.remove")) != nullptr; }));
+  confirm->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return env.store.credentials().isEmpty() && !env.stored(secret); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tab.rowsWidget()->findChild<QPushButton*>("remove") == nullptr; }));
+}
+
+class CacheTabTest : public SettingsViewsTest {
+ protected:
+  test::FakeCatalogDatabaseService catalog{folder.path()};
+  QStringList calls;
+  SettingsViewModel::Environment environment() {
+    SettingsViewModel::Environment environment;
+    environment.catalogService = &catalog;
+    environment.imageCacheUsage = [] { return qint64(12'500'000); };
+    environment.clearImageCache = [] {};
+    environment.resetCollection = [this] { calls.append("reset"); };
+    environment.collectionCSV = [this](bool minifigures) {
+      calls.append(QStringLiteral("csv %1").arg(minifigures));
+      return QStringLiteral("header");
+    };
+    return environment;
+  }
+};
+
+TEST_F(CacheTabTest, ShowsTheMeasuredSizeTheBuildAndAFailedCheck) {
+  CacheSettingsTab tab(environment());
+  EXPECT_EQ(tab.imageCacheLabel()->text(), QStringLiteral("Calculating..."));
+  tab.show();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return tab.imageCacheLabel()->text() == SettingsViewModel::formatByteCount(12'500'000); }));
+  EXPECT_EQ(tab.databaseLabel()->text(), localized("settings.cache.notDownloaded"));
+
+  catalog.updateAvailable = std::nullopt;
+  tab.checkButton()->click();
+  EXPECT_EQ(tab.updateCheckLabel()->text(), localized("settings.cache.updateCheckFailed"));
+  catalog.updateAvailable = false;
+  tab.checkButton()->click();
+  EXPECT_TRUE(tab.updateCheckLabel()->text().contains(localized("settings.cache.upToDate")));
+
+  catalog.setState(CatalogDatabaseService::State::working("Downloading sets.csv...", 0.25));
+  EXPECT_TRUE(tab.cancelButton()->isVisible());
+  EXPECT_FALSE(tab.rebuildButton()->isVisible());
+  EXPECT_FALSE(tab.updateCheckLabel()->isVisible());
+  EXPECT_EQ(tab.statusLabel()->text(), QStringLiteral("Downloading sets.csv..."));
+  EXPECT_EQ(tab.progressBar()->value(), 250);
+  catalog.setState(CatalogDatabaseService::State::idle());
+  EXPECT_FALSE(tab.cancelButton()->isVisible());
+  EXPECT_TRUE(tab.checkButton()->isVisible());
+}
+
+TEST_F(CacheTabTest, ExportFirstWritesTheFileThenResetsAndACancelledPanelDoesNeither) {
+  CacheSettingsTab tab(environment());
+  tab.show();
+  QString answer;
+  FilePanels::savePanel() = [&](QWidget*, const QString& name, const QString&) {
+    EXPECT_TRUE(name.endsWith(" Export.csv"));
+    return answer;
+  };
+  const auto chooseExportFirst = [&] {
+    tab.resetButton()->click();
+    QAbstractButton* exportFirst = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (exportFirst = alertButton("settings.cache.exportDataFirst")) != nullptr; }));
+    exportFirst->click();
+  };
+  chooseExportFirst();
+  QTest::qWait(50);
+  EXPECT_TRUE(calls.isEmpty());
+
+  answer = folder.filePath("before-reset.csv");
+  chooseExportFirst();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }));
+  EXPECT_EQ(calls, (QStringList{"csv 1", "reset"}));
+  EXPECT_TRUE(QFile::exists(answer));
+}
+
+TEST(AboutSettingsTab, VersionStringFallsBackForMissingParts) {
+  EXPECT_EQ(AboutSettingsTab::versionString("2.3", "415"), QStringLiteral("2.3 (415)"));
+  EXPECT_EQ(AboutSettingsTab::versionString("2.3", ""), QStringLiteral("2.3 (1)"));
+  EXPECT_EQ(AboutSettingsTab::versionString("", ""), QStringLiteral("1.0 (1)"));
+}
+
+TEST_F(SettingsViewsTest, OnboardingPagesThroughAndOnlyGetStartedRecordsIt) {
+  {
+    OnboardingView sheet(defaults);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_FALSE(sheet.backButton()->isVisible());
+    EXPECT_TRUE(sheet.nextButton()->isVisible());
+    EXPECT_TRUE(sheet.dots().first()->property("isCurrent").toBool());
+    for (int step = 1; step < 5; ++step) sheet.nextButton()->click();
+    EXPECT_EQ(sheet.currentStep(), 4);
+    EXPECT_TRUE(sheet.backButton()->isVisible());
+    EXPECT_FALSE(sheet.nextButton()->isVisible());
+    EXPECT_TRUE(sheet.getStartedButton()->isVisible());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(defaults.get<bool>("hasSeenOnboarding"), std::nullopt);
+  }
+  OnboardingView sheet(defaults);
+  EXPECT_EQ(sheet.currentStep(), 0);
+  sheet.show();
+  for (int step = 1; step < 5; ++step) sheet.nextButton()->click();
+  sheet.backButton()->click();
+  EXPECT_EQ(sheet.currentStep(), 3);
+  sheet.nextButton()->click();
+  QSignalSpy accepted(&sheet, &QDialog::accepted);
+  sheet.getStartedButton()->click();
+  EXPECT_EQ(accepted.count(), 1);
+  EXPECT_EQ(defaults.get<bool>("hasSeenOnboarding"), true);
+}
+
+TEST(OnboardingSteps, FivePagesAndOnlyTheFirstEntersFromTheLeadingEdge) {
+  const auto steps = OnboardingView::steps();
+  ASSERT_EQ(steps.size(), 5);
+  EXPECT_EQ(steps[0].iconView, OnboardingView::OnboardingStep::IconView::appIcon);
+  EXPECT_EQ(steps[0].title, localized("onboarding.welcome.title"));
+  EXPECT_EQ(steps[3].symbol, QStringLiteral("folder.badge.gearshape"));
+  EXPECT_EQ(OnboardingView::incomingEdge(0), Qt::LeftEdge);
+  for (int step = 1; step < 5; ++step) EXPECT_EQ(OnboardingView::incomingEdge(step), Qt::RightEdge);
+}
+
+}  // namespace
