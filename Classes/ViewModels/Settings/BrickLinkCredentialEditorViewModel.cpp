@@ -1,11 +1,11 @@
 #include "ViewModels/Settings/BrickLinkCredentialEditorViewModel.h"
 
-#include "IPv4CIDR.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
 #include "PackageStrings.h"
-#include "PublicIP.h"
+#include "PublicIP/IPv4CIDR.h"
+#include "PublicIP/PublicIP.h"
 #include "Services/PricingProviderRegistry.h"
-#include "Services/ServiceThreads.h"
 
 #include <QRegularExpression>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "ViewModels/Settings/CredentialEditorViewModel.h"
 
+#include "Concurrency/ServiceThreads.h"
 #include "PackageStrings.h"
 #include "Services/PricingProviderRegistry.h"
-#include "Services/ServiceThreads.h"
 
 namespace pellworth {
 

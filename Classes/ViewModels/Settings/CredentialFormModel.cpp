@@ -1,7 +1,7 @@
 #include "ViewModels/Settings/CredentialFormModel.h"
 
 #include "ObjectStore/ObjectStoreError.h"
-#include "PriceServiceError.h"
+#include "Providers/PriceServiceError.h"
 #include "Services/ServiceError.h"
 
 namespace pellworth {

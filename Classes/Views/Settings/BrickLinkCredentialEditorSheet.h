@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PricingProviderInfo.h"
+#include "Providers/PricingProviderInfo.h"
 #include "Services/CredentialStore.h"
 #include "ViewModels/Settings/BrickLinkCredentialEditorViewModel.h"
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Concurrency/ServiceThreads.h"
 #include "LoopbackServer.h"
 #include "Model/PersistenceController.h"
-#include "PriceServiceContext.h"
-#include "PriceServiceDescriptors.h"
+#include "PriceAdapters/PriceServiceDescriptors.h"
+#include "Providers/PriceServiceContext.h"
 #include "Services/CredentialStore.h"
 #include "Services/KeychainService.h"
 #include "Services/PricingProviderRegistry.h"
 #include "Services/ServiceTestSupport.h"
-#include "Services/ServiceThreads.h"
 #include "UserDefaults.h"
 
 #include <QMutex>
