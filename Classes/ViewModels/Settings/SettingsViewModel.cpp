@@ -98,8 +98,16 @@ void SettingsViewModel::writeExport(const QString& path, bool includeMinifigures
   runInBackground(
       this,
       [csv = environment_.collectionCSV, path, includeMinifigures]() -> QString {
-        const std::optional<QString> failure = writeFileAtomically(path, csv(includeMinifigures).toUtf8());
-        return failure.value_or(QString());
+        // A collection that cannot be read is not written as an empty file.
+        QByteArray text;
+        try {
+          text = csv(includeMinifigures).toUtf8();
+        } catch (const ObjectStoreError& error) {
+          return error.message();
+        } catch (const std::exception& error) {
+          return QString::fromUtf8(error.what());
+        }
+        return writeFileAtomically(path, text).value_or(QString());
       },
       [done = std::move(done)](const QString& failure) { done(failure); });
 }

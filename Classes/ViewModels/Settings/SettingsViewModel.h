@@ -24,8 +24,8 @@ class SettingsViewModel : public QObject {
     std::function<void()> clearImageCache;
     // Deletes the collection; throws when nothing could be deleted.
     std::function<void()> resetCollection;
-    // The collection CSV text, with the loose minifigure copies or without; unset while this
-    // build has no collection export.
+    // The collection CSV text, with the loose minifigure copies or without; throws when the
+    // collection cannot be read. Unset while this build has no collection export.
     std::function<QString(bool includeMinifigures)> collectionCSV;
 
     // Over the shared catalog service, image cache and collection store.

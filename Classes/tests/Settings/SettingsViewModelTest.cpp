@@ -144,6 +144,22 @@ TEST_F(SettingsViewModelTest, AFailedExportStopsTheReset) {
   EXPECT_FALSE(calls.contains("reset"));
 }
 
+TEST_F(SettingsViewModelTest, ACollectionThatCannotBeReadIsNeitherWrittenNorReset) {
+  auto unreadable = environment();
+  unreadable.collectionCSV = [](bool) -> QString {
+    throw ObjectStoreError(ObjectStoreError::Code::Database, QStringLiteral("database is locked"));
+  };
+  SettingsViewModel model(unreadable);
+  QSignalSpy exported(&model, &SettingsViewModel::exportFinished);
+  const QString path = profile.filePath("unreadable.csv");
+  model.exportThenReset(path);
+  ASSERT_TRUE(exported.wait());
+  EXPECT_EQ(exported.first().first().toString(), QStringLiteral("database is locked"));
+  EXPECT_FALSE(QFile::exists(path));
+  QTest::qWait(50);
+  EXPECT_FALSE(calls.contains("reset"));
+}
+
 TEST_F(SettingsViewModelTest, AFailedResetIsReported) {
   resetFails = true;
   SettingsViewModel model(environment());
