@@ -21,8 +21,11 @@
 #include "Views/SetDetail/OverviewTab.h"
 #include "Views/SetDetail/SetDetailPages.h"
 #include "Views/SetDetail/SetDetailView.h"
+#include "Views/Settings/APIKeysSettingsTab.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
+#include "Views/Settings/OnboardingView.h"
+#include "Views/Settings/SettingsView.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
@@ -35,6 +38,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace pellworth::tour {
 
@@ -167,6 +171,75 @@ QWidget* exportOptions(ScreenshotTour& tour) {
 
 QWidget* closeExportOptions(ScreenshotTour& tour) {
   if (QWidget* sheet = exportOptionsSheet()) sheet->close();
+  tour.settle();
+  return nullptr;
+}
+
+SettingsView* settingsWindow(ScreenshotTour& tour) {
+  tour.app().commands()->preferences->trigger();
+  tour.settle();
+  return qobject_cast<SettingsView*>(WindowManager::shared().windows(WindowGroup::settings).value(0));
+}
+
+// The settings window on one of its tabs.
+std::function<QWidget*(ScreenshotTour&)> settingsTab(int index) {
+  return [index](ScreenshotTour& tour) -> QWidget* {
+    SettingsView* view = settingsWindow(tour);
+    if (view == nullptr) return nullptr;
+    view->tabs()->setCurrentIndex(index);
+    tour.settle();
+    return view;
+  };
+}
+
+// The credential editor sheet the API keys tab opens for a service.
+std::function<QWidget*(ScreenshotTour&)> credentialEditor(QString provider) {
+  return [provider](ScreenshotTour& tour) -> QWidget* {
+    SettingsView* view = settingsWindow(tour);
+    auto* tab = view ? view->findChild<APIKeysSettingsTab*>() : nullptr;
+    if (tab == nullptr) return nullptr;
+    view->tabs()->setCurrentIndex(1);
+    for (const auto& item : tab->model()->addMenuItems()) {
+      if (item.target.info.id == provider) tab->openSheet(item.target);
+    }
+    tour.settle(300);
+    return tab->sheet();
+  };
+}
+
+QWidget* closeCredentialEditor(ScreenshotTour& tour) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* sheet = qobject_cast<QDialog*>(widget); sheet && sheet->isVisible() && sheet->parent()) sheet->reject();
+  }
+  tour.settle();
+  return nullptr;
+}
+
+OnboardingView* onboardingSheet() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* sheet = qobject_cast<OnboardingView*>(widget); sheet && sheet->isVisible()) return sheet;
+  }
+  return nullptr;
+}
+
+// The welcome sheet of the Help menu, on page `page`.
+std::function<QWidget*(ScreenshotTour&)> onboarding(int page) {
+  return [page](ScreenshotTour& tour) -> QWidget* {
+    if (onboardingSheet() == nullptr) {
+      if (MainWindow* window = tour.mainWindow()) window->activateWindow();
+      tour.app().commands()->welcome->trigger();
+      tour.settle();
+    }
+    OnboardingView* sheet = onboardingSheet();
+    if (sheet == nullptr) return nullptr;
+    while (sheet->currentStep() < page) sheet->nextButton()->click();
+    tour.settle(OnboardingView::kAnimationMs + 100);
+    return sheet;
+  };
+}
+
+QWidget* closeOnboarding(ScreenshotTour& tour) {
+  if (OnboardingView* sheet = onboardingSheet()) sheet->reject();
   tour.settle();
   return nullptr;
 }
@@ -373,6 +446,17 @@ QList<TourStep> tourSteps() {
       {QString(), endUpdate},
 
       {QStringLiteral("settings"), commandWindow(&AppCommands::preferences, WindowGroup::settings)},
+      {QStringLiteral("settings-api-keys"), settingsTab(1)},
+      {QStringLiteral("settings-cache"), settingsTab(2)},
+      {QStringLiteral("settings-about"), settingsTab(3)},
+      {QStringLiteral("credential-editor"), credentialEditor(QStringLiteral("brickeconomy"))},
+      {QString(), closeCredentialEditor},
+      {QStringLiteral("bricklink-credential-editor"), credentialEditor(QStringLiteral("bricklink"))},
+      {QString(), closeCredentialEditor},
+      {QStringLiteral("onboarding"), onboarding(0)},
+      {QStringLiteral("onboarding-smart-collections"), onboarding(3)},
+      {QStringLiteral("onboarding-get-started"), onboarding(4)},
+      {QString(), closeOnboarding},
       {QStringLiteral("identify-set"), commandWindow(&AppCommands::identifySet, WindowGroup::identifySet)},
       {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::identifyPiece)},
       {QStringLiteral("parts-checklist"), partsChecklist},
