@@ -5,8 +5,12 @@
 #include "Files/AtomicFileWrite.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
+#include "Model/BrickSet.h"
+#include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
+#include "Model/WishlistItem.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "Services/CSVExportImportService.h"
 #include "Services/CatalogDatabaseService.h"
 
 #include <QLocale>
@@ -19,6 +23,18 @@ SettingsViewModel::Environment SettingsViewModel::Environment::standard() {
   environment.imageCacheUsage = [] { return ImageCacheService::shared().diskUsage(); };
   environment.clearImageCache = [] { ImageCacheService::shared().clearAll(); };
   environment.resetCollection = [] { PersistenceController::shared().resetCollection(); };
+  environment.collectionCSV = [](bool includeMinifigures) {
+    // Sets and wishlist only, without reference ids or parts; the copy written before a reset
+    // also keeps the loose minifigures, which the reset deletes too.
+    const auto context = PersistenceController::shared().newBackgroundContext();
+    const auto copies = context->fetch<BrickSet>(
+        FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO"))));
+    const auto wishes = context->fetch<WishlistItem>(FetchRequest(WishlistItem::entityName()));
+    QList<std::shared_ptr<MinifigCollectionItem>> figures;
+    if (includeMinifigures)
+      figures = context->fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()));
+    return CSVExportImportService::exportCSV(copies, wishes, figures, CSVExportOptions{});
+  };
   return environment;
 }
 
