@@ -6,6 +6,12 @@
 #include "UserDefaults.h"
 #include "ViewModels/Settings/CredentialFormModel.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <QCoreApplication>
+#include <QPointer>
+
 namespace pellworth {
 
 APIKeysSettingsViewModel::APIKeysSettingsViewModel(CredentialStore& store, PricingProviderRegistry& registry,
@@ -84,8 +90,10 @@ void APIKeysSettingsViewModel::setAutoRefreshEnabled(bool enabled) {
 void APIKeysSettingsViewModel::reload() { store_.reload(); }
 
 void APIKeysSettingsViewModel::remove(const CredentialStore::CredentialPtr& record) {
-  store_.remove(record).onFailed(
-      this, [this](const std::exception& error) { emit removalFailed(CredentialFormModel::describeFailure(error)); });
+  // Attached to the application object: the tab may close before the removal ends.
+  store_.remove(record).onFailed(QCoreApplication::instance(), [guard = QPointer(this)](const std::exception& error) {
+    if (guard) emit guard->removalFailed(CredentialFormModel::describeFailure(error));
+  });
 }
 
 }  // namespace pellworth

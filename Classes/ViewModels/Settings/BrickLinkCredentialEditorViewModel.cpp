@@ -129,7 +129,7 @@ void BrickLinkCredentialEditorViewModel::loadExisting() {
   }
   const std::optional<QString> stored = existing()->name();
   assignName(stored ? *stored : providerInfo().displayName);
-  store_.fieldValues(existing()).then(this, [this](const CredentialStore::FieldValues& values) {
+  onResult(store_.fieldValues(existing()), [this](const CredentialStore::FieldValues& values) {
     consumerKey_ = values.value(kConsumerKey);
     consumerSecret_ = values.value(kConsumerSecret);
     emit changed();
@@ -145,29 +145,29 @@ void BrickLinkCredentialEditorViewModel::loadTokens(const QList<CredentialStore:
     return;
   }
   const CredentialStore::TokenPtr token = tokens.at(loaded.size());
-  store_.tokenSecrets(token).then(
-      this, [this, tokens, loaded, token](const std::optional<CredentialStore::TokenSecrets>& secrets) mutable {
-        TokenDraft draft = newDraft();
-        draft.backing = token;
-        if (secrets) {
-          draft.tokenValue = secrets->value;
-          draft.tokenSecret = secrets->secret;
-        }
-        // A pattern that does not parse loads as an empty address of its own.
-        if (const auto range = IPv4CIDR::addressAndMask(token->ipPattern().value_or(QString()))) {
-          draft.ip = range->first;
-          draft.mask = range->second;
-        }
-        loaded.append(draft);
-        loadTokens(tokens, std::move(loaded));
-      });
+  onResult(store_.tokenSecrets(token),
+           [this, tokens, loaded, token](const std::optional<CredentialStore::TokenSecrets>& secrets) mutable {
+             TokenDraft draft = newDraft();
+             draft.backing = token;
+             if (secrets) {
+               draft.tokenValue = secrets->value;
+               draft.tokenSecret = secrets->secret;
+             }
+             // A pattern that does not parse loads as an empty address of its own.
+             if (const auto range = IPv4CIDR::addressAndMask(token->ipPattern().value_or(QString()))) {
+               draft.ip = range->first;
+               draft.mask = range->second;
+             }
+             loaded.append(draft);
+             loadTokens(tokens, std::move(loaded));
+           });
 }
 
 void BrickLinkCredentialEditorViewModel::detectPublicIP() {
   if (isDetectingIP_) return;
   isDetectingIP_ = true;
   emit changed();
-  runOnServicePool(publicIP_).then(this, [this](const std::optional<QString>& address) {
+  onResult(runOnServicePool(publicIP_), [this](const std::optional<QString>& address) {
     detectedIP_ = address;
     didCopyIP_ = false;
     isDetectingIP_ = false;
@@ -234,7 +234,7 @@ void BrickLinkCredentialEditorViewModel::verifyAndSave() {
   clearError(QString());
   if (!validateAll()) return;
   setWorking(true);
-  runOnServicePool(publicIP_).then(this, [this](const std::optional<QString>& address) {
+  onOutcome(runOnServicePool(publicIP_), [this](const std::optional<QString>& address) {
     if (!address) return fail(localized(QStringLiteral("settings.apiKeys.editor.verifyNoIP")));
     const std::optional<TokenDraft> draft = matchingDraft(*address);
     if (!draft) {
@@ -246,34 +246,27 @@ void BrickLinkCredentialEditorViewModel::verifyAndSave() {
                                          {kConsumerSecret, consumerSecret_.trimmed()},
                                          {CredentialStore::kTokenValueKey, draft->tokenValue.trimmed()},
                                          {CredentialStore::kTokenSecretKey, draft->tokenSecret.trimmed()}};
-    runOnServicePool([adapter, values] { return adapter->verifyCredentials(values); })
-        .then(this,
+    onOutcome(runOnServicePool([adapter, values] { return adapter->verifyCredentials(values); }),
               [this](const std::optional<QString>& refusal) {
                 if (refusal) return fail(*refusal);
                 writeCredential({{kConsumerKey, consumerKey_.trimmed()}, {kConsumerSecret, consumerSecret_.trimmed()}});
-              })
-        .onFailed(this, [this](const std::exception& error) { fail(describeFailure(error)); });
+              });
   });
 }
 
 void BrickLinkCredentialEditorViewModel::writeCredential(const CredentialStore::FieldValues& values) {
-  const auto failed = [this](const std::exception& error) { fail(describeFailure(error)); };
   const QString trimmedName = name().trimmed();
   // A credential this editor added in an earlier, partly failed save is updated, not added again.
   if (const CredentialStore::CredentialPtr credential = existing() ? existing() : created_) {
-    store_.update(credential, trimmedName, values)
-        .then(this, [this, credential] { deleteRemovedTokens(credential, 0); })
-        .onFailed(this, failed);
+    onOutcome(store_.update(credential, trimmedName, values),
+              [this, credential] { deleteRemovedTokens(credential, 0); });
     return;
   }
-  store_.add(providerInfo().id, trimmedName, values)
-      .then(this,
-            [this] {
-              created_ = store_.activeCredential(providerInfo().id);
-              if (!created_) return fail(QStringLiteral("Failed to create credential."));
-              deleteRemovedTokens(created_, 0);
-            })
-      .onFailed(this, failed);
+  onOutcome(store_.add(providerInfo().id, trimmedName, values), [this] {
+    created_ = store_.activeCredential(providerInfo().id);
+    if (!created_) return fail(QStringLiteral("Failed to create credential."));
+    deleteRemovedTokens(created_, 0);
+  });
 }
 
 void BrickLinkCredentialEditorViewModel::deleteRemovedTokens(const CredentialStore::CredentialPtr& credential,
@@ -282,9 +275,8 @@ void BrickLinkCredentialEditorViewModel::deleteRemovedTokens(const CredentialSto
     tokensToDelete_.clear();
     return storeTokens(credential, 0);
   }
-  store_.deleteToken(tokensToDelete_.at(index))
-      .then(this, [this, credential, index] { deleteRemovedTokens(credential, index + 1); })
-      .onFailed(this, [this](const std::exception& error) { fail(describeFailure(error)); });
+  onOutcome(store_.deleteToken(tokensToDelete_.at(index)),
+            [this, credential, index] { deleteRemovedTokens(credential, index + 1); });
 }
 
 void BrickLinkCredentialEditorViewModel::storeTokens(const CredentialStore::CredentialPtr& credential, int index) {
@@ -296,18 +288,15 @@ void BrickLinkCredentialEditorViewModel::storeTokens(const CredentialStore::Cred
   const QString secret = draft.tokenSecret.trimmed();
   QFuture<void> written = draft.backing ? store_.updateToken(draft.backing, std::nullopt, pattern, value, secret)
                                         : store_.addToken(credential, std::nullopt, pattern, value, secret);
-  written
-      .then(this,
-            [this, credential, index, id = draft.id] {
-              // A token just added is the credential's last; a later retry updates it instead of
-              // adding it twice.
-              const QList<CredentialStore::TokenPtr> stored = store_.sortedTokens(credential);
-              for (TokenDraft& token : draftTokens_) {
-                if (token.id == id && !token.backing && !stored.isEmpty()) token.backing = stored.last();
-              }
-              storeTokens(credential, index + 1);
-            })
-      .onFailed(this, [this](const std::exception& error) { fail(describeFailure(error)); });
+  onOutcome(written, [this, credential, index, id = draft.id] {
+    // A token just added is the credential's last; a later retry updates it instead of
+    // adding it twice.
+    const QList<CredentialStore::TokenPtr> stored = store_.sortedTokens(credential);
+    for (TokenDraft& token : draftTokens_) {
+      if (token.id == id && !token.backing && !stored.isEmpty()) token.backing = stored.last();
+    }
+    storeTokens(credential, index + 1);
+  });
 }
 
 }  // namespace pellworth

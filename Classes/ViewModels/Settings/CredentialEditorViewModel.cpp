@@ -27,7 +27,7 @@ void CredentialEditorViewModel::loadExistingValues() {
   }
   const std::optional<QString> stored = existing()->name();
   assignName(stored && !stored->isEmpty() ? *stored : providerInfo().displayName);
-  store_.fieldValues(existing()).then(this, [this](const CredentialStore::FieldValues& values) {
+  onResult(store_.fieldValues(existing()), [this](const CredentialStore::FieldValues& values) {
     fieldValues_ = values;
     emit changed();
   });
@@ -78,22 +78,18 @@ void CredentialEditorViewModel::save() {
   QHash<QString, QString> values;
   for (auto it = trimmed.cbegin(); it != trimmed.cend(); ++it) values.insert(it.key(), it.value());
   // The adapter may ask its service over the network: off the main thread.
-  runOnServicePool([adapter, values] { return adapter->verifyCredentials(values); })
-      .then(this,
+  onOutcome(runOnServicePool([adapter, values] { return adapter->verifyCredentials(values); }),
             [this, trimmed](const std::optional<QString>& refusal) {
               if (refusal) return fail(*refusal);
               store(trimmed);
-            })
-      .onFailed(this, [this](const std::exception& error) { fail(describeFailure(error)); });
+            });
 }
 
 void CredentialEditorViewModel::store(const CredentialStore::FieldValues& values) {
   const QString trimmedName = name().trimmed();
   QFuture<void> written =
       existing() ? store_.update(existing(), trimmedName, values) : store_.add(providerInfo().id, trimmedName, values);
-  written.then(this, [this] { succeed(); }).onFailed(this, [this](const std::exception& error) {
-    fail(describeFailure(error));
-  });
+  onOutcome(written, [this] { succeed(); });
 }
 
 }  // namespace pellworth

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
 
 using namespace pellworth;
 using test::await;
@@ -19,10 +22,12 @@ class CheckingProvider : public PricingProvider {
   QList<PriceResult> fetchPrices(const QString&, const CancellationToken&) override { return {}; }
   std::optional<QString> credentialStatus() override { return std::nullopt; }
   std::optional<QString> verifyCredentials(const QHash<QString, QString>& values) override {
+    if (delayMs > 0) QThread::msleep(delayMs);
     verified.append(values);
     return refusal;
   }
   std::optional<QString> refusal;
+  std::atomic<int> delayMs = 0;
   QList<QHash<QString, QString>> verified;
 };
 
@@ -124,6 +129,17 @@ TEST_F(CredentialEditorTest, AnotherPathAddingTheSameServiceMeanwhileIsReported)
   await(env.store.add("brickeconomy", "Elsewhere", {{"api_token", "theirs"}}));
   saveAndWait(*form);
   EXPECT_EQ(form->topLevelError(), QStringLiteral("A credential for brickeconomy already exists."));
+}
+
+TEST_F(CredentialEditorTest, ASheetClosedWhileItsSaveRunsLeavesTheSaveToFinishQuietly) {
+  brickEconomy->delayMs = 200;
+  auto form = editor("brickeconomy");
+  form->setFieldValue("api_token", "token");
+  form->save();
+  form.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !brickEconomy->verified.isEmpty(); }, 5000));
+  QTest::qWait(100);
+  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);  // verified, but nobody stores it
 }
 
 // Without a keyring the secret cannot be written: the sheet says why, and no record is left
