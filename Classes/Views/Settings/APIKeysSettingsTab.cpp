@@ -44,9 +44,10 @@ APIKeysSettingsTab::APIKeysSettingsTab(CredentialStore& store, PricingProviderRe
   };
   auto* layout = new QVBoxLayout(this);
   auto* credentials = new QGroupBox(localized(QStringLiteral("settings.apiKeys.credentials")));
+  credentials->setFlat(true);
   auto* credentialRows = new QVBoxLayout(credentials);
-  credentialRows->addWidget(styledLabel(localized(QStringLiteral("settings.apiKeys.description")), TextStyle::caption,
-                                        secondaryForeground()));
+  credentialRows->addWidget(
+      styledLabel(localized(QStringLiteral("settings.apiKeys.description")), TextStyle::caption, primaryForeground()));
   rowsWidget_ = new QWidget;
   rowsLayout_ = new QVBoxLayout(rowsWidget_);
   rowsLayout_->setContentsMargins(0, 4, 0, 4);
@@ -61,11 +62,13 @@ APIKeysSettingsTab::APIKeysSettingsTab(CredentialStore& store, PricingProviderRe
   layout->addWidget(credentials);
 
   auto* automation = new QGroupBox(localized(QStringLiteral("settings.apiKeys.automation")));
+
+  automation->setFlat(true);
   auto* automationRows = new QVBoxLayout(automation);
   autoRefresh_ = new QCheckBox(localized(QStringLiteral("settings.apiKeys.autoRefresh")));
   automationRows->addWidget(autoRefresh_);
   automationRows->addWidget(styledLabel(localized(QStringLiteral("settings.apiKeys.autoRefresh.description")),
-                                        TextStyle::caption, secondaryForeground()));
+                                        TextStyle::caption, primaryForeground()));
   layout->addWidget(automation);
   layout->addStretch(1);
 
@@ -107,17 +110,15 @@ QWidget* APIKeysSettingsTab::makeRow(const APIKeysSettingsViewModel::Row& row) {
   title->setTextFormat(Qt::PlainText);
   texts->addWidget(title);
   if (!row.subtitle.isEmpty()) {
-    auto* subtitle = styledLabel(row.subtitle, TextStyle::caption, secondaryForeground());
+    auto* subtitle = styledLabel(row.subtitle, TextStyle::caption, primaryForeground());
     subtitle->setTextFormat(Qt::PlainText);
     texts->addWidget(subtitle);
   }
-  QColor tertiary = primaryForeground();
-  tertiary.setAlphaF(0.35);
-  texts->addWidget(styledLabel(row.lastUsed, TextStyle::caption, tertiary));
+  texts->addWidget(styledLabel(row.lastUsed, TextStyle::caption, primaryForeground()));
   line->addLayout(texts);
   if (row.showsDisabledTag) {
     auto* tag = styledLabel(localized(QStringLiteral("settings.apiKeys.disabledTag")), TextStyle::caption2,
-                            secondaryForeground());
+                            readableOn(secondaryForeground(), secondaryForeground(), 0.15));
     tag->setWordWrap(false);
     QColor background = secondaryForeground();
     background.setAlphaF(0.15);
@@ -137,7 +138,7 @@ QWidget* APIKeysSettingsTab::makeRow(const APIKeysSettingsViewModel::Row& row) {
   remove->setFlat(true);
   remove->setObjectName(QStringLiteral("remove"));
   QPalette palette = remove->palette();
-  palette.setColor(QPalette::ButtonText, Qt::red);
+  palette.setColor(QPalette::ButtonText, readableStatusColor(QColor(Qt::red)));
   remove->setPalette(palette);
   connect(remove, &QPushButton::clicked, this, [this, record = row.record] { confirmRemoval(record); });
   line->addWidget(remove);

@@ -49,11 +49,7 @@ AboutSettingsTab::AboutSettingsTab(SoftwareUpdater* updater, QWidget* parent)
   layout->addWidget(versionLabel_, 0, Qt::AlignHCenter);
   rightsLabel_->setText(applicationText("humanReadableCopyright"));
   rightsLabel_->setFont(textStyleFont(TextStyle::caption));
-  QPalette tertiary = rightsLabel_->palette();
-  QColor faint = primaryForeground();
-  faint.setAlphaF(0.35);
-  tertiary.setColor(QPalette::WindowText, faint);
-  rightsLabel_->setPalette(tertiary);
+  setSecondaryForeground(rightsLabel_);
   rightsLabel_->setMinimumHeight(rightsLabel_->fontMetrics().height());
   layout->addWidget(rightsLabel_, 0, Qt::AlignHCenter);
   checkButton_->setText(localized(QStringLiteral("settings.about.checkForUpdates")));

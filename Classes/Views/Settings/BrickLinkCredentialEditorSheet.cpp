@@ -24,9 +24,6 @@ QLabel* secondaryCaption(const QString& text) {
   auto* label = new QLabel(text);
   label->setFont(textStyleFont(TextStyle::caption));
   label->setWordWrap(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, secondaryForeground());
-  label->setPalette(palette);
   return label;
 }
 }  // namespace
@@ -45,6 +42,8 @@ BrickLinkCredentialEditorSheet::BrickLinkCredentialEditorSheet(
   form->setSpacing(12);
 
   auto* credential = new QGroupBox;
+
+  credential->setFlat(true);
   auto* credentialRows = new QVBoxLayout(credential);
   credentialRows->addLayout(CredentialSheetParts::makeProviderRow(providerInfo.displayName));
   connect(addRow(credentialRows, CredentialFormModel::kNameKey,
@@ -62,6 +61,8 @@ BrickLinkCredentialEditorSheet::BrickLinkCredentialEditorSheet(
   form->addWidget(credential);
 
   auto* tokens = new QGroupBox(localized(QStringLiteral("settings.apiKeys.editor.tokens")));
+
+  tokens->setFlat(true);
   auto* tokenRows = new QVBoxLayout(tokens);
   tokenRows->addWidget(makeAddressRow());
   tokenRows->addWidget(secondaryCaption(localized(QStringLiteral("settings.apiKeys.editor.tokensFooter"))));
@@ -151,6 +152,7 @@ void BrickLinkCredentialEditorSheet::rebuildTokenSections() {
   for (const QUuid& id : drafts) {
     TokenSection section;
     section.box = new QGroupBox;
+    static_cast<QGroupBox*>(section.box)->setFlat(true);
     auto* rows = new QVBoxLayout(section.box);
     const auto add = [&](TokenField field, const QString& label, bool secret) {
       auto* row = new CredentialInputRow(label, secret);
@@ -168,7 +170,7 @@ void BrickLinkCredentialEditorSheet::rebuildTokenSections() {
     auto* remove = new QPushButton(localized(QStringLiteral("settings.apiKeys.remove")));
     remove->setAutoDefault(false);
     QPalette palette = remove->palette();
-    palette.setColor(QPalette::ButtonText, Qt::red);
+    palette.setColor(QPalette::ButtonText, readableStatusColor(QColor(Qt::red)));
     remove->setPalette(palette);
     connect(remove, &QPushButton::clicked, model_, [this, id] { model_->removeTokenDraft(id); });
     rows->addWidget(remove, 0, Qt::AlignLeading);
@@ -196,7 +198,8 @@ void BrickLinkCredentialEditorSheet::showAddress() {
   copyButton_->setText(model_->didCopyIP() ? QStringLiteral("✓")
                                            : localized(QStringLiteral("settings.apiKeys.editor.copy")));
   QPalette palette = copyButton_->palette();
-  palette.setColor(QPalette::ButtonText, model_->didCopyIP() ? systemGreen() : secondaryForeground());
+  palette.setColor(QPalette::ButtonText,
+                   model_->didCopyIP() ? readableStatusColor(systemGreen()) : secondaryForeground());
   copyButton_->setPalette(palette);
   detectingLabel_->setVisible(!known && model_->isDetectingIP());
   dashLabel_->setVisible(!known && !model_->isDetectingIP());

@@ -43,6 +43,8 @@ CacheSettingsTab::CacheSettingsTab(SettingsViewModel::Environment environment, Q
   auto* layout = new QVBoxLayout(this);
 
   auto* catalog = new QGroupBox(localized(QStringLiteral("settings.cache.rebrickableCatalog")));
+
+  catalog->setFlat(true);
   auto* catalogRows = new QVBoxLayout(catalog);
   databaseLabel_ = colouredLabel(secondaryForeground());
   databaseLabel_->setWordWrap(false);
@@ -54,7 +56,7 @@ CacheSettingsTab::CacheSettingsTab(SettingsViewModel::Environment environment, Q
   progressBar_->setTextVisible(false);
   catalogRows->addWidget(progressBar_);
   catalogRows->addWidget(statusLabel_);
-  failureLabel_ = colouredLabel(Qt::red);
+  failureLabel_ = colouredLabel(readableStatusColor(QColor(Qt::red)));
   catalogRows->addWidget(failureLabel_);
   updateCheckLabel_ = colouredLabel(secondaryForeground());
   catalogRows->addWidget(updateCheckLabel_);
@@ -70,6 +72,8 @@ CacheSettingsTab::CacheSettingsTab(SettingsViewModel::Environment environment, Q
   layout->addWidget(catalog);
 
   auto* images = new QGroupBox(localized(QStringLiteral("settings.cache.imageCache")));
+
+  images->setFlat(true);
   auto* imageRows = new QVBoxLayout(images);
   imageCacheLabel_ = colouredLabel(secondaryForeground());
   imageCacheLabel_->setWordWrap(false);
@@ -79,18 +83,22 @@ CacheSettingsTab::CacheSettingsTab(SettingsViewModel::Environment environment, Q
   layout->addWidget(images);
 
   auto* storage = new QGroupBox(localized(QStringLiteral("settings.cache.storage")));
+
+  storage->setFlat(true);
   auto* storageRows = new QVBoxLayout(storage);
   auto* showFolder = new QPushButton(localized(QStringLiteral("settings.cache.showInFinder")));
   storageRows->addWidget(showFolder, 0, Qt::AlignLeading);
   layout->addWidget(storage);
 
   auto* data = new QGroupBox(localized(QStringLiteral("settings.cache.data")));
+
+  data->setFlat(true);
   auto* dataRows = new QHBoxLayout(data);
   exportButton_ = new QPushButton(localized(QStringLiteral("settings.cache.exportData")));
   resetButton_ = new QPushButton(localized(QStringLiteral("settings.cache.resetCollection")));
   resetButton_->setToolTip(localized(QStringLiteral("settings.cache.resetCollectionHelp")));
   QPalette destructive = resetButton_->palette();
-  destructive.setColor(QPalette::ButtonText, Qt::red);
+  destructive.setColor(QPalette::ButtonText, readableStatusColor(QColor(Qt::red)));
   resetButton_->setPalette(destructive);
   rebuildButton_->setPalette(destructive);
   if (!viewModel_->canExport()) {
@@ -145,12 +153,12 @@ void CacheSettingsTab::showState() {
   QColor checkColor = secondaryForeground();
   if (check == Check::upToDate) {
     checkText = QStringLiteral("✓ ") + localized(QStringLiteral("settings.cache.upToDate"));
-    checkColor = systemGreen();
+    checkColor = readableStatusColor(systemGreen());
   } else if (check == Check::updateAvailable) {
     checkText = localized(QStringLiteral("settings.cache.updateAvailable"));
   } else if (check == Check::failed) {
     checkText = localized(QStringLiteral("settings.cache.updateCheckFailed"));
-    checkColor = Qt::red;
+    checkColor = readableStatusColor(QColor(Qt::red));
   }
   QPalette palette = updateCheckLabel_->palette();
   palette.setColor(QPalette::WindowText, checkColor);

@@ -28,7 +28,7 @@ CredentialInputRow::CredentialInputRow(const QString& label, bool secret, QWidge
   message_->setFont(textStyleFont(TextStyle::caption));
   message_->setWordWrap(true);
   QPalette palette = message_->palette();
-  palette.setColor(QPalette::WindowText, Qt::red);
+  palette.setColor(QPalette::WindowText, readableStatusColor(QColor(Qt::red)));
   message_->setPalette(palette);
   message_->hide();
   column->addWidget(message_);

@@ -25,7 +25,7 @@ QLabel* makeTopLevelErrorLabel() {
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, Qt::red);
+  palette.setColor(QPalette::WindowText, readableStatusColor(QColor(Qt::red)));
   label->setPalette(palette);
   label->hide();
   return label;

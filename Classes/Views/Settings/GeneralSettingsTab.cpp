@@ -24,6 +24,7 @@ GeneralSettingsTab::GeneralSettingsTab(UserDefaults& defaults, QWidget* parent)
     : QWidget(parent), defaults_(defaults), picker_(new QComboBox) {
   auto* layout = new QVBoxLayout(this);
   auto* section = new QGroupBox(localized(QStringLiteral("settings.general.currency")));
+  section->setFlat(true);
   auto* form = new QFormLayout(section);
   picker_->addItems(currencies());
   const QString stored = defaults_.get<QString>(kPreferredCurrencyKey).value_or(QStringLiteral("USD"));
@@ -32,9 +33,6 @@ GeneralSettingsTab::GeneralSettingsTab(UserDefaults& defaults, QWidget* parent)
   auto* hint = new QLabel(localized(QStringLiteral("settings.general.currencyHint")));
   hint->setWordWrap(true);
   hint->setFont(textStyleFont(TextStyle::caption));
-  QPalette palette = hint->palette();
-  palette.setColor(QPalette::WindowText, secondaryForeground());
-  hint->setPalette(palette);
   form->addRow(hint);
   layout->addWidget(section);
   layout->addStretch(1);
