@@ -41,12 +41,6 @@ const QString kColorGroupTable = QStringLiteral(
 // set (of sets only: identify-a-set keeps no other inventory's numbers); each
 // part's image: that of its earliest inventory line that has one.
 const QString kSetTables = QStringLiteral(R"sql(
-CREATE TEMP TABLE set_quantities (set_num TEXT PRIMARY KEY, quantity INTEGER NOT NULL) WITHOUT ROWID;
-INSERT INTO set_quantities
-SELECT i.set_num, SUM(ip.quantity)
-FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id
-WHERE ip.is_spare = 0
-GROUP BY i.set_num;
 CREATE TABLE catalog_color_group_sets (color_group TEXT NOT NULL, set_num TEXT NOT NULL,
     PRIMARY KEY (color_group, set_num)) WITHOUT ROWID;
 CREATE TABLE catalog_theme_stats (theme_id INTEGER PRIMARY KEY, set_count INTEGER NOT NULL,
@@ -71,6 +65,14 @@ SELECT part_num, img_url FROM (
 )sql");
 
 // The share is compared exactly as the plain statement compares it.
+const QString kSetQuantities = QStringLiteral(R"sql(
+CREATE TEMP TABLE set_quantities (set_num TEXT PRIMARY KEY, quantity INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO set_quantities
+SELECT i.set_num, SUM(ip.quantity)
+FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id
+WHERE ip.is_spare = 0
+GROUP BY i.set_num;
+)sql");
 const QString kColorGroupSets = QStringLiteral(R"sql(
 INSERT INTO catalog_color_group_sets
 SELECT g.color_group, g.set_num
@@ -141,27 +143,72 @@ void fillPartImages(SQLiteConnection& db, const PartImages& partImages) {
 }
 
 void fillColorGroupSets(SQLiteConnection& db) {
-  SQLiteStatement insert = db.prepare(kColorGroupSets);
+  db.execute(kSetQuantities);
+  {
+    SQLiteStatement insert = db.prepare(kColorGroupSets);
+    detail::FinalizeOnExit finalizer{insert};
+    insert.bind(colorGroupShare);
+    insert.step();
+  }
+  db.execute(QStringLiteral("DROP TABLE temp.set_quantities"));
+}
+
+// The same sums and share test as the statements above, over the streamed quantities and
+// the stored inventories and colour groups.
+void fillColorGroupSets(SQLiteConnection& db, const InventoryColorQuantities& lines) {
+  const auto pairs = [&](const char* sql) {
+    return db.query(QString::fromLatin1(sql), {}, [](SQLiteStatement& row) {
+      return std::pair<qint64, QString>{row.integer(0), row.string(1)};
+    });
+  };
+  QHash<qint64, QString> setOfInventory;
+  for (const auto& [id, setNum] : pairs("SELECT id, set_num FROM inventories")) setOfInventory.insert(id, setNum);
+  QHash<qint64, QStringList> groupsOfColor;
+  for (const auto& [colorID, group] : pairs("SELECT color_id, color_group FROM catalog_color_groups"))
+    groupsOfColor[colorID].append(group);
+
+  QHash<QString, qint64> setTotals;
+  QHash<std::pair<QString, QString>, qint64> groupQuantities;
+  for (auto it = lines.quantities().cbegin(); it != lines.quantities().cend(); ++it) {
+    const auto set = setOfInventory.constFind(it.key().first);
+    if (set == setOfInventory.cend()) continue;
+    setTotals[*set] += it.value();
+    for (const QString& group : groupsOfColor.value(it.key().second)) groupQuantities[{group, *set}] += it.value();
+  }
+  std::vector<std::pair<QString, QString>> rows;
+  for (auto it = groupQuantities.cbegin(); it != groupQuantities.cend(); ++it) {
+    const qint64 total = setTotals.value(it.key().second);
+    if (total != 0 && double(it.value()) * 1.0 / double(total) >= colorGroupShare) rows.push_back(it.key());
+  }
+  std::sort(rows.begin(), rows.end());
+  SQLiteStatement insert =
+      db.prepare(QStringLiteral("INSERT INTO catalog_color_group_sets (color_group, set_num) VALUES (?, ?)"));
   detail::FinalizeOnExit finalizer{insert};
-  insert.bind(colorGroupShare);
-  insert.step();
+  for (const auto& [group, setNum] : rows) {
+    insert.bind(group);
+    insert.bind(setNum);
+    if (insert.stepResult() != SQLITE_DONE)
+      throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, insert.errorMessage());
+    insert.resetBindings();
+  }
 }
 
 }  // namespace
 
-void create(SQLiteConnection& db, const PartImages* partImages) {
+void create(SQLiteConnection& db, const StreamedLines* lines) {
   db.execute(QStringLiteral("BEGIN TRANSACTION"));
   db.execute(kDropTables);
   db.execute(kPartColors);
   db.execute(kColorGroupTable);
   fillColorGroups(db);
   db.execute(kSetTables);
-  if (partImages)
-    fillPartImages(db, *partImages);
-  else
+  if (lines) {
+    fillPartImages(db, lines->partImages);
+    fillColorGroupSets(db, lines->colorQuantities);
+  } else {
     db.execute(kPartImagesFromLines);
-  fillColorGroupSets(db);
-  db.execute(QStringLiteral("DROP TABLE temp.set_quantities"));
+    fillColorGroupSets(db);
+  }
   db.execute(QStringLiteral("CREATE TABLE catalog_query_tables (version INTEGER NOT NULL);"
                             "INSERT INTO catalog_query_tables (version) VALUES (%1);")
                  .arg(version));

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QHash>
 
+#include <utility>
+
 namespace pellworth {
 
 class SQLiteConnection;
@@ -38,9 +40,28 @@ class PartImages {
   QHash<QByteArray, QByteArray> images_;
 };
 
-// Creates and fills the tables; throws the connection's SQLiteError. Without partImages,
-// the part images are gathered from the stored inventory lines.
-void create(SQLiteConnection& db, const PartImages* partImages = nullptr);
+// The non-spare quantity of each inventory and colour, folded from the lines as they stream
+// in; the sets each colour group makes up a share of are reckoned from it.
+class InventoryColorQuantities {
+ public:
+  void addLine(qint64 inventoryID, qint64 colorID, qint64 quantity, bool isSpare) {
+    if (!isSpare) quantities_[{inventoryID, colorID}] += quantity;
+  }
+  const QHash<std::pair<qint64, qint64>, qint64>& quantities() const { return quantities_; }
+
+ private:
+  QHash<std::pair<qint64, qint64>, qint64> quantities_;
+};
+
+// What the builder gathers from every stored inventory line while the lines stream in.
+struct StreamedLines {
+  PartImages partImages;
+  InventoryColorQuantities colorQuantities;
+};
+
+// Creates and fills the tables; throws the connection's SQLiteError. Without streamed
+// lines, what they hold is gathered from the stored inventory lines.
+void create(SQLiteConnection& db, const StreamedLines* lines = nullptr);
 
 }  // namespace CatalogQueryTables
 }  // namespace pellworth

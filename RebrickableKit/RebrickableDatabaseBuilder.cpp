@@ -98,8 +98,8 @@ TableLoader loader(const QString& table, const QStringList& columns, std::option
 }
 
 // The loader of each table, in the order of tables(). The inventory lines are also folded
-// into partImages as they are stored.
-std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL, CatalogQueryTables::PartImages& partImages) {
+// into streamed as they are stored.
+std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL, CatalogQueryTables::StreamedLines& streamed) {
   return {{
       loader("themes", {"id", "name", "parent_id"}, &parseThemeAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.parentID); }),
@@ -124,12 +124,13 @@ std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL, Catalog
              [](auto& s, const auto& r) { bindAll(s, r.id, r.version, r.setNum); }),
       loader("inventory_parts", {"inventory_id", "part_num", "color_id", "quantity", "is_spare", "img_url"},
              &parseInventoryPartAs<Bytes>,
-             [partsBaseURL, &partImages](auto& s, const auto& r) {
+             [partsBaseURL, &streamed](auto& s, const auto& r) {
                // Part images are stored relative to the part-images base.
                std::optional<Bytes> image = r.imgURL;
                if (image && image->startsWith(partsBaseURL)) image = image->sliced(partsBaseURL.size());
                bindAll(s, r.inventoryID, r.partNum, r.colorID, r.quantity, r.isSpare, image);
-               if (image) partImages.addLine(r.partNum, *image);
+               if (image) streamed.partImages.addLine(r.partNum, *image);
+               streamed.colorQuantities.addLine(r.inventoryID, r.colorID, r.quantity, r.isSpare);
              }),
       loader("inventory_sets", {"inventory_id", "set_num", "quantity"}, &parseInventorySetAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.inventoryID, r.setNum, r.quantity); }),
@@ -209,8 +210,8 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   db.execute(QStringLiteral("PRAGMA temp_store=FILE"));
   db.execute(RebrickableSchema::tablesScript);
 
-  CatalogQueryTables::PartImages partImages;
-  const auto loaders = tableLoaders(RebrickableCDN::partsBaseURL().toUtf8(), partImages);
+  CatalogQueryTables::StreamedLines streamed;
+  const auto loaders = tableLoaders(RebrickableCDN::partsBaseURL().toUtf8(), streamed);
   double done = 0;
   for (size_t i = 0; i < tables().size(); ++i) {
     const TableEntry& table = tables()[i];
@@ -227,7 +228,7 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   db.execute(RebrickableSchema::setsFullTextScript);
   db.execute(RebrickableSchema::partsFullTextScript);
   db.execute(RebrickableSchema::minifigsFullTextScript);
-  CatalogQueryTables::create(db, &partImages);
+  CatalogQueryTables::create(db, &streamed);
   db.execute(RebrickableSchema::versionStatement());
 
   throwIfCancelled(token);
