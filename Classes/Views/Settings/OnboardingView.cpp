@@ -156,7 +156,7 @@ QWidget* OnboardingView::makePage(const OnboardingStep& step) {
   auto* description = new QLabel(step.description);
   description->setWordWrap(true);
   description->setAlignment(Qt::AlignHCenter);
-  description->setMaximumWidth(380);
+  description->setFixedWidth(380);
   QPalette palette = description->palette();
   palette.setColor(QPalette::WindowText, secondaryForeground());
   description->setPalette(palette);
