@@ -19,6 +19,7 @@ class CatalogTest : public ::testing::Test {
     delete fixture_;
   }
   static const RebrickableCatalog& catalog() { return *catalog_; }
+  static const std::shared_ptr<RebrickableCatalog>& catalogPointer() { return catalog_; }
 
  private:
   static inline CatalogFixture* fixture_ = nullptr;
