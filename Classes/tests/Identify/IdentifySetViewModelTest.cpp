@@ -1,6 +1,6 @@
-#include "CatalogTestSupport.h"
 #include "EventuallyAssertions.h"
 #include "Identify/GatedCatalogSource.h"
+#include "Identify/IdentifyViewModelTest.h"
 #include "ViewModels/Identify/IdentifySetViewModel.h"
 
 #include <QSignalSpy>
@@ -20,16 +20,7 @@ PartFilter filter(Kind kind, const char* text, int minQuantity = 1) {
   return result;
 }
 
-class IdentifySetViewModelTest : public CatalogTest {
- protected:
-  static CatalogSource source() {
-    return [] { return catalogPointer(); };
-  }
-  // Waits for the query the model started to publish.
-  static void settle(IdentifySetViewModel& model) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 5000)) << "the query never published";
-  }
-};
+class IdentifySetViewModelTest : public IdentifyViewModelTest<IdentifySetViewModel> {};
 
 TEST_F(IdentifySetViewModelTest, CriteriaGiveTheMatchingSets) {
   const struct {
