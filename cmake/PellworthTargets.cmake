@@ -18,10 +18,32 @@ function(pellworth_add_resources target resources)
   target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${target}_resources>)
 endfunction()
 
+# Precompiled headers: the Qt and standard headers most units of a kind of target include, parsed
+# once per target instead of once per unit (the largest part of a clean build). `kind` is core
+# (Qt Core/Gui), widgets (core and Qt Widgets) or tests (widgets and GoogleTest).
+set(PELLWORTH_PCH_CORE
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QHash> <QImage> <QJsonArray>
+    <QJsonDocument> <QJsonObject> <QList> <QLocale> <QMap> <QObject> <QPointer> <QSet> <QString>
+    <QStringList> <QTimer> <QUrl> <QUuid> <QVariant>
+    <algorithm> <functional> <memory> <mutex> <optional> <utility> <vector>)
+set(PELLWORTH_PCH_WIDGETS ${PELLWORTH_PCH_CORE}
+    <QAbstractItemModel> <QApplication> <QHBoxLayout> <QLabel> <QPainter> <QVBoxLayout> <QWidget>)
+set(PELLWORTH_PCH_TESTS ${PELLWORTH_PCH_WIDGETS}
+    <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
+option(PELLWORTH_PRECOMPILED_HEADERS "Build with precompiled headers" ON)
+
+function(pellworth_precompile target kind)
+  if(NOT PELLWORTH_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  string(TOUPPER "${kind}" kind)
+  target_precompile_headers(${target} PRIVATE ${PELLWORTH_PCH_${kind}})
+endfunction()
+
 # A library over the sources below `folder` (tests/ and benchmarks/ excluded), seen by its users
 # through `include_dir`.
 function(pellworth_add_library target folder include_dir)
-  cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "LINKS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${folder}/*.cpp ${folder}/*.h ${folder}/*.qrc)
   string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" folder_pattern "${folder}")
@@ -39,6 +61,11 @@ function(pellworth_add_library target folder include_dir)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${include_dir})
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+    if(ARG_WIDGETS)
+      pellworth_precompile(${target} widgets)
+    else()
+      pellworth_precompile(${target} core)
+    endif()
   else()
     # A package with no code yet still links its dependencies through.
     add_library(${target} INTERFACE)
@@ -65,6 +92,7 @@ function(pellworth_add_tests target folder)
   add_executable(${target}_tests ${test_sources})
   target_include_directories(${target}_tests PRIVATE ${folder}/tests)
   target_link_libraries(${target}_tests PRIVATE ${target} pellworth_test_main ${ARG_LINKS})
+  pellworth_precompile(${target}_tests tests)
   target_compile_definitions(${target}_tests PRIVATE
     PELLWORTH_TEST_DATA_DIR="${folder}/tests/data"
     PELLWORTH_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
@@ -75,8 +103,12 @@ endfunction()
 
 # A package: its library over <folder>, included by paths relative to <folder>, and its tests.
 function(pellworth_add_package target folder)
-  cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
-  pellworth_add_library(${target} ${folder} ${folder} LINKS ${ARG_LINKS} EXCLUDE ${ARG_EXCLUDE})
+  cmake_parse_arguments(ARG "WIDGETS" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
+  set(widgets)
+  if(ARG_WIDGETS)
+    set(widgets WIDGETS)
+  endif()
+  pellworth_add_library(${target} ${folder} ${folder} ${widgets} LINKS ${ARG_LINKS} EXCLUDE ${ARG_EXCLUDE})
   pellworth_add_tests(${target} ${folder} LINKS ${ARG_TEST_LINKS})
 endfunction()
 
@@ -85,9 +117,13 @@ endfunction()
 # the layer's own folder, so a file can include its own layer and the layers it links to, and
 # an include of a higher layer fails to compile.
 function(pellworth_add_layer target root layer)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "LINKS" ${ARGN})
+  set(widgets)
+  if(ARG_WIDGETS)
+    set(widgets WIDGETS)
+  endif()
   set(include_dir ${CMAKE_CURRENT_BINARY_DIR}/layers/${layer})
   file(MAKE_DIRECTORY ${include_dir})
   file(CREATE_LINK ${root}/${layer} ${include_dir}/${layer} SYMBOLIC)
-  pellworth_add_library(${target} ${root}/${layer} ${include_dir} LINKS ${ARG_LINKS})
+  pellworth_add_library(${target} ${root}/${layer} ${include_dir} ${widgets} LINKS ${ARG_LINKS})
 endfunction()

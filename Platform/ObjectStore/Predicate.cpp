@@ -203,6 +203,19 @@ std::optional<Predicate::Operator> mirroredOperator(Predicate::Operator op) {
   }
 }
 
+ComparisonSides comparisonSides(const Predicate& comparison) {
+  ComparisonSides sides{comparison.leftExpression(), comparison.rightExpression(), comparison.comparisonOperator()};
+  if (sides.left.kind() == Expression::Kind::Constant && sides.right.kind() != Expression::Kind::Constant) {
+    std::swap(sides.left, sides.right);
+    const auto mirrored = mirroredOperator(sides.op);
+    if (!mirrored) invalid(QStringLiteral("\"%1\" needs a key path on its left side").arg(comparison.format()));
+    sides.op = *mirrored;
+  }
+  if (sides.left.kind() == Expression::Kind::Constant)
+    invalid(QStringLiteral("Cannot compare \"%1\"").arg(sides.left.format()));
+  return sides;
+}
+
 namespace {
 
 QString optionsText(int options) {

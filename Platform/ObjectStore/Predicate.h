@@ -114,4 +114,14 @@ QString operatorText(Predicate::Operator op);
 // CONTAINS, BEGINSWITH and IN, which have no mirror.
 std::optional<Predicate::Operator> mirroredOperator(Predicate::Operator op);
 
+// The sides of a comparison as the evaluator and the SQL compiler read them: a constant on the
+// left swaps sides with the mirrored operator, so the left side is a key path or a count.
+// Throws ObjectStoreError when the operator has no mirror or both sides are constants.
+struct ComparisonSides {
+  Expression left;
+  Expression right;
+  Predicate::Operator op;
+};
+ComparisonSides comparisonSides(const Predicate& comparison);
+
 }  // namespace pellworth

@@ -98,16 +98,7 @@ bool PredicateEvaluator::evaluate(const Predicate& p, const ManagedObject& objec
 }
 
 bool PredicateEvaluator::comparison(const Predicate& p, const ManagedObject& object, const Variables& variables) {
-  Expression left = p.leftExpression();
-  Expression right = p.rightExpression();
-  Operator op = p.comparisonOperator();
-  if (left.kind() == Expression::Kind::Constant && right.kind() != Expression::Kind::Constant) {
-    std::swap(left, right);
-    const auto swapped = mirroredOperator(op);
-    if (!swapped) invalid(QStringLiteral("\"%1\" needs a key path on its left side").arg(p.format()));
-    op = *swapped;
-  }
-  if (left.kind() == Expression::Kind::Constant) invalid(QStringLiteral("Cannot compare \"%1\"").arg(left.format()));
+  const auto [left, right, op] = comparisonSides(p);
   const bool any = p.quantifier() == Predicate::Quantifier::Any;
   const QList<Value> lefts = values(left, object, variables, any);
   const QList<Value> rights = values(right, object, variables, false);

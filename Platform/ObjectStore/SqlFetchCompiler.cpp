@@ -249,15 +249,7 @@ class Compiler {
       if (resolved.kind == Resolved::Kind::ToMany) return anyMember(resolved, p, scope);
     }
     if (auto test = existenceTest(p, scope)) return *test;
-    Expression left = p.leftExpression();
-    Expression right = p.rightExpression();
-    Operator op = p.comparisonOperator();
-    if (left.kind() == Expression::Kind::Constant && right.kind() != Expression::Kind::Constant) {
-      std::swap(left, right);
-      const auto swapped = mirroredOperator(op);
-      if (!swapped) invalid(QStringLiteral("\"%1\" needs a key path on its left side").arg(p.format()));
-      op = *swapped;
-    }
+    const auto [left, right, op] = comparisonSides(p);
     if (auto chained = throughToOneChain(left, op, p.options(), right, scope)) return *chained;
     return compare(operand(left, scope), op, p.options(), right, scope);
   }
