@@ -40,15 +40,10 @@ int countFigures(ManagedObjectContext& context, const QString& format, const QVa
   return context.count(FetchRequest(MinifigCollectionItem::entityName(), Predicate::fromFormat(format, arguments)));
 }
 
-std::optional<QList<std::shared_ptr<MinifigCollectionItem>>> figuresOf(const BrickSet& copy,
-                                                                       ManagedObjectContext& context) {
-  try {
-    return context.fetch<MinifigCollectionItem>(
-        FetchRequest(MinifigCollectionItem::entityName(),
-                     Predicate::fromFormat(QStringLiteral("sourceBrickSet == %@"), {QVariant(copy.objectID())})));
-  } catch (const ObjectStoreError&) {
-    return std::nullopt;
-  }
+QList<std::shared_ptr<MinifigCollectionItem>> figuresOf(const BrickSet& copy, ManagedObjectContext& context) {
+  return context.fetch<MinifigCollectionItem>(
+      FetchRequest(MinifigCollectionItem::entityName(),
+                   Predicate::fromFormat(QStringLiteral("sourceBrickSet == %@"), {QVariant(copy.objectID())})));
 }
 
 bool saved(ManagedObjectContext& context) {
@@ -199,9 +194,7 @@ void migrateLegacyMinifigs(ManagedObjectContext& context) {
 }
 
 void propagateDisposalToMinifigs(const BrickSet& copy, ManagedObjectContext& context) {
-  const auto figures = figuresOf(copy, context);
-  if (!figures) return;
-  for (const auto& figure : *figures) {
+  for (const auto& figure : figuresOf(copy, context)) {
     if (copy.isDisposed()) {
       figure->setIsDisposed(true);
       figure->setDisposalType(copy.disposalType());
@@ -222,10 +215,9 @@ void propagateDisposalToMinifigs(const BrickSet& copy, ManagedObjectContext& con
 void propagateTrashToMinifigs(const BrickSet& copy, ManagedObjectContext& context,
                               const std::function<QDateTime()>& now) {
   const auto figures = figuresOf(copy, context);
-  if (!figures) return;
   const std::optional<QDateTime> trashedDate =
       copy.isTrashed() ? std::optional(copy.trashedDate().value_or(currentTime(now))) : std::nullopt;
-  for (const auto& figure : *figures) {
+  for (const auto& figure : figures) {
     figure->setIsTrashed(copy.isTrashed());
     figure->setTrashedDate(trashedDate);
   }

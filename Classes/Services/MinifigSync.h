@@ -63,7 +63,9 @@ ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const
 // records that name a set number to the earliest-added untrashed copy of that set.
 void migrateLegacyMinifigs(ManagedObjectContext& context);
 
-// A copy's disposal reaches its figures (not its price); undoing it clears theirs.
+// A copy's disposal reaches its figures (not its price); undoing it clears theirs. Both throw
+// ObjectStoreError when the figures cannot be read, having changed none: the caller abandons the
+// copy's change rather than save it without its figures.
 void propagateDisposalToMinifigs(const BrickSet& copy, ManagedObjectContext& context);
 // A copy's trash state reaches its figures; a trashed copy without a date stamps them now.
 void propagateTrashToMinifigs(const BrickSet& copy, ManagedObjectContext& context,

@@ -39,6 +39,24 @@ std::optional<QString> save(ManagedObjectContext& context, const char* what) {
   }
 }
 
+namespace {
+
+std::optional<QString> saveWithFigures(ManagedObjectContext& context, const char* what,
+                                       const std::function<void()>& propagate) {
+  try {
+    propagate();
+  } catch (const ObjectStoreError& error) {
+    // Saved without its figures, the copy and its figures would disagree: nothing is written.
+    qCCritical(AppLogger::persistence()) << "[OwnedCopies]" << what
+                                         << "abandoned, its minifigures could not be read:" << error.message();
+    context.rollback();
+    return error.message();
+  }
+  return save(context, what);
+}
+
+}  // namespace
+
 Added addCopy(CatalogSet& set, ManagedObjectContext& context, const Clock& now) {
   auto copy = newCopy(&set, context, now);
   copy->setAcquisitionType(AcquisitionType::unknown);
@@ -74,15 +92,17 @@ Added duplicateCopy(const BrickSet& original, ManagedObjectContext& context, con
 std::optional<QString> moveToTrash(BrickSet& copy, ManagedObjectContext& context, const Clock& now) {
   copy.setIsTrashed(true);
   copy.setTrashedDate(currentTime(now));
-  propagateTrashToMinifigs(copy, context, now);
-  return save(context, "moving a copy to the trash");
+  return saveWithFigures(context, "moving a copy to the trash", [&] { propagateTrashToMinifigs(copy, context, now); });
 }
 
 std::optional<QString> restoreFromTrash(BrickSet& copy, ManagedObjectContext& context) {
   copy.setIsTrashed(false);
   copy.setTrashedDate(std::nullopt);
-  propagateTrashToMinifigs(copy, context);
-  return save(context, "restoring a copy");
+  return saveWithFigures(context, "restoring a copy", [&] { propagateTrashToMinifigs(copy, context); });
+}
+
+std::optional<QString> saveEdited(BrickSet& copy, ManagedObjectContext& context) {
+  return saveWithFigures(context, "an edited copy", [&] { propagateDisposalToMinifigs(copy, context); });
 }
 
 // In the store directly, in one transaction with the delete rules applied there: a copy's

@@ -35,10 +35,14 @@ Added addCopy(CatalogSet& set, ManagedObjectContext& context, const Clock& now =
 // its own id and date added, never trashed, no checklist entries.
 Added duplicateCopy(const BrickSet& original, ManagedObjectContext& context, const Clock& now = {});
 
-// Trashed now; its minifigures follow.
+// Trashed now; its minifigures follow. When they cannot be read, nothing is saved (the context is
+// rolled back) and the failure is returned, as with a failed save.
 std::optional<QString> moveToTrash(BrickSet& copy, ManagedObjectContext& context, const Clock& now = {});
-// Active again; its minifigures follow.
+// Active again; its minifigures follow, or nothing is saved (as moveToTrash).
 std::optional<QString> restoreFromTrash(BrickSet& copy, ManagedObjectContext& context);
+// Saves the copy's edited values; its disposal reaches its minifigures, or nothing is saved (as
+// moveToTrash).
+std::optional<QString> saveEdited(BrickSet& copy, ManagedObjectContext& context);
 // Deletes the copies (with their checklist entries, by the store's delete rules) and saves once.
 // Ids that no longer name a copy are skipped.
 std::optional<QString> deletePermanently(const QList<ObjectID>& copies, ManagedObjectContext& context);

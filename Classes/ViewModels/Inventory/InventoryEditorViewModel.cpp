@@ -4,7 +4,6 @@
 #include "Model/BrickSet.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
-#include "Services/MinifigSync.h"
 #include "Services/OwnedCopyOperations.h"
 #include "Services/PricingProviderRegistry.h"
 #include "UserDefaults.h"
@@ -77,8 +76,7 @@ void InventoryEditorViewModel::save() {
   const std::shared_ptr<BrickSet> copy = resolve(context_, target);
   if (!copy) return;  // deleted meanwhile: never brought back
   form_.write(*copy, locale_);
-  propagateDisposalToMinifigs(*copy, context_);
-  if (const auto error = OwnedCopyOperations::save(context_, "an edited copy")) {
+  if (const auto error = OwnedCopyOperations::saveEdited(*copy, context_)) {
     emit saveFailed(*error);
     return;
   }

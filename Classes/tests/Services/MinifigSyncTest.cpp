@@ -6,7 +6,9 @@
 #include "Model/PersistenceController.h"
 #include "ServiceTestSupport.h"
 #include "Services/MinifigSync.h"
+#include "Services/OwnedCopyOperations.h"
 #include "UserDefaults.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -254,6 +256,56 @@ TEST_F(MinifigSyncTest, TrashReachesTheCopysFiguresAndRestoringClearsIt) {
   for (const auto& item : figuresOf(owned)) {
     EXPECT_FALSE(item->isTrashed());
     EXPECT_EQ(item->trashedDate(), std::nullopt);
+  }
+}
+
+// Trashing, restoring or disposing of a copy whose figures cannot be read saves nothing: saved
+// alone, the copy would be trashed or disposed of while its figures are not.
+TEST_F(MinifigSyncTest, ACopysChangeWhoseFiguresCannotBeReadIsNotSaved) {
+  struct Case {
+    const char* name;
+    bool trashedBefore;
+    std::function<std::optional<QString>(BrickSet&)> change;
+    const char* storedState;  // what the stored copy must still show
+  };
+  const QList<Case> cases = {
+      {"trash", false, [this](BrickSet& c) { return OwnedCopyOperations::moveToTrash(c, *context); }, "isTrashed = 0"},
+      {"restore", true, [this](BrickSet& c) { return OwnedCopyOperations::restoreFromTrash(c, *context); },
+       "isTrashed = 1"},
+      {"dispose", false,
+       [this](BrickSet& c) {
+         c.setIsDisposed(true);
+         return OwnedCopyOperations::saveEdited(c, *context);
+       },
+       "isDisposed IS NOT 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir caseFolder;
+    PersistenceController store(caseFolder.filePath(QStringLiteral("Pellworth.sqlite")));
+    context = store.newBackgroundContext();
+    const auto owned = copy(QStringLiteral("6000-1"));
+    syncAll();
+    ASSERT_EQ(figureCount(), 2);
+    if (c.trashedBefore) {
+      ASSERT_EQ(OwnedCopyOperations::moveToTrash(*owned, *context), std::nullopt);
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(store.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+    test::failReads(raw, MinifigCollectionItem::entityName());
+
+    EXPECT_TRUE(c.change(*owned).has_value()) << "the failure is told";
+    EXPECT_FALSE(context->hasChanges()) << "nothing is left to be saved later";
+    EXPECT_EQ(test::queryInteger(
+                  raw, QStringLiteral("SELECT COUNT(*) FROM BrickSet WHERE %1").arg(QLatin1String(c.storedState))),
+              1);
+    EXPECT_EQ(test::queryInteger(raw, QStringLiteral("SELECT COUNT(*) FROM MinifigCollectionItem_rows "
+                                                     "WHERE isTrashed = %1 AND isDisposed IS NOT 1")
+                                          .arg(c.trashedBefore ? 1 : 0)),
+              2)
+        << "the figures are untouched";
+    sqlite3_close(raw);
+    context.reset();
   }
 }
 

@@ -9,6 +9,7 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "PriceServers.h"
 #include "Services/CatalogSyncService.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -49,31 +50,7 @@ class SyncStoreFailureTest : public testing::Test {
   }
   int count(const QString& entity) { return persistence.newBackgroundContext()->count(FetchRequest(entity)); }
 
-  void exec(const QString& sql) {
-    char* message = nullptr;
-    ASSERT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK) << message;
-  }
-
-  // Every read of `table` fails while inserts still reach it, as with a damaged index: the rows
-  // move aside behind a view that cannot compute them, and inserts pass through to them.
-  void failReads(const QString& table) {
-    QStringList columns;
-    sqlite3_stmt* info = nullptr;
-    sqlite3_prepare_v2(raw, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8().constData(), -1, &info,
-                       nullptr);
-    while (sqlite3_step(info) == SQLITE_ROW)
-      columns.append(QStringLiteral("\"%1\"").arg(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))));
-    sqlite3_finalize(info);
-    QStringList values;
-    for (const QString& column : columns) values.append(QStringLiteral("NEW.") + column);
-    exec(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%1_rows\"").arg(table));
-    // abs() of the smallest integer is an error, so no row of the view can be read.
-    exec(QStringLiteral("CREATE VIEW \"%1\" AS SELECT * FROM \"%1_rows\" WHERE abs(-9223372036854775807 - 1) > 0")
-             .arg(table));
-    exec(QStringLiteral("CREATE TRIGGER pass_inserts INSTEAD OF INSERT ON \"%1\" BEGIN "
-                        "INSERT INTO \"%1_rows\" (%2) VALUES (%3); END")
-             .arg(table, columns.join(u','), values.join(u',')));
-  }
+  void failReads(const QString& table) { test::failReads(raw, table); }
 };
 
 TEST_F(SyncStoreFailureTest, ASetThatCannotBeSavedThrowsTheStoreErrorAndSyncsNoParts) {
@@ -102,12 +79,7 @@ class SyncStoreReadFailureTest : public SyncStoreFailureTest, public testing::Wi
  protected:
   // Counted on the test's own connection: the store's keeps the schema it read last.
   int rows(const QString& table) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(raw, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table).toUtf8().constData(), -1,
-                       &statement, nullptr);
-    const int counted = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    return counted;
+    return test::queryInteger(raw, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
   }
 };
 
