@@ -1,16 +1,22 @@
 #include "TolvanMacApp.h"
 
 #include "AppBundle.h"
+#include "AppLogger.h"
 #include "Concurrency/BackgroundWork.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Diagnostics/CrashReporter.h"
+#include "HttpTransport.h"
+#include "Images/ImageCacheService.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
 #include "Services/AppUpdateService.h"
 #include "Services/CatalogDatabaseService.h"
+#include "Services/CatalogSyncService.h"
 #include "Services/CredentialStore.h"
 #include "Services/MinifigSync.h"
 #include "Services/NetworkMonitor.h"
 #include "Services/PriceRefreshScheduler.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
@@ -39,7 +45,10 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QThreadPool>
 #include <QUrl>
+
+#include <utility>
 
 namespace pellworth {
 
@@ -139,6 +148,17 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
   services.launchHooks.syncCollectionMinifigs = [] {
     syncCollectionMinifigsInOwnContext(PersistenceController::shared());
   };
+  services.workerPools = [] {
+    QList<QThreadPool*> pools{QThreadPool::globalInstance(), &servicePool()};
+    if (ImageCacheService* images = ImageCacheService::sharedIfMade()) pools.append(&images->pool());
+    return pools;
+  };
+  services.releaseServices = [] {
+    CatalogSyncService::releaseShared();
+    ImageCacheService::releaseShared();
+    RebrickableCatalog::resetShared();
+    PersistenceController::releaseShared();
+  };
   return services;
 }
 
@@ -188,6 +208,29 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
     // A download that hangs would otherwise hold the process after its windows are gone.
     if (const auto build = services_.catalogService->currentTask()) build->cancel();
   });
+}
+
+void TolvanMacApp::shutDown() {
+  if (std::exchange(shutDown_, true)) return;
+  quitting_ = true;
+  storeAllWindows();
+  if (const auto build = services_.catalogService->currentTask()) build->cancel();
+  HttpTransport::cancelAll();
+  // A closed window drops its requests (those made to delete on close are deleted while the pools
+  // drain); their work still runs and is waited for below.
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* window : QApplication::topLevelWidgets()) windows.append(window);
+  for (const auto& window : windows) {
+    if (window) window->close();
+  }
+  for (const auto& window : mainWindows_) delete window.data();
+  const QList<QThreadPool*> pools = services_.workerPools ? services_.workerPools() : QList<QThreadPool*>();
+  if (!drainPools(pools, kShutdownDrainMs)) {
+    qCCritical(AppLogger::general(), "Background work still runs after %d ms; the services stay until the process ends",
+               kShutdownDrainMs);
+    return;
+  }
+  if (services_.releaseServices) services_.releaseServices();
 }
 
 TolvanMacApp::~TolvanMacApp() {

@@ -10,8 +10,11 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QThreadPool;
 
 namespace pellworth {
 
@@ -41,7 +44,15 @@ class TolvanMacApp : public QObject {
     ManagedObjectContext* viewContext = nullptr;
     CatalogSource catalog;
     LaunchChecks::Hooks launchHooks;
+    // Quitting: the pools whose work ends before `releaseServices` runs, and the release of the
+    // services that work may use, in their order (the collection store last).
+    std::function<QList<QThreadPool*>()> workerPools;
+    std::function<void()> releaseServices;
   };
+
+  // How long quitting waits for the pools; work still running then keeps the services alive
+  // until the process ends rather than meet them destroyed.
+  static constexpr int kShutdownDrainMs = 10000;
 
   // The application's shared services (the crash reporter and the defaults are set up by start).
   static Services standardServices();
@@ -70,6 +81,10 @@ class TolvanMacApp : public QObject {
 
   // Opens the main windows that were open at the last quit (one new window when none was).
   void start();
+  // Quits in order, once the event loop has ended: the windows are stored and closed, network
+  // requests and the catalog build are cancelled, the worker pools drain while the main thread's
+  // events still run, and only then are the services released. Runs once.
+  void shutDown();
   // A main window for a stored scene, or for a new one.
   MainWindow* openMainWindow(const std::optional<QString>& sceneID = std::nullopt);
   QList<MainWindow*> mainWindows() const;
@@ -99,6 +114,7 @@ class TolvanMacApp : public QObject {
   std::unique_ptr<LaunchChecks> launchChecks_;
   QList<QPointer<MainWindow>> mainWindows_;
   bool quitting_ = false;
+  bool shutDown_ = false;
 };
 
 }  // namespace pellworth

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   pellworth::CrashReporter::finishLaunchTrace();
 
   const int status = app.exec();
+  application.shutDown();
   defaults.sync();
   pellworth::CrashReporter::markCleanExit();
   return status;

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -23,6 +24,8 @@ bool HttpResponse::hasHeader(QByteArrayView name) const {
 }
 
 namespace {
+
+std::atomic<bool> cancellingAll{false};
 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -100,10 +103,14 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
+bool cancelled(const Exchange& exchange) {
+  return exchange.token->isCancelled() || cancellingAll.load(std::memory_order_acquire);
+}
+
 // Called at least once a second, so cancellation and stalls are noticed promptly.
 int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
   auto* exchange = static_cast<Exchange*>(user);
-  if (exchange->token->isCancelled()) return 1;
+  if (cancelled(*exchange)) return 1;
   const auto now = std::chrono::steady_clock::now();
   if (downloaded + uploaded != exchange->lastMoved) {
     exchange->lastMoved = downloaded + uploaded;
@@ -175,7 +182,7 @@ void applyTimeouts(CURL* curl, Exchange& exchange, int timeoutMs) {
 
 HttpResult perform(const HttpRequest& request, Exchange& exchange) {
   HttpResult result;
-  if (exchange.token->isCancelled()) {
+  if (cancelled(exchange)) {
     result.failure = HttpFailure::cancelled;
     result.errorText = QStringLiteral("The request was cancelled.");
     return result;
@@ -222,7 +229,7 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
   } else if (code == CURLE_FILE_COULDNT_READ_FILE && isFile) {
     // A missing local file reads like a missing remote one.
     result.response.status = 404;
-  } else if (code == CURLE_ABORTED_BY_CALLBACK && exchange.token->isCancelled()) {
+  } else if (code == CURLE_ABORTED_BY_CALLBACK && cancelled(exchange)) {
     result.failure = HttpFailure::cancelled;
     result.errorText = QStringLiteral("The request was cancelled.");
   } else if (code == CURLE_ABORTED_BY_CALLBACK && exchange.stalled) {
@@ -278,6 +285,12 @@ HttpResult CurlHttpTransport::download(const HttpRequest& request, const QString
   }
   return result;
 }
+
+void HttpTransport::cancelAll() { cancellingAll.store(true, std::memory_order_release); }
+
+void HttpTransport::resumeAll() { cancellingAll.store(false, std::memory_order_release); }
+
+bool HttpTransport::isCancellingAll() { return cancellingAll.load(std::memory_order_acquire); }
 
 std::shared_ptr<HttpTransport> HttpTransport::shared() {
   static const std::shared_ptr<HttpTransport> instance = std::make_shared<CurlHttpTransport>();

@@ -80,6 +80,12 @@ class HttpTransport {
                               const CancellationToken& token = {}) = 0;
 
   static std::shared_ptr<HttpTransport> shared();
+
+  // Ends every exchange in flight, and every later one, as cancelled: on quit, no request keeps
+  // a worker (and the services it uses) waiting for a server. resumeAll() lifts it.
+  static void cancelAll();
+  static void resumeAll();
+  static bool isCancellingAll();
 };
 
 // The libcurl implementation behind shared(); usable on its own.

@@ -2,12 +2,12 @@
 
 #include "AppLogger.h"
 #include "AppSupportDirectory.h"
+#include "Concurrency/SharedInstance.h"
 #include "Model/CollectionModel.h"
 #include "ObjectStore/ObjectStoreError.h"
 
 #include <QDir>
 
-#include <mutex>
 #include <optional>
 
 namespace pellworth {
@@ -24,6 +24,11 @@ std::unique_ptr<PersistentContainer> openContainer(const QString& storePath) {
   }
 }
 
+SharedInstance<PersistenceController>& sharedController() {
+  static SharedInstance<PersistenceController> slot;
+  return slot;
+}
+
 }  // namespace
 
 PersistenceController::PersistenceController(bool inMemory)
@@ -33,19 +38,20 @@ PersistenceController::PersistenceController(bool inMemory)
 PersistenceController::PersistenceController(const QString& storePath) : container_(openContainer(storePath)) {}
 
 PersistenceController& PersistenceController::shared() {
-  static std::once_flag once;
-  static std::unique_ptr<PersistenceController> controller;
-  static std::optional<ObjectStoreError> failure;
-  std::call_once(once, [] {
+  return sharedController().get([]() -> std::unique_ptr<PersistenceController> {
+    // Made under the slot's lock, so this is never touched by two threads at once.
+    static std::optional<ObjectStoreError> failure;
+    if (failure) throw *failure;
     try {
-      controller = std::make_unique<PersistenceController>(false);
+      return std::make_unique<PersistenceController>(false);
     } catch (const ObjectStoreError& error) {
       failure = error;
+      throw;
     }
   });
-  if (failure) throw *failure;
-  return *controller;
 }
+
+void PersistenceController::releaseShared() { sharedController().release(); }
 
 void PersistenceController::resetCollection() {
   static const QStringList entities = {QStringLiteral("PartInventoryEntry"), QStringLiteral("BrickSet"),

@@ -17,6 +17,8 @@ class PersistenceController {
   // ObjectStoreError, now and on every later call; the file is never deleted or replaced, so
   // the application can tell the user and quit with the file kept.
   static PersistenceController& shared();
+  // Closes the shared store; the application calls it last on quit, once no work runs.
+  static void releaseShared();
   static QString storeFileName() { return QStringLiteral("Pellworth.sqlite"); }
 
   // A store in memory (nothing survives the controller), or the file at `storePath`.

@@ -1,6 +1,7 @@
 #include "Services/CatalogSyncService.h"
 
 #include "AppLogger.h"
+#include "Concurrency/SharedInstance.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogColor.h"
@@ -102,10 +103,20 @@ CatalogSyncService::SyncError CatalogSyncService::SyncError::catalogUnavailable(
 
 // ---- Service ------------------------------------------------------------------------------
 
-CatalogSyncService& CatalogSyncService::shared() {
-  static CatalogSyncService* const instance = new CatalogSyncService(PersistenceController::shared());
-  return *instance;
+namespace {
+
+SharedInstance<CatalogSyncService>& sharedService() {
+  static SharedInstance<CatalogSyncService> slot;
+  return slot;
 }
+
+}  // namespace
+
+CatalogSyncService& CatalogSyncService::shared() {
+  return sharedService().get([] { return std::make_unique<CatalogSyncService>(PersistenceController::shared()); });
+}
+
+void CatalogSyncService::releaseShared() { sharedService().release(); }
 
 QDateTime CatalogSyncService::distantPast() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
 

@@ -73,6 +73,8 @@ class CatalogSyncService {
   static constexpr qint64 kBrickLinkSoftCap = 4000;
 
   static CatalogSyncService& shared();
+  // Destroys the shared service; the application calls it on quit, once no work runs.
+  static void releaseShared();
   static QDateTime distantPast();
 
   explicit CatalogSyncService(PersistenceController& store, Dependencies dependencies = {});

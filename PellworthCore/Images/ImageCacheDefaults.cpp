@@ -1,6 +1,7 @@
 #include "Images/ImageCacheService.h"
 
 #include "AppSupportDirectory.h"
+#include "Concurrency/SharedInstance.h"
 #include "UserDefaults.h"
 
 namespace pellworth {
@@ -22,10 +23,23 @@ ImageCacheConfiguration ImageCacheConfiguration::fromDefaults(const UserDefaults
   return configuration;
 }
 
-ImageCacheService& ImageCacheService::shared() {
-  static ImageCacheService* const instance =
-      new ImageCacheService(ImageCacheConfiguration::fromDefaults(UserDefaults::standard()));
-  return *instance;
+namespace {
+
+SharedInstance<ImageCacheService>& sharedService() {
+  static SharedInstance<ImageCacheService> slot;
+  return slot;
 }
+
+}  // namespace
+
+ImageCacheService& ImageCacheService::shared() {
+  return sharedService().get([] {
+    return std::make_unique<ImageCacheService>(ImageCacheConfiguration::fromDefaults(UserDefaults::standard()));
+  });
+}
+
+ImageCacheService* ImageCacheService::sharedIfMade() { return sharedService().existing(); }
+
+void ImageCacheService::releaseShared() { sharedService().release(); }
 
 }  // namespace pellworth

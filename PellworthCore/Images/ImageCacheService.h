@@ -61,6 +61,10 @@ class ImageCacheService {
   // The process-wide service, made on first use from the user defaults and the
   // application folder.
   static ImageCacheService& shared();
+  // The shared service when it was made, else null (quitting asks without making one).
+  static ImageCacheService* sharedIfMade();
+  // Destroys the shared service (its pool drained first); the application calls it on quit.
+  static void releaseShared();
 
   explicit ImageCacheService(ImageCacheConfiguration configuration);
   ~ImageCacheService();
@@ -85,6 +89,8 @@ class ImageCacheService {
   QFuture<QImage> runAsync(std::function<QImage()> work);
   // Whether the pool is working (a tool that photographs windows waits until it is not).
   bool isWorking() const { return pool_.activeThreadCount() > 0; }
+  // The service's worker pool, which quitting drains with the others.
+  QThreadPool& pool() { return pool_; }
 
   // FNV-1a 64 of the UTF-8 bytes, lowercase hexadecimal without leading zeros.
   static QString cacheKey(const QString& text);

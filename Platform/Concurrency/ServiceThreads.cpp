@@ -1,5 +1,8 @@
 #include "Concurrency/ServiceThreads.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
 namespace pellworth {
 
 QThreadPool& servicePool() {
@@ -10,6 +13,31 @@ QThreadPool& servicePool() {
     return created;
   }();
   return *pool;
+}
+
+namespace {
+
+bool allIdle(const QList<QThreadPool*>& pools, int waitMs) {
+  bool idle = true;
+  for (QThreadPool* pool : pools) idle = pool->waitForDone(idle ? waitMs : 0) && idle;
+  return idle;
+}
+
+}  // namespace
+
+bool drainPools(const QList<QThreadPool*>& pools, int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (allIdle(pools, 10)) {
+      // What the last work posted may start more; idle twice in a row with the events run
+      // between is idle for good.
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      if (allIdle(pools, 0)) return true;
+    }
+    if (deadline.hasExpired()) return false;
+  }
 }
 
 }  // namespace pellworth

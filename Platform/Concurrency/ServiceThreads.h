@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QList>
 #include <QMetaObject>
 #include <QPromise>
 #include <QThread>
@@ -58,9 +59,14 @@ void postToMainThread(Work work) {
 }
 
 // The threads on which the collection services do their blocking work (price requests,
-// keyring calls, store blocks). The pool is never destroyed, so quitting the application never
-// waits for a worker that waits for the main thread.
+// keyring calls, store blocks). The pool is never destroyed; quitting drains it with
+// drainPools, which keeps serving the main thread's events to workers that wait for them.
 QThreadPool& servicePool();
+
+// Waits until every pool has finished its work, running the main thread's events meanwhile (a
+// worker may wait for the main thread, and finished work posts its results there). Gives up
+// after `timeoutMs`; returns whether the pools went idle. Main thread only.
+bool drainPools(const QList<QThreadPool*>& pools, int timeoutMs);
 
 // Runs `work` on `pool`; the future carries its result, or the very exception it threw (so
 // callers can catch it by type with onFailed).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -188,6 +189,34 @@ TEST_F(HttpTransportTest, AlreadyCancelledTokenSendsNothing) {
   EXPECT_EQ(transport.download(get("/count"), folder.filePath("c"), {}, token).failure, HttpFailure::cancelled);
   EXPECT_EQ(hits, 0);
   EXPECT_FALSE(QFile::exists(folder.filePath("c")));
+}
+
+// Quitting cancels every exchange at once: those in flight (sends and downloads alike) end, later
+// ones never start, and resuming lets requests through again.
+TEST_F(HttpTransportTest, CancellingAllEndsTheExchangesInFlightAndLaterOnes) {
+  const auto resume = qScopeGuard([] { HttpTransport::resumeAll(); });
+  std::atomic<int> hits{0};
+  loopback.server().Get("/count", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_content("x", "text/plain");
+  });
+  HttpResult sent, downloaded;
+  std::thread sender([&] { sent = transport.send(get("/stall")); });
+  std::thread downloader([&] { downloaded = transport.download(get("/stall"), folder.filePath("d")); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto started = std::chrono::steady_clock::now();
+  HttpTransport::cancelAll();
+  sender.join();
+  downloader.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_EQ(sent.failure, HttpFailure::cancelled);
+  EXPECT_EQ(downloaded.failure, HttpFailure::cancelled);
+  EXPECT_EQ(transport.send(get("/count")).failure, HttpFailure::cancelled);
+  EXPECT_EQ(hits, 0);
+
+  HttpTransport::resumeAll();
+  EXPECT_TRUE(transport.send(get("/count")).ok());
+  EXPECT_EQ(hits, 1);
 }
 
 TEST_F(HttpTransportTest, RefusedConnectionIsAConnectionFailure) {

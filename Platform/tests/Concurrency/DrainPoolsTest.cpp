@@ -1,0 +1,48 @@
+#include "Concurrency/ServiceThreads.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace pellworth;
+
+namespace {
+
+// A worker that waits for the main thread is served while the pools drain (waiting without the
+// events would never end), and work that a finished result starts on the main thread is waited
+// for too.
+TEST(DrainPools, ServesWorkersWaitingForTheMainThreadAndWaitsForWorkTheirResultsStart) {
+  QThreadPool pool;
+  std::atomic<bool> followUpDone{false};
+  runOnPool(pool, [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return runOnMainThread([] { return 7; });
+  }).then(qApp, [&](int) {
+    runOnPool(pool, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      followUpDone = true;
+    });
+  });
+  EXPECT_TRUE(drainPools({&pool, &servicePool()}, 5000));
+  EXPECT_TRUE(followUpDone);
+  EXPECT_EQ(pool.activeThreadCount(), 0);
+}
+
+TEST(DrainPools, GivesUpAfterTheTimeOnWorkThatDoesNotEnd) {
+  QThreadPool pool;
+  std::atomic<bool> release{false};
+  runOnPool(pool, [&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(drainPools({&pool}, 100));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  release = true;
+  pool.waitForDone();
+}
+
+}  // namespace
