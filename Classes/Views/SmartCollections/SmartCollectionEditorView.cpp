@@ -8,6 +8,8 @@
 #include "PlatformAdjustments.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
+#include "Views/Identify/IdentifyMinifigPickerView.h"
+#include "Views/Identify/IdentifyPartPickerView.h"
 #include "Views/SmartCollections/ConditionRowView.h"
 #include "Views/SmartCollections/DomainSelectorView.h"
 
@@ -182,12 +184,24 @@ QWidget* SmartCollectionEditorView::makeEditor() {
   boxLayout->addLayout(rowsLayout_);
   auto* addRow = new QHBoxLayout;
   addRow->setSpacing(8);
-  auto* add = new QPushButton(iconImage(QStringLiteral("plus.circle.fill")),
-                              localized(QStringLiteral("smartCollection.editor.addCondition")));
-  add->setObjectName(QStringLiteral("addCondition"));
-  add->setAutoDefault(false);
-  connect(add, &QPushButton::clicked, model_, &SmartCollectionEditorViewModel::addCondition);
-  addRow->addWidget(add);
+  auto addButton = [&](const char* icon, const char* key, const char* name, auto action) {
+    auto* button = new QPushButton(iconImage(QString::fromLatin1(icon)), localized(QString::fromLatin1(key)));
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, action);
+    addRow->addWidget(button);
+    return button;
+  };
+  addButton("plus.circle.fill", "smartCollection.editor.addCondition", "addCondition",
+            [this] { model_->addCondition(); });
+  const auto addFilter = [this](const RebrickableCatalog::IdentifyPartFilter& filter) {
+    model_->addInventoryFilter(filter);
+  };
+  const CatalogSource catalog = [catalog = catalog_] { return catalog; };
+  addPartButton_ = addButton("ic.brick.fill", "smartCollection.editor.addPart", "addPart",
+                             [=, this] { presentPicker(new IdentifyPartPickerView(addFilter, catalog, this)); });
+  addMinifigButton_ = addButton("ic.minifig.fill", "smartCollection.editor.addMinifig", "addMinifig",
+                                [=, this] { presentPicker(new IdentifyMinifigPickerView(addFilter, catalog, this)); });
   addRow->addStretch(1);
   boxLayout->addLayout(addRow);
   rows->addWidget(box);
@@ -328,10 +342,18 @@ void SmartCollectionEditorView::showPage() {
   domainLabel_->setVisible(showsDomain);
   if (showsDomain)
     domainLabel_->setText(DomainGroups::displayName(domain->group()) + QStringLiteral(" > ") + domain->displayName());
+  addPartButton_->setVisible(model_->supportsInventoryFilters());
+  addMinifigButton_->setVisible(model_->supportsInventoryFilters());
   if (!model_->showDomainSelector()) {
     setWindowTitle(localized(model_->editingObjectID() ? QStringLiteral("smartCollection.editor.editTitle")
                                                        : QStringLiteral("smartCollection.domainSelector.title")));
   }
+}
+
+// The picker closes itself after handing its filter to the rules; it dies with the sheet.
+void SmartCollectionEditorView::presentPicker(QDialog* picker) {
+  picker->setAttribute(Qt::WA_DeleteOnClose);
+  picker->open();
 }
 
 QList<ConditionRowView*> SmartCollectionEditorView::rows() const {

@@ -51,6 +51,8 @@ class SmartCollectionEditorView : public QDialog {
   QLabel* errorLabel() const { return errorLabel_; }
   QPushButton* okButton() const { return okButton_; }
   QToolButton* iconButton() const { return iconButton_; }
+  QPushButton* addPartButton() const { return addPartButton_; }
+  QPushButton* addMinifigButton() const { return addMinifigButton_; }
 
   void done(int result) override;
 
@@ -69,6 +71,7 @@ class SmartCollectionEditorView : public QDialog {
   void updateCount();
   void updateIcon();
   void save();
+  void presentPicker(QDialog* picker);
 
   SmartCollectionEditorViewModel* model_;
   ManagedObjectContext& context_;
@@ -81,6 +84,7 @@ class SmartCollectionEditorView : public QDialog {
   QLabel* warningLabel_ = nullptr;
   QVBoxLayout* rowsLayout_ = nullptr;
   QPushButton* addPartButton_ = nullptr;
+  QPushButton* addMinifigButton_ = nullptr;
   QComboBox* displayPicker_ = nullptr;
   QComboBox* sortPicker_ = nullptr;
   QToolButton* sortDirection_ = nullptr;

@@ -1,6 +1,7 @@
 #include "AutocompleteTextField.h"
 #include "CatalogFixture.h"
 #include "ColorSwatch.h"
+#include "FilterChip.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
@@ -9,6 +10,9 @@
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "ViewModels/SmartCollections/ConditionRowRules.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
+#include "Views/Identify/ColorGroupChipGrid.h"
+#include "Views/Identify/IdentifyMinifigPickerView.h"
+#include "Views/Identify/IdentifyPartPickerView.h"
 #include "Views/SmartCollections/ConditionRowView.h"
 #include "Views/SmartCollections/DomainSelectorView.h"
 #include "Views/SmartCollections/RuleValueEditor.h"
@@ -373,6 +377,56 @@ TEST_F(SmartCollectionEditorSheetTest, EditingOpensOnTheRulesWithoutTheDomainRow
   QTest::qWait(0);
   ASSERT_EQ(posted.size(), 1);
   EXPECT_EQ(posted[0].first, NotificationNames::smartCollectionDidEdit);
+}
+
+TEST_F(SmartCollectionEditorSheetTest, PickedPartsAndMinifiguresBecomeContainmentRules) {
+  for (const char* other : {"allParts", "myMinifigures"}) {
+    auto* model = new SmartCollectionEditorViewModel([](auto&&...) { return 1; });
+    QPointer<SmartCollectionEditorView> view = sheet(model);
+    view->show();
+    model->selectDomain(domain(other));
+    EXPECT_FALSE(view->addPartButton()->isVisible()) << other;
+    EXPECT_FALSE(view->addMinifigButton()->isVisible()) << other;
+    view->close();
+  }
+
+  auto* model = new SmartCollectionEditorViewModel([](auto&&...) { return 1; });
+  QPointer<SmartCollectionEditorView> view = sheet(model);
+  view->show();
+  model->selectDomain(domain("allSets"));
+  ASSERT_TRUE(view->addPartButton()->isVisible());
+  view->addPartButton()->click();
+  QPointer<IdentifyPartPickerView> parts = view->findChild<IdentifyPartPickerView*>();
+  ASSERT_TRUE(parts);
+  EXPECT_TRUE(parts->isVisible());
+  QTest::keyClicks(parts->searchField(), QStringLiteral("3001"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return parts->model()->state() == IdentifyPickerViewModel::State::results; }));
+  parts->colorChips()->chip(ColorGroup::red)->click();
+  parts->pickRow(1);
+  QTest::qWait(0);
+  EXPECT_TRUE(parts.isNull());  // the picker closed itself
+
+  view->addMinifigButton()->click();
+  auto* figures = view->findChild<IdentifyMinifigPickerView*>();
+  ASSERT_NE(figures, nullptr);
+  QTest::keyClicks(figures->searchField(), QStringLiteral(" pilot "));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !figures->model()->isLoading(); }));
+  figures->pickRow(0);
+  QTest::qWait(0);
+
+  ASSERT_EQ(model->conditions().size(), 2);
+  EXPECT_EQ(view->rows().size(), 2);
+  const FilterCondition& part = model->conditions()[0];
+  EXPECT_EQ(part.fieldID, FilterFieldID::containsPart);
+  ASSERT_TRUE(part.value.asInventoryFilter());
+  EXPECT_EQ(part.value.asInventoryFilter()->identifier, QStringLiteral("3001"));
+  EXPECT_EQ(part.value.asInventoryFilter()->displayName, QStringLiteral("Brick 2 x 4"));
+  EXPECT_EQ(part.value.asInventoryFilter()->colorGroupRawValues, QStringList{"red"});
+  const FilterCondition& figure = model->conditions()[1];
+  EXPECT_EQ(figure.fieldID, FilterFieldID::containsMinifigName);
+  ASSERT_TRUE(figure.value.asInventoryFilter());
+  EXPECT_EQ(figure.value.asInventoryFilter()->identifier, QStringLiteral("pilot"));
+  view->close();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ViewModels/Shell/ShellStore.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/CollectionFiles/ExportOptionsView.h"
+#include "Views/Identify/IdentifyPickerView.h"
 #include "Views/Inventory/InventoryTab.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/PriceGuide/ListingsWindow.h"
@@ -37,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -373,6 +375,32 @@ QWidget* closeSmartCollectionSheets(ScreenshotTour& tour) {
   return nullptr;
 }
 
+// The part or minifigure picker of the open smart-collection editor, searching `text`.
+std::function<QWidget*(ScreenshotTour&)> pickerSheet(bool parts, const QString& text) {
+  return [parts, text](ScreenshotTour& tour) -> QWidget* {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* editor = qobject_cast<SmartCollectionEditorView*>(widget);
+      if (editor == nullptr || !editor->isVisible()) continue;
+      (parts ? editor->addPartButton() : editor->addMinifigButton())->click();
+      auto* picker = editor->findChild<IdentifyPickerView*>();
+      if (picker == nullptr) return nullptr;
+      picker->searchField()->setText(text);
+      for (int turn = 0; turn < 100 && picker->model()->isLoading(); ++turn) tour.settle(20);
+      tour.settle(300);
+      return picker;
+    }
+    return nullptr;
+  };
+}
+
+QWidget* closePickers(ScreenshotTour& tour) {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* picker = qobject_cast<IdentifyPickerView*>(widget)) picker->reject();
+  }
+  tour.settle();
+  return nullptr;
+}
+
 }  // namespace
 
 // The tour, one row per picture. To add a window or place, add one row: the picture's file name
@@ -419,6 +447,10 @@ QList<TourStep> tourSteps() {
       {QString(), closeSmartCollectionSheets},
       {QStringLiteral("smart-collection-editor"),
        [](ScreenshotTour& tour) { return smartCollectionSheet(tour, true); }},
+      {QStringLiteral("part-picker"), pickerSheet(true, QStringLiteral("brick"))},
+      {QString(), closePickers},
+      {QStringLiteral("minifigure-picker"), pickerSheet(false, QStringLiteral("police"))},
+      {QString(), closePickers},
       {QString(), closeSmartCollectionSheets},
 
       {QStringLiteral("catalog-list"), place(Kind::catalogAll)},

@@ -1,0 +1,84 @@
+#include "Views/Identify/AdaptiveGridLayout.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace pellworth {
+
+AdaptiveGridLayout::AdaptiveGridLayout(int minimumColumnWidth, int horizontalSpacing, int verticalSpacing,
+                                       QWidget* parent)
+    : QLayout(parent),
+      minimumColumnWidth_(minimumColumnWidth),
+      horizontalSpacing_(horizontalSpacing),
+      verticalSpacing_(verticalSpacing) {
+  setContentsMargins(0, 0, 0, 0);
+}
+
+AdaptiveGridLayout::~AdaptiveGridLayout() {
+  while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+int AdaptiveGridLayout::columnCount(int width) const {
+  return std::max(1, (width + horizontalSpacing_) / (minimumColumnWidth_ + horizontalSpacing_));
+}
+
+void AdaptiveGridLayout::addItem(QLayoutItem* item) {
+  items_.append(item);
+  invalidate();
+}
+
+QLayoutItem* AdaptiveGridLayout::takeAt(int index) {
+  if (index < 0 || index >= items_.size()) return nullptr;
+  QLayoutItem* item = items_.takeAt(index);
+  invalidate();
+  return item;
+}
+
+int AdaptiveGridLayout::heightForWidth(int width) const {
+  const QMargins margins = contentsMargins();
+  return arrange(QRect(0, 0, width - margins.left() - margins.right(), 0), false) + margins.top() + margins.bottom();
+}
+
+QSize AdaptiveGridLayout::minimumSize() const {
+  const QMargins margins = contentsMargins();
+  return {minimumColumnWidth_ + margins.left() + margins.right(), heightForWidth(minimumColumnWidth_)};
+}
+
+QSize AdaptiveGridLayout::sizeHint() const { return minimumSize(); }
+
+void AdaptiveGridLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  arrange(rect.marginsRemoved(contentsMargins()), true);
+}
+
+int AdaptiveGridLayout::arrange(const QRect& rect, bool apply) const {
+  QList<QLayoutItem*> shown;
+  for (QLayoutItem* item : items_) {
+    if (!item->isEmpty()) shown.append(item);
+  }
+  if (shown.isEmpty()) return 0;
+  const int columns = columnCount(rect.width());
+  const int cellWidth = std::max(1, (rect.width() - (columns - 1) * horizontalSpacing_) / columns);
+  auto sizeIn = [cellWidth](QLayoutItem* item) {
+    const bool fills = item->expandingDirections() & Qt::Horizontal;
+    const int width = fills ? cellWidth : std::min(cellWidth, item->sizeHint().width());
+    return QSize(width, item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height());
+  };
+  int y = rect.y();
+  for (qsizetype first = 0; first < shown.size(); first += columns) {
+    const qsizetype end = std::min(shown.size(), first + columns);
+    int rowHeight = 0;
+    for (qsizetype i = first; i < end; ++i) rowHeight = std::max(rowHeight, sizeIn(shown[i]).height());
+    for (qsizetype i = first; apply && i < end; ++i) {
+      const QSize size = sizeIn(shown[i]);
+      const bool fills = shown[i]->expandingDirections() & Qt::Horizontal;
+      const int x = rect.x() + int(i - first) * (cellWidth + horizontalSpacing_) + (cellWidth - size.width()) / 2;
+      shown[i]->setGeometry(QRect(QPoint(x, y), fills ? QSize(size.width(), rowHeight) : size));
+    }
+    y += rowHeight + verticalSpacing_;
+  }
+  return y - verticalSpacing_ - rect.y();
+}
+
+}  // namespace pellworth

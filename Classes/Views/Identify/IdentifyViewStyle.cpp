@@ -1,0 +1,39 @@
+#include "Views/Identify/IdentifyViewStyle.h"
+
+#include "PlatformAdjustments.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+
+namespace pellworth::IdentifyViewStyle {
+
+namespace {
+QFont scaledBody(double points, bool bold) {
+  QFont font = textStyleFont(TextStyle::body, bold);
+  font.setPointSizeF(font.pointSizeF() * points / 13.0);
+  return font;
+}
+}  // namespace
+
+QFont title3Font() { return scaledBody(15, true); }
+QFont headlineFont() { return scaledBody(13, true); }
+QFont calloutFont() { return scaledBody(12, false); }
+
+QFont monospacedCaptionFont(bool smaller) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSizeF(textStyleFont(smaller ? TextStyle::caption2 : TextStyle::caption).pointSizeF());
+  return font;
+}
+
+QFrame* divider() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setFixedHeight(1);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::WindowText, platformSeparator());
+  line->setPalette(palette);
+  return line;
+}
+
+}  // namespace pellworth::IdentifyViewStyle

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+
+class QFrame;
+
+namespace pellworth::IdentifyViewStyle {
+
+// The text styles of the identify views that the shared styles lack, scaled from the body font.
+QFont title3Font();
+QFont headlineFont();
+QFont calloutFont();
+QFont monospacedCaptionFont(bool smaller = false);
+
+// A thin horizontal line between two parts of a view.
+QFrame* divider();
+
+}  // namespace pellworth::IdentifyViewStyle
