@@ -1,5 +1,6 @@
 #include "RebrickableCDN.h"
 
+#include "RebrickableKitSettingsKeys.h"
 #include "UserDefaults.h"
 
 namespace pellworth::RebrickableCDN {
@@ -7,7 +8,8 @@ namespace pellworth::RebrickableCDN {
 QString defaultOrigin() { return QStringLiteral("https://cdn.rebrickable.com"); }
 
 QString origin() {
-  QString configured = UserDefaults::standard().get<QString>(QString::fromLatin1(originKey)).value_or(QString());
+  QString configured =
+      UserDefaults::standard().get<QString>(RebrickableKitSettingsKeys::kCatalogOrigin).value_or(QString());
   while (configured.endsWith(u'/')) configured.chop(1);
   return configured.isEmpty() ? defaultOrigin() : configured;
 }

@@ -3,11 +3,10 @@
 #include <QString>
 
 // Where the catalog service publishes its tables and part images. Every URL shares one
-// origin, read from the user-defaults key originKey (default: the public service), so a
-// mirror, a file:// folder or a test server can stand in for it.
+// origin, read from the user-defaults key RebrickableKitSettingsKeys::kCatalogOrigin (default:
+// the public service), so a mirror, a file:// folder or a test server can stand in for it.
 namespace pellworth::RebrickableCDN {
 
-inline constexpr char originKey[] = "catalog.cdnOrigin";
 QString defaultOrigin();
 // The configured origin without a trailing slash.
 QString origin();

@@ -7,7 +7,7 @@
 // Usage: catalog_service_benchmark [--file] <folder of the twelve .csv.gz tables>
 
 #include "BenchmarkSupport.h"
-#include "RebrickableCDN.h"
+#include "RebrickableKitSettingsKeys.h"
 #include "Services/CatalogDatabaseService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     serving = std::thread([&server] { server.listen_after_bind(); });
     originURL = QStringLiteral("http://127.0.0.1:%1").arg(port);
   }
-  UserDefaults::standard().set(QString::fromLatin1(RebrickableCDN::originKey), originURL);
+  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, originURL);
   std::printf("catalog tables from %s via %s\n", qUtf8Printable(tables), qUtf8Printable(originURL));
 
   CatalogDatabaseService& service = CatalogDatabaseService::shared();

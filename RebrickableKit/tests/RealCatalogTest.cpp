@@ -1,8 +1,8 @@
 #include "LoopbackServer.h"
-#include "RebrickableCDN.h"
 #include "RebrickableDatabase.h"
 #include "RebrickableDatabaseBuilder.h"
 #include "RebrickableDownloader.h"
+#include "RebrickableKitSettingsKeys.h"
 #include "SQLite/SQLiteConnection.h"
 #include "UserDefaults.h"
 
@@ -27,11 +27,11 @@ TEST(RealCatalog, DownloadsAndBuildsWithoutLosingARow) {
 
   test::LoopbackServer loopback;
   ASSERT_TRUE(loopback.server().set_mount_point("/media/downloads", dump.toStdString()));
-  UserDefaults::standard().set(RebrickableCDN::originKey, loopback.baseUrl());
+  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, loopback.baseUrl());
   QTemporaryDir work;
   const QString tables = work.filePath("RebrickableCSV");
   RebrickableDownloader(tables).downloadAll();
-  UserDefaults::standard().remove(RebrickableCDN::originKey);
+  UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
 
   const QString catalog = work.filePath("rebrickable.sqlite");
   RebrickableDatabaseBuilder::build(tables, catalog);

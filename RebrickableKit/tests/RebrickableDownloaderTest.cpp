@@ -2,6 +2,7 @@
 #include "LoopbackServer.h"
 #include "RebrickableCDN.h"
 #include "RebrickableDownloader.h"
+#include "RebrickableKitSettingsKeys.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -46,9 +47,9 @@ class RebrickableDownloaderTest : public ::testing::Test {
       if (lastModified) res.set_header("Last-Modified", *lastModified);
       res.set_content(file.readAll().toStdString(), "application/gzip");
     });
-    UserDefaults::standard().set(RebrickableCDN::originKey, loopback.baseUrl());
+    UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, loopback.baseUrl());
   }
-  void TearDown() override { UserDefaults::standard().remove(RebrickableCDN::originKey); }
+  void TearDown() override { UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin); }
 
   QString output(const QString& name) const { return QDir(out.path()).filePath(name); }
   void serve(const QString& name, const QByteArray& bytes) {
@@ -116,7 +117,8 @@ TEST_F(RebrickableDownloaderTest, UpdateCheckFailures) {
     LoopbackServer closed;
     closedPort = closed.port();
   }
-  UserDefaults::standard().set(RebrickableCDN::originKey, QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin,
+                               QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
   try {
     RebrickableDownloader(out.path()).checkForUpdates(std::nullopt);
     FAIL() << "no error";
@@ -227,7 +229,8 @@ TEST(RebrickableDownloaderFiles, AFileLocationServesTheSameTables) {
   QTemporaryDir origin;
   QTemporaryDir out;
   test::writeCompressedCatalog(QDir(origin.path()).filePath("media/downloads"));
-  UserDefaults::standard().set(RebrickableCDN::originKey, QUrl::fromLocalFile(origin.path()).toString());
+  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin,
+                               QUrl::fromLocalFile(origin.path()).toString());
   RebrickableDownloader downloader(out.path());
 
   const auto check = downloader.checkForUpdates(QStringLiteral("Mon, 01 Jan 2024 00:00:00 GMT"));
@@ -246,7 +249,7 @@ TEST(RebrickableDownloaderFiles, AFileLocationServesTheSameTables) {
   } catch (const DownloadError& error) {
     EXPECT_EQ(error.description(), "Failed to download elements.csv.gz: HTTP 404");
   }
-  UserDefaults::standard().remove(RebrickableCDN::originKey);
+  UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
 }
 
 TEST(RebrickableCDN, UrlsShareTheConfiguredOrigin) {
@@ -256,9 +259,9 @@ TEST(RebrickableCDN, UrlsShareTheConfiguredOrigin) {
   EXPECT_EQ(RebrickableCDN::partImageURL("3001", 4), "https://cdn.rebrickable.com/media/parts/ldraw/4/3001.png");
   EXPECT_EQ(RebrickableCDN::partImageURL("30 01", 4), "https://cdn.rebrickable.com/media/parts/ldraw/4/30 01.png");
 
-  UserDefaults::standard().set(RebrickableCDN::originKey, QStringLiteral("http://mirror.test:8080/"));
+  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, QStringLiteral("http://mirror.test:8080/"));
   EXPECT_EQ(RebrickableCDN::downloadsBaseURL(), "http://mirror.test:8080/media/downloads");
-  UserDefaults::standard().remove(RebrickableCDN::originKey);
+  UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "AppSupportDirectory.h"
 #include "NotificationCenter.h"
 #include "QtPrinters.h"
-#include "RebrickableCDN.h"
 #include "RebrickableDownloader.h"
+#include "RebrickableKitSettingsKeys.h"
 #include "Services/CatalogBuildPipeline.h"
 #include "Services/CatalogDatabaseService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
@@ -129,7 +129,7 @@ class CatalogDatabaseServiceTest : public ::testing::Test {
   void TearDown() override {
     if (!inTemporaryProfile_) return;
     resetCatalog();
-    defaults().remove(QString::fromLatin1(RebrickableCDN::originKey));
+    defaults().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
   }
 
   static void resetCatalog() {
@@ -140,9 +140,7 @@ class CatalogDatabaseServiceTest : public ::testing::Test {
     for (const QString& key : kCatalogKeys) defaults().remove(key);
   }
 
-  static void useOrigin(const QString& origin) {
-    defaults().set(QString::fromLatin1(RebrickableCDN::originKey), origin);
-  }
+  static void useOrigin(const QString& origin) { defaults().set(RebrickableKitSettingsKeys::kCatalogOrigin, origin); }
 
   // Starts a build and waits until it has ended.
   static State build(CatalogDatabaseService& service, Recorder& recorder) {

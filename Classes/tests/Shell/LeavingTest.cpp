@@ -1,7 +1,7 @@
 #include "AppSupportDirectory.h"
 #include "CatalogService/CatalogDumpServer.h"
 #include "EventuallyAssertions.h"
-#include "RebrickableCDN.h"
+#include "RebrickableKitSettingsKeys.h"
 #include "UserDefaults.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
@@ -83,7 +83,7 @@ TEST(Leaving, EveryQuitGestureEndsTheApplicationWhileTheSetUpSheetIsUp) {
 TEST(Leaving, QuittingDuringAHangingDownloadCancelsTheBuild) {
   test::CatalogDumpServer server(test::CatalogDump::small());
   server.holdTable(QStringLiteral("themes"));
-  UserDefaults::standard().set(QString::fromLatin1(RebrickableCDN::originKey), server.origin());
+  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, server.origin());
   test::CollectionStoreFixture store;
   test::ShellFixture shell;
   CatalogDatabaseService service(AppSupportDirectory::url());
@@ -102,7 +102,7 @@ TEST(Leaving, QuittingDuringAHangingDownloadCancelsTheBuild) {
   EXPECT_EQ(runAndDo([&] { app.commands()->quit->trigger(); }), 0);
   EXPECT_TRUE(build->isCancelled());
   server.release();
-  UserDefaults::standard().remove(QString::fromLatin1(RebrickableCDN::originKey));
+  UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
 }
 
 // The main window's own close button, which the toolkit ignores while a sheet blocks the window:

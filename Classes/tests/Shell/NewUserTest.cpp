@@ -3,6 +3,7 @@
 #include "EventuallyAssertions.h"
 #include "NotificationCenter.h"
 #include "RebrickableCDN.h"
+#include "RebrickableKitSettingsKeys.h"
 #include "Services/CatalogBuildPipeline.h"
 #include "TestEnvironment.h"
 #include "ViewModels/Sets/SetListViewModel.h"
@@ -104,7 +105,7 @@ class NewUserEndToEnd : public testing::Test {
   }
   void TearDown() override {
     removeCatalog();
-    UserDefaults::standard().remove(QString::fromLatin1(RebrickableCDN::originKey));
+    UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
   }
   static void removeCatalog() {
     RebrickableCatalog::resetShared();
@@ -132,7 +133,7 @@ class NewUserEndToEnd : public testing::Test {
 
 TEST_F(NewUserEndToEnd, AnEmptyProfileGetsItsCatalogFromTheSetUpSheet) {
   test::CatalogDumpServer server(test::CatalogDump::small());
-  UserDefaults::standard().set(QString::fromLatin1(RebrickableCDN::originKey), server.origin());
+  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, server.origin());
   TolvanMacApp app(newUserServices());
   CatalogDatabaseService& service = *service_;
   app.start();

@@ -7,7 +7,7 @@
 #include "NotificationCenter.h"
 #include "ObjectStore/FetchRequest.h"
 #include "ObjectStore/ManagedObjectContext.h"
-#include "RebrickableCDN.h"
+#include "RebrickableKitSettingsKeys.h"
 #include "Services/CachedPriceGuideJSON.h"
 #include "Services/LegoInstructionsService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
@@ -43,7 +43,7 @@ void closeTheNetwork(UserDefaults& defaults) {
     qputenv(proxy, closedPort.toUtf8());
   qunsetenv("no_proxy");
   qunsetenv("NO_PROXY");
-  defaults.set(QString::fromLatin1(RebrickableCDN::originKey), closedPort);
+  defaults.set(RebrickableKitSettingsKeys::kCatalogOrigin, closedPort);
   defaults.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), closedPort);
 }
 
