@@ -2,24 +2,18 @@
 
 #include "AppSupportDirectory.h"
 #include "Concurrency/SharedInstance.h"
+#include "PellworthCoreSettingsKeys.h"
 #include "UserDefaults.h"
 
 namespace pellworth {
 
-namespace {
-
-// The image hosts are settings so that a test or a mirror can stand in for them.
-constexpr auto kCatalogImageHostKey = "imageCache.catalogImageHost";
-constexpr auto kFallbackImageBaseKey = "imageCache.fallbackImageBaseURL";
-
-}  // namespace
-
 ImageCacheConfiguration ImageCacheConfiguration::fromDefaults(const UserDefaults& defaults) {
   ImageCacheConfiguration configuration;
   configuration.applicationFolder = AppSupportDirectory::url();
-  configuration.catalogImageHost = defaults.get<QString>(kCatalogImageHostKey).value_or(configuration.catalogImageHost);
-  configuration.fallbackImageBaseURL =
-      defaults.get<QString>(kFallbackImageBaseKey).value_or(configuration.fallbackImageBaseURL);
+  configuration.catalogImageHost =
+      defaults.get<QString>(PellworthCoreSettingsKeys::kCatalogImageHost).value_or(configuration.catalogImageHost);
+  configuration.fallbackImageBaseURL = defaults.get<QString>(PellworthCoreSettingsKeys::kFallbackImageBaseURL)
+                                           .value_or(configuration.fallbackImageBaseURL);
   return configuration;
 }
 

@@ -25,8 +25,8 @@ namespace pellworth {
 class UserDefaults;
 
 struct ImageCacheConfiguration {
-  // The application folder and the image hosts of the user defaults ("imageCache.catalogImageHost",
-  // "imageCache.fallbackImageBaseURL"; the public hosts when absent).
+  // The application folder and the image hosts of the user defaults (PellworthCoreSettingsKeys;
+  // the public hosts when absent). The hosts are settings so that a test or a mirror can stand in.
   static ImageCacheConfiguration fromDefaults(const UserDefaults& defaults);
 
   // The application folder; the four cache folders are made inside it.
