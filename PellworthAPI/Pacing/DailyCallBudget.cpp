@@ -1,5 +1,6 @@
 #include "Pacing/DailyCallBudget.h"
 
+#include "PellworthAPISettingsKeys.h"
 #include "UserDefaults.h"
 
 #include <QLocale>
@@ -51,7 +52,7 @@ QString DailyCallBudget::dayString(const QDateTime& date) {
 QString DailyCallBudget::today() const { return dayString(clock_()); }
 
 QString DailyCallBudget::key(const QString& day) const {
-  return QStringLiteral("DailyCallBudget.") + identifier_ + '.' + day;
+  return PellworthAPISettingsKeys::kDailyCallBudgetPrefix + identifier_ + '.' + day;
 }
 
 qint64 DailyCallBudget::storedCount(const QString& day) const {
@@ -107,7 +108,7 @@ void DailyCallBudget::prune(const QString& today) {
   if (date.isValid()) {
     for (int back = 1; back <= 6; ++back) keep.insert(dayString(QDateTime(date.addDays(-back), QTime(0, 0), Qt::UTC)));
   }
-  const QString prefix = QStringLiteral("DailyCallBudget.") + identifier_ + '.';
+  const QString prefix = PellworthAPISettingsKeys::kDailyCallBudgetPrefix + identifier_ + '.';
   for (const QString& stored : defaults_.keys()) {
     if (stored.startsWith(prefix) && !keep.contains(stored.mid(prefix.size()))) defaults_.remove(stored);
   }

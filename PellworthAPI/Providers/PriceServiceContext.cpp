@@ -1,5 +1,6 @@
 #include "Providers/PriceServiceContext.h"
 
+#include "PellworthAPISettingsKeys.h"
 #include "UserDefaults.h"
 
 namespace pellworth {
@@ -15,31 +16,31 @@ QDateTime PriceServiceContext::currentDate() const { return now ? now() : QDateT
 namespace ServiceEndpoints {
 
 const Endpoint& brickLink() {
-  static const Endpoint endpoint{QStringLiteral("pricing.bricklink.baseURL"),
+  static const Endpoint endpoint{PellworthAPISettingsKeys::kBrickLinkBaseURL,
                                  QStringLiteral("https://api.bricklink.com/api/store/v1")};
   return endpoint;
 }
 
 const Endpoint& brickEconomy() {
-  static const Endpoint endpoint{QStringLiteral("pricing.brickeconomy.baseURL"),
+  static const Endpoint endpoint{PellworthAPISettingsKeys::kBrickEconomyBaseURL,
                                  QStringLiteral("https://www.brickeconomy.com")};
   return endpoint;
 }
 
 const Endpoint& rapidAPI() {
-  static const Endpoint endpoint{QStringLiteral("pricing.rapidapi.baseURL"),
+  static const Endpoint endpoint{PellworthAPISettingsKeys::kRapidAPIBaseURL,
                                  QStringLiteral("https://lego-market-prices.p.rapidapi.com")};
   return endpoint;
 }
 
 const Endpoint& brickOwl() {
-  static const Endpoint endpoint{QStringLiteral("pricing.brickowl.baseURL"),
+  static const Endpoint endpoint{PellworthAPISettingsKeys::kBrickOwlBaseURL,
                                  QStringLiteral("https://api.brickowl.com")};
   return endpoint;
 }
 
 const Endpoint& eBay() {
-  static const Endpoint endpoint{QStringLiteral("pricing.ebay.baseURL"), QStringLiteral("https://api.ebay.com")};
+  static const Endpoint endpoint{PellworthAPISettingsKeys::kEBayBaseURL, QStringLiteral("https://api.ebay.com")};
   return endpoint;
 }
 

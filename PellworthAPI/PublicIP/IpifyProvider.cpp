@@ -2,6 +2,7 @@
 
 #include "AppLogger.h"
 #include "HTTP/SecretRedaction.h"
+#include "PellworthAPISettingsKeys.h"
 #include "PublicIP/IPv4CIDR.h"
 #include "UserDefaults.h"
 
@@ -14,7 +15,7 @@ namespace pellworth {
 namespace {
 
 QUrl configuredEndpoint(const UserDefaults& defaults) {
-  const QString configured = defaults.value(IpifyProvider::kEndpointKey).toString().trimmed();
+  const QString configured = defaults.value(PellworthAPISettingsKeys::kPublicIPEndpoint).toString().trimmed();
   return QUrl(configured.isEmpty() ? IpifyProvider::kDefaultEndpoint : configured);
 }
 
@@ -35,7 +36,7 @@ IpifyProvider::IpifyProvider(UserDefaults& defaults, double cacheDuration, std::
       transport_(transport ? std::move(transport) : HttpTransport::shared()),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {
   // A stored address is a fallback, never fresh: the first call of a run asks the service.
-  if (const auto stored = defaults_.get<QString>(kLastKnownGoodKey)) cachedIP_ = *stored;
+  if (const auto stored = defaults_.get<QString>(PellworthAPISettingsKeys::kPublicIPLastKnownGood)) cachedIP_ = *stored;
 }
 
 void IpifyProvider::invalidate() {
@@ -84,7 +85,7 @@ std::optional<QString> IpifyProvider::fetch() {
     cachedIP_ = address;
     cachedAt_ = clock_();
   }
-  defaults_.set(kLastKnownGoodKey, address);
+  defaults_.set(PellworthAPISettingsKeys::kPublicIPLastKnownGood, address);
   return address;
 }
 

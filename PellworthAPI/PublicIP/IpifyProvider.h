@@ -15,13 +15,11 @@ namespace pellworth {
 class UserDefaults;
 
 // Asks a public-IP echo service for the machine's address as plain text, keeps a good
-// answer for `cacheDuration` seconds and in the user defaults ("PublicIP.lastKnownGood"),
-// and falls back on the last good address whenever the service fails.
+// answer for `cacheDuration` seconds and in the user defaults (kPublicIPLastKnownGood), and
+// falls back on the last good address whenever the service fails. The echo endpoint is a setting
+// (kPublicIPEndpoint), so tests and users can point it elsewhere.
 class IpifyProvider : public PublicIPProvider {
  public:
-  static inline const QString kLastKnownGoodKey = QStringLiteral("PublicIP.lastKnownGood");
-  // The echo endpoint is a setting, so tests and users can point it elsewhere.
-  static inline const QString kEndpointKey = QStringLiteral("PublicIP.endpoint");
   static inline const QString kDefaultEndpoint = QStringLiteral("https://api.ipify.org?format=text");
 
   using Clock = std::function<QDateTime()>;

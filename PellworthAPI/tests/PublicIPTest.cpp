@@ -2,6 +2,7 @@
 #include "PublicIP/PublicIP.h"
 
 #include "ApiTestSupport.h"
+#include "PellworthAPISettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using namespace test;
 class IpifyProviderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store.defaults.set(IpifyProvider::kEndpointKey, server.baseUrl() + "/?format=text");
+    store.defaults.set(PellworthAPISettingsKeys::kPublicIPEndpoint, server.baseUrl() + "/?format=text");
     server.server().Get("/", [this](const httplib::Request& request, httplib::Response& response) {
       requests.add(request);
       response.status = status;
@@ -78,7 +79,7 @@ TEST_F(IpifyProviderTest, BadAnswersFallBackOnTheStoredAddress) {
 }
 
 TEST_F(IpifyProviderTest, UnreachableServiceReturnsWhatIsCached) {
-  store.defaults.set(IpifyProvider::kEndpointKey, "http://127.0.0.1:1/?format=text");
+  store.defaults.set(PellworthAPISettingsKeys::kPublicIPEndpoint, "http://127.0.0.1:1/?format=text");
   LogCapture log;
   EXPECT_EQ(makeProvider()->currentIP(), std::nullopt);
   store.defaults.set("PublicIP.lastKnownGood", "192.0.2.1");
