@@ -8,6 +8,7 @@
 #include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/PersistenceController.h"
 #include "Services/AppUpdateService.h"
 #include "Services/CatalogDatabaseService.h"
@@ -70,17 +71,17 @@ void TolvanMacApp::describeApplication(const QString& version) {
 const QStringList& TolvanMacApp::supportedCurrencyCodes() { return GeneralSettingsTab::currencies(); }
 
 void TolvanMacApp::registerDefaults(UserDefaults& defaults, const QLocale& locale) {
-  if (defaults.get<bool>(QStringLiteral("hasRegisteredDefaults")).value_or(false)) return;
+  if (defaults.get<bool>(AppSettingsKeys::kHasRegisteredDefaults).value_or(false)) return;
   QString currency = locale.currencySymbol(QLocale::CurrencyIsoCode);
   if (!supportedCurrencyCodes().contains(currency, Qt::CaseSensitive)) currency = QStringLiteral("USD");
-  defaults.set(QStringLiteral("preferredCurrency"), currency);
-  defaults.set(QStringLiteral("hasRegisteredDefaults"), true);
+  defaults.set(AppSettingsKeys::kPreferredCurrency, currency);
+  defaults.set(AppSettingsKeys::kHasRegisteredDefaults, true);
 }
 
 void TolvanMacApp::startCrashReporting(const QString& folder, UserDefaults& defaults) {
   CrashReporter::start([&](CrashReporterOptions& options) {
     options.reportsFolder = folder;
-    options.endpoint = defaults.get<QString>(QStringLiteral("crashReporting.endpoint")).value_or(QString());
+    options.endpoint = defaults.get<QString>(AppSettingsKeys::kCrashReportingEndpoint).value_or(QString());
     options.release = QCoreApplication::applicationVersion();
     options.crashHandler = true;
     options.appHangTracking = true;
@@ -163,7 +164,7 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
 }
 
 TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
-    : QObject(parent), services_(services), scenes_(QStringLiteral("windows.main"), *services.defaults) {
+    : QObject(parent), services_(services), scenes_(AppSettingsKeys::kOpenMainWindows, *services.defaults) {
   WindowManager& windows = *services_.windows;
   windows.setDefaultSize(WindowGroup::identifySet, {720, 760});
   windows.setDefaultSize(WindowGroup::identifyPiece, {720, 820});

@@ -1,6 +1,7 @@
 #include "Services/AppUpdateService.h"
 
 #include "HttpTransport.h"
+#include "Model/AppSettingsKeys.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
@@ -12,9 +13,10 @@ AppUpdateService::AppUpdateService(UserDefaults& defaults, std::shared_ptr<HttpT
     : QObject(parent),
       updaterController_(new SoftwareUpdater(
           std::move(transport), std::move(currentVersion),
-          [&defaults] { return defaults.get<QString>(feedURLKey).value_or(QString()); }, this)) {
+          [&defaults] { return defaults.get<QString>(AppSettingsKeys::kSoftwareUpdateFeedURL).value_or(QString()); },
+          this)) {
   connect(&defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
-    if (key == feedURLKey) updaterController_->feedChanged();
+    if (key == AppSettingsKeys::kSoftwareUpdateFeedURL) updaterController_->feedChanged();
   });
   updaterController_->startUpdater();
 }

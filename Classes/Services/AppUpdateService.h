@@ -14,8 +14,6 @@ class AppUpdateService : public QObject {
   Q_OBJECT
 
  public:
-  static inline const QString feedURLKey = QStringLiteral("softwareUpdate.feedURL");
-
   // An update client over `defaults`, started at once.
   AppUpdateService(UserDefaults& defaults, std::shared_ptr<HttpTransport> transport, QString currentVersion,
                    QObject* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "Services/CatalogBuildPipeline.h"
 
 #include "Log.h"
+#include "Model/AppSettingsKeys.h"
 #include "NotificationCenter.h"
 #include "RebrickableDownloader.h"
 #include "RebrickableSchema.h"
@@ -58,18 +59,18 @@ void moveIntoPlace(const QString& from, const QString& to) {
 void storeBuildKeys(const Built& built) {
   UserDefaults& defaults = UserDefaults::standard();
   if (built.lastModified)
-    defaults.set(Service::lastModifiedHeaderKey, *built.lastModified);
+    defaults.set(AppSettingsKeys::kCatalogLastModifiedHeader, *built.lastModified);
   else
-    defaults.remove(Service::lastModifiedHeaderKey);
+    defaults.remove(AppSettingsKeys::kCatalogLastModifiedHeader);
   const QDateTime now = QDateTime::currentDateTime();
-  defaults.set(Service::lastBuildDateKey, now);
-  defaults.set(Service::lastUpdateCheckKey, now);
+  defaults.set(AppSettingsKeys::kCatalogLastBuildDate, now);
+  defaults.set(AppSettingsKeys::kCatalogLastUpdateCheck, now);
 }
 
 void storeNewlyAdded(const Built::NewlyAdded& added) {
   UserDefaults& defaults = UserDefaults::standard();
-  defaults.set(Service::newlyAddedSetNumbersKey, added.currentYear);
-  defaults.set(Service::newlyAddedDetectionDateKey, QDateTime::currentDateTime());
+  defaults.set(AppSettingsKeys::kCatalogNewlyAddedSetNumbers, added.currentYear);
+  defaults.set(AppSettingsKeys::kCatalogNewlyAddedDetectionDate, QDateTime::currentDateTime());
   qCInfo(serviceLog(), "Detected %lld newly added catalog sets (%lld for current year)", qlonglong(added.addedCount),
          qlonglong(added.currentYear.size()));
 }
@@ -124,7 +125,7 @@ Inputs prepare(const Files& files) {
   if (!QDir().mkpath(files.folder))
     throw FileSystemError(QStringLiteral("Could not create the folder %1.").arg(files.folder));
   Inputs inputs{files, RebrickableCatalog::shared(),
-                UserDefaults::standard().get<QString>(Service::lastModifiedHeaderKey)};
+                UserDefaults::standard().get<QString>(AppSettingsKeys::kCatalogLastModifiedHeader)};
   qCInfo(serviceLog(), "Starting CSV download to %s", qUtf8Printable(files.tableFolder()));
   return inputs;
 }

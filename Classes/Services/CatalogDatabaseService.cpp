@@ -3,6 +3,7 @@
 #include "AppSupportDirectory.h"
 #include "Concurrency/BackgroundWork.h"
 #include "Log.h"
+#include "Model/AppSettingsKeys.h"
 #include "RebrickableDownloader.h"
 #include "Services/CatalogBuildPipeline.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
@@ -105,7 +106,8 @@ void CatalogDatabaseService::setCurrentTask(std::shared_ptr<CatalogBuildTask> ta
 void CatalogDatabaseService::checkForUpdates(std::function<void(std::optional<bool>)> completion) {
   if (!buildRunning()) setState(State::working(checkingStatus, 0.0));
   const QString tableFolder = Pipeline::Files{folder_}.tableFolder();
-  const std::optional<QString> lastModified = UserDefaults::standard().get<QString>(lastModifiedHeaderKey);
+  const std::optional<QString> lastModified =
+      UserDefaults::standard().get<QString>(AppSettingsKeys::kCatalogLastModifiedHeader);
   runInBackground(
       this,
       [tableFolder, lastModified] {
@@ -192,15 +194,15 @@ void CatalogDatabaseService::finishBuild(const std::shared_ptr<CatalogBuildTask>
 }
 
 std::optional<QDateTime> CatalogDatabaseService::lastBuildDate() const {
-  return UserDefaults::standard().get<QDateTime>(lastBuildDateKey);
+  return UserDefaults::standard().get<QDateTime>(AppSettingsKeys::kCatalogLastBuildDate);
 }
 
 void CatalogDatabaseService::setLastBuildDate(const std::optional<QDateTime>& date) {
-  UserDefaults::standard().set(lastBuildDateKey, date ? QVariant(*date) : QVariant());
+  UserDefaults::standard().set(AppSettingsKeys::kCatalogLastBuildDate, date ? QVariant(*date) : QVariant());
 }
 
 void CatalogDatabaseService::setNewlyAddedDetectionDate(const std::optional<QDateTime>& date) {
-  UserDefaults::standard().set(newlyAddedDetectionDateKey, date ? QVariant(*date) : QVariant());
+  UserDefaults::standard().set(AppSettingsKeys::kCatalogNewlyAddedDetectionDate, date ? QVariant(*date) : QVariant());
 }
 
 QString CatalogDatabaseService::catalogPath() const { return Pipeline::Files{folder_}.liveFile(); }
@@ -215,13 +217,14 @@ std::optional<qint64> CatalogDatabaseService::catalogFileSize() const {
 
 void CatalogDatabaseService::pruneNewlyAddedSets() {
   UserDefaults& defaults = UserDefaults::standard();
-  const QStringList stored = defaults.get<QStringList>(newlyAddedSetNumbersKey).value_or(QStringList());
+  const QStringList stored =
+      defaults.get<QStringList>(AppSettingsKeys::kCatalogNewlyAddedSetNumbers).value_or(QStringList());
   if (stored.isEmpty()) return;
   const std::shared_ptr<RebrickableCatalog> catalog = RebrickableCatalog::shared();
   if (!catalog) return;
   const QStringList kept = Pipeline::currentYearSetNumbers(*catalog, stored);
   if (kept.size() == stored.size()) return;
-  defaults.set(newlyAddedSetNumbersKey, kept);
+  defaults.set(AppSettingsKeys::kCatalogNewlyAddedSetNumbers, kept);
   qCInfo(serviceLog(), "Pruned newly-added list from %lld to %lld (current-year only)", qlonglong(stored.size()),
          qlonglong(kept.size()));
 }

@@ -78,12 +78,6 @@ class CatalogDatabaseService : public QObject {
   static inline const QString didUpdateNotification = QStringLiteral("CatalogDatabaseDidUpdate");
   static inline const QString catalogFileName = QStringLiteral("rebrickable.sqlite");
 
-  static inline const QString lastModifiedHeaderKey = QStringLiteral("catalog.lastModifiedHeader");
-  static inline const QString lastBuildDateKey = QStringLiteral("catalog.lastBuildDate");
-  static inline const QString lastUpdateCheckKey = QStringLiteral("catalog.lastUpdateCheck");
-  static inline const QString newlyAddedSetNumbersKey = QStringLiteral("catalog.newlyAddedSetNumbers");
-  static inline const QString newlyAddedDetectionDateKey = QStringLiteral("catalog.newlyAddedDetectionDate");
-
   // `folder` holds the catalog file, the file being built and the downloaded tables; the
   // application uses its own folder, where the shared catalog is opened from.
   explicit CatalogDatabaseService(QString folder, QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "Json/JsonNode.h"
 #include "Localization.h"
 #include "Log.h"
+#include "Model/AppSettingsKeys.h"
 #include "SetNumberNormalizer.h"
 #include "UserDefaults.h"
 
@@ -89,7 +90,7 @@ UserDefaults& LegoInstructionsService::defaults() const {
 }
 
 QUrl LegoInstructionsService::endpoint() const {
-  QString text = defaults().value(QString::fromLatin1(kEndpointKey)).toString().trimmed();
+  QString text = defaults().value(AppSettingsKeys::kInstructionsEndpoint).toString().trimmed();
   if (text.isEmpty()) text = defaultEndpoint();
   return QUrl(text, QUrl::StrictMode);
 }

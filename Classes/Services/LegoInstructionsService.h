@@ -58,7 +58,6 @@ class LegoInstructionsService {
     UserDefaults* defaults = nullptr;          // empty: the standard store
   };
 
-  static constexpr char kEndpointKey[] = "instructions.endpoint";
   static constexpr int kTimeoutMs = 60000;
   static QString defaultEndpoint();
 

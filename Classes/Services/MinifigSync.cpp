@@ -2,6 +2,7 @@
 
 #include "AppLogger.h"
 #include "CollectionEnums.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/MinifigCollectionItem.h"
@@ -67,11 +68,11 @@ void syncCollectionMinifigs(ManagedObjectContext& context) {
 
 void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment) {
   UserDefaults& defaults = environment.defaults ? *environment.defaults : UserDefaults::standard();
-  const bool migrating = !defaults.get<bool>(kMinifigMigrationFlagKey).value_or(false);
+  const bool migrating = !defaults.get<bool>(AppSettingsKeys::kMinifigMigrationDone).value_or(false);
   if (migrating) migrateLegacyMinifigs(context);
   // The flag follows a successful save, so an interrupted run repeats the (idempotent) repair.
   auto saveAndMark = [&] {
-    if (saved(context) && migrating) defaults.set(kMinifigMigrationFlagKey, true);
+    if (saved(context) && migrating) defaults.set(AppSettingsKeys::kMinifigMigrationDone, true);
   };
 
   const auto copies = untrashedCopies(context);

@@ -33,8 +33,6 @@ struct MinifigSyncEnvironment {
   static MinifigSyncEnvironment standard();
 };
 
-inline const QString kMinifigMigrationFlagKey = QStringLiteral("hasRunV4MinifigMigration");
-
 // Once per installation the legacy repair, then the records of every untrashed copy; saves the
 // context at the end. The migration flag is set only once its changes are saved. A failed save
 // leaves the context's changes pending; copies that cannot be read throw ObjectStoreError before

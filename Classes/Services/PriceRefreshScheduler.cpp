@@ -2,6 +2,7 @@
 
 #include "AppLogger.h"
 #include "Concurrency/ServiceThreads.h"
+#include "Model/AppSettingsKeys.h"
 #include "Services/CatalogSyncService.h"
 #include "UserDefaults.h"
 
@@ -20,20 +21,21 @@ PriceRefreshScheduler::PriceRefreshScheduler(UserDefaults& defaults, Refresh ref
 QDateTime PriceRefreshScheduler::now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
 
 QFuture<void> PriceRefreshScheduler::runIfDue() {
-  if (!defaults_.get<bool>(kEnabledKey).value_or(false)) return QtFuture::makeReadyFuture();
+  if (!defaults_.get<bool>(AppSettingsKeys::kPriceAutoRefreshEnabled).value_or(false))
+    return QtFuture::makeReadyFuture();
 
   // The test and the attempt date go together without giving the main thread away, so a
   // second call while a run is under way finds a fresh attempt and returns.
   const QDateTime started = now();
-  if (const auto lastAttempt = defaults_.get<QDateTime>(kLastAttemptKey)) {
+  if (const auto lastAttempt = defaults_.get<QDateTime>(AppSettingsKeys::kPriceRefreshLastAttempt)) {
     const double elapsed = double(lastAttempt->msecsTo(started)) / 1000.0;
     if (elapsed < kMinimumInterval) return QtFuture::makeReadyFuture();
   }
-  defaults_.set(kLastAttemptKey, started);
+  defaults_.set(AppSettingsKeys::kPriceRefreshLastAttempt, started);
   qCInfo(AppLogger::sync(), "PriceRefreshScheduler: starting daily auto-refresh");
 
   return refresh_().then(this, [this] {
-    defaults_.set(kLastSuccessKey, now());
+    defaults_.set(AppSettingsKeys::kPriceRefreshLastSuccess, now());
     qCInfo(AppLogger::sync(), "PriceRefreshScheduler: auto-refresh finished");
   });
 }

@@ -18,9 +18,6 @@ class PriceRefreshScheduler : public QObject {
   Q_OBJECT
 
  public:
-  static inline const QString kEnabledKey = QStringLiteral("pricing.autoRefresh.enabled");
-  static inline const QString kLastAttemptKey = QStringLiteral("PriceRefreshScheduler.lastAttemptDate");
-  static inline const QString kLastSuccessKey = QStringLiteral("PriceRefreshScheduler.lastSuccessDate");
   static constexpr double kMinimumInterval = 86400.0;  // seconds
 
   using Clock = std::function<QDateTime()>;

@@ -30,8 +30,6 @@ class PricingProviderRegistry : public QObject {
     std::function<std::optional<BrickLinkAdapter::BrickLinkCredentialBundle>()> brickLinkBundle;
   };
 
-  static inline const QString kPreferredCurrencyKey = QStringLiteral("preferredCurrency");
-
   // The process's registry over the shared credential store; made on the main thread.
   static PricingProviderRegistry& shared();
 

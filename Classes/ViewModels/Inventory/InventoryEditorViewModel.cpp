@@ -1,6 +1,7 @@
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
 
 #include "AppLogger.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
@@ -39,7 +40,7 @@ InventoryEditorViewModel::InventoryEditorViewModel(ManagedObjectContext& context
 InventoryEditorViewModel::~InventoryEditorViewModel() { flush(); }
 
 QString InventoryEditorViewModel::preferredCurrency() const {
-  return defaults_.get<QString>(PricingProviderRegistry::kPreferredCurrencyKey).value_or(QStringLiteral("USD"));
+  return defaults_.get<QString>(AppSettingsKeys::kPreferredCurrency).value_or(QStringLiteral("USD"));
 }
 
 void InventoryEditorViewModel::setBrickSet(const std::optional<ObjectID>& copy) {

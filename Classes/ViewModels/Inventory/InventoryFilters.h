@@ -33,7 +33,6 @@ struct SpreadsheetRow {
 
 // The status filter's stored values ("inventoryStatusFilter"); any other text keeps every copy.
 namespace InventoryStatus {
-inline const QString kDefaultsKey = QStringLiteral("inventoryStatusFilter");
 inline const QString all = QStringLiteral("all");
 inline const QString inStock = QStringLiteral("inStock");
 inline const QString disposed = QStringLiteral("disposed");

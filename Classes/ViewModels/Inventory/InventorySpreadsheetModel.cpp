@@ -5,6 +5,7 @@
 #include "CurrencyFormatter.h"
 #include "DisplayFormatters.h"
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "ObjectStore/ManagedObjectContext.h"
@@ -122,7 +123,7 @@ InventorySpreadsheetModel::InventorySpreadsheetModel(ManagedObjectContext& conte
   filters_.status = statusFilter();
   connect(&context_, &ManagedObjectContext::objectsDidChange, this, &InventorySpreadsheetModel::storeChanged);
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
-    if (key != InventoryStatus::kDefaultsKey || statusFilter() == filters_.status) return;
+    if (key != AppSettingsKeys::kInventoryStatusFilter || statusFilter() == filters_.status) return;
     filters_.status = statusFilter();
     refilter();
   });
@@ -130,7 +131,7 @@ InventorySpreadsheetModel::InventorySpreadsheetModel(ManagedObjectContext& conte
 }
 
 QString InventorySpreadsheetModel::statusFilter() const {
-  return defaults_.get<QString>(InventoryStatus::kDefaultsKey).value_or(InventoryStatus::all);
+  return defaults_.get<QString>(AppSettingsKeys::kInventoryStatusFilter).value_or(InventoryStatus::all);
 }
 
 void InventorySpreadsheetModel::reload() {

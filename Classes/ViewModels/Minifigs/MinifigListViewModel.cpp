@@ -1,4 +1,5 @@
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
+#include "Model/AppSettingsKeys.h"
 #include "SetNumberNormalizer.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/ChangeTracking.h"
@@ -7,8 +8,6 @@
 
 namespace pellworth {
 namespace {
-
-const QString kGridViewKey = QStringLiteral("minifigCatalog.isGridView");
 
 std::optional<int> yearWord(const QString& word) {
   if (word.size() != 4) return std::nullopt;
@@ -37,7 +36,7 @@ MinifigListViewModel::SearchTerms MinifigListViewModel::parseSearchTerms(const Q
 
 MinifigListViewModel::MinifigListViewModel(CatalogSource catalog, UserDefaults& defaults, QObject* parent)
     : QObject(parent), catalog_(std::move(catalog)), defaults_(defaults) {
-  isGridView_ = defaults_.get<bool>(kGridViewKey).value_or(true);
+  isGridView_ = defaults_.get<bool>(AppSettingsKeys::kMinifigCatalogIsGridView).value_or(true);
 }
 
 void MinifigListViewModel::setSearchText(const QString& text) {
@@ -59,7 +58,7 @@ void MinifigListViewModel::setCatalogResults(const QList<CatalogMinifigResult>& 
 }
 
 void MinifigListViewModel::setGridView(bool grid) {
-  defaults_.set(kGridViewKey, grid);
+  defaults_.set(AppSettingsKeys::kMinifigCatalogIsGridView, grid);
   if (assignIfChanged(isGridView_, grid)) emit changed();
 }
 

@@ -1,4 +1,5 @@
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/CanonicalText.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/ChangeTracking.h"
@@ -69,7 +70,7 @@ void PartsBrowserViewModel::sortAvailableColors(QList<ColorInfo>& colors) {
 
 PartsBrowserViewModel::PartsBrowserViewModel(CatalogSource catalog, UserDefaults& defaults, QObject* parent)
     : QObject(parent), catalog_(std::move(catalog)), defaults_(defaults) {
-  isTableView_ = defaults_.get<bool>(tableViewKey).value_or(false);
+  isTableView_ = defaults_.get<bool>(AppSettingsKeys::kPartsBrowserIsTableView).value_or(false);
 }
 
 void PartsBrowserViewModel::setSmartCollection(bool value) {
@@ -92,7 +93,7 @@ void PartsBrowserViewModel::setLoading(bool loading) {
 
 void PartsBrowserViewModel::setTableView(bool table) {
   const bool changedView = assignIfChanged(isTableView_, table);
-  defaults_.set(tableViewKey, table);
+  defaults_.set(AppSettingsKeys::kPartsBrowserIsTableView, table);
   if (changedView) emit changed();
 }
 

@@ -22,7 +22,6 @@ class PartsBrowserViewModel : public QObject {
  public:
   using CatalogBrowsePartResult = RebrickableCatalog::CatalogBrowsePartResult;
   static constexpr int browseLimit = 1000;
-  static inline const QString tableViewKey = QStringLiteral("partsBrowser.isTableView");
 
   // One colour offered as a filter chip.
   struct ColorInfo {

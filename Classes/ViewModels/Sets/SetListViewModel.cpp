@@ -1,5 +1,6 @@
 #include "ViewModels/Sets/SetListViewModel.h"
 
+#include "Model/AppSettingsKeys.h"
 #include "SearchTokenizer.h"
 #include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 #include "SetNumberNormalizer.h"
@@ -21,13 +22,6 @@ using SortColumn = SetListViewModel::SortColumn;
 using SortOrder = SetListViewModel::SortOrder;
 using Comparator = SetListViewModel::KeyPathComparator;
 using CatalogSetResult = RebrickableCatalog::CatalogSetResult;
-
-const QString collectionSortColumnKey = QStringLiteral("collectionSortColumn");
-const QString collectionSortAscendingKey = QStringLiteral("collectionSortAscending");
-const QString catalogSortColumnKey = QStringLiteral("catalogSortColumn");
-const QString catalogSortAscendingKey = QStringLiteral("catalogSortAscending");
-const QString gridViewKey = QStringLiteral("collectionIsGridView");
-const QString newlyAddedKey = QStringLiteral("catalog.newlyAddedSetNumbers");
 
 SortOrder direction(bool ascending) { return ascending ? SortOrder::forward : SortOrder::reverse; }
 
@@ -125,11 +119,11 @@ struct SetListViewModel::LoadResult {
 SetListViewModel::SetListViewModel(CatalogSource catalog, UserDefaults& defaults, ManagedObjectContext* viewContext,
                                    QObject* parent)
     : QObject(parent), catalog_(std::move(catalog)), defaults_(defaults), viewContext_(viewContext) {
-  collectionSortColumn_ = readColumn(defaults_, collectionSortColumnKey, SortColumn::name);
-  collectionSortAscending_ = defaults_.get<bool>(collectionSortAscendingKey).value_or(true);
-  catalogSortColumn_ = readColumn(defaults_, catalogSortColumnKey, SortColumn::year);
-  catalogSortAscending_ = defaults_.get<bool>(catalogSortAscendingKey).value_or(false);
-  isGridView_ = defaults_.get<bool>(gridViewKey).value_or(false);
+  collectionSortColumn_ = readColumn(defaults_, AppSettingsKeys::kCollectionSortColumn, SortColumn::name);
+  collectionSortAscending_ = defaults_.get<bool>(AppSettingsKeys::kCollectionSortAscending).value_or(true);
+  catalogSortColumn_ = readColumn(defaults_, AppSettingsKeys::kCatalogSortColumn, SortColumn::year);
+  catalogSortAscending_ = defaults_.get<bool>(AppSettingsKeys::kCatalogSortAscending).value_or(false);
+  isGridView_ = defaults_.get<bool>(AppSettingsKeys::kCollectionIsGridView).value_or(false);
   setCollectionSortOrder(makeCollectionSortOrder());
   setCatalogSortOrder(makeCatalogSortOrder());
 }
@@ -149,27 +143,27 @@ void SetListViewModel::setSearchFocusTrigger(bool value) {
 }
 
 void SetListViewModel::setCollectionSortColumn(SortColumn column) {
-  defaults_.set(collectionSortColumnKey, rawValue(column));
+  defaults_.set(AppSettingsKeys::kCollectionSortColumn, rawValue(column));
   if (assignIfChanged(collectionSortColumn_, column)) emit collectionSortColumnChanged();
 }
 
 void SetListViewModel::setCollectionSortAscending(bool ascending) {
-  defaults_.set(collectionSortAscendingKey, ascending);
+  defaults_.set(AppSettingsKeys::kCollectionSortAscending, ascending);
   if (assignIfChanged(collectionSortAscending_, ascending)) emit collectionSortAscendingChanged();
 }
 
 void SetListViewModel::setCatalogSortColumn(SortColumn column) {
-  defaults_.set(catalogSortColumnKey, rawValue(column));
+  defaults_.set(AppSettingsKeys::kCatalogSortColumn, rawValue(column));
   if (assignIfChanged(catalogSortColumn_, column)) emit catalogSortColumnChanged();
 }
 
 void SetListViewModel::setCatalogSortAscending(bool ascending) {
-  defaults_.set(catalogSortAscendingKey, ascending);
+  defaults_.set(AppSettingsKeys::kCatalogSortAscending, ascending);
   if (assignIfChanged(catalogSortAscending_, ascending)) emit catalogSortAscendingChanged();
 }
 
 void SetListViewModel::setGridView(bool grid) {
-  defaults_.set(gridViewKey, grid);
+  defaults_.set(AppSettingsKeys::kCollectionIsGridView, grid);
   if (assignIfChanged(isGridView_, grid)) emit isGridViewChanged();
 }
 
@@ -394,7 +388,8 @@ void SetListViewModel::loadCatalogSets() {
 
 void SetListViewModel::loadNewlyAddedSets() {
   const QString query = searchText_.trimmed().toLower();
-  const QStringList numbers = defaults_.get<QStringList>(newlyAddedKey).value_or(QStringList{});
+  const QStringList numbers =
+      defaults_.get<QStringList>(AppSettingsKeys::kCatalogNewlyAddedSetNumbers).value_or(QStringList{});
   startCatalogLoad(
       [query, numbers](const RebrickableCatalog& catalog) {
         QList<CatalogSetResult> rows = catalog.setsByNumbers(numbers);

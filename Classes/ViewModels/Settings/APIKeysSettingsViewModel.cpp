@@ -2,6 +2,7 @@
 
 #include "DisplayFormatters.h"
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "Services/PricingProviderRegistry.h"
 #include "UserDefaults.h"
 #include "ViewModels/Settings/CredentialFormModel.h"
@@ -78,12 +79,12 @@ QList<APIKeysSettingsViewModel::AddMenuItem> APIKeysSettingsViewModel::addMenuIt
 }
 
 bool APIKeysSettingsViewModel::autoRefreshEnabled() const {
-  return defaults_.get<bool>(kAutoRefreshKey).value_or(false);
+  return defaults_.get<bool>(AppSettingsKeys::kPriceAutoRefreshEnabled).value_or(false);
 }
 
 void APIKeysSettingsViewModel::setAutoRefreshEnabled(bool enabled) {
-  if (enabled == autoRefreshEnabled() && defaults_.get<bool>(kAutoRefreshKey)) return;
-  defaults_.set(kAutoRefreshKey, enabled);
+  if (enabled == autoRefreshEnabled() && defaults_.get<bool>(AppSettingsKeys::kPriceAutoRefreshEnabled)) return;
+  defaults_.set(AppSettingsKeys::kPriceAutoRefreshEnabled, enabled);
   emit changed();
 }
 

@@ -21,8 +21,6 @@ class APIKeysSettingsViewModel : public QObject {
   Q_OBJECT
 
  public:
-  static inline const QString kAutoRefreshKey = QStringLiteral("pricing.autoRefresh.enabled");
-
   // What the editor sheet is opened for: "add-<service>" or "edit-<record UUID>".
   struct SheetTarget {
     QString id;

@@ -1,6 +1,7 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 
 #include "AppLogger.h"
+#include "Model/AppSettingsKeys.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ObjectStore/ManagedObjectContext.h"
@@ -23,8 +24,6 @@ namespace pellworth {
 namespace {
 
 using Kind = SidebarItem::Kind;
-const QString selectedItemKey = QStringLiteral("sidebar.selectedItem");
-const QString lastSelectedItemKey = QStringLiteral("sidebar.lastSelectedItem");
 const QString fallbackDomain = QStringLiteral("myCollection");
 
 QString seconds(qint64 milliseconds) { return QString::number(double(milliseconds) / 1000.0, 'f', 2); }
@@ -78,7 +77,7 @@ std::shared_ptr<RebrickableCatalog> ContentViewModel::catalog() const {
 }
 
 QString ContentViewModel::persistedSidebarItem() const {
-  return scene_.get<QString>(selectedItemKey, QStringLiteral("all_sets"));
+  return scene_.get<QString>(AppSettingsKeys::kSceneSelectedItem, QStringLiteral("all_sets"));
 }
 
 // ---- selection ----
@@ -99,8 +98,8 @@ void ContentViewModel::restoreSelection() {
 
 void ContentViewModel::persistSelection() {
   if (const auto& item = sidebarVM_->selectedItem()) {
-    scene_.set(selectedItemKey, item->id());
-    environment_.defaults->set(lastSelectedItemKey, item->id());
+    scene_.set(AppSettingsKeys::kSceneSelectedItem, item->id());
+    environment_.defaults->set(AppSettingsKeys::kSidebarLastSelectedItem, item->id());
   }
   handleSelectionChange();
 }

@@ -1,12 +1,12 @@
 #include "ViewModels/Shell/LaunchChecks.h"
 
+#include "Model/AppSettingsKeys.h"
 #include "Services/CatalogDatabaseService.h"
 #include "UserDefaults.h"
 
 namespace pellworth {
 
 namespace {
-const QString lastUpdateCheckKey = QStringLiteral("catalog.lastUpdateCheck");
 
 template <typename Signal>
 void assignFlag(AppFlags* flags, bool& field, bool value, Signal changed) {
@@ -33,7 +33,7 @@ LaunchChecks::LaunchChecks(AppFlags& flags, CatalogDatabaseService& service, Use
 QDateTime LaunchChecks::now() const { return hooks_.now ? hooks_.now() : QDateTime::currentDateTime(); }
 
 void LaunchChecks::handleMainWindowAppear() {
-  if (defaults_.get<bool>(QStringLiteral("hasSeenOnboarding")).value_or(false)) {
+  if (defaults_.get<bool>(AppSettingsKeys::kHasSeenOnboarding).value_or(false)) {
     presentCatalogSetupIfNeeded();
   } else {
     flags_.setShowOnboarding(true);
@@ -65,11 +65,11 @@ void LaunchChecks::runDailyCatalogUpdateCheck(std::function<void()> finished) {
   service_.pruneNewlyAddedSets();
   const QDateTime current = now();
   // A stored value that is no date counts as no check yet.
-  if (const auto last = defaults_.get<QDateTime>(lastUpdateCheckKey);
+  if (const auto last = defaults_.get<QDateTime>(AppSettingsKeys::kCatalogLastUpdateCheck);
       last && last->toLocalTime().date() == current.date())
     return done();
   // Stored before the check: a failed check is not repeated until tomorrow.
-  defaults_.set(lastUpdateCheckKey, current.toUTC());
+  defaults_.set(AppSettingsKeys::kCatalogLastUpdateCheck, current.toUTC());
   service_.checkForUpdates([this, finished = std::move(finished)](std::optional<bool> hasUpdates) {
     if (hasUpdates.value_or(false)) service_.startBuild();
     if (finished) finished();

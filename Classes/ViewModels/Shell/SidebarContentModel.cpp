@@ -1,5 +1,6 @@
 #include "ViewModels/Shell/SidebarContentModel.h"
 
+#include "Model/AppSettingsKeys.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/ShellStore.h"
@@ -8,8 +9,6 @@
 namespace pellworth {
 
 namespace {
-
-const QString newlyAddedKey = QStringLiteral("catalog.newlyAddedSetNumbers");
 
 QList<SidebarTheme> sidebarThemes(const QList<RebrickableCatalog::ThemeNode>& nodes) {
   QList<SidebarTheme> themes;
@@ -28,7 +27,7 @@ SidebarContentModel::SidebarContentModel(SidebarViewModel* sidebar, ManagedObjec
   connect(&refreshTimer_, &QTimer::timeout, this, &SidebarContentModel::refresh);
   connect(sidebar_, &SidebarViewModel::catalogTreeChanged, this, &SidebarContentModel::scheduleRefresh);
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
-    if (key == newlyAddedKey) scheduleRefresh();
+    if (key == AppSettingsKeys::kCatalogNewlyAddedSetNumbers) scheduleRefresh();
   });
   if (viewContext_)
     connect(viewContext_, &ManagedObjectContext::objectsDidChange, this, &SidebarContentModel::scheduleRefresh);
@@ -43,7 +42,8 @@ void SidebarContentModel::refresh() {
     content.counts = ShellStore::sidebarCounts(*viewContext_);
     content.smartCollections = ShellStore::smartCollectionRows(*viewContext_);
   }
-  content.newlyAddedCount = int(defaults_.get<QStringList>(newlyAddedKey).value_or(QStringList{}).size());
+  content.newlyAddedCount =
+      int(defaults_.get<QStringList>(AppSettingsKeys::kCatalogNewlyAddedSetNumbers).value_or(QStringList{}).size());
   content.themes = sidebarThemes(sidebar_->themeTree());
   for (const auto& category : sidebar_->partCategories()) content.categories.append({category.id, category.name});
   content_ = content;

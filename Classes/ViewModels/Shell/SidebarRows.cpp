@@ -2,6 +2,7 @@
 
 #include "AppSymbol.h"
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 
 namespace pellworth {
 
@@ -51,16 +52,16 @@ QList<SidebarRow> catalogRows(const SidebarContent& content) {
   if (content.newlyAddedCount > 0) {
     rows.append(itemRow(Kind::catalogRecentlyAdded, QStringLiteral("clock"), content.newlyAddedCount));
   }
-  rows.append(group(Kind::catalogAll, iconName(SectionIcon::catalogSets),
-                    QStringLiteral("sidebar.catalog.setsExpanded"), themeRows(content.themes, false)));
+  rows.append(group(Kind::catalogAll, iconName(SectionIcon::catalogSets), AppSettingsKeys::kSidebarCatalogSetsExpanded,
+                    themeRows(content.themes, false)));
   rows.append(group(Kind::catalogMinifigs, iconName(SectionIcon::minifigures),
-                    QStringLiteral("sidebar.catalog.minifigsExpanded"), themeRows(content.themes, true)));
+                    AppSettingsKeys::kSidebarCatalogMinifigsExpanded, themeRows(content.themes, true)));
   QList<SidebarRow> categories;
   for (const SidebarCategory& category : content.categories) {
     categories.append(
         itemRow(SidebarItem::catalogPartCategory(category.id, category.name), QStringLiteral("ic.brick")));
   }
-  rows.append(group(Kind::catalogParts, iconName(SectionIcon::parts), QStringLiteral("sidebar.catalog.partsExpanded"),
+  rows.append(group(Kind::catalogParts, iconName(SectionIcon::parts), AppSettingsKeys::kSidebarCatalogPartsExpanded,
                     categories));
   rows.append(itemRow(Kind::catalogAllThemes, QStringLiteral("folder.badge.gearshape")));
   return rows;

@@ -1,5 +1,6 @@
 #include "ViewModels/Shell/SidebarViewModel.h"
 
+#include "Model/AppSettingsKeys.h"
 #include "NotificationCenter.h"
 #include "Services/CatalogDatabaseService.h"
 #include "UserDefaults.h"
@@ -10,7 +11,7 @@ SidebarViewModel::SidebarViewModel(UserDefaults& defaults, SidebarItemLookup loo
                                    NotificationCenter* notifications, QObject* parent)
     : QObject(parent), lookup_(std::move(lookup)), catalog_(std::move(catalog)) {
   const QString stored =
-      defaults.get<QString>(QStringLiteral("sidebar.lastSelectedItem")).value_or(QStringLiteral("all_sets"));
+      defaults.get<QString>(AppSettingsKeys::kSidebarLastSelectedItem).value_or(QStringLiteral("all_sets"));
   setSelectedItem(SidebarItem::fromID(stored, lookup_).value_or(SidebarItem::Kind::allSets));
   if (!catalog_) return;
   loadCatalogTree();

@@ -1,11 +1,13 @@
 #include "ViewModels/Shell/StoredState.h"
 
+#include "Model/AppSettingsKeys.h"
+
 #include <QUuid>
 
 namespace pellworth {
 
 namespace {
-QString scenePrefix(const QString& sceneID) { return QStringLiteral("scene.") + sceneID + QLatin1Char('.'); }
+QString scenePrefix(const QString& sceneID) { return AppSettingsKeys::kScenePrefix + sceneID + QLatin1Char('.'); }
 }  // namespace
 
 SceneStorage::SceneStorage(QString sceneID, UserDefaults& defaults)

@@ -2,6 +2,7 @@
 
 #include "AppSymbol.h"
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "PlatformAdjustments.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventoryFilters.h"
@@ -30,18 +31,18 @@ InventoryFilterView::InventoryFilterView(UserDefaults& defaults, QWidget* parent
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
     if (applying_) return;
     const QList<QListWidgetItem*> selected = list_->selectedItems();
-    defaults_.set(InventoryStatus::kDefaultsKey,
+    defaults_.set(AppSettingsKeys::kInventoryStatusFilter,
                   selected.isEmpty() ? InventoryStatus::all : selected.first()->data(Qt::UserRole).toString());
   });
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
-    if (key == InventoryStatus::kDefaultsKey) showStoredFilter();
+    if (key == AppSettingsKeys::kInventoryStatusFilter) showStoredFilter();
   });
   showStoredFilter();
 }
 
 // An unknown stored value selects no row (and filters like "all").
 void InventoryFilterView::showStoredFilter() {
-  const QString stored = defaults_.get<QString>(InventoryStatus::kDefaultsKey).value_or(InventoryStatus::all);
+  const QString stored = defaults_.get<QString>(AppSettingsKeys::kInventoryStatusFilter).value_or(InventoryStatus::all);
   applying_ = true;
   list_->clearSelection();
   for (int row = 0; row < list_->count(); ++row) {

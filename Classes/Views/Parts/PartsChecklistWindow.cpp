@@ -6,6 +6,7 @@
 #include "FilterChip.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "ObjectStore/ManagedObjectContext.h"
@@ -83,7 +84,7 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   });
   // One list-or-grid choice for every checklist window.
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
-    if (key == kIsGridViewKey) refresh();
+    if (key == AppSettingsKeys::kChecklistIsGridView) refresh();
   });
   refresh();
   model_->load();
@@ -105,11 +106,13 @@ QString PartsChecklistWindow::windowTitleFor(const BrickSet& copy) {
   return parts.join(u' ');
 }
 
-bool PartsChecklistWindow::isGridView() const { return defaults_.get<bool>(kIsGridViewKey).value_or(false); }
+bool PartsChecklistWindow::isGridView() const {
+  return defaults_.get<bool>(AppSettingsKeys::kChecklistIsGridView).value_or(false);
+}
 
 void PartsChecklistWindow::setGridView(bool grid) {
   if (grid == isGridView()) return;
-  defaults_.set(kIsGridViewKey, grid);
+  defaults_.set(AppSettingsKeys::kChecklistIsGridView, grid);
   refresh();
 }
 

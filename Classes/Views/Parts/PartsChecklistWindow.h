@@ -33,7 +33,6 @@ class PartsChecklistWindow : public QWidget {
   Q_OBJECT
 
  public:
-  static inline const QString kIsGridViewKey = QStringLiteral("checklistIsGridView");
   using PrintRunner = std::function<void(QWidget* parent, const MissingPartsDocument&)>;
 
   // Takes the model (created by the opener for the copy) and starts its load.

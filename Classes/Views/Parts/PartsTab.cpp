@@ -1,6 +1,7 @@
 #include "Views/Parts/PartsTab.h"
 
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "PlatformAdjustments.h"
 #include "UserDefaults.h"
 #include "Views/Parts/PartsControls.h"
@@ -66,7 +67,7 @@ PartsTab::PartsTab(const QString& setNum, UserDefaults& defaults, CatalogSource 
 
   connect(&model_, &PartsTabViewModel::changed, this, &PartsTab::refresh);
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
-    if (key == kIsGridViewKey) refresh();
+    if (key == AppSettingsKeys::kPartsTabIsGridView) refresh();
   });
   refresh();
 }
@@ -76,11 +77,11 @@ void PartsTab::showEvent(QShowEvent* event) {
   model_.loadParts();
 }
 
-bool PartsTab::isGridView() const { return defaults_.get<bool>(kIsGridViewKey).value_or(false); }
+bool PartsTab::isGridView() const { return defaults_.get<bool>(AppSettingsKeys::kPartsTabIsGridView).value_or(false); }
 
 void PartsTab::setGridView(bool grid) {
   if (grid == isGridView()) return;
-  defaults_.set(kIsGridViewKey, grid);
+  defaults_.set(AppSettingsKeys::kPartsTabIsGridView, grid);
   refresh();
 }
 

@@ -27,8 +27,6 @@ class PartsTab : public QWidget {
   Q_OBJECT
 
  public:
-  static inline const QString kIsGridViewKey = QStringLiteral("partsTabIsGridView");
-
   PartsTab(const QString& setNum, UserDefaults& defaults, CatalogSource catalog = sharedCatalogSource(),
            ImageCacheService* images = nullptr, QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "Views/Sets/ThemeBrowserView.h"
 
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "PlatformAdjustments.h"
 #include "Views/Sets/SetCellFormat.h"
 #include "Views/Sets/ThemeFilter.h"
@@ -66,7 +67,7 @@ ThemeBrowserView::ThemeBrowserView(CatalogSource catalog, SceneStorage scene,
   searchField_ = new QLineEdit;
   searchField_->setPlaceholderText(localized(QStringLiteral("catalog.themes.search.prompt")));
   searchField_->setClearButtonEnabled(true);
-  searchField_->setText(scene_.get<QString>(searchTextKey, QString()));
+  searchField_->setText(scene_.get<QString>(AppSettingsKeys::kSceneThemeBrowserSearchText, QString()));
   layout->addWidget(searchField_);
 
   model_ = new ThemeBrowserModel(this);
@@ -89,7 +90,7 @@ ThemeBrowserView::ThemeBrowserView(CatalogSource catalog, SceneStorage scene,
   layout->addWidget(table_, 1);
 
   connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    scene_.set(searchTextKey, text);
+    scene_.set(AppSettingsKeys::kSceneThemeBrowserSearchText, text);
     applyFilter();
   });
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {

@@ -46,8 +46,6 @@ class ThemeBrowserView : public QWidget {
   Q_OBJECT
 
  public:
-  static inline const QString searchTextKey = QStringLiteral("themeBrowser.searchText");
-
   ThemeBrowserView(CatalogSource catalog, SceneStorage scene, std::function<void(const SidebarItem&)> selectSidebarItem,
                    QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "Views/Settings/GeneralSettingsTab.h"
 
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "PlatformAdjustments.h"
 #include "UserDefaults.h"
 
@@ -27,7 +28,7 @@ GeneralSettingsTab::GeneralSettingsTab(UserDefaults& defaults, QWidget* parent)
   section->setFlat(true);
   auto* form = new QFormLayout(section);
   picker_->addItems(currencies());
-  const QString stored = defaults_.get<QString>(kPreferredCurrencyKey).value_or(QStringLiteral("USD"));
+  const QString stored = defaults_.get<QString>(AppSettingsKeys::kPreferredCurrency).value_or(QStringLiteral("USD"));
   picker_->setCurrentIndex(std::max(0, static_cast<int>(currencies().indexOf(stored))));
   form->addRow(localized(QStringLiteral("settings.general.defaultCurrency")), picker_);
   auto* hint = new QLabel(localized(QStringLiteral("settings.general.currencyHint")));
@@ -37,7 +38,7 @@ GeneralSettingsTab::GeneralSettingsTab(UserDefaults& defaults, QWidget* parent)
   layout->addWidget(section);
   layout->addStretch(1);
   connect(picker_, &QComboBox::currentTextChanged, this,
-          [this](const QString& code) { defaults_.set(kPreferredCurrencyKey, code); });
+          [this](const QString& code) { defaults_.set(AppSettingsKeys::kPreferredCurrency, code); });
 }
 
 }  // namespace pellworth

@@ -13,8 +13,6 @@ class GeneralSettingsTab : public QWidget {
   Q_OBJECT
 
  public:
-  static inline const QString kPreferredCurrencyKey = QStringLiteral("preferredCurrency");
-
   explicit GeneralSettingsTab(UserDefaults& defaults, QWidget* parent = nullptr);
 
   // The ten offered codes, in a fixed order whatever the locale.

@@ -1,6 +1,7 @@
 #include "Views/Settings/OnboardingView.h"
 
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "PlatformAdjustments.h"
 #include "UserDefaults.h"
 #include "Views/Shell/TolvanIconView.h"
@@ -131,7 +132,7 @@ OnboardingView::OnboardingView(UserDefaults& defaults, QWidget* parent) : QDialo
   connect(backButton_, &QPushButton::clicked, this, [this] { goTo(currentStep_ - 1); });
   connect(nextButton_, &QPushButton::clicked, this, [this] { goTo(currentStep_ + 1); });
   connect(getStartedButton_, &QPushButton::clicked, this, [this] {
-    defaults_.set(kHasSeenOnboardingKey, true);
+    defaults_.set(AppSettingsKeys::kHasSeenOnboarding, true);
     accept();
   });
   showStep();

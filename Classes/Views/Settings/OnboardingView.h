@@ -18,7 +18,6 @@ class OnboardingView : public QDialog {
   Q_OBJECT
 
  public:
-  static inline const QString kHasSeenOnboardingKey = QStringLiteral("hasSeenOnboarding");
   static constexpr int kAnimationMs = 300;
 
   struct OnboardingStep {

@@ -1,6 +1,7 @@
 #include "Views/Shell/ContentView.h"
 
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "SmartCollections/SmartCollectionCodec.h"
 #include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
@@ -28,9 +29,7 @@
 
 namespace pellworth {
 
-namespace {
-const QString splitterKey = QStringLiteral("window.columns");
-}  // namespace
+namespace {}  // namespace
 
 ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, UserDefaults& defaults,
                          QWidget* parent)
@@ -188,12 +187,13 @@ void ContentView::showEvent(QShowEvent* event) {
   model_->restoreSelection();
 }
 
-void ContentView::storeLayout() { model_->scene().set(splitterKey, splitter_->saveState()); }
+void ContentView::storeLayout() { model_->scene().set(AppSettingsKeys::kSceneWindowColumns, splitter_->saveState()); }
 
 // Widths given before the window has its size are scaled to the size the splitter has then, and
 // the detail column takes whatever the window grows by: the widths are set once it is shown.
 void ContentView::restoreLayout() {
-  if (const QByteArray state = model_->scene().get<QByteArray>(splitterKey, {}); !state.isEmpty()) {
+  if (const QByteArray state = model_->scene().get<QByteArray>(AppSettingsKeys::kSceneWindowColumns, {});
+      !state.isEmpty()) {
     splitter_->restoreState(state);
     return;
   }

@@ -1,6 +1,7 @@
 #include "Views/Shell/MainWindow.h"
 
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/ContentView.h"
 
@@ -11,9 +12,7 @@
 
 namespace pellworth {
 
-namespace {
-const QString geometryKey = QStringLiteral("window.geometry");
-}
+namespace {}
 
 MainWindow::MainWindow(SceneStorage scene, ContentView* content, const AppCommands& commands, QWidget* parent)
     : QMainWindow(parent), scene_(std::move(scene)), content_(content) {
@@ -21,7 +20,8 @@ MainWindow::MainWindow(SceneStorage scene, ContentView* content, const AppComman
   setCentralWidget(content_);
   commands.populate(menuBar());
   resize(defaultSize);
-  if (const QByteArray geometry = scene_.get<QByteArray>(geometryKey, {}); !geometry.isEmpty()) {
+  if (const QByteArray geometry = scene_.get<QByteArray>(AppSettingsKeys::kSceneWindowGeometry, {});
+      !geometry.isEmpty()) {
     restoreGeometry(geometry);
     restored_ = true;
     fitToScreen();
@@ -51,7 +51,7 @@ void MainWindow::fitToScreen() {
 }
 
 void MainWindow::storeGeometry() {
-  scene_.set(geometryKey, saveGeometry());
+  scene_.set(AppSettingsKeys::kSceneWindowGeometry, saveGeometry());
   content_->storeLayout();
 }
 

@@ -1,6 +1,7 @@
 #include "CatalogDumpServer.h"
 
 #include "AppSupportDirectory.h"
+#include "Model/AppSettingsKeys.h"
 #include "NotificationCenter.h"
 #include "QtPrinters.h"
 #include "RebrickableDownloader.h"
@@ -53,10 +54,9 @@ using test::CatalogDump;
 using test::CatalogDumpServer;
 namespace Pipeline = CatalogBuildPipeline;
 
-const QStringList kCatalogKeys{CatalogDatabaseService::lastModifiedHeaderKey, CatalogDatabaseService::lastBuildDateKey,
-                               CatalogDatabaseService::lastUpdateCheckKey,
-                               CatalogDatabaseService::newlyAddedSetNumbersKey,
-                               CatalogDatabaseService::newlyAddedDetectionDateKey};
+const QStringList kCatalogKeys{AppSettingsKeys::kCatalogLastModifiedHeader, AppSettingsKeys::kCatalogLastBuildDate,
+                               AppSettingsKeys::kCatalogLastUpdateCheck, AppSettingsKeys::kCatalogNewlyAddedSetNumbers,
+                               AppSettingsKeys::kCatalogNewlyAddedDetectionDate};
 
 UserDefaults& defaults() { return UserDefaults::standard(); }
 Pipeline::Files files() { return {AppSupportDirectory::url()}; }
@@ -75,13 +75,13 @@ int sharedSetCount() {
 // The live catalog as a run found it: a run that fails or is cancelled must leave all of it.
 struct LiveCatalog {
   static LiveCatalog now() {
-    return {fileHash(files().liveFile()), defaults().value(CatalogDatabaseService::lastBuildDateKey),
-            defaults().value(CatalogDatabaseService::lastModifiedHeaderKey), RebrickableCatalog::shared()};
+    return {fileHash(files().liveFile()), defaults().value(AppSettingsKeys::kCatalogLastBuildDate),
+            defaults().value(AppSettingsKeys::kCatalogLastModifiedHeader), RebrickableCatalog::shared()};
   }
   void expectUnchanged() const {
     EXPECT_EQ(fileHash(files().liveFile()), file);
-    EXPECT_EQ(defaults().value(CatalogDatabaseService::lastBuildDateKey), lastBuildDate);
-    EXPECT_EQ(defaults().value(CatalogDatabaseService::lastModifiedHeaderKey), lastModified);
+    EXPECT_EQ(defaults().value(AppSettingsKeys::kCatalogLastBuildDate), lastBuildDate);
+    EXPECT_EQ(defaults().value(AppSettingsKeys::kCatalogLastModifiedHeader), lastModified);
     EXPECT_EQ(RebrickableCatalog::shared(), open) << "the open catalog was replaced";
     ASSERT_TRUE(open);
     EXPECT_EQ(open->setCount(), 4) << "the old catalog no longer answers";
@@ -213,14 +213,14 @@ TEST_F(CatalogDatabaseServiceTest, FirstBuildReportsEveryStepAndLeavesOnlyTheNew
   EXPECT_TRUE(requests.last().startsWith("HEAD"));
   EXPECT_EQ(requests.filter("GET").size(), 12);
 
-  EXPECT_EQ(defaults().get<QString>(CatalogDatabaseService::lastModifiedHeaderKey),
+  EXPECT_EQ(defaults().get<QString>(AppSettingsKeys::kCatalogLastModifiedHeader),
             QString("Thu, 26 Feb 2026 08:00:00 GMT"));
   const std::optional<QDateTime> built = service.lastBuildDate();
   ASSERT_TRUE(built.has_value());
   EXPECT_GE(*built, before);
-  EXPECT_EQ(defaults().get<QDateTime>(CatalogDatabaseService::lastUpdateCheckKey), built);
-  EXPECT_FALSE(defaults().contains(CatalogDatabaseService::newlyAddedSetNumbersKey));
-  EXPECT_FALSE(defaults().contains(CatalogDatabaseService::newlyAddedDetectionDateKey));
+  EXPECT_EQ(defaults().get<QDateTime>(AppSettingsKeys::kCatalogLastUpdateCheck), built);
+  EXPECT_FALSE(defaults().contains(AppSettingsKeys::kCatalogNewlyAddedSetNumbers));
+  EXPECT_FALSE(defaults().contains(AppSettingsKeys::kCatalogNewlyAddedDetectionDate));
 
   EXPECT_TRUE(service.catalogExists());
   EXPECT_EQ(service.catalogFileSize(), QFileInfo(files().liveFile()).size());
@@ -246,11 +246,10 @@ TEST_F(CatalogDatabaseServiceTest, RebuildChecksFirstAndRecordsTheNewSetsOfThisY
   EXPECT_EQ(recorder.states.first(), State::working("Checking for updates...", 0.0));
   EXPECT_EQ(recorder.states.at(1), State::working("Downloading themes.csv...", 0.0));
   EXPECT_EQ(sharedSetCount(), 6);
-  EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey), QStringList{"2000-1"});
-  const std::optional<QDateTime> detected =
-      defaults().get<QDateTime>(CatalogDatabaseService::newlyAddedDetectionDateKey);
+  EXPECT_EQ(defaults().get<QStringList>(AppSettingsKeys::kCatalogNewlyAddedSetNumbers), QStringList{"2000-1"});
+  const std::optional<QDateTime> detected = defaults().get<QDateTime>(AppSettingsKeys::kCatalogNewlyAddedDetectionDate);
   ASSERT_TRUE(detected.has_value());
-  EXPECT_EQ(defaults().get<QString>(CatalogDatabaseService::lastModifiedHeaderKey),
+  EXPECT_EQ(defaults().get<QString>(AppSettingsKeys::kCatalogLastModifiedHeader),
             QString("Fri, 27 Mar 2026 08:00:00 GMT"));
   EXPECT_EQ(recorder.notifications, 1);
 
@@ -258,15 +257,15 @@ TEST_F(CatalogDatabaseServiceTest, RebuildChecksFirstAndRecordsTheNewSetsOfThisY
   const qsizetype requestsBefore = server.requests().size();
   EXPECT_EQ(build(service, recorder), State::completed());
   EXPECT_EQ(server.requests().mid(requestsBefore).filter("GET").size(), 12);
-  EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey), QStringList{"2000-1"});
-  EXPECT_EQ(defaults().get<QDateTime>(CatalogDatabaseService::newlyAddedDetectionDateKey), detected);
+  EXPECT_EQ(defaults().get<QStringList>(AppSettingsKeys::kCatalogNewlyAddedSetNumbers), QStringList{"2000-1"});
+  EXPECT_EQ(defaults().get<QDateTime>(AppSettingsKeys::kCatalogNewlyAddedDetectionDate), detected);
   EXPECT_EQ(recorder.notifications, 2);
 }
 
 TEST_F(CatalogDatabaseServiceTest, NewSetsOfEarlierYearsOnlyStoreAnEmptyListAndAFreshDate) {
   CatalogDumpServer server(CatalogDump::small());
   buildFirstCatalog(server);
-  defaults().set(CatalogDatabaseService::newlyAddedSetNumbersKey, QStringList{"1000-1"});
+  defaults().set(AppSettingsKeys::kCatalogNewlyAddedSetNumbers, QStringList{"1000-1"});
   CatalogDump older = CatalogDump::small();
   older.addSet("2001-1", "Old Mill", 1980);
   server.serve(older);
@@ -276,10 +275,10 @@ TEST_F(CatalogDatabaseServiceTest, NewSetsOfEarlierYearsOnlyStoreAnEmptyListAndA
 
   EXPECT_EQ(build(service, recorder), State::completed());
 
-  EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey), QStringList());
-  EXPECT_TRUE(defaults().get<QDateTime>(CatalogDatabaseService::newlyAddedDetectionDateKey).has_value());
+  EXPECT_EQ(defaults().get<QStringList>(AppSettingsKeys::kCatalogNewlyAddedSetNumbers), QStringList());
+  EXPECT_TRUE(defaults().get<QDateTime>(AppSettingsKeys::kCatalogNewlyAddedDetectionDate).has_value());
   // The server sent no Last-Modified value this time.
-  EXPECT_FALSE(defaults().contains(CatalogDatabaseService::lastModifiedHeaderKey));
+  EXPECT_FALSE(defaults().contains(AppSettingsKeys::kCatalogLastModifiedHeader));
 }
 
 TEST_F(CatalogDatabaseServiceTest, BuildsFromALocalFolder) {
@@ -299,7 +298,7 @@ TEST_F(CatalogDatabaseServiceTest, BuildsFromALocalFolder) {
   EXPECT_EQ(build(service, recorder), State::completed());
 
   EXPECT_EQ(sharedSetCount(), 4);
-  EXPECT_TRUE(defaults().get<QString>(CatalogDatabaseService::lastModifiedHeaderKey).has_value());
+  EXPECT_TRUE(defaults().get<QString>(AppSettingsKeys::kCatalogLastModifiedHeader).has_value());
 }
 
 struct FailureCase {
@@ -588,7 +587,7 @@ TEST_P(CatalogUpdateCheckTest, AnswersFromTheLastModifiedValue) {
   CatalogDumpServer server(CatalogDump::small());
   server.setLastModified(GetParam().published);
   useOrigin(server.origin());
-  if (GetParam().stored) defaults().set(CatalogDatabaseService::lastModifiedHeaderKey, *GetParam().stored);
+  if (GetParam().stored) defaults().set(AppSettingsKeys::kCatalogLastModifiedHeader, *GetParam().stored);
   CatalogDatabaseService service(files().folder);
   Recorder recorder(service);
   std::optional<bool> answer;
@@ -631,10 +630,10 @@ TEST_F(CatalogDatabaseServiceTest, PruningKeepsThisYearsSetsInCatalogOrder) {
   CatalogDatabaseService service(files().folder);
   QSignalSpy writes(&defaults(), &UserDefaults::valueChanged);
 
-  defaults().set(CatalogDatabaseService::newlyAddedSetNumbersKey, QStringList{"900-1", "1000-1", "gone-1", "1001-1"});
+  defaults().set(AppSettingsKeys::kCatalogNewlyAddedSetNumbers, QStringList{"900-1", "1000-1", "gone-1", "1001-1"});
   writes.clear();
   service.pruneNewlyAddedSets();
-  EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey),
+  EXPECT_EQ(defaults().get<QStringList>(AppSettingsKeys::kCatalogNewlyAddedSetNumbers),
             (QStringList{"1001-1", "1000-1"}));  // newest first, then by name
   EXPECT_EQ(writes.count(), 1);
 
@@ -643,11 +642,11 @@ TEST_F(CatalogDatabaseServiceTest, PruningKeepsThisYearsSetsInCatalogOrder) {
   EXPECT_EQ(writes.count(), 0) << "a current list is not written again";
 
   // Without a catalog the list stays as it is.
-  defaults().set(CatalogDatabaseService::newlyAddedSetNumbersKey, QStringList{"900-1"});
+  defaults().set(AppSettingsKeys::kCatalogNewlyAddedSetNumbers, QStringList{"900-1"});
   RebrickableCatalog::resetShared();
   QFile::remove(files().liveFile());
   service.pruneNewlyAddedSets();
-  EXPECT_EQ(defaults().get<QStringList>(CatalogDatabaseService::newlyAddedSetNumbersKey), QStringList{"900-1"});
+  EXPECT_EQ(defaults().get<QStringList>(AppSettingsKeys::kCatalogNewlyAddedSetNumbers), QStringList{"900-1"});
 }
 
 TEST_F(CatalogDatabaseServiceTest, DatesAreRemovedWhenSetToNone) {
@@ -656,14 +655,14 @@ TEST_F(CatalogDatabaseServiceTest, DatesAreRemovedWhenSetToNone) {
   service.setLastBuildDate(when);
   EXPECT_EQ(service.lastBuildDate(), when);
   service.setLastBuildDate(std::nullopt);
-  EXPECT_FALSE(defaults().contains(CatalogDatabaseService::lastBuildDateKey));
-  defaults().set(CatalogDatabaseService::lastBuildDateKey, QString("yesterday"));
+  EXPECT_FALSE(defaults().contains(AppSettingsKeys::kCatalogLastBuildDate));
+  defaults().set(AppSettingsKeys::kCatalogLastBuildDate, QString("yesterday"));
   EXPECT_EQ(service.lastBuildDate(), std::nullopt);
 
   service.setNewlyAddedDetectionDate(when);
-  EXPECT_EQ(defaults().get<QDateTime>(CatalogDatabaseService::newlyAddedDetectionDateKey), when);
+  EXPECT_EQ(defaults().get<QDateTime>(AppSettingsKeys::kCatalogNewlyAddedDetectionDate), when);
   service.setNewlyAddedDetectionDate(std::nullopt);
-  EXPECT_FALSE(defaults().contains(CatalogDatabaseService::newlyAddedDetectionDateKey));
+  EXPECT_FALSE(defaults().contains(AppSettingsKeys::kCatalogNewlyAddedDetectionDate));
 }
 
 // A built file is checked before it can replace the live catalog.

@@ -1,6 +1,7 @@
 #include "CurrencyFormatter.h"
 #include "InventoryFixture.h"
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventorySpreadsheetModel.h"
 
@@ -165,7 +166,7 @@ TEST_F(InventorySpreadsheetModelTest, StatusFilterFollowsTheSharedSettingAndUnkn
   Model model(store.view, defaults);
   waitForRows(model);
   const auto shownFor = [&](const QString& status) {
-    defaults.set(InventoryStatus::kDefaultsKey, status);
+    defaults.set(AppSettingsKeys::kInventoryStatusFilter, status);
     return model.rowCount();
   };
   EXPECT_EQ(shownFor(InventoryStatus::inStock), 1);

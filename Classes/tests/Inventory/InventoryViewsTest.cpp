@@ -1,5 +1,6 @@
 #include "InventoryFixture.h"
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/WishlistItem.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
@@ -295,13 +296,13 @@ TEST_F(InventoryViewsTest, SpreadsheetFooterAndDateBar) {
 }
 
 TEST_F(InventoryViewsTest, FilterListStoresTheStatusAndClearingStoresAll) {
-  defaults.set(InventoryStatus::kDefaultsKey, QStringLiteral("bogus"));
+  defaults.set(AppSettingsKeys::kInventoryStatusFilter, QStringLiteral("bogus"));
   InventoryFilterView view(defaults);
   EXPECT_TRUE(view.list()->selectedItems().isEmpty());
   view.list()->item(1)->setSelected(true);
-  EXPECT_EQ(defaults.get<QString>(InventoryStatus::kDefaultsKey), InventoryStatus::inStock);
+  EXPECT_EQ(defaults.get<QString>(AppSettingsKeys::kInventoryStatusFilter), InventoryStatus::inStock);
   view.list()->clearSelection();
-  EXPECT_EQ(defaults.get<QString>(InventoryStatus::kDefaultsKey), InventoryStatus::all);
+  EXPECT_EQ(defaults.get<QString>(AppSettingsKeys::kInventoryStatusFilter), InventoryStatus::all);
 }
 
 TEST(InventoryPlaces, TheShellShowsTheTrashWishlistAndInventoryViews) {

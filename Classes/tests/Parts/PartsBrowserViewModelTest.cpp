@@ -1,5 +1,6 @@
 #include "CatalogFixture.h"
 #include "EventuallyAssertions.h"
+#include "Model/AppSettingsKeys.h"
 #include "UserDefaults.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 
@@ -161,11 +162,11 @@ TEST_F(PartsBrowserViewModelTest, EqualAssignmentsRecomputeButDoNotNotify) {
 
 TEST_F(PartsBrowserViewModelTest, TableViewIsStoredOnEveryAssignmentAndRead) {
   EXPECT_FALSE(makeModel()->isTableView());
-  defaults_.set(PartsBrowserViewModel::tableViewKey, QStringLiteral("yes"));
+  defaults_.set(AppSettingsKeys::kPartsBrowserIsTableView, QStringLiteral("yes"));
   EXPECT_FALSE(makeModel()->isTableView());  // not a Boolean
   auto model = makeModel();
   model->setTableView(false);
-  EXPECT_EQ(defaults_.get<bool>(PartsBrowserViewModel::tableViewKey), false);
+  EXPECT_EQ(defaults_.get<bool>(AppSettingsKeys::kPartsBrowserIsTableView), false);
   model->setTableView(true);
   EXPECT_TRUE(makeModel()->isTableView());
 }

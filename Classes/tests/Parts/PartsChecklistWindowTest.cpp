@@ -1,6 +1,7 @@
 #include "ChecklistFixture.h"
 #include "CompletionRing.h"
 #include "FilterChip.h"
+#include "Model/AppSettingsKeys.h"
 #include "PdfText.h"
 #include "PlatformAdjustments.h"
 #include "QtPrinters.h"
@@ -34,7 +35,7 @@ class PartsChecklistWindowTest : public testing::Test {
   void SetUp() override {
     // Pictures point at a closed loopback port: nothing is looked up.
     UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
-    UserDefaults::standard().set(PartsChecklistWindow::kIsGridViewKey, false);
+    UserDefaults::standard().set(AppSettingsKeys::kChecklistIsGridView, false);
   }
 
   PartsChecklistWindow& open(const QString& setNumber, const QString& name = QStringLiteral("Police Station")) {
@@ -120,7 +121,7 @@ TEST_F(PartsChecklistWindowTest, GroupingSortingAndTheGridForm) {
             (QStringList{"Bricks", "Bricks Sloped", "Minifig Upper Body", "Plates", "Stickers"}));
 
   w.setGridView(true);
-  EXPECT_EQ(UserDefaults::standard().get<bool>(PartsChecklistWindow::kIsGridViewKey), true);
+  EXPECT_EQ(UserDefaults::standard().get<bool>(AppSettingsKeys::kChecklistIsGridView), true);
   PartLinesView& grid = *w.linesView();
   EXPECT_EQ(grid.form(), PartLinesView::Form::grid);
   ASSERT_GE(grid.columnCount(), 4);

@@ -1,4 +1,5 @@
 #include "ChecklistFixture.h"
+#include "Model/AppSettingsKeys.h"
 #include "QtPrinters.h"
 #include "UserDefaults.h"
 #include "ViewModels/Parts/PartsTabViewModel.h"
@@ -136,7 +137,7 @@ TEST_F(PartsTabTest, ALoadOvertakenByANewerOneIsDroppedAndLoadingEnds) {
 
 TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
-  UserDefaults::standard().set(PartsTab::kIsGridViewKey, false);
+  UserDefaults::standard().set(AppSettingsKeys::kPartsTabIsGridView, false);
   PartsTab tab(QStringLiteral("6000-1"), UserDefaults::standard(), f.source());
   tab.resize(700, 600);
   tab.show();

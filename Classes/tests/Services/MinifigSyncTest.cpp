@@ -1,5 +1,6 @@
 #include "CatalogFixture.h"
 #include "Concurrency/ServiceThreads.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/MinifigCollectionItem.h"
@@ -95,7 +96,7 @@ TEST_F(MinifigSyncTest, StartUpSyncsOfSeveralWindowsCreateEachFigureOnce) {
   for (auto& window : windows) window.waitForFinished();
   // Six copies of a set with two figures, one of a set with one.
   EXPECT_EQ(persistence.newBackgroundContext()->count(FetchRequest(MinifigCollectionItem::entityName())), 13);
-  EXPECT_EQ(defaults.get<bool>(kMinifigMigrationFlagKey), true);
+  EXPECT_EQ(defaults.get<bool>(AppSettingsKeys::kMinifigMigrationDone), true);
 }
 
 TEST_F(MinifigSyncTest, FiguresOwnedElsewhereCountTowardsTheExpectedTotal) {
@@ -194,12 +195,12 @@ TEST_F(MinifigSyncTest, TheMigrationFlagFollowsASavedMigrationOnly) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   syncAll();
-  EXPECT_FALSE(defaults.contains(kMinifigMigrationFlagKey)) << "the save failed";
+  EXPECT_FALSE(defaults.contains(AppSettingsKeys::kMinifigMigrationDone)) << "the save failed";
 
   ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(raw);
   syncAll();
-  EXPECT_EQ(defaults.get<bool>(kMinifigMigrationFlagKey), true);
+  EXPECT_EQ(defaults.get<bool>(AppSettingsKeys::kMinifigMigrationDone), true);
   const auto stored = persistence.newBackgroundContext()->fetch<MinifigCollectionItem>(
       FetchRequest(MinifigCollectionItem::entityName()));
   ASSERT_EQ(stored.size(), 1);

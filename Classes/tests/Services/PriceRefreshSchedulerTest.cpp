@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "Model/AppSettingsKeys.h"
 #include "Services/PriceRefreshScheduler.h"
 #include "UserDefaults.h"
 
@@ -23,7 +24,7 @@ class PriceRefreshSchedulerTest : public testing::Test {
   PriceRefreshScheduler scheduler{defaults,
                                   [this] {
                                     ++refreshes;
-                                    attemptSeenByRefresh = defaults.value(PriceRefreshScheduler::kLastAttemptKey);
+                                    attemptSeenByRefresh = defaults.value(AppSettingsKeys::kPriceRefreshLastAttempt);
                                     running = std::make_unique<QPromise<void>>();
                                     running->start();
                                     return running->future();
@@ -33,20 +34,20 @@ class PriceRefreshSchedulerTest : public testing::Test {
 
   void finishRefresh() {
     running->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return defaults.contains(PriceRefreshScheduler::kLastSuccessKey); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return defaults.contains(AppSettingsKeys::kPriceRefreshLastSuccess); }, 2000));
   }
-  void enable() { defaults.set(PriceRefreshScheduler::kEnabledKey, true); }
+  void enable() { defaults.set(AppSettingsKeys::kPriceAutoRefreshEnabled, true); }
 };
 
 TEST_F(PriceRefreshSchedulerTest, DisabledDoesNothingWhateverTheDates) {
   const QDateTime longAgo = clock.addDays(-30);
   for (const QVariant& enabled : {QVariant(), QVariant(false)}) {
     for (const QVariant& attempt : {QVariant(), QVariant(longAgo)}) {
-      defaults.set(PriceRefreshScheduler::kEnabledKey, enabled);
-      defaults.set(PriceRefreshScheduler::kLastAttemptKey, attempt);
+      defaults.set(AppSettingsKeys::kPriceAutoRefreshEnabled, enabled);
+      defaults.set(AppSettingsKeys::kPriceRefreshLastAttempt, attempt);
       EXPECT_TRUE(scheduler.runIfDue().isFinished());
-      EXPECT_EQ(defaults.value(PriceRefreshScheduler::kLastAttemptKey), attempt);
-      EXPECT_FALSE(defaults.contains(PriceRefreshScheduler::kLastSuccessKey));
+      EXPECT_EQ(defaults.value(AppSettingsKeys::kPriceRefreshLastAttempt), attempt);
+      EXPECT_FALSE(defaults.contains(AppSettingsKeys::kPriceRefreshLastSuccess));
     }
   }
   EXPECT_EQ(refreshes, 0);
@@ -59,13 +60,13 @@ TEST_F(PriceRefreshSchedulerTest, FirstRunStoresTheAttemptBeforeAndTheSuccessAft
   QFuture<void> run = scheduler.runIfDue();
   ASSERT_EQ(refreshes, 1);
   EXPECT_EQ(attemptSeenByRefresh, QVariant(startedAt));
-  EXPECT_FALSE(defaults.contains(PriceRefreshScheduler::kLastSuccessKey));
+  EXPECT_FALSE(defaults.contains(AppSettingsKeys::kPriceRefreshLastSuccess));
   EXPECT_FALSE(run.isFinished());
 
   clock = clock.addSecs(90);  // the refresh took a while
   finishRefresh();
   EXPECT_TRUE(run.isFinished());
-  EXPECT_EQ(defaults.get<QDateTime>(PriceRefreshScheduler::kLastSuccessKey), startedAt.addSecs(90));
+  EXPECT_EQ(defaults.get<QDateTime>(AppSettingsKeys::kPriceRefreshLastSuccess), startedAt.addSecs(90));
   EXPECT_EQ(log.count(QStringLiteral("sync: PriceRefreshScheduler: starting daily auto-refresh")), 1);
   EXPECT_EQ(log.count(QStringLiteral("sync: PriceRefreshScheduler: auto-refresh finished")), 1);
 }
@@ -82,12 +83,12 @@ TEST_F(PriceRefreshSchedulerTest, RunsOnceADayByTheLastAttempt) {
       {0, false},
   };
   for (const auto& c : cases) {
-    defaults.set(PriceRefreshScheduler::kLastAttemptKey, clock.addSecs(-c.secondsSinceAttempt));
+    defaults.set(AppSettingsKeys::kPriceRefreshLastAttempt, clock.addSecs(-c.secondsSinceAttempt));
     const int before = refreshes;
     scheduler.runIfDue();
     EXPECT_EQ(refreshes - before, c.runs ? 1 : 0) << c.secondsSinceAttempt;
     if (c.runs) {
-      EXPECT_EQ(defaults.get<QDateTime>(PriceRefreshScheduler::kLastAttemptKey), clock);
+      EXPECT_EQ(defaults.get<QDateTime>(AppSettingsKeys::kPriceRefreshLastAttempt), clock);
       finishRefresh();
     }
   }
@@ -96,11 +97,11 @@ TEST_F(PriceRefreshSchedulerTest, RunsOnceADayByTheLastAttempt) {
 TEST_F(PriceRefreshSchedulerTest, AnAttemptStoredAsAnotherTypeCountsAsNone) {
   enable();
   for (const QVariant& stored : {QVariant(QStringLiteral("2026-03-01")), QVariant(qint64(12345))}) {
-    defaults.set(PriceRefreshScheduler::kLastAttemptKey, stored);
+    defaults.set(AppSettingsKeys::kPriceRefreshLastAttempt, stored);
     scheduler.runIfDue();
-    EXPECT_EQ(defaults.get<QDateTime>(PriceRefreshScheduler::kLastAttemptKey), clock);
+    EXPECT_EQ(defaults.get<QDateTime>(AppSettingsKeys::kPriceRefreshLastAttempt), clock);
     finishRefresh();
-    defaults.remove(PriceRefreshScheduler::kLastSuccessKey);
+    defaults.remove(AppSettingsKeys::kPriceRefreshLastSuccess);
   }
   EXPECT_EQ(refreshes, 2);
 }

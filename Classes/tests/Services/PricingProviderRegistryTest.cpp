@@ -1,5 +1,6 @@
 #include "Concurrency/ServiceThreads.h"
 #include "FakePriceProvider.h"
+#include "Model/AppSettingsKeys.h"
 #include "PriceServers.h"
 #include "ServiceTestSupport.h"
 #include "Services/PricingProviderRegistry.h"
@@ -95,7 +96,7 @@ TEST(RegistryAdapters, BrickLinkAsksInThePreferredCurrencyOfTheMoment) {
         [&] { brickLink->fetchPriceGuide("6000-1", {PricingCondition::new_}, {PricingGuideType::sold}); }));
   };
   fetch();
-  servers.defaults.set(PricingProviderRegistry::kPreferredCurrencyKey, QStringLiteral("EUR"));
+  servers.defaults.set(AppSettingsKeys::kPreferredCurrency, QStringLiteral("EUR"));
   fetch();
   EXPECT_EQ(servers.requests(), (QStringList{"bricklink 6000-1 N/sold USD", "bricklink 6000-1 N/sold EUR"}));
 }

@@ -1,6 +1,7 @@
 #include "HTTP/PriceTransportError.h"
 #include "Json/JsonNode.h"
 #include "LoopbackServer.h"
+#include "Model/AppSettingsKeys.h"
 #include "Services/LegoInstructionsService.h"
 #include "Services/LogCapture.h"
 #include "UserDefaults.h"
@@ -93,7 +94,7 @@ class InstructionsServer {
 class LegoInstructionsServiceTest : public ::testing::Test {
  protected:
   LegoInstructionsServiceTest() : defaults_(dir_.filePath(QStringLiteral("UserDefaults.json"))) {
-    defaults_.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), server_.endpoint());
+    defaults_.set(AppSettingsKeys::kInstructionsEndpoint, server_.endpoint());
   }
 
   QTemporaryDir dir_;
@@ -196,14 +197,14 @@ TEST_F(LegoInstructionsServiceTest, UndecodableAnswersAndLostConnectionsFailUnca
   server_.answerWith(200, kTwoBooklets);
   EXPECT_EQ(service_.instructions(QStringLiteral("7-1")).size(), 2);
 
-  defaults_.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), QStringLiteral("http://127.0.0.1:1/x"));
+  defaults_.set(AppSettingsKeys::kInstructionsEndpoint, QStringLiteral("http://127.0.0.1:1/x"));
   EXPECT_THROW(service_.instructions(QStringLiteral("8-1")), PriceTransportError);
-  defaults_.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), server_.endpoint());
+  defaults_.set(AppSettingsKeys::kInstructionsEndpoint, server_.endpoint());
   EXPECT_EQ(service_.instructions(QStringLiteral("8-1")).size(), 2);
 }
 
 TEST_F(LegoInstructionsServiceTest, OnlyWebAddressesAreAsked) {
-  defaults_.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), QStringLiteral("file:///etc/passwd"));
+  defaults_.set(AppSettingsKeys::kInstructionsEndpoint, QStringLiteral("file:///etc/passwd"));
   EXPECT_THROW(service_.instructions(QStringLiteral("9-1")), LegoInstructionsService::EndpointError);
   EXPECT_EQ(server_.requests(), 0);
 }

@@ -1,3 +1,4 @@
+#include "Model/AppSettingsKeys.h"
 #include "Services/LegoInstructionsService.h"
 #include "UserDefaults.h"
 
@@ -12,7 +13,7 @@ class OfflineInstructions : public testing::Environment {
  public:
   void SetUp() override {
     UserDefaults::standard().registerDefaults(
-        {{QString::fromLatin1(LegoInstructionsService::kEndpointKey),
+        {{AppSettingsKeys::kInstructionsEndpoint,
           QStringLiteral("http://127.0.0.1:9/api/graphql/getBuildingInstructionsForSet")}});
   }
 };

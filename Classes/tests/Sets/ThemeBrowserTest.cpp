@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "Model/AppSettingsKeys.h"
 #include "UserDefaults.h"
 #include "Views/Sets/ThemeBrowserView.h"
 #include "Views/Sets/ThemeFilter.h"
@@ -112,7 +113,7 @@ TEST_F(ThemeBrowserTest, SearchTextIsKeptPerWindowAndThemesAreReadAgainOnTheNext
   stack.setCurrentWidget(view);
   stack.show();
   view->setSearchText(QStringLiteral("castle"));
-  EXPECT_EQ(scene.get<QString>(ThemeBrowserView::searchTextKey, {}), QStringLiteral("castle"));
+  EXPECT_EQ(scene.get<QString>(AppSettingsKeys::kSceneThemeBrowserSearchText, {}), QStringLiteral("castle"));
   EXPECT_EQ(view->model()->rowCount(), 2);  // "Castle" and "castle"
   view->table()->selectRow(0);
   ASSERT_EQ(selected.size(), 1);

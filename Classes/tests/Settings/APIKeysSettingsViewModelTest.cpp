@@ -1,5 +1,6 @@
 #include "Localization.h"
 #include "Model/APICredentialRecord.h"
+#include "Model/AppSettingsKeys.h"
 #include "Settings/CredentialEditorSupport.h"
 #include "ViewModels/Settings/APIKeysSettingsViewModel.h"
 
@@ -75,9 +76,9 @@ TEST_F(APIKeysTest, RowsShowNameServiceLastUseAndTheDisabledTag) {
 TEST_F(APIKeysTest, TheAutomaticRefreshSwitchWritesItsKey) {
   EXPECT_FALSE(model.autoRefreshEnabled());
   model.setAutoRefreshEnabled(true);
-  EXPECT_EQ(defaults.get<bool>(APIKeysSettingsViewModel::kAutoRefreshKey), true);
+  EXPECT_EQ(defaults.get<bool>(AppSettingsKeys::kPriceAutoRefreshEnabled), true);
   model.setAutoRefreshEnabled(false);
-  EXPECT_EQ(defaults.get<bool>(APIKeysSettingsViewModel::kAutoRefreshKey), false);
+  EXPECT_EQ(defaults.get<bool>(AppSettingsKeys::kPriceAutoRefreshEnabled), false);
 }
 
 TEST_F(APIKeysTest, RemovingDeletesTheRecordAndItsSecrets) {

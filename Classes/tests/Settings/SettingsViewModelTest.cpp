@@ -1,5 +1,6 @@
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
+#include "Model/AppSettingsKeys.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "UserDefaults.h"
 #include "ViewModels/Settings/SettingsViewModel.h"
@@ -81,7 +82,7 @@ TEST_F(SettingsViewModelTest, DatabaseRowShowsMissingSizeOrSizeAndDate) {
   SettingsViewModel model(environment());
   EXPECT_EQ(model.databaseText(), localized("settings.cache.notDownloaded"));
   writeBytes(catalog.catalogPath(), 3'000'000);
-  UserDefaults::standard().remove(CatalogDatabaseService::lastBuildDateKey);
+  UserDefaults::standard().remove(AppSettingsKeys::kCatalogLastBuildDate);
   EXPECT_EQ(model.databaseText(), SettingsViewModel::formatByteCount(3'000'000));
   catalog.setLastBuildDate(QDateTime(QDate(2026, 2, 26), QTime(8, 0)));
   EXPECT_TRUE(model.databaseText().startsWith(SettingsViewModel::formatByteCount(3'000'000)));

@@ -1,5 +1,6 @@
 #include "HttpTransport.h"
 #include "LoopbackServer.h"
+#include "Model/AppSettingsKeys.h"
 #include "Services/AppUpdateService.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
@@ -25,7 +26,7 @@ TEST(AppUpdateService, TheCheckItemFollowsTheFeedSettingAndARunningCheck) {
   CheckForUpdatesViewModel item(service.updaterController());
   EXPECT_FALSE(item.canCheckForUpdates());  // empty feed by default
 
-  defaults.set(AppUpdateService::feedURLKey, server.url(QStringLiteral("/appcast.xml")).toString());
+  defaults.set(AppSettingsKeys::kSoftwareUpdateFeedURL, server.url(QStringLiteral("/appcast.xml")).toString());
   EXPECT_TRUE(item.canCheckForUpdates());
 
   QSignalSpy finished(service.updaterController(), &SoftwareUpdater::updateCheckFinished);
@@ -35,7 +36,7 @@ TEST(AppUpdateService, TheCheckItemFollowsTheFeedSettingAndARunningCheck) {
   EXPECT_TRUE(item.canCheckForUpdates());
   EXPECT_EQ(finished.first().first().value<UpdateCheckResult>().outcome, UpdateCheckResult::Outcome::updateAvailable);
 
-  defaults.remove(AppUpdateService::feedURLKey);
+  defaults.remove(AppSettingsKeys::kSoftwareUpdateFeedURL);
   EXPECT_FALSE(item.canCheckForUpdates());
 }
 

@@ -1,6 +1,7 @@
 #include "EventuallyAssertions.h"
 #include "Localization.h"
 #include "LoopbackServer.h"
+#include "Model/AppSettingsKeys.h"
 #include "Services/AppUpdateService.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
@@ -213,7 +214,7 @@ TEST_F(MenuCommandsTest, TheUpdateItemFollowsTheUpdaterAndTheOutcomeIsShown) {
   ASSERT_NE(item, nullptr);
   EXPECT_FALSE(item->isEnabled());
 
-  shell_.defaults->set(AppUpdateService::feedURLKey, server.url(QStringLiteral("/appcast.xml")).toString());
+  shell_.defaults->set(AppSettingsKeys::kSoftwareUpdateFeedURL, server.url(QStringLiteral("/appcast.xml")).toString());
   EXPECT_TRUE(item->isEnabled());
   item->trigger();
   EXPECT_FALSE(item->isEnabled());
@@ -226,7 +227,7 @@ TEST_F(MenuCommandsTest, TheUpdateItemFollowsTheUpdaterAndTheOutcomeIsShown) {
   EXPECT_TRUE(item->isEnabled());
   found->close();
 
-  shell_.defaults->set(AppUpdateService::feedURLKey, server.url(QStringLiteral("/missing.xml")).toString());
+  shell_.defaults->set(AppSettingsKeys::kSoftwareUpdateFeedURL, server.url(QStringLiteral("/missing.xml")).toString());
   item->trigger();
   QMessageBox* failed = alertTitled(localized(QStringLiteral("update.failed.title")));
   ASSERT_NE(failed, nullptr);

@@ -2,6 +2,7 @@
 
 #include "CatalogFixture.h"
 #include "Model/APICredentialRecord.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/CollectionFixture.h"
 #include "Model/SmartCollection.h"
 #include "NotificationCenter.h"
@@ -44,7 +45,7 @@ void closeTheNetwork(UserDefaults& defaults) {
   qunsetenv("no_proxy");
   qunsetenv("NO_PROXY");
   defaults.set(RebrickableKitSettingsKeys::kCatalogOrigin, closedPort);
-  defaults.set(QString::fromLatin1(LegoInstructionsService::kEndpointKey), closedPort);
+  defaults.set(AppSettingsKeys::kInstructionsEndpoint, closedPort);
 }
 
 void TourCatalogService::checkForUpdates(std::function<void(std::optional<bool>)> completion) {

@@ -4,6 +4,7 @@
 //   pellworth_screenshot_tour <output-folder> [--dark]
 
 #include "AppSupportDirectory.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/PersistenceController.h"
 #include "ScreenshotTour.h"
 #include "TolvanMacApp.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   pellworth::UserDefaults::setStandardFilePath(folder + QStringLiteral("/UserDefaults.json"));
   pellworth::UserDefaults& defaults = pellworth::UserDefaults::standard();
   pellworth::TolvanMacApp::registerDefaults(defaults, QLocale(QLocale::English, QLocale::UnitedStates));
-  defaults.set(QStringLiteral("hasSeenOnboarding"), true);
+  defaults.set(pellworth::AppSettingsKeys::kHasSeenOnboarding, true);
   pellworth::tour::closeTheNetwork(defaults);
   pellworth::PersistenceController::shared();
 
