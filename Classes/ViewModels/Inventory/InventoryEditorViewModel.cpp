@@ -9,8 +9,6 @@
 #include "Services/PricingProviderRegistry.h"
 #include "UserDefaults.h"
 
-#include <QCoreApplication>
-
 namespace pellworth {
 
 namespace {
@@ -29,12 +27,14 @@ std::shared_ptr<BrickSet> resolve(ManagedObjectContext& context, const std::opti
 
 InventoryEditorViewModel::InventoryEditorViewModel(ManagedObjectContext& context, UserDefaults& defaults,
                                                    QObject* parent, QLocale locale, Clock now)
-    : QObject(parent), context_(context), defaults_(defaults), locale_(std::move(locale)), now_(std::move(now)) {
-  saveTimer_.setSingleShot(true);
-  saveTimer_.setInterval(saveDelayMs);
-  connect(&saveTimer_, &QTimer::timeout, this, &InventoryEditorViewModel::save);
-  if (QCoreApplication* app = QCoreApplication::instance())
-    connect(app, &QCoreApplication::aboutToQuit, this, &InventoryEditorViewModel::flush);
+    : QObject(parent),
+      context_(context),
+      defaults_(defaults),
+      locale_(std::move(locale)),
+      now_(std::move(now)),
+      pending_(new PendingSave([this](const ObjectID& target) { return save(target); }, this)) {
+  connect(pending_, &PendingSave::saved, this, &InventoryEditorViewModel::saved);
+  connect(pending_, &PendingSave::saveFailed, this, &InventoryEditorViewModel::saveFailed);
 }
 
 InventoryEditorViewModel::~InventoryEditorViewModel() { flush(); }
@@ -44,45 +44,27 @@ QString InventoryEditorViewModel::preferredCurrency() const {
 }
 
 void InventoryEditorViewModel::setBrickSet(const std::optional<ObjectID>& copy) {
-  flush();
+  pending_->flush();
   brickSet_ = copy;
   const std::shared_ptr<BrickSet> object = resolve(context_, copy);
   form_ = object ? InventoryForm::load(*object, preferredCurrency(), now_ ? now_() : QDateTime::currentDateTimeUtc())
                  : InventoryForm();
-  storedSignature_ = form_.changeSignature();
+  pending_->loaded(copy, form_.changeSignature());
   emit loaded();
 }
 
 void InventoryEditorViewModel::edit(const std::function<void(InventoryForm&)>& change) {
   change(form_);
-  if (!brickSet_) return;
-  if (form_.changeSignature() == storedSignature_ && pendingCopy_ == brickSet_) {
-    // Back to what is stored: nothing to write.
-    saveTimer_.stop();
-    pendingCopy_.reset();
-    return;
-  }
-  pendingCopy_ = brickSet_;
-  saveTimer_.start();
+  pending_->edited(form_.changeSignature());
 }
 
-void InventoryEditorViewModel::flush() {
-  if (!saveTimer_.isActive()) return;
-  saveTimer_.stop();
-  save();
-}
+void InventoryEditorViewModel::flush() { pending_->flush(); }
 
-void InventoryEditorViewModel::save() {
-  const std::optional<ObjectID> target = std::exchange(pendingCopy_, std::nullopt);
+PendingSave::Written InventoryEditorViewModel::save(const ObjectID& target) {
   const std::shared_ptr<BrickSet> copy = resolve(context_, target);
-  if (!copy) return;  // deleted meanwhile: never brought back
+  if (!copy) return {};  // deleted meanwhile: never brought back
   form_.write(*copy, locale_);
-  if (const auto error = OwnedCopyOperations::saveEdited(*copy, context_)) {
-    emit saveFailed(*error);
-    return;
-  }
-  if (target == brickSet_) storedSignature_ = form_.changeSignature();
-  emit saved();
+  return {true, OwnedCopyOperations::saveEdited(*copy, context_)};
 }
 
 std::optional<QString> InventoryEditorViewModel::moveToTrash() {

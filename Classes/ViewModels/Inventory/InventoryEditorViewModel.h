@@ -2,10 +2,10 @@
 
 #include "ObjectStore/ObjectID.h"
 #include "ViewModels/Inventory/InventoryForm.h"
+#include "ViewModels/Inventory/PendingSave.h"
 
 #include <QLocale>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -24,7 +24,7 @@ class InventoryEditorViewModel : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int saveDelayMs = 300;
+  static constexpr int saveDelayMs = PendingSave::delayMs;
   using Clock = std::function<QDateTime()>;
 
   InventoryEditorViewModel(ManagedObjectContext& context, UserDefaults& defaults, QObject* parent = nullptr,
@@ -39,7 +39,7 @@ class InventoryEditorViewModel : public QObject {
 
   // One edit of the form; schedules a save when the values differ from the stored ones.
   void edit(const std::function<void(InventoryForm&)>& change);
-  bool hasPendingSave() const { return saveTimer_.isActive(); }
+  bool hasPendingSave() const { return pending_->isPending(); }
   // Runs a pending save now.
   void flush();
   // Trashes the shown copy (a pending save still follows; it writes the form's values).
@@ -52,7 +52,7 @@ class InventoryEditorViewModel : public QObject {
   void saveFailed(const QString& message);
 
  private:
-  void save();
+  PendingSave::Written save(const ObjectID& target);
   QString preferredCurrency() const;
 
   ManagedObjectContext& context_;
@@ -61,9 +61,7 @@ class InventoryEditorViewModel : public QObject {
   Clock now_;
   std::optional<ObjectID> brickSet_;
   InventoryForm form_;
-  QString storedSignature_;
-  std::optional<ObjectID> pendingCopy_;
-  QTimer saveTimer_;
+  PendingSave* pending_;
 };
 
 }  // namespace pellworth

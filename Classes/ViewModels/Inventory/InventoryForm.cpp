@@ -6,22 +6,6 @@ namespace pellworth {
 
 namespace {
 
-template <typename E>
-E storedCase(const std::optional<QString>& stored, E fallback) {
-  return stored ? fromRawValue<E>(*stored).value_or(fallback) : fallback;
-}
-
-std::optional<QString> noneWhenEmpty(const QString& text) {
-  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-QString dateSignature(const QDateTime& date) { return date.toUTC().toString(Qt::ISODate); }
-
-// Typed texts may hold the separator: escaped, two different forms never give one signature.
-QString escaped(QString text) {
-  return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'|', QStringLiteral("\\|"));
-}
-
 // The text with every decimal digit made ASCII and the separator made "."; none when a
 // character is neither or a second separator appears.
 std::optional<QString> normalizedPrice(const QString& text, const QLocale& locale) {
@@ -44,6 +28,22 @@ std::optional<QString> normalizedPrice(const QString& text, const QLocale& local
 }
 
 }  // namespace
+
+namespace FormValues {
+
+std::optional<QString> noneWhenEmpty(const QString& text) {
+  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QString dateSignature(const QDateTime& date) { return date.toUTC().toString(Qt::ISODate); }
+
+QString escaped(QString text) {
+  return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'|', QStringLiteral("\\|"));
+}
+
+}  // namespace FormValues
+
+using namespace FormValues;
 
 QStringList priceCurrencyCodes() {
   return {QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("CAD"),

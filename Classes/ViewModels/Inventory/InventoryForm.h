@@ -48,6 +48,19 @@ struct InventoryForm {
   QString changeSignature() const;
 };
 
+// The value rules the copy forms of sets and minifigures share.
+namespace FormValues {
+template <typename E>
+E storedCase(const std::optional<QString>& stored, E fallback) {
+  return stored ? fromRawValue<E>(*stored).value_or(fallback) : fallback;
+}
+std::optional<QString> noneWhenEmpty(const QString& text);
+// Dates to the second.
+QString dateSignature(const QDateTime& date);
+// Typed texts may hold the separator "|": escaped, two different forms never give one signature.
+QString escaped(QString text);
+}  // namespace FormValues
+
 // The currencies the price pickers offer, in order.
 QStringList priceCurrencyCodes();
 

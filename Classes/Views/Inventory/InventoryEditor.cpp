@@ -3,119 +3,26 @@
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
+#include "Views/Inventory/CapsuleLabel.h"
+#include "Views/Inventory/EditorFields.h"
 #include "Views/Shell/ShellAlerts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <QValidator>
-#include "Views/Inventory/CapsuleLabel.h"
 
 #include <memory>
 #include <vector>
 
 namespace pellworth {
 
-namespace {
-
-// Refuses every keystroke that would not leave a price (digits, one separator).
-class PriceValidator : public QValidator {
- public:
-  PriceValidator(QLocale locale, QObject* parent) : QValidator(parent), locale_(std::move(locale)) {}
-  State validate(QString& input, int&) const override {
-    switch (PriceText::validate(input, locale_)) {
-      case PriceText::State::invalid: return Invalid;
-      case PriceText::State::intermediate: return Intermediate;
-      case PriceText::State::acceptable: return Acceptable;
-    }
-    return Invalid;
-  }
-
- private:
-  QLocale locale_;
-};
-
-QString text(const char* key) { return localized(QLatin1String(key)); }
-
-template <typename E>
-QComboBox* enumPicker(const QString& accessibleName) {
-  auto* picker = new QComboBox;
-  picker->setAccessibleName(accessibleName);
-  for (E value : allCases<E>()) picker->addItem(displayName(value), rawValue(value));
-  return picker;
-}
-
-template <typename E>
-void showCase(QComboBox* picker, E value) {
-  picker->setCurrentIndex(picker->findData(rawValue(value)));
-}
-
-template <typename E>
-E pickedCase(const QComboBox* picker) {
-  return fromRawValue<E>(picker->currentData().toString()).value_or(allCases<E>().first());
-}
-
-QComboBox* currencyPicker() {
-  auto* picker = new QComboBox;
-  picker->setAccessibleName(text("detail.inventory.currency"));
-  picker->addItems(priceCurrencyCodes());
-  picker->setFixedWidth(80);
-  return picker;
-}
-
-// A stored code that is not offered stays selected as an extra choice.
-void showCurrency(QComboBox* picker, const QString& code) {
-  const QStringList offered = priceCurrencyCodes();
-  while (picker->count() > offered.size()) picker->removeItem(picker->count() - 1);
-  if (!offered.contains(code)) picker->addItem(code);
-  picker->setCurrentText(code);
-}
-
-QWidget* priceRow(QLineEdit*& field, QComboBox*& currency, const QString& title, const QLocale& locale,
-                  QObject* owner) {
-  auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  field = new QLineEdit;
-  field->setAccessibleName(title);
-  field->setMaxLength(20);
-  field->setValidator(new PriceValidator(locale, owner));
-  currency = currencyPicker();
-  layout->addWidget(field, 1);
-  layout->addWidget(currency);
-  return row;
-}
-
-QDateEdit* datePicker(const QString& title) {
-  auto* picker = new QDateEdit;
-  picker->setCalendarPopup(true);
-  picker->setAccessibleName(title);
-  return picker;
-}
-
-QFormLayout* section(QVBoxLayout* column, const char* key) {
-  auto* box = new QGroupBox(key ? text(key) : QString());
-  auto* form = new QFormLayout(box);
-  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-  column->addWidget(box);
-  return form;
-}
-
-QDateTime withDate(const QDateTime& original, QDate date) {
-  QDateTime changed = original.toLocalTime();
-  changed.setDate(date);
-  return changed.toUTC();
-}
-
-}  // namespace
+using namespace EditorFields;
 
 InventoryEditor::InventoryEditor(ManagedObjectContext& context, UserDefaults& defaults, QWidget* parent)
     : QScrollArea(parent), model_(new InventoryEditorViewModel(context, defaults, this)) {

@@ -68,22 +68,10 @@ InventoryRow::InventoryRow(const BrickSet& instance, QWidget* parent)
   }
   checklistBadge_ = makeChecklistBadge();
   if (checklistBadge_) layout->addWidget(checklistBadge_);
-  for (QLabel* label : findChildren<QLabel*>()) {
-    if (qobject_cast<CapsuleLabel*>(label) == nullptr)
-      texts_.append({label, label->palette().color(QPalette::WindowText)});
-  }
+  colours_.capture(this);
 }
 
-void InventoryRow::setSelected(bool selected) {
-  for (const auto& [label, colour] : texts_) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, selected ? palette.color(QPalette::HighlightedText) : colour);
-    label->setPalette(palette);
-  }
-  for (CapsuleLabel* capsule : findChildren<CapsuleLabel*>()) capsule->setOnSelection(selected);
-  const auto background = selected ? ConditionBadge::Background::selection : ConditionBadge::Background::plain;
-  for (ConditionBadge* badge : findChildren<ConditionBadge*>()) badge->setBackground(background);
-}
+void InventoryRow::setSelected(bool selected) { colours_.apply(this, selected); }
 
 QWidget* InventoryRow::makeChecklistBadge() {
   const ChecklistProgress& progress = content_.checklist;

@@ -1,13 +1,9 @@
 #pragma once
 
 #include "ViewModels/Inventory/InventoryRowContent.h"
+#include "Views/Inventory/RowSelectionColors.h"
 
-#include <QList>
 #include <QWidget>
-
-#include <utility>
-
-class QLabel;
 
 namespace pellworth {
 
@@ -31,7 +27,7 @@ class InventoryRow : public QWidget {
 
   InventoryRowContent content_;
   QWidget* checklistBadge_ = nullptr;
-  QList<std::pair<QLabel*, QColor>> texts_;
+  RowSelectionColors colours_;
 };
 
 }  // namespace pellworth

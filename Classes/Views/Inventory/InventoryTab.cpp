@@ -6,6 +6,7 @@
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
 #include "ViewModels/Inventory/InventoryTabViewModel.h"
+#include "Views/Inventory/EditorFields.h"
 #include "Views/Inventory/InventoryEditor.h"
 #include "Views/Inventory/InventoryRow.h"
 #include "Views/Shell/SceneWindows.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -29,39 +29,6 @@ namespace pellworth {
 namespace {
 
 constexpr int kIdRole = Qt::UserRole + 1;
-
-QWidget* placeholderPane() {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  layout->addStretch(1);
-  auto* icon = new QLabel;
-  const QIcon symbol = iconImage(QStringLiteral("archivebox"));
-  if (!symbol.isNull()) icon->setPixmap(symbol.pixmap(40, 40));
-  icon->setAlignment(Qt::AlignCenter);
-  layout->addWidget(icon);
-  auto* text = new QLabel(localized(QStringLiteral("detail.inventory.selectCopy")));
-  text->setFont(textStyleFont(TextStyle::body, true));
-  text->setAlignment(Qt::AlignCenter);
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, secondaryForeground());
-  text->setPalette(palette);
-  layout->addWidget(text);
-  layout->addStretch(1);
-  return page;
-}
-
-QWidget* loadingPane() {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  auto* progress = new QProgressBar;
-  progress->setRange(0, 0);
-  progress->setTextVisible(false);
-  progress->setMaximumWidth(120);
-  layout->addStretch(1);
-  layout->addWidget(progress, 0, Qt::AlignHCenter);
-  layout->addStretch(1);
-  return page;
-}
 
 }  // namespace
 
@@ -140,8 +107,9 @@ QWidget* InventoryTab::buildHeader() {
 QWidget* InventoryTab::buildEditorPane() {
   pane_ = new QStackedWidget;
   pane_->setMinimumWidth(200);
-  pane_->addWidget(loadingPane());
-  pane_->addWidget(placeholderPane());
+  pane_->addWidget(EditorFields::loadingPane());
+  pane_->addWidget(
+      EditorFields::selectCopyPane(QStringLiteral("archivebox"), QStringLiteral("detail.inventory.selectCopy")));
   auto* editorPage = new QWidget;
   auto* layout = new QVBoxLayout(editorPage);
   layout->setContentsMargins(0, 8, 0, 0);

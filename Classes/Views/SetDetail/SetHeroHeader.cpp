@@ -32,7 +32,7 @@ SetHeroHeader::SetHeroHeader(const Facts& facts, QWidget* parent) : QWidget(pare
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(20);
 
-  hero_ = new BrickImage(facts.imageURL, BrickImage::DisplaySize::hero(300), {}, BackgroundRemovalStrategy::floodFill);
+  hero_ = new BrickImage(facts.imageURL, BrickImage::DisplaySize::hero(300), {}, facts.backgroundRemoval);
   hero_->setAccessibleName(facts.accessibleName);
   hero_->installEventFilter(this);
   setPointingHandCursor(hero_, facts.imageURL.has_value());
@@ -56,9 +56,15 @@ void SetHeroHeader::setTheme(const std::optional<QString>& theme) {
   updateFacts();
 }
 
+void SetHeroHeader::setYear(const QString& year) {
+  values_.year = year;
+  updateFacts();
+}
+
 void SetHeroHeader::updateFacts() {
   QStringList parts{values_.year, values_.pieces};
   if (values_.theme) parts.append(*values_.theme);
+  parts.removeAll(QString());
   facts_->setText(parts.join(QStringLiteral("    ")));
 }
 
@@ -71,7 +77,7 @@ void SetHeroHeader::openPreview() {
     frame->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(
-        new BrickImage(values_.imageURL, BrickImage::DisplaySize::preview(), {}, BackgroundRemovalStrategy::floodFill));
+        new BrickImage(values_.imageURL, BrickImage::DisplaySize::preview(), {}, values_.backgroundRemoval));
     preview_ = frame;
   }
   preview_->adjustSize();

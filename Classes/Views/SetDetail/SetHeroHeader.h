@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Images/BackgroundRemovalStrategy.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -10,8 +12,8 @@ namespace pellworth {
 
 class BrickImage;
 
-// The top of a set page: the set's picture (a click opens a larger preview when there is a
-// picture), its number, name and a row of facts.
+// The top of a set or minifigure page: the picture (a click opens a larger preview when there is
+// a picture), the number, the name and a row of facts (empty facts are left out).
 class SetHeroHeader : public QWidget {
   Q_OBJECT
 
@@ -24,11 +26,13 @@ class SetHeroHeader : public QWidget {
     QString pieces;
     std::optional<QString> theme;
     QString accessibleName;
+    BackgroundRemovalStrategy backgroundRemoval = BackgroundRemovalStrategy::floodFill;
   };
 
   explicit SetHeroHeader(const Facts& facts, QWidget* parent = nullptr);
 
   void setTheme(const std::optional<QString>& theme);
+  void setYear(const QString& year);
   BrickImage* heroImage() const { return hero_; }
   QLabel* factsLabel() const { return facts_; }
   bool isPreviewOpen() const;

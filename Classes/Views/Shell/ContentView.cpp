@@ -7,6 +7,7 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarContentModel.h"
 #include "Views/Inventory/InventoryPlaces.h"
+#include "Views/Minifigs/MinifigDetailPages.h"
 #include "Views/Parts/PartsPlaces.h"
 #include "Views/SetDetail/SetDetailPages.h"
 #include "Views/Sets/SetListPlaces.h"
@@ -132,6 +133,7 @@ void ContentView::showDetail() {
     if (!detailPage_) detailPage_ = makeInventoryDetailPage(place, *this);
     if (!detailPage_) detailPage_ = makeSetDetailPage(place, *this);
     if (!detailPage_) detailPage_ = makePartsDetailPage(place, *this);
+    if (!detailPage_) detailPage_ = makeMinifigDetailPage(place, *this);
   }
   if (detailPage_) {
     detailColumn_->addWidget(detailPage_);

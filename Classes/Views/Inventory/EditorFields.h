@@ -1,0 +1,64 @@
+#pragma once
+
+#include "CollectionEnums.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+class QDateEdit;
+class QFormLayout;
+class QLineEdit;
+class QVBoxLayout;
+class QWidget;
+
+namespace pellworth {
+
+// The controls the copy editors of sets and minifigures share: enumeration pickers, price rows
+// whose field refuses text that is no price in the editor's locale, currency pickers and dates.
+namespace EditorFields {
+
+QString text(const char* key);
+
+// One option per case, shown by its display name and tagged with its raw value.
+template <typename E>
+QComboBox* enumPicker(const QString& accessibleName) {
+  auto* picker = new QComboBox;
+  picker->setAccessibleName(accessibleName);
+  for (E value : allCases<E>()) picker->addItem(displayName(value), rawValue(value));
+  return picker;
+}
+
+template <typename E>
+void showCase(QComboBox* picker, E value) {
+  picker->setCurrentIndex(picker->findData(rawValue(value)));
+}
+
+template <typename E>
+E pickedCase(const QComboBox* picker) {
+  return fromRawValue<E>(picker->currentData().toString()).value_or(allCases<E>().first());
+}
+
+// A stored code that is not offered stays selected as an extra choice.
+void showCurrency(QComboBox* picker, const QString& code);
+
+// A price field (refusing every keystroke that would not leave a price) beside its currency
+// picker; `owner` keeps the field's validator.
+QWidget* priceRow(QLineEdit*& field, QComboBox*& currency, const QString& title, const QLocale& locale, QObject* owner);
+
+QDateEdit* datePicker(const QString& title);
+
+// A titled group of form rows at the end of `column` (no title when `key` is null).
+QFormLayout* section(QVBoxLayout* column, const char* key);
+
+// The editor panes of the copies tabs: an indeterminate progress indicator, and the symbol with
+// the text that asks for a copy to be chosen.
+QWidget* loadingPane();
+QWidget* selectCopyPane(const QString& iconName, const QString& textKey);
+
+// The moment with its local calendar day replaced by `date`.
+QDateTime withDate(const QDateTime& original, QDate date);
+
+}  // namespace EditorFields
+}  // namespace pellworth

@@ -1,0 +1,183 @@
+#include "Views/Minifigs/MinifigDetailView.h"
+
+#include "AppSymbol.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "SetNumberNormalizer.h"
+#include "Views/Minifigs/MinifigCopiesTab.h"
+#include "Views/Parts/PartsTab.h"
+#include "Views/SetDetail/LazyTabContent.h"
+#include "Views/SetDetail/RelatedItemCard.h"
+#include "Views/SetDetail/RelatedItemRow.h"
+#include "Views/SetDetail/SetHeroHeader.h"
+#include "Views/Shell/ShellAlerts.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+namespace {
+
+const QList<MinifigDetailView::MinifigTab> kAllTabs{MinifigDetailView::MinifigTab::overview,
+                                                    MinifigDetailView::MinifigTab::parts,
+                                                    MinifigDetailView::MinifigTab::inventory};
+
+QPushButton* wideButton(const QString& iconName) {
+  auto* button = new QPushButton;
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  button->setMinimumHeight(32);
+  button->setIcon(iconImage(iconName));
+  return button;
+}
+
+}  // namespace
+
+MinifigDetailView::MinifigDetailView(RebrickableCatalog::CatalogMinifigResult minifig,
+                                     MinifigDetailViewModel::Environment environment, UserDefaults& defaults,
+                                     QWidget* parent)
+    : QWidget(parent) {
+  ManagedObjectContext* context = environment.viewContext;
+  model_ = new MinifigDetailViewModel(std::move(minifig), std::move(environment), this);
+  setWindowTitle(model_->minifig().name);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 12, 12, 12);
+
+  tabs_ = new QTabWidget;
+  const QString figNum = model_->minifig().figNum;
+  parts_ = new LazyTabContent(false, [figNum, &defaults] { return new PartsTab(figNum, defaults); });
+  copies_ = new LazyTabContent(false, [this, context, &defaults]() -> QWidget* {
+    return context ? new MinifigCopiesTab(*model_, *context, defaults) : nullptr;
+  });
+  tabs_->addTab(buildOverview(), iconImage(QStringLiteral("info.circle")),
+                localized(QStringLiteral("minifig.detail.tab.overview")));
+  tabs_->addTab(parts_, iconImage(QStringLiteral("square.grid.3x3")), localized(QStringLiteral("detail.tab.parts")));
+  tabs_->addTab(copies_, iconImage(QStringLiteral("archivebox")),
+                localized(QStringLiteral("minifig.detail.tab.inventory")));
+  layout->addWidget(tabs_, 1);
+
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index >= 0 && index < kAllTabs.size()) model_->setSelectedTab(kAllTabs.at(index));
+  });
+  connect(model_, &MinifigDetailViewModel::selectedTabChanged, this, [this] {
+    const MinifigTab tab = model_->selectedTab();
+    tabs_->setCurrentIndex(int(kAllTabs.indexOf(tab)));
+    parts_->setSelected(tab == MinifigTab::parts);
+    copies_->setSelected(tab == MinifigTab::inventory);
+  });
+  connect(model_, &MinifigDetailViewModel::ownedCountChanged, this, [this] {
+    updateStatus();
+    updateTabs();
+  });
+  connect(model_, &MinifigDetailViewModel::wishlistChanged, this, &MinifigDetailView::updateStatus);
+  connect(model_, &MinifigDetailViewModel::factsChanged, this, &MinifigDetailView::showFacts);
+  updateStatus();
+  updateTabs();
+}
+
+QWidget* MinifigDetailView::buildOverview() {
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  column_ = new QVBoxLayout(content);
+  column_->setSpacing(20);
+  column_->setContentsMargins(20, 20, 20, 20);
+
+  const RebrickableCatalog::CatalogMinifigResult& figure = model_->minifig();
+  SetHeroHeader::Facts facts;
+  facts.imageURL = figure.imgURL;
+  facts.setNumber = figure.figNum;
+  facts.name = figure.name;
+  facts.pieces = localizedFormat(QStringLiteral("minifig.detail.partsCount.%lld"), {qint64(figure.numParts)});
+  facts.accessibleName = localizedFormat(QStringLiteral("minifig.detail.image.%@"), {figure.name});
+  facts.backgroundRemoval = BackgroundRemovalStrategy::vision;
+  header_ = new SetHeroHeader(facts);
+  column_->addWidget(header_);
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Sunken);
+  column_->addWidget(divider);
+
+  ownership_ = new QLabel;
+  ownership_->setFont(textStyleFont(TextStyle::body, true));
+  ownership_->setAlignment(Qt::AlignCenter);
+  ownership_->setContentsMargins(0, 4, 0, 4);
+  QPalette green = ownership_->palette();
+  green.setColor(QPalette::WindowText, readableStatusColor(systemGreen()));
+  ownership_->setPalette(green);
+  column_->addWidget(ownership_);
+
+  buttons_ = new QBoxLayout(QBoxLayout::TopToBottom);
+  buttons_->setSpacing(12);
+  add_ = wideButton(QStringLiteral("plus.circle.fill"));
+  wishlist_ = wideButton(QStringLiteral("heart"));
+  buttons_->addWidget(add_);
+  buttons_->addWidget(wishlist_);
+  column_->addLayout(buttons_);
+  column_->addStretch(1);
+  connect(add_, &QPushButton::clicked, this, [this] { showFailure(model_->addCopy()); });
+  connect(wishlist_, &QPushButton::clicked, this, [this] { showFailure(model_->toggleWishlist()); });
+
+  scroll->setWidget(content);
+  return scroll;
+}
+
+void MinifigDetailView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  model_->selectFirstCopy();
+}
+
+QList<MinifigDetailView::MinifigTab> MinifigDetailView::visibleTabs() const {
+  QList<MinifigTab> shown;
+  for (int index = 0; index < tabs_->count(); ++index) {
+    if (tabs_->isTabVisible(index)) shown.append(kAllTabs.at(index));
+  }
+  return shown;
+}
+
+void MinifigDetailView::updateTabs() {
+  const QList<MinifigTab> shown = model_->tabs();
+  for (int index = 0; index < kAllTabs.size(); ++index) tabs_->setTabVisible(index, shown.contains(kAllTabs.at(index)));
+}
+
+void MinifigDetailView::updateStatus() {
+  const int owned = model_->ownedCount();
+  ownership_->setVisible(owned > 0);
+  ownership_->setText(localizedFormat(QStringLiteral("minifig.detail.inCollection.%lld"), {qint64(owned)}));
+  buttons_->setDirection(owned > 0 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  add_->setText(localized(owned > 0 ? QStringLiteral("minifig.detail.addCopy")
+                                    : QStringLiteral("minifig.detail.addToCollection")));
+  add_->setIcon(iconImage(owned > 0 ? QStringLiteral("plus") : QStringLiteral("plus.circle.fill")));
+  add_->setDefault(owned == 0);
+  const bool listed = model_->isWishlisted();
+  wishlist_->setText(localized(listed ? QStringLiteral("minifig.detail.removeFromWishlist")
+                                      : QStringLiteral("minifig.detail.addToWishlist")));
+  wishlist_->setIcon(iconImage(listed ? QStringLiteral("heart.fill") : QStringLiteral("heart")));
+}
+
+void MinifigDetailView::showFacts() {
+  const MinifigDetailViewModel::CatalogFacts& facts = *model_->facts();
+  if (facts.yearRangeText) header_->setYear(*facts.yearRangeText);
+  if (sets_ || facts.containingSets.isEmpty()) return;
+  QList<RelatedItemCard*> cards;
+  cards.reserve(facts.containingSets.size());
+  for (const RebrickableCatalog::CatalogSetResult& set : facts.containingSets) {
+    auto* card = new RelatedItemCard({set.imgURL, BackgroundRemovalStrategy::floodFill, 1, set.name,
+                                      SetNumberNormalizer::displayNumber(set.setNum), 100});
+    connect(card, &RelatedItemCard::clicked, this, [this, set] { model_->openSet(set); });
+    cards.append(card);
+  }
+  sets_ = new RelatedItemRow(localized(QStringLiteral("minifig.detail.appearsIn")), QString(), cards);
+  column_->insertWidget(column_->count() - 1, sets_);
+}
+
+void MinifigDetailView::showFailure(const std::optional<QString>& error) {
+  if (error) showInformation(window(), localized(QStringLiteral("minifig.detail.changeFailed.title")), *error);
+}
+
+}  // namespace pellworth

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ObjectStore/ObjectID.h"
+
+#include <QScrollArea>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace pellworth {
+
+class ManagedObjectContext;
+class MinifigInstanceEditorViewModel;
+class UserDefaults;
+
+// The form that edits one minifigure copy: where it came from, and for a loose copy its
+// reference, acquisition (with price and currency), disposal and the move to the trash; for every
+// copy its condition and notes. It has no save button: the view model saves 300 ms after the last
+// change, and a failed save is shown over the window with the typed values kept.
+class MinifigInstanceEditor : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  MinifigInstanceEditor(ManagedObjectContext& context, UserDefaults& defaults, QWidget* parent = nullptr,
+                        const QLocale& locale = QLocale());
+  // Saves a pending edit while the editor can still report a failure.
+  ~MinifigInstanceEditor() override;
+
+  // Saves a pending edit of the shown copy first, then shows this one.
+  void setItem(const std::optional<ObjectID>& item);
+  MinifigInstanceEditorViewModel* viewModel() const { return model_; }
+
+  // Parts, for tests.
+  QLabel* sourceLabel() const { return sourceTitle_; }
+  QLabel* sourceValue() const { return sourceValue_; }
+  QWidget* disposedWithSetRow() const { return disposedWithSet_; }
+  QLineEdit* referenceField() const { return reference_; }
+  QComboBox* acquisitionPicker() const { return acquisitionType_; }
+  QLineEdit* pricePaidField() const { return pricePaid_; }
+  QComboBox* priceCurrencyPicker() const { return priceCurrency_; }
+  QLineEdit* sourceField() const { return source_; }
+  QComboBox* conditionPicker() const { return condition_; }
+  QCheckBox* disposedSwitch() const { return disposed_; }
+  QComboBox* disposalPicker() const { return disposalType_; }
+  QLineEdit* salePriceField() const { return salePrice_; }
+  QLineEdit* disposalNotesField() const { return disposalNotes_; }
+  QPlainTextEdit* notesField() const { return notes_; }
+  QPushButton* moveToTrashButton() const { return trash_; }
+  // Whether the field's row is shown, its section included.
+  bool isRowShown(QWidget* field) const;
+
+ signals:
+  void movedToTrash();
+
+ private:
+  void build();
+  void fill();
+  void updateRows();
+  void connectEdits();
+  void moveToTrash();
+
+  MinifigInstanceEditorViewModel* model_;
+  QLabel* sourceTitle_ = nullptr;
+  QLabel* sourceValue_ = nullptr;
+  QWidget* disposedWithSet_ = nullptr;
+  QFormLayout* sourceForm_ = nullptr;
+  QGroupBox* referenceBox_ = nullptr;
+  QGroupBox* acquisitionBox_ = nullptr;
+  QGroupBox* disposalBox_ = nullptr;
+  QGroupBox* actionsBox_ = nullptr;
+  QFormLayout* acquisitionForm_ = nullptr;
+  QFormLayout* disposalForm_ = nullptr;
+  QLineEdit* reference_ = nullptr;
+  QComboBox* acquisitionType_ = nullptr;
+  QWidget* pricePaidRow_ = nullptr;
+  QLineEdit* pricePaid_ = nullptr;
+  QComboBox* priceCurrency_ = nullptr;
+  QDateEdit* acquisitionDate_ = nullptr;
+  QLineEdit* source_ = nullptr;
+  QComboBox* condition_ = nullptr;
+  QCheckBox* disposed_ = nullptr;
+  QComboBox* disposalType_ = nullptr;
+  QDateEdit* disposalDate_ = nullptr;
+  QWidget* salePriceRow_ = nullptr;
+  QLineEdit* salePrice_ = nullptr;
+  QComboBox* disposalCurrency_ = nullptr;
+  QLineEdit* disposalNotes_ = nullptr;
+  QPlainTextEdit* notes_ = nullptr;
+  QPushButton* trash_ = nullptr;
+};
+
+}  // namespace pellworth

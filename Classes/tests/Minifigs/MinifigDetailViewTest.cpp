@@ -1,0 +1,178 @@
+#include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
+#include "Inventory/InventoryFixture.h"
+#include "Localization.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "UserDefaults.h"
+#include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Minifigs/MinifigCopiesTab.h"
+#include "Views/Minifigs/MinifigDetailView.h"
+#include "Views/Minifigs/MinifigInstanceEditor.h"
+#include "Views/SetDetail/LazyTabContent.h"
+#include "Views/SetDetail/RelatedItemCard.h"
+#include "Views/SetDetail/RelatedItemRow.h"
+#include "Views/SetDetail/SetHeroHeader.h"
+#include "Views/SetDetail/SetMinifigsSection.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+#include "support/CollectionStoreFixture.h"
+#include "support/ShellFixture.h"
+
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace pellworth;
+using MinifigTab = MinifigDetailView::MinifigTab;
+
+namespace {
+
+class MinifigDetailViewTest : public testing::Test {
+ protected:
+  test::CatalogFixture catalogFile;
+  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
+  test::InventoryFixture store;
+  UserDefaults defaults{store.folder.filePath(QStringLiteral("defaults.json"))};
+  NotificationCenter center;
+
+  std::unique_ptr<MinifigDetailView> page(const QString& figNum = QStringLiteral("fig-000001")) {
+    store.save();
+    auto view = std::make_unique<MinifigDetailView>(
+        *catalog->minifig(figNum),
+        MinifigDetailViewModel::Environment{&store.view, [this] { return catalog; }, {}, &center}, defaults);
+    view->resize(800, 700);
+    view->show();
+    return view;
+  }
+  std::shared_ptr<MinifigCollectionItem> copy(int minutesAgo) {
+    auto item = store.view.insert<MinifigCollectionItem>();
+    item->setFigNum(QStringLiteral("fig-000001"));
+    item->setSourceType(QStringLiteral("external"));
+    item->setDateAdded(store.clock.addSecs(-60 * minutesAgo));
+    return item;
+  }
+  static MinifigCopiesTab* copiesTab(MinifigDetailView& view) {
+    return qobject_cast<MinifigCopiesTab*>(view.copiesTab()->content());
+  }
+};
+
+}  // namespace
+
+TEST_F(MinifigDetailViewTest, WithoutCopiesThePageOffersToAddAndAfterAddingItCountsTheCopy) {
+  const auto view = page();
+  EXPECT_EQ(view->visibleTabs(), (QList<MinifigTab>{MinifigTab::overview, MinifigTab::parts}));
+  EXPECT_FALSE(view->ownershipLabel()->isVisibleTo(view.get()));
+  EXPECT_EQ(view->addButton()->text(), localized(QStringLiteral("minifig.detail.addToCollection")));
+  EXPECT_EQ(view->wishlistButton()->text(), localized(QStringLiteral("minifig.detail.addToWishlist")));
+
+  view->addButton()->click();
+  EXPECT_EQ(view->visibleTabs(), (QList<MinifigTab>{MinifigTab::overview, MinifigTab::parts, MinifigTab::inventory}));
+  EXPECT_TRUE(view->ownershipLabel()->isVisibleTo(view.get()));
+  EXPECT_EQ(view->ownershipLabel()->text(), localizedFormat(QStringLiteral("minifig.detail.inCollection.%lld"), {1}));
+  EXPECT_EQ(view->addButton()->text(), localized(QStringLiteral("minifig.detail.addCopy")));
+  EXPECT_TRUE(view->model()->selectedInstance() != nullptr);
+  EXPECT_EQ(view->model()->selectedTab(), MinifigTab::overview);
+
+  view->wishlistButton()->click();
+  EXPECT_EQ(view->wishlistButton()->text(), localized(QStringLiteral("minifig.detail.removeFromWishlist")));
+}
+
+// The catalog answers after the page is up: the year joins the facts and the sets box shows each
+// containing set once, by its display number; a click asks for the set as the catalog stores it.
+TEST_F(MinifigDetailViewTest, TheSetsBoxListsEachSetOnceAndOpensTheSetAsStored) {
+  QStringList asked;
+  center.addObserver(NotificationNames::navigateToSet, &center,
+                     [&](const QVariantMap& info) { asked.append(info.value(NotificationKeys::setNum).toString()); });
+  const auto view = page();
+  ASSERT_EVENTUALLY(view->setsBox() != nullptr);
+  EXPECT_TRUE(view->header()->factsLabel()->text().contains(QStringLiteral("2015\u20132020")));
+  QStringList shown;
+  for (const RelatedItemCard* card : view->setsBox()->cards()) shown.append(card->identifier());
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("6000"), QStringLiteral("6005")}));
+  emit view->setsBox()->cards().at(0)->clicked();
+  EXPECT_EQ(asked, QStringList{QStringLiteral("6000-1")});
+}
+
+TEST_F(MinifigDetailViewTest, AFigureNoSetHoldsHasNoSetsBox) {
+  const auto view = page(QStringLiteral("fig-000003"));
+  ASSERT_EVENTUALLY(view->model()->facts().has_value());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->setsBox(), nullptr);
+}
+
+// The oldest copy is selected when the page appears; the editor follows only after a short wait,
+// then each selection, and trashing the selected copy leaves the pane without an editor.
+TEST_F(MinifigDetailViewTest, TheCopiesTabShowsTheSelectedCopysEditorAfterTheWait) {
+  const auto newer = copy(1);
+  const auto older = copy(10);
+  const auto view = page();
+  ASSERT_EQ(view->model()->selectedInstanceID(), older->objectID());
+  view->tabs()->setCurrentIndex(2);
+  MinifigCopiesTab* tab = copiesTab(*view);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->editorPane(), MinifigCopiesTab::EditorPane::loading);
+  ASSERT_EVENTUALLY(tab->editorPane() == MinifigCopiesTab::EditorPane::editor);
+  EXPECT_EQ(tab->editor()->viewModel()->item(), older->objectID());
+  EXPECT_EQ(tab->copyList()->count(), 2);
+  EXPECT_EQ(tab->countLabel()->text(), localizedFormat(QStringLiteral("minifig.detail.copyCount.%lld"), {2}));
+
+  tab->copyList()->setCurrentRow(1);
+  EXPECT_EQ(tab->editor()->viewModel()->item(), newer->objectID());
+
+  std::unique_ptr<QMenu> menu(tab->contextMenuFor(newer->objectID()));
+  menu->actions().last()->trigger();
+  EXPECT_EQ(tab->editorPane(), MinifigCopiesTab::EditorPane::placeholder);
+  EXPECT_EQ(tab->copyList()->count(), 1);
+}
+
+// A note typed on one copy and then a click on another: the note lands on the first copy.
+TEST_F(MinifigDetailViewTest, SwitchingCopiesSavesThePendingEditToTheCopyItWasMadeOn) {
+  const auto first = copy(10);
+  const auto second = copy(1);
+  const auto view = page();
+  view->tabs()->setCurrentIndex(2);
+  MinifigCopiesTab* tab = copiesTab(*view);
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EVENTUALLY(tab->editorPane() == MinifigCopiesTab::EditorPane::editor);
+  tab->editor()->notesField()->setPlainText(QStringLiteral("on the first"));
+  tab->copyList()->setCurrentRow(1);
+  EXPECT_EQ(first->notes(), QStringLiteral("on the first"));
+  EXPECT_FALSE(second->notes());
+  EXPECT_FALSE(store.view.hasChanges());
+}
+
+TEST_F(MinifigDetailViewTest, TrashingTheOnlyCopyDropsTheCopiesTab) {
+  const auto only = copy(1);
+  const auto view = page();
+  view->tabs()->setCurrentIndex(2);
+  MinifigCopiesTab* tab = copiesTab(*view);
+  ASSERT_NE(tab, nullptr);
+  std::unique_ptr<QMenu> menu(tab->contextMenuFor(only->objectID()));
+  menu->actions().last()->trigger();
+  EXPECT_EQ(view->visibleTabs(), (QList<MinifigTab>{MinifigTab::overview, MinifigTab::parts}));
+  EXPECT_TRUE(only->isTrashed());
+}
+
+// The main window's detail column shows the page for a figure opened from a set page.
+TEST(MinifigDetailShellTest, AFigureOpenedFromASetPageShowsItsPage) {
+  test::CollectionStoreFixture store;
+  test::ShellFixture shell;
+  shell.viewContext = &store.view();
+  TolvanMacApp app(shell.services());
+  app.start();
+  ContentView* content = app.mainWindows().at(0)->contentView();
+  ASSERT_EVENTUALLY(content->model()->sidebarVM()->selectedItem().has_value());
+  SetMinifigsSection section(shell.openCatalog->setMinifigDetails(QStringLiteral("6000-1")), shell.catalog);
+  section.openMinifig(QStringLiteral("fig-000001"));
+  ASSERT_EVENTUALLY_EQ(content->currentDetailPlace(), DetailPlace::minifig);
+  auto* view = qobject_cast<MinifigDetailView*>(content->detailPage());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->model()->minifig().figNum, QStringLiteral("fig-000001"));
+}

@@ -1,0 +1,242 @@
+#include "Inventory/InventoryFixture.h"
+#include "Localization.h"
+#include "UserDefaults.h"
+#include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
+#include "Views/Minifigs/MinifigInstanceEditor.h"
+#include "support/ShellAlertsSupport.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace pellworth;
+
+namespace {
+
+class MinifigInstanceEditorTest : public testing::Test {
+ protected:
+  test::InventoryFixture store;
+  UserDefaults defaults{store.folder.filePath(QStringLiteral("defaults.json"))};
+
+  std::shared_ptr<MinifigCollectionItem> loose(const QString& figNum = QStringLiteral("fig-000001")) {
+    auto item = store.view.insert<MinifigCollectionItem>();
+    item->setFigNum(figNum);
+    item->setSourceType(QStringLiteral("external"));
+    item->setDateAdded(store.clock);
+    store.save();
+    return item;
+  }
+  std::unique_ptr<MinifigInstanceEditorViewModel> editor(const QLocale& locale = QLocale(QLocale::English)) {
+    return std::make_unique<MinifigInstanceEditorViewModel>(store.view, defaults, nullptr, locale,
+                                                            [this] { return store.clock; });
+  }
+  std::shared_ptr<MinifigCollectionItem> stored(const ObjectID& id) {
+    auto context = store.persistence.newBackgroundContext();
+    contexts_.append(context);
+    return std::dynamic_pointer_cast<MinifigCollectionItem>(context->objectIfExists(id));
+  }
+  static void waitPastDelay() { QTest::qWait(MinifigInstanceEditorViewModel::saveDelayMs + 150); }
+
+ private:
+  QList<std::shared_ptr<ManagedObjectContext>> contexts_;
+};
+
+}  // namespace
+
+// What the price field keeps of the keys typed, and the amount the save stores: "." is the
+// separator everywhere, the locale's own separator too; grouping and other text never get in.
+TEST_F(MinifigInstanceEditorTest, APriceIsTypedWithEitherSeparatorAndStoredExactly) {
+  const QLocale german(QLocale::German, QLocale::Germany);
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  struct Case {
+    QLocale locale;
+    QString typed;
+    QString kept;
+    std::optional<Decimal> amount;
+  };
+  const QList<Case> cases{
+      {german, QStringLiteral("12,50"), QStringLiteral("12,50"), Decimal::fromString(QStringLiteral("12.5"))},
+      {german, QStringLiteral("12.50"), QStringLiteral("12.50"), Decimal::fromString(QStringLiteral("12.5"))},
+      {english, QStringLiteral("12.50"), QStringLiteral("12.50"), Decimal::fromString(QStringLiteral("12.5"))},
+      {english, QStringLiteral("1,234.50"), QStringLiteral("1234.50"), Decimal::fromString(QStringLiteral("1234.5"))},
+      {german, QStringLiteral("1.2.3"), QStringLiteral("1.23"), Decimal::fromString(QStringLiteral("1.23"))},
+      {english, QStringLiteral("$ 9.99"), QStringLiteral("9.99"), Decimal::fromString(QStringLiteral("9.99"))},
+      {english, QStringLiteral("abc"), QString(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString() + " in " + c.locale.name().toStdString());
+    const auto item = loose();
+    item->setAcquisitionType(AcquisitionType::purchased);
+    store.save();
+    {
+      MinifigInstanceEditor form(store.view, defaults, nullptr, c.locale);
+      form.setItem(item->objectID());
+      QTest::keyClicks(form.pricePaidField(), c.typed);
+      EXPECT_EQ(form.pricePaidField()->text(), c.kept);
+      form.notesField()->setPlainText(QStringLiteral("saved with the price"));
+    }
+    const auto saved = stored(item->objectID());
+    EXPECT_EQ(saved->notes(), QStringLiteral("saved with the price"));
+    EXPECT_EQ(saved->pricePaid(), c.amount);
+  }
+}
+
+TEST_F(MinifigInstanceEditorTest, ARunOfEditsSavesOnceAfterThePause) {
+  const auto item = loose();
+  const auto model = editor();
+  model->setItem(item->objectID());
+  QSignalSpy saved(model.get(), &MinifigInstanceEditorViewModel::saved);
+  for (const char* text : {"a", "ab", "abc"}) {
+    model->edit([&](MinifigInstanceForm& form) { form.notes = QString::fromLatin1(text); });
+    QTest::qWait(100);
+  }
+  QTest::qWait(100);
+  EXPECT_EQ(saved.count(), 0) << "0.2 s after the last edit nothing is saved yet";
+  waitPastDelay();
+  EXPECT_EQ(saved.count(), 1);
+  EXPECT_EQ(stored(item->objectID())->notes(), QStringLiteral("abc"));
+}
+
+TEST_F(MinifigInstanceEditorTest, LoadingACopyWritesNothing) {
+  defaults.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
+  const auto item = loose();
+  item->setOverallCondition(QStringLiteral("mint"));
+  store.save();
+  const auto model = editor();
+  QSignalSpy saved(model.get(), &MinifigInstanceEditorViewModel::saved);
+  model->setItem(item->objectID());
+  EXPECT_EQ(model->form().priceCurrency, QStringLiteral("EUR"));
+  EXPECT_EQ(model->form().overallCondition, OverallCondition::used);
+  waitPastDelay();
+  EXPECT_EQ(saved.count(), 0);
+  EXPECT_EQ(stored(item->objectID())->overallCondition(), QStringLiteral("mint"));
+}
+
+// The pending edit belongs to the copy it was typed on: switching copies or closing the editor
+// writes it there at once.
+TEST_F(MinifigInstanceEditorTest, APendingEditIsSavedToItsCopyOnSwitchingAndOnClosing) {
+  const auto first = loose();
+  const auto second = loose();
+  second->setNotes(QStringLiteral("second's notes"));
+  store.save();
+  auto model = editor();
+  model->setItem(first->objectID());
+  model->edit([](MinifigInstanceForm& form) { form.notes = QStringLiteral("typed on the first"); });
+  model->setItem(second->objectID());
+  EXPECT_EQ(stored(first->objectID())->notes(), QStringLiteral("typed on the first"));
+  EXPECT_EQ(model->form().notes, QStringLiteral("second's notes"));
+  EXPECT_FALSE(model->hasPendingSave());
+
+  model->edit([](MinifigInstanceForm& form) { form.referenceID = QStringLiteral("B-2"); });
+  model.reset();
+  EXPECT_EQ(stored(second->objectID())->referenceID(), QStringLiteral("B-2"));
+  EXPECT_EQ(stored(second->objectID())->notes(), QStringLiteral("second's notes"));
+}
+
+TEST_F(MinifigInstanceEditorTest, AFailedSaveIsShownAndTheFormKeepsWhatWasTyped) {
+  const auto item = loose();
+  store.refuseWrites(QStringLiteral("MinifigCollectionItem"));
+  QWidget window;
+  auto* form = new MinifigInstanceEditor(store.view, defaults, &window, QLocale(QLocale::English));
+  window.show();
+  form->setItem(item->objectID());
+  QSignalSpy failed(form->viewModel(), &MinifigInstanceEditorViewModel::saveFailed);
+  QTest::keyClicks(form->referenceField(), QStringLiteral("R-9"));
+  QMessageBox* alert = test::alertTitled(localized(QStringLiteral("minifig.editor.saveFailed.title")));
+  ASSERT_NE(alert, nullptr);
+  alert->close();
+  EXPECT_EQ(failed.count(), 1);
+  EXPECT_EQ(form->referenceField()->text(), QStringLiteral("R-9"));
+  EXPECT_FALSE(stored(item->objectID())->referenceID());
+}
+
+// A copy that came with a set shows where from, its condition and notes; a save leaves what the
+// set decides alone.
+TEST_F(MinifigInstanceEditorTest, ACopyFromASetEditsOnlyItsConditionAndNotes) {
+  auto item = store.view.insert<MinifigCollectionItem>();
+  item->setFigNum(QStringLiteral("fig-000001"));
+  item->setSourceSetNumber(QStringLiteral("6000-1"));
+  item->setAcquisitionType(QStringLiteral("gift"));
+  item->setIsDisposed(true);
+  item->setDisposalType(QStringLiteral("lost"));
+  store.save();
+  MinifigInstanceEditor form(store.view, defaults, nullptr, QLocale(QLocale::English));
+  form.setItem(item->objectID());
+  EXPECT_EQ(form.sourceLabel()->text(), localized(QStringLiteral("minifig.editor.fromSet")));
+  EXPECT_EQ(form.sourceValue()->text(), QStringLiteral("6000"));
+  EXPECT_TRUE(form.isRowShown(form.conditionPicker()));
+  EXPECT_TRUE(form.isRowShown(form.notesField()));
+  const QList<QWidget*> looseOnly{form.referenceField(), form.acquisitionPicker(), form.disposedSwitch(),
+                                  form.moveToTrashButton()};
+  for (QWidget* hidden : looseOnly) EXPECT_FALSE(form.isRowShown(hidden));
+  EXPECT_FALSE(form.disposedWithSetRow()->isHidden());
+
+  form.notesField()->setPlainText(QStringLiteral("scratched"));
+  form.viewModel()->flush();
+  const auto saved = stored(item->objectID());
+  EXPECT_EQ(saved->notes(), QStringLiteral("scratched"));
+  EXPECT_EQ(saved->overallCondition(), QStringLiteral("used"));
+  EXPECT_EQ(saved->acquisitionType(), QStringLiteral("gift"));
+  EXPECT_TRUE(saved->isDisposed());
+  EXPECT_EQ(saved->disposalType(), QStringLiteral("lost"));
+  EXPECT_FALSE(saved->acquisitionDate());
+}
+
+TEST_F(MinifigInstanceEditorTest, ALooseCopyShowsItsRowsAsItsValuesAsk) {
+  const auto item = loose();
+  item->setSourceSetNumber(QStringLiteral("6000-1"));  // "external" decides
+  store.save();
+  MinifigInstanceEditor form(store.view, defaults, nullptr, QLocale(QLocale::English));
+  form.setItem(item->objectID());
+  EXPECT_EQ(form.sourceValue()->text(), localized(QStringLiteral("minifig.editor.external")));
+  EXPECT_TRUE(form.isRowShown(form.referenceField()));
+  EXPECT_TRUE(form.disposedWithSetRow()->isHidden());
+  EXPECT_FALSE(form.isRowShown(form.pricePaidField())) << "acquisition unknown hides the price";
+  form.acquisitionPicker()->setCurrentIndex(form.acquisitionPicker()->findData(QStringLiteral("purchased")));
+  emit form.acquisitionPicker()->activated(form.acquisitionPicker()->currentIndex());
+  EXPECT_TRUE(form.isRowShown(form.pricePaidField()));
+  EXPECT_FALSE(form.isRowShown(form.salePriceField()));
+  form.disposedSwitch()->click();
+  EXPECT_TRUE(form.isRowShown(form.salePriceField()));
+}
+
+TEST_F(MinifigInstanceEditorTest, TurningDisposalOffClearsTheStoredDisposal) {
+  const auto item = loose();
+  item->setIsDisposed(true);
+  item->setDisposalType(QStringLiteral("sold"));
+  item->setDisposalDate(store.clock);
+  item->setDisposalPrice(Decimal::fromString(QStringLiteral("30")));
+  item->setDisposalCurrency(QStringLiteral("EUR"));
+  item->setDisposalNotes(QStringLiteral("ebay"));
+  store.save();
+  const auto model = editor();
+  model->setItem(item->objectID());
+  model->edit([](MinifigInstanceForm& form) { form.isDisposed = false; });
+  waitPastDelay();
+  const auto saved = stored(item->objectID());
+  EXPECT_FALSE(saved->isDisposed());
+  EXPECT_FALSE(saved->disposalType());
+  EXPECT_FALSE(saved->disposalDate());
+  EXPECT_FALSE(saved->disposalPrice());
+  EXPECT_FALSE(saved->disposalCurrency());
+  EXPECT_FALSE(saved->disposalNotes());
+}
+
+TEST_F(MinifigInstanceEditorTest, MoveToTrashSavesAPendingEditAndTrashesTheCopy) {
+  const auto item = loose();
+  const auto model = editor();
+  model->setItem(item->objectID());
+  model->edit([](MinifigInstanceForm& form) { form.notes = QStringLiteral("last words"); });
+  EXPECT_FALSE(model->moveToTrash());
+  const auto saved = stored(item->objectID());
+  EXPECT_TRUE(saved->isTrashed());
+  EXPECT_EQ(saved->trashedDate(), store.clock);
+  EXPECT_EQ(saved->notes(), QStringLiteral("last words"));
+}
