@@ -1,12 +1,12 @@
 #include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
 
 #include "AppLogger.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
 #include "Model/MinifigCollectionItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/OwnedCopyOperations.h"
-#include "Services/PricingProviderRegistry.h"
 #include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigCollectionListViewModel.h"
 
@@ -51,8 +51,7 @@ void MinifigInstanceEditorViewModel::setItem(const std::optional<ObjectID>& item
   pending_->flush();
   item_ = item;
   const std::shared_ptr<MinifigCollectionItem> object = resolve(context_, item);
-  const QString currency =
-      defaults_.get<QString>(PricingProviderRegistry::kPreferredCurrencyKey).value_or(QStringLiteral("USD"));
+  const QString currency = defaults_.get<QString>(AppSettingsKeys::kPreferredCurrency).value_or(QStringLiteral("USD"));
   form_ = object ? MinifigInstanceForm::load(*object, currency, now()) : MinifigInstanceForm();
   isFromSet_ = object && MinifigCollectionListViewModel::cameFromSet(*object);
   isStoredDisposed_ = object && object->isDisposed();
