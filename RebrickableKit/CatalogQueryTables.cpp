@@ -6,19 +6,24 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <numeric>
+#include <tuple>
 #include <vector>
 
 namespace pellworth::CatalogQueryTables {
 namespace {
 
 // One row per distinct (part, colour, image) of the inventory lines, split by
-// whether the line's inventory exists; named for ordered browsing (the colour
-// beside the names lets a browse of some colours read the rows in order).
-const QString kPartColors = QStringLiteral(R"sql(
-CREATE TABLE catalog_part_colors AS
-SELECT g.part_num AS part_num, g.color_id AS color_id, g.img_url AS img_url,
-       g.in_inventory AS in_inventory, g.line_count AS line_count,
-       p.name AS part_name, c.name AS color_name
+// whether the line's inventory exists, in the order of those four; named for ordered
+// browsing (the colour beside the names lets a browse of some colours read the rows in
+// order). The indexes are made once the rows are in.
+const QString kPartColorsTable = QStringLiteral(R"sql(
+CREATE TABLE catalog_part_colors (part_num TEXT, color_id INT, img_url TEXT, in_inventory, line_count,
+    part_name TEXT, color_name TEXT);
+)sql");
+const QString kPartColorsFromLines = QStringLiteral(R"sql(
+INSERT INTO catalog_part_colors
+SELECT g.part_num, g.color_id, g.img_url, g.in_inventory, g.line_count, p.name, c.name
 FROM (SELECT ip.part_num AS part_num, ip.color_id AS color_id, ip.img_url AS img_url,
              (i.id IS NOT NULL) AS in_inventory, COUNT(*) AS line_count
       FROM inventory_parts ip
@@ -26,6 +31,8 @@ FROM (SELECT ip.part_num AS part_num, ip.color_id AS color_id, ip.img_url AS img
       GROUP BY ip.part_num, ip.color_id, ip.img_url, (i.id IS NOT NULL)) g
 LEFT JOIN parts p ON p.part_num = g.part_num
 LEFT JOIN colors c ON c.id = g.color_id;
+)sql");
+const QString kPartColorsIndexes = QStringLiteral(R"sql(
 CREATE INDEX catalog_part_colors_by_names ON catalog_part_colors(part_name, color_name, color_id);
 CREATE INDEX catalog_part_colors_by_color ON catalog_part_colors(color_id, part_num);
 CREATE INDEX catalog_part_colors_by_part ON catalog_part_colors(part_num, color_id);
@@ -50,12 +57,15 @@ SELECT theme_id, COUNT(*), MIN(year), MAX(year) FROM sets GROUP BY theme_id;
 CREATE TABLE inventory_part_quantities (part_num TEXT NOT NULL, color_id INTEGER NOT NULL,
     set_num TEXT NOT NULL, quantity INTEGER NOT NULL,
     PRIMARY KEY (part_num, color_id, set_num)) WITHOUT ROWID;
+CREATE TABLE catalog_part_images (part_num TEXT PRIMARY KEY, img_url TEXT NOT NULL) WITHOUT ROWID;
+)sql");
+
+const QString kSetPartQuantitiesFromLines = QStringLiteral(R"sql(
 INSERT INTO inventory_part_quantities
 SELECT ip.part_num, ip.color_id, i.set_num, SUM(ip.quantity)
 FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id
 WHERE i.set_num IN (SELECT set_num FROM sets)
 GROUP BY ip.part_num, ip.color_id, i.set_num;
-CREATE TABLE catalog_part_images (part_num TEXT PRIMARY KEY, img_url TEXT NOT NULL) WITHOUT ROWID;
 )sql");
 
 const QString kPartImagesFromLines = QStringLiteral(R"sql(
@@ -123,25 +133,6 @@ void fillColorGroups(SQLiteConnection& db) {
   }
 }
 
-// Written in key order, so the table's b-tree is built by appends.
-void fillPartImages(SQLiteConnection& db, const PartImages& partImages) {
-  const QHash<QByteArray, QByteArray>& images = partImages.images();
-  std::vector<QHash<QByteArray, QByteArray>::const_iterator> rows;
-  rows.reserve(images.size());
-  for (auto it = images.cbegin(); it != images.cend(); ++it) rows.push_back(it);
-  std::sort(rows.begin(), rows.end(), [](auto a, auto b) { return a.key() < b.key(); });
-  SQLiteStatement insert =
-      db.prepare(QStringLiteral("INSERT INTO catalog_part_images (part_num, img_url) VALUES (?, ?)"));
-  detail::FinalizeOnExit finalizer{insert};
-  for (const auto& row : rows) {
-    insert.bindBorrowed(row.key());
-    insert.bindBorrowed(row.value());
-    if (insert.stepResult() != SQLITE_DONE)
-      throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, insert.errorMessage());
-    insert.resetBindings();
-  }
-}
-
 void fillColorGroupSets(SQLiteConnection& db) {
   db.execute(kSetQuantities);
   {
@@ -153,62 +144,171 @@ void fillColorGroupSets(SQLiteConnection& db) {
   db.execute(QStringLiteral("DROP TABLE temp.set_quantities"));
 }
 
-// The same sums and share test as the statements above, over the streamed quantities and
-// the stored inventories and colour groups.
-void fillColorGroupSets(SQLiteConnection& db, const InventoryColorQuantities& lines) {
-  const auto pairs = [&](const char* sql) {
-    return db.query(QString::fromLatin1(sql), {}, [](SQLiteStatement& row) {
-      return std::pair<qint64, QString>{row.integer(0), row.string(1)};
-    });
-  };
-  QHash<qint64, QString> setOfInventory;
-  for (const auto& [id, setNum] : pairs("SELECT id, set_num FROM inventories")) setOfInventory.insert(id, setNum);
-  QHash<qint64, QStringList> groupsOfColor;
-  for (const auto& [colorID, group] : pairs("SELECT color_id, color_group FROM catalog_color_groups"))
-    groupsOfColor[colorID].append(group);
+void insertRow(SQLiteStatement& insert) {
+  if (insert.stepResult() != SQLITE_DONE)
+    throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, insert.errorMessage());
+  insert.resetBindings();
+}
 
-  QHash<QString, qint64> setTotals;
-  QHash<std::pair<QString, QString>, qint64> groupQuantities;
-  for (auto it = lines.quantities().cbegin(); it != lines.quantities().cend(); ++it) {
-    const auto set = setOfInventory.constFind(it.key().first);
-    if (set == setOfInventory.cend()) continue;
-    setTotals[*set] += it.value();
-    for (const QString& group : groupsOfColor.value(it.key().second)) groupQuantities[{group, *set}] += it.value();
+// Binds NULL for no text.
+void bindOptional(SQLiteStatement& insert, const QByteArray* text) {
+  if (text)
+    insert.bindBorrowed(*text);
+  else
+    insert.bind(std::optional<qint64>());
+}
+
+// The streamed rows are written in key order, so that the b-trees are built by appends.
+// Texts are put in order once, as SQLite orders them (by their bytes); the rows are then
+// sorted by those positions.
+struct TextOrder {
+  explicit TextOrder(const QList<QByteArray>& texts) : sorted(texts.size()), rank(texts.size()) {
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::sort(sorted.begin(), sorted.end(), [&](qint32 a, qint32 b) { return texts[a] < texts[b]; });
+    for (qint32 i = 0; i < qint32(sorted.size()); ++i) rank[sorted[i]] = i;
   }
-  std::vector<std::pair<QString, QString>> rows;
+  std::vector<qint32> sorted;  // indexes in text order
+  std::vector<qint32> rank;    // each index's place in that order
+};
+
+template <class Key, class Value, class Less>
+std::vector<std::pair<Key, Value>> sortedRows(const QHash<Key, Value>& hash, Less less) {
+  std::vector<std::pair<Key, Value>> rows;
+  rows.reserve(hash.size());
+  for (auto it = hash.cbegin(); it != hash.cend(); ++it) rows.emplace_back(it.key(), it.value());
+  std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+  return rows;
+}
+
+// The same rows, in the same order, as the statement that groups the stored lines.
+void fillPartColors(SQLiteConnection& db, const StreamedInventoryLines& lines) {
+  using Key = StreamedInventoryLines::PartColorKey;
+  const TextOrder parts(lines.partNums());
+  const TextOrder images(lines.images());
+  // A line without an image groups as NULL, which comes first.
+  const auto imagePlace = [&](qint32 image) {
+    return image == StreamedInventoryLines::noImage ? -1 : images.rank[image];
+  };
+  const auto rows = sortedRows(lines.partColorLines(), [&](const Key& a, const Key& b) {
+    return std::tuple(parts.rank[a.part], a.colorID, imagePlace(a.image), a.inInventory) <
+           std::tuple(parts.rank[b.part], b.colorID, imagePlace(b.image), b.inInventory);
+  });
+
+  QHash<qint32, QByteArray> partNames;
+  SQLiteStatement partRows = db.prepare(QStringLiteral("SELECT part_num, name FROM parts"));
+  detail::FinalizeOnExit partFinalizer{partRows};
+  while (partRows.step())
+    if (const qint32 part = lines.partIndex(partRows.utf8(0)); part >= 0) partNames.insert(part, partRows.utf8(1));
+  QHash<qint64, QByteArray> colorNames;
+  SQLiteStatement colorRows = db.prepare(QStringLiteral("SELECT id, name FROM colors"));
+  detail::FinalizeOnExit colorFinalizer{colorRows};
+  while (colorRows.step()) colorNames.insert(colorRows.integer(0), colorRows.utf8(1));
+
+  SQLiteStatement insert = db.prepare(QStringLiteral("INSERT INTO catalog_part_colors VALUES (?, ?, ?, ?, ?, ?, ?)"));
+  detail::FinalizeOnExit finalizer{insert};
+  const auto found = [](const auto& hash, const auto& key) {
+    const auto it = hash.constFind(key);
+    return it == hash.cend() ? nullptr : &*it;
+  };
+  for (const auto& [key, lineCount] : rows) {
+    insert.bindBorrowed(lines.partNums()[key.part]);
+    insert.bind(key.colorID);
+    bindOptional(insert, key.image == StreamedInventoryLines::noImage ? nullptr : &lines.images()[key.image]);
+    insert.bind(qint64(key.inInventory));
+    insert.bind(lineCount);
+    bindOptional(insert, found(partNames, key.part));
+    bindOptional(insert, found(colorNames, key.colorID));
+    insertRow(insert);
+  }
+}
+
+void fillSetPartQuantities(SQLiteConnection& db, const StreamedInventoryLines& lines) {
+  using Key = StreamedInventoryLines::SetPartKey;
+  const TextOrder parts(lines.partNums());
+  const TextOrder sets(lines.setNums());
+  const auto rows = sortedRows(lines.setPartQuantities(), [&](const Key& a, const Key& b) {
+    return std::tuple(parts.rank[a.part], a.colorID, sets.rank[a.set]) <
+           std::tuple(parts.rank[b.part], b.colorID, sets.rank[b.set]);
+  });
+  SQLiteStatement insert = db.prepare(QStringLiteral(
+      "INSERT INTO inventory_part_quantities (part_num, color_id, set_num, quantity) VALUES (?, ?, ?, ?)"));
+  detail::FinalizeOnExit finalizer{insert};
+  for (const auto& [key, quantity] : rows) {
+    insert.bindBorrowed(lines.partNums()[key.part]);
+    insert.bind(key.colorID);
+    insert.bindBorrowed(lines.setNums()[key.set]);
+    insert.bind(quantity);
+    insertRow(insert);
+  }
+}
+
+void fillPartImages(SQLiteConnection& db, const StreamedInventoryLines& lines) {
+  SQLiteStatement insert =
+      db.prepare(QStringLiteral("INSERT INTO catalog_part_images (part_num, img_url) VALUES (?, ?)"));
+  detail::FinalizeOnExit finalizer{insert};
+  for (const qint32 part : TextOrder(lines.partNums()).sorted) {
+    const qint32 image = lines.firstImageOfPart()[part];
+    if (image == StreamedInventoryLines::noImage) continue;
+    insert.bindBorrowed(lines.partNums()[part]);
+    insert.bindBorrowed(lines.images()[image]);
+    insertRow(insert);
+  }
+}
+
+// The same sums and share test as the statements above, over the streamed quantities and
+// the stored colour groups.
+void fillColorGroupSets(SQLiteConnection& db, const StreamedInventoryLines& lines) {
+  QHash<qint64, QStringList> groupsOfColor;
+  SQLiteStatement groupRows = db.prepare(QStringLiteral("SELECT color_id, color_group FROM catalog_color_groups"));
+  detail::FinalizeOnExit groupFinalizer{groupRows};
+  while (groupRows.step()) groupsOfColor[groupRows.integer(0)].append(groupRows.string(1));
+
+  QHash<qint32, qint64> setTotals;
+  QHash<std::pair<QString, qint32>, qint64> groupQuantities;
+  for (auto it = lines.setColorQuantities().cbegin(); it != lines.setColorQuantities().cend(); ++it) {
+    setTotals[it.key().set] += it.value();
+    for (const QString& group : groupsOfColor.value(it.key().colorID))
+      groupQuantities[{group, it.key().set}] += it.value();
+  }
+  const TextOrder sets(lines.setNums());
+  std::vector<std::pair<QString, qint32>> rows;
   for (auto it = groupQuantities.cbegin(); it != groupQuantities.cend(); ++it) {
     const qint64 total = setTotals.value(it.key().second);
     if (total != 0 && double(it.value()) * 1.0 / double(total) >= colorGroupShare) rows.push_back(it.key());
   }
-  std::sort(rows.begin(), rows.end());
+  std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+    return std::pair(a.first, sets.rank[a.second]) < std::pair(b.first, sets.rank[b.second]);
+  });
   SQLiteStatement insert =
       db.prepare(QStringLiteral("INSERT INTO catalog_color_group_sets (color_group, set_num) VALUES (?, ?)"));
   detail::FinalizeOnExit finalizer{insert};
-  for (const auto& [group, setNum] : rows) {
+  for (const auto& [group, set] : rows) {
     insert.bind(group);
-    insert.bind(setNum);
-    if (insert.stepResult() != SQLITE_DONE)
-      throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, insert.errorMessage());
-    insert.resetBindings();
+    insert.bindBorrowed(lines.setNums()[set]);
+    insertRow(insert);
   }
 }
-
 }  // namespace
 
-void create(SQLiteConnection& db, const StreamedLines* lines) {
+void create(SQLiteConnection& db, const StreamedInventoryLines* lines) {
   db.execute(QStringLiteral("BEGIN TRANSACTION"));
   db.execute(kDropTables);
-  db.execute(kPartColors);
+  db.execute(kPartColorsTable);
   db.execute(kColorGroupTable);
   fillColorGroups(db);
   db.execute(kSetTables);
   if (lines) {
-    fillPartImages(db, lines->partImages);
-    fillColorGroupSets(db, lines->colorQuantities);
+    fillPartColors(db, *lines);
+    fillSetPartQuantities(db, *lines);
+    fillPartImages(db, *lines);
+    fillColorGroupSets(db, *lines);
   } else {
+    db.execute(kPartColorsFromLines);
+    db.execute(kSetPartQuantitiesFromLines);
     db.execute(kPartImagesFromLines);
     fillColorGroupSets(db);
   }
+  db.execute(kPartColorsIndexes);
   db.execute(QStringLiteral("CREATE TABLE catalog_query_tables (version INTEGER NOT NULL);"
                             "INSERT INTO catalog_query_tables (version) VALUES (%1);")
                  .arg(version));

@@ -97,9 +97,27 @@ TableLoader loader(const QString& table, const QStringList& columns, std::option
   };
 }
 
-// The loader of each table, in the order of tables(). The inventory lines are also folded
-// into streamed as they are stored.
-std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL, CatalogQueryTables::StreamedLines& streamed) {
+// Folds the lines into streamed as they are stored, after reading the stored inventories
+// and sets that the lines are matched with.
+TableLoader inventoryPartsLoader(const QByteArray& partsBaseURL, CatalogQueryTables::StreamedInventoryLines& streamed) {
+  TableLoader load =
+      loader("inventory_parts", {"inventory_id", "part_num", "color_id", "quantity", "is_spare", "img_url"},
+             &parseInventoryPartAs<Bytes>, [partsBaseURL, &streamed](auto& s, const auto& r) {
+               // Part images are stored relative to the part-images base.
+               std::optional<Bytes> image = r.imgURL;
+               if (image && image->startsWith(partsBaseURL)) image = image->sliced(partsBaseURL.size());
+               bindAll(s, r.inventoryID, r.partNum, r.colorID, r.quantity, r.isSpare, image);
+               streamed.addLine(r.inventoryID, r.partNum, r.colorID, r.quantity, r.isSpare, image);
+             });
+  return [load, &streamed](SQLiteConnection& db, CSVRowFeeder& feeder) {
+    streamed.readInventories(db);
+    load(db, feeder);
+  };
+}
+
+// The loader of each table, in the order of tables().
+std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL,
+                                         CatalogQueryTables::StreamedInventoryLines& streamed) {
   return {{
       loader("themes", {"id", "name", "parent_id"}, &parseThemeAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.parentID); }),
@@ -122,16 +140,7 @@ std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL, Catalog
              [](auto& s, const auto& r) { bindAll(s, r.setNum, r.name, r.year, r.themeID, r.numParts, r.imgURL); }),
       loader("inventories", {"id", "version", "set_num"}, &parseInventoryAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.version, r.setNum); }),
-      loader("inventory_parts", {"inventory_id", "part_num", "color_id", "quantity", "is_spare", "img_url"},
-             &parseInventoryPartAs<Bytes>,
-             [partsBaseURL, &streamed](auto& s, const auto& r) {
-               // Part images are stored relative to the part-images base.
-               std::optional<Bytes> image = r.imgURL;
-               if (image && image->startsWith(partsBaseURL)) image = image->sliced(partsBaseURL.size());
-               bindAll(s, r.inventoryID, r.partNum, r.colorID, r.quantity, r.isSpare, image);
-               if (image) streamed.partImages.addLine(r.partNum, *image);
-               streamed.colorQuantities.addLine(r.inventoryID, r.colorID, r.quantity, r.isSpare);
-             }),
+      inventoryPartsLoader(partsBaseURL, streamed),
       loader("inventory_sets", {"inventory_id", "set_num", "quantity"}, &parseInventorySetAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.inventoryID, r.setNum, r.quantity); }),
       loader("inventory_minifigs", {"inventory_id", "fig_num", "quantity"}, &parseInventoryMinifigAs<Bytes>,
@@ -210,7 +219,7 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   db.execute(QStringLiteral("PRAGMA temp_store=FILE"));
   db.execute(RebrickableSchema::tablesScript);
 
-  CatalogQueryTables::StreamedLines streamed;
+  CatalogQueryTables::StreamedInventoryLines streamed;
   const auto loaders = tableLoaders(RebrickableCDN::partsBaseURL().toUtf8(), streamed);
   double done = 0;
   for (size_t i = 0; i < tables().size(); ++i) {

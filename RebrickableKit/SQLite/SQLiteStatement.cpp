@@ -76,6 +76,12 @@ QString SQLiteStatement::string(int at) const {
   return QString::fromUtf8(text, sqlite3_column_bytes(state_->stmt, at));
 }
 
+QByteArray SQLiteStatement::utf8(int at) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(state_->stmt, at));
+  if (!text) return QByteArray();
+  return QByteArray(text, sqlite3_column_bytes(state_->stmt, at));
+}
+
 std::optional<QString> SQLiteStatement::optionalString(int at) const {
   if (sqlite3_column_type(state_->stmt, at) == SQLITE_NULL) return std::nullopt;
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(state_->stmt, at));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -52,7 +53,8 @@ class SQLiteStatement {
   std::optional<qint64> optionalInteger(int at) const;
   QString string(int at) const;  // NULL reads as empty text
   std::optional<QString> optionalString(int at) const;
-  bool boolean(int at) const;  // any value other than 0 is true
+  QByteArray utf8(int at) const;  // the text's bytes as stored; NULL reads as empty
+  bool boolean(int at) const;     // any value other than 0 is true
 
  private:
   struct State {

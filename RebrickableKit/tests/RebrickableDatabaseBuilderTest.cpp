@@ -215,6 +215,58 @@ TEST_F(RebrickableDatabaseBuilderTest, ColorGroupSetsAreThoseOfThePlainStatement
       ORDER BY 1, 2)sql"));
 }
 
+// The part colours and the quantities per set are folded from the streamed lines; they
+// must be the rows of the plain statements over the stored tables, the part colours also
+// in the order of their grouping: lines of no stored inventory apart, no image before an
+// empty one, an image that loses the base equal to one stored without it, part numbers in
+// byte order, a part or colour the catalog lacks named NULL, spare lines counted, versions
+// of a set summed, the first of two equal inventory ids kept, inventories of no stored set
+// left out of the quantities, a rejected line nowhere.
+TEST_F(RebrickableDatabaseBuilderTest, PartColorsAndSetQuantitiesAreThoseOfThePlainStatements) {
+  ASSERT_TRUE(test::writeFile(table("inventories"),
+                              "id,version,set_num\r\n"
+                              "1,1,001-1\r\n1,2,10001-1\r\n2,1,10001-1\r\n3,2,10001-1\r\n"
+                              "4,1,fig-000001\r\n"));
+  ASSERT_TRUE(test::writeFile(table("inventory_parts"),
+                              "inventory_id,part_num,color_id,quantity,is_spare,img_url\r\n"
+                              "1,3001,4,2,False,https://cdn.rebrickable.com/media/parts/r.png\r\n"
+                              "1,3001,4,1,True,r.png\r\n"
+                              "9,3001,4,7,False,r.png\r\n"
+                              "1,3001,4,3,False,\r\n"
+                              "1,3001,4,1,False,https://cdn.rebrickable.com/media/parts/\r\n"
+                              "2,3001,4,5,False,\r\n"
+                              "3,3001,4,6,True,\r\n"
+                              "2,3001a,-1,1,False,\r\n"
+                              "3,3001a,999,1,False,\r\n"
+                              "4,3001a,0,8,False,\r\n"
+                              "2,B,0,1,False,\r\n"
+                              "2,a,0,1,False,\r\n"
+                              "2,\xC3\xA9,0,1,False,\r\n"
+                              "2,3002,0,x,False,\r\n"));
+  buildCatalog();
+  const QStringList partColors = rows("SELECT * FROM catalog_part_colors ORDER BY rowid");
+  EXPECT_TRUE(partColors.contains("3001|4|r.png|0|1|Brick 2 x 4|Red")) << partColors.join('\n').toStdString();
+  EXPECT_TRUE(partColors.contains("3001a|999|NULL|1|1|NULL|NULL")) << partColors.join('\n').toStdString();
+  EXPECT_EQ(partColors, rows(R"sql(
+      SELECT g.part_num, g.color_id, g.img_url, g.in_inventory, g.line_count, p.name, c.name
+      FROM (SELECT ip.part_num AS part_num, ip.color_id AS color_id, ip.img_url AS img_url,
+                   (i.id IS NOT NULL) AS in_inventory, COUNT(*) AS line_count
+            FROM inventory_parts ip LEFT JOIN inventories i ON i.id = ip.inventory_id
+            GROUP BY ip.part_num, ip.color_id, ip.img_url, (i.id IS NOT NULL)) g
+      LEFT JOIN parts p ON p.part_num = g.part_num
+      LEFT JOIN colors c ON c.id = g.color_id
+      ORDER BY g.part_num, g.color_id, g.img_url, g.in_inventory)sql"));
+
+  const QStringList quantities = rows("SELECT * FROM inventory_part_quantities");
+  EXPECT_TRUE(quantities.contains("3001|4|10001-1|11")) << quantities.join('\n').toStdString();
+  EXPECT_EQ(quantities, rows(R"sql(
+      SELECT ip.part_num, ip.color_id, i.set_num, SUM(ip.quantity)
+      FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id
+      WHERE i.set_num IN (SELECT set_num FROM sets)
+      GROUP BY ip.part_num, ip.color_id, i.set_num
+      ORDER BY 1, 2, 3)sql"));
+}
+
 TEST_F(RebrickableDatabaseBuilderTest, ABuildReplacesAnOlderCatalog) {
   buildCatalog();
   ASSERT_TRUE(test::writeFile(table("sets"), "set_num,name,year,theme_id,num_parts,img_url\n9-1,New,2026,1,9,\n"));
