@@ -181,9 +181,8 @@ std::vector<std::pair<Key, Value>> sortedRows(const QHash<Key, Value>& hash, Les
 }
 
 // The same rows, in the same order, as the statement that groups the stored lines.
-void fillPartColors(SQLiteConnection& db, const StreamedInventoryLines& lines) {
+void fillPartColors(SQLiteConnection& db, const StreamedInventoryLines& lines, const TextOrder& parts) {
   using Key = StreamedInventoryLines::PartColorKey;
-  const TextOrder parts(lines.partNums());
   const TextOrder images(lines.images());
   // A line without an image groups as NULL, which comes first.
   const auto imagePlace = [&](qint32 image) {
@@ -222,10 +221,9 @@ void fillPartColors(SQLiteConnection& db, const StreamedInventoryLines& lines) {
   }
 }
 
-void fillSetPartQuantities(SQLiteConnection& db, const StreamedInventoryLines& lines) {
+void fillSetPartQuantities(SQLiteConnection& db, const StreamedInventoryLines& lines, const TextOrder& parts,
+                           const TextOrder& sets) {
   using Key = StreamedInventoryLines::SetPartKey;
-  const TextOrder parts(lines.partNums());
-  const TextOrder sets(lines.setNums());
   const auto rows = sortedRows(lines.setPartQuantities(), [&](const Key& a, const Key& b) {
     return std::tuple(parts.rank[a.part], a.colorID, sets.rank[a.set]) <
            std::tuple(parts.rank[b.part], b.colorID, sets.rank[b.set]);
@@ -242,11 +240,11 @@ void fillSetPartQuantities(SQLiteConnection& db, const StreamedInventoryLines& l
   }
 }
 
-void fillPartImages(SQLiteConnection& db, const StreamedInventoryLines& lines) {
+void fillPartImages(SQLiteConnection& db, const StreamedInventoryLines& lines, const TextOrder& parts) {
   SQLiteStatement insert =
       db.prepare(QStringLiteral("INSERT INTO catalog_part_images (part_num, img_url) VALUES (?, ?)"));
   detail::FinalizeOnExit finalizer{insert};
-  for (const qint32 part : TextOrder(lines.partNums()).sorted) {
+  for (const qint32 part : parts.sorted) {
     const qint32 image = lines.firstImageOfPart()[part];
     if (image == StreamedInventoryLines::noImage) continue;
     insert.bindBorrowed(lines.partNums()[part]);
@@ -256,38 +254,45 @@ void fillPartImages(SQLiteConnection& db, const StreamedInventoryLines& lines) {
 }
 
 // The same sums and share test as the statements above, over the streamed quantities and
-// the stored colour groups.
-void fillColorGroupSets(SQLiteConnection& db, const StreamedInventoryLines& lines) {
-  QHash<qint64, QStringList> groupsOfColor;
-  SQLiteStatement groupRows = db.prepare(QStringLiteral("SELECT color_id, color_group FROM catalog_color_groups"));
+// the stored colour groups: a table of sums per group and set number.
+void fillColorGroupSets(SQLiteConnection& db, const StreamedInventoryLines& lines, const TextOrder& sets) {
+  QList<QByteArray> groups;
+  QHash<qint64, QList<qint32>> groupsOfColor;
+  SQLiteStatement groupRows = db.prepare(
+      QStringLiteral("SELECT color_id, color_group FROM catalog_color_groups ORDER BY color_group, color_id"));
   detail::FinalizeOnExit groupFinalizer{groupRows};
-  while (groupRows.step()) groupsOfColor[groupRows.integer(0)].append(groupRows.string(1));
+  while (groupRows.step()) {
+    const QByteArray group = groupRows.utf8(1);
+    if (groups.isEmpty() || groups.last() != group) groups.append(group);
+    groupsOfColor[groupRows.integer(0)].append(qint32(groups.size() - 1));
+  }
 
-  QHash<qint32, qint64> setTotals;
-  QHash<std::pair<QString, qint32>, qint64> groupQuantities;
+  const qsizetype setCount = lines.setNums().size();
+  std::vector<qint64> setTotals(setCount);
+  std::vector<qint64> groupQuantities(groups.size() * setCount);
   for (auto it = lines.setColorQuantities().cbegin(); it != lines.setColorQuantities().cend(); ++it) {
-    setTotals[it.key().set] += it.value();
-    for (const QString& group : groupsOfColor.value(it.key().colorID))
-      groupQuantities[{group, it.key().set}] += it.value();
+    const qint64 quantity = it.value();
+    setTotals[it.key().set] += quantity;
+    for (const qint32 group : groupsOfColor.value(it.key().colorID))
+      groupQuantities[group * setCount + it.key().set] += quantity;
   }
-  const TextOrder sets(lines.setNums());
-  std::vector<std::pair<QString, qint32>> rows;
-  for (auto it = groupQuantities.cbegin(); it != groupQuantities.cend(); ++it) {
-    const qint64 total = setTotals.value(it.key().second);
-    if (total != 0 && double(it.value()) * 1.0 / double(total) >= colorGroupShare) rows.push_back(it.key());
-  }
-  std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-    return std::pair(a.first, sets.rank[a.second]) < std::pair(b.first, sets.rank[b.second]);
-  });
+
+  // Groups in order, then sets in order: the rows come out in key order.
   SQLiteStatement insert =
       db.prepare(QStringLiteral("INSERT INTO catalog_color_group_sets (color_group, set_num) VALUES (?, ?)"));
   detail::FinalizeOnExit finalizer{insert};
-  for (const auto& [group, set] : rows) {
-    insert.bind(group);
-    insert.bindBorrowed(lines.setNums()[set]);
-    insertRow(insert);
+  for (qint32 group = 0; group < groups.size(); ++group) {
+    for (const qint32 set : sets.sorted) {
+      const qint64 total = setTotals[set];
+      if (total == 0 || double(groupQuantities[group * setCount + set]) * 1.0 / double(total) < colorGroupShare)
+        continue;
+      insert.bindBorrowed(groups[group]);
+      insert.bindBorrowed(lines.setNums()[set]);
+      insertRow(insert);
+    }
   }
 }
+
 }  // namespace
 
 void create(SQLiteConnection& db, const StreamedInventoryLines* lines) {
@@ -298,10 +303,12 @@ void create(SQLiteConnection& db, const StreamedInventoryLines* lines) {
   fillColorGroups(db);
   db.execute(kSetTables);
   if (lines) {
-    fillPartColors(db, *lines);
-    fillSetPartQuantities(db, *lines);
-    fillPartImages(db, *lines);
-    fillColorGroupSets(db, *lines);
+    const TextOrder parts(lines->partNums());
+    const TextOrder sets(lines->setNums());
+    fillPartColors(db, *lines, parts);
+    fillSetPartQuantities(db, *lines, parts, sets);
+    fillPartImages(db, *lines, parts);
+    fillColorGroupSets(db, *lines, sets);
   } else {
     db.execute(kPartColorsFromLines);
     db.execute(kSetPartQuantitiesFromLines);

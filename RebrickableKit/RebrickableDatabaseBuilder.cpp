@@ -2,6 +2,7 @@
 
 #include "CSV/CSVRowFeeder.h"
 #include "CSV/CSVRowParsers.h"
+#include "CSV/ConcurrentTableScan.h"
 #include "CatalogError.h"
 #include "CatalogQueryTables.h"
 #include "RebrickableCDN.h"
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -97,27 +100,25 @@ TableLoader loader(const QString& table, const QStringList& columns, std::option
   };
 }
 
-// Folds the lines into streamed as they are stored, after reading the stored inventories
-// and sets that the lines are matched with.
-TableLoader inventoryPartsLoader(const QByteArray& partsBaseURL, CatalogQueryTables::StreamedInventoryLines& streamed) {
-  TableLoader load =
-      loader("inventory_parts", {"inventory_id", "part_num", "color_id", "quantity", "is_spare", "img_url"},
-             &parseInventoryPartAs<Bytes>, [partsBaseURL, &streamed](auto& s, const auto& r) {
-               // Part images are stored relative to the part-images base.
-               std::optional<Bytes> image = r.imgURL;
-               if (image && image->startsWith(partsBaseURL)) image = image->sliced(partsBaseURL.size());
-               bindAll(s, r.inventoryID, r.partNum, r.colorID, r.quantity, r.isSpare, image);
-               streamed.addLine(r.inventoryID, r.partNum, r.colorID, r.quantity, r.isSpare, image);
-             });
-  return [load, &streamed](SQLiteConnection& db, CSVRowFeeder& feeder) {
-    streamed.readInventories(db);
-    load(db, feeder);
+// Part images are stored relative to the part-images base.
+std::optional<Bytes> storedImage(std::optional<Bytes> url, const QByteArray& partsBaseURL) {
+  if (url && url->startsWith(partsBaseURL)) return url->sliced(partsBaseURL.size());
+  return url;
+}
+
+// Folds every line that the import stores (the same parser, the same rows skipped) into
+// lines.
+std::function<void(CSVRow)> inventoryLineFolder(const QByteArray& partsBaseURL,
+                                                CatalogQueryTables::StreamedInventoryLines& lines) {
+  return [partsBaseURL, &lines](CSVRow row) {
+    if (const auto r = parseInventoryPartAs<Bytes>(row))
+      lines.addLine(r->inventoryID, r->partNum, r->colorID, r->quantity, r->isSpare,
+                    storedImage(r->imgURL, partsBaseURL));
   };
 }
 
 // The loader of each table, in the order of tables().
-std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL,
-                                         CatalogQueryTables::StreamedInventoryLines& streamed) {
+std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL) {
   return {{
       loader("themes", {"id", "name", "parent_id"}, &parseThemeAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.parentID); }),
@@ -140,7 +141,12 @@ std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL,
              [](auto& s, const auto& r) { bindAll(s, r.setNum, r.name, r.year, r.themeID, r.numParts, r.imgURL); }),
       loader("inventories", {"id", "version", "set_num"}, &parseInventoryAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.version, r.setNum); }),
-      inventoryPartsLoader(partsBaseURL, streamed),
+      loader("inventory_parts", {"inventory_id", "part_num", "color_id", "quantity", "is_spare", "img_url"},
+             &parseInventoryPartAs<Bytes>,
+             [partsBaseURL](auto& s, const auto& r) {
+               bindAll(s, r.inventoryID, r.partNum, r.colorID, r.quantity, r.isSpare,
+                       storedImage(r.imgURL, partsBaseURL));
+             }),
       loader("inventory_sets", {"inventory_id", "set_num", "quantity"}, &parseInventorySetAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.inventoryID, r.setNum, r.quantity); }),
       loader("inventory_minifigs", {"inventory_id", "fig_num", "quantity"}, &parseInventoryMinifigAs<Bytes>,
@@ -219,14 +225,23 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   db.execute(QStringLiteral("PRAGMA temp_store=FILE"));
   db.execute(RebrickableSchema::tablesScript);
 
+  const QByteArray partsBaseURL = RebrickableCDN::partsBaseURL().toUtf8();
+  const auto loaders = tableLoaders(partsBaseURL);
+  // What the query tables hold is folded from the inventory lines on a thread of its own,
+  // which reads the table beside its import and the indexes that follow.
   CatalogQueryTables::StreamedInventoryLines streamed;
-  const auto loaders = tableLoaders(RebrickableCDN::partsBaseURL().toUtf8(), streamed);
+  std::optional<ConcurrentTableScan> folding;
   double done = 0;
   for (size_t i = 0; i < tables().size(); ++i) {
     const TableEntry& table = tables()[i];
     throwIfCancelled(token);
     report(BuildPhase::importing(table.tableName, done / totalWeight));
-    importTable(db, QDir(csvDirectory).filePath(table.fileName + QStringLiteral(".csv")), loaders[i]);
+    const QString path = QDir(csvDirectory).filePath(table.fileName + QStringLiteral(".csv"));
+    if (table.tableName == QLatin1String("inventory_parts")) {
+      streamed.readInventories(db);
+      folding.emplace(path, inventoryLineFolder(partsBaseURL, streamed), token);
+    }
+    importTable(db, path, loaders[i]);
     done += table.weight;
   }
   report(BuildPhase::importing(QString(), 1.0));
@@ -237,6 +252,8 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   db.execute(RebrickableSchema::setsFullTextScript);
   db.execute(RebrickableSchema::partsFullTextScript);
   db.execute(RebrickableSchema::minifigsFullTextScript);
+  Q_ASSERT(folding);
+  folding->wait();
   CatalogQueryTables::create(db, &streamed);
   db.execute(RebrickableSchema::versionStatement());
 
