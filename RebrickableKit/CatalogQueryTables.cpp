@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 namespace pellworth::CatalogQueryTables {
@@ -144,19 +145,62 @@ void fillColorGroupSets(SQLiteConnection& db) {
   db.execute(QStringLiteral("DROP TABLE temp.set_quantities"));
 }
 
-void insertRow(SQLiteStatement& insert) {
-  if (insert.stepResult() != SQLITE_DONE)
-    throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, insert.errorMessage());
-  insert.resetBindings();
-}
+// Writes a table's rows in inserts of many rows each, which takes about half the cost of a
+// row away. Texts are read in place: they must stay valid until the writer is finished.
+class RowWriter {
+ public:
+  using Value = std::variant<std::nullptr_t, qint64, QByteArrayView>;
 
-// Binds NULL for no text.
-void bindOptional(SQLiteStatement& insert, const QByteArray* text) {
-  if (text)
-    insert.bindBorrowed(*text);
-  else
-    insert.bind(std::optional<qint64>());
-}
+  RowWriter(SQLiteConnection& db, const QString& table, int columns)
+      : db_(db), table_(table), columns_(columns), many_(db.prepare(insertSQL(kRowsPerInsert))) {}
+  ~RowWriter() { many_.finalize(); }
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
+
+  void add(qint64 number) { pending_.push_back(number); }
+  void add(QByteArrayView text) { pending_.push_back(text); }
+  // NULL for no text.
+  void add(const QByteArray* text) { pending_.push_back(text ? Value(QByteArrayView(*text)) : Value(nullptr)); }
+  void endRow() {
+    if (pending_.size() == size_t(kRowsPerInsert * columns_)) write(many_);
+  }
+  // Writes the rows still pending.
+  void finish() {
+    if (pending_.empty()) return;
+    SQLiteStatement rest = db_.prepare(insertSQL(int(pending_.size()) / columns_));
+    detail::FinalizeOnExit finalizer{rest};
+    write(rest);
+  }
+
+ private:
+  static constexpr int kRowsPerInsert = 64;
+
+  QString insertSQL(int rows) const {
+    const QString row = u'(' + QStringList(columns_, QStringLiteral("?")).join(u',') + u')';
+    return QStringLiteral("INSERT INTO %1 VALUES ").arg(table_) + QStringList(rows, row).join(u',');
+  }
+
+  void write(SQLiteStatement& insert) {
+    for (const Value& value : pending_) {
+      if (const auto* number = std::get_if<qint64>(&value))
+        insert.bind(*number);
+      else if (const auto* text = std::get_if<QByteArrayView>(&value))
+        insert.bindBorrowed(*text);
+      else
+        insert.bind(std::optional<qint64>());
+    }
+    if (insert.stepResult() != SQLITE_DONE)
+      throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, insert.errorMessage());
+    insert.resetBindings();
+    pending_.clear();
+  }
+
+  SQLiteConnection& db_;
+  QString table_;
+  int columns_;
+  SQLiteStatement many_;
+  std::vector<Value> pending_;
+};
 
 // The streamed rows are written in key order, so that the b-trees are built by appends.
 // Texts are put in order once, as SQLite orders them (by their bytes); the rows are then
@@ -203,22 +247,22 @@ void fillPartColors(SQLiteConnection& db, const StreamedInventoryLines& lines, c
   detail::FinalizeOnExit colorFinalizer{colorRows};
   while (colorRows.step()) colorNames.insert(colorRows.integer(0), colorRows.utf8(1));
 
-  SQLiteStatement insert = db.prepare(QStringLiteral("INSERT INTO catalog_part_colors VALUES (?, ?, ?, ?, ?, ?, ?)"));
-  detail::FinalizeOnExit finalizer{insert};
   const auto found = [](const auto& hash, const auto& key) {
     const auto it = hash.constFind(key);
     return it == hash.cend() ? nullptr : &*it;
   };
+  RowWriter writer(db, QStringLiteral("catalog_part_colors"), 7);
   for (const auto& [key, lineCount] : rows) {
-    insert.bindBorrowed(lines.partNums()[key.part]);
-    insert.bind(key.colorID);
-    bindOptional(insert, key.image == StreamedInventoryLines::noImage ? nullptr : &lines.images()[key.image]);
-    insert.bind(qint64(key.inInventory));
-    insert.bind(lineCount);
-    bindOptional(insert, found(partNames, key.part));
-    bindOptional(insert, found(colorNames, key.colorID));
-    insertRow(insert);
+    writer.add(lines.partNums()[key.part]);
+    writer.add(key.colorID);
+    writer.add(key.image == StreamedInventoryLines::noImage ? nullptr : &lines.images()[key.image]);
+    writer.add(qint64(key.inInventory));
+    writer.add(lineCount);
+    writer.add(found(partNames, key.part));
+    writer.add(found(colorNames, key.colorID));
+    writer.endRow();
   }
+  writer.finish();
 }
 
 void fillSetPartQuantities(SQLiteConnection& db, const StreamedInventoryLines& lines, const TextOrder& parts,
@@ -228,29 +272,27 @@ void fillSetPartQuantities(SQLiteConnection& db, const StreamedInventoryLines& l
     return std::tuple(parts.rank[a.part], a.colorID, sets.rank[a.set]) <
            std::tuple(parts.rank[b.part], b.colorID, sets.rank[b.set]);
   });
-  SQLiteStatement insert = db.prepare(QStringLiteral(
-      "INSERT INTO inventory_part_quantities (part_num, color_id, set_num, quantity) VALUES (?, ?, ?, ?)"));
-  detail::FinalizeOnExit finalizer{insert};
+  RowWriter writer(db, QStringLiteral("inventory_part_quantities"), 4);
   for (const auto& [key, quantity] : rows) {
-    insert.bindBorrowed(lines.partNums()[key.part]);
-    insert.bind(key.colorID);
-    insert.bindBorrowed(lines.setNums()[key.set]);
-    insert.bind(quantity);
-    insertRow(insert);
+    writer.add(lines.partNums()[key.part]);
+    writer.add(key.colorID);
+    writer.add(lines.setNums()[key.set]);
+    writer.add(quantity);
+    writer.endRow();
   }
+  writer.finish();
 }
 
 void fillPartImages(SQLiteConnection& db, const StreamedInventoryLines& lines, const TextOrder& parts) {
-  SQLiteStatement insert =
-      db.prepare(QStringLiteral("INSERT INTO catalog_part_images (part_num, img_url) VALUES (?, ?)"));
-  detail::FinalizeOnExit finalizer{insert};
+  RowWriter writer(db, QStringLiteral("catalog_part_images"), 2);
   for (const qint32 part : parts.sorted) {
     const qint32 image = lines.firstImageOfPart()[part];
     if (image == StreamedInventoryLines::noImage) continue;
-    insert.bindBorrowed(lines.partNums()[part]);
-    insert.bindBorrowed(lines.images()[image]);
-    insertRow(insert);
+    writer.add(lines.partNums()[part]);
+    writer.add(lines.images()[image]);
+    writer.endRow();
   }
+  writer.finish();
 }
 
 // The same sums and share test as the statements above, over the streamed quantities and
@@ -278,19 +320,18 @@ void fillColorGroupSets(SQLiteConnection& db, const StreamedInventoryLines& line
   }
 
   // Groups in order, then sets in order: the rows come out in key order.
-  SQLiteStatement insert =
-      db.prepare(QStringLiteral("INSERT INTO catalog_color_group_sets (color_group, set_num) VALUES (?, ?)"));
-  detail::FinalizeOnExit finalizer{insert};
+  RowWriter writer(db, QStringLiteral("catalog_color_group_sets"), 2);
   for (qint32 group = 0; group < groups.size(); ++group) {
     for (const qint32 set : sets.sorted) {
       const qint64 total = setTotals[set];
       if (total == 0 || double(groupQuantities[group * setCount + set]) * 1.0 / double(total) < colorGroupShare)
         continue;
-      insert.bindBorrowed(groups[group]);
-      insert.bindBorrowed(lines.setNums()[set]);
-      insertRow(insert);
+      writer.add(groups[group]);
+      writer.add(lines.setNums()[set]);
+      writer.endRow();
     }
   }
+  writer.finish();
 }
 
 }  // namespace

@@ -221,8 +221,12 @@ TEST_F(RebrickableDatabaseBuilderTest, ColorGroupSetsAreThoseOfThePlainStatement
 // empty one, an image that loses the base equal to one stored without it, part numbers in
 // byte order, a part or colour the catalog lacks named NULL, spare lines counted, versions
 // of a set summed, the first of two equal inventory ids kept, inventories of no stored set
-// left out of the quantities, a rejected line nowhere.
+// left out of the quantities, a rejected line nowhere; enough rows that the tables are
+// written in several multi-row inserts and a shorter last one.
 TEST_F(RebrickableDatabaseBuilderTest, PartColorsAndSetQuantitiesAreThoseOfThePlainStatements) {
+  QByteArray manyParts;
+  for (int i = 0; i < 150; ++i)
+    manyParts += "2,P" + QByteArray::number(1000 - i) + ",0," + QByteArray::number(i) + ",False,\r\n";
   ASSERT_TRUE(test::writeFile(table("inventories"),
                               "id,version,set_num\r\n"
                               "1,1,001-1\r\n1,2,10001-1\r\n2,1,10001-1\r\n3,2,10001-1\r\n"
@@ -242,7 +246,8 @@ TEST_F(RebrickableDatabaseBuilderTest, PartColorsAndSetQuantitiesAreThoseOfThePl
                               "2,B,0,1,False,\r\n"
                               "2,a,0,1,False,\r\n"
                               "2,\xC3\xA9,0,1,False,\r\n"
-                              "2,3002,0,x,False,\r\n"));
+                              "2,3002,0,x,False,\r\n" +
+                                  manyParts));
   buildCatalog();
   const QStringList partColors = rows("SELECT * FROM catalog_part_colors ORDER BY rowid");
   EXPECT_TRUE(partColors.contains("3001|4|r.png|0|1|Brick 2 x 4|Red")) << partColors.join('\n').toStdString();
