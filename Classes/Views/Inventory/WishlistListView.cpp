@@ -15,7 +15,6 @@
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ShellAlerts.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -47,19 +46,10 @@ WishlistListView::WishlistListView(ContentViewModel& window, QWidget* parent, Im
   auto* title = new QLabel(localized(QStringLiteral("wishlist.title")));
   title->setFont(textStyleFont(TextStyle::title2, true));
   headerLayout->addWidget(title, 1);
-  gridButton_ = viewSwitchButton(QStringLiteral("square.grid.2x2"), QStringLiteral("setList.viewPicker.grid"));
-  listButton_ = viewSwitchButton(QStringLiteral("list.bullet"), QStringLiteral("setList.viewPicker.list"));
-  auto* group = new QButtonGroup(this);
-  group->addButton(gridButton_);
-  group->addButton(listButton_);
-  auto* switchBox = new QWidget;
-  switchBox->setAccessibleName(localized(QStringLiteral("wishlist.viewPicker")));
-  auto* switchLayout = new QHBoxLayout(switchBox);
-  switchLayout->setContentsMargins(0, 0, 0, 0);
-  switchLayout->setSpacing(0);
-  switchLayout->addWidget(gridButton_);
-  switchLayout->addWidget(listButton_);
-  headerLayout->addWidget(switchBox);
+  const ViewSwitch viewSwitch = makeViewSwitch(QStringLiteral("wishlist.viewPicker"), this);
+  gridButton_ = viewSwitch.grid;
+  listButton_ = viewSwitch.list;
+  headerLayout->addWidget(viewSwitch.box);
   layout->addWidget(header_);
 
   pages_ = new QStackedWidget;

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "Images/BackgroundRemovalStrategy.h"
+#include "Views/Sets/CardDelegate.h"
 
-#include <QCache>
 #include <QImage>
-#include <QSet>
-#include <QStyledItemDelegate>
+#include <QModelIndex>
 
 #include <functional>
-
-class QAbstractItemView;
 
 namespace pellworth {
 
@@ -35,45 +31,18 @@ struct SetCardContent {
 using SetCardSource = std::function<SetCardContent(const QModelIndex& index)>;
 
 // Paints the set cards of a grid. Only the cards the view asks to paint (the visible ones) are
-// drawn, and only their pictures are requested: background-free pictures from the image
-// pipeline, a few at a time, the view repainted as each arrives.
-class SetCardDelegate : public QStyledItemDelegate {
+// drawn, and only their pictures are requested.
+class SetCardDelegate : public CardDelegate {
   Q_OBJECT
 
  public:
-  // Pictures requested at once; the rest wait until the view repaints.
-  static constexpr int maxPendingLoads = 12;
+  explicit SetCardDelegate(SetCardSource source, ImageCacheService* service = nullptr, QObject* parent = nullptr);
 
-  explicit SetCardDelegate(QAbstractItemView* view, ImageCacheService* service = nullptr);
-
-  // The card width the grid lays out; the height follows from it.
-  void setCardWidth(int width) { cardWidth_ = width; }
-  int cardWidth() const { return cardWidth_; }
-  // Whether a card is the selected one (the grid keeps the selection, not the view's model).
-  void setSelectionTest(std::function<bool(const QModelIndex&)> isSelected) { isSelected_ = std::move(isSelected); }
-  // Where a row's card content comes from.
-  void setCardSource(SetCardSource source) { source_ = std::move(source); }
-
+  QSize cardSize(int width) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-  int pendingCount() const { return int(pending_.size()); }
-  bool hasPicture(const QString& url) const { return pictures_.contains(url); }
 
  private:
-  QImage picture(const QString& url) const;
-  void request(const QString& url) const;
-  QImage remember(const QString& url, QImage picture) const;
-
-  QAbstractItemView* view_;
-  ImageCacheService* service_;
-  int cardWidth_ = 200;
-  std::function<bool(const QModelIndex&)> isSelected_;
   SetCardSource source_;
-  // Pictures scaled for the largest card, by URL; the cost is in kilobytes.
-  mutable QCache<QString, QImage> pictures_;
-  mutable QSet<QString> pending_;
-  mutable QSet<QString> failed_;
 };
 
 // Paints one card in `rect` (also used by tests to look at a card without a view).

@@ -63,6 +63,24 @@ QToolButton* viewSwitchButton(const QString& symbol, const QString& textKey) {
   return button;
 }
 
+ViewSwitch makeViewSwitch(const QString& pickerKey, QObject* owner) {
+  ViewSwitch parts;
+  parts.grid = viewSwitchButton(QStringLiteral("square.grid.2x2"), QStringLiteral("setList.viewPicker.grid"));
+  parts.list = viewSwitchButton(QStringLiteral("list.bullet"), QStringLiteral("setList.viewPicker.list"));
+  auto* group = new QButtonGroup(owner);
+  group->addButton(parts.grid);
+  group->addButton(parts.list);
+  group->setExclusive(true);
+  parts.box = new QWidget;
+  parts.box->setAccessibleName(localized(pickerKey));
+  auto* layout = new QHBoxLayout(parts.box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(parts.grid);
+  layout->addWidget(parts.list);
+  return parts;
+}
+
 bool SetListView::servesPlace(ContentPlace place) {
   return place == ContentPlace::setList || place == ContentPlace::favoritesSetList ||
          place == ContentPlace::smartSetList;
@@ -127,20 +145,10 @@ void SetListView::buildHeader(QWidget* header) {
   exportButton_ = new QPushButton(localized(QStringLiteral("smartCollection.export")));
   if (const QIcon icon = iconImage(QStringLiteral("square.and.arrow.up")); !icon.isNull()) exportButton_->setIcon(icon);
   toolbar->addWidget(exportButton_);
-  gridButton_ = viewSwitchButton(QStringLiteral("square.grid.2x2"), QStringLiteral("setList.viewPicker.grid"));
-  listButton_ = viewSwitchButton(QStringLiteral("list.bullet"), QStringLiteral("setList.viewPicker.list"));
-  auto* viewSwitch = new QButtonGroup(this);
-  viewSwitch->addButton(gridButton_);
-  viewSwitch->addButton(listButton_);
-  viewSwitch->setExclusive(true);
-  auto* switchBox = new QWidget;
-  switchBox->setAccessibleName(localized(QStringLiteral("setList.viewPicker")));
-  auto* switchLayout = new QHBoxLayout(switchBox);
-  switchLayout->setContentsMargins(0, 0, 0, 0);
-  switchLayout->setSpacing(0);
-  switchLayout->addWidget(gridButton_);
-  switchLayout->addWidget(listButton_);
-  toolbar->addWidget(switchBox);
+  const ViewSwitch viewSwitch = makeViewSwitch(QStringLiteral("setList.viewPicker"), this);
+  gridButton_ = viewSwitch.grid;
+  listButton_ = viewSwitch.list;
+  toolbar->addWidget(viewSwitch.box);
   layout->addLayout(toolbar);
 
   connect(searchField_, &QLineEdit::textEdited, &list_, &SetListViewModel::setSearchText);

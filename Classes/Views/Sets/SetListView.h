@@ -142,4 +142,13 @@ class SetListView : public QWidget {
 // A checkable button of the grid/list switch: the symbol, or the text when no icon theme has it.
 QToolButton* viewSwitchButton(const QString& symbol, const QString& textKey);
 
+// The grid/list switch: two exclusive buttons side by side in a box named for accessibility by
+// `pickerKey`; the buttons' group belongs to `owner`.
+struct ViewSwitch {
+  QWidget* box = nullptr;
+  QToolButton* grid = nullptr;
+  QToolButton* list = nullptr;
+};
+ViewSwitch makeViewSwitch(const QString& pickerKey, QObject* owner);
+
 }  // namespace pellworth

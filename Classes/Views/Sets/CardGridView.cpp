@@ -1,4 +1,7 @@
-#include "Views/Sets/SetCardGridView.h"
+#include "Views/Sets/CardGridView.h"
+
+#include "Views/Sets/CardDelegate.h"
+#include "Views/Sets/CardPictures.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -6,8 +9,8 @@
 
 namespace pellworth {
 
-SetCardGridView::SetCardGridView(int selectionKeyRole, SetCardSource source, QWidget* parent, ImageCacheService* images)
-    : QListView(parent), keyRole_(selectionKeyRole) {
+CardGridView::CardGridView(int selectionKeyRole, CardDelegate* delegate, QWidget* parent)
+    : QListView(parent), keyRole_(selectionKeyRole), delegate_(delegate) {
   setViewMode(QListView::IconMode);
   setFlow(QListView::LeftToRight);
   setWrapping(true);
@@ -22,23 +25,23 @@ SetCardGridView::SetCardGridView(int selectionKeyRole, SetCardSource source, QWi
   // Cards in the control background stand on the window background, margins included.
   viewport()->setBackgroundRole(QPalette::Window);
   setMouseTracking(false);
-  delegate_ = new SetCardDelegate(this, images);
+  delegate_->setParent(this);
   delegate_->setSelectionTest(
       [this](const QModelIndex& index) { return selectedKey_.isValid() && index.data(keyRole_) == selectedKey_; });
-  delegate_->setCardSource(std::move(source));
   setItemDelegate(delegate_);
+  connect(delegate_->pictures(), &CardPictures::arrived, viewport(), qOverload<>(&QWidget::update));
   connect(this, &QListView::clicked, this,
           [this](const QModelIndex& index) { emit cardClicked(index.data(keyRole_)); });
   updateColumns();
 }
 
-void SetCardGridView::setSelectedKey(const QVariant& key) {
+void CardGridView::setSelectedKey(const QVariant& key) {
   if (key == selectedKey_) return;
   selectedKey_ = key;
   viewport()->update();
 }
 
-void SetCardGridView::resizeEvent(QResizeEvent* event) {
+void CardGridView::resizeEvent(QResizeEvent* event) {
   QListView::resizeEvent(event);
   updateColumns();
 }
@@ -47,7 +50,7 @@ void SetCardGridView::resizeEvent(QResizeEvent* event) {
 // out in the viewport's width less a vertical scroll bar (shown or not), wrapping a cell that would
 // pass its last pixel; so the margins narrow the viewport to the cells plus that pixel and the
 // scroll bar's room, and hold the padding that centres the row.
-void SetCardGridView::updateColumns() {
+void CardGridView::updateColumns() {
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
   const int total = contentsRect().width() - scrollBar;
   const GridMetrics metrics = adaptiveGridMetrics(total - 2 * gridPadding - 1);
@@ -59,7 +62,7 @@ void SetCardGridView::updateColumns() {
   leftMargin_ = left;
   rightMargin_ = right;
   delegate_->setCardWidth(metrics.columnWidth);
-  setGridSize(SetCardGeometry::cardSize(metrics.columnWidth) + QSize(gridPadding, gridPadding));
+  setGridSize(delegate_->cardSize(metrics.columnWidth) + QSize(gridPadding, gridPadding));
   setViewportMargins(left, gridPadding, right, 0);
   doItemsLayout();
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Views/Sets/GridSizing.h"
+
+#include <QListView>
+#include <QVariant>
+
+namespace pellworth {
+
+class CardDelegate;
+
+// A scrolling grid of cards: an icon-mode list whose card delegate paints only the cards in
+// view. Columns adapt to the width (200 to 280 points, 16 apart, 16 between rows, 16 around the
+// grid). The selection is a key (the data of the key role) that the owner sets; a click on a card
+// announces its key, and clicking the selected card again keeps it.
+class CardGridView : public QListView {
+  Q_OBJECT
+
+ public:
+  static constexpr int gridPadding = 16;
+
+  // The grid takes the delegate and repaints as its pictures arrive.
+  CardGridView(int selectionKeyRole, CardDelegate* delegate, QWidget* parent = nullptr);
+
+  void setSelectedKey(const QVariant& key);
+  const QVariant& selectedKey() const { return selectedKey_; }
+
+  const GridMetrics& metrics() const { return metrics_; }
+  CardDelegate* cardDelegate() const { return delegate_; }
+
+ signals:
+  void cardClicked(const QVariant& key);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void updateColumns();
+
+  int keyRole_;
+  CardDelegate* delegate_;
+  QVariant selectedKey_;
+  GridMetrics metrics_;
+  int leftMargin_ = 0;
+  int rightMargin_ = 0;
+};
+
+}  // namespace pellworth

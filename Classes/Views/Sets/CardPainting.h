@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QStringList>
+
+class QPainter;
+
+namespace pellworth {
+
+// The pieces that the set and minifigure cards draw alike.
+
+// The text in at most two lines of `width`, the second one cut with an ellipsis.
+QStringList cardNameLines(const QString& text, const QFont& font, int width);
+// The rounded card: the accent at 10 % with a 2-point accent outline when selected, else the
+// control background.
+void paintCardBackground(QPainter& painter, const QRectF& card, qreal cornerRadius, bool selected);
+// The picture fitted in `box`; a missing one shows a tile with the photo symbol.
+void paintCardPicture(QPainter& painter, const QRectF& box, const QImage& picture);
+// A small translucent capsule holding `text`, its top-trailing corner at `corner`; the capsule is
+// `padding` wider and taller than the text on each side.
+QRectF paintCapsuleBadge(QPainter& painter, const QPointF& topTrailing, const QString& text, const QFont& font,
+                         const QSizeF& padding);
+// The translucent material behind the marks drawn over a picture.
+QColor cardBadgeMaterial();
+
+}  // namespace pellworth

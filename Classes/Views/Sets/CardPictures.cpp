@@ -1,0 +1,57 @@
+#include "Views/Sets/CardPictures.h"
+
+#include "Images/ImageCacheService.h"
+
+#include <QFutureWatcher>
+
+namespace pellworth {
+
+namespace {
+constexpr int pictureCacheKilobytes = 32 * 1024;
+}  // namespace
+
+CardPictures::CardPictures(BackgroundRemovalStrategy strategy, QSize bound, ImageCacheService* service, QObject* parent)
+    : QObject(parent), strategy_(strategy), bound_(bound), service_(service ? service : &ImageCacheService::shared()) {
+  pictures_.setMaxCost(pictureCacheKilobytes);
+}
+
+QImage CardPictures::picture(const QString& url) {
+  if (url.isEmpty()) return {};
+  if (const QImage* held = pictures_.object(url)) return *held;
+  QImage cached = service_->cachedBackgroundRemovedImage(url, strategy_);
+  if (cached.isNull()) {
+    if (!failed_.contains(url)) request(url);
+    return {};
+  }
+  return remember(url, cached);
+}
+
+QImage CardPictures::remember(const QString& url, QImage picture) {
+  if (picture.width() > bound_.width() || picture.height() > bound_.height())
+    picture = picture.scaled(bound_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  pictures_.insert(url, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
+  return picture;
+}
+
+void CardPictures::request(const QString& url) {
+  if (pending_.contains(url) || pending_.size() >= maxPendingLoads) return;
+  pending_.insert(url);
+  ImageCacheService* service = service_;
+  const BackgroundRemovalStrategy strategy = strategy_;
+  auto* watcher = new QFutureWatcher<QImage>(this);
+  connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url] {
+    pending_.remove(url);
+    const QImage result = watcher->result();
+    watcher->deleteLater();
+    if (result.isNull()) {
+      failed_.insert(url);
+    } else {
+      remember(url, result);
+    }
+    emit arrived();
+  });
+  watcher->setFuture(
+      service->runAsync([service, url, strategy] { return service->backgroundRemovedImage(url, strategy); }));
+}
+
+}  // namespace pellworth
