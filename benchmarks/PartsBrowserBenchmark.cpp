@@ -7,6 +7,7 @@
 
 #include "StepTiming.h"
 #include "UserDefaults.h"
+#include "ViewBenchmarkSupport.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 #include "Views/Parts/PartsCatalogListView.h"
 
@@ -28,24 +29,6 @@ namespace {
 void report(const char* label, const StepTiming& timing, qsizetype rows) {
   std::printf("%-44s longest block %4lld ms, shown after %5lld ms, %5lld rows%s\n", label, timing.longestBlockMs,
               timing.totalMs, qlonglong(rows), timing.done ? "" : " (timed out)");
-}
-
-// One page at a time, each page drawn before the next: the longest page is the longest block.
-void scrollThrough(const char* label, QTableView* view) {
-  QElapsedTimer total;
-  total.start();
-  qint64 longest = 0;
-  QScrollBar* bar = view->verticalScrollBar();
-  for (int value = 0; value <= bar->maximum(); value += std::max(1, bar->pageStep())) {
-    QElapsedTimer page;
-    page.start();
-    bar->setValue(value);
-    view->viewport()->repaint();
-    QApplication::processEvents();
-    longest = std::max(longest, page.elapsed());
-  }
-  std::printf("%-44s longest block %4lld ms, through after %5lld ms, %5d rows\n", label, longest, total.elapsed(),
-              view->model()->rowCount());
 }
 
 // The step's timing, then the rows it left.
@@ -89,10 +72,10 @@ int main(int argc, char** argv) {
         model.loadResults();
       },
       idle);
-  scrollThrough("list scrolled through", view.list());
+  scrollThrough("list scrolled through", view.list(), view.list()->model()->rowCount());
   model.setTableView(true);
   QTest::qWait(20);
-  scrollThrough("table scrolled through", view.table());
+  scrollThrough("table scrolled through", view.table(), view.table()->model()->rowCount());
 
   if (!model.availableColors().isEmpty()) {
     const int color = model.availableColors().first().colorID;

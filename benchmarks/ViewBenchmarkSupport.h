@@ -2,6 +2,14 @@
 
 #include "HttpTransport.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+
 namespace pellworth::benchmark {
 
 // A transport without network, so the image cache of a view benchmark fetches nothing.
@@ -19,5 +27,24 @@ class OfflineTransport final : public HttpTransport {
     return result;
   }
 };
+
+// Scrolls `view` through one page at a time, each page drawn before the next, and prints the
+// longest page (the longest block) and the whole time.
+inline void scrollThrough(const char* label, QAbstractScrollArea* view, int rows) {
+  QElapsedTimer total;
+  total.start();
+  qint64 longest = 0;
+  QScrollBar* bar = view->verticalScrollBar();
+  for (int value = 0; value <= bar->maximum(); value += std::max(1, bar->pageStep())) {
+    QElapsedTimer page;
+    page.start();
+    bar->setValue(value);
+    view->viewport()->repaint();
+    QApplication::processEvents();
+    longest = std::max(longest, page.elapsed());
+  }
+  std::printf("%-48s longest block %4lld ms, through after %5lld ms, %5d rows\n", label, longest, total.elapsed(),
+              rows);
+}
 
 }  // namespace pellworth::benchmark

@@ -8,8 +8,13 @@
 namespace pellworth {
 
 void MinifigCatalogTableModel::showListing(const MinifigListViewModel& listing) {
-  if (listing.catalogResults() == rows_ && listing.yearCache() == years_ && listing.ownedMinifigNums() == owned_)
+  if (listing.catalogResults() == rows_ && listing.yearCache() == years_) {
+    // New owned marks alone repaint the rows in place, keeping the scroll position and selection.
+    if (listing.ownedMinifigNums() == owned_) return;
+    owned_ = listing.ownedMinifigNums();
+    if (!rows_.isEmpty()) emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, kColumnCount - 1));
     return;
+  }
   beginResetModel();
   rows_ = listing.catalogResults();
   years_ = listing.yearCache();

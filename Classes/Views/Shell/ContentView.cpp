@@ -8,6 +8,7 @@
 #include "ViewModels/Shell/SidebarContentModel.h"
 #include "Views/Inventory/InventoryPlaces.h"
 #include "Views/Minifigs/MinifigDetailPages.h"
+#include "Views/Minifigs/MinifigPlaces.h"
 #include "Views/Parts/PartsPlaces.h"
 #include "Views/SetDetail/SetDetailPages.h"
 #include "Views/Sets/SetListPlaces.h"
@@ -100,6 +101,7 @@ void ContentView::showContentPlace() {
     if (widget == nullptr) widget = makeSetListPlace(contentPlace_, *this);
     if (widget == nullptr) widget = makeInventoryPlace(contentPlace_, *this);
     if (widget == nullptr) widget = makePartsPlace(contentPlace_, *this);
+    if (widget == nullptr) widget = makeMinifigPlace(contentPlace_, *this);
     if (widget == nullptr) {
       auto* unavailable = new ContentUnavailableView;
       unavailable->setContent({}, {}, localized(QStringLiteral("shell.placeholder.unavailable")));

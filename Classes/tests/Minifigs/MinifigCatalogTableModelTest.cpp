@@ -56,12 +56,15 @@ TEST_F(MinifigCatalogTableModelTest, OwnedFiguresAreMarkedAndAChangeOfOwnershipR
   EXPECT_FALSE(cell(0, Column::figureNumColumn, MinifigCatalogTableModel::ownedRole).toBool());
 
   QSignalSpy resets(&table_, &QAbstractItemModel::modelReset);
+  QSignalSpy repaints(&table_, &QAbstractItemModel::dataChanged);
   listing_->setOwnedMinifigNums({QStringLiteral("fig-000002")});
   table_.showListing(*listing_);
   EXPECT_TRUE(cell(0, Column::figureNumColumn, MinifigCatalogTableModel::ownedRole).toBool());
   EXPECT_FALSE(cell(1, Column::figureNumColumn, MinifigCatalogTableModel::ownedRole).toBool());
   table_.showListing(*listing_);
-  EXPECT_EQ(resets.count(), 1);
+  // The marks change in place: the rows are not reset, so the list keeps its scroll and selection.
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(repaints.count(), 1);
 }
 
 TEST_F(MinifigCatalogTableModelTest, HeadersComeFromTheStringTable) {

@@ -4,6 +4,7 @@
 #include "Model/APICredentialRecord.h"
 #include "Model/AppSettingsKeys.h"
 #include "Model/CollectionFixture.h"
+#include "Model/MinifigCollectionItem.h"
 #include "Model/SmartCollection.h"
 #include "NotificationCenter.h"
 #include "ObjectStore/FetchRequest.h"
@@ -143,6 +144,15 @@ TourCollection fillCollection(ManagedObjectContext& context) {
   // Picture addresses on the closed port: the sets show the missing-picture symbol at once.
   for (const auto& set : {fixture.falcon, fixture.cafe, fixture.treeHouse, fixture.unowned})
     set->setImageURL(QStringLiteral("http://127.0.0.1:9/img/%1.jpg").arg(*set->setNumber()));
+  // The fixture's figures, named, and a second loose copy of one of them.
+  const QStringList figureNames{QStringLiteral("Luke Skywalker"), QStringLiteral("Stormtrooper"),
+                                QStringLiteral("Stormtrooper"), QStringLiteral("Police Officer")};
+  for (int i = 0; i < fixture.figures.size(); ++i) fixture.figures[i]->setName(figureNames.value(i));
+  auto trooper = context.insert<MinifigCollectionItem>();
+  trooper->setFigNum(QStringLiteral("sw0002"));
+  trooper->setName(QStringLiteral("Stormtrooper"));
+  trooper->setSourceType(QStringLiteral("external"));
+  trooper->setDateAdded(QDateTime::currentDateTimeUtc());
   // The fixture's own smart collection, given a name and rules a user would give it.
   for (const auto& collection : context.fetch<SmartCollection>(FetchRequest(SmartCollection::entityName()))) {
     collection->setName(QStringLiteral("Big Builds"));

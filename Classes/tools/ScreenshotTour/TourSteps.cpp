@@ -8,6 +8,7 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "TolvanMacApp.h"
 #include "TourProfile.h"
+#include "ViewModels/Minifigs/MinifigListViewModel.h"
 #include "ViewModels/Parts/PartContainersWindowHandle.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
@@ -17,6 +18,7 @@
 #include "Views/CollectionFiles/ExportOptionsView.h"
 #include "Views/Identify/IdentifyPickerView.h"
 #include "Views/Inventory/InventoryTab.h"
+#include "Views/Minifigs/MinifigCollectionListView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/SetDetail/OverviewTab.h"
@@ -350,6 +352,41 @@ QWidget* partContainersWindow(ScreenshotTour& tour) {
   return window;
 }
 
+// A My Minifigures place as a grid or a list.
+std::function<QWidget*(ScreenshotTour&)> minifigCollection(SidebarItem item, ListForm form) {
+  return [item, form](ScreenshotTour& tour) -> QWidget* {
+    MainWindow* window = tour.mainWindow();
+    if (window == nullptr) return nullptr;
+    tour.select(item);
+    auto* list = qobject_cast<MinifigCollectionListView*>(
+        window->contentView()->contentPlaceWidget(ContentPlace::minifigCollection));
+    if (list == nullptr || list->model() == nullptr) return nullptr;
+    list->model()->setGridView(form == ListForm::grid);
+    tour.settle();
+    return window;
+  };
+}
+
+// The catalog's minifigures searched for `text`, as a grid or a table; then the first one chosen.
+std::function<QWidget*(ScreenshotTour&)> minifigSearch(QString text, ListForm form, bool choose = false) {
+  return [text, form, choose](ScreenshotTour& tour) -> QWidget* {
+    MainWindow* window = tour.mainWindow();
+    if (window == nullptr) return nullptr;
+    ContentViewModel* model = window->contentView()->model();
+    tour.select(SidebarItem(Kind::catalogMinifigs));
+    MinifigListViewModel* minifigs = model->minifigListVM();
+    minifigs->setGridView(form == ListForm::grid);
+    minifigs->setSearchText(text);
+    minifigs->search();
+    tour.settle(300);
+    if (choose && !minifigs->catalogResults().isEmpty()) {
+      model->setSelectedMinifig(minifigs->catalogResults().first());
+      tour.settle();
+    }
+    return window;
+  };
+}
+
 // The smart-collection editor over the main window: a new collection (its domain chooser) or
 // the fixture's collection over the user's sets.
 QWidget* smartCollectionSheet(ScreenshotTour& tour, bool stored) {
@@ -431,10 +468,11 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("trash"), place(Kind::trash)},
       {QStringLiteral("trash-selected"), selectedTrashedCopy},
       {QStringLiteral("inventory"), place(Kind::inventory)},
-      {QStringLiteral("minifigures"), place(Kind::allMinifigs)},
-      {QStringLiteral("minifigures-external"), place(Kind::externalMinifigs)},
-      {QStringLiteral("minifigures-favorites"), place(Kind::minifigFavorites)},
-      {QStringLiteral("minifigures-wishlist"), place(Kind::minifigWishlist)},
+      {QStringLiteral("minifigures"), minifigCollection(Kind::allMinifigs, ListForm::grid)},
+      {QStringLiteral("minifigures-list"), minifigCollection(Kind::allMinifigs, ListForm::list)},
+      {QStringLiteral("minifigures-external"), minifigCollection(Kind::externalMinifigs, ListForm::grid)},
+      {QStringLiteral("minifigures-favorites"), minifigCollection(Kind::minifigFavorites, ListForm::list)},
+      {QStringLiteral("minifigures-wishlist"), minifigCollection(Kind::minifigWishlist, ListForm::grid)},
       {QStringLiteral("smart-collection-list"), fixturePlace(&TourCollection::collectionSmartCollection)},
       {QStringLiteral("smart-collection-grid"),
        fixturePlace(&TourCollection::collectionSmartCollection, ListForm::grid)},
@@ -462,8 +500,10 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("catalog-theme-grid"),
        place(SidebarItem::catalogTheme(1, QStringLiteral("Town")), ListForm::grid)},
       {QStringLiteral("catalog-minifigures"), place(Kind::catalogMinifigs)},
-      {QStringLiteral("catalog-minifigure-theme"),
-       place(SidebarItem::catalogMinifigTheme(4, QStringLiteral("Castle")))},
+      {QStringLiteral("catalog-minifigures-search-grid"), minifigSearch(QStringLiteral("batman"), ListForm::grid)},
+      {QStringLiteral("catalog-minifigures-search-table"), minifigSearch(QStringLiteral("batman"), ListForm::list)},
+      {QStringLiteral("catalog-minifigures-in-set"), minifigSearch(QStringLiteral("6000"), ListForm::grid, true)},
+      {QStringLiteral("catalog-minifigure-theme"), place(SidebarItem::catalogMinifigTheme(1, QStringLiteral("Town")))},
       {QStringLiteral("catalog-parts"), place(Kind::catalogParts)},
       {QStringLiteral("catalog-part-category"), partCategory(false)},
       {QStringLiteral("catalog-part-category-table"), partCategory(true)},

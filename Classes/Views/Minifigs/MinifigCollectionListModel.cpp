@@ -1,0 +1,46 @@
+#include "Views/Minifigs/MinifigCollectionListModel.h"
+
+#include "Localization.h"
+
+namespace pellworth {
+
+void MinifigCollectionListModel::setEntries(QList<Entry> entries) {
+  beginResetModel();
+  entries_ = std::move(entries);
+  endResetModel();
+}
+
+int MinifigCollectionListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(entries_.size());
+}
+
+int MinifigCollectionListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant MinifigCollectionListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= entries_.size()) return {};
+  const Entry& entry = entries_[index.row()];
+  const MinifigCollectionItem& copy = *entry.item;
+  const QString figNum = copy.figNum().value_or(QString());
+  switch (role) {
+    case figNumRole: return figNum;
+    case imageURLRole: return copy.imgURL() ? QVariant(*copy.imgURL()) : QVariant();
+    case copyCountRole: return entry.copyCount;
+    case favoriteRole: return copy.isFavorite();
+    case fromSetRole: return MinifigCollectionListViewModel::cameFromSet(copy);
+    case numPartsRole: return copy.numParts();
+    case Qt::DisplayRole: return index.column() == figureColumn ? QVariant(copy.name().value_or(figNum)) : QVariant();
+    case Qt::AccessibleTextRole: {
+      QStringList spoken{copy.name().value_or(figNum), figNum};
+      if (entry.copyCount >= 2)
+        spoken.append(localizedFormat(QStringLiteral("accessibility.copyCount.%lld"), {entry.copyCount}));
+      if (copy.isFavorite()) spoken.append(localized(QStringLiteral("accessibility.favorited")));
+      spoken.removeAll(QString());
+      return spoken.join(QStringLiteral(", "));
+    }
+    default: return {};
+  }
+}
+
+}  // namespace pellworth

@@ -1,0 +1,53 @@
+#include "Views/Minifigs/MinifigGridItemView.h"
+
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "Views/Sets/CardPainting.h"
+#include "Views/Sets/SetListSymbols.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace pellworth {
+
+QFont MinifigGridItemView::nameFont() { return textStyleFont(TextStyle::body, true); }
+
+QSize MinifigGridItemView::cardSize(int width) {
+  const int inner = std::max(0, width - 2 * padding);
+  return {width, padding + inner + pictureSpacing + 2 * QFontMetrics(nameFont()).lineSpacing() + padding};
+}
+
+QRectF MinifigGridItemView::pictureRect(const QRect& card) {
+  const qreal inner = std::max(0, card.width() - 2 * padding);
+  return {qreal(card.left() + padding), qreal(card.top() + padding), inner, inner};
+}
+
+void MinifigGridItemView::paint(QPainter& painter, const QRect& rect, const QImage& picture) const {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintCardBackground(painter, QRectF(rect).adjusted(1, 1, -1, -1), cornerRadius, isSelected);
+  const QRectF image = pictureRect(rect);
+  paintCardPicture(painter, image, picture);
+  if (isOwned) {
+    const qreal side = QFontMetricsF(textStyleFont(TextStyle::caption)).height();
+    paintCheckmarkCircle(painter, QRectF(image.right() - markInset - side, image.top() + markInset, side, side),
+                         systemGreen());
+  }
+  const QFont font = nameFont();
+  const qreal lineSpacing = QFontMetricsF(font).lineSpacing();
+  qreal y = image.bottom() + pictureSpacing;
+  painter.setFont(font);
+  painter.setPen(primaryForeground());
+  for (const QString& line : cardNameLines(name, font, int(image.width()))) {
+    painter.drawText(QRectF(image.left(), y, image.width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+    y += lineSpacing;
+  }
+  painter.restore();
+}
+
+QString MinifigGridItemView::accessibleText() const {
+  if (!isOwned) return name;
+  return name + QStringLiteral(", ") + localized(QStringLiteral("accessibility.inCollection"));
+}
+
+}  // namespace pellworth
