@@ -52,6 +52,11 @@ class YearCellDelegate : public SetTableCellDelegate {
   }
 };
 
+// Every copy that is not on the wishlist counts as owned, also one in the trash.
+FetchRequest ownedCopies() {
+  return FetchRequest(MinifigCollectionItem::entityName(), Predicate::fromFormat(QStringLiteral("isWishlisted == NO")));
+}
+
 MinifigCard catalogCard(const QModelIndex& index) {
   const QVariant url = index.data(Table::imageURLRole);
   MinifigCard card;
@@ -170,10 +175,7 @@ MinifigCatalogListView::MinifigCatalogListView(MinifigListViewModel* model, Mana
   connect(table_, &SetListTable::selectedKeyChanged, this, &MinifigCatalogListView::selectTableRow);
   connect(rows_, &QAbstractItemModel::modelReset, this, [this] { table_->setSelectedKey(selectedFigNum_); });
   if (context_) {
-    ownedCount_ = new StoreCount(
-        *context_,
-        FetchRequest(MinifigCollectionItem::entityName(), Predicate::fromFormat(QStringLiteral("isWishlisted == NO"))),
-        this);
+    ownedCount_ = new StoreCount(*context_, ownedCopies(), this);
     connect(ownedCount_, &StoreCount::valueChanged, this, &MinifigCatalogListView::refreshOwnedMinifigNums);
   }
   connect(model_, &MinifigListViewModel::changed, this, &MinifigCatalogListView::update);
@@ -196,14 +198,11 @@ void MinifigCatalogListView::scheduleSearch() {
     searchPause_.start();
 }
 
-// Every copy that is not on the wishlist counts as owned, also one in the trash.
 void MinifigCatalogListView::refreshOwnedMinifigNums() {
   if (!context_) return;
   QSet<QString> figNums;
   try {
-    const FetchRequest request(MinifigCollectionItem::entityName(),
-                               Predicate::fromFormat(QStringLiteral("isWishlisted == NO")));
-    for (const auto& copy : context_->fetch<MinifigCollectionItem>(request)) {
+    for (const auto& copy : context_->fetch<MinifigCollectionItem>(ownedCopies())) {
       if (const std::optional<QString> figNum = copy->figNum()) figNums.insert(*figNum);
     }
   } catch (const ObjectStoreError& error) {
