@@ -5,6 +5,7 @@
 #include "Views/Minifigs/MinifigCatalogListView.h"
 #include "Views/Minifigs/MinifigCollectionListModel.h"
 #include "Views/Minifigs/MinifigCollectionListView.h"
+#include "Views/Minifigs/MinifigDetailView.h"
 #include "Views/Sets/CardGridView.h"
 #include "Views/Sets/SetListTable.h"
 #include "Views/Shell/ContentUnavailableView.h"
@@ -188,6 +189,7 @@ TEST(MinifigPlaces, TheShellShowsTheMinifigureListsAndTheirChoiceBecomesTheWindo
   loose->list()->selectRow(0);
   ASSERT_TRUE(model->selectedMinifig());
   EXPECT_EQ(model->selectedMinifig()->name, QStringLiteral("Batman"));
+  EXPECT_NE(qobject_cast<MinifigDetailView*>(content->detailPage()), nullptr);
 
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::minifigWishlist));
   EXPECT_EQ(content->contentPlaceWidget(ContentPlace::minifigCollection), loose);
