@@ -502,7 +502,7 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("catalog-minifigures"), place(Kind::catalogMinifigs)},
       {QStringLiteral("catalog-minifigures-search-grid"), minifigSearch(QStringLiteral("batman"), ListForm::grid)},
       {QStringLiteral("catalog-minifigures-search-table"), minifigSearch(QStringLiteral("batman"), ListForm::list)},
-      {QStringLiteral("catalog-minifigures-in-set"), minifigSearch(QStringLiteral("6000"), ListForm::grid, true)},
+      {QStringLiteral("catalog-minifigures-in-set"), minifigSearch(QStringLiteral("6000"), ListForm::grid)},
       {QStringLiteral("catalog-minifigure-theme"), place(SidebarItem::catalogMinifigTheme(1, QStringLiteral("Town")))},
       {QStringLiteral("catalog-parts"), place(Kind::catalogParts)},
       {QStringLiteral("catalog-part-category"), partCategory(false)},
