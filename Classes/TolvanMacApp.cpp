@@ -24,6 +24,8 @@
 #include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/CollectionFiles/CollectionFileCommands.h"
+#include "Views/Identify/IdentifyPieceWindow.h"
+#include "Views/Identify/IdentifyWindow.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/Parts/PartsPlaces.h"
 #include "Views/PriceGuide/ListingsWindow.h"
@@ -94,6 +96,12 @@ void TolvanMacApp::startCrashReporting(const QString& folder, UserDefaults& defa
 
 namespace {
 const QUrl helpPage(QStringLiteral("https://tolvan.app/help/"));
+
+// A value no identify window has had, so every open makes a new window.
+QString nextIdentifyWindowValue() {
+  static int opened = 0;
+  return QString::number(++opened);
+}
 
 // Opens the window of `group` (one per value), or its placeholder while no view is registered.
 void openSecondaryWindow(WindowManager& windows, const QString& group, const QString& value, const QString& titleKey,
@@ -261,13 +269,16 @@ void TolvanMacApp::connectCommands() {
     openSecondaryWindow(windows, WindowGroup::settings, {}, QStringLiteral("settings.title"),
                         ShellViews::shared().settingsView);
   });
-  connect(commands_->identifySet, &QAction::triggered, this, [&windows] {
-    openSecondaryWindow(windows, WindowGroup::identifySet, {}, QStringLiteral("menu.tools.identifySet"),
-                        ShellViews::shared().identifyWindow);
+  // Each identify command opens one more window of its kind, with criteria of its own.
+  connect(commands_->identifySet, &QAction::triggered, this, [this, &windows] {
+    openSecondaryWindow(windows, WindowGroup::identifySet, nextIdentifyWindowValue(),
+                        QStringLiteral("menu.tools.identifySet"),
+                        [catalog = services_.catalog] { return new IdentifyWindow(catalog); });
   });
-  connect(commands_->identifyPiece, &QAction::triggered, this, [&windows] {
-    openSecondaryWindow(windows, WindowGroup::identifyPiece, {}, QStringLiteral("menu.tools.identifyPiece"),
-                        ShellViews::shared().identifyPieceWindow);
+  connect(commands_->identifyPiece, &QAction::triggered, this, [this, &windows] {
+    openSecondaryWindow(windows, WindowGroup::identifyPiece, nextIdentifyWindowValue(),
+                        QStringLiteral("menu.tools.identifyPiece"),
+                        [catalog = services_.catalog] { return new IdentifyPieceWindow(catalog); });
   });
   connect(commands_->helpDocs, &QAction::triggered, this, [this] { WebPages::open(frontmostMainWindow(), helpPage); });
   connect(commands_->welcome, &QAction::triggered, this, [this] { flags_->setShowOnboarding(true); });

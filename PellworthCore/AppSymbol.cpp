@@ -121,6 +121,8 @@ QStringList themeIconNames(const QString& name) {
       {"arrow.down.circle", {"go-down", "document-save"}},
       {"arrow.right.circle", {"go-next"}},
       {"arrow.up.right.square", {"document-open", "go-jump"}},
+      {"magnifyingglass", {"edit-find", "system-search"}},
+      {"calendar", {"x-office-calendar", "appointment-new"}},
       {"square.and.arrow.up", {"document-send", "document-save-as"}},
       {"doc.on.doc", {"edit-copy"}},
       {"list.bullet", {"view-list", "view-list-symbolic"}},

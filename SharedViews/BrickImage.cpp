@@ -111,6 +111,13 @@ void BrickImage::setURLString(std::optional<QString> urlString) {
   stateChanged();
 }
 
+void BrickImage::setMaximumCoverWidth(int width) {
+  const qreal bound = std::max(1, width);
+  if (bound == maximumCoverWidth_) return;
+  maximumCoverWidth_ = bound;
+  stateChanged();
+}
+
 void BrickImage::loadFromMemoryCache() {
   if (!urlString_ || !loader_.image().isNull()) return;
   loader_.setImage(memoryLookup());
@@ -159,7 +166,7 @@ QSize BrickImage::sizeHint() const {
     case DisplaySize::Kind::hero: return {int(std::ceil(value * 4 / 3)), int(std::ceil(value))};
     case DisplaySize::Kind::cover: {
       const QSizeF natural = image.isNull() ? QSizeF(0.75, 1) : image.deviceIndependentSize();
-      const QRectF box = fitted(natural, QRectF(0, 0, 1e6, value));
+      const QRectF box = fitted(natural, QRectF(0, 0, maximumCoverWidth_, value));
       return {int(std::ceil(box.width())), int(std::ceil(box.height()))};
     }
     case DisplaySize::Kind::thumbnail: return {40, 30};

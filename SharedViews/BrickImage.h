@@ -52,6 +52,8 @@ class BrickImage : public QWidget {
   void setURLString(std::optional<QString> urlString);
   std::optional<QString> urlString() const { return urlString_; }
   DisplaySize displaySize() const { return displaySize_; }
+  // A cover is also no wider than this (a card's width); unbounded when not set.
+  void setMaximumCoverWidth(int width);
   const ImageLoader& loader() const { return loader_; }
 
   QSize sizeHint() const override;
@@ -82,6 +84,7 @@ class BrickImage : public QWidget {
 
   std::optional<QString> urlString_;
   DisplaySize displaySize_;
+  qreal maximumCoverWidth_ = 1e6;
   QStringList fallbackURLs_;
   std::optional<BackgroundRemovalStrategy> backgroundRemoval_;
   ImageCacheService* service_;

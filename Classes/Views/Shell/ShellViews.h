@@ -21,8 +21,6 @@ class ContentView;
 // factories once at start-up; while one is unset the shell shows a plain placeholder.
 struct ShellViews {
   // Secondary windows (each made when its window is opened for a value).
-  std::function<QWidget*()> identifyWindow;
-  std::function<QWidget*()> identifyPieceWindow;
   std::function<QWidget*()> settingsView;
   // The copy's window; none when the id names no owned copy any more.
   std::function<QWidget*(const ObjectID& brickSet)> partsChecklistWindow;

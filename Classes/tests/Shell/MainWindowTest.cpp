@@ -48,25 +48,27 @@ TEST(MainWindow, CommandFTogglesTheSearchTriggerOncePerPressFromAnyColumn) {
   EXPECT_FALSE(model->searchFocusTrigger());
 }
 
-TEST(MainWindow, ToolsShortcutsOpenTheirWindowOnceFromAnyWindow) {
+TEST(MainWindow, ToolsShortcutsOpenAnotherWindowOfTheirKindFromAnyWindow) {
   test::ShellFixture fixture;
   TolvanMacApp app(fixture.services());
   app.start();
   MainWindow* window = activeMainWindow(app);
   ASSERT_NE(window, nullptr);
   QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-  QWidget* identify = fixture.windows->window(WindowGroup::identifySet, {});
-  ASSERT_NE(identify, nullptr);
+  ASSERT_EQ(fixture.windows->windows(WindowGroup::identifySet).size(), 1);
+  QWidget* identify = fixture.windows->windows(WindowGroup::identifySet).first();
   EXPECT_EQ(identify->size(), QSize(720, 760));
   ASSERT_TRUE(QTest::qWaitForWindowActive(identify));
 
-  // From the identify window: the piece window opens, and the set window is raised, not doubled.
+  // From the identify window: the piece window opens; from that one, a second set window.
   QTest::keyClick(identify, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-  QWidget* piece = fixture.windows->window(WindowGroup::identifyPiece, {});
-  ASSERT_NE(piece, nullptr);
+  ASSERT_EQ(fixture.windows->windows(WindowGroup::identifyPiece).size(), 1);
+  QWidget* piece = fixture.windows->windows(WindowGroup::identifyPiece).first();
   EXPECT_EQ(piece->size(), QSize(720, 820));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(piece));
   QTest::keyClick(piece, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(fixture.windows->windows(WindowGroup::identifySet).size(), 1);
+  EXPECT_EQ(fixture.windows->windows(WindowGroup::identifySet).size(), 2);
+  EXPECT_EQ(fixture.windows->windows(WindowGroup::identifyPiece).size(), 1);
 }
 
 TEST(MainWindow, OpensAtTheDefaultSizeWithTheApplicationMenus) {

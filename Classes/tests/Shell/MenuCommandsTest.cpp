@@ -118,7 +118,7 @@ TEST_F(MenuCommandsTest, DataItemsInEveryMenuBarFollowTheActiveWindow) {
   EXPECT_EQ(enabledDataItems(first), QStringList());
   EXPECT_EQ(enabledDataItems(second), QStringList());
   QTest::keyClick(settings, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_NE(shell_.windows->window(WindowGroup::identifyPiece, {}), nullptr);
+  EXPECT_EQ(shell_.windows->windows(WindowGroup::identifyPiece).size(), 1);
 
   // A sheet over the second window belongs to it: the items act on that window.
   auto* sheet = new QDialog(second);

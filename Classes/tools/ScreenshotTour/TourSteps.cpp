@@ -8,6 +8,7 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "TolvanMacApp.h"
 #include "TourProfile.h"
+#include "ViewModels/Identify/IdentifySetViewModel.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
 #include "ViewModels/Parts/PartContainersWindowHandle.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
@@ -17,6 +18,8 @@
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/CollectionFiles/ExportOptionsView.h"
 #include "Views/Identify/IdentifyPickerView.h"
+#include "Views/Identify/IdentifyResultSheet.h"
+#include "Views/Identify/IdentifyWindow.h"
 #include "Views/Inventory/InventoryTab.h"
 #include "Views/Minifigs/MinifigCollectionListView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
@@ -387,6 +390,44 @@ std::function<QWidget*(ScreenshotTour&)> minifigSearch(QString text, ListForm fo
   };
 }
 
+IdentifyWindow* identifySetWindow() {
+  return qobject_cast<IdentifyWindow*>(WindowManager::shared().windows(WindowGroup::identifySet).value(0));
+}
+
+// The identify-a-set window with a colour, a size, a part and a minifigure chosen, and the sets
+// they leave.
+QWidget* identifySetMatches(ScreenshotTour& tour) {
+  IdentifyWindow* window = identifySetWindow();
+  if (window == nullptr) return nullptr;
+  using Filter = RebrickableCatalog::IdentifyPartFilter;
+  using FilterKind = Filter::KindCase;
+  IdentifySetViewModel* model = window->viewModel();
+  model->toggleColorGroup(ColorGroup::red);
+  model->togglePieceBucket(IdentifyPieceBucket::under100);
+  model->togglePieceBucket(IdentifyPieceBucket::from100to500);
+  model->addPartFilter(Filter({FilterKind::specific, QStringLiteral("3001")}, QStringLiteral("Brick 2 x 4"),
+                              {ColorGroup::red, ColorGroup::blue}));
+  model->addPartFilter(Filter({FilterKind::minifigSearchTerm, QStringLiteral("police")}, QStringLiteral("police"), {}));
+  for (int turn = 0; turn < 100 && model->isLoading(); ++turn) tour.settle(20);
+  tour.settle(300);
+  return window;
+}
+
+QWidget* identifyResultSheet(ScreenshotTour& tour) {
+  IdentifyWindow* window = identifySetWindow();
+  if (window == nullptr || window->viewModel()->candidates().isEmpty()) return nullptr;
+  window->view()->previewCandidate(0);
+  tour.settle(300);
+  return window->view()->resultSheet();
+}
+
+QWidget* closeIdentifyResultSheet(ScreenshotTour& tour) {
+  if (IdentifyWindow* window = identifySetWindow(); window && window->view()->resultSheet())
+    window->view()->resultSheet()->reject();
+  tour.settle();
+  return nullptr;
+}
+
 // The smart-collection editor over the main window: a new collection (its domain chooser) or
 // the fixture's collection over the user's sets.
 QWidget* smartCollectionSheet(ScreenshotTour& tour, bool stored) {
@@ -530,6 +571,9 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("onboarding-get-started"), onboarding(4)},
       {QString(), closeOnboarding},
       {QStringLiteral("identify-set"), commandWindow(&AppCommands::identifySet, WindowGroup::identifySet)},
+      {QStringLiteral("identify-set-matches"), identifySetMatches},
+      {QStringLiteral("identify-set-result-sheet"), identifyResultSheet},
+      {QString(), closeIdentifyResultSheet},
       {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::identifyPiece)},
       {QStringLiteral("parts-checklist"), partsChecklist},
       {QStringLiteral("parts-checklist-grid"), partsChecklistGrid},

@@ -1,0 +1,95 @@
+#include "Views/Identify/IdentifyCandidatesSection.h"
+
+#include "ActivitySpinner.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
+#include "Views/Identify/AdaptiveGridLayout.h"
+#include "Views/Identify/IdentifyStyle.h"
+#include "Views/Identify/IdentifyViewStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pellworth {
+
+IdentifyCandidatesSection::IdentifyCandidatesSection(Keys keys, QWidget* parent, ImageCacheService* images)
+    : IdentifySection(keys.title, 12, parent), keys_(std::move(keys)), images_(images) {
+  header()->addStretch();
+  headerSpinner_ = new ActivitySpinner;
+  count_ = IdentifyStyle::secondaryLabel(QString(), IdentifyViewStyle::calloutFont());
+  header()->addWidget(headerSpinner_);
+  header()->addWidget(count_);
+
+  progress_ = new QWidget;
+  auto* progressLayout = new QHBoxLayout(progress_);
+  progressLayout->setContentsMargins(0, 12, 0, 12);
+  progressLayout->addWidget(new ActivitySpinner, 0, Qt::AlignCenter);
+  none_ = IdentifyStyle::secondaryLabel(localized(keys_.none), IdentifyViewStyle::calloutFont());
+  none_->setAlignment(Qt::AlignCenter);
+  none_->setContentsMargins(0, 12, 0, 12);
+  grid_ = new QWidget;
+  gridLayout_ = new AdaptiveGridLayout(IdentifyCandidateCard::minimumWidth, 12, 12, grid_);
+  tooMany_ = IdentifyStyle::secondaryLabel(localized(keys_.tooMany), IdentifyViewStyle::calloutFont());
+  tooMany_->setWordWrap(true);
+  tooMany_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+  tooMany_->setContentsMargins(0, 4, 0, 4);
+  for (QWidget* widget : std::initializer_list<QWidget*>{progress_, none_, grid_, tooMany_}) {
+    widget->hide();
+    body()->addWidget(widget);
+  }
+  showResults(false, std::nullopt, {});
+}
+
+IdentifyCandidatesSection::Body IdentifyCandidatesSection::bodyFor(bool isLoading, std::optional<int> count) {
+  if (!count) return isLoading ? Body::progress : Body::nothing;
+  if (*count <= 0) return Body::none;
+  return *count <= gridLimit ? Body::grid : Body::tooMany;
+}
+
+QWidget* IdentifyCandidatesSection::bodyWidget(Body body) const {
+  switch (body) {
+    case Body::nothing: return nullptr;
+    case Body::progress: return progress_;
+    case Body::none: return none_;
+    case Body::grid: return grid_;
+    case Body::tooMany: return tooMany_;
+  }
+  return nullptr;
+}
+
+void IdentifyCandidatesSection::showResults(bool isLoading, std::optional<int> count,
+                                            const QList<IdentifyCandidateCard::Content>& cards) {
+  headerSpinner_->setVisible(isLoading);
+  count_->setVisible(!isLoading && count);
+  if (count) count_->setText(localizedFormat(keys_.count, {*count}));
+  // Cards past the limit are never made: above it the body shows the too-many text.
+  setCards(count && *count <= gridLimit ? cards.mid(0, gridLimit) : QList<IdentifyCandidateCard::Content>{});
+  body_ = bodyFor(isLoading, count);
+  for (Body each : {Body::progress, Body::none, Body::grid, Body::tooMany}) {
+    bodyWidget(each)->setVisible(each == body_);
+  }
+}
+
+QString IdentifyCandidatesSection::countText() const { return count_->isHidden() ? QString() : count_->text(); }
+
+bool IdentifyCandidatesSection::isHeaderSpinning() const { return !headerSpinner_->isHidden(); }
+
+void IdentifyCandidatesSection::setCards(const QList<IdentifyCandidateCard::Content>& cards) {
+  if (cards == shownCards_) return;
+  shownCards_ = cards;
+  for (IdentifyCandidateCard* card : std::as_const(cards_)) {
+    gridLayout_->removeWidget(card);
+    card->hide();
+    card->deleteLater();  // the click that replaced the cards may still be on its way out of one
+  }
+  cards_.clear();
+  for (qsizetype i = 0; i < cards.size(); ++i) {
+    auto* card = new IdentifyCandidateCard(cards[i], grid_, images_);
+    connect(card, &IdentifyCandidateCard::clicked, this, [this, i] { emit cardPicked(int(i)); });
+    gridLayout_->addWidget(card);
+    cards_.append(card);
+  }
+}
+
+}  // namespace pellworth

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+
+class QLabel;
+class QPainter;
+class QRectF;
+
+namespace pellworth {
+
+// The fills and secondary texts the identify windows share (their fonts: IdentifyViewStyle).
+namespace IdentifyStyle {
+
+// `colour` at `alpha` (0...1).
+QColor withAlpha(QColor colour, double alpha);
+// Fills a rounded rectangle of `radius` with `fill` and, when `outline` is valid, strokes it
+// with a line of `lineWidth`.
+void paintRoundedBox(QPainter& painter, const QRectF& box, qreal radius, const QColor& fill, const QColor& outline = {},
+                     qreal lineWidth = 1);
+
+// The secondary text colour, read at 4.5:1 also on the sections' boxes and the tinted rows in them.
+QColor secondaryText();
+// The fill of a section's box.
+QColor sectionFill();
+
+// A label in the secondary style.
+QLabel* secondaryLabel(const QString& text, const QFont& font);
+
+}  // namespace IdentifyStyle
+
+}  // namespace pellworth

@@ -1,0 +1,404 @@
+#include "FilterChip.h"
+#include "Identify/GatedCatalogSource.h"
+#include "Identify/IdentifyViewModelTest.h"
+#include "ViewModels/Identify/IdentifySetViewModel.h"
+#include "Views/Identify/IdentifyCandidatesSection.h"
+#include "Views/Identify/IdentifyPartFilterRow.h"
+#include "Views/Identify/IdentifyPartFiltersSection.h"
+#include "Views/Identify/IdentifyPickerView.h"
+#include "Views/Identify/IdentifyQuantityStepper.h"
+#include "Views/Identify/IdentifyResultSheet.h"
+#include "Views/Identify/IdentifySelectionChip.h"
+#include "Views/Identify/IdentifyView.h"
+#include "Views/Identify/IdentifyWindow.h"
+#include "Views/Identify/IdentifyYearMenu.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pellworth;
+using namespace pellworth::test;
+
+namespace {
+
+using PartFilter = RebrickableCatalog::IdentifyPartFilter;
+using Kind = PartFilter::KindCase;
+using Body = IdentifyCandidatesSection::Body;
+
+PartFilter filter(Kind kind, const QString& text, QSet<ColorGroup> groups = {}, int minQuantity = 1) {
+  PartFilter result({kind, text}, text, std::move(groups));
+  result.minQuantity = minQuantity;
+  return result;
+}
+
+QList<IdentifyCandidateCard::Content> cards(int count) {
+  QList<IdentifyCandidateCard::Content> made;
+  for (int i = 0; i < count; ++i) made.append({std::nullopt, {}, QStringLiteral("Set %1").arg(i), QString()});
+  return made;
+}
+
+TEST(IdentifyCandidatesSection, ShowsWhatTheCountCalls) {
+  const struct {
+    bool loading;
+    std::optional<int> count;
+    Body body;
+    int cards;
+    QString header;
+    bool spinning;
+  } cases[] = {
+      {false, std::nullopt, Body::nothing, 0, {}, false},
+      {true, std::nullopt, Body::progress, 0, {}, true},
+      {false, 0, Body::none, 0, QStringLiteral("0 found"), false},
+      {true, 0, Body::none, 0, {}, true},
+      {false, 1, Body::grid, 1, QStringLiteral("1 found"), false},
+      {false, 100, Body::grid, 100, QStringLiteral("100 found"), false},
+      {false, 101, Body::tooMany, 0, QStringLiteral("101 found"), false},
+      // A newer query runs: the previous grid stays, the header spins instead of counting.
+      {true, 7, Body::grid, 7, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count ? *c.count : -1);
+    IdentifyCandidatesSection section(
+        {QStringLiteral("identify.candidates.title"), QStringLiteral("identify.candidates.count %lld"),
+         QStringLiteral("identify.candidates.none"), QStringLiteral("identify.candidates.tooMany")});
+    section.showResults(c.loading, c.count, cards(c.count ? std::min(*c.count, 200) : 0));
+    EXPECT_EQ(section.shownBody(), c.body);
+    EXPECT_EQ(section.cards().size(), c.cards);
+    EXPECT_EQ(section.countText(), c.header);
+    EXPECT_EQ(section.isHeaderSpinning(), c.spinning);
+    for (Body each : {Body::progress, Body::none, Body::grid, Body::tooMany})
+      EXPECT_EQ(!section.bodyWidget(each)->isHidden(), each == c.body);
+  }
+}
+
+TEST(IdentifyCandidatesSection, KeepsItsCardsWhileTheRowsStayTheSame) {
+  IdentifyCandidatesSection section(
+      {QStringLiteral("t"), QStringLiteral("c %lld"), QStringLiteral("n"), QStringLiteral("m")});
+  section.showResults(false, 3, cards(3));
+  const QList<IdentifyCandidateCard*> first = section.cards();
+  section.showResults(true, 3, cards(3));
+  EXPECT_EQ(section.cards(), first);
+  QSignalSpy picked(&section, &IdentifyCandidatesSection::cardPicked);
+  first[2]->click();
+  ASSERT_EQ(picked.size(), 1);
+  EXPECT_EQ(picked.first().first().toInt(), 2);
+}
+
+TEST(IdentifyView, CardCaptionsShowTheDisplayNumberAndYear) {
+  RebrickableCatalog::CatalogSetResult set;
+  set.name = QStringLiteral("A name long enough to need more than two lines on the narrowest card that the grid makes");
+  set.year = 2021;
+  set.setNum = QStringLiteral("12345-1");
+  EXPECT_EQ(IdentifyView::cardContent(set).caption, QStringLiteral("12345 · 2021"));
+  set.setNum = QStringLiteral("12345-2");
+  EXPECT_EQ(IdentifyView::cardContent(set).caption, QStringLiteral("12345-2 · 2021"));
+
+  IdentifyCandidateCard card(IdentifyView::cardContent(set));
+  card.resize(IdentifyCandidateCard::minimumWidth, card.sizeHint().height());
+  const QStringList lines = card.nameLines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+}
+
+TEST(IdentifyView, YearMenusOfferThisYearDownTo1949) {
+  const QList<int> years = IdentifyYearMenu::yearOptions();
+  ASSERT_FALSE(years.isEmpty());
+  EXPECT_EQ(years.first(), QDate::currentDate().year());
+  EXPECT_EQ(years.last(), 1949);
+  EXPECT_EQ(years.size(), QDate::currentDate().year() - 1949 + 1);
+}
+
+class IdentifyViewTest : public IdentifyViewModelTest<IdentifySetViewModel> {
+ protected:
+  IdentifyViewTest() : model_(source()), view_(&model_) { view_.resize(720, 760); }
+
+  IdentifySelectionChip* minifigChip(int count) {
+    const auto counts = std::begin(IdentifyView::minifigCounts);
+    return view_.minifigChips().at(std::find(counts, std::end(IdentifyView::minifigCounts), count) - counts);
+  }
+
+  IdentifySetViewModel model_;
+  IdentifyView view_;
+};
+
+TEST_F(IdentifyViewTest, TheFirstCriterionShowsTheMatchesAndClearingHidesThem) {
+  view_.show();
+  EXPECT_TRUE(view_.clearButton()->isHidden());
+  EXPECT_TRUE(view_.candidatesSection()->isHidden());
+  EXPECT_FALSE(model_.isLoading());
+
+  view_.colorChips().at(0)->click();  // red
+  EXPECT_TRUE(view_.colorChips().at(0)->isSelected());
+  EXPECT_FALSE(view_.clearButton()->isHidden());
+  EXPECT_FALSE(view_.candidatesSection()->isHidden());
+  settle(model_);
+  EXPECT_EQ(view_.candidatesSection()->shownBody(), Body::grid);
+  EXPECT_EQ(view_.candidatesSection()->cards().size(), 2);
+  EXPECT_EQ(view_.candidatesSection()->countText(), QStringLiteral("2 found"));
+
+  // Deselecting the only criterion hides the section again.
+  view_.colorChips().at(0)->click();
+  EXPECT_FALSE(view_.colorChips().at(0)->isSelected());
+  EXPECT_TRUE(view_.candidatesSection()->isHidden());
+
+  view_.pieceChips().at(4)->click();
+  view_.clearButton()->click();
+  EXPECT_FALSE(view_.pieceChips().at(4)->isSelected());
+  EXPECT_TRUE(view_.clearButton()->isHidden());
+  EXPECT_TRUE(view_.candidatesSection()->isHidden());
+  EXPECT_FALSE(model_.hasActiveCriteria());
+}
+
+TEST_F(IdentifyViewTest, ChipsToggleTheirValueAndRunAQueryOnlyOnAChange) {
+  QSignalSpy loading(&model_, &IdentifySetViewModel::loadingChanged);
+  const struct {
+    const char* label;
+    std::function<void()> tap;
+    std::function<bool()> expected;
+    bool queries;
+  } steps[] = {
+      {"sticker yes", [&] { view_.stickerChips()[0]->click(); },
+       [&] { return model_.stickers() == IdentifyTriState::yes; }, true},
+      {"sticker no over yes", [&] { view_.stickerChips()[1]->click(); },
+       [&] { return model_.stickers() == IdentifyTriState::no; }, true},
+      {"sticker no again clears", [&] { view_.stickerChips()[1]->click(); },
+       [&] { return model_.stickers() == IdentifyTriState::dontKnow; }, false},
+      {"animals yes", [&] { view_.animalChips()[0]->click(); },
+       [&] { return model_.animals() == IdentifyTriState::yes; }, true},
+      {"one minifigure", [&] { minifigChip(1)->click(); }, [&] { return model_.minMinifigCount() == 1; }, true},
+      {"five moves the selection", [&] { minifigChip(5)->click(); }, [&] { return model_.minMinifigCount() == 5; },
+       true},
+      {"five again empties", [&] { minifigChip(5)->click(); }, [&] { return !model_.minMinifigCount(); }, true},
+      {"the same year again",
+       [&] {
+         emit view_.minYearMenu()->yearChosen(2010);
+         settle(model_);
+         loading.clear();
+         emit view_.minYearMenu()->yearChosen(2010);
+       },
+       [&] { return model_.minYear() == 2010; }, false},
+      {"a minimum above the maximum", [&] { emit view_.maxYearMenu()->yearChosen(2001); },
+       [&] { return model_.minYear() == 2010 && model_.maxYear() == 2001; }, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.label);
+    settle(model_);
+    loading.clear();
+    step.tap();
+    EXPECT_TRUE(step.expected());
+    EXPECT_EQ(!loading.isEmpty(), step.queries);
+  }
+  settle(model_);
+  EXPECT_TRUE(view_.stickerChips()[0]->isSelected() == false && view_.stickerChips()[1]->isSelected() == false);
+  EXPECT_TRUE(view_.animalChips()[0]->isSelected());
+  EXPECT_EQ(view_.minYearMenu()->text(), QStringLiteral("2010"));
+  EXPECT_EQ(view_.maxYearMenu()->text(), QStringLiteral("2001"));
+}
+
+TEST_F(IdentifyViewTest, AMinifigureFilterTurnsOffTheNoMinifiguresChip) {
+  IdentifySelectionChip* none = minifigChip(0);
+  EXPECT_TRUE(none->isEnabled());
+  EXPECT_EQ(none->drawnOpacity(), 1.0);
+  const PartFilter figure = filter(Kind::specificMinifig, QStringLiteral("fig-000001"));
+  model_.addPartFilter(figure);
+  EXPECT_FALSE(none->isEnabled());
+  EXPECT_EQ(none->drawnOpacity(), 0.4);
+  EXPECT_EQ(none->toolTip(), localized(QStringLiteral("identify.minifigs.zeroDisabledHint")));
+  EXPECT_TRUE(minifigChip(1)->isEnabled());
+  QTest::mouseClick(none, Qt::LeftButton);
+  EXPECT_FALSE(model_.minMinifigCount());
+  model_.removePartFilter(figure);
+  EXPECT_TRUE(none->isEnabled());
+  EXPECT_TRUE(none->toolTip().isEmpty());
+  settle(model_);
+}
+
+TEST_F(IdentifyViewTest, FilterRowsFollowTheModelAndAskItForQuantities) {
+  IdentifyPartFiltersSection* section = view_.partsSection();
+  const PartFilter brick = filter(Kind::specific, QStringLiteral("3001"), {ColorGroup::red, ColorGroup::blue});
+  model_.addPartFilter(brick);
+  model_.addPartFilter(filter(Kind::minifigSearchTerm, QStringLiteral("pilot")));
+  model_.addPartFilter(brick);  // equal: no second row
+  ASSERT_EQ(section->rows().size(), 2);
+
+  IdentifyPartFilterRow* row = section->rows().first();
+  EXPECT_EQ(row->subtitleLabel()->text(), QStringLiteral("3001"));
+  EXPECT_EQ(IdentifyPartFilterRow::shownColorGroups(row->filter()),
+            (QList<ColorGroup>{ColorGroup::blue, ColorGroup::red}));
+  EXPECT_TRUE(IdentifyPartFilterRow::shownColorGroups(section->rows()[1]->filter()).isEmpty());
+
+  IdentifyQuantityStepper* stepper = row->stepper();
+  EXPECT_EQ(stepper->shownValue(), 1);
+  EXPECT_FALSE(stepper->minusButton()->isEnabled());
+  stepper->plusButton()->click();
+  EXPECT_EQ(model_.partFilters().first().minQuantity, 2);
+  ASSERT_EQ(section->rows().first(), row);  // the same row, brought up to date
+  EXPECT_EQ(stepper->shownValue(), 2);
+  EXPECT_TRUE(stepper->minusButton()->isEnabled());
+  EXPECT_TRUE(stepper->plusButton()->isEnabled());
+  for (int i = 0; i < 30; ++i) {
+    if (stepper->plusButton()->isEnabled()) stepper->plusButton()->click();
+  }
+  EXPECT_EQ(model_.partFilters().first().minQuantity, 20);
+  EXPECT_FALSE(stepper->plusButton()->isEnabled());
+
+  row->removeButton()->click();
+  ASSERT_EQ(section->rows().size(), 1);
+  section->rows().first()->removeButton()->click();
+  EXPECT_TRUE(section->rows().isEmpty());
+  settle(model_);
+}
+
+TEST(IdentifyPartFilterRow, SecondLinesAndQuantitiesTable) {
+  const struct {
+    PartFilter filter;
+    QString subtitle;
+    int colours;
+    bool accent;
+  } cases[] = {
+      {filter(Kind::specific, QString()), QString(), 0, false},
+      {filter(Kind::searchTerm, QStringLiteral("slope"), {ColorGroup::tan}),
+       localized(QStringLiteral("identify.parts.searchTermSubtitle")), 1, true},
+      {filter(Kind::specificMinifig, QStringLiteral("fig-1"), {ColorGroup::tan}),
+       localized(QStringLiteral("identify.parts.minifigSubtitle")), 0, false},
+      {filter(Kind::minifigSearchTerm, QStringLiteral("pilot")),
+       localized(QStringLiteral("identify.parts.minifigSearchTermSubtitle")), 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter.partName.toStdString());
+    IdentifyPartFilterRow row(c.filter);
+    EXPECT_EQ(row.subtitleLabel()->text(), c.subtitle);
+    EXPECT_EQ(row.subtitleLabel()->isHidden(), c.subtitle.isEmpty());
+    EXPECT_EQ(IdentifyPartFilterRow::shownColorGroups(c.filter).size(), c.colours);
+    EXPECT_EQ(IdentifyPartFilterRow::isAccentTinted(c.filter), c.accent);
+  }
+  const struct {
+    int stored;
+    int shown;
+    bool minus;
+    bool plus;
+  } quantities[] = {
+      {0, 1, false, true}, {1, 1, false, true}, {2, 2, true, true}, {19, 19, true, true}, {20, 20, true, false}};
+  for (const auto& q : quantities) {
+    IdentifyQuantityStepper stepper(q.stored);
+    EXPECT_EQ(stepper.shownValue(), q.shown);
+    EXPECT_EQ(stepper.minusButton()->isEnabled(), q.minus);
+    EXPECT_EQ(stepper.plusButton()->isEnabled(), q.plus);
+  }
+}
+
+TEST_F(IdentifyViewTest, PickersHandTheirFilterToTheModel) {
+  EXPECT_FALSE(view_.partsSection()->addPartButton()->isEnabled());
+  QPointer<QDialog> made;
+  std::function<void(const PartFilter&)> handOver;
+  view_.setPickers({[&](QWidget* parent, std::function<void(const PartFilter&)> onPick) {
+                      made = new QDialog(parent);
+                      handOver = std::move(onPick);
+                      return made.data();
+                    },
+                    {}});
+  EXPECT_TRUE(view_.partsSection()->addPartButton()->isEnabled());
+  EXPECT_FALSE(view_.partsSection()->addMinifigButton()->isEnabled());
+  view_.show();
+  view_.partsSection()->addPartButton()->click();
+  EXPECT_TRUE(model_.showingPartPicker());
+  ASSERT_TRUE(made);
+  EXPECT_EQ(view_.partPicker(), made.data());
+  handOver(filter(Kind::specific, QStringLiteral("3001")));
+  made->accept();
+  EXPECT_FALSE(model_.showingPartPicker());
+  EXPECT_EQ(view_.partsSection()->rows().size(), 1);
+  settle(model_);
+}
+
+TEST_F(IdentifyViewTest, PickingACardPreviewsItUntilTheSheetCloses) {
+  view_.show();
+  view_.colorChips().at(0)->click();
+  settle(model_);
+  ASSERT_EQ(view_.candidatesSection()->cards().size(), 2);
+  for (int round = 0; round < 2; ++round) {
+    view_.candidatesSection()->cards()[1]->click();
+    ASSERT_TRUE(view_.previewedSet());
+    EXPECT_EQ(view_.previewedSet()->setNum, model_.candidates()[1].setNum);
+    ASSERT_NE(view_.resultSheet(), nullptr);
+    EXPECT_TRUE(view_.resultSheet()->isVisible());
+    view_.resultSheet()->reject();
+    EXPECT_FALSE(view_.previewedSet());
+  }
+  EXPECT_EQ(view_.candidatesSection()->cards().size(), 2);
+}
+
+TEST_F(IdentifyViewTest, TheFormIsNeverWiderThan720AndStaysCentred) {
+  view_.resize(1400, 800);
+  view_.show();
+  QApplication::processEvents();
+  EXPECT_LE(view_.form()->width(), IdentifyView::maximumFormWidth);
+  const int centre = view_.form()->mapTo(&view_, view_.form()->rect().center()).x();
+  EXPECT_NEAR(centre, view_.width() / 2, 12);  // the scroll bar's room aside
+}
+
+TEST_F(IdentifyViewTest, WindowsKeepTheirOwnCriteria) {
+  IdentifyWindow first(source());
+  IdentifyWindow second(source());
+  first.view()->colorChips().at(3)->click();
+  EXPECT_TRUE(first.viewModel()->hasActiveCriteria());
+  EXPECT_FALSE(second.viewModel()->hasActiveCriteria());
+  EXPECT_FALSE(second.view()->colorChips().at(3)->isSelected());
+  EXPECT_EQ(first.objectName(), QStringLiteral("identify-set-window"));
+  settle(*first.viewModel());
+}
+
+TEST_F(IdentifyViewTest, TheWindowsPickersAddTheirFilterAndClose) {
+  IdentifyWindow window(source());
+  window.show();
+  for (bool minifig : {false, true}) {
+    QPushButton* add =
+        minifig ? window.view()->partsSection()->addMinifigButton() : window.view()->partsSection()->addPartButton();
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    auto* picker =
+        qobject_cast<IdentifyPickerView*>(minifig ? window.view()->minifigPicker() : window.view()->partPicker());
+    ASSERT_NE(picker, nullptr);
+    picker->searchField()->setText(minifig ? QStringLiteral("pilot") : QStringLiteral("brick"));
+    using State = IdentifyPickerViewModel::State;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return picker->model()->state() == State::results || picker->model()->state() == State::empty; }, 5000));
+    picker->pickRow(0);  // the typed text as a search term
+  }
+  const QList<PartFilter>& filters = window.viewModel()->partFilters();
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_EQ(filters[0].kind, (PartFilter::Kind{Kind::searchTerm, QStringLiteral("brick")}));
+  EXPECT_EQ(filters[1].kind, (PartFilter::Kind{Kind::minifigSearchTerm, QStringLiteral("pilot")}));
+  EXPECT_FALSE(window.viewModel()->showingPartPicker());
+  EXPECT_FALSE(window.viewModel()->showingMinifigPicker());
+  EXPECT_EQ(window.view()->partsSection()->rows().size(), 2);
+  settle(*window.viewModel());
+}
+
+// A query still running when its window closes answers into nothing: the window and its model
+// are gone, and the late answer touches neither.
+TEST_F(IdentifyViewTest, AWindowClosedDuringAQueryIsLeftAlone) {
+  GatedCatalogSource gated(catalogPointer());
+  auto* window = new IdentifyWindow(gated.source());
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  QPointer<IdentifySetViewModel> model = window->viewModel();
+  QPointer<IdentifyView> view = window->view();
+  window->view()->colorChips().at(0)->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  EXPECT_TRUE(model->isLoading());
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(model);
+  EXPECT_FALSE(view);
+  gated.releaseAndFinish();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
