@@ -17,8 +17,11 @@ void RowSelectionColors::capture(QWidget* row) {
 
 void RowSelectionColors::apply(QWidget* row, bool selected) const {
   for (const auto& [label, colour] : texts_) {
+    // Inside a list's viewport a label draws with the text role, elsewhere with the window text.
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, selected ? palette.color(QPalette::HighlightedText) : colour);
+    const QColor shown = selected ? palette.color(QPalette::HighlightedText) : colour;
+    palette.setColor(QPalette::WindowText, shown);
+    palette.setColor(QPalette::Text, shown);
     label->setPalette(palette);
   }
   for (CapsuleLabel* capsule : row->findChildren<CapsuleLabel*>()) capsule->setOnSelection(selected);

@@ -42,7 +42,8 @@ MinifigInstanceRow::MinifigInstanceRow(const MinifigCollectionItem& instance, QW
   texts->setSpacing(2);
   texts->addWidget(plainLabel(instance.sourceDisplayName(), TextStyle::body));
   if (instance.acquisitionDate()) {
-    QLabel* date = plainLabel(formatOptionalDate(instance.acquisitionDate()), TextStyle::caption);
+    // Body size: a caption this small cannot keep its contrast on the selection.
+    QLabel* date = plainLabel(formatOptionalDate(instance.acquisitionDate()), TextStyle::body);
     setSecondaryForeground(date);
     texts->addWidget(date);
   }

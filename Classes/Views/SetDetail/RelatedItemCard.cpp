@@ -57,7 +57,12 @@ RelatedItemCard::RelatedItemCard(const Content& content, QWidget* parent) : QFra
   mono.setFamily(QStringLiteral("monospace"));
   identifier_->setFont(mono);
   QPalette palette = identifier_->palette();
-  palette.setColor(QPalette::WindowText, secondaryForeground());
+  // Halfway to the primary text: thin digits this small read as a lighter shade than they are.
+  const QColor secondary = secondaryForeground();
+  const QColor primary = primaryForeground();
+  palette.setColor(QPalette::WindowText, QColor::fromRgbF((secondary.redF() + primary.redF()) / 2,
+                                                          (secondary.greenF() + primary.greenF()) / 2,
+                                                          (secondary.blueF() + primary.blueF()) / 2));
   identifier_->setPalette(palette);
   layout->addWidget(identifier_);
   layout->addStretch(1);

@@ -4,6 +4,7 @@
 #include "Localization.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "PlatformAdjustments.h"
 #include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
@@ -175,4 +176,32 @@ TEST(MinifigDetailShellTest, AFigureOpenedFromASetPageShowsItsPage) {
   auto* view = qobject_cast<MinifigDetailView*>(content->detailPage());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->model()->minifig().figNum, QStringLiteral("fig-000001"));
+}
+
+// The selected row's texts are drawn in the selection's text colour, so they read on the highlight
+// (inside the list's viewport a label draws with the text role, not the window text).
+TEST_F(MinifigDetailViewTest, TheSelectedCopysRowReadsOnTheSelection) {
+  const auto bought = copy(10);
+  bought->setAcquisitionDate(store.clock);
+  const auto view = page();
+  view->tabs()->setCurrentIndex(2);
+  MinifigCopiesTab* tab = copiesTab(*view);
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(tab->copyList()->item(0)->isSelected());
+  QWidget* row = tab->copyList()->itemWidget(tab->copyList()->item(0));
+  ASSERT_NE(row, nullptr);
+  // Light text on the highlight: no pixel of a label is darker than the highlight itself.
+  const double highlight = relativeLuminance(tab->copyList()->palette().color(QPalette::Highlight));
+  ASSERT_GT(relativeLuminance(tab->copyList()->palette().color(QPalette::HighlightedText)), highlight);
+  const QImage drawn = view->grab().toImage();
+  const double scale = double(drawn.width()) / view->width();
+  for (const QLabel* label : row->findChildren<QLabel*>()) {
+    const QRect area(label->mapTo(view.get(), QPoint(0, 0)), label->size());
+    int darker = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x)
+        darker += relativeLuminance(drawn.pixelColor(int(x * scale), int(y * scale))) < highlight * 0.8 ? 1 : 0;
+    }
+    EXPECT_EQ(darker, 0) << label->text().toStdString() << " is drawn darker than the selection";
+  }
 }

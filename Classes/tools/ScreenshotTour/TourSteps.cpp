@@ -2,6 +2,7 @@
 
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
+#include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CredentialStore.h"
@@ -22,6 +23,8 @@
 #include "Views/Identify/IdentifyWindow.h"
 #include "Views/Inventory/InventoryTab.h"
 #include "Views/Minifigs/MinifigCollectionListView.h"
+#include "Views/Minifigs/MinifigCopiesTab.h"
+#include "Views/Minifigs/MinifigDetailView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/SetDetail/OverviewTab.h"
@@ -116,6 +119,57 @@ QWidget* selectedCatalogSet(ScreenshotTour& tour) {
     return window;
   }
   return nullptr;
+}
+
+MinifigDetailView* minifigPage(ScreenshotTour& tour) {
+  return qobject_cast<MinifigDetailView*>(tour.mainWindow()->contentView()->detailPage());
+}
+
+// The catalog minifigures with the fixture's police officer on the detail page: its facts, the
+// sets holding it and the buttons that add it.
+QWidget* selectedMinifig(ScreenshotTour& tour) {
+  QWidget* window = place(Kind::catalogMinifigs)(tour);
+  tour.settle();
+  ContentViewModel* model = tour.mainWindow()->contentView()->model();
+  const CatalogSource& source = model->catalogSource();
+  const auto catalog = source ? source() : RebrickableCatalog::shared();
+  const auto figure = catalog ? catalog->minifig(QStringLiteral("fig-000001")) : std::nullopt;
+  if (!figure) return nullptr;
+  model->setSelectedMinifig(*figure);
+  tour.settle();
+  return minifigPage(tour) ? window : nullptr;
+}
+
+// The same page once two copies are owned (one bought, one a favourite in new condition).
+QWidget* ownedMinifig(ScreenshotTour& tour) {
+  MinifigDetailView* page = minifigPage(tour);
+  if (page == nullptr) return nullptr;
+  MinifigDetailViewModel* model = page->model();
+  if (model->addCopy() || model->addCopy()) return nullptr;
+  const auto bought = model->ownedInstances()->item(0);
+  const auto favourite = model->ownedInstances()->item(1);
+  if (!bought || !favourite) return nullptr;
+  bought->setAcquisitionType(AcquisitionType::purchased);
+  bought->setAcquisitionSource(QStringLiteral("Brick fair"));
+  bought->setAcquisitionDate(QDateTime(QDate(2025, 6, 14), QTime(12, 0), Qt::UTC));
+  bought->setPricePaid(Decimal::fromString(QStringLiteral("4.50")));
+  bought->setPriceCurrency(QStringLiteral("EUR"));
+  bought->setOverallCondition(QStringLiteral("used"));
+  favourite->setIsFavorite(true);
+  favourite->setOverallCondition(QStringLiteral("new"));
+  PersistenceController::shared().viewContext().save();
+  model->setSelectedInstanceID(bought->objectID());
+  tour.settle();
+  return tour.mainWindow();
+}
+
+// The same page on its copies tab, with the editor of the bought copy.
+QWidget* minifigCopies(ScreenshotTour& tour) {
+  MinifigDetailView* page = minifigPage(tour);
+  if (page == nullptr) return nullptr;
+  page->model()->setSelectedTab(MinifigDetailView::MinifigTab::inventory);
+  tour.settle(MinifigCopiesTab::editorDelayMs + 50);
+  return tour.mainWindow();
 }
 
 QWidget* selectedOwnedCopy(ScreenshotTour& tour) {
@@ -551,6 +605,9 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("catalog-part-selected"), partCategory(false, true)},
       {QStringLiteral("catalog-parts-search"), partsSearch},
       {QStringLiteral("part-containers-window"), partContainersWindow},
+      {QStringLiteral("minifigure-page"), selectedMinifig},
+      {QStringLiteral("minifigure-page-owned"), ownedMinifig},
+      {QStringLiteral("minifigure-copies"), minifigCopies},
 
       {QStringLiteral("export-options"), exportOptions},
       {QString(), closeExportOptions},
