@@ -1,6 +1,7 @@
 #include "ViewModels/Minifigs/MinifigCollectionListViewModel.h"
 #include "AppLogger.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectChanges.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 #include "SmartCollections/FilterCondition.h"
@@ -20,6 +21,14 @@ Predicate format(const char* text, const QVariantList& arguments = {}) {
 
 QList<Predicate> ownedCopies() { return {format("isWishlisted == NO"), format("isTrashed == NO")}; }
 
+bool touchesCopies(const ObjectChanges& changes) {
+  for (const QList<ObjectID>* ids : {&changes.inserted, &changes.updated, &changes.deleted}) {
+    for (const ObjectID& id : *ids)
+      if (id.entityName() == MinifigCollectionItem::entityName()) return true;
+  }
+  return false;
+}
+
 QString displayName(const MinifigCollectionItem& copy) {
   return copy.name().value_or(copy.figNum().value_or(QString()));
 }
@@ -33,7 +42,11 @@ MinifigCollectionListViewModel::MinifigCollectionListViewModel(const SidebarItem
       context_(context),
       catalog_(std::move(catalog)),
       request_(fetchRequest(item, context)) {
-  connect(&context_, &ManagedObjectContext::objectsDidChange, this, [this] { refetch(); });
+  // Every rule of these places reads the copies' own fields, so only a change of a copy can change
+  // the list: saves of sets, prices or anything else leave it as it is.
+  connect(&context_, &ManagedObjectContext::objectsDidChange, this, [this](const ObjectChanges& changes) {
+    if (touchesCopies(changes)) refetch();
+  });
   refetch();
 }
 

@@ -133,6 +133,24 @@ TEST_F(MinifigCollectionListViewModelTest, ThePlaceFollowsTheStore) {
   EXPECT_GE(changes, 2);
 }
 
+TEST_F(MinifigCollectionListViewModelTest, OnlyChangesOfCopiesReadThePlaceAgain) {
+  const ObjectPtr source = store_.brickSet(store_.catalogSet(QStringLiteral("6000-1")));
+  copy(QStringLiteral("fig-1"), 1, false, false, false, QString(), source);
+  auto model = makeModel(Kind::externalMinifigs);
+  EXPECT_TRUE(figNums(model->groupedItems()).isEmpty()) << "a copy from an owned set is not loose";
+  int changes = 0;
+  QObject::connect(model.get(), &MinifigCollectionListViewModel::changed, [&] { ++changes; });
+
+  source->setValue(QStringLiteral("isFavorite"), true);
+  store_.view().save();
+  EXPECT_EQ(changes, 0) << "a set's own change leaves the copies as they are";
+
+  // Deleting the set lets go of its copies, which then count as loose.
+  store_.view().deleteObject(source.get());
+  store_.view().save();
+  EXPECT_EQ(figNums(model->groupedItems()), QStringList{"fig-1"});
+}
+
 TEST_F(MinifigCollectionListViewModelTest, ACopyCameFromASetByItsTypeElseByItsSourceNumber) {
   struct Case {
     std::optional<QString> type;
