@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
   int starWars = 0;
   for (const auto& root : catalog->themeTree())
     if (root.name == QLatin1String("Star Wars")) starWars = root.id;
-  report("theme Star Wars listed", timeStep([&] { model.browseTheme(starWars); }, idle), rows());
+  const StepTiming theme = timeStep([&] { model.browseTheme(starWars); }, idle);
+  report("theme Star Wars listed", theme, rows());
   scrollThrough("grid scrolled through", browser->grid(), int(rows()));
   model.setGridView(false);
   QTest::qWait(20);
@@ -138,54 +139,46 @@ int main(int argc, char** argv) {
     report(label, timing, rows());
     std::printf("%-48s %5lld ms after the pause\n", "", timing.totalMs - MinifigCatalogListView::kSearchPauseMs);
   }
-  scrollThrough("search results scrolled (grid)", browser->grid(), int(rows()));
 
   // A copy added elsewhere: the owned marks are read again.
-  report("owned marks after a new copy",
-         timeStep(
-             [&] {
-               auto copy = context.insert<MinifigCollectionItem>();
-               copy->setFigNum(QStringLiteral("fig-000001"));
-               copy->setDateAdded(QDateTime::currentDateTimeUtc());
-               context.save();
-             },
-             [] { return true; }),
-         model.ownedMinifigNums().size());
+  const auto addCopy = [&](const char* figNum) {
+    auto copy = context.insert<MinifigCollectionItem>();
+    copy->setFigNum(QString::fromLatin1(figNum));
+    copy->setDateAdded(QDateTime::currentDateTimeUtc());
+    context.save();
+  };
+  const StepTiming marked = timeStep([&] { addCopy("fig-000001"); }, [] { return true; });
+  report("owned marks after a new copy", marked, model.ownedMinifigNums().size());
   delete browser;
 
   MinifigCollectionListView* collection = nullptr;
   const auto entries = [&] { return collection ? collection->rows()->rowCount() : 0; };
-  report("collection: all minifigures shown (grid)",
-         timeStep(
-             [&] {
-               collection = new MinifigCollectionListView(
-                   context, [catalog] { return catalog; }, [&](const auto& figure) { selected = figure; }, nullptr,
-                   &images);
-               collection->resize(600, 900);
-               collection->showSidebarItem(SidebarItem(SidebarItem::Kind::allMinifigs));
-               collection->show();
-             },
-             [&] { return QTest::qWaitForWindowExposed(collection); }),
-         entries());
+  const StepTiming listed = timeStep(
+      [&] {
+        collection = new MinifigCollectionListView(
+            context, [catalog] { return catalog; }, [&](const auto& figure) { selected = figure; }, nullptr, &images);
+        collection->resize(600, 900);
+        collection->showSidebarItem(SidebarItem(SidebarItem::Kind::allMinifigs));
+        collection->show();
+      },
+      [&] { return QTest::qWaitForWindowExposed(collection); });
+  report("collection: all minifigures shown (grid)", listed, entries());
   scrollThrough("collection: grid scrolled through", collection->grid(), entries());
-  report("collection: list shown", timeStep([&] { collection->listButton()->click(); }, [] { return true; }),
-         entries());
+  const StepTiming asList = timeStep([&] { collection->listButton()->click(); }, [] { return true; });
+  report("collection: list shown", asList, entries());
   scrollThrough("collection: list scrolled through", collection->list(), entries());
-  report("collection: search typed \"trooper\"",
-         timeStep([&] { QTest::keyClicks(collection->searchField(), QStringLiteral("trooper")); }, [] { return true; }),
-         entries());
-  report("collection: entry chosen", timeStep([&] { collection->list()->selectRow(0); }, [] { return true; }),
-         entries());
-  report("collection: a copy added and saved",
-         timeStep(
-             [&] {
-               auto copy = context.insert<MinifigCollectionItem>();
-               copy->setFigNum(QStringLiteral("fig-000002"));
-               copy->setDateAdded(QDateTime::currentDateTimeUtc());
-               context.save();
-             },
-             [] { return true; }),
-         entries());
+  qint64 longestKey = 0;
+  for (const QChar key : QStringLiteral("trooper")) {
+    const StepTiming typed =
+        timeStep([&] { QTest::keyClick(collection->searchField(), key.toLatin1()); }, [] { return true; });
+    longestKey = std::max(longestKey, typed.longestBlockMs);
+  }
+  std::printf("%-48s longest block %4lld ms per key, %5d rows\n", "collection: \"trooper\" typed", longestKey,
+              entries());
+  const StepTiming chosen = timeStep([&] { collection->list()->selectRow(0); }, [] { return true; });
+  report("collection: entry chosen", chosen, entries());
+  const StepTiming added = timeStep([&] { addCopy("fig-000002"); }, [] { return true; });
+  report("collection: a copy added and saved", added, entries());
   delete collection;
   std::printf("peak resident memory: %.0f MiB\n", peakResidentMiB());
   return 0;

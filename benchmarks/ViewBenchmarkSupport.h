@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QList>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -29,11 +30,12 @@ class OfflineTransport final : public HttpTransport {
 };
 
 // Scrolls `view` through one page at a time, each page drawn before the next, and prints the
-// longest page (the longest block) and the whole time.
+// longest page (the longest block), the median page (less moved by other work on a busy machine)
+// and the whole time.
 inline void scrollThrough(const char* label, QAbstractScrollArea* view, int rows) {
   QElapsedTimer total;
   total.start();
-  qint64 longest = 0;
+  QList<qint64> pages;
   QScrollBar* bar = view->verticalScrollBar();
   for (int value = 0; value <= bar->maximum(); value += std::max(1, bar->pageStep())) {
     QElapsedTimer page;
@@ -41,10 +43,11 @@ inline void scrollThrough(const char* label, QAbstractScrollArea* view, int rows
     bar->setValue(value);
     view->viewport()->repaint();
     QApplication::processEvents();
-    longest = std::max(longest, page.elapsed());
+    pages.append(page.elapsed());
   }
-  std::printf("%-48s longest block %4lld ms, through after %5lld ms, %5d rows\n", label, longest, total.elapsed(),
-              rows);
+  std::sort(pages.begin(), pages.end());
+  std::printf("%-48s longest block %4lld ms, median page %3lld ms, through after %5lld ms, %5d rows\n", label,
+              pages.isEmpty() ? 0 : pages.last(), pages.isEmpty() ? 0 : pages[pages.size() / 2], total.elapsed(), rows);
 }
 
 }  // namespace pellworth::benchmark

@@ -152,7 +152,7 @@ TourCollection fillCollection(ManagedObjectContext& context) {
   trooper->setFigNum(QStringLiteral("sw0002"));
   trooper->setName(QStringLiteral("Stormtrooper"));
   trooper->setSourceType(QStringLiteral("external"));
-  trooper->setDateAdded(QDateTime::currentDateTimeUtc());
+  trooper->setDateAdded(QDateTime::currentDateTimeUtc().addSecs(60));
   // The fixture's own smart collection, given a name and rules a user would give it.
   for (const auto& collection : context.fetch<SmartCollection>(FetchRequest(SmartCollection::entityName()))) {
     collection->setName(QStringLiteral("Big Builds"));
