@@ -68,6 +68,14 @@ QList<SetCase> setCases() {
   Criteria twoNames = withFilter(filter(Kind::searchTerm, "plate"));
   twoNames.partFilters.append(filter(Kind::searchTerm, "brick", {}, 5));
 
+  // Stickers and animals beside other criteria, also checked set by set.
+  Criteria stickersAndRed = stickers;
+  stickersAndRed.colorGroups = {ColorGroup::red};
+  Criteria noStickersFrom2010 = noStickers;
+  noStickersFrom2010.minYear = 2010;
+  Criteria animalsAndPieces = animals;
+  animalsAndPieces.minPieces = 100;
+
   return {
       {"red", red, {"6000-1", "6003-1"}},
       {"yellow", yellow, {"6001-1", "6008-1"}},
@@ -99,6 +107,9 @@ QList<SetCase> setCases() {
       {"name red 2..12 from 2010", nameAndYears, {"6007-1", "6003-1"}},
       {"name slope and fig", nameAndFig, {"6000-1"}},
       {"two names", twoNames, {"6000-1", "6003-1"}},
+      {"stickers and red", stickersAndRed, {"6000-1"}},
+      {"no stickers from 2010", noStickersFrom2010, {"6005-1", "6001-1", "6007-1", "6003-1"}},
+      {"animals, 100 pieces or more", animalsAndPieces, {"6002-1"}},
   };
 }
 

@@ -288,19 +288,37 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::setsDrivenI
     const QString subSelect = minifigCountSubSelect(*criteria.minMinifigCount, values);
     restrict.addMember(subSelect, values);
   }
+  // Whether a set has sticker or animal parts is, like a part-name search, a question about all
+  // lines of many parts: cheaper set by set once the other criteria leave few sets.
+  QList<std::pair<bool, int>> categories;
   for (const auto& [required, category] :
        {std::pair{criteria.requireStickers, kStickerCategory}, std::pair{criteria.requireAnimals, kAnimalCategory}}) {
-    if (!required) continue;
-    QVariantList values;
-    const QString subSelect = categorySubSelect(*required, category, values);
-    restrict.addMember(subSelect, values);
+    if (required) categories.append({*required, category});
   }
-  if (restrict.isEmpty() && searches.isEmpty()) return std::nullopt;
+  if (restrict.isEmpty() && searches.isEmpty() && categories.isEmpty()) return std::nullopt;
 
-  const bool perCandidate = !searches.isEmpty() && !restrict.isEmpty() &&
+  const bool perCandidate = (!searches.isEmpty() || !categories.isEmpty()) && !restrict.isEmpty() &&
                             queryInt(QStringLiteral("SELECT COUNT(*) FROM sets s\nWHERE ") + restrict.where(),
                                      restrict.values) <= perCandidateSearchLimit_;
   SetConditions all = restrict;
+  for (const auto& [required, category] : categories) {
+    if (perCandidate) {
+      // "+" keeps the category out of the index choice: the lines are found by the set.
+      const QString lines = QStringLiteral(
+          "EXISTS (SELECT 1 FROM inventories i JOIN inventory_parts ip ON ip.inventory_id = i.id\n"
+          "JOIN parts p ON p.part_num = ip.part_num WHERE i.set_num = s.set_num AND +p.part_cat_id = ?)");
+      if (required) {
+        all.add(lines, {category});
+      } else {
+        all.add(QStringLiteral("EXISTS (SELECT 1 FROM inventories i WHERE i.set_num = s.set_num) AND NOT ") + lines,
+                {category});
+      }
+    } else {
+      QVariantList values;
+      const QString subSelect = categorySubSelect(required, category, values);
+      all.addMember(subSelect, values);
+    }
+  }
   for (const Search& search : searches) {
     QVariantList values{matchValue(*search.filter)};
     if (perCandidate) {
