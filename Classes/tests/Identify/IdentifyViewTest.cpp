@@ -381,6 +381,24 @@ TEST_F(IdentifyViewTest, TheWindowsPickersAddTheirFilterAndClose) {
   settle(*window.viewModel());
 }
 
+// Clearing while a query runs drops it: the spinner goes at once and the late answer shows nothing.
+TEST_F(IdentifyViewTest, ClearingDuringAQueryDropsIt) {
+  GatedCatalogSource gated(catalogPointer());
+  IdentifyWindow window(gated.source());
+  window.show();
+  IdentifyView* view = window.view();
+  view->colorChips().at(0)->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  EXPECT_TRUE(view->candidatesSection()->isHeaderSpinning());
+  view->clearButton()->click();
+  EXPECT_FALSE(window.viewModel()->isLoading());
+  EXPECT_TRUE(view->candidatesSection()->isHidden());
+  gated.releaseAndFinish();
+  EXPECT_FALSE(window.viewModel()->candidateCount());
+  EXPECT_EQ(view->candidatesSection()->shownBody(), Body::nothing);
+  EXPECT_TRUE(view->candidatesSection()->cards().isEmpty());
+}
+
 // A query still running when its window closes answers into nothing: the window and its model
 // are gone, and the late answer touches neither.
 TEST_F(IdentifyViewTest, AWindowClosedDuringAQueryIsLeftAlone) {

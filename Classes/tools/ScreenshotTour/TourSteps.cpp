@@ -19,6 +19,7 @@
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/CollectionFiles/ExportOptionsView.h"
 #include "Views/Identify/IdentifyPickerView.h"
+#include "Views/Identify/IdentifyPieceResultSheet.h"
 #include "Views/Identify/IdentifyResultSheet.h"
 #include "Views/Identify/IdentifyWindow.h"
 #include "Views/Inventory/InventoryTab.h"
@@ -482,6 +483,29 @@ QWidget* closeIdentifyResultSheet(ScreenshotTour& tour) {
   return nullptr;
 }
 
+// The preview of a found piece over the identify-a-piece window.
+QWidget* identifyPieceResultSheet(ScreenshotTour& tour) {
+  QWidget* window = WindowManager::shared().windows(WindowGroup::identifyPiece).value(0);
+  if (window == nullptr) return nullptr;
+  IdentifyPieceResult part;
+  part.partNum = QStringLiteral("3001");
+  part.name = QStringLiteral("Brick 2 x 4");
+  part.categoryName = QStringLiteral("Bricks");
+  auto* sheet = new IdentifyPieceResultSheet(part, window);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->open();
+  tour.settle(300);
+  return sheet;
+}
+
+QWidget* closeIdentifyPieceResultSheet(ScreenshotTour& tour) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* sheet = qobject_cast<IdentifyPieceResultSheet*>(widget)) sheet->reject();
+  }
+  tour.settle();
+  return nullptr;
+}
+
 // The smart-collection editor over the main window: a new collection (its domain chooser) or
 // the fixture's collection over the user's sets.
 QWidget* smartCollectionSheet(ScreenshotTour& tour, bool stored) {
@@ -632,6 +656,8 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("identify-set-result-sheet"), identifyResultSheet},
       {QString(), closeIdentifyResultSheet},
       {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::identifyPiece)},
+      {QStringLiteral("identify-piece-result-sheet"), identifyPieceResultSheet},
+      {QString(), closeIdentifyPieceResultSheet},
       {QStringLiteral("parts-checklist"), partsChecklist},
       {QStringLiteral("parts-checklist-grid"), partsChecklistGrid},
       {QStringLiteral("owned-copy-window"), ownedCopyWindow},
