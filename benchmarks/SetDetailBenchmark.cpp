@@ -51,12 +51,6 @@ QString firstText(const QString& path, const char* sql) {
 }
 
 // Runs `step` and waits until `done`; prints the first frame, the longest block and the total time.
-template <typename Step, typename Done>
-void measure(const char* label, Step step, Done done) {
-  const benchmark::StepTiming timing = benchmark::timeStep(step, done, 60000);
-  std::printf("%-58s first frame %4lld ms, longest block %4lld ms, done after %5lld ms%s\n", label,
-              timing.synchronousMs, timing.longestBlockMs, timing.totalMs, timing.done ? "" : " (NOT DONE)");
-}
 
 QList<LegoInstructionsService::Instruction> sixBooklets(const QString&) {
   QList<LegoInstructionsService::Instruction> list;
@@ -80,11 +74,7 @@ bool partsListed(const LazyTabContent& tab) {
 
 int main(int argc, char** argv) {
   QTemporaryDir profile;
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    qputenv(name, profile.path().toUtf8());
-  for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"})
-    qputenv(name, "http://127.0.0.1:9");
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchmark::isolateProcess(profile.path().toUtf8());
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
@@ -126,7 +116,7 @@ int main(int argc, char** argv) {
     (void)warmUp.grab();
   }
   std::unique_ptr<CatalogSetDetailView> page;
-  measure(
+  benchmark::printStep(
       "catalog page: made and shown, until its catalog reads arrive",
       [&] {
         page = std::make_unique<CatalogSetDetailView>(
@@ -137,9 +127,9 @@ int main(int argc, char** argv) {
         page->show();
       },
       [&] { return page->model()->relations().has_value(); });
-  measure(
+  benchmark::printStep(
       "catalog page: painted whole", [&] { (void)page->grab(); }, [] { return true; });
-  measure(
+  benchmark::printStep(
       "catalog page: add to collection until shown as owned", [&] { page->addButton()->click(); },
       [&] { return page->model()->isInCollection() && !page->model()->isAdding(); });
   page.reset();
@@ -164,7 +154,7 @@ int main(int argc, char** argv) {
   std::printf("owned-set page of %s: %d checklist lines\n", qPrintable(largest), lines);
 
   std::unique_ptr<SetDetailView> owned;
-  measure(
+  benchmark::printStep(
       "owned-set page: made, shown and painted",
       [&] {
         owned = std::make_unique<SetDetailView>(copy, std::nullopt, false, &view,
@@ -177,13 +167,13 @@ int main(int argc, char** argv) {
         (void)owned->grab();
         return !owned->overview()->isLoadingInstructions();
       });
-  measure(
+  benchmark::printStep(
       "owned-set page: inventory tab", [&] { owned->tabs()->setCurrentIndex(1); },
       [&] {
         (void)owned->grab();
         return true;
       });
-  measure(
+  benchmark::printStep(
       "owned-set page: parts tab, until its parts are loaded", [&] { owned->tabs()->setCurrentIndex(2); },
       [&] {
         (void)owned->grab();

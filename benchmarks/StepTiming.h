@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace pellworth::benchmark {
 
@@ -29,6 +30,23 @@ StepTiming timeStep(Step step, Done done, int timeoutMs = 30000) {
   timing.totalMs = clock.elapsed();
   timing.longestBlockMs = std::max(heartbeat.longestGapMs(), timing.synchronousMs);
   return timing;
+}
+
+// Runs one step and prints its first frame, the longest block and the time until `done` held.
+template <typename Step, typename Done>
+void printStep(const char* label, Step step, Done done, int timeoutMs = 60000) {
+  const StepTiming timing = timeStep(step, done, timeoutMs);
+  std::printf("%-58s first frame %4lld ms, longest block %4lld ms, done after %5lld ms%s\n", label,
+              timing.synchronousMs, timing.longestBlockMs, timing.totalMs, timing.done ? "" : " (NOT DONE)");
+}
+
+// Points HOME and the XDG folders at `folder` and every proxy at a closed port, so a view
+// benchmark reads no real profile and every network request fails at once; offscreen.
+inline void isolateProcess(const QByteArray& folder) {
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) qputenv(name, folder);
+  for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+    qputenv(name, "http://127.0.0.1:9");
+  qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 }  // namespace pellworth::benchmark

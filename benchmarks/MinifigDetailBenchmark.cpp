@@ -1,0 +1,155 @@
+// Measures the minifigure page over a full-size catalog and a collection of 3,000 owned figure
+// copies: the page of the figure that the most sets hold (until its catalog reads are shown,
+// painted, adding a copy), its copies tab with the editor, and switching between copies.
+// Usage: minifig_detail_benchmark <rebrickable.sqlite>
+// Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
+
+#include "Model/MinifigCollectionItem.h"
+#include "Model/PersistenceController.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "StepTiming.h"
+#include "UserDefaults.h"
+#include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
+#include "Views/Minifigs/MinifigCopiesTab.h"
+#include "Views/Minifigs/MinifigDetailView.h"
+#include "Views/Minifigs/MinifigInstanceEditor.h"
+#include "Views/SetDetail/LazyTabContent.h"
+#include "Views/SetDetail/RelatedItemRow.h"
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace pellworth;
+
+namespace {
+
+constexpr int kOwnedCopies = 3000;
+constexpr int kCopiesOfTheFigure = 40;
+
+// The first column of every row of a statement on the catalog file.
+QStringList texts(const QString& path, const char* sql) {
+  sqlite3* db = nullptr;
+  QStringList rows;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        rows.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+MinifigCopiesTab* copiesTab(const MinifigDetailView& page) {
+  return qobject_cast<MinifigCopiesTab*>(page.copiesTab()->content());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir profile;
+  benchmark::isolateProcess(profile.path().toUtf8());
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
+    return 2;
+  }
+  const QString path = QString::fromLocal8Bit(argv[1]);
+  const auto catalog = RebrickableCatalog::openDefault({path});
+  if (!catalog) {
+    std::fprintf(stderr, "the catalog does not open\n");
+    return 1;
+  }
+  RebrickableCatalog::replaceShared(catalog);  // the parts tab reads the shared catalog
+  const QString figNum = texts(path,
+                               "SELECT im.fig_num FROM inventory_minifigs im JOIN inventories i ON i.id = "
+                               "im.inventory_id GROUP BY im.fig_num ORDER BY COUNT(DISTINCT i.set_num) DESC LIMIT 1")
+                             .value(0);
+  const auto figure = catalog->minifig(figNum);
+  if (!figure) return 1;
+  std::printf("page of %s (%s): %lld containment rows, %lld sets\n", qPrintable(figNum), qPrintable(figure->name),
+              qint64(catalog->setsContainingMinifig(figNum).size()),
+              qint64(MinifigDetailViewModel::containingSets(*catalog, figNum).size()));
+
+  // 3,000 owned copies over the catalog's figures, 40 of them of the measured figure.
+  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  ManagedObjectContext& view = store.viewContext();
+  const QStringList others = texts(path, "SELECT fig_num FROM minifigs ORDER BY fig_num LIMIT 2960");
+  const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-400);
+  for (int index = 0; index < kOwnedCopies; ++index) {
+    auto item = view.insert<MinifigCollectionItem>();
+    item->setFigNum(index < kCopiesOfTheFigure ? figNum : others.value(index % others.size()));
+    item->setSourceType(QStringLiteral("external"));
+    item->setQuantity(1);
+    item->setDateAdded(start.addSecs(index * 600));
+    item->setNotes(QStringLiteral("copy %1").arg(index));
+  }
+  view.save();
+  UserDefaults defaults(profile.filePath(QStringLiteral("defaults.json")));
+  const CatalogSource source = [catalog] { return catalog; };
+
+  // One page first, unmeasured: what every process does once (fonts, styles, string tables, the
+  // image cache) stays out of the figures.
+  {
+    MinifigDetailView warmUp(*catalog->minifig(others.value(0)), {&view, source, {}, nullptr}, defaults);
+    warmUp.show();
+    (void)QTest::qWaitFor([&] { return warmUp.model()->facts().has_value(); });
+    (void)warmUp.grab();
+  }
+
+  std::unique_ptr<MinifigDetailView> page;
+  benchmark::printStep(
+      "page: made and shown, until its sets box is shown",
+      [&] {
+        page = std::make_unique<MinifigDetailView>(
+            *figure, MinifigDetailViewModel::Environment{&view, source, {}, nullptr}, defaults);
+        page->resize(700, 1000);
+        page->show();
+      },
+      [&] { return page->model()->facts().has_value() && page->setsBox() != nullptr; });
+  benchmark::printStep(
+      "page: painted whole", [&] { (void)page->grab(); }, [] { return true; });
+  const int owned = page->model()->ownedCount();
+  benchmark::printStep(
+      "overview: add a copy until counted", [&] { page->addButton()->click(); },
+      [&] { return page->model()->ownedCount() == owned + 1; });
+  benchmark::printStep(
+      "copies tab: shown until the first copy's editor is up", [&] { page->tabs()->setCurrentIndex(2); },
+      [&] {
+        MinifigCopiesTab* tab = copiesTab(*page);
+        (void)page->grab();
+        return tab && tab->editorPane() == MinifigCopiesTab::EditorPane::editor;
+      });
+  MinifigCopiesTab* tab = copiesTab(*page);
+  if (tab == nullptr) return 1;
+  benchmark::printStep(
+      "copies tab: another copy chosen, its editor loaded",
+      [&] { tab->copyList()->setCurrentRow(kCopiesOfTheFigure / 2); },
+      [&] {
+        (void)page->grab();
+        return tab->editor()->viewModel()->item() == page->model()->selectedInstanceID();
+      });
+  const int listed = tab->copyList()->count();
+  benchmark::printStep(
+      "copies tab: add a copy until listed and selected", [&] { tab->addButton()->click(); },
+      [&] {
+        (void)page->grab();
+        return tab->copyList()->count() == listed + 1;
+      });
+  benchmark::printStep(
+      "page: wishlist toggled on", [&] { page->wishlistButton()->click(); },
+      [&] { return page->model()->isWishlisted(); });
+  std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
+  return 0;
+}
