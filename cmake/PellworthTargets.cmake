@@ -19,8 +19,10 @@ function(pellworth_add_resources target resources)
 endfunction()
 
 # Precompiled headers: the Qt and standard headers most units of a kind of target include, parsed
-# once per target instead of once per unit (the largest part of a clean build). `kind` is core
-# (Qt Core/Gui), widgets (core and Qt Widgets) or tests (widgets and GoogleTest).
+# once per kind instead of once per unit (the largest part of a clean build). `kind` is core
+# (Qt Core/Gui), widgets (core and Qt Widgets) or tests (widgets and GoogleTest). Each kind's header
+# is made once, by a small target of its own, and reused by every target of that kind: one per
+# target would cost hundreds of megabytes of disk each.
 set(PELLWORTH_PCH_CORE
     <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QHash> <QImage> <QJsonArray>
     <QJsonDocument> <QJsonObject> <QList> <QLocale> <QMap> <QObject> <QPointer> <QSet> <QString>
@@ -32,12 +34,27 @@ set(PELLWORTH_PCH_TESTS ${PELLWORTH_PCH_WIDGETS}
     <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
 option(PELLWORTH_PRECOMPILED_HEADERS "Build with precompiled headers" ON)
 
+# The target that makes the precompiled header of `kind`, compiled with the flags its users get
+# from `links`.
+function(pellworth_add_precompiled_header kind)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  if(NOT PELLWORTH_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  string(TOUPPER "${kind}" upper)
+  set(target pellworth_pch_${kind})
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp CONTENT "// Makes the ${kind} precompiled header.\n")
+  add_library(${target} STATIC ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+  target_precompile_headers(${target} PRIVATE ${PELLWORTH_PCH_${upper}})
+endfunction()
+
 function(pellworth_precompile target kind)
   if(NOT PELLWORTH_PRECOMPILED_HEADERS)
     return()
   endif()
-  string(TOUPPER "${kind}" kind)
-  target_precompile_headers(${target} PRIVATE ${PELLWORTH_PCH_${kind}})
+  target_precompile_headers(${target} REUSE_FROM pellworth_pch_${kind})
 endfunction()
 
 # A library over the sources below `folder` (tests/ and benchmarks/ excluded), seen by its users

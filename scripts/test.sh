@@ -5,5 +5,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-dir=$(bash scripts/build.sh | tail -n 1)
+dir=$(bash scripts/build.sh -DPELLWORTH_DEBUG_INFO=lines | tail -n 1)
 exec dbus-run-session -- bash scripts/ctest-in-keyring.sh "$dir"
