@@ -47,7 +47,7 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   sidebar_->setMinimumWidth(200);
   sidebar_->setMaximumWidth(300);
   contentColumn_ = new QStackedWidget;
-  contentColumn_->setMinimumWidth(300);
+  contentColumn_->setMinimumWidth(kContentMinimumWidth);
   contentColumn_->setMaximumWidth(600);
   detailColumn_ = new QStackedWidget;
   placeholder_ = new ContentUnavailableView;
@@ -202,7 +202,12 @@ void ContentView::restoreLayout() {
     return;
   }
   const int columns = splitter_->width() - 2 * splitter_->handleWidth();
-  splitter_->setSizes({kSidebarWidth, kContentWidth, std::max(columns - kSidebarWidth - kContentWidth, 0)});
+  splitter_->setSizes(openingColumnWidths(columns, detailColumn_->minimumSizeHint().width()));
+}
+
+QList<int> ContentView::openingColumnWidths(int columns, int detailMinimum) {
+  const int content = std::clamp(columns - kSidebarWidth - detailMinimum, kContentMinimumWidth, kContentWidth);
+  return {kSidebarWidth, content, std::max(columns - kSidebarWidth - content, 0)};
 }
 
 }  // namespace pellworth

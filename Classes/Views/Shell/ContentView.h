@@ -37,6 +37,10 @@ class ContentView : public QWidget {
   // which its catalog table's columns need (their ideal widths come to more than that).
   static constexpr int kSidebarWidth = 220;
   static constexpr int kContentWidth = 600;
+  static constexpr int kContentMinimumWidth = 300;
+  // The three columns' opening widths in `columns` pixels: on a narrow window the content column
+  // gives way first, down to its minimum, so the detail column keeps `detailMinimum`.
+  static QList<int> openingColumnWidths(int columns, int detailMinimum);
   SidebarView* sidebar() const { return sidebar_; }
   QStackedWidget* contentColumn() const { return contentColumn_; }
   QStackedWidget* detailColumn() const { return detailColumn_; }

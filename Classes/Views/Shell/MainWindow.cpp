@@ -21,11 +21,11 @@ MainWindow::MainWindow(SceneStorage scene, ContentView* content, const AppComman
   commands.populate(menuBar());
   resize(defaultSize);
   if (const QByteArray geometry = scene_.get<QByteArray>(AppSettingsKeys::kSceneWindowGeometry, {});
-      !geometry.isEmpty()) {
+      !geometry.isEmpty())
     restoreGeometry(geometry);
-    restored_ = true;
-    fitToScreen();
-  }
+  // Fitted before the columns take their widths from the window's size, and again once the frame
+  // is known.
+  fitToScreen();
 }
 
 QRect MainWindow::fitted(const QRect& geometry, const QRect& available) {
@@ -38,7 +38,8 @@ QRect MainWindow::fitted(const QRect& geometry, const QRect& available) {
 }
 
 // A geometry stored on a larger screen, or at a smaller scale factor, would reach past the edges of
-// the screen the window opens on. The window's frame counts too, once the window has one.
+// the screen the window opens on; so would the default size on a small screen or at a large scale.
+// The window's frame counts too, once the window has one.
 void MainWindow::fitToScreen() {
   QScreen* target = QGuiApplication::screenAt(geometry().center());
   if (target == nullptr) target = screen();
@@ -59,7 +60,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  if (restored_) fitToScreen();
+  fitToScreen();
   emit firstShown(this);
 }
 

@@ -42,7 +42,6 @@ class MainWindow : public QMainWindow {
   SceneStorage scene_;
   ContentView* content_;
   bool shown_ = false;
-  bool restored_ = false;
 };
 
 }  // namespace pellworth

@@ -71,13 +71,19 @@ TEST(MainWindow, ToolsShortcutsOpenAnotherWindowOfTheirKindFromAnyWindow) {
   EXPECT_EQ(fixture.windows->windows(WindowGroup::identifyPiece).size(), 1);
 }
 
-TEST(MainWindow, OpensAtTheDefaultSizeWithTheApplicationMenus) {
+// The test screen (800 x 600) is smaller than the default size, as a laptop screen at a scale of 2
+// is: the first start opens inside it.
+TEST(MainWindow, OpensAtTheDefaultSizeFittedToTheScreenWithTheApplicationMenus) {
   test::ShellFixture fixture;
   TolvanMacApp app(fixture.services());
   app.start();
   ASSERT_EQ(app.mainWindows().size(), 1);
   MainWindow* window = app.mainWindows().first();
-  EXPECT_EQ(window->size(), MainWindow::defaultSize);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const QRect available = window->screen()->availableGeometry();
+  const QSize frame = window->frameGeometry().size() - window->size();
+  EXPECT_EQ(window->frameGeometry().size(), (MainWindow::defaultSize + frame).boundedTo(available.size()));
+  EXPECT_TRUE(available.contains(window->frameGeometry()));
   QStringList menus;
   for (QAction* menu : window->menuBar()->actions()) menus.append(menu->text());
   EXPECT_EQ(menus.size(), 4);
@@ -149,19 +155,37 @@ TEST(MainWindow, ARestoredGeometryLargerThanTheScreenIsFittedToIt) {
       << window->frameGeometry().width() << "x" << window->frameGeometry().height();
 }
 
-// At the default size the content column gets its ideal width and the detail column the rest,
-// rather than the detail column taking what the window gained while it was laid out.
-TEST(MainWindow, TheColumnsOpenAtTheirWidthsAtTheDefaultSize) {
+// The content column gets its ideal width and the detail column the rest, rather than the detail
+// column taking what the window gained while it was laid out; on a narrow window the content column
+// gives way first.
+TEST(MainWindow, TheColumnsOpenAtTheirWidths) {
+  struct Case {
+    int columns;
+    QList<int> expected;
+  };
+  for (const Case& c : {
+           Case{1196, {220, 600, 376}},  // the default size
+           Case{792, {220, 422, 150}},   // a small screen: the content column narrows
+           Case{600, {220, 300, 80}},    // not below its minimum
+       }) {
+    EXPECT_EQ(ContentView::openingColumnWidths(c.columns, 150), c.expected) << c.columns;
+  }
+
   test::ShellFixture fixture;
   TolvanMacApp app(fixture.services());
   app.start();
   MainWindow* window = app.mainWindows().first();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  const QList<int> sizes = window->contentView()->splitter()->sizes();
+  QSplitter* splitter = window->contentView()->splitter();
+  const QList<int> sizes = splitter->sizes();
+  const QList<int> expected =
+      ContentView::openingColumnWidths(splitter->width() - 2 * splitter->handleWidth(),
+                                       window->contentView()->detailColumn()->minimumSizeHint().width());
   ASSERT_EQ(sizes.size(), 3);
-  EXPECT_EQ(sizes[0], ContentView::kSidebarWidth);
-  EXPECT_EQ(sizes[1], ContentView::kContentWidth);
-  EXPECT_GT(sizes[2], 0);
+  // The columns take their widths before the window manager's frame is known; fitting the frame in
+  // afterwards may take those few pixels from them.
+  const int frame = window->frameGeometry().width() - window->width();
+  for (int column = 0; column < 3; ++column) EXPECT_NEAR(sizes[column], expected[column], frame) << column;
 }
 
 }  // namespace
