@@ -12,8 +12,6 @@
 
 namespace pellworth {
 
-namespace {}
-
 MainWindow::MainWindow(SceneStorage scene, ContentView* content, const AppCommands& commands, QWidget* parent)
     : QMainWindow(parent), scene_(std::move(scene)), content_(content) {
   setWindowTitle(localized(QStringLiteral("app.title")));
