@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace pellworth {
@@ -37,6 +39,19 @@ QVariant storedValue(const ManagedObject& object, int index, const QVariant& val
 }
 
 }  // namespace
+
+struct ManagedObjectContext::Transaction {
+  StoreCoordinator::DatabaseLease lease;
+  ObjectChanges saved;  // by every save inside it, announced at the commit
+};
+
+// Inside a transaction every read and write of this context goes to its connection, so the
+// context sees what it saved there.
+template <class Body>
+auto ManagedObjectContext::withDatabase(Body&& body) {
+  if (transaction_) return body(*transaction_->lease.database);
+  return coordinator_->withDatabase(std::forward<Body>(body));
+}
 
 ManagedObjectContext::ManagedObjectContext(std::shared_ptr<StoreCoordinator> coordinator)
     : coordinator_(std::move(coordinator)) {}
@@ -184,11 +199,15 @@ std::optional<QVariantList> ManagedObjectContext::storedRow(const ObjectID& id) 
   const EntityDescription& entity = entityNamed(id.entityName());
   const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
                           .arg(columnList(entity), quotedIdentifier(entity.name()), QLatin1String(kPrimaryKeyColumn));
-  return coordinator_->withDatabase([&](SqliteDatabase& db) -> std::optional<QVariantList> {
+  return withDatabase([&](SqliteDatabase& db) -> std::optional<QVariantList> {
     auto& statement = db.cached(sql);
     statement.bind({QVariant::fromValue(id.primaryKey())});
     if (!statement.step()) return std::nullopt;
-    return rowValues(statement, 0);
+    QVariantList values = rowValues(statement, 0);
+    // A statement left on a row keeps its read transaction open, and the connection would not
+    // see what another connection commits.
+    statement.reset();
+    return std::optional(std::move(values));
   });
 }
 
@@ -253,7 +272,7 @@ QList<ObjectPtr> ManagedObjectContext::fetch(const FetchRequest& request) {
   }
   const auto statement =
       SqlFetchCompiler(coordinator_->model()).compile(stored, SqlFetchCompiler::Output::Rows, excluded);
-  const auto rows = coordinator_->withDatabase([&](SqliteDatabase& db) {
+  const auto rows = withDatabase([&](SqliteDatabase& db) {
     QList<std::pair<qint64, QVariantList>> rows;
     auto query = db.prepare(statement.sql);
     query.bind(statement.bindings);
@@ -287,12 +306,64 @@ QList<ObjectID> ManagedObjectContext::fetchObjectIDs(const FetchRequest& request
   const EntityDescription& entity = entityNamed(request.entityName);
   const auto statement =
       SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Identifiers);
-  coordinator_->withDatabase([&](SqliteDatabase& db) {
+  withDatabase([&](SqliteDatabase& db) {
     auto query = db.prepare(statement.sql);
     query.bind(statement.bindings);
     while (query.step()) ids.append(ObjectID(coordinator_->storeIdentifier(), entity.name(), query.integer(0)));
   });
   return ids;
+}
+
+void ManagedObjectContext::fetchValues(const FetchRequest& request, const QStringList& keys,
+                                       const std::function<void(const ObjectID&, const QVariantList&)>& visit) {
+  const EntityDescription& entity = entityNamed(request.entityName);
+  QList<int> indexes;
+  for (const QString& key : keys) {
+    const int index = entity.storedPropertyIndex(key);
+    if (index < 0)
+      throw ObjectStoreError(
+          ObjectStoreError::Code::UnknownKeyPath,
+          QStringLiteral("%1 has no attribute or to-one relationship \"%2\"").arg(entity.name(), key));
+    indexes.append(index);
+  }
+  QVariantList values(indexes.size());
+  if (!pendingObjects(request.entityName).isEmpty()) {
+    // Only the context knows how its pending changes sort in.
+    for (const auto& object : fetch(request)) {
+      for (qsizetype i = 0; i < indexes.size(); ++i) values[i] = object->values_[indexes[i]];
+      visit(object->id_, values);
+    }
+    return;
+  }
+  const auto& attributes = entity.attributes();
+  const auto toOnes = entity.toOneRelationships();
+  const auto statement = SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Rows);
+  withDatabase([&](SqliteDatabase& db) {
+    auto query = db.prepare(statement.sql);
+    query.bind(statement.bindings);
+    while (query.step()) {
+      for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const int index = indexes[i];
+        const QVariant stored = query.value(index + 1);  // after the primary key
+        if (index < attributes.size())
+          values[i] = fromStorage(stored, attributes[index].type);
+        else if (stored.isValid())
+          values[i] =
+              QVariant::fromValue(ObjectID(coordinator_->storeIdentifier(),
+                                           toOnes[index - attributes.size()]->destinationEntity, stored.toLongLong()));
+        else
+          values[i] = QVariant();
+      }
+      visit(ObjectID(coordinator_->storeIdentifier(), entity.name(), query.integer(0)), values);
+    }
+  });
+}
+
+QList<ManagedObjectContext::ObjectValues> ManagedObjectContext::fetchValues(const FetchRequest& request,
+                                                                            const QStringList& keys) {
+  QList<ObjectValues> rows;
+  fetchValues(request, keys, [&](const ObjectID& id, const QVariantList& values) { rows.append({id, values}); });
+  return rows;
 }
 
 int ManagedObjectContext::count(const FetchRequest& request) {
@@ -303,13 +374,13 @@ int ManagedObjectContext::count(const FetchRequest& request) {
     if (!object->isInserted()) excluded.append(object->id_.primaryKey());
   const auto statement =
       SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Count, excluded);
-  const qint64 stored = coordinator_->withDatabase(
-      [&](SqliteDatabase& db) { return db.scalar(statement.sql, statement.bindings).toLongLong(); });
+  const qint64 stored =
+      withDatabase([&](SqliteDatabase& db) { return db.scalar(statement.sql, statement.bindings).toLongLong(); });
   return int(stored + (pending.isEmpty() ? 0 : pendingMatches(request).size()));
 }
 
 void ManagedObjectContext::writeChanges() {
-  coordinator_->withDatabase([&](SqliteDatabase& db) {
+  withDatabase([&](SqliteDatabase& db) {
     db.transaction([&] {
       // Rows go in by entity and key, so each table grows at its end instead of at random
       // places, and each entity's statement is made once.
@@ -398,8 +469,62 @@ void ManagedObjectContext::save() {
   inserted_.clear();
   updated_.clear();
   deleted_.clear();
+  if (transaction_) {
+    transaction_->saved.append(changes);
+    return;
+  }
   emit objectsDidChange(changes);
   coordinator_->announceSave(changes, quintptr(this));
+}
+
+void ManagedObjectContext::performInTransaction(const std::function<void()>& body) {
+  if (transaction_)
+    throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation, QStringLiteral("The transaction is already open"));
+  transaction_ = std::make_unique<Transaction>();
+  try {
+    transaction_->lease = coordinator_->leaseDatabase();
+    transaction_->lease.database->execute(QStringLiteral("BEGIN IMMEDIATE"));
+  } catch (const ObjectStoreError& error) {
+    transaction_.reset();
+    throw ObjectStoreError(ObjectStoreError::Code::Save,
+                           QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+  }
+  try {
+    body();
+    try {
+      transaction_->lease.database->execute(QStringLiteral("COMMIT"));
+    } catch (const ObjectStoreError& error) {
+      throw ObjectStoreError(ObjectStoreError::Code::Save,
+                             QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+    }
+  } catch (...) {
+    sqlite3_exec(transaction_->lease.database->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    const ObjectChanges saved = std::move(transaction_->saved);
+    transaction_.reset();  // reads go to the committed state again
+    undoTransaction(saved);
+    throw;
+  }
+  const ObjectChanges changes = std::move(transaction_->saved);
+  transaction_.reset();
+  if (changes.isEmpty()) return;
+  emit objectsDidChange(changes);
+  coordinator_->announceSave(changes, quintptr(this));
+}
+
+// After a rollback of the store: what the transaction saved is gone, and so is what it left
+// pending.
+void ManagedObjectContext::undoTransaction(const ObjectChanges& saved) {
+  rollback();
+  for (const auto& id : saved.inserted) {
+    const auto found = registered_.constFind(id);
+    if (found == registered_.cend()) continue;
+    if (const ObjectPtr object = found->lock()) detach(*object);
+  }
+  for (const auto& id : saved.updated) {
+    const auto found = registered_.constFind(id);
+    if (found == registered_.cend()) continue;
+    if (const ObjectPtr object = found->lock()) refresh(object.get(), false);
+  }
 }
 
 void ManagedObjectContext::rollback() {
@@ -446,7 +571,7 @@ void ManagedObjectContext::mergeChanges(const ObjectChanges& changes) {
 ObjectChanges ManagedObjectContext::executeBatchDelete(const QList<FetchRequest>& requests) {
   ObjectChanges changes;
   try {
-    changes = coordinator_->withDatabase([&](SqliteDatabase& db) {
+    changes = withDatabase([&](SqliteDatabase& db) {
       ObjectChanges all;
       db.transaction([&] {
         for (const auto& request : requests)
@@ -463,7 +588,10 @@ ObjectChanges ManagedObjectContext::executeBatchDelete(const QList<FetchRequest>
   }
   const QSet<ObjectID> deleted(changes.deleted.cbegin(), changes.deleted.cend());
   changes.updated.removeIf([&](const ObjectID& id) { return deleted.contains(id); });
-  coordinator_->announceSave(changes, 0);
+  if (transaction_)
+    transaction_->saved.append(changes);
+  else
+    coordinator_->announceSave(changes, 0);
   return changes;
 }
 

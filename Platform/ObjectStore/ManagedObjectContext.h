@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace pellworth {
@@ -59,6 +60,19 @@ class ManagedObjectContext : public QObject {
   }
   QList<ObjectID> fetchObjectIDs(const FetchRequest& request);
   int count(const FetchRequest& request);
+  // The id and the values of `keys` (attributes and to-one relationships) of each object the
+  // request selects, in its order, as the fetched objects' value() would give them, but without
+  // making objects: for reading many rows once. Throws as fetch does.
+  struct ObjectValues {
+    ObjectID objectID;
+    QVariantList values;
+    bool operator==(const ObjectValues&) const = default;
+  };
+  QList<ObjectValues> fetchValues(const FetchRequest& request, const QStringList& keys);
+  // The same one row at a time, keeping none: `visit` runs while the store is locked, so it
+  // must not use the store.
+  void fetchValues(const FetchRequest& request, const QStringList& keys,
+                   const std::function<void(const ObjectID& id, const QVariantList& values)>& visit);
 
   // The object with the id, loaded from the store when this context does not hold it yet.
   // Throws ObjectStoreError (UnknownObject) when the id names no object: unknown, of another
@@ -68,12 +82,22 @@ class ManagedObjectContext : public QObject {
   ObjectPtr objectIfExists(const ObjectID& id);
 
   bool hasChanges() const;
+  // Inserted, changed and deleted objects waiting for a save.
+  qsizetype pendingChangeCount() const { return inserted_.size() + updated_.size() + deleted_.size(); }
   // Commits every pending change in one transaction. On failure nothing is written, the
   // pending changes stay, and ObjectStoreError (Save) is thrown.
   void save();
   // Drops every pending change: inserted objects leave the context, changed and deleted ones
   // return to their stored state.
   void rollback();
+  // Runs `body` inside one store transaction in which each save() writes the pending changes
+  // without committing them, so a large change can be saved in batches and its objects let go.
+  // Other contexts see nothing of it until `body` returns and the transaction commits; the
+  // saves are then announced as one change. When `body` or the commit throws, the store keeps
+  // nothing of the transaction, the objects it inserted leave this context, those it changed
+  // return to their stored state (those it deleted are fetched anew) and the error is
+  // rethrown. Not nested.
+  void performInTransaction(const std::function<void()>& body);
   // Reloads the object's stored values; with mergeChanges its own changed properties stay.
   void refresh(ManagedObject* object, bool mergeChanges);
 
@@ -98,6 +122,10 @@ class ManagedObjectContext : public QObject {
 
   explicit ManagedObjectContext(std::shared_ptr<StoreCoordinator> coordinator);
 
+  struct Transaction;
+  template <class Body>
+  auto withDatabase(Body&& body);
+  void undoTransaction(const ObjectChanges& saved);
   void storeDidSave(const pellworth::ObjectChanges& changes, quintptr origin);
   const EntityDescription& entityNamed(const QString& name) const;
   void markUpdated(ManagedObject* object);
@@ -119,6 +147,7 @@ class ManagedObjectContext : public QObject {
   QHash<ObjectID, ObjectPtr> updated_;
   QHash<ObjectID, ObjectPtr> deleted_;
   qsizetype registeredHighWater_ = 1024;
+  std::unique_ptr<Transaction> transaction_;
 };
 
 }  // namespace pellworth

@@ -175,12 +175,15 @@ QVariant SqliteDatabase::scalar(const QString& sql, const QVariantList& bindings
 qint64 SqliteDatabase::changes() const { return sqlite3_changes64(db_); }
 
 void SqliteDatabase::transaction(const std::function<void()>& body) {
-  execute(QStringLiteral("BEGIN IMMEDIATE"));
+  // Inside a transaction that is already open (a context's long one), a failure undoes only
+  // this body's statements; the outer transaction decides about the rest.
+  const bool nested = !sqlite3_get_autocommit(db_);
+  execute(nested ? QStringLiteral("SAVEPOINT pw_body") : QStringLiteral("BEGIN IMMEDIATE"));
   try {
     body();
-    execute(QStringLiteral("COMMIT"));
+    execute(nested ? QStringLiteral("RELEASE pw_body") : QStringLiteral("COMMIT"));
   } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, nested ? "ROLLBACK TO pw_body; RELEASE pw_body" : "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
 }

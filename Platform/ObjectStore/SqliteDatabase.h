@@ -59,7 +59,7 @@ class SqliteDatabase {
   qint64 changes() const;
 
   // Runs `body` in one BEGIN IMMEDIATE … COMMIT; rolls back and rethrows when it throws or the
-  // commit fails.
+  // commit fails. Inside an open transaction, `body` runs under a savepoint instead.
   void transaction(const std::function<void()>& body);
 
   QString errorMessage() const;

@@ -32,7 +32,7 @@ void checkStoreFile(SqliteDatabase& database) {
 }  // namespace
 
 StoreCoordinator::StoreCoordinator(std::shared_ptr<const ObjectModel> model, const QString& path)
-    : model_(std::move(model)) {
+    : model_(std::move(model)), path_(path) {
   qRegisterMetaType<ObjectChanges>();
   model_->validate();
   try {
@@ -56,6 +56,24 @@ StoreCoordinator::StoreCoordinator(std::shared_ptr<const ObjectModel> model, con
     throw ObjectStoreError(ObjectStoreError::Code::StoreOpen,
                            QStringLiteral("The store \"%1\" cannot be opened: %2").arg(path, error.message()));
   }
+}
+
+StoreCoordinator::DatabaseLease StoreCoordinator::leaseDatabase() {
+  DatabaseLease lease;
+  if (path_ == QLatin1String(":memory:")) {
+    lease.sharedLock = std::unique_lock(databaseMutex_);
+    lease.database = database_.get();
+    return lease;
+  }
+  try {
+    lease.ownConnection = std::make_unique<SqliteDatabase>(path_);
+    lease.ownConnection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+  } catch (const ObjectStoreError& error) {
+    throw ObjectStoreError(ObjectStoreError::Code::Save,
+                           QStringLiteral("The store \"%1\" cannot be opened: %2").arg(path_, error.message()));
+  }
+  lease.database = lease.ownConnection.get();
+  return lease;
 }
 
 qint64 StoreCoordinator::allocatePrimaryKey(const QString& entityName) {

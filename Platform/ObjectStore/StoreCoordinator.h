@@ -37,6 +37,16 @@ class StoreCoordinator : public QObject {
     return body(*database_);
   }
 
+  // A connection for one context's long transaction. A file store opens one of its own, so the
+  // other contexts keep reading the last committed state meanwhile (their writes wait for the
+  // commit); a store in memory has only the shared one, which the lease keeps locked.
+  struct DatabaseLease {
+    std::unique_ptr<SqliteDatabase> ownConnection;
+    std::unique_lock<std::mutex> sharedLock;
+    SqliteDatabase* database = nullptr;
+  };
+  DatabaseLease leaseDatabase();
+
   // Tells every merging context what a save changed; `origin` is the saving context.
   void announceSave(const ObjectChanges& changes, quintptr origin) { emit didSave(changes, origin); }
 
@@ -45,6 +55,7 @@ class StoreCoordinator : public QObject {
 
  private:
   std::shared_ptr<const ObjectModel> model_;
+  QString path_;
   std::unique_ptr<SqliteDatabase> database_;
   std::mutex databaseMutex_;
   QString storeIdentifier_;

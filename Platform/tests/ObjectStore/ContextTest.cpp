@@ -236,6 +236,43 @@ TEST_F(Contexts, BatchDeleteNullifiesReferencesToTheDeletedRows) {
   EXPECT_EQ(view().count(FetchRequest("Entry", Predicate::fromFormat("line == nil"))), 1);
 }
 
+TEST_F(Contexts, FetchValuesGivesWhatTheFetchedObjectsHold) {
+  const QStringList keys = {"uuid", "label", "added", "trashed", "paid", "blob", "item"};
+  auto context = container.newBackgroundContext();
+  copy(*context, "c")->setValue("blob", QByteArray("\x00\x01", 2));
+  context->save();
+  QList<FetchRequest> requests = {
+      FetchRequest("Copy"),
+      FetchRequest("Copy", Predicate::fromFormat("item.year > %d", {2000}), {{"label", false}}),
+      FetchRequest("Copy", Predicate::fromFormat("paid > %@", {decimal("99.99")}), {{"added", true}}, 1),
+  };
+  requests.append(requests[1]);
+  requests.last().fetchOffset = 1;
+  auto valuesOf = [&](ManagedObjectContext& reader, const FetchRequest& request) {
+    QList<ManagedObjectContext::ObjectValues> rows;
+    for (const auto& object : reader.fetch(request)) {
+      QVariantList row;
+      for (const auto& key : keys) row.append(object->value(key));
+      rows.append({object->objectID(), row});
+    }
+    return rows;
+  };
+  for (int pending = 0; pending < 2; ++pending) {
+    auto reader = container.newBackgroundContext();
+    if (pending) {  // the context's own changes count as on fetch
+      reader->insertNewObject("Copy")->setValue("label", "e");
+      copy(*reader, "d")->setValue("label", "a0");
+      reader->deleteObject(copy(*reader, "b").get());
+    }
+    for (const auto& request : requests) {
+      const auto values = reader->fetchValues(request, keys);
+      EXPECT_EQ(values, valuesOf(*reader, request)) << request.predicate.format().toStdString() << " " << pending;
+    }
+  }
+  EXPECT_EQ(context->fetchValues(FetchRequest("Copy"), {"label"}).size(), 4);
+  EXPECT_THROW(context->fetchValues(FetchRequest("Copy"), {"entries"}), ObjectStoreError);
+}
+
 TEST_F(Contexts, ObjectIdsHaveAStableUrlForm) {
   const auto a = copy(view(), "a");
   const QString url = a->objectID().uriText();
@@ -303,6 +340,121 @@ TEST(ContextFiles, AFailedSaveWritesNothingAndKeepsThePendingChanges) {
   context->save();
   EXPECT_EQ(container.newBackgroundContext()->count(FetchRequest("Item")), 1);
 }
+
+// A transaction of batched saves, in a store file (where it has a connection of its own) and
+// in memory.
+class Transactions : public testing::TestWithParam<bool> {
+ protected:
+  Transactions() {
+    Shop shop(container.viewContext());
+    container.viewContext().save();
+  }
+  QString storePath() { return GetParam() ? folder.filePath("Shop.sqlite") : PersistentContainer::inMemoryStorePath(); }
+  int stored(const FetchRequest& request) { return container.newBackgroundContext()->count(request); }
+  static ObjectPtr copy(ManagedObjectContext& context, const QString& label) {
+    return context.fetch(copyNamed(label)).value(0);
+  }
+
+  QTemporaryDir folder;
+  PersistentContainer container{"Shop", shopModel(), storePath()};
+};
+
+TEST_P(Transactions, BatchesCommitTogetherAndAreAnnouncedOnce) {
+  QSignalSpy merged(&container.viewContext(), &ManagedObjectContext::objectsDidChange);
+  auto context = container.newBackgroundContext();
+  QSignalSpy own(context.get(), &ManagedObjectContext::objectsDidChange);
+  std::weak_ptr<ManagedObject> savedPart;
+  QList<ObjectID> inserted;
+  context->performInTransaction([&] {
+    for (int batch = 0; batch < 3; ++batch) {
+      for (int i = 0; i < 10; ++i) {
+        auto part = context->insertNewObject("Part");
+        part->setValue("number", QStringLiteral("p%1-%2").arg(batch).arg(i));
+        inserted.append(part->objectID());
+        savedPart = part;
+      }
+      EXPECT_EQ(context->pendingChangeCount(), 10);
+      context->save();
+      EXPECT_FALSE(context->hasChanges());
+      EXPECT_TRUE(savedPart.expired()) << "a saved object is let go";
+      // The context reads what it saved; other contexts of a store file do not, yet.
+      EXPECT_EQ(context->count(FetchRequest("Part")), 3 + 10 * (batch + 1));
+      EXPECT_EQ(context->existingObject(inserted.last())->value("number"),
+                QVariant(QStringLiteral("p%1-9").arg(batch)));
+      if (GetParam()) {
+        EXPECT_EQ(stored(FetchRequest("Part")), 3);
+      }
+    }
+    copy(*context, "a")->setValue("label", "a2");
+    context->save();
+    EXPECT_EQ(merged.count() + own.count(), 0);
+  });
+  EXPECT_EQ(stored(FetchRequest("Part")), 33);
+  EXPECT_EQ(stored(copyNamed("a2")), 1);
+  ASSERT_EQ(own.count(), 1);
+  const auto changes = own.first().first().value<ObjectChanges>();
+  EXPECT_EQ(QSet<ObjectID>(changes.inserted.cbegin(), changes.inserted.cend()),
+            QSet<ObjectID>(inserted.cbegin(), inserted.cend()));
+  EXPECT_EQ(changes.inserted.size(), 30);
+  EXPECT_EQ(changes.updated.size(), 1);
+  ASSERT_EQ(merged.count(), 1);
+  EXPECT_EQ(merged.first().first().value<ObjectChanges>().inserted.size(), 30);
+}
+
+TEST_P(Transactions, AFailureKeepsNothingOfAnyBatch) {
+  sqlite3* raw = nullptr;
+  if (GetParam()) {  // a store in memory cannot be reached from outside to make a save fail
+    ASSERT_EQ(sqlite3_open(storePath().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON \"Copy\" WHEN NEW.label = 'boom' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  for (const bool failInSave : GetParam() ? QList<bool>{true, false} : QList<bool>{false}) {
+    SCOPED_TRACE(failInSave ? "a save fails" : "the body throws");
+    auto context = container.newBackgroundContext();
+    const auto a = copy(*context, "a");
+    ObjectPtr first, second;
+    auto body = [&] {
+      first = context->insertNewObject("Item");
+      first->setValue("name", "kept");
+      a->setValue("label", "changed");
+      context->deleteObject(copy(*context, "b").get());
+      context->save();
+      second = context->insertNewObject("Copy");
+      second->setValue("label", "boom");
+      copy(*context, "c")->setValue("label", "c2");
+      context->executeBatchDelete({FetchRequest("Offer")});
+      if (!failInSave) throw std::runtime_error("stopped");
+      context->save();
+    };
+    if (failInSave)
+      EXPECT_THROW(context->performInTransaction(body), ObjectStoreError);
+    else
+      EXPECT_THROW(context->performInTransaction(body), std::runtime_error);
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(first->managedObjectContext(), nullptr);
+    EXPECT_EQ(second->managedObjectContext(), nullptr);
+    EXPECT_EQ(a->value("label"), QVariant("a"));
+    EXPECT_EQ(context->count(FetchRequest("Copy")), 4);
+    for (const auto* entity : {"Item", "Copy", "Entry", "Offer"})
+      EXPECT_EQ(stored(FetchRequest(entity)), container.viewContext().fetch(FetchRequest(entity)).size()) << entity;
+    EXPECT_EQ(stored(FetchRequest("Offer")), 3);
+    EXPECT_EQ(stored(copyNamed("a")) + stored(copyNamed("b")) + stored(copyNamed("c")), 3);
+  }
+  if (raw) sqlite3_close(raw);
+  // The store takes the next transaction as usual.
+  auto context = container.newBackgroundContext();
+  context->performInTransaction([&] {
+    context->insertNewObject("Item");
+    context->save();
+  });
+  EXPECT_EQ(stored(FetchRequest("Item")), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoreKinds, Transactions, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "File" : "Memory"; });
 
 TEST(ContextFiles, InMemoryStoresShareNothing) {
   {
