@@ -82,56 +82,51 @@ class PartsOwnedIndex {
         setIDs.append(set);
       }
     }
-    QList<ObjectPtr> lines =
-        fetch(context, CatalogSetPart::entityName(), QStringLiteral("catalogSet IN %@"), QVariant(setIDs));
+    QList<StoredLine> lines;
+    readLines(context, QStringLiteral("catalogSet IN %@"), setIDs, lines);
     QSet<qint64> knownLines;
-    for (const auto& line : lines) knownLines.insert(line->objectID().primaryKey());
+    for (const auto& line : std::as_const(lines)) knownLines.insert(line.key);
     QVariantList strayLines;  // lines of owned counts outside the copies' sets
-    for (const auto& entry : fetch(context, PartInventoryEntry::entityName(),
-                                   QStringLiteral("brickSet IN %@ AND quantityOwned > 0"), QVariant(copyIDs))) {
-      const QVariant line = entry->value(QStringLiteral("catalogSetPart"));
-      if (!line.isValid()) continue;
-      const qint64 linePK = line.value<ObjectID>().primaryKey();
-      owned_[entry->value(QStringLiteral("brickSet")).value<ObjectID>().primaryKey()].append(
-          {linePK, std::static_pointer_cast<PartInventoryEntry>(entry)->quantityOwned()});
-      if (!knownLines.contains(linePK)) {
-        knownLines.insert(linePK);
-        strayLines.append(line);
-      }
-    }
-    lines += fetch(context, CatalogSetPart::entityName(), QStringLiteral("SELF IN %@"), QVariant(strayLines));
+    read(context, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@ AND quantityOwned > 0"), copyIDs,
+         {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"), QStringLiteral("quantityOwned")},
+         [&](const ObjectID&, const QVariantList& values) {
+           if (!values[1].isValid()) return;
+           const qint64 linePK = values[1].value<ObjectID>().primaryKey();
+           owned_[values[0].value<ObjectID>().primaryKey()].append({linePK, values[2].toInt()});
+           if (!knownLines.contains(linePK)) {
+             knownLines.insert(linePK);
+             strayLines.append(values[1]);
+           }
+         });
+    if (!strayLines.isEmpty()) readLines(context, QStringLiteral("SELF IN %@"), strayLines, lines);
 
+    const QString store = copies.first()->objectID().storeIdentifier();
     QVariantList partIDs;
     QSet<qint64> parts;
-    for (const auto& line : lines) {
-      const QVariant part = line->value(QStringLiteral("catalogPart"));
-      if (part.isValid() && !parts.contains(part.value<ObjectID>().primaryKey())) {
-        parts.insert(part.value<ObjectID>().primaryKey());
-        partIDs.append(part);
+    for (const auto& line : std::as_const(lines)) {
+      if (line.part >= 0 && !parts.contains(line.part)) {
+        parts.insert(line.part);
+        partIDs.append(QVariant::fromValue(ObjectID(store, CatalogPart::entityName(), line.part)));
       }
     }
     QHash<qint64, QString> partNumbers;
-    for (const auto& part : fetch(context, CatalogPart::entityName(), QStringLiteral("SELF IN %@"), QVariant(partIDs)))
-      if (const auto number = std::static_pointer_cast<CatalogPart>(part)->partNumber())
-        partNumbers.insert(part->objectID().primaryKey(), *number);
+    read(context, CatalogPart::entityName(), QStringLiteral("SELF IN %@"), partIDs, {QStringLiteral("partNumber")},
+         [&](const ObjectID& id, const QVariantList& values) {
+           if (values[0].isValid()) partNumbers.insert(id.primaryKey(), values[0].toString());
+         });
     QHash<qint64, int> colorIDs;
-    for (const auto& color : fetch(context, CatalogColor::entityName(), {}, {}))
-      colorIDs.insert(color->objectID().primaryKey(), std::static_pointer_cast<CatalogColor>(color)->colorID());
+    read(context, CatalogColor::entityName(), {}, {}, {QStringLiteral("colorID")},
+         [&](const ObjectID& id, const QVariantList& values) { colorIDs.insert(id.primaryKey(), values[0].toInt()); });
 
-    for (const auto& object : lines) {
-      const auto line = std::static_pointer_cast<CatalogSetPart>(object);
-      const QVariant part = line->value(QStringLiteral("catalogPart"));
-      const QVariant color = line->value(QStringLiteral("catalogColor"));
-      const QVariant set = line->value(QStringLiteral("catalogSet"));
+    for (const auto& line : std::as_const(lines)) {
       // Lines without a part number or a colour take no part in a parts list.
-      if (!part.isValid() || !color.isValid()) continue;
-      const auto number = partNumbers.constFind(part.value<ObjectID>().primaryKey());
-      const auto colorID = colorIDs.constFind(color.value<ObjectID>().primaryKey());
+      if (line.part < 0 || line.color < 0) continue;
+      const auto number = partNumbers.constFind(line.part);
+      const auto colorID = colorIDs.constFind(line.color);
       if (number == partNumbers.constEnd() || colorID == colorIDs.constEnd()) continue;
-      const Line info{*number, *colorID, line->isSpare(), line->quantity()};
-      lines_.insert(line->objectID().primaryKey(), info);
-      if (set.isValid() && sets.contains(set.value<ObjectID>().primaryKey()))
-        linesBySet_[set.value<ObjectID>().primaryKey()].append({line->objectID().primaryKey(), info});
+      const Line info{*number, *colorID, line.isSpare, line.quantity};
+      lines_.insert(line.key, info);
+      if (sets.contains(line.set)) linesBySet_[line.set].append({line.key, info});
     }
   }
 
@@ -194,11 +189,36 @@ class PartsOwnedIndex {
     int quantity = 0;
   };
 
-  static QList<ObjectPtr> fetch(ManagedObjectContext& context, const QString& entity, const QString& format,
-                                const QVariant& argument) {
+  // An inventory line by primary keys (-1: absent).
+  struct StoredLine {
+    qint64 key = 0;
+    qint64 set = -1;
+    qint64 part = -1;
+    qint64 color = -1;
+    bool isSpare = false;
+    int quantity = 0;
+  };
+
+  static qint64 key(const QVariant& id) { return id.isValid() ? id.value<ObjectID>().primaryKey() : -1; }
+
+  static void read(ManagedObjectContext& context, const QString& entity, const QString& format,
+                   const QVariantList& list, const QStringList& keys,
+                   const std::function<void(const ObjectID&, const QVariantList&)>& visit) {
     // A failed read throws: a checklist that cannot be read must not be written as empty.
-    return context.fetch(
-        FetchRequest(entity, format.isEmpty() ? Predicate() : Predicate::fromFormat(format, {argument})));
+    context.fetchValues(
+        FetchRequest(entity, format.isEmpty() ? Predicate() : Predicate::fromFormat(format, {QVariant(list)})), keys,
+        visit);
+  }
+
+  static void readLines(ManagedObjectContext& context, const QString& format, const QVariantList& list,
+                        QList<StoredLine>& lines) {
+    read(context, CatalogSetPart::entityName(), format, list,
+         {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor"),
+          QStringLiteral("isSpare"), QStringLiteral("quantity")},
+         [&](const ObjectID& id, const QVariantList& values) {
+           lines.append({id.primaryKey(), key(values[0]), key(values[1]), key(values[2]), values[3].toBool(),
+                         values[4].toInt()});
+         });
   }
 
   QHash<qint64, Line> lines_;

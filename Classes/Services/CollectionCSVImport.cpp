@@ -32,11 +32,13 @@ QList<ObjectPtr> fetchAll(ManagedObjectContext& context, const QString& entity, 
   return context.fetch(FetchRequest(entity, Predicate::fromFormat(format, {list})));
 }
 
-// The primary key of a to-one relationship's object, without loading it; -1 when absent.
-qint64 relatedKey(const ManagedObject& object, const QString& relationship) {
-  const QVariant value = object.value(relationship);
-  return value.isValid() ? value.value<ObjectID>().primaryKey() : -1;
+void fetchValues(ManagedObjectContext& context, const QString& entity, const QString& format, const QVariantList& list,
+                 const QStringList& keys, const std::function<void(const ObjectID&, const QVariantList&)>& visit) {
+  context.fetchValues(FetchRequest(entity, Predicate::fromFormat(format, {QVariant(list)})), keys, visit);
 }
+
+// The primary key of a related object's id; -1 when absent.
+qint64 key(const QVariant& relatedID) { return relatedID.isValid() ? relatedID.value<ObjectID>().primaryKey() : -1; }
 
 QString figureKey(const QString& figNum, bool wishlisted) {
   return figNum + (wishlisted ? QStringLiteral("\n1") : QStringLiteral("\n0"));
@@ -111,7 +113,9 @@ CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf
   if (!header_.contains(QStringLiteral("set_number"))) throw ImportError(ImportError::Kind::missingRequiredColumns);
 
   readRows(records);
-  try {
+  // One transaction for every row, saved in batches: a failed read or save leaves nothing of
+  // the file behind.
+  context_.performInTransaction([&] {
     prefetch();
     for (const DataRow& row : std::as_const(rows_)) {
       switch (row.kind) {
@@ -120,13 +124,17 @@ CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf
         case Kind::minifig: importMinifig(row, false); break;
         case Kind::minifigWishlist: importMinifig(row, true); break;
       }
+      saveBatchIfLarge();
     }
-  } catch (...) {
-    context_.rollback();  // a read failed: nothing of the file is kept
-    throw;
-  }
+    context_.save();
+  });
   finish();
   return result_;
+}
+
+void CollectionCSVImport::saveBatchIfLarge() {
+  constexpr qsizetype kBatchSize = 10000;
+  if (context_.pendingChangeCount() >= kBatchSize) context_.save();
 }
 
 void CollectionCSVImport::readRows(const QList<QStringList>& records) {
@@ -200,16 +208,27 @@ void CollectionCSVImport::prefetch() {
   }
   QVariantList copyIDs;
   for (const auto& copy : std::as_const(copies_)) copyIDs.append(QVariant::fromValue(copy->objectID()));
-  for (const auto& object :
-       fetchAll(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs)) {
-    auto entry = std::static_pointer_cast<PartInventoryEntry>(object);
-    entries_.insert(
-        {relatedKey(*entry, QStringLiteral("brickSet")), relatedKey(*entry, QStringLiteral("catalogSetPart"))}, entry);
-  }
-  const QList<ObjectPtr> storedLines =
-      fetchAll(context_, CatalogSetPart::entityName(), QStringLiteral("catalogSet IN %@"), setIDs);
+  fetchValues(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs,
+              {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"), QStringLiteral("quantityOwned")},
+              [&](const ObjectID& id, const QVariantList& values) {
+                entries_.insert({key(values[0]), key(values[1])}, {id.primaryKey(), values[2].toInt()});
+              });
+  struct StoredLine {
+    qint64 set, part, color;
+    bool isSpare;
+    LineRef line;
+  };
+  QList<StoredLine> storedLines;
+  fetchValues(
+      context_, CatalogSetPart::entityName(), QStringLiteral("catalogSet IN %@"), setIDs,
+      {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor"),
+       QStringLiteral("isSpare"), QStringLiteral("quantity")},
+      [&](const ObjectID& id, const QVariantList& values) {
+        storedLines.append(
+            {key(values[0]), key(values[1]), key(values[2]), values[3].toBool(), {id.primaryKey(), values[4].toInt()}});
+      });
   QSet<qint64> setsWithLines;
-  for (const auto& object : storedLines) setsWithLines.insert(relatedKey(*object, QStringLiteral("catalogSet")));
+  for (const auto& line : std::as_const(storedLines)) setsWithLines.insert(line.set);
 
   // Inventories of the sets the store has never seen (or holds without lines), read from the
   // catalog once, so their parts are fetched with the others below.
@@ -235,18 +254,15 @@ void CollectionCSVImport::prefetch() {
 
   QHash<qint64, SetState*> statesByKey;
   for (SetState& state : sets_) statesByKey.insert(state.set->objectID().primaryKey(), &state);
-  for (const auto& object : storedLines) {
-    auto line = std::static_pointer_cast<CatalogSetPart>(object);
-    SetState* state = statesByKey.value(relatedKey(*line, QStringLiteral("catalogSet")));
-    const qint64 partKey = relatedKey(*line, QStringLiteral("catalogPart"));
-    const qint64 colorKey = relatedKey(*line, QStringLiteral("catalogColor"));
-    if (!state || partKey < 0 || colorKey < 0) continue;
-    LinePair& pair = state->lines[{partKey, colorKey}];
-    (line->isSpare() ? pair.spare : pair.regular) = line;
+  for (const auto& line : std::as_const(storedLines)) {
+    SetState* state = statesByKey.value(line.set);
+    if (!state || line.part < 0 || line.color < 0) continue;
+    LinePair& pair = state->lines[{line.part, line.color}];
+    (line.isSpare ? pair.spare : pair.regular) = line.line;
     // Only parts the file names need their colours known; lines without a required quantity
     // (added by an earlier import) imply no colour, as on export.
-    if (line->quantity() > 0 && partNumbers_.contains(partKey) && colorIDs_.contains(colorKey))
-      state->colorContext[partNumbers_.value(partKey)].insert(colorIDs_.value(colorKey));
+    if (line.line.quantity > 0 && partNumbers_.contains(line.part) && colorIDs_.contains(line.color))
+      state->colorContext[partNumbers_.value(line.part)].insert(colorIDs_.value(line.color));
   }
 
   // Sets to complete from the catalog get their inventories now, all fetches being done.
@@ -254,22 +270,23 @@ void CollectionCSVImport::prefetch() {
     SetState& state = sets_.contains(it.key()) ? sets_[it.key()] : newCatalogSet(it.key());
     InventoryLineMap lines;
     writeCatalogInventory(*state.set, *it, records_, lines);
-    for (const auto& line : it->lines) {
-      const auto part = records_.part(line.partNum);
-      const auto color = records_.color(line.colorID);
-      addLine(state, lines.value(inventoryLineKey(*part, *color, line.isSpare)), line.partNum, line.colorID);
+    for (const auto& entry : it->lines) {
+      const auto part = records_.part(entry.partNum);
+      const auto color = records_.color(entry.colorID);
+      const auto line = lines.value(inventoryLineKey(*part, *color, entry.isSpare));
+      if (!line) continue;
+      addLine(state, part->objectID().primaryKey(), color->objectID().primaryKey(), line->isSpare(),
+              {line->objectID().primaryKey(), line->quantity()}, entry.partNum, entry.colorID);
     }
+    saveBatchIfLarge();
   }
 }
 
-void CollectionCSVImport::addLine(SetState& state, const std::shared_ptr<CatalogSetPart>& line, const QString& partNum,
-                                  int colorID) {
-  if (!line) return;
-  LinePair& pair =
-      state
-          .lines[{relatedKey(*line, QStringLiteral("catalogPart")), relatedKey(*line, QStringLiteral("catalogColor"))}];
-  (line->isSpare() ? pair.spare : pair.regular) = line;
-  if (line->quantity() > 0) state.colorContext[partNum].insert(colorID);
+void CollectionCSVImport::addLine(SetState& state, qint64 partKey, qint64 colorKey, bool isSpare, const LineRef& line,
+                                  const QString& partNum, int colorID) {
+  LinePair& pair = state.lines[{partKey, colorKey}];
+  (isSpare ? pair.spare : pair.regular) = line;
+  if (line.quantity > 0) state.colorContext[partNum].insert(colorID);
 }
 
 CollectionCSVImport::SetState& CollectionCSVImport::catalogSet(const QString& setNumber) {
@@ -388,17 +405,18 @@ void CollectionCSVImport::importPartsOwned(const QString& cell, BrickSet& copy, 
     LinePair& pair = state.lines[{partRecord->objectID().primaryKey(), colorRecord->objectID().primaryKey()}];
     if (!pair.regular && !pair.spare) {
       // A part the set's inventory lacks gets a line of its own, with no required quantity.
-      pair.regular = context_.insert<CatalogSetPart>();
-      pair.regular->setCatalogSet(state.set.get());
-      pair.regular->setCatalogPart(partRecord.get());
-      pair.regular->setCatalogColor(colorRecord.get());
+      const auto line = context_.insert<CatalogSetPart>();
+      line->setCatalogSet(state.set.get());
+      line->setCatalogPart(partRecord.get());
+      line->setCatalogColor(colorRecord.get());
+      pair.regular = LineRef{line->objectID().primaryKey(), 0};
     }
     // The count fills the regular line first; what is left over is spare pieces.
     int regular = token.quantity;
-    if (pair.regular && pair.spare) regular = std::min(token.quantity, std::max(pair.regular->quantity(), 0));
+    if (pair.regular && pair.spare) regular = std::min(token.quantity, std::max(pair.regular->quantity, 0));
     if (!pair.regular) regular = 0;
-    if (pair.regular) setOwnedCount(copy, pair.regular, regular);
-    if (pair.spare) setOwnedCount(copy, pair.spare, token.quantity - regular);
+    if (pair.regular) setOwnedCount(copy, *pair.regular, regular);
+    if (pair.spare) setOwnedCount(copy, *pair.spare, token.quantity - regular);
   }
   if (unplaced > 0) {
     result_.unplacedParts += unplaced;
@@ -408,15 +426,25 @@ void CollectionCSVImport::importPartsOwned(const QString& cell, BrickSet& copy, 
   }
 }
 
-void CollectionCSVImport::setOwnedCount(BrickSet& copy, const std::shared_ptr<CatalogSetPart>& line, int quantity) {
-  auto& entry = entries_[{copy.objectID().primaryKey(), line->objectID().primaryKey()}];
-  if (!entry) {
+void CollectionCSVImport::setOwnedCount(BrickSet& copy, const LineRef& line, int quantity) {
+  const QPair<qint64, qint64> key{copy.objectID().primaryKey(), line.key};
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) {
     if (quantity == 0) return;
-    entry = context_.insert<PartInventoryEntry>();
+    const auto entry = context_.insert<PartInventoryEntry>();
     entry->setBrickSet(&copy);
-    entry->setCatalogSetPart(line.get());
+    entry->setValue(
+        QStringLiteral("catalogSetPart"),
+        QVariant::fromValue(ObjectID(copy.objectID().storeIdentifier(), CatalogSetPart::entityName(), line.key)));
+    entry->setQuantityOwned(quantity);
+    entries_.insert(key, {entry->objectID().primaryKey(), quantity});
+    return;
   }
-  entry->setQuantityOwned(quantity);
+  // An unchanged count needs no object (a re-import of the same file changes none).
+  if (found->quantityOwned == quantity) return;
+  const ObjectID id(copy.objectID().storeIdentifier(), PartInventoryEntry::entityName(), found->key);
+  std::static_pointer_cast<PartInventoryEntry>(context_.existingObject(id))->setQuantityOwned(quantity);
+  found->quantityOwned = quantity;
 }
 
 std::shared_ptr<CatalogPart> CollectionCSVImport::part(const QString& partNumber) {
@@ -483,19 +511,12 @@ QDateTime CollectionCSVImport::now() const {
   return environment_.now ? environment_.now() : QDateTime::currentDateTimeUtc();
 }
 
-// One save for every row: a failure leaves nothing of the file behind.
 void CollectionCSVImport::finish() {
+  // The figures of the new copies are derived data, made the way start-up makes them (and made
+  // again there when this fails): the import itself is saved by now.
   try {
-    context_.save();
-  } catch (...) {
-    context_.rollback();
-    throw;
-  }
-  // The figures of the new copies are derived data, made the way start-up makes them.
-  syncCollectionMinifigs(context_, environment_);
-  if (!context_.hasChanges()) return;
-  try {
-    context_.save();
+    syncCollectionMinifigs(context_, environment_);
+    if (context_.hasChanges()) context_.save();
   } catch (const ObjectStoreError& error) {
     context_.rollback();
     qCWarning(AppLogger::persistence(), "Minifigures of imported copies not saved: %s", error.what());

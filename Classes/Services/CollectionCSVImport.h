@@ -35,9 +35,19 @@ class CollectionCSVImport {
     Kind kind = Kind::owned;
     QStringList fields;
   };
+  // Lines and counts are held by primary key: the run saves in batches and lets go of what it
+  // saved.
+  struct LineRef {
+    qint64 key = 0;
+    int quantity = 0;
+  };
   struct LinePair {
-    std::shared_ptr<CatalogSetPart> regular;
-    std::shared_ptr<CatalogSetPart> spare;
+    std::optional<LineRef> regular;
+    std::optional<LineRef> spare;
+  };
+  struct EntryRef {
+    qint64 key = 0;
+    int quantityOwned = 0;
   };
   // One catalog set of the run with its inventory lines by part and colour.
   struct SetState {
@@ -56,12 +66,14 @@ class CollectionCSVImport {
   void importMinifig(const DataRow& row, bool wishlisted);
   SetState& catalogSet(const QString& setNumber);
   SetState& newCatalogSet(const QString& setNumber);
-  void addLine(SetState& state, const std::shared_ptr<CatalogSetPart>& line, const QString& partNum, int colorID);
+  void addLine(SetState& state, qint64 partKey, qint64 colorKey, bool isSpare, const LineRef& line,
+               const QString& partNum, int colorID);
+  void saveBatchIfLarge();
   std::shared_ptr<BrickSet> findOrInsertCopy(const std::optional<QString>& referenceID, const QString& setNumber,
                                              bool* found);
   void writeOwnedFields(OwnedItem& item, const RowReader& row);
   void importPartsOwned(const QString& cell, BrickSet& copy, SetState& state, int line);
-  void setOwnedCount(BrickSet& copy, const std::shared_ptr<CatalogSetPart>& line, int quantity);
+  void setOwnedCount(BrickSet& copy, const LineRef& line, int quantity);
   std::shared_ptr<CatalogPart> part(const QString& partNumber);
   std::shared_ptr<CatalogColor> color(int colorID);
   QDateTime now() const;
@@ -74,13 +86,13 @@ class CollectionCSVImport {
   ImportResult result_;
   CatalogRecordIndex records_;
 
-  QHash<QString, SetState> sets_;                                              // by set number
-  QHash<QString, std::shared_ptr<BrickSet>> copies_;                           // by reference id and set number
-  QHash<QPair<qint64, qint64>, std::shared_ptr<PartInventoryEntry>> entries_;  // by copy and line
-  QSet<QString> wishlisted_;                                                   // set numbers
-  QSet<QString> looseFigures_;                                                 // figure number and wish flag
-  QHash<qint64, QString> partNumbers_;                                         // by primary key, token parts
-  QHash<qint64, int> colorIDs_;                                                // by primary key
+  QHash<QString, SetState> sets_;                     // by set number
+  QHash<QString, std::shared_ptr<BrickSet>> copies_;  // by reference id and set number
+  QHash<QPair<qint64, qint64>, EntryRef> entries_;    // by copy and line
+  QSet<QString> wishlisted_;                          // set numbers
+  QSet<QString> looseFigures_;                        // figure number and wish flag
+  QHash<qint64, QString> partNumbers_;                // by primary key, token parts
+  QHash<qint64, int> colorIDs_;                       // by primary key
 };
 
 }  // namespace pellworth

@@ -47,6 +47,81 @@ QList<std::shared_ptr<MinifigCollectionItem>> figuresOf(const BrickSet& copy, Ma
                    Predicate::fromFormat(QStringLiteral("sourceBrickSet == %@"), {QVariant(copy.objectID())})));
 }
 
+// A figure line of a copy's set whose records fall short: records `from` to `to` are missing.
+struct MissingFigures {
+  QString figNum;
+  int from = 0;
+  int to = 0;
+};
+
+// The lines whose records the copy lacks, given how many records of a figure the copy has and
+// how many owned records of it the collection holds.
+template <typename OfCopy, typename Owned>
+QList<MissingFigures> missingFigures(const QList<RebrickableCatalog::InventoryMinifigResult>& lines,
+                                     const ExpectedMinifigCounts& expected, OfCopy ofCopy, Owned owned) {
+  QList<MissingFigures> missing;
+  for (const auto& line : lines) {
+    const int perCopy = std::max(line.quantity, 1);
+    const int ofThisCopy = ofCopy(line.figNum);
+    if (ofThisCopy >= perCopy) continue;
+    if (owned(line.figNum) >= expected.value(line.figNum, perCopy)) continue;
+    missing.append({line.figNum, ofThisCopy, perCopy});
+  }
+  return missing;
+}
+
+void makeFigures(BrickSet& copy, const QString& setNumber, const QList<MissingFigures>& missing,
+                 ManagedObjectContext& context, const MinifigSyncEnvironment& environment) {
+  for (const MissingFigures& line : missing) {
+    const auto figure = environment.catalog->minifig(line.figNum);
+    for (int n = line.from; n < line.to; ++n) {
+      auto item = context.insert<MinifigCollectionItem>();
+      item->setFigNum(line.figNum);
+      item->setName(figure ? std::optional(figure->name) : std::nullopt);
+      item->setNumParts(figure ? figure->numParts : 0);
+      item->setImgURL(figure ? figure->imgURL : std::nullopt);
+      item->setDateAdded(currentTime(environment.now));
+      item->setQuantity(1);
+      item->setSourceSetNumber(setNumber);
+      item->setSourceType(kSet);
+      item->setSourceBrickSet(&copy);
+    }
+  }
+}
+
+// The counts the per-copy sync asks the store for, read in one fetch and kept up to date as
+// records are made, so syncing many copies costs no query per figure and copy.
+class FigureCounts {
+ public:
+  // Throws ObjectStoreError when the records cannot be read.
+  explicit FigureCounts(ManagedObjectContext& context) {
+    const auto records = context.fetchValues(FetchRequest(MinifigCollectionItem::entityName()),
+                                             {QStringLiteral("figNum"), QStringLiteral("sourceBrickSet"),
+                                              QStringLiteral("isWishlisted"), QStringLiteral("isTrashed")});
+    for (const auto& record : records) {
+      if (!record.values[0].isValid()) continue;
+      const QString figNum = record.values[0].toString();
+      if (record.values[1].isValid()) ++ofCopy_[{figNum, record.values[1].value<ObjectID>().primaryKey()}];
+      if (!record.values[2].toBool() && !record.values[3].toBool()) ++owned_[figNum];
+    }
+  }
+  int ofCopy(const QString& figNum, const BrickSet& copy) const {
+    return ofCopy_.value({figNum, copy.objectID().primaryKey()});
+  }
+  int owned(const QString& figNum) const { return owned_.value(figNum); }
+  // Records made for the copy: owned, untrashed and sourced from it.
+  void add(const QList<MissingFigures>& made, const BrickSet& copy) {
+    for (const auto& line : made) {
+      ofCopy_[{line.figNum, copy.objectID().primaryKey()}] += line.to - line.from;
+      owned_[line.figNum] += line.to - line.from;
+    }
+  }
+
+ private:
+  QHash<QPair<QString, qint64>, int> ofCopy_;
+  QHash<QString, int> owned_;
+};
+
 bool saved(ManagedObjectContext& context) {
   try {
     context.save();
@@ -80,8 +155,32 @@ void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvi
     if (migrating) saveAndMark();
     return;
   }
-  const ExpectedMinifigCounts expected = expectedMinifigCounts(context, *environment.catalog);
-  for (const auto& copy : *copies) syncMinifigsForBrickSet(*copy, context, expected, environment);
+  const RebrickableCatalog& catalog = *environment.catalog;
+  QHash<QString, QList<RebrickableCatalog::InventoryMinifigResult>> inventories;
+  auto inventory = [&](const QString& setNumber) -> const QList<RebrickableCatalog::InventoryMinifigResult>& {
+    auto found = inventories.find(setNumber);
+    if (found == inventories.end()) found = inventories.insert(setNumber, catalog.inventoryMinifigs(setNumber));
+    return *found;
+  };
+  const ExpectedMinifigCounts expected = expectedMinifigCounts(context, catalog);
+  // Every count is read before the first record is made (as for one copy).
+  std::optional<FigureCounts> counts;
+  try {
+    counts.emplace(context);
+  } catch (const ObjectStoreError& error) {
+    qCCritical(AppLogger::sync(), "Failed to read the collection's minifigures: %s", error.what());
+  }
+  if (counts) {
+    for (const auto& copy : *copies) {
+      const auto setNumber = copy->setNumber();
+      if (!setNumber) continue;
+      const auto missing = missingFigures(
+          inventory(*setNumber), expected, [&](const QString& figNum) { return counts->ofCopy(figNum, *copy); },
+          [&](const QString& figNum) { return counts->owned(figNum); });
+      makeFigures(*copy, *setNumber, missing, context, environment);
+      counts->add(missing, *copy);
+    }
+  }
   saveAndMark();
 }
 
@@ -132,44 +231,24 @@ void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
   if (lines.isEmpty()) return;
   // Every count is read before the first record is made: a count that cannot be read would
   // otherwise read as none and make records the collection already holds.
-  struct Missing {
-    QString figNum;
-    int from = 0;
-    int to = 0;
-  };
-  QList<Missing> missing;
+  QList<MissingFigures> missing;
   try {
     const ExpectedMinifigCounts expected = expectedCounts ? *expectedCounts : expectedMinifigCounts(context, catalog);
-    for (const auto& line : lines) {
-      const int perCopy = std::max(line.quantity, 1);
-      const int ofThisCopy = countFigures(context, QStringLiteral("figNum == %@ AND sourceBrickSet == %@"),
-                                          {line.figNum, QVariant(copy.objectID())});
-      if (ofThisCopy >= perCopy) continue;
-      const int owned = countFigures(context, QStringLiteral("figNum == %@ AND isWishlisted == NO AND isTrashed == NO"),
-                                     {line.figNum});
-      if (owned >= expected.value(line.figNum, perCopy)) continue;
-      missing.append({line.figNum, ofThisCopy, perCopy});
-    }
+    missing = missingFigures(
+        lines, expected,
+        [&](const QString& figNum) {
+          return countFigures(context, QStringLiteral("figNum == %@ AND sourceBrickSet == %@"),
+                              {figNum, QVariant(copy.objectID())});
+        },
+        [&](const QString& figNum) {
+          return countFigures(context, QStringLiteral("figNum == %@ AND isWishlisted == NO AND isTrashed == NO"),
+                              {figNum});
+        });
   } catch (const ObjectStoreError& error) {
     qCCritical(AppLogger::sync(), "Failed to read the minifigures of %s: %s", qUtf8Printable(*setNumber), error.what());
     return;
   }
-
-  for (const Missing& line : missing) {
-    const auto figure = catalog.minifig(line.figNum);
-    for (int n = line.from; n < line.to; ++n) {
-      auto item = context.insert<MinifigCollectionItem>();
-      item->setFigNum(line.figNum);
-      item->setName(figure ? std::optional(figure->name) : std::nullopt);
-      item->setNumParts(figure ? figure->numParts : 0);
-      item->setImgURL(figure ? figure->imgURL : std::nullopt);
-      item->setDateAdded(currentTime(environment.now));
-      item->setQuantity(1);
-      item->setSourceSetNumber(*setNumber);
-      item->setSourceType(kSet);
-      item->setSourceBrickSet(&copy);
-    }
-  }
+  makeFigures(copy, *setNumber, missing, context, environment);
 }
 
 void migrateLegacyMinifigs(ManagedObjectContext& context) {
