@@ -34,6 +34,15 @@ inline double peakResidentMiB() {
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// The processor time of every thread so far (user and system), in milliseconds: on a shared
+// machine it varies much less than the wall time.
+inline double processorMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // The main thread's longest stretch without turning its event loop, from a timer that should
 // fire every `intervalMs` while it lives.
 class MainThreadHeartbeat {
