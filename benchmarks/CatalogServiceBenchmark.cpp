@@ -5,6 +5,11 @@
 // Runs in a temporary profile; nothing of the user's is read or written.
 //
 // Usage: catalog_service_benchmark [--file] <folder of the twelve .csv.gz tables>
+//        catalog_service_benchmark --file-origin <folder>
+// --file-origin serves a prepared folder as the file:// origin: its media/downloads holds the
+// twelve tables, whose part images may already point under the folder's media/parts/, so that
+// the build keeps them relative to the origin's image base as a build from the public origin
+// does (catalog_build_benchmark.sh prepares such a folder).
 
 #include "BenchmarkSupport.h"
 #include "RebrickableKitSettingsKeys.h"
@@ -52,17 +57,25 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
 
   QStringList arguments = app.arguments().mid(1);
-  const bool fromFolder = arguments.removeAll(QStringLiteral("--file")) > 0;
-  if (arguments.size() != 1 || !QFileInfo::exists(QDir(arguments[0]).filePath("sets.csv.gz"))) {
-    std::fprintf(stderr, "usage: %s [--file] <folder of the twelve .csv.gz tables>\n", argv[0]);
+  const bool preparedOrigin = arguments.size() == 2 && arguments[0] == QStringLiteral("--file-origin");
+  const bool fromFolder = preparedOrigin || arguments.removeAll(QStringLiteral("--file")) > 0;
+  const QString tables =
+      QFileInfo(preparedOrigin ? QDir(arguments[1]).filePath(QStringLiteral("media/downloads")) : arguments.value(0))
+          .absoluteFilePath();
+  if ((!preparedOrigin && arguments.size() != 1) || !QFileInfo::exists(QDir(tables).filePath("sets.csv.gz"))) {
+    std::fprintf(stderr, "usage: %s [--file] <folder of the twelve .csv.gz tables>\n       %s --file-origin <folder>\n",
+                 argv[0], argv[0]);
     return 2;
   }
-  const QString tables = QFileInfo(arguments[0]).absoluteFilePath();
 
   // The published layout, <origin>/media/downloads/<table>.csv.gz, over the given folder.
-  const QString origin = profile.filePath(QStringLiteral("origin"));
-  QDir().mkpath(origin + QStringLiteral("/media"));
-  QFile::link(tables, origin + QStringLiteral("/media/downloads"));
+  QString origin = profile.filePath(QStringLiteral("origin"));
+  if (preparedOrigin) {
+    origin = QFileInfo(arguments[1]).absoluteFilePath();
+  } else {
+    QDir().mkpath(origin + QStringLiteral("/media"));
+    QFile::link(tables, origin + QStringLiteral("/media/downloads"));
+  }
   httplib::Server server;
   std::thread serving;
   QString originURL = QUrl::fromLocalFile(origin).toString();

@@ -4,7 +4,10 @@
 # service) against the sqlite3 shell doing the plain import of the same tables: decompress,
 # import into the same schema, the same indexes and full-text tables, VACUUM (the anchor).
 # The two alternate in one run on the same machine; each stage, the fastest total of each
-# side, the file sizes and the ratios are printed.
+# side, the file sizes and the ratios are printed. The application keeps part images relative
+# to its origin's image base; so that its file is the size a build from the public origin
+# gives, the tables it downloads have their part images moved under the file:// origin (the
+# anchor imports the tables as published).
 #
 # Usage: benchmarks/catalog_build_benchmark.sh [folder of .csv.gz tables] [runs]
 #   runs: how many times each side runs; the fastest run of each counts (default 3)
@@ -27,6 +30,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 names="themes colors part_categories parts part_relationships elements minifigs sets inventories
 inventory_parts inventory_sets inventory_minifigs"
+
+# The file:// origin: the published tables, part images under the origin's own image base.
+origin="$work/origin"
+mkdir -p "$origin/media/downloads"
+for name in $names; do ln -s "$tables/$name.csv.gz" "$origin/media/downloads/$name.csv.gz"; done
+rm "$origin/media/downloads/inventory_parts.csv.gz"
+gzip -dc "$tables/inventory_parts.csv.gz" |
+  sed "s#,https://cdn.rebrickable.com/media/parts/#,file://$origin/media/parts/#" |
+  gzip -1 >"$origin/media/downloads/inventory_parts.csv.gz"
 
 "$builder" --schema-sql >"$work/schema.sql"
 "$builder" --index-sql >"$work/indexes.sql"
@@ -69,7 +81,7 @@ best_pipeline=""
 best_anchor=""
 for run in $(seq "$runs"); do
   echo "== application pipeline (file:// origin to reopened catalog), run $run"
-  "$pipeline" --file "$tables" | tee "$work/pipeline.out"
+  "$pipeline" --file-origin "$origin" | tee "$work/pipeline.out"
   t=$(sed -n 's/^end to end (download, build, swap, reopen): \([0-9.]*\) s$/\1/p' "$work/pipeline.out")
   best_pipeline=$(lesser "$t" "$best_pipeline")
   pipeline_mib=$(sed -n 's/^catalog: .*, \([0-9.]*\) MiB$/\1/p' "$work/pipeline.out")
