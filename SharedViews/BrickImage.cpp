@@ -154,6 +154,8 @@ void BrickImage::stateChanged() {
 
 BrickImage::Appearance BrickImage::appearance() const {
   if (!loader_.image().isNull()) return Appearance::picture;
+  // Nothing will arrive for a record without a picture: no spinner that never ends.
+  if (!urlString_) return Appearance::failure;
   return loader_.failed() ? Appearance::failure : Appearance::loading;
 }
 

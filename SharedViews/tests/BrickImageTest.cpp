@@ -134,6 +134,21 @@ TEST_F(BrickImageTest, NoURLNeverLoads) {
   EXPECT_EQ(host.totalHits(), 0);
 }
 
+TEST_F(BrickImageTest, NoURLLooksLikeAMissingPictureNotLikeALoadingOne) {
+  for (const Size size : {Size::hero(100), Size::cover(120), Size::card(1)}) {
+    auto empty = view(std::nullopt, size);
+    auto missing = view(host.url("/missing.png"), size);
+    empty->resize(160, 120);
+    missing->resize(160, 120);
+    missing->show();
+    ASSERT_TRUE(settles(*missing));
+    ASSERT_TRUE(missing->loader().failed());
+    empty->show();
+    missing->resize(empty->size());
+    EXPECT_EQ(test::rendered(*empty), test::rendered(*missing));
+  }
+}
+
 TEST_F(BrickImageTest, LeavingTheScreenCancelsAndComingBackLoadsAgain) {
   const QString url = host.url("/green.png");
   auto card = view(url, Size::card(4.0 / 3));
