@@ -10,8 +10,9 @@ class IdentifyMinifigPickerView : public IdentifyPickerView {
 
  public:
   explicit IdentifyMinifigPickerView(OnPick onPick, CatalogSource catalog = sharedCatalogSource(),
-                                     QWidget* parent = nullptr)
-      : IdentifyPickerView(IdentifyPickerViewModel::Kind::minifigs, std::move(onPick), std::move(catalog), parent) {}
+                                     QWidget* parent = nullptr, ImageCacheService* images = nullptr)
+      : IdentifyPickerView(IdentifyPickerViewModel::Kind::minifigs, std::move(onPick), std::move(catalog), parent,
+                           images) {}
 };
 
 }  // namespace pellworth

@@ -11,8 +11,9 @@ class IdentifyPartPickerView : public IdentifyPickerView {
 
  public:
   explicit IdentifyPartPickerView(OnPick onPick, CatalogSource catalog = sharedCatalogSource(),
-                                  QWidget* parent = nullptr)
-      : IdentifyPickerView(IdentifyPickerViewModel::Kind::parts, std::move(onPick), std::move(catalog), parent) {}
+                                  QWidget* parent = nullptr, ImageCacheService* images = nullptr)
+      : IdentifyPickerView(IdentifyPickerViewModel::Kind::parts, std::move(onPick), std::move(catalog), parent,
+                           images) {}
 };
 
 }  // namespace pellworth

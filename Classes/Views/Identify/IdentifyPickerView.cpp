@@ -12,6 +12,7 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -104,8 +105,8 @@ class PickerRowsModel : public QAbstractListModel {
 // A row of the list: the picture (or the magnifier of the search-term row) and its texts.
 class PickerRowDelegate : public BrickImageDelegate {
  public:
-  explicit PickerRowDelegate(QAbstractItemView* view)
-      : BrickImageDelegate(ImageURLRole, BackgroundRemovalStrategy::vision, view) {}
+  PickerRowDelegate(QAbstractItemView* view, ImageCacheService* images)
+      : BrickImageDelegate(ImageURLRole, BackgroundRemovalStrategy::vision, view, images) {}
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, kRowHeight}; }
 
@@ -180,7 +181,7 @@ class PickerRowDelegate : public BrickImageDelegate {
 }  // namespace
 
 IdentifyPickerView::IdentifyPickerView(IdentifyPickerViewModel::Kind kind, OnPick onPick, CatalogSource catalog,
-                                       QWidget* parent)
+                                       QWidget* parent, ImageCacheService* images)
     : QDialog(parent), model_(new IdentifyPickerViewModel(kind, std::move(catalog), this)), onPick_(std::move(onPick)) {
   setWindowTitle(text(keys(kind).title));
   setWindowModality(Qt::WindowModal);
@@ -190,7 +191,7 @@ IdentifyPickerView::IdentifyPickerView(IdentifyPickerViewModel::Kind kind, OnPic
   layout->setSpacing(0);
   layout->addWidget(makeHeader());
   layout->addWidget(IdentifyViewStyle::divider());
-  layout->addWidget(makeContent(), 1);
+  layout->addWidget(makeContent(images), 1);
 
   connect(searchField_, &QLineEdit::textChanged, model_, &IdentifyPickerViewModel::setSearchText);
   connect(model_, &IdentifyPickerViewModel::rowsChanged, this, &IdentifyPickerView::showState);
@@ -200,7 +201,19 @@ IdentifyPickerView::IdentifyPickerView(IdentifyPickerViewModel::Kind kind, OnPic
             [this] { colorChips_->setSelected(model_->colorGroups()); });
   }
   showState();
+  searchField_->installEventFilter(this);
   searchField_->setFocus();
+}
+
+// Down in the field moves into the list, where Return picks the current row.
+bool IdentifyPickerView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == searchField_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && content_->currentWidget() == listPage_) {
+    list_->setFocus();
+    list_->setCurrentIndex(list_->model()->index(std::min(1, list_->model()->rowCount() - 1), 0));
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 QWidget* IdentifyPickerView::makeHeader() {
@@ -233,10 +246,7 @@ QWidget* IdentifyPickerView::makeHeader() {
     auto* colors = new QVBoxLayout;
     colors->setSpacing(6);
     auto* caption = new QLabel(localized(QStringLiteral("identify.picker.optionalColor")));
-    // Hinted to whole pixels: unhinted strokes of text this small never reach the secondary colour.
-    QFont captionFont = textStyleFont(TextStyle::caption);
-    captionFont.setHintingPreference(QFont::PreferFullHinting);
-    caption->setFont(captionFont);
+    caption->setFont(IdentifyViewStyle::smallTextFont(TextStyle::caption));
     setSecondaryForeground(caption);
     colors->addWidget(caption);
     colorChips_ = new ColorGroupChipGrid([this](ColorGroup group) { model_->toggleColorGroup(group); });
@@ -246,7 +256,7 @@ QWidget* IdentifyPickerView::makeHeader() {
   return header;
 }
 
-QWidget* IdentifyPickerView::makeContent() {
+QWidget* IdentifyPickerView::makeContent(ImageCacheService* images) {
   const PickerKeys& texts = keys(model_->kind());
   content_ = new QStackedWidget;
 
@@ -270,7 +280,7 @@ QWidget* IdentifyPickerView::makeContent() {
   list_->setFrameShape(QFrame::NoFrame);
   list_->setUniformItemSizes(true);
   list_->setModel(new PickerRowsModel(model_, list_));
-  list_->setItemDelegate(new PickerRowDelegate(list_));
+  list_->setItemDelegate(new PickerRowDelegate(list_, images));
   list_->setMouseTracking(true);
   list_->setCursor(Qt::PointingHandCursor);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });

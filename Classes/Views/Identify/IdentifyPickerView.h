@@ -14,6 +14,7 @@ namespace pellworth {
 
 class ColorGroupChipGrid;
 class ContentUnavailableView;
+class ImageCacheService;
 
 // The sheet that picks one catalog part or minifigure, or the typed text as a search term, for a
 // filter on what a set contains. A choice hands the filter to `onPick` once and closes the sheet
@@ -46,11 +47,14 @@ class IdentifyPickerView : public QDialog {
   void pickRow(int row);
 
  protected:
-  IdentifyPickerView(IdentifyPickerViewModel::Kind kind, OnPick onPick, CatalogSource catalog, QWidget* parent);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // `images`: the picture cache of the rows; the shared one when none is given.
+  IdentifyPickerView(IdentifyPickerViewModel::Kind kind, OnPick onPick, CatalogSource catalog, QWidget* parent,
+                     ImageCacheService* images);
 
  private:
   QWidget* makeHeader();
-  QWidget* makeContent();
+  QWidget* makeContent(ImageCacheService* images);
   void showState();
 
   IdentifyPickerViewModel* model_;

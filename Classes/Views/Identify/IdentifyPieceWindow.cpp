@@ -1,7 +1,7 @@
 #include "Views/Identify/IdentifyPieceWindow.h"
 
-#include "Localization.h"
 #include "ViewModels/Identify/IdentifyPieceViewModel.h"
+#include "Views/Identify/IdentifyPieceView.h"
 #include "Views/Shell/ShellViews.h"
 
 #include <QVBoxLayout>
@@ -13,8 +13,7 @@ IdentifyPieceWindow::IdentifyPieceWindow(CatalogSource catalog, QWidget* parent)
   viewModel_ = new IdentifyPieceViewModel(std::move(catalog), this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  // The piece form comes with its own change; until then the window says it is not there yet.
-  form_ = placeholderWindow(localized(QStringLiteral("menu.tools.identifyPiece")));
+  form_ = new IdentifyPieceView(viewModel_);
   layout->addWidget(form_);
 }
 

@@ -25,6 +25,12 @@ QFont monospacedCaptionFont(bool smaller) {
   return font;
 }
 
+QFont smallTextFont(TextStyle style) {
+  QFont font = textStyleFont(style);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
 QFrame* divider() {
   auto* line = new QFrame;
   line->setFrameShape(QFrame::HLine);

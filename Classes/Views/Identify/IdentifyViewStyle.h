@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformAdjustments.h"
+
 #include <QFont>
 
 class QFrame;
@@ -11,6 +13,9 @@ QFont title3Font();
 QFont headlineFont();
 QFont calloutFont();
 QFont monospacedCaptionFont(bool smaller = false);
+// A caption style hinted to whole pixels: unhinted strokes of text this small never reach the
+// secondary colour, and would not read.
+QFont smallTextFont(TextStyle style);
 
 // A thin horizontal line between two parts of a view.
 QFrame* divider();

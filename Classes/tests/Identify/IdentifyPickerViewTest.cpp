@@ -63,6 +63,16 @@ TEST_F(IdentifyPickerViewTest, ClickingAPartHandsItOverOnceWithTheChosenColoursA
   EXPECT_EQ(picked.size(), 1);
 }
 
+TEST_F(IdentifyPickerViewTest, DownAndReturnPickTheFirstCatalogRow) {
+  IdentifyMinifigPickerView picker(onPick(), source());
+  picker.open();
+  search(picker, "batman");
+  QTest::keyClick(picker.searchField(), Qt::Key_Down);
+  QTest::keyClick(picker.list(), Qt::Key_Return);
+  ASSERT_EQ(picked.size(), 1);
+  EXPECT_EQ(picked[0].kind, (Filter::Kind{FilterKind::specificMinifig, "fig-000002"}));
+}
+
 TEST_F(IdentifyPickerViewTest, WithoutMatchesTheSearchTermRowStandsAboveTheEmptyState) {
   IdentifyMinifigPickerView picker(onPick(), source());
   picker.open();

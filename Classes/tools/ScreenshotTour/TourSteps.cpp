@@ -1,5 +1,6 @@
 #include "TourSteps.h"
 
+#include "FilterChip.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/MinifigCollectionItem.h"
@@ -9,6 +10,7 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "TolvanMacApp.h"
 #include "TourProfile.h"
+#include "ViewModels/Identify/IdentifyPieceViewModel.h"
 #include "ViewModels/Identify/IdentifySetViewModel.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
 #include "ViewModels/Parts/PartContainersWindowHandle.h"
@@ -18,10 +20,16 @@
 #include "ViewModels/Shell/ShellStore.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/CollectionFiles/ExportOptionsView.h"
+#include "Views/Identify/ColorGroupChipGrid.h"
 #include "Views/Identify/IdentifyPickerView.h"
 #include "Views/Identify/IdentifyPieceResultSheet.h"
+#include "Views/Identify/IdentifyPieceView.h"
+#include "Views/Identify/IdentifyPieceWindow.h"
 #include "Views/Identify/IdentifyResultSheet.h"
+#include "Views/Identify/IdentifySelectionChip.h"
+#include "Views/Identify/IdentifyShapeChip.h"
 #include "Views/Identify/IdentifyWindow.h"
+#include "Views/Identify/TriStateChipRow.h"
 #include "Views/Inventory/InventoryTab.h"
 #include "Views/Minifigs/MinifigCollectionListView.h"
 #include "Views/Minifigs/MinifigCopiesTab.h"
@@ -49,6 +57,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 namespace pellworth::tour {
@@ -483,6 +493,28 @@ QWidget* closeIdentifyResultSheet(ScreenshotTour& tour) {
   return nullptr;
 }
 
+IdentifyPieceView* identifyPieceForm() {
+  auto* window =
+      qobject_cast<IdentifyPieceWindow*>(WindowManager::shared().windows(WindowGroup::identifyPiece).value(0));
+  return window ? qobject_cast<IdentifyPieceView*>(window->form()) : nullptr;
+}
+
+// The identify-a-piece window with a colour, a shape and a trait chosen, and the parts they leave.
+QWidget* identifyPieceMatches(ScreenshotTour& tour) {
+  IdentifyPieceView* form = identifyPieceForm();
+  if (form == nullptr) return nullptr;
+  form->colorChips()->chip(ColorGroup::red)->click();
+  form->shapeChip(ShapeFamily::brick)->click();
+  form->answerRows()[4]->chip(IdentifyTriState::yes)->click();  // studs on top
+  for (int turn = 0; turn < 100 && form->model()->isLoading(); ++turn) tour.settle(20);
+  tour.settle(300);
+  // The candidates stand under the criteria.
+  if (auto* scroll = form->findChild<QScrollArea*>())
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  tour.settle(100);
+  return form->window();
+}
+
 // The preview of a found piece over the identify-a-piece window.
 QWidget* identifyPieceResultSheet(ScreenshotTour& tour) {
   QWidget* window = WindowManager::shared().windows(WindowGroup::identifyPiece).value(0);
@@ -656,6 +688,7 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("identify-set-result-sheet"), identifyResultSheet},
       {QString(), closeIdentifyResultSheet},
       {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::identifyPiece)},
+      {QStringLiteral("identify-piece-matches"), identifyPieceMatches},
       {QStringLiteral("identify-piece-result-sheet"), identifyPieceResultSheet},
       {QString(), closeIdentifyPieceResultSheet},
       {QStringLiteral("parts-checklist"), partsChecklist},

@@ -1,0 +1,230 @@
+#include "ActivitySpinner.h"
+#include "FilterChip.h"
+#include "Identify/GatedCatalogSource.h"
+#include "Identify/IdentifyViewModelTest.h"
+#include "ViewModels/Identify/IdentifyPieceViewModel.h"
+#include "Views/Identify/ColorGroupChipGrid.h"
+#include "Views/Identify/IdentifyCandidateCard.h"
+#include "Views/Identify/IdentifyCandidatesSection.h"
+#include "Views/Identify/IdentifyPieceView.h"
+#include "Views/Identify/IdentifySelectionChip.h"
+#include "Views/Identify/IdentifyShapeChip.h"
+#include "Views/Identify/TriStateChipRow.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pellworth;
+using namespace pellworth::test;
+
+namespace {
+
+using T = IdentifyTriState;
+using Area = IdentifyCandidatesSection::Body;
+
+class IdentifyPieceViewTest : public IdentifyViewModelTest<IdentifyPieceViewModel> {
+ protected:
+  void TearDown() override { view.reset(); }
+  IdentifyPieceView& show(CatalogSource catalog = source()) {
+    model = std::make_unique<IdentifyPieceViewModel>(std::move(catalog));
+    view = std::make_unique<IdentifyPieceView>(model.get());
+    view->resize(720, 820);
+    view->show();
+    return *view;
+  }
+  void type(int axis, const char* text) {
+    QLineEdit* field = view->axisFields()[axis];
+    field->selectAll();
+    if (*text == '\0') QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QString::fromUtf8(text));
+  }
+  QStringList fieldTexts() const {
+    QStringList out;
+    for (QLineEdit* field : view->axisFields()) out << field->text();
+    return out;
+  }
+
+  std::unique_ptr<IdentifyPieceViewModel> model;
+  std::unique_ptr<IdentifyPieceView> view;
+};
+
+TEST_F(IdentifyPieceViewTest, MeasuresAreReadAsWholeNumbers) {
+  const struct {
+    const char* typed;
+    std::optional<qint64> read;
+  } cases[] = {
+      {"2", 2},
+      {" 2\t", 2},
+      {"+2", 2},
+      {"-1", -1},
+      {"0", 0},
+      {"2x4", {}},
+      {"2.5", {}},
+      {"+", {}},
+      {"", {}},
+      {"  ", {}},
+      {"2 4", {}},
+      {"9223372036854775807", 9223372036854775807},
+      {"9223372036854775808", {}},
+      {"٣", {}},
+      {"2\n", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IdentifyPieceView::readAxis(QString::fromUtf8(c.typed)), c.read) << c.typed;
+}
+
+TEST_F(IdentifyPieceViewTest, ClearFiltersAndCandidatesComeWithTheFirstCriterion) {
+  IdentifyPieceView& form = show();
+  EXPECT_FALSE(form.clearFiltersButton()->isVisible());
+  EXPECT_FALSE(form.candidates()->isVisible());
+  form.exactAxisCountBox()->click();  // not a criterion by itself
+  EXPECT_TRUE(model->dimensionExactAxisCount());
+  EXPECT_FALSE(form.candidates()->isVisible());
+
+  form.colorChips()->chip(ColorGroup::red)->click();
+  EXPECT_TRUE(form.clearFiltersButton()->isVisible());
+  EXPECT_TRUE(form.candidates()->isVisible());
+  EXPECT_TRUE(form.colorChips()->chip(ColorGroup::red)->isSelected());
+  // before the first answer: the centred spinner, and the small one in the header
+  EXPECT_EQ(form.candidates()->shownBody(), Area::progress);
+  EXPECT_TRUE(form.candidates()->isHeaderSpinning());
+  settle(*model);
+  EXPECT_EQ(form.candidates()->shownBody(), Area::grid);
+  EXPECT_EQ(form.candidates()->countText(), localizedFormat("identifyPiece.candidates.count %lld", {4}));
+  ASSERT_EQ(form.candidates()->cards().size(), 4);
+  EXPECT_EQ(form.candidates()->cards()[0]->content().caption, "3003");
+
+  form.clearFiltersButton()->click();
+  EXPECT_FALSE(form.candidates()->isVisible());
+  EXPECT_FALSE(form.colorChips()->chip(ColorGroup::red)->isSelected());
+  EXPECT_FALSE(form.exactAxisCountBox()->isChecked());
+}
+
+TEST_F(IdentifyPieceViewTest, FieldsFollowTheShapeAndOnlyTheirEditsReachTheModel) {
+  IdentifyPieceView& form = show();
+  type(1, "4");
+  EXPECT_EQ(model->dimensionAxes(), QList<qint64>{4});
+  type(0, " +2 ");
+  type(2, "1");
+  EXPECT_EQ(model->dimensionAxes(), (QList<qint64>{2, 4, 1}));
+  EXPECT_TRUE(form.clearDimensionsButton()->isVisible());
+
+  form.shapeChip(ShapeFamily::plateOrTile)->click();
+  EXPECT_FALSE(form.axisFields()[2]->isVisible());
+  EXPECT_EQ(fieldTexts(), (QStringList{" +2 ", "4", ""}));
+  EXPECT_EQ(model->dimensionAxes(), (QList<qint64>{2, 4}));
+
+  form.shapeChip(ShapeFamily::plant)->click();
+  EXPECT_FALSE(form.dimensionsSection()->isVisible());
+  EXPECT_TRUE(model->dimensionAxes().isEmpty());
+  EXPECT_EQ(fieldTexts(), (QStringList{" +2 ", "", ""}));
+
+  // clicking the chosen shape clears it: three fields again, the first text shown but unread
+  form.shapeChip(ShapeFamily::plant)->click();
+  EXPECT_EQ(model->selectedShape(), std::nullopt);
+  EXPECT_TRUE(form.axisFields()[2]->isVisible());
+  EXPECT_TRUE(model->dimensionAxes().isEmpty());
+  EXPECT_FALSE(form.clearDimensionsButton()->isVisible());  // the fields hold text, the model nothing
+
+  type(1, "2x4");
+  EXPECT_EQ(model->dimensionAxes(), QList<qint64>{2});  // the unread first field is read with it
+  type(1, "0");
+  EXPECT_EQ(model->dimensionAxes(), QList<qint64>{2});
+  form.clearDimensionsButton()->click();
+  EXPECT_EQ(fieldTexts(), (QStringList{"", "", ""}));
+  EXPECT_TRUE(model->dimensionAxes().isEmpty());
+}
+
+TEST_F(IdentifyPieceViewTest, AnswerChipsSetClearAndSwitchTheirCriterion) {
+  IdentifyPieceView& form = show();
+  TriStateChipRow* sloped = form.answerRows()[3];
+  sloped->chip(T::yes)->click();
+  EXPECT_EQ(model->sloped(), T::yes);
+  EXPECT_TRUE(model->isLoading());
+  settle(*model);
+  sloped->chip(T::no)->click();
+  EXPECT_EQ(model->sloped(), T::no);
+  EXPECT_TRUE(sloped->chip(T::no)->isSelected());
+  EXPECT_FALSE(sloped->chip(T::yes)->isSelected());
+  settle(*model);
+  sloped->chip(T::no)->click();
+  EXPECT_EQ(model->sloped(), T::dontKnow);
+  EXPECT_FALSE(sloped->chip(T::no)->isSelected());
+
+  TriStateChipRow* technic = form.answerRows()[1];
+  TriStateChipRow* curved = form.answerRows()[2];
+  technic->chip(T::yes)->click();
+  form.shapeChip(ShapeFamily::technic)->click();
+  EXPECT_FALSE(technic->isVisible());
+  EXPECT_EQ(model->technic(), T::dontKnow);
+  form.shapeChip(ShapeFamily::curved)->click();
+  EXPECT_TRUE(technic->isVisible());
+  EXPECT_FALSE(curved->isVisible());
+  settle(*model);
+}
+
+TEST_F(IdentifyPieceViewTest, TheCountDecidesBetweenNoneGridAndTooMany) {
+  CatalogFixture fixture(CatalogFixture::Options{.fullText = false, .queryTables = false});
+  QStringList rows;
+  for (int i = 0; i < 101; ++i) rows << QStringLiteral("('w%1', 'Gadget %1', 11, 'Plastic')").arg(i);
+  fixture.execute(QStringLiteral("INSERT INTO parts VALUES ") + rows.join(',') + ';');
+  const auto catalog = fixture.open();
+  IdentifyPieceView& form = show([catalog] { return catalog; });
+  const struct {
+    const char* name;
+    Area area;
+    int cards;
+  } cases[] = {
+      {"gadget", Area::tooMany, 0},
+      {"gadget 1", Area::grid, 12},  // 1, 10-19, 100
+      {"zzz", Area::none, 0},
+  };
+  for (const auto& c : cases) {
+    form.nameField()->setText(QString::fromUtf8(c.name));
+    settle(*model);
+    EXPECT_EQ(form.candidates()->shownBody(), c.area) << c.name;
+    EXPECT_EQ(form.candidates()->cards().size(), c.cards) << c.name;
+  }
+}
+
+TEST_F(IdentifyPieceViewTest, ANewQueryKeepsTheLastAnswerAndClickingACardPreviewsIt) {
+  GatedCatalogSource gated(catalogPointer());
+  IdentifyPieceView& form = show(gated.source());
+  form.nameField()->setText("horse");  // the held query
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  form.nameField()->setText("brick 2 x 4");
+  settle(*model);
+  ASSERT_EQ(form.candidates()->cards().size(), 1);
+  form.answerRows()[4]->chip(T::no)->click();  // studs on top: none has none
+  EXPECT_EQ(form.candidates()->shownBody(), Area::grid);
+  EXPECT_TRUE(form.candidates()->countText().isEmpty());
+  EXPECT_TRUE(form.candidates()->isHeaderSpinning());
+  settle(*model);
+  EXPECT_EQ(form.candidates()->shownBody(), Area::none);
+  gated.releaseAndFinish();
+  EXPECT_EQ(form.candidates()->shownBody(), Area::none);  // the overtaken "horse" shows nothing
+
+  form.answerRows()[4]->chip(T::no)->click();
+  settle(*model);
+  IdentifyCandidateCard* card = form.candidates()->cards().value(0);
+  ASSERT_NE(card, nullptr);
+  QTest::mouseClick(card, Qt::LeftButton);
+  ASSERT_TRUE(form.previewedPart());
+  EXPECT_EQ(form.previewedPart()->partNum, "3001");
+  QPointer<QDialog> sheet = form.previewSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  QTest::qWait(0);
+  EXPECT_TRUE(sheet.isNull());
+  EXPECT_FALSE(form.previewedPart());
+  EXPECT_EQ(form.candidates()->cards().size(), 1);  // the criteria and the grid stay
+}
+
+}  // namespace
