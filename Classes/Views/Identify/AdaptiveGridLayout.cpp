@@ -40,12 +40,21 @@ int AdaptiveGridLayout::heightForWidth(int width) const {
   return arrange(QRect(0, 0, width - margins.left() - margins.right(), 0), false) + margins.top() + margins.bottom();
 }
 
+// The height comes from heightForWidth at the real width; measured at the narrowest width it
+// would hold a scrolling page at the height of a one-column grid, blank below the content.
 QSize AdaptiveGridLayout::minimumSize() const {
+  const QMargins margins = contentsMargins();
+  int row = 0;
+  for (QLayoutItem* item : items_) {
+    if (!item->isEmpty()) row = std::max(row, item->minimumSize().height());
+  }
+  return {minimumColumnWidth_ + margins.left() + margins.right(), row + margins.top() + margins.bottom()};
+}
+
+QSize AdaptiveGridLayout::sizeHint() const {
   const QMargins margins = contentsMargins();
   return {minimumColumnWidth_ + margins.left() + margins.right(), heightForWidth(minimumColumnWidth_)};
 }
-
-QSize AdaptiveGridLayout::sizeHint() const { return minimumSize(); }
 
 void AdaptiveGridLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
