@@ -22,7 +22,7 @@ constexpr u128 pow10(int n) {
   for (int i = 0; i < n; ++i) result *= 10;
   return result;
 }
-constexpr u128 kCoefficientLimit = pow10(Decimal::precision);  // first value with 35 digits
+constexpr u128 kCoefficientLimit = pow10(Decimal::kPrecision);  // first value with 35 digits
 
 // Unsigned 256-bit integer: just enough to hold the exact product of two coefficients and
 // the aligned sum of two operands before they are rounded back to 34 digits.
@@ -151,18 +151,18 @@ std::string digitsOf(u128 value) {
 struct DecimalMath {
   // Builds a canonical value: at most 34 digits, no trailing zeros, exponent in range.
   static Decimal make(bool negative, U256 coefficient, qint64 exponent) {
-    const int excess = digitCount(coefficient) - Decimal::precision;
+    const int excess = digitCount(coefficient) - Decimal::kPrecision;
     if (excess > 0) {
       coefficient = dropDigits(coefficient, excess);
       exponent += excess;
-      if (digitCount(coefficient) > Decimal::precision) {  // rounding carried into a new digit
+      if (digitCount(coefficient) > Decimal::kPrecision) {  // rounding carried into a new digit
         coefficient.divideSmall(10);
         ++exponent;
       }
     }
     if (exponent < kMinExponent) {
       const qint64 drop = kMinExponent - exponent;
-      coefficient = drop > Decimal::precision + 1 ? U256() : dropDigits(coefficient, int(drop));
+      coefficient = drop > Decimal::kPrecision + 1 ? U256() : dropDigits(coefficient, int(drop));
       exponent = kMinExponent;
     }
     u128 digits = coefficient.low128();
@@ -188,7 +188,7 @@ struct DecimalMath {
 
   // The coefficient widened to exactly 34 digits, with the matching exponent.
   static std::pair<u128, qint64> padded(const Decimal& value) {
-    const int missing = Decimal::precision - digitCount(value.coefficient_);
+    const int missing = Decimal::kPrecision - digitCount(value.coefficient_);
     return {value.coefficient_ * pow10(missing), qint64(value.exponent_) - missing};
   }
 
@@ -217,7 +217,7 @@ struct DecimalMath {
     }
     const qint64 shift = ea - eb;
     // The smaller operand lies wholly below half a unit of the larger one's last digit.
-    if (shift > Decimal::precision + 1) {
+    if (shift > Decimal::kPrecision + 1) {
       return larger == &a ? a : make(bNegative, U256(b.coefficient_), b.exponent_);
     }
     U256 big(ca);
@@ -248,7 +248,7 @@ struct DecimalMath {
     u128 quotient = a.coefficient_ / divisor;
     u128 remainder = a.coefficient_ % divisor;
     qint64 exponent = qint64(a.exponent_) - b.exponent_;
-    while (remainder != 0 && digitCount(quotient) <= Decimal::precision) {
+    while (remainder != 0 && digitCount(quotient) <= Decimal::kPrecision) {
       remainder *= 10;
       quotient = quotient * 10 + remainder / divisor;
       remainder %= divisor;
@@ -276,7 +276,7 @@ struct DecimalMath {
       if (c < u'0' || c > u'9') break;
       anyDigit = true;
       const int digit = c.unicode() - u'0';
-      if (keptDigits <= Decimal::precision) {
+      if (keptDigits <= Decimal::kPrecision) {
         if (keptDigits > 0 || digit != 0) {
           coefficient.multiplySmall(10);
           coefficient.add(U256(static_cast<u128>(digit)));
@@ -306,7 +306,7 @@ struct DecimalMath {
     if (coefficient.isZero()) return Decimal();
 
     const qint64 top = exponent + digitCount(coefficient) - 1;  // position of the leading digit
-    if (top > kMaxExponent + Decimal::precision || top < kMinExponent - 1) return std::nullopt;
+    if (top > kMaxExponent + Decimal::kPrecision || top < kMinExponent - 1) return std::nullopt;
     return make(negative, coefficient, exponent);
   }
 };
@@ -353,7 +353,7 @@ Decimal Decimal::rounded(int digits, Rounding rounding) const {
 }
 
 QString Decimal::toFixed(int digits) const {
-  digits = std::clamp(digits, 0, precision);
+  digits = std::clamp(digits, 0, kPrecision);
   QString text = rounded(digits).toString();
   if (digits == 0) return text;
   qsizetype point = text.indexOf(u'.');

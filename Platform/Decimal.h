@@ -20,7 +20,7 @@ namespace pellworth {
 // zero. Division by zero gives zero; callers check isZero() first when that matters.
 class Decimal {
  public:
-  static constexpr int precision = 34;
+  static constexpr int kPrecision = 34;
 
   enum class Rounding { halfAwayFromZero, halfEven };
 
@@ -42,7 +42,7 @@ class Decimal {
 
   // Minimal plain digits: 1.50 -> "1.5", 100 -> "100", -0.005 -> "-0.005".
   QString toString() const;
-  // Exactly `digits` decimals (0..precision), rounded half away from zero: 2.345 -> "2.35".
+  // Exactly `digits` decimals (0..kPrecision), rounded half away from zero: 2.345 -> "2.35".
   QString toFixed(int digits) const;
   // Rounded to `digits` decimals (negative: to tens, hundreds, ...); halfEven is the
   // banker's rounding of currency display.

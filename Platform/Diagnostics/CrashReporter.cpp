@@ -30,7 +30,7 @@ namespace pellworth {
 
 namespace {
 
-constexpr int fatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 char crashPath[4096];
 char crashHeader[2048];
 std::size_t crashHeaderLength = 0;
@@ -110,7 +110,7 @@ void installCrashHandler(const QString& folder, const QString& header) {
   action.sa_sigaction = handleFatalSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  for (const int signal : fatalSignals) ::sigaction(signal, &action, &previousActions[signal]);
+  for (const int signal : kFatalSignals) ::sigaction(signal, &action, &previousActions[signal]);
 }
 
 // ---- the reporter ----

@@ -48,7 +48,7 @@ Expression Expression::keyPath(const QString& path) {
     if (!isKeyPathComponent(data->components[i], i == 0))
       invalid(QStringLiteral("Malformed key path \"%1\"").arg(path));
   Expression expression;
-  expression.d = std::move(data);
+  expression.d_ = std::move(data);
   return expression;
 }
 
@@ -57,7 +57,7 @@ Expression Expression::constant(const QVariant& value) {
   data->kind = Kind::Constant;
   data->constant = normalizedPredicateValue(value);
   Expression expression;
-  expression.d = std::move(data);
+  expression.d_ = std::move(data);
   return expression;
 }
 
@@ -71,7 +71,7 @@ Expression Expression::subquery(const Expression& collection, const QString& var
   data->variable = variable;
   data->predicate = std::make_shared<Predicate>(predicate);
   Expression expression;
-  expression.d = std::move(data);
+  expression.d_ = std::move(data);
   return expression;
 }
 
@@ -82,37 +82,37 @@ Expression Expression::count(const Expression& of) {
   data->kind = Kind::Count;
   data->operand = std::make_shared<Expression>(of);
   Expression expression;
-  expression.d = std::move(data);
+  expression.d_ = std::move(data);
   return expression;
 }
 
-Expression::Kind Expression::kind() const { return d ? d->kind : Kind::Constant; }
+Expression::Kind Expression::kind() const { return d_ ? d_->kind : Kind::Constant; }
 
 const QStringList& Expression::keyPathComponents() const {
   static const QStringList none;
-  return d ? d->components : none;
+  return d_ ? d_->components : none;
 }
 
 QString Expression::keyPath() const { return keyPathComponents().join(u'.'); }
 
 const QVariant& Expression::constantValue() const {
   static const QVariant nil;
-  return d ? d->constant : nil;
+  return d_ ? d_->constant : nil;
 }
 
 const Expression& Expression::operand() const {
   static const Expression none;
-  return d && d->operand ? *d->operand : none;
+  return d_ && d_->operand ? *d_->operand : none;
 }
 
 const QString& Expression::variable() const {
   static const QString none;
-  return d ? d->variable : none;
+  return d_ ? d_->variable : none;
 }
 
 const Predicate& Expression::subpredicate() const {
   static const Predicate none;
-  return d && d->predicate ? *d->predicate : none;
+  return d_ && d_->predicate ? *d_->predicate : none;
 }
 
 QString Expression::format() const {
@@ -126,7 +126,7 @@ QString Expression::format() const {
   return {};
 }
 
-Predicate::Predicate() : d(std::make_shared<Data>()) {}
+Predicate::Predicate() : d_(std::make_shared<Data>()) {}
 
 Predicate Predicate::truePredicate() { return Predicate(); }
 
@@ -143,7 +143,7 @@ Predicate Predicate::compound(Kind kind, const QList<Predicate>& subpredicates) 
   data->kind = kind;
   data->subpredicates = subpredicates;
   Predicate predicate;
-  predicate.d = std::move(data);
+  predicate.d_ = std::move(data);
   return predicate;
 }
 
@@ -164,17 +164,17 @@ Predicate Predicate::comparison(const Expression& left, Operator op, const Expre
   data->options = options & (CaseInsensitive | DiacriticInsensitive);
   data->quantifier = quantifier;
   Predicate predicate;
-  predicate.d = std::move(data);
+  predicate.d_ = std::move(data);
   return predicate;
 }
 
-Predicate::Kind Predicate::kind() const { return d->kind; }
-const QList<Predicate>& Predicate::subpredicates() const { return d->subpredicates; }
-const Expression& Predicate::leftExpression() const { return d->left; }
-const Expression& Predicate::rightExpression() const { return d->right; }
-Predicate::Operator Predicate::comparisonOperator() const { return d->op; }
-int Predicate::options() const { return d->options; }
-Predicate::Quantifier Predicate::quantifier() const { return d->quantifier; }
+Predicate::Kind Predicate::kind() const { return d_->kind; }
+const QList<Predicate>& Predicate::subpredicates() const { return d_->subpredicates; }
+const Expression& Predicate::leftExpression() const { return d_->left; }
+const Expression& Predicate::rightExpression() const { return d_->right; }
+Predicate::Operator Predicate::comparisonOperator() const { return d_->op; }
+int Predicate::options() const { return d_->options; }
+Predicate::Quantifier Predicate::quantifier() const { return d_->quantifier; }
 
 QString operatorText(Predicate::Operator op) {
   switch (op) {

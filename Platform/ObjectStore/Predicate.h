@@ -42,7 +42,7 @@ class Expression {
 
  private:
   struct Data;
-  std::shared_ptr<const Data> d;
+  std::shared_ptr<const Data> d_;
 };
 
 // A predicate in the object store's format language, parsed from format text with arguments:
@@ -106,7 +106,7 @@ class Predicate {
  private:
   struct Data;
   static Predicate compound(Kind kind, const QList<Predicate>& subpredicates);
-  std::shared_ptr<const Data> d;
+  std::shared_ptr<const Data> d_;
 };
 
 QString operatorText(Predicate::Operator op);

@@ -12,7 +12,7 @@ UpdateCheckResult check(const std::shared_ptr<HttpTransport>& transport, const Q
                         const QString& currentVersion) {
   HttpRequest request;
   request.url = feed;
-  request.timeoutMs = SoftwareUpdater::timeoutMs;
+  request.timeoutMs = SoftwareUpdater::kTimeoutMs;
   const HttpResult answer = transport->send(request);
   UpdateCheckResult result;
   result.outcome = UpdateCheckResult::Outcome::failed;

@@ -39,7 +39,7 @@ class SoftwareUpdater : public QObject {
   // Call when the feed setting changed.
   void feedChanged() { updateCanCheck(); }
 
-  static constexpr int timeoutMs = 30000;
+  static constexpr int kTimeoutMs = 30000;
 
  signals:
   void canCheckForUpdatesChanged(bool canCheck);
