@@ -6,7 +6,7 @@ namespace pellworth {
 
 namespace {
 
-constexpr qint64 chunkSize = 1 << 20;
+constexpr qint64 kChunkSize = 1 << 20;
 
 // Resolves the quotes of one field the way the scanner read them: outside quotes a quote opens
 // a quoted section; inside, a doubled quote is one quote and a lone one closes the section.
@@ -50,9 +50,9 @@ void CSVReader::finish() {
 }
 
 bool CSVReader::readAll(QIODevice& device) {
-  QByteArray chunk(chunkSize, Qt::Uninitialized);
+  QByteArray chunk(kChunkSize, Qt::Uninitialized);
   for (;;) {
-    const qint64 read = device.read(chunk.data(), chunkSize);
+    const qint64 read = device.read(chunk.data(), kChunkSize);
     if (read < 0) return false;
     if (read == 0) {
       if (device.atEnd() || !device.waitForReadyRead(-1)) break;

@@ -58,12 +58,12 @@ FilterValueType picker(const QList<FilterPickerOption>& options) { return Filter
 
 BuiltInFilterDomain::BuiltInFilterDomain(const QString& id, const QString& icon, DomainGroup group,
                                          const FilterDataSource& dataSource, const QStringList& basePredicates)
-    : m_id(id),
-      m_displayName(localized(QStringLiteral("smartCollection.domain.") + id)),
-      m_icon(icon),
-      m_group(group),
-      m_dataSource(dataSource),
-      m_basePredicates(basePredicates) {}
+    : id_(id),
+      displayName_(localized(QStringLiteral("smartCollection.domain.") + id)),
+      icon_(icon),
+      group_(group),
+      dataSource_(dataSource),
+      basePredicates_(basePredicates) {}
 
 MyCollectionDomain::MyCollectionDomain()
     : BuiltInFilterDomain(QStringLiteral("myCollection"), QStringLiteral("books.vertical"), DomainGroup::myCollection,

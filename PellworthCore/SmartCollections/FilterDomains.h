@@ -7,24 +7,24 @@ namespace pellworth {
 // The constants every built-in domain stores; fields and FROM text are computed per domain.
 class BuiltInFilterDomain : public FilterDomain {
  public:
-  QString id() const override { return m_id; }
-  QString displayName() const override { return m_displayName; }
-  QString icon() const override { return m_icon; }
-  DomainGroup group() const override { return m_group; }
-  FilterDataSource dataSource() const override { return m_dataSource; }
-  QStringList basePredicates() const override { return m_basePredicates; }
+  QString id() const override { return id_; }
+  QString displayName() const override { return displayName_; }
+  QString icon() const override { return icon_; }
+  DomainGroup group() const override { return group_; }
+  FilterDataSource dataSource() const override { return dataSource_; }
+  QStringList basePredicates() const override { return basePredicates_; }
 
  protected:
   BuiltInFilterDomain(const QString& id, const QString& icon, DomainGroup group, const FilterDataSource& dataSource,
                       const QStringList& basePredicates = {});
 
  private:
-  QString m_id;
-  QString m_displayName;
-  QString m_icon;
-  DomainGroup m_group;
-  FilterDataSource m_dataSource;
-  QStringList m_basePredicates;
+  QString id_;
+  QString displayName_;
+  QString icon_;
+  DomainGroup group_;
+  FilterDataSource dataSource_;
+  QStringList basePredicates_;
 };
 
 // The user's owned copies of sets (BrickSet).

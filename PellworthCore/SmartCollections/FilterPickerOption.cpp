@@ -26,7 +26,7 @@ QList<FilterPickerOption> storedValueOptions() {
 }  // namespace
 
 FilterPickerOption::FilterPickerOption(const QString& value, const QString& labelKey)
-    : m_value(value), m_label(localized(labelKey)) {}
+    : value_(value), label_(localized(labelKey)) {}
 
 const QList<FilterPickerOption>& FilterPickerOption::acquisitionTypes() {
   static const auto options = makeOptions({"purchased", "gift", "found", "inherited", "traded", "unknown", "other"});

@@ -13,11 +13,11 @@ class FilterPickerOption {
   // The label is the localised text of labelKey at the time the option is built.
   FilterPickerOption(const QString& value, const QString& labelKey);
 
-  const QString& value() const { return m_value; }
-  const QString& label() const { return m_label; }
-  const QString& id() const { return m_value; }
+  const QString& value() const { return value_; }
+  const QString& label() const { return label_; }
+  const QString& id() const { return value_; }
 
-  bool operator==(const FilterPickerOption& other) const { return m_value == other.m_value; }
+  bool operator==(const FilterPickerOption& other) const { return value_ == other.value_; }
 
   // Fixed lists, each built once per process on first use. Their values are the raw texts the
   // collection store keeps for the attribute, so an equals rule can match a stored copy.
@@ -30,8 +30,8 @@ class FilterPickerOption {
   static const QList<FilterPickerOption>& yesNo();
 
  private:
-  QString m_value;
-  QString m_label;
+  QString value_;
+  QString label_;
 };
 
 inline size_t qHash(const FilterPickerOption& option, size_t seed = 0) noexcept { return qHash(option.value(), seed); }

@@ -114,7 +114,7 @@ const qint64* FilterValue::asDaysAgo() const {
 FilterValue::ValueType FilterValue::type() const {
   // Payload alternatives after monostate follow ValueType's order.
   if (isNone()) return VT::none;
-  return static_cast<VT>(m_payload.index() - 1);
+  return static_cast<VT>(payload_.index() - 1);
 }
 
 QString FilterValue::typeName(ValueType type) {

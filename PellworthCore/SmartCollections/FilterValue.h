@@ -73,9 +73,9 @@ class FilterValue {
   const IntegerRange* asIntegerRange() const { return get<IntegerRange>(); }
   const NumberRange* asNumberRange() const { return get<NumberRange>(); }
   const InventoryFilter* asInventoryFilter() const { return get<InventoryFilter>(); }
-  bool isNone() const { return std::holds_alternative<std::monostate>(m_payload); }
+  bool isNone() const { return std::holds_alternative<std::monostate>(payload_); }
 
-  bool operator==(const FilterValue& other) const { return m_payload == other.m_payload; }
+  bool operator==(const FilterValue& other) const { return payload_ == other.payload_; }
 
   // JSON object form: "type" plus the payload keys of the kind.
   QJsonObject toJson() const;
@@ -93,14 +93,14 @@ class FilterValue {
   using Payload = std::variant<std::monostate, bool, QString, QDateTime, double, qint64, DaysAgo, IntegerRange,
                                NumberRange, InventoryFilter>;
 
-  explicit FilterValue(Payload payload) : m_payload(std::move(payload)) {}
+  explicit FilterValue(Payload payload) : payload_(std::move(payload)) {}
 
   template <typename T>
   const T* get() const {
-    return std::get_if<T>(&m_payload);
+    return std::get_if<T>(&payload_);
   }
 
-  Payload m_payload;
+  Payload payload_;
 };
 
 }  // namespace pellworth

@@ -82,12 +82,12 @@ std::optional<QList<CollectionTransfer>> fail(CodecError* error, const CodecErro
 }  // namespace
 
 QString CodecError::errorDescription() const {
-  switch (m_kind) {
+  switch (kind_) {
     case Kind::unsupportedVersion:
-      return localizedFormat(QStringLiteral("smartCollection.codec.unsupportedVersion %lld"), {m_number});
+      return localizedFormat(QStringLiteral("smartCollection.codec.unsupportedVersion %lld"), {number_});
     case Kind::invalidFormat: return localized(QStringLiteral("smartCollection.codec.invalidFormat"));
     case Kind::tooManyCollections:
-      return localizedFormat(QStringLiteral("smartCollection.codec.tooManyCollections %lld"), {m_number});
+      return localizedFormat(QStringLiteral("smartCollection.codec.tooManyCollections %lld"), {number_});
   }
   return {};
 }
@@ -97,7 +97,7 @@ QByteArray encode(const QList<CollectionTransfer>& collections, bool prettyPrint
   for (const CollectionTransfer& transfer : collections) array.append(collectionObject(transfer));
   QJsonObject root;
   root.insert(QStringLiteral("collections"), array);
-  root.insert(QStringLiteral("version"), currentVersion);
+  root.insert(QStringLiteral("version"), kCurrentVersion);
   // QJsonObject keeps its keys sorted, which is the order the file needs.
   return QJsonDocument(root).toJson(prettyPrinted ? QJsonDocument::Indented : QJsonDocument::Compact);
 }
@@ -111,7 +111,7 @@ std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes, CodecEr
   const QJsonObject root = document.object();
   auto version = json::integer(root, QStringLiteral("version"));
   if (!version) return fail(error, CodecError::invalidFormat());
-  if (*version > currentVersion) return fail(error, CodecError::unsupportedVersion(*version));
+  if (*version > kCurrentVersion) return fail(error, CodecError::unsupportedVersion(*version));
 
   const QJsonValue collections = root.value(QStringLiteral("collections"));
   if (!collections.isArray()) return fail(error, CodecError::invalidFormat());
@@ -151,8 +151,8 @@ std::optional<ImportPlan> planImport(const QList<CollectionTransfer>& decoded, c
       plan.collections.append(transfer);
     }
   }
-  if (!plan.collections.isEmpty() && plan.storedCount + plan.collections.size() > maximumCollectionCount) {
-    if (error) *error = CodecError::tooManyCollections(maximumCollectionCount);
+  if (!plan.collections.isEmpty() && plan.storedCount + plan.collections.size() > kMaximumCollectionCount) {
+    if (error) *error = CodecError::tooManyCollections(kMaximumCollectionCount);
     return std::nullopt;
   }
   for (qsizetype i = 0; i < plan.collections.size(); ++i) {

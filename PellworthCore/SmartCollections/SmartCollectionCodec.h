@@ -14,7 +14,7 @@ namespace pellworth {
 // version and the collections, rules written without identifiers.
 namespace SmartCollectionCodec {
 
-inline constexpr qint64 currentVersion = 1;
+inline constexpr qint64 kCurrentVersion = 1;
 inline constexpr const char* fileExtension = ".tolvancollection";
 inline constexpr const char* typeIdentifier = "app.tolvan.smart-collection";
 
@@ -33,7 +33,7 @@ struct CollectionTransfer {
 };
 
 struct ExportDocument {
-  qint64 version = currentVersion;
+  qint64 version = kCurrentVersion;
   QList<CollectionTransfer> collections;
   bool operator==(const ExportDocument&) const = default;
 };
@@ -46,24 +46,24 @@ class CodecError {
   static CodecError invalidFormat() { return {Kind::invalidFormat, 0}; }
   static CodecError tooManyCollections(qint64 limit) { return {Kind::tooManyCollections, limit}; }
 
-  Kind kind() const { return m_kind; }
+  Kind kind() const { return kind_; }
   // The file's version (unsupportedVersion) or the collection limit (tooManyCollections).
-  qint64 number() const { return m_number; }
+  qint64 number() const { return number_; }
   // The user-facing message, localised when asked for.
   QString errorDescription() const;
 
   bool operator==(const CodecError&) const = default;
 
  private:
-  CodecError(Kind kind, qint64 number) : m_kind(kind), m_number(number) {}
-  Kind m_kind;
-  qint64 m_number;
+  CodecError(Kind kind, qint64 number) : kind_(kind), number_(number) {}
+  Kind kind_;
+  qint64 number_;
 };
 
 // Never fails: rule values always hold finite numbers and valid dates.
 QByteArray encode(const QList<CollectionTransfer>& collections, bool prettyPrinted);
 
-// Every rule read gets a new random identifier. A version above currentVersion is reported
+// Every rule read gets a new random identifier. A version above kCurrentVersion is reported
 // before anything else of the file is looked at.
 std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes, CodecError* error = nullptr);
 
@@ -87,7 +87,7 @@ struct ImportPlan {
 };
 
 // Sort orders are 16-bit in the store.
-inline constexpr qint64 maximumCollectionCount = 32767;
+inline constexpr qint64 kMaximumCollectionCount = 32767;
 
 // Drops the decoded collections that duplicate a stored one and numbers the rest after the
 // stored ones. Stored collections without a domain, or whose rules cannot be read, match

@@ -54,16 +54,16 @@ const char* const kRows = R"(
 }  // namespace
 
 CatalogFixture::CatalogFixture() {
-  sqlite3_open(":memory:", &m_db);
+  sqlite3_open(":memory:", &db_);
   exec(kSchema);
   exec(kRows);
 }
 
-CatalogFixture::~CatalogFixture() { sqlite3_close(m_db); }
+CatalogFixture::~CatalogFixture() { sqlite3_close(db_); }
 
 void CatalogFixture::exec(const char* sql) {
   char* error = nullptr;
-  if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     ADD_FAILURE() << error;
     sqlite3_free(error);
   }
@@ -81,8 +81,8 @@ void CatalogFixture::setOwnedAndWishlisted(const QSet<QString>& owned, const QSe
 QStringList CatalogFixture::query(const QString& select, const QString& whereClause, const QVariantList& params) {
   const QByteArray sql = (select + whereClause).toUtf8();
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(m_db) << " in " << sql.constData();
+  if (sqlite3_prepare_v2(db_, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db_) << " in " << sql.constData();
     return {};
   }
   EXPECT_EQ(sqlite3_bind_parameter_count(statement), params.size()) << sql.constData();

@@ -27,7 +27,7 @@ class CatalogFixture {
 
  private:
   void exec(const char* sql);
-  sqlite3* m_db = nullptr;
+  sqlite3* db_ = nullptr;
 };
 
 }  // namespace pellworth::test

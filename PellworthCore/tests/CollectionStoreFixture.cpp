@@ -79,7 +79,7 @@ QDateTime CollectionStoreFixture::local(int year, int month, int day, int hour, 
 }
 
 CollectionStoreFixture::CollectionStoreFixture() : model(collectionModel()) {
-  prepareStoreSchema(m_db, model);
+  prepareStoreSchema(db_, model);
   const QVariant none;
   insert("CatalogSet", {"setNumber", "name", "year", "themeGroup", "pieceCount", "dateLastAvailable"},
          {{1, "100-1", "Police Station", 1999, "Town > Police", 500, ms(local(2020, 1, 1, 0, 0))},
@@ -126,9 +126,9 @@ void CollectionStoreFixture::insert(const QString& table, const QStringList& col
     places.append(QStringLiteral("?%1").arg(i + 2));
   }
   for (const QVariantList& row : rows) {
-    m_db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(quotedIdentifier(table), names.join(','), places.join(',')),
-                 row);
+    db_.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quotedIdentifier(table), names.join(','), places.join(',')),
+                row);
   }
 }
 
@@ -142,13 +142,13 @@ QStringList CollectionStoreFixture::match(const QString& entity, const Predicate
   const QString label = entity == "BrickSet"                ? QStringLiteral("referenceID")
                         : entity == "MinifigCollectionItem" ? QStringLiteral("figNum")
                                                             : QStringLiteral("notes");
-  auto query = m_db.prepare(statement.sql);
+  auto query = db_.prepare(statement.sql);
   query.bind(statement.bindings);
   QStringList labels;
   while (query.step()) {
-    labels.append(m_db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE _pk = ?1")
-                                  .arg(quotedIdentifier(label), quotedIdentifier(entity)),
-                              {query.value(0)})
+    labels.append(db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE _pk = ?1")
+                                 .arg(quotedIdentifier(label), quotedIdentifier(entity)),
+                             {query.value(0)})
                       .toString());
   }
   labels.sort();

@@ -31,7 +31,7 @@ class CollectionStoreFixture {
 
  private:
   void insert(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
-  SqliteDatabase m_db{QStringLiteral(":memory:")};
+  SqliteDatabase db_{QStringLiteral(":memory:")};
 };
 
 }  // namespace pellworth::test

@@ -303,21 +303,21 @@ TEST_F(StoreRun, MyParts) {
 // Sets the process time zone for one test.
 class ScopedTimeZone {
  public:
-  explicit ScopedTimeZone(const char* zone) : m_previous(qgetenv("TZ")), m_hadZone(qEnvironmentVariableIsSet("TZ")) {
+  explicit ScopedTimeZone(const char* zone) : previous_(qgetenv("TZ")), hadZone_(qEnvironmentVariableIsSet("TZ")) {
     qputenv("TZ", zone);
     tzset();
   }
   ~ScopedTimeZone() {
-    if (m_hadZone)
-      qputenv("TZ", m_previous);
+    if (hadZone_)
+      qputenv("TZ", previous_);
     else
       qunsetenv("TZ");
     tzset();
   }
 
  private:
-  QByteArray m_previous;
-  bool m_hadZone;
+  QByteArray previous_;
+  bool hadZone_;
 };
 
 TEST(StoreRunInAnotherTimeZone, DateEqualsMeansTheLocalCalendarDay) {
