@@ -139,7 +139,7 @@ void fillColorGroupSets(SQLiteConnection& db) {
   {
     SQLiteStatement insert = db.prepare(kColorGroupSets);
     detail::FinalizeOnExit finalizer{insert};
-    insert.bind(colorGroupShare);
+    insert.bind(kColorGroupShare);
     insert.step();
   }
   db.execute(QStringLiteral("DROP TABLE temp.set_quantities"));
@@ -324,7 +324,7 @@ void fillColorGroupSets(SQLiteConnection& db, const StreamedInventoryLines& line
   for (qint32 group = 0; group < groups.size(); ++group) {
     for (const qint32 set : sets.sorted) {
       const qint64 total = setTotals[set];
-      if (total == 0 || double(groupQuantities[group * setCount + set]) * 1.0 / double(total) < colorGroupShare)
+      if (total == 0 || double(groupQuantities[group * setCount + set]) * 1.0 / double(total) < kColorGroupShare)
         continue;
       writer.add(groups[group]);
       writer.add(lines.setNums()[set]);
@@ -359,7 +359,7 @@ void create(SQLiteConnection& db, const StreamedInventoryLines* lines) {
   db.execute(kPartColorsIndexes);
   db.execute(QStringLiteral("CREATE TABLE catalog_query_tables (version INTEGER NOT NULL);"
                             "INSERT INTO catalog_query_tables (version) VALUES (%1);")
-                 .arg(version));
+                 .arg(kVersion));
   db.execute(QStringLiteral("COMMIT"));
 }
 

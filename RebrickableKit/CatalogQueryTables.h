@@ -13,11 +13,11 @@ namespace pellworth {
 namespace CatalogQueryTables {
 
 // The layout the readers expect, stored in "catalog_query_tables".
-inline constexpr int version = 2;
+inline constexpr int kVersion = 2;
 
 // The least share of a set's non-spare pieces that a colour group must make up
 // for identify-a-set to find the set by that group.
-inline constexpr double colorGroupShare = 0.15;
+inline constexpr double kColorGroupShare = 0.15;
 
 // Creates and fills the tables; throws the connection's SQLiteError. Without streamed
 // lines, what they hold is gathered from the stored inventory lines.

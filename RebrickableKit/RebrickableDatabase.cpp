@@ -42,7 +42,7 @@ qsizetype characterCount(const QString& text) {
   return count;
 }
 
-const QString setColumns = QStringLiteral("SELECT set_num, name, year, theme_id, num_parts, img_url FROM sets ");
+const QString kSetColumns = QStringLiteral("SELECT set_num, name, year, theme_id, num_parts, img_url FROM sets ");
 
 // The lines of a set's newest inventory version from one inventory line table.
 QString latestInventorySQL(const QString& columns, const QString& table, const QString& alias) {
@@ -92,12 +92,12 @@ QString RebrickableDatabase::ftsMatchText(const QString& text) {
 }
 
 std::optional<RebrickableSet> RebrickableDatabase::set(const QString& setNum) {
-  return connection_.queryOne(setColumns + QStringLiteral("WHERE set_num = ?"), bindText(setNum), readSet);
+  return connection_.queryOne(kSetColumns + QStringLiteral("WHERE set_num = ?"), bindText(setNum), readSet);
 }
 
 QList<RebrickableSet> RebrickableDatabase::searchSets(const QString& text, qint64 limit) {
   return connection_.query(
-      setColumns + QStringLiteral("WHERE name LIKE ? ORDER BY year DESC LIMIT ?"),
+      kSetColumns + QStringLiteral("WHERE name LIKE ? ORDER BY year DESC LIMIT ?"),
       [&](SQLiteStatement& s) {
         s.bind(u'%' + text + u'%');
         s.bind(limit);
@@ -106,12 +106,12 @@ QList<RebrickableSet> RebrickableDatabase::searchSets(const QString& text, qint6
 }
 
 QList<RebrickableSet> RebrickableDatabase::setsForTheme(qint64 themeID) {
-  return connection_.query(setColumns + QStringLiteral("WHERE theme_id = ? ORDER BY year DESC"), bindInteger(themeID),
+  return connection_.query(kSetColumns + QStringLiteral("WHERE theme_id = ? ORDER BY year DESC"), bindInteger(themeID),
                            readSet);
 }
 
 QList<RebrickableSet> RebrickableDatabase::setsForYear(qint64 year) {
-  return connection_.query(setColumns + QStringLiteral("WHERE year = ? ORDER BY name"), bindInteger(year), readSet);
+  return connection_.query(kSetColumns + QStringLiteral("WHERE year = ? ORDER BY name"), bindInteger(year), readSet);
 }
 
 std::optional<Part> RebrickableDatabase::part(const QString& partNum) {

@@ -47,7 +47,7 @@ void bindAll(SQLiteStatement& s, const Values&... values) {
 // Rows go to SQLite in multi-row inserts, which halves the cost of a row. "OR IGNORE" keeps
 // the first row of a key and drops later ones, as separate inserts whose duplicates fail
 // would; every other failure (a full disk, an I/O error) still ends the build.
-constexpr int rowsPerInsert = 64;
+constexpr int kRowsPerInsert = 64;
 
 QString insertSQL(const QString& table, const QStringList& columns, int rows) {
   const QString row = u'(' + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
@@ -67,16 +67,16 @@ template <class Record, class Bind>
 TableLoader loader(const QString& table, const QStringList& columns, std::optional<Record> (*parse)(CSVRow),
                    Bind bind) {
   return [=](SQLiteConnection& db, CSVRowFeeder& feeder) {
-    SQLiteStatement many = db.prepare(insertSQL(table, columns, rowsPerInsert));
+    SQLiteStatement many = db.prepare(insertSQL(table, columns, kRowsPerInsert));
     detail::FinalizeOnExit finalizeMany{many};
     SQLiteStatement one = db.prepare(insertSQL(table, columns, 1));
     detail::FinalizeOnExit finalizeOne{one};
 
     // Records hold views into the feeder's current batch, so they are written before it goes.
     std::vector<Record> pending;
-    pending.reserve(rowsPerInsert);
+    pending.reserve(kRowsPerInsert);
     const auto flush = [&] {
-      if (pending.size() == size_t(rowsPerInsert)) {
+      if (pending.size() == size_t(kRowsPerInsert)) {
         for (const Record& record : pending) bind(many, record);
         runInsert(many);
       } else {
@@ -94,7 +94,7 @@ TableLoader loader(const QString& table, const QStringList& columns, std::option
           std::optional<Record> record = parse(row);
           if (!record) return;
           pending.push_back(std::move(*record));
-          if (pending.size() == size_t(rowsPerInsert)) flush();
+          if (pending.size() == size_t(kRowsPerInsert)) flush();
         },
         flush);
   };
@@ -235,7 +235,7 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   for (size_t i = 0; i < tables().size(); ++i) {
     const TableEntry& table = tables()[i];
     throwIfCancelled(token);
-    report(BuildPhase::importing(table.tableName, done / totalWeight));
+    report(BuildPhase::importing(table.tableName, done / kTotalWeight));
     const QString path = QDir(csvDirectory).filePath(table.fileName + QStringLiteral(".csv"));
     if (table.tableName == QLatin1String("inventory_parts")) {
       streamed.readInventories(db);
@@ -249,9 +249,9 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
 
   report(BuildPhase::creatingIndexes());
   db.execute(RebrickableSchema::indexesScript);
-  db.execute(RebrickableSchema::setsFullTextScript);
-  db.execute(RebrickableSchema::partsFullTextScript);
-  db.execute(RebrickableSchema::minifigsFullTextScript);
+  db.execute(RebrickableSchema::kSetsFullTextScript);
+  db.execute(RebrickableSchema::kPartsFullTextScript);
+  db.execute(RebrickableSchema::kMinifigsFullTextScript);
   Q_ASSERT(folding);
   folding->wait();
   CatalogQueryTables::create(db, &streamed);

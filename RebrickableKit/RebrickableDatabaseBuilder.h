@@ -36,9 +36,9 @@ struct TableEntry {
   double weight;     // share of the import progress
 };
 
-// The twelve tables in import order; their weights add up to totalWeight.
+// The twelve tables in import order; their weights add up to kTotalWeight.
 const std::array<TableEntry, 12>& tables();
-inline constexpr double totalWeight = 1'128'000;
+inline constexpr double kTotalWeight = 1'128'000;
 
 using Progress = std::function<void(const BuildPhase&)>;
 

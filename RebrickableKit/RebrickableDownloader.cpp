@@ -14,7 +14,7 @@ namespace pellworth {
 
 namespace {
 
-constexpr int gunzipBufferSize = 256 * 1024;
+constexpr int kGunzipBufferSize = 256 * 1024;
 
 void throwIfFailed(const HttpResult& result) {
   switch (result.failure) {
@@ -73,7 +73,7 @@ RebrickableDownloader::UpdateCheckResult RebrickableDownloader::checkForUpdates(
   HttpRequest request;
   request.method = "HEAD";
   request.url = QUrl(downloadsBaseURL_ + QStringLiteral("/sets.csv.gz"));
-  request.timeoutMs = headTimeoutMs;
+  request.timeoutMs = kHeadTimeoutMs;
   request.allowsLocalFile = true;  // the origin is the user's setting
   const HttpResult result = transport_->send(request, token);
   throwIfFailed(result);
@@ -105,8 +105,8 @@ QString RebrickableDownloader::download(const QString& tableName, const Cancella
 
   HttpRequest request;
   request.url = QUrl(downloadsBaseURL_ + u'/' + tableName + QStringLiteral(".csv.gz"));
-  request.timeoutMs = transferTimeoutMs;
-  request.maxBodyBytes = maxTableDownloadBytes;
+  request.timeoutMs = kTransferTimeoutMs;
+  request.maxBodyBytes = kMaxTableDownloadBytes;
   request.allowsLocalFile = true;  // the origin is the user's setting
   // The transport replaces the compressed copy only once the whole body is in.
   const HttpResult result = transport_->download(request, compressed, {}, token);
@@ -131,10 +131,10 @@ void RebrickableDownloader::gunzip(const QString& source, const QString& destina
   QFile output(destination);
   if (!output.open(QIODevice::WriteOnly)) throw DownloadError::decompressionFailed(fileName(destination));
 
-  const auto buffer = std::make_unique<char[]>(gunzipBufferSize);
+  const auto buffer = std::make_unique<char[]>(kGunzipBufferSize);
   qint64 total = 0;
   for (;;) {
-    const int read = gzread(input, buffer.get(), gunzipBufferSize);
+    const int read = gzread(input, buffer.get(), kGunzipBufferSize);
     if (read < 0) throw DownloadError::decompressionFailed(fileName(source));
     if (read == 0) break;
     total += read;

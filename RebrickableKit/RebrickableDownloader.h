@@ -54,12 +54,12 @@ class RebrickableDownloader {
   // (table name, tables finished, tables in all): before each table and once after the last.
   using Progress = std::function<void(const QString& tableName, int done, int total)>;
 
-  static constexpr int headTimeoutMs = 60'000;
-  static constexpr int transferTimeoutMs = 300'000;
+  static constexpr int kHeadTimeoutMs = 60'000;
+  static constexpr int kTransferTimeoutMs = 300'000;
   // Limits far above the real tables (the largest is about 18 MB compressed and 120 MB as
   // text), so a hostile or broken origin cannot fill the memory or the disk.
-  static constexpr qint64 maxTableDownloadBytes = qint64(1) << 30;
-  static constexpr qint64 maxTableBytes = qint64(4) << 30;
+  static constexpr qint64 kMaxTableDownloadBytes = qint64(1) << 30;
+  static constexpr qint64 kMaxTableBytes = qint64(4) << 30;
 
   // The twelve table names in import order.
   static const QStringList& allFiles();
@@ -82,7 +82,7 @@ class RebrickableDownloader {
   // and a stream that ends early all throw decompressionFailed naming the source; a
   // destination that cannot be written throws it naming the destination. Text longer than
   // maxBytes throws decompressionFailed naming the source; the partial copy is removed.
-  static void gunzip(const QString& source, const QString& destination, qint64 maxBytes = maxTableBytes);
+  static void gunzip(const QString& source, const QString& destination, qint64 maxBytes = kMaxTableBytes);
 
  private:
   QString outputDirectory_;

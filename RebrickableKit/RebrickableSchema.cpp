@@ -57,10 +57,10 @@ QString fullTextScript(const QString& table, const QString& keyColumn) {
 
 }  // namespace
 
-const QString setsFullTextScript = fullTextScript(QStringLiteral("sets"), QStringLiteral("set_num"));
-const QString partsFullTextScript = fullTextScript(QStringLiteral("parts"), QStringLiteral("part_num"));
-const QString minifigsFullTextScript = fullTextScript(QStringLiteral("minifigs"), QStringLiteral("fig_num"));
+const QString kSetsFullTextScript = fullTextScript(QStringLiteral("sets"), QStringLiteral("set_num"));
+const QString kPartsFullTextScript = fullTextScript(QStringLiteral("parts"), QStringLiteral("part_num"));
+const QString kMinifigsFullTextScript = fullTextScript(QStringLiteral("minifigs"), QStringLiteral("fig_num"));
 
-QString versionStatement() { return QStringLiteral("PRAGMA user_version = %1").arg(version); }
+QString versionStatement() { return QStringLiteral("PRAGMA user_version = %1").arg(kVersion); }
 
 }  // namespace pellworth::RebrickableSchema

@@ -5,16 +5,16 @@
 namespace pellworth::RebrickableSchema {
 
 // The catalog database's format, stated once for the builder and every reader.
-inline constexpr int version = 4;  // PRAGMA user_version
+inline constexpr int kVersion = 4;  // PRAGMA user_version
 
 // The twelve CREATE TABLE statements.
 extern const QString tablesScript;
 // The seventeen CREATE INDEX statements, run after all rows are in.
 extern const QString indexesScript;
 // Each creates one external-content FTS5 table and fills it from its base table.
-extern const QString setsFullTextScript;
-extern const QString partsFullTextScript;
-extern const QString minifigsFullTextScript;
+extern const QString kSetsFullTextScript;
+extern const QString kPartsFullTextScript;
+extern const QString kMinifigsFullTextScript;
 
 // "PRAGMA user_version = 4"
 QString versionStatement();

@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && QByteArrayView(argv[1]) == "--index-sql") {
-    for (const QString& script : {RebrickableSchema::indexesScript, RebrickableSchema::setsFullTextScript,
-                                  RebrickableSchema::partsFullTextScript, RebrickableSchema::minifigsFullTextScript,
+    for (const QString& script : {RebrickableSchema::indexesScript, RebrickableSchema::kSetsFullTextScript,
+                                  RebrickableSchema::kPartsFullTextScript, RebrickableSchema::kMinifigsFullTextScript,
                                   RebrickableSchema::versionStatement() + ';'})
       std::printf("%s\n", qPrintable(script));
     return 0;

@@ -115,7 +115,7 @@ std::shared_ptr<RebrickableCatalog> openBuiltCatalog(const QString& path) {
   } catch (const RebrickableCatalog::OpenError&) {
     throw CatalogBuildError(Service::BuildError::databaseNotLoadable);
   }
-  if (catalog->schemaVersion() != RebrickableSchema::version)
+  if (catalog->schemaVersion() != RebrickableSchema::kVersion)
     throw CatalogBuildError(Service::BuildError::databaseNotLoadable);
   if (catalog->setCount() == 0) throw CatalogBuildError(Service::BuildError::emptyDatabase);
   return catalog;

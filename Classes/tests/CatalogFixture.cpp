@@ -78,9 +78,9 @@ CatalogFixture::CatalogFixture(Options options) : path_(dir_.filePath(QStringLit
   db.execute(kRows);
   db.execute(RebrickableSchema::indexesScript);
   if (options.fullText) {
-    db.execute(RebrickableSchema::setsFullTextScript);
-    db.execute(RebrickableSchema::partsFullTextScript);
-    db.execute(RebrickableSchema::minifigsFullTextScript);
+    db.execute(RebrickableSchema::kSetsFullTextScript);
+    db.execute(RebrickableSchema::kPartsFullTextScript);
+    db.execute(RebrickableSchema::kMinifigsFullTextScript);
   }
   if (options.queryTables) CatalogQueryTables::create(db);
   db.execute(RebrickableSchema::versionStatement());

@@ -8,8 +8,8 @@ namespace pellworth {
 
 namespace {
 
-constexpr qsizetype batchBytes = 512 * 1024;
-constexpr size_t maxReadyBatches = 8;
+constexpr qsizetype kBatchBytes = 512 * 1024;
+constexpr size_t kMaxReadyBatches = 8;
 
 // Ends the helper thread's read when the consumer has stopped.
 struct Stopped {};
@@ -39,7 +39,7 @@ void CSVRowFeeder::read() {
         batch.fieldEnds.push_back(batch.bytes.size());
       }
       batch.fieldCounts.push_back(int(row.size()));
-      if (batch.bytes.size() >= batchBytes) push(std::exchange(batch, Batch()));
+      if (batch.bytes.size() >= kBatchBytes) push(std::exchange(batch, Batch()));
     });
     if (!reader.readAll(device_))
       throw FileSystemError(QStringLiteral("Could not read %1: %2").arg(displayName_, device_.errorString()));
@@ -59,7 +59,7 @@ void CSVRowFeeder::read() {
 
 void CSVRowFeeder::push(Batch&& batch) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopped_ || ready_.size() < maxReadyBatches; });
+  changed_.wait(lock, [&] { return stopped_ || ready_.size() < kMaxReadyBatches; });
   if (stopped_) throw Stopped();
   ready_.push_back(std::move(batch));
   lock.unlock();

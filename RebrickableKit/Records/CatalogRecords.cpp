@@ -12,7 +12,7 @@ struct RelationInfo {
   QLatin1StringView displayName;
 };
 
-constexpr std::array<RelationInfo, 6> relations{{
+constexpr std::array<RelationInfo, 6> kRelations{{
     {PartRelationType::print, QLatin1StringView("P"), QLatin1StringView("Print")},
     {PartRelationType::pair, QLatin1StringView("R"), QLatin1StringView("Pair")},
     {PartRelationType::subPart, QLatin1StringView("B"), QLatin1StringView("Sub-Part")},
@@ -24,14 +24,14 @@ constexpr std::array<RelationInfo, 6> relations{{
 }  // namespace
 
 std::optional<PartRelationType> partRelationType(QByteArrayView utf8Code) {
-  for (const RelationInfo& info : relations) {
+  for (const RelationInfo& info : kRelations) {
     if (utf8Code == QByteArrayView(info.code.data(), info.code.size())) return info.type;
   }
   return std::nullopt;
 }
 
-QLatin1StringView partRelationCode(PartRelationType type) { return relations[size_t(type)].code; }
+QLatin1StringView partRelationCode(PartRelationType type) { return kRelations[size_t(type)].code; }
 
-QString partRelationDisplayName(PartRelationType type) { return relations[size_t(type)].displayName; }
+QString partRelationDisplayName(PartRelationType type) { return kRelations[size_t(type)].displayName; }
 
 }  // namespace pellworth

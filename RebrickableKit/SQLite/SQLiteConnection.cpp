@@ -6,7 +6,7 @@ namespace pellworth {
 
 namespace {
 
-const QString unknownError = QStringLiteral("Unknown error");
+const QString kUnknownError = QStringLiteral("Unknown error");
 
 QString prefixFor(SQLiteConnection::SQLiteError::Kind kind) {
   switch (kind) {
@@ -28,7 +28,7 @@ int flagsFor(SQLiteConnection::OpenMode mode) {
 
 QString messageOf(sqlite3* db) {
   const char* message = db ? sqlite3_errmsg(db) : nullptr;
-  return message ? QString::fromUtf8(message) : unknownError;
+  return message ? QString::fromUtf8(message) : kUnknownError;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ SQLiteConnection::SQLiteError::SQLiteError(Kind kind, const QString& message)
 SQLiteConnection::SQLiteConnection(const QString& path, OpenMode mode) {
   sqlite3* db = nullptr;
   const int result = sqlite3_open_v2(path.toUtf8().constData(), &db, flagsFor(mode), nullptr);
-  if (!db) throw SQLiteError(SQLiteError::Kind::openFailed, unknownError);
+  if (!db) throw SQLiteError(SQLiteError::Kind::openFailed, kUnknownError);
   if (result != SQLITE_OK) {
     const QString message = messageOf(db);
     sqlite3_close(db);
@@ -53,7 +53,7 @@ SQLiteConnection::~SQLiteConnection() { close(); }
 void SQLiteConnection::execute(const QString& sql) {
   char* error = nullptr;
   if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK) return;
-  const QString message = error ? QString::fromUtf8(error) : unknownError;
+  const QString message = error ? QString::fromUtf8(error) : kUnknownError;
   sqlite3_free(error);
   throw SQLiteError(SQLiteError::Kind::executeFailed, message);
 }

@@ -57,10 +57,10 @@ TEST_F(RebrickableDatabaseBuilderTest, ReportsSixteenPhasesInOrder) {
   double done = 0;
   for (size_t i = 0; i < 12; ++i) {
     const TableEntry& entry = RebrickableDatabaseBuilder::tables()[i];
-    EXPECT_EQ(phases[i], BuildPhase::importing(entry.tableName, done / totalWeight)) << i;
+    EXPECT_EQ(phases[i], BuildPhase::importing(entry.tableName, done / kTotalWeight)) << i;
     done += entry.weight;
   }
-  EXPECT_EQ(done, totalWeight);
+  EXPECT_EQ(done, kTotalWeight);
   EXPECT_EQ(phases[0], BuildPhase::importing("themes", 0.0));
   EXPECT_EQ(phases[11].tableName, "inventory_minifigs");
   EXPECT_NEAR(phases[11].progress, 1'088'000.0 / 1'128'000.0, 1e-12);

@@ -21,9 +21,9 @@ class RebrickableSchemaTest : public ::testing::Test {
   void SetUp() override {
     db.execute(RebrickableSchema::tablesScript);
     db.execute(RebrickableSchema::indexesScript);
-    db.execute(RebrickableSchema::setsFullTextScript);
-    db.execute(RebrickableSchema::partsFullTextScript);
-    db.execute(RebrickableSchema::minifigsFullTextScript);
+    db.execute(RebrickableSchema::kSetsFullTextScript);
+    db.execute(RebrickableSchema::kPartsFullTextScript);
+    db.execute(RebrickableSchema::kMinifigsFullTextScript);
     db.execute(RebrickableSchema::versionStatement());
   }
   SQLiteConnection db{QStringLiteral(":memory:"), SQLiteConnection::OpenMode::create};
@@ -47,7 +47,7 @@ TEST(RebrickableSchema, FullTextMatchesGiveBaseTableRowidsWithoutCaseOrAccents) 
   db.execute(
       "INSERT INTO sets VALUES ('10001-1', 'Café Corner', 2007, 1, 2056, NULL);"
       "INSERT INTO sets VALUES ('10002-1', 'Fire Station', 2008, 1, 900, NULL);");
-  db.execute(RebrickableSchema::setsFullTextScript);
+  db.execute(RebrickableSchema::kSetsFullTextScript);
   const auto match = [&](const QString& text) {
     return db.query(
         "SELECT s.set_num FROM sets_fts f JOIN sets s ON s.rowid = f.rowid WHERE sets_fts MATCH ?",

@@ -34,7 +34,7 @@ int readUserVersion(SQLiteConnection* db) {
 bool hasCurrentQueryTables(SQLiteConnection* db) {
   if (!tableExists(db, "catalog_query_tables")) return false;
   CatalogStatement stmt(db, QStringLiteral("SELECT version FROM catalog_query_tables"));
-  return stmt.step() && stmt.integer(0) == CatalogQueryTables::version;
+  return stmt.step() && stmt.integer(0) == CatalogQueryTables::kVersion;
 }
 
 // The nine characters of the full-text query syntax that a typed search drops.

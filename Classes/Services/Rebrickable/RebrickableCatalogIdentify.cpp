@@ -43,7 +43,7 @@ QVariant matchValue(const PartFilter& filter) {
 
 QString colorGroupSubSelect(const QList<int>& ids, QVariantList& values) {
   values += variantList(ids);
-  values.append(CatalogQueryTables::colorGroupShare);
+  values.append(CatalogQueryTables::kColorGroupShare);
   return QStringLiteral(
              "SELECT i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n"
              "WHERE ip.is_spare = 0\nGROUP BY i.set_num\nHAVING SUM(CASE WHEN ip.color_id IN (") +
