@@ -20,7 +20,7 @@ namespace pellworth {
 namespace {
 
 using T = AttributeType;
-constexpr bool indexed = true;
+constexpr bool kIndexed = true;
 
 template <class Class>
 EntityDescription entity() {
@@ -51,7 +51,7 @@ EntityDescription& ownedItemAttributes(EntityDescription& e) {
 
 EntityDescription brickSet() {
   auto e = entity<BrickSet>();
-  e.attribute("id", T::UUID, indexed)
+  e.attribute("id", T::UUID, kIndexed)
       .attribute("boxCondition", T::String)
       .attribute("instructionsCondition", T::String)
       .attribute("builtStatus", T::String)
@@ -66,7 +66,7 @@ EntityDescription brickSet() {
 
 EntityDescription minifigCollectionItem() {
   auto e = entity<MinifigCollectionItem>();
-  e.attribute("figNum", T::String, indexed)
+  e.attribute("figNum", T::String, kIndexed)
       .attribute("name", T::String)
       .attribute("numParts", T::Int32)
       .attribute("imgURL", T::String)
@@ -80,7 +80,7 @@ EntityDescription minifigCollectionItem() {
 
 EntityDescription catalogSet() {
   return entity<CatalogSet>()
-      .attribute("setNumber", T::String, indexed)
+      .attribute("setNumber", T::String, kIndexed)
       .attribute("name", T::String)
       .attribute("year", T::Int16)
       .attribute("themeName", T::String)
@@ -110,7 +110,7 @@ EntityDescription catalogSetPart() {
 
 EntityDescription catalogPart() {
   return entity<CatalogPart>()
-      .attribute("partNumber", T::String, indexed)
+      .attribute("partNumber", T::String, kIndexed)
       .attribute("name", T::String)
       .attribute("categoryName", T::String)
       .attribute("imageURL", T::String)
@@ -119,7 +119,7 @@ EntityDescription catalogPart() {
 
 EntityDescription catalogColor() {
   return entity<CatalogColor>()
-      .attribute("colorID", T::Int32, indexed)
+      .attribute("colorID", T::Int32, kIndexed)
       .attribute("name", T::String)
       .attribute("hexCode", T::String)
       .attribute("isTransparent", T::Boolean)
@@ -138,7 +138,7 @@ EntityDescription partInventoryEntry() {
 
 EntityDescription wishlistItem() {
   return entity<WishlistItem>()
-      .attribute("setNumber", T::String, indexed)
+      .attribute("setNumber", T::String, kIndexed)
       .attribute("setName", T::String)
       .attribute("year", T::Int16)
       .attribute("themeName", T::String)
@@ -150,7 +150,7 @@ EntityDescription wishlistItem() {
 
 EntityDescription smartCollection() {
   return entity<SmartCollection>()
-      .attribute("id", T::UUID, indexed)
+      .attribute("id", T::UUID, kIndexed)
       .attribute("name", T::String)
       .attribute("icon", T::String)
       .attribute("domain", T::String)
@@ -194,7 +194,7 @@ EntityDescription cachedInstructionURL() {
 
 EntityDescription apiCredentialRecord() {
   return entity<APICredentialRecord>()
-      .attribute("id", T::UUID, indexed)
+      .attribute("id", T::UUID, kIndexed)
       .attribute("name", T::String)
       .attribute("providerID", T::String)
       .attribute("isActive", T::Boolean)
@@ -205,7 +205,7 @@ EntityDescription apiCredentialRecord() {
 
 EntityDescription apiCredentialTokenRecord() {
   return entity<APICredentialTokenRecord>()
-      .attribute("id", T::UUID, indexed)
+      .attribute("id", T::UUID, kIndexed)
       .attribute("name", T::String)
       .attribute("ipPattern", T::String)
       .attribute("sortOrder", T::Int32)
