@@ -85,7 +85,7 @@ void logBuildComplete(const RebrickableDatabaseBuilder::BuildPhase& phase) {
 
 QString Files::tableFolder() const { return QDir(folder).filePath(QStringLiteral("RebrickableCSV")); }
 QString Files::buildingFile() const { return QDir(folder).filePath(QStringLiteral("rebrickable.sqlite.building")); }
-QString Files::liveFile() const { return QDir(folder).filePath(Service::catalogFileName); }
+QString Files::liveFile() const { return QDir(folder).filePath(Service::kCatalogFileName); }
 
 State downloadState(const QString& tableName, int done, int total) {
   const double share = total > 0 ? double(done) / double(total) : 0.0;
@@ -101,8 +101,8 @@ std::optional<State> buildState(const RebrickableDatabaseBuilder::BuildPhase& ph
                                  : QStringLiteral("Importing ") + phase.tableName + QStringLiteral("...");
       return State::working(status, 0.5 + phase.progress * 0.4);
     }
-    case Kind::creatingIndexes: return State::working(Service::indexingStatus, 0.9);
-    case Kind::vacuuming: return State::working(Service::optimizingStatus, 0.9 + 0.05);
+    case Kind::creatingIndexes: return State::working(Service::kIndexingStatus, 0.9);
+    case Kind::vacuuming: return State::working(Service::kOptimizingStatus, 0.9 + 0.05);
     case Kind::complete: logBuildComplete(phase); return std::nullopt;
   }
   return std::nullopt;
@@ -177,7 +177,7 @@ Built downloadAndBuild(const Inputs& inputs, const CancellationToken& token, con
 
 void finalize(const Files& files, const Built& built, const CancellationToken& token, const Reporter& report) {
   throwIfCancelled(token);
-  report(State::working(Service::finalizingStatus, 0.95));
+  report(State::working(Service::kFinalizingStatus, 0.95));
 
   RebrickableCatalog::resetShared();
   moveIntoPlace(files.buildingFile(), files.liveFile());
@@ -189,7 +189,7 @@ void finalize(const Files& files, const Built& built, const CancellationToken& t
   qCInfo(serviceLog(), "Catalog validated: %lld sets loaded", qlonglong(built.setCount));
   if (built.newlyAdded) storeNewlyAdded(*built.newlyAdded);
 
-  report(State::working(Service::doneStatus, 1.0));
+  report(State::working(Service::kDoneStatus, 1.0));
   qCInfo(serviceLog(), "Catalog database updated and reloaded");
   NotificationCenter::defaultCenter().post(Service::didUpdateNotification);
 }

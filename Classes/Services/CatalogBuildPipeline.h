@@ -31,7 +31,7 @@ struct Files {
 
   QString tableFolder() const;   // "RebrickableCSV"
   QString buildingFile() const;  // "rebrickable.sqlite.building"
-  QString liveFile() const;      // CatalogDatabaseService::catalogFileName
+  QString liveFile() const;      // CatalogDatabaseService::kCatalogFileName
 };
 
 class CatalogBuildError : public CatalogError {

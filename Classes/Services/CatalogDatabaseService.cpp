@@ -104,7 +104,7 @@ void CatalogDatabaseService::setCurrentTask(std::shared_ptr<CatalogBuildTask> ta
 }
 
 void CatalogDatabaseService::checkForUpdates(std::function<void(std::optional<bool>)> completion) {
-  if (!buildRunning()) setState(State::working(checkingStatus, 0.0));
+  if (!buildRunning()) setState(State::working(kCheckingStatus, 0.0));
   const QString tableFolder = Pipeline::Files{folder_}.tableFolder();
   const std::optional<QString> lastModified =
       UserDefaults::standard().get<QString>(AppSettingsKeys::kCatalogLastModifiedHeader);
@@ -138,7 +138,7 @@ void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& t
   const Pipeline::Files files{folder_};
   const Attempt<Pipeline::Inputs> prepared = attempt<Pipeline::Inputs>([&] { return Pipeline::prepare(files); });
   if (prepared.error) return finishBuild(task, prepared.error);
-  if (prepared.value->storedLastModified) setState(State::working(checkingStatus, 0.0));
+  if (prepared.value->storedLastModified) setState(State::working(kCheckingStatus, 0.0));
 
   // Reports from the worker hop to the main thread through the application object and are
   // dropped once this service is gone; reports made on the main thread apply at once.

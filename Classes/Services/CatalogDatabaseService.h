@@ -69,14 +69,14 @@ class CatalogDatabaseService : public QObject {
   static QString localizedDescription(BuildError error);
 
   // Status texts of the working state (shown as they are, not looked up).
-  static inline const QString checkingStatus = QStringLiteral("Checking for updates...");
-  static inline const QString indexingStatus = QStringLiteral("Creating indexes...");
-  static inline const QString optimizingStatus = QStringLiteral("Optimizing...");
-  static inline const QString finalizingStatus = QStringLiteral("Finalizing...");
-  static inline const QString doneStatus = QStringLiteral("Done");
+  static inline const QString kCheckingStatus = QStringLiteral("Checking for updates...");
+  static inline const QString kIndexingStatus = QStringLiteral("Creating indexes...");
+  static inline const QString kOptimizingStatus = QStringLiteral("Optimizing...");
+  static inline const QString kFinalizingStatus = QStringLiteral("Finalizing...");
+  static inline const QString kDoneStatus = QStringLiteral("Done");
 
   static inline const QString didUpdateNotification = QStringLiteral("CatalogDatabaseDidUpdate");
-  static inline const QString catalogFileName = QStringLiteral("rebrickable.sqlite");
+  static inline const QString kCatalogFileName = QStringLiteral("rebrickable.sqlite");
 
   // `folder` holds the catalog file, the file being built and the downloaded tables; the
   // application uses its own folder, where the shared catalog is opened from.

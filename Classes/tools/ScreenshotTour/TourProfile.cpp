@@ -67,7 +67,7 @@ void TourCatalogService::completeWithFixtureCatalog() {
   setLastBuildDate(QDateTime::currentDateTime());
   if (build_) build_->markFinished();
   build_.reset();
-  setState(State::working(doneStatus, 1.0));
+  setState(State::working(kDoneStatus, 1.0));
   NotificationCenter::defaultCenter().post(didUpdateNotification);
   setState(State::completed());
 }
