@@ -13,7 +13,7 @@ namespace pellworth {
 namespace {
 
 // Ends the scan when its owner has stopped it.
-struct Stopped {};
+struct ScanStopped {};
 
 }  // namespace
 
@@ -42,10 +42,10 @@ void ConcurrentTableScan::scan(const std::stop_token& stop) {
           if (!std::exchange(isHeader, false)) onRow_(row);
         },
         [&] {
-          if (stop.stop_requested()) throw Stopped();
+          if (stop.stop_requested()) throw ScanStopped();
           if (token_.isCancelled()) throw CancelledError();
         });
-  } catch (const Stopped&) {
+  } catch (const ScanStopped&) {
   } catch (...) {
     error_ = std::current_exception();
   }
