@@ -6,6 +6,7 @@
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "RebrickableCDN.h"
+#include "Views/Parts/PartLinesAccessible.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -103,6 +104,7 @@ PartLinesView::PartLinesView(QWidget* parent, ImageCacheService* images)
   viewport()->setMouseTracking(true);
   verticalScrollBar()->setSingleStep(20);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PartLinesAccessible::install();
 }
 
 PartLinesView::~PartLinesView() = default;
@@ -147,6 +149,7 @@ void PartLinesView::relayout() {
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setRange(0, std::max(0, contentHeight_ - viewport()->height()));
   viewport()->update();
+  PartLinesAccessible::contentChanged(this);
 }
 
 void PartLinesView::layoutList() {
@@ -235,6 +238,8 @@ QRect PartLinesView::partRect(const Item& item, Part part) const {
       case Part::minus:
         return QRect(r.right() - kRowInset - 2 * kListButton - kCountWidth - 8 + 1, cy - kListButton / 2, kListButton,
                      kListButton);
+      case Part::count: return QRect(partRect(item, Part::minus).right() + 5, r.top(), kCountWidth, r.height());
+      case Part::checkmark: return QRect(partRect(item, Part::minus).left() - 6 - 16, cy - 8, 16, 16);
       case Part::none: return {};
     }
   }
@@ -246,6 +251,8 @@ QRect PartLinesView::partRect(const Item& item, Part part) const {
     case Part::image: return QRect(cx - kGridImage / 2, imageTop, kGridImage, kGridImage);
     case Part::minus: return QRect(cx - kCountWidth / 2 - 6 - kGridButton, counterTop, kGridButton, kGridButton);
     case Part::plus: return QRect(cx + kCountWidth / 2 + 6, counterTop, kGridButton, kGridButton);
+    case Part::count: return QRect(cx - kCountWidth / 2 - 5, counterTop, kCountWidth + 10, kGridButton);
+    case Part::checkmark:
     case Part::none: return {};
   }
   return {};
@@ -269,6 +276,33 @@ bool PartLinesView::minusEnabled(const PartLine& line) const { return isCounting
 
 bool PartLinesView::plusEnabled(const PartLine& line) const {
   return isCounting() && counting_.owned(line) < line.quantity;
+}
+
+bool PartLinesView::isComplete(const PartLine& line) const {
+  return isCounting() && counting_.owned(line) >= line.quantity;
+}
+
+bool PartLinesView::press(const QString& id, Part part) {
+  const Item* item = itemOf(id);
+  if (!item) return false;
+  const PartLine line = lineOf(*item);
+  switch (part) {
+    case Part::image: showPreview(line.id); return true;
+    case Part::minus:
+      if (!minusEnabled(line)) return false;
+      counting_.decrement(line);
+      break;
+    case Part::plus:
+      if (!plusEnabled(line)) return false;
+      counting_.increment(line);
+      break;
+    case Part::count:
+    case Part::checkmark:
+    case Part::none: return false;
+  }
+  viewport()->update();
+  PartLinesAccessible::countChanged(this, id);
+  return true;
 }
 
 QString PartLinesView::countTextOf(const PartLine& line) const {
@@ -403,12 +437,10 @@ void PartLinesView::paintListRow(QPainter& painter, const Item& item) const {
   int right = r.right() - kRowInset;
   if (isCounting()) {
     const QRect minus = partRect(item, Part::minus);
-    const QRect plus = partRect(item, Part::plus);
-    const QRect text(minus.right() + 5, r.top(), kCountWidth, r.height());
-    paintCounter(painter, line, minus, plus, text);
+    paintCounter(painter, line, minus, partRect(item, Part::plus), partRect(item, Part::count));
     right = minus.left() - 6;
-    if (counting_.owned(line) >= line.quantity) {
-      paintCheckmark(painter, QRectF(right - 16, r.center().y() - 8, 16, 16));
+    if (isComplete(line)) {
+      paintCheckmark(painter, partRect(item, Part::checkmark));
       right -= 22;
     }
   } else {
@@ -447,7 +479,7 @@ void PartLinesView::paintListRow(QPainter& painter, const Item& item) const {
 void PartLinesView::paintGridCell(QPainter& painter, const Item& item) const {
   const PartLine& line = lineOf(item);
   const QRect r = item.rect;
-  const bool complete = isCounting() && counting_.owned(line) >= line.quantity;
+  const bool complete = isComplete(line);
   painter.setPen(complete ? QPen(withAlpha(systemGreen(), 0.3), 1) : QPen(Qt::NoPen));
   painter.setBrush(complete ? withAlpha(systemGreen(), 0.08) : withAlpha(primaryForeground(), 0.03));
   painter.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
@@ -464,24 +496,25 @@ void PartLinesView::paintGridCell(QPainter& painter, const Item& item) const {
   painter.drawText(QRect(textBox.left(), textBox.top(), textBox.width(), nameHeight),
                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, line.partName);
   int y = textBox.top() + nameHeight + 2;
-  auto textLine = [&](const QString& text, const QFont& font, const QColor& colour, int indent = 0) {
+  // A centred line; a figure line keeps its figure just before the text.
+  auto textLine = [&](const QString& text, const QFont& font, const QColor& colour, bool figure = false) {
     painter.setFont(font);
     painter.setPen(colour);
     const int h = painter.fontMetrics().lineSpacing();
-    painter.drawText(QRect(textBox.left() + indent, y, textBox.width() - indent, h), Qt::AlignHCenter | Qt::AlignTop,
-                     painter.fontMetrics().elidedText(text, Qt::ElideRight, textBox.width() - indent));
+    const int indent = figure ? 10 : 0;
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, textBox.width() - indent);
+    const int width = indent + painter.fontMetrics().horizontalAdvance(shown);
+    const int left = textBox.left() + (textBox.width() - width) / 2;
+    if (figure) paintFigure(painter, QRectF(left, y + 1, 8, 11), colour);
+    painter.drawText(QRect(left + indent, y, width - indent + 1, h), Qt::AlignLeft | Qt::AlignTop, shown);
     y += h + 2;
   };
   textLine(line.partNum, monospacedCaption(TextStyle::caption2), secondaryForeground());
   textLine(line.colorName, textStyleFont(TextStyle::caption2), secondaryForeground());
   if (isCounting() && line.minifigName) {
-    paintFigure(painter, QRectF(textBox.left(), y + 1, 8, 11), secondaryForeground());
-    textLine(*line.minifigName, textStyleFont(TextStyle::caption2), secondaryForeground(), 10);
+    textLine(*line.minifigName, textStyleFont(TextStyle::caption2), secondaryForeground(), true);
   }
-  const QRect minus = partRect(item, Part::minus);
-  const QRect plus = partRect(item, Part::plus);
-  paintCounter(painter, line, minus, plus,
-               QRect(minus.right() + 1, minus.top(), plus.left() - minus.right() - 1, kGridButton));
+  paintCounter(painter, line, partRect(item, Part::minus), partRect(item, Part::plus), partRect(item, Part::count));
 }
 
 // ---- interaction ----
@@ -525,17 +558,8 @@ void PartLinesView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   const auto [item, part] = hit(event->position().toPoint());
   if (!item) return;
-  const PartLine line = lineOf(*item);
-  switch (part) {
-    case Part::image: showPreview(line.id); break;
-    case Part::minus:
-      if (minusEnabled(line)) counting_.decrement(line);
-      break;
-    case Part::plus:
-      if (plusEnabled(line)) counting_.increment(line);
-      break;
-    case Part::none: break;
-  }
+  const QString id = lineOf(*item).id;  // a step may rebuild the lines
+  press(id, part);
   viewport()->update();
 }
 

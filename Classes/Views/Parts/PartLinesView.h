@@ -113,7 +113,8 @@ class PartLinesView : public QAbstractScrollArea {
     int gridRow = 0;
     int gridColumn = 0;
   };
-  enum class Part { none, image, minus, plus };
+  enum class Part { none, image, minus, plus, count, checkmark };
+  friend class PartLinesAccessible;
 
   void relayout();
   void layoutList();
@@ -127,6 +128,9 @@ class PartLinesView : public QAbstractScrollArea {
   std::pair<const Item*, Part> hit(const QPoint& viewportPos) const;
   bool minusEnabled(const PartLine& line) const;
   bool plusEnabled(const PartLine& line) const;
+  bool isComplete(const PartLine& line) const;
+  // What a click on a part of a line does; false when that part is disabled or inert.
+  bool press(const QString& id, Part part);
   QString countTextOf(const PartLine& line) const;
   QString imageURL(const PartLine& line) const;
   QImage picture(const QString& url) const;

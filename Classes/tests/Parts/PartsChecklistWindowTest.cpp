@@ -13,6 +13,7 @@
 #include "Views/Shell/WindowManager.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -26,6 +27,23 @@
 using namespace pellworth;
 
 namespace {
+
+// Depth first: the first interface under `root` with that role and name.
+QAccessibleInterface* findAccessible(QAccessibleInterface* root, QAccessible::Role role, const QString& name) {
+  if (!root) return nullptr;
+  if (root->role() == role && root->text(QAccessible::Name) == name) return root;
+  for (int index = 0; index < root->childCount(); ++index) {
+    if (QAccessibleInterface* found = findAccessible(root->child(index), role, name)) return found;
+  }
+  return nullptr;
+}
+
+QStringList childNames(QAccessibleInterface* parent) {
+  QStringList names;
+  for (int index = 0; index < parent->childCount(); ++index)
+    names.append(parent->child(index)->text(QAccessible::Name));
+  return names;
+}
 
 class PartsChecklistWindowTest : public testing::Test {
  protected:
@@ -82,6 +100,51 @@ TEST_F(PartsChecklistWindowTest, ShowsTheLinesAndCountsWithTheStepper) {
   w.resetAllAction()->trigger();
   EXPECT_EQ(w.partsSummary()->text(), "0 of 7 parts");
   EXPECT_TRUE(w.printButton()->isEnabled());
+}
+
+TEST_F(PartsChecklistWindowTest, ThePaintedButtonsAndCheckMarkAreReachableByScreenReaders) {
+  auto& w = open(QStringLiteral("6000-1"));
+  PartLinesView& lines = *w.linesView();
+  const QString brick = QStringLiteral("3001-4");
+  const auto rowOf = [&] {
+    return findAccessible(QAccessible::queryAccessibleInterface(&w), QAccessible::ListItem, "Brick 2 x 4");
+  };
+  QAccessibleInterface* row = rowOf();
+  ASSERT_TRUE(row) << "the painted row is reached from the window";
+  EXPECT_EQ(row->parent()->child(row->parent()->indexOfChild(row)), row);
+  EXPECT_EQ(childNames(row), (QStringList{"Brick 2 x 4", "Remove one", "0/12", "Add one"}));
+  QAccessibleInterface* minus = row->child(1);
+  QAccessibleInterface* plus = row->child(3);
+  EXPECT_EQ(minus->role(), QAccessible::Button);
+  EXPECT_TRUE(minus->state().disabled);
+  EXPECT_FALSE(plus->state().disabled);
+  EXPECT_EQ(plus->rect().center(), lines.viewport()->mapToGlobal(lines.plusRect(brick).center()));
+  EXPECT_EQ(row->childAt(plus->rect().center().x(), plus->rect().center().y()), plus);
+
+  plus->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(w.viewModel().quantityOwned(*test::findItem(w.viewModel(), "3001-4")), 1);
+  EXPECT_EQ(row->child(2)->text(QAccessible::Name), "1/12");
+  EXPECT_FALSE(minus->state().disabled);
+
+  w.markAllAction()->trigger();
+  ASSERT_EQ(childNames(row), (QStringList{"Brick 2 x 4", "Complete", "Remove one", "12/12", "Add one"}));
+  EXPECT_EQ(row->child(1)->role(), QAccessible::Graphic);
+  EXPECT_TRUE(row->child(4)->state().disabled);
+  EXPECT_TRUE(row->child(4)->actionInterface()->actionNames().isEmpty()) << "a disabled button cannot be pressed";
+
+  // The grid cell shows completion by its colours; its buttons are reached the same way.
+  w.setGridView(true);
+  row = rowOf();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(childNames(row), (QStringList{"Brick 2 x 4", "Remove one", "12/12", "Add one"}));
+  EXPECT_EQ(row->child(1)->rect().center(), lines.viewport()->mapToGlobal(lines.minusRect(brick).center()));
+  row->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(lines.countText(brick), "11/12");
+
+  // A line that the filters take away is no longer reachable.
+  w.searchField()->setText(QStringLiteral("plate"));
+  EXPECT_FALSE(row->isValid());
+  EXPECT_FALSE(rowOf());
 }
 
 TEST_F(PartsChecklistWindowTest, FiltersLeadToTheNoMatchStateAndChipsPruneEachOther) {
