@@ -6,15 +6,19 @@
 #include "UserDefaults.h"
 #include "Views/Shell/TolvanIconView.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace pellworth {
 
@@ -127,6 +131,16 @@ OnboardingView::OnboardingView(UserDefaults& defaults, QWidget* parent) : QDialo
     button->setAutoDefault(false);
     footer->addWidget(button);
   }
+  // Next and get-started are filled with the accent colour; as default buttons they would take
+  // Return, and the sheet binds no keys to its buttons.
+  // White text keeps 4.5:1 on the fill: a light accent is darkened until it does.
+  QColor accent = accentColor();
+  for (int step = 0; step < 12 && contrastRatio(accent, Qt::white) < 4.5; ++step) accent = accent.darker(110);
+  const QString filled = QStringLiteral(
+                             "QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+                             " padding: 4px 14px; } QPushButton:pressed { background: %2; }")
+                             .arg(accent.name(), accent.darker(125).name());
+  for (QPushButton* button : {nextButton_, getStartedButton_}) button->setStyleSheet(filled);
   layout->addLayout(footer);
 
   connect(backButton_, &QPushButton::clicked, this, [this] { goTo(currentStep_ - 1); });
@@ -168,18 +182,61 @@ QWidget* OnboardingView::makePage(const OnboardingStep& step) {
 
 void OnboardingView::goTo(int step) {
   if (step < 0 || step >= pages_->count() || step == currentStep_) return;
+  finishTransition();
+  const QPixmap leaving = pages_->currentWidget()->grab();
   currentStep_ = step;
   showStep();
-  // The incoming page slides in from its edge.
+  startTransition(leaving);
+}
+
+QWidget* OnboardingView::pageArea() const { return pages_; }
+
+void OnboardingView::startTransition(const QPixmap& leaving) {
   QWidget* incoming = pages_->currentWidget();
-  const int width = pages_->width();
-  const QPoint start(incomingEdge(step) == Qt::LeftEdge ? -width : width, 0);
-  auto* slide = new QPropertyAnimation(incoming, "pos", incoming);
-  slide->setDuration(kAnimationMs);
-  slide->setEasingCurve(QEasingCurve::InOutQuad);
-  slide->setStartValue(start);
-  slide->setEndValue(QPoint(0, 0));
-  slide->start(QAbstractAnimation::DeleteWhenStopped);
+  const QRect rest = incoming->geometry();
+  leaving_ = new QLabel(pages_);
+  leaving_->setPixmap(leaving);
+  leaving_->setGeometry(rest);
+  auto* fadeOutEffect = new QGraphicsOpacityEffect(leaving_);
+  leaving_->setGraphicsEffect(fadeOutEffect);
+  leaving_->show();
+  leaving_->stackUnder(incoming);
+  auto* fadeInEffect = new QGraphicsOpacityEffect(incoming);
+  fadeInEffect->setOpacity(0);
+  incoming->setGraphicsEffect(fadeInEffect);
+
+  const auto animate = [this](QObject* target, const char* property, const QVariant& from, const QVariant& to) {
+    auto* animation = new QPropertyAnimation(target, property);
+    animation->setDuration(kAnimationMs);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    transition_->addAnimation(animation);
+  };
+  transition_ = new QParallelAnimationGroup(this);
+  const int offset = incomingEdge(currentStep_) == Qt::LeftEdge ? -rest.width() : rest.width();
+  animate(incoming, "pos", rest.topLeft() + QPoint(offset, 0), rest.topLeft());
+  animate(fadeInEffect, "opacity", 0.0, 1.0);
+  animate(fadeOutEffect, "opacity", 1.0, 0.0);
+  connect(transition_, &QAbstractAnimation::finished, this, &OnboardingView::finishTransition);
+  transition_->start();
+}
+
+void OnboardingView::finishTransition() {
+  if (!transition_) return;
+  QParallelAnimationGroup* transition = std::exchange(transition_, nullptr);
+  transition->stop();
+  transition->deleteLater();  // may be the sender of this call
+  if (leaving_) {
+    leaving_->hide();
+    leaving_->deleteLater();
+  }
+  // Every page at rest and fully opaque (removing the effect deletes it).
+  for (int index = 0; index < pages_->count(); ++index) {
+    QWidget* page = pages_->widget(index);
+    page->setGraphicsEffect(nullptr);
+    page->move(pages_->contentsRect().topLeft());
+  }
 }
 
 void OnboardingView::showStep() {

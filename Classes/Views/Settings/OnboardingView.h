@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 class QLabel;
+class QParallelAnimationGroup;
 class QPushButton;
 class QStackedWidget;
 
@@ -42,10 +44,17 @@ class OnboardingView : public QDialog {
   QPushButton* getStartedButton() const { return getStartedButton_; }
   QList<QLabel*> dots() const { return dots_; }
   QWidget* page(int step) const;
+  // The clipped area the pages and the picture of a leaving page are shown in.
+  QWidget* pageArea() const;
+  bool isTransitionRunning() const { return transition_ != nullptr; }
 
  private:
   void goTo(int step);
   void showStep();
+  // The leaving page (as a picture) fades out while the current one slides in from its edge and
+  // fades in. A new step ends a running transition at once, so one opaque page is left.
+  void startTransition(const QPixmap& leaving);
+  void finishTransition();
   QWidget* makePage(const OnboardingStep& step);
 
   UserDefaults& defaults_;
@@ -55,6 +64,8 @@ class OnboardingView : public QDialog {
   QPushButton* backButton_ = nullptr;
   QPushButton* nextButton_ = nullptr;
   QPushButton* getStartedButton_ = nullptr;
+  QParallelAnimationGroup* transition_ = nullptr;
+  QPointer<QLabel> leaving_;
 };
 
 }  // namespace pellworth

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -293,6 +294,92 @@ TEST_F(SettingsViewsTest, OnboardingPagesThroughAndOnlyGetStartedRecordsIt) {
   sheet.getStartedButton()->click();
   EXPECT_EQ(accepted.count(), 1);
   EXPECT_EQ(defaults.get<bool>("hasSeenOnboarding"), true);
+}
+
+// The widgets shown in the onboarding's page area: the pages and the picture of a leaving page.
+QList<QWidget*> shownInPageArea(const OnboardingView& sheet) {
+  QList<QWidget*> shown;
+  for (QWidget* child : sheet.pageArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isVisible()) shown.append(child);
+  }
+  return shown;
+}
+
+qreal opacityOf(const QWidget* widget) {
+  const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
+  return effect ? effect->opacity() : 1.0;
+}
+
+TEST_F(SettingsViewsTest, OnboardingPageComesInFromItsEdgeWhileTheLeavingPageFades) {
+  struct Case {
+    int from;
+    bool next;
+    Qt::LayoutDirection direction;
+    bool fromLeft;
+  };
+  const Case cases[] = {
+      {0, true, Qt::LeftToRight, false},  {1, false, Qt::LeftToRight, true}, {2, false, Qt::LeftToRight, false},
+      {3, false, Qt::LeftToRight, false}, {3, true, Qt::LeftToRight, false}, {0, true, Qt::RightToLeft, true},
+      {1, false, Qt::RightToLeft, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from << (c.next ? " next" : " back") << " rtl "
+                                    << (c.direction == Qt::RightToLeft));
+    qApp->setLayoutDirection(c.direction);
+    OnboardingView sheet(defaults);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    for (int step = 0; step < c.from; ++step) sheet.nextButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isTransitionRunning(); }, 2000));
+
+    (c.next ? sheet.nextButton() : sheet.backButton())->click();
+    const int to = c.from + (c.next ? 1 : -1);
+    // The step and the buttons change at once; the pages are still on their way.
+    EXPECT_EQ(sheet.currentStep(), to);
+    EXPECT_EQ(sheet.backButton()->isVisible(), to > 0);
+    QWidget* incoming = sheet.page(to);
+    EXPECT_EQ(incoming->x() < 0, c.fromLeft);
+    EXPECT_NE(incoming->x(), 0);
+    EXPECT_LT(opacityOf(incoming), 1.0);
+    const QList<QWidget*> shown = shownInPageArea(sheet);
+    ASSERT_EQ(shown.size(), 2) << "the incoming page and the picture of the leaving one";
+    QWidget* leaving = shown[0] == incoming ? shown[1] : shown[0];
+    EXPECT_GT(opacityOf(leaving), 0.0);
+    EXPECT_EQ(leaving->geometry(), sheet.pageArea()->rect()) << "the leaving page fades where it was";
+
+    QTest::qWait(OnboardingView::kAnimationMs / 2);
+    EXPECT_GT(opacityOf(incoming), 0.0);
+    EXPECT_LT(opacityOf(leaving), 1.0);
+    EXPECT_EQ(incoming->x() < 0, c.fromLeft);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isTransitionRunning(); }, 2000));
+    EXPECT_EQ(shownInPageArea(sheet), QList<QWidget*>{incoming});
+    EXPECT_EQ(incoming->pos(), QPoint(0, 0));
+    EXPECT_EQ(incoming->graphicsEffect(), nullptr);
+  }
+  qApp->setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(SettingsViewsTest, RapidOnboardingClicksLeaveOneOpaquePage) {
+  OnboardingView sheet(defaults);
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  sheet.nextButton()->click();
+  sheet.nextButton()->click();
+  EXPECT_LE(shownInPageArea(sheet).size(), 2) << "never two leaving pages";
+  EXPECT_EQ(sheet.page(1)->graphicsEffect(), nullptr) << "the interrupted page is not left half faded";
+  EXPECT_EQ(sheet.page(1)->pos(), QPoint(0, 0));
+  sheet.backButton()->click();
+  sheet.nextButton()->click();
+  EXPECT_EQ(sheet.currentStep(), 2);
+  EXPECT_TRUE(sheet.backButton()->isVisible());
+  EXPECT_TRUE(sheet.nextButton()->isVisible());
+  EXPECT_TRUE(sheet.dots()[2]->property("isCurrent").toBool());
+  EXPECT_LE(shownInPageArea(sheet).size(), 2);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isTransitionRunning(); }, 2000));
+  EXPECT_EQ(shownInPageArea(sheet), QList<QWidget*>{sheet.page(2)});
+  EXPECT_EQ(sheet.page(2)->graphicsEffect(), nullptr);
+  EXPECT_EQ(sheet.page(2)->geometry(), sheet.pageArea()->rect());
 }
 
 TEST(OnboardingSteps, FivePagesAndOnlyTheFirstEntersFromTheLeadingEdge) {
