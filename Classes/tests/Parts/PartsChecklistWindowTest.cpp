@@ -147,6 +147,40 @@ TEST_F(PartsChecklistWindowTest, ThePaintedButtonsAndCheckMarkAreReachableByScre
   EXPECT_FALSE(rowOf());
 }
 
+TEST_F(PartsChecklistWindowTest, RowsFillUnderThePointerAndOnlyTheListsPictureShowsTheHand) {
+  auto& w = open(QStringLiteral("6000-1"));
+  PartLinesView& lines = *w.linesView();
+  QWidget* viewport = lines.viewport();
+  const QString brick = QStringLiteral("3001-4");
+  // A point of the row that nothing but its fill covers.
+  const QPoint blank(lines.cellRect(brick).left() + 3, lines.cellRect(brick).center().y());
+  const QColor resting = viewport->grab().toImage().pixelColor(blank);
+  QTest::mouseMove(viewport, lines.imageRect(brick).center());
+  EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_NE(viewport->grab().toImage().pixelColor(blank), resting) << "the hovered row is filled";
+  QTest::mouseMove(viewport, lines.cellRect(brick).center());
+  EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor) << "the hand is for the picture only";
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(viewport, &leave);
+  EXPECT_EQ(viewport->grab().toImage().pixelColor(blank), resting);
+
+  // A click on the picture opens its preview beside it.
+  click(lines.imageRect(brick));
+  ASSERT_TRUE(lines.previewPopup());
+  EXPECT_TRUE(lines.previewPopup()->isVisible());
+  lines.previewPopup()->close();
+
+  w.setGridView(true);
+  QTest::mouseMove(viewport, lines.imageRect(brick).center());
+  EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor) << "the grid's pictures keep the ordinary cursor";
+  // The cell turns green once complete.
+  const QPoint corner = lines.cellRect(brick).topLeft() + QPoint(6, 6);
+  const QColor open = viewport->grab().toImage().pixelColor(corner);
+  w.markAllAction()->trigger();
+  const QColor done = viewport->grab().toImage().pixelColor(corner);
+  EXPECT_GT(done.green() - done.red(), open.green() - open.red());
+}
+
 TEST_F(PartsChecklistWindowTest, FiltersLeadToTheNoMatchStateAndChipsPruneEachOther) {
   auto& w = open(QStringLiteral("6000-1"));
   EXPECT_EQ(w.colorChips().size(), 4);
