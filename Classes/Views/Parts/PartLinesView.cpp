@@ -2,6 +2,7 @@
 
 #include "BrickImage.h"
 #include "ColorSwatch.h"
+#include "ImagePreviewPopover.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
@@ -17,7 +18,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -589,19 +589,9 @@ void PartLinesView::contextMenuEvent(QContextMenuEvent* event) {
 void PartLinesView::showPreview(const QString& id) {
   const Item* item = itemOf(id);
   if (!item) return;
-  if (preview_) preview_->deleteLater();
-  preview_ = new QFrame(this, Qt::Popup);
-  preview_->setAttribute(Qt::WA_DeleteOnClose);
-  preview_->setFrameShape(QFrame::StyledPanel);
-  auto* layout = new QVBoxLayout(preview_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new BrickImage(imageURL(lineOf(*item)), BrickImage::DisplaySize::preview(), {},
-                                   BackgroundRemovalStrategy::vision, preview_, images_));
-  const QRect image = toViewport(partRect(*item, Part::image));
-  preview_->adjustSize();
-  const QPoint anchor = viewport()->mapToGlobal(QPoint(image.right() + 4, image.center().y()));
-  preview_->move(anchor - QPoint(0, preview_->height() / 2));
-  preview_->show();
+  if (preview_) preview_->close();
+  preview_ = ImagePreviewPopover::open(viewport(), toViewport(partRect(*item, Part::image)), imageURL(lineOf(*item)),
+                                       BackgroundRemovalStrategy::vision, images_);
   emit previewShown(id);
 }
 

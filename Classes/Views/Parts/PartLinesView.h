@@ -3,16 +3,16 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QImage>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
 #include <optional>
 
-class QFrame;
-
 namespace pellworth {
 
 class ImageCacheService;
+class ImagePreviewPopover;
 
 // One part line as a list row or grid cell shows it.
 struct PartLine {
@@ -158,7 +158,8 @@ class PartLinesView : public QAbstractScrollArea {
   bool handCursor_ = false;
   mutable QSet<QString> pending_;
   mutable QSet<QString> failed_;
-  QFrame* preview_ = nullptr;
+  // Closing deletes the popover; the guard then reads null.
+  QPointer<ImagePreviewPopover> preview_;
 };
 
 }  // namespace pellworth

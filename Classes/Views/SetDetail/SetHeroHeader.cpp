@@ -1,17 +1,21 @@
 #include "Views/SetDetail/SetHeroHeader.h"
 
 #include "BrickImage.h"
+#include "ImagePreviewPopover.h"
 #include "PlatformAdjustments.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pellworth {
 
 namespace {
+
+constexpr int kHeroHeight = 300;
 
 QLabel* styledLabel(const QString& text, QFont font, const QColor& colour) {
   auto* label = new QLabel(text);
@@ -32,7 +36,7 @@ SetHeroHeader::SetHeroHeader(const Facts& facts, QWidget* parent) : QWidget(pare
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(20);
 
-  hero_ = new BrickImage(facts.imageURL, BrickImage::DisplaySize::hero(300), {}, facts.backgroundRemoval);
+  hero_ = new BrickImage(facts.imageURL, BrickImage::DisplaySize::hero(kHeroHeight), {}, facts.backgroundRemoval);
   hero_->setAccessibleName(facts.accessibleName);
   hero_->installEventFilter(this);
   setPointingHandCursor(hero_, facts.imageURL.has_value());
@@ -71,19 +75,11 @@ void SetHeroHeader::updateFacts() {
 bool SetHeroHeader::isPreviewOpen() const { return preview_ && preview_->isVisible(); }
 
 void SetHeroHeader::openPreview() {
-  if (!values_.imageURL) return;
-  if (!preview_) {
-    auto* frame = new QFrame(this, Qt::Popup);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(frame);
-    layout->addWidget(
-        new BrickImage(values_.imageURL, BrickImage::DisplaySize::preview(), {}, values_.backgroundRemoval));
-    preview_ = frame;
-  }
-  preview_->adjustSize();
-  // Beside the picture's trailing edge, as far as the screen allows.
-  preview_->move(hero_->mapToGlobal(QPoint(hero_->width() / 2 + 150, 0)));
-  preview_->show();
+  if (!values_.imageURL || isPreviewOpen()) return;
+  // The picture is centred in the header, at most its hero width across.
+  const int width = std::min(hero_->width(), kHeroHeight);
+  preview_ = ImagePreviewPopover::open(hero_, QRect((hero_->width() - width) / 2, 0, width, hero_->height()),
+                                       *values_.imageURL, values_.backgroundRemoval);
 }
 
 bool SetHeroHeader::eventFilter(QObject* watched, QEvent* event) {

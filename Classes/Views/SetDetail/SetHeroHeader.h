@@ -2,6 +2,7 @@
 
 #include "Images/BackgroundRemovalStrategy.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -11,6 +12,7 @@ class QLabel;
 namespace pellworth {
 
 class BrickImage;
+class ImagePreviewPopover;
 
 // The top of a set or minifigure page: the picture (a click opens a larger preview when there is
 // a picture), the number, the name and a row of facts (empty facts are left out).
@@ -48,7 +50,7 @@ class SetHeroHeader : public QWidget {
   Facts values_;
   BrickImage* hero_;
   QLabel* facts_;
-  QWidget* preview_ = nullptr;
+  QPointer<ImagePreviewPopover> preview_;
 };
 
 }  // namespace pellworth

@@ -258,6 +258,21 @@ TEST_F(PartsChecklistWindowTest, OneWindowPerCopyKeyedByItsObjectIDNotItsTitle) 
   RebrickableCatalog::resetShared();
 }
 
+TEST_F(PartsChecklistWindowTest, APreviewClosedByAClickOutsideIsForgottenAndTheNextOneOpens) {
+  auto& w = open(QStringLiteral("6000-1"));
+  PartLinesView& lines = *w.linesView();
+  click(lines.imageRect(QStringLiteral("3001-4")));
+  QWidget* first = lines.previewPopup();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isVisible());
+  QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(-20, -20));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(lines.previewPopup(), nullptr);
+  click(lines.imageRect(QStringLiteral("3024-4")));
+  ASSERT_NE(lines.previewPopup(), nullptr);
+  EXPECT_TRUE(lines.previewPopup()->isVisible());
+}
+
 TEST_F(PartsChecklistWindowTest, ACopyWithoutInventoryShowsTheNoDataState) {
   auto& w = open(QStringLiteral("9999-1"), QString());
   EXPECT_EQ(w.windowTitle(), "9999 9999-1");

@@ -1,0 +1,52 @@
+#include "ImagePreviewPopover.h"
+
+#include "BrickImage.h"
+
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+constexpr int kGap = 4;
+
+}  // namespace
+
+ImagePreviewPopover* ImagePreviewPopover::open(QWidget* anchor, const QRect& area, const QString& url,
+                                               std::optional<BackgroundRemovalStrategy> backgroundRemoval,
+                                               ImageCacheService* service) {
+  auto* popover = new ImagePreviewPopover(anchor, url, backgroundRemoval, service);
+  popover->adjustSize();
+  popover->placeBeside(anchor, area);
+  popover->show();
+  return popover;
+}
+
+ImagePreviewPopover::ImagePreviewPopover(QWidget* anchor, const QString& url,
+                                         std::optional<BackgroundRemovalStrategy> backgroundRemoval,
+                                         ImageCacheService* service)
+    : QFrame(anchor, Qt::Popup) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFrameShape(QFrame::StyledPanel);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new BrickImage(url, BrickImage::DisplaySize::preview(), {}, backgroundRemoval, this, service));
+}
+
+void ImagePreviewPopover::placeBeside(QWidget* anchor, const QRect& area) {
+  const QRect global(anchor->mapToGlobal(area.topLeft()), area.size());
+  QPoint origin(global.right() + kGap, global.center().y() - height() / 2);
+  const QScreen* screen = anchor->screen();
+  if (!screen) return move(origin);
+  const QRect available = screen->availableGeometry();
+  // Where the trailing side has no room, the leading side is next best.
+  if (origin.x() + width() > available.right() && global.left() - kGap - width() >= available.left())
+    origin.setX(global.left() - kGap - width());
+  origin.setY(std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() - height())));
+  move(origin);
+}
+
+}  // namespace pellworth
