@@ -23,6 +23,17 @@ int AdaptiveGridLayout::columnCount(int width) const {
   return std::max(1, (width + horizontalSpacing_) / (minimumColumnWidth_ + horizontalSpacing_));
 }
 
+void AdaptiveGridLayout::setMaximumColumnWidth(int width) {
+  maximumColumnWidth_ = width;
+  invalidate();
+}
+
+int AdaptiveGridLayout::columnWidth(int width) const {
+  const int columns = columnCount(width);
+  const int shared = std::max(1, (width - (columns - 1) * horizontalSpacing_) / columns);
+  return maximumColumnWidth_ > 0 ? std::min(shared, maximumColumnWidth_) : shared;
+}
+
 void AdaptiveGridLayout::addItem(QLayoutItem* item) {
   items_.append(item);
   invalidate();
@@ -68,7 +79,7 @@ int AdaptiveGridLayout::arrange(const QRect& rect, bool apply) const {
   }
   if (shown.isEmpty()) return 0;
   const int columns = columnCount(rect.width());
-  const int cellWidth = std::max(1, (rect.width() - (columns - 1) * horizontalSpacing_) / columns);
+  const int cellWidth = columnWidth(rect.width());
   auto sizeIn = [cellWidth](QLayoutItem* item) {
     const bool fills = item->expandingDirections() & Qt::Horizontal;
     const int width = fills ? cellWidth : std::min(cellWidth, item->sizeHint().width());

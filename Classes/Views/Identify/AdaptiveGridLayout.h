@@ -6,14 +6,18 @@
 namespace pellworth {
 
 // A grid with as many columns as fit at a minimum column width, the columns sharing the width
-// that is left. An item that expands horizontally fills its cell; any other keeps its size hint,
-// centred in the cell. Rows are as tall as their tallest item at the column width.
+// that is left up to an optional maximum (columns at their maximum keep to the leading edge).
+// An item that expands horizontally fills its cell; any other keeps its size hint, centred in
+// the cell. Rows are as tall as their tallest item at the column width.
 class AdaptiveGridLayout : public QLayout {
  public:
   AdaptiveGridLayout(int minimumColumnWidth, int horizontalSpacing, int verticalSpacing, QWidget* parent = nullptr);
   ~AdaptiveGridLayout() override;
 
+  // 0: columns as wide as the width allows.
+  void setMaximumColumnWidth(int width);
   int columnCount(int width) const;
+  int columnWidth(int width) const;
 
   void addItem(QLayoutItem* item) override;
   int count() const override { return int(items_.size()); }
@@ -33,6 +37,7 @@ class AdaptiveGridLayout : public QLayout {
   int minimumColumnWidth_;
   int horizontalSpacing_;
   int verticalSpacing_;
+  int maximumColumnWidth_ = 0;
   QList<QLayoutItem*> items_;
 };
 

@@ -3,22 +3,70 @@
 #include "AppSymbol.h"
 #include "BrickImage.h"
 #include "ColorSwatch.h"
+#include "ImagePreviewPopover.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
+#include "Views/Identify/AdaptiveGridLayout.h"
 #include "Views/Parts/PartPageWidgets.h"
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/SceneWindows.h"
 
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pellworth {
 
 namespace {
+
+constexpr int kColorColumnMinimum = 120;
+constexpr int kColorColumnMaximum = 180;
+constexpr int kColorGridSpacing = 8;
+
+// A cell of the colours grid: the swatch and the colour's name on one line, cut short with an
+// ellipsis when the column is too narrow for it.
+class ColorNameCell : public QWidget {
+ public:
+  explicit ColorNameCell(const CatalogPartDetailView::CatalogColorResult& color)
+      : color_(color), caption_(textStyleFont(TextStyle::caption)) {
+    setObjectName(QStringLiteral("colorCell"));
+    setToolTip(color.name);
+    setAccessibleName(color.name);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+  QString shownName() const {
+    return QFontMetrics(caption_).elidedText(color_.name, Qt::ElideRight, std::max(0, width() - kTextStart));
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(caption_);
+    return {kTextStart + metrics.horizontalAdvance(color_.name), std::max(kSwatch, metrics.height())};
+  }
+  QSize minimumSizeHint() const override { return {kSwatch, sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal top = (height() - kSwatch) / 2.0;
+    paintColorSwatch(painter, QRectF(0.5, top + 0.5, kSwatch - 1, kSwatch - 1), color_.rgb, color_.isTransparent,
+                     color_.id == CatalogPartDetailView::kNoColorID);
+    painter.setFont(caption_);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(kTextStart, 0, width() - kTextStart, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     shownName());
+  }
+
+ private:
+  static constexpr int kSwatch = 16;
+  static constexpr int kTextStart = kSwatch + 6;
+  CatalogPartDetailView::CatalogColorResult color_;
+  QFont caption_;
+};
 
 QWidget* swatchAndName(const QString& hex, qreal size, bool transparent, bool noColor, QLabel* name) {
   auto* row = new QWidget;
@@ -45,10 +93,11 @@ CatalogPartDetailView::CatalogPartDetailView(CatalogBrowsePartResult part, Catal
 
   auto* header = new QHBoxLayout;
   header->setSpacing(16);
-  auto* image = new BrickImage(part_.imgURL, BrickImage::DisplaySize::hero(180), {}, BackgroundRemovalStrategy::vision);
-  image->setFixedSize(180, 180);
-  if (part_.imgURL) image->setCursor(Qt::PointingHandCursor);
-  header->addWidget(image, 0, Qt::AlignTop);
+  image_ = new BrickImage(part_.imgURL, BrickImage::DisplaySize::hero(180), {}, BackgroundRemovalStrategy::vision);
+  image_->setFixedSize(180, 180);
+  setPointingHandCursor(image_, part_.imgURL.has_value());
+  image_->installEventFilter(this);
+  header->addWidget(image_, 0, Qt::AlignTop);
   auto* facts = new QVBoxLayout;
   facts->setSpacing(8);
   QLabel* number = secondaryLabel(plainLabel(part_.partNum));
@@ -88,6 +137,22 @@ CatalogPartDetailView::CatalogPartDetailView(CatalogBrowsePartResult part, Catal
   setWidget(content);
   updateBlocks();
 }
+
+bool CatalogPartDetailView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == image_ && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    openImagePreview();
+    return true;
+  }
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void CatalogPartDetailView::openImagePreview() {
+  if (!part_.imgURL || preview_) return;
+  preview_ = ImagePreviewPopover::open(image_, image_->rect(), *part_.imgURL, BackgroundRemovalStrategy::vision);
+}
+
+QWidget* CatalogPartDetailView::imagePreview() const { return preview_; }
 
 void CatalogPartDetailView::showEvent(QShowEvent* event) {
   QScrollArea::showEvent(event);
@@ -148,6 +213,7 @@ QGroupBox* CatalogPartDetailView::countBox(int count, const QString& countKey, c
 
 void CatalogPartDetailView::updateBlocks() {
   auto* layout = static_cast<QVBoxLayout*>(blocks_->layout());
+  colorGrid_ = nullptr;
   while (QLayoutItem* item = layout->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -164,24 +230,10 @@ void CatalogPartDetailView::updateBlocks() {
     headline.setBold(true);
     heading->setFont(headline);
     boxLayout->addWidget(heading);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    constexpr int kColumns = 3;
-    for (int i = 0; i < availableColors_.size(); ++i) {
-      const CatalogColorResult& color = availableColors_[i];
-      QLabel* name = plainLabel(color.name);
-      QFont caption = name->font();
-      caption.setPointSizeF(caption.pointSizeF() * 0.85);
-      name->setFont(caption);
-      name->setMinimumWidth(1);
-      name->setToolTip(color.name);
-      QWidget* cell = swatchAndName(color.rgb, 16, color.isTransparent, color.id == kNoColorID, name);
-      cell->setMinimumWidth(120);
-      cell->setMaximumWidth(180);
-      grid->addWidget(cell, i / kColumns, i % kColumns, Qt::AlignLeft);
-    }
-    boxLayout->addLayout(grid);
+    colorGrid_ = new AdaptiveGridLayout(kColorColumnMinimum, kColorGridSpacing, kColorGridSpacing);
+    colorGrid_->setMaximumColumnWidth(kColorColumnMaximum);
+    for (const CatalogColorResult& color : availableColors_) colorGrid_->addWidget(new ColorNameCell(color));
+    boxLayout->addLayout(colorGrid_);
     layout->addWidget(box);
   }
   using Kind = PartContainersWindowHandle::Kind;

@@ -3,17 +3,21 @@
 #include "ViewModels/Parts/PartContainersWindowHandle.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
+#include <QPointer>
 #include <QScrollArea>
 
 #include <functional>
 #include <optional>
 
-class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 
 namespace pellworth {
+
+class AdaptiveGridLayout;
+class BrickImage;
+class ImagePreviewPopover;
 
 // The page of one catalog part in one colour: its picture and facts, the colours the part comes
 // in, and how many sets and minifigures hold it in this colour, each with a button that opens
@@ -39,12 +43,20 @@ class CatalogPartDetailView : public QScrollArea {
   // The handle the view-all button of the sets or the minifigures row opens.
   PartContainersWindowHandle handle(PartContainersWindowHandle::Kind kind) const;
   void viewAll(PartContainersWindowHandle::Kind kind);
+  BrickImage* headerImage() const { return image_; }
+  // What a click on the header image does: the larger preview, when the part has a picture.
+  void openImagePreview();
+  bool isImagePreviewShown() const { return !preview_.isNull(); }
+  QWidget* imagePreview() const;
+  // The colours block's grid, while it is shown.
+  AdaptiveGridLayout* colorGrid() const { return colorGrid_; }
 
  signals:
   void detailsLoaded();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Details {
@@ -68,6 +80,9 @@ class CatalogPartDetailView : public QScrollArea {
   std::optional<int> containingMinifigsTotal_;
   bool started_ = false;
   QWidget* blocks_ = nullptr;
+  BrickImage* image_ = nullptr;
+  QPointer<ImagePreviewPopover> preview_;
+  AdaptiveGridLayout* colorGrid_ = nullptr;
 };
 
 }  // namespace pellworth

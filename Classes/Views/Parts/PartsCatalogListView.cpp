@@ -4,6 +4,7 @@
 #include "BrickImageDelegate.h"
 #include "ColorSwatch.h"
 #include "FilterChip.h"
+#include "ImagePreviewPopover.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "Views/Parts/PartPageWidgets.h"
@@ -14,6 +15,7 @@
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSortFilterProxyModel>
@@ -66,6 +68,22 @@ class PartRowDelegate : public QStyledItemDelegate {
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return {200, option.fontMetrics.height() * 2 + 10};
+  }
+};
+
+// The list's picture: a row without a picture address shows the parts icon, dimmed, in a
+// 36-point square.
+class PartListImageDelegate : public BrickImageDelegate {
+ public:
+  explicit PartListImageDelegate(QAbstractItemView* view)
+      : BrickImageDelegate(PartsBrowserTableModel::imageURLRole, BackgroundRemovalStrategy::vision, view) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!index.data(PartsBrowserTableModel::imageURLRole).toString().isEmpty())
+      return BrickImageDelegate::paint(painter, option, index);
+    const QRect frame(option.rect.center() - QPoint(18, 18), QSize(36, 36));
+    iconImage(QStringLiteral("ic.brick"))
+        .paint(painter, frame.adjusted(8, 8, -8, -8), Qt::AlignCenter, QIcon::Disabled);
   }
 };
 
@@ -226,9 +244,11 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   for (int column : {PartsBrowserTableModel::partNumColumn, PartsBrowserTableModel::colorColumn,
                      PartsBrowserTableModel::categoryColumn})
     list_->setColumnHidden(column, true);
-  list_->setItemDelegateForColumn(
-      PartsBrowserTableModel::imageColumn,
-      new BrickImageDelegate(PartsBrowserTableModel::imageURLRole, BackgroundRemovalStrategy::vision, list_));
+  list_->setItemDelegateForColumn(PartsBrowserTableModel::imageColumn, new PartListImageDelegate(list_));
+  // A click on a row's picture opens its larger preview, and hovering the picture shows the
+  // pointing hand; a row without a picture selects as anywhere else.
+  list_->viewport()->setMouseTracking(true);
+  list_->viewport()->installEventFilter(this);
   list_->setItemDelegateForColumn(PartsBrowserTableModel::nameColumn, new PartRowDelegate(list_));
   list_->setColumnWidth(PartsBrowserTableModel::imageColumn, 50);
   list_->horizontalHeader()->setStretchLastSection(true);
@@ -260,6 +280,46 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   connect(model_, &PartsBrowserViewModel::changed, this, &PartsCatalogListView::update);
   update();
 }
+
+QString PartsCatalogListView::listImageAt(const QPoint& position) const {
+  const QModelIndex index = list_->indexAt(position);
+  if (!index.isValid() || index.column() != PartsBrowserTableModel::imageColumn) return {};
+  return index.data(PartsBrowserTableModel::imageURLRole).toString();
+}
+
+bool PartsCatalogListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != list_->viewport()) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseMove: {
+      const bool onImage = !listImageAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isEmpty();
+      if (onImage)
+        list_->viewport()->setCursor(Qt::PointingHandCursor);
+      else
+        list_->viewport()->unsetCursor();
+      break;
+    }
+    case QEvent::Leave: list_->viewport()->unsetCursor(); break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton || listImageAt(mouse->position().toPoint()).isEmpty()) break;
+      if (event->type() == QEvent::MouseButtonRelease) openImagePreview(mouse->position().toPoint());
+      return true;
+    }
+    default: break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PartsCatalogListView::openImagePreview(const QPoint& position) {
+  if (preview_) preview_->close();
+  const QModelIndex index = list_->indexAt(position);
+  preview_ = ImagePreviewPopover::open(list_->viewport(), list_->visualRect(index), listImageAt(position),
+                                       BackgroundRemovalStrategy::vision);
+}
+
+QWidget* PartsCatalogListView::imagePreview() const { return preview_; }
 
 void PartsCatalogListView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

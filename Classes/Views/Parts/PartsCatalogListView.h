@@ -2,6 +2,7 @@
 
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,7 @@ class QToolButton;
 namespace pellworth {
 
 class ContentUnavailableView;
+class ImagePreviewPopover;
 class PartsBrowserTableModel;
 
 // The catalog parts browser of the content column: a search field, the colour and category
@@ -36,9 +38,12 @@ class PartsCatalogListView : public QWidget {
   QTableView* table() const { return table_; }
   QTableView* list() const { return list_; }
   QWidget* filterBar() const { return filterBar_; }
+  // The larger picture a click on a list row's picture opens; null once it is closed.
+  QWidget* imagePreview() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void update();
@@ -46,6 +51,9 @@ class PartsCatalogListView : public QWidget {
   void scheduleReload();
   void selectRow(const QString& id);
   void highlightListRow();
+  // The list row's picture URL under `position` of the list, when the position is on a picture.
+  QString listImageAt(const QPoint& position) const;
+  void openImagePreview(const QPoint& position);
 
   PartsBrowserViewModel* model_;
   SelectPart selectPart_;
@@ -71,6 +79,7 @@ class PartsCatalogListView : public QWidget {
   QTimer* reload_;
   bool shown_ = false;
   QString listSelectionID_;
+  QPointer<ImagePreviewPopover> preview_;
 };
 
 }  // namespace pellworth

@@ -1,6 +1,8 @@
+#include "BrickImage.h"
 #include "CatalogFixture.h"
 #include "EventuallyAssertions.h"
 #include "ViewModels/Parts/PartContainersWindowHandle.h"
+#include "Views/Identify/AdaptiveGridLayout.h"
 #include "Views/Parts/CatalogPartDetailView.h"
 #include "Views/Parts/PartContainersListView.h"
 #include "Views/Parts/PartsPlaces.h"
@@ -17,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace pellworth;
 using Kind = PartContainersWindowHandle::Kind;
@@ -129,6 +133,69 @@ TEST_F(PartPagesTest, WithoutACatalogThePageEndsLoadingWithNothingBelowTheHeader
   EXPECT_TRUE(page.availableColors().isEmpty());
   EXPECT_EQ(page.containingSetsTotal(), 0);
   EXPECT_EQ(page.containingMinifigsTotal(), 0);
+}
+
+TEST_F(PartPagesTest, AClickOnThePictureOpensThePreviewOnlyWhenThePartHasOne) {
+  CatalogPartDetailView pictured(part(QStringLiteral("3001"), 4), source());
+  pictured.show();
+  BrickImage* image = pictured.headerImage();
+  EXPECT_EQ(image->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(170, 170));  // the frame's corner takes clicks too
+  ASSERT_TRUE(pictured.isImagePreviewShown());
+  auto* preview = pictured.imagePreview()->findChild<BrickImage*>();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->urlString(), QStringLiteral("http://127.0.0.1:9/p.png"));
+  EXPECT_EQ(preview->displaySize().kind, BrickImage::DisplaySize::Kind::preview);
+  // A click outside the popover closes it and the page forgets it.
+  QTest::mouseClick(pictured.imagePreview(), Qt::LeftButton, {}, QPoint(-20, -20));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(pictured.isImagePreviewShown());
+  pictured.openImagePreview();
+  EXPECT_TRUE(pictured.isImagePreviewShown());
+
+  auto bare = part(QStringLiteral("3001"), 4);
+  bare.imgURL.reset();
+  CatalogPartDetailView plain(bare, source());
+  plain.show();
+  EXPECT_NE(plain.headerImage()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(plain.headerImage(), Qt::LeftButton);
+  EXPECT_FALSE(plain.isImagePreviewShown());
+  EXPECT_EQ(plain.imagePreview(), nullptr);
+}
+
+TEST_F(PartPagesTest, TheColourGridFitsColumnsOf120To180PointsToTheWidthFromTheLeadingEdge) {
+  CatalogPartDetailView page(part(QStringLiteral("973pr1"), 0), source());
+  QSignalSpy loaded(&page, &CatalogPartDetailView::detailsLoaded);
+  page.resize(900, 700);
+  page.show();
+  ASSERT_TRUE(loaded.wait(5000));
+  AdaptiveGridLayout* grid = page.colorGrid();
+  ASSERT_NE(grid, nullptr);
+  struct Case {
+    int width, columns, columnWidth;
+  };
+  for (const Case& item : {Case{100, 1, 100}, Case{247, 1, 180}, Case{248, 2, 120}, Case{300, 2, 146},
+                           Case{376, 3, 120}, Case{1000, 7, 136}, Case{2000, 15, 125}}) {
+    EXPECT_EQ(grid->columnCount(item.width), item.columns) << item.width;
+    EXPECT_EQ(grid->columnWidth(item.width), item.columnWidth) << item.width;
+  }
+  // Both colours in the first row at the width's column width, from the leading edge, 8 apart;
+  // a wider page gives wider columns.
+  QList<QWidget*> cells = page.findChildren<QWidget*>(QStringLiteral("colorCell"));
+  ASSERT_EQ(cells.size(), page.availableColors().size());
+  ASSERT_EQ(cells.size(), 2);
+  std::sort(cells.begin(), cells.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+  for (int pageWidth : {900, 1300}) {
+    page.resize(pageWidth, 700);
+    QTest::qWait(20);
+    const int columnWidth = grid->columnWidth(grid->geometry().width());
+    ASSERT_GE(grid->columnCount(grid->geometry().width()), 2);
+    EXPECT_EQ(cells[0]->x(), grid->geometry().x());
+    EXPECT_EQ(cells[0]->width(), columnWidth);
+    EXPECT_EQ(cells[1]->x(), cells[0]->x() + columnWidth + 8);
+    EXPECT_EQ(cells[1]->y(), cells[0]->y());
+    EXPECT_EQ(cells[0]->height(), cells[0]->sizeHint().height());  // one line
+  }
 }
 
 TEST_F(PartPagesTest, ContainersOpenNewestFirstAndReverseStably) {

@@ -1,11 +1,15 @@
+#include "BrickImage.h"
 #include "CatalogFixture.h"
 #include "EventuallyAssertions.h"
 #include "UserDefaults.h"
+#include "Views/Parts/PartsBrowserTableModel.h"
 #include "Views/Parts/PartsCatalogListView.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -83,6 +87,52 @@ TEST_F(PartsCatalogListViewTest, InASmartCollectionTypingNeverQueries) {
   EXPECT_EQ(queries_, 0);
   EXPECT_TRUE(model_.filteredItems().isEmpty());
   EXPECT_FALSE(view_.filterBar()->isHidden());
+}
+
+TEST_F(PartsCatalogListViewTest, AListRowsPictureOpensItsPreviewAndARowWithoutOneSelectsAsUsual) {
+  Row pictured;
+  pictured.partNum = QStringLiteral("3001");
+  pictured.name = QStringLiteral("Brick 2 x 4");
+  pictured.imgURL = QStringLiteral("http://127.0.0.1:9/3001.png");
+  Row plain = pictured;
+  plain.partNum = QStringLiteral("3020");
+  plain.imgURL.reset();
+  model_.setSmartCollection(true);
+  model_.setCatalogResults({pictured, plain});
+  view_.resize(600, 400);
+  view_.show();
+  QTableView* list = view_.list();
+  ASSERT_TRUE(list->isVisible());
+  auto imageOf = [&](int row) {
+    return list->visualRect(list->model()->index(row, PartsBrowserTableModel::imageColumn)).center();
+  };
+  auto cursorAt = [&](const QPoint& point) {
+    QMouseEvent move(QEvent::MouseMove, point, list->viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+    return list->viewport()->cursor().shape();
+  };
+
+  EXPECT_EQ(cursorAt(imageOf(0)), Qt::PointingHandCursor);
+  const QPoint name = list->visualRect(list->model()->index(0, PartsBrowserTableModel::nameColumn)).center();
+  EXPECT_NE(cursorAt(name), Qt::PointingHandCursor);
+  EXPECT_NE(cursorAt(imageOf(1)), Qt::PointingHandCursor);
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, imageOf(0));
+  ASSERT_NE(view_.imagePreview(), nullptr);
+  EXPECT_TRUE(view_.imagePreview()->isVisible());
+  auto* preview = view_.imagePreview()->findChild<BrickImage*>();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->urlString(), pictured.imgURL);
+  EXPECT_EQ(preview->displaySize().kind, BrickImage::DisplaySize::Kind::preview);
+  QTest::keyClick(view_.imagePreview(), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(view_.imagePreview(), nullptr);
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, imageOf(1));
+  EXPECT_EQ(view_.imagePreview(), nullptr);
+  ASSERT_TRUE(selected_);
+  EXPECT_EQ(selected_->partNum, QStringLiteral("3020"));
 }
 
 }  // namespace

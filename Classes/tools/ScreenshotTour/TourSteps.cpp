@@ -34,6 +34,7 @@
 #include "Views/Minifigs/MinifigCollectionListView.h"
 #include "Views/Minifigs/MinifigCopiesTab.h"
 #include "Views/Minifigs/MinifigDetailView.h"
+#include "Views/Parts/CatalogPartDetailView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/SetDetail/OverviewTab.h"
@@ -397,6 +398,24 @@ std::function<QWidget*(ScreenshotTour&)> partCategory(bool table, bool selectBri
   };
 }
 
+// The larger picture of the selected part, opened from its page's picture.
+QWidget* partImagePreview(ScreenshotTour& tour) {
+  MainWindow* window = tour.mainWindow();
+  auto* page = window ? window->findChild<CatalogPartDetailView*>() : nullptr;
+  if (page == nullptr) return nullptr;
+  page->openImagePreview();
+  tour.settle(300);
+  return page->imagePreview();
+}
+
+QWidget* closePartImagePreview(ScreenshotTour& tour) {
+  if (auto* page = tour.mainWindow()->findChild<CatalogPartDetailView*>()) {
+    if (QWidget* preview = page->imagePreview()) preview->close();
+  }
+  tour.settle();
+  return nullptr;
+}
+
 // All parts searched for a word, with a colour chosen.
 QWidget* partsSearch(ScreenshotTour& tour) {
   QWidget* window = place(Kind::catalogParts)(tour);
@@ -659,6 +678,8 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("catalog-part-category"), partCategory(false)},
       {QStringLiteral("catalog-part-category-table"), partCategory(true)},
       {QStringLiteral("catalog-part-selected"), partCategory(false, true)},
+      {QStringLiteral("catalog-part-image-preview"), partImagePreview},
+      {QString(), closePartImagePreview},
       {QStringLiteral("catalog-parts-search"), partsSearch},
       {QStringLiteral("part-containers-window"), partContainersWindow},
       {QStringLiteral("minifigure-page"), selectedMinifig},
