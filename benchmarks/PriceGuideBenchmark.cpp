@@ -1,7 +1,7 @@
-// Measures the price views over large stored guides: how long building the BrickLink card blocks
-// the main thread when each of its four guides holds N individual sales (the card decodes, trims
-// and summarises every guide on each build), the card of another service, and opening the sales
-// window on one such guide (decode, trim, monthly chart, table).
+// Measures the price views over large stored guides: how long the BrickLink card blocks the main
+// thread when each of its four guides holds N individual sales, the first time (the figures of a
+// large guide are worked out off the main thread) and on a redraw (the figures are kept per
+// stored guide), the card of another service, and opening the sales window on one such guide.
 // Usage: price_guide_benchmark [sales per guide, default 2000]. Runs offscreen in a temporary
 // profile; no catalog and no network are needed.
 
@@ -11,9 +11,11 @@
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CachedPriceGuideJSON.h"
+#include "StepTiming.h"
 #include "Views/PriceGuide/BrickLinkPriceGuideView.h"
 #include "Views/PriceGuide/GenericPriceGuideView.h"
 #include "Views/PriceGuide/ListingsWindow.h"
+#include "Views/PriceGuide/SalesFiguresCache.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -77,20 +79,33 @@ int main(int argc, char** argv) {
 
   PriceGuideServices services;
   services.now = [] { return QDateTime::currentDateTimeUtc(); };
+  std::unique_ptr<BrickLinkPriceGuideView> first;
+  const benchmark::StepTiming cold =
+      benchmark::timeStep([&] { first = std::make_unique<BrickLinkPriceGuideView>(set, services); },
+                          [&] { return !first->isComputingFigures(); });
+  first.reset();
   const double brickLink = benchmark::median(7, [&] { BrickLinkPriceGuideView card(set, services); });
+  const ListingsWindowHandle handle{set->objectID().uriRepresentation(), QStringLiteral("new"), QStringLiteral("sold"),
+                                    QStringLiteral("75192-1")};
+  const double listingsWarm = benchmark::median(7, [&] {
+    ListingsWindow listings(handle, &view);
+    listings.load();
+  });
   const double generic = benchmark::median(7, [&] {
     GenericPriceGuideView card(set, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services);
   });
-  const ListingsWindowHandle handle{set->objectID().uriRepresentation(), QStringLiteral("new"), QStringLiteral("sold"),
-                                    QStringLiteral("75192-1")};
   const double window = benchmark::median(7, [&] {
+    SalesFiguresCache::shared().clear();
     ListingsWindow listings(handle, &view);
     listings.load();
   });
   std::printf("sales per guide        %8d\n", count);
-  std::printf("BrickLink card, 4 guides %8.2f ms (main thread)\n", brickLink);
+  std::printf("BrickLink card, 4 guides, first: block %lld ms (longest), figures after %lld ms%s\n",
+              cold.longestBlockMs, cold.totalMs, cold.done ? "" : " (NOT DONE)");
+  std::printf("BrickLink card, 4 guides, redraw %8.2f ms (main thread)\n", brickLink);
   std::printf("other service's card   %8.2f ms (main thread)\n", generic);
-  std::printf("sales window open+load %8.2f ms (main thread)\n", window);
+  std::printf("sales window open+load %8.2f ms (main thread, figures not kept)\n", window);
+  std::printf("sales window open+load %8.2f ms (main thread, figures kept)\n", listingsWarm);
   std::printf("peak resident          %8.1f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

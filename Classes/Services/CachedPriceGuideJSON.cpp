@@ -33,6 +33,8 @@ QList<PriceGrowthRate> growthRates(const CachedPriceGuide& guide) {
   return decode<PriceGrowthRate>(guide.growthRatesJSON());
 }
 
-QList<PriceSale> priceDetails(const CachedPriceGuide& guide) { return decode<PriceSale>(guide.priceDetailJSON()); }
+QList<PriceSale> priceDetails(const CachedPriceGuide& guide) { return decodePriceDetails(guide.priceDetailJSON()); }
+
+QList<PriceSale> decodePriceDetails(const std::optional<QString>& column) { return decode<PriceSale>(column); }
 
 }  // namespace pellworth::CachedPriceGuideJSON

@@ -26,6 +26,8 @@ std::optional<QString> encodePriceDetails(const QList<PriceSale>& sales);
 QList<PriceForecast> forecasts(const CachedPriceGuide& guide);
 QList<PriceGrowthRate> growthRates(const CachedPriceGuide& guide);
 QList<PriceSale> priceDetails(const CachedPriceGuide& guide);
+// The sales of a price-detail column's text (any thread).
+QList<PriceSale> decodePriceDetails(const std::optional<QString>& column);
 
 }  // namespace CachedPriceGuideJSON
 }  // namespace pellworth

@@ -8,7 +8,6 @@
 #include "Model/CatalogSet.h"
 #include "PlatformAdjustments.h"
 #include "PriceRecords/PriceSaleStats.h"
-#include "Services/CachedPriceGuideJSON.h"
 #include "StoredEnum.h"
 #include "Views/PriceGuide/GenericPriceGuideView.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
@@ -30,7 +29,6 @@ namespace pellworth {
 namespace {
 
 const QString kBrickLink = QStringLiteral("bricklink");
-constexpr qint64 kGapMonths = 3;
 constexpr qint64 kTimeframeDays = 30;
 constexpr int kMissingColumns = 3;
 
@@ -78,10 +76,16 @@ QList<BrickLinkPriceGuideView::Variant> BrickLinkPriceGuideView::missingVariants
 
 BrickLinkPriceGuideView::RowValues BrickLinkPriceGuideView::rowValues(const CachedPriceGuide& guide,
                                                                       const QDateTime& now) {
+  return rowValues(guide, *SalesFiguresCache::shared().figures(guide), now);
+}
+
+BrickLinkPriceGuideView::RowValues BrickLinkPriceGuideView::rowValues(const CachedPriceGuide& guide,
+                                                                      const SalesFigures& figures,
+                                                                      const QDateTime& now) {
   RowValues values;
   values.isNew = guide.conditionType() == QStringLiteral("new");
   values.isSold = guide.guideType() != QStringLiteral("stock");
-  values.trimmedSales = PriceSaleStats::trimStaleSales(CachedPriceGuideJSON::priceDetails(guide), kGapMonths);
+  values.trimmedSales = figures.trimmedSales;
   values.grid.currency = guide.currency().value_or(QStringLiteral("USD"));
   if (values.trimmedSales.isEmpty()) {
     values.grid.avgPrice = guide.avgPrice();
@@ -91,7 +95,7 @@ BrickLinkPriceGuideView::RowValues BrickLinkPriceGuideView::rowValues(const Cach
     values.firstCount = guide.quantitySold();
     values.secondCount = guide.totalQuantity();
   } else {
-    const PriceSaleStats::Aggregates stats = PriceSaleStats::aggregates(values.trimmedSales);
+    const PriceSaleStats::Aggregates& stats = figures.stats;
     values.grid.avgPrice = stats.mean ? stats.mean : guide.avgPrice();
     values.grid.qtyAvgPrice = stats.weightedMean ? stats.weightedMean : guide.qtyAvgPrice();
     values.grid.median = stats.median;
@@ -142,32 +146,51 @@ void BrickLinkPriceGuideView::rebuild() {
   if (!status_.isEmpty()) column->addWidget(note(status_, QStringLiteral("loadStatus")));
 }
 
-QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
-  const RowValues values = rowValues(guide, services_.now ? services_.now() : QDateTime::currentDateTimeUtc());
-  const QString key = PriceGuideTexts::variantKey(values.isNew ? PricingCondition::new_ : PricingCondition::used,
-                                                  values.isSold ? PricingGuideType::sold : PricingGuideType::stock);
-  auto* row = new QWidget;
-  row->setObjectName(QStringLiteral("variantRow"));
-  auto* stack = new QVBoxLayout(row);
-  stack->setContentsMargins(0, 4, 0, 4);
-  stack->setSpacing(8);
+std::shared_ptr<const SalesFigures> BrickLinkPriceGuideView::figuresFor(const CachedPriceGuide& guide) {
+  SalesFiguresCache& cache = SalesFiguresCache::shared();
+  const SalesFiguresCache::Key key = SalesFiguresCache::Key::of(guide);
+  if (auto kept = cache.find(key)) return kept;
+  if (key.detailJSON.value_or(QString()).size() <= kInlineDetailChars) return cache.figures(guide);
+  computeFigures(key);
+  return nullptr;
+}
 
+// Off the main thread, once per stored state; a result for a state the guide no longer has is
+// dropped, and a card closed meanwhile gets nothing.
+void BrickLinkPriceGuideView::computeFigures(const SalesFiguresCache::Key& key) {
+  if (computing_.contains(key)) return;
+  computing_.append(key);
+  runInBackground(
+      this, [json = key.detailJSON] { return SalesFiguresCache::compute(json); },
+      [this, key](SalesFigures figures) {
+        computing_.removeOne(key);
+        for (const auto& guide : guides(*set_)) {
+          if (SalesFiguresCache::Key::of(*guide) == key)
+            SalesFiguresCache::shared().insert(key, std::make_shared<const SalesFigures>(std::move(figures)));
+        }
+        rebuild();
+        emit figuresComputed();
+      });
+}
+
+QHBoxLayout* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew, bool isSold) {
   auto* header = new QHBoxLayout;
-  auto* icon = new QLabel(values.isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"));
+  auto* icon = new QLabel(isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"));
   QPalette iconPalette = icon->palette();
   iconPalette.setColor(QPalette::WindowText,
-                       readableStatusColor(values.isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A)));
+                       readableStatusColor(isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A)));
   icon->setPalette(iconPalette);
   header->addWidget(icon);
-  auto* title = new QLabel(variantTitle(guide, values));
-  title->setObjectName(QStringLiteral("variantTitle"));
-  QFont bold = title->font();
+  auto* titleLabel = new QLabel(title);
+  titleLabel->setObjectName(QStringLiteral("variantTitle"));
+  QFont bold = titleLabel->font();
   bold.setBold(true);
-  title->setFont(bold);
-  header->addWidget(title);
+  titleLabel->setFont(bold);
+  header->addWidget(titleLabel);
 
-  const bool inFlight = inFlightVariants_.contains(key);
-  if (inFlight) {
+  const PricingCondition condition = isNew ? PricingCondition::new_ : PricingCondition::used;
+  const PricingGuideType guideType = isSold ? PricingGuideType::sold : PricingGuideType::stock;
+  if (inFlightVariants_.contains(PriceGuideTexts::variantKey(condition, guideType))) {
     header->addWidget(new ActivitySpinner);
   } else {
     auto* reload = new QToolButton;
@@ -176,12 +199,43 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
     reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     reload->setToolTip(localized(QStringLiteral("priceGuide.reloadVariant")));
     reload->setAccessibleName(reload->toolTip());
-    const PricingCondition condition = values.isNew ? PricingCondition::new_ : PricingCondition::used;
-    const PricingGuideType guideType = values.isSold ? PricingGuideType::sold : PricingGuideType::stock;
     connect(reload, &QToolButton::clicked, this, [this, condition, guideType] { loadVariant(condition, guideType); });
     header->addWidget(reload);
   }
   header->addStretch(1);
+  return header;
+}
+
+QWidget* BrickLinkPriceGuideView::pendingRow(const CachedPriceGuide& guide) {
+  const bool isNew = guide.conditionType() == QStringLiteral("new");
+  const bool isSold = guide.guideType() != QStringLiteral("stock");
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("pendingVariantRow"));
+  auto* stack = new QVBoxLayout(row);
+  stack->setContentsMargins(0, 4, 0, 4);
+  stack->setSpacing(8);
+  stack->addLayout(rowHeader(PriceGuideTexts::joined(PriceGuideTexts::conditionLabel(guide.conditionType()),
+                                                     PriceGuideTexts::typeLabel(isSold)),
+                             isNew, isSold));
+  auto* line = new QHBoxLayout;
+  line->addWidget(new ActivitySpinner);
+  line->addStretch(1);
+  stack->addLayout(line);
+  return row;
+}
+
+QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
+  const std::shared_ptr<const SalesFigures> figures = figuresFor(guide);
+  if (!figures) return pendingRow(guide);
+  const RowValues values =
+      rowValues(guide, *figures, services_.now ? services_.now() : QDateTime::currentDateTimeUtc());
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("variantRow"));
+  auto* stack = new QVBoxLayout(row);
+  stack->setContentsMargins(0, 4, 0, 4);
+  stack->setSpacing(8);
+
+  QHBoxLayout* header = rowHeader(variantTitle(guide, values), values.isNew, values.isSold);
   auto* summary = new QLabel(localizedFormat(values.isSold ? QStringLiteral("priceGuide.summary.sales %lld %lld")
                                                            : QStringLiteral("priceGuide.summary.listings %lld %lld"),
                                              {values.firstCount, values.secondCount}));

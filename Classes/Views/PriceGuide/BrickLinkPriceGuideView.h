@@ -4,12 +4,14 @@
 #include "PriceRecords/PriceSale.h"
 #include "Views/PriceGuide/AggregateStatsGrid.h"
 #include "Views/PriceGuide/PriceGuideServices.h"
+#include "Views/PriceGuide/SalesFiguresCache.h"
 
 #include <QGroupBox>
 #include <QSet>
 
 #include <memory>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace pellworth {
@@ -21,6 +23,8 @@ class CatalogSet;
 // with figures from its individual sales, a button per guide not stored yet, and a first load
 // for a set without any. Loads run off the main thread through the sync service; a load in
 // progress, a failed load (with its message) and a load that found nothing each show as such.
+// A guide's sales figures are worked out once per stored state (SalesFiguresCache); a large
+// guide's off the main thread, its row showing a spinner meanwhile.
 class BrickLinkPriceGuideView : public QGroupBox {
   Q_OBJECT
 
@@ -46,7 +50,12 @@ class BrickLinkPriceGuideView : public QGroupBox {
   // The set's BrickLink guides by condition, then guide type.
   static QList<std::shared_ptr<CachedPriceGuide>> guides(const CatalogSet& set);
   static QList<Variant> missingVariants(const CatalogSet& set);
+  // Sales texts up to this length are worked out on the main thread when not kept yet.
+  static constexpr qsizetype kInlineDetailChars = 16 * 1024;
+
+  // The row's values from the kept or newly worked-out sales figures.
   static RowValues rowValues(const CachedPriceGuide& guide, const QDateTime& now);
+  static RowValues rowValues(const CachedPriceGuide& guide, const SalesFigures& figures, const QDateTime& now);
   // "New · Sold · Last 3 months".
   static QString variantTitle(const CachedPriceGuide& guide, const RowValues& values);
 
@@ -58,11 +67,22 @@ class BrickLinkPriceGuideView : public QGroupBox {
 
   bool isLoadingInitial() const { return isLoadingInitial_; }
   const QSet<QString>& inFlightVariants() const { return inFlightVariants_; }
+  // Whether a guide's sales figures are being worked out off the main thread.
+  bool isComputingFigures() const { return !computing_.isEmpty(); }
   // The failure or no-data note under the card's content; empty when there is none.
   QString statusText() const { return status_; }
 
+ signals:
+  // Figures worked out off the main thread were kept and the card redrawn with them.
+  void figuresComputed();
+
  private:
   void rebuild();
+  // The guide's kept figures; none while they are worked out off the main thread.
+  std::shared_ptr<const SalesFigures> figuresFor(const CachedPriceGuide& guide);
+  void computeFigures(const SalesFiguresCache::Key& key);
+  QWidget* pendingRow(const CachedPriceGuide& guide);
+  QHBoxLayout* rowHeader(const QString& title, bool isNew, bool isSold);
   QWidget* variantRow(const CachedPriceGuide& guide);
   QWidget* missingVariantGrid(const QList<Variant>& missing);
   void finishLoad(const PriceGuideServices::Outcome& outcome, bool expectRows);
@@ -70,6 +90,7 @@ class BrickLinkPriceGuideView : public QGroupBox {
   const std::shared_ptr<CatalogSet> set_;
   const PriceGuideServices services_;
   QSet<QString> inFlightVariants_;
+  QList<SalesFiguresCache::Key> computing_;
   bool isLoadingInitial_ = false;
   QString status_;
   QVBoxLayout* content_ = nullptr;

@@ -10,9 +10,9 @@
 #include "PlatformAdjustments.h"
 #include "PriceRecords/PriceSaleStats.h"
 #include "PublicIP/CountryFlag.h"
-#include "Services/CachedPriceGuideJSON.h"
 #include "Views/PriceGuide/MonthlyDistributionChart.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
+#include "Views/PriceGuide/SalesFiguresCache.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/SceneWindows.h"
 
@@ -29,8 +29,6 @@
 namespace pellworth {
 
 namespace {
-
-constexpr qint64 kGapMonths = 3;
 
 enum class Column { date, quantity, unitPrice, seller, buyer, ships };
 
@@ -228,7 +226,7 @@ void ListingsWindow::load() {
       }
     }
     currency_ = guide ? guide->currency().value_or(QStringLiteral("USD")) : QStringLiteral("USD");
-    if (guide) sales_ = PriceSaleStats::trimStaleSales(CachedPriceGuideJSON::priceDetails(*guide), kGapMonths);
+    if (guide) sales_ = SalesFiguresCache::shared().figures(*guide)->trimmedSales;
   }
   rebuild();
 }

@@ -1,3 +1,4 @@
+#include "Localization.h"
 #include "PriceGuideTestSupport.h"
 #include "Views/PriceGuide/BrickLinkPriceGuideView.h"
 #include "Views/PriceGuide/GenericPriceGuideView.h"
@@ -5,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -19,6 +21,14 @@ QStringList texts(const QWidget& root, const QString& objectName) {
 }
 
 PriceLoadButton* loadButton(const QWidget& card) { return card.findChild<PriceLoadButton*>(); }
+
+// Hourly sales back from `newest`, long enough that the card works their figures out off the
+// main thread.
+QList<PriceSale> manySales(int count, const QDateTime& newest, const char* price = "500.25") {
+  QList<PriceSale> list;
+  for (int i = 0; i < count; ++i) list.append(sale(newest.addSecs(-qint64(i) * 3600), price, 1 + i % 3));
+  return list;
+}
 
 using BrickLinkCardTest = PriceGuideTest;
 
@@ -192,6 +202,82 @@ TEST_F(BrickLinkCardTest, ASetWithoutNumberNeverLoads) {
   EXPECT_FALSE(card.isLoadingInitial());
   QThreadPool::globalInstance()->waitForDone(5000);
   EXPECT_EQ(loads, 0);
+}
+
+TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTheDirectOnes) {
+  SalesFiguresCache::shared().clear();
+  QList<PriceSale> sales = manySales(1200, utc(2026, 6, 14));
+  sales.append(sale(utc(2025, 1, 1), "1.00"));  // beyond a gap: trimmed
+  auto sold = guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"), sales);
+  ASSERT_GT(sold->priceDetailJSON()->size(), BrickLinkPriceGuideView::kInlineDetailChars);
+  const auto expected =
+      BrickLinkPriceGuideView::rowValues(*sold, SalesFiguresCache::compute(sold->priceDetailJSON()), now);
+  ASSERT_EQ(SalesFiguresCache::shared().size(), 0);
+
+  BrickLinkPriceGuideView card(set, services());
+  EXPECT_TRUE(card.isComputingFigures());
+  EXPECT_EQ(texts(card, QStringLiteral("variantTitle")), QStringList{"New \u00B7 Sold"});  // no timeframe yet
+  EXPECT_TRUE(texts(card, QStringLiteral("summary")).isEmpty());
+  QSignalSpy computed(&card, &BrickLinkPriceGuideView::figuresComputed);
+  ASSERT_TRUE(computed.wait(10000));
+  EXPECT_FALSE(card.isComputingFigures());
+  EXPECT_EQ(expected.trimmedSales.size(), 1200);
+  EXPECT_EQ(texts(card, QStringLiteral("summary")),
+            QStringList{localizedFormat(QStringLiteral("priceGuide.summary.sales %lld %lld"),
+                                        {expected.firstCount, expected.secondCount})});
+  EXPECT_EQ(expected.secondCount, 2400);
+  EXPECT_EQ(texts(card, QStringLiteral("variantTitle")),
+            QStringList{BrickLinkPriceGuideView::variantTitle(*sold, expected)});
+  EXPECT_EQ(texts(card, QStringLiteral("openListings")),
+            QStringList{localizedFormat(QStringLiteral("priceGuide.viewSales %lld"), {qint64(1200)})});
+
+  // Kept: another card, and the same card's redraws, show the figures at once.
+  BrickLinkPriceGuideView again(set, services());
+  EXPECT_FALSE(again.isComputingFigures());
+  EXPECT_EQ(texts(again, QStringLiteral("summary")), texts(card, QStringLiteral("summary")));
+  const auto cached = BrickLinkPriceGuideView::rowValues(*sold, now);
+  EXPECT_EQ(cached.grid.avgPrice, expected.grid.avgPrice);
+  EXPECT_EQ(cached.grid.median, expected.grid.median);
+  EXPECT_EQ(cached.grid.qtyAvgPrice, expected.grid.qtyAvgPrice);
+  EXPECT_EQ(cached.secondCount, expected.secondCount);
+}
+
+TEST_F(BrickLinkCardTest, KeptFiguresServeOnlyTheStoredStateTheyCameFrom) {
+  SalesFiguresCache& cache = SalesFiguresCache::shared();
+  auto sold =
+      guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"), {sale(utc(2026, 6, 1), "10")});
+  const auto first = cache.figures(*sold);
+  EXPECT_EQ(cache.figures(*sold), first);
+  sold->setLastFetchDate(utc(2026, 6, 2));
+  const auto refetched = cache.figures(*sold);
+  EXPECT_NE(refetched, first);
+  sold->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails({sale(utc(2026, 6, 1), "20")}));
+  const auto changed = cache.figures(*sold);
+  EXPECT_NE(changed, refetched);
+  EXPECT_EQ(changed->stats.max, dec("20"));
+}
+
+TEST_F(BrickLinkCardTest, AStaleComputationNeverLandsInAClosedCardNorForAGuideSinceChanged) {
+  SalesFiguresCache::shared().clear();
+  auto sold = guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"),
+                    manySales(1200, utc(2026, 6, 14)));
+  const SalesFiguresCache::Key large = SalesFiguresCache::Key::of(*sold);
+  auto* closed = new BrickLinkPriceGuideView(set, services());
+  ASSERT_TRUE(closed->isComputingFigures());
+  delete closed;
+  QThreadPool::globalInstance()->waitForDone(10000);
+  QTest::qWait(10);
+  EXPECT_EQ(SalesFiguresCache::shared().find(large), nullptr);  // the result was dropped with the card
+
+  BrickLinkPriceGuideView card(set, services());
+  ASSERT_TRUE(card.isComputingFigures());
+  // A reload stores three sales before the computation ends: its figures must not show.
+  sold->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(manySales(3, utc(2026, 6, 14), "7")));
+  view().save();
+  QSignalSpy computed(&card, &BrickLinkPriceGuideView::figuresComputed);
+  ASSERT_TRUE(computed.wait(10000));
+  EXPECT_EQ(SalesFiguresCache::shared().find(large), nullptr);
+  EXPECT_EQ(texts(card, QStringLiteral("openListings")), QStringList{"View 3 Sales"});
 }
 
 using GenericCardTest = PriceGuideTest;
