@@ -138,22 +138,35 @@ int main(int argc, char** argv) {
                    "mark all complete, creating every entry", [&] { model.markAllComplete(); }, [] { return true; }));
   }
 
+  const auto openWindow = [&] {
+    auto opened = std::make_unique<PartsChecklistWindow>(
+        std::make_unique<PartsChecklistViewModel>(copy, context, source), defaults, &images);
+    opened->setAttribute(Qt::WA_DeleteOnClose, false);
+    opened->resize(900, 700);
+    opened->show();
+    return opened;
+  };
+  const auto rowsPainted = [](PartsChecklistWindow& shown) {
+    if (shown.currentContent() != shown.linesView()) return false;
+    (void)shown.grab();
+    return true;
+  };
   std::unique_ptr<PartsChecklistWindow> window;
   const auto painted = [&] {
     (void)window->grab();
     return true;
   };
-  worst =
-      std::max(worst, measure(
-                          "open the window until its rows are painted",
-                          [&] {
-                            window = std::make_unique<PartsChecklistWindow>(
-                                std::make_unique<PartsChecklistViewModel>(copy, context, source), defaults, &images);
-                            window->setAttribute(Qt::WA_DeleteOnClose, false);
-                            window->resize(900, 700);
-                            window->show();
-                          },
-                          [&] { return window->currentContent() == window->linesView() && painted(); }));
+  worst = std::max(worst, measure(
+                              "open the window until its rows are painted", [&] { window = openWindow(); },
+                              [&] { return rowsPainted(*window); }));
+  {
+    // A second window on the same copy: the process's first window (fonts, styles, string tables)
+    // stays out of this figure, as it does in the application.
+    std::unique_ptr<PartsChecklistWindow> again;
+    worst = std::max(
+        worst, measure(
+                   "open it again (process warm)", [&] { again = openWindow(); }, [&] { return rowsPainted(*again); }));
+  }
   PartsChecklistViewModel& model = window->viewModel();
   std::printf("  complete lines: %d of %lld\n", model.completeItemCount(), qint64(model.items().size()));
 

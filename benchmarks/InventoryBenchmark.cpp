@@ -155,6 +155,22 @@ int main(int argc, char** argv) {
   std::printf("open spreadsheet: window %.1f ms, %d rows after %.1f ms; longest main-thread block %lld ms\n", shown,
               view->model()->rowCount(), milliseconds(open), heartbeat.takeLongestGapMs());
 
+  // A second spreadsheet opened the same way: what the process does once (its first window, the
+  // string tables, the allocator tidying up after the store was filled) stays out of this figure,
+  // as it does when the application opens the spreadsheet beside its main window.
+  {
+    QElapsedTimer again;
+    again.start();
+    InventorySpreadsheetView second(context, defaults);
+    second.resize(1100, 800);
+    second.show();
+    QCoreApplication::processEvents();
+    waitForRows(*second.model());
+    QCoreApplication::processEvents();
+    std::printf("open spreadsheet again (process warm): %d rows after %.1f ms; longest main-thread block %lld ms\n",
+                second.model()->rowCount(), milliseconds(again), heartbeat.takeLongestGapMs());
+  }
+
   const double reload = median(7, [&] {
     view->model()->reload();
     waitForRows(*view->model());
