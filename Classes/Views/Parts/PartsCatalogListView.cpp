@@ -144,6 +144,7 @@ QToolButton* symbolButton(const QString& symbol, const QString& fallback, const 
 
 PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectPart selectPart, QWidget* parent)
     : QWidget(parent), model_(model), selectPart_(std::move(selectPart)) {
+  setWindowTitle(localized(QStringLiteral("partsBrowser.title")));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
