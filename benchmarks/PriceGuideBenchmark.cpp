@@ -2,8 +2,8 @@
 // thread when each of its four guides holds N individual sales, the first time (the figures of a
 // large guide are worked out off the main thread) and on a redraw (the figures are kept per
 // stored guide), the card of another service, and opening the sales window on one such guide.
-// Usage: price_guide_benchmark [sales per guide, default 2000]. Runs offscreen in a temporary
-// profile; no catalog and no network are needed.
+// Usage: price_guide_benchmark [sales per guide, default 2000] [pool threads, default one per
+// core]. Runs offscreen in a temporary profile; no catalog and no network are needed.
 
 #include "BenchmarkSupport.h"
 #include "Model/CachedPriceGuide.h"
@@ -11,14 +11,17 @@
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CachedPriceGuideJSON.h"
-#include "StepTiming.h"
 #include "Views/PriceGuide/BrickLinkPriceGuideView.h"
 #include "Views/PriceGuide/GenericPriceGuideView.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/PriceGuide/SalesFiguresCache.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -51,6 +54,9 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
   QApplication app(argc, argv);
   const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
+  // Fewer workers than cores keeps the main thread's own core free, so its longest block is its
+  // own work rather than waiting for a core.
+  if (argc > 2) QThreadPool::globalInstance()->setMaxThreadCount(QString::fromLocal8Bit(argv[2]).toInt());
 
   PersistenceController store(home.filePath(QStringLiteral("Pellworth.sqlite")));
   ManagedObjectContext& view = store.viewContext();
@@ -79,10 +85,26 @@ int main(int argc, char** argv) {
 
   PriceGuideServices services;
   services.now = [] { return QDateTime::currentDateTimeUtc(); };
-  std::unique_ptr<BrickLinkPriceGuideView> first;
-  const benchmark::StepTiming cold =
-      benchmark::timeStep([&] { first = std::make_unique<BrickLinkPriceGuideView>(set, services); },
-                          [&] { return !first->isComputingFigures(); });
+  // The first card of the process also pays for fonts, styles and string tables; a set without
+  // guides takes that before the timed build.
+  auto bare = view.insert<CatalogSet>();
+  bare->setSetNumber(QStringLiteral("10001-1"));
+  { BrickLinkPriceGuideView warmUp(bare, services); }
+  // The first build, then the event loop turning (no sleeps) until every row shows its figures.
+  const benchmark::MainThreadHeartbeat heartbeat(1);
+  QElapsedTimer clock;
+  clock.start();
+  auto first = std::make_unique<BrickLinkPriceGuideView>(set, services);
+  const qint64 firstBuildMs = clock.elapsed();
+  QEventLoop figuresShown;
+  QTimer::singleShot(60000, &figuresShown, &QEventLoop::quit);
+  QObject::connect(first.get(), &BrickLinkPriceGuideView::figuresComputed, &figuresShown, [&] {
+    if (!first->isComputingFigures()) figuresShown.quit();
+  });
+  if (first->isComputingFigures()) figuresShown.exec();
+  const qint64 figuresMs = clock.elapsed();
+  const qint64 longestBlockMs = std::max(heartbeat.longestGapMs(), firstBuildMs);
+  const bool computed = !first->isComputingFigures();
   first.reset();
   const double brickLink = benchmark::median(7, [&] { BrickLinkPriceGuideView card(set, services); });
   const ListingsWindowHandle handle{set->objectID().uriRepresentation(), QStringLiteral("new"), QStringLiteral("sold"),
@@ -100,8 +122,8 @@ int main(int argc, char** argv) {
     listings.load();
   });
   std::printf("sales per guide        %8d\n", count);
-  std::printf("BrickLink card, 4 guides, first: block %lld ms (longest), figures after %lld ms%s\n",
-              cold.longestBlockMs, cold.totalMs, cold.done ? "" : " (NOT DONE)");
+  std::printf("BrickLink card, 4 guides, first: build %lld ms, longest block %lld ms, figures after %lld ms%s\n",
+              firstBuildMs, longestBlockMs, figuresMs, computed ? "" : " (NOT DONE)");
   std::printf("BrickLink card, 4 guides, redraw %8.2f ms (main thread)\n", brickLink);
   std::printf("other service's card   %8.2f ms (main thread)\n", generic);
   std::printf("sales window open+load %8.2f ms (main thread, figures not kept)\n", window);
