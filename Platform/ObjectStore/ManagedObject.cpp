@@ -91,20 +91,25 @@ QVariant ManagedObject::value(const QString& key) const { return values_.at(prop
 
 void ManagedObject::setValue(const QString& key, const QVariant& value) {
   const int index = propertyIndex(key);
-  if (index < entity_->attributes().size()) {
-    const auto converted = attributeValue(value, entity_->attributes()[index].type);
-    if (!converted) wrongKind(*entity_, key, value);
-    assign(index, *converted);
-    return;
+  assign(index, acceptedValue(*entity_, index, value));
+}
+
+QVariant ManagedObject::acceptedValue(const EntityDescription& entity, int index, const QVariant& value) {
+  if (index < entity.attributes().size()) {
+    const auto converted = attributeValue(value, entity.attributes()[index].type);
+    if (!converted) wrongKind(entity, entity.storedPropertyName(index), value);
+    return *converted;
   }
-  if (value.isValid() && value.metaType() != QMetaType::fromType<ObjectID>()) wrongKind(*entity_, key, value);
-  const auto* relationship = entity_->relationshipNamed(key);
-  if (value.isValid() && value.value<ObjectID>().entityName() != relationship->destinationEntity)
-    throw ObjectStoreError(
-        ObjectStoreError::Code::InvalidOperation,
-        QStringLiteral("%1.%2 refers to %3 objects, not %4")
-            .arg(entity_->name(), key, relationship->destinationEntity, value.value<ObjectID>().entityName()));
-  assign(index, value.value<ObjectID>().isNull() ? QVariant() : value);
+  if (value.isValid() && value.metaType() != QMetaType::fromType<ObjectID>())
+    wrongKind(entity, entity.storedPropertyName(index), value);
+  if (!value.isValid()) return {};
+  const ObjectID& id = *static_cast<const ObjectID*>(value.constData());
+  const QString& destination = entity.storedRelationship(index).destinationEntity;
+  if (id.entityName() != destination)
+    throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
+                           QStringLiteral("%1.%2 refers to %3 objects, not %4")
+                               .arg(entity.name(), entity.storedPropertyName(index), destination, id.entityName()));
+  return id.isNull() ? QVariant() : value;
 }
 
 void ManagedObject::assign(int index, const QVariant& value) {

@@ -98,6 +98,9 @@ class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
   enum class State { Clean, Inserted, Updated };
 
   int propertyIndex(const QString& key) const;
+  // The value in the accessor kind of stored property `index`; throws ObjectStoreError
+  // (InvalidOperation) for a value of the wrong kind.
+  static QVariant acceptedValue(const EntityDescription& entity, int index, const QVariant& value);
   void assign(int index, const QVariant& value);
 
   ObjectID id_;

@@ -31,11 +31,35 @@ QVariantList rowValues(SqliteDatabase::Statement& statement, int first) {
   return values;
 }
 
-// An object's value of property `index` in stored form.
-QVariant storedValue(const ManagedObject& object, int index, const QVariant& value) {
-  const auto& attributes = object.entity().attributes();
+// A value of the entity's property `index` in stored form.
+QVariant storedValue(const EntityDescription& entity, int index, const QVariant& value) {
+  const auto& attributes = entity.attributes();
   if (index < attributes.size()) return toStorage(value, attributes[index].type);
-  return value.isValid() ? QVariant::fromValue(value.value<ObjectID>().primaryKey()) : QVariant();
+  return value.isValid() ? QVariant::fromValue(static_cast<const ObjectID*>(value.constData())->primaryKey())
+                         : QVariant();
+}
+
+// Binds the primary key and then every stored property, in the entity's order.
+SqliteDatabase::Statement& insertStatement(SqliteDatabase& db, const EntityDescription& entity) {
+  QStringList places;
+  for (int i = 0; i <= entity.storedPropertyCount(); ++i) places.append(QStringLiteral("?%1").arg(i + 1));
+  return db.cached(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
+                       .arg(quotedIdentifier(entity.name()), QLatin1String(kPrimaryKeyColumn), columnList(entity),
+                            places.join(QStringLiteral(", "))));
+}
+
+// The stored property index of each key; throws for a key that is none.
+QList<int> storedIndexes(const EntityDescription& entity, const QStringList& keys) {
+  QList<int> indexes;
+  for (const QString& key : keys) {
+    const int index = entity.storedPropertyIndex(key);
+    if (index < 0)
+      throw ObjectStoreError(
+          ObjectStoreError::Code::UnknownKeyPath,
+          QStringLiteral("%1 has no attribute or to-one relationship \"%2\"").arg(entity.name(), key));
+    indexes.append(index);
+  }
+  return indexes;
 }
 
 }  // namespace
@@ -317,15 +341,7 @@ QList<ObjectID> ManagedObjectContext::fetchObjectIDs(const FetchRequest& request
 void ManagedObjectContext::fetchValues(const FetchRequest& request, const QStringList& keys,
                                        const std::function<void(const ObjectID&, const QVariantList&)>& visit) {
   const EntityDescription& entity = entityNamed(request.entityName);
-  QList<int> indexes;
-  for (const QString& key : keys) {
-    const int index = entity.storedPropertyIndex(key);
-    if (index < 0)
-      throw ObjectStoreError(
-          ObjectStoreError::Code::UnknownKeyPath,
-          QStringLiteral("%1 has no attribute or to-one relationship \"%2\"").arg(entity.name(), key));
-    indexes.append(index);
-  }
+  const QList<int> indexes = storedIndexes(entity, keys);
   QVariantList values(indexes.size());
   if (!pendingObjects(request.entityName).isEmpty()) {
     // Only the context knows how its pending changes sort in.
@@ -379,6 +395,58 @@ int ManagedObjectContext::count(const FetchRequest& request) {
   return int(stored + (pending.isEmpty() ? 0 : pendingMatches(request).size()));
 }
 
+QList<ObjectID> ManagedObjectContext::insertValues(const QString& entityName, const QStringList& keys,
+                                                   const QList<QVariantList>& rows) {
+  const EntityDescription& entity = entityNamed(entityName);
+  const QList<int> indexes = storedIndexes(entity, keys);
+  if (rows.isEmpty()) return {};
+  // What an inserted object that was never changed would store.
+  QVariantList defaults = {QVariant()};
+  for (int i = 0; i < entity.storedPropertyCount(); ++i)
+    defaults.append(i < entity.attributes().size() ? toStorage({}, entity.attributes()[i].type) : QVariant());
+
+  const qint64 firstKey = coordinator_->allocatePrimaryKeys(entity.name(), rows.size());
+  try {
+    withDatabase([&](SqliteDatabase& db) {
+      db.transaction([&] {
+        auto& statement = insertStatement(db, entity);
+        QVariantList values = defaults;
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+          const QVariantList& given = rows[row];
+          if (given.size() != indexes.size())
+            throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
+                                   QStringLiteral("A row of %1 values for %2 keys").arg(given.size()).arg(keys.size()));
+          values[0] = QVariant::fromValue(firstKey + row);
+          for (qsizetype i = 0; i < indexes.size(); ++i) {
+            const int index = indexes[i];
+            values[index + 1] = storedValue(entity, index, ManagedObject::acceptedValue(entity, index, given[i]));
+          }
+          statement.reset();
+          statement.bind(values);
+          statement.step();
+        }
+        coordinator_->recordPrimaryKeys(db);
+      });
+    });
+  } catch (const ObjectStoreError& error) {
+    if (error.code() != ObjectStoreError::Code::Database) throw;
+    throw ObjectStoreError(ObjectStoreError::Code::Save,
+                           QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+  }
+
+  ObjectChanges changes;
+  changes.inserted.reserve(rows.size());
+  for (qsizetype row = 0; row < rows.size(); ++row)
+    changes.inserted.append(ObjectID(coordinator_->storeIdentifier(), entity.name(), firstKey + row));
+  if (transaction_) {
+    transaction_->saved.append(changes);
+  } else {
+    emit objectsDidChange(changes);
+    coordinator_->announceSave(changes, quintptr(this));
+  }
+  return changes.inserted;
+}
+
 void ManagedObjectContext::writeChanges() {
   withDatabase([&](SqliteDatabase& db) {
     db.transaction([&] {
@@ -397,18 +465,14 @@ void ManagedObjectContext::writeChanges() {
       for (ManagedObject* object : std::as_const(inserts)) {
         const auto& entity = object->entity();
         if (&entity != statementEntity) {
-          QStringList places;
-          for (int i = 0; i <= entity.storedPropertyCount(); ++i) places.append(QStringLiteral("?%1").arg(i + 1));
-          statement = &db.cached(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
-                                     .arg(quotedIdentifier(entity.name()), QLatin1String(kPrimaryKeyColumn),
-                                          columnList(entity), places.join(QStringLiteral(", "))));
+          statement = &insertStatement(db, entity);
           statementEntity = &entity;
         }
         statement->reset();
         values.clear();
         values.append(QVariant::fromValue(object->id_.primaryKey()));
         for (int i = 0; i < entity.storedPropertyCount(); ++i)
-          values.append(storedValue(*object, i, object->values_[i]));
+          values.append(storedValue(entity, i, object->values_[i]));
         statement->bind(values);
         statement->step();
       }
@@ -418,7 +482,7 @@ void ManagedObjectContext::writeChanges() {
         QVariantList values = {QVariant::fromValue(object->id_.primaryKey())};
         for (int i = 0; i < object->changed_.size(); ++i) {
           if (!object->changed_.testBit(i)) continue;
-          values.append(storedValue(*object, i, object->values_[i]));
+          values.append(storedValue(object->entity(), i, object->values_[i]));
           assignments.append(QStringLiteral("%1 = ?%2")
                                  .arg(quotedIdentifier(object->entity().storedPropertyName(i)))
                                  .arg(values.size()));

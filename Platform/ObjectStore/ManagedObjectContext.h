@@ -74,6 +74,16 @@ class ManagedObjectContext : public QObject {
   void fetchValues(const FetchRequest& request, const QStringList& keys,
                    const std::function<void(const ObjectID& id, const QVariantList& values)>& visit);
 
+  // Stores new objects of the entity straight from values, without making objects: for many
+  // rows that no context holds yet. Each row holds the values of `keys` (attributes and to-one
+  // relationships, in the kinds setValue takes); the other properties are stored as a new
+  // object's. Returns the new ids in row order. Inside performInTransaction the rows join the
+  // transaction and are announced at its commit; otherwise they are committed and announced at
+  // once, as a save is. Pending changes stay pending. Throws ObjectStoreError (UnknownKeyPath,
+  // InvalidOperation for a value of the wrong kind, Save when the store refuses a row); then
+  // none of the rows is stored.
+  QList<ObjectID> insertValues(const QString& entityName, const QStringList& keys, const QList<QVariantList>& rows);
+
   // The object with the id, loaded from the store when this context does not hold it yet.
   // Throws ObjectStoreError (UnknownObject) when the id names no object: unknown, of another
   // store, deleted in the store or deleted in this context.

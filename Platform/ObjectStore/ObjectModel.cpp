@@ -60,8 +60,12 @@ QList<const RelationshipDescription*> EntityDescription::toOneRelationships() co
 void EntityDescription::reindex() {
   storedNames_.clear();
   for (const auto& attribute : attributes_) storedNames_.append(attribute.name);
-  for (const auto& relationship : relationships_)
-    if (!relationship.toMany) storedNames_.append(relationship.name);
+  toOneIndexes_.clear();
+  for (qsizetype i = 0; i < relationships_.size(); ++i) {
+    if (relationships_[i].toMany) continue;
+    storedNames_.append(relationships_[i].name);
+    toOneIndexes_.append(i);
+  }
   storedIndex_.clear();
   for (int i = 0; i < storedNames_.size(); ++i) storedIndex_.insert(storedNames_[i], i);
 }

@@ -71,6 +71,10 @@ class EntityDescription {
   int storedPropertyIndex(const QString& name) const;  // -1 when the name is no stored property
   QString storedPropertyName(int index) const;
   QList<const RelationshipDescription*> toOneRelationships() const;
+  // The to-one relationship at stored property `index` (at least the attribute count).
+  const RelationshipDescription& storedRelationship(int index) const {
+    return relationships_[toOneIndexes_[index - attributes_.size()]];
+  }
 
  private:
   void reindex();
@@ -81,6 +85,7 @@ class EntityDescription {
   Factory factory_;
   QStringList storedNames_;
   QHash<QString, int> storedIndex_;
+  QList<qsizetype> toOneIndexes_;  // into relationships_, in stored order
 };
 
 // The object model: the entities a store holds. Names are checked when the model is sealed:

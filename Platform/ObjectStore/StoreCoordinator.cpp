@@ -76,9 +76,12 @@ StoreCoordinator::DatabaseLease StoreCoordinator::leaseDatabase() {
   return lease;
 }
 
-qint64 StoreCoordinator::allocatePrimaryKey(const QString& entityName) {
+qint64 StoreCoordinator::allocatePrimaryKeys(const QString& entityName, qint64 count) {
   std::lock_guard lock(keysMutex_);
-  return ++highestKeys_[entityName];
+  qint64& highest = highestKeys_[entityName];
+  const qint64 first = highest + 1;
+  highest += count;
+  return first;
 }
 
 void StoreCoordinator::recordPrimaryKeys(SqliteDatabase& database) {

@@ -27,7 +27,9 @@ class StoreCoordinator : public QObject {
   const QString& storeIdentifier() const { return storeIdentifier_; }
 
   // Primary keys are given out once and never again, also across restarts.
-  qint64 allocatePrimaryKey(const QString& entityName);
+  qint64 allocatePrimaryKey(const QString& entityName) { return allocatePrimaryKeys(entityName, 1); }
+  // `count` consecutive keys; the first of them.
+  qint64 allocatePrimaryKeys(const QString& entityName, qint64 count);
   // Inside a save's transaction: keeps the highest keys given out in the file.
   void recordPrimaryKeys(SqliteDatabase& database);
 

@@ -290,6 +290,33 @@ TEST_F(Contexts, ObjectIdsHaveAStableUrlForm) {
   EXPECT_THROW(view().existingObject(ObjectID()), ObjectStoreError);
 }
 
+TEST(ObjectIDs, EqualTextsMakeEqualIdsOnAnyThread) {
+  // Texts built apart, so that nothing is shared but their content.
+  const auto text = [](const char* value) { return QString::fromLatin1(value) + QString(); };
+  const ObjectID id(text("store-1"), text("Copy"), 7);
+  ObjectID fromThread;
+  std::thread([&] { fromThread = ObjectID(text("store-1"), text("Copy"), 7); }).join();
+  EXPECT_EQ(fromThread, id);
+  EXPECT_EQ(qHash(fromThread), qHash(id));
+  EXPECT_EQ(fromThread.entityName(), "Copy");
+  EXPECT_EQ(fromThread.storeIdentifier(), "store-1");
+  EXPECT_EQ(ObjectID(), ObjectID(QString(), QString(), 0));
+  EXPECT_EQ(ObjectID().entityName(), QString());
+
+  const QList<ObjectID> ordered = {ObjectID("store-1", "Copy", 1), ObjectID("store-2", "Copy", 1),
+                                   ObjectID("store-1", "Copy", 2), ObjectID("store-1", "Item", 1)};
+  for (qsizetype i = 0; i < ordered.size(); ++i) {
+    for (qsizetype j = 0; j < ordered.size(); ++j) {
+      EXPECT_EQ(ordered[i] == ordered[j], i == j) << i << " " << j;
+      EXPECT_EQ(ordered[i] < ordered[j], i < j) << i << " " << j;
+    }
+  }
+  // Many kinds in turn, as a loop over rows of several entities makes them.
+  for (int round = 0; round < 3; ++round)
+    for (int kind = 0; kind < 9; ++kind)
+      EXPECT_EQ(ObjectID("s", QStringLiteral("E%1").arg(kind), 1).entityName(), QStringLiteral("E%1").arg(kind));
+}
+
 TEST(ContextFiles, ObjectIdsSurviveARestartAndAreNeverReused) {
   QTemporaryDir folder;
   const QString path = folder.filePath("Shop.sqlite");
@@ -451,6 +478,127 @@ TEST_P(Transactions, AFailureKeepsNothingOfAnyBatch) {
     context->save();
   });
   EXPECT_EQ(stored(FetchRequest("Item")), 5);
+}
+
+// Rows stored from values must read back as the same objects inserted one by one would.
+TEST_P(Transactions, InsertedValuesEqualInsertedObjects) {
+  const QStringList keys = {"uuid", "label", "added", "trashed", "paid", "blob", "item"};
+  const QStringList given = {"label", "added", "paid", "item"};  // the rest keep a new object's values
+  auto writer = container.newBackgroundContext();
+  const QVariant item = QVariant::fromValue(writer->fetch(FetchRequest("Item")).first()->objectID());
+  const QList<QVariantList> rows = {
+      {"v1", utc(2024, 5, 6), decimal("12.50"), item},
+      {QVariant(), QVariant(), QVariant(), QVariant()},
+      {QString::fromUtf8("Zoë"), QVariant(), 7, item},  // an integer for a decimal, as setValue takes it
+  };
+  for (const auto& row : rows) {
+    auto object = writer->insertNewObject("Copy");
+    for (qsizetype i = 0; i < given.size(); ++i) object->setValue(given[i], row[i]);
+  }
+  writer->save();
+  const auto ids = writer->insertValues("Copy", given, rows);
+  ASSERT_EQ(ids.size(), rows.size());
+
+  auto reader = container.newBackgroundContext();
+  auto stored = reader->fetchValues(FetchRequest("Copy"), keys);
+  std::sort(stored.begin(), stored.end(),
+            [](const auto& a, const auto& b) { return a.objectID.primaryKey() < b.objectID.primaryKey(); });
+  ASSERT_EQ(stored.size(), 4 + 2 * rows.size());
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const auto& byObject = stored[4 + i];
+    const auto& byValues = stored[4 + rows.size() + i];
+    EXPECT_EQ(byValues.objectID, ids[i]);
+    EXPECT_EQ(byValues.values, byObject.values) << i;
+  }
+  // Keys are never given out twice.
+  EXPECT_GT(writer->insertNewObject("Copy")->objectID().primaryKey(), ids.last().primaryKey());
+}
+
+TEST_P(Transactions, InsertedValuesJoinTheTransaction) {
+  QSignalSpy merged(&container.viewContext(), &ManagedObjectContext::objectsDidChange);
+  auto context = container.newBackgroundContext();
+  const QVariant copyA = QVariant::fromValue(copy(*context, "a")->objectID());
+  const QVariant line = QVariant::fromValue(context->fetch(FetchRequest("Line")).first()->objectID());
+  const QList<QVariantList> rows = {{copyA, line, 5}, {copyA, line, 6}};
+  const int before = stored(FetchRequest("Entry"));
+
+  // Thrown out with the rest of the transaction.
+  EXPECT_THROW(context->performInTransaction([&] {
+    context->insertValues("Entry", {"copy", "line", "owned"}, rows);
+    EXPECT_EQ(context->count(FetchRequest("Entry")), before + 2);
+    throw std::runtime_error("stopped");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(stored(FetchRequest("Entry")), before);
+  EXPECT_EQ(context->count(FetchRequest("Entry")), before);
+
+  // Committed with it, announced once with the objects saved beside them.
+  QList<ObjectID> ids;
+  context->performInTransaction([&] {
+    context->insertNewObject("Item")->setValue("name", "with rows");
+    context->save();
+    ids = context->insertValues("Entry", {"copy", "line", "owned"}, rows);
+    if (GetParam()) {
+      EXPECT_EQ(stored(FetchRequest("Entry")), before);
+    }
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(stored(FetchRequest("Entry", Predicate::fromFormat("owned >= 5 AND copy.label == 'a'"))), 2);
+  ASSERT_EQ(merged.count(), 1);
+  const auto changes = merged.first().first().value<ObjectChanges>();
+  EXPECT_EQ(changes.inserted.size(), 3);
+  for (const auto& id : ids) EXPECT_TRUE(changes.inserted.contains(id));
+  // The view context reaches them through the relationship.
+  EXPECT_EQ(copy(container.viewContext(), "a")->objects("entries").size(), 4);
+
+  // Outside a transaction the rows are committed and announced at once.
+  container.newBackgroundContext()->insertValues("Entry", {"owned"}, {{1}});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(stored(FetchRequest("Entry")), before + 3);
+  EXPECT_EQ(merged.count(), 2);
+}
+
+TEST_P(Transactions, InsertedValuesOfTheWrongKindStoreNothing) {
+  auto context = container.newBackgroundContext();
+  const QVariant part = QVariant::fromValue(context->fetch(FetchRequest("Part")).first()->objectID());
+  const struct {
+    QStringList keys;
+    QList<QVariantList> rows;
+    ObjectStoreError::Code code;
+  } cases[] = {
+      {{"owned"}, {{1}, {"many"}}, ObjectStoreError::Code::InvalidOperation},
+      {{"owned"}, {{1}, {qint64(1) << 40}}, ObjectStoreError::Code::InvalidOperation},
+      {{"line"}, {{part}}, ObjectStoreError::Code::InvalidOperation},  // a part is no line
+      {{"owned", "line"}, {{1}}, ObjectStoreError::Code::InvalidOperation},
+      {{"entries"}, {{1}}, ObjectStoreError::Code::UnknownKeyPath},
+  };
+  for (const auto& bad : cases) {
+    try {
+      context->insertValues("Entry", bad.keys, bad.rows);
+      ADD_FAILURE() << "stored " << bad.keys.join(',').toStdString();
+    } catch (const ObjectStoreError& error) {
+      EXPECT_EQ(error.code(), bad.code) << bad.keys.join(',').toStdString();
+    }
+  }
+  EXPECT_EQ(stored(FetchRequest("Entry")), 3);
+  if (!GetParam()) return;
+  // A row the store refuses: none of them is kept.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON \"Entry\" WHEN NEW.owned = 13 "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  try {
+    context->insertValues("Entry", {"owned"}, {{1}, {13}});
+    ADD_FAILURE() << "stored";
+  } catch (const ObjectStoreError& error) {
+    EXPECT_EQ(error.code(), ObjectStoreError::Code::Save);
+    EXPECT_TRUE(error.message().contains("refused"));
+  }
+  EXPECT_EQ(stored(FetchRequest("Entry")), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoreKinds, Transactions, testing::Values(true, false),
