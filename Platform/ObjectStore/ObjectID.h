@@ -14,11 +14,11 @@ namespace pellworth {
 class ObjectID {
  public:
   ObjectID() = default;
-  ObjectID(QString storeIdentifier, QString entityName, qint64 primaryKey);
+  ObjectID(const QString& storeIdentifier, const QString& entityName, qint64 primaryKey);
 
   bool isNull() const { return primaryKey_ == 0; }
-  const QString& storeIdentifier() const { return storeIdentifier_; }
-  const QString& entityName() const { return entityName_; }
+  const QString& storeIdentifier() const;
+  const QString& entityName() const;
   qint64 primaryKey() const { return primaryKey_; }
 
   // "x-pellworth://<store identifier>/<entity>/p<primary key>"
@@ -31,19 +31,26 @@ class ObjectID {
   operator QVariant() const { return QVariant::fromValue(*this); }  // NOLINT: handy for predicate arguments
 
   friend bool operator==(const ObjectID& a, const ObjectID& b) {
-    return a.primaryKey_ == b.primaryKey_ && a.entityName_ == b.entityName_ && a.storeIdentifier_ == b.storeIdentifier_;
+    return a.primaryKey_ == b.primaryKey_ && a.kind_ == b.kind_;
   }
   friend bool operator!=(const ObjectID& a, const ObjectID& b) { return !(a == b); }
   friend bool operator<(const ObjectID& a, const ObjectID& b);
+  friend size_t qHash(const ObjectID& id, size_t seed = 0) { return qHashMulti(seed, id.primaryKey_, id.kind_); }
 
  private:
-  QString storeIdentifier_;
-  QString entityName_;
+  // A store and entity, made once and shared by every id of them, so that ids copy, compare
+  // and hash without touching text (and fit in a QVariant without an allocation).
+  struct Kind {
+    QString storeIdentifier;
+    QString entityName;
+  };
+  static const Kind* kindOf(const QString& storeIdentifier, const QString& entityName);
+
+  const Kind* kind_ = nullptr;  // null for no store and no entity
   qint64 primaryKey_ = 0;
 };
-
-inline size_t qHash(const ObjectID& id, size_t seed = 0) { return qHashMulti(seed, id.primaryKey(), id.entityName()); }
 
 }  // namespace pellworth
 
 Q_DECLARE_METATYPE(pellworth::ObjectID)
+Q_DECLARE_TYPEINFO(pellworth::ObjectID, Q_RELOCATABLE_TYPE);
