@@ -126,6 +126,7 @@ CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf
       }
       saveBatchIfLarge();
     }
+    storeNewEntries();
     context_.save();
   });
   finish();
@@ -160,6 +161,9 @@ void CollectionCSVImport::prefetch() {
   QVariantList referenceIDs, wishNumbers, figNums;
   QStringList partNumbers;
   QList<int> colorIDs;
+  QSet<QString> namedParts;
+  QSet<int> namedColors;
+  qsizetype tokens = 0;
   for (const DataRow& row : std::as_const(rows_)) {
     if (row.kind == Kind::wishlist) {
       wishNumbers.append(row.setNumber);
@@ -170,9 +174,17 @@ void CollectionCSVImport::prefetch() {
       if (const auto id = CSVExportImportService::field(QStringLiteral("id"), row.fields, header_))
         referenceIDs.append(*id);
       if (const auto cell = CSVExportImportService::field(QStringLiteral("parts_owned"), row.fields, header_)) {
+        // Each number once: the file names a part hundreds of thousands of times.
         for (const auto& entry : PartsListCodec::decode(*cell)) {
-          partNumbers.append(entry.partNum);
-          if (entry.colorID) colorIDs.append(*entry.colorID);
+          ++tokens;
+          if (!namedParts.contains(entry.partNum)) {
+            namedParts.insert(entry.partNum);
+            partNumbers.append(entry.partNum);
+          }
+          if (entry.colorID && !namedColors.contains(*entry.colorID)) {
+            namedColors.insert(*entry.colorID);
+            colorIDs.append(*entry.colorID);
+          }
         }
       }
     }
@@ -208,6 +220,8 @@ void CollectionCSVImport::prefetch() {
   }
   QVariantList copyIDs;
   for (const auto& copy : std::as_const(copies_)) copyIDs.append(QVariant::fromValue(copy->objectID()));
+  // A file of the stored copies names mostly the stored counts again.
+  entries_.reserve(tokens);
   fetchValues(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs,
               {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"), QStringLiteral("quantityOwned")},
               [&](const ObjectID& id, const QVariantList& values) {
@@ -392,7 +406,16 @@ void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) 
 }
 
 void CollectionCSVImport::importPartsOwned(const QString& cell, BrickSet& copy, SetState& state, int line) {
+  using LineKey = QPair<qint64, qint64>;  // part and colour
+  QList<std::pair<LineKey, int>> counts;
+  // A part the set's inventory lacks gets a line of its own, with no required quantity; the
+  // cell's new lines are stored together.
+  QList<QVariantList> newLines;
+  QList<LineKey> newLineKeys;
   int unplaced = 0;
+  // Tokens come sorted by part number: a part's colours follow each other.
+  std::shared_ptr<CatalogPart> partRecord;
+  QString partNumber;
   for (const auto& token : PartsListCodec::decode(cell, &state.colorContext)) {
     // Missing marks say what the copy lacks; they set no count.
     if (token.isMissing || token.quantity <= 0) continue;
@@ -400,23 +423,35 @@ void CollectionCSVImport::importPartsOwned(const QString& cell, BrickSet& copy, 
       ++unplaced;
       continue;
     }
-    const auto partRecord = part(token.partNum);
-    const auto colorRecord = color(*token.colorID);
-    LinePair& pair = state.lines[{partRecord->objectID().primaryKey(), colorRecord->objectID().primaryKey()}];
-    if (!pair.regular && !pair.spare) {
-      // A part the set's inventory lacks gets a line of its own, with no required quantity.
-      const auto line = context_.insert<CatalogSetPart>();
-      line->setCatalogSet(state.set.get());
-      line->setCatalogPart(partRecord.get());
-      line->setCatalogColor(colorRecord.get());
-      pair.regular = LineRef{line->objectID().primaryKey(), 0};
+    if (!partRecord || partNumber != token.partNum) {
+      partRecord = part(token.partNum);
+      partNumber = token.partNum;
     }
+    const auto colorRecord = color(*token.colorID);
+    const LineKey key{partRecord->objectID().primaryKey(), colorRecord->objectID().primaryKey()};
+    LinePair& pair = state.lines[key];
+    if (!pair.regular && !pair.spare) {
+      pair.regular = LineRef{0, 0};  // its key once stored, below
+      newLines.append({QVariant::fromValue(state.set->objectID()), QVariant::fromValue(partRecord->objectID()),
+                       QVariant::fromValue(colorRecord->objectID())});
+      newLineKeys.append(key);
+    }
+    counts.append({key, token.quantity});
+  }
+  if (!newLines.isEmpty()) {
+    const auto ids = context_.insertValues(
+        CatalogSetPart::entityName(),
+        {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor")}, newLines);
+    for (qsizetype i = 0; i < ids.size(); ++i) state.lines[newLineKeys[i]].regular->key = ids[i].primaryKey();
+  }
+  for (const auto& [key, quantity] : counts) {
+    const LinePair pair = state.lines.value(key);
     // The count fills the regular line first; what is left over is spare pieces.
-    int regular = token.quantity;
-    if (pair.regular && pair.spare) regular = std::min(token.quantity, std::max(pair.regular->quantity, 0));
+    int regular = quantity;
+    if (pair.regular && pair.spare) regular = std::min(quantity, std::max(pair.regular->quantity, 0));
     if (!pair.regular) regular = 0;
     if (pair.regular) setOwnedCount(copy, *pair.regular, regular);
-    if (pair.spare) setOwnedCount(copy, *pair.spare, token.quantity - regular);
+    if (pair.spare) setOwnedCount(copy, *pair.spare, quantity - regular);
   }
   if (unplaced > 0) {
     result_.unplacedParts += unplaced;
@@ -431,20 +466,41 @@ void CollectionCSVImport::setOwnedCount(BrickSet& copy, const LineRef& line, int
   const auto found = entries_.find(key);
   if (found == entries_.end()) {
     if (quantity == 0) return;
-    const auto entry = context_.insert<PartInventoryEntry>();
-    entry->setBrickSet(&copy);
-    entry->setValue(
-        QStringLiteral("catalogSetPart"),
-        QVariant::fromValue(ObjectID(copy.objectID().storeIdentifier(), CatalogSetPart::entityName(), line.key)));
-    entry->setQuantityOwned(quantity);
-    entries_.insert(key, {entry->objectID().primaryKey(), quantity});
+    storeIdentifier_ = copy.objectID().storeIdentifier();
+    entries_.insert(key, {0, quantity, int(newEntries_.size())});
+    newEntries_.append({key.first, line.key, quantity});
     return;
   }
   // An unchanged count needs no object (a re-import of the same file changes none).
   if (found->quantityOwned == quantity) return;
+  found->quantityOwned = quantity;
+  if (found->newEntry >= 0) {
+    newEntries_[found->newEntry].quantityOwned = quantity;
+    return;
+  }
   const ObjectID id(copy.objectID().storeIdentifier(), PartInventoryEntry::entityName(), found->key);
   std::static_pointer_cast<PartInventoryEntry>(context_.existingObject(id))->setQuantityOwned(quantity);
-  found->quantityOwned = quantity;
+}
+
+// The counts no stored object held, as rows: hundreds of thousands of objects would cost more
+// than the rows themselves.
+void CollectionCSVImport::storeNewEntries() {
+  constexpr qsizetype kRowsPerCall = 10000;
+  const QStringList keys = {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"),
+                            QStringLiteral("quantityOwned")};
+  const QString copyEntity = BrickSet::entityName();
+  const QString lineEntity = CatalogSetPart::entityName();
+  QList<QVariantList> rows;
+  for (qsizetype first = 0; first < newEntries_.size(); first += kRowsPerCall) {
+    rows.clear();
+    for (qsizetype i = first; i < std::min(first + kRowsPerCall, newEntries_.size()); ++i) {
+      const NewEntry& entry = newEntries_[i];
+      rows.append({QVariant::fromValue(ObjectID(storeIdentifier_, copyEntity, entry.copy)),
+                   QVariant::fromValue(ObjectID(storeIdentifier_, lineEntity, entry.line)), entry.quantityOwned});
+    }
+    context_.insertValues(PartInventoryEntry::entityName(), keys, rows);
+  }
+  newEntries_.clear();
 }
 
 std::shared_ptr<CatalogPart> CollectionCSVImport::part(const QString& partNumber) {

@@ -46,7 +46,14 @@ class CollectionCSVImport {
     std::optional<LineRef> spare;
   };
   struct EntryRef {
-    qint64 key = 0;
+    qint64 key = 0;  // 0 while only in newEntries_
+    int quantityOwned = 0;
+    int newEntry = -1;
+  };
+  // An owned count no stored object holds yet: stored from plain values at the end of the run.
+  struct NewEntry {
+    qint64 copy = 0;
+    qint64 line = 0;
     int quantityOwned = 0;
   };
   // One catalog set of the run with its inventory lines by part and colour.
@@ -74,6 +81,7 @@ class CollectionCSVImport {
   void writeOwnedFields(OwnedItem& item, const RowReader& row);
   void importPartsOwned(const QString& cell, BrickSet& copy, SetState& state, int line);
   void setOwnedCount(BrickSet& copy, const LineRef& line, int quantity);
+  void storeNewEntries();
   std::shared_ptr<CatalogPart> part(const QString& partNumber);
   std::shared_ptr<CatalogColor> color(int colorID);
   QDateTime now() const;
@@ -89,10 +97,12 @@ class CollectionCSVImport {
   QHash<QString, SetState> sets_;                     // by set number
   QHash<QString, std::shared_ptr<BrickSet>> copies_;  // by reference id and set number
   QHash<QPair<qint64, qint64>, EntryRef> entries_;    // by copy and line
-  QSet<QString> wishlisted_;                          // set numbers
-  QSet<QString> looseFigures_;                        // figure number and wish flag
-  QHash<qint64, QString> partNumbers_;                // by primary key, token parts
-  QHash<qint64, int> colorIDs_;                       // by primary key
+  QList<NewEntry> newEntries_;
+  QString storeIdentifier_;             // of the new entries' copies and lines
+  QSet<QString> wishlisted_;            // set numbers
+  QSet<QString> looseFigures_;          // figure number and wish flag
+  QHash<qint64, QString> partNumbers_;  // by primary key, token parts
+  QHash<qint64, int> colorIDs_;         // by primary key
 };
 
 }  // namespace pellworth
