@@ -124,7 +124,7 @@ class PartsOwnedIndex {
       const auto number = partNumbers.constFind(line.part);
       const auto colorID = colorIDs.constFind(line.color);
       if (number == partNumbers.constEnd() || colorID == colorIDs.constEnd()) continue;
-      const Line info{*number, *colorID, line.isSpare, line.quantity};
+      const Line info{*number, line.part, *colorID, line.isSpare, line.quantity};
       lines_.insert(line.key, info);
       if (sets.contains(line.set)) linesBySet_[line.set].append({line.key, info});
     }
@@ -147,12 +147,16 @@ class PartsOwnedIndex {
     // part and colour are two lines with counts of their own).
     QHash<qint64, qint64> ownedByLine;
     QList<PartsListCodec::Entry> ownedByKey;
-    QHash<QString, qsizetype> keyIndex;
-    for (const auto& [linePK, quantity] : owned_.value(copy.objectID().primaryKey())) {
+    QHash<QPair<qint64, int>, qsizetype> keyIndex;  // by part and colour
+    const QList<std::pair<qint64, int>> ownedCounts = owned_.value(copy.objectID().primaryKey());
+    ownedByLine.reserve(ownedCounts.size());
+    keyIndex.reserve(ownedCounts.size());
+    ownedByKey.reserve(ownedCounts.size());
+    for (const auto& [linePK, quantity] : ownedCounts) {
       const auto line = lines_.constFind(linePK);
       if (line == lines_.constEnd()) continue;
       ownedByLine[linePK] += quantity;
-      const QString key = line->partNum + u'-' + QString::number(line->colorID);
+      const QPair<qint64, int> key{line->part, line->colorID};
       const auto found = keyIndex.constFind(key);
       if (found == keyIndex.constEnd()) {
         keyIndex.insert(key, ownedByKey.size());
@@ -184,6 +188,7 @@ class PartsOwnedIndex {
  private:
   struct Line {
     QString partNum;
+    qint64 part = 0;  // the part's primary key
     int colorID = 0;
     bool isSpare = false;
     int quantity = 0;

@@ -4,6 +4,7 @@
 #include "CollectionFiles/CSVValues.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace pellworth::PartsListCodec {
@@ -26,16 +27,69 @@ std::optional<int> onlyColor(const ColorContext* colorContext, const QString& ke
   return *found->constBegin();
 }
 
-QString token(const Entry& entry, const ColorContext* colorContext) {
-  QString text;
+// A number's decimal text, without a heap allocation.
+class Digits {
+ public:
+  explicit Digits(int number) {
+    auto magnitude = number < 0 ? 0u - unsigned(number) : unsigned(number);
+    qsizetype start = std::size(text_);
+    do {
+      text_[--start] = char16_t(u'0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0) text_[--start] = u'-';
+    start_ = start;
+  }
+  QStringView view() const { return QStringView(text_ + start_, std::size(text_) - start_); }
+
+ private:
+  char16_t text_[12];
+  qsizetype start_ = 0;
+};
+
+// An entry with its sortKey, compared piece by piece instead of as one built text.
+struct Keyed {
+  const Entry* entry;
+  std::optional<Digits> color;
+
+  int compare(const Keyed& other) const {
+    const QStringView colon(u":");
+    const QStringView a[] = {figNum(), colon, entry->partNum, colon, colorText()};
+    const QStringView b[] = {other.figNum(), colon, other.entry->partNum, colon, other.colorText()};
+    constexpr qsizetype kPieces = std::size(a);
+    qsizetype ia = 0, ib = 0, pa = 0, pb = 0;
+    while (true) {
+      while (ia < kPieces && pa == a[ia].size()) ++ia, pa = 0;
+      while (ib < kPieces && pb == b[ib].size()) ++ib, pb = 0;
+      if (ia == kPieces || ib == kPieces) return int(ia != kPieces) - int(ib != kPieces);  // a prefix sorts first
+      const char16_t ca = a[ia][pa].unicode();
+      const char16_t cb = b[ib][pb].unicode();
+      if (ca != cb) return ca < cb ? -1 : 1;
+      ++pa, ++pb;
+    }
+  }
+
+ private:
+  QStringView figNum() const { return entry->figNum ? QStringView(*entry->figNum) : QStringView(); }
+  QStringView colorText() const { return color ? color->view() : QStringView(); }
+};
+
+void appendToken(QString& text, const Entry& entry, const ColorContext* colorContext) {
   if (entry.isMissing) text += u'!';
-  if (entry.quantity > 1) text += QString::number(entry.quantity) + u'x';
-  if (entry.figNum) text += *entry.figNum + u'>';
+  if (entry.quantity > 1) {
+    text += Digits(entry.quantity).view();
+    text += u'x';
+  }
+  if (entry.figNum) {
+    text += *entry.figNum;
+    text += u'>';
+  }
   text += entry.partNum;
   // Left out only when reading it back gives this very colour.
-  if (entry.colorID && onlyColor(colorContext, partKey(entry)) != entry.colorID)
-    text += u'/' + QString::number(*entry.colorID);
-  return text;
+  if (entry.colorID && (!colorContext || onlyColor(colorContext, partKey(entry)) != entry.colorID)) {
+    text += u'/';
+    text += Digits(*entry.colorID).view();
+  }
 }
 
 }  // namespace
@@ -55,20 +109,19 @@ ColorContext buildColorContext(const QList<Entry>& entries) {
 }
 
 QString encode(const QList<Entry>& entries, const ColorContext* colorContext) {
-  struct Keyed {
-    QString key;
-    const Entry* entry;
-  };
   std::vector<Keyed> kept;
   kept.reserve(size_t(entries.size()));
   for (const Entry& entry : entries)
-    if (entry.quantity > 0) kept.push_back({sortKey(entry), &entry});
-  // QString's operator< compares UTF-16 code units, which for catalog numbers is code-point order.
-  std::stable_sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    if (entry.quantity > 0)
+      kept.push_back({&entry, entry.colorID ? std::optional<Digits>(Digits(*entry.colorID)) : std::nullopt});
+  // By code unit, as QString's operator< compares sortKey texts: for catalog numbers that is
+  // code-point order.
+  std::stable_sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) { return a.compare(b) < 0; });
   QString text;
+  text.reserve(qsizetype(kept.size()) * 12);
   for (const Keyed& keyed : kept) {
     if (!text.isEmpty()) text += u' ';
-    text += token(*keyed.entry, colorContext);
+    appendToken(text, *keyed.entry, colorContext);
   }
   return text;
 }

@@ -46,6 +46,31 @@ TEST(PartsListCodec, EncodesTokensInKeyOrder) {
   for (const auto& c : cases) EXPECT_EQ(PartsListCodec::encode(c.entries), QString(c.text)) << c.name;
 }
 
+// The order is that of the sortKey texts, whatever the pieces: numbers that are prefixes of
+// others, colours compared as text, figure parts, absent colours, negative and large numbers.
+TEST(PartsListCodec, EncodesInSortKeyOrderForEveryMixOfPieces) {
+  const QList<std::optional<QString>> figs = {std::nullopt, QString(""), QString("fig-1"), QString("fig-10"),
+                                              QString("fig")};
+  const QStringList parts = {"3001", "30010", "3001a", "3001:", "300", "3001 ", "é1"};
+  const QList<std::optional<int>> colors = {std::nullopt, 0, 1, 15, 4, -1, 2147483647, -2147483647 - 1, 150};
+  Entries entries;
+  int n = 0;
+  for (const auto& fig : figs)
+    for (const auto& number : parts)
+      for (const auto& color : colors) entries.append(part(number, color, 1 + (n++ % 3), false, fig));
+  // A fixed shuffle, so that stable order among equal keys is checked too.
+  for (qsizetype i = 0; i < entries.size(); ++i) std::swap(entries[i], entries[(i * 7919) % entries.size()]);
+  entries += entries.mid(0, 20);
+
+  Entries expected = entries;
+  std::stable_sort(expected.begin(), expected.end(), [](const Entry& a, const Entry& b) {
+    return PartsListCodec::sortKey(a) < PartsListCodec::sortKey(b);
+  });
+  QStringList tokens;
+  for (const Entry& entry : expected) tokens.append(PartsListCodec::encode({entry}));
+  EXPECT_EQ(PartsListCodec::encode(entries), tokens.join(' '));
+}
+
 TEST(PartsListCodec, DecodesTokens) {
   const struct {
     const char* text;
