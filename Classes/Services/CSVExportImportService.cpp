@@ -89,10 +89,16 @@ class PartsOwnedIndex {
     QVariantList strayLines;  // lines of owned counts outside the copies' sets
     read(context, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@ AND quantityOwned > 0"), copyIDs,
          {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"), QStringLiteral("quantityOwned")},
-         [&](const ObjectID&, const QVariantList& values) {
+         [&, copyPK = qint64(-1), counts = static_cast<QList<std::pair<qint64, int>>*>(nullptr)](
+             const ObjectID&, const QVariantList& values) mutable {
            if (!values[1].isValid()) return;
            const qint64 linePK = values[1].value<ObjectID>().primaryKey();
-           owned_[values[0].value<ObjectID>().primaryKey()].append({linePK, values[2].toInt()});
+           // A copy's counts come one after another.
+           if (const qint64 copy = values[0].value<ObjectID>().primaryKey(); copy != copyPK || !counts) {
+             copyPK = copy;
+             counts = &owned_[copy];
+           }
+           counts->append({linePK, values[2].toInt()});
            if (!knownLines.contains(linePK)) {
              knownLines.insert(linePK);
              strayLines.append(values[1]);

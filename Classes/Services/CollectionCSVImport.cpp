@@ -106,24 +106,26 @@ CollectionCSVImport::CollectionCSVImport(ManagedObjectContext& context, MinifigS
 
 CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf8) {
   if (!QByteArrayView(utf8).isValidUtf8()) throw ImportError(ImportError::Kind::notUTF8);
-  const QList<QStringList> records = CSVText::readRecords(QByteArrayView(utf8));
+  QList<QStringList> records = CSVText::readRecords(QByteArrayView(utf8));
   if (records.isEmpty()) throw ImportError(ImportError::Kind::emptyFile);
   for (qsizetype i = 0; i < records.first().size(); ++i)
     if (!header_.contains(records.first()[i])) header_.insert(records.first()[i], i);  // the first of a repeated name
   if (!header_.contains(QStringLiteral("set_number"))) throw ImportError(ImportError::Kind::missingRequiredColumns);
 
   readRows(records);
+  records.clear();  // the rows hold their fields now, and let them go once imported
   // One transaction for every row, saved in batches: a failed read or save leaves nothing of
   // the file behind.
   context_.performInTransaction([&] {
     prefetch();
-    for (const DataRow& row : std::as_const(rows_)) {
+    for (DataRow& row : rows_) {
       switch (row.kind) {
         case Kind::owned: importOwned(row); break;
         case Kind::wishlist: importWishlist(row); break;
         case Kind::minifig: importMinifig(row, false); break;
         case Kind::minifigWishlist: importMinifig(row, true); break;
       }
+      row.fields.clear();
       saveBatchIfLarge();
     }
     storeNewEntries();
@@ -220,13 +222,14 @@ void CollectionCSVImport::prefetch() {
   }
   QVariantList copyIDs;
   for (const auto& copy : std::as_const(copies_)) copyIDs.append(QVariant::fromValue(copy->objectID()));
-  // A file of the stored copies names mostly the stored counts again.
-  entries_.reserve(tokens);
   fetchValues(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs,
               {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"), QStringLiteral("quantityOwned")},
               [&](const ObjectID& id, const QVariantList& values) {
                 entries_.insert({key(values[0]), key(values[1])}, {id.primaryKey(), values[2].toInt()});
               });
+  // Counts the store lacks are kept as values until the end; a file of the stored copies adds
+  // few.
+  newEntries_.reserve(std::max<qsizetype>(0, tokens - entries_.size()));
   struct StoredLine {
     qint64 set, part, color;
     bool isSpare;
@@ -406,6 +409,13 @@ void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) 
 }
 
 void CollectionCSVImport::importPartsOwned(const QString& cell, BrickSet& copy, SetState& state, int line) {
+  // The new counts an earlier row gave this copy, by line.
+  const qint64 copyKey = copy.objectID().primaryKey();
+  copyNewEntries_.clear();
+  for (const auto& [first, end] : newEntryRanges_.value(copyKey))
+    for (qsizetype i = first; i < end; ++i) copyNewEntries_.insert(newEntries_[i].line, i);
+  const qsizetype firstNew = newEntries_.size();
+
   using LineKey = QPair<qint64, qint64>;  // part and colour
   QList<std::pair<LineKey, int>> counts;
   // A part the set's inventory lacks gets a line of its own, with no required quantity; the
@@ -453,6 +463,7 @@ void CollectionCSVImport::importPartsOwned(const QString& cell, BrickSet& copy, 
     if (pair.regular) setOwnedCount(copy, *pair.regular, regular);
     if (pair.spare) setOwnedCount(copy, *pair.spare, quantity - regular);
   }
+  if (newEntries_.size() > firstNew) newEntryRanges_[copyKey].append({firstNew, newEntries_.size()});
   if (unplaced > 0) {
     result_.unplacedParts += unplaced;
     result_.linesWithUnplacedParts.append(line);
@@ -462,24 +473,23 @@ void CollectionCSVImport::importPartsOwned(const QString& cell, BrickSet& copy, 
 }
 
 void CollectionCSVImport::setOwnedCount(BrickSet& copy, const LineRef& line, int quantity) {
-  const QPair<qint64, qint64> key{copy.objectID().primaryKey(), line.key};
-  const auto found = entries_.find(key);
-  if (found == entries_.end()) {
-    if (quantity == 0) return;
-    storeIdentifier_ = copy.objectID().storeIdentifier();
-    entries_.insert(key, {0, quantity, int(newEntries_.size())});
-    newEntries_.append({key.first, line.key, quantity});
+  const qint64 copyKey = copy.objectID().primaryKey();
+  if (const auto stored = entries_.find({copyKey, line.key}); stored != entries_.end()) {
+    // An unchanged count needs no object (a re-import of the same file changes none).
+    if (stored->quantityOwned == quantity) return;
+    stored->quantityOwned = quantity;
+    const ObjectID id(copy.objectID().storeIdentifier(), PartInventoryEntry::entityName(), stored->key);
+    std::static_pointer_cast<PartInventoryEntry>(context_.existingObject(id))->setQuantityOwned(quantity);
     return;
   }
-  // An unchanged count needs no object (a re-import of the same file changes none).
-  if (found->quantityOwned == quantity) return;
-  found->quantityOwned = quantity;
-  if (found->newEntry >= 0) {
-    newEntries_[found->newEntry].quantityOwned = quantity;
+  if (const auto added = copyNewEntries_.constFind(line.key); added != copyNewEntries_.constEnd()) {
+    newEntries_[*added].quantityOwned = quantity;
     return;
   }
-  const ObjectID id(copy.objectID().storeIdentifier(), PartInventoryEntry::entityName(), found->key);
-  std::static_pointer_cast<PartInventoryEntry>(context_.existingObject(id))->setQuantityOwned(quantity);
+  if (quantity == 0) return;
+  storeIdentifier_ = copy.objectID().storeIdentifier();
+  copyNewEntries_.insert(line.key, newEntries_.size());
+  newEntries_.append({copyKey, line.key, quantity});
 }
 
 // The counts no stored object held, as rows: hundreds of thousands of objects would cost more

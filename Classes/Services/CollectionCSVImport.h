@@ -46,9 +46,8 @@ class CollectionCSVImport {
     std::optional<LineRef> spare;
   };
   struct EntryRef {
-    qint64 key = 0;  // 0 while only in newEntries_
+    qint64 key = 0;
     int quantityOwned = 0;
-    int newEntry = -1;
   };
   // An owned count no stored object holds yet: stored from plain values at the end of the run.
   struct NewEntry {
@@ -96,8 +95,12 @@ class CollectionCSVImport {
 
   QHash<QString, SetState> sets_;                     // by set number
   QHash<QString, std::shared_ptr<BrickSet>> copies_;  // by reference id and set number
-  QHash<QPair<qint64, qint64>, EntryRef> entries_;    // by copy and line
+  QHash<QPair<qint64, qint64>, EntryRef> entries_;    // stored ones, by copy and line
   QList<NewEntry> newEntries_;
+  // Where each copy's new counts stand in newEntries_ (a copy may have more than one row), and
+  // those of the copy being imported by line.
+  QHash<qint64, QList<std::pair<qsizetype, qsizetype>>> newEntryRanges_;
+  QHash<qint64, qsizetype> copyNewEntries_;
   QString storeIdentifier_;             // of the new entries' copies and lines
   QSet<QString> wishlisted_;            // set numbers
   QSet<QString> looseFigures_;          // figure number and wish flag

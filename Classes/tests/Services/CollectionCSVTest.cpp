@@ -64,6 +64,21 @@ struct Profile {
 
 class CollectionCSVTest : public testing::Test {
  protected:
+  // The owned counts of the copy by "part/colour", " spare" after a spare line's.
+  QMap<QString, int> countsOf(const QString& reference) {
+    QMap<QString, int> counts;
+    for (const auto& entry : source.all<PartInventoryEntry>("brickSet.referenceID == %@", {reference})) {
+      const auto line = entry->catalogSetPart();
+      const QString key = QStringLiteral("%1/%2%3")
+                              .arg(*line->catalogPart()->partNumber())
+                              .arg(line->catalogColor()->colorID())
+                              .arg(line->isSpare() ? " spare" : "");
+      EXPECT_FALSE(counts.contains(key)) << "a second count of " << key.toStdString();
+      counts.insert(key, entry->quantityOwned());
+    }
+    return counts;
+  }
+
   test::CatalogFixture catalogFile;
   std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
   Profile source;
@@ -321,18 +336,6 @@ TEST_F(CollectionCSVTest, PartsCountsFillTheRegularLineFirstAndUnplacedPartsAreC
   EXPECT_EQ(result.unplacedParts, 2);
   EXPECT_EQ(result.linesWithUnplacedParts, QList<int>{2});
 
-  const auto countsOf = [&](const QString& reference) {
-    QMap<QString, int> counts;
-    for (const auto& entry : source.all<PartInventoryEntry>("brickSet.referenceID == %@", {reference})) {
-      const auto line = entry->catalogSetPart();
-      counts.insert(QStringLiteral("%1/%2%3")
-                        .arg(*line->catalogPart()->partNumber())
-                        .arg(line->catalogColor()->colorID())
-                        .arg(line->isSpare() ? " spare" : ""),
-                    entry->quantityOwned());
-    }
-    return counts;
-  };
   EXPECT_EQ(countsOf("A"),
             (QMap<QString, int>{{"3001/4", 12}, {"3001/4 spare", 1}, {"3039/1", 6}, {"3003/14", 2}, {"newpart/4", 5}}));
   EXPECT_EQ(countsOf("B"), (QMap<QString, int>{{"3001/4", 1}, {"3039/71", 2}}));
@@ -347,6 +350,27 @@ TEST_F(CollectionCSVTest, PartsCountsFillTheRegularLineFirstAndUnplacedPartsAreC
   EXPECT_EQ(CSVExportImportService::partsOwnedCell(*copy[0], Mode::present), "13x3001 2x3003 6x3039 5xnewpart/4")
       << "lines the import added imply no colour, so these keep theirs";
   EXPECT_EQ(CSVExportImportService::partsOwnedCell(*copy[0], Mode::missing), "!sticker1");
+}
+
+// A later row of the same copy, and a part given twice in one cell, change the count the run
+// already made instead of adding a second one.
+TEST_F(CollectionCSVTest, ACopyGivenTwiceKeepsOneCountPerLine) {
+  const QByteArray text =
+      "id,set_number,parts_owned\n"
+      "A,6000-1,2x3001 5xnewpart/4 3039\n"
+      "B,6000-1,3039\n"
+      "A,6000-1,4x3001 7xnewpart/4 2x3003/14 3x3003/14\n";
+  const Result result = source.import(text, catalog);
+  EXPECT_EQ(result.created, 2);
+  EXPECT_EQ(result.updated, 1);
+  EXPECT_EQ(countsOf("A"), (QMap<QString, int>{{"3001/4", 4}, {"newpart/4", 7}, {"3039/1", 1}, {"3003/14", 3}}));
+  EXPECT_EQ(countsOf("B"), (QMap<QString, int>{{"3039/1", 1}}));
+  EXPECT_EQ(source.all<CatalogSetPart>("catalogPart.partNumber == %@", {"newpart"}).size(), 1);
+
+  // Importing the file again changes nothing.
+  const Result again = source.import(text, catalog);
+  EXPECT_EQ(again.created, 0);
+  EXPECT_EQ(countsOf("A"), (QMap<QString, int>{{"3001/4", 4}, {"newpart/4", 7}, {"3039/1", 1}, {"3003/14", 3}}));
 }
 
 TEST_F(CollectionCSVTest, AFailedSaveKeepsNothingOfTheFile) {
