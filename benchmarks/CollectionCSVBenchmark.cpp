@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,7 +94,10 @@ QByteArray sourceFile(const RebrickableCatalog& catalog, int copies, int partCou
                 .arg(i % 300) +
             PartsListCodec::encode(owned, &colorContext);
   }
-  return text.toUtf8();
+  // Held as a file read back holds it: toUtf8 leaves room for three bytes a character.
+  QByteArray bytes = text.toUtf8();
+  bytes.squeeze();
+  return bytes;
 }
 
 // Runs `work` on a worker while the main thread turns its event loop; reports the wall time and
@@ -156,7 +160,7 @@ int main(int argc, char** argv) {
               result->created, result->updated, result->unplacedParts, qlonglong(result->linesWithIgnoredValues.size()),
               store.newBackgroundContext()->count(FetchRequest(PartInventoryEntry::entityName())));
 
-  const QByteArray exported = onWorker("export (mode present)", [&] {
+  QByteArray exported = onWorker("export (mode present)", [&] {
     const auto context = store.newBackgroundContext();
     const auto owned = context->fetch<BrickSet>(
         FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO")),
@@ -174,10 +178,15 @@ int main(int argc, char** argv) {
   out.commit();
   std::printf("write %.1f MiB with QSaveFile on the main thread: %.1f ms\n", double(exported.size()) / (1 << 20),
               milliseconds(writing));
+  exported = {};  // written, as the main window lets it go
 
+  // Read back as the main window reads a file it imports.
+  QFile written(profile.filePath(QStringLiteral("export.csv")));
+  written.open(QIODevice::ReadOnly);
+  const QByteArray reread = written.readAll();
   const auto again = onWorker("re-import (every row matches)", [&] {
     const auto context = store.newBackgroundContext();
-    return std::optional(CSVExportImportService::importCSV(exported, *context, environment));
+    return std::optional(CSVExportImportService::importCSV(reread, *context, environment));
   });
   std::printf("  created %d, updated %d; peak memory %6.1f MiB\n", again->created, again->updated,
               benchmark::peakResidentMiB());
