@@ -67,8 +67,12 @@ void saveExport(ContentView& window, const QByteArray& text) {
       &window, localizedFormat(QStringLiteral("export.csv.fileName %@"), {localized(QStringLiteral("app.title"))}),
       localized(QStringLiteral("export.csv.filter")));
   if (path.isEmpty()) return;
-  if (const auto failure = writeFileAtomically(path, text))
-    showFailure(&window, localized(QStringLiteral("export.failed.title")), *failure);
+  // Megabytes reach the disk off the main thread; a failure is shown when the write ends.
+  runInBackground(
+      &window, [path, text] { return writeFileAtomically(path, text); },
+      [&window](const std::optional<QString>& failure) {
+        if (failure) showFailure(&window, localized(QStringLiteral("export.failed.title")), *failure);
+      });
 }
 
 void exportCollection(ContentView& window, const CollectionFileEnvironment& environment) {

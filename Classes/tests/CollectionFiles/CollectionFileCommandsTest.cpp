@@ -168,6 +168,7 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
   sheet->exportButton()->click();
   ASSERT_TRUE(eventually([&] { return !suggested.isEmpty(); }));
   EXPECT_EQ(suggested, localized(QStringLiteral("app.title")) + " Export.csv");
+  ASSERT_TRUE(eventually([&] { return QFile::exists(target); })) << "written off the main thread";
   QFile written(target);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(written.readAll());
