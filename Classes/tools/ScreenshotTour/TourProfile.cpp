@@ -141,6 +141,8 @@ void addPriceGuides(ManagedObjectContext& context, const std::shared_ptr<Catalog
 TourCollection fillCollection(ManagedObjectContext& context) {
   const test::CollectionFixture fixture(context);
   fixture.copies.first()->setNotes(QStringLiteral("Birthday present, sealed"));
+  // The fixture's copy without a catalog set only exists to test that case; no user gets one.
+  context.deleteObject(fixture.copies.at(3).get());
   // Picture addresses on the closed port: the sets show the missing-picture symbol at once.
   for (const auto& set : {fixture.falcon, fixture.cafe, fixture.treeHouse, fixture.unowned})
     set->setImageURL(QStringLiteral("http://127.0.0.1:9/img/%1.jpg").arg(*set->setNumber()));
