@@ -1,7 +1,7 @@
 // Measures the collection CSV over a full-size catalog: the import of a file of owned copies with
 // their parts checklists into an empty profile (on a worker thread, as the main window runs it,
 // with the view context merging on the main thread), then the export of the same collection (a
-// worker building the text from a background context), the main thread's longest stretch
+// worker building the text from a background context, another writing the file), the main thread's longest stretch
 // without turning its event loop during each, and the peak memory.
 //
 //   collection_csv_benchmark <rebrickable.sqlite> [owned copies, default 2000] [part counts, default 500000]
@@ -10,6 +10,7 @@
 #include "BenchmarkSupport.h"
 #include "CollectionFiles/PartsListCodec.h"
 #include "Concurrency/BackgroundWork.h"
+#include "Files/AtomicFileWrite.h"
 #include "Model/BrickSet.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PartInventoryEntry.h"
@@ -24,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,18 +170,15 @@ int main(int argc, char** argv) {
     return CSVExportImportService::exportCSV(owned, wishes, figures, {true, CSVExportOptions::PartsListMode::present})
         .toUtf8();
   });
-  QElapsedTimer writing;
-  writing.start();
-  QSaveFile out(profile.filePath(QStringLiteral("export.csv")));
-  out.open(QIODevice::WriteOnly);
-  out.write(exported);
-  out.commit();
-  std::printf("write %.1f MiB with QSaveFile on the main thread: %.1f ms\n", double(exported.size()) / (1 << 20),
-              milliseconds(writing));
+  std::printf("export text: %.1f MiB\n", double(exported.size()) / (1 << 20));
+  const QString exportPath = profile.filePath(QStringLiteral("export.csv"));
+  const auto failure =
+      onWorker("write it (on a worker, as the window)", [&] { return writeFileAtomically(exportPath, exported); });
+  if (failure) std::fprintf(stderr, "the export was not written: %s\n", qPrintable(*failure));
   exported = {};  // written, as the main window lets it go
 
   // Read back as the main window reads a file it imports.
-  QFile written(profile.filePath(QStringLiteral("export.csv")));
+  QFile written(exportPath);
   written.open(QIODevice::ReadOnly);
   const QByteArray reread = written.readAll();
   const auto again = onWorker("re-import (every row matches)", [&] {
