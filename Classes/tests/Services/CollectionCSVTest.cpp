@@ -383,9 +383,11 @@ TEST_F(CollectionCSVTest, AFailedSaveKeepsNothingOfTheFile) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(raw);
+  const auto entriesBefore = source.all<PartInventoryEntry>().size();
+  const auto linesBefore = source.all<CatalogSetPart>().size();
   const QByteArray text =
       "id,set_number,notes,parts_owned,entry_type\n"
-      "A-1,6000-1,changed,3x3003,owned\n"
+      "A-1,6000-1,changed,3x3003 2xnewpart/4,owned\n"
       ",7000-1,new,,owned\n"
       ",6005-1,,,wishlist\n";
   EXPECT_THROW(source.import(text, catalog), ObjectStoreError);
@@ -393,6 +395,9 @@ TEST_F(CollectionCSVTest, AFailedSaveKeepsNothingOfTheFile) {
   EXPECT_EQ(source.all<BrickSet>("referenceID == %@", {"A-1"})[0]->notes(), "Box \"mint\", sealed\nsecond line\nthird");
   EXPECT_EQ(source.all<CatalogSet>().size(), 1);
   EXPECT_EQ(source.all<WishlistItem>().size(), 1);
+  // Counts and lines stored as rows inside the import went with it.
+  EXPECT_EQ(source.all<PartInventoryEntry>().size(), entriesBefore);
+  EXPECT_EQ(source.all<CatalogSetPart>().size(), linesBefore);
 }
 
 }  // namespace
