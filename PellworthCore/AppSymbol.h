@@ -12,7 +12,7 @@ enum class AppSymbol { minifig, minifigFill, brick, brickFill };
 template <>
 struct EnumTraits<AppSymbol> {
   using E = AppSymbol;
-  static constexpr std::array<EnumCase<E>, 4> cases{{
+  static constexpr std::array<EnumCase<E>, 4> kCases{{
       {E::minifig, u"minifig", u"minifig"},
       {E::minifigFill, u"minifig.fill", u"minifigFill"},
       {E::brick, u"brick", u"brick"},

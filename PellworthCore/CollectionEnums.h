@@ -27,8 +27,8 @@ QString colorName(OverallCondition condition);
 template <>
 struct EnumTraits<AcquisitionType> {
   using E = AcquisitionType;
-  static constexpr const char16_t* typeKey = u"acquisitionType";
-  static constexpr std::array<EnumCase<E>, 9> cases{{
+  static constexpr const char16_t* kTypeKey = u"acquisitionType";
+  static constexpr std::array<EnumCase<E>, 9> kCases{{
       {E::unknown, u"unknown", u"unknown"},
       {E::purchased, u"purchased", u"purchased"},
       {E::gift, u"gift", u"gift"},
@@ -43,7 +43,7 @@ struct EnumTraits<AcquisitionType> {
 
 template <typename E>
 struct PaperConditionCases {
-  static constexpr std::array<EnumCase<E>, 5> cases{{
+  static constexpr std::array<EnumCase<E>, 5> kCases{{
       {E::sealed, u"sealed", u"sealed"},
       {E::good, u"good", u"good"},
       {E::fair, u"fair", u"fair"},
@@ -54,19 +54,19 @@ struct PaperConditionCases {
 
 template <>
 struct EnumTraits<BoxCondition> : PaperConditionCases<BoxCondition> {
-  static constexpr const char16_t* typeKey = u"boxCondition";
+  static constexpr const char16_t* kTypeKey = u"boxCondition";
 };
 
 template <>
 struct EnumTraits<InstructionsCondition> : PaperConditionCases<InstructionsCondition> {
-  static constexpr const char16_t* typeKey = u"instructionsCondition";
+  static constexpr const char16_t* kTypeKey = u"instructionsCondition";
 };
 
 template <>
 struct EnumTraits<BuiltStatus> {
   using E = BuiltStatus;
-  static constexpr const char16_t* typeKey = u"builtStatus";
-  static constexpr std::array<EnumCase<E>, 4> cases{{
+  static constexpr const char16_t* kTypeKey = u"builtStatus";
+  static constexpr std::array<EnumCase<E>, 4> kCases{{
       {E::built, u"built", u"built"},
       {E::disassembled, u"disassembled", u"disassembled"},
       {E::partiallyBuilt, u"partially_built", u"partiallyBuilt"},
@@ -77,8 +77,8 @@ struct EnumTraits<BuiltStatus> {
 template <>
 struct EnumTraits<StickerStatus> {
   using E = StickerStatus;
-  static constexpr const char16_t* typeKey = u"stickerStatus";
-  static constexpr std::array<EnumCase<E>, 4> cases{{
+  static constexpr const char16_t* kTypeKey = u"stickerStatus";
+  static constexpr std::array<EnumCase<E>, 4> kCases{{
       {E::applied, u"applied", u"applied"},
       {E::unapplied, u"unapplied", u"unapplied"},
       {E::partiallyApplied, u"partially_applied", u"partiallyApplied"},
@@ -89,8 +89,8 @@ struct EnumTraits<StickerStatus> {
 template <>
 struct EnumTraits<SetCompleteness> {
   using E = SetCompleteness;
-  static constexpr const char16_t* typeKey = u"setCompleteness";
-  static constexpr std::array<EnumCase<E>, 3> cases{{
+  static constexpr const char16_t* kTypeKey = u"setCompleteness";
+  static constexpr std::array<EnumCase<E>, 3> kCases{{
       {E::complete, u"complete", u"complete"},
       {E::incomplete, u"incomplete", u"incomplete"},
       {E::unknown, u"unknown", u"unknown"},
@@ -100,8 +100,8 @@ struct EnumTraits<SetCompleteness> {
 template <>
 struct EnumTraits<OverallCondition> {
   using E = OverallCondition;
-  static constexpr const char16_t* typeKey = u"overallCondition";
-  static constexpr std::array<EnumCase<E>, 2> cases{{
+  static constexpr const char16_t* kTypeKey = u"overallCondition";
+  static constexpr std::array<EnumCase<E>, 2> kCases{{
       {E::new_, u"new", u"new"},
       {E::used, u"used", u"used"},
   }};
@@ -110,8 +110,8 @@ struct EnumTraits<OverallCondition> {
 template <>
 struct EnumTraits<PartCondition> {
   using E = PartCondition;
-  static constexpr const char16_t* typeKey = u"partCondition";
-  static constexpr std::array<EnumCase<E>, 5> cases{{
+  static constexpr const char16_t* kTypeKey = u"partCondition";
+  static constexpr std::array<EnumCase<E>, 5> kCases{{
       {E::new_, u"new", u"new"},
       {E::good, u"good", u"good"},
       {E::worn, u"worn", u"worn"},
@@ -123,8 +123,8 @@ struct EnumTraits<PartCondition> {
 template <>
 struct EnumTraits<DisposalType> {
   using E = DisposalType;
-  static constexpr const char16_t* typeKey = u"disposalType";
-  static constexpr std::array<EnumCase<E>, 7> cases{{
+  static constexpr const char16_t* kTypeKey = u"disposalType";
+  static constexpr std::array<EnumCase<E>, 7> kCases{{
       {E::sold, u"sold", u"sold"},
       {E::gifted, u"gifted", u"gifted"},
       {E::traded, u"traded", u"traded"},
@@ -138,8 +138,8 @@ struct EnumTraits<DisposalType> {
 template <>
 struct EnumTraits<MinifigSourceType> {
   using E = MinifigSourceType;
-  static constexpr const char16_t* typeKey = u"minifigSourceType";
-  static constexpr std::array<EnumCase<E>, 2> cases{{
+  static constexpr const char16_t* kTypeKey = u"minifigSourceType";
+  static constexpr std::array<EnumCase<E>, 2> kCases{{
       {E::set, u"set", u"set"},
       {E::external, u"external", u"external"},
   }};
@@ -149,7 +149,7 @@ struct EnumTraits<MinifigSourceType> {
 template <>
 struct EnumTraits<PricingCondition> {
   using E = PricingCondition;
-  static constexpr std::array<EnumCase<E>, 2> cases{{
+  static constexpr std::array<EnumCase<E>, 2> kCases{{
       {E::new_, u"new", u"new"},
       {E::used, u"used", u"used"},
   }};
@@ -158,7 +158,7 @@ struct EnumTraits<PricingCondition> {
 template <>
 struct EnumTraits<PricingGuideType> {
   using E = PricingGuideType;
-  static constexpr std::array<EnumCase<E>, 2> cases{{
+  static constexpr std::array<EnumCase<E>, 2> kCases{{
       {E::sold, u"sold", u"sold"},
       {E::stock, u"stock", u"stock"},
   }};

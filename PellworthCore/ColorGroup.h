@@ -27,7 +27,7 @@ enum class ColorGroup {
 template <>
 struct EnumTraits<ColorGroup> {
   using E = ColorGroup;
-  static constexpr std::array<EnumCase<E>, 15> cases{{
+  static constexpr std::array<EnumCase<E>, 15> kCases{{
       {E::red, u"red", u"red"},
       {E::orange, u"orange", u"orange"},
       {E::yellow, u"yellow", u"yellow"},

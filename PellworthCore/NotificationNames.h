@@ -6,21 +6,21 @@
 // editor reach the main window (posted on NotificationCenter::defaultCenter()).
 namespace pellworth::NotificationNames {
 
-inline const QString navigateToSet = QStringLiteral("Pellworth.navigateToSet");
-inline const QString navigateToMinifig = QStringLiteral("Pellworth.navigateToMinifig");
-inline const QString navigateToPart = QStringLiteral("Pellworth.navigateToPart");
-inline const QString smartCollectionDidEdit = QStringLiteral("Pellworth.smartCollectionDidEdit");
-inline const QString smartCollectionDidCreate = QStringLiteral("Pellworth.smartCollectionDidCreate");
+inline const QString kNavigateToSet = QStringLiteral("Pellworth.navigateToSet");
+inline const QString kNavigateToMinifig = QStringLiteral("Pellworth.navigateToMinifig");
+inline const QString kNavigateToPart = QStringLiteral("Pellworth.navigateToPart");
+inline const QString kSmartCollectionDidEdit = QStringLiteral("Pellworth.smartCollectionDidEdit");
+inline const QString kSmartCollectionDidCreate = QStringLiteral("Pellworth.smartCollectionDidCreate");
 
 }  // namespace pellworth::NotificationNames
 
 // Their user-info keys.
 namespace pellworth::NotificationKeys {
 
-inline const QString setNum = QStringLiteral("setNum");    // navigateToSet: the set number (text)
-inline const QString minifig = QStringLiteral("minifig");  // navigateToMinifig: the catalog minifigure record
-inline const QString partNum = QStringLiteral("partNum");  // navigateToPart: the part number (text)
-inline const QString id = QStringLiteral("id");            // smartCollectionDidCreate: the new collection's UUID
-inline const QString name = QStringLiteral("name");        // smartCollectionDidCreate: its name (text)
+inline const QString kSetNum = QStringLiteral("setNum");    // kNavigateToSet: the set number (text)
+inline const QString kMinifig = QStringLiteral("minifig");  // kNavigateToMinifig: the catalog minifigure record
+inline const QString kPartNum = QStringLiteral("partNum");  // kNavigateToPart: the part number (text)
+inline const QString kId = QStringLiteral("id");            // kSmartCollectionDidCreate: the new collection's UUID
+inline const QString kName = QStringLiteral("name");        // kSmartCollectionDidCreate: its name (text)
 
 }  // namespace pellworth::NotificationKeys

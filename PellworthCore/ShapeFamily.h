@@ -23,7 +23,7 @@ enum class ShapeFamily {
 template <>
 struct EnumTraits<ShapeFamily> {
   using E = ShapeFamily;
-  static constexpr std::array<EnumCase<E>, 11> cases{{
+  static constexpr std::array<EnumCase<E>, 11> kCases{{
       {E::brick, u"brick", u"brick"},
       {E::plateOrTile, u"plateOrTile", u"plateOrTile"},
       {E::curved, u"curved", u"curved"},

@@ -20,31 +20,31 @@ struct EnumCase {
   const char16_t* caseName;
 };
 
-// Specialised per enumeration with `static constexpr std::array cases` (declaration order) and,
-// for enumerations with display names, `static constexpr const char16_t* typeKey`.
+// Specialised per enumeration with `static constexpr std::array kCases` (declaration order) and,
+// for enumerations with display names, `static constexpr const char16_t* kTypeKey`.
 template <typename E>
 struct EnumTraits;
 
 template <typename E>
 concept StoredEnum = requires {
-  EnumTraits<E>::cases;
+  EnumTraits<E>::kCases;
 };
 
 template <typename E>
 concept DisplayedEnum = StoredEnum<E> && requires {
-  EnumTraits<E>::typeKey;
+  EnumTraits<E>::kTypeKey;
 };
 
 template <StoredEnum E>
 QList<E> allCases() {
   QList<E> cases;
-  for (const auto& c : EnumTraits<E>::cases) cases.append(c.value);
+  for (const auto& c : EnumTraits<E>::kCases) cases.append(c.value);
   return cases;
 }
 
 template <StoredEnum E>
 QString rawValue(E value) {
-  for (const auto& c : EnumTraits<E>::cases) {
+  for (const auto& c : EnumTraits<E>::kCases) {
     if (c.value == value) return QString::fromUtf16(c.rawValue);
   }
   return {};
@@ -53,7 +53,7 @@ QString rawValue(E value) {
 // The case whose raw value is exactly `text` (case-sensitive), else none.
 template <StoredEnum E>
 std::optional<E> fromRawValue(QStringView text) {
-  for (const auto& c : EnumTraits<E>::cases) {
+  for (const auto& c : EnumTraits<E>::kCases) {
     if (text == QStringView(c.rawValue)) return c.value;
   }
   return std::nullopt;
@@ -62,9 +62,9 @@ std::optional<E> fromRawValue(QStringView text) {
 // "enum.<type>.<case name>", e.g. "enum.builtStatus.partiallyBuilt".
 template <DisplayedEnum E>
 QString displayNameKey(E value) {
-  for (const auto& c : EnumTraits<E>::cases) {
+  for (const auto& c : EnumTraits<E>::kCases) {
     if (c.value == value) {
-      return QStringLiteral("enum.") + QString::fromUtf16(EnumTraits<E>::typeKey) + u'.' +
+      return QStringLiteral("enum.") + QString::fromUtf16(EnumTraits<E>::kTypeKey) + u'.' +
              QString::fromUtf16(c.caseName);
     }
   }

@@ -230,7 +230,7 @@ void fillPartColors(SQLiteConnection& db, const StreamedInventoryLines& lines, c
   const TextOrder images(lines.images());
   // A line without an image groups as NULL, which comes first.
   const auto imagePlace = [&](qint32 image) {
-    return image == StreamedInventoryLines::noImage ? -1 : images.rank[image];
+    return image == StreamedInventoryLines::kNoImage ? -1 : images.rank[image];
   };
   const auto rows = sortedRows(lines.partColorLines(), [&](const Key& a, const Key& b) {
     return std::tuple(parts.rank[a.part], a.colorID, imagePlace(a.image), a.inInventory) <
@@ -255,7 +255,7 @@ void fillPartColors(SQLiteConnection& db, const StreamedInventoryLines& lines, c
   for (const auto& [key, lineCount] : rows) {
     writer.add(lines.partNums()[key.part]);
     writer.add(key.colorID);
-    writer.add(key.image == StreamedInventoryLines::noImage ? nullptr : &lines.images()[key.image]);
+    writer.add(key.image == StreamedInventoryLines::kNoImage ? nullptr : &lines.images()[key.image]);
     writer.add(qint64(key.inInventory));
     writer.add(lineCount);
     writer.add(found(partNames, key.part));
@@ -287,7 +287,7 @@ void fillPartImages(SQLiteConnection& db, const StreamedInventoryLines& lines, c
   RowWriter writer(db, QStringLiteral("catalog_part_images"), 2);
   for (const qint32 part : parts.sorted) {
     const qint32 image = lines.firstImageOfPart()[part];
-    if (image == StreamedInventoryLines::noImage) continue;
+    if (image == StreamedInventoryLines::kNoImage) continue;
     writer.add(lines.partNums()[part]);
     writer.add(lines.images()[image]);
     writer.endRow();

@@ -223,7 +223,7 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   db.execute(QStringLiteral("PRAGMA page_size=16384"));
   db.execute(QStringLiteral("PRAGMA cache_size=-2000"));
   db.execute(QStringLiteral("PRAGMA temp_store=FILE"));
-  db.execute(RebrickableSchema::tablesScript);
+  db.execute(RebrickableSchema::kTablesScript);
 
   const QByteArray partsBaseURL = RebrickableCDN::partsBaseURL().toUtf8();
   const auto loaders = tableLoaders(partsBaseURL);
@@ -248,7 +248,7 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   throwIfCancelled(token);
 
   report(BuildPhase::creatingIndexes());
-  db.execute(RebrickableSchema::indexesScript);
+  db.execute(RebrickableSchema::kIndexesScript);
   db.execute(RebrickableSchema::kSetsFullTextScript);
   db.execute(RebrickableSchema::kPartsFullTextScript);
   db.execute(RebrickableSchema::kMinifigsFullTextScript);

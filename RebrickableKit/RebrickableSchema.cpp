@@ -2,7 +2,7 @@
 
 namespace pellworth::RebrickableSchema {
 
-const QString tablesScript = QStringLiteral(R"(
+const QString kTablesScript = QStringLiteral(R"(
     CREATE TABLE themes (id INTEGER PRIMARY KEY, name TEXT NOT NULL, parent_id INTEGER);
     CREATE TABLE colors (id INTEGER PRIMARY KEY, name TEXT NOT NULL, rgb TEXT NOT NULL, is_trans INTEGER NOT NULL DEFAULT 0);
     CREATE TABLE part_categories (id INTEGER PRIMARY KEY, name TEXT NOT NULL);
@@ -17,7 +17,7 @@ const QString tablesScript = QStringLiteral(R"(
     CREATE TABLE inventory_minifigs (inventory_id INTEGER NOT NULL, fig_num TEXT NOT NULL, quantity INTEGER NOT NULL);
 )");
 
-const QString indexesScript = QStringLiteral(R"(
+const QString kIndexesScript = QStringLiteral(R"(
     CREATE INDEX idx_sets_theme ON sets(theme_id);
     CREATE INDEX idx_sets_year ON sets(year);
     CREATE INDEX idx_sets_name ON sets(name);

@@ -8,9 +8,9 @@ namespace pellworth::RebrickableSchema {
 inline constexpr int kVersion = 4;  // PRAGMA user_version
 
 // The twelve CREATE TABLE statements.
-extern const QString tablesScript;
+extern const QString kTablesScript;
 // The seventeen CREATE INDEX statements, run after all rows are in.
-extern const QString indexesScript;
+extern const QString kIndexesScript;
 // Each creates one external-content FTS5 table and fills it from its base table.
 extern const QString kSetsFullTextScript;
 extern const QString kPartsFullTextScript;

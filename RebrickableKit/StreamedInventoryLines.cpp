@@ -16,9 +16,9 @@ void StreamedInventoryLines::readInventories(SQLiteConnection& db) {
 void StreamedInventoryLines::addLine(qint64 inventoryID, QByteArrayView partNum, qint64 colorID, qint64 quantity,
                                      bool isSpare, std::optional<QByteArrayView> image) {
   const qint32 part = intern(partIndexes_, partNums_, partNum);
-  if (part == firstImageOfPart_.size()) firstImageOfPart_.append(noImage);
-  const qint32 imageIndex = image ? intern(imageIndexes_, images_, *image) : noImage;
-  if (firstImageOfPart_[part] == noImage) firstImageOfPart_[part] = imageIndex;
+  if (part == firstImageOfPart_.size()) firstImageOfPart_.append(kNoImage);
+  const qint32 imageIndex = image ? intern(imageIndexes_, images_, *image) : kNoImage;
+  if (firstImageOfPart_[part] == kNoImage) firstImageOfPart_[part] = imageIndex;
 
   const auto inventory = inventories_.constFind(inventoryID);
   const bool inInventory = inventory != inventories_.cend();

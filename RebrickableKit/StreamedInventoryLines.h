@@ -21,7 +21,7 @@ class StreamedInventoryLines {
   // Distinct lines of one part, colour and image, split by whether their inventory is stored.
   struct PartColorKey {
     qint32 part;
-    qint32 image;  // noImage when the line has none
+    qint32 image;  // kNoImage when the line has none
     qint64 colorID;
     bool inInventory;
     friend bool operator==(const PartColorKey&, const PartColorKey&) = default;
@@ -44,7 +44,7 @@ class StreamedInventoryLines {
     friend bool operator==(const SetColorKey&, const SetColorKey&) = default;
     friend size_t qHash(const SetColorKey& k, size_t seed = 0) { return qHashMulti(seed, k.set, k.colorID); }
   };
-  static constexpr qint32 noImage = -1;
+  static constexpr qint32 kNoImage = -1;
 
   // Reads the stored inventories and which of them belong to a stored set; call once both
   // tables are imported and before the first line.
@@ -59,7 +59,7 @@ class StreamedInventoryLines {
   const QList<QByteArray>& setNums() const { return setNums_; }
   // The index of a part number seen on a line, or -1.
   qint32 partIndex(QByteArrayView partNum) const;
-  // The image of each part's earliest line that has one, or noImage.
+  // The image of each part's earliest line that has one, or kNoImage.
   const QList<qint32>& firstImageOfPart() const { return firstImageOfPart_; }
   // Line counts.
   const QHash<PartColorKey, qint64>& partColorLines() const { return partColorLines_; }

@@ -103,11 +103,11 @@ int cancelLatency(const QString& folder, const QString& output) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc == 2 && QByteArrayView(argv[1]) == "--schema-sql") {
-    std::printf("%s\n", qPrintable(RebrickableSchema::tablesScript));
+    std::printf("%s\n", qPrintable(RebrickableSchema::kTablesScript));
     return 0;
   }
   if (argc == 2 && QByteArrayView(argv[1]) == "--index-sql") {
-    for (const QString& script : {RebrickableSchema::indexesScript, RebrickableSchema::kSetsFullTextScript,
+    for (const QString& script : {RebrickableSchema::kIndexesScript, RebrickableSchema::kSetsFullTextScript,
                                   RebrickableSchema::kPartsFullTextScript, RebrickableSchema::kMinifigsFullTextScript,
                                   RebrickableSchema::versionStatement() + ';'})
       std::printf("%s\n", qPrintable(script));

@@ -13,7 +13,7 @@ QString CSVExportOptions::rawValue(PartsListMode mode) {
 }
 
 std::optional<CSVExportOptions::PartsListMode> CSVExportOptions::modeFromRawValue(const QString& raw) {
-  for (const PartsListMode mode : allModes)
+  for (const PartsListMode mode : kAllModes)
     if (rawValue(mode) == raw) return mode;
   return std::nullopt;
 }

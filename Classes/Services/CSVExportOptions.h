@@ -15,8 +15,8 @@ struct CSVExportOptions {
   bool includeReferenceIDs = false;
   PartsListMode partsListMode = PartsListMode::none;
 
-  static constexpr std::array<PartsListMode, 4> allModes{PartsListMode::none, PartsListMode::present,
-                                                         PartsListMode::missing, PartsListMode::combined};
+  static constexpr std::array<PartsListMode, 4> kAllModes{PartsListMode::none, PartsListMode::present,
+                                                          PartsListMode::missing, PartsListMode::combined};
   static QString rawValue(PartsListMode mode);
   static std::optional<PartsListMode> modeFromRawValue(const QString& raw);
   // "export.options.parts.<raw value>"

@@ -191,7 +191,7 @@ void finalize(const Files& files, const Built& built, const CancellationToken& t
 
   report(State::working(Service::kDoneStatus, 1.0));
   qCInfo(serviceLog(), "Catalog database updated and reloaded");
-  NotificationCenter::defaultCenter().post(Service::didUpdateNotification);
+  NotificationCenter::defaultCenter().post(Service::kDidUpdateNotification);
 }
 
 void cleanupAfterFailure(const Files& files) {

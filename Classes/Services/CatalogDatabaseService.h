@@ -75,7 +75,7 @@ class CatalogDatabaseService : public QObject {
   static inline const QString kFinalizingStatus = QStringLiteral("Finalizing...");
   static inline const QString kDoneStatus = QStringLiteral("Done");
 
-  static inline const QString didUpdateNotification = QStringLiteral("CatalogDatabaseDidUpdate");
+  static inline const QString kDidUpdateNotification = QStringLiteral("CatalogDatabaseDidUpdate");
   static inline const QString kCatalogFileName = QStringLiteral("rebrickable.sqlite");
 
   // `folder` holds the catalog file, the file being built and the downloaded tables; the

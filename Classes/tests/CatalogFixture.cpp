@@ -74,9 +74,9 @@ INSERT INTO minifigs VALUES
 CatalogFixture::CatalogFixture(Options options) : path_(dir_.filePath(QStringLiteral("rebrickable.sqlite"))) {
   SQLiteConnection db(path_, SQLiteConnection::OpenMode::create);
   db.execute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"));
-  db.execute(RebrickableSchema::tablesScript);
+  db.execute(RebrickableSchema::kTablesScript);
   db.execute(kRows);
-  db.execute(RebrickableSchema::indexesScript);
+  db.execute(RebrickableSchema::kIndexesScript);
   if (options.fullText) {
     db.execute(RebrickableSchema::kSetsFullTextScript);
     db.execute(RebrickableSchema::kPartsFullTextScript);

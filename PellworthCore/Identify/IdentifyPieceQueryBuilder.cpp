@@ -132,7 +132,7 @@ void addNameClause(Intersection& into, bool wanted, const QStringList& patterns)
 }
 
 void addStudsOnTopClause(Intersection& into, bool wanted) {
-  const QList<int> ids = kBrickCategories + IdentifyPieceQueryBuilder::plateCategoryIDs;
+  const QList<int> ids = kBrickCategories + IdentifyPieceQueryBuilder::kPlateCategoryIDs;
   const QString marks = placeholders(ids.size());
   const QString condition =
       wanted ? QStringLiteral("(p.part_cat_id IN (") + marks +
@@ -168,13 +168,13 @@ void addTransparencyClause(Intersection& into, bool wanted, const IdentifyPieceS
 
 }  // namespace
 
-const QList<int> IdentifyPieceQueryBuilder::plateCategoryIDs{9, 14, 21, 49};
-const QString IdentifyPieceQueryBuilder::emptyResultSQL = QStringLiteral("SELECT NULL AS part_num WHERE 1=0");
+const QList<int> IdentifyPieceQueryBuilder::kPlateCategoryIDs{9, 14, 21, 49};
+const QString IdentifyPieceQueryBuilder::kEmptyResultSQL = QStringLiteral("SELECT NULL AS part_num WHERE 1=0");
 
 std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::intersectQuery(
     const IdentifyPieceCriteria& criteria, const QList<int>& resolvedColorIDs, const QString& prefix,
     const QString& suffix, bool appendLimit, int limit, const IdentifyPieceSources& sources) {
-  const IdentifyPieceQuery nothing{emptyResultSQL, {}};
+  const IdentifyPieceQuery nothing{kEmptyResultSQL, {}};
   Intersection query;
 
   if (!criteria.colorGroups.isEmpty()) {

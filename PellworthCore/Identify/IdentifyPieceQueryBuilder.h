@@ -44,8 +44,8 @@ class IdentifyPieceQueryBuilder {
  public:
   IdentifyPieceQueryBuilder() = delete;
 
-  static const QList<int> plateCategoryIDs;
-  static const QString emptyResultSQL;
+  static const QList<int> kPlateCategoryIDs;
+  static const QString kEmptyResultSQL;
 
   static std::optional<IdentifyPieceQuery> countQuery(const IdentifyPieceCriteria& criteria,
                                                       const QList<int>& resolvedColorIDs,

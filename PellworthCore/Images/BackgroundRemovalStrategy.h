@@ -14,7 +14,7 @@ enum class BackgroundRemovalStrategy {
 template <>
 struct EnumTraits<BackgroundRemovalStrategy> {
   using E = BackgroundRemovalStrategy;
-  static constexpr std::array<EnumCase<E>, 2> cases{{
+  static constexpr std::array<EnumCase<E>, 2> kCases{{
       {E::vision, u"vision", u"vision"},
       {E::floodFill, u"floodFill", u"floodFill"},
   }};

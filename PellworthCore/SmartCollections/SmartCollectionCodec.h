@@ -15,8 +15,8 @@ namespace pellworth {
 namespace SmartCollectionCodec {
 
 inline constexpr qint64 kCurrentVersion = 1;
-inline constexpr const char* fileExtension = ".tolvancollection";
-inline constexpr const char* typeIdentifier = "app.tolvan.smart-collection";
+inline constexpr const char* kFileExtension = ".tolvancollection";
+inline constexpr const char* kTypeIdentifier = "app.tolvan.smart-collection";
 
 // One collection as it travels in a file.
 struct CollectionTransfer {

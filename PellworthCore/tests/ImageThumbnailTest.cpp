@@ -18,7 +18,7 @@ using pellworth::test::ImageHost;
 
 namespace {
 
-constexpr auto floodFill = BackgroundRemovalStrategy::floodFill;
+constexpr auto kFloodFill = BackgroundRemovalStrategy::floodFill;
 
 // A product shot: a dark square on white, so a flood fill has work to do.
 QByteArray productPNG(QSize size) {
@@ -117,12 +117,12 @@ TEST_F(ImageThumbnailTest, WithoutStrategyTheSourceIsOnlyFitted) {
   EXPECT_TRUE(QFile::exists(fileIn(service->diskCacheFolder(), key)));
   EXPECT_EQ(QImage(fileIn(service->thumbnailFolder(), key), "PNG").size(), QSize(80, 60));
   EXPECT_EQ(service->cachedThumbnail(small, std::nullopt).cacheKey(), thumb.cacheKey());
-  EXPECT_TRUE(service->cachedThumbnail(small, floodFill).isNull());
+  EXPECT_TRUE(service->cachedThumbnail(small, kFloodFill).isNull());
   EXPECT_EQ(service->memoryUse().thumbnailsCost, 2 * ImageCacheService::kThumbnailCost);
 
   // A thumbnail does not push full pictures read from disk into the memory cache.
   auto restarted = makeService();
-  EXPECT_FALSE(restarted->thumbnail(host.url("/small.png"), floodFill).isNull());
+  EXPECT_FALSE(restarted->thumbnail(host.url("/small.png"), kFloodFill).isNull());
   EXPECT_TRUE(restarted->cachedImage(small).isNull());
   EXPECT_EQ(host.hits("/small.png"), 1);
 }
@@ -131,28 +131,28 @@ TEST_F(ImageThumbnailTest, LargeSourceIsShrunkForTheThumbnailAndKeptWholeBackgro
   host.serve("/big.png", {200, productPNG({1000, 500}), "image/png"});
   auto service = makeService();
   const QString url = host.url("/big.png");
-  const QImage thumb = service->thumbnail(url, floodFill);
+  const QImage thumb = service->thumbnail(url, kFloodFill);
   ASSERT_FALSE(thumb.isNull());
   EXPECT_EQ(thumb.size(), QSize(80, 40));
   EXPECT_EQ(alphaAt(thumb, 0, 0), 0);
   EXPECT_EQ(alphaAt(thumb, 40, 20), 255);
   EXPECT_EQ(probe.sizes, (std::vector<QSize>{{240, 120}, {1000, 500}}));
 
-  const QImage full = service->cachedBackgroundRemovedImage(url, floodFill);
+  const QImage full = service->cachedBackgroundRemovedImage(url, kFloodFill);
   ASSERT_FALSE(full.isNull());
   EXPECT_EQ(full.size(), QSize(1000, 500));
   const QString noBGFile =
-      fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(url, floodFill));
+      fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(url, kFloodFill));
   EXPECT_EQ(QImage(noBGFile, "PNG").size(), QSize(1000, 500));
   // The larger view needs no second removal.
-  EXPECT_EQ(service->backgroundRemovedImage(url, floodFill).cacheKey(), full.cacheKey());
+  EXPECT_EQ(service->backgroundRemovedImage(url, kFloodFill).cacheKey(), full.cacheKey());
   EXPECT_EQ(probe.calls, 2);
 }
 
 TEST_F(ImageThumbnailTest, SmallSourceIsProcessedOnceAsIs) {
   host.serve("/mid.png", {200, productPNG({200, 150}), "image/png"});
   auto service = makeService();
-  EXPECT_EQ(service->thumbnail(host.url("/mid.png"), floodFill).size(), QSize(80, 60));
+  EXPECT_EQ(service->thumbnail(host.url("/mid.png"), kFloodFill).size(), QSize(80, 60));
   EXPECT_EQ(probe.sizes, (std::vector<QSize>{{200, 150}}));
 }
 
@@ -160,8 +160,8 @@ TEST_F(ImageThumbnailTest, TransparentCornersSkipRemoval) {
   host.serve("/cut.png", {200, transparentCornerPNG({100, 75}), "image/png"});
   auto service = makeService();
   const QString url = host.url("/cut.png");
-  EXPECT_EQ(service->thumbnail(url, floodFill).size(), QSize(80, 60));
-  const QImage kept = service->backgroundRemovedImage(url, floodFill);
+  EXPECT_EQ(service->thumbnail(url, kFloodFill).size(), QSize(80, 60));
+  const QImage kept = service->backgroundRemovedImage(url, kFloodFill);
   EXPECT_EQ(kept.size(), QSize(100, 75));
   EXPECT_EQ(probe.calls, 0);
   EXPECT_TRUE(QDir(service->backgroundFreeFolder()).isEmpty());  // memory only
@@ -171,11 +171,11 @@ TEST_F(ImageThumbnailTest, EmptyRemovalKeepsTheOriginalInMemoryOnly) {
   host.servePicture("/plain.png", {60, 40}, Qt::white);  // nothing but background
   auto service = makeService();
   const QString url = host.url("/plain.png");
-  const QImage result = service->backgroundRemovedImage(url, floodFill);
+  const QImage result = service->backgroundRemovedImage(url, kFloodFill);
   ASSERT_FALSE(result.isNull());
   EXPECT_EQ(alphaAt(result, 0, 0), 255);
   EXPECT_TRUE(QDir(service->backgroundFreeFolder()).isEmpty());
-  const QImage thumb = service->thumbnail(url, floodFill);
+  const QImage thumb = service->thumbnail(url, kFloodFill);
   EXPECT_EQ(alphaAt(thumb, 0, 0), 255);
 }
 
@@ -185,18 +185,18 @@ TEST_F(ImageThumbnailTest, BackgroundFreeFileOnDiskMakesTheThumbnailWithoutDownl
   QImage noBG(160, 120, QImage::Format_ARGB32);
   noBG.fill(Qt::transparent);
   ASSERT_TRUE(
-      noBG.save(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(url, floodFill)), "PNG"));
-  EXPECT_EQ(service->thumbnail(url, floodFill).size(), QSize(80, 60));
+      noBG.save(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(url, kFloodFill)), "PNG"));
+  EXPECT_EQ(service->thumbnail(url, kFloodFill).size(), QSize(80, 60));
   EXPECT_EQ(host.totalHits(), 0);
-  EXPECT_TRUE(service->cachedBackgroundRemovedImage(url, floodFill).isNull());
+  EXPECT_TRUE(service->cachedBackgroundRemovedImage(url, kFloodFill).isNull());
 }
 
 TEST_F(ImageThumbnailTest, SourceThatCannotBeLoadedStoresNothing) {
   auto service = makeService();
   const QString url = host.url("/absent.png");
-  EXPECT_TRUE(service->thumbnail(url, floodFill).isNull());
+  EXPECT_TRUE(service->thumbnail(url, kFloodFill).isNull());
   EXPECT_TRUE(QDir(service->thumbnailFolder()).isEmpty());
-  EXPECT_TRUE(service->thumbnail(url, floodFill).isNull());
+  EXPECT_TRUE(service->thumbnail(url, kFloodFill).isNull());
   EXPECT_EQ(host.hits("/absent.png"), 1);  // the negative cache answers the second time
 }
 
@@ -207,7 +207,7 @@ TEST_F(ImageThumbnailTest, ConcurrentRequestsForOneThumbnailShareOneGeneration) 
   std::vector<QImage> results(4);
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i)
-    threads.emplace_back([&, i] { results[i] = service->thumbnail(host.url("/one.png"), floodFill); });
+    threads.emplace_back([&, i] { results[i] = service->thumbnail(host.url("/one.png"), kFloodFill); });
   ASSERT_TRUE(probe.waitForRunning(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   probe.release();
@@ -226,10 +226,10 @@ TEST_F(ImageThumbnailTest, FifthRemovalGivesUpOnASlotAndStoresTheUnprocessedThum
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i)
     threads.emplace_back(
-        [&, i] { results[i] = service->thumbnail(host.url("/p" + std::to_string(i) + ".png"), floodFill); });
+        [&, i] { results[i] = service->thumbnail(host.url("/p" + std::to_string(i) + ".png"), kFloodFill); });
   ASSERT_TRUE(probe.waitForRunning(4));
   const QString late = host.url("/p4.png");
-  results[4] = service->thumbnail(late, floodFill);  // waits 300 ms for a slot, then gives up
+  results[4] = service->thumbnail(late, kFloodFill);  // waits 300 ms for a slot, then gives up
   probe.release();
   for (auto& thread : threads) thread.join();
 
@@ -238,7 +238,7 @@ TEST_F(ImageThumbnailTest, FifthRemovalGivesUpOnASlotAndStoresTheUnprocessedThum
   for (int i = 0; i < 4; ++i) EXPECT_EQ(alphaAt(results[i], 0, 0), 0) << i;
   // Kept under the strategy's key until the caches are cleared.
   auto restarted = makeService();
-  EXPECT_EQ(alphaAt(restarted->thumbnail(late, floodFill), 0, 0), 255);
+  EXPECT_EQ(alphaAt(restarted->thumbnail(late, kFloodFill), 0, 0), 255);
   EXPECT_EQ(probe.calls, 4);
 }
 
@@ -246,14 +246,14 @@ TEST_F(ImageThumbnailTest, BackgroundFreeFromAFallbackListIsKeptUnderTheFirstURL
   host.serve("/second.png", {200, productPNG({300, 200}), "image/png"});
   auto service = makeService();
   const QString first = host.url("/first.png");  // 404
-  const QImage result = service->backgroundRemovedImageWithFallbacks({first, host.url("/second.png")}, floodFill);
+  const QImage result = service->backgroundRemovedImageWithFallbacks({first, host.url("/second.png")}, kFloodFill);
   ASSERT_FALSE(result.isNull());
   EXPECT_EQ(result.size(), QSize(300, 200));
   EXPECT_EQ(alphaAt(result, 0, 0), 0);
-  EXPECT_EQ(service->cachedBackgroundRemovedImage(first, floodFill).cacheKey(), result.cacheKey());
+  EXPECT_EQ(service->cachedBackgroundRemovedImage(first, kFloodFill).cacheKey(), result.cacheKey());
   EXPECT_TRUE(
-      QFile::exists(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(first, floodFill))));
-  EXPECT_TRUE(service->backgroundRemovedImageWithFallbacks({}, floodFill).isNull());
+      QFile::exists(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(first, kFloodFill))));
+  EXPECT_TRUE(service->backgroundRemovedImageWithFallbacks({}, kFloodFill).isNull());
 }
 
 TEST_F(ImageThumbnailTest, FullSizeRemovalWithoutASlotKeepsTheOriginalInMemoryOnly) {
@@ -264,18 +264,18 @@ TEST_F(ImageThumbnailTest, FullSizeRemovalWithoutASlotKeepsTheOriginalInMemoryOn
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back(
-        [&, i] { service->backgroundRemovedImage(host.url("/q" + std::to_string(i) + ".png"), floodFill); });
+        [&, i] { service->backgroundRemovedImage(host.url("/q" + std::to_string(i) + ".png"), kFloodFill); });
   }
   ASSERT_TRUE(probe.waitForRunning(4));
   const QString late = host.url("/q4.png");
-  const QImage kept = service->backgroundRemovedImage(late, floodFill);
+  const QImage kept = service->backgroundRemovedImage(late, kFloodFill);
   probe.release();
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(alphaAt(kept, 0, 0), 255);
-  EXPECT_EQ(service->cachedBackgroundRemovedImage(late, floodFill).cacheKey(), kept.cacheKey());
+  EXPECT_EQ(service->cachedBackgroundRemovedImage(late, kFloodFill).cacheKey(), kept.cacheKey());
   EXPECT_FALSE(
-      QFile::exists(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(late, floodFill))));
+      QFile::exists(fileIn(service->backgroundFreeFolder(), ImageCacheService::backgroundFreeKey(late, kFloodFill))));
   // A later launch tries the removal again.
   auto restarted = makeService();
-  EXPECT_EQ(alphaAt(restarted->backgroundRemovedImage(late, floodFill), 0, 0), 0);
+  EXPECT_EQ(alphaAt(restarted->backgroundRemovedImage(late, kFloodFill), 0, 0), 0);
 }

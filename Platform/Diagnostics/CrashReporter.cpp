@@ -88,7 +88,7 @@ void handleFatalSignal(int signal, siginfo_t* info, void*) {
 void installCrashHandler(const QString& folder, const QString& header) {
   QDir().mkpath(folder);
   const QString name = QStringLiteral("%1%2-%3.txt")
-                           .arg(QLatin1String(CrashReporter::crashPrefix),
+                           .arg(QLatin1String(CrashReporter::kCrashPrefix),
                                 QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")))
                            .arg(QCoreApplication::applicationPid());
   const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
@@ -163,11 +163,11 @@ void recordAbnormalTermination(const CrashReporterOptions& options) {
     const QDateTime markerTime = QFileInfo(marker).lastModified();
     const QFileInfoList crashes =
         QDir(options.reportsFolder)
-            .entryInfoList({QLatin1String(CrashReporter::crashPrefix) + QLatin1Char('*')}, QDir::Files);
+            .entryInfoList({QLatin1String(CrashReporter::kCrashPrefix) + QLatin1Char('*')}, QDir::Files);
     const bool crashed = std::any_of(crashes.cbegin(), crashes.cend(),
                                      [&](const QFileInfo& crash) { return crash.lastModified() >= markerTime; });
     if (!crashed) {
-      writeReport(options, QLatin1String(CrashReporter::terminationPrefix) + timestamp() + QStringLiteral(".txt"),
+      writeReport(options, QLatin1String(CrashReporter::kTerminationPrefix) + timestamp() + QStringLiteral(".txt"),
                   "The previous run ended without quitting normally.\n" + previousRun);
     }
   }
@@ -205,13 +205,13 @@ void CrashReporter::start(const std::function<void(CrashReporterOptions&)>& conf
   if (options.appHangTracking) {
     // One file per hang: written when the hang is noticed, rewritten with its length when it ends.
     auto fileName = std::make_shared<QString>();
-    s.watchdog =
-        std::make_unique<HangWatchdog>(std::chrono::milliseconds(options.appHangTimeoutMs),
-                                       [options, fileName](bool ended, std::chrono::milliseconds duration) {
-                                         if (!ended)
-                                           *fileName = QLatin1String(hangPrefix) + timestamp() + QStringLiteral(".txt");
-                                         recordHang(options, *fileName, ended, duration);
-                                       });
+    s.watchdog = std::make_unique<HangWatchdog>(std::chrono::milliseconds(options.appHangTimeoutMs),
+                                                [options, fileName](bool ended, std::chrono::milliseconds duration) {
+                                                  if (!ended)
+                                                    *fileName = QLatin1String(kHangPrefix) + timestamp() +
+                                                                QStringLiteral(".txt");
+                                                  recordHang(options, *fileName, ended, duration);
+                                                });
     s.watchdog->start();
   }
   if (options.automaticPerformanceTracing) {
@@ -257,7 +257,7 @@ void CrashReporter::finishLaunchTrace() {
                           {QStringLiteral("sampleRate"), s.options.tracesSampleRate},
                           {QStringLiteral("totalMs"), s.launchClock.elapsed()},
                           {QStringLiteral("phases"), phases}};
-  writeReport(s.options, QLatin1String(launchTracePrefix) + timestamp() + QStringLiteral(".json"),
+  writeReport(s.options, QLatin1String(kLaunchTracePrefix) + timestamp() + QStringLiteral(".json"),
               QJsonDocument(trace).toJson());
 }
 

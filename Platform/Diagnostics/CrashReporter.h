@@ -50,10 +50,10 @@ class CrashReporter {
   static void stopForTesting();
 
   // The file name prefixes of the reports.
-  static constexpr const char* crashPrefix = "crash-";
-  static constexpr const char* hangPrefix = "hang-";
-  static constexpr const char* terminationPrefix = "termination-";
-  static constexpr const char* launchTracePrefix = "launch-";
+  static constexpr const char* kCrashPrefix = "crash-";
+  static constexpr const char* kHangPrefix = "hang-";
+  static constexpr const char* kTerminationPrefix = "termination-";
+  static constexpr const char* kLaunchTracePrefix = "launch-";
 
  private:
   struct State;

@@ -24,34 +24,34 @@ TEST_P(CSVParserCases, ParsesAsTheFieldRulesSay) {
   EXPECT_EQ(CSVParser::parse(QByteArrayView(GetParam().input)), GetParam().expected) << GetParam().name;
 }
 
-const QByteArray h = "h\n";  // a header line, dropped by every parse
+const QByteArray kH = "h\n";  // a header line, dropped by every parse
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CSVParserCases,
-    ::testing::Values(ParseCase{"empty text", "", {}}, ParseCase{"header only", "id,name\n", {}},
-                      ParseCase{"header only, no line break", "id,name", {}},
-                      ParseCase{"one row without final break", h + "1,Technic,", {{"1", "Technic", ""}}},
-                      ParseCase{"final break makes no empty row", h + "a\n", {{"a"}}},
-                      ParseCase{"quoted comma", h + "a,\"b,c\",d\n", {{"a", "b,c", "d"}}},
-                      ParseCase{"doubled quote", h + "\"x\"\"y\"\n", {{"x\"y"}}},
-                      ParseCase{"quotes inside a field are dropped", h + "ab\"cd\"ef\n", {{"abcdef"}}},
-                      ParseCase{"only an escaped quote", h + "\"\"\"\",z\n", {{"\"", "z"}}},
-                      ParseCase{"trailing comma gives an empty field", h + "x,\n", {{"x", ""}}},
-                      ParseCase{"empty line gives one empty field", h + "a\n\nb\n", {{"a"}, {""}, {"b"}}},
-                      ParseCase{"CR LF", h + "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
-                      ParseCase{"lone CR", h + "a,b\rc,d", {{"a", "b"}, {"c", "d"}}},
-                      ParseCase{"CR CR is an empty row", h + "a\r\rb", {{"a"}, {""}, {"b"}}},
-                      ParseCase{"header ending in CR LF", "h\r\nrow", {{"row"}}},
-                      ParseCase{"quoted line breaks stay in the field",
-                                h + "1,\"two\r\nlines\nhere\",3\n",
-                                {{"1", "two\r\nlines\nhere", "3"}}},
-                      ParseCase{"spaces are kept", h + " a , b \n", {{" a ", " b "}}},
-                      ParseCase{"text ending inside quotes", h + "a,\"open\nrest", {{"a", "open\nrest"}}},
-                      ParseCase{
-                          "extra columns stay", h + "1,2,3,4,5,6,7,8\n", {{"1", "2", "3", "4", "5", "6", "7", "8"}}},
-                      ParseCase{"UTF-8 text", h + "Caf\xc3\xa9,\"\xe2\x80\x9cq\xe2\x80\x9d\"\n", {{"Café", "“q”"}}},
-                      ParseCase{"invalid UTF-8 empties only its field", h + "ok,bad\xff,\"q\xc3\"\n", {{"ok", "", ""}}},
-                      ParseCase{"truncated multibyte character", h + "a\xe2\x80,b\n", {{"", "b"}}}),
+    ::testing::Values(
+        ParseCase{"empty text", "", {}}, ParseCase{"header only", "id,name\n", {}},
+        ParseCase{"header only, no line break", "id,name", {}},
+        ParseCase{"one row without final break", kH + "1,Technic,", {{"1", "Technic", ""}}},
+        ParseCase{"final break makes no empty row", kH + "a\n", {{"a"}}},
+        ParseCase{"quoted comma", kH + "a,\"b,c\",d\n", {{"a", "b,c", "d"}}},
+        ParseCase{"doubled quote", kH + "\"x\"\"y\"\n", {{"x\"y"}}},
+        ParseCase{"quotes inside a field are dropped", kH + "ab\"cd\"ef\n", {{"abcdef"}}},
+        ParseCase{"only an escaped quote", kH + "\"\"\"\",z\n", {{"\"", "z"}}},
+        ParseCase{"trailing comma gives an empty field", kH + "x,\n", {{"x", ""}}},
+        ParseCase{"empty line gives one empty field", kH + "a\n\nb\n", {{"a"}, {""}, {"b"}}},
+        ParseCase{"CR LF", kH + "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+        ParseCase{"lone CR", kH + "a,b\rc,d", {{"a", "b"}, {"c", "d"}}},
+        ParseCase{"CR CR is an empty row", kH + "a\r\rb", {{"a"}, {""}, {"b"}}},
+        ParseCase{"header ending in CR LF", "h\r\nrow", {{"row"}}},
+        ParseCase{"quoted line breaks stay in the field",
+                  kH + "1,\"two\r\nlines\nhere\",3\n",
+                  {{"1", "two\r\nlines\nhere", "3"}}},
+        ParseCase{"spaces are kept", kH + " a , b \n", {{" a ", " b "}}},
+        ParseCase{"text ending inside quotes", kH + "a,\"open\nrest", {{"a", "open\nrest"}}},
+        ParseCase{"extra columns stay", kH + "1,2,3,4,5,6,7,8\n", {{"1", "2", "3", "4", "5", "6", "7", "8"}}},
+        ParseCase{"UTF-8 text", kH + "Caf\xc3\xa9,\"\xe2\x80\x9cq\xe2\x80\x9d\"\n", {{"Café", "“q”"}}},
+        ParseCase{"invalid UTF-8 empties only its field", kH + "ok,bad\xff,\"q\xc3\"\n", {{"ok", "", ""}}},
+        ParseCase{"truncated multibyte character", kH + "a\xe2\x80,b\n", {{"", "b"}}}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& c : name) {

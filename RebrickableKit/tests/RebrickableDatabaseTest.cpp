@@ -113,7 +113,7 @@ TEST(RebrickableDatabaseOpen, SearchFallsBackToLikeWithoutFullTextTables) {
   const QString path = folder.filePath("plain.sqlite");
   {
     SQLiteConnection db(path, SQLiteConnection::OpenMode::create);
-    db.execute(RebrickableSchema::tablesScript);
+    db.execute(RebrickableSchema::kTablesScript);
     db.execute(
         "INSERT INTO parts VALUES ('3001', 'Brick 2 x 4', 11, 'Plastic'), ('3002', 'Plate', 14, 'Plastic');"
         "INSERT INTO part_relationships VALUES ('Z', 'x', '3001');");

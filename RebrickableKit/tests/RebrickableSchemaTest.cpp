@@ -19,8 +19,8 @@ QStringList names(SQLiteConnection& db, const QString& type) {
 class RebrickableSchemaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    db.execute(RebrickableSchema::tablesScript);
-    db.execute(RebrickableSchema::indexesScript);
+    db.execute(RebrickableSchema::kTablesScript);
+    db.execute(RebrickableSchema::kIndexesScript);
     db.execute(RebrickableSchema::kSetsFullTextScript);
     db.execute(RebrickableSchema::kPartsFullTextScript);
     db.execute(RebrickableSchema::kMinifigsFullTextScript);
@@ -43,7 +43,7 @@ TEST_F(RebrickableSchemaTest, CreatesTheTwelveTablesSeventeenIndexesAndThreeFull
 
 TEST(RebrickableSchema, FullTextMatchesGiveBaseTableRowidsWithoutCaseOrAccents) {
   SQLiteConnection db(QStringLiteral(":memory:"), SQLiteConnection::OpenMode::create);
-  db.execute(RebrickableSchema::tablesScript);
+  db.execute(RebrickableSchema::kTablesScript);
   db.execute(
       "INSERT INTO sets VALUES ('10001-1', 'Café Corner', 2007, 1, 2056, NULL);"
       "INSERT INTO sets VALUES ('10002-1', 'Fire Station', 2008, 1, 900, NULL);");

@@ -16,7 +16,7 @@ using pellworth::test::ImageHost;
 
 namespace {
 
-constexpr auto floodFill = BackgroundRemovalStrategy::floodFill;
+constexpr auto kFloodFill = BackgroundRemovalStrategy::floodFill;
 
 class BrickImageTest : public ::testing::Test {
  protected:
@@ -74,9 +74,9 @@ TEST_F(BrickImageTest, SmallInlineLoadsAThumbnailLargerOneAFullPicture) {
 
 TEST_F(BrickImageTest, PictureInMemoryShowsInTheFirstFrameWithoutLoading) {
   const QString url = host.url("/green.png");
-  ASSERT_FALSE(service->thumbnail(url, floodFill).isNull());
+  ASSERT_FALSE(service->thumbnail(url, kFloodFill).isNull());
   const int hits = host.totalHits();
-  auto tile = view(url, Size::thumbnail(), {}, floodFill);
+  auto tile = view(url, Size::thumbnail(), {}, kFloodFill);
   EXPECT_FALSE(tile->loader().image().isNull());
   EXPECT_TRUE(test::near(test::at(test::rendered(*tile), 20, 15), Qt::green));
   tile->show();
@@ -86,7 +86,7 @@ TEST_F(BrickImageTest, PictureInMemoryShowsInTheFirstFrameWithoutLoading) {
 }
 
 TEST_F(BrickImageTest, FailedThumbnailLooksLikeTheLoadingTile) {
-  auto tile = view(host.url("/missing.png"), Size::thumbnail(), {}, floodFill);
+  auto tile = view(host.url("/missing.png"), Size::thumbnail(), {}, kFloodFill);
   const QImage loading = test::rendered(*tile);
   tile->show();
   ASSERT_TRUE(settles(*tile));
@@ -205,7 +205,7 @@ TEST_F(BrickImageTest, ListDelegateLoadsEachThumbnailOnceAndRepaints) {
   }
   QListView list;
   list.setModel(&model);
-  auto* delegate = new BrickImageDelegate(Qt::UserRole, floodFill, &list, service.get());
+  auto* delegate = new BrickImageDelegate(Qt::UserRole, kFloodFill, &list, service.get());
   list.setItemDelegate(delegate);
   list.resize(80, 200);
   list.show();

@@ -47,7 +47,7 @@ namespace {
 struct EnterEarly {
   EnterEarly() { enterTemporaryProfile(); }
 };
-const EnterEarly enteredEarly __attribute__((init_priority(101)));
+const EnterEarly kEnteredEarly __attribute__((init_priority(101)));
 }  // namespace
 
 }  // namespace pellworth::test

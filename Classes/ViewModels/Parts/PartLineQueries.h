@@ -30,7 +30,7 @@ enum class PartGrouping { none, color, category };
 template <>
 struct EnumTraits<PartGrouping> {
   using E = PartGrouping;
-  static constexpr std::array<EnumCase<E>, 3> cases{{
+  static constexpr std::array<EnumCase<E>, 3> kCases{{
       {E::none, u"None", u"none"},
       {E::color, u"Color", u"color"},
       {E::category, u"Category", u"category"},

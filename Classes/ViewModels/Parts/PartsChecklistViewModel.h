@@ -166,7 +166,7 @@ class PartsChecklistViewModel : public QObject {
 template <>
 struct EnumTraits<PartsChecklistViewModel::SortMode> {
   using E = PartsChecklistViewModel::SortMode;
-  static constexpr std::array<EnumCase<E>, 4> cases{{
+  static constexpr std::array<EnumCase<E>, 4> kCases{{
       {E::name, u"Name", u"name"},
       {E::quantity, u"Quantity", u"quantity"},
       {E::partNumber, u"Part Number", u"partNumber"},
@@ -177,7 +177,7 @@ struct EnumTraits<PartsChecklistViewModel::SortMode> {
 template <>
 struct EnumTraits<PartsChecklistViewModel::FilterMode> {
   using E = PartsChecklistViewModel::FilterMode;
-  static constexpr std::array<EnumCase<E>, 3> cases{{
+  static constexpr std::array<EnumCase<E>, 3> kCases{{
       {E::all, u"All", u"all"},
       {E::incomplete, u"Missing", u"incomplete"},
       {E::complete, u"Complete", u"complete"},

@@ -122,7 +122,7 @@ class PartsTabViewModel : public QObject {
 template <>
 struct EnumTraits<PartsTabViewModel::SortMode> {
   using E = PartsTabViewModel::SortMode;
-  static constexpr std::array<EnumCase<E>, 4> cases{{
+  static constexpr std::array<EnumCase<E>, 4> kCases{{
       {E::name, u"Name", u"name"},
       {E::color, u"Color", u"color"},
       {E::quantity, u"Quantity", u"quantity"},

@@ -223,7 +223,7 @@ class SetListViewModel : public QObject {
 template <>
 struct EnumTraits<SetListViewModel::SortColumn> {
   using E = SetListViewModel::SortColumn;
-  static constexpr std::array<EnumCase<E>, 7> cases{{
+  static constexpr std::array<EnumCase<E>, 7> kCases{{
       {E::name, u"name", u"name"},
       {E::setNumber, u"setNumber", u"setNumber"},
       {E::year, u"year", u"year"},

@@ -58,17 +58,17 @@ ContentViewModel::~ContentViewModel() = default;
 void ContentViewModel::observeNotifications() {
   NotificationCenter& center =
       environment_.notifications ? *environment_.notifications : NotificationCenter::defaultCenter();
-  center.addObserver(NotificationNames::smartCollectionDidEdit, this,
+  center.addObserver(NotificationNames::kSmartCollectionDidEdit, this,
                      [this](const QVariantMap&) { handleSelectionChange(); });
-  center.addObserver(NotificationNames::smartCollectionDidCreate, this,
+  center.addObserver(NotificationNames::kSmartCollectionDidCreate, this,
                      [this](const QVariantMap& info) { handleSmartCollectionCreated(info); });
-  center.addObserver(NotificationNames::navigateToSet, this,
+  center.addObserver(NotificationNames::kNavigateToSet, this,
                      [this](const QVariantMap& info) { handleNavigateToSet(info); });
-  center.addObserver(NotificationNames::navigateToMinifig, this,
+  center.addObserver(NotificationNames::kNavigateToMinifig, this,
                      [this](const QVariantMap& info) { handleNavigateToMinifig(info); });
-  center.addObserver(NotificationNames::navigateToPart, this,
+  center.addObserver(NotificationNames::kNavigateToPart, this,
                      [this](const QVariantMap& info) { handleNavigateToPart(info); });
-  center.addObserver(CatalogDatabaseService::didUpdateNotification, this,
+  center.addObserver(CatalogDatabaseService::kDidUpdateNotification, this,
                      [this](const QVariantMap&) { handleCatalogDidUpdate(); });
 }
 
@@ -308,14 +308,14 @@ void ContentViewModel::dismissCatalogSet() { setSelectedCatalogSet(std::nullopt)
 // ---- navigation requests ----
 
 void ContentViewModel::handleSmartCollectionCreated(const QVariantMap& userInfo) {
-  const QVariant id = userInfo.value(NotificationKeys::id);
-  const QVariant name = userInfo.value(NotificationKeys::name);
+  const QVariant id = userInfo.value(NotificationKeys::kId);
+  const QVariant name = userInfo.value(NotificationKeys::kName);
   if (id.metaType() != QMetaType::fromType<QUuid>() || name.metaType() != QMetaType::fromType<QString>()) return;
   sidebarVM_->setSelectedItem(SidebarItem::smartCollection(id.toUuid(), name.toString()));
 }
 
 void ContentViewModel::handleNavigateToSet(const QVariantMap& userInfo) {
-  const QVariant setNum = userInfo.value(NotificationKeys::setNum);
+  const QVariant setNum = userInfo.value(NotificationKeys::kSetNum);
   if (setNum.metaType() != QMetaType::fromType<QString>()) return;
   const auto catalog = this->catalog();
   if (!catalog) return;
@@ -333,7 +333,7 @@ void ContentViewModel::handleNavigateToSet(const QVariantMap& userInfo) {
 }
 
 void ContentViewModel::handleNavigateToMinifig(const QVariantMap& userInfo) {
-  const QVariant minifig = userInfo.value(NotificationKeys::minifig);
+  const QVariant minifig = userInfo.value(NotificationKeys::kMinifig);
   if (minifig.metaType() != QMetaType::fromType<CatalogMinifigResult>()) return;
   setSelectedBrickSet(std::nullopt);
   setSelectedCatalogSet(std::nullopt);
@@ -343,7 +343,7 @@ void ContentViewModel::handleNavigateToMinifig(const QVariantMap& userInfo) {
 // The sidebar change is applied at once, before the search and the part are set, so applying it
 // cannot clear them again.
 void ContentViewModel::handleNavigateToPart(const QVariantMap& userInfo) {
-  const QVariant partNum = userInfo.value(NotificationKeys::partNum);
+  const QVariant partNum = userInfo.value(NotificationKeys::kPartNum);
   if (partNum.metaType() != QMetaType::fromType<QString>()) return;
   const auto catalog = this->catalog();
   if (!catalog) return;

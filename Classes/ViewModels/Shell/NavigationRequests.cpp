@@ -12,16 +12,16 @@ NotificationCenter& centerOr(NotificationCenter* center) {
 }  // namespace
 
 void postNavigateToSet(const QString& setNumber, NotificationCenter* center) {
-  centerOr(center).post(NotificationNames::navigateToSet, {{NotificationKeys::setNum, setNumber}});
+  centerOr(center).post(NotificationNames::kNavigateToSet, {{NotificationKeys::kSetNum, setNumber}});
 }
 
 void postNavigateToMinifig(const RebrickableCatalog::CatalogMinifigResult& minifig, NotificationCenter* center) {
-  centerOr(center).post(NotificationNames::navigateToMinifig,
-                        {{NotificationKeys::minifig, QVariant::fromValue(minifig)}});
+  centerOr(center).post(NotificationNames::kNavigateToMinifig,
+                        {{NotificationKeys::kMinifig, QVariant::fromValue(minifig)}});
 }
 
 void postNavigateToPart(const QString& partNumber, NotificationCenter* center) {
-  centerOr(center).post(NotificationNames::navigateToPart, {{NotificationKeys::partNum, partNumber}});
+  centerOr(center).post(NotificationNames::kNavigateToPart, {{NotificationKeys::kPartNum, partNumber}});
 }
 
 }  // namespace pellworth

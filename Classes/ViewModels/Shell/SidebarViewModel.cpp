@@ -16,7 +16,7 @@ SidebarViewModel::SidebarViewModel(UserDefaults& defaults, SidebarItemLookup loo
   if (!catalog_) return;
   loadCatalogTree();
   NotificationCenter& center = notifications ? *notifications : NotificationCenter::defaultCenter();
-  center.addObserver(CatalogDatabaseService::didUpdateNotification, this,
+  center.addObserver(CatalogDatabaseService::kDidUpdateNotification, this,
                      [this](const QVariantMap&) { loadCatalogTree(); });
 }
 

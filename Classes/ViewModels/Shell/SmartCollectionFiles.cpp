@@ -124,7 +124,7 @@ QString resultText(qint64 imported, qint64 skipped) {
 
 QString fileFilter() {
   return localized(QStringLiteral("smartCollection.fileType")) + QStringLiteral(" (*") +
-         QLatin1String(Codec::fileExtension) + QLatin1Char(')');
+         QLatin1String(Codec::kFileExtension) + QLatin1Char(')');
 }
 
 }  // namespace pellworth::SmartCollectionFiles

@@ -327,11 +327,11 @@ std::optional<QString> SmartCollectionEditorViewModel::saveAndAnnounce(ManagedOb
   const SaveResult result = save(context);
   if (result.failure) return result.failure;
   if (editing) {
-    NotificationCenter::defaultCenter().post(NotificationNames::smartCollectionDidEdit);
+    NotificationCenter::defaultCenter().post(NotificationNames::kSmartCollectionDidEdit);
   } else if (result.id) {
     NotificationCenter::defaultCenter().post(
-        NotificationNames::smartCollectionDidCreate,
-        {{NotificationKeys::id, *result.id}, {NotificationKeys::name, announcedName}});
+        NotificationNames::kSmartCollectionDidCreate,
+        {{NotificationKeys::kId, *result.id}, {NotificationKeys::kName, announcedName}});
   }
   return std::nullopt;
 }

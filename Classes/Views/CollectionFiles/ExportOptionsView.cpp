@@ -27,7 +27,7 @@ ExportOptionsView::ExportOptionsView(CSVExportOptions& options, QWidget* parent)
 
   auto* parts = new QGroupBox(localized(QStringLiteral("export.options.partsChecklist")));
   partsMode_ = new QComboBox;
-  for (const auto mode : CSVExportOptions::allModes)
+  for (const auto mode : CSVExportOptions::kAllModes)
     partsMode_->addItem(localized(CSVExportOptions::labelKey(mode)), CSVExportOptions::rawValue(mode));
   partsMode_->setCurrentIndex(partsMode_->findData(CSVExportOptions::rawValue(options_.partsListMode)));
   auto* hint = new QLabel(localized(QStringLiteral("export.options.partsHint")));

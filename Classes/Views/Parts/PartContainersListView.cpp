@@ -279,8 +279,8 @@ void PartContainersListView::preview(int row) {
                           localizedFormat(QStringLiteral("partContainers.pieces.%lld"), {qlonglong(set.numParts)});
     sheet = previewSheet(this, QStringLiteral("partContainers.preview.setTitle"), set.imgURL, set.name,
                          SetNumberNormalizer::displayNumber(set.setNum), facts, [setNum = set.setNum] {
-                           NotificationCenter::defaultCenter().post(NotificationNames::navigateToSet,
-                                                                    {{NotificationKeys::setNum, setNum}});
+                           NotificationCenter::defaultCenter().post(NotificationNames::kNavigateToSet,
+                                                                    {{NotificationKeys::kSetNum, setNum}});
                          });
   } else {
     if (row < 0 || row >= minifigs_.size()) return;
@@ -291,8 +291,8 @@ void PartContainersListView::preview(int row) {
                            const auto found = opened ? opened->minifig(figNum) : std::nullopt;
                            if (!found) return;
                            NotificationCenter::defaultCenter().post(
-                               NotificationNames::navigateToMinifig,
-                               {{NotificationKeys::minifig, QVariant::fromValue(*found)}});
+                               NotificationNames::kNavigateToMinifig,
+                               {{NotificationKeys::kMinifig, QVariant::fromValue(*found)}});
                          });
   }
   sheet->open();

@@ -145,7 +145,7 @@ void OverviewTab::loadInstructionsIfNeeded() {
 
 void OverviewTab::showRelations(const SetRelations& relations) {
   insertRelationSections(booklets_, relations, environment_.catalog, [](const QString& setNum) {
-    NotificationCenter::defaultCenter().post(NotificationNames::navigateToSet, {{NotificationKeys::setNum, setNum}});
+    NotificationCenter::defaultCenter().post(NotificationNames::kNavigateToSet, {{NotificationKeys::kSetNum, setNum}});
   });
 }
 

@@ -36,8 +36,8 @@ void SetMinifigsSection::openMinifig(const QString& figNum) {
   if (!catalog) return;
   const std::optional<RebrickableCatalog::CatalogMinifigResult> figure = catalog->minifig(figNum);
   if (!figure) return;
-  NotificationCenter::defaultCenter().post(NotificationNames::navigateToMinifig,
-                                           {{NotificationKeys::minifig, QVariant::fromValue(*figure)}});
+  NotificationCenter::defaultCenter().post(NotificationNames::kNavigateToMinifig,
+                                           {{NotificationKeys::kMinifig, QVariant::fromValue(*figure)}});
 }
 
 }  // namespace pellworth

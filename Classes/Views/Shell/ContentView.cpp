@@ -175,7 +175,7 @@ void ContentView::dropEvent(QDropEvent* event) {
 
 void ContentView::handleDroppedFiles(const QStringList& paths) {
   for (const QString& path : paths) {
-    if (path.endsWith(QLatin1String(SmartCollectionCodec::fileExtension), Qt::CaseInsensitive)) {
+    if (path.endsWith(QLatin1String(SmartCollectionCodec::kFileExtension), Qt::CaseInsensitive)) {
       smartCommands_->importFile(path);
     } else if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && ShellViews::shared().importInventory) {
       ShellViews::shared().importInventory(*this, path);

@@ -65,7 +65,7 @@ void SmartCollectionCommands::exportCollections(const QList<ObjectPtr>& collecti
     showFailure(window_, localized(QStringLiteral("export.failed.title")), SmartCollectionFiles::leftOutText(leftOut));
     return;
   }
-  const QString path = FilePanels::savePanel()(window_, baseName + QLatin1String(SmartCollectionCodec::fileExtension),
+  const QString path = FilePanels::savePanel()(window_, baseName + QLatin1String(SmartCollectionCodec::kFileExtension),
                                                SmartCollectionFiles::fileFilter());
   if (path.isEmpty()) return;
   if (const auto failure = SmartCollectionFiles::exportToFile(collections, path)) {

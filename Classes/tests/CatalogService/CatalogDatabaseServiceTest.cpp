@@ -98,7 +98,7 @@ class Recorder : public QObject {
  public:
   explicit Recorder(CatalogDatabaseService& service) : service_(service) {
     connect(&service, &CatalogDatabaseService::stateChanged, this, [this] { states.append(service_.state()); });
-    NotificationCenter::defaultCenter().addObserver(CatalogDatabaseService::didUpdateNotification, this,
+    NotificationCenter::defaultCenter().addObserver(CatalogDatabaseService::kDidUpdateNotification, this,
                                                     [this](const QVariantMap&) { ++notifications; });
   }
 

@@ -26,7 +26,7 @@ class IdentifyResultSheetTest : public ::testing::Test {
  protected:
   IdentifyResultSheetTest() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    for (const QString& name : {NotificationNames::navigateToSet, NotificationNames::navigateToPart}) {
+    for (const QString& name : {NotificationNames::kNavigateToSet, NotificationNames::kNavigateToPart}) {
       center_.addObserver(name, &center_, [this, name](const QVariantMap& info) { posted_.append({name, info}); });
     }
   }
@@ -54,8 +54,8 @@ TEST_F(IdentifyResultSheetTest, TheSetSheetShowsTheDisplayNumberAndRevealsTheSto
   sheet.show();
   QTest::keyClick(&sheet, Qt::Key_Return);
   ASSERT_EQ(posted_.size(), 1);
-  EXPECT_EQ(posted_[0].name, NotificationNames::navigateToSet);
-  EXPECT_EQ(posted_[0].userInfo, (QVariantMap{{NotificationKeys::setNum, QStringLiteral("10497-1")}}));
+  EXPECT_EQ(posted_[0].name, NotificationNames::kNavigateToSet);
+  EXPECT_EQ(posted_[0].userInfo, (QVariantMap{{NotificationKeys::kSetNum, QStringLiteral("10497-1")}}));
   EXPECT_FALSE(sheet.isVisible());
   EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
@@ -86,8 +86,8 @@ TEST_F(IdentifyResultSheetTest, ThePieceSheetShowsTheCategoryOnlyWhenThereIsOne)
     EXPECT_EQ(sheet.image()->urlString(), part.imgURL);
     sheet.revealInCatalog();
     ASSERT_EQ(posted_.size(), 1);
-    EXPECT_EQ(posted_[0].name, NotificationNames::navigateToPart);
-    EXPECT_EQ(posted_[0].userInfo, (QVariantMap{{NotificationKeys::partNum, QStringLiteral("3001")}}));
+    EXPECT_EQ(posted_[0].name, NotificationNames::kNavigateToPart);
+    EXPECT_EQ(posted_[0].userInfo, (QVariantMap{{NotificationKeys::kPartNum, QStringLiteral("3001")}}));
   }
   part.categoryName.clear();
   IdentifyPieceResultSheet sheet(part, nullptr, &center_);

@@ -178,8 +178,8 @@ TEST_F(MinifigDetailViewModelTest, TheFavouriteToggleFlipsAndAFailedSaveRestores
 
 TEST_F(MinifigDetailViewModelTest, OpenSetAsksForTheSetNumberAsTheCatalogStoresIt) {
   QVariantMap posted;
-  center.addObserver(NotificationNames::navigateToSet, &center, [&](const QVariantMap& info) { posted = info; });
+  center.addObserver(NotificationNames::kNavigateToSet, &center, [&](const QVariantMap& info) { posted = info; });
   const auto model = page();
   model->openSet(*catalog->setByNumber(QStringLiteral("6005-1")));
-  EXPECT_EQ(posted.value(NotificationKeys::setNum), QVariant(QStringLiteral("6005-1")));
+  EXPECT_EQ(posted.value(NotificationKeys::kSetNum), QVariant(QStringLiteral("6005-1")));
 }

@@ -89,8 +89,8 @@ TEST_F(MinifigDetailViewTest, WithoutCopiesThePageOffersToAddAndAfterAddingItCou
 // containing set once, by its display number; a click asks for the set as the catalog stores it.
 TEST_F(MinifigDetailViewTest, TheSetsBoxListsEachSetOnceAndOpensTheSetAsStored) {
   QStringList asked;
-  center.addObserver(NotificationNames::navigateToSet, &center,
-                     [&](const QVariantMap& info) { asked.append(info.value(NotificationKeys::setNum).toString()); });
+  center.addObserver(NotificationNames::kNavigateToSet, &center,
+                     [&](const QVariantMap& info) { asked.append(info.value(NotificationKeys::kSetNum).toString()); });
   const auto view = page();
   ASSERT_EVENTUALLY(view->setsBox() != nullptr);
   EXPECT_TRUE(view->header()->factsLabel()->text().contains(QStringLiteral("2015\u20132020")));

@@ -18,7 +18,7 @@ class OfflineInstructions : public testing::Environment {
   }
 };
 
-[[maybe_unused]] testing::Environment* const offline = testing::AddGlobalTestEnvironment(new OfflineInstructions);
+[[maybe_unused]] testing::Environment* const kOffline = testing::AddGlobalTestEnvironment(new OfflineInstructions);
 
 }  // namespace
 }  // namespace pellworth

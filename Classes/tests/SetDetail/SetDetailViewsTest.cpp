@@ -124,7 +124,7 @@ TEST_F(SetDetailViewsTest, SectionsShowCardsWithBadgesAndNavigate) {
 
   QList<QVariantMap> posted;
   const auto connection = NotificationCenter::defaultCenter().addObserver(
-      NotificationNames::navigateToMinifig, page.get(), [&](const QVariantMap& info) { posted.append(info); });
+      NotificationNames::kNavigateToMinifig, page.get(), [&](const QVariantMap& info) { posted.append(info); });
   QTest::mouseClick(figures->row()->cards()[0], Qt::LeftButton);
   ASSERT_EQ(posted.size(), 1);
   EXPECT_EQ(posted[0].keys(), QStringList{QStringLiteral("minifig")});
@@ -271,7 +271,7 @@ TEST_F(SetDetailViewsTest, OverviewCardsAskTheMainWindowForTheSet) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->overview()->subSetsSection() != nullptr; }));
   QList<QVariantMap> posted;
   const auto connection = NotificationCenter::defaultCenter().addObserver(
-      NotificationNames::navigateToSet, page.get(), [&](const QVariantMap& info) { posted.append(info); });
+      NotificationNames::kNavigateToSet, page.get(), [&](const QVariantMap& info) { posted.append(info); });
   QTest::mouseClick(page->overview()->subSetsSection()->containedRow()->cards()[0], Qt::LeftButton);
   NotificationCenter::removeObserver(connection);
   ASSERT_EQ(posted.size(), 1);

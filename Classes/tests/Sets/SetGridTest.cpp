@@ -21,22 +21,22 @@ using pellworth::test::ImageHost;
 
 namespace {
 
-constexpr int keyRole = Qt::UserRole + 1;
-constexpr int urlRole = Qt::UserRole + 2;
+constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kUrlRole = Qt::UserRole + 2;
 
 // A list of set numbers (the key) with optional picture addresses, and the cards they make.
 void addCard(QStandardItemModel& model, const QString& number, const QString& url = {}) {
   auto* item = new QStandardItem(number);
-  item->setData(number, keyRole);
-  item->setData(url, urlRole);
+  item->setData(number, kKeyRole);
+  item->setData(url, kUrlRole);
   model.appendRow(item);
 }
 
 SetCardContent cardOf(const QModelIndex& index) {
   SetCardContent content;
-  content.name = QStringLiteral("Set ") + index.data(keyRole).toString();
-  content.setNumber = index.data(keyRole).toString();
-  content.imageURL = index.data(urlRole).toString();
+  content.name = QStringLiteral("Set ") + index.data(kKeyRole).toString();
+  content.setNumber = index.data(kKeyRole).toString();
+  content.imageURL = index.data(kUrlRole).toString();
   return content;
 }
 
@@ -86,7 +86,7 @@ class SetGridViewTest : public ::testing::Test {
 TEST_F(SetGridViewTest, CardsWrapIntoTheAdaptiveColumns) {
   QStandardItemModel model;
   for (int i = 0; i < 7; ++i) addCard(model, QStringLiteral("%1-1").arg(1000 + i));
-  SetCardGridView grid(keyRole, cardOf, nullptr, images.get());
+  SetCardGridView grid(kKeyRole, cardOf, nullptr, images.get());
   grid.setModel(&model);
   grid.resize(520, 900);
   grid.show();
@@ -120,7 +120,7 @@ TEST_F(SetGridViewTest, ClickAnnouncesTheKeyAndTheSelectedCardIsPaintedWithTheAc
   QStandardItemModel model;
   addCard(model, QStringLiteral("10-1"));
   addCard(model, QStringLiteral("20-1"));
-  SetCardGridView grid(keyRole, cardOf, nullptr, images.get());
+  SetCardGridView grid(kKeyRole, cardOf, nullptr, images.get());
   grid.setModel(&model);
   grid.resize(520, 600);
   grid.show();
@@ -150,7 +150,7 @@ TEST_F(SetGridViewTest, OnlyVisibleCardsRequestTheirPictures) {
     host.servePicture(path, {80, 60}, Qt::blue);
     addCard(model, QStringLiteral("%1-1").arg(i), host.url(path));
   }
-  SetCardGridView grid(keyRole, cardOf, nullptr, images.get());
+  SetCardGridView grid(kKeyRole, cardOf, nullptr, images.get());
   grid.setModel(&model);
   grid.resize(480, 500);
   grid.show();

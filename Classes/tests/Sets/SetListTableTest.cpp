@@ -12,8 +12,8 @@ using namespace pellworth;
 
 namespace {
 
-constexpr int keyRole = Qt::UserRole + 1;
-constexpr int conditionRole = Qt::UserRole + 2;
+constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kConditionRole = Qt::UserRole + 2;
 
 // Rows keyed by a text: picture (fixed 50), number (sorts), name (sorts), theme (does not sort).
 QList<SetListTable::Column> fourColumns() {
@@ -24,7 +24,7 @@ void addRow(QStandardItemModel& model, const QString& key) {
   QList<QStandardItem*> cells;
   for (int column = 0; column < 4; ++column) {
     auto* cell = new QStandardItem(key);
-    cell->setData(key, keyRole);
+    cell->setData(key, kKeyRole);
     cells.append(cell);
   }
   model.appendRow(cells);
@@ -37,7 +37,7 @@ void clickHeader(QTableView& table, int section) {
 }
 
 struct ShownTable {
-  ShownTable() : table(&model, fourColumns(), keyRole) {
+  ShownTable() : table(&model, fourColumns(), kKeyRole) {
     for (const char* key : {"a", "b", "c"}) addRow(model, QString::fromLatin1(key));
     table.resize(600, 300);
     table.show();
@@ -164,11 +164,11 @@ TEST(SetListTable, SelectionIsAnnouncedOnlyWhenTheUserChangesIt) {
 
 TEST(SetTableCellDelegate, ConditionBadgeOnlyForNewAndUsed) {
   QStandardItemModel model(3, 1);
-  model.setData(model.index(0, 0), QStringLiteral("new"), conditionRole);
-  model.setData(model.index(1, 0), QStringLiteral("used"), conditionRole);
+  model.setData(model.index(0, 0), QStringLiteral("new"), kConditionRole);
+  model.setData(model.index(1, 0), QStringLiteral("used"), kConditionRole);
   model.setData(model.index(2, 0), QStringLiteral("-"));
-  model.setData(model.index(2, 0), QStringLiteral("mint"), conditionRole);
-  SetTableCellDelegate delegate({{}, 0, conditionRole});
+  model.setData(model.index(2, 0), QStringLiteral("mint"), kConditionRole);
+  SetTableCellDelegate delegate({{}, 0, kConditionRole});
   const auto cell = [&](int row) { return test::paintedCell(delegate, model.index(row, 0), {100, 30}); };
   const auto blue = [](const QColor& c) { return c.blue() > c.red() + 60; };
   EXPECT_GT(test::countPixels(cell(0), test::isGreen), 5);

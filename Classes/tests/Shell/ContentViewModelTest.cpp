@@ -325,8 +325,8 @@ TEST_F(ContentViewModelTest, NavigateToSetShowsAnUntrashedCopyElseTheCatalogSet)
   EXPECT_FALSE(model->selectedCatalogSet());
 
   const auto before = model->selectedBrickSet();
-  postNavigateToSet(QStringLiteral("9999-1"), &center_);                               // unknown to the catalog
-  center_.post(NotificationNames::navigateToSet, {{NotificationKeys::setNum, 6002}});  // ill-typed
+  postNavigateToSet(QStringLiteral("9999-1"), &center_);                                 // unknown to the catalog
+  center_.post(NotificationNames::kNavigateToSet, {{NotificationKeys::kSetNum, 6002}});  // ill-typed
   EXPECT_EQ(model->selectedBrickSet(), before);
   EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogAll));
 }
@@ -358,10 +358,10 @@ TEST_F(ContentViewModelTest, NavigateToMinifigAndNewSmartCollections) {
   EXPECT_FALSE(model->selectedCatalogPart());
 
   const QUuid id = QUuid::createUuid();
-  center_.post(NotificationNames::smartCollectionDidCreate, {{NotificationKeys::id, id}});  // no name
+  center_.post(NotificationNames::kSmartCollectionDidCreate, {{NotificationKeys::kId, id}});  // no name
   EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogAll));
-  center_.post(NotificationNames::smartCollectionDidCreate,
-               {{NotificationKeys::id, id}, {NotificationKeys::name, QStringLiteral("New")}});
+  center_.post(NotificationNames::kSmartCollectionDidCreate,
+               {{NotificationKeys::kId, id}, {NotificationKeys::kName, QStringLiteral("New")}});
   EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem::smartCollection(id, QStringLiteral("New")));
 }
 
@@ -372,7 +372,7 @@ TEST_F(ContentViewModelTest, ARebuiltCatalogReappliesTheSelectionOrMovesAnEmptyC
   QList<std::optional<SidebarItem>> seen;
   QObject::connect(model->sidebarVM(), &SidebarViewModel::selectedItemChanged, model.get(),
                    [&] { seen.append(model->sidebarVM()->selectedItem()); });
-  center_.post(CatalogDatabaseService::didUpdateNotification);
+  center_.post(CatalogDatabaseService::kDidUpdateNotification);
   EXPECT_TRUE(seen.isEmpty());  // deferred to later turns
   ASSERT_EVENTUALLY_EQ(seen.size(), 2);
   EXPECT_EQ(seen[0], std::nullopt);
@@ -382,7 +382,7 @@ TEST_F(ContentViewModelTest, ARebuiltCatalogReappliesTheSelectionOrMovesAnEmptyC
   seen.clear();
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::trash));
   seen.clear();
-  center_.post(CatalogDatabaseService::didUpdateNotification);
+  center_.post(CatalogDatabaseService::kDidUpdateNotification);
   ASSERT_EVENTUALLY_EQ(seen.size(), 2);
   EXPECT_EQ(seen[1], SidebarItem(Kind::trash));
 }

@@ -35,14 +35,14 @@ QAction* menuItem(QMainWindow* window, const QString& key) {
   return nullptr;
 }
 
-const QStringList dataItems{QStringLiteral("menu.exportData"), QStringLiteral("menu.importData"),
-                            QStringLiteral("menu.exportSmartCollections"),
-                            QStringLiteral("menu.importSmartCollections")};
+const QStringList kDataItems{QStringLiteral("menu.exportData"), QStringLiteral("menu.importData"),
+                             QStringLiteral("menu.exportSmartCollections"),
+                             QStringLiteral("menu.importSmartCollections")};
 
 // Which of the four data items `window`'s menu bar shows enabled.
 QStringList enabledDataItems(QMainWindow* window) {
   QStringList enabled;
-  for (const QString& key : dataItems) {
+  for (const QString& key : kDataItems) {
     QAction* item = menuItem(window, key);
     EXPECT_NE(item, nullptr) << key.toStdString();
     if (item && item->isEnabled()) enabled.append(key);

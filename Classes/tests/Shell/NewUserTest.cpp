@@ -70,7 +70,7 @@ TEST(NewUser, BuildsTheCatalogFromTheSetUpSheetAndLandsInIt) {
     catalog = shell.catalogFile.open();
     service.setState(State::working(QStringLiteral("Done"), 1.0));
     service.setState(State::completed());
-    NotificationCenter::defaultCenter().post(CatalogDatabaseService::didUpdateNotification);
+    NotificationCenter::defaultCenter().post(CatalogDatabaseService::kDidUpdateNotification);
   };
 
   TolvanMacApp app(shell.services());

@@ -95,10 +95,10 @@ TEST_F(ShellNotificationsTest, IllFormedRequestsAndRequestsAfterAWindowClosedCha
   MainWindow* second = app_->openMainWindow();
   model(window())->sidebarVM()->setSelectedItem(SidebarItem(Kind::wishlist));
   NotificationCenter& center = NotificationCenter::defaultCenter();
-  center.post(NotificationNames::navigateToSet, {{NotificationKeys::setNum, 6002}});
-  center.post(NotificationNames::navigateToPart, {});
-  center.post(NotificationNames::navigateToMinifig, {{NotificationKeys::minifig, QStringLiteral("fig-000002")}});
-  center.post(NotificationNames::smartCollectionDidCreate, {{NotificationKeys::id, QUuid::createUuid()}});
+  center.post(NotificationNames::kNavigateToSet, {{NotificationKeys::kSetNum, 6002}});
+  center.post(NotificationNames::kNavigateToPart, {});
+  center.post(NotificationNames::kNavigateToMinifig, {{NotificationKeys::kMinifig, QStringLiteral("fig-000002")}});
+  center.post(NotificationNames::kSmartCollectionDidCreate, {{NotificationKeys::kId, QUuid::createUuid()}});
   QTest::qWait(20);
   EXPECT_EQ(detailPlace(window()), DetailPlace::placeholder);
   EXPECT_EQ(selection(window()), SidebarItem(Kind::wishlist));
@@ -121,8 +121,8 @@ TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReload
   ASSERT_EVENTUALLY(sidebar->indexOf(item).isValid());
 
   NotificationCenter::defaultCenter().post(
-      NotificationNames::smartCollectionDidCreate,
-      {{NotificationKeys::id, id}, {NotificationKeys::name, QStringLiteral("Old sets")}});
+      NotificationNames::kSmartCollectionDidCreate,
+      {{NotificationKeys::kId, id}, {NotificationKeys::kName, QStringLiteral("Old sets")}});
   ASSERT_EVENTUALLY_EQ(selection(main), item);
   EXPECT_EQ(sidebar->list()->currentIndex(), sidebar->indexOf(item));
   EXPECT_EQ(main->contentView()->currentContentPlace(), ContentPlace::smartSetList);
@@ -135,7 +135,7 @@ TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReload
       QStringLiteral("conditionsJSON"),
       QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::equals, 2020)})));
   store_.view().save();
-  NotificationCenter::defaultCenter().post(NotificationNames::smartCollectionDidEdit);
+  NotificationCenter::defaultCenter().post(NotificationNames::kSmartCollectionDidEdit);
   ASSERT_EVENTUALLY_EQ(test::setNumbers(list->catalogResults()), QStringList{QStringLiteral("6005-1")});
   EXPECT_EQ(selection(main), item);
 }
@@ -144,7 +144,7 @@ TEST_F(ShellNotificationsTest, ARebuiltCatalogReloadsTheSidebarAndMovesAnEmptyCo
   MainWindow* main = window();
   model(main)->sidebarVM()->setSelectedItem(SidebarItem(Kind::trash));
   ASSERT_EVENTUALLY_EQ(main->contentView()->currentContentPlace(), ContentPlace::trashList);
-  NotificationCenter::defaultCenter().post(CatalogDatabaseService::didUpdateNotification);
+  NotificationCenter::defaultCenter().post(CatalogDatabaseService::kDidUpdateNotification);
   ASSERT_EVENTUALLY_EQ(selection(main), SidebarItem(Kind::catalogAll));
   SidebarView* sidebar = main->contentView()->sidebar();
   EXPECT_EQ(sidebar->list()->currentIndex(), sidebar->indexOf(SidebarItem(Kind::catalogAll)));

@@ -265,9 +265,9 @@ TEST_F(SmartCollectionEditorViewModelTest, SavingANewCollectionInsertsItLastAndA
   EXPECT_EQ(model.saveAndAnnounce(view), std::nullopt);
 
   ASSERT_EQ(posted.size(), 1);
-  EXPECT_EQ(posted[0].name, NotificationNames::smartCollectionDidCreate);
-  EXPECT_EQ(posted[0].info.value(NotificationKeys::name).toString(), QStringLiteral("  Pilots "));
-  const QUuid id = posted[0].info.value(NotificationKeys::id).toUuid();
+  EXPECT_EQ(posted[0].name, NotificationNames::kSmartCollectionDidCreate);
+  EXPECT_EQ(posted[0].info.value(NotificationKeys::kName).toString(), QStringLiteral("  Pilots "));
+  const QUuid id = posted[0].info.value(NotificationKeys::kId).toUuid();
   auto fetched = view.fetch<SmartCollection>(
       FetchRequest(SmartCollection::entityName(), Predicate::fromFormat(QStringLiteral("id == %@"), {id})));
   ASSERT_EQ(fetched.size(), 1);
@@ -295,7 +295,7 @@ TEST_F(SmartCollectionEditorViewModelTest, SavingAnEditKeepsIdentityAndAnnounces
   EXPECT_EQ(model.saveAndAnnounce(view), std::nullopt);
 
   ASSERT_EQ(posted.size(), 1);
-  EXPECT_EQ(posted[0].name, NotificationNames::smartCollectionDidEdit);
+  EXPECT_EQ(posted[0].name, NotificationNames::kSmartCollectionDidEdit);
   EXPECT_TRUE(posted[0].info.isEmpty());
   const auto saved = fromStore(record->objectID());
   EXPECT_EQ(saved->id(), before->id());

@@ -310,8 +310,8 @@ TEST_F(SmartCollectionEditorSheetTest, ANewCollectionStartsOnTheChooserAndSavesW
   QTest::qWait(0);
   EXPECT_TRUE(view.isNull());
   ASSERT_EQ(posted.size(), 1);
-  EXPECT_EQ(posted[0].first, NotificationNames::smartCollectionDidCreate);
-  EXPECT_EQ(posted[0].second.value(NotificationKeys::name).toString(), QStringLiteral(" Pilots "));
+  EXPECT_EQ(posted[0].first, NotificationNames::kSmartCollectionDidCreate);
+  EXPECT_EQ(posted[0].second.value(NotificationKeys::kName).toString(), QStringLiteral(" Pilots "));
   EXPECT_EQ(storedCount(), 1);
 }
 
@@ -376,7 +376,7 @@ TEST_F(SmartCollectionEditorSheetTest, EditingOpensOnTheRulesWithoutTheDomainRow
   view->okButton()->click();
   QTest::qWait(0);
   ASSERT_EQ(posted.size(), 1);
-  EXPECT_EQ(posted[0].first, NotificationNames::smartCollectionDidEdit);
+  EXPECT_EQ(posted[0].first, NotificationNames::kSmartCollectionDidEdit);
 }
 
 TEST_F(SmartCollectionEditorSheetTest, PickedPartsAndMinifiguresBecomeContainmentRules) {

@@ -68,7 +68,7 @@ void TourCatalogService::completeWithFixtureCatalog() {
   if (build_) build_->markFinished();
   build_.reset();
   setState(State::working(kDoneStatus, 1.0));
-  NotificationCenter::defaultCenter().post(didUpdateNotification);
+  NotificationCenter::defaultCenter().post(kDidUpdateNotification);
   setState(State::completed());
 }
 

@@ -63,7 +63,7 @@ TEST_F(CrashReporterTest, AFatalSignalLeavesAReportWithTheSignalVersionAndBacktr
         std::abort();
       },
       testing::KilledBySignal(SIGABRT), "");
-  const QStringList crashes = reports(folder, CrashReporter::crashPrefix);
+  const QStringList crashes = reports(folder, CrashReporter::kCrashPrefix);
   ASSERT_EQ(crashes.size(), 1);
   const QByteArray report = readReport(folder, crashes.first());
   EXPECT_TRUE(report.startsWith("signal: 6 (ABRT)")) << report.constData();
@@ -74,18 +74,18 @@ TEST_F(CrashReporterTest, AFatalSignalLeavesAReportWithTheSignalVersionAndBacktr
 
 TEST_F(CrashReporterTest, ARunThatNeverQuitCleanlyIsRecordedAtTheNextStart) {
   startQuietly();
-  EXPECT_TRUE(reports(dir_.path(), CrashReporter::terminationPrefix).isEmpty());
+  EXPECT_TRUE(reports(dir_.path(), CrashReporter::kTerminationPrefix).isEmpty());
   CrashReporter::stopForTesting();  // the process "dies": no clean-exit mark
 
   startQuietly();
-  const QStringList terminations = reports(dir_.path(), CrashReporter::terminationPrefix);
+  const QStringList terminations = reports(dir_.path(), CrashReporter::kTerminationPrefix);
   ASSERT_EQ(terminations.size(), 1);
   EXPECT_TRUE(readReport(dir_.path(), terminations.first()).contains("version: 1.2.3"));
 
   CrashReporter::markCleanExit();
   CrashReporter::stopForTesting();
   startQuietly();
-  EXPECT_EQ(reports(dir_.path(), CrashReporter::terminationPrefix).size(), 1);
+  EXPECT_EQ(reports(dir_.path(), CrashReporter::kTerminationPrefix).size(), 1);
 }
 
 TEST_F(CrashReporterTest, LaunchesAreTracedAtTheSampleRate) {
@@ -104,7 +104,7 @@ TEST_F(CrashReporterTest, LaunchesAreTracedAtTheSampleRate) {
     EXPECT_EQ(CrashReporter::isLaunchTraced(), c.traced) << c.sample;
     CrashReporter::markLaunchPhase(QStringLiteral("mainWindowShown"));
     CrashReporter::finishLaunchTrace();
-    const QStringList traces = reports(folder.path(), CrashReporter::launchTracePrefix);
+    const QStringList traces = reports(folder.path(), CrashReporter::kLaunchTracePrefix);
     ASSERT_EQ(traces.size(), c.traced ? 1 : 0) << c.sample;
     if (c.traced) {
       const QJsonObject trace = QJsonDocument::fromJson(readReport(folder.path(), traces.first())).object();

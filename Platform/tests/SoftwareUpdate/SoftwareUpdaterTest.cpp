@@ -14,7 +14,7 @@ using pellworth::UpdateCheckResult;
 
 namespace {
 
-const QByteArray feedXml = R"(<?xml version="1.0" encoding="utf-8"?>
+const QByteArray kFeedXml = R"(<?xml version="1.0" encoding="utf-8"?>
 <rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle">
   <channel>
     <title>Pellworth</title>
@@ -34,7 +34,7 @@ const QByteArray feedXml = R"(<?xml version="1.0" encoding="utf-8"?>
 </rss>)";
 
 TEST(Appcast, ReadsItemsWithTheirVersionsFromAttributesOrElements) {
-  const auto items = pellworth::parseAppcast(feedXml);
+  const auto items = pellworth::parseAppcast(kFeedXml);
   ASSERT_TRUE(items);
   ASSERT_EQ(items->size(), 2);
   const AppcastItem& first = items->at(0);
@@ -72,7 +72,7 @@ class SoftwareUpdaterTest : public testing::Test {
  protected:
   void SetUp() override {
     server_.server().Get("/appcast.xml", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content(feedXml.toStdString(), "application/rss+xml");
+      response.set_content(kFeedXml.toStdString(), "application/rss+xml");
     });
     server_.server().Get("/missing.xml",
                          [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
