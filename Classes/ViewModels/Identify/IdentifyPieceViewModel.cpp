@@ -96,13 +96,13 @@ IdentifyPieceViewModel::Results::Found IdentifyPieceViewModel::runQuery(const Re
   Results::Found result;
   // Measures are tested on the parsed names after the fetch, so no statement can count them.
   if (!criteria.dimensionAxes.isEmpty()) {
-    result.candidates = catalog.identifyPieces(criteria, resultLimit);
+    result.candidates = catalog.identifyPieces(criteria, kResultLimit);
     result.count = static_cast<int>(result.candidates.size());
     return result;
   }
   result.count = catalog.identifyPieceCount(criteria);
-  if (!token.isCancelled() && result.count >= 1 && result.count <= gridThreshold) {
-    result.candidates = catalog.identifyPieces(criteria, resultLimit);
+  if (!token.isCancelled() && result.count >= 1 && result.count <= kGridThreshold) {
+    result.candidates = catalog.identifyPieces(criteria, kResultLimit);
   }
   return result;
 }

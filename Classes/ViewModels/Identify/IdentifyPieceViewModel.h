@@ -19,8 +19,8 @@ class IdentifyPieceViewModel : public QObject {
 
  public:
   // Matching parts are fetched on the counting path only up to this count.
-  static constexpr int gridThreshold = 100;
-  static constexpr int resultLimit = 200;
+  static constexpr int kGridThreshold = 100;
+  static constexpr int kResultLimit = 200;
 
   explicit IdentifyPieceViewModel(CatalogSource catalog = sharedCatalogSource(), QObject* parent = nullptr);
 

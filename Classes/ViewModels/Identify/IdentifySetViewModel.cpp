@@ -67,7 +67,7 @@ void IdentifySetViewModel::removePartFilter(const IdentifyPartFilter& filter) {
 void IdentifySetViewModel::setMinQuantity(int quantity, const IdentifyPartFilter& filter) {
   const qsizetype index = partFilters_.indexOf(filter);
   if (index < 0) return;
-  const int clamped = std::clamp(quantity, minFilterQuantity, maxFilterQuantity);
+  const int clamped = std::clamp(quantity, kMinFilterQuantity, kMaxFilterQuantity);
   if (!assignIfChanged(partFilters_[index].minQuantity, clamped)) return;
   emit criteriaChanged();
   refresh();
@@ -107,8 +107,8 @@ IdentifySetViewModel::Results::Found IdentifySetViewModel::runQuery(const Rebric
   Results::Found found;
   found.count = catalog.identifySetCount(criteria);
   // A broad search stops at the count: the window shows "too many" instead of a grid.
-  if (!token.isCancelled() && found.count >= 1 && found.count <= gridThreshold) {
-    found.candidates = catalog.identifySets(criteria, resultLimit);
+  if (!token.isCancelled() && found.count >= 1 && found.count <= kGridThreshold) {
+    found.candidates = catalog.identifySets(criteria, kResultLimit);
   }
   return found;
 }

@@ -24,10 +24,10 @@ class IdentifySetViewModel : public QObject {
   using CatalogSetResult = RebrickableCatalog::CatalogSetResult;
 
   // Matching sets are fetched only up to this count; more show as too many.
-  static constexpr int gridThreshold = 100;
-  static constexpr int resultLimit = 200;
-  static constexpr int minFilterQuantity = 1;
-  static constexpr int maxFilterQuantity = 20;
+  static constexpr int kGridThreshold = 100;
+  static constexpr int kResultLimit = 200;
+  static constexpr int kMinFilterQuantity = 1;
+  static constexpr int kMaxFilterQuantity = 20;
 
   explicit IdentifySetViewModel(CatalogSource catalog = sharedCatalogSource(), QObject* parent = nullptr);
 

@@ -24,7 +24,7 @@ class InventoryEditorViewModel : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int saveDelayMs = PendingSave::delayMs;
+  static constexpr int kSaveDelayMs = PendingSave::kDelayMs;
   using Clock = std::function<QDateTime()>;
 
   InventoryEditorViewModel(ManagedObjectContext& context, UserDefaults& defaults, QObject* parent = nullptr,

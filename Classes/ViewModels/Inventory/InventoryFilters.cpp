@@ -10,9 +10,9 @@
 namespace pellworth {
 
 QList<InventoryStatus::Option> InventoryStatus::options() {
-  return {{all, QStringLiteral("inventory.filter.all"), QStringLiteral("tray.2")},
-          {inStock, QStringLiteral("inventory.filter.inStock"), QStringLiteral("checkmark.circle")},
-          {disposed, QStringLiteral("inventory.filter.disposed"), QStringLiteral("arrow.right.circle")}};
+  return {{kAll, QStringLiteral("inventory.filter.all"), QStringLiteral("tray.2")},
+          {kInStock, QStringLiteral("inventory.filter.inStock"), QStringLiteral("checkmark.circle")},
+          {kDisposed, QStringLiteral("inventory.filter.disposed"), QStringLiteral("arrow.right.circle")}};
 }
 
 std::optional<QDateTime> InventoryFilters::referenceDate(const SpreadsheetRow& row) {
@@ -20,8 +20,8 @@ std::optional<QDateTime> InventoryFilters::referenceDate(const SpreadsheetRow& r
 }
 
 bool InventoryFilters::keeps(const SpreadsheetRow& row) const {
-  if (status == InventoryStatus::inStock && row.isDisposed) return false;
-  if (status == InventoryStatus::disposed && !row.isDisposed) return false;
+  if (status == InventoryStatus::kInStock && row.isDisposed) return false;
+  if (status == InventoryStatus::kDisposed && !row.isDisposed) return false;
   if (!searchText.isEmpty()) {
     const QString needle = searchText.toLower();
     if (!row.setNumber.toLower().contains(needle) && !row.name.toLower().contains(needle)) return false;

@@ -33,9 +33,9 @@ struct SpreadsheetRow {
 
 // The status filter's stored values ("inventoryStatusFilter"); any other text keeps every copy.
 namespace InventoryStatus {
-inline const QString all = QStringLiteral("all");
-inline const QString inStock = QStringLiteral("inStock");
-inline const QString disposed = QStringLiteral("disposed");
+inline const QString kAll = QStringLiteral("all");
+inline const QString kInStock = QStringLiteral("inStock");
+inline const QString kDisposed = QStringLiteral("disposed");
 
 struct Option {
   QString id;
@@ -47,7 +47,7 @@ QList<Option> options();
 
 // The spreadsheet's three filters, combined with AND; an unset one lets every copy through.
 struct InventoryFilters {
-  QString status = InventoryStatus::all;
+  QString status = InventoryStatus::kAll;
   QString searchText;  // not trimmed; matched lower-cased in the set number and name
   std::optional<QDate> from;
   std::optional<QDate> to;

@@ -131,7 +131,7 @@ InventorySpreadsheetModel::InventorySpreadsheetModel(ManagedObjectContext& conte
 }
 
 QString InventorySpreadsheetModel::statusFilter() const {
-  return defaults_.get<QString>(AppSettingsKeys::kInventoryStatusFilter).value_or(InventoryStatus::all);
+  return defaults_.get<QString>(AppSettingsKeys::kInventoryStatusFilter).value_or(InventoryStatus::kAll);
 }
 
 void InventorySpreadsheetModel::reload() {

@@ -6,7 +6,7 @@ namespace pellworth {
 
 PendingSave::PendingSave(Write write, QObject* parent) : QObject(parent), write_(std::move(write)) {
   timer_.setSingleShot(true);
-  timer_.setInterval(delayMs);
+  timer_.setInterval(kDelayMs);
   connect(&timer_, &QTimer::timeout, this, &PendingSave::save);
   if (QCoreApplication* app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, &PendingSave::flush);

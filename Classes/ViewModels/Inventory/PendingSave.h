@@ -18,7 +18,7 @@ class PendingSave : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int delayMs = 300;
+  static constexpr int kDelayMs = 300;
   struct Written {
     bool done = false;  // false without an error: the object is gone, nothing was written
     std::optional<QString> error;

@@ -24,7 +24,7 @@ class MinifigInstanceEditorViewModel : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int saveDelayMs = PendingSave::delayMs;
+  static constexpr int kSaveDelayMs = PendingSave::kDelayMs;
   using Clock = std::function<QDateTime()>;
 
   MinifigInstanceEditorViewModel(ManagedObjectContext& context, UserDefaults& defaults, QObject* parent = nullptr,

@@ -199,7 +199,7 @@ void PartsBrowserViewModel::loadResults() {
     return;
   }
   loadCatalogResults([text, category](const RebrickableCatalog& catalog) {
-    return catalog.browseParts(text, category, {}, browseLimit);
+    return catalog.browseParts(text, category, {}, kBrowseLimit);
   });
 }
 

@@ -21,7 +21,7 @@ class PartsBrowserViewModel : public QObject {
 
  public:
   using CatalogBrowsePartResult = RebrickableCatalog::CatalogBrowsePartResult;
-  static constexpr int browseLimit = 1000;
+  static constexpr int kBrowseLimit = 1000;
 
   // One colour offered as a filter chip.
   struct ColorInfo {

@@ -381,7 +381,7 @@ void SetListViewModel::loadCatalogSets() {
   const QString text = searchText_;
   startCatalogLoad(
       [theme, text](const RebrickableCatalog& catalog) {
-        return theme ? catalog.setsInTheme(*theme, text, catalogLimit) : catalog.searchSets(text, catalogLimit);
+        return theme ? catalog.setsInTheme(*theme, text, kCatalogLimit) : catalog.searchSets(text, kCatalogLimit);
       },
       !theme, text);
 }
@@ -407,7 +407,7 @@ void SetListViewModel::startCatalogLoad(std::function<QList<CatalogSetResult>(co
   const ComparatorList order = makeCatalogSortOrder();
   const QList<int> known = themeNameCache_.keys();
   const QSet<int> knownThemes(known.begin(), known.end());
-  if (catalogResults_.size() > keepRowsWhileLoading) setCatalogResults({});
+  if (catalogResults_.size() > kKeepRowsWhileLoading) setCatalogResults({});
 
   auto work = [catalog = catalog(), query = std::move(query), findExactMatch, searchText, order,
                knownThemes](const CancellationToken& token) {
@@ -452,7 +452,7 @@ QList<RebrickableCatalog::CatalogSetResult> SetListViewModel::filteredCatalogRes
 }
 
 void SetListViewModel::loadCatalogResults(std::function<QList<CatalogSetResult>(const RebrickableCatalog&)> query) {
-  if (catalogResults_.size() > keepRowsWhileLoading) setCatalogResults({});
+  if (catalogResults_.size() > kKeepRowsWhileLoading) setCatalogResults({});
   loadCatalogRows<CatalogSetResult>(
       catalogLoad_, catalog_, std::move(query), [this](QList<CatalogSetResult> rows) { setCatalogResults(rows); },
       [this](bool loading) { setLoadingCatalog(loading); });

@@ -55,9 +55,9 @@ class SetListViewModel : public QObject {
     friend bool operator==(const SortState&, const SortState&) = default;
   };
 
-  static constexpr int catalogLimit = 1000;
+  static constexpr int kCatalogLimit = 1000;
   // A longer list is emptied before a new load starts, so it never shows stale rows for long.
-  static constexpr int keepRowsWhileLoading = 200;
+  static constexpr int kKeepRowsWhileLoading = 200;
   // Shown for a theme the catalog cannot name.
   static QString unknownThemeName() { return QStringLiteral("\u2014"); }
 

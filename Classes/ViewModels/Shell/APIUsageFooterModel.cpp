@@ -45,7 +45,7 @@ void APIUsageFooterModel::poll() {
         snapshot_ = answer.usage;
         hasCredentials_ = answer.hasCredentials;
         emit changed();
-        if (probe_) timer_.start(hasCredentials_ ? activePollIntervalMs : waitingPollIntervalMs);
+        if (probe_) timer_.start(hasCredentials_ ? kActivePollIntervalMs : kWaitingPollIntervalMs);
       });
 }
 

@@ -46,8 +46,8 @@ class APIUsageFooterModel : public QObject {
 
   explicit APIUsageFooterModel(ProbeFinder findProbe, QObject* parent = nullptr);
 
-  static constexpr int activePollIntervalMs = 30000;
-  static constexpr int waitingPollIntervalMs = 3000;
+  static constexpr int kActivePollIntervalMs = 30000;
+  static constexpr int kWaitingPollIntervalMs = 3000;
 
   // Looks the service up once and starts polling; without a BrickLink service nothing happens.
   void start();

@@ -11,10 +11,10 @@ namespace pellworth {
 
 // Keys of the values a main window offers to the menu commands while it is the focused window.
 namespace FocusedValueKey {
-inline const QString exportInventory = QStringLiteral("ExportInventoryKey");
-inline const QString importInventory = QStringLiteral("ImportInventoryKey");
-inline const QString importSmartCollection = QStringLiteral("ImportSmartCollectionKey");
-inline const QString exportSmartCollection = QStringLiteral("ExportSmartCollectionKey");
+inline const QString kExportInventory = QStringLiteral("ExportInventoryKey");
+inline const QString kImportInventory = QStringLiteral("ImportInventoryKey");
+inline const QString kImportSmartCollection = QStringLiteral("ImportSmartCollectionKey");
+inline const QString kExportSmartCollection = QStringLiteral("ExportSmartCollectionKey");
 }  // namespace FocusedValueKey
 
 // The focused values: each window (a "scene") publishes actions under keys; a menu command sees

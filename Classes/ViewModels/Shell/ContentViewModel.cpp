@@ -24,7 +24,7 @@ namespace pellworth {
 namespace {
 
 using Kind = SidebarItem::Kind;
-const QString fallbackDomain = QStringLiteral("myCollection");
+const QString kFallbackDomain = QStringLiteral("myCollection");
 
 QString seconds(qint64 milliseconds) { return QString::number(double(milliseconds) / 1000.0, 'f', 2); }
 
@@ -175,9 +175,9 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
   const ObjectPtr collection = context ? ShellStore::smartCollection(*context, id) : nullptr;
   if (!collection) return;
 
-  const QString storedDomain = ShellStore::text(*collection, QStringLiteral("domain")).value_or(fallbackDomain);
+  const QString storedDomain = ShellStore::text(*collection, QStringLiteral("domain")).value_or(kFallbackDomain);
   const FilterDomain* domain = FilterDomainRegistry::domain(storedDomain);
-  const QString domainID = domain ? domain->id() : fallbackDomain;
+  const QString domainID = domain ? domain->id() : kFallbackDomain;
   currentSmartCollectionDomainID_ = domainID;
   const std::optional<QList<FilterCondition>> decoded =
       FilterCondition::decodeStoredList(ShellStore::text(*collection, QStringLiteral("conditionsJSON")));
@@ -202,7 +202,7 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
       if (unreadable) return QList<CatalogSetResult>{};
       QElapsedTimer clock;
       clock.start();
-      QList<CatalogSetResult> rows = catalog.smartCollectionSets(*domain, rules, owned, wishlisted, smartSetLimit);
+      QList<CatalogSetResult> rows = catalog.smartCollectionSets(*domain, rules, owned, wishlisted, kSmartSetLimit);
       qCDebug(AppLogger::general()).noquote()
           << QStringLiteral("[SC-Nav] Query returned %1 results in %2s").arg(rows.size()).arg(seconds(clock.elapsed()));
       return rows;
@@ -210,21 +210,21 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
   } else if (domainID == QLatin1String("allMinifigures")) {
     minifigListVM_->setSearchText({});
     minifigListVM_->setSmartCollection(true);
-    if (minifigListVM_->catalogResults().size() > SetListViewModel::keepRowsWhileLoading)
+    if (minifigListVM_->catalogResults().size() > SetListViewModel::kKeepRowsWhileLoading)
       minifigListVM_->setCatalogResults({});
     minifigListVM_->loadCatalogResults([domain, rules, unreadable](const RebrickableCatalog& catalog) {
       if (unreadable) return QList<RebrickableCatalog::CatalogMinifigResult>{};
-      return catalog.smartCollectionMinifigs(*domain, rules, smartMinifigLimit);
+      return catalog.smartCollectionMinifigs(*domain, rules, kSmartMinifigLimit);
     });
   } else if (domainID == QLatin1String("allParts")) {
     partsBrowserVM_->setSmartCollection(true);
     partsBrowserVM_->setSearchText({});
     partsBrowserVM_->clearFilters();
-    if (partsBrowserVM_->catalogResults().size() > SetListViewModel::keepRowsWhileLoading)
+    if (partsBrowserVM_->catalogResults().size() > SetListViewModel::kKeepRowsWhileLoading)
       partsBrowserVM_->setCatalogResults({});
     partsBrowserVM_->loadCatalogResults([domain, rules, unreadable](const RebrickableCatalog& catalog) {
       if (unreadable) return QList<RebrickableCatalog::CatalogBrowsePartResult>{};
-      return catalog.smartCollectionParts(*domain, rules, smartPartLimit);
+      return catalog.smartCollectionParts(*domain, rules, kSmartPartLimit);
     });
   }
 }

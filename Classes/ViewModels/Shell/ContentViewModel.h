@@ -43,9 +43,9 @@ class ContentViewModel : public QObject {
     NotificationCenter* notifications = nullptr;  // the default centre when none
   };
 
-  static constexpr int smartSetLimit = 1000;
-  static constexpr int smartMinifigLimit = 2000;
-  static constexpr int smartPartLimit = 2000;
+  static constexpr int kSmartSetLimit = 1000;
+  static constexpr int kSmartMinifigLimit = 2000;
+  static constexpr int kSmartPartLimit = 2000;
 
   ContentViewModel(SceneStorage scene, Environment environment, QObject* parent = nullptr);
   ~ContentViewModel() override;

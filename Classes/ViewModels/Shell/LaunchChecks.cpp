@@ -42,7 +42,7 @@ void LaunchChecks::handleMainWindowAppear() {
 
 void LaunchChecks::presentCatalogSetupIfNeeded() {
   const auto catalog = catalog_ ? catalog_() : nullptr;
-  if (catalog && catalog->schemaVersion() >= minimumSchemaVersion) return;
+  if (catalog && catalog->schemaVersion() >= kMinimumSchemaVersion) return;
   flags_.setShowCatalogSetup(true);
 }
 

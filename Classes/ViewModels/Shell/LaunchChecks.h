@@ -53,7 +53,7 @@ class LaunchChecks {
     std::function<void()> syncCollectionMinifigs;
   };
 
-  static constexpr int minimumSchemaVersion = 4;
+  static constexpr int kMinimumSchemaVersion = 4;
 
   LaunchChecks(AppFlags& flags, CatalogDatabaseService& service, UserDefaults& defaults, CatalogSource catalog,
                Hooks hooks = {});

@@ -8,7 +8,7 @@ namespace pellworth::ShellStore {
 
 namespace {
 
-const QString untrashed = QStringLiteral("isTrashed == NO");
+const QString kUntrashed = QStringLiteral("isTrashed == NO");
 
 template <typename Result, typename Read>
 Result guarded(const char* what, Result fallback, Read read) {
@@ -110,7 +110,7 @@ QSet<QString> ownedSetNumbers(ManagedObjectContext& context) {
   return guarded("owned set numbers", QSet<QString>{}, [&] {
     QSet<QString> numbers;
     for (const ObjectPtr& copy :
-         context.fetch(FetchRequest(QStringLiteral("BrickSet"), Predicate::fromFormat(untrashed)))) {
+         context.fetch(FetchRequest(QStringLiteral("BrickSet"), Predicate::fromFormat(kUntrashed)))) {
       if (const ObjectPtr set = copy->object(QStringLiteral("catalogSet"))) {
         if (const auto number = text(*set, QStringLiteral("setNumber"))) numbers.insert(*number);
       }

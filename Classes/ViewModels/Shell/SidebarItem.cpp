@@ -18,7 +18,7 @@ struct PlainCase {
 };
 
 using K = SidebarItem::Kind;
-constexpr std::array<PlainCase, 21> plainCases{{
+constexpr std::array<PlainCase, 21> kPlainCases{{
     {K::allSets, "all_sets", "sidebar.allSets"},
     {K::favorites, "favorites", "sidebar.favorites"},
     {K::wishlist, "wishlist", "sidebar.wishlist"},
@@ -43,16 +43,16 @@ constexpr std::array<PlainCase, 21> plainCases{{
 }};
 
 const PlainCase* plainCase(SidebarItem::Kind kind) {
-  for (const PlainCase& c : plainCases) {
+  for (const PlainCase& c : kPlainCases) {
     if (c.kind == kind) return &c;
   }
   return nullptr;
 }
 
-const QString partCategoryPrefix = QStringLiteral("catalog_part_category_");
-const QString minifigThemePrefix = QStringLiteral("catalog_minifig_theme_");
-const QString themePrefix = QStringLiteral("catalog_theme_");
-const QString smartPrefix = QStringLiteral("smart_");
+const QString kPartCategoryPrefix = QStringLiteral("catalog_part_category_");
+const QString kMinifigThemePrefix = QStringLiteral("catalog_minifig_theme_");
+const QString kThemePrefix = QStringLiteral("catalog_theme_");
+const QString kSmartPrefix = QStringLiteral("smart_");
 
 // A base-10 integer with an optional sign, digits only, within 64 bits.
 std::optional<qint64> parseInteger(QStringView text) {
@@ -86,10 +86,10 @@ bool SidebarItem::hasPayload() const {
 
 QString SidebarItem::id() const {
   switch (kind_) {
-    case Kind::catalogPartCategory: return partCategoryPrefix + QString::number(catalogID_);
-    case Kind::catalogMinifigTheme: return minifigThemePrefix + QString::number(catalogID_);
-    case Kind::catalogTheme: return themePrefix + QString::number(catalogID_);
-    case Kind::smartCollection: return smartPrefix + smartCollectionID_.toString(QUuid::WithoutBraces).toUpper();
+    case Kind::catalogPartCategory: return kPartCategoryPrefix + QString::number(catalogID_);
+    case Kind::catalogMinifigTheme: return kMinifigThemePrefix + QString::number(catalogID_);
+    case Kind::catalogTheme: return kThemePrefix + QString::number(catalogID_);
+    case Kind::smartCollection: return kSmartPrefix + smartCollectionID_.toString(QUuid::WithoutBraces).toUpper();
     default: return QString::fromLatin1(plainCase(kind_)->id);
   }
 }
@@ -114,7 +114,7 @@ bool SidebarItem::isCatalogItem() const {
 }
 
 std::optional<SidebarItem> SidebarItem::fromID(const QString& text, const SidebarItemLookup& lookup) {
-  for (const PlainCase& c : plainCases) {
+  for (const PlainCase& c : kPlainCases) {
     if (text == QLatin1String(c.id)) return SidebarItem(c.kind);
   }
   struct Prefixed {
@@ -122,16 +122,16 @@ std::optional<SidebarItem> SidebarItem::fromID(const QString& text, const Sideba
     Kind kind;
     const std::function<std::optional<QString>(int)>& names;
   };
-  for (const Prefixed& p : {Prefixed{partCategoryPrefix, Kind::catalogPartCategory, lookup.partCategoryName},
-                            Prefixed{minifigThemePrefix, Kind::catalogMinifigTheme, lookup.themeName},
-                            Prefixed{themePrefix, Kind::catalogTheme, lookup.themeName}}) {
+  for (const Prefixed& p : {Prefixed{kPartCategoryPrefix, Kind::catalogPartCategory, lookup.partCategoryName},
+                            Prefixed{kMinifigThemePrefix, Kind::catalogMinifigTheme, lookup.themeName},
+                            Prefixed{kThemePrefix, Kind::catalogTheme, lookup.themeName}}) {
     if (!text.startsWith(p.prefix)) continue;
     const auto id = parseInteger(QStringView(text).mid(p.prefix.size()));
     if (!id || !fitsCatalogID(*id)) return std::nullopt;
     return SidebarItem(p.kind, *id, {}, nameOf(p.names, *id));
   }
-  if (text.startsWith(smartPrefix)) {
-    const auto uuid = parseUuid(QStringView(text).mid(smartPrefix.size()));
+  if (text.startsWith(kSmartPrefix)) {
+    const auto uuid = parseUuid(QStringView(text).mid(kSmartPrefix.size()));
     if (!uuid) return std::nullopt;
     const QString name = lookup.smartCollectionName ? lookup.smartCollectionName(*uuid).value_or(QString()) : QString();
     return smartCollection(*uuid, name);

@@ -13,7 +13,7 @@ namespace pellworth::SmartCollectionActions {
 
 namespace {
 
-const QString sortOrderKey = QStringLiteral("sortOrder");
+const QString kSortOrderKey = QStringLiteral("sortOrder");
 
 std::optional<QString> save(ManagedObjectContext& context) {
   try {
@@ -26,7 +26,7 @@ std::optional<QString> save(ManagedObjectContext& context) {
 
 QString tooManyCollections() {
   return localizedFormat(QStringLiteral("smartCollection.codec.tooManyCollections %lld"),
-                         {qint64(SmartCollectionOrdering::maximumSortOrder)});
+                         {qint64(SmartCollectionOrdering::kMaximumSortOrder)});
 }
 
 }  // namespace
@@ -38,13 +38,13 @@ std::optional<QString> duplicate(ManagedObjectContext& context, const QUuid& id)
   });
   if (original == collections.cend()) return std::nullopt;
   QList<int> orders;
-  for (const ObjectPtr& record : collections) orders.append(record->value(sortOrderKey).toInt());
+  for (const ObjectPtr& record : collections) orders.append(record->value(kSortOrderKey).toInt());
   const auto plan = SmartCollectionOrdering::planDuplicate(orders, int(original - collections.cbegin()));
   if (!plan) return tooManyCollections();
 
   try {
     for (int row = 0; row < collections.size(); ++row) {
-      if (orders[row] != plan->orders[row]) collections[row]->setValue(sortOrderKey, plan->orders[row]);
+      if (orders[row] != plan->orders[row]) collections[row]->setValue(kSortOrderKey, plan->orders[row]);
     }
     const ManagedObject& source = **original;
     const ObjectPtr copy = context.insertNewObject(QStringLiteral("SmartCollection"));
@@ -56,7 +56,7 @@ std::optional<QString> duplicate(ManagedObjectContext& context, const QUuid& id)
          {"domain", "conditionsJSON", "matchAll", "icon", "displayMode", "sortColumn", "sortAscending"}) {
       copy->setValue(QLatin1String(key), source.value(QLatin1String(key)));
     }
-    copy->setValue(sortOrderKey, plan->copyOrder);
+    copy->setValue(kSortOrderKey, plan->copyOrder);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     copy->setValue(QStringLiteral("dateCreated"), now);
     copy->setValue(QStringLiteral("dateModified"), now);
@@ -71,8 +71,8 @@ std::optional<QString> move(ManagedObjectContext& context, const QSet<int>& sour
       SmartCollectionOrdering::move(ShellStore::smartCollectionsInOrder(context), sources, destination);
   if (!SmartCollectionOrdering::fitsPositions(reordered.size())) return tooManyCollections();
   for (int position = 0; position < reordered.size(); ++position) {
-    if (reordered[position]->value(sortOrderKey).toInt() != position)
-      reordered[position]->setValue(sortOrderKey, position);
+    if (reordered[position]->value(kSortOrderKey).toInt() != position)
+      reordered[position]->setValue(kSortOrderKey, position);
   }
   return save(context);
 }

@@ -6,10 +6,10 @@ std::optional<DuplicatePlan> planDuplicate(const QList<int>& orders, int index) 
   if (index < 0 || index >= orders.size()) return std::nullopt;
   const int original = orders[index];
   DuplicatePlan plan;
-  bool overflows = original + 1 > maximumSortOrder;
+  bool overflows = original + 1 > kMaximumSortOrder;
   for (const int order : orders) {
     const int shifted = order > original ? order + 1 : order;
-    overflows = overflows || shifted > maximumSortOrder;
+    overflows = overflows || shifted > kMaximumSortOrder;
     plan.orders.append(shifted);
   }
   plan.copyOrder = original + 1;

@@ -9,7 +9,7 @@
 namespace pellworth::SmartCollectionOrdering {
 
 // Sort orders are signed 16-bit values in the store.
-inline constexpr int maximumSortOrder = 32767;
+inline constexpr int kMaximumSortOrder = 32767;
 
 // Where the rows stand after duplicating the row at `index`: `orders` holds the new sort order of
 // every existing row (in row order) and `copyOrder` that of the copy, which sorts right after the
@@ -42,6 +42,6 @@ QList<T> move(const QList<T>& items, const QSet<int>& sources, int destination) 
 }
 
 // Whether `count` rows can be numbered 0 … count - 1 within the 16-bit limit.
-inline bool fitsPositions(qsizetype count) { return count <= maximumSortOrder + 1; }
+inline bool fitsPositions(qsizetype count) { return count <= kMaximumSortOrder + 1; }
 
 }  // namespace pellworth::SmartCollectionOrdering

@@ -66,7 +66,7 @@ void StoreListModel::applyIDs(const QList<ObjectID>& ids) {
   const qsizetype added =
       std::count_if(ids.cbegin(), ids.cend(), [this](const ObjectID& id) { return !rows_.contains(id); });
   // A large change (an import, a reset) is cheaper for views as one reset than as row signals.
-  if (added + (ids_.size() + added - ids.size()) > largeChange) {
+  if (added + (ids_.size() + added - ids.size()) > kLargeChange) {
     beginResetModel();
     ids_ = ids;
     reindex();

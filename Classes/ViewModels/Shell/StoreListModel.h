@@ -22,7 +22,7 @@ class StoreListModel : public QAbstractListModel {
  public:
   enum Role { ObjectIDRole = Qt::UserRole + 100 };
   // More inserted and removed rows than this make one reset.
-  static constexpr qsizetype largeChange = 256;
+  static constexpr qsizetype kLargeChange = 256;
 
   StoreListModel(ManagedObjectContext& context, FetchRequest request, QObject* parent = nullptr);
 

@@ -32,7 +32,7 @@ InventoryFilterView::InventoryFilterView(UserDefaults& defaults, QWidget* parent
     if (applying_) return;
     const QList<QListWidgetItem*> selected = list_->selectedItems();
     defaults_.set(AppSettingsKeys::kInventoryStatusFilter,
-                  selected.isEmpty() ? InventoryStatus::all : selected.first()->data(Qt::UserRole).toString());
+                  selected.isEmpty() ? InventoryStatus::kAll : selected.first()->data(Qt::UserRole).toString());
   });
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
     if (key == AppSettingsKeys::kInventoryStatusFilter) showStoredFilter();
@@ -42,7 +42,8 @@ InventoryFilterView::InventoryFilterView(UserDefaults& defaults, QWidget* parent
 
 // An unknown stored value selects no row (and filters like "all").
 void InventoryFilterView::showStoredFilter() {
-  const QString stored = defaults_.get<QString>(AppSettingsKeys::kInventoryStatusFilter).value_or(InventoryStatus::all);
+  const QString stored =
+      defaults_.get<QString>(AppSettingsKeys::kInventoryStatusFilter).value_or(InventoryStatus::kAll);
   applying_ = true;
   list_->clearSelection();
   for (int row = 0; row < list_->count(); ++row) {

@@ -35,10 +35,10 @@ AppCommands::AppCommands(CommandRouter& router, CheckForUpdatesViewModel* update
   preferences->setMenuRole(QAction::PreferencesRole);
   about->setMenuRole(QAction::AboutRole);
 
-  bindAction(exportData, FocusedValueKey::exportInventory, router);
-  bindAction(importData, FocusedValueKey::importInventory, router);
-  bindAction(exportSmartCollections, FocusedValueKey::exportSmartCollection, router);
-  bindAction(importSmartCollections, FocusedValueKey::importSmartCollection, router);
+  bindAction(exportData, FocusedValueKey::kExportInventory, router);
+  bindAction(importData, FocusedValueKey::kImportInventory, router);
+  bindAction(exportSmartCollections, FocusedValueKey::kExportSmartCollection, router);
+  bindAction(importSmartCollections, FocusedValueKey::kImportSmartCollection, router);
 
   if (updates) {
     checkForUpdates->setEnabled(updates->canCheckForUpdates());

@@ -150,14 +150,14 @@ void ContentView::showDetail() {
 void ContentView::publishFocusedValues(CommandRouter& router, QObject* scene) {
   const ShellViews& views = ShellViews::shared();
   if (views.exportInventory)
-    router.publish(scene, FocusedValueKey::exportInventory, [this] { ShellViews::shared().exportInventory(*this); });
+    router.publish(scene, FocusedValueKey::kExportInventory, [this] { ShellViews::shared().exportInventory(*this); });
   if (views.importInventory) {
-    router.publish(scene, FocusedValueKey::importInventory,
+    router.publish(scene, FocusedValueKey::kImportInventory,
                    [this] { ShellViews::shared().importInventory(*this, QString()); });
   }
   if (!model_->viewContext()) return;
-  router.publish(scene, FocusedValueKey::importSmartCollection, [this] { smartCommands_->chooseImport(); });
-  router.publish(scene, FocusedValueKey::exportSmartCollection, [this] { smartCommands_->exportAll(); });
+  router.publish(scene, FocusedValueKey::kImportSmartCollection, [this] { smartCommands_->chooseImport(); });
+  router.publish(scene, FocusedValueKey::kExportSmartCollection, [this] { smartCommands_->exportAll(); });
 }
 
 void ContentView::dragEnterEvent(QDragEnterEvent* event) {

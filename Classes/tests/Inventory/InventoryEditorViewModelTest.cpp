@@ -19,7 +19,7 @@ class InventoryEditorViewModelTest : public testing::Test {
   std::unique_ptr<InventoryEditorViewModel> editor = std::make_unique<InventoryEditorViewModel>(
       store.view, defaults, nullptr, QLocale(QLocale::English), [this] { return store.clock; });
 
-  void waitPastDelay() { QTest::qWait(InventoryEditorViewModel::saveDelayMs + 150); }
+  void waitPastDelay() { QTest::qWait(InventoryEditorViewModel::kSaveDelayMs + 150); }
 };
 
 }  // namespace

@@ -169,10 +169,10 @@ TEST_F(InventorySpreadsheetModelTest, StatusFilterFollowsTheSharedSettingAndUnkn
     defaults.set(AppSettingsKeys::kInventoryStatusFilter, status);
     return model.rowCount();
   };
-  EXPECT_EQ(shownFor(InventoryStatus::inStock), 1);
-  EXPECT_EQ(shownFor(InventoryStatus::disposed), 1);
+  EXPECT_EQ(shownFor(InventoryStatus::kInStock), 1);
+  EXPECT_EQ(shownFor(InventoryStatus::kDisposed), 1);
   EXPECT_EQ(shownFor(QStringLiteral("sold-out")), 2);
-  EXPECT_EQ(shownFor(InventoryStatus::all), 2);
+  EXPECT_EQ(shownFor(InventoryStatus::kAll), 2);
   EXPECT_EQ(model.inStockCount() + model.disposedCount(), model.rowCount());
 }
 

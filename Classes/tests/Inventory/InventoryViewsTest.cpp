@@ -300,9 +300,9 @@ TEST_F(InventoryViewsTest, FilterListStoresTheStatusAndClearingStoresAll) {
   InventoryFilterView view(defaults);
   EXPECT_TRUE(view.list()->selectedItems().isEmpty());
   view.list()->item(1)->setSelected(true);
-  EXPECT_EQ(defaults.get<QString>(AppSettingsKeys::kInventoryStatusFilter), InventoryStatus::inStock);
+  EXPECT_EQ(defaults.get<QString>(AppSettingsKeys::kInventoryStatusFilter), InventoryStatus::kInStock);
   view.list()->clearSelection();
-  EXPECT_EQ(defaults.get<QString>(AppSettingsKeys::kInventoryStatusFilter), InventoryStatus::all);
+  EXPECT_EQ(defaults.get<QString>(AppSettingsKeys::kInventoryStatusFilter), InventoryStatus::kAll);
 }
 
 TEST(InventoryPlaces, TheShellShowsTheTrashWishlistAndInventoryViews) {

@@ -61,7 +61,7 @@ TEST(APIUsageFooter, HiddenUntilCredentialsAreUsableThenShowsTheCount) {
   EXPECT_TRUE(model.isPolling());
 
   probe->credentialsUsable = true;
-  ASSERT_EVENTUALLY_WITHIN(model.isVisible(), APIUsageFooterModel::waitingPollIntervalMs + 2000);
+  ASSERT_EVENTUALLY_WITHIN(model.isVisible(), APIUsageFooterModel::kWaitingPollIntervalMs + 2000);
   EXPECT_EQ(model.snapshot()->used, 12);
   const int calls = probe->calls;
   model.stop();

@@ -17,22 +17,22 @@ TEST(CommandRouter, CommandsSeeOnlyTheFocusedScenesValuesAndActOnIt) {
   QObject tool;  // a window that publishes nothing
   int firstExports = 0;
   int secondExports = 0;
-  router.publish(&first, Key::exportInventory, [&] { ++firstExports; });
-  router.publish(&second, Key::exportInventory, [&] { ++secondExports; });
+  router.publish(&first, Key::kExportInventory, [&] { ++firstExports; });
+  router.publish(&second, Key::kExportInventory, [&] { ++secondExports; });
 
-  EXPECT_FALSE(router.isAvailable(Key::exportInventory));
-  EXPECT_FALSE(router.perform(Key::exportInventory));
+  EXPECT_FALSE(router.isAvailable(Key::kExportInventory));
+  EXPECT_FALSE(router.perform(Key::kExportInventory));
 
   router.setFocusedScene(&second);
-  EXPECT_TRUE(router.isAvailable(Key::exportInventory));
-  EXPECT_FALSE(router.isAvailable(Key::importInventory));
-  EXPECT_TRUE(router.perform(Key::exportInventory));
+  EXPECT_TRUE(router.isAvailable(Key::kExportInventory));
+  EXPECT_FALSE(router.isAvailable(Key::kImportInventory));
+  EXPECT_TRUE(router.perform(Key::kExportInventory));
   EXPECT_EQ(secondExports, 1);
   EXPECT_EQ(firstExports, 0);
 
   router.setFocusedScene(&tool);
-  EXPECT_FALSE(router.isAvailable(Key::exportInventory));
-  EXPECT_FALSE(router.perform(Key::exportInventory));
+  EXPECT_FALSE(router.isAvailable(Key::kExportInventory));
+  EXPECT_FALSE(router.perform(Key::kExportInventory));
   EXPECT_EQ(secondExports, 1);
 }
 
@@ -41,32 +41,32 @@ TEST(CommandRouter, AvailabilityChangesAreAnnouncedAndADestroyedSceneOffersNothi
   auto scene = std::make_unique<QObject>();
   QSignalSpy changes(&router, &CommandRouter::availabilityChanged);
 
-  router.publish(scene.get(), Key::importInventory, [] {});
+  router.publish(scene.get(), Key::kImportInventory, [] {});
   router.setFocusedScene(scene.get());
   EXPECT_EQ(changes.count(), 1);
-  router.publish(scene.get(), Key::exportSmartCollection, [] {});
+  router.publish(scene.get(), Key::kExportSmartCollection, [] {});
   EXPECT_EQ(changes.count(), 2);
-  router.unpublish(scene.get(), Key::exportSmartCollection);
+  router.unpublish(scene.get(), Key::kExportSmartCollection);
   EXPECT_EQ(changes.count(), 3);
-  EXPECT_FALSE(router.isAvailable(Key::exportSmartCollection));
+  EXPECT_FALSE(router.isAvailable(Key::kExportSmartCollection));
 
   scene.reset();
   EXPECT_GE(changes.count(), 4);
   EXPECT_EQ(router.focusedScene(), nullptr);
-  EXPECT_FALSE(router.isAvailable(Key::importInventory));
+  EXPECT_FALSE(router.isAvailable(Key::kImportInventory));
 }
 
 TEST(CommandRouter, AnActionMayUnpublishItselfWhileRunning) {
   CommandRouter router;
   QObject scene;
   int runs = 0;
-  router.publish(&scene, Key::importSmartCollection, [&] {
+  router.publish(&scene, Key::kImportSmartCollection, [&] {
     ++runs;
-    router.unpublish(&scene, Key::importSmartCollection);
+    router.unpublish(&scene, Key::kImportSmartCollection);
   });
   router.setFocusedScene(&scene);
-  EXPECT_TRUE(router.perform(Key::importSmartCollection));
-  EXPECT_FALSE(router.perform(Key::importSmartCollection));
+  EXPECT_TRUE(router.perform(Key::kImportSmartCollection));
+  EXPECT_FALSE(router.perform(Key::kImportSmartCollection));
   EXPECT_EQ(runs, 1);
 }
 

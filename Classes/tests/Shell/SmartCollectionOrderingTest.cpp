@@ -38,7 +38,7 @@ TEST(SmartCollectionOrdering, DuplicateNearTheLimitRenumbersInsteadOfWrapping) {
   EXPECT_EQ(last->copyOrder, 2);
 
   QList<int> full;
-  for (int i = 0; i <= Ordering::maximumSortOrder; ++i) full.append(i);
+  for (int i = 0; i <= Ordering::kMaximumSortOrder; ++i) full.append(i);
   EXPECT_FALSE(Ordering::planDuplicate(full, 10));
   EXPECT_FALSE(Ordering::planDuplicate({0}, 3));
 }
