@@ -95,7 +95,7 @@ void TolvanMacApp::startCrashReporting(const QString& folder, UserDefaults& defa
 }
 
 namespace {
-const QUrl helpPage(QStringLiteral("https://tolvan.app/help/"));
+const QUrl kHelpPage(QStringLiteral("https://tolvan.app/help/"));
 
 // A value no identify window has had, so every open makes a new window.
 QString nextIdentifyWindowValue() {
@@ -174,9 +174,9 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
 TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
     : QObject(parent), services_(services), scenes_(AppSettingsKeys::kOpenMainWindows, *services.defaults) {
   WindowManager& windows = *services_.windows;
-  windows.setDefaultSize(WindowGroup::identifySet, {720, 760});
-  windows.setDefaultSize(WindowGroup::identifyPiece, {720, 820});
-  windows.setDefaultSize(WindowGroup::partsChecklist, {900, 700});
+  windows.setDefaultSize(WindowGroup::kIdentifySet, {720, 760});
+  windows.setDefaultSize(WindowGroup::kIdentifyPiece, {720, 820});
+  windows.setDefaultSize(WindowGroup::kPartsChecklist, {900, 700});
   if (!ShellViews::shared().partsChecklistWindow) {
     ShellViews::shared().partsChecklistWindow = [](const ObjectID& copy) {
       return makePartsChecklistWindow(copy, PersistenceController::shared().viewContext());
@@ -187,7 +187,7 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
       return static_cast<QDialog*>(SmartCollectionEditorView::make(parent, collection));
     };
   }
-  windows.setDefaultSize(WindowGroup::listings, {700, 500});
+  windows.setDefaultSize(WindowGroup::kListings, {700, 500});
   if (!ShellViews::shared().listingsWindow) {
     ShellViews::shared().listingsWindow = [](const QVariantMap& value) -> QWidget* {
       const std::optional<ListingsWindowHandle> handle = ListingsWindowHandle::fromVariantMap(value);
@@ -195,7 +195,7 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
       return new ListingsWindow(*handle, &PersistenceController::shared().viewContext());
     };
   }
-  windows.setDefaultSize(WindowGroup::partContainers, {600, 700});
+  windows.setDefaultSize(WindowGroup::kPartContainers, {600, 700});
   if (!ShellViews::shared().partContainersWindow) ShellViews::shared().partContainersWindow = makePartContainersWindow;
 
   updates_ = new CheckForUpdatesViewModel(services_.updateService->updaterController(), this);
@@ -266,21 +266,21 @@ void TolvanMacApp::connectCommands() {
   });
   connect(commands_->quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
   connect(commands_->preferences, &QAction::triggered, this, [&windows] {
-    openSecondaryWindow(windows, WindowGroup::settings, {}, QStringLiteral("settings.title"),
+    openSecondaryWindow(windows, WindowGroup::kSettings, {}, QStringLiteral("settings.title"),
                         ShellViews::shared().settingsView);
   });
   // Each identify command opens one more window of its kind, with criteria of its own.
   connect(commands_->identifySet, &QAction::triggered, this, [this, &windows] {
-    openSecondaryWindow(windows, WindowGroup::identifySet, nextIdentifyWindowValue(),
+    openSecondaryWindow(windows, WindowGroup::kIdentifySet, nextIdentifyWindowValue(),
                         QStringLiteral("menu.tools.identifySet"),
                         [catalog = services_.catalog] { return new IdentifyWindow(catalog); });
   });
   connect(commands_->identifyPiece, &QAction::triggered, this, [this, &windows] {
-    openSecondaryWindow(windows, WindowGroup::identifyPiece, nextIdentifyWindowValue(),
+    openSecondaryWindow(windows, WindowGroup::kIdentifyPiece, nextIdentifyWindowValue(),
                         QStringLiteral("menu.tools.identifyPiece"),
                         [catalog = services_.catalog] { return new IdentifyPieceWindow(catalog); });
   });
-  connect(commands_->helpDocs, &QAction::triggered, this, [this] { WebPages::open(frontmostMainWindow(), helpPage); });
+  connect(commands_->helpDocs, &QAction::triggered, this, [this] { WebPages::open(frontmostMainWindow(), kHelpPage); });
   connect(commands_->welcome, &QAction::triggered, this, [this] { flags_->setShowOnboarding(true); });
   connect(commands_->newSmartCollection, &QAction::triggered, this,
           [this] { flags_->setShowNewSmartCollection(true); });

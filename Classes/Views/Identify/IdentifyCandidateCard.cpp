@@ -28,7 +28,7 @@ IdentifyCandidateCard::IdentifyCandidateCard(Content content, QWidget* parent, I
   setAccessibleName(content_.name + QStringLiteral(", ") + content_.caption);
   setToolTip(content_.name);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);  // fills its grid cell
-  image_ = new BrickImage(content_.imageURL, BrickImage::DisplaySize::cover(imageHeight), {},
+  image_ = new BrickImage(content_.imageURL, BrickImage::DisplaySize::cover(kImageHeight), {},
                           content_.backgroundRemoval, this, images);
   image_->setAttribute(Qt::WA_TransparentForMouseEvents);
   image_->installEventFilter(this);
@@ -39,9 +39,9 @@ int IdentifyCandidateCard::innerWidth() const { return std::max(1, width() - 2 *
 QStringList IdentifyCandidateCard::nameLines() const { return cardNameLines(content_.name, nameFont(), innerWidth()); }
 
 QSize IdentifyCandidateCard::sizeHint() const {
-  const int height = kPadding + imageHeight + kSpacing + 2 * QFontMetrics(nameFont()).lineSpacing() + kSpacing +
+  const int height = kPadding + kImageHeight + kSpacing + 2 * QFontMetrics(nameFont()).lineSpacing() + kSpacing +
                      QFontMetrics(captionFont()).height() + kPadding;
-  return {minimumWidth, height};
+  return {kMinimumWidth, height};
 }
 
 void IdentifyCandidateCard::resizeEvent(QResizeEvent* event) {
@@ -53,7 +53,7 @@ void IdentifyCandidateCard::resizeEvent(QResizeEvent* event) {
 // The picture's size follows the picture once it arrives; it stays centred in its area.
 void IdentifyCandidateCard::placeImage() {
   const QSize size = image_->size();
-  image_->move((width() - size.width()) / 2, kPadding + (imageHeight - size.height()) / 2);
+  image_->move((width() - size.width()) / 2, kPadding + (kImageHeight - size.height()) / 2);
 }
 
 bool IdentifyCandidateCard::eventFilter(QObject* watched, QEvent* event) {
@@ -68,14 +68,14 @@ void IdentifyCandidateCard::paintEvent(QPaintEvent*) {
   const int inner = innerWidth();
   const QFont font = nameFont();
   const int lineSpacing = QFontMetrics(font).lineSpacing();
-  int y = kPadding + imageHeight + kSpacing;
+  int y = kPadding + kImageHeight + kSpacing;
   painter.setFont(font);
   painter.setPen(primaryForeground());
   for (const QString& line : nameLines()) {
     painter.drawText(QRect(kPadding, y, inner, lineSpacing), Qt::AlignHCenter | Qt::AlignVCenter, line);
     y += lineSpacing;
   }
-  y = kPadding + imageHeight + kSpacing + 2 * lineSpacing + kSpacing;
+  y = kPadding + kImageHeight + kSpacing + 2 * lineSpacing + kSpacing;
   painter.setFont(captionFont());
   painter.setPen(IdentifyStyle::secondaryText());
   const QFontMetrics captionMetrics(captionFont());

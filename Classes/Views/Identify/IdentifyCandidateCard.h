@@ -17,8 +17,8 @@ class IdentifyCandidateCard : public QAbstractButton {
   Q_OBJECT
 
  public:
-  static constexpr int minimumWidth = 140;
-  static constexpr int imageHeight = 110;
+  static constexpr int kMinimumWidth = 140;
+  static constexpr int kImageHeight = 110;
 
   struct Content {
     std::optional<QString> imageURL;

@@ -29,7 +29,7 @@ IdentifyCandidatesSection::IdentifyCandidatesSection(Keys keys, QWidget* parent,
   none_->setAlignment(Qt::AlignCenter);
   none_->setContentsMargins(0, 12, 0, 12);
   grid_ = new QWidget;
-  gridLayout_ = new AdaptiveGridLayout(IdentifyCandidateCard::minimumWidth, 12, 12, grid_);
+  gridLayout_ = new AdaptiveGridLayout(IdentifyCandidateCard::kMinimumWidth, 12, 12, grid_);
   tooMany_ = IdentifyStyle::secondaryLabel(localized(keys_.tooMany), IdentifyViewStyle::calloutFont());
   tooMany_->setWordWrap(true);
   tooMany_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -44,7 +44,7 @@ IdentifyCandidatesSection::IdentifyCandidatesSection(Keys keys, QWidget* parent,
 IdentifyCandidatesSection::Body IdentifyCandidatesSection::bodyFor(bool isLoading, std::optional<int> count) {
   if (!count) return isLoading ? Body::progress : Body::nothing;
   if (*count <= 0) return Body::none;
-  return *count <= gridLimit ? Body::grid : Body::tooMany;
+  return *count <= kGridLimit ? Body::grid : Body::tooMany;
 }
 
 QWidget* IdentifyCandidatesSection::bodyWidget(Body body) const {
@@ -64,7 +64,7 @@ void IdentifyCandidatesSection::showResults(bool isLoading, std::optional<int> c
   count_->setVisible(!isLoading && count);
   if (count) count_->setText(localizedFormat(keys_.count, {*count}));
   // Cards past the limit are never made: above it the body shows the too-many text.
-  setCards(count && *count <= gridLimit ? cards.mid(0, gridLimit) : QList<IdentifyCandidateCard::Content>{});
+  setCards(count && *count <= kGridLimit ? cards.mid(0, kGridLimit) : QList<IdentifyCandidateCard::Content>{});
   body_ = bodyFor(isLoading, count);
   for (Body each : {Body::progress, Body::none, Body::grid, Body::tooMany}) {
     bodyWidget(each)->setVisible(each == body_);

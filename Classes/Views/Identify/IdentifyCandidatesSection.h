@@ -21,7 +21,7 @@ class IdentifyCandidatesSection : public IdentifySection {
   Q_OBJECT
 
  public:
-  static constexpr int gridLimit = 100;
+  static constexpr int kGridLimit = 100;
 
   struct Keys {
     QString title;

@@ -19,7 +19,7 @@ IdentifyPreviewSheet::Content sheetContent(const IdentifyPieceResult& part) {
   content.name = part.name;
   content.number = part.partNum;
   content.revealKey = QStringLiteral("identifyPiece.result.revealInCatalog");
-  content.ownWindowIdentifier = WindowGroup::identifyPiece;
+  content.ownWindowIdentifier = WindowGroup::kIdentifyPiece;
   return content;
 }
 

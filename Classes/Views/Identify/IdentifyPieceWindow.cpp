@@ -9,7 +9,7 @@
 namespace pellworth {
 
 IdentifyPieceWindow::IdentifyPieceWindow(CatalogSource catalog, QWidget* parent) : QWidget(parent) {
-  setObjectName(WindowGroup::identifyPiece);
+  setObjectName(WindowGroup::kIdentifyPiece);
   viewModel_ = new IdentifyPieceViewModel(std::move(catalog), this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -54,10 +54,10 @@ IdentifyQuantityStepper::IdentifyQuantityStepper(int minQuantity, QWidget* paren
 }
 
 void IdentifyQuantityStepper::setMinQuantity(int minQuantity) {
-  value_ = std::max(lowest, minQuantity);
+  value_ = std::max(kLowest, minQuantity);
   label_->setText(localizedFormat(QStringLiteral("identify.parts.minQuantityBadge %lld"), {value_}));
-  setStepEnabled(minus_, value_ >= lowest + 1);
-  setStepEnabled(plus_, value_ <= highest - 1);
+  setStepEnabled(minus_, value_ >= kLowest + 1);
+  setStepEnabled(plus_, value_ <= kHighest - 1);
 }
 
 void IdentifyQuantityStepper::paintEvent(QPaintEvent*) {

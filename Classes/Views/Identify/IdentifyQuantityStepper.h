@@ -14,8 +14,8 @@ class IdentifyQuantityStepper : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int lowest = 1;
-  static constexpr int highest = 20;
+  static constexpr int kLowest = 1;
+  static constexpr int kHighest = 20;
 
   explicit IdentifyQuantityStepper(int minQuantity, QWidget* parent = nullptr);
 
@@ -32,7 +32,7 @@ class IdentifyQuantityStepper : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  int value_ = lowest;
+  int value_ = kLowest;
   QToolButton* minus_;
   QLabel* label_;
   QToolButton* plus_;

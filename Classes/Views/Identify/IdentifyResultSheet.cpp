@@ -52,7 +52,7 @@ IdentifyPreviewSheet::Content sheetContent(const RebrickableCatalog::CatalogSetR
   content.name = catalogSet.name;
   content.number = SetNumberNormalizer::displayNumber(catalogSet.setNum);
   content.revealKey = QStringLiteral("identify.result.revealInCatalog");
-  content.ownWindowIdentifier = WindowGroup::identifySet;
+  content.ownWindowIdentifier = WindowGroup::kIdentifySet;
   return content;
 }
 

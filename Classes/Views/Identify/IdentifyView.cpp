@@ -69,7 +69,7 @@ IdentifyView::IdentifyView(IdentifySetViewModel* model, QWidget* parent, Service
   auto* centring = new QHBoxLayout(page);
   centring->setContentsMargins(0, 0, 0, 0);
   form_ = new QWidget;
-  form_->setMaximumWidth(maximumFormWidth);
+  form_->setMaximumWidth(kMaximumFormWidth);
   centring->addStretch();
   centring->addWidget(form_, 1000);
   centring->addStretch();
@@ -151,7 +151,7 @@ QWidget* IdentifyView::makeDetails() {
   years->addWidget(maxYear_);
 
   QHBoxLayout* minifigs = detailsRow(section->body(), QStringLiteral("identify.details.minifigs"), 4);
-  for (int count : minifigCounts) {
+  for (int count : kMinifigCounts) {
     auto* chip = new IdentifySelectionChip(minifigCountLabel(count));
     connect(chip, &IdentifySelectionChip::clicked, this, [this, count] { tapMinifigChip(count); });
     minifigs->addWidget(chip);
@@ -224,7 +224,7 @@ void IdentifyView::showCriteria() {
   const bool hasMinifigFilter =
       std::any_of(model_->partFilters().cbegin(), model_->partFilters().cend(), isMinifigFilter);
   for (qsizetype i = 0; i < minifigChips_.size(); ++i) {
-    const int count = minifigCounts[i];
+    const int count = kMinifigCounts[i];
     minifigChips_[i]->setSelected(model_->minMinifigCount() == count);
     // "No minifigures" contradicts a minifigure filter.
     const bool disabled = count == 0 && hasMinifigFilter;

@@ -51,8 +51,8 @@ class IdentifyView : public QWidget {
   };
   using Services = IdentifyViewServices;
 
-  static constexpr int maximumFormWidth = 720;
-  static constexpr int minifigCounts[] = {0, 1, 5};
+  static constexpr int kMaximumFormWidth = 720;
+  static constexpr int kMinifigCounts[] = {0, 1, 5};
 
   explicit IdentifyView(IdentifySetViewModel* model, QWidget* parent = nullptr, Services services = {});
 

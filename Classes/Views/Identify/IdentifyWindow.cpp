@@ -11,7 +11,7 @@ namespace pellworth {
 
 IdentifyWindow::IdentifyWindow(CatalogSource catalog, IdentifyView::Services services, QWidget* parent)
     : QWidget(parent) {
-  setObjectName(WindowGroup::identifySet);
+  setObjectName(WindowGroup::kIdentifySet);
   viewModel_ = new IdentifySetViewModel(catalog, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -24,7 +24,7 @@ IdentifyYearMenu::IdentifyYearMenu(QWidget* parent) : QToolButton(parent) {
 
 QList<int> IdentifyYearMenu::yearOptions() {
   QList<int> years;
-  for (int year = QDate::currentDate().year(); year >= oldestYear; --year) years.append(year);
+  for (int year = QDate::currentDate().year(); year >= kOldestYear; --year) years.append(year);
   return years;
 }
 

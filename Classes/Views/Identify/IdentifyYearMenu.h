@@ -13,7 +13,7 @@ class IdentifyYearMenu : public QToolButton {
   Q_OBJECT
 
  public:
-  static constexpr int oldestYear = 1949;
+  static constexpr int kOldestYear = 1949;
 
   explicit IdentifyYearMenu(QWidget* parent = nullptr);
 

@@ -145,7 +145,7 @@ void InventoryTab::showEvent(QShowEvent* event) {
   model_->selectInitialCopy();
   if (shownOnce_) return;
   shownOnce_ = true;
-  QTimer::singleShot(editorDelayMs, this, [this] {
+  QTimer::singleShot(kEditorDelayMs, this, [this] {
     editorReady_ = true;
     showSelection();
   });

@@ -26,7 +26,7 @@ class InventoryTab : public QWidget {
 
  public:
   // The editor pane shows a progress indicator this long after the tab is first shown.
-  static constexpr int editorDelayMs = 50;
+  static constexpr int kEditorDelayMs = 50;
   enum class EditorPane { loading, placeholder, editor };
 
   InventoryTab(ManagedObjectContext& context, UserDefaults& defaults, const ObjectID& brickSet, bool autoOpenChecklist,

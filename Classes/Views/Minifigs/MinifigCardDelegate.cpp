@@ -13,7 +13,7 @@ namespace pellworth {
 namespace {
 
 // Large enough for the widest card's square picture on a 2× screen.
-constexpr QSize pictureBound(2 * 280, 2 * 280);
+constexpr QSize kPictureBound(2 * 280, 2 * 280);
 
 // Two chain links across each other ("link").
 void paintLinkSymbol(QPainter& painter, const QRectF& box, const QColor& colour) {
@@ -31,7 +31,7 @@ void paintLinkSymbol(QPainter& painter, const QRectF& box, const QColor& colour)
 }
 
 void paintCollectionMarks(QPainter& painter, const QRectF& image, const MinifigCard& card) {
-  const qreal inset = MinifigGridItemView::markInset;
+  const qreal inset = MinifigGridItemView::kMarkInset;
   const QFont font = textStyleFont(TextStyle::caption2, true);
   if (card.copyCount >= 2) {
     paintCapsuleBadge(painter, QPointF(image.right() - inset, image.top() + inset), QString::number(card.copyCount),
@@ -58,7 +58,7 @@ void paintMinifigCard(QPainter& painter, const QRect& rect, const MinifigCard& c
 }
 
 MinifigCardDelegate::MinifigCardDelegate(MinifigCardSource source, ImageCacheService* service, QObject* parent)
-    : CardDelegate(new CardPictures(BackgroundRemovalStrategy::vision, pictureBound, service), parent),
+    : CardDelegate(new CardPictures(BackgroundRemovalStrategy::vision, kPictureBound, service), parent),
       source_(std::move(source)) {}
 
 QSize MinifigCardDelegate::cardSize(int width) const { return MinifigGridItemView::cardSize(width); }

@@ -48,7 +48,7 @@ class YearCellDelegate : public SetTableCellDelegate {
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     SetTableCellDelegate::initStyleOption(option, index);
-    if (index.data(Table::placeholderRole).toBool()) option->palette.setColor(QPalette::Text, secondaryForeground());
+    if (index.data(Table::kPlaceholderRole).toBool()) option->palette.setColor(QPalette::Text, secondaryForeground());
   }
 };
 
@@ -58,12 +58,12 @@ FetchRequest ownedCopies() {
 }
 
 MinifigCard catalogCard(const QModelIndex& index) {
-  const QVariant url = index.data(Table::imageURLRole);
+  const QVariant url = index.data(Table::kImageURLRole);
   MinifigCard card;
-  card.item.figNum = index.data(Table::idRole).toString();
+  card.item.figNum = index.data(Table::kIdRole).toString();
   card.item.name = index.siblingAtColumn(Table::nameColumn).data().toString();
   card.item.imgURL = url.isValid() ? std::optional<QString>(url.toString()) : std::nullopt;
-  card.item.isOwned = index.data(Table::ownedRole).toBool();
+  card.item.isOwned = index.data(Table::kOwnedRole).toBool();
   return card;
 }
 
@@ -136,21 +136,21 @@ MinifigCatalogListView::MinifigCatalogListView(MinifigListViewModel* model, Mana
 
   rows_ = new MinifigCatalogTableModel(this);
   presentations_ = new QStackedWidget;
-  grid_ = new CardGridView(Table::idRole, new MinifigCardDelegate(catalogCard, images));
+  grid_ = new CardGridView(Table::kIdRole, new MinifigCardDelegate(catalogCard, images));
   grid_->setModel(rows_);
   grid_->setModelColumn(Table::nameColumn);
   presentations_->addWidget(grid_);
-  table_ = new SetListTable(rows_, tableColumns(), Table::idRole);
+  table_ = new SetListTable(rows_, tableColumns(), Table::kIdRole);
   table_->setItemDelegate(new YearCellDelegate({[](const QModelIndex& index) {
                                                  return index.column() == Table::figureNumColumn &&
-                                                                index.data(Table::ownedRole).toBool()
+                                                                index.data(Table::kOwnedRole).toBool()
                                                             ? TrailingMark::ownedCheckmark
                                                             : TrailingMark::none;
                                                }},
                                                table_));
   table_->setItemDelegateForColumn(
       Table::imageColumn,
-      new BrickImageDelegate(Table::imageURLRole, BackgroundRemovalStrategy::vision, table_, images));
+      new BrickImageDelegate(Table::kImageURLRole, BackgroundRemovalStrategy::vision, table_, images));
   presentations_->addWidget(table_);
   resultsLayout->addWidget(presentations_, 1);
   pages_->addWidget(results_);

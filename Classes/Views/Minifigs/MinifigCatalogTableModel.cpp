@@ -36,10 +36,10 @@ QVariant MinifigCatalogTableModel::data(const QModelIndex& index, int role) cons
   const auto year = years_.constFind(row.figNum);
   const bool knownYear = year != years_.constEnd();
   switch (role) {
-    case imageURLRole: return row.imgURL ? QVariant(*row.imgURL) : QVariant();
-    case idRole: return row.figNum;
-    case ownedRole: return owned_.contains(row.figNum);
-    case placeholderRole: return index.column() == yearColumn && !knownYear;
+    case kImageURLRole: return row.imgURL ? QVariant(*row.imgURL) : QVariant();
+    case kIdRole: return row.figNum;
+    case kOwnedRole: return owned_.contains(row.figNum);
+    case kPlaceholderRole: return index.column() == yearColumn && !knownYear;
     case Qt::FontRole:
       if (index.column() == figureNumColumn) return QFontDatabase::systemFont(QFontDatabase::FixedFont);
       return {};

@@ -14,11 +14,11 @@ class MinifigCatalogTableModel : public QAbstractTableModel {
  public:
   using Row = MinifigListViewModel::CatalogMinifigResult;
   enum Column { imageColumn, figureNumColumn, nameColumn, yearColumn, partsColumn, kColumnCount };
-  static constexpr int imageURLRole = Qt::UserRole + 1;
-  static constexpr int idRole = Qt::UserRole + 2;
-  static constexpr int ownedRole = Qt::UserRole + 3;
+  static constexpr int kImageURLRole = Qt::UserRole + 1;
+  static constexpr int kIdRole = Qt::UserRole + 2;
+  static constexpr int kOwnedRole = Qt::UserRole + 3;
   // True for a cell that shows a stand-in ("-" for an unknown year), drawn in a quieter style.
-  static constexpr int placeholderRole = Qt::UserRole + 4;
+  static constexpr int kPlaceholderRole = Qt::UserRole + 4;
 
   using QAbstractTableModel::QAbstractTableModel;
 

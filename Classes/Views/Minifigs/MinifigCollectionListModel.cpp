@@ -24,12 +24,12 @@ QVariant MinifigCollectionListModel::data(const QModelIndex& index, int role) co
   const MinifigCollectionItem& copy = *entry.item;
   const QString figNum = copy.figNum().value_or(QString());
   switch (role) {
-    case figNumRole: return figNum;
-    case imageURLRole: return copy.imgURL() ? QVariant(*copy.imgURL()) : QVariant();
-    case copyCountRole: return entry.copyCount;
-    case favoriteRole: return copy.isFavorite();
-    case fromSetRole: return MinifigCollectionListViewModel::cameFromSet(copy);
-    case numPartsRole: return copy.numParts();
+    case kFigNumRole: return figNum;
+    case kImageURLRole: return copy.imgURL() ? QVariant(*copy.imgURL()) : QVariant();
+    case kCopyCountRole: return entry.copyCount;
+    case kFavoriteRole: return copy.isFavorite();
+    case kFromSetRole: return MinifigCollectionListViewModel::cameFromSet(copy);
+    case kNumPartsRole: return copy.numParts();
     case Qt::DisplayRole: return index.column() == figureColumn ? QVariant(copy.name().value_or(figNum)) : QVariant();
     case Qt::AccessibleTextRole: {
       QStringList spoken{copy.name().value_or(figNum), figNum};

@@ -15,12 +15,12 @@ class MinifigCollectionListModel : public QAbstractTableModel {
  public:
   using Entry = MinifigCollectionListViewModel::Entry;
   enum Column { imageColumn, figureColumn, kColumnCount };
-  static constexpr int figNumRole = Qt::UserRole + 1;
-  static constexpr int imageURLRole = Qt::UserRole + 2;
-  static constexpr int copyCountRole = Qt::UserRole + 3;
-  static constexpr int favoriteRole = Qt::UserRole + 4;
-  static constexpr int fromSetRole = Qt::UserRole + 5;
-  static constexpr int numPartsRole = Qt::UserRole + 6;
+  static constexpr int kFigNumRole = Qt::UserRole + 1;
+  static constexpr int kImageURLRole = Qt::UserRole + 2;
+  static constexpr int kCopyCountRole = Qt::UserRole + 3;
+  static constexpr int kFavoriteRole = Qt::UserRole + 4;
+  static constexpr int kFromSetRole = Qt::UserRole + 5;
+  static constexpr int kNumPartsRole = Qt::UserRole + 6;
 
   using QAbstractTableModel::QAbstractTableModel;
 

@@ -49,13 +49,13 @@ class FigureRowDelegate : public QStyledItemDelegate {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QFont caption = textStyleFont(TextStyle::caption);
-    if (index.data(Rows::favoriteRole).toBool()) {
+    if (index.data(Rows::kFavoriteRole).toBool()) {
       const qreal side = QFontMetricsF(caption).height();
       paintFilledStar(*painter, QRectF(rect.right() - side, rect.center().y() - side / 2, side, side),
                       favoriteStarColor());
       rect.setRight(rect.right() - side - 12);
     }
-    const int copies = index.data(Rows::copyCountRole).toInt();
+    const int copies = index.data(Rows::kCopyCountRole).toInt();
     if (copies >= 2) {
       const QFont bold = textStyleFont(TextStyle::caption, true);
       const QString count = localizedFormat(QStringLiteral("minifig.collection.copyCount.%lld"), {copies});
@@ -84,20 +84,20 @@ class FigureRowDelegate : public QStyledItemDelegate {
     const QRectF bottom(rect.left(), rect.center().y() + 1, rect.width(), rect.height() / 2);
     painter->drawText(
         bottom, Qt::AlignLeft | Qt::AlignTop,
-        QFontMetrics(number).elidedText(index.data(Rows::figNumRole).toString(), Qt::ElideRight, int(bottom.width())));
+        QFontMetrics(number).elidedText(index.data(Rows::kFigNumRole).toString(), Qt::ElideRight, int(bottom.width())));
     painter->restore();
   }
 };
 
 MinifigCard collectionCard(const QModelIndex& index) {
-  const QVariant url = index.data(Rows::imageURLRole);
+  const QVariant url = index.data(Rows::kImageURLRole);
   MinifigCard card;
-  card.item.figNum = index.data(Rows::figNumRole).toString();
+  card.item.figNum = index.data(Rows::kFigNumRole).toString();
   card.item.name = index.siblingAtColumn(Rows::figureColumn).data().toString();
-  card.item.numParts = index.data(Rows::numPartsRole).toInt();
+  card.item.numParts = index.data(Rows::kNumPartsRole).toInt();
   card.item.imgURL = url.isValid() ? std::optional<QString>(url.toString()) : std::nullopt;
-  card.copyCount = index.data(Rows::copyCountRole).toInt();
-  card.cameFromSet = index.data(Rows::fromSetRole).toBool();
+  card.copyCount = index.data(Rows::kCopyCountRole).toInt();
+  card.cameFromSet = index.data(Rows::kFromSetRole).toBool();
   return card;
 }
 
@@ -139,16 +139,16 @@ MinifigCollectionListView::MinifigCollectionListView(ManagedObjectContext& conte
   empty_ = new ContentUnavailableView;
   pages_->addWidget(empty_);
   rows_ = new MinifigCollectionListModel(this);
-  grid_ = new CardGridView(Rows::figNumRole, new MinifigCardDelegate(collectionCard, images));
+  grid_ = new CardGridView(Rows::kFigNumRole, new MinifigCardDelegate(collectionCard, images));
   grid_->setModel(rows_);
   grid_->setModelColumn(Rows::figureColumn);
   pages_->addWidget(grid_);
-  list_ = new SetListTable(rows_, {{50, 50, true, false}, {150, 300, false, false}}, Rows::figNumRole);
+  list_ = new SetListTable(rows_, {{50, 50, true, false}, {150, 300, false, false}}, Rows::kFigNumRole);
   list_->horizontalHeader()->hide();
   list_->horizontalHeader()->setStretchLastSection(true);
   list_->verticalHeader()->setDefaultSectionSize(44);
   list_->setItemDelegateForColumn(
-      Rows::imageColumn, new BrickImageDelegate(Rows::imageURLRole, BackgroundRemovalStrategy::vision, list_, images));
+      Rows::imageColumn, new BrickImageDelegate(Rows::kImageURLRole, BackgroundRemovalStrategy::vision, list_, images));
   list_->setItemDelegateForColumn(Rows::figureColumn, new FigureRowDelegate(list_));
   pages_->addWidget(list_);
   layout->addWidget(pages_, 1);

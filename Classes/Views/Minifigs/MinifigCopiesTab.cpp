@@ -129,7 +129,7 @@ void MinifigCopiesTab::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
-  QTimer::singleShot(editorDelayMs, this, [this] {
+  QTimer::singleShot(kEditorDelayMs, this, [this] {
     editorReady_ = true;
     showSelection();
   });

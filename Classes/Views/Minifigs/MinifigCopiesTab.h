@@ -26,7 +26,7 @@ class MinifigCopiesTab : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int editorDelayMs = 50;
+  static constexpr int kEditorDelayMs = 50;
   enum class EditorPane { loading, placeholder, editor };
 
   MinifigCopiesTab(MinifigDetailViewModel& model, ManagedObjectContext& context, UserDefaults& defaults,

@@ -13,29 +13,29 @@ namespace pellworth {
 QFont MinifigGridItemView::nameFont() { return textStyleFont(TextStyle::body, true); }
 
 QSize MinifigGridItemView::cardSize(int width) {
-  const int inner = std::max(0, width - 2 * padding);
-  return {width, padding + inner + pictureSpacing + 2 * QFontMetrics(nameFont()).lineSpacing() + padding};
+  const int inner = std::max(0, width - 2 * kPadding);
+  return {width, kPadding + inner + kPictureSpacing + 2 * QFontMetrics(nameFont()).lineSpacing() + kPadding};
 }
 
 QRectF MinifigGridItemView::pictureRect(const QRect& card) {
-  const qreal inner = std::max(0, card.width() - 2 * padding);
-  return {qreal(card.left() + padding), qreal(card.top() + padding), inner, inner};
+  const qreal inner = std::max(0, card.width() - 2 * kPadding);
+  return {qreal(card.left() + kPadding), qreal(card.top() + kPadding), inner, inner};
 }
 
 void MinifigGridItemView::paint(QPainter& painter, const QRect& rect, const QImage& picture) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  paintCardBackground(painter, QRectF(rect).adjusted(1, 1, -1, -1), cornerRadius, isSelected);
+  paintCardBackground(painter, QRectF(rect).adjusted(1, 1, -1, -1), kCornerRadius, isSelected);
   const QRectF image = pictureRect(rect);
   paintCardPicture(painter, image, picture);
   if (isOwned) {
     const qreal side = QFontMetricsF(textStyleFont(TextStyle::caption)).height();
-    paintCheckmarkCircle(painter, QRectF(image.right() - markInset - side, image.top() + markInset, side, side),
+    paintCheckmarkCircle(painter, QRectF(image.right() - kMarkInset - side, image.top() + kMarkInset, side, side),
                          systemGreen());
   }
   const QFont font = nameFont();
   const qreal lineSpacing = QFontMetricsF(font).lineSpacing();
-  qreal y = image.bottom() + pictureSpacing;
+  qreal y = image.bottom() + kPictureSpacing;
   painter.setFont(font);
   painter.setPen(primaryForeground());
   for (const QString& line : cardNameLines(name, font, int(image.width()))) {

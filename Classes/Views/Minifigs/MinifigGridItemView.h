@@ -17,10 +17,10 @@ namespace pellworth {
 // outlined in the accent colour; every other card has the same outline in no colour, so selecting
 // moves nothing. A plain value: it keeps no state and handles no input (the grid does).
 struct MinifigGridItemView {
-  static constexpr int padding = 10;
-  static constexpr int pictureSpacing = 8;
-  static constexpr int cornerRadius = 12;
-  static constexpr int markInset = 6;
+  static constexpr int kPadding = 10;
+  static constexpr int kPictureSpacing = 8;
+  static constexpr int kCornerRadius = 12;
+  static constexpr int kMarkInset = 6;
 
   QString figNum;
   QString name;

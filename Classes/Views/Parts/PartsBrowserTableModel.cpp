@@ -24,10 +24,10 @@ QVariant PartsBrowserTableModel::data(const QModelIndex& index, int role) const 
   if (!index.isValid() || index.row() >= rows_.size()) return {};
   const Row& row = rows_[index.row()];
   switch (role) {
-    case imageURLRole: return row.imgURL ? QVariant(*row.imgURL) : QVariant();
-    case idRole: return row.id();
-    case hexRole: return row.colorHex;
-    case captionRole: return QStringList{row.partNum, row.colorName, row.categoryName};
+    case kImageURLRole: return row.imgURL ? QVariant(*row.imgURL) : QVariant();
+    case kIdRole: return row.id();
+    case kHexRole: return row.colorHex;
+    case kCaptionRole: return QStringList{row.partNum, row.colorName, row.categoryName};
     case Qt::FontRole:
       if (index.column() == partNumColumn) return QFontDatabase::systemFont(QFontDatabase::FixedFont);
       return {};

@@ -13,10 +13,10 @@ class PartsBrowserTableModel : public QAbstractTableModel {
  public:
   using Row = PartsBrowserViewModel::CatalogBrowsePartResult;
   enum Column { imageColumn, partNumColumn, nameColumn, colorColumn, categoryColumn, kColumnCount };
-  static constexpr int imageURLRole = Qt::UserRole + 1;
-  static constexpr int idRole = Qt::UserRole + 2;
-  static constexpr int hexRole = Qt::UserRole + 3;
-  static constexpr int captionRole = Qt::UserRole + 4;
+  static constexpr int kImageURLRole = Qt::UserRole + 1;
+  static constexpr int kIdRole = Qt::UserRole + 2;
+  static constexpr int kHexRole = Qt::UserRole + 3;
+  static constexpr int kCaptionRole = Qt::UserRole + 4;
 
   using QAbstractTableModel::QAbstractTableModel;
 

@@ -53,7 +53,7 @@ class PartRowDelegate : public QStyledItemDelegate {
     QFont caption = body;
     caption.setPointSizeF(body.pointSizeF() * 0.85);
     painter->setFont(caption);
-    const QStringList parts = index.data(PartsBrowserTableModel::captionRole).toStringList();
+    const QStringList parts = index.data(PartsBrowserTableModel::kCaptionRole).toStringList();
     int x = rect.left();
     for (int i = 0; i < parts.size(); ++i) {
       // The category is a step fainter than the number and the colour.
@@ -76,10 +76,10 @@ class PartRowDelegate : public QStyledItemDelegate {
 class PartListImageDelegate : public BrickImageDelegate {
  public:
   explicit PartListImageDelegate(QAbstractItemView* view)
-      : BrickImageDelegate(PartsBrowserTableModel::imageURLRole, BackgroundRemovalStrategy::vision, view) {}
+      : BrickImageDelegate(PartsBrowserTableModel::kImageURLRole, BackgroundRemovalStrategy::vision, view) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (!index.data(PartsBrowserTableModel::imageURLRole).toString().isEmpty())
+    if (!index.data(PartsBrowserTableModel::kImageURLRole).toString().isEmpty())
       return BrickImageDelegate::paint(painter, option, index);
     const QRect frame(option.rect.center() - QPoint(18, 18), QSize(36, 36));
     iconImage(QStringLiteral("ic.brick"))
@@ -99,7 +99,7 @@ class ColorCellDelegate : public QStyledItemDelegate {
     const QRectF swatch(option.rect.left() + 3, option.rect.center().y() - 5, 10, 10);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    paintColorSwatch(*painter, swatch, index.data(PartsBrowserTableModel::hexRole).toString(), false, false);
+    paintColorSwatch(*painter, swatch, index.data(PartsBrowserTableModel::kHexRole).toString(), false, false);
     painter->restore();
   }
 };
@@ -223,7 +223,7 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   table_->sortByColumn(PartsBrowserTableModel::nameColumn, Qt::AscendingOrder);
   table_->setItemDelegateForColumn(
       PartsBrowserTableModel::imageColumn,
-      new BrickImageDelegate(PartsBrowserTableModel::imageURLRole, BackgroundRemovalStrategy::vision, table_));
+      new BrickImageDelegate(PartsBrowserTableModel::kImageURLRole, BackgroundRemovalStrategy::vision, table_));
   table_->setItemDelegateForColumn(PartsBrowserTableModel::colorColumn, new ColorCellDelegate(table_));
   table_->verticalHeader()->setDefaultSectionSize(36);
   table_->horizontalHeader()->setSectionResizeMode(PartsBrowserTableModel::imageColumn, QHeaderView::Fixed);
@@ -275,7 +275,7 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   for (QTableView* view : {table_, list_}) {
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, view] {
       const QModelIndexList selected = view->selectionModel()->selectedRows();
-      selectRow(selected.isEmpty() ? QString() : selected.first().data(PartsBrowserTableModel::idRole).toString());
+      selectRow(selected.isEmpty() ? QString() : selected.first().data(PartsBrowserTableModel::kIdRole).toString());
     });
   }
   connect(model_, &PartsBrowserViewModel::changed, this, &PartsCatalogListView::update);
@@ -285,7 +285,7 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
 QString PartsCatalogListView::listImageAt(const QPoint& position) const {
   const QModelIndex index = list_->indexAt(position);
   if (!index.isValid() || index.column() != PartsBrowserTableModel::imageColumn) return {};
-  return index.data(PartsBrowserTableModel::imageURLRole).toString();
+  return index.data(PartsBrowserTableModel::kImageURLRole).toString();
 }
 
 bool PartsCatalogListView::eventFilter(QObject* watched, QEvent* event) {
@@ -362,7 +362,7 @@ void PartsCatalogListView::highlightListRow() {
   if (listSelectionID_.isEmpty()) return;
   for (int row = 0; row < rows_->rowCount(); ++row) {
     const QModelIndex index = rows_->index(row, PartsBrowserTableModel::nameColumn);
-    if (index.data(PartsBrowserTableModel::idRole).toString() != listSelectionID_) continue;
+    if (index.data(PartsBrowserTableModel::kIdRole).toString() != listSelectionID_) continue;
     list_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list_->viewport()->update();
     return;

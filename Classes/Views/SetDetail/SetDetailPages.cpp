@@ -58,8 +58,8 @@ namespace SetDetailWindows {
 QWidget* open(const ObjectID& brickSet, WindowManager& windows, ManagedObjectContext* viewContext) {
   const std::shared_ptr<BrickSet> copy = ownedCopy(viewContext, brickSet);
   if (!copy) return nullptr;
-  if (!windows.defaultSize(group).isValid()) windows.setDefaultSize(group, QSize(760, 900));
-  return windows.openWindow(group, brickSet.uriText(),
+  if (!windows.defaultSize(kGroup).isValid()) windows.setDefaultSize(kGroup, QSize(760, 900));
+  return windows.openWindow(kGroup, brickSet.uriText(),
                             [&]() -> QWidget* { return new SetDetailView(copy, std::nullopt, false, viewContext); });
 }
 

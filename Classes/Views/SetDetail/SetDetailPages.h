@@ -16,7 +16,7 @@ class WindowManager;
 QWidget* makeSetDetailPage(DetailPlace place, ContentView& window);
 
 namespace SetDetailWindows {
-inline const QString group = QStringLiteral("set-detail");
+inline const QString kGroup = QStringLiteral("set-detail");
 // An owned copy's page in a window of its own, one per copy (keyed by its object URL); none when
 // the id names no owned copy.
 QWidget* open(const ObjectID& brickSet, WindowManager& windows, ManagedObjectContext* viewContext);

@@ -53,17 +53,17 @@ void CardGridView::resizeEvent(QResizeEvent* event) {
 void CardGridView::updateColumns() {
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
   const int total = contentsRect().width() - scrollBar;
-  const GridMetrics metrics = adaptiveGridMetrics(total - 2 * gridPadding - 1);
-  const int needed = metrics.columns * (metrics.columnWidth + gridPadding) + 1;
-  const int left = gridPadding + metrics.leadingInset - gridPadding / 2;
+  const GridMetrics metrics = adaptiveGridMetrics(total - 2 * kGridPadding - 1);
+  const int needed = metrics.columns * (metrics.columnWidth + kGridPadding) + 1;
+  const int left = kGridPadding + metrics.leadingInset - kGridPadding / 2;
   const int right = std::max(0, total - left - needed);
   if (metrics == metrics_ && left == leftMargin_ && right == rightMargin_) return;
   metrics_ = metrics;
   leftMargin_ = left;
   rightMargin_ = right;
   delegate_->setCardWidth(metrics.columnWidth);
-  setGridSize(delegate_->cardSize(metrics.columnWidth) + QSize(gridPadding, gridPadding));
-  setViewportMargins(left, gridPadding, right, 0);
+  setGridSize(delegate_->cardSize(metrics.columnWidth) + QSize(kGridPadding, kGridPadding));
+  setViewportMargins(left, kGridPadding, right, 0);
   doItemsLayout();
 }
 

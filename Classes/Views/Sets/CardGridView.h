@@ -17,7 +17,7 @@ class CardGridView : public QListView {
   Q_OBJECT
 
  public:
-  static constexpr int gridPadding = 16;
+  static constexpr int kGridPadding = 16;
 
   // The grid takes the delegate and repaints as its pictures arrive.
   CardGridView(int selectionKeyRole, CardDelegate* delegate, QWidget* parent = nullptr);

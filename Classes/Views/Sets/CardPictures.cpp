@@ -7,12 +7,12 @@
 namespace pellworth {
 
 namespace {
-constexpr int pictureCacheKilobytes = 32 * 1024;
+constexpr int kPictureCacheKilobytes = 32 * 1024;
 }  // namespace
 
 CardPictures::CardPictures(BackgroundRemovalStrategy strategy, QSize bound, ImageCacheService* service, QObject* parent)
     : QObject(parent), strategy_(strategy), bound_(bound), service_(service ? service : &ImageCacheService::shared()) {
-  pictures_.setMaxCost(pictureCacheKilobytes);
+  pictures_.setMaxCost(kPictureCacheKilobytes);
 }
 
 QImage CardPictures::picture(const QString& url) {
@@ -34,7 +34,7 @@ QImage CardPictures::remember(const QString& url, QImage picture) {
 }
 
 void CardPictures::request(const QString& url) {
-  if (pending_.contains(url) || pending_.size() >= maxPendingLoads) return;
+  if (pending_.contains(url) || pending_.size() >= kMaxPendingLoads) return;
   pending_.insert(url);
   ImageCacheService* service = service_;
   const BackgroundRemovalStrategy strategy = strategy_;

@@ -21,7 +21,7 @@ class CardPictures : public QObject {
 
  public:
   // Pictures requested at once; the rest wait until the view repaints.
-  static constexpr int maxPendingLoads = 12;
+  static constexpr int kMaxPendingLoads = 12;
 
   CardPictures(BackgroundRemovalStrategy strategy, QSize bound, ImageCacheService* service = nullptr,
                QObject* parent = nullptr);

@@ -25,7 +25,7 @@ QFont SetCardGeometry::nameFont() { return textStyleFont(TextStyle::body, true);
 QFont SetCardGeometry::captionFont() { return textStyleFont(TextStyle::caption); }
 
 int SetCardGeometry::imageHeight(int cardWidth) {
-  const int inner = std::max(0, cardWidth - 2 * padding);
+  const int inner = std::max(0, cardWidth - 2 * kPadding);
   return int(std::lround(inner * 3.0 / 4.0));
 }
 
@@ -33,7 +33,7 @@ QSize SetCardGeometry::cardSize(int cardWidth) {
   const int nameHeight = 2 * QFontMetrics(nameFont()).lineSpacing();
   const int captionHeight = QFontMetrics(captionFont()).height();
   const int height =
-      padding + imageHeight(cardWidth) + imageSpacing + nameHeight + textSpacing + captionHeight + padding;
+      kPadding + imageHeight(cardWidth) + kImageSpacing + nameHeight + kTextSpacing + captionHeight + kPadding;
   return {cardWidth, height};
 }
 

@@ -26,10 +26,10 @@ GridMetrics adaptiveGridMetrics(int availableWidth, const AdaptiveColumns& colum
 // The card's geometry for a column width: padding 10, a 4:3 picture, 8 below it, the name in
 // two lines of the headline font, 4 below, one caption line, padding 10.
 struct SetCardGeometry {
-  static constexpr int padding = 10;
-  static constexpr int imageSpacing = 8;
-  static constexpr int textSpacing = 4;
-  static constexpr int cornerRadius = 12;
+  static constexpr int kPadding = 10;
+  static constexpr int kImageSpacing = 8;
+  static constexpr int kTextSpacing = 4;
+  static constexpr int kCornerRadius = 12;
 
   static QFont nameFont();
   static QFont captionFont();

@@ -15,8 +15,8 @@ namespace pellworth {
 namespace {
 
 // Large enough for the widest card on a 2× screen.
-constexpr QSize pictureBound(2 * 280, 2 * 210);
-const QString separator = QStringLiteral("·");
+constexpr QSize kPictureBound(2 * 280, 2 * 210);
+const QString kSeparator = QStringLiteral("·");
 
 void paintBadge(QPainter& painter, const QRectF& image, const SetCardContent& content) {
   const qreal inset = 6;
@@ -42,9 +42,9 @@ void paintInformationRow(QPainter& painter, const QRectF& row, const SetCardCont
     x += width + 4;
   };
   item(content.setNumber, secondaryForeground());
-  item(separator, quaternaryForeground());
+  item(kSeparator, quaternaryForeground());
   item(content.year, secondaryForeground());
-  item(separator, quaternaryForeground());
+  item(kSeparator, quaternaryForeground());
   item(content.pieces, secondaryForeground());
   if (content.isFavorite) {
     const qreal side = metrics.height() * 0.9;
@@ -71,9 +71,9 @@ void paintSetCard(QPainter& painter, const QRect& rect, const SetCardContent& co
                   bool selected) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  paintCardBackground(painter, QRectF(rect).adjusted(1, 1, -1, -1), SetCardGeometry::cornerRadius, selected);
+  paintCardBackground(painter, QRectF(rect).adjusted(1, 1, -1, -1), SetCardGeometry::kCornerRadius, selected);
 
-  const int padding = SetCardGeometry::padding;
+  const int padding = SetCardGeometry::kPadding;
   const qreal inner = rect.width() - 2.0 * padding;
   const QRectF image(rect.left() + padding, rect.top() + padding, inner, SetCardGeometry::imageHeight(rect.width()));
   paintCardPicture(painter, image, picture);
@@ -81,22 +81,22 @@ void paintSetCard(QPainter& painter, const QRect& rect, const SetCardContent& co
 
   const QFont nameFont = SetCardGeometry::nameFont();
   const qreal lineSpacing = QFontMetricsF(nameFont).lineSpacing();
-  qreal y = image.bottom() + SetCardGeometry::imageSpacing;
+  qreal y = image.bottom() + SetCardGeometry::kImageSpacing;
   painter.setFont(nameFont);
   painter.setPen(primaryForeground());
   for (const QString& line : cardNameLines(content.name, nameFont, int(inner))) {
     painter.drawText(QRectF(image.left(), y, inner, lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
     y += lineSpacing;
   }
-  const qreal nameBottom = image.bottom() + SetCardGeometry::imageSpacing + 2 * lineSpacing;
+  const qreal nameBottom = image.bottom() + SetCardGeometry::kImageSpacing + 2 * lineSpacing;
   const qreal captionHeight = QFontMetricsF(SetCardGeometry::captionFont()).height();
-  paintInformationRow(painter, QRectF(image.left(), nameBottom + SetCardGeometry::textSpacing, inner, captionHeight),
+  paintInformationRow(painter, QRectF(image.left(), nameBottom + SetCardGeometry::kTextSpacing, inner, captionHeight),
                       content);
   painter.restore();
 }
 
 SetCardDelegate::SetCardDelegate(SetCardSource source, ImageCacheService* service, QObject* parent)
-    : CardDelegate(new CardPictures(BackgroundRemovalStrategy::floodFill, pictureBound, service), parent),
+    : CardDelegate(new CardPictures(BackgroundRemovalStrategy::floodFill, kPictureBound, service), parent),
       source_(std::move(source)) {}
 
 QSize SetCardDelegate::cardSize(int width) const { return SetCardGeometry::cardSize(width); }

@@ -92,7 +92,7 @@ SetListView::SetListView(ContentViewModel& window, QWidget* parent, ImageCacheSe
     collection_ = new CollectionSetListModel(list_, *context, this);
   catalog_ = new CatalogSetListModel(list_, this);
   catalogSearchDelay_.setSingleShot(true);
-  catalogSearchDelay_.setInterval(catalogSearchDelayMs);
+  catalogSearchDelay_.setInterval(kCatalogSearchDelayMs);
   connect(&catalogSearchDelay_, &QTimer::timeout, this, &SetListView::runCatalogReload);
 
   auto* layout = new QVBoxLayout(this);

@@ -54,7 +54,7 @@ class SetListView : public QWidget {
   };
 
   // Typing in a catalog list reloads after this pause.
-  static constexpr int catalogSearchDelayMs = 200;
+  static constexpr int kCatalogSearchDelayMs = 200;
 
   explicit SetListView(ContentViewModel& window, QWidget* parent = nullptr, ImageCacheService* images = nullptr);
 

@@ -31,7 +31,7 @@ int ThemeBrowserModel::columnCount(const QModelIndex& parent) const { return par
 QVariant ThemeBrowserModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= themes_.size()) return {};
   const FlatThemeResult& row = themes_[index.row()];
-  if (role == themeIDRole) return row.id;
+  if (role == kThemeIDRole) return row.id;
   if (role == Qt::FontRole && index.column() != theme) return SetCellFormat::monospacedBody();
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   switch (index.column()) {
@@ -132,7 +132,7 @@ void ThemeBrowserView::applyFilter() {
 void ThemeBrowserView::selectTheme() {
   const QModelIndexList rows = table_->selectionModel()->selectedRows();
   if (rows.isEmpty() || !selectSidebarItem_) return;
-  const int id = rows.first().data(ThemeBrowserModel::themeIDRole).toInt();
+  const int id = rows.first().data(ThemeBrowserModel::kThemeIDRole).toInt();
   for (const auto& theme : allThemes_) {
     if (theme.id == id) {
       selectSidebarItem_(SidebarItem::catalogTheme(theme.id, theme.name));

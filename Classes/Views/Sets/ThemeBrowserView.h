@@ -23,7 +23,7 @@ class ThemeBrowserModel : public QAbstractTableModel {
  public:
   using FlatThemeResult = RebrickableCatalog::FlatThemeResult;
   enum Column { theme, sets, minYear, maxYear, columnCount_ };
-  static constexpr int themeIDRole = Qt::UserRole + 1;
+  static constexpr int kThemeIDRole = Qt::UserRole + 1;
 
   using QAbstractTableModel::QAbstractTableModel;
 

@@ -83,7 +83,7 @@ CatalogSetupView::CatalogSetupView(CatalogDatabaseService& service, QWidget* par
     showState();
     // Only a change counts: the state the sheet was opened with never closes it.
     if (state.kind() == CatalogDatabaseService::State::Kind::completed) {
-      QTimer::singleShot(closeDelayMs, this, &CatalogSetupView::dismiss);
+      QTimer::singleShot(kCloseDelayMs, this, &CatalogSetupView::dismiss);
     }
   });
   showState();

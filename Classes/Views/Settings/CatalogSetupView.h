@@ -22,7 +22,7 @@ class CatalogSetupView : public QDialog {
  public:
   explicit CatalogSetupView(CatalogDatabaseService& service, QWidget* parent = nullptr);
 
-  static constexpr int closeDelayMs = 500;
+  static constexpr int kCloseDelayMs = 500;
 
   // The visible parts, for tests.
   QPushButton* startButton() const { return startButton_; }

@@ -52,7 +52,7 @@ CatalogUpdateStatusBar::CatalogUpdateStatusBar(CatalogDatabaseService& service, 
   outer->addLayout(row);
 
   animation_ = new QPropertyAnimation(this, "maximumHeight", this);
-  animation_->setDuration(animationMs);
+  animation_->setDuration(kAnimationMs);
   animation_->setEasingCurve(QEasingCurve::InOutQuad);
   connect(animation_, &QPropertyAnimation::finished, this, [this] {
     if (!shown_) hide();

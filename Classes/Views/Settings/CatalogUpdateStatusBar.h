@@ -23,7 +23,7 @@ class CatalogUpdateStatusBar : public QWidget {
   QLabel* statusLabel() const { return statusLabel_; }
   QProgressBar* progressBar() const { return progressBar_; }
 
-  static constexpr int animationMs = 300;
+  static constexpr int kAnimationMs = 300;
 
  private:
   void update();

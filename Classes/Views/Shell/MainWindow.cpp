@@ -17,7 +17,7 @@ MainWindow::MainWindow(SceneStorage scene, ContentView* content, const AppComman
   setWindowTitle(localized(QStringLiteral("app.title")));
   setCentralWidget(content_);
   commands.populate(menuBar());
-  resize(defaultSize);
+  resize(kDefaultSize);
   if (const QByteArray geometry = scene_.get<QByteArray>(AppSettingsKeys::kSceneWindowGeometry, {});
       !geometry.isEmpty())
     restoreGeometry(geometry);

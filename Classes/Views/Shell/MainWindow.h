@@ -23,7 +23,7 @@ class MainWindow : public QMainWindow {
   // Stores the window's size and position with its scene.
   void storeGeometry();
 
-  static constexpr QSize defaultSize{1200, 800};
+  static constexpr QSize kDefaultSize{1200, 800};
   // `geometry` made to fit inside `available`: smaller where it is larger, then moved inside.
   static QRect fitted(const QRect& geometry, const QRect& available);
 

@@ -40,7 +40,7 @@ QString handleKey(const QVariantMap& handle) {
 
 QWidget* openPartsChecklist(const ObjectID& brickSet, WindowManager& windows, ManagedObjectContext* viewContext) {
   const QString title = localized(QStringLiteral("menu.partsChecklist"));
-  return windows.openWindow(WindowGroup::partsChecklist, brickSet.uriText(), [&]() -> QWidget* {
+  return windows.openWindow(WindowGroup::kPartsChecklist, brickSet.uriText(), [&]() -> QWidget* {
     const ObjectPtr object = viewContext ? viewContext->objectIfExists(brickSet) : nullptr;
     if (!object || object->entity().name() != BrickSet::entityName()) return emptyWindow(title);
     const auto& view = ShellViews::shared().partsChecklistWindow;
@@ -54,13 +54,13 @@ QWidget* openPartsChecklist(const ObjectID& brickSet) {
 }
 
 QWidget* openListings(const QVariantMap& handle, WindowManager& windows) {
-  return openHandleWindow(WindowGroup::listings, handle, windows, ShellViews::shared().listingsWindow);
+  return openHandleWindow(WindowGroup::kListings, handle, windows, ShellViews::shared().listingsWindow);
 }
 
 QWidget* openListings(const QVariantMap& handle) { return openListings(handle, WindowManager::shared()); }
 
 QWidget* openPartContainers(const QVariantMap& handle, WindowManager& windows) {
-  return openHandleWindow(WindowGroup::partContainers, handle, windows, ShellViews::shared().partContainersWindow);
+  return openHandleWindow(WindowGroup::kPartContainers, handle, windows, ShellViews::shared().partContainersWindow);
 }
 
 QWidget* openPartContainers(const QVariantMap& handle) { return openPartContainers(handle, WindowManager::shared()); }

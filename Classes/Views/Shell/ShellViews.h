@@ -48,12 +48,12 @@ struct ShellViews {
 
 // The window groups of the secondary windows.
 namespace WindowGroup {
-inline const QString identifySet = QStringLiteral("identify-set-window");
-inline const QString identifyPiece = QStringLiteral("identify-piece-window");
-inline const QString partsChecklist = QStringLiteral("parts-checklist");
-inline const QString listings = QStringLiteral("listings");
-inline const QString partContainers = QStringLiteral("part-containers");
-inline const QString settings = QStringLiteral("settings");
+inline const QString kIdentifySet = QStringLiteral("identify-set-window");
+inline const QString kIdentifyPiece = QStringLiteral("identify-piece-window");
+inline const QString kPartsChecklist = QStringLiteral("parts-checklist");
+inline const QString kListings = QStringLiteral("listings");
+inline const QString kPartContainers = QStringLiteral("part-containers");
+inline const QString kSettings = QStringLiteral("settings");
 }  // namespace WindowGroup
 
 // A window that says its view is not part of this version yet.

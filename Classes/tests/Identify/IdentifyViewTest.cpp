@@ -100,7 +100,7 @@ TEST(IdentifyView, CardCaptionsShowTheDisplayNumberAndYear) {
   EXPECT_EQ(IdentifyView::cardContent(set).caption, QStringLiteral("12345-2 · 2021"));
 
   IdentifyCandidateCard card(IdentifyView::cardContent(set));
-  card.resize(IdentifyCandidateCard::minimumWidth, card.sizeHint().height());
+  card.resize(IdentifyCandidateCard::kMinimumWidth, card.sizeHint().height());
   const QStringList lines = card.nameLines();
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
@@ -119,8 +119,8 @@ class IdentifyViewTest : public IdentifyViewModelTest<IdentifySetViewModel> {
   IdentifyViewTest() : model_(source()), view_(&model_) { view_.resize(720, 760); }
 
   IdentifySelectionChip* minifigChip(int count) {
-    const auto counts = std::begin(IdentifyView::minifigCounts);
-    return view_.minifigChips().at(std::find(counts, std::end(IdentifyView::minifigCounts), count) - counts);
+    const auto counts = std::begin(IdentifyView::kMinifigCounts);
+    return view_.minifigChips().at(std::find(counts, std::end(IdentifyView::kMinifigCounts), count) - counts);
   }
 
   IdentifySetViewModel model_;
@@ -338,7 +338,7 @@ TEST_F(IdentifyViewTest, TheFormIsNeverWiderThan720AndStaysCentred) {
   view_.resize(1400, 800);
   view_.show();
   QApplication::processEvents();
-  EXPECT_LE(view_.form()->width(), IdentifyView::maximumFormWidth);
+  EXPECT_LE(view_.form()->width(), IdentifyView::kMaximumFormWidth);
   const int centre = view_.form()->mapTo(&view_, view_.form()->rect().center()).x();
   EXPECT_NEAR(centre, view_.width() / 2, 12);  // the scroll bar's room aside
 }

@@ -134,12 +134,12 @@ TEST_F(InventoryViewsTest, AutoOpenOpensThePartlyCountedCopysChecklistWindowByIt
   store.entry(half, 2, 1);
   store.save();
   auto view = tab(done, true);
-  EXPECT_NE(windows.window(WindowGroup::partsChecklist, half->objectID().uriText()), nullptr);
-  EXPECT_EQ(windows.windows(WindowGroup::partsChecklist).size(), 1);
+  EXPECT_NE(windows.window(WindowGroup::kPartsChecklist, half->objectID().uriText()), nullptr);
+  EXPECT_EQ(windows.windows(WindowGroup::kPartsChecklist).size(), 1);
   view->hide();
   view->show();
-  EXPECT_EQ(windows.windows(WindowGroup::partsChecklist).size(), 1);
-  for (QWidget* open : windows.windows(WindowGroup::partsChecklist)) delete open;
+  EXPECT_EQ(windows.windows(WindowGroup::kPartsChecklist).size(), 1);
+  for (QWidget* open : windows.windows(WindowGroup::kPartsChecklist)) delete open;
 }
 
 TEST_F(InventoryViewsTest, TheEditorHidesRowsByStateAndRefusesTextThatIsNoPrice) {

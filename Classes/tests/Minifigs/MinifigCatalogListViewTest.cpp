@@ -147,9 +147,9 @@ TEST_F(MinifigCatalogListViewTest, EveryCopyNotOnTheWishlistMarksItsFigureAsOwne
   store_.view().save();
   EXPECT_EQ(model_.ownedMinifigNums(), (QSet<QString>{QStringLiteral("fig-000001"), QStringLiteral("fig-000003")}));
   const QModelIndex batman2019 = view->rows()->index(1, MinifigCatalogTableModel::figureNumColumn);
-  ASSERT_EQ(batman2019.data(MinifigCatalogTableModel::idRole), QStringLiteral("fig-000003"));
-  EXPECT_TRUE(batman2019.data(MinifigCatalogTableModel::ownedRole).toBool());
-  EXPECT_FALSE(view->rows()->index(0, 0).data(MinifigCatalogTableModel::ownedRole).toBool());
+  ASSERT_EQ(batman2019.data(MinifigCatalogTableModel::kIdRole), QStringLiteral("fig-000003"));
+  EXPECT_TRUE(batman2019.data(MinifigCatalogTableModel::kOwnedRole).toBool());
+  EXPECT_FALSE(view->rows()->index(0, 0).data(MinifigCatalogTableModel::kOwnedRole).toBool());
 }
 
 TEST_F(MinifigCatalogListViewTest, CardsAndTableRowsChooseTheFigureAndShowTheWindowsChoice) {

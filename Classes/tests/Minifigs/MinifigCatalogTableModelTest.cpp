@@ -44,23 +44,23 @@ TEST_F(MinifigCatalogTableModelTest, YearsReadAsPlainDigitsOrADashWhenUnknown) {
   ASSERT_EQ(table_.rowCount(), 2);
   EXPECT_EQ(cell(0, Column::figureNumColumn).toString(), QStringLiteral("fig-000002"));
   EXPECT_EQ(cell(0, Column::yearColumn).toString(), QStringLiteral("2015"));
-  EXPECT_FALSE(cell(0, Column::yearColumn, MinifigCatalogTableModel::placeholderRole).toBool());
+  EXPECT_FALSE(cell(0, Column::yearColumn, MinifigCatalogTableModel::kPlaceholderRole).toBool());
   EXPECT_EQ(cell(1, Column::nameColumn).toString(), QStringLiteral("Batman 2019"));
   EXPECT_EQ(cell(1, Column::yearColumn).toString(), QStringLiteral("-"));
-  EXPECT_TRUE(cell(1, Column::yearColumn, MinifigCatalogTableModel::placeholderRole).toBool());
+  EXPECT_TRUE(cell(1, Column::yearColumn, MinifigCatalogTableModel::kPlaceholderRole).toBool());
   EXPECT_EQ(cell(1, Column::partsColumn).toString(), QStringLiteral("6"));
 }
 
 TEST_F(MinifigCatalogTableModelTest, OwnedFiguresAreMarkedAndAChangeOfOwnershipRefreshes) {
   table_.showListing(*listing_);
-  EXPECT_FALSE(cell(0, Column::figureNumColumn, MinifigCatalogTableModel::ownedRole).toBool());
+  EXPECT_FALSE(cell(0, Column::figureNumColumn, MinifigCatalogTableModel::kOwnedRole).toBool());
 
   QSignalSpy resets(&table_, &QAbstractItemModel::modelReset);
   QSignalSpy repaints(&table_, &QAbstractItemModel::dataChanged);
   listing_->setOwnedMinifigNums({QStringLiteral("fig-000002")});
   table_.showListing(*listing_);
-  EXPECT_TRUE(cell(0, Column::figureNumColumn, MinifigCatalogTableModel::ownedRole).toBool());
-  EXPECT_FALSE(cell(1, Column::figureNumColumn, MinifigCatalogTableModel::ownedRole).toBool());
+  EXPECT_TRUE(cell(0, Column::figureNumColumn, MinifigCatalogTableModel::kOwnedRole).toBool());
+  EXPECT_FALSE(cell(1, Column::figureNumColumn, MinifigCatalogTableModel::kOwnedRole).toBool());
   table_.showListing(*listing_);
   // The marks change in place: the rows are not reset, so the list keeps its scroll and selection.
   EXPECT_EQ(resets.count(), 0);

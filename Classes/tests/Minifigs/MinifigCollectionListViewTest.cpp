@@ -53,7 +53,7 @@ class MinifigCollectionListViewTest : public testing::Test {
   static QStringList listed(const MinifigCollectionListView& view) {
     QStringList figNums;
     for (int row = 0; row < view.rows()->rowCount(); ++row)
-      figNums.append(view.rows()->index(row, 0).data(Rows::figNumRole).toString());
+      figNums.append(view.rows()->index(row, 0).data(Rows::kFigNumRole).toString());
     return figNums;
   }
 
@@ -73,12 +73,12 @@ TEST_F(MinifigCollectionListViewTest, EachFigureShowsItsNewestCopyWithTheCountAn
   ASSERT_EQ(listed(*view), (QStringList{"fig-2", "fig-1"}));
   const QModelIndex newest = view->rows()->index(1, Rows::figureColumn);
   EXPECT_EQ(newest.data().toString(), QStringLiteral("Newest"));
-  EXPECT_EQ(newest.data(Rows::copyCountRole).toInt(), 3);
-  EXPECT_TRUE(newest.data(Rows::fromSetRole).toBool());
-  EXPECT_FALSE(newest.data(Rows::favoriteRole).toBool()) << "an older copy's star does not show";
+  EXPECT_EQ(newest.data(Rows::kCopyCountRole).toInt(), 3);
+  EXPECT_TRUE(newest.data(Rows::kFromSetRole).toBool());
+  EXPECT_FALSE(newest.data(Rows::kFavoriteRole).toBool()) << "an older copy's star does not show";
   const QModelIndex single = view->rows()->index(0, Rows::figureColumn);
-  EXPECT_EQ(single.data(Rows::copyCountRole).toInt(), 1);
-  EXPECT_TRUE(single.data(Rows::favoriteRole).toBool());
+  EXPECT_EQ(single.data(Rows::kCopyCountRole).toInt(), 1);
+  EXPECT_TRUE(single.data(Rows::kFavoriteRole).toBool());
   EXPECT_EQ(single.data().toString(), QStringLiteral("fig-2")) << "a copy without a name shows its number";
 
   view->listButton()->click();

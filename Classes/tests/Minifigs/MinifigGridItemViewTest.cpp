@@ -78,7 +78,7 @@ TEST(MinifigGridItemView, AnyNameTakesTwoLinesAndALongOneIsCutAfterTheSecond) {
   ASSERT_EQ(oneLine.size(), cut.size());
   const QRectF picture = MinifigGridItemView::pictureRect(oneLine.rect());
   const int lineSpacing = QFontMetrics(MinifigGridItemView::nameFont()).lineSpacing();
-  const int firstLine = int(picture.bottom()) + MinifigGridItemView::pictureSpacing;
+  const int firstLine = int(picture.bottom()) + MinifigGridItemView::kPictureSpacing;
   const auto darkIn = [&](const QImage& image, int top, int height) {
     return test::countPixels(image, isDark, QRect(12, top, kWidth - 24, height));
   };

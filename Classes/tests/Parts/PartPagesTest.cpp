@@ -82,7 +82,7 @@ class PartPagesTest : public testing::Test {
   void SetUp() override { saved_ = ShellViews::shared(); }
   void TearDown() override {
     ShellViews::shared() = saved_;
-    for (QWidget* window : windows_.windows(WindowGroup::partContainers)) delete window;
+    for (QWidget* window : windows_.windows(WindowGroup::kPartContainers)) delete window;
   }
   CatalogSource source() {
     return [this] { return withCatalog_ ? catalogFixture_->open() : nullptr; };

@@ -76,7 +76,7 @@ TEST_F(SetDetailShellTest, AnOwnedCopyOpensInOneWindowPerCopy) {
   QWidget* window = SetDetailWindows::open(copy->objectID(), *shell_.windows, &store_.view());
   ASSERT_NE(qobject_cast<SetDetailView*>(window), nullptr);
   EXPECT_EQ(SetDetailWindows::open(copy->objectID(), *shell_.windows, &store_.view()), window);
-  EXPECT_EQ(shell_.windows->window(SetDetailWindows::group, copy->objectID().uriText()), window);
+  EXPECT_EQ(shell_.windows->window(SetDetailWindows::kGroup, copy->objectID().uriText()), window);
 
   store_.view().deleteObject(copy.get());
   store_.view().save();

@@ -72,7 +72,7 @@ TEST_F(CatalogSetupViewTest, WorkingShowsTheStatusVerbatimUnderTheBarAndOkCloses
   EXPECT_TRUE(service_.state().isWorking());
   // The completion after an OK touches nothing.
   service_.setState(State::completed());
-  QTest::qWait(CatalogSetupView::closeDelayMs + 100);
+  QTest::qWait(CatalogSetupView::kCloseDelayMs + 100);
 }
 
 TEST_F(CatalogSetupViewTest, ClosesItselfHalfASecondAfterTheBuildCompletes) {
@@ -80,7 +80,7 @@ TEST_F(CatalogSetupViewTest, ClosesItselfHalfASecondAfterTheBuildCompletes) {
   service_.setState(State::completed());
   EXPECT_TRUE(sheet_->isVisible());
   EXPECT_EQ(sheet_->currentBlock()->findChildren<QPushButton*>().size(), 0);
-  QTest::qWait(CatalogSetupView::closeDelayMs / 2);
+  QTest::qWait(CatalogSetupView::kCloseDelayMs / 2);
   EXPECT_TRUE(sheet_->isVisible());
   ASSERT_EVENTUALLY_WITHIN(!sheet_->isVisible(), 2000);
 }
@@ -110,7 +110,7 @@ TEST(CatalogSetupViewOpening, TheStateItOpensWithNeverClosesIt) {
   service.setState(State::completed());
   CatalogSetupView sheet(service);
   sheet.show();
-  QTest::qWait(CatalogSetupView::closeDelayMs + 200);
+  QTest::qWait(CatalogSetupView::kCloseDelayMs + 200);
   EXPECT_TRUE(sheet.isVisible());
 }
 

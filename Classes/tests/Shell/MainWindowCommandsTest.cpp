@@ -80,7 +80,7 @@ TEST_F(MainWindowCommandsTest, DataCommandsFollowTheFocusedWindowAndActOnIt) {
 
   // An identify window focused: the data commands are off and Ctrl+E does nothing.
   QTest::keyClick(second, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-  QWidget* identify = shell_.windows->windows(WindowGroup::identifySet).value(0);
+  QWidget* identify = shell_.windows->windows(WindowGroup::kIdentifySet).value(0);
   ASSERT_NE(identify, nullptr);
   QApplication::setActiveWindow(identify);
   ASSERT_TRUE(QTest::qWaitForWindowActive(identify));

@@ -55,20 +55,20 @@ TEST(MainWindow, ToolsShortcutsOpenAnotherWindowOfTheirKindFromAnyWindow) {
   MainWindow* window = activeMainWindow(app);
   ASSERT_NE(window, nullptr);
   QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-  ASSERT_EQ(fixture.windows->windows(WindowGroup::identifySet).size(), 1);
-  QWidget* identify = fixture.windows->windows(WindowGroup::identifySet).first();
+  ASSERT_EQ(fixture.windows->windows(WindowGroup::kIdentifySet).size(), 1);
+  QWidget* identify = fixture.windows->windows(WindowGroup::kIdentifySet).first();
   EXPECT_EQ(identify->size(), QSize(720, 760));
   ASSERT_TRUE(QTest::qWaitForWindowActive(identify));
 
   // From the identify window: the piece window opens; from that one, a second set window.
   QTest::keyClick(identify, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-  ASSERT_EQ(fixture.windows->windows(WindowGroup::identifyPiece).size(), 1);
-  QWidget* piece = fixture.windows->windows(WindowGroup::identifyPiece).first();
+  ASSERT_EQ(fixture.windows->windows(WindowGroup::kIdentifyPiece).size(), 1);
+  QWidget* piece = fixture.windows->windows(WindowGroup::kIdentifyPiece).first();
   EXPECT_EQ(piece->size(), QSize(720, 820));
   ASSERT_TRUE(QTest::qWaitForWindowActive(piece));
   QTest::keyClick(piece, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(fixture.windows->windows(WindowGroup::identifySet).size(), 2);
-  EXPECT_EQ(fixture.windows->windows(WindowGroup::identifyPiece).size(), 1);
+  EXPECT_EQ(fixture.windows->windows(WindowGroup::kIdentifySet).size(), 2);
+  EXPECT_EQ(fixture.windows->windows(WindowGroup::kIdentifyPiece).size(), 1);
 }
 
 // The test screen (800 x 600) is smaller than the default size, as a laptop screen at a scale of 2
@@ -82,7 +82,7 @@ TEST(MainWindow, OpensAtTheDefaultSizeFittedToTheScreenWithTheApplicationMenus) 
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   const QRect available = window->screen()->availableGeometry();
   const QSize frame = window->frameGeometry().size() - window->size();
-  EXPECT_EQ(window->frameGeometry().size(), (MainWindow::defaultSize + frame).boundedTo(available.size()));
+  EXPECT_EQ(window->frameGeometry().size(), (MainWindow::kDefaultSize + frame).boundedTo(available.size()));
   EXPECT_TRUE(available.contains(window->frameGeometry()));
   QStringList menus;
   for (QAction* menu : window->menuBar()->actions()) menus.append(menu->text());

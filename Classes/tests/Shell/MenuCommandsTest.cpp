@@ -112,13 +112,13 @@ TEST_F(MenuCommandsTest, DataItemsInEveryMenuBarFollowTheActiveWindow) {
 
   // The settings window: the data items go off in every menu bar; the Tools items still work.
   QTest::keyClick(first, Qt::Key_Comma, Qt::ControlModifier);
-  QWidget* settings = shell_.windows->window(WindowGroup::settings, {});
+  QWidget* settings = shell_.windows->window(WindowGroup::kSettings, {});
   ASSERT_NE(settings, nullptr);
   activate(settings);
   EXPECT_EQ(enabledDataItems(first), QStringList());
   EXPECT_EQ(enabledDataItems(second), QStringList());
   QTest::keyClick(settings, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(shell_.windows->windows(WindowGroup::identifyPiece).size(), 1);
+  EXPECT_EQ(shell_.windows->windows(WindowGroup::kIdentifyPiece).size(), 1);
 
   // A sheet over the second window belongs to it: the items act on that window.
   auto* sheet = new QDialog(second);

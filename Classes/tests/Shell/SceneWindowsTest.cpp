@@ -15,8 +15,8 @@ class SceneWindowsTest : public testing::Test {
   void SetUp() override { saved_ = ShellViews::shared(); }
   void TearDown() override {
     ShellViews::shared() = saved_;
-    for (QWidget* window : windows_.windows(WindowGroup::partsChecklist)) delete window;
-    for (QWidget* window : windows_.windows(WindowGroup::listings)) delete window;
+    for (QWidget* window : windows_.windows(WindowGroup::kPartsChecklist)) delete window;
+    for (QWidget* window : windows_.windows(WindowGroup::kListings)) delete window;
   }
   ShellViews saved_;
   WindowManager windows_;

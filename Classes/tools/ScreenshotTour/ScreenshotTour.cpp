@@ -96,7 +96,7 @@ MainWindow* ScreenshotTour::mainWindow() const {
   const QList<MainWindow*> windows = app_.mainWindows();
   if (windows.isEmpty()) return nullptr;
   MainWindow* window = windows.first();
-  if (window->size() != mainWindowSize) window->resize(mainWindowSize);
+  if (window->size() != kMainWindowSize) window->resize(kMainWindowSize);
   return window;
 }
 

@@ -47,7 +47,7 @@ class ScreenshotTour {
   // Lets queued work, background loads and animations finish, for at least `minimumMs`.
   void settle(int minimumMs = 0);
 
-  static constexpr QSize mainWindowSize{1600, 1000};
+  static constexpr QSize kMainWindowSize{1600, 1000};
 
  private:
   bool save(const QString& picture, QWidget* window);

@@ -180,7 +180,7 @@ QWidget* minifigCopies(ScreenshotTour& tour) {
   MinifigDetailView* page = minifigPage(tour);
   if (page == nullptr) return nullptr;
   page->model()->setSelectedTab(MinifigDetailView::MinifigTab::inventory);
-  tour.settle(MinifigCopiesTab::editorDelayMs + 50);
+  tour.settle(MinifigCopiesTab::kEditorDelayMs + 50);
   return tour.mainWindow();
 }
 
@@ -202,13 +202,13 @@ QWidget* updateStatusBar(ScreenshotTour& tour) {
   QWidget* window = place(Kind::allSets)(tour);
   tour.catalogService().setState(
       CatalogDatabaseService::State::working(QStringLiteral("Downloading parts.csv.gz..."), 0.4));
-  tour.settle(CatalogUpdateStatusBar::animationMs + 100);
+  tour.settle(CatalogUpdateStatusBar::kAnimationMs + 100);
   return window;
 }
 
 QWidget* endUpdate(ScreenshotTour& tour) {
   tour.catalogService().setState(CatalogDatabaseService::State::idle());
-  tour.settle(CatalogUpdateStatusBar::animationMs + 100);
+  tour.settle(CatalogUpdateStatusBar::kAnimationMs + 100);
   return nullptr;
 }
 
@@ -251,7 +251,7 @@ QWidget* closeExportOptions(ScreenshotTour& tour) {
 SettingsView* settingsWindow(ScreenshotTour& tour) {
   tour.app().commands()->preferences->trigger();
   tour.settle();
-  return qobject_cast<SettingsView*>(WindowManager::shared().windows(WindowGroup::settings).value(0));
+  return qobject_cast<SettingsView*>(WindowManager::shared().windows(WindowGroup::kSettings).value(0));
 }
 
 // The settings window on one of its tabs.
@@ -322,7 +322,7 @@ QWidget* partsChecklist(ScreenshotTour&) { return SceneWindows::openPartsCheckli
 // The same checklist in its grid form (the form stays for the checklists after it).
 QWidget* partsChecklistGrid(ScreenshotTour& tour) {
   auto* window = qobject_cast<PartsChecklistWindow*>(
-      WindowManager::shared().window(WindowGroup::partsChecklist, collection().checklistCopy.uriText()));
+      WindowManager::shared().window(WindowGroup::kPartsChecklist, collection().checklistCopy.uriText()));
   if (window == nullptr) return nullptr;
   window->setGridView(true);
   tour.settle();
@@ -338,7 +338,7 @@ QWidget* ownedCopyWindow(ScreenshotTour& tour) {
 // The same window scrolled to its price cards.
 QWidget* ownedCopyWindowPrices(ScreenshotTour& tour) {
   auto* page = qobject_cast<SetDetailView*>(
-      WindowManager::shared().window(SetDetailWindows::group, collection().ownedCopy.uriText()));
+      WindowManager::shared().window(SetDetailWindows::kGroup, collection().ownedCopy.uriText()));
   OverviewTab* overview = page ? page->overview() : nullptr;
   if (overview == nullptr || overview->priceGuides() == nullptr) return nullptr;
   overview->ensureWidgetVisible(overview->priceGuides(), 0, 0);
@@ -349,17 +349,17 @@ QWidget* ownedCopyWindowPrices(ScreenshotTour& tour) {
 // The same window on its owned-copies tab.
 QWidget* ownedCopyWindowInventory(ScreenshotTour& tour) {
   auto* page = qobject_cast<SetDetailView*>(
-      WindowManager::shared().window(SetDetailWindows::group, collection().ownedCopy.uriText()));
+      WindowManager::shared().window(SetDetailWindows::kGroup, collection().ownedCopy.uriText()));
   if (page == nullptr) return nullptr;
   page->model()->setSelectedTab(SetDetailViewModel::DetailTab::inventory);
-  tour.settle(InventoryTab::editorDelayMs + 50);
+  tour.settle(InventoryTab::kEditorDelayMs + 50);
   return page;
 }
 
 // The same window on its parts tab.
 QWidget* ownedCopyWindowParts(ScreenshotTour& tour) {
   auto* page = qobject_cast<SetDetailView*>(
-      WindowManager::shared().window(SetDetailWindows::group, collection().ownedCopy.uriText()));
+      WindowManager::shared().window(SetDetailWindows::kGroup, collection().ownedCopy.uriText()));
   if (page == nullptr) return nullptr;
   page->model()->setSelectedTab(SetDetailViewModel::DetailTab::parts);
   tour.settle();
@@ -475,7 +475,7 @@ std::function<QWidget*(ScreenshotTour&)> minifigSearch(QString text, ListForm fo
 }
 
 IdentifyWindow* identifySetWindow() {
-  return qobject_cast<IdentifyWindow*>(WindowManager::shared().windows(WindowGroup::identifySet).value(0));
+  return qobject_cast<IdentifyWindow*>(WindowManager::shared().windows(WindowGroup::kIdentifySet).value(0));
 }
 
 // The identify-a-set window with a colour, a size, a part and a minifigure chosen, and the sets
@@ -514,7 +514,7 @@ QWidget* closeIdentifyResultSheet(ScreenshotTour& tour) {
 
 IdentifyPieceView* identifyPieceForm() {
   auto* window =
-      qobject_cast<IdentifyPieceWindow*>(WindowManager::shared().windows(WindowGroup::identifyPiece).value(0));
+      qobject_cast<IdentifyPieceWindow*>(WindowManager::shared().windows(WindowGroup::kIdentifyPiece).value(0));
   return window ? qobject_cast<IdentifyPieceView*>(window->form()) : nullptr;
 }
 
@@ -536,7 +536,7 @@ QWidget* identifyPieceMatches(ScreenshotTour& tour) {
 
 // The preview of a found piece over the identify-a-piece window.
 QWidget* identifyPieceResultSheet(ScreenshotTour& tour) {
-  QWidget* window = WindowManager::shared().windows(WindowGroup::identifyPiece).value(0);
+  QWidget* window = WindowManager::shared().windows(WindowGroup::kIdentifyPiece).value(0);
   if (window == nullptr) return nullptr;
   IdentifyPieceResult part;
   part.partNum = QStringLiteral("3001");
@@ -692,7 +692,7 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("catalog-update-status-bar"), updateStatusBar},
       {QString(), endUpdate},
 
-      {QStringLiteral("settings"), commandWindow(&AppCommands::preferences, WindowGroup::settings)},
+      {QStringLiteral("settings"), commandWindow(&AppCommands::preferences, WindowGroup::kSettings)},
       {QStringLiteral("settings-api-keys"), settingsTab(1)},
       {QStringLiteral("settings-cache"), settingsTab(2)},
       {QStringLiteral("settings-about"), settingsTab(3)},
@@ -704,11 +704,11 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("onboarding-smart-collections"), onboarding(3)},
       {QStringLiteral("onboarding-get-started"), onboarding(4)},
       {QString(), closeOnboarding},
-      {QStringLiteral("identify-set"), commandWindow(&AppCommands::identifySet, WindowGroup::identifySet)},
+      {QStringLiteral("identify-set"), commandWindow(&AppCommands::identifySet, WindowGroup::kIdentifySet)},
       {QStringLiteral("identify-set-matches"), identifySetMatches},
       {QStringLiteral("identify-set-result-sheet"), identifyResultSheet},
       {QString(), closeIdentifyResultSheet},
-      {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::identifyPiece)},
+      {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::kIdentifyPiece)},
       {QStringLiteral("identify-piece-matches"), identifyPieceMatches},
       {QStringLiteral("identify-piece-result-sheet"), identifyPieceResultSheet},
       {QString(), closeIdentifyPieceResultSheet},
