@@ -138,30 +138,22 @@ class PartsOwnedIndex {
 
   std::optional<QString> cell(const BrickSet& copy, Mode mode) const {
     const QVariant set = copy.value(QStringLiteral("catalogSet"));
-    const QList<std::pair<qint64, Line>> setLines =
-        set.isValid() ? linesBySet_.value(set.value<ObjectID>().primaryKey()) : QList<std::pair<qint64, Line>>();
-
-    // Only lines with a required quantity: a line an import added for a part the inventory
-    // lacked is unknown to the catalog another profile copies the set from, so its colour is
-    // written.
-    QList<PartsListCodec::Entry> contextEntries;
-    for (const auto& [key, line] : setLines)
-      if (line.quantity > 0) contextEntries.append({line.partNum, line.colorID, std::nullopt, 1, false});
-    const PartsListCodec::ColorContext colorContext = PartsListCodec::buildColorContext(contextEntries);
+    const qint64 setKey = set.isValid() ? set.value<ObjectID>().primaryKey() : -1;
+    const QList<std::pair<qint64, Line>> setLines = linesBySet_.value(setKey);
+    const PartsListCodec::ColorContext& colorContext = colorContextOf(setKey, setLines);
 
     // Owned counts by line, and summed by part and colour (a regular and a spare line of one
     // part and colour are two lines with counts of their own).
-    QHash<qint64, qint64> ownedByLine;
+    QHash<qint64, qint64> ownedByLine;  // for the modes that compare with the set's lines
     QList<PartsListCodec::Entry> ownedByKey;
     QHash<QPair<qint64, int>, qsizetype> keyIndex;  // by part and colour
     const QList<std::pair<qint64, int>> ownedCounts = owned_.value(copy.objectID().primaryKey());
-    ownedByLine.reserve(ownedCounts.size());
     keyIndex.reserve(ownedCounts.size());
     ownedByKey.reserve(ownedCounts.size());
     for (const auto& [linePK, quantity] : ownedCounts) {
       const auto line = lines_.constFind(linePK);
       if (line == lines_.constEnd()) continue;
-      ownedByLine[linePK] += quantity;
+      if (mode != Mode::present) ownedByLine[linePK] += quantity;
       const QPair<qint64, int> key{line->part, line->colorID};
       const auto found = keyIndex.constFind(key);
       if (found == keyIndex.constEnd()) {
@@ -200,6 +192,19 @@ class PartsOwnedIndex {
     int quantity = 0;
   };
 
+  // Only lines with a required quantity: a line an import added for a part the inventory
+  // lacked is unknown to the catalog another profile copies the set from, so its colour is
+  // written. Made once for each set.
+  const PartsListCodec::ColorContext& colorContextOf(qint64 setKey,
+                                                     const QList<std::pair<qint64, Line>>& setLines) const {
+    const auto found = colorContexts_.constFind(setKey);
+    if (found != colorContexts_.constEnd()) return *found;
+    QList<PartsListCodec::Entry> contextEntries;
+    for (const auto& [key, line] : setLines)
+      if (line.quantity > 0) contextEntries.append({line.partNum, line.colorID, std::nullopt, 1, false});
+    return *colorContexts_.insert(setKey, PartsListCodec::buildColorContext(contextEntries));
+  }
+
   // An inventory line by primary keys (-1: absent).
   struct StoredLine {
     qint64 key = 0;
@@ -235,6 +240,7 @@ class PartsOwnedIndex {
   QHash<qint64, Line> lines_;
   QHash<qint64, QList<std::pair<qint64, Line>>> linesBySet_;
   QHash<qint64, QList<std::pair<qint64, int>>> owned_;
+  mutable QHash<qint64, PartsListCodec::ColorContext> colorContexts_;  // by set
 };
 
 Row ownedRow(const BrickSet& copy, const CSVExportOptions& options, const PartsOwnedIndex* parts) {
