@@ -94,7 +94,9 @@ void CatalogSetDetailView::updateControls() {
   add_->setVisible(!owned);
   wishlist_->setVisible(!owned);
   add_->setEnabled(!model_->isAdding());
-  adding_->setVisible(model_->isAdding());
+  // The view context can merge the new copy before the add reports back; once the set is in the
+  // collection the page shows that, not a progress bar beside it.
+  adding_->setVisible(model_->isAdding() && !owned);
   const bool listed = model_->isWishlisted();
   wishlist_->setText(localized(listed ? QStringLiteral("catalog.detail.removeFromWishlist")
                                       : QStringLiteral("catalog.detail.addToWishlist")));

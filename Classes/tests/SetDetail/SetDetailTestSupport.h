@@ -15,6 +15,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -35,6 +36,10 @@ class SetDetailTest : public testing::Test {
   // What the booklet lookup answers; it throws when `lookupFails`.
   QList<Instruction> booklets;
   bool lookupFails = false;
+
+  // Work a test left on the pool (an add or a lookup of a closed page) ends before the store,
+  // catalog and sync service it uses go away.
+  void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
 
   ManagedObjectContext& view() { return persistence.viewContext(); }
   CatalogSource catalogSource() {

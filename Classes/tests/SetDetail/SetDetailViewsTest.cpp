@@ -1,4 +1,5 @@
 #include "BrickImage.h"
+#include "EventuallyAssertions.h"
 #include "Model/CachedInstructionURL.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
@@ -19,12 +20,18 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QToolButton>
 
 namespace pellworth {
 namespace {
+
+// How long a test waits for work on the background pool; only a failing test waits it out.
+constexpr int kWorkDeadline = 30'000;
 
 // Records the addresses the application hands to the browser instead of opening them.
 class OpenedLinks : public QObject {
@@ -48,10 +55,14 @@ class OpenedLinks : public QObject {
 class SetDetailViewsTest : public test::SetDetailTest {
  protected:
   std::unique_ptr<CatalogSetDetailView> catalogPage(const QString& setNumber) {
-    auto page = std::make_unique<CatalogSetDetailView>(*catalog->setByNumber(setNumber), pageEnvironment());
+    return catalogPage(setNumber, pageEnvironment());
+  }
+  std::unique_ptr<CatalogSetDetailView> catalogPage(const QString& setNumber,
+                                                    CatalogSetDetailViewModel::Environment environment) {
+    auto page = std::make_unique<CatalogSetDetailView>(*catalog->setByNumber(setNumber), std::move(environment));
     page->resize(700, 900);
     page->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->relations().has_value(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->relations().has_value(); }, kWorkDeadline));
     QTest::qWait(0);
     return page;
   }
@@ -85,10 +96,45 @@ TEST_F(SetDetailViewsTest, CatalogPageShowsFactsAndSwitchesToInCollectionAfterAd
   page->addButton()->click();
   EXPECT_FALSE(page->addButton()->isEnabled());
   EXPECT_TRUE(page->addingIndicator()->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page->inCollectionLabel()->isVisible(); }));
+  // The add's own answer, not the merge of its save: that one comes first.
+  ASSERT_EVENTUALLY_WITHIN(!page->model()->isAdding(), kWorkDeadline);
+  EXPECT_TRUE(page->model()->addedSet().has_value());
+  EXPECT_TRUE(page->inCollectionLabel()->isVisible());
   EXPECT_TRUE(page->viewInCollectionButton()->isVisible());
   EXPECT_FALSE(page->addButton()->isVisible());
   EXPECT_FALSE(page->wishlistButton()->isVisible());
+  EXPECT_FALSE(page->addingIndicator()->isVisible());
+}
+
+// The view context merges a new copy before the add that saved it reports back. A copy saved
+// while the add waits at the sync brings the page into that state on purpose.
+TEST_F(SetDetailViewsTest, ACopyMergedBeforeTheAddAnswersShowsInCollectionWithoutTheProgress) {
+  QSemaphore syncGate;
+  const auto finishAdding = qScopeGuard([&] {
+    syncGate.release();
+    QThreadPool::globalInstance()->waitForDone();
+  });
+  CatalogSetDetailViewModel::Environment environment = pageEnvironment();
+  environment.syncSet = [this, &syncGate](const QString& number) {
+    syncGate.acquire();
+    return sync.syncSet(number);
+  };
+  const auto page = catalogPage(QStringLiteral("6001-1"), environment);
+  page->addButton()->click();
+  ASSERT_TRUE(page->addingIndicator()->isVisible());
+
+  ownedCopy(QStringLiteral("6001-1"));
+  ASSERT_TRUE(page->model()->isAdding());
+  EXPECT_TRUE(page->inCollectionLabel()->isVisible());
+  EXPECT_TRUE(page->viewInCollectionButton()->isVisible());
+  EXPECT_FALSE(page->addButton()->isVisible());
+  EXPECT_FALSE(page->addingIndicator()->isVisible());
+
+  syncGate.release();
+  ASSERT_EVENTUALLY_WITHIN(!page->model()->isAdding(), kWorkDeadline);
+  EXPECT_TRUE(page->model()->addedSet().has_value());
+  EXPECT_EQ(count(QStringLiteral("BrickSet")), 2);
+  EXPECT_TRUE(page->inCollectionLabel()->isVisible());
   EXPECT_FALSE(page->addingIndicator()->isVisible());
 }
 
