@@ -1,32 +1,21 @@
 #pragma once
 
-#include "ObjectStore/ObjectID.h"
-#include "ViewModels/Inventory/PendingSave.h"
+#include "ViewModels/Inventory/CopyEditorViewModel.h"
 #include "ViewModels/Minifigs/MinifigInstanceForm.h"
-
-#include <QLocale>
-#include <QObject>
-
-#include <functional>
-#include <optional>
 
 namespace pellworth {
 
-class ManagedObjectContext;
-class UserDefaults;
+class MinifigCollectionItem;
 
 // The minifigure copy editor's state: the form of one copy, saved by itself 300 ms after the
 // last edit. A save is bound to the copy it was scheduled for: handing in another copy, closing
 // the editor or quitting first writes a pending edit to that copy, and a copy deleted meanwhile is
 // never written. Loading writes nothing. A failed save is reported, and the form keeps what was
 // typed. Main thread only.
-class MinifigInstanceEditorViewModel : public QObject {
+class MinifigInstanceEditorViewModel : public CopyEditorViewModel {
   Q_OBJECT
 
  public:
-  static constexpr int kSaveDelayMs = PendingSave::kDelayMs;
-  using Clock = std::function<QDateTime()>;
-
   MinifigInstanceEditorViewModel(ManagedObjectContext& context, UserDefaults& defaults, QObject* parent = nullptr,
                                  QLocale locale = QLocale(), Clock now = {});
   ~MinifigInstanceEditorViewModel() override;
@@ -35,7 +24,6 @@ class MinifigInstanceEditorViewModel : public QObject {
   void setItem(const std::optional<ObjectID>& item);
   const std::optional<ObjectID>& item() const { return item_; }
   const MinifigInstanceForm& form() const { return form_; }
-  const QLocale& locale() const { return locale_; }
   // Whether the loaded copy came with an owned set (then only condition and notes are edited).
   bool isFromSet() const { return isFromSet_; }
   // What the source row names for a copy from a set: the set's name, else its number.
@@ -45,33 +33,19 @@ class MinifigInstanceEditorViewModel : public QObject {
 
   // One edit of the form; schedules a save when the values differ from the stored ones.
   void edit(const std::function<void(MinifigInstanceForm&)>& change);
-  bool hasPendingSave() const { return pending_->isPending(); }
-  // Runs a pending save now.
-  void flush();
   // Moves the shown copy to the trash (a pending edit is saved first); the reason when the save
   // failed, none on success.
   std::optional<QString> moveToTrash();
 
- signals:
-  // The form was filled from a copy.
-  void loaded();
-  void saved();
-  void saveFailed(const QString& message);
-
  private:
-  PendingSave::Written save(const ObjectID& target);
-  QDateTime now() const;
+  PendingSave::Written save(const ObjectID& target) override;
+  std::shared_ptr<MinifigCollectionItem> resolve(const std::optional<ObjectID>& id) const;
 
-  ManagedObjectContext& context_;
-  UserDefaults& defaults_;
-  QLocale locale_;
-  Clock now_;
   std::optional<ObjectID> item_;
   MinifigInstanceForm form_;
   bool isFromSet_ = false;
   bool isStoredDisposed_ = false;
   QString sourceSetName_;
-  PendingSave* pending_;
 };
 
 }  // namespace pellworth
