@@ -6,6 +6,7 @@
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
 #include "ViewModels/Inventory/InventoryTabViewModel.h"
+#include "Views/Inventory/CopyListPane.h"
 #include "Views/Inventory/EditorFields.h"
 #include "Views/Inventory/InventoryEditor.h"
 #include "Views/Inventory/InventoryRow.h"
@@ -13,7 +14,6 @@
 #include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/WindowManager.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -26,12 +26,6 @@
 
 namespace pellworth {
 
-namespace {
-
-constexpr int kIdRole = Qt::UserRole + 1;
-
-}  // namespace
-
 InventoryTab::InventoryTab(ManagedObjectContext& context, UserDefaults& defaults, const ObjectID& brickSet,
                            bool autoOpenChecklist, QWidget* parent, WindowManager* windows)
     : QWidget(parent), context_(context), windows_(windows) {
@@ -43,49 +37,14 @@ InventoryTab::InventoryTab(ManagedObjectContext& context, UserDefaults& defaults
       this);
   editor_ = new InventoryEditor(context, defaults);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(buildHeader());
-  auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Plain);
-  layout->addWidget(divider);
+  QWidget* header = buildHeader();
+  list_ = CopyListPane::build(this, header, buildEditorPane(), 200, {350, 350});
 
-  auto* split = new PlatformHSplitView;
-  list_ = new QListWidget;
-  list_->setMinimumWidth(200);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  applyPlatformBorderedListStyle(list_);
-  split->addWidget(list_);
-  split->addWidget(buildEditorPane());
-  split->setSizes({350, 350});
-  layout->addWidget(split, 1);
-
-  connect(model_->copies(), &QAbstractItemModel::rowsInserted, this, &InventoryTab::rebuildList);
-  connect(model_->copies(), &QAbstractItemModel::rowsRemoved, this, &InventoryTab::rebuildList);
-  connect(model_->copies(), &QAbstractItemModel::rowsMoved, this, &InventoryTab::rebuildList);
-  connect(model_->copies(), &QAbstractItemModel::modelReset, this, &InventoryTab::rebuildList);
-  connect(model_->copies(), &QAbstractItemModel::dataChanged, this, &InventoryTab::rebuildList);
+  CopyListPane::watchRows(model_->copies(), this, [this] { rebuildList(); });
   connect(model_, &InventoryTabViewModel::selectedIDChanged, this, &InventoryTab::showSelection);
-  connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-    if (rebuilding_ || !item) return;
-    model_->setSelectedID(item->data(kIdRole).value<ObjectID>());
-  });
-  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
-    for (int row = 0; row < list_->count(); ++row) {
-      QListWidgetItem* item = list_->item(row);
-      if (auto* widget = qobject_cast<InventoryRow*>(list_->itemWidget(item))) widget->setSelected(item->isSelected());
-    }
-  });
-  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    const QListWidgetItem* item = list_->itemAt(at);
-    if (!item) return;
-    QMenu* menu = contextMenuFor(item->data(kIdRole).value<ObjectID>());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(list_->viewport()->mapToGlobal(at));
-  });
+  CopyListPane::connectPicks(list_, this, rebuilding_, [this](const ObjectID& copy) { model_->setSelectedID(copy); });
+  CopyListPane::connectRowLooks<InventoryRow>(list_, this);
+  CopyListPane::connectContextMenu(list_, this, [this](const ObjectID& copy) { return contextMenuFor(copy); });
   connect(editor_, &InventoryEditor::movedToTrash, this, &InventoryTab::showSelection);
   rebuildList();
 }
@@ -158,11 +117,7 @@ void InventoryTab::rebuildList() {
   for (int row = 0; row < model_->count(); ++row) {
     const auto copy = model_->copies()->copy(row);
     if (!copy) continue;
-    auto* item = new QListWidgetItem(list_);
-    item->setData(kIdRole, QVariant::fromValue(copy->objectID()));
-    auto* widget = new InventoryRow(*copy);
-    item->setSizeHint(widget->sizeHint());
-    list_->setItemWidget(item, widget);
+    CopyListPane::addRow(list_, copy->objectID(), new InventoryRow(*copy));
   }
   count_->setText(localizedFormat(QStringLiteral("detail.inventory.ownCount.%lld"), {qint64(model_->count())}));
   rebuilding_ = false;
@@ -172,14 +127,7 @@ void InventoryTab::rebuildList() {
 void InventoryTab::showSelection() {
   const std::optional<ObjectID>& selected = model_->selectedID();
   rebuilding_ = true;
-  list_->setCurrentItem(nullptr);
-  list_->clearSelection();
-  for (int row = 0; row < list_->count(); ++row) {
-    if (selected && list_->item(row)->data(kIdRole).value<ObjectID>() == *selected) {
-      list_->setCurrentRow(row);
-      break;
-    }
-  }
+  CopyListPane::select(list_, selected);
   rebuilding_ = false;
   const bool shown = model_->selectedInstance() != nullptr;
   // The editor keeps its one instance; a copy that left the list is no longer edited.

@@ -6,12 +6,12 @@
 #include "PlatformAdjustments.h"
 #include "ViewModels/Minifigs/MinifigDetailViewModel.h"
 #include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
+#include "Views/Inventory/CopyListPane.h"
 #include "Views/Inventory/EditorFields.h"
 #include "Views/Minifigs/MinifigInstanceEditor.h"
 #include "Views/Minifigs/MinifigInstanceRow.h"
 #include "Views/Shell/ShellAlerts.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -21,66 +21,23 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace pellworth {
-
-namespace {
-
-constexpr int kIdRole = Qt::UserRole + 1;
-
-}  // namespace
 
 MinifigCopiesTab::MinifigCopiesTab(MinifigDetailViewModel& model, ManagedObjectContext& context, UserDefaults& defaults,
                                    QWidget* parent)
     : QWidget(parent), model_(model) {
   editor_ = new MinifigInstanceEditor(context, defaults);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(buildHeader());
-  auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Plain);
-  layout->addWidget(divider);
+  QWidget* header = buildHeader();
+  list_ = CopyListPane::build(this, header, buildEditorPane(), 180, {250, 350});
 
-  auto* split = new PlatformHSplitView;
-  list_ = new QListWidget;
-  list_->setMinimumWidth(180);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  applyPlatformBorderedListStyle(list_);
-  split->addWidget(list_);
-  split->addWidget(buildEditorPane());
-  split->setSizes({250, 350});
-  layout->addWidget(split, 1);
-
-  OwnedMinifigListModel* copies = model_.ownedInstances();
-  connect(copies, &QAbstractItemModel::rowsInserted, this, &MinifigCopiesTab::rebuildList);
-  connect(copies, &QAbstractItemModel::rowsRemoved, this, &MinifigCopiesTab::rebuildList);
-  connect(copies, &QAbstractItemModel::rowsMoved, this, &MinifigCopiesTab::rebuildList);
-  connect(copies, &QAbstractItemModel::modelReset, this, &MinifigCopiesTab::rebuildList);
-  connect(copies, &QAbstractItemModel::dataChanged, this, &MinifigCopiesTab::rebuildList);
+  CopyListPane::watchRows(model_.ownedInstances(), this, [this] { rebuildList(); });
   connect(&model_, &MinifigDetailViewModel::selectedInstanceIDChanged, this, &MinifigCopiesTab::showSelection);
-  connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-    if (rebuilding_ || !item) return;
-    model_.setSelectedInstanceID(item->data(kIdRole).value<ObjectID>());
-  });
-  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
-    for (int row = 0; row < list_->count(); ++row) {
-      QListWidgetItem* item = list_->item(row);
-      if (auto* widget = qobject_cast<MinifigInstanceRow*>(list_->itemWidget(item)))
-        widget->setSelected(item->isSelected());
-    }
-  });
-  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    const QListWidgetItem* item = list_->itemAt(at);
-    if (!item) return;
-    QMenu* menu = contextMenuFor(item->data(kIdRole).value<ObjectID>());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(list_->viewport()->mapToGlobal(at));
-  });
+  CopyListPane::connectPicks(list_, this, rebuilding_,
+                             [this](const ObjectID& copy) { model_.setSelectedInstanceID(copy); });
+  CopyListPane::connectRowLooks<MinifigInstanceRow>(list_, this);
+  CopyListPane::connectContextMenu(list_, this, [this](const ObjectID& copy) { return contextMenuFor(copy); });
   connect(editor_, &MinifigInstanceEditor::movedToTrash, this, &MinifigCopiesTab::showSelection);
   rebuildList();
 }
@@ -143,11 +100,7 @@ void MinifigCopiesTab::rebuildList() {
   for (int row = 0; row < copies->rowCount(); ++row) {
     const auto copy = copies->item(row);
     if (!copy) continue;
-    auto* item = new QListWidgetItem(list_);
-    item->setData(kIdRole, QVariant::fromValue(copy->objectID()));
-    auto* widget = new MinifigInstanceRow(*copy);
-    item->setSizeHint(widget->sizeHint());
-    list_->setItemWidget(item, widget);
+    CopyListPane::addRow(list_, copy->objectID(), new MinifigInstanceRow(*copy));
   }
   count_->setText(localizedFormat(QStringLiteral("minifig.detail.copyCount.%lld"), {qint64(copies->rowCount())}));
   rebuilding_ = false;
@@ -157,14 +110,7 @@ void MinifigCopiesTab::rebuildList() {
 void MinifigCopiesTab::showSelection() {
   const std::optional<ObjectID>& selected = model_.selectedInstanceID();
   rebuilding_ = true;
-  list_->setCurrentItem(nullptr);
-  list_->clearSelection();
-  for (int row = 0; row < list_->count(); ++row) {
-    if (selected && list_->item(row)->data(kIdRole).value<ObjectID>() == *selected) {
-      list_->setCurrentRow(row);
-      break;
-    }
-  }
+  CopyListPane::select(list_, selected);
   rebuilding_ = false;
   const bool shown = model_.selectedInstance() != nullptr;
   // One editor for every copy: handing it another copy first saves a pending edit of the last.
