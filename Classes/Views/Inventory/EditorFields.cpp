@@ -4,6 +4,7 @@
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventoryForm.h"
+#include "Views/Inventory/CapsuleLabel.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QValidator>
 
 namespace pellworth::EditorFields {
@@ -82,6 +84,26 @@ QFormLayout* section(QVBoxLayout* column, const char* key) {
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   column->addWidget(box);
   return form;
+}
+
+QPushButton* trashButton(QFormLayout* actions) {
+  auto* trash = new QPushButton(text("detail.inventory.moveToTrash"));
+  QPalette palette = trash->palette();
+  palette.setColor(QPalette::ButtonText, destructiveRed());
+  trash->setPalette(palette);
+  actions->addRow(trash);
+  return trash;
+}
+
+bool isFormRowShown(std::initializer_list<QFormLayout*> forms, QWidget* field) {
+  for (QFormLayout* form : forms) {
+    int row = -1;
+    QFormLayout::ItemRole role;
+    form->getWidgetPosition(field, &row, &role);
+    if (row < 0 && field->parentWidget()) form->getWidgetPosition(field->parentWidget(), &row, &role);
+    if (row >= 0) return form->isRowVisible(row);
+  }
+  return true;
 }
 
 QWidget* loadingPane() {

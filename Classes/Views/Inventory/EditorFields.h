@@ -7,9 +7,12 @@
 #include <QLocale>
 #include <QString>
 
+#include <initializer_list>
+
 class QDateEdit;
 class QFormLayout;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -51,6 +54,13 @@ QDateEdit* datePicker(const QString& title);
 
 // A titled group of form rows at the end of `column` (no title when `key` is null).
 QFormLayout* section(QVBoxLayout* column, const char* key);
+
+// The red "move to trash" button, in a row of `actions`.
+QPushButton* trashButton(QFormLayout* actions);
+
+// Whether the row of `field` (or of the row widget holding it) is shown in whichever of `forms`
+// holds it; a field in none of them counts as shown.
+bool isFormRowShown(std::initializer_list<QFormLayout*> forms, QWidget* field);
 
 // The editor panes of the copies tabs: an indeterminate progress indicator, and the symbol with
 // the text that asks for a copy to be chosen.

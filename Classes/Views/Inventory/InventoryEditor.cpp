@@ -92,11 +92,7 @@ void InventoryEditor::build() {
   notes->addRow(notes_);
 
   QFormLayout* actions = section(column, nullptr);
-  trash_ = new QPushButton(text("detail.inventory.moveToTrash"));
-  QPalette palette = trash_->palette();
-  palette.setColor(QPalette::ButtonText, destructiveRed());
-  trash_->setPalette(palette);
-  actions->addRow(trash_);
+  trash_ = trashButton(actions);
   column->addStretch(1);
   setWidget(content);
 }
@@ -202,14 +198,7 @@ void InventoryEditor::updateRows() {
 }
 
 bool InventoryEditor::isRowShown(QWidget* field) const {
-  for (QFormLayout* form : {acquisitionForm_, disposalForm_}) {
-    int row = -1;
-    QFormLayout::ItemRole role;
-    form->getWidgetPosition(field, &row, &role);
-    if (row < 0 && field->parentWidget()) form->getWidgetPosition(field->parentWidget(), &row, &role);
-    if (row >= 0) return form->isRowVisible(row);
-  }
-  return true;
+  return isFormRowShown({acquisitionForm_, disposalForm_}, field);
 }
 
 void InventoryEditor::moveToTrash() {

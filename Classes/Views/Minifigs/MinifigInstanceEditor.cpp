@@ -138,11 +138,7 @@ void MinifigInstanceEditor::build() {
 
   QFormLayout* actions = section(column, nullptr);
   actionsBox_ = boxOf(actions);
-  trash_ = new QPushButton(text("detail.inventory.moveToTrash"));
-  QPalette palette = trash_->palette();
-  palette.setColor(QPalette::ButtonText, destructiveRed());
-  trash_->setPalette(palette);
-  actions->addRow(trash_);
+  trash_ = trashButton(actions);
   column->addStretch(1);
   setWidget(content);
 }
@@ -238,14 +234,7 @@ bool MinifigInstanceEditor::isRowShown(QWidget* field) const {
     if (box == this) break;
     if (qobject_cast<QGroupBox*>(box) && box->isHidden()) return false;
   }
-  for (QFormLayout* form : {acquisitionForm_, disposalForm_}) {
-    int row = -1;
-    QFormLayout::ItemRole role;
-    form->getWidgetPosition(field, &row, &role);
-    if (row < 0 && field->parentWidget()) form->getWidgetPosition(field->parentWidget(), &row, &role);
-    if (row >= 0) return form->isRowVisible(row);
-  }
-  return true;
+  return isFormRowShown({acquisitionForm_, disposalForm_}, field);
 }
 
 void MinifigInstanceEditor::moveToTrash() {
