@@ -1,10 +1,14 @@
 #include "Views/Inventory/CopyListPane.h"
 
+#include "AppSymbol.h"
 #include "PlatformAdjustments.h"
 
 #include <QAbstractItemModel>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pellworth::CopyListPane {
@@ -16,6 +20,19 @@ constexpr int kIdRole = Qt::UserRole + 1;
 ObjectID idOf(const QListWidgetItem* item) { return item->data(kIdRole).value<ObjectID>(); }
 
 }  // namespace
+
+QWidget* header(QLabel*& count, QPushButton*& add, const QString& addTitle) {
+  auto* header = new QWidget;
+  auto* layout = new QHBoxLayout(header);
+  count = new QLabel;
+  count->setFont(textStyleFont(TextStyle::body, true));
+  layout->addWidget(count);
+  layout->addStretch(1);
+  add = new QPushButton(addTitle);
+  if (const QIcon icon = iconImage(QStringLiteral("plus")); !icon.isNull()) add->setIcon(icon);
+  layout->addWidget(add);
+  return header;
+}
 
 QListWidget* build(QWidget* tab, QWidget* header, QWidget* editorPane, int listMinimumWidth,
                    const QList<int>& splitSizes) {

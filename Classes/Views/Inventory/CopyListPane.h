@@ -9,7 +9,9 @@
 #include <optional>
 
 class QAbstractItemModel;
+class QLabel;
 class QMenu;
+class QPushButton;
 
 namespace pellworth {
 
@@ -18,6 +20,8 @@ namespace pellworth {
 // and the selection shown in the list. Each tab keeps its own header, rows, menu and texts.
 namespace CopyListPane {
 
+// The header row: the bold count of copies, then the add button titled `addTitle`.
+QWidget* header(QLabel*& count, QPushButton*& add, const QString& addTitle);
 // Lays out `tab`: the header, a divider, then the copies split beside the editor pane. Returns
 // the list of copies.
 QListWidget* build(QWidget* tab, QWidget* header, QWidget* editorPane, int listMinimumWidth,

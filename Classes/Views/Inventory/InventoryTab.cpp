@@ -50,15 +50,7 @@ InventoryTab::InventoryTab(ManagedObjectContext& context, UserDefaults& defaults
 }
 
 QWidget* InventoryTab::buildHeader() {
-  auto* header = new QWidget;
-  auto* layout = new QHBoxLayout(header);
-  count_ = new QLabel;
-  count_->setFont(textStyleFont(TextStyle::body, true));
-  layout->addWidget(count_);
-  layout->addStretch(1);
-  add_ = new QPushButton(localized(QStringLiteral("detail.inventory.addCopy")));
-  if (const QIcon icon = iconImage(QStringLiteral("plus")); !icon.isNull()) add_->setIcon(icon);
-  layout->addWidget(add_);
+  QWidget* header = CopyListPane::header(count_, add_, localized(QStringLiteral("detail.inventory.addCopy")));
   connect(add_, &QPushButton::clicked, this, [this] { showFailure(model_->addCopy()); });
   return header;
 }
