@@ -105,7 +105,10 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   layout->addWidget(makeContentArea(), 1);
 
   connect(model_.get(), &PartsChecklistViewModel::loadingChanged, this, &PartsChecklistWindow::refresh);
-  connect(model_.get(), &PartsChecklistViewModel::itemsChanged, this, &PartsChecklistWindow::refresh);
+  // The lines of a load arrive before its counts; the end of the load refreshes everything once.
+  connect(model_.get(), &PartsChecklistViewModel::itemsChanged, this, [this] {
+    if (!model_->isLoading()) refresh();
+  });
   connect(model_.get(), &PartsChecklistViewModel::viewSettingsChanged, this, &PartsChecklistWindow::refresh);
   connect(model_.get(), &PartsChecklistViewModel::revisionChanged, this, &PartsChecklistWindow::refresh);
   connect(model_.get(), &PartsChecklistViewModel::saveFailed, this, [this](const QString& message) {
