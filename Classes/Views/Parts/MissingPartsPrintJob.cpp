@@ -39,11 +39,24 @@ void prefetchMissingPartsImages(QObject* receiver, const std::optional<QString>&
       [done = std::move(done)](Result result) { done(std::move(result.setImage), std::move(result.parts)); });
 }
 
-void runMissingPartsPrintDialog(QWidget* parent, const MissingPartsDocument& document) {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, parent);
-  if (dialog.exec() != QDialog::Accepted) return;
-  printMissingParts(printer, document);
+std::shared_ptr<QPagedPaintDevice> chooseMissingPartsPrinter(QWidget* parent) {
+  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dialog(printer.get(), parent);
+  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  return printer;
+}
+
+void printMissingPartsInBackground(QObject* receiver, std::shared_ptr<QPagedPaintDevice> device,
+                                   MissingPartsDocument document, std::function<void(bool printed)> done) {
+  // Drawing the pictures and compressing the pages takes hundreds of milliseconds on a large set.
+  runInBackground(
+      receiver,
+      [device = std::move(device), document = std::move(document)]() mutable {
+        const bool printed = printMissingParts(*device, document);
+        device.reset();  // a printer spools and a PDF writer closes its file here, off the main thread
+        return printed;
+      },
+      [done = std::move(done)](bool printed) { done(printed); });
 }
 
 }  // namespace pellworth

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace pellworth {
 
 class ImageCacheService;
@@ -15,8 +17,15 @@ void prefetchMissingPartsImages(QObject* receiver, const std::optional<QString>&
                                 const QList<PartsChecklistViewModel::ChecklistItem>& lines, ImageCacheService& images,
                                 std::function<void(QImage, QHash<QString, QImage>)> done);
 
-// Shows the print dialog for the document and prints it when the user agrees (its print to file
-// writes a PDF).
-void runMissingPartsPrintDialog(QWidget* parent, const MissingPartsDocument& document);
+// Shows the print dialog; the printer the user agreed to (its print to file writes a PDF), none
+// when cancelled.
+std::shared_ptr<QPagedPaintDevice> chooseMissingPartsPrinter(QWidget* parent);
+
+// Paints the document on `device` off the main thread, then calls `done(printed)` on the main
+// thread unless `receiver` is gone by then. The job holds the device and its own copy of the
+// document until the painting ends, so the receiver may close meanwhile. The document must hold
+// plain values only (its owned counts must not read a model).
+void printMissingPartsInBackground(QObject* receiver, std::shared_ptr<QPagedPaintDevice> device,
+                                   MissingPartsDocument document, std::function<void(bool printed)> done);
 
 }  // namespace pellworth

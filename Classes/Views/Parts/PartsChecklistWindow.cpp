@@ -90,7 +90,7 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
       model_(std::move(model)),
       defaults_(defaults),
       images_(images ? images : &ImageCacheService::shared()),
-      printRunner_(runMissingPartsPrintDialog) {
+      chooseDevice_(chooseMissingPartsPrinter) {
   setAttribute(Qt::WA_DeleteOnClose);
   if (model_->brickSet()) setWindowTitle(windowTitleFor(*model_->brickSet()));
   auto* layout = new QVBoxLayout(this);
@@ -354,8 +354,9 @@ void PartsChecklistWindow::refreshHeader() {
                                           {locale.toString(m.totalOwned()), locale.toString(m.totalRequired())}));
   percentage_->setText(locale.toString(std::floor(fraction * 100 + 0.5), 'f', 0) + locale.percent());
   percentage_->setStyleSheet(colorStyle(colour));
-  printButton_->setEnabled(!isPrefetchingForPrint_ && !m.missingItemsForPrint().isEmpty());
-  printSpinner_->setVisible(isPrefetchingForPrint_);
+  const bool printBusy = isPrefetchingForPrint_ || isPrinting_;
+  printButton_->setEnabled(!printBusy && !m.missingItemsForPrint().isEmpty());
+  printSpinner_->setVisible(printBusy);
 
   if (QAbstractButton* status = statusButtons_->button(int(m.filterMode()))) status->setChecked(true);
   const QSignalBlocker groupBlock(groupPicker_);
@@ -420,7 +421,7 @@ QList<QWidget*> PartsChecklistWindow::categoryChips() const { return chips(categ
 // ---- printing ----
 
 void PartsChecklistWindow::printMissingParts() {
-  if (isPrefetchingForPrint_) return;
+  if (isPrefetchingForPrint_ || isPrinting_) return;
   QList<ChecklistItem> lines = missingPartsPrintOrder(model_->missingItemsForPrint());
   if (lines.isEmpty()) return;
   startPrintJob(std::move(lines));
@@ -432,25 +433,51 @@ void PartsChecklistWindow::startPrintJob(QList<ChecklistItem> lines) {
   const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
   const std::optional<QString> setImageURL = set ? set->imageURL() : std::nullopt;
   // The window is the receiver: pictures that arrive after it closed are dropped.
-  prefetchMissingPartsImages(
-      this, setImageURL, lines, *images_, [this, lines](QImage setImage, QHash<QString, QImage> parts) {
-        isPrefetchingForPrint_ = false;
-        refreshHeader();
-        const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
-        MissingPartsDocument document;
-        if (set) {
-          document.setTitle = set->name().value_or(set->setNumber().value_or(QString()));
-          document.setNumber = SetNumberNormalizer::displayNumber(set->setNumber().value_or(QString()));
-        }
-        document.referenceID = model_->brickSet()->referenceID();
-        document.setImage = std::move(setImage);
-        document.partImages = std::move(parts);
-        document.quantityOwned = [model = model_.get()](const ChecklistItem& item) {
-          return model->quantityOwned(item);
-        };
-        document.lines = lines;
-        printRunner_(this, document);
-      });
+  prefetchMissingPartsImages(this, setImageURL, lines, *images_,
+                             [this, lines](QImage setImage, QHash<QString, QImage> parts) {
+                               isPrefetchingForPrint_ = false;
+                               refreshHeader();
+                               print(printDocument(lines, std::move(setImage), std::move(parts)));
+                             });
+}
+
+MissingPartsDocument PartsChecklistWindow::printDocument(const QList<ChecklistItem>& lines, QImage setImage,
+                                                         QHash<QString, QImage> partImages) const {
+  const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
+  MissingPartsDocument document;
+  if (set) {
+    document.setTitle = set->name().value_or(set->setNumber().value_or(QString()));
+    document.setNumber = SetNumberNormalizer::displayNumber(set->setNumber().value_or(QString()));
+  }
+  document.referenceID = model_->brickSet()->referenceID();
+  document.setImage = std::move(setImage);
+  document.partImages = std::move(partImages);
+  // The counts as they are now: the pages may be painted off the main thread, away from the model.
+  QHash<QString, qint32> owned;
+  for (const auto& line : lines) owned.insert(line.id, model_->quantityOwned(line));
+  document.quantityOwned = [owned](const ChecklistItem& item) { return owned.value(item.id); };
+  document.lines = lines;
+  return document;
+}
+
+void PartsChecklistWindow::print(MissingPartsDocument document) {
+  if (printRunner_) {
+    printRunner_(this, document);
+    return;
+  }
+  std::shared_ptr<QPagedPaintDevice> device = chooseDevice_(this);
+  if (!device) return;
+  isPrinting_ = true;
+  refreshHeader();
+  // A window closed meanwhile is never called back; the job holds the printer and the document.
+  printMissingPartsInBackground(this, std::move(device), std::move(document), [this](bool printed) {
+    isPrinting_ = false;
+    refreshHeader();
+    if (!printed) {
+      showInformation(this, localized(QStringLiteral("detail.parts.printFailedTitle")),
+                      localized(QStringLiteral("detail.parts.printFailed")));
+    }
+  });
 }
 
 // ---- opening ----

@@ -34,6 +34,8 @@ class PartsChecklistWindow : public QWidget {
 
  public:
   using PrintRunner = std::function<void(QWidget* parent, const MissingPartsDocument&)>;
+  // The printer to paint on, none when the user cancels.
+  using PrintDeviceChooser = std::function<std::shared_ptr<QPagedPaintDevice>(QWidget* parent)>;
 
   // Takes the model (created by the opener for the copy) and starts its load.
   PartsChecklistWindow(std::unique_ptr<PartsChecklistViewModel> model, UserDefaults& defaults,
@@ -47,9 +49,13 @@ class PartsChecklistWindow : public QWidget {
   bool isGridView() const;
   void setGridView(bool grid);
   bool isPrefetchingForPrint() const { return isPrefetchingForPrint_; }
+  // Whether the printout is being painted off the main thread.
+  bool isPrinting() const { return isPrinting_; }
   void printMissingParts();
-  // Tests print into a file instead of the dialog.
+  // Tests print into a file instead of the dialog: a runner takes over the printing on the main
+  // thread; a chooser stands in for the dialog and the printout is painted in the background.
   void setPrintRunner(PrintRunner runner) { printRunner_ = std::move(runner); }
+  void setPrintDeviceChooser(PrintDeviceChooser chooser) { chooseDevice_ = std::move(chooser); }
 
   // Parts for tests.
   PartLinesView* linesView() const { return lines_; }
@@ -82,12 +88,17 @@ class PartsChecklistWindow : public QWidget {
   void refreshChips();
   void refreshContent();
   void startPrintJob(QList<PartsChecklistViewModel::ChecklistItem> lines);
+  MissingPartsDocument printDocument(const QList<PartsChecklistViewModel::ChecklistItem>& lines, QImage setImage,
+                                     QHash<QString, QImage> partImages) const;
+  void print(MissingPartsDocument document);
 
   std::unique_ptr<PartsChecklistViewModel> model_;
   UserDefaults& defaults_;
   ImageCacheService* images_;
   PrintRunner printRunner_;
+  PrintDeviceChooser chooseDevice_;
   bool isPrefetchingForPrint_ = false;
+  bool isPrinting_ = false;
   QString shownIdentity_;
   QList<PartColorInfo> shownColors_;
   QStringList shownCategories_;

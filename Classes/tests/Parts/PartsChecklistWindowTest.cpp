@@ -1,6 +1,7 @@
 #include "ChecklistFixture.h"
 #include "CompletionRing.h"
 #include "FilterChip.h"
+#include "Localization.h"
 #include "Model/AppSettingsKeys.h"
 #include "PdfText.h"
 #include "PlatformAdjustments.h"
@@ -19,9 +20,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPdfWriter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 using namespace pellworth;
@@ -44,6 +48,50 @@ QStringList childNames(QAccessibleInterface* parent) {
     names.append(parent->child(index)->text(QAccessible::Name));
   return names;
 }
+
+// A PDF writer whose painting off the main thread waits until the test opens the gate, and which
+// notes that it was painted there.
+class GatedPdfWriter : public QPdfWriter {
+ public:
+  GatedPdfWriter(const QString& path, std::shared_ptr<QSemaphore> gate) : QPdfWriter(path), gate_(std::move(gate)) {
+    setPageSize(QPageSize(QPageSize::Letter));
+  }
+  bool wasPaintedOffTheMainThread() const { return paintedOffMain_; }
+
+ protected:
+  int metric(PaintDeviceMetric id) const override {
+    if (QThread::currentThread() != qApp->thread() && !paintedOffMain_.exchange(true)) gate_->acquire();
+    return QPdfWriter::metric(id);
+  }
+
+ private:
+  std::shared_ptr<QSemaphore> gate_;
+  mutable std::atomic<bool> paintedOffMain_ = false;
+};
+
+// A printout into a gated PDF writer, started and held at the gate once its painting has begun.
+struct GatedPrint {
+  QTemporaryDir folder;
+  QString path = folder.filePath(QStringLiteral("missing.pdf"));
+  std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+  std::weak_ptr<GatedPdfWriter> chosen;
+
+  void start(PartsChecklistWindow& window) {
+    window.setPrintDeviceChooser([this](QWidget*) {
+      auto writer = std::make_shared<GatedPdfWriter>(path, gate);
+      chosen = writer;
+      return writer;
+    });
+    window.printMissingParts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isPrinting(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto writer = chosen.lock();
+          return writer && writer->wasPaintedOffTheMainThread();
+        },
+        20000));
+  }
+};
 
 class PartsChecklistWindowTest : public testing::Test {
  protected:
@@ -308,6 +356,55 @@ TEST_F(PartsChecklistWindowTest, PrintsTheMissingPartsToAPdf) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
   }
   EXPECT_FALSE(text.contains(QStringLiteral("Sticker Sheet"))) << "complete lines are not printed";
+}
+
+// The printout is painted off the main thread while the window shows that it prints.
+TEST_F(PartsChecklistWindowTest, PaintsThePrintoutInTheBackground) {
+  auto& w = open(QStringLiteral("6000-1"));
+  w.viewModel().increment(*test::findItem(w.viewModel(), "sticker1-0"));
+  w.viewModel().increment(*test::findItem(w.viewModel(), "3001-4"));
+  GatedPrint print;
+  print.start(w);
+  EXPECT_FALSE(w.printButton()->isEnabled()) << "one print job at a time";
+  // Counts changed while the pages are painted do not reach them.
+  w.viewModel().increment(*test::findItem(w.viewModel(), "3001-4"));
+  print.gate->release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isPrinting() && print.chosen.expired(); }, 20000));
+  EXPECT_TRUE(w.printButton()->isEnabled());
+
+  const QString text = test::pdfText(print.path);
+  for (const char* expected : {"Missing Parts", "6000 — Police Station", "6 parts, 26 pieces needed", "Brick 2 x 4",
+                               "×11", "Plate 1 x 1", "Torso Police", "1/1"}) {
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+  }
+  EXPECT_FALSE(text.contains(QStringLiteral("Sticker Sheet"))) << "complete lines are not printed";
+}
+
+TEST_F(PartsChecklistWindowTest, AWindowClosedWhilePrintingLetsThePrintoutFinish) {
+  open(QStringLiteral("6000-1"));
+  GatedPrint print;
+  print.start(*window);
+  window.reset();
+  EXPECT_FALSE(print.chosen.expired()) << "the job holds the printer";
+  print.gate->release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return print.chosen.expired(); }, 20000));
+  QTest::qWait(50);  // the finished job's answer finds no window
+  EXPECT_TRUE(test::pdfText(print.path).contains(QStringLiteral("Missing Parts")));
+}
+
+TEST_F(PartsChecklistWindowTest, AFailedPrintoutIsShown) {
+  auto& w = open(QStringLiteral("6000-1"));
+  QTemporaryDir folder;
+  w.setPrintDeviceChooser([&](QWidget*) {
+    return std::make_shared<QPdfWriter>(folder.filePath(QStringLiteral("no/such/folder/missing.pdf")));
+  });
+  w.printMissingParts();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.isPrinting(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isPrinting(); }, 20000));
+  const auto alerts = w.findChildren<QMessageBox*>();
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_EQ(alerts.first()->informativeText(), localized(QStringLiteral("detail.parts.printFailed")));
+  EXPECT_TRUE(w.printButton()->isEnabled());
 }
 
 }  // namespace
