@@ -41,7 +41,7 @@ struct Gate {
 class HttpTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& s = loopback.server();
+    auto& s = loopback_.server();
     s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("X-Custom", "  spaced value  ");
       res.set_header("Last-Modified", "Tue, 03 Feb 2026 10:00:00 GMT");
@@ -65,11 +65,11 @@ class HttpTransportTest : public ::testing::Test {
       res.set_redirect("/hello");
     });
     s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-      gate.wait();
+      gate_.wait();
       res.set_content("late", "text/plain");
     });
     s.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(bigBody.toStdString(), "application/octet-stream");
+      res.set_content(bigBody_.toStdString(), "application/octet-stream");
     });
     s.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(1000, "application/octet-stream",
@@ -78,29 +78,29 @@ class HttpTransportTest : public ::testing::Test {
                                    sink.write("0123456789", 10);
                                    return true;
                                  }
-                                 gate.wait();
+                                 gate_.wait();
                                  return false;
                                });
     });
   }
 
-  void TearDown() override { gate.open = true; }
+  void TearDown() override { gate_.open = true; }
 
   HttpRequest get(const QString& path) {
     HttpRequest request;
-    request.url = loopback.url(path);
+    request.url = loopback_.url(path);
     return request;
   }
 
-  Gate gate;
-  QByteArray bigBody = QByteArray(3 * 1024 * 1024 + 17, 'x');
-  LoopbackServer loopback;
-  CurlHttpTransport transport;
-  QTemporaryDir folder;
+  Gate gate_;
+  QByteArray bigBody_ = QByteArray(3 * 1024 * 1024 + 17, 'x');
+  LoopbackServer loopback_;
+  CurlHttpTransport transport_;
+  QTemporaryDir folder_;
 };
 
 TEST_F(HttpTransportTest, GetReturnsStatusHeadersAndBody) {
-  const HttpResult result = transport.send(get("/hello"));
+  const HttpResult result = transport_.send(get("/hello"));
   ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
   EXPECT_EQ(result.response.status, 200);
   EXPECT_EQ(result.response.body, "hello body");
@@ -113,7 +113,7 @@ TEST_F(HttpTransportTest, GetReturnsStatusHeadersAndBody) {
 TEST_F(HttpTransportTest, HeadReturnsHeadersWithoutBody) {
   HttpRequest request = get("/hello");
   request.method = "HEAD";
-  const HttpResult result = transport.send(request);
+  const HttpResult result = transport_.send(request);
   ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
   EXPECT_EQ(result.response.header("last-modified"), "Tue, 03 Feb 2026 10:00:00 GMT");
   EXPECT_TRUE(result.response.body.isEmpty());
@@ -126,7 +126,7 @@ TEST_F(HttpTransportTest, RequestBodyAndHeadersReachTheServer) {
     request.method = method;
     request.body = binary;
     request.headers = {{"X-Token", "t-1"}};
-    const HttpResult result = transport.send(request);
+    const HttpResult result = transport_.send(request);
     ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
     EXPECT_EQ(result.response.body, binary) << method.constData();
     EXPECT_EQ(result.response.header("X-Seen-Method"), method);
@@ -134,7 +134,7 @@ TEST_F(HttpTransportTest, RequestBodyAndHeadersReachTheServer) {
 }
 
 TEST_F(HttpTransportTest, ErrorStatusIsAnAnswerNotAFailure) {
-  const HttpResult result = transport.send(get("/missing"));
+  const HttpResult result = transport_.send(get("/missing"));
   EXPECT_EQ(result.failure, HttpFailure::none);
   EXPECT_EQ(result.response.status, 404);
   EXPECT_EQ(result.response.body, "not here");
@@ -142,14 +142,14 @@ TEST_F(HttpTransportTest, ErrorStatusIsAnAnswerNotAFailure) {
 }
 
 TEST_F(HttpTransportTest, RedirectsAreFollowedAndOnlyTheFinalHeadersKept) {
-  const HttpResult followed = transport.send(get("/moved"));
+  const HttpResult followed = transport_.send(get("/moved"));
   ASSERT_TRUE(followed.ok());
   EXPECT_EQ(followed.response.body, "hello body");
   EXPECT_FALSE(followed.response.hasHeader("X-Hop"));
 
   HttpRequest request = get("/moved");
   request.followRedirects = false;
-  const HttpResult held = transport.send(request);
+  const HttpResult held = transport_.send(request);
   EXPECT_EQ(held.response.status, 302);
   EXPECT_EQ(held.response.header("location"), "/hello");
   EXPECT_EQ(held.response.header("x-hop"), "first");
@@ -158,7 +158,7 @@ TEST_F(HttpTransportTest, RedirectsAreFollowedAndOnlyTheFinalHeadersKept) {
 TEST_F(HttpTransportTest, SlowAnswerTimesOut) {
   HttpRequest request = get("/stall");
   request.timeoutMs = 200;
-  const HttpResult result = transport.send(request);
+  const HttpResult result = transport_.send(request);
   EXPECT_EQ(result.failure, HttpFailure::timedOut);
   EXPECT_FALSE(result.errorText.isEmpty());
   EXPECT_FALSE(result.ok());
@@ -171,7 +171,7 @@ TEST_F(HttpTransportTest, CancellingFromAnotherThreadEndsTheRequest) {
     token.cancel();
   });
   const auto started = std::chrono::steady_clock::now();
-  const HttpResult result = transport.send(get("/stall"), token);
+  const HttpResult result = transport_.send(get("/stall"), token);
   canceller.join();
   EXPECT_EQ(result.failure, HttpFailure::cancelled);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
@@ -179,16 +179,16 @@ TEST_F(HttpTransportTest, CancellingFromAnotherThreadEndsTheRequest) {
 
 TEST_F(HttpTransportTest, AlreadyCancelledTokenSendsNothing) {
   std::atomic<int> hits{0};
-  loopback.server().Get("/count", [&](const httplib::Request&, httplib::Response& res) {
+  loopback_.server().Get("/count", [&](const httplib::Request&, httplib::Response& res) {
     ++hits;
     res.set_content("x", "text/plain");
   });
   const CancellationToken token = CancellationToken::create();
   token.cancel();
-  EXPECT_EQ(transport.send(get("/count"), token).failure, HttpFailure::cancelled);
-  EXPECT_EQ(transport.download(get("/count"), folder.filePath("c"), {}, token).failure, HttpFailure::cancelled);
+  EXPECT_EQ(transport_.send(get("/count"), token).failure, HttpFailure::cancelled);
+  EXPECT_EQ(transport_.download(get("/count"), folder_.filePath("c"), {}, token).failure, HttpFailure::cancelled);
   EXPECT_EQ(hits, 0);
-  EXPECT_FALSE(QFile::exists(folder.filePath("c")));
+  EXPECT_FALSE(QFile::exists(folder_.filePath("c")));
 }
 
 // Quitting cancels every exchange at once: those in flight (sends and downloads alike) end, later
@@ -196,13 +196,13 @@ TEST_F(HttpTransportTest, AlreadyCancelledTokenSendsNothing) {
 TEST_F(HttpTransportTest, CancellingAllEndsTheExchangesInFlightAndLaterOnes) {
   const auto resume = qScopeGuard([] { HttpTransport::resumeAll(); });
   std::atomic<int> hits{0};
-  loopback.server().Get("/count", [&](const httplib::Request&, httplib::Response& res) {
+  loopback_.server().Get("/count", [&](const httplib::Request&, httplib::Response& res) {
     ++hits;
     res.set_content("x", "text/plain");
   });
   HttpResult sent, downloaded;
-  std::thread sender([&] { sent = transport.send(get("/stall")); });
-  std::thread downloader([&] { downloaded = transport.download(get("/stall"), folder.filePath("d")); });
+  std::thread sender([&] { sent = transport_.send(get("/stall")); });
+  std::thread downloader([&] { downloaded = transport_.download(get("/stall"), folder_.filePath("d")); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto started = std::chrono::steady_clock::now();
   HttpTransport::cancelAll();
@@ -211,11 +211,11 @@ TEST_F(HttpTransportTest, CancellingAllEndsTheExchangesInFlightAndLaterOnes) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
   EXPECT_EQ(sent.failure, HttpFailure::cancelled);
   EXPECT_EQ(downloaded.failure, HttpFailure::cancelled);
-  EXPECT_EQ(transport.send(get("/count")).failure, HttpFailure::cancelled);
+  EXPECT_EQ(transport_.send(get("/count")).failure, HttpFailure::cancelled);
   EXPECT_EQ(hits, 0);
 
   HttpTransport::resumeAll();
-  EXPECT_TRUE(transport.send(get("/count")).ok());
+  EXPECT_TRUE(transport_.send(get("/count")).ok());
   EXPECT_EQ(hits, 1);
 }
 
@@ -227,99 +227,99 @@ TEST_F(HttpTransportTest, RefusedConnectionIsAConnectionFailure) {
   }
   HttpRequest request;
   request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
-  const HttpResult result = transport.send(request);
+  const HttpResult result = transport_.send(request);
   EXPECT_EQ(result.failure, HttpFailure::connection);
   EXPECT_FALSE(result.errorText.isEmpty());
 }
 
 TEST_F(HttpTransportTest, DownloadStreamsToTheFileAndReportsProgress) {
-  const QString target = folder.filePath("big.bin");
+  const QString target = folder_.filePath("big.bin");
   QList<QPair<qint64, qint64>> reports;
-  const HttpResult result = transport.download(get("/big"), target, [&](qint64 received, qint64 total) {
+  const HttpResult result = transport_.download(get("/big"), target, [&](qint64 received, qint64 total) {
     reports.append({received, total});
   });
   ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
   EXPECT_TRUE(result.response.body.isEmpty());
-  EXPECT_EQ(readAll(target), bigBody);
+  EXPECT_EQ(readAll(target), bigBody_);
   ASSERT_FALSE(reports.isEmpty());
-  EXPECT_EQ(reports.last(), qMakePair(qint64(bigBody.size()), qint64(bigBody.size())));
+  EXPECT_EQ(reports.last(), qMakePair(qint64(bigBody_.size()), qint64(bigBody_.size())));
   for (qsizetype i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].first, reports[i - 1].first);
 }
 
 TEST_F(HttpTransportTest, FailedDownloadLeavesTheDestinationAlone) {
-  const QString target = folder.filePath("keep.bin");
+  const QString target = folder_.filePath("keep.bin");
   writeFile(target, "previous");
 
-  const HttpResult missing = transport.download(get("/missing"), target);
+  const HttpResult missing = transport_.download(get("/missing"), target);
   EXPECT_EQ(missing.response.status, 404);
   EXPECT_EQ(missing.response.body, "not here");
 
   const CancellationToken token = CancellationToken::create();
-  const HttpResult cancelled = transport.download(
+  const HttpResult cancelled = transport_.download(
       get("/trickle"), target, [&](qint64, qint64) { token.cancel(); }, token);
   EXPECT_EQ(cancelled.failure, HttpFailure::cancelled);
 
   EXPECT_EQ(readAll(target), "previous");
-  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"keep.bin"});
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), QStringList{"keep.bin"});
 }
 
 TEST_F(HttpTransportTest, StalledDownloadTimesOut) {
   HttpRequest request = get("/trickle");
   request.timeoutMs = 300;
-  const HttpResult result = transport.download(request, folder.filePath("t"));
+  const HttpResult result = transport_.download(request, folder_.filePath("t"));
   EXPECT_EQ(result.failure, HttpFailure::timedOut);
-  EXPECT_FALSE(QFile::exists(folder.filePath("t")));
+  EXPECT_FALSE(QFile::exists(folder_.filePath("t")));
 }
 
 TEST_F(HttpTransportTest, UnwritableDestinationIsReported) {
-  const HttpResult result = transport.download(get("/hello"), folder.filePath("no/such/folder/file"));
+  const HttpResult result = transport_.download(get("/hello"), folder_.filePath("no/such/folder/file"));
   EXPECT_EQ(result.failure, HttpFailure::other);
   EXPECT_TRUE(result.errorText.contains("no/such/folder")) << result.errorText.toStdString();
 }
 
 TEST_F(HttpTransportTest, FileUrlsReadLikeHttp) {
-  const QString source = folder.filePath("table.csv.gz");
+  const QString source = folder_.filePath("table.csv.gz");
   writeFile(source, "file bytes");
   HttpRequest request;
   request.url = QUrl::fromLocalFile(source);
   request.allowsLocalFile = true;
 
-  const HttpResult got = transport.send(request);
+  const HttpResult got = transport_.send(request);
   ASSERT_TRUE(got.ok()) << got.errorText.toStdString();
   EXPECT_EQ(got.response.body, "file bytes");
 
   request.method = "HEAD";
-  const HttpResult head = transport.send(request);
+  const HttpResult head = transport_.send(request);
   ASSERT_TRUE(head.ok());
   EXPECT_TRUE(head.response.header("Last-Modified").endsWith(" GMT"))
       << head.response.header("Last-Modified").constData();
   EXPECT_TRUE(head.response.body.isEmpty());
 
   request.method = "GET";
-  const QString copy = folder.filePath("copy");
-  EXPECT_TRUE(transport.download(request, copy).ok());
+  const QString copy = folder_.filePath("copy");
+  EXPECT_TRUE(transport_.download(request, copy).ok());
   EXPECT_EQ(readAll(copy), "file bytes");
 
-  request.url = QUrl::fromLocalFile(folder.filePath("absent.csv.gz"));
-  const HttpResult missing = transport.download(request, copy);
+  request.url = QUrl::fromLocalFile(folder_.filePath("absent.csv.gz"));
+  const HttpResult missing = transport_.download(request, copy);
   EXPECT_EQ(missing.failure, HttpFailure::none);
   EXPECT_EQ(missing.response.status, 404);
   EXPECT_EQ(readAll(copy), "file bytes");
 }
 
 TEST_F(HttpTransportTest, FileUrlsAreReadOnlyWhenTheRequestAllowsThem) {
-  const QString source = folder.filePath("secret.txt");
+  const QString source = folder_.filePath("secret.txt");
   writeFile(source, "private bytes");
   HttpRequest request;
   request.url = QUrl::fromLocalFile(source);
 
-  const HttpResult got = transport.send(request);
+  const HttpResult got = transport_.send(request);
   EXPECT_FALSE(got.ok());
   EXPECT_NE(got.failure, HttpFailure::none);
   EXPECT_TRUE(got.response.body.isEmpty());
-  const HttpResult copied = transport.download(request, folder.filePath("copy"));
+  const HttpResult copied = transport_.download(request, folder_.filePath("copy"));
   EXPECT_NE(copied.failure, HttpFailure::none);
-  EXPECT_FALSE(QFile::exists(folder.filePath("copy")));
+  EXPECT_FALSE(QFile::exists(folder_.filePath("copy")));
 }
 
 // A small compressed answer that decodes to far more than the caller takes is cut off as it
@@ -329,35 +329,35 @@ TEST_F(HttpTransportTest, BodiesLongerThanTheLimitFailAsTheyArrive) {
   // qCompress writes a 4-byte length before the zlib stream that "deflate" carries.
   const std::string deflated = qCompress(decoded, 9).mid(4).toStdString();
   ASSERT_LT(deflated.size(), 64u * 1024u);
-  loopback.server().Get("/bomb", [deflated](const httplib::Request&, httplib::Response& res) {
+  loopback_.server().Get("/bomb", [deflated](const httplib::Request&, httplib::Response& res) {
     res.set_header("Content-Encoding", "deflate");
     res.set_content(deflated, "application/json");
   });
 
   HttpRequest request = get("/bomb");
   request.maxBodyBytes = 1024 * 1024;
-  const HttpResult bomb = transport.send(request);
+  const HttpResult bomb = transport_.send(request);
   EXPECT_EQ(bomb.failure, HttpFailure::tooLarge);
   EXPECT_FALSE(bomb.errorText.isEmpty());
   EXPECT_LE(bomb.response.body.size(), request.maxBodyBytes);
 
   request.maxBodyBytes = 0;  // no limit
-  EXPECT_EQ(transport.send(request).response.body.size(), decoded.size());
+  EXPECT_EQ(transport_.send(request).response.body.size(), decoded.size());
 
   HttpRequest big = get("/big");
-  big.maxBodyBytes = bigBody.size() - 1;
-  writeFile(folder.filePath("kept"), "old");
-  EXPECT_EQ(transport.send(big).failure, HttpFailure::tooLarge);
-  EXPECT_EQ(transport.download(big, folder.filePath("kept")).failure, HttpFailure::tooLarge);
-  EXPECT_EQ(readAll(folder.filePath("kept")), "old");
-  big.maxBodyBytes = bigBody.size();
-  EXPECT_TRUE(transport.download(big, folder.filePath("kept")).ok());
+  big.maxBodyBytes = bigBody_.size() - 1;
+  writeFile(folder_.filePath("kept"), "old");
+  EXPECT_EQ(transport_.send(big).failure, HttpFailure::tooLarge);
+  EXPECT_EQ(transport_.download(big, folder_.filePath("kept")).failure, HttpFailure::tooLarge);
+  EXPECT_EQ(readAll(folder_.filePath("kept")), "old");
+  big.maxBodyBytes = bigBody_.size();
+  EXPECT_TRUE(transport_.download(big, folder_.filePath("kept")).ok());
 }
 
 TEST_F(HttpTransportTest, RedirectToAFileUrlIsRefused) {
-  loopback.server().Get(
+  loopback_.server().Get(
       "/sneaky", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
-  const HttpResult result = transport.send(get("/sneaky"));
+  const HttpResult result = transport_.send(get("/sneaky"));
   EXPECT_FALSE(result.ok());
   EXPECT_NE(result.failure, HttpFailure::none);
 }

@@ -31,16 +31,16 @@ class Contexts : public testing::Test {
     Shop shop(view());
     view().save();
   }
-  ManagedObjectContext& view() { return container.viewContext(); }
+  ManagedObjectContext& view() { return container_.viewContext(); }
   ObjectPtr copy(ManagedObjectContext& context, const QString& label) {
     return context.fetch(copyNamed(label)).value(0);
   }
 
-  PersistentContainer container{"Shop", shopModel(), PersistentContainer::inMemoryStorePath()};
+  PersistentContainer container_{"Shop", shopModel(), PersistentContainer::inMemoryStorePath()};
 };
 
 TEST_F(Contexts, KeepsEveryAttributeKindExactly) {
-  auto writer = container.newBackgroundContext();
+  auto writer = container_.newBackgroundContext();
   const QDateTime when(QDate(2023, 12, 31), QTime(23, 59, 58, 123), QTimeZone(-5 * 3600));
   const QByteArray bytes("\x00\x01\xff", 3);
   auto object = writer->insertNewObject("Copy");
@@ -54,7 +54,7 @@ TEST_F(Contexts, KeepsEveryAttributeKindExactly) {
   line->setValue("quantity", 2147483647);
   writer->save();
 
-  auto reader = container.newBackgroundContext();
+  auto reader = container_.newBackgroundContext();
   const auto loaded = reader->existingObject(object->objectID());
   EXPECT_EQ(loaded->value("label").toString(), QString::fromUtf8("Zoë 🧱"));
   EXPECT_EQ(loaded->value("added").toDateTime(), when);
@@ -77,13 +77,13 @@ TEST_F(Contexts, RefusesValuesOfTheWrongKind) {
   EXPECT_THROW(object->setValue("nosuch", "x"), ObjectStoreError);
   auto item = view().insertNewObject("Item");
   EXPECT_THROW(item->setValue("year", 40000), ObjectStoreError);  // 16-bit
-  auto other = container.newBackgroundContext();
+  auto other = container_.newBackgroundContext();
   EXPECT_THROW(object->setObject("item", other->insertNewObject("Item").get()), ObjectStoreError);
   EXPECT_THROW(view().insertNewObject("Nothing"), ObjectStoreError);
 }
 
 TEST_F(Contexts, OwnFetchesAndCountsSeePendingChanges) {
-  auto context = container.newBackgroundContext();
+  auto context = container_.newBackgroundContext();
   const auto untrashed = FetchRequest("Copy", Predicate::fromFormat("trashed == NO"), {{"label", true}});
   auto added = context->insertNewObject("Copy");
   added->setValue("label", "e");
@@ -100,11 +100,11 @@ TEST_F(Contexts, OwnFetchesAndCountsSeePendingChanges) {
   // Other contexts see none of it until the save.
   EXPECT_EQ(labelsOf(view().fetch(untrashed)), (QStringList{"a", "c", "d"}));
   context->save();
-  EXPECT_EQ(labelsOf(container.newBackgroundContext()->fetch(untrashed)), (QStringList{"b", "c", "e"}));
+  EXPECT_EQ(labelsOf(container_.newBackgroundContext()->fetch(untrashed)), (QStringList{"b", "c", "e"}));
 }
 
 TEST_F(Contexts, ToManyRelationshipsFollowTheirInverse) {
-  auto context = container.newBackgroundContext();
+  auto context = container_.newBackgroundContext();
   const auto a = copy(*context, "a");
   EXPECT_EQ(a->objects("entries").size(), 2);
   auto entry = context->insertNewObject("Entry");
@@ -122,7 +122,7 @@ TEST_F(Contexts, SaveMergesIntoTheViewContextWithChangedPropertiesInMemoryWinnin
   a->setValue("trashed", true);  // pending in the view context
   QSignalSpy changed(&view(), &ManagedObjectContext::objectsDidChange);
 
-  auto background = container.newBackgroundContext();
+  auto background = container_.newBackgroundContext();
   auto theirs = copy(*background, "a");
   theirs->setValue("label", "a2");
   theirs->setValue("trashed", false);
@@ -143,7 +143,7 @@ TEST_F(Contexts, SaveMergesIntoTheViewContextWithChangedPropertiesInMemoryWinnin
   EXPECT_THROW(view().existingObject(c->objectID()), ObjectStoreError);
 
   view().save();
-  const auto stored = container.newBackgroundContext()->existingObject(a->objectID());
+  const auto stored = container_.newBackgroundContext()->existingObject(a->objectID());
   EXPECT_EQ(stored->value("label"), QVariant("a2"));
   EXPECT_EQ(stored->value("trashed"), QVariant(true));
 }
@@ -155,7 +155,7 @@ TEST_F(Contexts, BackgroundSavesReachTheViewContextOnTheMainThread) {
   QObject::connect(&view(), &ManagedObjectContext::objectsDidChange, &view(),
                    [&] { mergeThread = QThread::currentThreadId(); });
   std::thread worker([&] {
-    auto context = container.newBackgroundContext();
+    auto context = container_.newBackgroundContext();
     for (int i = 0; i < 100; ++i) inserted.append(context->insertNewObject("Part")->objectID());
     context->save();
   });
@@ -168,7 +168,7 @@ TEST_F(Contexts, BackgroundSavesReachTheViewContextOnTheMainThread) {
 }
 
 TEST_F(Contexts, DeleteRulesCascadeAndNullify) {
-  auto context = container.newBackgroundContext();
+  auto context = container_.newBackgroundContext();
   const auto a = copy(*context, "a");
   const auto falcon = a->object("item");
   context->deleteObject(a.get());  // copy → entries: cascade
@@ -178,12 +178,12 @@ TEST_F(Contexts, DeleteRulesCascadeAndNullify) {
   EXPECT_EQ(context->count(FetchRequest("Offer")), 1);
   context->save();
 
-  auto reader = container.newBackgroundContext();
+  auto reader = container_.newBackgroundContext();
   EXPECT_EQ(reader->count(FetchRequest("Entry")), 1);
   EXPECT_EQ(reader->count(FetchRequest("Line")), 2);
   EXPECT_EQ(reader->count(FetchRequest("Part")), 3);  // nullify: parts stay
 
-  auto other = container.newBackgroundContext();
+  auto other = container_.newBackgroundContext();
   const auto tower = copy(*other, "d")->object("item");
   other->deleteObject(tower.get());  // copy d keeps existing, without its item; d's entry loses its line
   other->save();
@@ -192,7 +192,7 @@ TEST_F(Contexts, DeleteRulesCascadeAndNullify) {
 }
 
 TEST_F(Contexts, RollbackRestoresTheStoredState) {
-  auto context = container.newBackgroundContext();
+  auto context = container_.newBackgroundContext();
   const auto a = copy(*context, "a");
   a->setValue("label", "changed");
   context->deleteObject(copy(*context, "b").get());
@@ -209,7 +209,7 @@ TEST_F(Contexts, BatchDeleteReportsTheDeletedIdsAndTheViewContextDropsThem) {
   const auto viewCopies = view().fetch(FetchRequest("Copy"));
   const auto viewEntries = view().fetch(FetchRequest("Entry"));
   QSignalSpy changed(&view(), &ManagedObjectContext::objectsDidChange);
-  auto background = container.newBackgroundContext();
+  auto background = container_.newBackgroundContext();
   const auto changes = background->executeBatchDelete(
       {FetchRequest("Copy", Predicate::fromFormat("item.number == %@", {"75192-1"})), FetchRequest("Offer")});
 
@@ -227,7 +227,7 @@ TEST_F(Contexts, BatchDeleteReportsTheDeletedIdsAndTheViewContextDropsThem) {
 
 TEST_F(Contexts, BatchDeleteNullifiesReferencesToTheDeletedRows) {
   const auto d = copy(view(), "d");
-  auto background = container.newBackgroundContext();
+  auto background = container_.newBackgroundContext();
   const auto changes =
       background->executeBatchDelete({FetchRequest("Item", Predicate::fromFormat("name == %@", {"Tower"}))});
   EXPECT_TRUE(changes.updated.contains(d->objectID()));
@@ -238,7 +238,7 @@ TEST_F(Contexts, BatchDeleteNullifiesReferencesToTheDeletedRows) {
 
 TEST_F(Contexts, FetchValuesGivesWhatTheFetchedObjectsHold) {
   const QStringList keys = {"uuid", "label", "added", "trashed", "paid", "blob", "item"};
-  auto context = container.newBackgroundContext();
+  auto context = container_.newBackgroundContext();
   copy(*context, "c")->setValue("blob", QByteArray("\x00\x01", 2));
   context->save();
   QList<FetchRequest> requests = {
@@ -258,7 +258,7 @@ TEST_F(Contexts, FetchValuesGivesWhatTheFetchedObjectsHold) {
     return rows;
   };
   for (int pending = 0; pending < 2; ++pending) {
-    auto reader = container.newBackgroundContext();
+    auto reader = container_.newBackgroundContext();
     if (pending) {  // the context's own changes count as on fetch
       reader->insertNewObject("Copy")->setValue("label", "e");
       copy(*reader, "d")->setValue("label", "a0");
@@ -276,16 +276,16 @@ TEST_F(Contexts, FetchValuesGivesWhatTheFetchedObjectsHold) {
 TEST_F(Contexts, ObjectIdsHaveAStableUrlForm) {
   const auto a = copy(view(), "a");
   const QString url = a->objectID().uriText();
-  EXPECT_TRUE(url.startsWith("x-pellworth://" + container.storeIdentifier() + "/Copy/p"));
+  EXPECT_TRUE(url.startsWith("x-pellworth://" + container_.storeIdentifier() + "/Copy/p"));
   EXPECT_EQ(ObjectID::fromUriText(url), a->objectID());
-  EXPECT_EQ(container.newBackgroundContext()->existingObject(ObjectID::fromUriText(url))->value("label"),
+  EXPECT_EQ(container_.newBackgroundContext()->existingObject(ObjectID::fromUriText(url))->value("label"),
             QVariant("a"));
   for (const QString& bad : {QString(), QString("x-pellworth://s/Copy"), QString("x-pellworth://s/Copy/p0"),
                              QString("http://s/Copy/p1"), QString("x-pellworth://s/Copy/pX")})
     EXPECT_TRUE(ObjectID::fromUriText(bad).isNull()) << bad.toStdString();
   EXPECT_THROW(view().existingObject(ObjectID::fromUriText(QString(url).replace("/Copy/", "/Nothing/"))),
                ObjectStoreError);
-  EXPECT_THROW(view().existingObject(ObjectID(container.storeIdentifier(), "Copy", 999)), ObjectStoreError);
+  EXPECT_THROW(view().existingObject(ObjectID(container_.storeIdentifier(), "Copy", 999)), ObjectStoreError);
   EXPECT_THROW(view().existingObject(ObjectID("other-store", "Copy", 1)), ObjectStoreError);
   EXPECT_THROW(view().existingObject(ObjectID()), ObjectStoreError);
 }
@@ -373,22 +373,24 @@ TEST(ContextFiles, AFailedSaveWritesNothingAndKeepsThePendingChanges) {
 class Transactions : public testing::TestWithParam<bool> {
  protected:
   Transactions() {
-    Shop shop(container.viewContext());
-    container.viewContext().save();
+    Shop shop(container_.viewContext());
+    container_.viewContext().save();
   }
-  QString storePath() { return GetParam() ? folder.filePath("Shop.sqlite") : PersistentContainer::inMemoryStorePath(); }
-  int stored(const FetchRequest& request) { return container.newBackgroundContext()->count(request); }
+  QString storePath() {
+    return GetParam() ? folder_.filePath("Shop.sqlite") : PersistentContainer::inMemoryStorePath();
+  }
+  int stored(const FetchRequest& request) { return container_.newBackgroundContext()->count(request); }
   static ObjectPtr copy(ManagedObjectContext& context, const QString& label) {
     return context.fetch(copyNamed(label)).value(0);
   }
 
-  QTemporaryDir folder;
-  PersistentContainer container{"Shop", shopModel(), storePath()};
+  QTemporaryDir folder_;
+  PersistentContainer container_{"Shop", shopModel(), storePath()};
 };
 
 TEST_P(Transactions, BatchesCommitTogetherAndAreAnnouncedOnce) {
-  QSignalSpy merged(&container.viewContext(), &ManagedObjectContext::objectsDidChange);
-  auto context = container.newBackgroundContext();
+  QSignalSpy merged(&container_.viewContext(), &ManagedObjectContext::objectsDidChange);
+  auto context = container_.newBackgroundContext();
   QSignalSpy own(context.get(), &ManagedObjectContext::objectsDidChange);
   std::weak_ptr<ManagedObject> savedPart;
   QList<ObjectID> inserted;
@@ -440,7 +442,7 @@ TEST_P(Transactions, AFailureKeepsNothingOfAnyBatch) {
   }
   for (const bool failInSave : GetParam() ? QList<bool>{true, false} : QList<bool>{false}) {
     SCOPED_TRACE(failInSave ? "a save fails" : "the body throws");
-    auto context = container.newBackgroundContext();
+    auto context = container_.newBackgroundContext();
     const auto a = copy(*context, "a");
     ObjectPtr first, second;
     auto body = [&] {
@@ -466,13 +468,13 @@ TEST_P(Transactions, AFailureKeepsNothingOfAnyBatch) {
     EXPECT_EQ(a->value("label"), QVariant("a"));
     EXPECT_EQ(context->count(FetchRequest("Copy")), 4);
     for (const auto* entity : {"Item", "Copy", "Entry", "Offer"})
-      EXPECT_EQ(stored(FetchRequest(entity)), container.viewContext().fetch(FetchRequest(entity)).size()) << entity;
+      EXPECT_EQ(stored(FetchRequest(entity)), container_.viewContext().fetch(FetchRequest(entity)).size()) << entity;
     EXPECT_EQ(stored(FetchRequest("Offer")), 3);
     EXPECT_EQ(stored(copyNamed("a")) + stored(copyNamed("b")) + stored(copyNamed("c")), 3);
   }
   if (raw) sqlite3_close(raw);
   // The store takes the next transaction as usual.
-  auto context = container.newBackgroundContext();
+  auto context = container_.newBackgroundContext();
   context->performInTransaction([&] {
     context->insertNewObject("Item");
     context->save();
@@ -484,7 +486,7 @@ TEST_P(Transactions, AFailureKeepsNothingOfAnyBatch) {
 TEST_P(Transactions, InsertedValuesEqualInsertedObjects) {
   const QStringList keys = {"uuid", "label", "added", "trashed", "paid", "blob", "item"};
   const QStringList given = {"label", "added", "paid", "item"};  // the rest keep a new object's values
-  auto writer = container.newBackgroundContext();
+  auto writer = container_.newBackgroundContext();
   const QVariant item = QVariant::fromValue(writer->fetch(FetchRequest("Item")).first()->objectID());
   const QList<QVariantList> rows = {
       {"v1", utc(2024, 5, 6), decimal("12.50"), item},
@@ -499,7 +501,7 @@ TEST_P(Transactions, InsertedValuesEqualInsertedObjects) {
   const auto ids = writer->insertValues("Copy", given, rows);
   ASSERT_EQ(ids.size(), rows.size());
 
-  auto reader = container.newBackgroundContext();
+  auto reader = container_.newBackgroundContext();
   auto stored = reader->fetchValues(FetchRequest("Copy"), keys);
   std::sort(stored.begin(), stored.end(),
             [](const auto& a, const auto& b) { return a.objectID.primaryKey() < b.objectID.primaryKey(); });
@@ -515,8 +517,8 @@ TEST_P(Transactions, InsertedValuesEqualInsertedObjects) {
 }
 
 TEST_P(Transactions, InsertedValuesJoinTheTransaction) {
-  QSignalSpy merged(&container.viewContext(), &ManagedObjectContext::objectsDidChange);
-  auto context = container.newBackgroundContext();
+  QSignalSpy merged(&container_.viewContext(), &ManagedObjectContext::objectsDidChange);
+  auto context = container_.newBackgroundContext();
   const QVariant copyA = QVariant::fromValue(copy(*context, "a")->objectID());
   const QVariant line = QVariant::fromValue(context->fetch(FetchRequest("Line")).first()->objectID());
   const QList<QVariantList> rows = {{copyA, line, 5}, {copyA, line, 6}};
@@ -549,17 +551,17 @@ TEST_P(Transactions, InsertedValuesJoinTheTransaction) {
   EXPECT_EQ(changes.inserted.size(), 3);
   for (const auto& id : ids) EXPECT_TRUE(changes.inserted.contains(id));
   // The view context reaches them through the relationship.
-  EXPECT_EQ(copy(container.viewContext(), "a")->objects("entries").size(), 4);
+  EXPECT_EQ(copy(container_.viewContext(), "a")->objects("entries").size(), 4);
 
   // Outside a transaction the rows are committed and announced at once.
-  container.newBackgroundContext()->insertValues("Entry", {"owned"}, {{1}});
+  container_.newBackgroundContext()->insertValues("Entry", {"owned"}, {{1}});
   QCoreApplication::processEvents();
   EXPECT_EQ(stored(FetchRequest("Entry")), before + 3);
   EXPECT_EQ(merged.count(), 2);
 }
 
 TEST_P(Transactions, InsertedValuesOfTheWrongKindStoreNothing) {
-  auto context = container.newBackgroundContext();
+  auto context = container_.newBackgroundContext();
   const QVariant part = QVariant::fromValue(context->fetch(FetchRequest("Part")).first()->objectID());
   const struct {
     QStringList keys;

@@ -27,20 +27,20 @@ QStringList copies(ManagedObjectContext& context, const QString& format, const Q
 class ShopStore : public testing::Test {
  protected:
   ShopStore() {
-    Shop shop(saved.viewContext());
-    saved.viewContext().save();
+    Shop shop(saved_.viewContext());
+    saved_.viewContext().save();
   }
 
-  PersistentContainer saved{"Shop", shopModel(), PersistentContainer::inMemoryStorePath()};
-  PersistentContainer unsaved{"Shop", shopModel(), PersistentContainer::inMemoryStorePath()};
+  PersistentContainer saved_{"Shop", shopModel(), PersistentContainer::inMemoryStorePath()};
+  PersistentContainer unsaved_{"Shop", shopModel(), PersistentContainer::inMemoryStorePath()};
 };
 
 TEST_F(ShopStore, SelectsTheSameObjectsInTheStoreAndInMemory) {
-  auto reader = saved.newBackgroundContext();
-  auto& pending = unsaved.viewContext();
+  auto reader = saved_.newBackgroundContext();
+  auto& pending = unsaved_.viewContext();
   Shop shop(pending);
-  const auto storeCases = shopCases(saved.storeIdentifier());
-  const auto memoryCases = shopCases(unsaved.storeIdentifier());
+  const auto storeCases = shopCases(saved_.storeIdentifier());
+  const auto memoryCases = shopCases(unsaved_.storeIdentifier());
   for (int i = 0; i < storeCases.size(); ++i) {
     const auto& c = storeCases[i];
     EXPECT_EQ(copies(*reader, c.format, c.arguments), c.expected) << "store: " << c.format.toStdString();
@@ -51,7 +51,7 @@ TEST_F(ShopStore, SelectsTheSameObjectsInTheStoreAndInMemory) {
 }
 
 TEST_F(ShopStore, FollowsTwoLevelKeyPathsAndCounts) {
-  auto reader = saved.newBackgroundContext();
+  auto reader = saved_.newBackgroundContext();
   const FetchRequest entries("Entry", Predicate::fromFormat("copy.item.number == %@", {"75192-1"}),
                              {{"line.part.number", false}});
   QList<int> owned;
@@ -63,8 +63,8 @@ TEST_F(ShopStore, FollowsTwoLevelKeyPathsAndCounts) {
 }
 
 TEST_F(ShopStore, SortsThroughToOneKeyPathsWithMissingValuesFirst) {
-  Shop shop(unsaved.viewContext());
-  auto reader = saved.newBackgroundContext();
+  Shop shop(unsaved_.viewContext());
+  auto reader = saved_.newBackgroundContext();
   const QList<std::pair<QList<SortDescriptor>, QStringList>> cases = {
       {{{"item.name", true}}, {"c", "b", "a", "d"}}, {{{"item.name", false}}, {"d", "a", "b", "c"}},
       {{{"paid", true}}, {"c", "b", "a", "d"}},      {{{"trashed", true}, {"item.year", false}}, {"a", "d", "c", "b"}},
@@ -72,12 +72,12 @@ TEST_F(ShopStore, SortsThroughToOneKeyPathsWithMissingValuesFirst) {
   };
   for (const auto& [sort, expected] : cases) {
     EXPECT_EQ(labelsOf(reader->fetch(FetchRequest("Copy", {}, sort))), expected) << "store";
-    EXPECT_EQ(labelsOf(unsaved.viewContext().fetch(FetchRequest("Copy", {}, sort))), expected) << "memory";
+    EXPECT_EQ(labelsOf(unsaved_.viewContext().fetch(FetchRequest("Copy", {}, sort))), expected) << "memory";
   }
   FetchRequest page("Copy", {}, {{"label", true}}, 2);
   page.fetchOffset = 1;
   EXPECT_EQ(labelsOf(reader->fetch(page)), (QStringList{"b", "c"}));
-  EXPECT_EQ(labelsOf(unsaved.viewContext().fetch(page)), (QStringList{"b", "c"}));
+  EXPECT_EQ(labelsOf(unsaved_.viewContext().fetch(page)), (QStringList{"b", "c"}));
 }
 
 TEST_F(ShopStore, BindsEveryValueInsteadOfWritingItIntoTheStatement) {
@@ -85,16 +85,16 @@ TEST_F(ShopStore, BindsEveryValueInsteadOfWritingItIntoTheStatement) {
   const auto predicate = Predicate::fromFormat("label == %@ OR item.name CONTAINS[cd] %@ OR item.number IN %@",
                                                {hostile, hostile, QStringList{hostile}});
   const auto statement =
-      SqlFetchCompiler(saved.model()).compile(FetchRequest("Copy", predicate), SqlFetchCompiler::Output::Rows);
+      SqlFetchCompiler(saved_.model()).compile(FetchRequest("Copy", predicate), SqlFetchCompiler::Output::Rows);
   EXPECT_FALSE(statement.sql.contains("DROP"));
   EXPECT_FALSE(statement.sql.contains("1=1"));
-  auto reader = saved.newBackgroundContext();
+  auto reader = saved_.newBackgroundContext();
   EXPECT_TRUE(reader->fetch(FetchRequest("Copy", predicate)).isEmpty());
   EXPECT_EQ(reader->count(FetchRequest("Copy")), 4);
 }
 
 TEST_F(ShopStore, RejectsUnknownKeyPathsAndMismatchedKinds) {
-  Shop shop(unsaved.viewContext());  // pending objects: the in-memory path must refuse the same
+  Shop shop(unsaved_.viewContext());  // pending objects: the in-memory path must refuse the same
   const QList<std::tuple<QString, QVariantList, ObjectStoreError::Code>> cases = {
       {"nosuch == 1", {}, ObjectStoreError::Code::UnknownKeyPath},
       {"item.colour == 1", {}, ObjectStoreError::Code::UnknownKeyPath},
@@ -112,7 +112,7 @@ TEST_F(ShopStore, RejectsUnknownKeyPathsAndMismatchedKinds) {
       {"label == added", {}, ObjectStoreError::Code::InvalidPredicate},
       {"1 == 1", {}, ObjectStoreError::Code::InvalidPredicate},
   };
-  for (ManagedObjectContext* context : {&saved.viewContext(), &unsaved.viewContext()}) {
+  for (ManagedObjectContext* context : {&saved_.viewContext(), &unsaved_.viewContext()}) {
     for (const auto& [format, arguments, code] : cases) {
       try {
         context->fetch(FetchRequest("Copy", Predicate::fromFormat(format, arguments)));

@@ -28,13 +28,13 @@ class StoreFiles : public testing::Test {
  protected:
   // A copy of the file an older model wrote, so the fixture itself is never changed.
   QString olderStore() {
-    const QString path = folder.filePath("shop.sqlite");
+    const QString path = folder_.filePath("shop.sqlite");
     QFile::copy(PELLWORTH_TEST_DATA_DIR "/ObjectStore/shop-v1.sqlite", path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
   }
 
-  QTemporaryDir folder;
+  QTemporaryDir folder_;
 };
 
 TEST_F(StoreFiles, AStoreOfAnOlderModelOpensWithItsRowsAndTheNewParts) {
@@ -102,7 +102,7 @@ TEST_F(StoreFiles, AStoreThatCannotBeMigratedIsLeftAsItWas) {
 }
 
 TEST_F(StoreFiles, AFileThatIsNoStoreIsReportedAndKept) {
-  const QString path = folder.filePath("Shop.sqlite");
+  const QString path = folder_.filePath("Shop.sqlite");
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QByteArray(4096, 'x'));
@@ -115,12 +115,12 @@ TEST_F(StoreFiles, AFileThatIsNoStoreIsReportedAndKept) {
     EXPECT_EQ(error.code(), ObjectStoreError::Code::StoreOpen);
   }
   EXPECT_EQ(digest(path), before);
-  EXPECT_THROW(PersistentContainer("Shop", shopModel(), folder.filePath("missing/folder/Shop.sqlite")),
+  EXPECT_THROW(PersistentContainer("Shop", shopModel(), folder_.filePath("missing/folder/Shop.sqlite")),
                ObjectStoreError);
 }
 
 TEST_F(StoreFiles, ADamagedOrForeignDatabaseIsReportedAndKept) {
-  const QString damaged = folder.filePath("Damaged.sqlite");
+  const QString damaged = folder_.filePath("Damaged.sqlite");
   {
     PersistentContainer container("Shop", shopModel(), damaged);
     for (int i = 0; i < 3000; ++i)
@@ -134,7 +134,7 @@ TEST_F(StoreFiles, ADamagedOrForeignDatabaseIsReportedAndKept) {
     file.seek(file.size() / 2);
     file.write(QByteArray(8 * 1024, '\x5a'));
   }
-  const QString foreign = folder.filePath("Foreign.sqlite");
+  const QString foreign = folder_.filePath("Foreign.sqlite");
   {
     SqliteDatabase database(foreign);
     database.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
@@ -151,7 +151,7 @@ TEST_F(StoreFiles, ADamagedOrForeignDatabaseIsReportedAndKept) {
     EXPECT_EQ(digest(path), before) << path.toStdString();
   }
   // An empty file becomes a new store.
-  const QString empty = folder.filePath("Empty.sqlite");
+  const QString empty = folder_.filePath("Empty.sqlite");
   ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
   EXPECT_NO_THROW(PersistentContainer("Shop", shopModel(), empty));
 }
