@@ -204,11 +204,11 @@ class StoreRun : public ::testing::Test {
   void run(const FilterDomain& domain, const QList<StoreCase>& cases) {
     for (const StoreCase& c : cases) {
       const Predicate predicate = build(domain, c.rules);
-      EXPECT_EQ(store.match(domain.dataSource().entityName, predicate), c.expected)
+      EXPECT_EQ(store_.match(domain.dataSource().entityName, predicate), c.expected)
           << c.title << ": " << predicate.format().toStdString();
     }
   }
-  test::CollectionStoreFixture store;
+  test::CollectionStoreFixture store_;
 };
 
 TEST_F(StoreRun, MyCollection) {

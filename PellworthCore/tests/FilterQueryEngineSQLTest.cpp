@@ -228,9 +228,9 @@ class CatalogRun : public ::testing::Test {
   void run(const FilterDomain& domain, const char* select, const QList<RunCase>& cases) {
     for (const RunCase& c : cases) {
       const FQE query = build(domain, c.rules, c.owned, c.wishlisted);
-      catalog.setOwnedAndWishlisted(c.owned, c.wishlisted);
+      catalog_.setOwnedAndWishlisted(c.owned, c.wishlisted);
       const QString from = *domain.baseSQLFrom();
-      EXPECT_EQ(catalog.query(QString(select).arg(from), query.whereClause, query.params), c.expected)
+      EXPECT_EQ(catalog_.query(QString(select).arg(from), query.whereClause, query.params), c.expected)
           << c.title << ": " << query.whereClause.toStdString();
       for (const QVariant& param : query.params) {
         if (param.typeId() == QMetaType::QString && param.toString().size() > 2) {
@@ -239,7 +239,7 @@ class CatalogRun : public ::testing::Test {
       }
     }
   }
-  test::CatalogFixture catalog;
+  test::CatalogFixture catalog_;
 };
 
 const QStringList kAllSets{"100-1", "101-1", "102-1", "103-1", "104-1", "105-1", "106-1"};

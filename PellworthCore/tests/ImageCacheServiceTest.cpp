@@ -40,10 +40,10 @@ class ImageCacheServiceTest : public ::testing::Test {
  protected:
   ImageCacheConfiguration configuration() {
     ImageCacheConfiguration c;
-    c.applicationFolder = folder.path();
-    c.now = [this] { return clock.load(); };
-    c.catalogImageHost = host.host();
-    c.fallbackImageBaseURL = fallbackHost.baseUrl();
+    c.applicationFolder = folder_.path();
+    c.now = [this] { return clock_.load(); };
+    c.catalogImageHost = host_.host();
+    c.fallbackImageBaseURL = fallbackHost_.baseUrl();
     return c;
   }
   std::unique_ptr<ImageCacheService> makeService() { return std::make_unique<ImageCacheService>(configuration()); }
@@ -52,10 +52,10 @@ class ImageCacheServiceTest : public ::testing::Test {
     return QDir(service.negativeCacheFolder()).filePath(ImageCacheService::cacheKey(url));
   }
 
-  QTemporaryDir folder;
-  std::atomic<double> clock{1765000000.25};
-  ImageHost host;
-  ImageHost fallbackHost;
+  QTemporaryDir folder_;
+  std::atomic<double> clock_{1765000000.25};
+  ImageHost host_;
+  ImageHost fallbackHost_;
 };
 
 }  // namespace
@@ -103,7 +103,7 @@ TEST(ImageMemoryCacheLimits, EvictsLeastRecentlyUsedByCountAndCost) {
 }
 
 TEST_F(ImageCacheServiceTest, StartUpMakesVersionedFoldersAndRemovesOlderLayouts) {
-  const QDir base(folder.path());
+  const QDir base(folder_.path());
   for (const char* old : {"ImageCache", "ImageCacheThumbs-v1", "ImageCache404-v2", "ImageCacheNoBG-v4"}) {
     ASSERT_TRUE(base.mkpath(QString(old) + "/inner"));
   }
@@ -120,8 +120,8 @@ TEST_F(ImageCacheServiceTest, StartUpMakesVersionedFoldersAndRemovesOlderLayouts
 
 TEST_F(ImageCacheServiceTest, DownloadIsStoredByteForByteUnderItsKeyAndServedFromTheCaches) {
   const QByteArray body = test::encodedPicture({120, 90}, Qt::blue, "JPEG");
-  host.serve("/media/sets/6000-1.jpg", {200, body, "image/jpeg"});
-  const QString url = host.url("/media/sets/6000-1.jpg");
+  host_.serve("/media/sets/6000-1.jpg", {200, body, "image/jpeg"});
+  const QString url = host_.url("/media/sets/6000-1.jpg");
   auto service = makeService();
   const QImage first = service->image(url);
   ASSERT_FALSE(first.isNull());
@@ -130,19 +130,19 @@ TEST_F(ImageCacheServiceTest, DownloadIsStoredByteForByteUnderItsKeyAndServedFro
   EXPECT_EQ(service->cachedImage(url).cacheKey(), first.cacheKey());
   EXPECT_EQ(service->memoryUse().imagesCost, 120 * 90 * 4);
   EXPECT_FALSE(service->image(url).isNull());
-  EXPECT_EQ(host.hits("/media/sets/6000-1.jpg"), 1);
+  EXPECT_EQ(host_.hits("/media/sets/6000-1.jpg"), 1);
 
   auto restarted = makeService();
   EXPECT_TRUE(restarted->cachedImage(url).isNull());
   EXPECT_FALSE(restarted->image(url).isNull());
-  EXPECT_EQ(host.hits("/media/sets/6000-1.jpg"), 1);
+  EXPECT_EQ(host_.hits("/media/sets/6000-1.jpg"), 1);
 
   // A truncated file is a miss until a new download replaces it.
   const QString file = QDir(service->diskCacheFolder()).filePath(ImageCacheService::cacheKey(url));
   writeAll(file, body.left(20));
   auto third = makeService();
   EXPECT_FALSE(third->image(url).isNull());
-  EXPECT_EQ(host.hits("/media/sets/6000-1.jpg"), 2);
+  EXPECT_EQ(host_.hits("/media/sets/6000-1.jpg"), 2);
   EXPECT_EQ(readAll(file), body);
 }
 
@@ -156,51 +156,51 @@ TEST_F(ImageCacheServiceTest, PermanentFailuresSurviveARestartForThirtyDays) {
                                    {"/gone/html.png", {200, "<html>sorry</html>", "text/html"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    host.serve(c.path, c.answer);
-    const QString url = host.url(c.path);
+    host_.serve(c.path, c.answer);
+    const QString url = host_.url(c.path);
     auto service = makeService();
     EXPECT_TRUE(service->image(url).isNull());
     EXPECT_TRUE(service->image(url).isNull());
-    EXPECT_EQ(host.hits(c.path), 1);
+    EXPECT_EQ(host_.hits(c.path), 1);
     const QByteArray record = readAll(recordFile(*service, url));
-    EXPECT_EQ(record.toDouble(), clock.load());
+    EXPECT_EQ(record.toDouble(), clock_.load());
     EXPECT_FALSE(record.contains(' ') || record.contains('\n') || record.contains('e'));
 
-    clock = clock + 29 * 86400;
+    clock_ = clock_ + 29 * 86400;
     auto restarted = makeService();
     EXPECT_TRUE(restarted->image(url).isNull());
-    EXPECT_EQ(host.hits(c.path), 1);
+    EXPECT_EQ(host_.hits(c.path), 1);
 
-    clock = clock + 2 * 86400;  // now 31 days after the record
-    host.servePicture(c.path);
+    clock_ = clock_ + 2 * 86400;  // now 31 days after the record
+    host_.servePicture(c.path);
     auto later = makeService();
     EXPECT_FALSE(later->image(url).isNull());
-    EXPECT_EQ(host.hits(c.path), 2);
+    EXPECT_EQ(host_.hits(c.path), 2);
     EXPECT_FALSE(QFile::exists(recordFile(*later, url)));
   }
 }
 
 TEST_F(ImageCacheServiceTest, TransientFailuresExpireAfterThirtySecondsAndStayInMemory) {
-  host.serve("/busy.png", {500, "oops", "text/plain"});
-  const QString url = host.url("/busy.png");
+  host_.serve("/busy.png", {500, "oops", "text/plain"});
+  const QString url = host_.url("/busy.png");
   auto service = makeService();
   EXPECT_TRUE(service->image(url).isNull());
   EXPECT_TRUE(service->image(url).isNull());
-  EXPECT_EQ(host.hits("/busy.png"), 1);
+  EXPECT_EQ(host_.hits("/busy.png"), 1);
   EXPECT_FALSE(QFile::exists(recordFile(*service, url)));
 
-  clock = clock + 29;
+  clock_ = clock_ + 29;
   EXPECT_TRUE(service->image(url).isNull());
-  EXPECT_EQ(host.hits("/busy.png"), 1);
-  clock = clock + 2;
-  host.servePicture("/busy.png");
+  EXPECT_EQ(host_.hits("/busy.png"), 1);
+  clock_ = clock_ + 2;
+  host_.servePicture("/busy.png");
   EXPECT_FALSE(service->image(url).isNull());
-  EXPECT_EQ(host.hits("/busy.png"), 2);
+  EXPECT_EQ(host_.hits("/busy.png"), 2);
 }
 
 TEST_F(ImageCacheServiceTest, UnreadableFailureRecordIsIgnoredAndLeftInPlace) {
-  host.servePicture("/p.png");
-  const QString url = host.url("/p.png");
+  host_.servePicture("/p.png");
+  const QString url = host_.url("/p.png");
   auto service = makeService();
   for (const QByteArray& junk : {QByteArray("soon"), QByteArray(" 1765000000"), QByteArray("1765000000\n"),
                                  QByteArray("inf"), QByteArray("1 2")}) {
@@ -212,18 +212,18 @@ TEST_F(ImageCacheServiceTest, UnreadableFailureRecordIsIgnoredAndLeftInPlace) {
 }
 
 TEST_F(ImageCacheServiceTest, TenRequestsForOnePictureMakeOneDownloadAndShareTheImage) {
-  host.servePicture("/shared.png");
-  const QString url = host.url("/shared.png");
+  host_.servePicture("/shared.png");
+  const QString url = host_.url("/shared.png");
   auto service = makeService();
-  host.hold();
+  host_.hold();
   std::thread releaser([&] {
-    host.waitForOpen(1);
+    host_.waitForOpen(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let every caller join
-    host.release();
+    host_.release();
   });
   const auto images = concurrently(10, [&](int) { return service->image(url); });
   releaser.join();
-  EXPECT_EQ(host.hits("/shared.png"), 1);
+  EXPECT_EQ(host_.hits("/shared.png"), 1);
   for (const QImage& image : images) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.cacheKey(), images.front().cacheKey());
@@ -231,27 +231,27 @@ TEST_F(ImageCacheServiceTest, TenRequestsForOnePictureMakeOneDownloadAndShareThe
 }
 
 TEST_F(ImageCacheServiceTest, AtMostEightDownloadsAtOnce) {
-  for (int i = 0; i < 20; ++i) host.servePicture("/many/" + std::to_string(i) + ".png");
+  for (int i = 0; i < 20; ++i) host_.servePicture("/many/" + std::to_string(i) + ".png");
   auto service = makeService();
-  host.hold();
+  host_.hold();
   std::thread releaser([&] {
-    EXPECT_TRUE(host.waitForOpen(8));
+    EXPECT_TRUE(host_.waitForOpen(8));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(host.open(), 8);  // the other twelve wait for a permit
-    host.release();
+    EXPECT_EQ(host_.open(), 8);  // the other twelve wait for a permit
+    host_.release();
   });
   const auto images =
-      concurrently(20, [&](int i) { return service->image(host.url("/many/" + std::to_string(i) + ".png")); });
+      concurrently(20, [&](int i) { return service->image(host_.url("/many/" + std::to_string(i) + ".png")); });
   releaser.join();
-  EXPECT_EQ(host.peak(), 8);
-  EXPECT_EQ(host.totalHits(), 20);
+  EXPECT_EQ(host_.peak(), 8);
+  EXPECT_EQ(host_.totalHits(), 20);
   for (const QImage& image : images) EXPECT_FALSE(image.isNull());
 }
 
 TEST_F(ImageCacheServiceTest, MissingSetPictureComesFromTheFallbackHostUnderThePrimaryKey) {
-  host.serve("/media/sets/75192-1.jpg", {404, "", "text/plain"});
-  fallbackHost.servePicture("/ItemImage/SN/0/75192-1.png", {50, 40}, Qt::green);
-  const QString url = host.url("/media/sets/75192-1.jpg");
+  host_.serve("/media/sets/75192-1.jpg", {404, "", "text/plain"});
+  fallbackHost_.servePicture("/ItemImage/SN/0/75192-1.png", {50, 40}, Qt::green);
+  const QString url = host_.url("/media/sets/75192-1.jpg");
   auto service = makeService();
   const QImage image = service->image(url);
   ASSERT_FALSE(image.isNull());
@@ -261,24 +261,24 @@ TEST_F(ImageCacheServiceTest, MissingSetPictureComesFromTheFallbackHostUnderTheP
 
   auto restarted = makeService();
   EXPECT_FALSE(restarted->image(url).isNull());
-  EXPECT_EQ(host.hits("/media/sets/75192-1.jpg"), 1);
-  EXPECT_EQ(fallbackHost.hits("/ItemImage/SN/0/75192-1.png"), 1);
+  EXPECT_EQ(host_.hits("/media/sets/75192-1.jpg"), 1);
+  EXPECT_EQ(fallbackHost_.hits("/ItemImage/SN/0/75192-1.png"), 1);
 }
 
 TEST_F(ImageCacheServiceTest, WhenBothHostsFailTheFallbackIsAskedAgainButNotThePrimary) {
-  host.serve("/media/sets/1-1.jpg", {404, "", "text/plain"});
-  const QString url = host.url("/media/sets/1-1.jpg");
+  host_.serve("/media/sets/1-1.jpg", {404, "", "text/plain"});
+  const QString url = host_.url("/media/sets/1-1.jpg");
   auto service = makeService();
   EXPECT_TRUE(service->image(url).isNull());
   EXPECT_TRUE(service->image(url).isNull());
-  EXPECT_EQ(host.hits("/media/sets/1-1.jpg"), 1);
-  EXPECT_EQ(fallbackHost.hits("/ItemImage/SN/0/1-1.png"), 2);
+  EXPECT_EQ(host_.hits("/media/sets/1-1.jpg"), 1);
+  EXPECT_EQ(fallbackHost_.hits("/ItemImage/SN/0/1-1.png"), 2);
 }
 
 TEST_F(ImageCacheServiceTest, FallbackURLs) {
   auto service = makeService();
-  const QString base = host.host();
-  const QString fallback = fallbackHost.baseUrl() + "/ItemImage/SN/0/";
+  const QString base = host_.host();
+  const QString fallback = fallbackHost_.baseUrl() + "/ItemImage/SN/0/";
   EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/10497-1.jpg"), fallback + "10497-1.png");
   EXPECT_EQ(service->brickLinkFallbackURL("http://" + base + "/media/sets/a/b/71040-1.v2.webp"),
             fallback + "71040-1.v2.png");
@@ -291,7 +291,7 @@ TEST_F(ImageCacheServiceTest, FallbackURLs) {
   // The public hosts are the defaults.
   ImageCacheConfiguration defaults;
   EXPECT_EQ(defaults.catalogImageHost, "cdn.rebrickable.com");
-  defaults.applicationFolder = folder.path();
+  defaults.applicationFolder = folder_.path();
   ImageCacheService publicHosts(defaults);
   EXPECT_EQ(publicHosts.brickLinkFallbackURL("https://cdn.rebrickable.com/media/sets/6000-1.jpg"),
             "https://img.bricklink.com/ItemImage/SN/0/6000-1.png");
@@ -301,11 +301,11 @@ TEST_F(ImageCacheServiceTest, FallbackURLs) {
 // 17 MiB that its decoder would ignore), and a picture address never reads a local file.
 TEST_F(ImageCacheServiceTest, OversizedAnswersAndLocalFilesGiveNoPicture) {
   const QByteArray picture = test::encodedPicture({40, 30}, Qt::red, "JPEG");
-  host.serve("/media/sets/huge.jpg", {200, picture + QByteArray(17 * 1024 * 1024, '\0'), "image/jpeg"});
-  const QString local = folder.filePath("local.jpg");
+  host_.serve("/media/sets/huge.jpg", {200, picture + QByteArray(17 * 1024 * 1024, '\0'), "image/jpeg"});
+  const QString local = folder_.filePath("local.jpg");
   writeAll(local, picture);
   auto service = makeService();
-  const QString huge = host.url("/media/sets/huge.jpg");
+  const QString huge = host_.url("/media/sets/huge.jpg");
   EXPECT_TRUE(service->image(huge).isNull());
   EXPECT_FALSE(QFile::exists(QDir(service->diskCacheFolder()).filePath(ImageCacheService::cacheKey(huge))));
   EXPECT_TRUE(service->image(QUrl::fromLocalFile(local).toString()).isNull());
@@ -323,19 +323,19 @@ TEST_F(ImageCacheServiceTest, ImageWithFallbacks) {
   EXPECT_TRUE(service->imageWithFallbacks({}).isNull());
   EXPECT_TRUE(QDir(service->negativeCacheFolder()).isEmpty());
 
-  fallbackHost.servePicture("/second.png");
-  const QString primary = host.url("/first.png");  // unknown path: 404
-  const QImage image = service->imageWithFallbacks({primary, fallbackHost.url("/second.png")});
+  fallbackHost_.servePicture("/second.png");
+  const QString primary = host_.url("/first.png");  // unknown path: 404
+  const QImage image = service->imageWithFallbacks({primary, fallbackHost_.url("/second.png")});
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(service->cachedImage(primary).cacheKey(), image.cacheKey());
   EXPECT_TRUE(QFile::exists(recordFile(*service, primary)));  // the 404 of the first
 
   // A failed primary ends the search although a later URL would answer.
-  fallbackHost.servePicture("/third.png");
-  const QString failed = host.url("/also-missing.png");
+  fallbackHost_.servePicture("/third.png");
+  const QString failed = host_.url("/also-missing.png");
   EXPECT_TRUE(service->image(failed).isNull());
-  EXPECT_TRUE(service->imageWithFallbacks({failed, fallbackHost.url("/third.png")}).isNull());
-  EXPECT_EQ(fallbackHost.hits("/third.png"), 0);
+  EXPECT_TRUE(service->imageWithFallbacks({failed, fallbackHost_.url("/third.png")}).isNull());
+  EXPECT_EQ(fallbackHost_.hits("/third.png"), 0);
 }
 
 namespace {
@@ -401,23 +401,23 @@ TEST_F(ImageCacheServiceTest, PictureWithoutADecoderIsNotRecordedAsMissing) {
       12);
   avif.append(QByteArray(64, '\0'));
   if (!lacksDecoderFor(avif)) GTEST_SKIP() << "this machine decodes AVIF";
-  host.serve("/p.avif", {200, avif, "image/avif"});
-  const QString url = host.url("/p.avif");
+  host_.serve("/p.avif", {200, avif, "image/avif"});
+  const QString url = host_.url("/p.avif");
   auto service = makeService();
   EXPECT_TRUE(service->image(url).isNull());
   EXPECT_FALSE(QFile::exists(recordFile(*service, url)));
-  clock = clock + 31;
+  clock_ = clock_ + 31;
   EXPECT_TRUE(service->image(url).isNull());
-  EXPECT_EQ(host.hits("/p.avif"), 2);
+  EXPECT_EQ(host_.hits("/p.avif"), 2);
 }
 
 TEST_F(ImageCacheServiceTest, ClearAllEmptiesStoresAndFailures) {
-  host.servePicture("/a.png", {300, 200});
-  host.serve("/missing.png", {404, "", "text/plain"});
+  host_.servePicture("/a.png", {300, 200});
+  host_.serve("/missing.png", {404, "", "text/plain"});
   auto service = makeService();
-  ASSERT_FALSE(service->image(host.url("/a.png")).isNull());
-  ASSERT_FALSE(service->thumbnail(host.url("/a.png"), std::nullopt).isNull());
-  EXPECT_TRUE(service->image(host.url("/missing.png")).isNull());
+  ASSERT_FALSE(service->image(host_.url("/a.png")).isNull());
+  ASSERT_FALSE(service->thumbnail(host_.url("/a.png"), std::nullopt).isNull());
+  EXPECT_TRUE(service->image(host_.url("/missing.png")).isNull());
   const qint64 usage = service->diskUsage();
   EXPECT_GT(usage, 0);
   // Failure records never count.
@@ -427,7 +427,7 @@ TEST_F(ImageCacheServiceTest, ClearAllEmptiesStoresAndFailures) {
   service->clearAll();
   EXPECT_EQ(service->diskUsage(), 0);
   EXPECT_TRUE(QDir(service->negativeCacheFolder()).isEmpty());
-  EXPECT_TRUE(service->cachedImage(host.url("/a.png")).isNull());
-  host.servePicture("/missing.png");
-  EXPECT_FALSE(service->image(host.url("/missing.png")).isNull());
+  EXPECT_TRUE(service->cachedImage(host_.url("/a.png")).isNull());
+  host_.servePicture("/missing.png");
+  EXPECT_FALSE(service->image(host_.url("/missing.png")).isNull());
 }

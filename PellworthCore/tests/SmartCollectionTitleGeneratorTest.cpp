@@ -34,11 +34,11 @@ FilterValue named(const QString& displayName) { return V::inventoryFilter({"x", 
 class TitleGenerator : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous = QLocale();
+    previous_ = QLocale();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   }
-  void TearDown() override { QLocale::setDefault(previous); }
-  QLocale previous;
+  void TearDown() override { QLocale::setDefault(previous_); }
+  QLocale previous_;
 };
 
 TEST_F(TitleGenerator, PhrasesPerRule) {
