@@ -18,11 +18,11 @@ namespace {
 class ConcurrentTableScanTest : public ::testing::Test {
  protected:
   QString table(const QByteArray& text) {
-    const QString path = QDir(dir.path()).filePath("table.csv");
+    const QString path = QDir(dir_.path()).filePath("table.csv");
     EXPECT_TRUE(test::writeFile(path, text));
     return path;
   }
-  QTemporaryDir dir;
+  QTemporaryDir dir_;
 };
 
 TEST_F(ConcurrentTableScanTest, HandsEveryRowAfterTheHeaderInOrderOnItsOwnThread) {
@@ -48,7 +48,7 @@ TEST_F(ConcurrentTableScanTest, WaitThrowsWhatEndedTheScan) {
   for (int i = 0; i < 200'000; ++i) text += QByteArray::number(i) + "\r\n";
   const QString path = table(text);
 
-  ConcurrentTableScan missing(QDir(dir.path()).filePath("missing.csv"), [](CSVRow) {}, {});
+  ConcurrentTableScan missing(QDir(dir_.path()).filePath("missing.csv"), [](CSVRow) {}, {});
   EXPECT_THROW(missing.wait(), FileSystemError);
 
   ConcurrentTableScan failing(path, [](CSVRow) { throw std::runtime_error("row"); }, {});

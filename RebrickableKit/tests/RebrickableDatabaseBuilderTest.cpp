@@ -28,13 +28,13 @@ class RebrickableDatabaseBuilderTest : public ::testing::Test {
       QFile::copy(QDir(test::fixtureCatalogDir()).filePath(name + ".csv"), table(name));
   }
 
-  QString table(const QString& name) const { return QDir(tableDir.path()).filePath(name + ".csv"); }
-  QString outputPath() const { return QDir(out.path()).filePath("rebrickable.sqlite.building"); }
+  QString table(const QString& name) const { return QDir(tableDir_.path()).filePath(name + ".csv"); }
+  QString outputPath() const { return QDir(out_.path()).filePath("rebrickable.sqlite.building"); }
 
   std::vector<BuildPhase> buildCatalog(const CancellationToken& token = {}) {
     std::vector<BuildPhase> phases;
     build(
-        tableDir.path(), outputPath(), [&](const BuildPhase& phase) { phases.push_back(phase); }, token);
+        tableDir_.path(), outputPath(), [&](const BuildPhase& phase) { phases.push_back(phase); }, token);
     return phases;
   }
 
@@ -47,8 +47,8 @@ class RebrickableDatabaseBuilderTest : public ::testing::Test {
     });
   }
 
-  QTemporaryDir tableDir;
-  QTemporaryDir out;
+  QTemporaryDir tableDir_;
+  QTemporaryDir out_;
 };
 
 TEST_F(RebrickableDatabaseBuilderTest, ReportsSixteenPhasesInOrder) {
@@ -293,7 +293,7 @@ TEST_F(RebrickableDatabaseBuilderTest, AMissingTableEndsTheBuildAfterItsPhase) {
   QFile::remove(table("minifigs"));
   std::vector<BuildPhase> phases;
   try {
-    build(tableDir.path(), outputPath(), [&](const BuildPhase& phase) { phases.push_back(phase); });
+    build(tableDir_.path(), outputPath(), [&](const BuildPhase& phase) { phases.push_back(phase); });
     FAIL() << "no error";
   } catch (const FileSystemError& error) {
     EXPECT_TRUE(error.description().contains("minifigs.csv")) << error.what();
@@ -323,7 +323,7 @@ TEST_F(RebrickableDatabaseBuilderTest, CancellationIsSeenBeforeEachTableAndBefor
     const CancellationToken token = CancellationToken::create();
     std::vector<BuildPhase> phases;
     EXPECT_THROW(build(
-                     tableDir.path(), outputPath(),
+                     tableDir_.path(), outputPath(),
                      [&](const BuildPhase& phase) {
                        phases.push_back(phase);
                        if (phase.kind == BuildPhase::Kind::importing && phase.tableName == c.cancelAt) token.cancel();
@@ -350,7 +350,7 @@ TEST_F(RebrickableDatabaseBuilderTest, CancellationInterruptsTheIndexAndVacuumSt
     const CancellationToken token = CancellationToken::create();
     std::vector<BuildPhase::Kind> kinds;
     EXPECT_THROW(build(
-                     tableDir.path(), outputPath(),
+                     tableDir_.path(), outputPath(),
                      [&](const BuildPhase& phase) {
                        kinds.push_back(phase.kind);
                        if (phase.kind == stage) token.cancel();
@@ -379,7 +379,7 @@ TEST_F(RebrickableDatabaseBuilderTest, AFailedInsertEndsTheBuildWithSQLitesMessa
   setrlimit(RLIMIT_FSIZE, &limited);
   std::optional<SQLiteConnection::SQLiteError> failure;
   try {
-    build(tableDir.path(), outputPath());
+    build(tableDir_.path(), outputPath());
   } catch (const SQLiteConnection::SQLiteError& error) {
     failure = error;
   }

@@ -28,32 +28,32 @@ using Report = std::tuple<QString, int, int>;
 class RebrickableDownloaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::writeCompressedCatalog(served.path());
-    loopback.server().Get(R"(/media/downloads/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    test::writeCompressedCatalog(served_.path());
+    loopback_.server().Get(R"(/media/downloads/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
       const QString name = QString::fromStdString(req.matches[1]);
       {
-        std::lock_guard lock(mutex);
-        methods.append(QString::fromStdString(req.method) + ' ' + name);
+        std::lock_guard lock(mutex_);
+        methods_.append(QString::fromStdString(req.method) + ' ' + name);
       }
-      if (const auto it = statuses.find(name); it != statuses.end()) {
+      if (const auto it = statuses_.find(name); it != statuses_.end()) {
         res.status = it->second;
         return;
       }
-      QFile file(QDir(served.path()).filePath(name));
+      QFile file(QDir(served_.path()).filePath(name));
       if (!file.open(QIODevice::ReadOnly)) {
         res.status = 404;
         return;
       }
-      if (lastModified) res.set_header("Last-Modified", *lastModified);
+      if (lastModified_) res.set_header("Last-Modified", *lastModified_);
       res.set_content(file.readAll().toStdString(), "application/gzip");
     });
-    UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, loopback.baseUrl());
+    UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, loopback_.baseUrl());
   }
   void TearDown() override { UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin); }
 
-  QString output(const QString& name) const { return QDir(out.path()).filePath(name); }
+  QString output(const QString& name) const { return QDir(out_.path()).filePath(name); }
   void serve(const QString& name, const QByteArray& bytes) {
-    ASSERT_TRUE(test::writeFile(QDir(served.path()).filePath(name), bytes));
+    ASSERT_TRUE(test::writeFile(QDir(served_.path()).filePath(name), bytes));
   }
   QByteArray fixture(const QString& table) const {
     return test::readFile(QDir(test::fixtureCatalogDir()).filePath(table + ".csv"));
@@ -70,13 +70,13 @@ class RebrickableDownloaderTest : public ::testing::Test {
     return DownloadError::httpError("none", 0);
   }
 
-  QTemporaryDir served;
-  QTemporaryDir out;
-  std::optional<std::string> lastModified = "Thu, 26 Feb 2026 06:00:00 GMT";
-  std::map<QString, int> statuses;
-  std::mutex mutex;
-  QStringList methods;
-  LoopbackServer loopback;
+  QTemporaryDir served_;
+  QTemporaryDir out_;
+  std::optional<std::string> lastModified_ = "Thu, 26 Feb 2026 06:00:00 GMT";
+  std::map<QString, int> statuses_;
+  std::mutex mutex_;
+  QStringList methods_;
+  LoopbackServer loopback_;
 };
 
 TEST_F(RebrickableDownloaderTest, UpdateCheckComparesLastModified) {
@@ -94,20 +94,20 @@ TEST_F(RebrickableDownloaderTest, UpdateCheckComparesLastModified) {
       {date, std::nullopt, true},
       {std::nullopt, std::nullopt, true},
   };
-  RebrickableDownloader downloader(out.path());
+  RebrickableDownloader downloader(out_.path());
   for (const Case& c : cases) {
-    lastModified = c.served;
+    lastModified_ = c.served;
     const auto result = downloader.checkForUpdates(c.remembered);
     EXPECT_EQ(result.hasUpdates, c.hasUpdates) << c.remembered.value_or("none").toStdString();
     EXPECT_EQ(result.lastModified, c.served ? std::optional(QString::fromStdString(*c.served)) : std::nullopt);
   }
-  EXPECT_EQ(methods.first(), "HEAD sets.csv.gz");
-  EXPECT_TRUE(QDir(out.path()).isEmpty());
+  EXPECT_EQ(methods_.first(), "HEAD sets.csv.gz");
+  EXPECT_TRUE(QDir(out_.path()).isEmpty());
 }
 
 TEST_F(RebrickableDownloaderTest, UpdateCheckFailures) {
-  statuses["sets.csv.gz"] = 503;
-  const auto error = expectDownloadError([&] { RebrickableDownloader(out.path()).checkForUpdates(std::nullopt); });
+  statuses_["sets.csv.gz"] = 503;
+  const auto error = expectDownloadError([&] { RebrickableDownloader(out_.path()).checkForUpdates(std::nullopt); });
   EXPECT_EQ(error.kind(), DownloadError::Kind::httpError);
   EXPECT_EQ(error.statusCode(), 503);
   EXPECT_EQ(error.description(), "Failed to download sets.csv.gz: HTTP 503");
@@ -120,7 +120,7 @@ TEST_F(RebrickableDownloaderTest, UpdateCheckFailures) {
   UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin,
                                QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
   try {
-    RebrickableDownloader(out.path()).checkForUpdates(std::nullopt);
+    RebrickableDownloader(out_.path()).checkForUpdates(std::nullopt);
     FAIL() << "no error";
   } catch (const CatalogTransportError& error) {
     EXPECT_EQ(error.failure(), HttpFailure::connection);
@@ -150,10 +150,10 @@ TEST_F(RebrickableDownloaderTest, DownloadAllFetchesEveryTableInOrder) {
 }
 
 TEST_F(RebrickableDownloaderTest, AMissingTableStopsTheLoopAndKeepsEarlierTables) {
-  statuses["parts.csv.gz"] = 404;
+  statuses_["parts.csv.gz"] = 404;
   QStringList seen;
   const auto error = expectDownloadError([&] {
-    RebrickableDownloader(out.path()).downloadAll([&](const QString& name, int, int) { seen.append(name); });
+    RebrickableDownloader(out_.path()).downloadAll([&](const QString& name, int, int) { seen.append(name); });
   });
   EXPECT_EQ(seen, (QStringList{"themes", "colors", "part_categories", "parts"}));
   EXPECT_EQ(error.description(), "Failed to download parts.csv.gz: HTTP 404");
@@ -180,7 +180,7 @@ TEST_F(RebrickableDownloaderTest, BrokenGzipIsADecompressionFailureNeverAShorter
   };
   for (const auto& [name, bytes] : cases) {
     serve("themes.csv.gz", bytes);
-    const auto error = expectDownloadError([&] { RebrickableDownloader(out.path()).download("themes"); });
+    const auto error = expectDownloadError([&] { RebrickableDownloader(out_.path()).download("themes"); });
     EXPECT_EQ(error.kind(), DownloadError::Kind::decompressionFailed) << name;
     EXPECT_EQ(error.description(), "Failed to decompress themes.csv.gz") << name;
     // The compressed copy stays for inspection.
@@ -204,14 +204,14 @@ TEST_F(RebrickableDownloaderTest, TablesLongerThanTheLimitAreRefusedAndLeaveNoTe
 
 TEST_F(RebrickableDownloaderTest, AnEarlierTableFileIsReplacedNotAppendedTo) {
   ASSERT_TRUE(test::writeFile(output("colors.csv"), QByteArray(100000, 'z')));
-  EXPECT_EQ(RebrickableDownloader(out.path()).download("colors"), output("colors.csv"));
+  EXPECT_EQ(RebrickableDownloader(out_.path()).download("colors"), output("colors.csv"));
   EXPECT_EQ(test::readFile(output("colors.csv")), fixture("colors"));
 }
 
 TEST_F(RebrickableDownloaderTest, CancellationStopsBeforeTheNextTable) {
   const CancellationToken token = CancellationToken::create();
   QStringList seen;
-  EXPECT_THROW(RebrickableDownloader(out.path())
+  EXPECT_THROW(RebrickableDownloader(out_.path())
                    .downloadAll(
                        [&](const QString& name, int done, int) {
                          seen.append(name);
@@ -222,7 +222,7 @@ TEST_F(RebrickableDownloaderTest, CancellationStopsBeforeTheNextTable) {
   EXPECT_EQ(seen, (QStringList{"themes", "colors", "part_categories"}));
   EXPECT_TRUE(QFile::exists(output("colors.csv")));
   EXPECT_FALSE(QFile::exists(output("part_categories.csv")));
-  EXPECT_EQ(methods.size(), 2);
+  EXPECT_EQ(methods_.size(), 2);
 }
 
 TEST(RebrickableDownloaderFiles, AFileLocationServesTheSameTables) {

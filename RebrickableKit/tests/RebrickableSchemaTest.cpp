@@ -19,26 +19,26 @@ QStringList names(SQLiteConnection& db, const QString& type) {
 class RebrickableSchemaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    db.execute(RebrickableSchema::kTablesScript);
-    db.execute(RebrickableSchema::kIndexesScript);
-    db.execute(RebrickableSchema::kSetsFullTextScript);
-    db.execute(RebrickableSchema::kPartsFullTextScript);
-    db.execute(RebrickableSchema::kMinifigsFullTextScript);
-    db.execute(RebrickableSchema::versionStatement());
+    db_.execute(RebrickableSchema::kTablesScript);
+    db_.execute(RebrickableSchema::kIndexesScript);
+    db_.execute(RebrickableSchema::kSetsFullTextScript);
+    db_.execute(RebrickableSchema::kPartsFullTextScript);
+    db_.execute(RebrickableSchema::kMinifigsFullTextScript);
+    db_.execute(RebrickableSchema::versionStatement());
   }
-  SQLiteConnection db{QStringLiteral(":memory:"), SQLiteConnection::OpenMode::create};
+  SQLiteConnection db_{QStringLiteral(":memory:"), SQLiteConnection::OpenMode::create};
 };
 
 TEST_F(RebrickableSchemaTest, CreatesTheTwelveTablesSeventeenIndexesAndThreeFullTextTables) {
-  EXPECT_EQ(names(db, "table"),
+  EXPECT_EQ(names(db_, "table"),
             (QStringList{"themes", "colors", "part_categories", "parts", "part_relationships", "elements", "minifigs",
                          "sets", "inventories", "inventory_parts", "inventory_sets", "inventory_minifigs", "sets_fts",
                          "parts_fts", "minifigs_fts"}));
-  const QStringList indexes = names(db, "index").filter(QRegularExpression("^idx_"));
+  const QStringList indexes = names(db_, "index").filter(QRegularExpression("^idx_"));
   EXPECT_EQ(indexes.size(), 17);
   EXPECT_EQ(indexes.first(), "idx_sets_theme");
   EXPECT_EQ(indexes.last(), "idx_minifigs_name");
-  EXPECT_EQ(db.queryOne("PRAGMA user_version", {}, [](SQLiteStatement& s) { return s.integer(0); }), 4);
+  EXPECT_EQ(db_.queryOne("PRAGMA user_version", {}, [](SQLiteStatement& s) { return s.integer(0); }), 4);
 }
 
 TEST(RebrickableSchema, FullTextMatchesGiveBaseTableRowidsWithoutCaseOrAccents) {

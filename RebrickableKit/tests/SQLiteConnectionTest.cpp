@@ -17,12 +17,12 @@ namespace {
 
 class SQLiteConnectionTest : public ::testing::Test {
  protected:
-  SQLiteConnection db{QStringLiteral(":memory:"), SQLiteConnection::OpenMode::create};
+  SQLiteConnection db_{QStringLiteral(":memory:"), SQLiteConnection::OpenMode::create};
 
   qint64 count(const QString& sql) {
-    return db.queryOne(sql, {}, [](SQLiteStatement& s) { return s.integer(0); }).value_or(-1);
+    return db_.queryOne(sql, {}, [](SQLiteStatement& s) { return s.integer(0); }).value_or(-1);
   }
-  bool hasOpenStatements() { return sqlite3_next_stmt(db.handle(), nullptr) != nullptr; }
+  bool hasOpenStatements() { return sqlite3_next_stmt(db_.handle(), nullptr) != nullptr; }
 };
 
 TEST(SQLiteConnectionOpen, MissingFolderFailsAndCreateMakesTheFile) {
@@ -52,10 +52,10 @@ TEST(SQLiteConnectionOpen, ReadOnlyRefusesWrites) {
 }
 
 TEST_F(SQLiteConnectionTest, ExecuteRunsEveryStatementUntilTheFirstFailure) {
-  db.execute("CREATE TABLE a (x); CREATE TABLE b (x); INSERT INTO a VALUES (1);");
+  db_.execute("CREATE TABLE a (x); CREATE TABLE b (x); INSERT INTO a VALUES (1);");
   EXPECT_EQ(count("SELECT COUNT(*) FROM a"), 1);
   try {
-    db.execute("INSERT INTO a VALUES (2); INSER INTO a VALUES (3); INSERT INTO a VALUES (4);");
+    db_.execute("INSERT INTO a VALUES (2); INSER INTO a VALUES (3); INSERT INTO a VALUES (4);");
     FAIL() << "no error";
   } catch (const Error& error) {
     EXPECT_EQ(error.kind(), Error::Kind::executeFailed);
@@ -68,7 +68,7 @@ TEST_F(SQLiteConnectionTest, ExecuteRunsEveryStatementUntilTheFirstFailure) {
 TEST_F(SQLiteConnectionTest, PrepareFailsOnBadOrEmptyText) {
   for (const QString sql : {"", "-- only a comment", "SELECT * FROM missing_table"}) {
     try {
-      db.prepare(sql);
+      db_.prepare(sql);
       FAIL() << sql.toStdString();
     } catch (const Error& error) {
       EXPECT_EQ(error.kind(), Error::Kind::prepareFailed);
@@ -79,16 +79,16 @@ TEST_F(SQLiteConnectionTest, PrepareFailsOnBadOrEmptyText) {
 }
 
 TEST_F(SQLiteConnectionTest, PrepareCompilesOnlyTheFirstStatement) {
-  db.execute("CREATE TABLE t (x)");
-  SQLiteStatement insert = db.prepare("INSERT INTO t VALUES (1); INSERT INTO t VALUES (2)");
+  db_.execute("CREATE TABLE t (x)");
+  SQLiteStatement insert = db_.prepare("INSERT INTO t VALUES (1); INSERT INTO t VALUES (2)");
   insert.step();
   insert.finalize();
   EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 1);
 }
 
 TEST_F(SQLiteConnectionTest, ResetBindingsStartsAtOneAndClearsEarlierValues) {
-  db.execute("CREATE TABLE t (a, b)");
-  SQLiteStatement insert = db.prepare("INSERT INTO t (a, b) VALUES (?, ?)");
+  db_.execute("CREATE TABLE t (a, b)");
+  SQLiteStatement insert = db_.prepare("INSERT INTO t (a, b) VALUES (?, ?)");
   insert.bind(qint64(1));
   insert.bind(QStringLiteral("first"));
   EXPECT_FALSE(insert.step());  // a finished insert yields no row
@@ -96,8 +96,8 @@ TEST_F(SQLiteConnectionTest, ResetBindingsStartsAtOneAndClearsEarlierValues) {
   insert.bind(qint64(2));
   insert.step();
   insert.finalize();
-  const auto rows = db.query("SELECT a, b FROM t ORDER BY a", {},
-                             [](SQLiteStatement& s) { return qMakePair(s.integer(0), s.optionalString(1)); });
+  const auto rows = db_.query("SELECT a, b FROM t ORDER BY a", {},
+                              [](SQLiteStatement& s) { return qMakePair(s.integer(0), s.optionalString(1)); });
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0].second, "first");
   EXPECT_EQ(rows[1].first, 2);
@@ -105,8 +105,8 @@ TEST_F(SQLiteConnectionTest, ResetBindingsStartsAtOneAndClearsEarlierValues) {
 }
 
 TEST_F(SQLiteConnectionTest, TextIsCopiedAtBindTime) {
-  db.execute("CREATE TABLE t (a)");
-  SQLiteStatement insert = db.prepare("INSERT INTO t VALUES (?)");
+  db_.execute("CREATE TABLE t (a)");
+  SQLiteStatement insert = db_.prepare("INSERT INTO t VALUES (?)");
   {
     QString text = QStringLiteral("before");
     insert.bind(text);
@@ -115,11 +115,11 @@ TEST_F(SQLiteConnectionTest, TextIsCopiedAtBindTime) {
   }
   insert.step();
   insert.finalize();
-  EXPECT_EQ(db.queryOne("SELECT a FROM t", {}, [](SQLiteStatement& s) { return s.string(0); }), "before");
+  EXPECT_EQ(db_.queryOne("SELECT a FROM t", {}, [](SQLiteStatement& s) { return s.string(0); }), "before");
 }
 
 TEST_F(SQLiteConnectionTest, ColumnReadsFollowTheirNullRules) {
-  const auto row = db.queryOne(
+  const auto row = db_.queryOne(
       "SELECT NULL, NULL, 'Grüße', 7, 0, -2, ?", [](SQLiteStatement& s) { s.bind(std::optional<qint64>()); },
       [](SQLiteStatement& s) {
         EXPECT_EQ(s.string(0), QString());
@@ -137,7 +137,7 @@ TEST_F(SQLiteConnectionTest, ColumnReadsFollowTheirNullRules) {
 }
 
 TEST_F(SQLiteConnectionTest, BoolsAndOptionalsBindAsIntegersAndNull) {
-  const auto row = db.queryOne(
+  const auto row = db_.queryOne(
       "SELECT ?, ?, typeof(?), ?",
       [](SQLiteStatement& s) {
         s.bind(true);
@@ -152,21 +152,21 @@ TEST_F(SQLiteConnectionTest, BoolsAndOptionalsBindAsIntegersAndNull) {
 }
 
 TEST_F(SQLiteConnectionTest, QueriesFinalizeTheirStatementOnEveryPath) {
-  db.execute("CREATE TABLE t (x); INSERT INTO t VALUES (1), (2), (3);");
-  EXPECT_EQ(db.queryOne("SELECT x FROM t WHERE x > 5", {}, [](SQLiteStatement& s) { return s.integer(0); }),
+  db_.execute("CREATE TABLE t (x); INSERT INTO t VALUES (1), (2), (3);");
+  EXPECT_EQ(db_.queryOne("SELECT x FROM t WHERE x > 5", {}, [](SQLiteStatement& s) { return s.integer(0); }),
             std::nullopt);
-  const auto all = db.query("SELECT x FROM t ORDER BY x", {}, [](SQLiteStatement& s) { return s.integer(0); });
+  const auto all = db_.query("SELECT x FROM t ORDER BY x", {}, [](SQLiteStatement& s) { return s.integer(0); });
   EXPECT_EQ(all, (QList<qint64>{1, 2, 3}));
 
   int mapped = 0;
-  EXPECT_THROW(db.query("SELECT x FROM t", {},
-                        [&](SQLiteStatement&) -> int {
-                          if (++mapped == 2) throw std::runtime_error("stop");
-                          return 0;
-                        }),
+  EXPECT_THROW(db_.query("SELECT x FROM t", {},
+                         [&](SQLiteStatement&) -> int {
+                           if (++mapped == 2) throw std::runtime_error("stop");
+                           return 0;
+                         }),
                std::runtime_error);
   EXPECT_EQ(mapped, 2);
-  EXPECT_THROW(db.queryOne(
+  EXPECT_THROW(db_.queryOne(
                    "SELECT x FROM t", [](SQLiteStatement&) { throw std::runtime_error("bind"); },
                    [](SQLiteStatement& s) { return s.integer(0); }),
                std::runtime_error);
@@ -174,7 +174,7 @@ TEST_F(SQLiteConnectionTest, QueriesFinalizeTheirStatementOnEveryPath) {
 }
 
 TEST_F(SQLiteConnectionTest, StepResultTellsDuplicatesFromOtherFailures) {
-  db.execute("CREATE TABLE n (id INTEGER PRIMARY KEY); CREATE TABLE s (k TEXT PRIMARY KEY, v TEXT NOT NULL);");
+  db_.execute("CREATE TABLE n (id INTEGER PRIMARY KEY); CREATE TABLE s (k TEXT PRIMARY KEY, v TEXT NOT NULL);");
   struct Case {
     const char* sql;
     int expected;
@@ -184,7 +184,7 @@ TEST_F(SQLiteConnectionTest, StepResultTellsDuplicatesFromOtherFailures) {
         Case{"INSERT INTO s VALUES ('a', 'x')", SQLITE_DONE},
         Case{"INSERT INTO s VALUES ('a', 'y')", SQLITE_CONSTRAINT_PRIMARYKEY},
         Case{"INSERT INTO s VALUES ('b', NULL)", SQLITE_CONSTRAINT_NOTNULL}}) {
-    SQLiteStatement statement = db.prepare(c.sql);
+    SQLiteStatement statement = db_.prepare(c.sql);
     EXPECT_EQ(statement.stepResult(), c.expected) << c.sql;
     if (c.expected != SQLITE_DONE) {
       EXPECT_FALSE(statement.errorMessage().isEmpty());
@@ -194,10 +194,10 @@ TEST_F(SQLiteConnectionTest, StepResultTellsDuplicatesFromOtherFailures) {
 }
 
 TEST_F(SQLiteConnectionTest, ChangesCountsTheLastStatement) {
-  db.execute("CREATE TABLE t (x); INSERT INTO t VALUES (1), (2), (3);");
-  EXPECT_EQ(db.changes(), 3);
-  db.execute("DELETE FROM t WHERE x = 1");
-  EXPECT_EQ(db.changes(), 1);
+  db_.execute("CREATE TABLE t (x); INSERT INTO t VALUES (1), (2), (3);");
+  EXPECT_EQ(db_.changes(), 3);
+  db_.execute("DELETE FROM t WHERE x = 1");
+  EXPECT_EQ(db_.changes(), 1);
 }
 
 TEST(SQLiteConnectionClose, ClosingTwiceAndThenReleasingIsHarmless) {
