@@ -168,32 +168,34 @@ class AdapterTest : public ::testing::Test {
  protected:
   // The service's address setting: the server, followed by `path`.
   void pointServiceAt(const QString& id, const QString& path = {}) {
-    store.defaults.set("pricing." + id + ".baseURL", server.baseUrl() + path);
+    store_.defaults.set("pricing." + id + ".baseURL", server_.baseUrl() + path);
   }
   // A fresh budget of the service's id over the private store.
   std::shared_ptr<DailyCallBudget> makeBudget(const QString& id, qint64 dailyLimit) {
-    budget = std::make_shared<DailyCallBudget>(id, dailyLimit, &store.defaults, wall.clock());
-    return budget;
+    budget_ = std::make_shared<DailyCallBudget>(id, dailyLimit, &store_.defaults, wall_.clock());
+    return budget_;
   }
-  PriceServiceContext context() { return PriceServiceContext{nullptr, &store.defaults, wall.clock(), pacing.clock()}; }
+  PriceServiceContext context() {
+    return PriceServiceContext{nullptr, &store_.defaults, wall_.clock(), pacing_.clock()};
+  }
   // Reads `credentials`, records each key asked for and throws while loaderThrows is set.
   CredentialLoader loader() {
     return [this](const QString& key) -> std::optional<QString> {
-      if (loaderThrows) throw std::runtime_error("keychain locked");
-      loaded.append(key);
-      return credentials.contains(key) ? std::optional(credentials.value(key)) : std::nullopt;
+      if (loaderThrows_) throw std::runtime_error("keychain locked");
+      loaded_.append(key);
+      return credentials_.contains(key) ? std::optional(credentials_.value(key)) : std::nullopt;
     };
   }
 
-  LoopbackServer server;
-  RequestLog requests;
-  TemporaryDefaults store;
-  FakePacingClock pacing;
-  FakeWallClock wall;
-  std::shared_ptr<DailyCallBudget> budget;
-  QHash<QString, QString> credentials;
-  QStringList loaded;
-  bool loaderThrows = false;
+  LoopbackServer server_;
+  RequestLog requests_;
+  TemporaryDefaults store_;
+  FakePacingClock pacing_;
+  FakeWallClock wall_;
+  std::shared_ptr<DailyCallBudget> budget_;
+  QHash<QString, QString> credentials_;
+  QStringList loaded_;
+  bool loaderThrows_ = false;
 };
 
 inline QByteArray readTestData(const QString& name) {

@@ -14,11 +14,11 @@ class BrickEconomyAdapterTest : public AdapterTest {
  protected:
   void SetUp() override {
     pointServiceAt("brickeconomy");
-    credentials["api_token"] = "be-token-1234";
-    server.server().Get(R"(/api/v1/set/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
-      requests.add(request);
-      response.status = status;
-      response.set_content(body, "application/json");
+    credentials_["api_token"] = "be-token-1234";
+    server_.server().Get(R"(/api/v1/set/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+      requests_.add(request);
+      response.status = status_;
+      response.set_content(body_, "application/json");
     });
   }
 
@@ -27,19 +27,19 @@ class BrickEconomyAdapterTest : public AdapterTest {
   }
 
   // The answer with `data` replaced by the given members.
-  void answerWith(const std::string& members) { body = R"({"data": {)" + members + "}}"; }
+  void answerWith(const std::string& members) { body_ = R"({"data": {)" + members + "}}"; }
 
-  int status = 200;
-  std::string body = testData("brickeconomy_set.json");
+  int status_ = 200;
+  std::string body_ = testData("brickeconomy_set.json");
 };
 
 TEST_F(BrickEconomyAdapterTest, FullAnswerGivesANewAndAUsedResult) {
   const QList<PriceResult> results = makeAdapter()->fetchPrices("75192-1");
   ASSERT_EQ(results.size(), 2);
-  const SeenRequest request = requests.last();
+  const SeenRequest request = requests_.last();
   EXPECT_EQ(request.target, "/api/v1/set/75192-1");
   EXPECT_EQ(request.header("x-apikey"), "be-token-1234");
-  EXPECT_EQ(loaded, QStringList{"api_token"});
+  EXPECT_EQ(loaded_, QStringList{"api_token"});
   EXPECT_EQ(request.header("User-Agent"), "Pellworth/1.0");
   EXPECT_EQ(request.header("Accept"), "application/json");
 
@@ -100,7 +100,7 @@ TEST_F(BrickEconomyAdapterTest, PartialAnswers) {
 
   answerWith("");
   EXPECT_TRUE(adapter->fetchPrices("1").isEmpty());
-  EXPECT_EQ(budget->usedToday(), 4);  // an empty answer still costs its call
+  EXPECT_EQ(budget_->usedToday(), 4);  // an empty answer still costs its call
 }
 
 // Growth may be negative; values and prices may not.
@@ -124,7 +124,7 @@ TEST_F(BrickEconomyAdapterTest, AnswersThatDoNotDecode) {
         std::string(R"({"data": {"price_events_new": [{"date": "2024-01-01"}]}})"),
         std::string(R"({"data": {"year": 2017.5}})"),
         std::string(R"({"data": {"pieces_count": 99999999999999999999}})"), std::string("[]")}) {
-    body = text;
+    body_ = text;
     try {
       adapter->fetchPrices("1");
       FAIL() << text;
@@ -132,8 +132,8 @@ TEST_F(BrickEconomyAdapterTest, AnswersThatDoNotDecode) {
       EXPECT_EQ(error.kind(), HTTPClient::HTTPError::Kind::decodingError) << text;
     }
   }
-  status = 404;
-  body = R"({"error": "not found"})";
+  status_ = 404;
+  body_ = R"({"error": "not found"})";
   try {
     adapter->fetchPrices("1");
     FAIL();
@@ -145,9 +145,9 @@ TEST_F(BrickEconomyAdapterTest, AnswersThatDoNotDecode) {
 TEST_F(BrickEconomyAdapterTest, CredentialProblemsComeBeforeTheBudget) {
   for (const std::optional<QString>& missing : {std::optional<QString>(), std::optional<QString>("")}) {
     if (missing) {
-      credentials["api_token"] = *missing;
+      credentials_["api_token"] = *missing;
     } else {
-      credentials.remove("api_token");
+      credentials_.remove("api_token");
     }
     auto adapter = makeAdapter();
     try {
@@ -159,15 +159,15 @@ TEST_F(BrickEconomyAdapterTest, CredentialProblemsComeBeforeTheBudget) {
     }
     EXPECT_EQ(adapter->credentialStatus(), "BrickEconomy API token not configured.");
   }
-  credentials["api_token"] = "   ";  // a token of blanks counts as present
+  credentials_["api_token"] = "   ";  // a token of blanks counts as present
   EXPECT_EQ(makeAdapter()->credentialStatus(), std::nullopt);
 
-  loaderThrows = true;
+  loaderThrows_ = true;
   auto adapter = makeAdapter();
   EXPECT_THROW(adapter->fetchPrices("1"), std::runtime_error);
   EXPECT_EQ(adapter->credentialStatus(), "BrickEconomy API token not configured.");
-  EXPECT_EQ(budget->usedToday(), 0);
-  EXPECT_EQ(requests.count(), 0u);
+  EXPECT_EQ(budget_->usedToday(), 0);
+  EXPECT_EQ(requests_.count(), 0u);
 }
 
 TEST_F(BrickEconomyAdapterTest, SpentBudgetFailsAtOnce) {
@@ -180,19 +180,19 @@ TEST_F(BrickEconomyAdapterTest, SpentBudgetFailsAtOnce) {
     EXPECT_EQ(error.localizedDescription(),
               "Daily API call limit reached for BrickEconomy. Please try again tomorrow.");
   }
-  EXPECT_EQ(requests.count(), 1u);
-  EXPECT_TRUE(pacing.sleeps().isEmpty());
+  EXPECT_EQ(requests_.count(), 1u);
+  EXPECT_TRUE(pacing_.sleeps().isEmpty());
 }
 
 TEST_F(BrickEconomyAdapterTest, FourRequestsPerMinute) {
   auto adapter = makeAdapter();
   for (int i = 0; i < 5; ++i) adapter->fetchPrices("1");
-  EXPECT_EQ(pacing.sleeps(), QList<qint64>{60000});
+  EXPECT_EQ(pacing_.sleeps(), QList<qint64>{60000});
 }
 
 TEST_F(BrickEconomyAdapterTest, SetNumberIsOneEncodedSegment) {
   makeAdapter()->fetchPrices("75192-1/../x y");
-  EXPECT_EQ(requests.last().target, "/api/v1/set/75192-1%2F..%2Fx%20y");
+  EXPECT_EQ(requests_.last().target, "/api/v1/set/75192-1%2F..%2Fx%20y");
 }
 
 }  // namespace

@@ -23,17 +23,17 @@ class BrickLinkAdapterTest : public AdapterTest {
  protected:
   void SetUp() override {
     pointServiceAt("bricklink", "/api/store/v1");
-    credentials = {{"consumer_key", kConsumerKey},
-                   {"consumer_secret", kConsumerSecret},
-                   {"token_value", kTokenValue},
-                   {"token_secret", kTokenSecret}};
-    server.server().Get(
+    credentials_ = {{"consumer_key", kConsumerKey},
+                    {"consumer_secret", kConsumerSecret},
+                    {"token_value", kTokenValue},
+                    {"token_secret", kTokenSecret}};
+    server_.server().Get(
         R"(/api/store/v1/items/SET/(.+)/price)", [this](const httplib::Request& request, httplib::Response& response) {
-          requests.add(request);
-          signaturesValid = signaturesValid && hasValidOAuthSignature(request, origin(), secretKey, secretToken);
+          requests_.add(request);
+          signaturesValid_ = signaturesValid_ && hasValidOAuthSignature(request, origin(), secretKey_, secretToken_);
           const std::string key = request.get_param_value("new_or_used") + "/" + request.get_param_value("guide_type");
-          const auto answer = answers.find(key);
-          if (answer == answers.end()) {
+          const auto answer = answers_.find(key);
+          if (answer == answers_.end()) {
             response.set_content(
                 testData(key.ends_with("stock") ? "bricklink_guide_stock.json" : "bricklink_guide_sold.json"),
                 "application/json");
@@ -42,27 +42,27 @@ class BrickLinkAdapterTest : public AdapterTest {
             response.set_content(answer->second.second, "application/json");
           }
         });
-    server.server().Get("/api/store/v1/orders", [this](const httplib::Request& request, httplib::Response& response) {
-      requests.add(request);
-      signaturesValid = signaturesValid && hasValidOAuthSignature(request, origin(), secretKey, secretToken);
-      response.status = ordersAnswer.first;
-      response.set_content(ordersAnswer.second, "application/json");
+    server_.server().Get("/api/store/v1/orders", [this](const httplib::Request& request, httplib::Response& response) {
+      requests_.add(request);
+      signaturesValid_ = signaturesValid_ && hasValidOAuthSignature(request, origin(), secretKey_, secretToken_);
+      response.status = ordersAnswer_.first;
+      response.set_content(ordersAnswer_.second, "application/json");
     });
   }
 
-  std::string origin() const { return server.baseUrl().toStdString(); }
+  std::string origin() const { return server_.baseUrl().toStdString(); }
 
   std::unique_ptr<BrickLinkAdapter> makeAdapter(qint64 dailyLimit = 5000, BrickLinkAdapter::BundleLoader bundle = {}) {
     return std::make_unique<BrickLinkAdapter>(
-        loader(), std::move(bundle), makeBudget("bricklink", dailyLimit), [this] { return currency; }, context());
+        loader(), std::move(bundle), makeBudget("bricklink", dailyLimit), [this] { return currency_; }, context());
   }
 
-  QString currency = "EUR";
-  std::map<std::string, std::pair<int, std::string>> answers;
-  std::pair<int, std::string> ordersAnswer{200, testData("bricklink_orders.json")};
-  std::string secretKey = kConsumerSecret.toStdString();
-  std::string secretToken = kTokenSecret.toStdString();
-  bool signaturesValid = true;
+  QString currency_ = "EUR";
+  std::map<std::string, std::pair<int, std::string>> answers_;
+  std::pair<int, std::string> ordersAnswer_{200, testData("bricklink_orders.json")};
+  std::string secretKey_ = kConsumerSecret.toStdString();
+  std::string secretToken_ = kTokenSecret.toStdString();
+  bool signaturesValid_ = true;
 };
 
 QStringList pairs(const QList<PriceResult>& results) {
@@ -77,20 +77,20 @@ QStringList pairs(const QList<PriceResult>& results) {
 TEST_F(BrickLinkAdapterTest, FetchesFourSignedGuidesInOrder) {
   const QList<PriceResult> results = makeAdapter()->fetchPrices("75192");
   EXPECT_EQ(pairs(results), (QStringList{"new/sold", "new/stock", "used/sold", "used/stock"}));
-  ASSERT_EQ(requests.count(), 4u);
-  EXPECT_TRUE(signaturesValid);
-  const std::vector<SeenRequest> seen = requests.all();
+  ASSERT_EQ(requests_.count(), 4u);
+  EXPECT_TRUE(signaturesValid_);
+  const std::vector<SeenRequest> seen = requests_.all();
   EXPECT_EQ(seen[0].target, "/api/store/v1/items/SET/75192-1/price?new_or_used=N&guide_type=sold&currency_code=EUR");
   EXPECT_EQ(seen[3].target, "/api/store/v1/items/SET/75192-1/price?new_or_used=U&guide_type=stock&currency_code=EUR");
   EXPECT_EQ(seen[0].header("Accept"), "application/json");
   // One request per 1.5 seconds.
-  EXPECT_EQ(pacing.sleeps(), (QList<qint64>{1500, 1500, 1500}));
-  EXPECT_EQ(budget->usedToday(), 4);
+  EXPECT_EQ(pacing_.sleeps(), (QList<qint64>{1500, 1500, 1500}));
+  EXPECT_EQ(budget_->usedToday(), 4);
   for (const PriceResult& result : results) {
     EXPECT_EQ(result.setNumber, "75192");
     EXPECT_EQ(result.providerName, "bricklink");
     EXPECT_EQ(result.currency, "EUR");
-    EXPECT_EQ(result.fetchDate, wall.clock()());
+    EXPECT_EQ(result.fetchDate, wall_.clock()());
   }
 }
 
@@ -118,13 +118,13 @@ TEST_F(BrickLinkAdapterTest, SoldGuideCarriesExactPricesAndSales) {
 TEST_F(BrickLinkAdapterTest, StockGuideWithoutDetailAndWithAnUnreadableAverage) {
   const PriceResult stock =
       makeAdapter()->fetchPriceGuide("75192", {PricingCondition::used}, {PricingGuideType::stock}).first();
-  EXPECT_EQ(requests.last().target,
+  EXPECT_EQ(requests_.last().target,
             "/api/store/v1/items/SET/75192-1/price?new_or_used=U&guide_type=stock&currency_code=EUR");
   EXPECT_FALSE(stock.avgPrice);
   EXPECT_EQ(stock.qtyAvgPrice, Decimal::fromString(u"950.1"));
   EXPECT_FALSE(stock.priceDetail);
 
-  answers["U/stock"] = {200, R"({"meta": {"description": "", "message": "", "code": 200},
+  answers_["U/stock"] = {200, R"({"meta": {"description": "", "message": "", "code": 200},
     "data": {"item": {"no": "x", "type": "SET"}, "new_or_used": "U", "currency_code": "USD", "min_price": "1",
     "max_price": "1", "avg_price": "1", "qty_avg_price": "1", "unit_quantity": 1, "total_quantity": 1, "price_detail": []}})"};
   const PriceResult empty =
@@ -135,7 +135,7 @@ TEST_F(BrickLinkAdapterTest, StockGuideWithoutDetailAndWithAnUnreadableAverage) 
 }
 
 TEST_F(BrickLinkAdapterTest, NegativePricesAndQuantitiesAreNotTaken) {
-  answers["N/sold"] = {200, R"({"meta": {"description": "", "message": "", "code": 200},
+  answers_["N/sold"] = {200, R"({"meta": {"description": "", "message": "", "code": 200},
     "data": {"item": {"no": "x", "type": "SET"}, "new_or_used": "N", "currency_code": "EUR", "min_price": "-5",
     "max_price": "9", "avg_price": "-0.01", "qty_avg_price": "0", "unit_quantity": -3, "total_quantity": 4,
     "price_detail": [{"quantity": -2, "unit_price": "5"}, {"quantity": 1, "unit_price": "-5"},
@@ -167,40 +167,40 @@ TEST_F(BrickLinkAdapterTest, SetNumbersBecomeOneEncodedPathSegmentAndStaySigned)
   for (const auto& c : cases) {
     const QList<PriceResult> results =
         adapter->fetchPriceGuide(c.setNumber, {PricingCondition::new_}, {PricingGuideType::sold});
-    EXPECT_EQ(requests.last().target,
+    EXPECT_EQ(requests_.last().target,
               "/api/store/v1/items/SET/" + c.segment + "/price?new_or_used=N&guide_type=sold&currency_code=EUR");
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results.first().setNumber, c.setNumber);
   }
-  EXPECT_TRUE(signaturesValid);
+  EXPECT_TRUE(signaturesValid_);
 }
 
 TEST_F(BrickLinkAdapterTest, CurrencyIsAskedForEveryRequest) {
   auto adapter = makeAdapter();
   adapter->fetchPriceGuide("1", {PricingCondition::new_}, {PricingGuideType::sold});
-  currency = "GBP";
+  currency_ = "GBP";
   adapter->fetchPriceGuide("1", {PricingCondition::new_}, {PricingGuideType::sold});
-  EXPECT_EQ(queryPairs(requests.last().target).back(), (std::pair<std::string, std::string>{"currency_code", "GBP"}));
+  EXPECT_EQ(queryPairs(requests_.last().target).back(), (std::pair<std::string, std::string>{"currency_code", "GBP"}));
 }
 
 TEST_F(BrickLinkAdapterTest, FailedGuidesAreSkippedWithoutGaps) {
-  answers["N/sold"] = {200, testData("bricklink_meta_404.json")};
-  answers["N/stock"] = {500, R"({"error": "boom"})"};
-  answers["U/sold"] = {200, "{ not json"};
+  answers_["N/sold"] = {200, testData("bricklink_meta_404.json")};
+  answers_["N/stock"] = {500, R"({"error": "boom"})"};
+  answers_["U/sold"] = {200, "{ not json"};
   LogCapture log;
   EXPECT_EQ(pairs(makeAdapter()->fetchPrices("75192")), QStringList{"used/stock"});
-  EXPECT_EQ(budget->usedToday(), 4);
+  EXPECT_EQ(budget_->usedToday(), 4);
   EXPECT_EQ(log.linesContaining("[bricklink] meta error 404: RESOURCE_NOT_FOUND — The item was not found").size(), 1);
 
-  answers = {{"N/sold", {200, testData("bricklink_null_data.json")}},
-             {"N/stock", {200, R"({"meta": {"description": "", "message": "", "code": 200}})"}},
-             {"U/sold",
-              {200, R"({"meta": {"description": "", "message": "", "code": 200}, "data": {"unit_quantity": 1e20}})"}}};
+  answers_ = {{"N/sold", {200, testData("bricklink_null_data.json")}},
+              {"N/stock", {200, R"({"meta": {"description": "", "message": "", "code": 200}})"}},
+              {"U/sold",
+               {200, R"({"meta": {"description": "", "message": "", "code": 200}, "data": {"unit_quantity": 1e20}})"}}};
   EXPECT_EQ(pairs(makeAdapter()->fetchPrices("75192")), QStringList{"used/stock"});
 }
 
 TEST_F(BrickLinkAdapterTest, MetaCode401EndsTheFetchWithoutLeakingTheKey) {
-  answers["N/stock"] = {200, testData("bricklink_meta_401.json")};
+  answers_["N/stock"] = {200, testData("bricklink_meta_401.json")};
   LogCapture log;
   try {
     makeAdapter()->fetchPrices("75192");
@@ -210,7 +210,7 @@ TEST_F(BrickLinkAdapterTest, MetaCode401EndsTheFetchWithoutLeakingTheKey) {
     EXPECT_EQ(error.code(), 401);
     EXPECT_EQ(error.message(), "TOKEN_IP_MISMATCHED: consumer: REDACTED, ip: 203.0.113.7");
   }
-  EXPECT_EQ(requests.count(), 2u);
+  EXPECT_EQ(requests_.count(), 2u);
   EXPECT_EQ(log.linesContaining("[bricklink] meta error 401: BAD_OAUTH_REQUEST — TOKEN_IP_MISMATCHED").size(), 1);
   EXPECT_FALSE(log.text().contains(kConsumerKey));
 }
@@ -223,19 +223,19 @@ TEST_F(BrickLinkAdapterTest, BudgetRefusalEndsTheFetchAndDropsResults) {
     EXPECT_EQ(error.kind(), PricingProviderError::Kind::dailyLimitReached);
     EXPECT_EQ(error.localizedDescription(), "Daily API call limit reached for BrickLink. Please try again tomorrow.");
   }
-  EXPECT_EQ(requests.count(), 2u);
+  EXPECT_EQ(requests_.count(), 2u);
 }
 
 TEST_F(BrickLinkAdapterTest, EmptyListsStillNeedCredentialsButCostNothing) {
   EXPECT_TRUE(makeAdapter()->fetchPriceGuide("75192", {}, {PricingGuideType::sold}).isEmpty());
-  EXPECT_EQ(loaded.size(), 4);
-  EXPECT_EQ(budget->usedToday(), 0);
-  credentials.remove("token_secret");
+  EXPECT_EQ(loaded_.size(), 4);
+  EXPECT_EQ(budget_->usedToday(), 0);
+  credentials_.remove("token_secret");
   EXPECT_THROW(makeAdapter()->fetchPriceGuide("75192", {PricingCondition::used}, {}), PricingProviderError);
 }
 
 TEST_F(BrickLinkAdapterTest, MissingCredentialsStopBeforeAnyRequest) {
-  credentials["consumer_secret"] = "";
+  credentials_["consumer_secret"] = "";
   auto adapter = makeAdapter();
   try {
     adapter->fetchPrices("75192");
@@ -244,39 +244,39 @@ TEST_F(BrickLinkAdapterTest, MissingCredentialsStopBeforeAnyRequest) {
     EXPECT_EQ(error.kind(), PricingProviderError::Kind::missingCredentials);
     EXPECT_EQ(error.serviceName(), "BrickLink");
   }
-  EXPECT_EQ(loaded, (QStringList{"consumer_key", "consumer_secret"}));
+  EXPECT_EQ(loaded_, (QStringList{"consumer_key", "consumer_secret"}));
   EXPECT_EQ(adapter->credentialStatus(),
             "BrickLink credentials not configured. Please add your OAuth keys in Settings.");
 
-  loaderThrows = true;
+  loaderThrows_ = true;
   EXPECT_THROW(makeAdapter()->fetchPrices("75192"), std::runtime_error);
-  EXPECT_EQ(requests.count(), 0u);
-  EXPECT_EQ(budget->usedToday(), 0);
+  EXPECT_EQ(requests_.count(), 0u);
+  EXPECT_EQ(budget_->usedToday(), 0);
 }
 
 TEST_F(BrickLinkAdapterTest, BundleLoaderIsUsedAsItIs) {
-  credentials.clear();
+  credentials_.clear();
   // An empty token secret still signs; the service then judges the request.
-  secretToken.clear();
+  secretToken_.clear();
   auto adapter = makeAdapter(5000, [] { return Bundle{kConsumerKey, kConsumerSecret, kTokenValue, ""}; });
   EXPECT_EQ(adapter->credentialStatus(), std::nullopt);
   EXPECT_EQ(adapter->fetchPrices("75192").size(), 4);
-  EXPECT_TRUE(signaturesValid);
-  EXPECT_TRUE(loaded.isEmpty());
+  EXPECT_TRUE(signaturesValid_);
+  EXPECT_TRUE(loaded_.isEmpty());
   // A loader that has no bundle falls back to the single values.
   EXPECT_EQ(makeAdapter(5000, [] { return std::nullopt; })->credentialStatus(),
             "BrickLink credentials not configured. Please add your OAuth keys in Settings.");
 }
 
 TEST_F(BrickLinkAdapterTest, InvalidBaseURLEndsTheFetch) {
-  store.defaults.set("pricing.bricklink.baseURL", "not a url");
+  store_.defaults.set("pricing.bricklink.baseURL", "not a url");
   try {
     makeAdapter()->fetchPrices("75192");
     FAIL();
   } catch (const PricingProviderError& error) {
     EXPECT_EQ(error.kind(), PricingProviderError::Kind::invalidURL);
   }
-  EXPECT_EQ(budget->usedToday(), 1);
+  EXPECT_EQ(budget_->usedToday(), 1);
 }
 
 QHash<QString, QString> typed() {
@@ -287,13 +287,13 @@ QHash<QString, QString> typed() {
 }
 
 TEST_F(BrickLinkAdapterTest, VerifySignsWithTheTypedValues) {
-  secretKey = "typed-consumer-secret";
-  secretToken = "typed-token-secret";
+  secretKey_ = "typed-consumer-secret";
+  secretToken_ = "typed-token-secret";
   EXPECT_EQ(makeAdapter()->verifyCredentials(typed()), std::nullopt);
-  EXPECT_TRUE(signaturesValid);
-  EXPECT_EQ(requests.last().target, "/api/store/v1/orders?direction=in");
-  EXPECT_EQ(budget->usedToday(), 1);
-  EXPECT_TRUE(loaded.isEmpty());
+  EXPECT_TRUE(signaturesValid_);
+  EXPECT_EQ(requests_.last().target, "/api/store/v1/orders?direction=in");
+  EXPECT_EQ(budget_->usedToday(), 1);
+  EXPECT_TRUE(loaded_.isEmpty());
 }
 
 TEST_F(BrickLinkAdapterTest, VerifyNeedsAllFourFields) {
@@ -305,8 +305,8 @@ TEST_F(BrickLinkAdapterTest, VerifyNeedsAllFourFields) {
     EXPECT_EQ(makeAdapter()->verifyCredentials(values), "All four BrickLink fields are required.");
   }
   EXPECT_EQ(makeAdapter()->verifyCredentials({}), "All four BrickLink fields are required.");
-  EXPECT_EQ(requests.count(), 0u);
-  EXPECT_EQ(budget->usedToday(), 0);
+  EXPECT_EQ(requests_.count(), 0u);
+  EXPECT_EQ(budget_->usedToday(), 0);
 }
 
 TEST_F(BrickLinkAdapterTest, VerifyOutcomes) {
@@ -327,11 +327,11 @@ TEST_F(BrickLinkAdapterTest, VerifyOutcomes) {
       {{500, "{}"}, "BrickLink returned HTTP 500."},
   };
   for (const auto& c : cases) {
-    ordersAnswer = c.answer;
+    ordersAnswer_ = c.answer;
     const std::optional<QString> result = makeAdapter()->verifyCredentials(typed());
     EXPECT_EQ(result.value_or(QString()), c.expected) << c.answer.second;
   }
-  ordersAnswer = {200, "[]"};
+  ordersAnswer_ = {200, "[]"};
   const std::optional<QString> undecodable = makeAdapter()->verifyCredentials(typed());
   ASSERT_TRUE(undecodable);
   EXPECT_TRUE(undecodable->startsWith("Verification failed: Failed to decode response: "))
@@ -339,15 +339,15 @@ TEST_F(BrickLinkAdapterTest, VerifyOutcomes) {
 }
 
 TEST_F(BrickLinkAdapterTest, VerifyReportsBudgetURLAndTransportProblems) {
-  store.defaults.set("DailyCallBudget.bricklink." + DailyCallBudget::dayString(wall.clock()()), qint64(5000));
+  store_.defaults.set("DailyCallBudget.bricklink." + DailyCallBudget::dayString(wall_.clock()()), qint64(5000));
   EXPECT_EQ(makeAdapter()->verifyCredentials(typed()), "Daily API limit reached for BrickLink. Try again tomorrow.");
-  EXPECT_EQ(requests.count(), 0u);
-  store.defaults.remove("DailyCallBudget.bricklink." + DailyCallBudget::dayString(wall.clock()()));
+  EXPECT_EQ(requests_.count(), 0u);
+  store_.defaults.remove("DailyCallBudget.bricklink." + DailyCallBudget::dayString(wall_.clock()()));
 
-  store.defaults.set("pricing.bricklink.baseURL", "ftp://example");
+  store_.defaults.set("pricing.bricklink.baseURL", "ftp://example");
   EXPECT_EQ(makeAdapter(10)->verifyCredentials(typed()), "Verification failed: invalid URL.");
 
-  store.defaults.set("pricing.bricklink.baseURL", "http://127.0.0.1:1/api/store/v1");
+  store_.defaults.set("pricing.bricklink.baseURL", "http://127.0.0.1:1/api/store/v1");
   const std::optional<QString> unreachable = makeAdapter(10)->verifyCredentials(typed());
   ASSERT_TRUE(unreachable);
   EXPECT_TRUE(unreachable->startsWith("Verification failed: ")) << unreachable->toStdString();

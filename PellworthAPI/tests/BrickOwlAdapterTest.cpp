@@ -14,15 +14,15 @@ class BrickOwlAdapterTest : public AdapterTest {
  protected:
   void SetUp() override {
     pointServiceAt("brickowl");
-    credentials["api_key"] = "owl key+/=&";
-    server.server().Get("/v1/catalog/id_lookup", [this](const httplib::Request& request, httplib::Response& response) {
-      requests.add(request);
-      response.status = lookupStatus;
-      response.set_content(lookupBody, "application/json");
+    credentials_["api_key"] = "owl key+/=&";
+    server_.server().Get("/v1/catalog/id_lookup", [this](const httplib::Request& request, httplib::Response& response) {
+      requests_.add(request);
+      response.status = lookupStatus_;
+      response.set_content(lookupBody_, "application/json");
     });
-    server.server().Get("/v1/catalog/lookup", [this](const httplib::Request& request, httplib::Response& response) {
-      requests.add(request);
-      response.set_content(itemBody, "application/json");
+    server_.server().Get("/v1/catalog/lookup", [this](const httplib::Request& request, httplib::Response& response) {
+      requests_.add(request);
+      response.set_content(itemBody_, "application/json");
     });
   }
 
@@ -32,21 +32,21 @@ class BrickOwlAdapterTest : public AdapterTest {
 
   size_t lookups() const {
     size_t count = 0;
-    for (const SeenRequest& request : requests.all()) count += request.path == "/v1/catalog/id_lookup";
+    for (const SeenRequest& request : requests_.all()) count += request.path == "/v1/catalog/id_lookup";
     return count;
   }
 
-  int lookupStatus = 200;
-  std::string lookupBody = R"({"boids": ["737171", "999999"]})";
-  std::string itemBody = R"({"boid": "737171", "name": "Millennium Falcon", "type": "Set", "cheapest_gbp": "12.50"})";
+  int lookupStatus_ = 200;
+  std::string lookupBody_ = R"({"boids": ["737171", "999999"]})";
+  std::string itemBody_ = R"({"boid": "737171", "name": "Millennium Falcon", "type": "Set", "cheapest_gbp": "12.50"})";
 };
 
 TEST_F(BrickOwlAdapterTest, TwoStepsGiveTheCheapestOffer) {
   const QList<PriceResult> results = makeAdapter()->fetchPrices("75192-1");
   ASSERT_EQ(results.size(), 1);
-  const std::vector<SeenRequest> seen = requests.all();
+  const std::vector<SeenRequest> seen = requests_.all();
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(loaded, QStringList{"api_key"});
+  EXPECT_EQ(loaded_, QStringList{"api_key"});
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(queryPairs(seen[0].target),
             (Pairs{{"key", "owl key+/=&"}, {"id", "75192-1"}, {"type", "Set"}, {"id_type", "set_number"}}));
@@ -61,7 +61,7 @@ TEST_F(BrickOwlAdapterTest, TwoStepsGiveTheCheapestOffer) {
   EXPECT_FALSE(result.qtyAvgPrice);
   EXPECT_EQ(result.currency, "GBP");
   EXPECT_EQ(result.providerName, "brickowl");
-  EXPECT_EQ(budget->usedToday(), 2);
+  EXPECT_EQ(budget_->usedToday(), 2);
 }
 
 TEST_F(BrickOwlAdapterTest, FoundIdsAreCachedMissingOnesAskedAgain) {
@@ -69,20 +69,20 @@ TEST_F(BrickOwlAdapterTest, FoundIdsAreCachedMissingOnesAskedAgain) {
   adapter->fetchPrices("75192-1");
   adapter->fetchPrices("75192-1");
   EXPECT_EQ(lookups(), 1u);
-  EXPECT_EQ(budget->usedToday(), 3);
+  EXPECT_EQ(budget_->usedToday(), 3);
 
-  lookupBody = R"({"boids": []})";
+  lookupBody_ = R"({"boids": []})";
   EXPECT_TRUE(adapter->fetchPrices("0000-1").isEmpty());
   EXPECT_TRUE(adapter->fetchPrices("0000-1").isEmpty());
   EXPECT_EQ(lookups(), 3u);
-  EXPECT_EQ(requests.count(), 5u);  // no catalog lookup without an id
+  EXPECT_EQ(requests_.count(), 5u);  // no catalog lookup without an id
 }
 
 TEST_F(BrickOwlAdapterTest, ItemWithoutAUsablePriceGivesNothing) {
   auto adapter = makeAdapter();
   for (const std::string& item : {std::string(R"({"boid": "737171"})"), std::string(R"({"cheapest_gbp": null})"),
                                   std::string(R"({"cheapest_gbp": "n/a"})")}) {
-    itemBody = item;
+    itemBody_ = item;
     EXPECT_TRUE(adapter->fetchPrices("75192-1").isEmpty()) << item;
   }
   EXPECT_EQ(lookups(), 1u);
@@ -90,23 +90,23 @@ TEST_F(BrickOwlAdapterTest, ItemWithoutAUsablePriceGivesNothing) {
 
 TEST_F(BrickOwlAdapterTest, ErrorsPropagate) {
   auto adapter = makeAdapter();
-  lookupBody = R"({"error": "no boids here"})";
+  lookupBody_ = R"({"error": "no boids here"})";
   try {
     adapter->fetchPrices("1");
     FAIL();
   } catch (const HTTPClient::HTTPError& error) {
     EXPECT_EQ(error.kind(), HTTPClient::HTTPError::Kind::decodingError);
   }
-  lookupStatus = 403;
+  lookupStatus_ = 403;
   try {
     adapter->fetchPrices("1");
     FAIL();
   } catch (const HTTPClient::HTTPError& error) {
     EXPECT_EQ(error.statusCode(), 403);
   }
-  itemBody = R"({"cheapest_gbp": 12.5})";
-  lookupStatus = 200;
-  lookupBody = R"({"boids": ["1"]})";
+  itemBody_ = R"({"cheapest_gbp": 12.5})";
+  lookupStatus_ = 200;
+  lookupBody_ = R"({"boids": ["1"]})";
   EXPECT_THROW(adapter->fetchPrices("1"), HTTPClient::HTTPError);
 }
 
@@ -117,28 +117,28 @@ TEST_F(BrickOwlAdapterTest, BudgetIsCheckedBeforeEachRequest) {
   } catch (const PricingProviderError& error) {
     EXPECT_EQ(error.localizedDescription(), "Daily API call limit reached for BrickOwl. Please try again tomorrow.");
   }
-  EXPECT_EQ(requests.count(), 1u);
+  EXPECT_EQ(requests_.count(), 1u);
 }
 
 TEST_F(BrickOwlAdapterTest, CredentialStatusOnlyChecksForAKey) {
   EXPECT_EQ(makeAdapter()->credentialStatus(), std::nullopt);
-  credentials["api_key"] = "";
+  credentials_["api_key"] = "";
   auto adapter = makeAdapter();
   EXPECT_EQ(adapter->credentialStatus(), "BrickOwl API key not configured. Catalog approval may also be required.");
   EXPECT_THROW(adapter->fetchPrices("1"), PricingProviderError);
-  loaderThrows = true;
+  loaderThrows_ = true;
   EXPECT_EQ(adapter->credentialStatus(), "BrickOwl API key not configured. Catalog approval may also be required.");
   EXPECT_THROW(adapter->fetchPrices("1"), std::runtime_error);
-  EXPECT_EQ(requests.count(), 0u);
+  EXPECT_EQ(requests_.count(), 0u);
 }
 
 TEST_F(BrickOwlAdapterTest, FivePerSecond) {
   auto adapter = makeAdapter();
   for (int i = 0; i < 3; ++i) adapter->fetchPrices("75192-1");  // 2 + 1 + 1 requests
   adapter->fetchPrices("75192-1");
-  EXPECT_TRUE(pacing.sleeps().isEmpty());
+  EXPECT_TRUE(pacing_.sleeps().isEmpty());
   adapter->fetchPrices("75192-1");
-  EXPECT_EQ(pacing.sleeps(), QList<qint64>{1000});
+  EXPECT_EQ(pacing_.sleeps(), QList<qint64>{1000});
 }
 
 }  // namespace

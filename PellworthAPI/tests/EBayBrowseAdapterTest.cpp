@@ -14,20 +14,20 @@ class EBayBrowseAdapterTest : public AdapterTest {
  protected:
   void SetUp() override {
     pointServiceAt("ebay");
-    credentials = {{"client_id", "ebay-client"}, {"client_secret", "ebay-secret:42"}};
-    server.server().Post("/identity/v1/oauth2/token",
+    credentials_ = {{"client_id", "ebay-client"}, {"client_secret", "ebay-secret:42"}};
+    server_.server().Post("/identity/v1/oauth2/token",
+                          [this](const httplib::Request& request, httplib::Response& response) {
+                            requests_.add(request);
+                            response.status = tokenStatus_;
+                            response.set_content(tokenBody_, "application/json");
+                          });
+    server_.server().Get("/buy/browse/v1/item_summary/search",
                          [this](const httplib::Request& request, httplib::Response& response) {
-                           requests.add(request);
-                           response.status = tokenStatus;
-                           response.set_content(tokenBody, "application/json");
+                           requests_.add(request);
+                           const bool used = request.get_param_value("filter").find("3000") != std::string::npos;
+                           response.status = used ? usedStatus_ : 200;
+                           response.set_content(used ? usedBody_ : newBody_, "application/json");
                          });
-    server.server().Get("/buy/browse/v1/item_summary/search",
-                        [this](const httplib::Request& request, httplib::Response& response) {
-                          requests.add(request);
-                          const bool used = request.get_param_value("filter").find("3000") != std::string::npos;
-                          response.status = used ? usedStatus : 200;
-                          response.set_content(used ? usedBody : newBody, "application/json");
-                        });
   }
 
   std::unique_ptr<EBayBrowseAdapter> makeAdapter(qint64 dailyLimit = 100) {
@@ -36,27 +36,27 @@ class EBayBrowseAdapterTest : public AdapterTest {
 
   std::vector<SeenRequest> withPath(const std::string& path) const {
     std::vector<SeenRequest> out;
-    for (const SeenRequest& request : requests.all()) {
+    for (const SeenRequest& request : requests_.all()) {
       if (request.path == path) out.push_back(request);
     }
     return out;
   }
   size_t tokenRequests() const { return withPath("/identity/v1/oauth2/token").size(); }
 
-  int tokenStatus = 200;
-  std::string tokenBody =
+  int tokenStatus_ = 200;
+  std::string tokenBody_ =
       R"({"access_token": "v^1.1#i^1#access-token", "expires_in": 7200, "token_type": "Application Access Token"})";
-  std::string newBody = testData("ebay_search_new.json");
-  int usedStatus = 200;
-  std::string usedBody = R"({"total": 3, "itemSummaries": [{"price": {"value": "5", "currency": "USD"}},
+  std::string newBody_ = testData("ebay_search_new.json");
+  int usedStatus_ = 200;
+  std::string usedBody_ = R"({"total": 3, "itemSummaries": [{"price": {"value": "5", "currency": "USD"}},
     {"price": {"value": "100", "currency": "USD"}}, {"price": {"value": "7", "currency": "USD"}}]})";
 };
 
 TEST_F(EBayBrowseAdapterTest, TokenThenTwoSearches) {
   const QList<PriceResult> results = makeAdapter()->fetchPrices("75192-1");
-  ASSERT_EQ(requests.count(), 3u);
-  EXPECT_EQ(loaded, (QStringList{"client_id", "client_secret"}));
-  const SeenRequest token = requests.all()[0];
+  ASSERT_EQ(requests_.count(), 3u);
+  EXPECT_EQ(loaded_, (QStringList{"client_id", "client_secret"}));
+  const SeenRequest token = requests_.all()[0];
   EXPECT_EQ(token.method, "POST");
   EXPECT_EQ(token.header("Authorization"),
             "Basic " + QByteArray("ebay-client:ebay-secret:42").toBase64().toStdString());
@@ -93,7 +93,7 @@ TEST_F(EBayBrowseAdapterTest, TokenThenTwoSearches) {
     EXPECT_EQ(result.providerName, "ebay");
     EXPECT_FALSE(result.quantitySold);
   }
-  EXPECT_EQ(budget->usedToday(), 3);
+  EXPECT_EQ(budget_->usedToday(), 3);
 }
 
 TEST_F(EBayBrowseAdapterTest, OnlyATrailingVariantSuffixIsDropped) {
@@ -108,14 +108,14 @@ TEST_F(EBayBrowseAdapterTest, OnlyATrailingVariantSuffixIsDropped) {
 TEST_F(EBayBrowseAdapterTest, TokenIsReusedUntilAMinuteBeforeItExpires) {
   auto adapter = makeAdapter();
   adapter->fetchPrices("1");
-  wall.advanceSeconds(7139);
+  wall_.advanceSeconds(7139);
   adapter->fetchPrices("1");
   EXPECT_EQ(tokenRequests(), 1u);
-  wall.advanceSeconds(1);
+  wall_.advanceSeconds(1);
   adapter->fetchPrices("1");
   EXPECT_EQ(tokenRequests(), 2u);
 
-  tokenBody = R"({"access_token": "short", "expires_in": 60, "token_type": "x"})";
+  tokenBody_ = R"({"access_token": "short", "expires_in": 60, "token_type": "x"})";
   auto shortLived = makeAdapter();
   shortLived->fetchPrices("1");
   shortLived->fetchPrices("1");
@@ -125,36 +125,36 @@ TEST_F(EBayBrowseAdapterTest, TokenIsReusedUntilAMinuteBeforeItExpires) {
 }
 
 TEST_F(EBayBrowseAdapterTest, HugeOrNegativeLifetimesNeitherOverflowNorLast) {
-  tokenBody = R"({"access_token": "t", "expires_in": 9223372036854775807, "token_type": "x"})";
+  tokenBody_ = R"({"access_token": "t", "expires_in": 9223372036854775807, "token_type": "x"})";
   auto adapter = makeAdapter();
   EXPECT_EQ(adapter->credentialStatus(), std::nullopt);
-  wall.advanceSeconds(30LL * 24 * 3600);
+  wall_.advanceSeconds(30LL * 24 * 3600);
   EXPECT_EQ(adapter->credentialStatus(), std::nullopt);
   EXPECT_EQ(tokenRequests(), 1u);
 
-  tokenBody = R"({"access_token": "t", "expires_in": -9223372036854775808, "token_type": "x"})";
+  tokenBody_ = R"({"access_token": "t", "expires_in": -9223372036854775808, "token_type": "x"})";
   auto negative = makeAdapter();
   negative->credentialStatus();
   negative->credentialStatus();
   EXPECT_EQ(tokenRequests(), 3u);
 
-  tokenBody = R"({"access_token": "t", "expires_in": 1e40, "token_type": "x"})";
+  tokenBody_ = R"({"access_token": "t", "expires_in": 1e40, "token_type": "x"})";
   EXPECT_EQ(makeAdapter()->credentialStatus(), "eBay credentials not configured or invalid.");
 }
 
 TEST_F(EBayBrowseAdapterTest, AFailedSearchOnlyCostsItsCondition) {
-  usedStatus = 500;
+  usedStatus_ = 500;
   QList<PriceResult> results = makeAdapter()->fetchPrices("1");
   ASSERT_EQ(results.size(), 1);
   EXPECT_EQ(results[0].condition, PricingCondition::new_);
 
-  usedStatus = 200;
-  newBody = R"({"total": 0})";
-  usedBody = R"({"itemSummaries": [{"price": {"value": "n/a", "currency": "USD"}}, {"title": "x"}]})";
+  usedStatus_ = 200;
+  newBody_ = R"({"total": 0})";
+  usedBody_ = R"({"itemSummaries": [{"price": {"value": "n/a", "currency": "USD"}}, {"title": "x"}]})";
   EXPECT_TRUE(makeAdapter()->fetchPrices("1").isEmpty());
 
-  newBody = R"({"itemSummaries": [{"price": {"currency": "USD"}}]})";  // a price without value does not decode
-  usedBody = R"({"itemSummaries": [{"price": {"value": "12.345"}}]})";
+  newBody_ = R"({"itemSummaries": [{"price": {"currency": "USD"}}]})";  // a price without value does not decode
+  usedBody_ = R"({"itemSummaries": [{"price": {"value": "12.345"}}]})";
   EXPECT_TRUE(makeAdapter()->fetchPrices("1").isEmpty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(EBayBrowseAdapterTest, ASpentBudgetSkipsSearchesButNotTheToken) {
   const QList<PriceResult> results = adapter->fetchPrices("1");
   ASSERT_EQ(results.size(), 1);  // token and the new search fit; the used search does not
   EXPECT_TRUE(adapter->fetchPrices("1").isEmpty());
-  EXPECT_EQ(requests.count(), 2u);
+  EXPECT_EQ(requests_.count(), 2u);
   try {
     makeAdapter(0)->fetchPrices("1");
     FAIL();
@@ -173,8 +173,8 @@ TEST_F(EBayBrowseAdapterTest, ASpentBudgetSkipsSearchesButNotTheToken) {
 }
 
 TEST_F(EBayBrowseAdapterTest, TokenProblemsEndTheFetch) {
-  tokenStatus = 401;
-  tokenBody = R"({"error": "invalid_client"})";
+  tokenStatus_ = 401;
+  tokenBody_ = R"({"error": "invalid_client"})";
   auto adapter = makeAdapter();
   try {
     adapter->fetchPrices("1");
@@ -185,20 +185,20 @@ TEST_F(EBayBrowseAdapterTest, TokenProblemsEndTheFetch) {
   EXPECT_EQ(adapter->credentialStatus(), "eBay credentials not configured or invalid.");
   EXPECT_EQ(withPath("/buy/browse/v1/item_summary/search").size(), 0u);
 
-  tokenStatus = 200;
-  tokenBody = R"({"access_token": "t", "token_type": "x"})";
+  tokenStatus_ = 200;
+  tokenBody_ = R"({"access_token": "t", "token_type": "x"})";
   EXPECT_THROW(makeAdapter()->fetchPrices("1"), HTTPClient::HTTPError);
 
-  credentials["client_secret"] = "";
-  const qint64 usedBefore = budget->usedToday();
+  credentials_["client_secret"] = "";
+  const qint64 usedBefore = budget_->usedToday();
   try {
     makeAdapter()->fetchPrices("1");
     FAIL();
   } catch (const PricingProviderError& error) {
     EXPECT_EQ(error.localizedDescription(), "Missing credentials for eBay. Please configure them in Settings.");
   }
-  EXPECT_EQ(budget->usedToday(), usedBefore);
-  loaderThrows = true;
+  EXPECT_EQ(budget_->usedToday(), usedBefore);
+  loaderThrows_ = true;
   EXPECT_THROW(makeAdapter()->fetchPrices("1"), std::runtime_error);
 }
 
@@ -216,7 +216,7 @@ TEST_F(EBayBrowseAdapterTest, ThreeSearchesPerSecond) {
   auto adapter = makeAdapter();
   adapter->fetchPrices("1");
   adapter->fetchPrices("1");
-  EXPECT_EQ(pacing.sleeps(), QList<qint64>{1000});
+  EXPECT_EQ(pacing_.sleeps(), QList<qint64>{1000});
 }
 
 }  // namespace

@@ -27,31 +27,31 @@ struct Guide {
 class HTTPClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server.server().Get("/status/(\\d+)", [](const httplib::Request& request, httplib::Response& response) {
+    server_.server().Get("/status/(\\d+)", [](const httplib::Request& request, httplib::Response& response) {
       response.status = std::stoi(request.matches[1]);
       response.set_content(R"({"currency_code": "EUR", "unit_quantity": 3})", "application/json");
     });
-    server.server().Get("/body", [this](const httplib::Request& request, httplib::Response& response) {
-      accept = request.get_header_value("Accept");
-      response.set_content(body, "application/json");
+    server_.server().Get("/body", [this](const httplib::Request& request, httplib::Response& response) {
+      accept_ = request.get_header_value("Accept");
+      response.set_content(body_, "application/json");
     });
   }
 
   HttpRequest get(const QString& path) {
     HttpRequest request;
-    request.url = server.url(path);
+    request.url = server_.url(path);
     return request;
   }
 
   // The first reading starts the exchange; every later one is 0.9999 s on.
   HTTPClient::MonotonicClock steppingClock() {
-    return [this] { return readings++ == 0 ? 0.0 : 0.9999; };
+    return [this] { return readings_++ == 0 ? 0.0 : 0.9999; };
   }
 
-  LoopbackServer server;
-  std::string body;
-  std::string accept;
-  std::atomic<int> readings{0};
+  LoopbackServer server_;
+  std::string body_;
+  std::string accept_;
+  std::atomic<int> readings_{0};
 };
 
 TEST_F(HTTPClientTest, TwoHundredsDecodeOthersFail) {
@@ -113,18 +113,18 @@ TEST_F(HTTPClientTest, InformationalStatusIsAFailureAndNoStatusIsAnInvalidRespon
 }
 
 TEST_F(HTTPClientTest, SnakeCaseKeysFillCamelCaseFieldsOnly) {
-  body = R"({"currency_code": "USD", "unit_quantity": 12, "qty_avg_price": "1.5"})";
+  body_ = R"({"currency_code": "USD", "unit_quantity": 12, "qty_avg_price": "1.5"})";
   const Guide guide = HTTPClient().send<Guide>(get("/body"), "bricklink");
   EXPECT_EQ(guide.unitQuantity, 12);
   EXPECT_EQ(guide.qtyAvgPrice, "1.5");
   EXPECT_EQ(guide.wrongName, std::nullopt);
-  EXPECT_EQ(accept, "application/json");
+  EXPECT_EQ(accept_, "application/json");
 }
 
 TEST_F(HTTPClientTest, UndecodableBodiesFailWithoutASuccessLine) {
   for (const char* text :
        {"", "<html>oops</html>", R"({"currency_code": "USD"})", R"({"currency_code": 5, "unit_quantity": 1})"}) {
-    body = text;
+    body_ = text;
     LogCapture log;
     try {
       HTTPClient().send<Guide>(get("/body"), "rapidapi");
@@ -139,16 +139,16 @@ TEST_F(HTTPClientTest, UndecodableBodiesFailWithoutASuccessLine) {
 }
 
 TEST_F(HTTPClientTest, LogLinesCarryMethodURLStatusDurationAndSize) {
-  body = R"({"currency_code": "USD", "unit_quantity": 1})";
+  body_ = R"({"currency_code": "USD", "unit_quantity": 1})";
   LogCapture log;
   HttpRequest request = get("/body?x=1");
   request.method = "";
   HTTPClient(nullptr, steppingClock()).send<Guide>(request, "ebay");
-  const QString url = server.baseUrl() + "/body?x=1";
+  const QString url = server_.baseUrl() + "/body?x=1";
   EXPECT_EQ(log.linesContaining("[ebay]"),
             (QStringList{
                 "app.tolvan.Pellworth.networking: [ebay] → GET " + url,
-                QStringLiteral("app.tolvan.Pellworth.networking: [ebay] ← 200 (999ms, %1 bytes)").arg(body.size())}));
+                QStringLiteral("app.tolvan.Pellworth.networking: [ebay] ← 200 (999ms, %1 bytes)").arg(body_.size())}));
 }
 
 TEST_F(HTTPClientTest, ErrorLinesUseTheSameDuration) {
@@ -189,11 +189,11 @@ TEST_F(HTTPClientTest, CancelledRequestFailsAsCancelled) {
 }
 
 TEST_F(HTTPClientTest, AnExistingAcceptHeaderIsKept) {
-  body = R"({"currency_code": "USD", "unit_quantity": 1})";
+  body_ = R"({"currency_code": "USD", "unit_quantity": 1})";
   HttpRequest request = get("/body");
   request.headers = {{"Accept", "text/plain"}};
   HTTPClient().send<Guide>(request, "x");
-  EXPECT_EQ(accept, "text/plain");
+  EXPECT_EQ(accept_, "text/plain");
 }
 
 }  // namespace

@@ -16,48 +16,48 @@ using namespace test;
 class IpifyProviderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store.defaults.set(PellworthAPISettingsKeys::kPublicIPEndpoint, server.baseUrl() + "/?format=text");
-    server.server().Get("/", [this](const httplib::Request& request, httplib::Response& response) {
-      requests.add(request);
-      response.status = status;
-      response.set_content(body, "text/plain");
+    store_.defaults.set(PellworthAPISettingsKeys::kPublicIPEndpoint, server_.baseUrl() + "/?format=text");
+    server_.server().Get("/", [this](const httplib::Request& request, httplib::Response& response) {
+      requests_.add(request);
+      response.status = status_;
+      response.set_content(body_, "text/plain");
     });
   }
 
   std::unique_ptr<IpifyProvider> makeProvider() {
-    return std::make_unique<IpifyProvider>(store.defaults, 300.0, nullptr, wall.clock());
+    return std::make_unique<IpifyProvider>(store_.defaults, 300.0, nullptr, wall_.clock());
   }
 
-  LoopbackServer server;
-  RequestLog requests;
-  TemporaryDefaults store;
-  FakeWallClock wall;
-  int status = 200;
-  std::string body = "  203.0.113.7\n";
+  LoopbackServer server_;
+  RequestLog requests_;
+  TemporaryDefaults store_;
+  FakeWallClock wall_;
+  int status_ = 200;
+  std::string body_ = "  203.0.113.7\n";
 };
 
 TEST_F(IpifyProviderTest, FetchesTrimsStoresAndCaches) {
   LogCapture log;
   auto provider = makeProvider();
   EXPECT_EQ(provider->currentIP(), "203.0.113.7");
-  EXPECT_EQ(requests.last().target, "/?format=text");
-  EXPECT_EQ(store.defaults.get<QString>("PublicIP.lastKnownGood"), "203.0.113.7");
-  EXPECT_EQ(log.linesContaining("[ipify] → GET " + server.baseUrl() + "/?format=text").size(), 1);
+  EXPECT_EQ(requests_.last().target, "/?format=text");
+  EXPECT_EQ(store_.defaults.get<QString>("PublicIP.lastKnownGood"), "203.0.113.7");
+  EXPECT_EQ(log.linesContaining("[ipify] → GET " + server_.baseUrl() + "/?format=text").size(), 1);
   EXPECT_EQ(log.linesContaining("[ipify] ← 203.0.113.7").size(), 1);
-  wall.advanceSeconds(299);
+  wall_.advanceSeconds(299);
   EXPECT_EQ(provider->currentIP(), "203.0.113.7");
-  EXPECT_EQ(requests.count(), 1u);
-  wall.advanceSeconds(1);
-  body = "198.51.100.2";
+  EXPECT_EQ(requests_.count(), 1u);
+  wall_.advanceSeconds(1);
+  body_ = "198.51.100.2";
   EXPECT_EQ(provider->currentIP(), "198.51.100.2");
-  EXPECT_EQ(requests.count(), 2u);
+  EXPECT_EQ(requests_.count(), 2u);
   provider->invalidate();
   provider->currentIP();
-  EXPECT_EQ(requests.count(), 3u);
+  EXPECT_EQ(requests_.count(), 3u);
 }
 
 TEST_F(IpifyProviderTest, BadAnswersFallBackOnTheStoredAddress) {
-  store.defaults.set("PublicIP.lastKnownGood", "192.0.2.1");
+  store_.defaults.set("PublicIP.lastKnownGood", "192.0.2.1");
   const struct {
     int status;
     std::string body;
@@ -69,20 +69,20 @@ TEST_F(IpifyProviderTest, BadAnswersFallBackOnTheStoredAddress) {
       {503, "203.0.113.7", "[ipify] ← non-2xx response, returning cached"},
   };
   for (const auto& c : cases) {
-    status = c.status;
-    body = c.body;
+    status_ = c.status;
+    body_ = c.body;
     LogCapture log;
     EXPECT_EQ(makeProvider()->currentIP(), "192.0.2.1") << c.body;
     EXPECT_EQ(log.linesContaining(c.line).size(), 1) << c.body;
   }
-  EXPECT_EQ(store.defaults.get<QString>("PublicIP.lastKnownGood"), "192.0.2.1");
+  EXPECT_EQ(store_.defaults.get<QString>("PublicIP.lastKnownGood"), "192.0.2.1");
 }
 
 TEST_F(IpifyProviderTest, UnreachableServiceReturnsWhatIsCached) {
-  store.defaults.set(PellworthAPISettingsKeys::kPublicIPEndpoint, "http://127.0.0.1:1/?format=text");
+  store_.defaults.set(PellworthAPISettingsKeys::kPublicIPEndpoint, "http://127.0.0.1:1/?format=text");
   LogCapture log;
   EXPECT_EQ(makeProvider()->currentIP(), std::nullopt);
-  store.defaults.set("PublicIP.lastKnownGood", "192.0.2.1");
+  store_.defaults.set("PublicIP.lastKnownGood", "192.0.2.1");
   auto provider = makeProvider();
   EXPECT_EQ(provider->currentIP(), "192.0.2.1");  // the stored address is never fresh, so it asked first
   EXPECT_EQ(log.linesContaining("[ipify] ← error ").size(), 2);

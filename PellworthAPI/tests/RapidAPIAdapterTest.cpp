@@ -14,11 +14,11 @@ class RapidAPIAdapterTest : public AdapterTest {
  protected:
   void SetUp() override {
     pointServiceAt("rapidapi");
-    credentials["api_key"] = "rapid-key-5678";
-    server.server().Get("/", [this](const httplib::Request& request, httplib::Response& response) {
-      requests.add(request);
-      response.status = status;
-      response.set_content(body, "application/json");
+    credentials_["api_key"] = "rapid-key-5678";
+    server_.server().Get("/", [this](const httplib::Request& request, httplib::Response& response) {
+      requests_.add(request);
+      response.status = status_;
+      response.set_content(body_, "application/json");
     });
   }
 
@@ -26,18 +26,18 @@ class RapidAPIAdapterTest : public AdapterTest {
     return std::make_unique<RapidAPIAdapter>(loader(), makeBudget("rapidapi", dailyLimit), context());
   }
 
-  int status = 200;
-  std::string body = testData("rapidapi_table.json");
+  int status_ = 200;
+  std::string body_ = testData("rapidapi_table.json");
 };
 
 TEST_F(RapidAPIAdapterTest, OneRowGivesNewAndUsedResults) {
   const QList<PriceResult> results = makeAdapter()->fetchPrices("75192-1");
   ASSERT_EQ(results.size(), 2);
-  const SeenRequest request = requests.last();
+  const SeenRequest request = requests_.last();
   EXPECT_EQ(request.target, "/");
   EXPECT_EQ(request.header("x-rapidapi-host"), "127.0.0.1");
   EXPECT_EQ(request.header("x-rapidapi-key"), "rapid-key-5678");
-  EXPECT_EQ(loaded, QStringList{"api_key"});
+  EXPECT_EQ(loaded_, QStringList{"api_key"});
   EXPECT_EQ(request.header("Accept"), "application/json");
   EXPECT_EQ(results[0].condition, PricingCondition::new_);
   EXPECT_EQ(results[0].avgPrice, dec("799.9"));
@@ -68,31 +68,31 @@ TEST_F(RapidAPIAdapterTest, RowsWithoutPricesAndUnknownSets) {
   const QList<PriceResult> later = adapter->fetchPrices("42-1");
   ASSERT_EQ(later.size(), 2);
   EXPECT_EQ(later[0].avgPrice, dec("2"));
-  EXPECT_EQ(requests.count(), 1u);
-  EXPECT_EQ(budget->usedToday(), 1);
+  EXPECT_EQ(requests_.count(), 1u);
+  EXPECT_EQ(budget_->usedToday(), 1);
 }
 
 TEST_F(RapidAPIAdapterTest, TableLivesForADay) {
   auto adapter = makeAdapter();
   adapter->fetchPrices("75192-1");
-  wall.advanceSeconds(86399);
+  wall_.advanceSeconds(86399);
   adapter->fetchPrices("75192-1");
-  EXPECT_EQ(requests.count(), 1u);
-  wall.advanceSeconds(1);
+  EXPECT_EQ(requests_.count(), 1u);
+  wall_.advanceSeconds(1);
   adapter->fetchPrices("75192-1");
-  EXPECT_EQ(requests.count(), 2u);
-  EXPECT_EQ(budget->usedToday(), 1);  // the second load counted on the new UTC day
+  EXPECT_EQ(requests_.count(), 2u);
+  EXPECT_EQ(budget_->usedToday(), 1);  // the second load counted on the new UTC day
 }
 
 TEST_F(RapidAPIAdapterTest, FreshTableNeedsNoKeyButStatusStillReportsIt) {
   auto adapter = makeAdapter();
   adapter->fetchPrices("75192-1");
-  credentials.remove("api_key");
+  credentials_.remove("api_key");
   EXPECT_EQ(adapter->fetchPrices("75192-1").size(), 2);
   EXPECT_EQ(adapter->credentialStatus(), "RapidAPI key not configured.");
-  credentials["api_key"] = "";
+  credentials_["api_key"] = "";
   EXPECT_EQ(adapter->credentialStatus(), "RapidAPI key not configured.");
-  loaderThrows = true;
+  loaderThrows_ = true;
   EXPECT_EQ(adapter->credentialStatus(), "Failed to load RapidAPI credentials.");
   // A new adapter has no table and needs the key.
   EXPECT_THROW(makeAdapter()->fetchPrices("75192-1"), std::runtime_error);
@@ -101,7 +101,7 @@ TEST_F(RapidAPIAdapterTest, FreshTableNeedsNoKeyButStatusStillReportsIt) {
 TEST_F(RapidAPIAdapterTest, BatchLoadsTheTableOnceWithOneFetchDate) {
   auto adapter = makeAdapter();
   EXPECT_TRUE(adapter->fetchPricesBatch({}).isEmpty());
-  EXPECT_EQ(requests.count(), 1u);  // an empty batch still loads a stale table
+  EXPECT_EQ(requests_.count(), 1u);  // an empty batch still loads a stale table
   const QList<PriceResult> results = adapter->fetchPricesBatch({"10179-1", "missing", "75192-1", "10179-1"});
   QStringList sets;
   for (const PriceResult& result : results) {
@@ -109,37 +109,37 @@ TEST_F(RapidAPIAdapterTest, BatchLoadsTheTableOnceWithOneFetchDate) {
     EXPECT_EQ(result.fetchDate, results.first().fetchDate);
   }
   EXPECT_EQ(sets, (QStringList{"10179-1", "75192-1", "75192-1", "10179-1"}));
-  EXPECT_EQ(requests.count(), 1u);
+  EXPECT_EQ(requests_.count(), 1u);
 }
 
 TEST_F(RapidAPIAdapterTest, FailedLoadsFailTheWholeBatchAndKeepTheOldTable) {
-  body =
+  body_ =
       R"([{"set_number": "1-1", "set_name": "x", "set_year": 2000, "price_new": "1", "sold_sets_new": 1, "price_used": "1"}])";
   auto adapter = makeAdapter();
   EXPECT_THROW(adapter->fetchPricesBatch({"1-1", "75192-1"}), HTTPClient::HTTPError);
-  body =
+  body_ =
       R"([{"set_number": "1-1", "set_name": "x", "set_year": 2000, "price_new": 1, "sold_sets_new": 1, "price_used": "1", "sold_sets_used": 1}])";
   EXPECT_THROW(adapter->fetchPrices("1-1"), HTTPClient::HTTPError);
-  body = "[]";
+  body_ = "[]";
   EXPECT_TRUE(adapter->fetchPrices("75192-1").isEmpty());  // an empty table is cached like any other
-  status = 500;
+  status_ = 500;
   EXPECT_TRUE(adapter->fetchPrices("75192-1").isEmpty());
-  EXPECT_EQ(requests.count(), 3u);
-  EXPECT_EQ(budget->usedToday(), 3);
-  wall.advanceSeconds(86400);
+  EXPECT_EQ(requests_.count(), 3u);
+  EXPECT_EQ(budget_->usedToday(), 3);
+  wall_.advanceSeconds(86400);
   EXPECT_THROW(adapter->fetchPrices("75192-1"), HTTPClient::HTTPError);
-  EXPECT_EQ(requests.count(), 4u);
+  EXPECT_EQ(requests_.count(), 4u);
 }
 
 TEST_F(RapidAPIAdapterTest, KeyAndBudgetAreCheckedBeforeSending) {
-  credentials["api_key"] = "";
+  credentials_["api_key"] = "";
   try {
     makeAdapter()->fetchPrices("1");
     FAIL();
   } catch (const PricingProviderError& error) {
     EXPECT_EQ(error.localizedDescription(), "Missing credentials for RapidAPI. Please configure them in Settings.");
   }
-  credentials["api_key"] = "k3y-value";
+  credentials_["api_key"] = "k3y-value";
   try {
     makeAdapter(0)->fetchPrices("1");
     FAIL();
@@ -147,9 +147,9 @@ TEST_F(RapidAPIAdapterTest, KeyAndBudgetAreCheckedBeforeSending) {
     EXPECT_EQ(error.localizedDescription(),
               "Daily API call limit reached for RapidAPI LEGO Prices. Please try again tomorrow.");
   }
-  loaderThrows = true;
+  loaderThrows_ = true;
   EXPECT_THROW(makeAdapter()->fetchPrices("1"), std::runtime_error);
-  EXPECT_EQ(requests.count(), 0u);
+  EXPECT_EQ(requests_.count(), 0u);
 }
 
 }  // namespace

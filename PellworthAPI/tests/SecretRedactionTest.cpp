@@ -60,18 +60,18 @@ QString planted(const char* name) { return kMark + name; }
 class SecretsStayOutOfLogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString base = server.baseUrl();
+    const QString base = server_.baseUrl();
     for (const char* id : {"bricklink", "brickeconomy", "rapidapi", "brickowl", "ebay"}) {
-      store.defaults.set(QStringLiteral("pricing.%1.baseURL").arg(id), base);
+      store_.defaults.set(QStringLiteral("pricing.%1.baseURL").arg(id), base);
     }
-    store.defaults.set("pricing.bricklink.baseURL", base + "/api/store/v1");
+    store_.defaults.set("pricing.bricklink.baseURL", base + "/api/store/v1");
     // Every service answers with an error document that echoes what it was sent.
-    server.server().set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+    server_.server().set_error_handler([](const httplib::Request& request, httplib::Response& response) {
       std::string echo = request.target;
       for (const auto& [name, value] : request.headers) echo += " " + name + "=" + value;
       response.set_content(R"({"error": ")" + echo + R"("})", "application/json");
     });
-    server.server().Get(
+    server_.server().Get(
         R"(/api/store/v1/items/SET/(.+)/price)", [](const httplib::Request&, httplib::Response& response) {
           response.set_content((R"({"meta": {"code": 401, "message": "BAD )" + planted("TokenValue") +
                                 R"(", "description": "TOKEN_IP_MISMATCHED: consumer: )" + planted("ConsumerKey") +
@@ -79,33 +79,33 @@ class SecretsStayOutOfLogsTest : public ::testing::Test {
                                    .toStdString(),
                                "application/json");
         });
-    server.server().Get("/api/store/v1/orders", [](const httplib::Request&, httplib::Response& response) {
+    server_.server().Get("/api/store/v1/orders", [](const httplib::Request&, httplib::Response& response) {
       response.set_content((R"({"meta": {"code": 401, "message": "x", "description": "TOKEN_IP_MISMATCHED )" +
                             planted("TypedConsumerKey") + R"("}})")
                                .toStdString(),
                            "application/json");
     });
-    server.server().Get("/api/v1/set/(.+)", [](const httplib::Request& request, httplib::Response& response) {
+    server_.server().Get("/api/v1/set/(.+)", [](const httplib::Request& request, httplib::Response& response) {
       response.status = 401;
       response.set_content("bad token " + request.get_header_value("x-apikey"), "text/plain");
     });
-    server.server().Get("/", [](const httplib::Request& request, httplib::Response& response) {
+    server_.server().Get("/", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content(R"([{"set_number": ")" + request.get_header_value("x-rapidapi-key") + R"("}])",
                            "application/json");
     });
-    server.server().Get("/v1/catalog/id_lookup", [](const httplib::Request& request, httplib::Response& response) {
+    server_.server().Get("/v1/catalog/id_lookup", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content(R"({"boids": [")" + request.get_param_value("key") + R"("]})", "application/json");
     });
-    server.server().Get("/v1/catalog/lookup", [](const httplib::Request& request, httplib::Response& response) {
+    server_.server().Get("/v1/catalog/lookup", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content(R"({"cheapest_gbp": ")" + request.get_param_value("key") + R"("})", "application/json");
     });
-    server.server().Post("/identity/v1/oauth2/token", [](const httplib::Request&, httplib::Response& response) {
+    server_.server().Post("/identity/v1/oauth2/token", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(
           (R"({"access_token": ")" + planted("AccessToken") + R"(", "expires_in": 7200, "token_type": "x"})")
               .toStdString(),
           "application/json");
     });
-    server.server().Get(
+    server_.server().Get(
         "/buy/browse/v1/item_summary/search", [](const httplib::Request& request, httplib::Response& response) {
           response.set_content(
               R"({"itemSummaries": [{"price": {"value": ")" + request.get_header_value("Authorization") + R"("}}]})",
@@ -114,7 +114,7 @@ class SecretsStayOutOfLogsTest : public ::testing::Test {
   }
 
   PriceServiceContext context(std::shared_ptr<HttpTransport> transport = nullptr) {
-    return PriceServiceContext{std::move(transport), &store.defaults, wall.clock(), pacing.clock()};
+    return PriceServiceContext{std::move(transport), &store_.defaults, wall_.clock(), pacing_.clock()};
   }
 
   static CredentialLoader loader() {
@@ -159,10 +159,10 @@ class SecretsStayOutOfLogsTest : public ::testing::Test {
     return messages;
   }
 
-  LoopbackServer server;
-  TemporaryDefaults store;
-  FakePacingClock pacing;
-  FakeWallClock wall;
+  LoopbackServer server_;
+  TemporaryDefaults store_;
+  FakePacingClock pacing_;
+  FakeWallClock wall_;
 };
 
 TEST_F(SecretsStayOutOfLogsTest, AgainstServicesThatEchoEverything) {
