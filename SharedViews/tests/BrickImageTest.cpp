@@ -22,23 +22,23 @@ class BrickImageTest : public ::testing::Test {
  protected:
   BrickImageTest() {
     ImageCacheConfiguration configuration;
-    configuration.applicationFolder = folder.path();
-    service = std::make_unique<ImageCacheService>(configuration);
-    host.servePicture("/blue.png", {200, 100}, Qt::blue);
-    host.servePicture("/green.png", {120, 90}, Qt::green);
+    configuration.applicationFolder = folder_.path();
+    service_ = std::make_unique<ImageCacheService>(configuration);
+    host_.servePicture("/blue.png", {200, 100}, Qt::blue);
+    host_.servePicture("/green.png", {120, 90}, Qt::green);
   }
 
   std::unique_ptr<BrickImage> view(std::optional<QString> url, Size size, QStringList fallbacks = {},
                                    std::optional<BackgroundRemovalStrategy> strategy = {}) {
-    return std::make_unique<BrickImage>(url, size, fallbacks, strategy, nullptr, service.get());
+    return std::make_unique<BrickImage>(url, size, fallbacks, strategy, nullptr, service_.get());
   }
   static bool settles(const BrickImage& image) {
     return QTest::qWaitFor([&] { return !image.loader().isLoading(); }, 5000);
   }
 
-  QTemporaryDir folder;
-  ImageHost host;
-  std::unique_ptr<ImageCacheService> service;
+  QTemporaryDir folder_;
+  ImageHost host_;
+  std::unique_ptr<ImageCacheService> service_;
 };
 
 }  // namespace
@@ -54,18 +54,18 @@ TEST(BrickImageSizes, ThumbnailModeForSmallSizes) {
 }
 
 TEST_F(BrickImageTest, SmallInlineLoadsAThumbnailLargerOneAFullPicture) {
-  const QString url = host.url("/blue.png");
+  const QString url = host_.url("/blue.png");
   auto small = view(url, Size::inlineSide(80));
   small->show();
   ASSERT_TRUE(settles(*small));
   EXPECT_EQ(small->loader().image().size(), QSize(80, 40));
-  EXPECT_FALSE(service->cachedThumbnail(url, std::nullopt).isNull());
+  EXPECT_FALSE(service_->cachedThumbnail(url, std::nullopt).isNull());
 
   auto large = view(url, Size::inlineSide(81));
   large->show();
   ASSERT_TRUE(settles(*large));
   EXPECT_EQ(large->loader().image().size(), QSize(200, 100));
-  EXPECT_FALSE(service->cachedImage(url).isNull());
+  EXPECT_FALSE(service_->cachedImage(url).isNull());
   const QImage drawn = test::rendered(*large);
   EXPECT_EQ(drawn.size(), QSize(81, 81));
   EXPECT_TRUE(test::near(test::at(drawn, 40, 40), Qt::blue));
@@ -73,20 +73,20 @@ TEST_F(BrickImageTest, SmallInlineLoadsAThumbnailLargerOneAFullPicture) {
 }
 
 TEST_F(BrickImageTest, PictureInMemoryShowsInTheFirstFrameWithoutLoading) {
-  const QString url = host.url("/green.png");
-  ASSERT_FALSE(service->thumbnail(url, kFloodFill).isNull());
-  const int hits = host.totalHits();
+  const QString url = host_.url("/green.png");
+  ASSERT_FALSE(service_->thumbnail(url, kFloodFill).isNull());
+  const int hits = host_.totalHits();
   auto tile = view(url, Size::thumbnail(), {}, kFloodFill);
   EXPECT_FALSE(tile->loader().image().isNull());
   EXPECT_TRUE(test::near(test::at(test::rendered(*tile), 20, 15), Qt::green));
   tile->show();
   EXPECT_FALSE(tile->loader().isLoading());
   QTest::qWait(50);
-  EXPECT_EQ(host.totalHits(), hits);
+  EXPECT_EQ(host_.totalHits(), hits);
 }
 
 TEST_F(BrickImageTest, FailedThumbnailLooksLikeTheLoadingTile) {
-  auto tile = view(host.url("/missing.png"), Size::thumbnail(), {}, kFloodFill);
+  auto tile = view(host_.url("/missing.png"), Size::thumbnail(), {}, kFloodFill);
   const QImage loading = test::rendered(*tile);
   tile->show();
   ASSERT_TRUE(settles(*tile));
@@ -97,7 +97,7 @@ TEST_F(BrickImageTest, FailedThumbnailLooksLikeTheLoadingTile) {
 }
 
 TEST_F(BrickImageTest, CoverPlaceholderThenPictureNoTallerThanItsMaximum) {
-  auto missing = view(host.url("/missing.png"), Size::cover(120));
+  auto missing = view(host_.url("/missing.png"), Size::cover(120));
   EXPECT_EQ(missing->size(), QSize(90, 120));
   const QImage loading = test::rendered(*missing);
   missing->show();
@@ -106,7 +106,7 @@ TEST_F(BrickImageTest, CoverPlaceholderThenPictureNoTallerThanItsMaximum) {
   EXPECT_EQ(missing->size(), QSize(90, 120));
   EXPECT_NE(test::rendered(*missing), loading);  // the book symbol replaces the spinner
 
-  auto cover = view(host.url("/blue.png"), Size::cover(120));
+  auto cover = view(host_.url("/blue.png"), Size::cover(120));
   cover->show();
   ASSERT_TRUE(settles(*cover));
   EXPECT_EQ(cover->size(), QSize(240, 120));
@@ -114,7 +114,7 @@ TEST_F(BrickImageTest, CoverPlaceholderThenPictureNoTallerThanItsMaximum) {
 }
 
 TEST_F(BrickImageTest, PreviewKeepsItsSpinnerAfterAFailure) {
-  auto preview = view(host.url("/missing.png"), Size::preview());
+  auto preview = view(host_.url("/missing.png"), Size::preview());
   const QSize spinnerSize(400 + 2 * BrickImage::kPreviewPadding, 400 + 2 * BrickImage::kPreviewPadding);
   EXPECT_EQ(preview->size(), spinnerSize);
   preview->show();
@@ -131,13 +131,13 @@ TEST_F(BrickImageTest, NoURLNeverLoads) {
   EXPECT_FALSE(empty->loader().isLoading());
   QTest::qWait(50);
   EXPECT_FALSE(empty->loader().failed());
-  EXPECT_EQ(host.totalHits(), 0);
+  EXPECT_EQ(host_.totalHits(), 0);
 }
 
 TEST_F(BrickImageTest, NoURLLooksLikeAMissingPictureNotLikeALoadingOne) {
   for (const Size size : {Size::hero(100), Size::cover(120), Size::card(1)}) {
     auto empty = view(std::nullopt, size);
-    auto missing = view(host.url("/missing.png"), size);
+    auto missing = view(host_.url("/missing.png"), size);
     empty->resize(160, 120);
     missing->resize(160, 120);
     missing->show();
@@ -150,14 +150,14 @@ TEST_F(BrickImageTest, NoURLLooksLikeAMissingPictureNotLikeALoadingOne) {
 }
 
 TEST_F(BrickImageTest, LeavingTheScreenCancelsAndComingBackLoadsAgain) {
-  const QString url = host.url("/green.png");
+  const QString url = host_.url("/green.png");
   auto card = view(url, Size::card(4.0 / 3));
-  host.hold();
+  host_.hold();
   card->show();
-  ASSERT_TRUE(host.waitForOpen(1));
+  ASSERT_TRUE(host_.waitForOpen(1));
   card->hide();
   EXPECT_FALSE(card->loader().isLoading());
-  host.release();
+  host_.release();
   QTest::qWait(200);
   EXPECT_TRUE(card->loader().image().isNull());
   EXPECT_FALSE(card->loader().failed());
@@ -167,53 +167,53 @@ TEST_F(BrickImageTest, LeavingTheScreenCancelsAndComingBackLoadsAgain) {
 }
 
 TEST_F(BrickImageTest, ReusedViewDropsThePictureWhenItsURLChanges) {
-  auto hero = view(host.url("/blue.png"), Size::hero(200));
+  auto hero = view(host_.url("/blue.png"), Size::hero(200));
   hero->resize(300, 200);
   hero->show();
   ASSERT_TRUE(settles(*hero));
   ASSERT_FALSE(hero->loader().image().isNull());
 
-  hero->setURLString(host.url("/missing.png"));
+  hero->setURLString(host_.url("/missing.png"));
   EXPECT_TRUE(hero->loader().image().isNull());
   EXPECT_FALSE(test::contains(test::rendered(*hero), Qt::blue, 10));
   ASSERT_TRUE(settles(*hero));
   EXPECT_TRUE(hero->loader().failed());
 
-  hero->setURLString(host.url("/green.png"));
+  hero->setURLString(host_.url("/green.png"));
   EXPECT_FALSE(hero->loader().failed());
   ASSERT_TRUE(settles(*hero));
   EXPECT_TRUE(test::contains(test::rendered(*hero), Qt::green, 10));
 }
 
 TEST_F(BrickImageTest, FallbackListIsAskedInOrderAndCachedUnderTheFirstURL) {
-  const QString primary = host.url("/missing-set.jpg");
-  auto card = view(primary, Size::card(1), {host.url("/also-missing.png"), host.url("/green.png")});
+  const QString primary = host_.url("/missing-set.jpg");
+  auto card = view(primary, Size::card(1), {host_.url("/also-missing.png"), host_.url("/green.png")});
   card->show();
   ASSERT_TRUE(settles(*card));
   EXPECT_EQ(card->loader().image().size(), QSize(120, 90));
-  EXPECT_EQ(host.hits("/missing-set.jpg"), 1);
-  EXPECT_EQ(host.hits("/also-missing.png"), 1);
-  EXPECT_FALSE(service->cachedImage(primary).isNull());
+  EXPECT_EQ(host_.hits("/missing-set.jpg"), 1);
+  EXPECT_EQ(host_.hits("/also-missing.png"), 1);
+  EXPECT_FALSE(service_->cachedImage(primary).isNull());
 }
 
 TEST_F(BrickImageTest, ListDelegateLoadsEachThumbnailOnceAndRepaints) {
   QStandardItemModel model;
   for (const char* path : {"/blue.png", "/green.png", "/missing.png", "/blue.png"}) {
     auto* item = new QStandardItem;
-    item->setData(host.url(path), Qt::UserRole);
+    item->setData(host_.url(path), Qt::UserRole);
     model.appendRow(item);
   }
   QListView list;
   list.setModel(&model);
-  auto* delegate = new BrickImageDelegate(Qt::UserRole, kFloodFill, &list, service.get());
+  auto* delegate = new BrickImageDelegate(Qt::UserRole, kFloodFill, &list, service_.get());
   list.setItemDelegate(delegate);
   list.resize(80, 200);
   list.show();
   (void)test::rendered(list);  // the first paint asks for every picture
-  ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pendingCount() == 0 && host.totalHits() >= 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pendingCount() == 0 && host_.totalHits() >= 3; }, 5000));
   QTest::qWait(50);
-  EXPECT_EQ(host.hits("/blue.png"), 1);
-  EXPECT_EQ(host.hits("/missing.png"), 1);
+  EXPECT_EQ(host_.hits("/blue.png"), 1);
+  EXPECT_EQ(host_.hits("/missing.png"), 1);
   const QImage drawn = test::rendered(*list.viewport());
   const QRect first = list.visualRect(model.index(0, 0));
   const QRect second = list.visualRect(model.index(1, 0));
@@ -222,5 +222,5 @@ TEST_F(BrickImageTest, ListDelegateLoadsEachThumbnailOnceAndRepaints) {
   // A failed picture is not asked for again on the next paints.
   (void)test::rendered(list);
   QTest::qWait(50);
-  EXPECT_EQ(host.hits("/missing.png"), 1);
+  EXPECT_EQ(host_.hits("/missing.png"), 1);
 }
