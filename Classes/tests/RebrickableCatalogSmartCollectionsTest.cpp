@@ -30,36 +30,36 @@ FilterCondition containsPart(const char* identifier, QStringList groups = {}) {
 
 class RebrickableCatalogSmartCollections : public CatalogTest {
  protected:
-  AllSetsDomain sets;
-  AllMinifiguresDomain minifigs;
-  AllPartsDomain parts;
+  AllSetsDomain sets_;
+  AllMinifiguresDomain minifigs_;
+  AllPartsDomain parts_;
 };
 
 TEST_F(RebrickableCatalogSmartCollections, SetsWithoutRulesComeNewestFirst) {
-  EXPECT_EQ(ids(catalog().smartCollectionSets(sets, {}, {}, {}, 3)), (QStringList{"6005-1", "6001-1", "6000-1"}));
-  EXPECT_EQ(catalog().smartCollectionCount(sets, {}, {}, {}), 12);
+  EXPECT_EQ(ids(catalog().smartCollectionSets(sets_, {}, {}, {}, 3)), (QStringList{"6005-1", "6001-1", "6000-1"}));
+  EXPECT_EQ(catalog().smartCollectionCount(sets_, {}, {}, {}), 12);
 }
 
 TEST_F(RebrickableCatalogSmartCollections, OwnedAndWishlistedSetsComeFromTemporaryTables) {
   const QSet<QString> mine{"6000-1", "6002-1", "not-a-set"};
   const QSet<QString> wished{"6002-1", "6005-1"};
-  EXPECT_TRUE(catalog().smartCollectionSets(sets, {owned(true)}, {}, {}, 100).isEmpty());
-  EXPECT_EQ(catalog().smartCollectionCount(sets, {owned(false)}, {}, {}), 12);
-  EXPECT_EQ(ids(catalog().smartCollectionSets(sets, {owned(true)}, mine, {}, 100)), (QStringList{"6000-1", "6002-1"}));
+  EXPECT_TRUE(catalog().smartCollectionSets(sets_, {owned(true)}, {}, {}, 100).isEmpty());
+  EXPECT_EQ(catalog().smartCollectionCount(sets_, {owned(false)}, {}, {}), 12);
+  EXPECT_EQ(ids(catalog().smartCollectionSets(sets_, {owned(true)}, mine, {}, 100)), (QStringList{"6000-1", "6002-1"}));
   const FilterCondition onWishlist = rule(FilterFieldID::onMyWishlist, Op::equals, FilterValue::boolean(true));
-  EXPECT_EQ(ids(catalog().smartCollectionSets(sets, {owned(true), onWishlist}, mine, wished, 100)),
+  EXPECT_EQ(ids(catalog().smartCollectionSets(sets_, {owned(true), onWishlist}, mine, wished, 100)),
             QStringList{"6002-1"});
-  EXPECT_EQ(catalog().smartCollectionCount(sets, {owned(false), onWishlist}, mine, wished), 1);
+  EXPECT_EQ(catalog().smartCollectionCount(sets_, {owned(false), onWishlist}, mine, wished), 1);
 }
 
 TEST_F(RebrickableCatalogSmartCollections, ContainsRulesUseColourGroupsAndElementNumbers) {
-  EXPECT_EQ(ids(catalog().smartCollectionSets(sets, {containsPart("3001", {"red"})}, {}, {}, 100)),
+  EXPECT_EQ(ids(catalog().smartCollectionSets(sets_, {containsPart("3001", {"red"})}, {}, {}, 100)),
             (QStringList{"6000-1", "6003-1"}));
-  EXPECT_TRUE(catalog().smartCollectionSets(sets, {containsPart("3001", {"purple"})}, {}, {}, 100).isEmpty());
+  EXPECT_TRUE(catalog().smartCollectionSets(sets_, {containsPart("3001", {"purple"})}, {}, {}, 100).isEmpty());
   // On minifigures, containsPart is a text: a part reference or an element number.
   const auto figs = [&](const char* text) {
     return ids(catalog().smartCollectionMinifigs(
-        minifigs, {rule(FilterFieldID::containsPart, Op::equals, FilterValue::string(QString::fromUtf8(text)))}, 100));
+        minifigs_, {rule(FilterFieldID::containsPart, Op::equals, FilterValue::string(QString::fromUtf8(text)))}, 100));
   };
   EXPECT_EQ(figs("973pr1"), (QStringList{"fig-000002", "fig-000001"}));
   EXPECT_EQ(figs("973pr1:1"), QStringList{"fig-000001"});
@@ -69,10 +69,10 @@ TEST_F(RebrickableCatalogSmartCollections, ContainsRulesUseColourGroupsAndElemen
 TEST_F(RebrickableCatalogSmartCollections, PartsListDistinctRowsAndTheCountEveryLine) {
   const QList<FilterCondition> red{rule(FilterFieldID::color, Op::equals, FilterValue::string("red"))};
   // 3001 in red: one row per image; lines of the orphan inventory are left out.
-  EXPECT_EQ(ids(catalog().smartCollectionParts(parts, red, 100)),
+  EXPECT_EQ(ids(catalog().smartCollectionParts(parts_, red, 100)),
             (QStringList{"3003-4", "3001-4", "3001-4", "3024-4", "3039-4"}));
-  EXPECT_EQ(catalog().smartCollectionCount(parts, red, {}, {}), 8);
-  EXPECT_EQ(catalog().smartCollectionCount(parts, {}, {}, {}), 25);
+  EXPECT_EQ(catalog().smartCollectionCount(parts_, red, {}, {}), 8);
+  EXPECT_EQ(catalog().smartCollectionCount(parts_, {}, {}, {}), 25);
 }
 
 TEST(RebrickableCatalogSmartCollectionParts, FastPathGivesThePlainStatementsRows) {

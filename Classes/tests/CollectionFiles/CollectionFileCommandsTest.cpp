@@ -108,27 +108,27 @@ ExportOptionsView* openExportSheet(TolvanMacApp& app, MainWindow* window) {
 
 class CollectionFileCommandsTest : public testing::Test {
  protected:
-  QTemporaryDir folder;
-  UserDefaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
-  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
-  test::ShellFixture shell;
-  ShellViews savedViews = ShellViews::shared();
-  FilePanels::SavePanel savedSave = FilePanels::savePanel();
+  QTemporaryDir folder_;
+  UserDefaults defaults_{folder_.filePath(QStringLiteral("defaults.json"))};
+  PersistenceController persistence_{folder_.filePath(QStringLiteral("Pellworth.sqlite"))};
+  test::ShellFixture shell_;
+  ShellViews savedViews_ = ShellViews::shared();
+  FilePanels::SavePanel savedSave_ = FilePanels::savePanel();
 
   void SetUp() override {
-    shell.viewContext = &persistence.viewContext();
+    shell_.viewContext = &persistence_.viewContext();
     installCollectionFileCommands(ShellViews::shared(),
-                                  {[this] { return persistence.newBackgroundContext(); },
+                                  {[this] { return persistence_.newBackgroundContext(); },
                                    [this] {
-                                     return MinifigSyncEnvironment{shell.openCatalog, &defaults, {}};
+                                     return MinifigSyncEnvironment{shell_.openCatalog, &defaults_, {}};
                                    }});
   }
   void TearDown() override {
-    ShellViews::shared() = savedViews;
-    FilePanels::savePanel() = savedSave;
+    ShellViews::shared() = savedViews_;
+    FilePanels::savePanel() = savedSave_;
   }
   QString writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(folder.filePath(name));
+    QFile file(folder_.filePath(name));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return file.fileName();
@@ -136,7 +136,7 @@ class CollectionFileCommandsTest : public testing::Test {
 };
 
 TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithTheChosenOptions) {
-  TolvanMacApp app(shell.services());
+  TolvanMacApp app(shell_.services());
   app.start();
   MainWindow* window = app.mainWindows().first();
   QApplication::setActiveWindow(window);
@@ -153,10 +153,10 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
   EXPECT_EQ(done->informativeText(), "2 " + localized(QStringLiteral("import.result.setsAdded")) + ".");
   done->close();
   // The view context took the import's save.
-  ASSERT_TRUE(eventually([&] { return persistence.viewContext().count(FetchRequest(BrickSet::entityName())) == 1; }));
+  ASSERT_TRUE(eventually([&] { return persistence_.viewContext().count(FetchRequest(BrickSet::entityName())) == 1; }));
 
   QString suggested;
-  const QString target = folder.filePath(QStringLiteral("out.csv"));
+  const QString target = folder_.filePath(QStringLiteral("out.csv"));
   FilePanels::savePanel() = [&](QWidget*, const QString& name, const QString&) {
     suggested = name;
     return target;
@@ -179,7 +179,7 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
 
   // A save that fails is shown, never passed off as done.
   FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) {
-    return folder.filePath(QStringLiteral("missing/out.csv"));
+    return folder_.filePath(QStringLiteral("missing/out.csv"));
   };
   sheet = openExportSheet(app, window);
   ASSERT_NE(sheet, nullptr);
@@ -191,7 +191,7 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
 }
 
 TEST_F(CollectionFileCommandsTest, FilesThatCannotBeImportedAreShownAndChangeNothing) {
-  TolvanMacApp app(shell.services());
+  TolvanMacApp app(shell_.services());
   app.start();
   ContentView* view = app.mainWindows().first()->contentView();
   const struct {
@@ -200,7 +200,7 @@ TEST_F(CollectionFileCommandsTest, FilesThatCannotBeImportedAreShownAndChangeNot
   } cases[] = {
       {writeFile("empty.csv", "\n\n"), "The CSV file is empty."},
       {writeFile("columns.csv", "id,number\nA,6000-1"), "The CSV file is missing required columns (id, set_number)."},
-      {folder.filePath("gone.csv"), localized(QStringLiteral("import.error.fileAccess"))},
+      {folder_.filePath("gone.csv"), localized(QStringLiteral("import.error.fileAccess"))},
   };
   for (const auto& c : cases) {
     view->handleDroppedFiles({c.path});
@@ -210,7 +210,7 @@ TEST_F(CollectionFileCommandsTest, FilesThatCannotBeImportedAreShownAndChangeNot
     failed->close();
     ASSERT_TRUE(eventually([&] { return !failed->isVisible(); }));
   }
-  EXPECT_EQ(persistence.viewContext().count(FetchRequest(CatalogSet::entityName())), 0);
+  EXPECT_EQ(persistence_.viewContext().count(FetchRequest(CatalogSet::entityName())), 0);
 }
 
 }  // namespace

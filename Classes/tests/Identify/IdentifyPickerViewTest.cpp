@@ -31,9 +31,9 @@ class IdentifyPickerViewTest : public IdentifyViewModelTest<IdentifyPickerViewMo
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
   }
 
-  QList<Filter> picked;
+  QList<Filter> picked_;
   IdentifyPickerView::OnPick onPick() {
-    return [this](const Filter& filter) { picked.append(filter); };
+    return [this](const Filter& filter) { picked_.append(filter); };
   }
 };
 
@@ -54,13 +54,13 @@ TEST_F(IdentifyPickerViewTest, ClickingAPartHandsItOverOnceWithTheChosenColoursA
   EXPECT_TRUE(picker.colorChips()->chip(ColorGroup::red)->isSelected());
 
   click(picker.list(), 1);
-  ASSERT_EQ(picked.size(), 1);
-  EXPECT_EQ(picked[0].kind, (Filter::Kind{FilterKind::specific, "3001"}));
-  EXPECT_EQ(picked[0].colorGroups, (QSet<ColorGroup>{ColorGroup::red, ColorGroup::black}));
+  ASSERT_EQ(picked_.size(), 1);
+  EXPECT_EQ(picked_[0].kind, (Filter::Kind{FilterKind::specific, "3001"}));
+  EXPECT_EQ(picked_[0].colorGroups, (QSet<ColorGroup>{ColorGroup::red, ColorGroup::black}));
   EXPECT_FALSE(picker.isVisible());
   EXPECT_EQ(picker.result(), QDialog::Accepted);
   picker.pickRow(0);  // a second click reaching the closed sheet
-  EXPECT_EQ(picked.size(), 1);
+  EXPECT_EQ(picked_.size(), 1);
 }
 
 TEST_F(IdentifyPickerViewTest, DownAndReturnPickTheFirstCatalogRow) {
@@ -69,8 +69,8 @@ TEST_F(IdentifyPickerViewTest, DownAndReturnPickTheFirstCatalogRow) {
   search(picker, "batman");
   QTest::keyClick(picker.searchField(), Qt::Key_Down);
   QTest::keyClick(picker.list(), Qt::Key_Return);
-  ASSERT_EQ(picked.size(), 1);
-  EXPECT_EQ(picked[0].kind, (Filter::Kind{FilterKind::specificMinifig, "fig-000002"}));
+  ASSERT_EQ(picked_.size(), 1);
+  EXPECT_EQ(picked_[0].kind, (Filter::Kind{FilterKind::specificMinifig, "fig-000002"}));
 }
 
 TEST_F(IdentifyPickerViewTest, WithoutMatchesTheSearchTermRowStandsAboveTheEmptyState) {
@@ -84,9 +84,9 @@ TEST_F(IdentifyPickerViewTest, WithoutMatchesTheSearchTermRowStandsAboveTheEmpty
   ASSERT_EQ(picker.list()->model()->rowCount(), 1);
 
   click(picker.list(), 0);
-  ASSERT_EQ(picked.size(), 1);
-  EXPECT_EQ(picked[0].kind, (Filter::Kind{FilterKind::minifigSearchTerm, "nobody"}));
-  EXPECT_EQ(picked[0].partName, "nobody");
+  ASSERT_EQ(picked_.size(), 1);
+  EXPECT_EQ(picked_[0].kind, (Filter::Kind{FilterKind::minifigSearchTerm, "nobody"}));
+  EXPECT_EQ(picked_[0].partName, "nobody");
   EXPECT_FALSE(picker.isVisible());
 }
 
@@ -123,7 +123,7 @@ TEST_F(IdentifyPickerViewTest, CancelEscapeAndReturnNeverPick) {
     EXPECT_FALSE(picker.isVisible()) << c.label;
     EXPECT_EQ(picker.result(), QDialog::Rejected) << c.label;
   }
-  EXPECT_TRUE(picked.isEmpty());
+  EXPECT_TRUE(picked_.isEmpty());
 }
 
 }  // namespace

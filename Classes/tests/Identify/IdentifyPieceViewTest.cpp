@@ -31,28 +31,28 @@ using Area = IdentifyCandidatesSection::Body;
 
 class IdentifyPieceViewTest : public IdentifyViewModelTest<IdentifyPieceViewModel> {
  protected:
-  void TearDown() override { view.reset(); }
+  void TearDown() override { view_.reset(); }
   IdentifyPieceView& show(CatalogSource catalog = source()) {
-    model = std::make_unique<IdentifyPieceViewModel>(std::move(catalog));
-    view = std::make_unique<IdentifyPieceView>(model.get());
-    view->resize(720, 820);
-    view->show();
-    return *view;
+    model_ = std::make_unique<IdentifyPieceViewModel>(std::move(catalog));
+    view_ = std::make_unique<IdentifyPieceView>(model_.get());
+    view_->resize(720, 820);
+    view_->show();
+    return *view_;
   }
   void type(int axis, const char* text) {
-    QLineEdit* field = view->axisFields()[axis];
+    QLineEdit* field = view_->axisFields()[axis];
     field->selectAll();
     if (*text == '\0') QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, QString::fromUtf8(text));
   }
   QStringList fieldTexts() const {
     QStringList out;
-    for (QLineEdit* field : view->axisFields()) out << field->text();
+    for (QLineEdit* field : view_->axisFields()) out << field->text();
     return out;
   }
 
-  std::unique_ptr<IdentifyPieceViewModel> model;
-  std::unique_ptr<IdentifyPieceView> view;
+  std::unique_ptr<IdentifyPieceViewModel> model_;
+  std::unique_ptr<IdentifyPieceView> view_;
 };
 
 TEST_F(IdentifyPieceViewTest, MeasuresAreReadAsWholeNumbers) {
@@ -84,7 +84,7 @@ TEST_F(IdentifyPieceViewTest, ClearFiltersAndCandidatesComeWithTheFirstCriterion
   EXPECT_FALSE(form.clearFiltersButton()->isVisible());
   EXPECT_FALSE(form.candidates()->isVisible());
   form.exactAxisCountBox()->click();  // not a criterion by itself
-  EXPECT_TRUE(model->dimensionExactAxisCount());
+  EXPECT_TRUE(model_->dimensionExactAxisCount());
   EXPECT_FALSE(form.candidates()->isVisible());
 
   form.colorChips()->chip(ColorGroup::red)->click();
@@ -94,7 +94,7 @@ TEST_F(IdentifyPieceViewTest, ClearFiltersAndCandidatesComeWithTheFirstCriterion
   // before the first answer: the centred spinner, and the small one in the header
   EXPECT_EQ(form.candidates()->shownBody(), Area::progress);
   EXPECT_TRUE(form.candidates()->isHeaderSpinning());
-  settle(*model);
+  settle(*model_);
   EXPECT_EQ(form.candidates()->shownBody(), Area::grid);
   EXPECT_EQ(form.candidates()->countText(), localizedFormat("identifyPiece.candidates.count %lld", {4}));
   ASSERT_EQ(form.candidates()->cards().size(), 4);
@@ -109,52 +109,52 @@ TEST_F(IdentifyPieceViewTest, ClearFiltersAndCandidatesComeWithTheFirstCriterion
 TEST_F(IdentifyPieceViewTest, FieldsFollowTheShapeAndOnlyTheirEditsReachTheModel) {
   IdentifyPieceView& form = show();
   type(1, "4");
-  EXPECT_EQ(model->dimensionAxes(), QList<qint64>{4});
+  EXPECT_EQ(model_->dimensionAxes(), QList<qint64>{4});
   type(0, " +2 ");
   type(2, "1");
-  EXPECT_EQ(model->dimensionAxes(), (QList<qint64>{2, 4, 1}));
+  EXPECT_EQ(model_->dimensionAxes(), (QList<qint64>{2, 4, 1}));
   EXPECT_TRUE(form.clearDimensionsButton()->isVisible());
 
   form.shapeChip(ShapeFamily::plateOrTile)->click();
   EXPECT_FALSE(form.axisFields()[2]->isVisible());
   EXPECT_EQ(fieldTexts(), (QStringList{" +2 ", "4", ""}));
-  EXPECT_EQ(model->dimensionAxes(), (QList<qint64>{2, 4}));
+  EXPECT_EQ(model_->dimensionAxes(), (QList<qint64>{2, 4}));
 
   form.shapeChip(ShapeFamily::plant)->click();
   EXPECT_FALSE(form.dimensionsSection()->isVisible());
-  EXPECT_TRUE(model->dimensionAxes().isEmpty());
+  EXPECT_TRUE(model_->dimensionAxes().isEmpty());
   EXPECT_EQ(fieldTexts(), (QStringList{" +2 ", "", ""}));
 
   // clicking the chosen shape clears it: three fields again, the first text shown but unread
   form.shapeChip(ShapeFamily::plant)->click();
-  EXPECT_EQ(model->selectedShape(), std::nullopt);
+  EXPECT_EQ(model_->selectedShape(), std::nullopt);
   EXPECT_TRUE(form.axisFields()[2]->isVisible());
-  EXPECT_TRUE(model->dimensionAxes().isEmpty());
+  EXPECT_TRUE(model_->dimensionAxes().isEmpty());
   EXPECT_FALSE(form.clearDimensionsButton()->isVisible());  // the fields hold text, the model nothing
 
   type(1, "2x4");
-  EXPECT_EQ(model->dimensionAxes(), QList<qint64>{2});  // the unread first field is read with it
+  EXPECT_EQ(model_->dimensionAxes(), QList<qint64>{2});  // the unread first field is read with it
   type(1, "0");
-  EXPECT_EQ(model->dimensionAxes(), QList<qint64>{2});
+  EXPECT_EQ(model_->dimensionAxes(), QList<qint64>{2});
   form.clearDimensionsButton()->click();
   EXPECT_EQ(fieldTexts(), (QStringList{"", "", ""}));
-  EXPECT_TRUE(model->dimensionAxes().isEmpty());
+  EXPECT_TRUE(model_->dimensionAxes().isEmpty());
 }
 
 TEST_F(IdentifyPieceViewTest, AnswerChipsSetClearAndSwitchTheirCriterion) {
   IdentifyPieceView& form = show();
   TriStateChipRow* sloped = form.answerRows()[3];
   sloped->chip(T::yes)->click();
-  EXPECT_EQ(model->sloped(), T::yes);
-  EXPECT_TRUE(model->isLoading());
-  settle(*model);
+  EXPECT_EQ(model_->sloped(), T::yes);
+  EXPECT_TRUE(model_->isLoading());
+  settle(*model_);
   sloped->chip(T::no)->click();
-  EXPECT_EQ(model->sloped(), T::no);
+  EXPECT_EQ(model_->sloped(), T::no);
   EXPECT_TRUE(sloped->chip(T::no)->isSelected());
   EXPECT_FALSE(sloped->chip(T::yes)->isSelected());
-  settle(*model);
+  settle(*model_);
   sloped->chip(T::no)->click();
-  EXPECT_EQ(model->sloped(), T::dontKnow);
+  EXPECT_EQ(model_->sloped(), T::dontKnow);
   EXPECT_FALSE(sloped->chip(T::no)->isSelected());
 
   TriStateChipRow* technic = form.answerRows()[1];
@@ -162,11 +162,11 @@ TEST_F(IdentifyPieceViewTest, AnswerChipsSetClearAndSwitchTheirCriterion) {
   technic->chip(T::yes)->click();
   form.shapeChip(ShapeFamily::technic)->click();
   EXPECT_FALSE(technic->isVisible());
-  EXPECT_EQ(model->technic(), T::dontKnow);
+  EXPECT_EQ(model_->technic(), T::dontKnow);
   form.shapeChip(ShapeFamily::curved)->click();
   EXPECT_TRUE(technic->isVisible());
   EXPECT_FALSE(curved->isVisible());
-  settle(*model);
+  settle(*model_);
 }
 
 TEST_F(IdentifyPieceViewTest, TheCountDecidesBetweenNoneGridAndTooMany) {
@@ -187,7 +187,7 @@ TEST_F(IdentifyPieceViewTest, TheCountDecidesBetweenNoneGridAndTooMany) {
   };
   for (const auto& c : cases) {
     form.nameField()->setText(QString::fromUtf8(c.name));
-    settle(*model);
+    settle(*model_);
     EXPECT_EQ(form.candidates()->shownBody(), c.area) << c.name;
     EXPECT_EQ(form.candidates()->cards().size(), c.cards) << c.name;
   }
@@ -199,19 +199,19 @@ TEST_F(IdentifyPieceViewTest, ANewQueryKeepsTheLastAnswerAndClickingACardPreview
   form.nameField()->setText("horse");  // the held query
   ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
   form.nameField()->setText("brick 2 x 4");
-  settle(*model);
+  settle(*model_);
   ASSERT_EQ(form.candidates()->cards().size(), 1);
   form.answerRows()[4]->chip(T::no)->click();  // studs on top: none has none
   EXPECT_EQ(form.candidates()->shownBody(), Area::grid);
   EXPECT_TRUE(form.candidates()->countText().isEmpty());
   EXPECT_TRUE(form.candidates()->isHeaderSpinning());
-  settle(*model);
+  settle(*model_);
   EXPECT_EQ(form.candidates()->shownBody(), Area::none);
   gated.releaseAndFinish();
   EXPECT_EQ(form.candidates()->shownBody(), Area::none);  // the overtaken "horse" shows nothing
 
   form.answerRows()[4]->chip(T::no)->click();
-  settle(*model);
+  settle(*model_);
   IdentifyCandidateCard* card = form.candidates()->cards().value(0);
   ASSERT_NE(card, nullptr);
   QTest::mouseClick(card, Qt::LeftButton);

@@ -13,11 +13,11 @@ namespace {
 
 class InventoryEditorViewModelTest : public testing::Test {
  protected:
-  test::InventoryFixture store;
-  UserDefaults defaults{store.folder.filePath(QStringLiteral("defaults.json"))};
-  std::shared_ptr<CatalogSet> falcon = store.set(QStringLiteral("75192-1"));
-  std::unique_ptr<InventoryEditorViewModel> editor = std::make_unique<InventoryEditorViewModel>(
-      store.view, defaults, nullptr, QLocale(QLocale::English), [this] { return store.clock; });
+  test::InventoryFixture store_;
+  UserDefaults defaults_{store_.folder.filePath(QStringLiteral("defaults.json"))};
+  std::shared_ptr<CatalogSet> falcon_ = store_.set(QStringLiteral("75192-1"));
+  std::unique_ptr<InventoryEditorViewModel> editor_ = std::make_unique<InventoryEditorViewModel>(
+      store_.view, defaults_, nullptr, QLocale(QLocale::English), [this] { return store_.clock; });
 
   void waitPastDelay() { QTest::qWait(InventoryEditorViewModel::kSaveDelayMs + 150); }
 };
@@ -27,38 +27,38 @@ class InventoryEditorViewModelTest : public testing::Test {
 // A copy added from the catalog: opening and closing it writes nothing, although the form
 // filled its missing values with fallbacks.
 TEST_F(InventoryEditorViewModelTest, LoadingACopyWritesNothing) {
-  defaults.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
-  const auto copy = store.copy(falcon);
+  defaults_.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
+  const auto copy = store_.copy(falcon_);
   copy->setBoxCondition(QStringLiteral("excellent"));
-  store.save();
-  QSignalSpy saved(editor.get(), &InventoryEditorViewModel::saved);
-  editor->setBrickSet(copy->objectID());
-  EXPECT_EQ(editor->form().priceCurrency, QStringLiteral("EUR"));
-  EXPECT_EQ(editor->form().boxCondition, BoxCondition::good);
-  EXPECT_EQ(editor->form().acquisitionDate, store.clock);
-  EXPECT_FALSE(editor->hasPendingSave());
+  store_.save();
+  QSignalSpy saved(editor_.get(), &InventoryEditorViewModel::saved);
+  editor_->setBrickSet(copy->objectID());
+  EXPECT_EQ(editor_->form().priceCurrency, QStringLiteral("EUR"));
+  EXPECT_EQ(editor_->form().boxCondition, BoxCondition::good);
+  EXPECT_EQ(editor_->form().acquisitionDate, store_.clock);
+  EXPECT_FALSE(editor_->hasPendingSave());
   waitPastDelay();
-  editor.reset();
+  editor_.reset();
   EXPECT_EQ(saved.count(), 0);
-  EXPECT_FALSE(store.view.hasChanges());
-  const auto stored = store.stored(copy->objectID());
+  EXPECT_FALSE(store_.view.hasChanges());
+  const auto stored = store_.stored(copy->objectID());
   EXPECT_EQ(stored->boxCondition(), QStringLiteral("excellent"));
   EXPECT_FALSE(stored->priceCurrency());
   EXPECT_FALSE(stored->acquisitionDate());
 }
 
 TEST_F(InventoryEditorViewModelTest, TheFirstSaveWritesTheFormWithItsFallbacks) {
-  defaults.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
-  const auto copy = store.copy(falcon);
+  defaults_.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
+  const auto copy = store_.copy(falcon_);
   copy->setBoxCondition(QStringLiteral("excellent"));
   copy->setOverallCondition(QStringLiteral("mint"));
-  store.save();
-  editor->setBrickSet(copy->objectID());
-  editor->edit([](InventoryForm& form) { form.referenceID = QStringLiteral("A-1"); });
+  store_.save();
+  editor_->setBrickSet(copy->objectID());
+  editor_->edit([](InventoryForm& form) { form.referenceID = QStringLiteral("A-1"); });
   waitPastDelay();
-  const auto stored = store.stored(copy->objectID());
+  const auto stored = store_.stored(copy->objectID());
   EXPECT_EQ(stored->referenceID(), QStringLiteral("A-1"));
-  EXPECT_EQ(stored->acquisitionDate(), store.clock);
+  EXPECT_EQ(stored->acquisitionDate(), store_.clock);
   EXPECT_EQ(stored->priceCurrency(), QStringLiteral("EUR"));
   EXPECT_EQ(stored->overallCondition(), QStringLiteral("used"));
   EXPECT_EQ(stored->completeness(), QStringLiteral("unknown"));
@@ -75,116 +75,116 @@ TEST_F(InventoryEditorViewModelTest, TheFirstSaveWritesTheFormWithItsFallbacks) 
 }
 
 TEST_F(InventoryEditorViewModelTest, ABurstOfEditsSavesOnceAfterThePause) {
-  const auto copy = store.copy(falcon);
-  store.save();
-  editor->setBrickSet(copy->objectID());
-  QSignalSpy saved(editor.get(), &InventoryEditorViewModel::saved);
+  const auto copy = store_.copy(falcon_);
+  store_.save();
+  editor_->setBrickSet(copy->objectID());
+  QSignalSpy saved(editor_.get(), &InventoryEditorViewModel::saved);
   for (const char* text : {"a", "ab", "abc"}) {
-    editor->edit([&](InventoryForm& form) { form.notes = QString::fromLatin1(text); });
+    editor_->edit([&](InventoryForm& form) { form.notes = QString::fromLatin1(text); });
     QTest::qWait(100);
   }
   EXPECT_EQ(saved.count(), 0);
   waitPastDelay();
   EXPECT_EQ(saved.count(), 1);
-  EXPECT_EQ(store.stored(copy->objectID())->notes(), QStringLiteral("abc"));
+  EXPECT_EQ(store_.stored(copy->objectID())->notes(), QStringLiteral("abc"));
 }
 
 TEST_F(InventoryEditorViewModelTest, AnEditUndoneBeforeThePauseWritesNothing) {
-  const auto copy = store.copy(falcon);
-  store.save();
-  editor->setBrickSet(copy->objectID());
-  editor->edit([](InventoryForm& form) { form.source = QStringLiteral("shop"); });
-  editor->edit([](InventoryForm& form) { form.source.clear(); });
-  EXPECT_FALSE(editor->hasPendingSave());
+  const auto copy = store_.copy(falcon_);
+  store_.save();
+  editor_->setBrickSet(copy->objectID());
+  editor_->edit([](InventoryForm& form) { form.source = QStringLiteral("shop"); });
+  editor_->edit([](InventoryForm& form) { form.source.clear(); });
+  EXPECT_FALSE(editor_->hasPendingSave());
 }
 
 TEST_F(InventoryEditorViewModelTest, AnEditJustBeforeSwitchingCopiesIsSavedToTheCopyItWasMadeOn) {
-  const auto first = store.copy(falcon);
-  const auto second = store.copy(falcon);
+  const auto first = store_.copy(falcon_);
+  const auto second = store_.copy(falcon_);
   second->setNotes(QStringLiteral("second's notes"));
-  store.save();
-  editor->setBrickSet(first->objectID());
-  editor->edit([](InventoryForm& form) { form.notes = QStringLiteral("typed on the first"); });
-  editor->setBrickSet(second->objectID());
-  EXPECT_EQ(store.stored(first->objectID())->notes(), QStringLiteral("typed on the first"));
-  EXPECT_EQ(editor->form().notes, QStringLiteral("second's notes"));
-  EXPECT_FALSE(editor->hasPendingSave());
+  store_.save();
+  editor_->setBrickSet(first->objectID());
+  editor_->edit([](InventoryForm& form) { form.notes = QStringLiteral("typed on the first"); });
+  editor_->setBrickSet(second->objectID());
+  EXPECT_EQ(store_.stored(first->objectID())->notes(), QStringLiteral("typed on the first"));
+  EXPECT_EQ(editor_->form().notes, QStringLiteral("second's notes"));
+  EXPECT_FALSE(editor_->hasPendingSave());
   waitPastDelay();
-  EXPECT_EQ(store.stored(second->objectID())->notes(), QStringLiteral("second's notes"));
+  EXPECT_EQ(store_.stored(second->objectID())->notes(), QStringLiteral("second's notes"));
 }
 
 TEST_F(InventoryEditorViewModelTest, ClosingTheEditorSavesThePendingEdit) {
-  const auto copy = store.copy(falcon);
-  store.save();
-  editor->setBrickSet(copy->objectID());
-  editor->edit([](InventoryForm& form) { form.referenceID = QStringLiteral("closing"); });
-  editor.reset();
-  EXPECT_EQ(store.stored(copy->objectID())->referenceID(), QStringLiteral("closing"));
+  const auto copy = store_.copy(falcon_);
+  store_.save();
+  editor_->setBrickSet(copy->objectID());
+  editor_->edit([](InventoryForm& form) { form.referenceID = QStringLiteral("closing"); });
+  editor_.reset();
+  EXPECT_EQ(store_.stored(copy->objectID())->referenceID(), QStringLiteral("closing"));
 }
 
 TEST_F(InventoryEditorViewModelTest, ACopyDeletedDuringAPendingSaveIsNotBroughtBack) {
-  const auto copy = store.copy(falcon);
-  store.save();
-  editor->setBrickSet(copy->objectID());
-  editor->edit([](InventoryForm& form) { form.notes = QStringLiteral("late"); });
-  auto background = store.persistence.newBackgroundContext();
+  const auto copy = store_.copy(falcon_);
+  store_.save();
+  editor_->setBrickSet(copy->objectID());
+  editor_->edit([](InventoryForm& form) { form.notes = QStringLiteral("late"); });
+  auto background = store_.persistence.newBackgroundContext();
   background->deleteObject(background->existingObject(copy->objectID()).get());
   background->save();
   QCoreApplication::processEvents();
   waitPastDelay();
-  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 0);
-  EXPECT_FALSE(store.view.hasChanges());
+  EXPECT_EQ(store_.storedCount(BrickSet::entityName()), 0);
+  EXPECT_FALSE(store_.view.hasChanges());
 }
 
 TEST_F(InventoryEditorViewModelTest, TrashingDuringAPendingSaveKeepsBoth) {
-  const auto copy = store.copy(falcon);
-  store.save();
-  editor->setBrickSet(copy->objectID());
-  editor->edit([](InventoryForm& form) { form.notes = QStringLiteral("before trash"); });
-  EXPECT_EQ(editor->moveToTrash(), std::nullopt);
-  EXPECT_TRUE(store.stored(copy->objectID())->isTrashed());
+  const auto copy = store_.copy(falcon_);
+  store_.save();
+  editor_->setBrickSet(copy->objectID());
+  editor_->edit([](InventoryForm& form) { form.notes = QStringLiteral("before trash"); });
+  EXPECT_EQ(editor_->moveToTrash(), std::nullopt);
+  EXPECT_TRUE(store_.stored(copy->objectID())->isTrashed());
   waitPastDelay();
-  const auto stored = store.stored(copy->objectID());
+  const auto stored = store_.stored(copy->objectID());
   EXPECT_TRUE(stored->isTrashed());
   EXPECT_EQ(stored->notes(), QStringLiteral("before trash"));
 }
 
 TEST_F(InventoryEditorViewModelTest, AFailedSaveIsReportedAndTheFormKeepsTheTypedValues) {
-  const auto copy = store.copy(falcon);
-  store.save();
-  editor->setBrickSet(copy->objectID());
-  store.refuseWrites(BrickSet::entityName());
-  QSignalSpy failed(editor.get(), &InventoryEditorViewModel::saveFailed);
-  editor->edit([](InventoryForm& form) { form.notes = QStringLiteral("kept"); });
+  const auto copy = store_.copy(falcon_);
+  store_.save();
+  editor_->setBrickSet(copy->objectID());
+  store_.refuseWrites(BrickSet::entityName());
+  QSignalSpy failed(editor_.get(), &InventoryEditorViewModel::saveFailed);
+  editor_->edit([](InventoryForm& form) { form.notes = QStringLiteral("kept"); });
   waitPastDelay();
   ASSERT_EQ(failed.count(), 1);
   EXPECT_FALSE(failed.first().first().toString().isEmpty());
-  EXPECT_EQ(editor->form().notes, QStringLiteral("kept"));
-  EXPECT_FALSE(store.stored(copy->objectID())->notes());
-  EXPECT_FALSE(store.view.hasChanges()) << "an unrelated later save does not write it silently";
+  EXPECT_EQ(editor_->form().notes, QStringLiteral("kept"));
+  EXPECT_FALSE(store_.stored(copy->objectID())->notes());
+  EXPECT_FALSE(store_.view.hasChanges()) << "an unrelated later save does not write it silently";
 }
 
 TEST_F(InventoryEditorViewModelTest, DisposalOffClearsTheCopysAndItsMinifiguresDisposal) {
-  const auto copy = store.copy(falcon);
-  const auto figure = store.figure(copy);
-  store.save();
-  editor->setBrickSet(copy->objectID());
-  editor->edit([](InventoryForm& form) {
+  const auto copy = store_.copy(falcon_);
+  const auto figure = store_.figure(copy);
+  store_.save();
+  editor_->setBrickSet(copy->objectID());
+  editor_->edit([](InventoryForm& form) {
     form.isDisposed = true;
     form.disposalType = DisposalType::gifted;
     form.disposalPriceText = QStringLiteral("30");
     form.disposalNotes = QStringLiteral("to a friend");
   });
-  editor->flush();
-  auto stored = store.stored(copy->objectID());
+  editor_->flush();
+  auto stored = store_.stored(copy->objectID());
   EXPECT_EQ(stored->disposalType(), QStringLiteral("gifted"));
   EXPECT_EQ(stored->disposalPrice(), Decimal(30)) << "written while disposed, whatever the type";
   EXPECT_TRUE(figure->isDisposed());
   EXPECT_EQ(figure->disposalNotes(), QStringLiteral("to a friend"));
 
-  editor->edit([](InventoryForm& form) { form.isDisposed = false; });
-  editor->flush();
-  stored = store.stored(copy->objectID());
+  editor_->edit([](InventoryForm& form) { form.isDisposed = false; });
+  editor_->flush();
+  stored = store_.stored(copy->objectID());
   EXPECT_FALSE(stored->isDisposed());
   EXPECT_FALSE(stored->disposalType());
   EXPECT_FALSE(stored->disposalDate());
@@ -192,20 +192,20 @@ TEST_F(InventoryEditorViewModelTest, DisposalOffClearsTheCopysAndItsMinifiguresD
   EXPECT_FALSE(stored->disposalCurrency());
   EXPECT_FALSE(stored->disposalNotes());
   EXPECT_FALSE(figure->isDisposed());
-  EXPECT_EQ(editor->form().disposalNotes, QStringLiteral("to a friend")) << "the form still holds them";
+  EXPECT_EQ(editor_->form().disposalNotes, QStringLiteral("to a friend")) << "the form still holds them";
 }
 
 TEST_F(InventoryEditorViewModelTest, AnUnofferedCurrencyIsWrittenBackUnchanged) {
-  const auto copy = store.copy(falcon);
+  const auto copy = store_.copy(falcon_);
   copy->setPriceCurrency(QStringLiteral("NZD"));
   copy->setPricePaid(*Decimal::fromString(u"12.50"));
-  store.save();
-  editor->setBrickSet(copy->objectID());
-  EXPECT_EQ(editor->form().pricePaidText, QStringLiteral("12.5"));
-  editor->edit([](InventoryForm& form) { form.notes = QStringLiteral("x"); });
-  editor->flush();
-  EXPECT_EQ(store.stored(copy->objectID())->priceCurrency(), QStringLiteral("NZD"));
-  EXPECT_EQ(store.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"12.5"));
+  store_.save();
+  editor_->setBrickSet(copy->objectID());
+  EXPECT_EQ(editor_->form().pricePaidText, QStringLiteral("12.5"));
+  editor_->edit([](InventoryForm& form) { form.notes = QStringLiteral("x"); });
+  editor_->flush();
+  EXPECT_EQ(store_.stored(copy->objectID())->priceCurrency(), QStringLiteral("NZD"));
+  EXPECT_EQ(store_.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"12.5"));
 }
 
 TEST(PriceTextTest, CommaAndPointGiveTheSameExactNumberAndOtherTextIsRefused) {

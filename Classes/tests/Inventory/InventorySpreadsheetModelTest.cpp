@@ -16,11 +16,11 @@ using Model = InventorySpreadsheetModel;
 
 class InventorySpreadsheetModelTest : public testing::Test {
  protected:
-  test::InventoryFixture store;
-  UserDefaults defaults{store.folder.filePath(QStringLiteral("defaults.json"))};
+  test::InventoryFixture store_;
+  UserDefaults defaults_{store_.folder.filePath(QStringLiteral("defaults.json"))};
 
   std::shared_ptr<BrickSet> copyOf(const QString& number, const QString& name = {}) {
-    return store.copy(number.isEmpty() ? nullptr : store.set(number, name));
+    return store_.copy(number.isEmpty() ? nullptr : store_.set(number, name));
   }
   static QStringList column(const Model& model, int column) {
     QStringList texts;
@@ -46,11 +46,11 @@ class InventorySpreadsheetModelTest : public testing::Test {
 TEST_F(InventorySpreadsheetModelTest, RowsStandInPlainSetNumberOrderWithTiesInFetchOrder) {
   const auto b = copyOf(QStringLiteral("6000-1"), QStringLiteral("Police"));
   const auto a = copyOf(QStringLiteral("10001-1"), QStringLiteral("Metroliner"));
-  const auto twinA = store.copy(b->catalogSet());
+  const auto twinA = store_.copy(b->catalogSet());
   const auto none = copyOf(QString());
   copyOf(QStringLiteral("70000-1"))->setIsTrashed(true);
-  store.save();
-  Model model(store.view, defaults);
+  store_.save();
+  Model model(store_.view, defaults_);
   waitForRows(model);
   EXPECT_EQ(column(model, Model::SetNumberColumn),
             (QStringList{QString(), QStringLiteral("10001"), QStringLiteral("6000"), QStringLiteral("6000")}));
@@ -72,8 +72,8 @@ TEST_F(InventorySpreadsheetModelTest, EachColumnSortsByItsRule) {
   dear->setBuiltStatus(QStringLiteral("built"));
   const auto unpriced = copyOf(QStringLiteral("3-1"), QStringLiteral("gamma"));
   unpriced->setAcquisitionDate(local(2021, 1, 1));
-  store.save();
-  Model model(store.view, defaults);
+  store_.save();
+  Model model(store_.view, defaults_);
   waitForRows(model);
   const auto order = [&](SpreadsheetSortColumn column, bool ascending) {
     model.setSortOrder(column, ascending);
@@ -103,8 +103,8 @@ TEST_F(InventorySpreadsheetModelTest, TotalsAreSummedPerCurrencyNeverAcrossThem)
   const auto moreEuro = copyOf(QStringLiteral("4-1"));
   moreEuro->setPricePaid(*Decimal::fromString(u"0.20"));
   moreEuro->setPriceCurrency(QStringLiteral("EUR"));
-  store.save();
-  Model model(store.view, defaults);
+  store_.save();
+  Model model(store_.view, defaults_);
   waitForRows(model);
   const CurrencyTotals paid = model.totalPaid();
   ASSERT_EQ(paid.sums.size(), 2);
@@ -125,8 +125,8 @@ TEST_F(InventorySpreadsheetModelTest, ZeroSumsAreHiddenAndSoldCountsEveryDisposa
   zero->setPricePaid(Decimal(0));
   const auto kept = copyOf(QStringLiteral("2-1"));
   kept->setDisposalPrice(Decimal(7));  // not disposed, yet its price counts as sold
-  store.save();
-  Model model(store.view, defaults);
+  store_.save();
+  Model model(store_.view, defaults_);
   waitForRows(model);
   EXPECT_TRUE(model.totalPaid().isZero());
   EXPECT_EQ(model.totalSold().sums.size(), 1);
@@ -145,8 +145,8 @@ TEST_F(InventorySpreadsheetModelTest, DisposalAndPlaceholderCells) {
   sold->setDisposalCurrency(QStringLiteral("GBP"));
   sold->setBuiltStatus(QStringLiteral("glued"));
   sold->setOverallCondition(QStringLiteral("new"));
-  store.save();
-  Model model(store.view, defaults);
+  store_.save();
+  Model model(store_.view, defaults_);
   waitForRows(model);
   EXPECT_EQ(column(model, Model::DisposedColumn),
             (QStringList{displayName(DisposalType::gifted), localized(QStringLiteral("inventory.disposed.yes")),
@@ -162,11 +162,11 @@ TEST_F(InventorySpreadsheetModelTest, DisposalAndPlaceholderCells) {
 TEST_F(InventorySpreadsheetModelTest, StatusFilterFollowsTheSharedSettingAndUnknownValuesKeepAll) {
   copyOf(QStringLiteral("1-1"))->setIsDisposed(true);
   copyOf(QStringLiteral("2-1"));
-  store.save();
-  Model model(store.view, defaults);
+  store_.save();
+  Model model(store_.view, defaults_);
   waitForRows(model);
   const auto shownFor = [&](const QString& status) {
-    defaults.set(AppSettingsKeys::kInventoryStatusFilter, status);
+    defaults_.set(AppSettingsKeys::kInventoryStatusFilter, status);
     return model.rowCount();
   };
   EXPECT_EQ(shownFor(InventoryStatus::kInStock), 1);
@@ -180,8 +180,8 @@ TEST_F(InventorySpreadsheetModelTest, SearchMatchesNumberOrNameLowerCasedWithout
   copyOf(QStringLiteral("10001-1"), QStringLiteral("Galaxy Star Cruiser"));
   copyOf(QStringLiteral("6000-1"), QStringLiteral("Police"));
   copyOf(QStringLiteral("7000-1"), QStringLiteral("Town Square"));
-  store.save();
-  Model model(store.view, defaults);
+  store_.save();
+  Model model(store_.view, defaults_);
   waitForRows(model);
   const auto found = [&](const QString& text) {
     model.setSearchText(text);
@@ -206,8 +206,8 @@ TEST_F(InventorySpreadsheetModelTest, DateRangeUsesTheAcquisitionDateElseTheDate
   nextDay->setAcquisitionDate(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
   const auto undated = copyOf(QStringLiteral("5-1"));
   undated->setDateAdded(std::nullopt);
-  store.save();
-  Model model(store.view, defaults);
+  store_.save();
+  Model model(store_.view, defaults_);
   waitForRows(model);
   const auto shown = [&](std::optional<QDate> from, std::optional<QDate> to) {
     model.setDateRange(from, to);
@@ -226,12 +226,12 @@ TEST_F(InventorySpreadsheetModelTest, DateRangeUsesTheAcquisitionDateElseTheDate
 
 TEST_F(InventorySpreadsheetModelTest, FollowsTheStore) {
   const auto copy = copyOf(QStringLiteral("1-1"));
-  store.save();
-  Model model(store.view, defaults);
+  store_.save();
+  Model model(store_.view, defaults_);
   waitForRows(model);
   EXPECT_EQ(model.rowCount(), 1);
   copy->setIsTrashed(true);
-  store.save();
+  store_.save();
   waitForRows(model);
   EXPECT_EQ(model.rowCount(), 0);
 }

@@ -12,14 +12,14 @@ namespace {
 
 class InventoryTabViewModelTest : public testing::Test {
  protected:
-  test::InventoryFixture store;
-  std::shared_ptr<CatalogSet> falcon = store.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"));
-  std::shared_ptr<CatalogSet> other = store.set(QStringLiteral("10182-1"));
-  QList<ObjectID> opened;
+  test::InventoryFixture store_;
+  std::shared_ptr<CatalogSet> falcon_ = store_.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"));
+  std::shared_ptr<CatalogSet> other_ = store_.set(QStringLiteral("10182-1"));
+  QList<ObjectID> opened_;
 
   std::unique_ptr<InventoryTabViewModel> tab(const std::shared_ptr<BrickSet>& host, bool autoOpen = false) {
-    return std::make_unique<InventoryTabViewModel>(store.view, host->objectID(), autoOpen,
-                                                   [this](const ObjectID& copy) { opened.append(copy); });
+    return std::make_unique<InventoryTabViewModel>(store_.view, host->objectID(), autoOpen,
+                                                   [this](const ObjectID& copy) { opened_.append(copy); });
   }
   static QList<ObjectID> listed(const InventoryTabViewModel& model) {
     QList<ObjectID> ids;
@@ -31,24 +31,24 @@ class InventoryTabViewModelTest : public testing::Test {
 }  // namespace
 
 TEST_F(InventoryTabViewModelTest, ListsTheUntrashedCopiesOfTheHostsSetOldestFirst) {
-  const auto newer = store.copy(falcon, 5);
-  const auto older = store.copy(falcon, 50);
-  store.copy(falcon, 10, true);
-  store.copy(other, 1);
-  store.save();
+  const auto newer = store_.copy(falcon_, 5);
+  const auto older = store_.copy(falcon_, 50);
+  store_.copy(falcon_, 10, true);
+  store_.copy(other_, 1);
+  store_.save();
   auto model = tab(newer);
   EXPECT_EQ(listed(*model), (QList<ObjectID>{older->objectID(), newer->objectID()}));
 }
 
 TEST_F(InventoryTabViewModelTest, AddingACopySelectsItAndListsItLast) {
-  const auto host = store.copy(falcon, 60);
-  store.save();
+  const auto host = store_.copy(falcon_, 60);
+  store_.save();
   auto model = tab(host);
   EXPECT_EQ(model->addCopy(), std::nullopt);
   ASSERT_EQ(model->count(), 2);
   ASSERT_TRUE(model->selectedID());
   EXPECT_EQ(model->copies()->objectID(1), *model->selectedID());
-  const auto added = store.stored(*model->selectedID());
+  const auto added = store_.stored(*model->selectedID());
   ASSERT_TRUE(added);
   EXPECT_EQ(added->acquisitionType(), QStringLiteral("unknown"));
   EXPECT_EQ(added->setNumber(), QStringLiteral("75192-1"));
@@ -57,27 +57,27 @@ TEST_F(InventoryTabViewModelTest, AddingACopySelectsItAndListsItLast) {
 }
 
 TEST_F(InventoryTabViewModelTest, AHostWithoutCatalogSetAddsNothing) {
-  const auto host = store.copy(nullptr);
-  store.save();
+  const auto host = store_.copy(nullptr);
+  store_.save();
   auto model = tab(host);
   EXPECT_EQ(model->addCopy(), std::nullopt);
-  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 1);
+  EXPECT_EQ(store_.storedCount(BrickSet::entityName()), 1);
   EXPECT_FALSE(model->selectedID());
 }
 
 TEST_F(InventoryTabViewModelTest, DuplicatingKeepsTheCopysValuesButNotItsChecklistOrTrash) {
-  const auto original = store.copy(falcon, 60);
+  const auto original = store_.copy(falcon_, 60);
   original->setAcquisitionType(AcquisitionType::purchased);
   original->setPricePaid(*Decimal::fromString(u"12.50"));
   original->setPriceCurrency(QStringLiteral("EUR"));
   original->setBuiltStatus(QStringLiteral("never_built"));
   original->setNotes(QStringLiteral("shelf 3"));
-  store.entry(original, 4, 2);
-  store.save();
+  store_.entry(original, 4, 2);
+  store_.save();
   auto model = tab(original);
   EXPECT_EQ(model->duplicateCopy(original->objectID()), std::nullopt);
   ASSERT_EQ(model->count(), 2);
-  const auto duplicate = store.stored(*model->selectedID());
+  const auto duplicate = store_.stored(*model->selectedID());
   ASSERT_TRUE(duplicate);
   EXPECT_NE(duplicate->objectID(), original->objectID());
   EXPECT_NE(duplicate->id(), original->id());
@@ -87,14 +87,14 @@ TEST_F(InventoryTabViewModelTest, DuplicatingKeepsTheCopysValuesButNotItsCheckli
   EXPECT_EQ(duplicate->builtStatus(), QStringLiteral("never_built"));
   EXPECT_EQ(duplicate->notes(), QStringLiteral("shelf 3"));
   EXPECT_TRUE(duplicate->partInventoryEntries().isEmpty());
-  EXPECT_EQ(duplicate->dateAdded() > store.clock, true);
+  EXPECT_EQ(duplicate->dateAdded() > store_.clock, true);
 }
 
 TEST_F(InventoryTabViewModelTest, TrashingTheSelectedCopyClearsTheSelectionAnotherKeepsIt) {
-  const auto first = store.copy(falcon, 60);
-  const auto second = store.copy(falcon, 30);
-  const auto third = store.copy(falcon, 10);
-  store.save();
+  const auto first = store_.copy(falcon_, 60);
+  const auto second = store_.copy(falcon_, 30);
+  const auto third = store_.copy(falcon_, 10);
+  store_.save();
   auto model = tab(first);
   model->setSelectedID(second->objectID());
   EXPECT_EQ(model->moveToTrash(third->objectID()), std::nullopt);
@@ -103,16 +103,16 @@ TEST_F(InventoryTabViewModelTest, TrashingTheSelectedCopyClearsTheSelectionAnoth
   EXPECT_EQ(model->moveToTrash(second->objectID()), std::nullopt);
   EXPECT_FALSE(model->selectedID());
   EXPECT_EQ(listed(*model), QList<ObjectID>{first->objectID()});
-  EXPECT_TRUE(store.stored(second->objectID())->isTrashed());
+  EXPECT_TRUE(store_.stored(second->objectID())->isTrashed());
 }
 
 TEST_F(InventoryTabViewModelTest, ACopyDeletedElsewhereLeavesTheSelection) {
-  const auto first = store.copy(falcon, 60);
-  const auto second = store.copy(falcon, 30);
-  store.save();
+  const auto first = store_.copy(falcon_, 60);
+  const auto second = store_.copy(falcon_, 30);
+  store_.save();
   auto model = tab(first);
   model->setSelectedID(second->objectID());
-  auto background = store.persistence.newBackgroundContext();
+  auto background = store_.persistence.newBackgroundContext();
   background->deleteObject(background->existingObject(second->objectID()).get());
   background->save();
   QCoreApplication::processEvents();
@@ -122,51 +122,51 @@ TEST_F(InventoryTabViewModelTest, ACopyDeletedElsewhereLeavesTheSelection) {
 
 // Fill ratios none, 0, 1 and 0.5 in list order: the half-counted copy is chosen and opened once.
 TEST_F(InventoryTabViewModelTest, AutoOpenPicksThePartlyCountedCopyOnce) {
-  const auto noChecklist = store.copy(falcon, 40);
-  const auto none = store.copy(falcon, 30);
-  store.entry(none, 4, 0);
-  const auto full = store.copy(falcon, 20);
-  store.entry(full, 4, 4);
-  const auto half = store.copy(falcon, 10);
-  store.entry(half, 4, 1);
-  store.entry(half, 2, 2);
-  store.entry(half, 4, 0);
-  store.save();
+  const auto noChecklist = store_.copy(falcon_, 40);
+  const auto none = store_.copy(falcon_, 30);
+  store_.entry(none, 4, 0);
+  const auto full = store_.copy(falcon_, 20);
+  store_.entry(full, 4, 4);
+  const auto half = store_.copy(falcon_, 10);
+  store_.entry(half, 4, 1);
+  store_.entry(half, 2, 2);
+  store_.entry(half, 4, 0);
+  store_.save();
   EXPECT_FALSE(checklistFillRatio(*noChecklist));
   EXPECT_DOUBLE_EQ(*checklistFillRatio(*half), 0.3);
   auto model = tab(noChecklist, true);
   model->selectInitialCopy();
   EXPECT_EQ(model->selectedID(), half->objectID());
-  EXPECT_EQ(opened, QList<ObjectID>{half->objectID()});
+  EXPECT_EQ(opened_, QList<ObjectID>{half->objectID()});
   model->selectInitialCopy();
-  EXPECT_EQ(opened.size(), 1) << "shown again, the window does not open again";
+  EXPECT_EQ(opened_.size(), 1) << "shown again, the window does not open again";
 }
 
 TEST_F(InventoryTabViewModelTest, AutoOpenWithoutPartlyCountedCopyOpensTheOldest) {
-  const auto oldest = store.copy(falcon, 40);
-  const auto over = store.copy(falcon, 30);
-  store.entry(over, 2, 5);  // more owned than required counts as complete
-  const auto lineless = store.copy(falcon, 20);
-  store.entry(lineless, 0, 3, false);  // entries without a line: no fill ratio
-  store.save();
+  const auto oldest = store_.copy(falcon_, 40);
+  const auto over = store_.copy(falcon_, 30);
+  store_.entry(over, 2, 5);  // more owned than required counts as complete
+  const auto lineless = store_.copy(falcon_, 20);
+  store_.entry(lineless, 0, 3, false);  // entries without a line: no fill ratio
+  store_.save();
   auto model = tab(over, true);
   model->selectInitialCopy();
   EXPECT_EQ(model->selectedID(), oldest->objectID());
-  EXPECT_EQ(opened, QList<ObjectID>{oldest->objectID()});
+  EXPECT_EQ(opened_, QList<ObjectID>{oldest->objectID()});
 }
 
 TEST_F(InventoryTabViewModelTest, WithoutAutoOpenTheFirstCopyIsSelectedAndNothingOpens) {
-  const auto first = store.copy(falcon, 40);
-  const auto half = store.copy(falcon, 30);
-  store.entry(half, 4, 2);
-  store.save();
+  const auto first = store_.copy(falcon_, 40);
+  const auto half = store_.copy(falcon_, 30);
+  store_.entry(half, 4, 2);
+  store_.save();
   auto model = tab(half);
   model->selectInitialCopy();
   EXPECT_EQ(model->selectedID(), first->objectID());
-  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(opened_.isEmpty());
 
-  auto empty = tab(store.copy(other, 1, true));
-  store.save();
+  auto empty = tab(store_.copy(other_, 1, true));
+  store_.save();
   empty->selectInitialCopy();
   EXPECT_EQ(empty->count(), 0);
   EXPECT_FALSE(empty->selectedID());

@@ -50,22 +50,22 @@ namespace {
 
 class InventoryViewsTest : public testing::Test {
  protected:
-  test::InventoryFixture store;
-  UserDefaults defaults{store.folder.filePath(QStringLiteral("defaults.json"))};
-  NotificationCenter center;
-  WindowManager windows;
-  std::shared_ptr<CatalogSet> falcon = store.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"), 2017);
+  test::InventoryFixture store_;
+  UserDefaults defaults_{store_.folder.filePath(QStringLiteral("defaults.json"))};
+  NotificationCenter center_;
+  WindowManager windows_;
+  std::shared_ptr<CatalogSet> falcon_ = store_.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"), 2017);
 
   std::unique_ptr<ContentViewModel> window() {
     ContentViewModel::Environment environment;
-    environment.defaults = &defaults;
-    environment.viewContext = &store.view;
-    environment.notifications = &center;
+    environment.defaults = &defaults_;
+    environment.viewContext = &store_.view;
+    environment.notifications = &center_;
     environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
-    return std::make_unique<ContentViewModel>(SceneStorage(QStringLiteral("scene"), defaults), environment);
+    return std::make_unique<ContentViewModel>(SceneStorage(QStringLiteral("scene"), defaults_), environment);
   }
   std::unique_ptr<InventoryTab> tab(const std::shared_ptr<BrickSet>& host, bool autoOpen = false) {
-    auto tab = std::make_unique<InventoryTab>(store.view, defaults, host->objectID(), autoOpen, nullptr, &windows);
+    auto tab = std::make_unique<InventoryTab>(store_.view, defaults_, host->objectID(), autoOpen, nullptr, &windows_);
     tab->resize(800, 600);
     tab->show();
     return tab;
@@ -84,8 +84,8 @@ class InventoryViewsTest : public testing::Test {
 }  // namespace
 
 TEST_F(InventoryViewsTest, ASetWithNoCopiesLeftShowsCountZeroThenTheSelectCopyPlaceholder) {
-  const auto host = store.copy(falcon, 10, true);
-  store.save();
+  const auto host = store_.copy(falcon_, 10, true);
+  store_.save();
   auto view = tab(host);
   EXPECT_EQ(view->countLabel()->text(), localizedFormat(QStringLiteral("detail.inventory.ownCount.%lld"), {0}));
   EXPECT_EQ(view->editorPane(), InventoryTab::EditorPane::loading);
@@ -101,13 +101,13 @@ TEST_F(InventoryViewsTest, ASetWithNoCopiesLeftShowsCountZeroThenTheSelectCopyPl
 }
 
 TEST_F(InventoryViewsTest, TheCopyListsRowsAndContextMenuTrashesTheSelectedCopy) {
-  const auto first = store.copy(falcon, 30);
+  const auto first = store_.copy(falcon_, 30);
   first->setPricePaid(Decimal(20));
-  store.entry(first, 4, 4);
-  const auto second = store.copy(falcon, 20);
-  store.entry(second, 4, 4);
-  store.entry(second, 2, 0);
-  store.save();
+  store_.entry(first, 4, 4);
+  const auto second = store_.copy(falcon_, 20);
+  store_.entry(second, 4, 4);
+  store_.entry(second, 2, 0);
+  store_.save();
   auto view = tab(first);
   ASSERT_EQ(view->copyList()->count(), 2);
   auto* firstRow = qobject_cast<InventoryRow*>(view->copyList()->itemWidget(view->copyList()->item(0)));
@@ -128,24 +128,24 @@ TEST_F(InventoryViewsTest, TheCopyListsRowsAndContextMenuTrashesTheSelectedCopy)
 }
 
 TEST_F(InventoryViewsTest, AutoOpenOpensThePartlyCountedCopysChecklistWindowByItsObjectURL) {
-  const auto done = store.copy(falcon, 30);
-  store.entry(done, 2, 2);
-  const auto half = store.copy(falcon, 20);
-  store.entry(half, 2, 1);
-  store.save();
+  const auto done = store_.copy(falcon_, 30);
+  store_.entry(done, 2, 2);
+  const auto half = store_.copy(falcon_, 20);
+  store_.entry(half, 2, 1);
+  store_.save();
   auto view = tab(done, true);
-  EXPECT_NE(windows.window(WindowGroup::kPartsChecklist, half->objectID().uriText()), nullptr);
-  EXPECT_EQ(windows.windows(WindowGroup::kPartsChecklist).size(), 1);
+  EXPECT_NE(windows_.window(WindowGroup::kPartsChecklist, half->objectID().uriText()), nullptr);
+  EXPECT_EQ(windows_.windows(WindowGroup::kPartsChecklist).size(), 1);
   view->hide();
   view->show();
-  EXPECT_EQ(windows.windows(WindowGroup::kPartsChecklist).size(), 1);
-  for (QWidget* open : windows.windows(WindowGroup::kPartsChecklist)) delete open;
+  EXPECT_EQ(windows_.windows(WindowGroup::kPartsChecklist).size(), 1);
+  for (QWidget* open : windows_.windows(WindowGroup::kPartsChecklist)) delete open;
 }
 
 TEST_F(InventoryViewsTest, TheEditorHidesRowsByStateAndRefusesTextThatIsNoPrice) {
-  const auto copy = store.copy(falcon);
-  store.save();
-  InventoryEditor editor(store.view, defaults);
+  const auto copy = store_.copy(falcon_);
+  store_.save();
+  InventoryEditor editor(store_.view, defaults_);
   editor.show();
   editor.setBrickSet(copy->objectID());
   EXPECT_FALSE(editor.isRowShown(editor.pricePaidField()));
@@ -160,8 +160,8 @@ TEST_F(InventoryViewsTest, TheEditorHidesRowsByStateAndRefusesTextThatIsNoPrice)
   QTest::keyClicks(editor.pricePaidField(), QStringLiteral("1a2.5x0."));
   EXPECT_EQ(editor.pricePaidField()->text(), QStringLiteral("12.50")) << "letters and a second point are refused";
   editor.viewModel()->flush();
-  EXPECT_EQ(store.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"12.5"));
-  EXPECT_EQ(store.stored(copy->objectID())->acquisitionType(), QStringLiteral("purchased"));
+  EXPECT_EQ(store_.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"12.5"));
+  EXPECT_EQ(store_.stored(copy->objectID())->acquisitionType(), QStringLiteral("purchased"));
 
   editor.disposedSwitch()->click();
   EXPECT_TRUE(editor.isRowShown(editor.disposalPicker()));
@@ -172,13 +172,13 @@ TEST_F(InventoryViewsTest, TheEditorHidesRowsByStateAndRefusesTextThatIsNoPrice)
 }
 
 TEST_F(InventoryViewsTest, AFailedEditorSaveIsShownAndTheFieldKeepsTheText) {
-  const auto copy = store.copy(falcon);
-  store.save();
+  const auto copy = store_.copy(falcon_);
+  store_.save();
   QWidget host;
-  auto* editor = new InventoryEditor(store.view, defaults, &host);
+  auto* editor = new InventoryEditor(store_.view, defaults_, &host);
   host.show();
   editor->setBrickSet(copy->objectID());
-  store.refuseWrites(BrickSet::entityName());
+  store_.refuseWrites(BrickSet::entityName());
   QTest::keyClicks(editor->referenceField(), QStringLiteral("R-7"));
   editor->viewModel()->flush();
   QMessageBox* alert = openAlert();
@@ -196,8 +196,8 @@ TEST_F(InventoryViewsTest, TrashListEmptiesWithItsCountedConfirmation) {
   EXPECT_EQ(view.confirmEmptyTrash(), nullptr) << "nothing to empty";
 
   QList<std::shared_ptr<BrickSet>> trashed;
-  for (int i = 0; i < 3; ++i) trashed.append(store.copy(falcon, i, true));
-  store.save();
+  for (int i = 0; i < 3; ++i) trashed.append(store_.copy(falcon_, i, true));
+  store_.save();
   EXPECT_FALSE(view.isShowingEmptyState());
   view.list()->setCurrentIndex(view.list()->model()->index(1, 0));
   ASSERT_TRUE(model->selectedBrickSet());
@@ -211,28 +211,28 @@ TEST_F(InventoryViewsTest, TrashListEmptiesWithItsCountedConfirmation) {
   }();
   EXPECT_TRUE(buttons.contains(localizedFormat(QStringLiteral("trash.empty.deleteCount %lld"), {3})));
   confirm->reject();
-  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 3) << "cancelling deletes nothing";
+  EXPECT_EQ(store_.storedCount(BrickSet::entityName()), 3) << "cancelling deletes nothing";
 
   view.emptyTrash();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel()->isEmptying(); }, 5000));
-  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 0);
+  EXPECT_EQ(store_.storedCount(BrickSet::entityName()), 0);
   EXPECT_FALSE(model->selectedBrickSet());
   EXPECT_TRUE(view.isShowingEmptyState());
 }
 
 TEST_F(InventoryViewsTest, TrashDetailRestoresAndDeletes) {
-  const auto copy = store.copy(falcon, 0, true);
-  const auto other = store.copy(falcon, 0, true);
-  store.save();
-  TrashDetailView page(store.view, copy->objectID());
+  const auto copy = store_.copy(falcon_, 0, true);
+  const auto other = store_.copy(falcon_, 0, true);
+  store_.save();
+  TrashDetailView page(store_.view, copy->objectID());
   page.restoreButton()->click();
-  EXPECT_FALSE(store.stored(copy->objectID())->isTrashed());
+  EXPECT_FALSE(store_.stored(copy->objectID())->isTrashed());
   EXPECT_FALSE(page.deleteButton()->isEnabled()) << "a restored copy is not deleted from its stale page";
   page.deleteButton()->click();
-  EXPECT_NE(store.stored(copy->objectID()), nullptr);
-  TrashDetailView otherPage(store.view, other->objectID());
+  EXPECT_NE(store_.stored(copy->objectID()), nullptr);
+  TrashDetailView otherPage(store_.view, other->objectID());
   otherPage.deleteButton()->click();
-  EXPECT_EQ(store.stored(other->objectID()), nullptr);
+  EXPECT_EQ(store_.stored(other->objectID()), nullptr);
 }
 
 TEST_F(InventoryViewsTest, WishlistSwitchesWithTheSetListsAndRemovesFromItsMenu) {
@@ -240,10 +240,10 @@ TEST_F(InventoryViewsTest, WishlistSwitchesWithTheSetListsAndRemovesFromItsMenu)
   WishlistListView view(*model);
   view.show();
   EXPECT_TRUE(view.isShowingEmptyState());
-  auto item = store.view.insert<WishlistItem>();
+  auto item = store_.view.insert<WishlistItem>();
   item->setSetNumber(QStringLiteral("10294-1"));
   item->setSetName(QStringLiteral("Titanic"));
-  store.save();
+  store_.save();
   EXPECT_FALSE(view.isShowingEmptyState());
 
   view.gridButton()->click();
@@ -261,15 +261,15 @@ TEST_F(InventoryViewsTest, WishlistSwitchesWithTheSetListsAndRemovesFromItsMenu)
 }
 
 TEST_F(InventoryViewsTest, SpreadsheetFooterAndDateBar) {
-  const auto paid = store.copy(falcon);
+  const auto paid = store_.copy(falcon_);
   paid->setPricePaid(Decimal(10));
   paid->setPriceCurrency(QStringLiteral("EUR"));
   paid->setAcquisitionDate(QDateTime(QDate(2020, 1, 1), QTime(12, 0)));
-  const auto sold = store.copy(falcon);
+  const auto sold = store_.copy(falcon_);
   sold->setIsDisposed(true);
   sold->setDisposalPrice(Decimal(15));
-  store.save();
-  InventorySpreadsheetView view(store.view, defaults);
+  store_.save();
+  InventorySpreadsheetView view(store_.view, defaults_);
   view.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.model()->isLoading(); }, 5000));
   EXPECT_EQ(view.itemCountLabel()->text(), localizedFormat(QStringLiteral("inventory.itemCount.%lld"), {2}));
@@ -296,13 +296,13 @@ TEST_F(InventoryViewsTest, SpreadsheetFooterAndDateBar) {
 }
 
 TEST_F(InventoryViewsTest, FilterListStoresTheStatusAndClearingStoresAll) {
-  defaults.set(AppSettingsKeys::kInventoryStatusFilter, QStringLiteral("bogus"));
-  InventoryFilterView view(defaults);
+  defaults_.set(AppSettingsKeys::kInventoryStatusFilter, QStringLiteral("bogus"));
+  InventoryFilterView view(defaults_);
   EXPECT_TRUE(view.list()->selectedItems().isEmpty());
   view.list()->item(1)->setSelected(true);
-  EXPECT_EQ(defaults.get<QString>(AppSettingsKeys::kInventoryStatusFilter), InventoryStatus::kInStock);
+  EXPECT_EQ(defaults_.get<QString>(AppSettingsKeys::kInventoryStatusFilter), InventoryStatus::kInStock);
   view.list()->clearSelection();
-  EXPECT_EQ(defaults.get<QString>(AppSettingsKeys::kInventoryStatusFilter), InventoryStatus::kAll);
+  EXPECT_EQ(defaults_.get<QString>(AppSettingsKeys::kInventoryStatusFilter), InventoryStatus::kAll);
 }
 
 TEST(InventoryPlaces, TheShellShowsTheTrashWishlistAndInventoryViews) {

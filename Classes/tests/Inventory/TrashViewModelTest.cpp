@@ -16,13 +16,13 @@ namespace {
 
 class TrashViewModelTest : public testing::Test {
  protected:
-  test::InventoryFixture store;
-  std::shared_ptr<CatalogSet> falcon = store.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"));
+  test::InventoryFixture store_;
+  std::shared_ptr<CatalogSet> falcon_ = store_.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"));
   OwnedCopyOperations::Clock clockAt(int minutes) {
-    return [this, minutes] { return store.clock.addSecs(60 * minutes); };
+    return [this, minutes] { return store_.clock.addSecs(60 * minutes); };
   }
   QList<std::shared_ptr<MinifigCollectionItem>> storedFigures() {
-    auto context = store.persistence.newBackgroundContext();
+    auto context = store_.persistence.newBackgroundContext();
     contexts_.append(context);
     return context->fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()));
   }
@@ -40,23 +40,23 @@ class TrashViewModelTest : public testing::Test {
 }  // namespace
 
 TEST_F(TrashViewModelTest, TrashingAndRestoringCarryTheStateToTheCopysMinifigures) {
-  const auto copy = store.copy(falcon);
-  store.figure(copy);
-  store.figure(copy);
-  const auto unrelated = store.figure(store.copy(falcon));
-  store.save();
+  const auto copy = store_.copy(falcon_);
+  store_.figure(copy);
+  store_.figure(copy);
+  const auto unrelated = store_.figure(store_.copy(falcon_));
+  store_.save();
 
-  ASSERT_EQ(OwnedCopyOperations::moveToTrash(*copy, store.view, clockAt(5)), std::nullopt);
+  ASSERT_EQ(OwnedCopyOperations::moveToTrash(*copy, store_.view, clockAt(5)), std::nullopt);
   int trashed = 0;
   for (const auto& figure : storedFigures()) {
     if (!figure->isTrashed()) continue;
     ++trashed;
-    EXPECT_EQ(figure->trashedDate(), store.clock.addSecs(300));
+    EXPECT_EQ(figure->trashedDate(), store_.clock.addSecs(300));
   }
   EXPECT_EQ(trashed, 2);
-  EXPECT_EQ(store.stored(copy->objectID())->trashedDate(), store.clock.addSecs(300));
+  EXPECT_EQ(store_.stored(copy->objectID())->trashedDate(), store_.clock.addSecs(300));
 
-  TrashViewModel trash(store.view);
+  TrashViewModel trash(store_.view);
   ASSERT_EQ(trash.count(), 1);
   ASSERT_EQ(trash.restore(copy->objectID()), std::nullopt);
   EXPECT_EQ(trash.count(), 0);
@@ -64,20 +64,20 @@ TEST_F(TrashViewModelTest, TrashingAndRestoringCarryTheStateToTheCopysMinifigure
     EXPECT_FALSE(figure->isTrashed());
     EXPECT_FALSE(figure->trashedDate());
   }
-  EXPECT_FALSE(store.stored(copy->objectID())->isTrashed());
-  EXPECT_FALSE(store.stored(copy->objectID())->trashedDate());
+  EXPECT_FALSE(store_.stored(copy->objectID())->isTrashed());
+  EXPECT_FALSE(store_.stored(copy->objectID())->trashedDate());
   (void)unrelated;
 }
 
 TEST_F(TrashViewModelTest, ListsTheMostRecentlyTrashedFirstWithItsTexts) {
-  const auto early = store.copy(falcon);
-  const auto late = store.copy(falcon);
-  const auto bare = store.copy(nullptr);
-  store.save();
-  OwnedCopyOperations::moveToTrash(*early, store.view, clockAt(1));
-  OwnedCopyOperations::moveToTrash(*late, store.view, clockAt(2));
-  OwnedCopyOperations::moveToTrash(*bare, store.view, clockAt(0));
-  TrashViewModel trash(store.view);
+  const auto early = store_.copy(falcon_);
+  const auto late = store_.copy(falcon_);
+  const auto bare = store_.copy(nullptr);
+  store_.save();
+  OwnedCopyOperations::moveToTrash(*early, store_.view, clockAt(1));
+  OwnedCopyOperations::moveToTrash(*late, store_.view, clockAt(2));
+  OwnedCopyOperations::moveToTrash(*bare, store_.view, clockAt(0));
+  TrashViewModel trash(store_.view);
   ASSERT_EQ(trash.count(), 3);
   EXPECT_EQ(trash.list()->objectID(0), late->objectID());
   EXPECT_EQ(trash.list()->objectID(1), early->objectID());
@@ -93,44 +93,44 @@ TEST_F(TrashViewModelTest, ListsTheMostRecentlyTrashedFirstWithItsTexts) {
   EXPECT_EQ(last.data(TrashListModel::SetNumberRole).toString(), QString());
 
   // Trashed again later: the newer date puts it first.
-  OwnedCopyOperations::restoreFromTrash(*early, store.view);
-  OwnedCopyOperations::moveToTrash(*early, store.view, clockAt(9));
+  OwnedCopyOperations::restoreFromTrash(*early, store_.view);
+  OwnedCopyOperations::moveToTrash(*early, store_.view, clockAt(9));
   EXPECT_EQ(trash.list()->objectID(0), early->objectID());
 }
 
 TEST_F(TrashViewModelTest, EmptyingDeletesTheListedCopiesWithTheirChecklistsAndKeepsTheRest) {
   QList<std::shared_ptr<BrickSet>> trashed;
   for (int i = 0; i < 3; ++i) {
-    trashed.append(store.copy(falcon, i, true));
-    store.entry(trashed.last(), 3, 1);
-    store.entry(trashed.last(), 2, 2);
+    trashed.append(store_.copy(falcon_, i, true));
+    store_.entry(trashed.last(), 3, 1);
+    store_.entry(trashed.last(), 2, 2);
   }
-  const auto kept = store.copy(falcon);
-  store.entry(kept, 1, 1);
-  const auto figure = store.figure(trashed.first());
-  store.save();
+  const auto kept = store_.copy(falcon_);
+  store_.entry(kept, 1, 1);
+  const auto figure = store_.figure(trashed.first());
+  store_.save();
 
-  TrashViewModel trash(store.view);
+  TrashViewModel trash(store_.view);
   EXPECT_EQ(trash.deleteCountText(), localizedFormat(QStringLiteral("trash.empty.deleteCount %lld"), {qint64(3)}));
   ASSERT_EQ(emptied(trash), std::nullopt);
   EXPECT_EQ(trash.count(), 0);
-  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 1);
-  EXPECT_EQ(store.storedCount(PartInventoryEntry::entityName()), 1);
+  EXPECT_EQ(store_.storedCount(BrickSet::entityName()), 1);
+  EXPECT_EQ(store_.storedCount(PartInventoryEntry::entityName()), 1);
   const auto figures = storedFigures();
   ASSERT_EQ(figures.size(), 1) << "minifigures stay";
   EXPECT_EQ(figures.first()->sourceBrickSet(), nullptr);
 }
 
 TEST_F(TrashViewModelTest, DeletingPermanentlyClearsEveryWindowSelectionOfTheCopy) {
-  const auto copy = store.copy(falcon, 0, true);
-  const auto other = store.copy(falcon, 0, true);
-  store.save();
+  const auto copy = store_.copy(falcon_, 0, true);
+  const auto other = store_.copy(falcon_, 0, true);
+  store_.save();
   QTemporaryDir folder;
   UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
   NotificationCenter center;
   ContentViewModel::Environment environment;
   environment.defaults = &defaults;
-  environment.viewContext = &store.view;
+  environment.viewContext = &store_.view;
   environment.notifications = &center;
   environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
   ContentViewModel first(SceneStorage(QStringLiteral("a"), defaults), environment);
@@ -141,26 +141,26 @@ TEST_F(TrashViewModelTest, DeletingPermanentlyClearsEveryWindowSelectionOfTheCop
   ContentViewModel third(SceneStorage(QStringLiteral("c"), defaults), environment);
   third.setSelectedBrickSet(other->objectID());
 
-  TrashViewModel trash(store.view);
+  TrashViewModel trash(store_.view);
   ASSERT_EQ(trash.deletePermanently(copy->objectID()), std::nullopt);
   QCoreApplication::processEvents();
   EXPECT_FALSE(first.selectedBrickSet());
   EXPECT_FALSE(second.selectedBrickSet());
   EXPECT_FALSE(second.pendingBrickSet());
   EXPECT_EQ(third.selectedBrickSet(), other->objectID());
-  EXPECT_EQ(store.stored(copy->objectID()), nullptr);
+  EXPECT_EQ(store_.stored(copy->objectID()), nullptr);
 }
 
 TEST_F(TrashViewModelTest, AFailedSaveIsReportedAndNothingIsLost) {
-  const auto copy = store.copy(falcon, 0, true);
-  store.save();
-  store.refuseWrites(BrickSet::entityName());
-  TrashViewModel trash(store.view);
+  const auto copy = store_.copy(falcon_, 0, true);
+  store_.save();
+  store_.refuseWrites(BrickSet::entityName());
+  TrashViewModel trash(store_.view);
   const auto error = emptied(trash);
   ASSERT_TRUE(error);
   EXPECT_FALSE(error->isEmpty());
-  EXPECT_EQ(store.storedCount(BrickSet::entityName()), 1);
-  EXPECT_FALSE(store.view.hasChanges()) << "no later save deletes it behind the user's back";
+  EXPECT_EQ(store_.storedCount(BrickSet::entityName()), 1);
+  EXPECT_FALSE(store_.view.hasChanges()) << "no later save deletes it behind the user's back";
   ASSERT_EQ(trash.count(), 1);
   EXPECT_EQ(trash.list()->index(0).data().toString(), QStringLiteral("Falcon")) << "the row still shows its copy";
 }

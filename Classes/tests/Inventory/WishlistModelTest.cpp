@@ -17,13 +17,13 @@ class WishlistModelTest : public testing::Test {
   static void SetUpTestSuite() { catalogFixture_ = new test::CatalogFixture(); }
   static void TearDownTestSuite() { delete catalogFixture_; }
 
-  test::InventoryFixture store;
-  std::shared_ptr<RebrickableCatalog> catalog = catalogFixture_->open();
+  test::InventoryFixture store_;
+  std::shared_ptr<RebrickableCatalog> catalog_ = catalogFixture_->open();
 
   std::shared_ptr<WishlistItem> wish(const std::optional<QString>& number, int minutesAgo) {
-    auto item = store.view.insert<WishlistItem>();
+    auto item = store_.view.insert<WishlistItem>();
     item->setSetNumber(number);
-    item->setDateAdded(store.clock.addSecs(-60 * minutesAgo));
+    item->setDateAdded(store_.clock.addSecs(-60 * minutesAgo));
     return item;
   }
   static QStringList column(const WishlistModel& model, int column) {
@@ -46,9 +46,9 @@ TEST_F(WishlistModelTest, KnownSetsShowTheCatalogsRowOthersTheStoredRecord) {
   stored->setThemeName(QStringLiteral("Icons"));
   wish(QStringLiteral("99999-1"), 20);
   wish(std::nullopt, 5);
-  store.save();
+  store_.save();
 
-  WishlistModel model(store.view, [this] { return catalog; });
+  WishlistModel model(store_.view, [this] { return catalog_; });
   EXPECT_EQ(model.recordCount(), 4);
   EXPECT_EQ(column(model, Catalog::SetNumberColumn),
             (QStringList{QStringLiteral("10294"), QStringLiteral("99999"), QStringLiteral("6000")}))
@@ -63,21 +63,21 @@ TEST_F(WishlistModelTest, KnownSetsShowTheCatalogsRowOthersTheStoredRecord) {
   EXPECT_EQ(model.index(2, 0).data(Catalog::ImageURLRole).toString(),
             QStringLiteral("http://127.0.0.1:9/img/sets/6000-1.jpg"));
 
-  WishlistModel offline(store.view, [] { return std::shared_ptr<RebrickableCatalog>(); });
+  WishlistModel offline(store_.view, [] { return std::shared_ptr<RebrickableCatalog>(); });
   EXPECT_EQ(column(offline, Catalog::NameColumn).last(), QStringLiteral("6000-1"));
 }
 
 TEST_F(WishlistModelTest, RemovingDeletesOneRecordAndTheRowsFollowTheStore) {
   wish(QStringLiteral("6000-1"), 30);
   wish(QStringLiteral("6001-1"), 20);
-  store.save();
-  WishlistModel model(store.view, [this] { return catalog; });
+  store_.save();
+  WishlistModel model(store_.view, [this] { return catalog_; });
   ASSERT_EQ(model.rowCount(), 2);
   EXPECT_EQ(model.removeItem(QStringLiteral("6000-1")), std::nullopt);
   EXPECT_EQ(model.rowCount(), 1);
-  EXPECT_EQ(store.storedCount(WishlistItem::entityName()), 1);
+  EXPECT_EQ(store_.storedCount(WishlistItem::entityName()), 1);
   EXPECT_EQ(model.removeItem(QStringLiteral("6000")), std::nullopt) << "no such record: nothing happens";
   wish(QStringLiteral("6002-1"), 0);
-  store.save();
+  store_.save();
   EXPECT_EQ(column(model, Catalog::SetNumberColumn), (QStringList{QStringLiteral("6002"), QStringLiteral("6001")}));
 }

@@ -15,30 +15,30 @@ namespace {
 
 class MinifigDetailViewModelTest : public testing::Test {
  protected:
-  test::CatalogFixture catalogFile;
-  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
-  test::InventoryFixture store;
-  NotificationCenter center;
+  test::CatalogFixture catalogFile_;
+  std::shared_ptr<RebrickableCatalog> catalog_ = catalogFile_.open();
+  test::InventoryFixture store_;
+  NotificationCenter center_;
 
   std::unique_ptr<MinifigDetailViewModel> page(const QString& figNum = QStringLiteral("fig-000001")) {
-    store.save();
+    store_.save();
     const auto figure =
-        catalogFile.open()->minifig(figNum).value_or(RebrickableCatalog::CatalogMinifigResult{figNum, {}, 0, {}});
+        catalogFile_.open()->minifig(figNum).value_or(RebrickableCatalog::CatalogMinifigResult{figNum, {}, 0, {}});
     return std::make_unique<MinifigDetailViewModel>(
-        figure, MinifigDetailViewModel::Environment{&store.view, [this] { return catalog; },
-                                                    [this] { return store.clock; }, &center});
+        figure, MinifigDetailViewModel::Environment{&store_.view, [this] { return catalog_; },
+                                                    [this] { return store_.clock; }, &center_});
   }
   std::shared_ptr<MinifigCollectionItem> record(const QString& figNum, int minutesAgo = 0, bool wishlisted = false,
                                                 bool trashed = false) {
-    auto item = store.view.insert<MinifigCollectionItem>();
+    auto item = store_.view.insert<MinifigCollectionItem>();
     item->setFigNum(figNum);
-    item->setDateAdded(store.clock.addSecs(-60 * minutesAgo));
+    item->setDateAdded(store_.clock.addSecs(-60 * minutesAgo));
     item->setIsWishlisted(wishlisted);
     item->setIsTrashed(trashed);
     return item;
   }
   int stored(const QString& format, const QVariantList& arguments = {}) {
-    return store.persistence.newBackgroundContext()->count(
+    return store_.persistence.newBackgroundContext()->count(
         FetchRequest(MinifigCollectionItem::entityName(), Predicate::fromFormat(format, arguments)));
   }
 };
@@ -48,17 +48,17 @@ class MinifigDetailViewModelTest : public testing::Test {
 // The containment query gives one row per set number and quantity over every inventory version:
 // the fixture's 6000-1 holds the figure once in its first version and twice in its second.
 TEST_F(MinifigDetailViewModelTest, EachContainingSetIsListedOnceInTheQueryOrder) {
-  const QList<RebrickableCatalog::SubSetResult> rows = catalog->setsContainingMinifig(QStringLiteral("fig-000001"));
+  const QList<RebrickableCatalog::SubSetResult> rows = catalog_->setsContainingMinifig(QStringLiteral("fig-000001"));
   ASSERT_EQ(rows.size(), 3) << "the fixture must repeat a set for this test to mean anything";
-  EXPECT_EQ(test::setNumbers(MinifigDetailViewModel::containingSets(*catalog, QStringLiteral("fig-000001"))),
+  EXPECT_EQ(test::setNumbers(MinifigDetailViewModel::containingSets(*catalog_, QStringLiteral("fig-000001"))),
             (QStringList{QStringLiteral("6000-1"), QStringLiteral("6005-1")}));
 }
 
 TEST_F(MinifigDetailViewModelTest, ASetNumberTheCatalogHasNoSetForIsLeftOut) {
-  catalogFile.execute(
+  catalogFile_.execute(
       QStringLiteral("INSERT INTO inventories VALUES (30, 1, '9999-1'), (31, 1, '6001-1');"
                      "INSERT INTO inventory_minifigs VALUES (30, 'fig-000002', 1), (31, 'fig-000002', 3);"));
-  EXPECT_EQ(test::setNumbers(MinifigDetailViewModel::containingSets(*catalog, QStringLiteral("fig-000002"))),
+  EXPECT_EQ(test::setNumbers(MinifigDetailViewModel::containingSets(*catalog_, QStringLiteral("fig-000002"))),
             QStringList{QStringLiteral("6001-1")});
 }
 
@@ -76,7 +76,7 @@ TEST_F(MinifigDetailViewModelTest, TheCatalogFactsArriveOffTheMainThreadAndWitho
   EXPECT_EQ(model->facts()->yearRangeText, QStringLiteral("2015\u20132020"));
   EXPECT_EQ(model->facts()->containingSets.size(), 2);
 
-  catalog.reset();
+  catalog_.reset();
   const auto without = page();
   ASSERT_EVENTUALLY(without->facts().has_value());
   EXPECT_FALSE(without->facts()->yearRangeText);
@@ -110,7 +110,7 @@ TEST_F(MinifigDetailViewModelTest, AddCopyMakesALooseOwnedCopyAndSelectsIt) {
   EXPECT_EQ(copy->imgURL(), QStringLiteral("http://127.0.0.1:9/img/fig-000001.jpg"));
   EXPECT_EQ(copy->quantity(), 1);
   EXPECT_EQ(copy->sourceType(), QStringLiteral("external"));
-  EXPECT_EQ(copy->dateAdded(), store.clock);
+  EXPECT_EQ(copy->dateAdded(), store_.clock);
   EXPECT_EQ(
       stored(QStringLiteral("figNum == %@ AND isWishlisted == NO AND isTrashed == NO"), {QStringLiteral("fig-000001")}),
       1);
@@ -118,13 +118,13 @@ TEST_F(MinifigDetailViewModelTest, AddCopyMakesALooseOwnedCopyAndSelectsIt) {
 }
 
 TEST_F(MinifigDetailViewModelTest, AFailedAddIsReportedAndLeavesNothingBehind) {
-  store.save();
-  store.refuseWrites(QStringLiteral("MinifigCollectionItem"));
+  store_.save();
+  store_.refuseWrites(QStringLiteral("MinifigCollectionItem"));
   const auto model = page();
   EXPECT_TRUE(model->addCopy().has_value());
   EXPECT_EQ(model->ownedCount(), 0);
   EXPECT_FALSE(model->selectedInstanceID().has_value());
-  EXPECT_FALSE(store.view.hasChanges());
+  EXPECT_FALSE(store_.view.hasChanges());
 }
 
 // Two wishlist records, one of them trashed: each click deletes one record, and the label stays
@@ -159,7 +159,7 @@ TEST_F(MinifigDetailViewModelTest, TheOldestCopyIsSelectedFirstAndTrashingTheSel
   EXPECT_EQ(model->selectedInstanceID(), older->objectID());
   EXPECT_FALSE(model->moveToTrash(older->objectID()));
   EXPECT_FALSE(model->selectedInstanceID().has_value());
-  EXPECT_EQ(older->trashedDate(), store.clock);
+  EXPECT_EQ(older->trashedDate(), store_.clock);
   EXPECT_EQ(model->ownedCount(), 0);
   EXPECT_EQ(model->tabs(), (QList<MinifigTab>{MinifigTab::overview, MinifigTab::parts}));
 }
@@ -171,15 +171,15 @@ TEST_F(MinifigDetailViewModelTest, TheFavouriteToggleFlipsAndAFailedSaveRestores
   EXPECT_TRUE(copy->isFavorite());
   EXPECT_EQ(stored(QStringLiteral("isFavorite == YES")), 1);
 
-  store.refuseWrites(QStringLiteral("MinifigCollectionItem"));
+  store_.refuseWrites(QStringLiteral("MinifigCollectionItem"));
   EXPECT_TRUE(model->toggleFavorite(copy->objectID()).has_value());
   EXPECT_TRUE(copy->isFavorite()) << "the failed change is not shown as made";
 }
 
 TEST_F(MinifigDetailViewModelTest, OpenSetAsksForTheSetNumberAsTheCatalogStoresIt) {
   QVariantMap posted;
-  center.addObserver(NotificationNames::kNavigateToSet, &center, [&](const QVariantMap& info) { posted = info; });
+  center_.addObserver(NotificationNames::kNavigateToSet, &center_, [&](const QVariantMap& info) { posted = info; });
   const auto model = page();
-  model->openSet(*catalog->setByNumber(QStringLiteral("6005-1")));
+  model->openSet(*catalog_->setByNumber(QStringLiteral("6005-1")));
   EXPECT_EQ(posted.value(NotificationKeys::kSetNum), QVariant(QStringLiteral("6005-1")));
 }

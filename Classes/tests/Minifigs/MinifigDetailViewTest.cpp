@@ -37,26 +37,26 @@ namespace {
 
 class MinifigDetailViewTest : public testing::Test {
  protected:
-  test::CatalogFixture catalogFile;
-  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
-  test::InventoryFixture store;
-  UserDefaults defaults{store.folder.filePath(QStringLiteral("defaults.json"))};
-  NotificationCenter center;
+  test::CatalogFixture catalogFile_;
+  std::shared_ptr<RebrickableCatalog> catalog_ = catalogFile_.open();
+  test::InventoryFixture store_;
+  UserDefaults defaults_{store_.folder.filePath(QStringLiteral("defaults.json"))};
+  NotificationCenter center_;
 
   std::unique_ptr<MinifigDetailView> page(const QString& figNum = QStringLiteral("fig-000001")) {
-    store.save();
+    store_.save();
     auto view = std::make_unique<MinifigDetailView>(
-        *catalog->minifig(figNum),
-        MinifigDetailViewModel::Environment{&store.view, [this] { return catalog; }, {}, &center}, defaults);
+        *catalog_->minifig(figNum),
+        MinifigDetailViewModel::Environment{&store_.view, [this] { return catalog_; }, {}, &center_}, defaults_);
     view->resize(800, 700);
     view->show();
     return view;
   }
   std::shared_ptr<MinifigCollectionItem> copy(int minutesAgo) {
-    auto item = store.view.insert<MinifigCollectionItem>();
+    auto item = store_.view.insert<MinifigCollectionItem>();
     item->setFigNum(QStringLiteral("fig-000001"));
     item->setSourceType(QStringLiteral("external"));
-    item->setDateAdded(store.clock.addSecs(-60 * minutesAgo));
+    item->setDateAdded(store_.clock.addSecs(-60 * minutesAgo));
     return item;
   }
   static MinifigCopiesTab* copiesTab(MinifigDetailView& view) {
@@ -89,8 +89,8 @@ TEST_F(MinifigDetailViewTest, WithoutCopiesThePageOffersToAddAndAfterAddingItCou
 // containing set once, by its display number; a click asks for the set as the catalog stores it.
 TEST_F(MinifigDetailViewTest, TheSetsBoxListsEachSetOnceAndOpensTheSetAsStored) {
   QStringList asked;
-  center.addObserver(NotificationNames::kNavigateToSet, &center,
-                     [&](const QVariantMap& info) { asked.append(info.value(NotificationKeys::kSetNum).toString()); });
+  center_.addObserver(NotificationNames::kNavigateToSet, &center_,
+                      [&](const QVariantMap& info) { asked.append(info.value(NotificationKeys::kSetNum).toString()); });
   const auto view = page();
   ASSERT_EVENTUALLY(view->setsBox() != nullptr);
   EXPECT_TRUE(view->header()->factsLabel()->text().contains(QStringLiteral("2015\u20132020")));
@@ -146,7 +146,7 @@ TEST_F(MinifigDetailViewTest, SwitchingCopiesSavesThePendingEditToTheCopyItWasMa
   tab->copyList()->setCurrentRow(1);
   EXPECT_EQ(first->notes(), QStringLiteral("on the first"));
   EXPECT_FALSE(second->notes());
-  EXPECT_FALSE(store.view.hasChanges());
+  EXPECT_FALSE(store_.view.hasChanges());
 }
 
 TEST_F(MinifigDetailViewTest, TrashingTheOnlyCopyDropsTheCopiesTab) {
@@ -182,7 +182,7 @@ TEST(MinifigDetailShellTest, AFigureOpenedFromASetPageShowsItsPage) {
 // (inside the list's viewport a label draws with the text role, not the window text).
 TEST_F(MinifigDetailViewTest, TheSelectedCopysRowReadsOnTheSelection) {
   const auto bought = copy(10);
-  bought->setAcquisitionDate(store.clock);
+  bought->setAcquisitionDate(store_.clock);
   const auto view = page();
   view->tabs()->setCurrentIndex(2);
   MinifigCopiesTab* tab = copiesTab(*view);

@@ -22,23 +22,23 @@ namespace {
 
 class MinifigInstanceEditorTest : public testing::Test {
  protected:
-  test::InventoryFixture store;
-  UserDefaults defaults{store.folder.filePath(QStringLiteral("defaults.json"))};
+  test::InventoryFixture store_;
+  UserDefaults defaults_{store_.folder.filePath(QStringLiteral("defaults.json"))};
 
   std::shared_ptr<MinifigCollectionItem> loose(const QString& figNum = QStringLiteral("fig-000001")) {
-    auto item = store.view.insert<MinifigCollectionItem>();
+    auto item = store_.view.insert<MinifigCollectionItem>();
     item->setFigNum(figNum);
     item->setSourceType(QStringLiteral("external"));
-    item->setDateAdded(store.clock);
-    store.save();
+    item->setDateAdded(store_.clock);
+    store_.save();
     return item;
   }
   std::unique_ptr<MinifigInstanceEditorViewModel> editor(const QLocale& locale = QLocale(QLocale::English)) {
-    return std::make_unique<MinifigInstanceEditorViewModel>(store.view, defaults, nullptr, locale,
-                                                            [this] { return store.clock; });
+    return std::make_unique<MinifigInstanceEditorViewModel>(store_.view, defaults_, nullptr, locale,
+                                                            [this] { return store_.clock; });
   }
   std::shared_ptr<MinifigCollectionItem> stored(const ObjectID& id) {
-    auto context = store.persistence.newBackgroundContext();
+    auto context = store_.persistence.newBackgroundContext();
     contexts_.append(context);
     return std::dynamic_pointer_cast<MinifigCollectionItem>(context->objectIfExists(id));
   }
@@ -74,9 +74,9 @@ TEST_F(MinifigInstanceEditorTest, APriceIsTypedWithEitherSeparatorAndStoredExact
     SCOPED_TRACE(c.typed.toStdString() + " in " + c.locale.name().toStdString());
     const auto item = loose();
     item->setAcquisitionType(AcquisitionType::purchased);
-    store.save();
+    store_.save();
     {
-      MinifigInstanceEditor form(store.view, defaults, nullptr, c.locale);
+      MinifigInstanceEditor form(store_.view, defaults_, nullptr, c.locale);
       form.setItem(item->objectID());
       QTest::keyClicks(form.pricePaidField(), c.typed);
       EXPECT_EQ(form.pricePaidField()->text(), c.kept);
@@ -105,10 +105,10 @@ TEST_F(MinifigInstanceEditorTest, ARunOfEditsSavesOnceAfterThePause) {
 }
 
 TEST_F(MinifigInstanceEditorTest, LoadingACopyWritesNothing) {
-  defaults.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
+  defaults_.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
   const auto item = loose();
   item->setOverallCondition(QStringLiteral("mint"));
-  store.save();
+  store_.save();
   const auto model = editor();
   QSignalSpy saved(model.get(), &MinifigInstanceEditorViewModel::saved);
   model->setItem(item->objectID());
@@ -125,7 +125,7 @@ TEST_F(MinifigInstanceEditorTest, APendingEditIsSavedToItsCopyOnSwitchingAndOnCl
   const auto first = loose();
   const auto second = loose();
   second->setNotes(QStringLiteral("second's notes"));
-  store.save();
+  store_.save();
   auto model = editor();
   model->setItem(first->objectID());
   model->edit([](MinifigInstanceForm& form) { form.notes = QStringLiteral("typed on the first"); });
@@ -142,9 +142,9 @@ TEST_F(MinifigInstanceEditorTest, APendingEditIsSavedToItsCopyOnSwitchingAndOnCl
 
 TEST_F(MinifigInstanceEditorTest, AFailedSaveIsShownAndTheFormKeepsWhatWasTyped) {
   const auto item = loose();
-  store.refuseWrites(QStringLiteral("MinifigCollectionItem"));
+  store_.refuseWrites(QStringLiteral("MinifigCollectionItem"));
   QWidget window;
-  auto* form = new MinifigInstanceEditor(store.view, defaults, &window, QLocale(QLocale::English));
+  auto* form = new MinifigInstanceEditor(store_.view, defaults_, &window, QLocale(QLocale::English));
   window.show();
   form->setItem(item->objectID());
   QSignalSpy failed(form->viewModel(), &MinifigInstanceEditorViewModel::saveFailed);
@@ -160,14 +160,14 @@ TEST_F(MinifigInstanceEditorTest, AFailedSaveIsShownAndTheFormKeepsWhatWasTyped)
 // A copy that came with a set shows where from, its condition and notes; a save leaves what the
 // set decides alone.
 TEST_F(MinifigInstanceEditorTest, ACopyFromASetEditsOnlyItsConditionAndNotes) {
-  auto item = store.view.insert<MinifigCollectionItem>();
+  auto item = store_.view.insert<MinifigCollectionItem>();
   item->setFigNum(QStringLiteral("fig-000001"));
   item->setSourceSetNumber(QStringLiteral("6000-1"));
   item->setAcquisitionType(QStringLiteral("gift"));
   item->setIsDisposed(true);
   item->setDisposalType(QStringLiteral("lost"));
-  store.save();
-  MinifigInstanceEditor form(store.view, defaults, nullptr, QLocale(QLocale::English));
+  store_.save();
+  MinifigInstanceEditor form(store_.view, defaults_, nullptr, QLocale(QLocale::English));
   form.setItem(item->objectID());
   EXPECT_EQ(form.sourceLabel()->text(), localized(QStringLiteral("minifig.editor.fromSet")));
   EXPECT_EQ(form.sourceValue()->text(), QStringLiteral("6000"));
@@ -192,8 +192,8 @@ TEST_F(MinifigInstanceEditorTest, ACopyFromASetEditsOnlyItsConditionAndNotes) {
 TEST_F(MinifigInstanceEditorTest, ALooseCopyShowsItsRowsAsItsValuesAsk) {
   const auto item = loose();
   item->setSourceSetNumber(QStringLiteral("6000-1"));  // "external" decides
-  store.save();
-  MinifigInstanceEditor form(store.view, defaults, nullptr, QLocale(QLocale::English));
+  store_.save();
+  MinifigInstanceEditor form(store_.view, defaults_, nullptr, QLocale(QLocale::English));
   form.setItem(item->objectID());
   EXPECT_EQ(form.sourceValue()->text(), localized(QStringLiteral("minifig.editor.external")));
   EXPECT_TRUE(form.isRowShown(form.referenceField()));
@@ -211,11 +211,11 @@ TEST_F(MinifigInstanceEditorTest, TurningDisposalOffClearsTheStoredDisposal) {
   const auto item = loose();
   item->setIsDisposed(true);
   item->setDisposalType(QStringLiteral("sold"));
-  item->setDisposalDate(store.clock);
+  item->setDisposalDate(store_.clock);
   item->setDisposalPrice(Decimal::fromString(QStringLiteral("30")));
   item->setDisposalCurrency(QStringLiteral("EUR"));
   item->setDisposalNotes(QStringLiteral("ebay"));
-  store.save();
+  store_.save();
   const auto model = editor();
   model->setItem(item->objectID());
   model->edit([](MinifigInstanceForm& form) { form.isDisposed = false; });
@@ -237,6 +237,6 @@ TEST_F(MinifigInstanceEditorTest, MoveToTrashSavesAPendingEditAndTrashesTheCopy)
   EXPECT_FALSE(model->moveToTrash());
   const auto saved = stored(item->objectID());
   EXPECT_TRUE(saved->isTrashed());
-  EXPECT_EQ(saved->trashedDate(), store.clock);
+  EXPECT_EQ(saved->trashedDate(), store_.clock);
   EXPECT_EQ(saved->notes(), QStringLiteral("last words"));
 }

@@ -32,25 +32,25 @@ TEST(CollectionModel, HasTheFourteenEntitiesUnderTheirStoredNames) {
 
 class CollectionHelpers : public testing::Test {
  protected:
-  PersistenceController controller{true};
-  ManagedObjectContext& context = controller.viewContext();
+  PersistenceController controller_{true};
+  ManagedObjectContext& context_ = controller_.viewContext();
 };
 
 TEST_F(CollectionHelpers, AssigningTheToOneSideFillsTheToManySide) {
-  CollectionFixture f(context);
+  CollectionFixture f(context_);
   EXPECT_EQ(f.copies[0]->partInventoryEntries().size(), 2);
   EXPECT_EQ(f.falcon->catalogSetParts().size(), 2);
-  auto line = context.insert<CatalogSetPart>();
+  auto line = context_.insert<CatalogSetPart>();
   line->setCatalogSet(f.cafe.get());
   EXPECT_EQ(f.cafe->catalogSetParts().size(), 2);
   EXPECT_EQ(f.copies[0]->minifigCollectionItems().size(), 1);
-  context.save();
-  EXPECT_EQ(controller.newBackgroundContext()->existingObject(f.cafe->objectID())->objects("catalogSetParts").size(),
+  context_.save();
+  EXPECT_EQ(controller_.newBackgroundContext()->existingObject(f.cafe->objectID())->objects("catalogSetParts").size(),
             2);
 }
 
 TEST_F(CollectionHelpers, DisplayNameAndSetNumberComeFromTheCatalogSet) {
-  CollectionFixture f(context);
+  CollectionFixture f(context_);
   EXPECT_EQ(f.copies[0]->displayName(), QString("Millennium Falcon"));
   EXPECT_EQ(f.copies[0]->setNumber(), QString("75192-1"));
   EXPECT_EQ(f.copies[3]->displayName(), std::nullopt);  // no catalog set
@@ -62,7 +62,7 @@ TEST_F(CollectionHelpers, DisplayNameAndSetNumberComeFromTheCatalogSet) {
 }
 
 TEST_F(CollectionHelpers, AcquisitionTypesAreStoredAsRawValues) {
-  CollectionFixture f(context);
+  CollectionFixture f(context_);
   f.copies[0]->setAcquisitionType(AcquisitionType::gwp);
   f.figures[0]->setAcquisitionType(AcquisitionType::inherited);
   EXPECT_EQ(f.copies[0]->acquisitionType(), QString("gwp"));
@@ -70,15 +70,15 @@ TEST_F(CollectionHelpers, AcquisitionTypesAreStoredAsRawValues) {
 }
 
 TEST_F(CollectionHelpers, SortedSetPartsOrderByPartNameWithMissingNamesFirst) {
-  CollectionFixture f(context);
-  auto nameless = context.insert<CatalogPart>();
+  CollectionFixture f(context_);
+  auto nameless = context_.insert<CatalogPart>();
   for (const auto& part : {nameless, f.plate}) {
-    auto line = context.insert<CatalogSetPart>();
+    auto line = context_.insert<CatalogSetPart>();
     line->setCatalogSet(f.falcon.get());
     line->setCatalogPart(part.get());
     line->setQuantity(part == nameless ? 99 : 7);
   }
-  context.insert<CatalogSetPart>()->setCatalogSet(f.falcon.get());  // no part at all
+  context_.insert<CatalogSetPart>()->setCatalogSet(f.falcon.get());  // no part at all
   QList<int> quantities;
   for (const auto& line : f.falcon->sortedSetParts()) quantities.append(line->quantity());
   ASSERT_EQ(quantities.size(), 5);
@@ -88,9 +88,9 @@ TEST_F(CollectionHelpers, SortedSetPartsOrderByPartNameWithMissingNamesFirst) {
 }
 
 TEST_F(CollectionHelpers, InstructionListDropsTheNoneMarkAndSortsByDescription) {
-  CollectionFixture f(context);
+  CollectionFixture f(context_);
   auto booklet = [&](const std::optional<QString>& pdf, const std::optional<QString>& description) {
-    auto b = context.insert<CachedInstructionURL>();
+    auto b = context_.insert<CachedInstructionURL>();
     b->setCatalogSet(f.falcon.get());
     b->setPdfURL(pdf);
     b->setDescriptionText(description);
@@ -106,11 +106,11 @@ TEST_F(CollectionHelpers, InstructionListDropsTheNoneMarkAndSortsByDescription) 
 }
 
 TEST_F(CollectionHelpers, PreferredPriceGuidePrefersUsedSoldThenUsedThenNewest) {
-  CollectionFixture f(context);
+  CollectionFixture f(context_);
   const QDateTime now = QDateTime::currentDateTimeUtc();
   auto guide = [&](const std::optional<QString>& condition, const std::optional<QString>& type,
                    std::optional<QDateTime> date) {
-    auto g = context.insert<CachedPriceGuide>();
+    auto g = context_.insert<CachedPriceGuide>();
     g->setCatalogSet(f.unowned.get());
     g->setConditionType(condition);
     g->setGuideType(type);
@@ -130,7 +130,7 @@ TEST_F(CollectionHelpers, PreferredPriceGuidePrefersUsedSoldThenUsedThenNewest) 
 }
 
 TEST_F(CollectionHelpers, SourceDisplayNameOfAFigure) {
-  CollectionFixture f(context);
+  CollectionFixture f(context_);
   EXPECT_EQ(f.figures[0]->sourceDisplayName(), "Millennium Falcon");
   f.falcon->setName(std::nullopt);
   EXPECT_EQ(f.figures[0]->sourceDisplayName(), "75192-1");  // as stored, with its suffix
@@ -142,7 +142,7 @@ TEST_F(CollectionHelpers, SourceDisplayNameOfAFigure) {
 }
 
 TEST_F(CollectionHelpers, ConditionsReadUnreadableRulesAsNone) {
-  auto collection = context.insert<SmartCollection>();
+  auto collection = context_.insert<SmartCollection>();
   // Every one reads as no rules; only text holding something unreadable is told apart.
   const QList<std::pair<std::optional<QString>, bool>> stored = {
       {std::nullopt, false},       {QString(""), false},         {QString("[]"), false},
@@ -161,7 +161,7 @@ TEST_F(CollectionHelpers, ConditionsReadUnreadableRulesAsNone) {
 }
 
 TEST_F(CollectionHelpers, IconNameFallsBackToTheDomainThenTheGearFolder) {
-  auto collection = context.insert<SmartCollection>();
+  auto collection = context_.insert<SmartCollection>();
   EXPECT_EQ(collection->iconName(), "books.vertical");  // myCollection by default
   collection->setDomain(QStringLiteral("myMinifigures"));
   EXPECT_EQ(collection->iconName(), "ic.minifig");
@@ -181,8 +181,8 @@ TEST_F(CollectionHelpers, MakeFromTransferCopiesTheImportedCollection) {
   transfer.displayMode = QStringLiteral("grid");
   transfer.sortColumn = QStringLiteral("year");
   transfer.sortAscending = false;
-  const auto first = SmartCollection::makeFromTransfer(transfer, context, 4);
-  const auto second = SmartCollection::makeFromTransfer(transfer, context, 5);
+  const auto first = SmartCollection::makeFromTransfer(transfer, context_, 4);
+  const auto second = SmartCollection::makeFromTransfer(transfer, context_, 5);
   EXPECT_NE(first->id(), second->id());
   EXPECT_TRUE(first->id().has_value());
   EXPECT_EQ(first->name(), QString("Big sets"));

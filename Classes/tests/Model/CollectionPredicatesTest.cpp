@@ -172,7 +172,7 @@ QList<Case> applicationPredicates() {
 
 class CollectionPredicates : public testing::Test {
  protected:
-  CollectionPredicates() : fixture(controller.viewContext()) { controller.viewContext().save(); }
+  CollectionPredicates() : fixture_(controller_.viewContext()) { controller_.viewContext().save(); }
 
   QStringList select(ManagedObjectContext& context, const Case& c, const Predicate& predicate) {
     QStringList labels;
@@ -181,18 +181,18 @@ class CollectionPredicates : public testing::Test {
     return labels;
   }
 
-  PersistenceController controller{true};
-  CollectionFixture fixture;
+  PersistenceController controller_{true};
+  CollectionFixture fixture_;
 };
 
 TEST_F(CollectionPredicates, EveryFormatOfTheApplicationParsesPrintsCompilesAndSelects) {
-  auto reader = controller.newBackgroundContext();
+  auto reader = controller_.newBackgroundContext();
   for (const auto& c : applicationPredicates()) {
     SCOPED_TRACE(c.format.toStdString());
-    const QVariantList arguments = c.arguments(fixture);
+    const QVariantList arguments = c.arguments(fixture_);
     const Predicate predicate = Predicate::fromFormat(c.format, arguments);
     EXPECT_EQ(Predicate::fromFormat(predicate.format()), predicate) << predicate.format().toStdString();
-    const auto statement = SqlFetchCompiler(controller.container().model())
+    const auto statement = SqlFetchCompiler(controller_.container().model())
                                .compile(FetchRequest(c.entity, predicate), SqlFetchCompiler::Output::Rows);
     EXPECT_FALSE(statement.sql.contains(u'\'')) << statement.sql.toStdString();  // values are bound, never quoted in
     EXPECT_EQ(select(*reader, c, predicate), c.expected);
@@ -234,13 +234,13 @@ TEST_F(CollectionPredicates, SmartCollectionsSelectByTheirDomainAndStoredRules) 
       {std::nullopt, QString("[{\"bad\":true}]"), "BrickSet", {}},
       {QString("myMinifigures"), QString("{}"), "MinifigCollectionItem", {}},
   };
-  auto collection = controller.viewContext().insert<SmartCollection>();
+  auto collection = controller_.viewContext().insert<SmartCollection>();
   for (const auto& c : cases) {
     SCOPED_TRACE((c.domain.value_or("(none)") + " " + c.conditionsJSON.value_or("(none)")).toStdString());
     collection->setDomain(c.domain);
     collection->setConditionsJSON(c.conditionsJSON);
     EXPECT_EQ(
-        select(controller.viewContext(), Case{c.entity, {}, none, {}}, smartCollectionFetchPredicate(*collection)),
+        select(controller_.viewContext(), Case{c.entity, {}, none, {}}, smartCollectionFetchPredicate(*collection)),
         c.expected);
   }
 }

@@ -22,16 +22,16 @@ namespace {
 
 class PartsChecklistViewModelTest : public testing::Test {
  protected:
-  test::ChecklistFixture f;
+  test::ChecklistFixture f_;
 
-  int count(const QString& entity) { return f.view().count(FetchRequest(entity)); }
+  int count(const QString& entity) { return f_.view().count(FetchRequest(entity)); }
   qint32 owned(const PartsChecklistViewModel& model, const QString& id) {
     return model.quantityOwned(*findItem(model, id));
   }
 };
 
 TEST_F(PartsChecklistViewModelTest, LinesOfTheSetThenOfEachFigureTimesItsCountWithoutSpares) {
-  const auto model = f.loadedModel(f.copyOf(QStringLiteral("6000-1")));
+  const auto model = f_.loadedModel(f_.copyOf(QStringLiteral("6000-1")));
   ASSERT_TRUE(model);
   EXPECT_EQ(ids(model->items()), (QStringList{"3001-4", "3003-14", "3024-4", "3039-1", "sticker1-0",
                                               "fig-000001:3024-4", "fig-000001:973pr1-1"}));
@@ -48,13 +48,13 @@ TEST_F(PartsChecklistViewModelTest, LinesOfTheSetThenOfEachFigureTimesItsCountWi
 }
 
 TEST_F(PartsChecklistViewModelTest, DuplicateLinesMergeAndMissingCatalogRowsGiveTheDefaults) {
-  const auto tower = f.loadedModel(f.copyOf(QStringLiteral("6003-1")));
+  const auto tower = f_.loadedModel(f_.copyOf(QStringLiteral("6003-1")));
   ASSERT_TRUE(tower);
   EXPECT_EQ(ids(tower->items()), (QStringList{"3001-4", "3024-36"}));
   EXPECT_EQ(findItem(*tower, "3001-4")->quantity, 5);
   EXPECT_TRUE(findItem(*tower, "3024-36")->isTransparent);
 
-  const auto odd = f.loadedModel(f.copyOf(QStringLiteral("7001-1")));
+  const auto odd = f_.loadedModel(f_.copyOf(QStringLiteral("7001-1")));
   ASSERT_TRUE(odd);
   const Item& unknownColor = *findItem(*odd, "3001-9999");
   EXPECT_EQ(unknownColor.colorName, "Unknown");
@@ -65,7 +65,7 @@ TEST_F(PartsChecklistViewModelTest, DuplicateLinesMergeAndMissingCatalogRowsGive
   EXPECT_EQ(findItem(*odd, "fig-000002:973pr1-0")->quantity, 3);
   EXPECT_EQ(findItem(*odd, "fig-000002:973pr1-0")->minifigName, "Batman");
 
-  const auto rocket = f.loadedModel(f.copyOf(QStringLiteral("6005-1")));
+  const auto rocket = f_.loadedModel(f_.copyOf(QStringLiteral("6005-1")));
   ASSERT_TRUE(rocket);
   EXPECT_EQ(findItem(*rocket, "ghost-1")->partName, "ghost");
   EXPECT_EQ(findItem(*rocket, "ghost-1")->category, "Other");
@@ -73,28 +73,28 @@ TEST_F(PartsChecklistViewModelTest, DuplicateLinesMergeAndMissingCatalogRowsGive
 }
 
 TEST_F(PartsChecklistViewModelTest, NoCatalogOrNoCatalogSetLeavesTheChecklistEmptyAndNotLoading) {
-  PartsChecklistViewModel noCatalog(f.copyOf(QStringLiteral("6000-1")), f.view(), [] { return nullptr; });
+  PartsChecklistViewModel noCatalog(f_.copyOf(QStringLiteral("6000-1")), f_.view(), [] { return nullptr; });
   EXPECT_TRUE(noCatalog.isLoading());
   noCatalog.load();
   EXPECT_FALSE(noCatalog.isLoading());
   EXPECT_TRUE(noCatalog.items().isEmpty());
 
-  const auto noSet = f.loadedModel(f.copyOf(std::nullopt));
+  const auto noSet = f_.loadedModel(f_.copyOf(std::nullopt));
   ASSERT_TRUE(noSet);
   EXPECT_TRUE(noSet->items().isEmpty());
 }
 
 TEST_F(PartsChecklistViewModelTest, AFigurePartKeepsItsOwnCountAcrossReloadsAndInventsNoCatalogRows) {
-  const auto copy = f.copyOf(QStringLiteral("6000-1"));
+  const auto copy = f_.copyOf(QStringLiteral("6000-1"));
   {
-    const auto model = f.loadedModel(copy);
+    const auto model = f_.loadedModel(copy);
     ASSERT_TRUE(model);
     model->increment(*findItem(*model, "3024-4"));
     model->increment(*findItem(*model, "fig-000001:3024-4"));
     model->increment(*findItem(*model, "fig-000001:3024-4"));
     model->increment(*findItem(*model, "fig-000001:973pr1-1"));
   }
-  const auto reloaded = f.loadedModel(copy);
+  const auto reloaded = f_.loadedModel(copy);
   ASSERT_TRUE(reloaded);
   EXPECT_EQ(owned(*reloaded, "3024-4"), 1);
   EXPECT_EQ(owned(*reloaded, "fig-000001:3024-4"), 2);
@@ -104,23 +104,23 @@ TEST_F(PartsChecklistViewModelTest, AFigurePartKeepsItsOwnCountAcrossReloadsAndI
 }
 
 TEST_F(PartsChecklistViewModelTest, StepsStopAtTheBoundsAndTheFirstStepHangsTheCountOnTheSetsRegularLine) {
-  const auto copy = f.copyOf(QStringLiteral("6000-1"));
+  const auto copy = f_.copyOf(QStringLiteral("6000-1"));
   // The store already knows the part, with a spare and a regular line of it.
-  auto part = f.view().insert<CatalogPart>();
+  auto part = f_.view().insert<CatalogPart>();
   part->setPartNumber(QStringLiteral("3039"));
   part->setName(QStringLiteral("Slope"));
-  auto color = f.view().insert<CatalogColor>();
+  auto color = f_.view().insert<CatalogColor>();
   color->setColorID(1);
   for (bool spare : {true, false}) {
-    auto line = f.view().insert<CatalogSetPart>();
+    auto line = f_.view().insert<CatalogSetPart>();
     line->setCatalogSet(copy->catalogSet().get());
     line->setCatalogPart(part.get());
     line->setCatalogColor(color.get());
     line->setQuantity(spare ? 1 : 6);
     line->setIsSpare(spare);
   }
-  f.view().save();
-  const auto model = f.loadedModel(copy);
+  f_.view().save();
+  const auto model = f_.loadedModel(copy);
   ASSERT_TRUE(model);
   const Item slope = *findItem(*model, "3039-1");
 
@@ -146,7 +146,7 @@ TEST_F(PartsChecklistViewModelTest, StepsStopAtTheBoundsAndTheFirstStepHangsTheC
 }
 
 TEST_F(PartsChecklistViewModelTest, AFirstStepOnALineTheStoreLacksCreatesItsPartColourAndInventoryLine) {
-  const auto model = f.loadedModel(f.copyOf(QStringLiteral("6000-1")));
+  const auto model = f_.loadedModel(f_.copyOf(QStringLiteral("6000-1")));
   ASSERT_TRUE(model);
   model->increment(*findItem(*model, "3001-4"));
   const auto line = model->entriesByKey().value("3001-4")->catalogSetPart();
@@ -161,9 +161,9 @@ TEST_F(PartsChecklistViewModelTest, AFirstStepOnALineTheStoreLacksCreatesItsPart
 }
 
 TEST_F(PartsChecklistViewModelTest, BulkActionsCoverEveryLineWithOneSaveAndOneRevisionEach) {
-  const auto model = f.loadedModel(f.copyOf(QStringLiteral("6000-1")));
+  const auto model = f_.loadedModel(f_.copyOf(QStringLiteral("6000-1")));
   ASSERT_TRUE(model);
-  auto observer = f.container->newBackgroundContext();
+  auto observer = f_.container->newBackgroundContext();
   observer->setAutomaticallyMergesChanges(true);
   QSignalSpy saves(observer.get(), &ManagedObjectContext::objectsDidChange);
   model->setSearchText(QStringLiteral("brick"));
@@ -190,19 +190,19 @@ TEST_F(PartsChecklistViewModelTest, BulkActionsCoverEveryLineWithOneSaveAndOneRe
 }
 
 TEST_F(PartsChecklistViewModelTest, CompletionCountsEachLineUpToItsQuantityAndIgnoresOrphanCounts) {
-  const auto copy = f.copyOf(QStringLiteral("6003-1"));  // 3001 red ×5, 3024 trans-red ×4
-  auto model = f.loadedModel(copy);
+  const auto copy = f_.copyOf(QStringLiteral("6003-1"));  // 3001 red ×5, 3024 trans-red ×4
+  auto model = f_.loadedModel(copy);
   ASSERT_TRUE(model);
   model->markAllComplete();
   // Another writer stored a surplus on one line and a count for a line that is gone.
   model->entriesByKey().value("3001-4")->setQuantityOwned(50);
-  auto orphan = f.view().insert<PartInventoryEntry>();
+  auto orphan = f_.view().insert<PartInventoryEntry>();
   orphan->setBrickSet(copy.get());
   orphan->setLineKey(QStringLiteral("fig-000404:3001-4"));
   orphan->setQuantityOwned(7);
   model->entriesByKey().value("3024-36")->setQuantityOwned(1);
-  f.view().save();
-  model = f.loadedModel(copy);
+  f_.view().save();
+  model = f_.loadedModel(copy);
   ASSERT_TRUE(model);
 
   EXPECT_EQ(model->totalRequired(), 9);
@@ -217,8 +217,8 @@ TEST_F(PartsChecklistViewModelTest, CompletionCountsEachLineUpToItsQuantityAndIg
 }
 
 TEST_F(PartsChecklistViewModelTest, ACopyWithoutCatalogSetLogsAndCreatesNothing) {
-  const auto copy = f.copyOf(QStringLiteral("6003-1"));
-  const auto model = f.loadedModel(copy);
+  const auto copy = f_.copyOf(QStringLiteral("6003-1"));
+  const auto model = f_.loadedModel(copy);
   ASSERT_TRUE(model);
   model->increment(*findItem(*model, "3001-4"));
   copy->setObject(QStringLiteral("catalogSet"), nullptr);
@@ -232,7 +232,7 @@ TEST_F(PartsChecklistViewModelTest, ACopyWithoutCatalogSetLogsAndCreatesNothing)
 }
 
 TEST_F(PartsChecklistViewModelTest, FacetsNarrowEachOtherAndPruneOnlyTheOtherSelection) {
-  const auto model = f.loadedModel(f.copyOf(QStringLiteral("6000-1")));
+  const auto model = f_.loadedModel(f_.copyOf(QStringLiteral("6000-1")));
   ASSERT_TRUE(model);
   auto names = [](const QList<PartColorInfo>& colors) {
     QStringList result;
@@ -260,7 +260,7 @@ TEST_F(PartsChecklistViewModelTest, FacetsNarrowEachOtherAndPruneOnlyTheOtherSel
 }
 
 TEST_F(PartsChecklistViewModelTest, StatusAndSearchFilterLines) {
-  const auto model = f.loadedModel(f.copyOf(QStringLiteral("6000-1")));
+  const auto model = f_.loadedModel(f_.copyOf(QStringLiteral("6000-1")));
   ASSERT_TRUE(model);
   model->markAllComplete();
   model->decrement(*findItem(*model, "3039-1"));
@@ -286,7 +286,7 @@ TEST_F(PartsChecklistViewModelTest, StatusAndSearchFilterLines) {
 }
 
 TEST_F(PartsChecklistViewModelTest, SortsAreStableWithTheirOwnTextOrders) {
-  const auto model = f.loadedModel(f.copyOf(QStringLiteral("7000-1")));
+  const auto model = f_.loadedModel(f_.copyOf(QStringLiteral("7000-1")));
   ASSERT_TRUE(model);
   // Load order is by part number: 10 tile ×8, 32 Tile ×4, 9 Brick 1 x 2 ×1, 973C01 brick 2 x 2 ×4,
   // 973c01 Plate 1 x 1 ×2.
@@ -313,7 +313,7 @@ TEST_F(PartsChecklistViewModelTest, SortsAreStableWithTheirOwnTextOrders) {
 }
 
 TEST_F(PartsChecklistViewModelTest, MissingLinesForPrintFollowTheChipsButNotTheSearchOrStatus) {
-  const auto model = f.loadedModel(f.copyOf(QStringLiteral("6000-1")));
+  const auto model = f_.loadedModel(f_.copyOf(QStringLiteral("6000-1")));
   ASSERT_TRUE(model);
   model->increment(*findItem(*model, "sticker1-0"));
   model->setSearchText(QStringLiteral("nothing like this"));
@@ -364,7 +364,7 @@ TEST(PartsChecklistSaveFailure, AFailedSaveIsLoggedAndShownAndTheCountsGoBackToT
 }
 
 TEST_F(PartsChecklistViewModelTest, ALoadThatEndsAfterItsModelIsGoneTouchesNothing) {
-  auto model = std::make_unique<PartsChecklistViewModel>(f.copyOf(QStringLiteral("6000-1")), f.view(), f.source());
+  auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(QStringLiteral("6000-1")), f_.view(), f_.source());
   model->load();
   model.reset();
   QThreadPool::globalInstance()->waitForDone();

@@ -95,8 +95,8 @@ struct GatedPrint {
 
 class PartsChecklistWindowTest : public testing::Test {
  protected:
-  test::ChecklistFixture f;
-  std::unique_ptr<PartsChecklistWindow> window;
+  test::ChecklistFixture f_;
+  std::unique_ptr<PartsChecklistWindow> window_;
 
   void SetUp() override {
     // Pictures point at a closed loopback port: nothing is looked up.
@@ -105,16 +105,16 @@ class PartsChecklistWindowTest : public testing::Test {
   }
 
   PartsChecklistWindow& open(const QString& setNumber, const QString& name = QStringLiteral("Police Station")) {
-    auto model = std::make_unique<PartsChecklistViewModel>(f.copyOf(setNumber, name), f.view(), f.source());
-    window = std::make_unique<PartsChecklistWindow>(std::move(model), UserDefaults::standard());
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(900, 700);
-    window->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->viewModel().isLoading(); }, 5000));
-    return *window;
+    auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(setNumber, name), f_.view(), f_.source());
+    window_ = std::make_unique<PartsChecklistWindow>(std::move(model), UserDefaults::standard());
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    window_->resize(900, 700);
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->viewModel().isLoading(); }, 5000));
+    return *window_;
   }
   void click(const QRect& rect) {
-    QTest::mouseClick(window->linesView()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(window_->linesView()->viewport(), Qt::LeftButton, {}, rect.center());
   }
 };
 
@@ -285,19 +285,19 @@ TEST_F(PartsChecklistWindowTest, GroupingSortingAndTheGridForm) {
 }
 
 TEST_F(PartsChecklistWindowTest, OneWindowPerCopyKeyedByItsObjectIDNotItsTitle) {
-  RebrickableCatalog::replaceShared(f.catalog);
+  RebrickableCatalog::replaceShared(f_.catalog);
   WindowManager windows;
   ShellViews::shared().partsChecklistWindow = [&](const ObjectID& copy) {
-    return makePartsChecklistWindow(copy, f.view());
+    return makePartsChecklistWindow(copy, f_.view());
   };
-  const auto first = f.copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
-  const auto second = f.copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
-  QWidget* a = SceneWindows::openPartsChecklist(first->objectID(), windows, &f.view());
-  QWidget* b = SceneWindows::openPartsChecklist(second->objectID(), windows, &f.view());
+  const auto first = f_.copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
+  const auto second = f_.copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
+  QWidget* a = SceneWindows::openPartsChecklist(first->objectID(), windows, &f_.view());
+  QWidget* b = SceneWindows::openPartsChecklist(second->objectID(), windows, &f_.view());
   ASSERT_TRUE(a && b);
   EXPECT_NE(a, b) << "two copies of one set have two windows, though their titles are equal";
   EXPECT_EQ(a->windowTitle(), b->windowTitle());
-  EXPECT_EQ(SceneWindows::openPartsChecklist(first->objectID(), windows, &f.view()), a);
+  EXPECT_EQ(SceneWindows::openPartsChecklist(first->objectID(), windows, &f_.view()), a);
   EXPECT_TRUE(qobject_cast<PartsChecklistWindow*>(a));
   a->close();
   b->close();

@@ -26,10 +26,10 @@ QStringList ids(const QList<PartRow>& rows) {
 
 class PartsTabTest : public testing::Test {
  protected:
-  test::ChecklistFixture f;
+  test::ChecklistFixture f_;
 
   std::unique_ptr<PartsTabViewModel> loaded(const QString& number) {
-    auto model = std::make_unique<PartsTabViewModel>(number, f.source());
+    auto model = std::make_unique<PartsTabViewModel>(number, f_.source());
     model->loadParts();
     if (!QTest::qWaitFor([&] { return !model->isLoading(); }, 5000)) return nullptr;
     return model;
@@ -117,7 +117,7 @@ TEST_F(PartsTabTest, CategoryChipsNarrowTheColoursAndPruneTheOtherSelection) {
 }
 
 TEST_F(PartsTabTest, ALoadOvertakenByANewerOneIsDroppedAndLoadingEnds) {
-  PartsTabViewModel tab(QStringLiteral("6000-1"), f.source());
+  PartsTabViewModel tab(QStringLiteral("6000-1"), f_.source());
   QStringList seen;
   QObject::connect(&tab, &PartsTabViewModel::changed, [&] {
     for (const auto& row : tab.parts()) seen.append(row.id);
@@ -138,7 +138,7 @@ TEST_F(PartsTabTest, ALoadOvertakenByANewerOneIsDroppedAndLoadingEnds) {
 TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
   UserDefaults::standard().set(AppSettingsKeys::kPartsTabIsGridView, false);
-  PartsTab tab(QStringLiteral("6000-1"), UserDefaults::standard(), f.source());
+  PartsTab tab(QStringLiteral("6000-1"), UserDefaults::standard(), f_.source());
   tab.resize(700, 600);
   tab.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
@@ -153,13 +153,13 @@ TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   EXPECT_EQ(tab.currentContent(), tab.linesView()) << "a search that finds nothing shows the empty list";
   EXPECT_EQ(tab.linesView()->headerTitles(), (QStringList{"Parts"}));
 
-  PartsTab figure(QStringLiteral("fig-000001"), UserDefaults::standard(), f.source());
+  PartsTab figure(QStringLiteral("fig-000001"), UserDefaults::standard(), f_.source());
   figure.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !figure.viewModel().isLoading(); }, 5000));
   EXPECT_FALSE(figure.chipRows()->isVisible());
   EXPECT_TRUE(figure.controlsRow()->isVisible());
 
-  PartsTab empty(QString(), UserDefaults::standard(), f.source());
+  PartsTab empty(QString(), UserDefaults::standard(), f_.source());
   empty.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !empty.viewModel().isLoading(); }, 5000));
   EXPECT_NE(empty.currentContent(), empty.linesView());

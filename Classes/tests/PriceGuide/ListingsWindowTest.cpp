@@ -12,7 +12,7 @@ namespace {
 class ListingsWindowTest : public PriceGuideTest {
  protected:
   ListingsWindowHandle handle(const QString& condition, const QString& guideType) {
-    return {set->objectID().uriRepresentation(), condition, guideType, QStringLiteral("75192-1")};
+    return {set_->objectID().uriRepresentation(), condition, guideType, QStringLiteral("75192-1")};
   }
 
   static QStringList column(const QTableView& table, int index) {

@@ -36,7 +36,7 @@ TEST_F(BrickLinkCardTest, ShowsStoredVariantsInFixedOrderAndButtonsForTheMissing
   guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("sold"));
   guide(QStringLiteral("brickeconomy"), QStringLiteral("new"), QStringLiteral("sold"));  // never a BrickLink variant
   {
-    BrickLinkPriceGuideView card(set, services());
+    BrickLinkPriceGuideView card(set_, services());
     EXPECT_EQ(texts(card, QStringLiteral("variantTitle")), QStringList{"Used \u00B7 Sold"});
     EXPECT_EQ(texts(card, QStringLiteral("missingVariant")),
               (QStringList{"Load New Sales", "Load New Listings", "Load Used Listings"}));
@@ -45,7 +45,7 @@ TEST_F(BrickLinkCardTest, ShowsStoredVariantsInFixedOrderAndButtonsForTheMissing
   guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("stock"));
   guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("stock"));
   guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"));
-  BrickLinkPriceGuideView card(set, services());
+  BrickLinkPriceGuideView card(set_, services());
   EXPECT_EQ(texts(card, QStringLiteral("variantTitle")),
             (QStringList{"New \u00B7 Sold", "New \u00B7 Listed", "Used \u00B7 Sold", "Used \u00B7 Listed"}));
   EXPECT_TRUE(texts(card, QStringLiteral("missingVariant")).isEmpty());
@@ -59,7 +59,7 @@ TEST_F(BrickLinkCardTest, RowFiguresComeFromTrimmedSalesElseFromTheStoredSummary
   sold->setAvgPrice(dec("1"));
   sold->setQuantitySold(99);
   sold->setCurrency(QStringLiteral("EUR"));
-  const auto values = BrickLinkPriceGuideView::rowValues(*sold, now);
+  const auto values = BrickLinkPriceGuideView::rowValues(*sold, now_);
   EXPECT_EQ(values.trimmedSales.size(), 3);  // the old sale is out, the undated one stays
   EXPECT_EQ(values.grid.minPrice, dec("100"));
   EXPECT_EQ(values.grid.maxPrice, dec("300"));
@@ -72,8 +72,8 @@ TEST_F(BrickLinkCardTest, RowFiguresComeFromTrimmedSalesElseFromTheStoredSummary
   EXPECT_EQ(BrickLinkPriceGuideView::variantTitle(*sold, values),
             QStringLiteral("New \u00B7 Sold \u00B7 Last 30 days"));
 
-  now = utc(2026, 8, 10);  // the oldest kept sale is 75 days old
-  EXPECT_EQ(BrickLinkPriceGuideView::rowValues(*sold, now).timeframe, QStringLiteral("Last 3 months"));
+  now_ = utc(2026, 8, 10);  // the oldest kept sale is 75 days old
+  EXPECT_EQ(BrickLinkPriceGuideView::rowValues(*sold, now_).timeframe, QStringLiteral("Last 3 months"));
 
   // No sales: the stored amounts and counts, no median, USD when no currency is stored.
   auto stock = guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("stock"));
@@ -82,7 +82,7 @@ TEST_F(BrickLinkCardTest, RowFiguresComeFromTrimmedSalesElseFromTheStoredSummary
   stock->setQtyAvgPrice(dec("45"));
   stock->setQuantitySold(7);
   stock->setTotalQuantity(9);
-  const auto stored = BrickLinkPriceGuideView::rowValues(*stock, now);
+  const auto stored = BrickLinkPriceGuideView::rowValues(*stock, now_);
   EXPECT_EQ(stored.grid.avgPrice, dec("50"));
   EXPECT_EQ(stored.grid.minPrice, dec("40"));
   EXPECT_EQ(stored.grid.maxPrice, std::nullopt);
@@ -96,31 +96,31 @@ TEST_F(BrickLinkCardTest, RowFiguresComeFromTrimmedSalesElseFromTheStoredSummary
   auto zero = guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("sold"),
                     {sale(utc(2026, 6, 1), "10", 0), sale(utc(2026, 6, 2), "30", 0)});
   zero->setQtyAvgPrice(dec("77"));
-  const auto noUnits = BrickLinkPriceGuideView::rowValues(*zero, now);
+  const auto noUnits = BrickLinkPriceGuideView::rowValues(*zero, now_);
   EXPECT_EQ(noUnits.grid.avgPrice, dec("20"));
   EXPECT_EQ(noUnits.grid.qtyAvgPrice, dec("77"));
   EXPECT_EQ(noUnits.secondCount, 0);
 
-  BrickLinkPriceGuideView card(set, services());
+  BrickLinkPriceGuideView card(set_, services());
   EXPECT_EQ(texts(card, QStringLiteral("openListings")), (QStringList{"View 3 Sales", "View 2 Sales"}));
 }
 
 TEST_F(BrickLinkCardTest, ListingsButtonOpensTheHandleWithTheStoredSetNumber) {
   guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("stock"), {sale(std::nullopt, "5")});
-  BrickLinkPriceGuideView card(set, services());
+  BrickLinkPriceGuideView card(set_, services());
   auto* button = card.findChild<QPushButton*>(QStringLiteral("openListings"));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), QStringLiteral("View 1 Listings"));
   button->click();
-  ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened[0], (ListingsWindowHandle{set->objectID().uriRepresentation(), QStringLiteral("used"),
-                                             QStringLiteral("stock"), QStringLiteral("75192-1")}));
+  ASSERT_EQ(opened_.size(), 1);
+  EXPECT_EQ(opened_[0], (ListingsWindowHandle{set_->objectID().uriRepresentation(), QStringLiteral("used"),
+                                              QStringLiteral("stock"), QStringLiteral("75192-1")}));
 }
 
 TEST_F(BrickLinkCardTest, FirstLoadShowsLoadingThenTheStoredRow) {
-  blocking = true;
-  onLoad = [this] { storeInBackground(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold")); };
-  BrickLinkPriceGuideView card(set, services());
+  blocking_ = true;
+  onLoad_ = [this] { storeInBackground(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold")); };
+  BrickLinkPriceGuideView card(set_, services());
   ASSERT_NE(loadButton(card), nullptr);
   loadButton(card)->button()->click();
   EXPECT_TRUE(card.isLoadingInitial());
@@ -128,7 +128,7 @@ TEST_F(BrickLinkCardTest, FirstLoadShowsLoadingThenTheStoredRow) {
   EXPECT_TRUE(loadButton(card)->isLoading());
   EXPECT_FALSE(loadButton(card)->button()->isEnabled());
 
-  release.release();
+  release_.release();
   ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
   QTest::qWait(0);
   EXPECT_EQ(texts(card, QStringLiteral("variantTitle")), QStringList{"New \u00B7 Sold"});
@@ -137,21 +137,23 @@ TEST_F(BrickLinkCardTest, FirstLoadShowsLoadingThenTheStoredRow) {
 }
 
 TEST_F(BrickLinkCardTest, AFailedLoadShowsItsMessageAndALoadWithoutRowsSaysSo) {
-  outcome = {PriceGuideServices::Outcome::Status::failed, QStringLiteral("HTTP 503 from the service"), 0};
-  BrickLinkPriceGuideView card(set, services());
+  outcome_ = {PriceGuideServices::Outcome::Status::failed, QStringLiteral("HTTP 503 from the service"), 0};
+  BrickLinkPriceGuideView card(set_, services());
   loadButton(card)->button()->click();
   ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
   EXPECT_EQ(card.statusText(), QStringLiteral("Prices could not be loaded: HTTP 503 from the service"));
   EXPECT_EQ(texts(card, QStringLiteral("loadStatus")), QStringList{card.statusText()});
   EXPECT_TRUE(loadButton(card)->button()->isEnabled());
 
-  outcome = {PriceGuideServices::Outcome::Status::noProvider, {}, 0};
+  outcome_ = {PriceGuideServices::Outcome::Status::noProvider, {}, 0};
   loadButton(card)->button()->click();
   ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
   EXPECT_EQ(card.statusText(), QStringLiteral("No price service with complete credentials is set up."));
 
-  outcome = {};  // stored, but another service's guides: nothing for this card
-  onLoad = [this] { storeInBackground(QStringLiteral("brickeconomy"), QStringLiteral("new"), QStringLiteral("sold")); };
+  outcome_ = {};  // stored, but another service's guides: nothing for this card
+  onLoad_ = [this] {
+    storeInBackground(QStringLiteral("brickeconomy"), QStringLiteral("new"), QStringLiteral("sold"));
+  };
   loadButton(card)->button()->click();
   ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
   EXPECT_EQ(card.statusText(), QStringLiteral("No prices were found for this set."));
@@ -161,9 +163,9 @@ TEST_F(BrickLinkCardTest, AFailedLoadShowsItsMessageAndALoadWithoutRowsSaysSo) {
 TEST_F(BrickLinkCardTest, AVariantLoadMarksOnlyItsOwnButtons) {
   guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("sold"));
   guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"));
-  blocking = true;
-  onLoad = [this] { storeInBackground(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("stock")); };
-  BrickLinkPriceGuideView card(set, services());
+  blocking_ = true;
+  onLoad_ = [this] { storeInBackground(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("stock")); };
+  BrickLinkPriceGuideView card(set_, services());
   const auto missing = card.findChildren<QPushButton*>(QStringLiteral("missingVariant"));
   ASSERT_EQ(missing.size(), 2);
   missing[1]->click();  // used listings
@@ -175,33 +177,33 @@ TEST_F(BrickLinkCardTest, AVariantLoadMarksOnlyItsOwnButtons) {
   EXPECT_FALSE(after[1]->isEnabled());
   EXPECT_EQ(card.findChildren<QToolButton*>(QStringLiteral("reloadVariant")).size(), 2);  // rows stay reloadable
 
-  release.release();
+  release_.release();
   ASSERT_TRUE(waitFor([&] { return card.inFlightVariants().isEmpty(); }));
   QTest::qWait(0);
-  EXPECT_EQ(variantLoads, QStringList{"used|stock"});
+  EXPECT_EQ(variantLoads_, QStringList{"used|stock"});
   EXPECT_EQ(texts(card, QStringLiteral("missingVariant")), QStringList{"Load New Listings"});
   EXPECT_EQ(texts(card, QStringLiteral("variantTitle")).size(), 3);
 }
 
 TEST_F(BrickLinkCardTest, ALoadThatEndsAfterTheCardClosedTouchesNothing) {
-  blocking = true;
-  auto* card = new BrickLinkPriceGuideView(set, services());
+  blocking_ = true;
+  auto* card = new BrickLinkPriceGuideView(set_, services());
   loadButton(*card)->button()->click();
-  ASSERT_TRUE(waitFor([&] { return loads == 1; }));
+  ASSERT_TRUE(waitFor([&] { return loads_ == 1; }));
   delete card;
-  release.release();
+  release_.release();
   QThreadPool::globalInstance()->waitForDone(5000);
   QTest::qWait(10);  // the result is delivered, and dropped
   SUCCEED();
 }
 
 TEST_F(BrickLinkCardTest, ASetWithoutNumberNeverLoads) {
-  set->setSetNumber(std::nullopt);
-  BrickLinkPriceGuideView card(set, services());
+  set_->setSetNumber(std::nullopt);
+  BrickLinkPriceGuideView card(set_, services());
   loadButton(card)->button()->click();
   EXPECT_FALSE(card.isLoadingInitial());
   QThreadPool::globalInstance()->waitForDone(5000);
-  EXPECT_EQ(loads, 0);
+  EXPECT_EQ(loads_, 0);
 }
 
 TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTheDirectOnes) {
@@ -211,10 +213,10 @@ TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTh
   auto sold = guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"), sales);
   ASSERT_GT(sold->priceDetailJSON()->size(), BrickLinkPriceGuideView::kInlineDetailChars);
   const auto expected =
-      BrickLinkPriceGuideView::rowValues(*sold, SalesFiguresCache::compute(sold->priceDetailJSON()), now);
+      BrickLinkPriceGuideView::rowValues(*sold, SalesFiguresCache::compute(sold->priceDetailJSON()), now_);
   ASSERT_EQ(SalesFiguresCache::shared().size(), 0);
 
-  BrickLinkPriceGuideView card(set, services());
+  BrickLinkPriceGuideView card(set_, services());
   EXPECT_TRUE(card.isComputingFigures());
   EXPECT_EQ(texts(card, QStringLiteral("variantTitle")), QStringList{"New \u00B7 Sold"});  // no timeframe yet
   EXPECT_TRUE(texts(card, QStringLiteral("summary")).isEmpty());
@@ -232,10 +234,10 @@ TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTh
             QStringList{localizedFormat(QStringLiteral("priceGuide.viewSales %lld"), {qint64(1200)})});
 
   // Kept: another card, and the same card's redraws, show the figures at once.
-  BrickLinkPriceGuideView again(set, services());
+  BrickLinkPriceGuideView again(set_, services());
   EXPECT_FALSE(again.isComputingFigures());
   EXPECT_EQ(texts(again, QStringLiteral("summary")), texts(card, QStringLiteral("summary")));
-  const auto cached = BrickLinkPriceGuideView::rowValues(*sold, now);
+  const auto cached = BrickLinkPriceGuideView::rowValues(*sold, now_);
   EXPECT_EQ(cached.grid.avgPrice, expected.grid.avgPrice);
   EXPECT_EQ(cached.grid.median, expected.grid.median);
   EXPECT_EQ(cached.grid.qtyAvgPrice, expected.grid.qtyAvgPrice);
@@ -262,14 +264,14 @@ TEST_F(BrickLinkCardTest, AStaleComputationNeverLandsInAClosedCardNorForAGuideSi
   auto sold = guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"),
                     manySales(1200, utc(2026, 6, 14)));
   const SalesFiguresCache::Key large = SalesFiguresCache::Key::of(*sold);
-  auto* closed = new BrickLinkPriceGuideView(set, services());
+  auto* closed = new BrickLinkPriceGuideView(set_, services());
   ASSERT_TRUE(closed->isComputingFigures());
   delete closed;
   QThreadPool::globalInstance()->waitForDone(10000);
   QTest::qWait(10);
   EXPECT_EQ(SalesFiguresCache::shared().find(large), nullptr);  // the result was dropped with the card
 
-  BrickLinkPriceGuideView card(set, services());
+  BrickLinkPriceGuideView card(set_, services());
   ASSERT_TRUE(card.isComputingFigures());
   // A reload stores three sales before the computation ends: its figures must not show.
   sold->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(manySales(3, utc(2026, 6, 14), "7")));
@@ -325,7 +327,7 @@ TEST_F(GenericCardTest, LabelsSortingAndTheChosenDetailRow) {
   guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"));
   view().save();
 
-  GenericPriceGuideView card(set, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services());
+  GenericPriceGuideView card(set_, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services());
   EXPECT_EQ(texts(card, QStringLiteral("cardTitle")), QStringList{"BrickEconomy Prices"});
   EXPECT_EQ(texts(card, QStringLiteral("typeLabel")),
             (QStringList{"Used \u00B7 Estimated Value", "New \u00B7 Estimated Value", "Used \u00B7 Estimated Value"}));
@@ -339,21 +341,23 @@ TEST_F(GenericCardTest, LabelsSortingAndTheChosenDetailRow) {
 }
 
 TEST_F(GenericCardTest, LoadingShowsItsStatesAndEndsInRowsAFailureOrNoData) {
-  GenericPriceGuideView card(set, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services());
+  GenericPriceGuideView card(set_, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services());
   EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("detailSection")), nullptr);
 
-  outcome = {PriceGuideServices::Outcome::Status::failed, QStringLiteral("Daily limit reached"), 0};
+  outcome_ = {PriceGuideServices::Outcome::Status::failed, QStringLiteral("Daily limit reached"), 0};
   loadButton(card)->button()->click();
   ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
   EXPECT_EQ(card.statusText(), QStringLiteral("Prices could not be loaded: Daily limit reached"));
 
-  outcome = {};
-  onLoad = [this] { storeInBackground(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold")); };
+  outcome_ = {};
+  onLoad_ = [this] { storeInBackground(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold")); };
   loadButton(card)->button()->click();
   ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
   EXPECT_EQ(card.statusText(), QStringLiteral("No prices were found for this set."));
 
-  onLoad = [this] { storeInBackground(QStringLiteral("brickeconomy"), QStringLiteral("new"), QStringLiteral("sold")); };
+  onLoad_ = [this] {
+    storeInBackground(QStringLiteral("brickeconomy"), QStringLiteral("new"), QStringLiteral("sold"));
+  };
   loadButton(card)->button()->click();
   ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
   QTest::qWait(0);

@@ -22,8 +22,8 @@ QList<PricingProviderInfo> builtInInfos() {
 class PriceGuideStackTest : public PriceGuideTest {
  protected:
   // Never asked: the stack reads only the credential records.
-  KeychainService keychain{QStringLiteral("app.tolvan.Pellworth.tests.unused")};
-  CredentialStore store{persistence, keychain, [] { return builtInInfos(); }, [] { return std::nullopt; }};
+  KeychainService keychain_{QStringLiteral("app.tolvan.Pellworth.tests.unused")};
+  CredentialStore store_{persistence_, keychain_, [] { return builtInInfos(); }, [] { return std::nullopt; }};
 
   std::shared_ptr<APICredentialRecord> addCredential(const QString& provider, bool active = true) {
     auto record = view().insert<APICredentialRecord>();
@@ -33,12 +33,12 @@ class PriceGuideStackTest : public PriceGuideTest {
     record->setIsActive(active);
     record->setDateCreated(QDateTime::currentDateTimeUtc());
     view().save();
-    store.reload();
+    store_.reload();
     return record;
   }
   std::unique_ptr<PriceGuideStack> stack() {
     return std::make_unique<PriceGuideStack>(
-        set, store, [] { return builtInInfos(); }, services());
+        set_, store_, [] { return builtInInfos(); }, services());
   }
 };
 
@@ -71,7 +71,7 @@ TEST_F(PriceGuideStackTest, FollowsCredentialsAddedAndRemovedWhileShown) {
 
   view().deleteObject(record.get());
   view().save();
-  store.reload();
+  store_.reload();
   EXPECT_TRUE(section->cardProviders().isEmpty());
   EXPECT_TRUE(section->isHidden());
 }

@@ -50,19 +50,19 @@ struct EnglishLocale {
 // the loading thread and returns `outcome`.
 class PriceGuideTest : public testing::Test {
  protected:
-  EnglishLocale english;
-  PersistenceController persistence{true};
-  std::shared_ptr<CatalogSet> set = makeSet(QStringLiteral("75192-1"));
-  QDateTime now = utc(2026, 6, 15);
-  PriceGuideServices::Outcome outcome;
-  std::function<void()> onLoad;
-  bool blocking = false;
-  QSemaphore release;
-  std::atomic<int> loads = 0;
-  QList<ListingsWindowHandle> opened;
-  QStringList variantLoads;
+  EnglishLocale english_;
+  PersistenceController persistence_{true};
+  std::shared_ptr<CatalogSet> set_ = makeSet(QStringLiteral("75192-1"));
+  QDateTime now_ = utc(2026, 6, 15);
+  PriceGuideServices::Outcome outcome_;
+  std::function<void()> onLoad_;
+  bool blocking_ = false;
+  QSemaphore release_;
+  std::atomic<int> loads_ = 0;
+  QList<ListingsWindowHandle> opened_;
+  QStringList variantLoads_;
 
-  ManagedObjectContext& view() { return persistence.viewContext(); }
+  ManagedObjectContext& view() { return persistence_.viewContext(); }
 
   std::shared_ptr<CatalogSet> makeSet(const QString& number) {
     auto made = view().insert<CatalogSet>();
@@ -79,15 +79,15 @@ class PriceGuideTest : public testing::Test {
     row->setConditionType(std::move(condition));
     row->setGuideType(std::move(guideType));
     row->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(sales));
-    row->setCatalogSet(set.get());
+    row->setCatalogSet(set_.get());
     view().save();
     return row;
   }
 
   // Stores a guide of `provider` for the set through a background context, as the sync does.
   void storeInBackground(const QString& provider, const QString& condition, const QString& guideType) {
-    const auto context = persistence.newBackgroundContext();
-    auto target = std::static_pointer_cast<CatalogSet>(context->existingObject(set->objectID()));
+    const auto context = persistence_.newBackgroundContext();
+    auto target = std::static_pointer_cast<CatalogSet>(context->existingObject(set_->objectID()));
     auto row = context->insert<CachedPriceGuide>();
     row->setProviderName(provider);
     row->setConditionType(condition);
@@ -100,21 +100,21 @@ class PriceGuideTest : public testing::Test {
   PriceGuideServices services() {
     PriceGuideServices result;
     auto answer = [this] {
-      ++loads;
-      if (blocking) release.acquire();
-      if (onLoad) onLoad();
-      return outcome;
+      ++loads_;
+      if (blocking_) release_.acquire();
+      if (onLoad_) onLoad_();
+      return outcome_;
     };
     result.syncPrices = [answer](const QString&, const ObjectID&) { return answer(); };
     result.syncBrickLinkPriceGuide = [this, answer](const QString&, const ObjectID&, PricingCondition condition,
                                                     PricingGuideType guideType) {
       QMetaObject::invokeMethod(qApp, [this, condition, guideType] {
-        variantLoads.append(rawValue(condition) + u'|' + rawValue(guideType));
+        variantLoads_.append(rawValue(condition) + u'|' + rawValue(guideType));
       });
       return answer();
     };
-    result.now = [this] { return now; };
-    result.openListings = [this](const ListingsWindowHandle& handle) { opened.append(handle); };
+    result.now = [this] { return now_; };
+    result.openListings = [this](const ListingsWindowHandle& handle) { opened_.append(handle); };
     return result;
   }
 

@@ -21,14 +21,14 @@ QStringList setPartLines(const std::shared_ptr<CatalogSet>& set) {
 }
 
 TEST_F(CatalogSyncTest, SyncSetCopiesTheNormalisedSetWithItsThemes) {
-  const ObjectID id = sync.syncSet(QStringLiteral("  6000 \n"));
+  const ObjectID id = sync_.syncSet(QStringLiteral("  6000 \n"));
   const auto set = object<CatalogSet>(id);
   EXPECT_EQ(set->setNumber(), QStringLiteral("6000-1"));
   EXPECT_EQ(set->name(), QStringLiteral("Police Station"));
   EXPECT_EQ(set->year(), 2015);
   EXPECT_EQ(set->pieceCount(), 100);
   EXPECT_EQ(set->imageURL(), QStringLiteral("http://127.0.0.1:9/img/sets/6000-1.jpg"));
-  EXPECT_EQ(set->lastSyncDate(), clock);
+  EXPECT_EQ(set->lastSyncDate(), clock_);
   EXPECT_EQ(set->themeName(), QStringLiteral("Police"));
   EXPECT_EQ(set->themeGroup(), QStringLiteral("Town > Police"));
   // The page looks the returned id up in the view context.
@@ -36,7 +36,7 @@ TEST_F(CatalogSyncTest, SyncSetCopiesTheNormalisedSetWithItsThemes) {
 }
 
 TEST_F(CatalogSyncTest, ThemePathsRunFromTheRootAndStopAtGapsAndCycles) {
-  catalogFile.execute(QStringLiteral("INSERT INTO sets VALUES ('7777-1', 'Themeless', 2000, 555, 1, NULL)"));
+  catalogFile_.execute(QStringLiteral("INSERT INTO sets VALUES ('7777-1', 'Themeless', 2000, 555, 1, NULL)"));
   const struct {
     const char* set;
     std::optional<QString> themeName;
@@ -48,7 +48,7 @@ TEST_F(CatalogSyncTest, ThemePathsRunFromTheRootAndStopAtGapsAndCycles) {
       {"7777-1", std::nullopt, ""},                             // theme missing
   };
   for (const auto& c : cases) {
-    const auto set = object<CatalogSet>(sync.syncSet(QLatin1String(c.set)));
+    const auto set = object<CatalogSet>(sync_.syncSet(QLatin1String(c.set)));
     EXPECT_EQ(set->themeName(), c.themeName) << c.set;
     EXPECT_EQ(set->themeGroup(), QLatin1String(c.themeGroup)) << c.set;
   }
@@ -56,28 +56,28 @@ TEST_F(CatalogSyncTest, ThemePathsRunFromTheRootAndStopAtGapsAndCycles) {
 
 TEST_F(CatalogSyncTest, ErrorsNameTheNormalisedNumberOrTheMissingCatalog) {
   try {
-    sync.syncSet(QStringLiteral("10179-2"));
+    sync_.syncSet(QStringLiteral("10179-2"));
     FAIL();
   } catch (const CatalogSyncService::SyncError& error) {
     EXPECT_EQ(error.kind(), CatalogSyncService::SyncError::Kind::setNotFound);
     EXPECT_EQ(error.errorDescription(), QStringLiteral("Set 10179-2 not found"));
   }
-  catalog = nullptr;
+  catalog_ = nullptr;
   try {
-    sync.syncSet(QStringLiteral("6000-1"));
+    sync_.syncSet(QStringLiteral("6000-1"));
     FAIL();
   } catch (const CatalogSyncService::SyncError& error) {
     EXPECT_EQ(error.errorDescription(), QStringLiteral("Rebrickable catalog database not available"));
   }
   EXPECT_EQ(count<CatalogSet>(), 0);
   test::LogCapture log;
-  sync.syncParts(QStringLiteral("6000-1"), ObjectID());
+  sync_.syncParts(QStringLiteral("6000-1"), ObjectID());
   EXPECT_EQ(log.count(QStringLiteral("sync: Catalog unavailable for parts sync of 6000-1")), 1);
 }
 
 TEST_F(CatalogSyncTest, PartsOfTheNewestInventoryWithSpareLinesKeptApart) {
   test::LogCapture log;
-  const auto set = object<CatalogSet>(sync.syncSet(QStringLiteral("6000-1")));
+  const auto set = object<CatalogSet>(sync_.syncSet(QStringLiteral("6000-1")));
   EXPECT_EQ(setPartLines(set),
             (QStringList{"3001/4 x1 spare", "3001/4 x12", "3003/14 x2", "3039/1 x6", "sticker1/0 x1"}));
   EXPECT_EQ(log.count(QStringLiteral("sync: Synced 5 parts for 6000-1")), 1);
@@ -93,10 +93,10 @@ TEST_F(CatalogSyncTest, PartsOfTheNewestInventoryWithSpareLinesKeptApart) {
 // Catalog inventories list some part and colour twice (a printed and a plain element, say):
 // the set holds both quantities, and a rerun gives the same sum, not a larger one.
 TEST_F(CatalogSyncTest, APartAndColourListedTwiceAddUp) {
-  catalogFile.execute(QStringLiteral("INSERT INTO inventory_parts VALUES (2, '3001', 4, 3, 0, NULL)"));
+  catalogFile_.execute(QStringLiteral("INSERT INTO inventory_parts VALUES (2, '3001', 4, 3, 0, NULL)"));
   test::LogCapture log;
   for (int run = 0; run < 2; ++run) {
-    const auto set = object<CatalogSet>(sync.syncSet(QStringLiteral("6000-1")));
+    const auto set = object<CatalogSet>(sync_.syncSet(QStringLiteral("6000-1")));
     EXPECT_EQ(setPartLines(set),
               (QStringList{"3001/4 x1 spare", "3001/4 x15", "3003/14 x2", "3039/1 x6", "sticker1/0 x1"}));
   }
@@ -104,9 +104,9 @@ TEST_F(CatalogSyncTest, APartAndColourListedTwiceAddUp) {
 }
 
 TEST_F(CatalogSyncTest, MissingPartsAndColoursGetStandInValues) {
-  catalogFile.execute(QStringLiteral("INSERT INTO inventory_parts VALUES (8, '3001', 9999, 1, 0, NULL)"));
+  catalogFile_.execute(QStringLiteral("INSERT INTO inventory_parts VALUES (8, '3001', 9999, 1, 0, NULL)"));
   {
-    const auto context = persistence.newBackgroundContext();
+    const auto context = persistence_.newBackgroundContext();
     auto known = context->insert<CatalogColor>();
     known->setColorID(9999);
     known->setName(QStringLiteral("Once Known"));
@@ -114,7 +114,7 @@ TEST_F(CatalogSyncTest, MissingPartsAndColoursGetStandInValues) {
     known->setIsTransparent(true);
     context->save();
   }
-  sync.syncSet(QStringLiteral("6005-1"));
+  sync_.syncSet(QStringLiteral("6005-1"));
   EXPECT_EQ(all<CatalogPart>(QStringLiteral("partNumber == %@"), {QStringLiteral("ghost")}).first()->name(),
             QStringLiteral("ghost"));
   const auto unknown = all<CatalogColor>(QStringLiteral("colorID == %d"), {9999});
@@ -125,17 +125,17 @@ TEST_F(CatalogSyncTest, MissingPartsAndColoursGetStandInValues) {
 }
 
 TEST_F(CatalogSyncTest, ARerunUpdatesTheRowsAndCreatesNothing) {
-  const ObjectID first = sync.syncSet(QStringLiteral("6000-1"));
-  sync.syncSet(QStringLiteral("6002-1"));  // shares part 3001 and colour 0 with 6000-1
+  const ObjectID first = sync_.syncSet(QStringLiteral("6000-1"));
+  sync_.syncSet(QStringLiteral("6002-1"));  // shares part 3001 and colour 0 with 6000-1
   const int sets = count<CatalogSet>(), parts = count<CatalogPart>(), colors = count<CatalogColor>(),
             lines = count<CatalogSetPart>();
 
-  catalogFile.execute(QStringLiteral(
+  catalogFile_.execute(QStringLiteral(
       "UPDATE sets SET name = 'Police HQ', num_parts = 120 WHERE set_num = '6000-1';"
       "UPDATE themes SET name = 'City' WHERE id = 1;"
       "UPDATE inventory_parts SET quantity = 13 WHERE inventory_id = 2 AND part_num = '3001' AND is_spare = 0;"));
-  clock = clock.addDays(1);
-  EXPECT_EQ(sync.syncSet(QStringLiteral("6000-1")), first);
+  clock_ = clock_.addDays(1);
+  EXPECT_EQ(sync_.syncSet(QStringLiteral("6000-1")), first);
   EXPECT_EQ(count<CatalogSet>(), sets);
   EXPECT_EQ(count<CatalogPart>(), parts);
   EXPECT_EQ(count<CatalogColor>(), colors);
@@ -144,23 +144,23 @@ TEST_F(CatalogSyncTest, ARerunUpdatesTheRowsAndCreatesNothing) {
   const auto set = object<CatalogSet>(first);
   EXPECT_EQ(set->name(), QStringLiteral("Police HQ"));
   EXPECT_EQ(set->pieceCount(), 120);
-  EXPECT_EQ(set->lastSyncDate(), clock);
+  EXPECT_EQ(set->lastSyncDate(), clock_);
   EXPECT_EQ(set->themeGroup(), QStringLiteral("Town > Police")) << "a stored theme path is kept";
   EXPECT_TRUE(setPartLines(set).contains(QStringLiteral("3001/4 x13")));
 }
 
 TEST_F(CatalogSyncTest, ASetWithoutInventorySavesNoLines) {
   test::LogCapture log;
-  const auto set = object<CatalogSet>(sync.syncSet(QStringLiteral("10179")));
+  const auto set = object<CatalogSet>(sync_.syncSet(QStringLiteral("10179")));
   EXPECT_TRUE(set->catalogSetParts().isEmpty());
   EXPECT_EQ(log.count(QStringLiteral("sync: Synced 0 parts for 10179-1")), 1);
 }
 
 TEST_F(CatalogSyncTest, PartsForAnIdThatIsNoSetWriteNothing) {
-  const ObjectID set = sync.syncSet(QStringLiteral("10179-1"));
+  const ObjectID set = sync_.syncSet(QStringLiteral("10179-1"));
   const ObjectID notASet(set.storeIdentifier(), QStringLiteral("CatalogPart"), set.primaryKey());
   test::LogCapture log;
-  sync.syncParts(QStringLiteral("6000-1"), notASet);
+  sync_.syncParts(QStringLiteral("6000-1"), notASet);
   EXPECT_EQ(count<CatalogSetPart>(), 0);
   EXPECT_EQ(log.count(QStringLiteral("sync: Synced 5 parts for 6000-1")), 1);
 }
@@ -170,7 +170,7 @@ TEST_F(CatalogSyncTest, OverlappingSyncsNeverDuplicateRows) {
   QList<QFuture<ObjectID>> runs;
   for (int i = 0; i < 6; ++i) {
     const QString number = i % 2 ? QStringLiteral("6000") : QStringLiteral("6002-1");
-    runs.append(runOnServicePool([this, number] { return sync.syncSet(number); }));
+    runs.append(runOnServicePool([this, number] { return sync_.syncSet(number); }));
   }
   for (const auto& run : runs) test::await(run);
   EXPECT_EQ(count<CatalogSet>(), 2);

@@ -20,22 +20,22 @@ namespace pellworth::test {
 // service over them, with a clock the test sets.
 class CatalogSyncTest : public testing::Test {
  protected:
-  CatalogFixture catalogFile;
-  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
-  PersistenceController persistence{true};
-  PriceServers prices;
-  std::unique_ptr<PricingProviderRegistry> registry = prices.registry();
-  QDateTime clock = prices.now;
-  CatalogSyncService sync{persistence,
-                          {[this] { return catalog; }, [this]() -> PricingProviderRegistry& { return *registry; },
-                           [this] { return clock; }}};
+  CatalogFixture catalogFile_;
+  std::shared_ptr<RebrickableCatalog> catalog_ = catalogFile_.open();
+  PersistenceController persistence_{true};
+  PriceServers prices_;
+  std::unique_ptr<PricingProviderRegistry> registry_ = prices_.registry();
+  QDateTime clock_ = prices_.now;
+  CatalogSyncService sync_{persistence_,
+                           {[this] { return catalog_; }, [this]() -> PricingProviderRegistry& { return *registry_; },
+                            [this] { return clock_; }}};
 
-  ManagedObjectContext& view() { return persistence.viewContext(); }
+  ManagedObjectContext& view() { return persistence_.viewContext(); }
 
   // A fresh context for reading what is stored; it lives as long as the test, so the objects
   // read through it can still follow their relationships.
   ManagedObjectContext& reader() {
-    readers_.append(persistence.newBackgroundContext());
+    readers_.append(persistence_.newBackgroundContext());
     return *readers_.last();
   }
   template <typename T>
@@ -45,7 +45,7 @@ class CatalogSyncTest : public testing::Test {
   }
   template <typename T>
   int count() {
-    return persistence.newBackgroundContext()->count(FetchRequest(T::entityName()));
+    return persistence_.newBackgroundContext()->count(FetchRequest(T::entityName()));
   }
   template <typename T>
   std::shared_ptr<T> object(const ObjectID& id) {
@@ -55,7 +55,7 @@ class CatalogSyncTest : public testing::Test {
   // A CatalogSet row with owned copies, made directly in the store.
   ObjectID ownedSet(const QString& number, const QList<std::optional<QString>>& builtStates = {std::nullopt},
                     bool trashed = false) {
-    const auto context = persistence.newBackgroundContext();
+    const auto context = persistence_.newBackgroundContext();
     auto set = context->insert<CatalogSet>();
     set->setSetNumber(number);
     int day = 0;
@@ -64,14 +64,14 @@ class CatalogSyncTest : public testing::Test {
       copy->setCatalogSet(set.get());
       copy->setBuiltStatus(state);
       copy->setIsTrashed(trashed);
-      copy->setDateAdded(clock.addDays(-30 + day++));
+      copy->setDateAdded(clock_.addDays(-30 + day++));
     }
     context->save();
     return set->objectID();
   }
   void addGuide(const ObjectID& setID, const std::optional<QString>& provider, const QString& condition,
                 const QString& guideType, std::optional<QDateTime> fetched) {
-    const auto context = persistence.newBackgroundContext();
+    const auto context = persistence_.newBackgroundContext();
     auto guide = context->insert<CachedPriceGuide>();
     guide->setCatalogSet(std::static_pointer_cast<CatalogSet>(context->existingObject(setID)).get());
     guide->setProviderName(provider);
@@ -94,7 +94,7 @@ class CatalogSyncTest : public testing::Test {
   QList<std::shared_ptr<ManagedObjectContext>> readers_;
 
   void useBrickLink() {
-    prices.brickLinkFields = {
+    prices_.brickLinkFields = {
         {"consumer_key", "a"}, {"consumer_secret", "b"}, {"token_value", "c"}, {"token_secret", "d"}};
   }
 };

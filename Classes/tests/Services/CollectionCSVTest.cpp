@@ -67,7 +67,7 @@ class CollectionCSVTest : public testing::Test {
   // The owned counts of the copy by "part/colour", " spare" after a spare line's.
   QMap<QString, int> countsOf(const QString& reference) {
     QMap<QString, int> counts;
-    for (const auto& entry : source.all<PartInventoryEntry>("brickSet.referenceID == %@", {reference})) {
+    for (const auto& entry : source_.all<PartInventoryEntry>("brickSet.referenceID == %@", {reference})) {
       const auto line = entry->catalogSetPart();
       const QString key = QStringLiteral("%1/%2%3")
                               .arg(*line->catalogPart()->partNumber())
@@ -79,19 +79,19 @@ class CollectionCSVTest : public testing::Test {
     return counts;
   }
 
-  test::CatalogFixture catalogFile;
-  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
-  Profile source;
-  ManagedObjectContext& context = *source.context;
+  test::CatalogFixture catalogFile_;
+  std::shared_ptr<RebrickableCatalog> catalog_ = catalogFile_.open();
+  Profile source_;
+  ManagedObjectContext& context_ = *source_.context;
 
   std::shared_ptr<CatalogSetPart> line(CatalogSet& set, const QString& part, const QString& name, int color,
                                        int quantity, bool spare = false) {
-    auto partRecord = context.insert<CatalogPart>();
+    auto partRecord = context_.insert<CatalogPart>();
     partRecord->setPartNumber(part);
     partRecord->setName(name);
-    auto colorRecord = context.insert<CatalogColor>();
+    auto colorRecord = context_.insert<CatalogColor>();
     colorRecord->setColorID(color);
-    auto line = context.insert<CatalogSetPart>();
+    auto line = context_.insert<CatalogSetPart>();
     line->setCatalogSet(&set);
     line->setCatalogPart(partRecord.get());
     line->setCatalogColor(colorRecord.get());
@@ -100,7 +100,7 @@ class CollectionCSVTest : public testing::Test {
     return line;
   }
   void owned(BrickSet& copy, const std::shared_ptr<CatalogSetPart>& line, int count) {
-    auto entry = context.insert<PartInventoryEntry>();
+    auto entry = context_.insert<PartInventoryEntry>();
     entry->setBrickSet(&copy);
     entry->setCatalogSetPart(line.get());
     entry->setQuantityOwned(count);
@@ -109,7 +109,7 @@ class CollectionCSVTest : public testing::Test {
   // A police station copy with a checklist (one regular and one spare line of part 3001 in
   // red), a wish-listed set and a loose figure; plus records the export must leave out.
   void fillCollection(bool withSetlessCopy) {
-    auto set = context.insert<CatalogSet>();
+    auto set = context_.insert<CatalogSet>();
     set->setSetNumber("6000-1");
     set->setName(QString::fromUtf8("Police Station — Ünïcode"));
     set->setYear(2015);
@@ -117,7 +117,7 @@ class CollectionCSVTest : public testing::Test {
     set->setPieceCount(100);
     const auto brick = line(*set, "3001", "Brick 2 x 4", 4, 12);
     auto spareColor = brick->catalogColor();
-    auto spare = context.insert<CatalogSetPart>();
+    auto spare = context_.insert<CatalogSetPart>();
     spare->setCatalogSet(set.get());
     spare->setCatalogPart(brick->catalogPart().get());
     spare->setCatalogColor(spareColor.get());
@@ -126,7 +126,7 @@ class CollectionCSVTest : public testing::Test {
     const auto slope = line(*set, "3039", "Slope 45 2 x 2", 1, 6);
     const auto small = line(*set, "3003", "Brick 2 x 2", 14, 2);
 
-    auto copy = context.insert<BrickSet>();
+    auto copy = context_.insert<BrickSet>();
     copy->setCatalogSet(set.get());
     copy->setReferenceID("A-1");
     copy->setDateAdded(utc(2023, 11, 5, 9, 30));
@@ -143,11 +143,11 @@ class CollectionCSVTest : public testing::Test {
     owned(*copy, slope, 6);
     owned(*copy, small, 0);
 
-    auto trashed = context.insert<BrickSet>();
+    auto trashed = context_.insert<BrickSet>();
     trashed->setCatalogSet(set.get());
     trashed->setIsTrashed(true);
     if (withSetlessCopy) {
-      auto setless = context.insert<BrickSet>();
+      auto setless = context_.insert<BrickSet>();
       setless->setReferenceID("B-2");
       setless->setDateAdded(utc(2024, 2, 3, 4, 5));
       setless->setNotes("carriage\rreturn");
@@ -156,14 +156,14 @@ class CollectionCSVTest : public testing::Test {
       setless->setDisposalPrice(*Decimal::fromString(u"12"));
     }
 
-    auto wish = context.insert<WishlistItem>();
+    auto wish = context_.insert<WishlistItem>();
     wish->setSetNumber("6001-1");
     wish->setSetName("Harbor Patrol");
     wish->setPieceCount(50);
     wish->setDateAdded(utc(2024, 5, 6, 7, 8));
     wish->setNotes("not exported");
 
-    auto figure = context.insert<MinifigCollectionItem>();
+    auto figure = context_.insert<MinifigCollectionItem>();
     figure->setFigNum("fig-000002");
     figure->setName("Batman, \"Dark\"");
     figure->setNumParts(5);
@@ -171,13 +171,13 @@ class CollectionCSVTest : public testing::Test {
     figure->setIsWishlisted(true);
     figure->setReferenceID("M-9");
     figure->setDateAdded(utc(2022, 3, 4, 5, 6));
-    auto fromSet = context.insert<MinifigCollectionItem>();
+    auto fromSet = context_.insert<MinifigCollectionItem>();
     fromSet->setFigNum("fig-000001");
     fromSet->setSourceType(QStringLiteral("set"));
-    auto trashedFigure = context.insert<MinifigCollectionItem>();
+    auto trashedFigure = context_.insert<MinifigCollectionItem>();
     trashedFigure->setFigNum("fig-000003");
     trashedFigure->setIsTrashed(true);
-    context.save();
+    context_.save();
   }
 };
 
@@ -209,16 +209,16 @@ TEST_F(CollectionCSVTest, ExportWritesTheExactBytesOfEveryMode) {
       {{false, Mode::combined}, expected("", "", {"10x3001 !2x3001 !2x3003 6x3039", ""})},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(source.exportText(c.options).toUtf8(), c.text.toUtf8())
+    EXPECT_EQ(source_.exportText(c.options).toUtf8(), c.text.toUtf8())
         << CSVExportOptions::rawValue(c.options.partsListMode).toStdString() << c.options.includeReferenceIDs;
 }
 
 TEST_F(CollectionCSVTest, AnExportImportedIntoAnEmptyProfileExportsTheSameBytes) {
   fillCollection(false);
   const CSVExportOptions options{true, Mode::present};
-  const QString text = source.exportText(options);
+  const QString text = source_.exportText(options);
   Profile fresh;
-  const Result result = fresh.import(text.toUtf8(), catalog);
+  const Result result = fresh.import(text.toUtf8(), catalog_);
   EXPECT_EQ(result.created, 2);  // the copy and the wish-listed set
   EXPECT_EQ(result.minifigsCreated, 1);
   EXPECT_TRUE(result.errors.isEmpty());
@@ -236,7 +236,7 @@ TEST_F(CollectionCSVTest, AnExportImportedIntoAnEmptyProfileExportsTheSameBytes)
   QString crlf = text;
   crlf.replace("\nthird", "\u2028third");  // a quoted break of another kind stays in the field
   const QByteArray bytes = "\xEF\xBB\xBF" + crlf.toUtf8().replace("\n", "\r\n\r\n");
-  EXPECT_EQ(other.import(bytes, catalog), result);
+  EXPECT_EQ(other.import(bytes, catalog_), result);
   EXPECT_EQ(other.all<BrickSet>()[0]->notes(), "Box \"mint\", sealed\r\n\r\nsecond line\u2028third");
   EXPECT_EQ(other.all<BrickSet>()[0]->referenceID(), "A-1");
 }
@@ -253,14 +253,14 @@ TEST_F(CollectionCSVTest, RejectsFilesItCannotReadAndChangesNothing) {
   };
   for (const auto& c : cases) {
     try {
-      source.import(c.text, catalog);
+      source_.import(c.text, catalog_);
       ADD_FAILURE() << c.text.toStdString();
     } catch (const CSVExportImportService::ImportError& error) {
       EXPECT_EQ(error.kind(), c.kind) << c.text.toStdString();
       EXPECT_FALSE(error.errorDescription().isEmpty());
     }
   }
-  EXPECT_TRUE(source.all<CatalogSet>().isEmpty());
+  EXPECT_TRUE(source_.all<CatalogSet>().isEmpty());
 }
 
 TEST_F(CollectionCSVTest, BadRowsAreSkippedOrTheirValuesCountedAsIgnored) {
@@ -273,29 +273,29 @@ TEST_F(CollectionCSVTest, BadRowsAreSkippedOrTheirValuesCountedAsIgnored) {
       "6001-1,1999,2024-03-01T10:00:00.5Z,,,,wishlist,\n"         // line 5: fractional seconds
       "fig-000001,,,,TRUE,,minifig,12\n"                          // line 6: an upper-case boolean
       "6002-1,1990,2024-03-01T10:00:00+02:00,purchased,1,3,,-5";  // line 7: all readable
-  const Result result = source.import(text, catalog);
+  const Result result = source_.import(text, catalog_);
   EXPECT_EQ(result.errors, QStringList{"Line 3: missing set_number"});
   EXPECT_EQ(result.linesWithIgnoredValues, (QList<int>{2, 4, 5, 6}));
   EXPECT_EQ(result.created, 4);
   EXPECT_EQ(result.minifigsCreated, 1);
 
-  const auto copies = source.all<BrickSet>({}, {}, {SortDescriptor(QStringLiteral("dateAdded"), true)});
+  const auto copies = source_.all<BrickSet>({}, {}, {SortDescriptor(QStringLiteral("dateAdded"), true)});
   ASSERT_EQ(copies.size(), 3);
-  const auto first = source.all<BrickSet>("acquisitionType == %@", {"gift"});
+  const auto first = source_.all<BrickSet>("acquisitionType == %@", {"gift"});
   ASSERT_EQ(first.size(), 1);
   EXPECT_EQ(first[0]->catalogSet()->year(), 2015) << "40000 does not fit the year; line 4 wrote 2015";
   EXPECT_EQ(first[0]->dateAdded(), QDate(2024, 3, 1).startOfDay(Qt::LocalTime).toUTC());
   EXPECT_EQ(first[0]->pricePaid(), Decimal(15));
-  const auto odd = source.all<BrickSet>("acquisitionType == %@", {"Gift"});
+  const auto odd = source_.all<BrickSet>("acquisitionType == %@", {"Gift"});
   ASSERT_EQ(odd.size(), 1) << "enumeration texts are stored as read";
   EXPECT_FALSE(odd[0]->isFavorite());
   EXPECT_EQ(odd[0]->pricePaid(), std::nullopt);
   EXPECT_EQ(odd[0]->dateAdded(), utc(2026, 1, 2, 3, 4)) << "an unreadable date gives a new copy the import's time";
-  const auto last = source.all<BrickSet>("catalogSet.setNumber == %@", {"6002-1"});
+  const auto last = source_.all<BrickSet>("catalogSet.setNumber == %@", {"6002-1"});
   ASSERT_EQ(last.size(), 1);
   EXPECT_EQ(last[0]->dateAdded(), utc(2024, 3, 1, 8));
   EXPECT_EQ(last[0]->catalogSet()->pieceCount(), -5);
-  EXPECT_EQ(source.all<WishlistItem>()[0]->dateAdded(), utc(2026, 1, 2, 3, 4));
+  EXPECT_EQ(source_.all<WishlistItem>()[0]->dateAdded(), utc(2026, 1, 2, 3, 4));
 }
 
 TEST_F(CollectionCSVTest, RowsMatchByReferenceAndSetAndLeaveMissingColumnsAlone) {
@@ -308,12 +308,12 @@ TEST_F(CollectionCSVTest, RowsMatchByReferenceAndSetAndLeaveMissingColumnsAlone)
       "M-9,fig-000002,,,,minifig_wishlist\n"  // exists: adds nothing
       ",6001-1,,,,wishlist\n"                 // exists: adds nothing
       ",6001-1,,,,Wishlist\n";                // capital W: an owned copy row
-  const Result result = source.import(text, catalog);
+  const Result result = source_.import(text, catalog_);
   EXPECT_EQ(result.updated, 2);
   EXPECT_EQ(result.created, 2);
   EXPECT_EQ(result.minifigsCreated, 0);
 
-  const auto matched = source.all<BrickSet>("referenceID == %@ AND catalogSet.setNumber == %@", {"A-1", "6000-1"});
+  const auto matched = source_.all<BrickSet>("referenceID == %@ AND catalogSet.setNumber == %@", {"A-1", "6000-1"});
   ASSERT_EQ(matched.size(), 1);
   EXPECT_EQ(matched[0]->acquisitionSource(), "Fair");
   EXPECT_TRUE(matched[0]->isTrashed());
@@ -322,8 +322,8 @@ TEST_F(CollectionCSVTest, RowsMatchByReferenceAndSetAndLeaveMissingColumnsAlone)
   EXPECT_EQ(matched[0]->notes(), "Box \"mint\", sealed\nsecond line\nthird");
   EXPECT_EQ(matched[0]->pricePaid(), Decimal::fromString(u"99.5"));
   EXPECT_TRUE(matched[0]->isFavorite());
-  EXPECT_EQ(source.all<WishlistItem>().size(), 1);
-  EXPECT_EQ(source.all<MinifigCollectionItem>("figNum == %@ AND sourceBrickSet == nil", {"fig-000002"}).size(), 1);
+  EXPECT_EQ(source_.all<WishlistItem>().size(), 1);
+  EXPECT_EQ(source_.all<MinifigCollectionItem>("figNum == %@ AND sourceBrickSet == nil", {"fig-000002"}).size(), 1);
 }
 
 TEST_F(CollectionCSVTest, PartsCountsFillTheRegularLineFirstAndUnplacedPartsAreCounted) {
@@ -331,7 +331,7 @@ TEST_F(CollectionCSVTest, PartsCountsFillTheRegularLineFirstAndUnplacedPartsAreC
       "id,set_number,parts_owned\n"
       "A,6000-1,13x3001 6x3039 2x3003/14 !4x3020/0 5xnewpart/4 fig-000001>973pr1 3x9999\n"
       "B,6000-1,3001 2x3039/71\n";
-  const Result result = source.import(text, catalog);
+  const Result result = source_.import(text, catalog_);
   // 9999 occurs in no colour of the set and the figure part names none: neither can be placed.
   EXPECT_EQ(result.unplacedParts, 2);
   EXPECT_EQ(result.linesWithUnplacedParts, QList<int>{2});
@@ -340,13 +340,13 @@ TEST_F(CollectionCSVTest, PartsCountsFillTheRegularLineFirstAndUnplacedPartsAreC
             (QMap<QString, int>{{"3001/4", 12}, {"3001/4 spare", 1}, {"3039/1", 6}, {"3003/14", 2}, {"newpart/4", 5}}));
   EXPECT_EQ(countsOf("B"), (QMap<QString, int>{{"3001/4", 1}, {"3039/71", 2}}));
   // A part the inventory lacks got a line of its own, with no required quantity.
-  const auto added = source.all<CatalogSetPart>("catalogPart.partNumber == %@", {"newpart"});
+  const auto added = source_.all<CatalogSetPart>("catalogPart.partNumber == %@", {"newpart"});
   ASSERT_EQ(added.size(), 1);
   EXPECT_EQ(added[0]->quantity(), 0);
-  EXPECT_EQ(source.all<CatalogSetPart>("catalogSet.setNumber == %@", {"6000-1"}).size(), 7);
+  EXPECT_EQ(source_.all<CatalogSetPart>("catalogSet.setNumber == %@", {"6000-1"}).size(), 7);
 
   // Present sums the two lines; missing compares each regular line with its own count.
-  const auto copy = source.all<BrickSet>("referenceID == %@", {"A"});
+  const auto copy = source_.all<BrickSet>("referenceID == %@", {"A"});
   EXPECT_EQ(CSVExportImportService::partsOwnedCell(*copy[0], Mode::present), "13x3001 2x3003 6x3039 5xnewpart/4")
       << "lines the import added imply no colour, so these keep theirs";
   EXPECT_EQ(CSVExportImportService::partsOwnedCell(*copy[0], Mode::missing), "!sticker1");
@@ -360,15 +360,15 @@ TEST_F(CollectionCSVTest, ACopyGivenTwiceKeepsOneCountPerLine) {
       "A,6000-1,2x3001 5xnewpart/4 3039\n"
       "B,6000-1,3039\n"
       "A,6000-1,4x3001 7xnewpart/4 2x3003/14 3x3003/14\n";
-  const Result result = source.import(text, catalog);
+  const Result result = source_.import(text, catalog_);
   EXPECT_EQ(result.created, 2);
   EXPECT_EQ(result.updated, 1);
   EXPECT_EQ(countsOf("A"), (QMap<QString, int>{{"3001/4", 4}, {"newpart/4", 7}, {"3039/1", 1}, {"3003/14", 3}}));
   EXPECT_EQ(countsOf("B"), (QMap<QString, int>{{"3039/1", 1}}));
-  EXPECT_EQ(source.all<CatalogSetPart>("catalogPart.partNumber == %@", {"newpart"}).size(), 1);
+  EXPECT_EQ(source_.all<CatalogSetPart>("catalogPart.partNumber == %@", {"newpart"}).size(), 1);
 
   // Importing the file again changes nothing.
-  const Result again = source.import(text, catalog);
+  const Result again = source_.import(text, catalog_);
   EXPECT_EQ(again.created, 0);
   EXPECT_EQ(countsOf("A"), (QMap<QString, int>{{"3001/4", 4}, {"newpart/4", 7}, {"3039/1", 1}, {"3003/14", 3}}));
 }
@@ -376,28 +376,29 @@ TEST_F(CollectionCSVTest, ACopyGivenTwiceKeepsOneCountPerLine) {
 TEST_F(CollectionCSVTest, AFailedSaveKeepsNothingOfTheFile) {
   fillCollection(false);
   sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(source.persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(source_.persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(raw,
                          "CREATE TRIGGER refuse BEFORE INSERT ON \"CatalogSet\" "
                          "BEGIN SELECT RAISE(ABORT, 'refused'); END",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(raw);
-  const auto entriesBefore = source.all<PartInventoryEntry>().size();
-  const auto linesBefore = source.all<CatalogSetPart>().size();
+  const auto entriesBefore = source_.all<PartInventoryEntry>().size();
+  const auto linesBefore = source_.all<CatalogSetPart>().size();
   const QByteArray text =
       "id,set_number,notes,parts_owned,entry_type\n"
       "A-1,6000-1,changed,3x3003 2xnewpart/4,owned\n"
       ",7000-1,new,,owned\n"
       ",6005-1,,,wishlist\n";
-  EXPECT_THROW(source.import(text, catalog), ObjectStoreError);
-  EXPECT_EQ(source.all<BrickSet>().size(), 2);
-  EXPECT_EQ(source.all<BrickSet>("referenceID == %@", {"A-1"})[0]->notes(), "Box \"mint\", sealed\nsecond line\nthird");
-  EXPECT_EQ(source.all<CatalogSet>().size(), 1);
-  EXPECT_EQ(source.all<WishlistItem>().size(), 1);
+  EXPECT_THROW(source_.import(text, catalog_), ObjectStoreError);
+  EXPECT_EQ(source_.all<BrickSet>().size(), 2);
+  EXPECT_EQ(source_.all<BrickSet>("referenceID == %@", {"A-1"})[0]->notes(),
+            "Box \"mint\", sealed\nsecond line\nthird");
+  EXPECT_EQ(source_.all<CatalogSet>().size(), 1);
+  EXPECT_EQ(source_.all<WishlistItem>().size(), 1);
   // Counts and lines stored as rows inside the import went with it.
-  EXPECT_EQ(source.all<PartInventoryEntry>().size(), entriesBefore);
-  EXPECT_EQ(source.all<CatalogSetPart>().size(), linesBefore);
+  EXPECT_EQ(source_.all<PartInventoryEntry>().size(), entriesBefore);
+  EXPECT_EQ(source_.all<CatalogSetPart>().size(), linesBefore);
 }
 
 }  // namespace

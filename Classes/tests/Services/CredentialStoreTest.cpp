@@ -26,38 +26,38 @@ QList<PricingProviderInfo> builtInInfos() {
 
 class CredentialStoreTest : public testing::Test {
  protected:
-  PersistenceController persistence{true};
-  const QString service = test::uniqueKeyringService();
-  KeychainService keychain{service};
-  QList<PricingProviderInfo> infos = builtInInfos();
-  std::optional<QString> publicAddress;
-  int addressLookups = 0;
-  QDateTime clock = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
-  CredentialStore store{persistence, keychain, [this] { return infos; },
-                        [this] {
-                          ++addressLookups;
-                          return publicAddress;
-                        },
-                        [this] { return clock; }};
+  PersistenceController persistence_{true};
+  const QString service_ = test::uniqueKeyringService();
+  KeychainService keychain_{service_};
+  QList<PricingProviderInfo> infos_ = builtInInfos();
+  std::optional<QString> publicAddress_;
+  int addressLookups_ = 0;
+  QDateTime clock_ = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
+  CredentialStore store_{persistence_, keychain_, [this] { return infos_; },
+                         [this] {
+                           ++addressLookups_;
+                           return publicAddress_;
+                         },
+                         [this] { return clock_; }};
 
   // What the keyring holds, read by a service without memory of earlier calls.
-  std::optional<QString> stored(const QString& account) { return KeychainService(service).load(account); }
+  std::optional<QString> stored(const QString& account) { return KeychainService(service_).load(account); }
 
   CredentialStore::CredentialPtr addCredential(const QString& provider, const CredentialStore::FieldValues& values) {
-    await(store.add(provider, provider + QStringLiteral(" key"), values));
-    return store.activeCredential(provider);
+    await(store_.add(provider, provider + QStringLiteral(" key"), values));
+    return store_.activeCredential(provider);
   }
   CredentialStore::CredentialPtr addBrickLink(const QList<std::pair<QString, QString>>& tokens) {
     auto credential = addCredential(QStringLiteral("bricklink"), {{"consumer_key", "CK"}, {"consumer_secret", "CS"}});
     for (const auto& [pattern, value] : tokens) {
-      await(store.addToken(credential, value, pattern, value, value + QStringLiteral("-secret")));
+      await(store_.addToken(credential, value, pattern, value, value + QStringLiteral("-secret")));
     }
     return credential;
   }
   QString account(const CredentialStore::CredentialPtr& credential, const QString& key) const {
     return CredentialStore::fieldAccount(*credential->providerID(), *credential->id(), key);
   }
-  int storedCount(const QString& entity) { return persistence.newBackgroundContext()->count(FetchRequest(entity)); }
+  int storedCount(const QString& entity) { return persistence_.newBackgroundContext()->count(FetchRequest(entity)); }
 };
 
 TEST(CredentialAccounts, NameProviderCredentialAndFieldWithUpperCaseIds) {
@@ -76,76 +76,76 @@ TEST_F(CredentialStoreTest, AddStoresTheRecordAndOnlyTheNonEmptyValues) {
   ASSERT_TRUE(credential);
   EXPECT_EQ(credential->name(), QStringLiteral("ebay key"));
   EXPECT_TRUE(credential->isActive());
-  EXPECT_EQ(credential->dateCreated(), clock);
+  EXPECT_EQ(credential->dateCreated(), clock_);
   EXPECT_EQ(credential->dateLastUsed(), std::nullopt);
-  EXPECT_EQ(store.credentials().size(), 1);
+  EXPECT_EQ(store_.credentials().size(), 1);
 
   EXPECT_EQ(stored(account(credential, "client_id")), QStringLiteral("ID-1"));
   EXPECT_EQ(stored(account(credential, "client_secret")), std::nullopt);
-  EXPECT_EQ(await(store.fieldValues(credential)), (CredentialStore::FieldValues{{"client_id", "ID-1"}}));
+  EXPECT_EQ(await(store_.fieldValues(credential)), (CredentialStore::FieldValues{{"client_id", "ID-1"}}));
 }
 
 TEST_F(CredentialStoreTest, ASecondCredentialForAProviderAlreadyExists) {
   addCredential(QStringLiteral("brickeconomy"), {{"api_key", "first"}});
   try {
-    await(store.add(QStringLiteral("brickeconomy"), QStringLiteral("again"), {{"api_key", "second"}}));
+    await(store_.add(QStringLiteral("brickeconomy"), QStringLiteral("again"), {{"api_key", "second"}}));
     FAIL() << "added twice";
   } catch (const CredentialStoreError& error) {
     EXPECT_EQ(error.localizedDescription(), QStringLiteral("A credential for brickeconomy already exists."));
   }
   EXPECT_EQ(storedCount(APICredentialRecord::entityName()), 1);
-  EXPECT_EQ(await(store.credentialValue(QStringLiteral("brickeconomy"), QStringLiteral("api_key"))),
+  EXPECT_EQ(await(store_.credentialValue(QStringLiteral("brickeconomy"), QStringLiteral("api_key"))),
             QStringLiteral("first"));
 }
 
 TEST_F(CredentialStoreTest, UpdateRenamesRewritesAndDeletesEmptiedFields) {
   const auto credential =
       addCredential(QStringLiteral("ebay"), {{"client_id", "old-id"}, {"client_secret", "old-secret"}});
-  await(store.update(credential, QStringLiteral("renamed"), {{"client_id", "new-id"}, {"client_secret", ""}}));
+  await(store_.update(credential, QStringLiteral("renamed"), {{"client_id", "new-id"}, {"client_secret", ""}}));
   EXPECT_EQ(credential->name(), QStringLiteral("renamed"));
   EXPECT_EQ(stored(account(credential, "client_id")), QStringLiteral("new-id"));
   EXPECT_EQ(stored(account(credential, "client_secret")), std::nullopt);
-  EXPECT_EQ(await(store.fieldValues(credential)), (CredentialStore::FieldValues{{"client_id", "new-id"}}));
+  EXPECT_EQ(await(store_.fieldValues(credential)), (CredentialStore::FieldValues{{"client_id", "new-id"}}));
 }
 
 TEST_F(CredentialStoreTest, ReloadOfTheSameRecordsNotifiesNobody) {
   const auto credential = addCredential(QStringLiteral("ebay"), {{"client_id", "x"}});
-  QSignalSpy changes(&store, &CredentialStore::credentialsChanged);
-  await(store.update(credential, QStringLiteral("renamed"), {}));
-  store.reload();
+  QSignalSpy changes(&store_, &CredentialStore::credentialsChanged);
+  await(store_.update(credential, QStringLiteral("renamed"), {}));
+  store_.reload();
   EXPECT_EQ(changes.count(), 0);
   addCredential(QStringLiteral("brickowl"), {{"api_key", "y"}});
   EXPECT_EQ(changes.count(), 1);
   // By provider id, then creation date.
-  EXPECT_EQ(store.credentials().first()->providerID(), QStringLiteral("brickowl"));
+  EXPECT_EQ(store_.credentials().first()->providerID(), QStringLiteral("brickowl"));
 }
 
 TEST_F(CredentialStoreTest, RemoveDeletesFieldAndTokenItemsAndTheRecord) {
   const auto credential = addBrickLink({{"", "T1"}});
-  const auto token = store.sortedTokens(credential).first();
+  const auto token = store_.sortedTokens(credential).first();
   const QString tokenValue = CredentialStore::tokenAccount("bricklink", *credential->id(), *token->id(), "token_value");
-  await(store.remove(credential));
+  await(store_.remove(credential));
   EXPECT_EQ(stored(account(credential, "consumer_key")), std::nullopt);
   EXPECT_EQ(stored(tokenValue), std::nullopt);
-  EXPECT_TRUE(store.credentials().isEmpty());
+  EXPECT_TRUE(store_.credentials().isEmpty());
   EXPECT_EQ(storedCount(APICredentialRecord::entityName()), 0);
   EXPECT_EQ(storedCount(APICredentialTokenRecord::entityName()), 0);
 }
 
 TEST_F(CredentialStoreTest, RemovingACredentialOfAnUnknownProviderKeepsItsFieldItems) {
-  infos.append(PricingProviderInfo{QStringLiteral("retired"),
-                                   QStringLiteral("Retired"),
-                                   {},
-                                   QStringLiteral("USD"),
-                                   {{QStringLiteral("api_key"), {}, true, {}}},
-                                   10});
+  infos_.append(PricingProviderInfo{QStringLiteral("retired"),
+                                    QStringLiteral("Retired"),
+                                    {},
+                                    QStringLiteral("USD"),
+                                    {{QStringLiteral("api_key"), {}, true, {}}},
+                                    10});
   const auto credential = addCredential(QStringLiteral("retired"), {{"api_key", "kept"}});
-  await(store.addToken(credential, std::nullopt, std::nullopt, QStringLiteral("v"), QStringLiteral("s")));
-  const auto token = store.sortedTokens(credential).first();
+  await(store_.addToken(credential, std::nullopt, std::nullopt, QStringLiteral("v"), QStringLiteral("s")));
+  const auto token = store_.sortedTokens(credential).first();
   const QString tokenSecret = CredentialStore::tokenAccount("retired", *credential->id(), *token->id(), "token_secret");
-  infos.removeLast();
+  infos_.removeLast();
 
-  await(store.remove(credential));
+  await(store_.remove(credential));
   EXPECT_EQ(stored(account(credential, "api_key")), QStringLiteral("kept"));
   EXPECT_EQ(stored(tokenSecret), std::nullopt);
   EXPECT_EQ(storedCount(APICredentialRecord::entityName()), 0);
@@ -153,23 +153,23 @@ TEST_F(CredentialStoreTest, RemovingACredentialOfAnUnknownProviderKeepsItsFieldI
 
 TEST_F(CredentialStoreTest, ReadingAValueMarksTheCredentialUsedAtMostOnceAMinute) {
   const auto credential = addCredential(QStringLiteral("brickeconomy"), {{"api_key", "K"}});
-  const QDateTime first = clock;
+  const QDateTime first = clock_;
   const struct {
     qint64 secondsLater;
     QDateTime expectedLastUsed;
   } reads[] = {{0, first}, {59, first}, {60, first.addSecs(60)}};
   for (const auto& read : reads) {
-    clock = first.addSecs(read.secondsLater);
-    EXPECT_EQ(await(store.credentialValue("brickeconomy", "api_key")), QStringLiteral("K"));
+    clock_ = first.addSecs(read.secondsLater);
+    EXPECT_EQ(await(store_.credentialValue("brickeconomy", "api_key")), QStringLiteral("K"));
     EXPECT_EQ(credential->dateLastUsed(), read.expectedLastUsed) << read.secondsLater;
   }
-  EXPECT_EQ(await(store.credentialValue("brickeconomy", "other_key")), std::nullopt);
-  EXPECT_EQ(await(store.credentialValue("brickowl", "api_key")), std::nullopt);
+  EXPECT_EQ(await(store_.credentialValue("brickeconomy", "other_key")), std::nullopt);
+  EXPECT_EQ(await(store_.credentialValue("brickowl", "api_key")), std::nullopt);
 }
 
 TEST_F(CredentialStoreTest, TokensSortAfterEveryEarlierTokenAndDeleteWithTheirItems) {
   const auto credential = addBrickLink({{"", "A"}, {"", "B"}, {"", "C"}});
-  auto tokens = store.sortedTokens(credential);
+  auto tokens = store_.sortedTokens(credential);
   ASSERT_EQ(tokens.size(), 3);
   EXPECT_EQ(tokens[0]->sortOrder(), 0);
   EXPECT_EQ(tokens[2]->sortOrder(), 2);
@@ -178,10 +178,11 @@ TEST_F(CredentialStoreTest, TokensSortAfterEveryEarlierTokenAndDeleteWithTheirIt
   const QString middleValue =
       CredentialStore::tokenAccount("bricklink", *credential->id(), *middle->id(), "token_value");
   EXPECT_EQ(stored(middleValue), QStringLiteral("B"));
-  await(store.deleteToken(middle));
+  await(store_.deleteToken(middle));
   EXPECT_EQ(stored(middleValue), std::nullopt);
-  await(store.addToken(credential, QStringLiteral("D"), std::nullopt, QStringLiteral("D"), QStringLiteral("D-secret")));
-  tokens = store.sortedTokens(credential);
+  await(
+      store_.addToken(credential, QStringLiteral("D"), std::nullopt, QStringLiteral("D"), QStringLiteral("D-secret")));
+  tokens = store_.sortedTokens(credential);
   ASSERT_EQ(tokens.size(), 3);
   EXPECT_EQ(tokens.last()->name(), QStringLiteral("D"));
   EXPECT_EQ(tokens.last()->sortOrder(), 3);
@@ -189,8 +190,8 @@ TEST_F(CredentialStoreTest, TokensSortAfterEveryEarlierTokenAndDeleteWithTheirIt
 
 TEST_F(CredentialStoreTest, UpdateTokenRewritesOrDeletesEachSecret) {
   const auto credential = addBrickLink({{"10.0.0.0/8", "A"}});
-  const auto token = store.sortedTokens(credential).first();
-  await(store.updateToken(token, QStringLiteral("office"), std::nullopt, QStringLiteral("A2"), QString()));
+  const auto token = store_.sortedTokens(credential).first();
+  await(store_.updateToken(token, QStringLiteral("office"), std::nullopt, QStringLiteral("A2"), QString()));
   EXPECT_EQ(token->name(), QStringLiteral("office"));
   EXPECT_EQ(token->ipPattern(), std::nullopt);
   EXPECT_EQ(token->sortOrder(), 0);
@@ -198,19 +199,19 @@ TEST_F(CredentialStoreTest, UpdateTokenRewritesOrDeletesEachSecret) {
   EXPECT_EQ(stored(CredentialStore::tokenAccount("bricklink", *credential->id(), id, "token_value")),
             QStringLiteral("A2"));
   EXPECT_EQ(stored(CredentialStore::tokenAccount("bricklink", *credential->id(), id, "token_secret")), std::nullopt);
-  EXPECT_EQ(await(store.tokenSecrets(token)), std::nullopt);  // a half token is no token
+  EXPECT_EQ(await(store_.tokenSecrets(token)), std::nullopt);  // a half token is no token
 }
 
 TEST_F(CredentialStoreTest, TokenKeysOfBrickLinkReadTheFirstTokenWhateverTheAddress) {
   const auto credential = addBrickLink({{"10.0.0.0/8", "first"}, {"192.168.1.0/24", "second"}});
-  publicAddress = QStringLiteral("192.168.1.20");
-  EXPECT_EQ(await(store.credentialValue("bricklink", "token_value")), QStringLiteral("first"));
-  EXPECT_EQ(await(store.credentialValue("bricklink", "token_secret")), QStringLiteral("first-secret"));
-  EXPECT_EQ(addressLookups, 0);
+  publicAddress_ = QStringLiteral("192.168.1.20");
+  EXPECT_EQ(await(store_.credentialValue("bricklink", "token_value")), QStringLiteral("first"));
+  EXPECT_EQ(await(store_.credentialValue("bricklink", "token_secret")), QStringLiteral("first-secret"));
+  EXPECT_EQ(addressLookups_, 0);
 
-  const auto first = store.sortedTokens(credential).first();
-  await(store.updateToken(first, std::nullopt, QStringLiteral("10.0.0.0/8"), QStringLiteral("first"), QString()));
-  EXPECT_EQ(await(store.credentialValue("bricklink", "token_value")), std::nullopt);
+  const auto first = store_.sortedTokens(credential).first();
+  await(store_.updateToken(first, std::nullopt, QStringLiteral("10.0.0.0/8"), QStringLiteral("first"), QString()));
+  EXPECT_EQ(await(store_.credentialValue("bricklink", "token_value")), std::nullopt);
 }
 
 TEST_F(CredentialStoreTest, BrickLinkBundleTakesTheTokenOfThePublicAddress) {
@@ -227,8 +228,8 @@ TEST_F(CredentialStoreTest, BrickLinkBundleTakesTheTokenOfThePublicAddress) {
   };
   for (const auto& c : cases) {
     test::LogCapture log;
-    publicAddress = c.address;
-    const auto bundle = await(store.brickLinkCredentials());
+    publicAddress_ = c.address;
+    const auto bundle = await(store_.brickLinkCredentials());
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->consumerKey, QStringLiteral("CK"));
     EXPECT_EQ(bundle->consumerSecret, QStringLiteral("CS"));
@@ -241,50 +242,50 @@ TEST_F(CredentialStoreTest, BrickLinkBundleTakesTheTokenOfThePublicAddress) {
 
 TEST_F(CredentialStoreTest, ASingleTokenIsUsedWithoutAskingForTheAddress) {
   addBrickLink({{"10.0.0.0/8", "only"}});
-  publicAddress = QStringLiteral("192.168.1.20");
+  publicAddress_ = QStringLiteral("192.168.1.20");
   test::LogCapture log;
-  const auto bundle = await(store.brickLinkCredentials());
+  const auto bundle = await(store_.brickLinkCredentials());
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundle->tokenValue, QStringLiteral("only"));
-  EXPECT_EQ(addressLookups, 0);
+  EXPECT_EQ(addressLookups_, 0);
   EXPECT_EQ(log.count(QStringLiteral("[bricklink]")), 0);
 }
 
 TEST_F(CredentialStoreTest, ABundleNeedsBothConsumerValuesAndAToken) {
   auto credential = addCredential(QStringLiteral("bricklink"), {{"consumer_key", "CK"}});
-  await(store.addToken(credential, std::nullopt, std::nullopt, QStringLiteral("v"), QStringLiteral("s")));
-  EXPECT_EQ(await(store.brickLinkCredentials()), std::nullopt);
-  await(store.update(credential, QStringLiteral("n"), {{"consumer_secret", "CS"}}));
-  EXPECT_TRUE(await(store.brickLinkCredentials()));
-  await(store.deleteToken(store.sortedTokens(credential).first()));
-  EXPECT_EQ(await(store.brickLinkCredentials()), std::nullopt);
+  await(store_.addToken(credential, std::nullopt, std::nullopt, QStringLiteral("v"), QStringLiteral("s")));
+  EXPECT_EQ(await(store_.brickLinkCredentials()), std::nullopt);
+  await(store_.update(credential, QStringLiteral("n"), {{"consumer_secret", "CS"}}));
+  EXPECT_TRUE(await(store_.brickLinkCredentials()));
+  await(store_.deleteToken(store_.sortedTokens(credential).first()));
+  EXPECT_EQ(await(store_.brickLinkCredentials()), std::nullopt);
 }
 
 TEST_F(CredentialStoreTest, LoadersOnWorkerThreadsReadThroughTheMainThread) {
   const auto credential = addBrickLink({{"", "T"}});
   addCredential(QStringLiteral("brickeconomy"), {{"api_key", "BE"}});
   auto read = runOnServicePool([this] {
-    return std::pair{store.loadCredentialValue("brickeconomy", "api_key"), store.loadBrickLinkCredentials()};
+    return std::pair{store_.loadCredentialValue("brickeconomy", "api_key"), store_.loadBrickLinkCredentials()};
   });
   const auto [value, bundle] = await(read);
   EXPECT_EQ(value, QStringLiteral("BE"));
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundle->tokenValue, QStringLiteral("T"));
   QCoreApplication::processEvents();  // the use is recorded on the main thread
-  EXPECT_EQ(credential->dateLastUsed(), clock);
+  EXPECT_EQ(credential->dateLastUsed(), clock_);
 
   // Called on the main thread itself, the loaders do their work in place.
-  EXPECT_EQ(store.loadCredentialValue("brickeconomy", "api_key"), QStringLiteral("BE"));
-  EXPECT_TRUE(store.loadBrickLinkCredentials());
+  EXPECT_EQ(store_.loadCredentialValue("brickeconomy", "api_key"), QStringLiteral("BE"));
+  EXPECT_TRUE(store_.loadBrickLinkCredentials());
 }
 
 // The store writes in contexts of its own: an edit the user has not saved stays unsaved.
 TEST_F(CredentialStoreTest, WritesNeverCommitUnsavedEditsOfTheViewContext) {
-  auto pending = persistence.viewContext().insert<WishlistItem>();
+  auto pending = persistence_.viewContext().insert<WishlistItem>();
   pending->setSetNumber(QStringLiteral("half-typed"));
   const auto credential = addCredential(QStringLiteral("brickeconomy"), {{"api_key", "K"}});
-  await(store.credentialValue("brickeconomy", "api_key"));  // marks used
-  await(store.update(credential, QStringLiteral("renamed"), {}));
+  await(store_.credentialValue("brickeconomy", "api_key"));  // marks used
+  await(store_.update(credential, QStringLiteral("renamed"), {}));
   EXPECT_EQ(storedCount(WishlistItem::entityName()), 0);
   EXPECT_TRUE(pending->isInserted());
 }

@@ -55,77 +55,77 @@ struct RawKeyring {
 
 class KeychainServiceTest : public testing::Test {
  protected:
-  const QString service = uniqueName("app.tolvan.Pellworth.tests");
-  const QString account = uniqueName("pricing.brickeconomy");
-  RawKeyring raw{service};
-  void TearDown() override { raw.remove(account); }
+  const QString service_ = uniqueName("app.tolvan.Pellworth.tests");
+  const QString account_ = uniqueName("pricing.brickeconomy");
+  RawKeyring raw_{service_};
+  void TearDown() override { raw_.remove(account_); }
 };
 
 TEST_F(KeychainServiceTest, SavingTwiceLeavesOneItemWithTheSecondValue) {
-  KeychainService keychain(service);
-  keychain.save(account, QStringLiteral("first"));
-  keychain.save(account, QStringLiteral("second"));
-  EXPECT_EQ(keychain.load(account), QStringLiteral("second"));
-  EXPECT_EQ(raw.read(account), QByteArray("second"));
+  KeychainService keychain(service_);
+  keychain.save(account_, QStringLiteral("first"));
+  keychain.save(account_, QStringLiteral("second"));
+  EXPECT_EQ(keychain.load(account_), QStringLiteral("second"));
+  EXPECT_EQ(raw_.read(account_), QByteArray("second"));
   // A fresh service has no memory of the value: it reads the keyring.
-  EXPECT_EQ(KeychainService(service).load(account), QStringLiteral("second"));
+  EXPECT_EQ(KeychainService(service_).load(account_), QStringLiteral("second"));
 }
 
 TEST_F(KeychainServiceTest, ItemsAreAddressedByServiceAndAccount) {
-  KeychainService keychain(service);
-  keychain.save(account, QStringLiteral("value ü"));
-  EXPECT_EQ(raw.read(account), QStringLiteral("value ü").toUtf8());
-  EXPECT_EQ(KeychainService(uniqueName("other.service")).load(account), std::nullopt);
-  EXPECT_EQ(KeychainService(service).load(account + QStringLiteral(".x")), std::nullopt);
+  KeychainService keychain(service_);
+  keychain.save(account_, QStringLiteral("value ü"));
+  EXPECT_EQ(raw_.read(account_), QStringLiteral("value ü").toUtf8());
+  EXPECT_EQ(KeychainService(uniqueName("other.service")).load(account_), std::nullopt);
+  EXPECT_EQ(KeychainService(service_).load(account_ + QStringLiteral(".x")), std::nullopt);
 }
 
 TEST_F(KeychainServiceTest, LoadAnswersFromMemoryOnceAValueWasSeen) {
-  KeychainService keychain(service);
-  keychain.save(account, QStringLiteral("mine"));
-  raw.write(account, "changed elsewhere");
-  EXPECT_EQ(keychain.load(account), QStringLiteral("mine"));
-  raw.remove(account);
-  EXPECT_EQ(keychain.load(account), QStringLiteral("mine"));
+  KeychainService keychain(service_);
+  keychain.save(account_, QStringLiteral("mine"));
+  raw_.write(account_, "changed elsewhere");
+  EXPECT_EQ(keychain.load(account_), QStringLiteral("mine"));
+  raw_.remove(account_);
+  EXPECT_EQ(keychain.load(account_), QStringLiteral("mine"));
 }
 
 TEST_F(KeychainServiceTest, AMissingItemIsNoErrorAndIsAskedForAgain) {
-  KeychainService keychain(service);
-  EXPECT_EQ(keychain.load(account), std::nullopt);
-  raw.write(account, "arrived later");
-  EXPECT_EQ(keychain.load(account), QStringLiteral("arrived later"));
+  KeychainService keychain(service_);
+  EXPECT_EQ(keychain.load(account_), std::nullopt);
+  raw_.write(account_, "arrived later");
+  EXPECT_EQ(keychain.load(account_), QStringLiteral("arrived later"));
 }
 
 TEST_F(KeychainServiceTest, DeleteRemovesTheItemAndTheRememberedValue) {
-  KeychainService keychain(service);
-  EXPECT_NO_THROW(keychain.deleteItem(account));  // nothing there yet
-  keychain.save(account, QStringLiteral("gone soon"));
-  keychain.deleteItem(account);
-  EXPECT_EQ(raw.read(account), std::nullopt);
-  EXPECT_EQ(keychain.load(account), std::nullopt);
+  KeychainService keychain(service_);
+  EXPECT_NO_THROW(keychain.deleteItem(account_));  // nothing there yet
+  keychain.save(account_, QStringLiteral("gone soon"));
+  keychain.deleteItem(account_);
+  EXPECT_EQ(raw_.read(account_), std::nullopt);
+  EXPECT_EQ(keychain.load(account_), std::nullopt);
 }
 
 TEST_F(KeychainServiceTest, DataThatIsNotUtf8LoadsAsNothing) {
-  raw.write(account, QByteArray("\xff\xfe\x80 broken", 10));
-  EXPECT_EQ(KeychainService(service).load(account), std::nullopt);
+  raw_.write(account_, QByteArray("\xff\xfe\x80 broken", 10));
+  EXPECT_EQ(KeychainService(service_).load(account_), std::nullopt);
 }
 
 // Workers wait for the main thread, so the main thread keeps its event loop running meanwhile,
 // and may itself call in between.
 TEST_F(KeychainServiceTest, WorkersAndTheMainThreadCallAtOnce) {
-  KeychainService keychain(service);
+  KeychainService keychain(service_);
   QList<QFuture<std::optional<QString>>> workers;
   for (int i = 0; i < 4; ++i) {
     workers.append(pellworth::runOnServicePool([&, i] {
-      const QString mine = account + QStringLiteral(".t%1").arg(i);
+      const QString mine = account_ + QStringLiteral(".t%1").arg(i);
       for (int round = 0; round < 5; ++round) keychain.save(mine, QString::number(round));
-      KeychainService fresh(service);
+      KeychainService fresh(service_);
       const std::optional<QString> stored = fresh.load(mine);
       keychain.deleteItem(mine);
       return stored;
     }));
   }
-  keychain.save(account, QStringLiteral("main"));
-  EXPECT_EQ(KeychainService(service).load(account), QStringLiteral("main"));
+  keychain.save(account_, QStringLiteral("main"));
+  EXPECT_EQ(KeychainService(service_).load(account_), QStringLiteral("main"));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return std::all_of(workers.begin(), workers.end(), [](const auto& f) { return f.isFinished(); }); },
       20000));

@@ -21,32 +21,32 @@ namespace {
 
 class MinifigSyncTest : public testing::Test {
  protected:
-  test::CatalogFixture catalogFile;
-  QTemporaryDir folder;
-  UserDefaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
-  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
-  std::shared_ptr<ManagedObjectContext> context = persistence.newBackgroundContext();
-  QDateTime clock = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
-  MinifigSyncEnvironment environment{catalogFile.open(), &defaults, [this] { return clock; }};
+  test::CatalogFixture catalogFile_;
+  QTemporaryDir folder_;
+  UserDefaults defaults_{folder_.filePath(QStringLiteral("defaults.json"))};
+  PersistenceController persistence_{folder_.filePath(QStringLiteral("Pellworth.sqlite"))};
+  std::shared_ptr<ManagedObjectContext> context_ = persistence_.newBackgroundContext();
+  QDateTime clock_ = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
+  MinifigSyncEnvironment environment_{catalogFile_.open(), &defaults_, [this] { return clock_; }};
 
   std::shared_ptr<CatalogSet> catalogSet(const QString& number) {
-    const auto found = context->fetch<CatalogSet>(
+    const auto found = context_->fetch<CatalogSet>(
         FetchRequest(CatalogSet::entityName(), Predicate::fromFormat(QStringLiteral("setNumber == %@"), {number})));
     if (!found.isEmpty()) return found.first();
-    auto set = context->insert<CatalogSet>();
+    auto set = context_->insert<CatalogSet>();
     set->setSetNumber(number);
     return set;
   }
   std::shared_ptr<BrickSet> copy(const std::optional<QString>& number, int daysAgo = 0, bool trashed = false) {
-    auto copy = context->insert<BrickSet>();
+    auto copy = context_->insert<BrickSet>();
     if (number) copy->setCatalogSet(catalogSet(*number).get());
-    copy->setDateAdded(clock.addDays(-daysAgo));
+    copy->setDateAdded(clock_.addDays(-daysAgo));
     copy->setIsTrashed(trashed);
     return copy;
   }
   std::shared_ptr<MinifigCollectionItem> figure(const QString& figNum, std::optional<QString> sourceType,
                                                 std::optional<QString> sourceSetNumber = std::nullopt) {
-    auto item = context->insert<MinifigCollectionItem>();
+    auto item = context_->insert<MinifigCollectionItem>();
     item->setFigNum(figNum);
     item->setSourceType(sourceType);
     item->setSourceSetNumber(sourceSetNumber);
@@ -54,12 +54,12 @@ class MinifigSyncTest : public testing::Test {
     return item;
   }
   QList<std::shared_ptr<MinifigCollectionItem>> figuresOf(const std::shared_ptr<BrickSet>& source) {
-    return context->fetch<MinifigCollectionItem>(
+    return context_->fetch<MinifigCollectionItem>(
         FetchRequest(MinifigCollectionItem::entityName(),
                      Predicate::fromFormat(QStringLiteral("sourceBrickSet == %@"), {QVariant(source->objectID())})));
   }
-  int figureCount() { return context->count(FetchRequest(MinifigCollectionItem::entityName())); }
-  void syncAll() { syncCollectionMinifigs(*context, environment); }
+  int figureCount() { return context_->count(FetchRequest(MinifigCollectionItem::entityName())); }
+  void syncAll() { syncCollectionMinifigs(*context_, environment_); }
 };
 
 TEST_F(MinifigSyncTest, EachCopyGetsTheFiguresItsSetLists) {
@@ -76,8 +76,8 @@ TEST_F(MinifigSyncTest, EachCopyGetsTheFiguresItsSetLists) {
   EXPECT_EQ(item->quantity(), 1);
   EXPECT_EQ(item->sourceType(), QStringLiteral("set"));
   EXPECT_EQ(item->sourceSetNumber(), QStringLiteral("6000-1"));
-  EXPECT_EQ(item->dateAdded(), clock);
-  EXPECT_FALSE(context->hasChanges()) << "the sync saves";
+  EXPECT_EQ(item->dateAdded(), clock_);
+  EXPECT_FALSE(context_->hasChanges()) << "the sync saves";
 
   syncAll();
   EXPECT_EQ(figureCount(), 4) << "a second run creates nothing";
@@ -88,15 +88,15 @@ TEST_F(MinifigSyncTest, EachCopyGetsTheFiguresItsSetLists) {
 TEST_F(MinifigSyncTest, StartUpSyncsOfSeveralWindowsCreateEachFigureOnce) {
   for (int n = 0; n < 6; ++n) copy(QStringLiteral("6000-1"), n);
   copy(QStringLiteral("6005-1"));
-  context->save();
+  context_->save();
   QList<QFuture<void>> windows;
   for (int n = 0; n < 4; ++n) {
-    windows.append(runOnServicePool([this] { syncCollectionMinifigsInOwnContext(persistence, environment); }));
+    windows.append(runOnServicePool([this] { syncCollectionMinifigsInOwnContext(persistence_, environment_); }));
   }
   for (auto& window : windows) window.waitForFinished();
   // Six copies of a set with two figures, one of a set with one.
-  EXPECT_EQ(persistence.newBackgroundContext()->count(FetchRequest(MinifigCollectionItem::entityName())), 13);
-  EXPECT_EQ(defaults.get<bool>(AppSettingsKeys::kMinifigMigrationDone), true);
+  EXPECT_EQ(persistence_.newBackgroundContext()->count(FetchRequest(MinifigCollectionItem::entityName())), 13);
+  EXPECT_EQ(defaults_.get<bool>(AppSettingsKeys::kMinifigMigrationDone), true);
 }
 
 TEST_F(MinifigSyncTest, FiguresOwnedElsewhereCountTowardsTheExpectedTotal) {
@@ -105,16 +105,16 @@ TEST_F(MinifigSyncTest, FiguresOwnedElsewhereCountTowardsTheExpectedTotal) {
     int created;
   } cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 1}};
   for (const auto& c : cases) {
-    for (const auto& item : context->fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()))) {
-      context->deleteObject(item.get());
+    for (const auto& item : context_->fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()))) {
+      context_->deleteObject(item.get());
     }
     auto loose = figure(QStringLiteral("fig-000002"), QStringLiteral("external"));
     loose->setIsWishlisted(c.wishlisted);
     loose->setIsTrashed(c.trashed);
     const auto owned = copy(QStringLiteral("6001-1"));
-    syncMinifigsForBrickSet(*owned, *context, std::nullopt, environment);
+    syncMinifigsForBrickSet(*owned, *context_, std::nullopt, environment_);
     EXPECT_EQ(figuresOf(owned).size(), c.created) << c.wishlisted << c.trashed;
-    context->deleteObject(owned.get());
+    context_->deleteObject(owned.get());
   }
 }
 
@@ -137,7 +137,7 @@ TEST_F(MinifigSyncTest, NothingIsMadeWithoutFiguresASetOrACatalog) {
   EXPECT_EQ(figureCount(), 0);
 
   copy(QStringLiteral("6000-1"));
-  environment.catalog = nullptr;
+  environment_.catalog = nullptr;
   syncAll();
   EXPECT_EQ(figureCount(), 0);
 }
@@ -146,7 +146,7 @@ TEST_F(MinifigSyncTest, TrashedCopiesAddNothingToTheExpectedCounts) {
   copy(QStringLiteral("6000-1"), 0, true);
   copy(QStringLiteral("6005-1"));
   copy(QStringLiteral("6000-1"));
-  const auto counts = expectedMinifigCounts(*context, *environment.catalog);
+  const auto counts = expectedMinifigCounts(*context_, *environment_.catalog);
   EXPECT_EQ(counts, (ExpectedMinifigCounts{{QStringLiteral("fig-000001"), 3}}));
 }
 
@@ -155,7 +155,7 @@ TEST_F(MinifigSyncTest, ACopyJustAddedCountsWithoutPrecomputedCounts) {
   copy(QStringLiteral("6005-1"));
   syncAll();
   const auto added = copy(QStringLiteral("6000-1"));
-  syncMinifigsForBrickSet(*added, *context, std::nullopt, environment);
+  syncMinifigsForBrickSet(*added, *context_, std::nullopt, environment_);
   EXPECT_EQ(figuresOf(added).size(), 2);
   EXPECT_EQ(figureCount(), 3);
 }
@@ -169,7 +169,7 @@ TEST_F(MinifigSyncTest, MigrationGivesEveryRecordASourceAndLinksSetNumbers) {
   const auto externalWithNumber =
       figure(QStringLiteral("fig-000001"), QStringLiteral("external"), QStringLiteral("6000-1"));
   const auto unknownSet = figure(QStringLiteral("fig-000001"), std::nullopt, QStringLiteral("4242-1"));
-  migrateLegacyMinifigs(*context);
+  migrateLegacyMinifigs(*context_);
 
   EXPECT_EQ(fromSet->sourceType(), QStringLiteral("set"));
   EXPECT_EQ(fromSet->sourceBrickSet(), earliest);
@@ -184,24 +184,24 @@ TEST_F(MinifigSyncTest, MigrationGivesEveryRecordASourceAndLinksSetNumbers) {
 TEST_F(MinifigSyncTest, TheMigrationFlagFollowsASavedMigrationOnly) {
   copy(QStringLiteral("6000-1"));
   const auto legacy = figure(QStringLiteral("fig-000002"), std::nullopt);
-  context->save();
-  environment.catalog = nullptr;  // the sync itself stops early
+  context_->save();
+  environment_.catalog = nullptr;  // the sync itself stops early
 
   sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(persistence_.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(raw,
                          "CREATE TRIGGER refuse BEFORE UPDATE ON \"MinifigCollectionItem\" "
                          "BEGIN SELECT RAISE(ABORT, 'refused'); END",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   syncAll();
-  EXPECT_FALSE(defaults.contains(AppSettingsKeys::kMinifigMigrationDone)) << "the save failed";
+  EXPECT_FALSE(defaults_.contains(AppSettingsKeys::kMinifigMigrationDone)) << "the save failed";
 
   ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(raw);
   syncAll();
-  EXPECT_EQ(defaults.get<bool>(AppSettingsKeys::kMinifigMigrationDone), true);
-  const auto stored = persistence.newBackgroundContext()->fetch<MinifigCollectionItem>(
+  EXPECT_EQ(defaults_.get<bool>(AppSettingsKeys::kMinifigMigrationDone), true);
+  const auto stored = persistence_.newBackgroundContext()->fetch<MinifigCollectionItem>(
       FetchRequest(MinifigCollectionItem::entityName()));
   ASSERT_EQ(stored.size(), 1);
   EXPECT_EQ(stored.first()->sourceType(), QStringLiteral("external")) << "the repair is stored";
@@ -219,21 +219,21 @@ TEST_F(MinifigSyncTest, DisposalReachesTheCopysFiguresWithoutItsPrice) {
   items.first()->setDisposalCurrency(QStringLiteral("SEK"));
   owned->setIsDisposed(true);
   owned->setDisposalType(QStringLiteral("sold"));
-  owned->setDisposalDate(clock);
+  owned->setDisposalDate(clock_);
   owned->setDisposalNotes(QStringLiteral("to a friend"));
   owned->setDisposalPrice(*Decimal::fromString(u"100"));
-  propagateDisposalToMinifigs(*owned, *context);
+  propagateDisposalToMinifigs(*owned, *context_);
   for (const auto& item : items) {
     EXPECT_TRUE(item->isDisposed());
     EXPECT_EQ(item->disposalType(), QStringLiteral("sold"));
-    EXPECT_EQ(item->disposalDate(), clock);
+    EXPECT_EQ(item->disposalDate(), clock_);
     EXPECT_EQ(item->disposalNotes(), QStringLiteral("to a friend"));
     EXPECT_EQ(item->disposalPrice(), std::nullopt);
   }
   EXPECT_EQ(items.first()->disposalCurrency(), QStringLiteral("SEK"));
 
   owned->setIsDisposed(false);
-  propagateDisposalToMinifigs(*owned, *context);
+  propagateDisposalToMinifigs(*owned, *context_);
   for (const auto& item : items) {
     EXPECT_FALSE(item->isDisposed());
     EXPECT_EQ(item->disposalType(), std::nullopt);
@@ -247,13 +247,13 @@ TEST_F(MinifigSyncTest, TrashReachesTheCopysFiguresAndRestoringClearsIt) {
   const auto owned = copy(QStringLiteral("6000-1"));
   syncAll();
   owned->setIsTrashed(true);
-  propagateTrashToMinifigs(*owned, *context, [this] { return clock; });
+  propagateTrashToMinifigs(*owned, *context_, [this] { return clock_; });
   for (const auto& item : figuresOf(owned)) {
     EXPECT_TRUE(item->isTrashed());
-    EXPECT_EQ(item->trashedDate(), clock) << "a copy without a date stamps its figures now";
+    EXPECT_EQ(item->trashedDate(), clock_) << "a copy without a date stamps its figures now";
   }
   owned->setIsTrashed(false);
-  propagateTrashToMinifigs(*owned, *context);
+  propagateTrashToMinifigs(*owned, *context_);
   for (const auto& item : figuresOf(owned)) {
     EXPECT_FALSE(item->isTrashed());
     EXPECT_EQ(item->trashedDate(), std::nullopt);
@@ -270,13 +270,13 @@ TEST_F(MinifigSyncTest, ACopysChangeWhoseFiguresCannotBeReadIsNotSaved) {
     const char* storedState;  // what the stored copy must still show
   };
   const QList<Case> cases = {
-      {"trash", false, [this](BrickSet& c) { return OwnedCopyOperations::moveToTrash(c, *context); }, "isTrashed = 0"},
-      {"restore", true, [this](BrickSet& c) { return OwnedCopyOperations::restoreFromTrash(c, *context); },
+      {"trash", false, [this](BrickSet& c) { return OwnedCopyOperations::moveToTrash(c, *context_); }, "isTrashed = 0"},
+      {"restore", true, [this](BrickSet& c) { return OwnedCopyOperations::restoreFromTrash(c, *context_); },
        "isTrashed = 1"},
       {"dispose", false,
        [this](BrickSet& c) {
          c.setIsDisposed(true);
-         return OwnedCopyOperations::saveEdited(c, *context);
+         return OwnedCopyOperations::saveEdited(c, *context_);
        },
        "isDisposed IS NOT 1"},
   };
@@ -284,19 +284,19 @@ TEST_F(MinifigSyncTest, ACopysChangeWhoseFiguresCannotBeReadIsNotSaved) {
     SCOPED_TRACE(c.name);
     QTemporaryDir caseFolder;
     PersistenceController store(caseFolder.filePath(QStringLiteral("Pellworth.sqlite")));
-    context = store.newBackgroundContext();
+    context_ = store.newBackgroundContext();
     const auto owned = copy(QStringLiteral("6000-1"));
     syncAll();
     ASSERT_EQ(figureCount(), 2);
     if (c.trashedBefore) {
-      ASSERT_EQ(OwnedCopyOperations::moveToTrash(*owned, *context), std::nullopt);
+      ASSERT_EQ(OwnedCopyOperations::moveToTrash(*owned, *context_), std::nullopt);
     }
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(store.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
     test::failReads(raw, MinifigCollectionItem::entityName());
 
     EXPECT_TRUE(c.change(*owned).has_value()) << "the failure is told";
-    EXPECT_FALSE(context->hasChanges()) << "nothing is left to be saved later";
+    EXPECT_FALSE(context_->hasChanges()) << "nothing is left to be saved later";
     EXPECT_EQ(test::queryInteger(
                   raw, QStringLiteral("SELECT COUNT(*) FROM BrickSet WHERE %1").arg(QLatin1String(c.storedState))),
               1);
@@ -306,7 +306,7 @@ TEST_F(MinifigSyncTest, ACopysChangeWhoseFiguresCannotBeReadIsNotSaved) {
               2)
         << "the figures are untouched";
     sqlite3_close(raw);
-    context.reset();
+    context_.reset();
   }
 }
 

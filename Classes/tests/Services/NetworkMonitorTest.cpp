@@ -33,11 +33,12 @@ class FakePathSource : public NetworkPathSource {
 
 class NetworkMonitorTest : public testing::Test {
  protected:
-  std::shared_ptr<FakePathSource::Shared> source = std::make_shared<FakePathSource::Shared>();
-  std::unique_ptr<NetworkMonitor> monitor = std::make_unique<NetworkMonitor>(std::make_unique<FakePathSource>(source));
+  std::shared_ptr<FakePathSource::Shared> source_ = std::make_shared<FakePathSource::Shared>();
+  std::unique_ptr<NetworkMonitor> monitor_ =
+      std::make_unique<NetworkMonitor>(std::make_unique<FakePathSource>(source_));
 
   void deliver(NetworkPath path) {
-    std::thread([&] { source->report(path); }).join();
+    std::thread([&] { source_->report(path); }).join();
     QCoreApplication::processEvents();
   }
 };
@@ -45,10 +46,10 @@ class NetworkMonitorTest : public testing::Test {
 using Type = NetworkInterfaceType;
 
 TEST_F(NetworkMonitorTest, StartsAssumingAConnectionOfUnknownKind) {
-  EXPECT_TRUE(monitor->isConnected());
-  EXPECT_EQ(monitor->connectionType(), std::nullopt);
-  EXPECT_FALSE(monitor->isReachabilityKnown());
-  EXPECT_TRUE(monitor->hasBackend());
+  EXPECT_TRUE(monitor_->isConnected());
+  EXPECT_EQ(monitor_->connectionType(), std::nullopt);
+  EXPECT_FALSE(monitor_->isReachabilityKnown());
+  EXPECT_TRUE(monitor_->hasBackend());
 }
 
 TEST_F(NetworkMonitorTest, AppliesEachReportOnTheMainThread) {
@@ -64,16 +65,16 @@ TEST_F(NetworkMonitorTest, AppliesEachReportOnTheMainThread) {
   };
   for (const auto& c : cases) {
     deliver(c.path);
-    EXPECT_EQ(monitor->isConnected(), c.connected);
-    EXPECT_EQ(monitor->connectionType(), c.type);
-    EXPECT_TRUE(monitor->isReachabilityKnown());
+    EXPECT_EQ(monitor_->isConnected(), c.connected);
+    EXPECT_EQ(monitor_->connectionType(), c.type);
+    EXPECT_TRUE(monitor_->isReachabilityKnown());
   }
 }
 
 TEST_F(NetworkMonitorTest, NotifiesOnlyTheValuesThatChanged) {
   deliver({true, {Type::wifi}});
-  QSignalSpy connected(monitor.get(), &NetworkMonitor::isConnectedChanged);
-  QSignalSpy kind(monitor.get(), &NetworkMonitor::connectionTypeChanged);
+  QSignalSpy connected(monitor_.get(), &NetworkMonitor::isConnectedChanged);
+  QSignalSpy kind(monitor_.get(), &NetworkMonitor::connectionTypeChanged);
 
   deliver({true, {Type::wifi}});
   EXPECT_EQ(connected.count(), 0);
@@ -89,10 +90,10 @@ TEST_F(NetworkMonitorTest, NotifiesOnlyTheValuesThatChanged) {
 }
 
 TEST_F(NetworkMonitorTest, AReportArrivingAfterTheMonitorIsGoneChangesNothing) {
-  auto report = source->report;
+  auto report = source_->report;
   std::thread([&] { report({false, {}}); }).join();
-  monitor.reset();
-  EXPECT_TRUE(source->cancelled);
+  monitor_.reset();
+  EXPECT_TRUE(source_->cancelled);
   QCoreApplication::processEvents();  // the queued update finds no monitor
 }
 

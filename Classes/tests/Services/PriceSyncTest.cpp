@@ -23,32 +23,32 @@ PriceResult result(const char* provider, PricingCondition condition, PricingGuid
 
 TEST_F(CatalogSyncTest, PersistenceReplacesExactlyThisProvidersGuidesOfTheReturnedKinds) {
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
-  const QDateTime old = clock.addDays(-3);
+  const QDateTime old = clock_.addDays(-3);
   addGuide(set, QStringLiteral("bricklink"), "new", "sold", old);
   addGuide(set, QStringLiteral("bricklink"), "used", "sold", old);
   addGuide(set, QStringLiteral("bricklink"), "new", "stock", old);
   addGuide(set, QStringLiteral("brickeconomy"), "new", "sold", old);
   addGuide(set, std::nullopt, "new", "sold", old);
 
-  sync.persistPriceResults({result("bricklink", PricingCondition::new_, PricingGuideType::sold, clock),
-                            result("bricklink", PricingCondition::used, PricingGuideType::sold, clock)},
-                           QStringLiteral("bricklink"), set);
+  sync_.persistPriceResults({result("bricklink", PricingCondition::new_, PricingGuideType::sold, clock_),
+                             result("bricklink", PricingCondition::used, PricingGuideType::sold, clock_)},
+                            QStringLiteral("bricklink"), set);
   EXPECT_EQ(guideKeys(set),
             (QStringList{"brickeconomy new|sold", "bricklink new|sold", "bricklink new|stock", "bricklink used|sold"}));
   for (const auto& guide : object<CatalogSet>(set)->cachedPriceGuides()) {
     const bool replaced =
         guide->providerName() == QStringLiteral("bricklink") && guide->guideType() == QStringLiteral("sold");
-    EXPECT_EQ(guide->lastFetchDate(), replaced ? clock : old);
+    EXPECT_EQ(guide->lastFetchDate(), replaced ? clock_ : old);
   }
 
   addGuide(set, std::nullopt, "used", "stock", old);
-  sync.persistPriceResults({}, QStringLiteral("brickowl"), set);  // removes only guides without a provider
+  sync_.persistPriceResults({}, QStringLiteral("brickowl"), set);  // removes only guides without a provider
   EXPECT_EQ(guideKeys(set).size(), 4);
 }
 
 TEST_F(CatalogSyncTest, GuidesKeepExactAmountsAndTheirJSONColumns) {
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
-  PriceResult full = result("brickeconomy", PricingCondition::new_, PricingGuideType::sold, clock);
+  PriceResult full = result("brickeconomy", PricingCondition::new_, PricingGuideType::sold, clock_);
   full.avgPrice = dec("912.3456789012345678");
   full.minPrice = dec("0.01");
   full.qtyAvgPrice = dec("801.12345678901234567");
@@ -58,9 +58,9 @@ TEST_F(CatalogSyncTest, GuidesKeepExactAmountsAndTheirJSONColumns) {
   full.growthRates = {{QStringLiteral("12 Months"), dec("-2.5")}};
   full.priceDetail = QList<PriceSale>{{QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC), 2, dec("810.50"),
                                        QStringLiteral("DE"), QStringLiteral("US"), std::nullopt}};
-  PriceResult bare = result("brickeconomy", PricingCondition::used, PricingGuideType::sold, clock);
+  PriceResult bare = result("brickeconomy", PricingCondition::used, PricingGuideType::sold, clock_);
   bare.priceDetail = QList<PriceSale>{};
-  sync.persistPriceResults({full, bare}, QStringLiteral("brickeconomy"), set);
+  sync_.persistPriceResults({full, bare}, QStringLiteral("brickeconomy"), set);
 
   std::shared_ptr<CachedPriceGuide> newGuide, usedGuide;
   for (const auto& guide : object<CatalogSet>(set)->cachedPriceGuides()) {
@@ -89,8 +89,8 @@ TEST_F(CatalogSyncTest, GuidesKeepExactAmountsAndTheirJSONColumns) {
 
 TEST_F(CatalogSyncTest, UnreadableJSONColumnsReadAsEmptyLists) {
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
-  addGuide(set, QStringLiteral("x"), "new", "sold", clock);
-  const auto context = persistence.newBackgroundContext();
+  addGuide(set, QStringLiteral("x"), "new", "sold", clock_);
+  const auto context = persistence_.newBackgroundContext();
   const auto guide = std::static_pointer_cast<CatalogSet>(context->existingObject(set))->cachedPriceGuides().first();
   for (const char* text : {"not json", "[{\"period\":\"2 Years\"}]", "{}"}) {
     guide->setForecastsJSON(QString::fromLatin1(text));
@@ -102,20 +102,20 @@ TEST_F(CatalogSyncTest, UnreadableJSONColumnsReadAsEmptyLists) {
 
 TEST_F(CatalogSyncTest, RetailPriceAndRetiredDateAreWrittenOnlyOnce) {
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
-  PriceResult undated = result("brickeconomy", PricingCondition::new_, PricingGuideType::sold, clock);
+  PriceResult undated = result("brickeconomy", PricingCondition::new_, PricingGuideType::sold, clock_);
   undated.retailPrice = dec("849.99");  // no currency: not taken
   undated.retiredDate = QStringLiteral("31/12/2024");
-  PriceResult first = result("brickeconomy", PricingCondition::used, PricingGuideType::sold, clock);
+  PriceResult first = result("brickeconomy", PricingCondition::used, PricingGuideType::sold, clock_);
   first.retailPrice = dec("849.99");
   first.retailPriceCurrency = QStringLiteral("USD");
   first.retiredDate = QStringLiteral("2024-12-31");
-  sync.persistPriceResults({undated, first}, QStringLiteral("brickeconomy"), set);
+  sync_.persistPriceResults({undated, first}, QStringLiteral("brickeconomy"), set);
 
   PriceResult later = first;
   later.retailPrice = dec("999.99");
   later.retailPriceCurrency = QStringLiteral("EUR");
   later.retiredDate = QStringLiteral("2025-06-30");
-  sync.persistPriceResults({later}, QStringLiteral("brickeconomy"), set);
+  sync_.persistPriceResults({later}, QStringLiteral("brickeconomy"), set);
 
   const auto stored = object<CatalogSet>(set);
   EXPECT_EQ(stored->retailPrice(), dec("849.99"));
@@ -141,17 +141,17 @@ TEST_F(CatalogSyncTest, PricingConditionFollowsTheFirstUntrashedCopy) {
   int n = 0;
   for (const auto& c : cases) {
     const ObjectID set = ownedSet(QStringLiteral("case-%1").arg(n++), c.states, c.trashed);
-    EXPECT_EQ(sync.pricingCondition(set), c.expected) << n;
+    EXPECT_EQ(sync_.pricingCondition(set), c.expected) << n;
   }
-  EXPECT_EQ(sync.pricingCondition(ObjectID()), PricingCondition::new_);
+  EXPECT_EQ(sync_.pricingCondition(ObjectID()), PricingCondition::new_);
 }
 
 TEST_F(CatalogSyncTest, BrickLinkPricesOneSoldGuideOfTheCopysCondition) {
   useBrickLink();
   const ObjectID set = ownedSet(QStringLiteral("6000-1"), {QStringLiteral("built")});
   test::LogCapture log;
-  test::await(runOnServicePool([&] { sync.syncPrices(QStringLiteral("6000-1"), set); }));
-  EXPECT_EQ(prices.requests(), QStringList{"bricklink 6000-1 U/sold USD"});
+  test::await(runOnServicePool([&] { sync_.syncPrices(QStringLiteral("6000-1"), set); }));
+  EXPECT_EQ(prices_.requests(), QStringList{"bricklink 6000-1 U/sold USD"});
   EXPECT_EQ(guideKeys(set), QStringList{"bricklink used|sold"});
   const auto guide = object<CatalogSet>(set)->cachedPriceGuides().first();
   EXPECT_EQ(guide->avgPrice()->toString(), QStringLiteral("555.55"));
@@ -163,29 +163,29 @@ TEST_F(CatalogSyncTest, BrickLinkPricesOneSoldGuideOfTheCopysCondition) {
 }
 
 TEST_F(CatalogSyncTest, OtherServicesStoreEverythingTheyReturn) {
-  prices.brickEconomyToken = QStringLiteral("token");
+  prices_.brickEconomyToken = QStringLiteral("token");
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
   CatalogSyncService::PriceSyncOutcome outcome;
-  test::await(runOnServicePool([&] { outcome = sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  test::await(runOnServicePool([&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set); }));
   EXPECT_FALSE(outcome.failed());
   EXPECT_EQ(outcome.storedGuides, 2);
-  EXPECT_EQ(prices.requests(), QStringList{"brickeconomy 6000-1"});
+  EXPECT_EQ(prices_.requests(), QStringList{"brickeconomy 6000-1"});
   EXPECT_EQ(guideKeys(set), (QStringList{"brickeconomy new|sold", "brickeconomy used|sold"}));
   EXPECT_EQ(object<CatalogSet>(set)->retailPrice(), dec("849.99"));
 }
 
 TEST_F(CatalogSyncTest, FailuresAreLoggedAndKeepTheStoredGuides) {
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
-  addGuide(set, QStringLiteral("brickeconomy"), "new", "sold", clock.addDays(-9));
+  addGuide(set, QStringLiteral("brickeconomy"), "new", "sold", clock_.addDays(-9));
   test::LogCapture log;
   CatalogSyncService::PriceSyncOutcome outcome;
-  test::await(runOnServicePool([&] { outcome = sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  test::await(runOnServicePool([&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set); }));
   EXPECT_EQ(log.count(QStringLiteral("sync: No pricing provider with valid credentials configured")), 1);
   EXPECT_EQ(outcome.status, CatalogSyncService::PriceSyncOutcome::Status::noProvider);
 
-  prices.brickEconomyToken = QStringLiteral("token");
-  prices.failing = true;
-  test::await(runOnServicePool([&] { outcome = sync.syncPrices(QStringLiteral("6000-1"), set); }));
+  prices_.brickEconomyToken = QStringLiteral("token");
+  prices_.failing = true;
+  test::await(runOnServicePool([&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set); }));
   EXPECT_EQ(log.count(QStringLiteral("sync: Failed to sync prices for 6000-1: ")), 1);
   // The caller hears of the failure with its reason, never as an empty success.
   EXPECT_EQ(outcome.status, CatalogSyncService::PriceSyncOutcome::Status::failed);
@@ -200,14 +200,14 @@ TEST_F(CatalogSyncTest, OneBrickLinkGuideOfAChosenKind) {
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
   test::LogCapture log;
   test::await(runOnServicePool([&] {
-    sync.syncBrickLinkPriceGuide(QStringLiteral("6000-1"), set, PricingCondition::used, PricingGuideType::stock);
+    sync_.syncBrickLinkPriceGuide(QStringLiteral("6000-1"), set, PricingCondition::used, PricingGuideType::stock);
   }));
-  EXPECT_EQ(prices.requests(), QStringList{"bricklink 6000-1 U/stock USD"});
+  EXPECT_EQ(prices_.requests(), QStringList{"bricklink 6000-1 U/stock USD"});
   EXPECT_EQ(guideKeys(set), QStringList{"bricklink used|stock"});
   EXPECT_EQ(log.count(QStringLiteral("sync: Synced BrickLink used/stock for 6000-1")), 1);
 
-  registry = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{});
-  sync.syncBrickLinkPriceGuide(QStringLiteral("6000-1"), set, PricingCondition::new_, PricingGuideType::sold);
+  registry_ = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{});
+  sync_.syncBrickLinkPriceGuide(QStringLiteral("6000-1"), set, PricingCondition::new_, PricingGuideType::sold);
   EXPECT_EQ(log.count(QStringLiteral("sync: BrickLink adapter unavailable")), 1);
 }
 

@@ -15,13 +15,13 @@ namespace {
 
 class RegistryChoiceTest : public testing::Test {
  protected:
-  QTemporaryDir folder;
-  UserDefaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+  QTemporaryDir folder_;
+  UserDefaults defaults_{folder_.filePath(QStringLiteral("defaults.json"))};
 
   std::shared_ptr<FakePriceProvider> provider(const char* id, bool ready, bool bulk = false) {
     return std::make_shared<FakePriceProvider>(QString::fromLatin1(id),
                                                bulk ? PricingCapability::bulkLookup() : PricingCapability::newPrices(),
-                                               ready, defaults);
+                                               ready, defaults_);
   }
   static QString idOf(const PricingProviderRegistry::ProviderPtr& provider) {
     return provider ? provider->info().id : QStringLiteral("none");

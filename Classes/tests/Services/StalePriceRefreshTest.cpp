@@ -20,20 +20,20 @@ QStringList numbersOf(const QList<CatalogSyncService::StaleEntry>& entries) {
 TEST_F(CatalogSyncTest, StaleSetsAreOwnedSetsWithMissingUndatedOrWeekOldGuidesOldestFirst) {
   const qint64 week = CatalogSyncService::kStalenessSeconds;
   const ObjectID mixed = ownedSet("mixed");  // a fresh sold guide does not hide an old stock guide
-  addGuide(mixed, QStringLiteral("bricklink"), "new", "sold", clock.addSecs(-60));
-  addGuide(mixed, QStringLiteral("bricklink"), "new", "stock", clock.addDays(-10));
+  addGuide(mixed, QStringLiteral("bricklink"), "new", "sold", clock_.addSecs(-60));
+  addGuide(mixed, QStringLiteral("bricklink"), "new", "stock", clock_.addDays(-10));
   const ObjectID sixAndEight = ownedSet("six-and-eight");
-  addGuide(sixAndEight, QStringLiteral("bricklink"), "new", "sold", clock.addDays(-6));
-  addGuide(sixAndEight, QStringLiteral("bricklink"), "used", "sold", clock.addDays(-8));
+  addGuide(sixAndEight, QStringLiteral("bricklink"), "new", "sold", clock_.addDays(-6));
+  addGuide(sixAndEight, QStringLiteral("bricklink"), "used", "sold", clock_.addDays(-8));
   const ObjectID exactlyAWeek = ownedSet("exactly-a-week");
-  addGuide(exactlyAWeek, QStringLiteral("bricklink"), "new", "sold", clock.addSecs(-week));
+  addGuide(exactlyAWeek, QStringLiteral("bricklink"), "new", "sold", clock_.addSecs(-week));
   const ObjectID undated = ownedSet("undated");
   addGuide(undated, QStringLiteral("bricklink"), "new", "sold", std::nullopt);
   ownedSet("unpriced");
   ownedSet("trashed-only", {std::nullopt}, true);
   ownedSet("not-owned", {});
 
-  const auto entries = sync.staleEntries();
+  const auto entries = sync_.staleEntries();
   QStringList numbers = numbersOf(entries);
   ASSERT_EQ(numbers.size(), 5);
   QStringList distant = numbers.mid(0, 3);  // equal dates: any order
@@ -41,19 +41,19 @@ TEST_F(CatalogSyncTest, StaleSetsAreOwnedSetsWithMissingUndatedOrWeekOldGuidesOl
   EXPECT_EQ(distant, (QStringList{"trashed-only", "undated", "unpriced"}));
   EXPECT_EQ(numbers.mid(3), (QStringList{"mixed", "six-and-eight"}));
   EXPECT_EQ(entries[0].oldestFetch, CatalogSyncService::distantPast());
-  EXPECT_EQ(entries[3].oldestFetch, clock.addDays(-10));
-  EXPECT_EQ(entries[4].oldestFetch, clock.addDays(-8));
+  EXPECT_EQ(entries[3].oldestFetch, clock_.addDays(-10));
+  EXPECT_EQ(entries[4].oldestFetch, clock_.addDays(-8));
   EXPECT_EQ(entries[4].objectID, sixAndEight);
 }
 
 class StaleRefreshTest : public CatalogSyncTest {
  protected:
   void setBrickLinkCountToday(qint64 count) {
-    prices.defaults.set(QStringLiteral("DailyCallBudget.bricklink.%1").arg(DailyCallBudget::dayString(prices.now)),
-                        count);
+    prices_.defaults.set(QStringLiteral("DailyCallBudget.bricklink.%1").arg(DailyCallBudget::dayString(prices_.now)),
+                         count);
   }
   void refresh() {
-    test::await(runOnServicePool([&] { sync.refreshStalePrices(); }));
+    test::await(runOnServicePool([&] { sync_.refreshStalePrices(); }));
   }
 };
 
@@ -75,15 +75,15 @@ TEST_F(StaleRefreshTest, BrickLinkStopsAtTheSoftCap) {
   };
   for (const auto& c : cases) {
     setBrickLinkCountToday(c.countToday);
-    const int before = prices.requests().size();
+    const int before = prices_.requests().size();
     test::LogCapture log;
     refresh();
-    EXPECT_EQ(prices.requests().size() - before, c.requests) << c.countToday;
+    EXPECT_EQ(prices_.requests().size() - before, c.requests) << c.countToday;
     if (c.logLine) {
       EXPECT_EQ(log.count(QLatin1String(c.logLine)), 1) << log.text().toStdString();
     }
   }
-  EXPECT_TRUE(sync.staleEntries().isEmpty());
+  EXPECT_TRUE(sync_.staleEntries().isEmpty());
 }
 
 TEST_F(StaleRefreshTest, WithoutAServiceNothingIsAsked) {
@@ -91,27 +91,27 @@ TEST_F(StaleRefreshTest, WithoutAServiceNothingIsAsked) {
   test::LogCapture log;
   refresh();
   EXPECT_EQ(log.count(QStringLiteral("sync: No pricing provider with valid credentials configured")), 1);
-  EXPECT_FALSE(sync.isRefreshingStalePrices());
+  EXPECT_FALSE(sync_.isRefreshingStalePrices());
 }
 
 TEST_F(StaleRefreshTest, OtherServicesRefreshEverySetAndAFailureDoesNotStopTheRun) {
-  prices.brickEconomyToken = QStringLiteral("token");
+  prices_.brickEconomyToken = QStringLiteral("token");
   const ObjectID first = ownedSet("1-1");
   const ObjectID second = ownedSet("2-1");
-  addGuide(second, QStringLiteral("brickeconomy"), "new", "sold", clock.addDays(-20));
-  prices.failing = true;
+  addGuide(second, QStringLiteral("brickeconomy"), "new", "sold", clock_.addDays(-20));
+  prices_.failing = true;
   refresh();
-  EXPECT_EQ(prices.requests().size(), 2);
-  prices.failing = false;
+  EXPECT_EQ(prices_.requests().size(), 2);
+  prices_.failing = false;
   refresh();
   EXPECT_EQ(guideKeys(first), (QStringList{"brickeconomy new|sold", "brickeconomy used|sold"}));
   EXPECT_EQ(guideKeys(second), (QStringList{"brickeconomy new|sold", "brickeconomy used|sold"}));
-  EXPECT_TRUE(sync.staleEntries().isEmpty());
+  EXPECT_TRUE(sync_.staleEntries().isEmpty());
 }
 
 TEST_F(StaleRefreshTest, ABulkServiceAnswersForAllSetsInOneRequest) {
   auto bulk = std::make_shared<test::FakePriceProvider>(QStringLiteral("bulkshop"), PricingCapability::bulkLookup(),
-                                                        true, prices.defaults);
+                                                        true, prices_.defaults);
   bulk->answer = [this](const QStringList&) {
     QList<PriceResult> results;
     for (const char* number : {"1-1", "9-9"}) {  // 2-1 is left out, 9-9 was not asked for
@@ -120,12 +120,12 @@ TEST_F(StaleRefreshTest, ABulkServiceAnswersForAllSetsInOneRequest) {
       r.condition = PricingCondition::new_;
       r.guideType = PricingGuideType::sold;
       r.providerName = QStringLiteral("bulkshop");
-      r.fetchDate = clock;
+      r.fetchDate = clock_;
       results.append(r);
     }
     return results;
   };
-  registry = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{bulk});
+  registry_ = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{bulk});
   const ObjectID first = ownedSet("1-1");
   const ObjectID second = ownedSet("2-1");
   refresh();
@@ -140,39 +140,39 @@ TEST_F(StaleRefreshTest, ABulkServiceAnswersForAllSetsInOneRequest) {
 
 TEST_F(StaleRefreshTest, AFailedBulkRequestStoresNothingAndEndsTheRun) {
   auto bulk = std::make_shared<test::FakePriceProvider>(QStringLiteral("bulkshop"), PricingCapability::bulkLookup(),
-                                                        true, prices.defaults);
+                                                        true, prices_.defaults);
   bulk->answer = [](const QStringList&) -> QList<PriceResult> { throw std::runtime_error("HTTP 503"); };
-  registry = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{bulk});
+  registry_ = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{bulk});
   const ObjectID set = ownedSet("1-1");
-  addGuide(set, QStringLiteral("bulkshop"), "new", "sold", clock.addDays(-30));
+  addGuide(set, QStringLiteral("bulkshop"), "new", "sold", clock_.addDays(-30));
   test::LogCapture log;
   refresh();
   EXPECT_EQ(log.count(QStringLiteral("sync: Bulk price refresh failed: HTTP 503")), 1);
   EXPECT_EQ(bulk->requests().size(), 1) << "no set-by-set requests after the failed batch";
   EXPECT_EQ(guideKeys(set), QStringList{"bulkshop new|sold"});
-  EXPECT_FALSE(sync.isRefreshingStalePrices());
+  EXPECT_FALSE(sync_.isRefreshingStalePrices());
 }
 
 TEST_F(StaleRefreshTest, ASecondRunWhileOneIsUnderWayReturnsAtOnce) {
   QSemaphore entered, release;
   auto slow = std::make_shared<test::FakePriceProvider>(QStringLiteral("slowshop"), PricingCapability::bulkLookup(),
-                                                        true, prices.defaults);
+                                                        true, prices_.defaults);
   slow->answer = [&](const QStringList&) {
     entered.release();
     release.acquire();
     return QList<PriceResult>();
   };
-  registry = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{slow});
+  registry_ = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{slow});
   ownedSet("1-1");
-  auto first = runOnServicePool([&] { sync.refreshStalePrices(); });
+  auto first = runOnServicePool([&] { sync_.refreshStalePrices(); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return entered.tryAcquire(); }, 10000));
-  EXPECT_TRUE(sync.isRefreshingStalePrices());
+  EXPECT_TRUE(sync_.isRefreshingStalePrices());
   test::LogCapture log;
-  sync.refreshStalePrices();
+  sync_.refreshStalePrices();
   EXPECT_EQ(log.count(QStringLiteral("sync: Skipping refreshStalePrices: another run is already in progress")), 1);
   release.release();
   test::await(first);
-  EXPECT_FALSE(sync.isRefreshingStalePrices());
+  EXPECT_FALSE(sync_.isRefreshingStalePrices());
   EXPECT_EQ(slow->requests().size(), 1);
 }
 

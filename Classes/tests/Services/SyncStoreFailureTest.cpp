@@ -23,22 +23,22 @@ namespace {
 // damaged file would: what was stored before must stay, and the failure must be told.
 class SyncStoreFailureTest : public testing::Test {
  protected:
-  test::CatalogFixture catalogFile;
-  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
-  QTemporaryDir folder;
-  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
-  test::PriceServers prices;
-  std::unique_ptr<PricingProviderRegistry> registry = prices.registry();
-  CatalogSyncService sync{persistence,
-                          {[this] { return catalog; }, [this]() -> PricingProviderRegistry& { return *registry; },
-                           [this] { return prices.now; }}};
-  test::LogCapture log;
-  sqlite3* raw = nullptr;
+  test::CatalogFixture catalogFile_;
+  std::shared_ptr<RebrickableCatalog> catalog_ = catalogFile_.open();
+  QTemporaryDir folder_;
+  PersistenceController persistence_{folder_.filePath(QStringLiteral("Pellworth.sqlite"))};
+  test::PriceServers prices_;
+  std::unique_ptr<PricingProviderRegistry> registry_ = prices_.registry();
+  CatalogSyncService sync_{persistence_,
+                           {[this] { return catalog_; }, [this]() -> PricingProviderRegistry& { return *registry_; },
+                            [this] { return prices_.now; }}};
+  test::LogCapture log_;
+  sqlite3* raw_ = nullptr;
 
   void SetUp() override {
-    ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(persistence_.container().storePath().toUtf8().constData(), &raw_), SQLITE_OK);
   }
-  void TearDown() override { sqlite3_close(raw); }
+  void TearDown() override { sqlite3_close(raw_); }
 
   void refuseInserts(const QString& table, bool refuse = true) {
     const QString sql = refuse ? QStringLiteral(
@@ -46,30 +46,30 @@ class SyncStoreFailureTest : public testing::Test {
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                                      .arg(table)
                                : QStringLiteral("DROP TRIGGER refuse");
-    ASSERT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw_, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
   }
-  int count(const QString& entity) { return persistence.newBackgroundContext()->count(FetchRequest(entity)); }
+  int count(const QString& entity) { return persistence_.newBackgroundContext()->count(FetchRequest(entity)); }
 
-  void failReads(const QString& table) { test::failReads(raw, table); }
+  void failReads(const QString& table) { test::failReads(raw_, table); }
 };
 
 TEST_F(SyncStoreFailureTest, ASetThatCannotBeSavedThrowsTheStoreErrorAndSyncsNoParts) {
   refuseInserts(CatalogSet::entityName());
-  EXPECT_THROW(sync.syncSet(QStringLiteral("6000-1")), ObjectStoreError);
+  EXPECT_THROW(sync_.syncSet(QStringLiteral("6000-1")), ObjectStoreError);
   EXPECT_EQ(count(CatalogSet::entityName()), 0);
   EXPECT_EQ(count(CatalogSetPart::entityName()), 0);
-  EXPECT_EQ(log.count(QStringLiteral("Synced")), 0) << "the parts sync did not run";
+  EXPECT_EQ(log_.count(QStringLiteral("Synced")), 0) << "the parts sync did not run";
 }
 
 TEST_F(SyncStoreFailureTest, PartsThatCannotBeSavedLeaveTheSetAndCanBeSyncedAgain) {
   refuseInserts(CatalogSetPart::entityName());
-  const ObjectID id = sync.syncSet(QStringLiteral("6000-1"));
-  EXPECT_EQ(log.count(QStringLiteral("sync: Failed to sync parts for 6000-1: ")), 1);
+  const ObjectID id = sync_.syncSet(QStringLiteral("6000-1"));
+  EXPECT_EQ(log_.count(QStringLiteral("sync: Failed to sync parts for 6000-1: ")), 1);
   EXPECT_EQ(count(CatalogSet::entityName()), 1);
   EXPECT_EQ(count(CatalogPart::entityName()), 0) << "the block is stored whole or not at all";
 
   refuseInserts(CatalogSetPart::entityName(), false);
-  EXPECT_EQ(sync.syncSet(QStringLiteral("6000-1")), id);
+  EXPECT_EQ(sync_.syncSet(QStringLiteral("6000-1")), id);
   EXPECT_EQ(count(CatalogSetPart::entityName()), 5);
 }
 
@@ -79,20 +79,20 @@ class SyncStoreReadFailureTest : public SyncStoreFailureTest, public testing::Wi
  protected:
   // Counted on the test's own connection: the store's keeps the schema it read last.
   int rows(const QString& table) {
-    return test::queryInteger(raw, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
+    return test::queryInteger(raw_, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
   }
 };
 
 TEST_P(SyncStoreReadFailureTest, EndsThePartsSyncWithoutMakingStoredRowsAgain) {
-  sync.syncSet(QStringLiteral("6000-1"));
+  sync_.syncSet(QStringLiteral("6000-1"));
   const QStringList tables = {CatalogPart::entityName(), CatalogColor::entityName(), CatalogSetPart::entityName()};
   QList<int> before;
   for (const QString& table : tables) before.append(rows(table));
   ASSERT_EQ(before.last(), 5);
 
   failReads(GetParam());
-  sync.syncSet(QStringLiteral("6000-1"));
-  EXPECT_EQ(log.count(QStringLiteral("sync: Failed to sync parts for 6000-1: ")), 1);
+  sync_.syncSet(QStringLiteral("6000-1"));
+  EXPECT_EQ(log_.count(QStringLiteral("sync: Failed to sync parts for 6000-1: ")), 1);
   for (int i = 0; i < tables.size(); ++i) {
     const QString table = tables[i] == GetParam() ? tables[i] + QStringLiteral("_rows") : tables[i];
     EXPECT_EQ(rows(table), before[i]) << table.toStdString();
@@ -104,24 +104,24 @@ INSTANTIATE_TEST_SUITE_P(StoredRows, SyncStoreReadFailureTest,
                                          QStringLiteral("CatalogSetPart")));
 
 TEST_F(SyncStoreFailureTest, GuidesThatCannotBeSavedKeepTheEarlierOnes) {
-  const ObjectID set = sync.syncSet(QStringLiteral("6000-1"));
+  const ObjectID set = sync_.syncSet(QStringLiteral("6000-1"));
   PriceResult result;
   result.setNumber = QStringLiteral("6000-1");
   result.providerName = QStringLiteral("brickeconomy");
   result.condition = PricingCondition::new_;
   result.guideType = PricingGuideType::sold;
-  result.fetchDate = prices.now.addDays(-9);
-  sync.persistPriceResults({result}, QStringLiteral("brickeconomy"), set);
+  result.fetchDate = prices_.now.addDays(-9);
+  sync_.persistPriceResults({result}, QStringLiteral("brickeconomy"), set);
   ASSERT_EQ(count(CachedPriceGuide::entityName()), 1);
 
   refuseInserts(CachedPriceGuide::entityName());
-  result.fetchDate = prices.now;
-  sync.persistPriceResults({result}, QStringLiteral("brickeconomy"), set);
-  EXPECT_EQ(log.count(QStringLiteral("sync: Failed to persist price results: ")), 1);
+  result.fetchDate = prices_.now;
+  sync_.persistPriceResults({result}, QStringLiteral("brickeconomy"), set);
+  EXPECT_EQ(log_.count(QStringLiteral("sync: Failed to persist price results: ")), 1);
   const auto guides =
-      persistence.newBackgroundContext()->fetch<CachedPriceGuide>(FetchRequest(CachedPriceGuide::entityName()));
+      persistence_.newBackgroundContext()->fetch<CachedPriceGuide>(FetchRequest(CachedPriceGuide::entityName()));
   ASSERT_EQ(guides.size(), 1) << "the replaced guide is not deleted either";
-  EXPECT_EQ(guides.first()->lastFetchDate(), prices.now.addDays(-9));
+  EXPECT_EQ(guides.first()->lastFetchDate(), prices_.now.addDays(-9));
 }
 
 }  // namespace

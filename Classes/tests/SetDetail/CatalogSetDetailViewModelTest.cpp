@@ -12,7 +12,7 @@ namespace {
 class CatalogSetDetailViewModelTest : public test::SetDetailTest {
  protected:
   std::unique_ptr<CatalogSetDetailViewModel> page(const QString& setNumber) {
-    return pageFor(*catalog->setByNumber(setNumber));
+    return pageFor(*catalog_->setByNumber(setNumber));
   }
   std::unique_ptr<CatalogSetDetailViewModel> pageFor(const RebrickableCatalog::CatalogSetResult& set) {
     return std::make_unique<CatalogSetDetailViewModel>(set, pageEnvironment());
@@ -36,7 +36,7 @@ TEST_F(CatalogSetDetailViewModelTest, AddingCreatesOneCopyWithItsInventoryAndMin
   EXPECT_TRUE(model->isInCollection());
   ASSERT_TRUE(model->addedSet());
   EXPECT_EQ(count(QStringLiteral("BrickSet")), 1);
-  const auto reader = persistence.newBackgroundContext();
+  const auto reader = persistence_.newBackgroundContext();
   const auto copy = std::static_pointer_cast<BrickSet>(reader->existingObject(*model->addedSet()));
   EXPECT_EQ(copy->acquisitionType(), QStringLiteral("unknown"));
   EXPECT_TRUE(copy->id().has_value());
@@ -109,7 +109,7 @@ TEST_F(CatalogSetDetailViewModelTest, WishlistTogglesWithTheSetsOwnThemeAndClose
   QSignalSpy dismissed(model.get(), &CatalogSetDetailViewModel::dismissRequested);
   model->toggleWishlist();
   EXPECT_TRUE(model->isWishlisted());
-  const auto reader = persistence.newBackgroundContext();
+  const auto reader = persistence_.newBackgroundContext();
   const auto items = reader->fetch<WishlistItem>(FetchRequest(WishlistItem::entityName()));
   ASSERT_EQ(items.size(), 1);
   EXPECT_EQ(items[0]->setNumber(), QStringLiteral("6001-1"));
@@ -127,11 +127,11 @@ TEST_F(CatalogSetDetailViewModelTest, WishlistTogglesWithTheSetsOwnThemeAndClose
 }
 
 TEST_F(CatalogSetDetailViewModelTest, WithoutACatalogTheWishlistEntryHasNoTheme) {
-  const RebrickableCatalog::CatalogSetResult set = *catalog->setByNumber(QStringLiteral("6001-1"));
-  catalog.reset();
+  const RebrickableCatalog::CatalogSetResult set = *catalog_->setByNumber(QStringLiteral("6001-1"));
+  catalog_.reset();
   const auto model = pageFor(set);
   model->toggleWishlist();
-  const auto reader = persistence.newBackgroundContext();
+  const auto reader = persistence_.newBackgroundContext();
   const auto items = reader->fetch<WishlistItem>(FetchRequest(WishlistItem::entityName()));
   ASSERT_EQ(items.size(), 1);
   EXPECT_EQ(items[0]->themeName(), std::nullopt);
@@ -157,22 +157,22 @@ TEST_F(CatalogSetDetailViewModelTest, BookletsAreAskedForSetsFrom2016UntilAListA
   EXPECT_TRUE(model->isLoadingInstructions());
   model->loadInstructions();  // one request at a time
   ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isLoadingInstructions(); }));
-  EXPECT_EQ(lookups, 1);
+  EXPECT_EQ(lookups_, 1);
   EXPECT_TRUE(model->instructions().isEmpty());
 
-  lookupFails = true;  // a failure leaves the list empty and the next showing asks again
+  lookupFails_ = true;  // a failure leaves the list empty and the next showing asks again
   model->loadInstructions();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isLoadingInstructions(); }));
-  EXPECT_EQ(lookups, 2);
+  EXPECT_EQ(lookups_, 2);
 
-  lookupFails = false;
-  booklets = {booklet(1, 2), booklet(2, 2)};
+  lookupFails_ = false;
+  booklets_ = {booklet(1, 2), booklet(2, 2)};
   model->loadInstructions();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isLoadingInstructions(); }));
   EXPECT_EQ(model->instructions().size(), 2);
   model->loadInstructions();  // a list is never asked for again
   EXPECT_FALSE(model->isLoadingInstructions());
-  EXPECT_EQ(lookups, 3);
+  EXPECT_EQ(lookups_, 3);
 }
 
 TEST_F(CatalogSetDetailViewModelTest, NavigationOnlyToSetsTheCatalogKnows) {
@@ -187,14 +187,14 @@ TEST_F(CatalogSetDetailViewModelTest, NavigationOnlyToSetsTheCatalogKnows) {
 // ---- what the catalog says around a set ----
 
 TEST_F(CatalogSetDetailViewModelTest, ThemePathsRunRootFirstAndStopAtACycle) {
-  EXPECT_EQ(SetRelations::themePathOf(*catalog, 3), QStringLiteral("Town > Police > Harbor"));
-  EXPECT_EQ(SetRelations::themePathOf(*catalog, 10), QStringLiteral("Loop B > Loop A"));
-  EXPECT_EQ(SetRelations::themePathOf(*catalog, 6), QStringLiteral("Orphan"));
-  EXPECT_EQ(SetRelations::themePathOf(*catalog, 99), QString());
+  EXPECT_EQ(SetRelations::themePathOf(*catalog_, 3), QStringLiteral("Town > Police > Harbor"));
+  EXPECT_EQ(SetRelations::themePathOf(*catalog_, 10), QStringLiteral("Loop B > Loop A"));
+  EXPECT_EQ(SetRelations::themePathOf(*catalog_, 6), QStringLiteral("Orphan"));
+  EXPECT_EQ(SetRelations::themePathOf(*catalog_, 99), QString());
 }
 
 TEST_F(CatalogSetDetailViewModelTest, RelationsOfTheLatestInventoryAndEveryHolder) {
-  const SetRelations police = SetRelations::load(catalog.get(), QStringLiteral("6000-1"), 2);
+  const SetRelations police = SetRelations::load(catalog_.get(), QStringLiteral("6000-1"), 2);
   EXPECT_EQ(police.themePath, QStringLiteral("Town > Police"));
   ASSERT_EQ(police.minifigs.size(), 1);
   EXPECT_EQ(police.minifigs[0].quantity, 2);  // version 2 of the inventory
@@ -203,13 +203,13 @@ TEST_F(CatalogSetDetailViewModelTest, RelationsOfTheLatestInventoryAndEveryHolde
   EXPECT_EQ(police.subSets[0].quantity, 2);
 
   // Held by two versions of one set with different quantities: both pairs come back.
-  const SetRelations combo = SetRelations::load(catalog.get(), QStringLiteral("6007-1"), 1);
+  const SetRelations combo = SetRelations::load(catalog_.get(), QStringLiteral("6007-1"), 1);
   EXPECT_EQ(combo.parentSets.size(), 2);
   EXPECT_TRUE(combo.subSets.isEmpty());
 
   // A contained set the sets table does not list is left out.
-  catalogFile.execute(QStringLiteral("INSERT INTO inventory_sets VALUES (4, 'ghost-1', 1)"));
-  const auto reopened = catalogFile.open();
+  catalogFile_.execute(QStringLiteral("INSERT INTO inventory_sets VALUES (4, 'ghost-1', 1)"));
+  const auto reopened = catalogFile_.open();
   const SetRelations castle = SetRelations::load(reopened.get(), QStringLiteral("6002-1"), 4);
   ASSERT_EQ(castle.subSets.size(), 1);
   EXPECT_EQ(castle.subSets[0].info.setNum, QStringLiteral("6003-1"));

@@ -27,36 +27,36 @@ class SetDetailTest : public testing::Test {
  protected:
   using Instruction = LegoInstructionsService::Instruction;
 
-  CatalogFixture catalogFile;
-  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
-  QTemporaryDir folder;
-  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
-  CatalogSyncService sync{persistence, {[this] { return catalog; }, {}, {}}};
-  std::atomic<int> lookups = 0;
+  CatalogFixture catalogFile_;
+  std::shared_ptr<RebrickableCatalog> catalog_ = catalogFile_.open();
+  QTemporaryDir folder_;
+  PersistenceController persistence_{folder_.filePath(QStringLiteral("Pellworth.sqlite"))};
+  CatalogSyncService sync_{persistence_, {[this] { return catalog_; }, {}, {}}};
+  std::atomic<int> lookups_ = 0;
   // What the booklet lookup answers; it throws when `lookupFails`.
-  QList<Instruction> booklets;
-  bool lookupFails = false;
+  QList<Instruction> booklets_;
+  bool lookupFails_ = false;
 
   // Work a test left on the pool (an add or a lookup of a closed page) ends before the store,
   // catalog and sync service it uses go away.
   void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
 
-  ManagedObjectContext& view() { return persistence.viewContext(); }
+  ManagedObjectContext& view() { return persistence_.viewContext(); }
   CatalogSource catalogSource() {
-    return [this] { return catalog; };
+    return [this] { return catalog_; };
   }
   std::function<QList<Instruction>(const QString&)> lookup() {
     return [this](const QString&) {
-      ++lookups;
-      if (lookupFails) throw LegoInstructionsService::StatusError(503);
-      return booklets;
+      ++lookups_;
+      if (lookupFails_) throw LegoInstructionsService::StatusError(503);
+      return booklets_;
     };
   }
 
   // A page's surroundings: this store, catalog, sync service and booklet lookup.
   CatalogSetDetailViewModel::Environment pageEnvironment() {
-    return {&view(), catalogSource(), [this](const QString& number) { return sync.syncSet(number); }, lookup(),
-            [this] { return persistence.newBackgroundContext(); }};
+    return {&view(), catalogSource(), [this](const QString& number) { return sync_.syncSet(number); }, lookup(),
+            [this] { return persistence_.newBackgroundContext(); }};
   }
 
   static Instruction booklet(qint64 book, qint64 total, bool additional = false) {
@@ -71,12 +71,12 @@ class SetDetailTest : public testing::Test {
 
   int count(const QString& entity, const QString& format = {}, const QVariantList& arguments = {}) {
     const Predicate predicate = format.isEmpty() ? Predicate() : Predicate::fromFormat(format, arguments);
-    return persistence.newBackgroundContext()->count(FetchRequest(entity, predicate));
+    return persistence_.newBackgroundContext()->count(FetchRequest(entity, predicate));
   }
 
   // A copy of the set in the store, with its CatalogSet row made by the sync service.
   std::shared_ptr<BrickSet> ownedCopy(const QString& setNumber, bool trashed = false) {
-    const ObjectID setID = sync.syncSet(setNumber);
+    const ObjectID setID = sync_.syncSet(setNumber);
     QTest::qWait(0);  // the view context merges the background save
     const auto set = std::static_pointer_cast<CatalogSet>(view().existingObject(setID));
     auto copy = view().insert<BrickSet>();
@@ -89,7 +89,7 @@ class SetDetailTest : public testing::Test {
   // Makes every insert into `table` of the store file fail, as a full disk would.
   void refuseInserts(const QString& table, bool refuse = true) {
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(persistence_.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
     const QString sql = refuse ? QStringLiteral(
                                      "CREATE TRIGGER refuse_%1 BEFORE INSERT ON \"%1\" "
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")

@@ -59,7 +59,7 @@ class SetDetailViewsTest : public test::SetDetailTest {
   }
   std::unique_ptr<CatalogSetDetailView> catalogPage(const QString& setNumber,
                                                     CatalogSetDetailViewModel::Environment environment) {
-    auto page = std::make_unique<CatalogSetDetailView>(*catalog->setByNumber(setNumber), std::move(environment));
+    auto page = std::make_unique<CatalogSetDetailView>(*catalog_->setByNumber(setNumber), std::move(environment));
     page->resize(700, 900);
     page->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->relations().has_value(); }, kWorkDeadline));
@@ -117,7 +117,7 @@ TEST_F(SetDetailViewsTest, ACopyMergedBeforeTheAddAnswersShowsInCollectionWithou
   CatalogSetDetailViewModel::Environment environment = pageEnvironment();
   environment.syncSet = [this, &syncGate](const QString& number) {
     syncGate.acquire();
-    return sync.syncSet(number);
+    return sync_.syncSet(number);
   };
   const auto page = catalogPage(QStringLiteral("6001-1"), environment);
   page->addButton()->click();
@@ -204,7 +204,7 @@ TEST_F(SetDetailViewsTest, ASetWithoutRelationsShowsNoSectionsAndOnlyPartOfWhenH
 
 TEST_F(SetDetailViewsTest, CatalogBookletsFillUpToFourColumnsAndOpenOnlyWebLinks) {
   OpenedLinks links;
-  booklets = {booklet(1, 6), booklet(2, 6), booklet(3, 6), booklet(4, 6), booklet(5, 6), booklet(6, 6)};
+  booklets_ = {booklet(1, 6), booklet(2, 6), booklet(3, 6), booklet(4, 6), booklet(5, 6), booklet(6, 6)};
   const auto page = catalogPage(QStringLiteral("6005-1"));  // 2020: looked up when shown
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->booklets()->tileButtons().size() == 6; }));
   EXPECT_EQ(page->booklets()->columnCount(), 4);
@@ -214,7 +214,7 @@ TEST_F(SetDetailViewsTest, CatalogBookletsFillUpToFourColumnsAndOpenOnlyWebLinks
   page->booklets()->tileButtons()[1]->click();
   page->booklets()->webLink()->click();
   ASSERT_EQ(links.urls.size(), 2);
-  EXPECT_EQ(links.urls[0], booklets[1].pdfURL);
+  EXPECT_EQ(links.urls[0], booklets_[1].pdfURL);
   EXPECT_EQ(links.urls[1].path(), QStringLiteral("/en-au/service/building-instructions/6005"));
 
   BookletSection section(QStringLiteral("t"), QStringLiteral("l"), QUrl(QStringLiteral("file:///etc/passwd")), {});
@@ -227,7 +227,7 @@ TEST_F(SetDetailViewsTest, CatalogBookletsFillUpToFourColumnsAndOpenOnlyWebLinks
 TEST_F(SetDetailViewsTest, OldSetsNeverAskForBooklets) {
   const auto page = catalogPage(QStringLiteral("6000-1"));  // 2015
   QTest::qWait(50);
-  EXPECT_EQ(lookups, 0);
+  EXPECT_EQ(lookups_, 0);
   EXPECT_FALSE(page->booklets()->isLoadingShown());
   EXPECT_NE(page->booklets()->webLink(), nullptr);
 }
@@ -236,7 +236,7 @@ TEST_F(SetDetailViewsTest, OldSetsNeverAskForBooklets) {
 
 TEST_F(SetDetailViewsTest, OverviewStoresBookletsOnceAndListsThemByTitle) {
   const auto copy = ownedCopy(QStringLiteral("6005-1"));
-  booklets = {booklet(2, 2), booklet(1, 2), booklet(1, 1, true)};
+  booklets_ = {booklet(2, 2), booklet(1, 2), booklet(1, 1, true)};
   const auto page = ownedPage(copy);
   page->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->refreshToken() == 1; }));
@@ -251,21 +251,21 @@ TEST_F(SetDetailViewsTest, OverviewStoresBookletsOnceAndListsThemByTitle) {
   const auto again = ownedPage(copy);
   again->show();
   QTest::qWait(50);
-  EXPECT_EQ(lookups, 1);
+  EXPECT_EQ(lookups_, 1);
   EXPECT_EQ(tileTitles(*again->overview()->booklets()).size(), 3);
 }
 
 TEST_F(SetDetailViewsTest, AnEmptyAnswerStoresTheMarkerAndAFailureStoresNothing) {
   const auto copy = ownedCopy(QStringLiteral("6005-1"));
-  lookupFails = true;
+  lookupFails_ = true;
   {
     const auto page = ownedPage(copy);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lookups == 1 && !page->overview()->isLoadingInstructions(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookups_ == 1 && !page->overview()->isLoadingInstructions(); }));
     EXPECT_TRUE(storedRows(copy).isEmpty());  // tried again next time
     EXPECT_EQ(page->model()->refreshToken(), 0);
   }
-  lookupFails = false;
+  lookupFails_ = false;
   const auto page = ownedPage(copy);
   page->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->refreshToken() == 1; }));
@@ -273,18 +273,18 @@ TEST_F(SetDetailViewsTest, AnEmptyAnswerStoresTheMarkerAndAFailureStoresNothing)
   EXPECT_EQ(storedRows(copy)[0]->pdfURL(), QStringLiteral("none"));
   EXPECT_EQ(storedRows(copy)[0]->descriptionText(), std::nullopt);
   EXPECT_TRUE(page->overview()->booklets()->tileButtons().isEmpty());
-  EXPECT_EQ(lookups, 2);
+  EXPECT_EQ(lookups_, 2);
 }
 
 TEST_F(SetDetailViewsTest, OverlappingLookupsOfOneSetStoreItsBookletsOnce) {
   const auto copy = ownedCopy(QStringLiteral("6005-1"));
-  booklets = {booklet(1, 2), booklet(2, 2)};
+  booklets_ = {booklet(1, 2), booklet(2, 2)};
   const auto first = ownedPage(copy);
   const auto second = ownedPage(copy);
   first->show();
   second->show();
   ASSERT_TRUE(QTest::qWaitFor([&] {
-    return lookups == 2 && !first->overview()->isLoadingInstructions() && !second->overview()->isLoadingInstructions();
+    return lookups_ == 2 && !first->overview()->isLoadingInstructions() && !second->overview()->isLoadingInstructions();
   }));
   EXPECT_EQ(storedRows(copy).size(), 2);
   EXPECT_EQ(count(QStringLiteral("CachedInstructionURL")), 2);
@@ -292,18 +292,18 @@ TEST_F(SetDetailViewsTest, OverlappingLookupsOfOneSetStoreItsBookletsOnce) {
 
 TEST_F(SetDetailViewsTest, BookletsThatCannotBeSavedAreNotKeptAndAskedForAgain) {
   const auto copy = ownedCopy(QStringLiteral("6005-1"));
-  booklets = {booklet(1, 1)};
+  booklets_ = {booklet(1, 1)};
   refuseInserts(QStringLiteral("CachedInstructionURL"));
   const auto page = ownedPage(copy);
   page->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lookups == 1 && !page->overview()->isLoadingInstructions(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lookups_ == 1 && !page->overview()->isLoadingInstructions(); }));
   EXPECT_TRUE(storedRows(copy).isEmpty());
   EXPECT_FALSE(view().hasChanges());
 }
 
 TEST_F(SetDetailViewsTest, ALookupEndingAfterThePageClosedStillStoresTheRows) {
   const auto copy = ownedCopy(QStringLiteral("6005-1"));
-  booklets = {booklet(1, 1)};
+  booklets_ = {booklet(1, 1)};
   auto page = ownedPage(copy);
   page->show();
   page.reset();

@@ -75,18 +75,18 @@ class SetGridViewTest : public ::testing::Test {
  protected:
   SetGridViewTest() {
     ImageCacheConfiguration configuration;
-    configuration.applicationFolder = folder.path();
-    images = std::make_unique<ImageCacheService>(configuration);
+    configuration.applicationFolder = folder_.path();
+    images_ = std::make_unique<ImageCacheService>(configuration);
   }
 
-  QTemporaryDir folder;
-  std::unique_ptr<ImageCacheService> images;
+  QTemporaryDir folder_;
+  std::unique_ptr<ImageCacheService> images_;
 };
 
 TEST_F(SetGridViewTest, CardsWrapIntoTheAdaptiveColumns) {
   QStandardItemModel model;
   for (int i = 0; i < 7; ++i) addCard(model, QStringLiteral("%1-1").arg(1000 + i));
-  SetCardGridView grid(kKeyRole, cardOf, nullptr, images.get());
+  SetCardGridView grid(kKeyRole, cardOf, nullptr, images_.get());
   grid.setModel(&model);
   grid.resize(520, 900);
   grid.show();
@@ -120,7 +120,7 @@ TEST_F(SetGridViewTest, ClickAnnouncesTheKeyAndTheSelectedCardIsPaintedWithTheAc
   QStandardItemModel model;
   addCard(model, QStringLiteral("10-1"));
   addCard(model, QStringLiteral("20-1"));
-  SetCardGridView grid(kKeyRole, cardOf, nullptr, images.get());
+  SetCardGridView grid(kKeyRole, cardOf, nullptr, images_.get());
   grid.setModel(&model);
   grid.resize(520, 600);
   grid.show();
@@ -150,7 +150,7 @@ TEST_F(SetGridViewTest, OnlyVisibleCardsRequestTheirPictures) {
     host.servePicture(path, {80, 60}, Qt::blue);
     addCard(model, QStringLiteral("%1-1").arg(i), host.url(path));
   }
-  SetCardGridView grid(kKeyRole, cardOf, nullptr, images.get());
+  SetCardGridView grid(kKeyRole, cardOf, nullptr, images_.get());
   grid.setModel(&model);
   grid.resize(480, 500);
   grid.show();

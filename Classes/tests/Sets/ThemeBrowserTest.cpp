@@ -66,27 +66,27 @@ TEST(ThemeFilter, WordsMatchThePathAndYearWordsTheSpanOfYears) {
 class ThemeBrowserTest : public ::testing::Test {
  protected:
   ThemeBrowserTest()
-      : defaults(folder.filePath(QStringLiteral("defaults.json"))), scene(QStringLiteral("scene-1"), defaults) {}
+      : defaults_(folder_.filePath(QStringLiteral("defaults.json"))), scene_(QStringLiteral("scene-1"), defaults_) {}
 
   ThemeBrowserView* makeView(std::shared_ptr<RebrickableCatalog> catalog) {
-    auto* view = new ThemeBrowserView([catalog] { return catalog; }, scene,
-                                      [this](const SidebarItem& item) { selected.append(item); });
-    stack.addWidget(view);
+    auto* view = new ThemeBrowserView([catalog] { return catalog; }, scene_,
+                                      [this](const SidebarItem& item) { selected_.append(item); });
+    stack_.addWidget(view);
     return view;
   }
 
-  QTemporaryDir folder;
-  UserDefaults defaults;
-  SceneStorage scene;
-  test::CatalogFixture fixture;
-  QStackedWidget stack;
-  QList<SidebarItem> selected;
+  QTemporaryDir folder_;
+  UserDefaults defaults_;
+  SceneStorage scene_;
+  test::CatalogFixture fixture_;
+  QStackedWidget stack_;
+  QList<SidebarItem> selected_;
 };
 
 TEST_F(ThemeBrowserTest, LoadsWhenShownFiltersAndSelectsTheThemeInTheSidebar) {
-  ThemeBrowserView* view = makeView(fixture.open());
+  ThemeBrowserView* view = makeView(fixture_.open());
   EXPECT_TRUE(view->allThemes().isEmpty());
-  stack.show();
+  stack_.show();
   ASSERT_FALSE(view->allThemes().isEmpty());
   EXPECT_EQ(view->model()->rowCount(), view->allThemes().size());
 
@@ -94,45 +94,45 @@ TEST_F(ThemeBrowserTest, LoadsWhenShownFiltersAndSelectsTheThemeInTheSidebar) {
   ASSERT_EQ(view->model()->rowCount(), 1);
   EXPECT_EQ(view->model()->index(0, ThemeBrowserModel::theme).data().toString(),
             QStringLiteral("Town > Police > Harbor"));
-  EXPECT_TRUE(selected.isEmpty());
+  EXPECT_TRUE(selected_.isEmpty());
 
   view->table()->selectRow(0);
-  ASSERT_EQ(selected.size(), 1);
+  ASSERT_EQ(selected_.size(), 1);
   // The sidebar item carries the theme's own name, not its path.
-  EXPECT_EQ(selected[0], SidebarItem::catalogTheme(3, QStringLiteral("Harbor")));
+  EXPECT_EQ(selected_[0], SidebarItem::catalogTheme(3, QStringLiteral("Harbor")));
 
   // Clearing the selection selects nothing.
   view->table()->clearSelection();
-  EXPECT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected_.size(), 1);
 }
 
 TEST_F(ThemeBrowserTest, SearchTextIsKeptPerWindowAndThemesAreReadAgainOnTheNextVisit) {
-  ThemeBrowserView* view = makeView(fixture.open());
+  ThemeBrowserView* view = makeView(fixture_.open());
   auto* other = new QWidget;
-  stack.addWidget(other);
-  stack.setCurrentWidget(view);
-  stack.show();
+  stack_.addWidget(other);
+  stack_.setCurrentWidget(view);
+  stack_.show();
   view->setSearchText(QStringLiteral("castle"));
-  EXPECT_EQ(scene.get<QString>(AppSettingsKeys::kSceneThemeBrowserSearchText, {}), QStringLiteral("castle"));
+  EXPECT_EQ(scene_.get<QString>(AppSettingsKeys::kSceneThemeBrowserSearchText, {}), QStringLiteral("castle"));
   EXPECT_EQ(view->model()->rowCount(), 2);  // "Castle" and "castle"
   view->table()->selectRow(0);
-  ASSERT_EQ(selected.size(), 1);
+  ASSERT_EQ(selected_.size(), 1);
 
-  stack.setCurrentWidget(other);
+  stack_.setCurrentWidget(other);
   EXPECT_TRUE(view->allThemes().isEmpty());
-  stack.setCurrentWidget(view);
+  stack_.setCurrentWidget(view);
   EXPECT_FALSE(view->allThemes().isEmpty());
   EXPECT_TRUE(view->table()->selectionModel()->selectedRows().isEmpty());
-  EXPECT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected_.size(), 1);
 
   // Another view of the same window starts with the stored text.
-  ThemeBrowserView* again = makeView(fixture.open());
+  ThemeBrowserView* again = makeView(fixture_.open());
   EXPECT_EQ(again->searchText(), QStringLiteral("castle"));
 }
 
 TEST_F(ThemeBrowserTest, WithoutACatalogTheTableStaysEmpty) {
   ThemeBrowserView* view = makeView(nullptr);
-  stack.show();
+  stack_.show();
   EXPECT_EQ(view->model()->rowCount(), 0);
   EXPECT_EQ(view->model()->columnCount(), 4);
 }

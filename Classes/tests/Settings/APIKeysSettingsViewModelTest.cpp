@@ -14,20 +14,20 @@ namespace {
 
 class APIKeysTest : public testing::Test {
  protected:
-  test::CredentialEnvironment env;
-  QTemporaryDir folder;
-  UserDefaults defaults{folder.filePath("defaults.json")};
-  QDateTime now = QDateTime(QDate(2026, 5, 4), QTime(12, 0), Qt::UTC);
-  APIKeysSettingsViewModel model{env.store, *env.registry, defaults, [this] { return now; }};
+  test::CredentialEnvironment env_;
+  QTemporaryDir folder_;
+  UserDefaults defaults_{folder_.filePath("defaults.json")};
+  QDateTime now_ = QDateTime(QDate(2026, 5, 4), QTime(12, 0), Qt::UTC);
+  APIKeysSettingsViewModel model_{env_.store, *env_.registry, defaults_, [this] { return now_; }};
 
   CredentialStore::CredentialPtr add(const QString& provider, const QString& name) {
-    await(env.store.add(provider, name, {}));
-    return env.store.activeCredential(provider);
+    await(env_.store.add(provider, name, {}));
+    return env_.store.activeCredential(provider);
   }
 };
 
 TEST_F(APIKeysTest, OnlyServicesSwitchedOnAreOfferedAndAddedOnesAreDisabled) {
-  auto items = model.addMenuItems();
+  auto items = model_.addMenuItems();
   ASSERT_EQ(items.size(), 2);
   EXPECT_EQ(items[0].target.id, QStringLiteral("add-bricklink"));
   EXPECT_EQ(items[1].label, QStringLiteral("BrickEconomy"));
@@ -35,13 +35,13 @@ TEST_F(APIKeysTest, OnlyServicesSwitchedOnAreOfferedAndAddedOnesAreDisabled) {
 
   add("brickeconomy", "Key");
   add("bricklink", "Shop");
-  items = model.addMenuItems();
+  items = model_.addMenuItems();
   ASSERT_EQ(items.size(), 2);
   for (const auto& item : items) EXPECT_FALSE(item.enabled);
   EXPECT_EQ(items[1].label, localizedFormat("settings.apiKeys.addMenu.alreadyAdded %@", {QString("BrickEconomy")}));
 
   PricingProviderRegistry empty{QList<PricingProviderRegistry::ProviderPtr>{}};
-  EXPECT_TRUE(APIKeysSettingsViewModel(env.store, empty, defaults).addMenuItems().isEmpty());
+  EXPECT_TRUE(APIKeysSettingsViewModel(env_.store, empty, defaults_).addMenuItems().isEmpty());
 }
 
 TEST_F(APIKeysTest, RowsShowNameServiceLastUseAndTheDisabledTag) {
@@ -49,10 +49,10 @@ TEST_F(APIKeysTest, RowsShowNameServiceLastUseAndTheDisabledTag) {
   const auto eBay = add("ebay", "Work account");
   add("rapidapi", "RapidAPI LEGO Prices");
   add("retired", "Old service");
-  env.store.markUsed(eBay);
+  env_.store.markUsed(eBay);
   ASSERT_TRUE(QTest::qWaitFor([&] { return eBay->dateLastUsed().has_value(); }));
 
-  const auto rows = model.rows();
+  const auto rows = model_.rows();
   ASSERT_EQ(rows.size(), 4);
   // brickeconomy: no name, so the service is the title and no subtitle.
   EXPECT_EQ(rows[0].title, QStringLiteral("BrickEconomy"));
@@ -74,22 +74,22 @@ TEST_F(APIKeysTest, RowsShowNameServiceLastUseAndTheDisabledTag) {
 }
 
 TEST_F(APIKeysTest, TheAutomaticRefreshSwitchWritesItsKey) {
-  EXPECT_FALSE(model.autoRefreshEnabled());
-  model.setAutoRefreshEnabled(true);
-  EXPECT_EQ(defaults.get<bool>(AppSettingsKeys::kPriceAutoRefreshEnabled), true);
-  model.setAutoRefreshEnabled(false);
-  EXPECT_EQ(defaults.get<bool>(AppSettingsKeys::kPriceAutoRefreshEnabled), false);
+  EXPECT_FALSE(model_.autoRefreshEnabled());
+  model_.setAutoRefreshEnabled(true);
+  EXPECT_EQ(defaults_.get<bool>(AppSettingsKeys::kPriceAutoRefreshEnabled), true);
+  model_.setAutoRefreshEnabled(false);
+  EXPECT_EQ(defaults_.get<bool>(AppSettingsKeys::kPriceAutoRefreshEnabled), false);
 }
 
 TEST_F(APIKeysTest, RemovingDeletesTheRecordAndItsSecrets) {
-  await(env.store.add("brickeconomy", "Key", {{"api_token", "t"}}));
-  const auto credential = env.store.activeCredential("brickeconomy");
+  await(env_.store.add("brickeconomy", "Key", {{"api_token", "t"}}));
+  const auto credential = env_.store.activeCredential("brickeconomy");
   const QString account = CredentialStore::fieldAccount("brickeconomy", *credential->id(), "api_token");
-  QSignalSpy changed(&model, &APIKeysSettingsViewModel::changed);
-  QSignalSpy failed(&model, &APIKeysSettingsViewModel::removalFailed);
-  model.remove(credential);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !env.stored(account).has_value(); }));
-  EXPECT_TRUE(model.rows().isEmpty());
+  QSignalSpy changed(&model_, &APIKeysSettingsViewModel::changed);
+  QSignalSpy failed(&model_, &APIKeysSettingsViewModel::removalFailed);
+  model_.remove(credential);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !env_.stored(account).has_value(); }));
+  EXPECT_TRUE(model_.rows().isEmpty());
   EXPECT_GE(changed.count(), 1);
   EXPECT_EQ(failed.count(), 0);
 }
@@ -102,22 +102,22 @@ TEST_F(APIKeysTest, ARemovalFailureIsReported) {
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
     return;
   }
-  auto context = env.persistence.newBackgroundContext();
+  auto context = env_.persistence.newBackgroundContext();
   auto record = context->insert<APICredentialRecord>();
   record->setId(QUuid::createUuid());
   record->setProviderID(QStringLiteral("brickeconomy"));
   record->setIsActive(true);
-  record->setDateCreated(now);
+  record->setDateCreated(now_);
   context->save();
-  env.store.reload();
-  ASSERT_EQ(model.rows().size(), 1);
+  env_.store.reload();
+  ASSERT_EQ(model_.rows().size(), 1);
 
-  QSignalSpy failed(&model, &APIKeysSettingsViewModel::removalFailed);
-  model.remove(env.store.credentials().first());
+  QSignalSpy failed(&model_, &APIKeysSettingsViewModel::removalFailed);
+  model_.remove(env_.store.credentials().first());
   ASSERT_TRUE(failed.wait(15000));
   EXPECT_FALSE(failed.first().first().toString().isEmpty());
-  EXPECT_TRUE(model.rows().isEmpty());
-  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);
+  EXPECT_TRUE(model_.rows().isEmpty());
+  EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 0);
 }
 
 }  // namespace

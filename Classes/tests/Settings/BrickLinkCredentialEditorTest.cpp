@@ -68,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 class BrickLinkEditorTest : public testing::Test {
  protected:
-  test::CredentialEnvironment env;
+  test::CredentialEnvironment env_;
 
   std::unique_ptr<Editor> editor(const CredentialStore::CredentialPtr& existing = nullptr) {
-    auto made = std::make_unique<Editor>(test::providerInfo(QStringLiteral("bricklink")), existing, env.store,
-                                         *env.registry, [this] { return env.publicAddress; });
+    auto made = std::make_unique<Editor>(test::providerInfo(QStringLiteral("bricklink")), existing, env_.store,
+                                         *env_.registry, [this] { return env_.publicAddress; });
     made->loadIfNeeded();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !made->isDetectingIP(); }, 10000));
     return made;
@@ -90,16 +90,16 @@ class BrickLinkEditorTest : public testing::Test {
     return QTest::qWaitFor([&] { return form.draftTokens().size() == tokens && !form.consumerKey().isEmpty(); });
   }
   CredentialStore::CredentialPtr storedBrickLink(const QList<std::pair<QString, QString>>& tokens) {
-    await(env.store.add(QStringLiteral("bricklink"), QStringLiteral("Shop"),
-                        {{"consumer_key", kKey}, {"consumer_secret", kSecret}}));
-    auto credential = env.store.activeCredential(QStringLiteral("bricklink"));
+    await(env_.store.add(QStringLiteral("bricklink"), QStringLiteral("Shop"),
+                         {{"consumer_key", kKey}, {"consumer_secret", kSecret}}));
+    auto credential = env_.store.activeCredential(QStringLiteral("bricklink"));
     for (const auto& [pattern, value] : tokens)
-      await(env.store.addToken(credential, QStringLiteral("named"), pattern, value, value));
+      await(env_.store.addToken(credential, QStringLiteral("named"), pattern, value, value));
     return credential;
   }
   QStringList storedPatterns(const CredentialStore::CredentialPtr& credential) {
     QStringList patterns;
-    for (const auto& token : env.store.sortedTokens(credential)) patterns.append(token->ipPattern().value_or("-"));
+    for (const auto& token : env_.store.sortedTokens(credential)) patterns.append(token->ipPattern().value_or("-"));
     return patterns;
   }
 };
@@ -150,8 +150,8 @@ TEST_F(BrickLinkEditorTest, ValidationMarksEveryBadRowAndTypingClearsOnlyThatRow
   EXPECT_FALSE(form->fieldErrors().contains(Editor::errorKey(Field::ip, id)));
   EXPECT_TRUE(form->fieldErrors().contains(Editor::errorKey(Field::mask, id)));
   EXPECT_FALSE(form->topLevelError().has_value());
-  EXPECT_TRUE(env.brickLink.verifiedTokens().isEmpty());
-  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);
+  EXPECT_TRUE(env_.brickLink.verifiedTokens().isEmpty());
+  EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 0);
 }
 
 TEST_F(BrickLinkEditorTest, EditingACredentialWithoutTokensAsksForOne) {
@@ -182,12 +182,12 @@ TEST_F(BrickLinkEditorTest, AddingVerifiesTheTokenOfTheCurrentAddressAndStoresEv
 
   EXPECT_EQ(form->topLevelError(), std::nullopt);
   EXPECT_EQ(dismissed.count(), 1);
-  EXPECT_EQ(env.brickLink.verifiedTokens(), QStringList{kTokenA});  // the range holding 192.0.2.99
-  const auto credential = env.store.activeCredential("bricklink");
+  EXPECT_EQ(env_.brickLink.verifiedTokens(), QStringList{kTokenA});  // the range holding 192.0.2.99
+  const auto credential = env_.store.activeCredential("bricklink");
   ASSERT_TRUE(credential);
   EXPECT_EQ(storedPatterns(credential), (QStringList{"198.51.100.7/32", "192.0.2.10/24"}));
-  EXPECT_EQ(await(env.store.fieldValues(credential)).value("consumer_key"), kKey);  // trimmed
-  for (const auto& token : env.store.sortedTokens(credential)) EXPECT_EQ(token->name(), std::nullopt);
+  EXPECT_EQ(await(env_.store.fieldValues(credential)).value("consumer_key"), kKey);  // trimmed
+  for (const auto& token : env_.store.sortedTokens(credential)) EXPECT_EQ(token->name(), std::nullopt);
 }
 
 TEST_F(BrickLinkEditorTest, NoTokenForTheCurrentAddressWritesNothing) {
@@ -199,10 +199,10 @@ TEST_F(BrickLinkEditorTest, NoTokenForTheCurrentAddressWritesNothing) {
   ASSERT_TRUE(test::waitUntilIdle(*form));
   EXPECT_EQ(form->topLevelError(),
             localizedFormat("settings.apiKeys.editor.verifyNoMatchingToken %@", {QStringLiteral("192.0.2.99")}));
-  EXPECT_TRUE(env.brickLink.verifiedTokens().isEmpty());
-  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);
+  EXPECT_TRUE(env_.brickLink.verifiedTokens().isEmpty());
+  EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 0);
 
-  env.publicAddress.reset();
+  env_.publicAddress.reset();
   form->verifyAndSave();
   ASSERT_TRUE(test::waitUntilIdle(*form));
   EXPECT_EQ(form->topLevelError(), localized("settings.apiKeys.editor.verifyNoIP"));
@@ -214,7 +214,7 @@ TEST_F(BrickLinkEditorTest, ARefusedVerificationShowsBrickLinksTextAndChangesNot
   ASSERT_TRUE(loaded(*form, 2));
   form->removeTokenDraft(form->draftTokens().at(1).id);
   form->setName(QStringLiteral("Renamed"));
-  env.brickLink.setAnswer(test::BrickLinkVerifyServer::kRejected);
+  env_.brickLink.setAnswer(test::BrickLinkVerifyServer::kRejected);
   QSignalSpy dismissed(form.get(), &Editor::dismissRequested);
   form->verifyAndSave();
   ASSERT_TRUE(test::waitUntilIdle(*form));
@@ -229,10 +229,10 @@ TEST_F(BrickLinkEditorTest, ARefusedVerificationShowsBrickLinksTextAndChangesNot
 
 TEST_F(BrickLinkEditorTest, SavingAnEditDeletesRemovedTokensAndAppendsNewOnes) {
   const auto credential = storedBrickLink({{"192.0.2.99/32", kTokenA}, {"10.0.0.1/32", kTokenB}});
-  const auto removed = env.store.sortedTokens(credential).at(1);
+  const auto removed = env_.store.sortedTokens(credential).at(1);
   const QString removedAccount =
       CredentialStore::tokenAccount("bricklink", *credential->id(), *removed->id(), CredentialStore::kTokenValueKey);
-  ASSERT_EQ(env.stored(removedAccount), kTokenB);
+  ASSERT_EQ(env_.stored(removedAccount), kTokenB);
   auto form = editor(credential);
   ASSERT_TRUE(loaded(*form, 2));
   form->removeTokenDraft(form->draftTokens().at(1).id);
@@ -243,8 +243,8 @@ TEST_F(BrickLinkEditorTest, SavingAnEditDeletesRemovedTokensAndAppendsNewOnes) {
 
   EXPECT_EQ(form->topLevelError(), std::nullopt);
   EXPECT_EQ(storedPatterns(credential), (QStringList{"192.0.2.99/32", "203.0.113.0/24"}));
-  EXPECT_EQ(env.stored(removedAccount), std::nullopt);
-  EXPECT_EQ(env.store.sortedTokens(credential).first()->name(), std::nullopt);  // its old name is gone
+  EXPECT_EQ(env_.stored(removedAccount), std::nullopt);
+  EXPECT_EQ(env_.store.sortedTokens(credential).first()->name(), std::nullopt);  // its old name is gone
 }
 
 TEST_F(BrickLinkEditorTest, RemovingATokenAndCancellingDeletesNothing) {
@@ -267,8 +267,8 @@ TEST_F(BrickLinkEditorTest, ASecondBrickLinkCredentialIsRefusedByTheStore) {
   form->verifyAndSave();
   ASSERT_TRUE(test::waitUntilIdle(*form));
   EXPECT_EQ(form->topLevelError(), QStringLiteral("A credential for bricklink already exists."));
-  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 1);
-  EXPECT_EQ(env.storedCount(APICredentialTokenRecord::entityName()), 1);
+  EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 1);
+  EXPECT_EQ(env_.storedCount(APICredentialTokenRecord::entityName()), 1);
 }
 
 TEST_F(BrickLinkEditorTest, MatchingTakesTheFirstRangeThatHoldsTheAddress) {

@@ -43,7 +43,7 @@ class BrickLinkVerifyServer {
         tokens_.append(token.captured(1));
       }
       QMutexLocker lock(&mutex_);
-      response.set_content(answer, "application/json");
+      response.set_content(answer_, "application/json");
     });
   }
 
@@ -61,7 +61,7 @@ class BrickLinkVerifyServer {
   }
   void setAnswer(std::string text) {
     QMutexLocker lock(&mutex_);
-    answer = std::move(text);
+    answer_ = std::move(text);
   }
   // The oauth_token of each verification, in order.
   QStringList verifiedTokens() const {
@@ -76,7 +76,7 @@ class BrickLinkVerifyServer {
 
  private:
   mutable QMutex mutex_;
-  std::string answer = kAccepted;
+  std::string answer_ = kAccepted;
   QStringList tokens_;
 };
 

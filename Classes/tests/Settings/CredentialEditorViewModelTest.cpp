@@ -33,17 +33,17 @@ class CheckingProvider : public PricingProvider {
 
 class CredentialEditorTest : public testing::Test {
  protected:
-  test::CredentialEnvironment env;
-  std::shared_ptr<CheckingProvider> brickEconomy =
-      std::make_shared<CheckingProvider>(test::providerInfo("brickeconomy"), env.brickLink.defaults);
-  std::shared_ptr<CheckingProvider> eBay =
-      std::make_shared<CheckingProvider>(test::providerInfo("ebay"), env.brickLink.defaults);
-  PricingProviderRegistry registry{QList<PricingProviderRegistry::ProviderPtr>{brickEconomy, eBay}};
+  test::CredentialEnvironment env_;
+  std::shared_ptr<CheckingProvider> brickEconomy_ =
+      std::make_shared<CheckingProvider>(test::providerInfo("brickeconomy"), env_.brickLink.defaults);
+  std::shared_ptr<CheckingProvider> eBay_ =
+      std::make_shared<CheckingProvider>(test::providerInfo("ebay"), env_.brickLink.defaults);
+  PricingProviderRegistry registry_{QList<PricingProviderRegistry::ProviderPtr>{brickEconomy_, eBay_}};
 
   std::unique_ptr<CredentialEditorViewModel> editor(const QString& provider,
                                                     const CredentialStore::CredentialPtr& existing = nullptr) {
     auto made =
-        std::make_unique<CredentialEditorViewModel>(test::providerInfo(provider), existing, env.store, registry);
+        std::make_unique<CredentialEditorViewModel>(test::providerInfo(provider), existing, env_.store, registry_);
     made->loadExistingValues();
     return made;
   }
@@ -60,8 +60,8 @@ TEST_F(CredentialEditorTest, AddingPrefillsTheNameAndRefusesAnEmptyField) {
   EXPECT_TRUE(form->fieldErrors().isEmpty());
   saveAndWait(*form);
   EXPECT_EQ(form->fieldErrors().value("api_token"), PackageStrings::validationRequired());
-  EXPECT_TRUE(brickEconomy->verified.isEmpty());
-  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);
+  EXPECT_TRUE(brickEconomy_->verified.isEmpty());
+  EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 0);
 }
 
 TEST_F(CredentialEditorTest, SavingVerifiesThenStoresTrimmedValuesAndCloses) {
@@ -73,12 +73,12 @@ TEST_F(CredentialEditorTest, SavingVerifiesThenStoresTrimmedValuesAndCloses) {
   saveAndWait(*form);
 
   EXPECT_EQ(dismissed.count(), 1);
-  ASSERT_EQ(eBay->verified.size(), 1);
-  EXPECT_EQ(eBay->verified.first().value("client_id"), QStringLiteral("id-1"));
-  const auto credential = env.store.activeCredential("ebay");
+  ASSERT_EQ(eBay_->verified.size(), 1);
+  EXPECT_EQ(eBay_->verified.first().value("client_id"), QStringLiteral("id-1"));
+  const auto credential = env_.store.activeCredential("ebay");
   ASSERT_TRUE(credential);
   EXPECT_EQ(credential->name(), QStringLiteral("Mine"));
-  EXPECT_EQ(env.stored(CredentialStore::fieldAccount("ebay", *credential->id(), "client_id")), QStringLiteral("id-1"));
+  EXPECT_EQ(env_.stored(CredentialStore::fieldAccount("ebay", *credential->id(), "client_id")), QStringLiteral("id-1"));
 }
 
 TEST_F(CredentialEditorTest, ANameOfSpacesIsRefused) {
@@ -92,19 +92,19 @@ TEST_F(CredentialEditorTest, ANameOfSpacesIsRefused) {
 }
 
 TEST_F(CredentialEditorTest, ARefusalIsShownUntilTheUserTypesAndNothingIsStored) {
-  brickEconomy->refusal = QStringLiteral("The service says no.");
+  brickEconomy_->refusal = QStringLiteral("The service says no.");
   auto form = editor("brickeconomy");
   form->setFieldValue("api_token", "token");
   saveAndWait(*form);
   EXPECT_EQ(form->topLevelError(), QStringLiteral("The service says no."));
-  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);
+  EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 0);
   form->setFieldValue("api_token", "token2");
   EXPECT_EQ(form->topLevelError(), std::nullopt);
 }
 
 TEST_F(CredentialEditorTest, EditingLoadsTheStoredSecretsAndUpdatesInPlace) {
-  await(env.store.add("brickeconomy", "Old", {{"api_token", "stored-token"}}));
-  const auto credential = env.store.activeCredential("brickeconomy");
+  await(env_.store.add("brickeconomy", "Old", {{"api_token", "stored-token"}}));
+  const auto credential = env_.store.activeCredential("brickeconomy");
   auto form = editor("brickeconomy", credential);
   EXPECT_EQ(form->name(), QStringLiteral("Old"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->fieldValue("api_token") == "stored-token"; }));
@@ -112,8 +112,8 @@ TEST_F(CredentialEditorTest, EditingLoadsTheStoredSecretsAndUpdatesInPlace) {
   saveAndWait(*form);
   EXPECT_EQ(form->topLevelError(), std::nullopt);
   EXPECT_EQ(credential->name(), QStringLiteral("New"));
-  EXPECT_EQ(brickEconomy->verified.first().value("api_token"), QStringLiteral("stored-token"));
-  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 1);
+  EXPECT_EQ(brickEconomy_->verified.first().value("api_token"), QStringLiteral("stored-token"));
+  EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 1);
 }
 
 TEST_F(CredentialEditorTest, AServiceWithoutAnAdapterCannotBeSaved) {
@@ -126,20 +126,20 @@ TEST_F(CredentialEditorTest, AServiceWithoutAnAdapterCannotBeSaved) {
 TEST_F(CredentialEditorTest, AnotherPathAddingTheSameServiceMeanwhileIsReported) {
   auto form = editor("brickeconomy");
   form->setFieldValue("api_token", "mine");
-  await(env.store.add("brickeconomy", "Elsewhere", {{"api_token", "theirs"}}));
+  await(env_.store.add("brickeconomy", "Elsewhere", {{"api_token", "theirs"}}));
   saveAndWait(*form);
   EXPECT_EQ(form->topLevelError(), QStringLiteral("A credential for brickeconomy already exists."));
 }
 
 TEST_F(CredentialEditorTest, ASheetClosedWhileItsSaveRunsLeavesTheSaveToFinishQuietly) {
-  brickEconomy->delayMs = 200;
+  brickEconomy_->delayMs = 200;
   auto form = editor("brickeconomy");
   form->setFieldValue("api_token", "token");
   form->save();
   form.reset();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !brickEconomy->verified.isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !brickEconomy_->verified.isEmpty(); }, 5000));
   QTest::qWait(100);
-  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);  // verified, but nobody stores it
+  EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 0);  // verified, but nobody stores it
 }
 
 // Without a keyring the secret cannot be written: the sheet says why, and no record is left
@@ -156,7 +156,7 @@ TEST_F(CredentialEditorTest, AKeyringFailureLeavesNoRecordSoARetryFailsTheSameWa
   saveAndWait(*form);
   ASSERT_TRUE(form->topLevelError().has_value());
   const QString first = *form->topLevelError();
-  EXPECT_EQ(env.storedCount(APICredentialRecord::entityName()), 0);
+  EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 0);
   saveAndWait(*form);
   EXPECT_EQ(form->topLevelError(), first);
   EXPECT_FALSE(first.contains("already exists"));

@@ -27,26 +27,26 @@ void writeBytes(const QString& path, qint64 size) {
 
 class SettingsViewModelTest : public testing::Test {
  protected:
-  QTemporaryDir profile;
-  test::FakeCatalogDatabaseService catalog{profile.path()};
-  std::unique_ptr<ImageCacheService> images;
-  QStringList calls;  // "csv <with minifigures>", "reset"
-  bool resetFails = false;
+  QTemporaryDir profile_;
+  test::FakeCatalogDatabaseService catalog_{profile_.path()};
+  std::unique_ptr<ImageCacheService> images_;
+  QStringList calls_;  // "csv <with minifigures>", "reset"
+  bool resetFails_ = false;
 
   SettingsViewModel::Environment environment() {
     ImageCacheConfiguration configuration;
-    configuration.applicationFolder = profile.path();
-    images = std::make_unique<ImageCacheService>(configuration);
+    configuration.applicationFolder = profile_.path();
+    images_ = std::make_unique<ImageCacheService>(configuration);
     SettingsViewModel::Environment environment;
-    environment.catalogService = &catalog;
-    environment.imageCacheUsage = [this] { return images->diskUsage(); };
-    environment.clearImageCache = [this] { images->clearAll(); };
+    environment.catalogService = &catalog_;
+    environment.imageCacheUsage = [this] { return images_->diskUsage(); };
+    environment.clearImageCache = [this] { images_->clearAll(); };
     environment.resetCollection = [this] {
-      calls.append(QStringLiteral("reset"));
-      if (resetFails) throw ObjectStoreError(ObjectStoreError::Code::Save, QStringLiteral("disk full"));
+      calls_.append(QStringLiteral("reset"));
+      if (resetFails_) throw ObjectStoreError(ObjectStoreError::Code::Save, QStringLiteral("disk full"));
     };
     environment.collectionCSV = [this](bool minifigures) {
-      calls.append(QStringLiteral("csv %1").arg(minifigures));
+      calls_.append(QStringLiteral("csv %1").arg(minifigures));
       return QStringLiteral("set_number,name\n10497-1,Galaxy Explorer");
     };
     return environment;
@@ -56,18 +56,18 @@ class SettingsViewModelTest : public testing::Test {
 TEST_F(SettingsViewModelTest, ImageCacheSizeIsCalculatingUntilMeasuredAndCountsOnlyTheImageFolders) {
   SettingsViewModel model(environment());
   EXPECT_EQ(model.imageCacheSize(), QStringLiteral("Calculating..."));
-  writeBytes(images->diskCacheFolder() + "/a", 1'500'000);
-  writeBytes(images->thumbnailFolder() + "/nested/b", 500'000);
-  writeBytes(images->backgroundFreeFolder() + "/c", 250'000);
-  writeBytes(images->negativeCacheFolder() + "/d", 9'000'000);  // failure records are not counted
+  writeBytes(images_->diskCacheFolder() + "/a", 1'500'000);
+  writeBytes(images_->thumbnailFolder() + "/nested/b", 500'000);
+  writeBytes(images_->backgroundFreeFolder() + "/c", 250'000);
+  writeBytes(images_->negativeCacheFolder() + "/d", 9'000'000);  // failure records are not counted
   model.refreshImageCacheSize();
   ASSERT_TRUE(QTest::qWaitFor([&] { return model.imageCacheSize() != "Calculating..."; }));
   EXPECT_EQ(model.imageCacheSize(), SettingsViewModel::formatByteCount(2'250'000));
 
   model.clearImageCache();
   ASSERT_TRUE(QTest::qWaitFor([&] { return model.imageCacheSize() == SettingsViewModel::formatByteCount(0); }));
-  EXPECT_TRUE(QDir(images->diskCacheFolder()).isEmpty());
-  EXPECT_TRUE(QDir(images->thumbnailFolder()).exists());
+  EXPECT_TRUE(QDir(images_->diskCacheFolder()).isEmpty());
+  EXPECT_TRUE(QDir(images_->thumbnailFolder()).exists());
 }
 
 TEST(SettingsByteCount, UsesMegabytesAndGigabytesInDecimalUnits) {
@@ -81,10 +81,10 @@ TEST(SettingsByteCount, UsesMegabytesAndGigabytesInDecimalUnits) {
 TEST_F(SettingsViewModelTest, DatabaseRowShowsMissingSizeOrSizeAndDate) {
   SettingsViewModel model(environment());
   EXPECT_EQ(model.databaseText(), localized("settings.cache.notDownloaded"));
-  writeBytes(catalog.catalogPath(), 3'000'000);
+  writeBytes(catalog_.catalogPath(), 3'000'000);
   UserDefaults::standard().remove(AppSettingsKeys::kCatalogLastBuildDate);
   EXPECT_EQ(model.databaseText(), SettingsViewModel::formatByteCount(3'000'000));
-  catalog.setLastBuildDate(QDateTime(QDate(2026, 2, 26), QTime(8, 0)));
+  catalog_.setLastBuildDate(QDateTime(QDate(2026, 2, 26), QTime(8, 0)));
   EXPECT_TRUE(model.databaseText().startsWith(SettingsViewModel::formatByteCount(3'000'000)));
   EXPECT_NE(model.databaseText(), SettingsViewModel::formatByteCount(3'000'000));
 }
@@ -94,7 +94,7 @@ TEST_F(SettingsViewModelTest, AFailedUpdateCheckIsShownAsAFailureNotAsUpToDate) 
   const std::pair<std::optional<bool>, Check> cases[] = {
       {false, Check::upToDate}, {true, Check::updateAvailable}, {std::nullopt, Check::failed}};
   for (const auto& [answer, expected] : cases) {
-    catalog.updateAvailable = answer;
+    catalog_.updateAvailable = answer;
     model.checkForUpdates();
     EXPECT_EQ(model.updateCheck(), expected);
   }
@@ -103,20 +103,20 @@ TEST_F(SettingsViewModelTest, AFailedUpdateCheckIsShownAsAFailureNotAsUpToDate) 
 TEST_F(SettingsViewModelTest, CancelStopsTheRunningBuildAndClearsTheTask) {
   SettingsViewModel model(environment());
   auto task = std::make_shared<CatalogBuildTask>();
-  catalog.setCurrentTask(task);
+  catalog_.setCurrentTask(task);
   model.cancelBuild();
   EXPECT_TRUE(task->isCancelled());
-  EXPECT_EQ(catalog.currentTask(), nullptr);
+  EXPECT_EQ(catalog_.currentTask(), nullptr);
 }
 
 TEST_F(SettingsViewModelTest, ExportWritesTheFileWithoutMinifigures) {
   SettingsViewModel model(environment());
   QSignalSpy finished(&model, &SettingsViewModel::exportFinished);
-  const QString path = profile.filePath("export.csv");
+  const QString path = profile_.filePath("export.csv");
   model.exportData(path);
   ASSERT_TRUE(finished.wait());
   EXPECT_EQ(finished.first().first().toString(), QString());
-  EXPECT_EQ(calls, QStringList{"csv 0"});
+  EXPECT_EQ(calls_, QStringList{"csv 0"});
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("set_number,name\n10497-1,Galaxy Explorer"));
@@ -125,10 +125,10 @@ TEST_F(SettingsViewModelTest, ExportWritesTheFileWithoutMinifigures) {
 TEST_F(SettingsViewModelTest, ExportFirstWritesMinifiguresTooThenResets) {
   SettingsViewModel model(environment());
   QSignalSpy reset(&model, &SettingsViewModel::resetFinished);
-  model.exportThenReset(profile.filePath("before-reset.csv"));
+  model.exportThenReset(profile_.filePath("before-reset.csv"));
   ASSERT_TRUE(reset.wait());
-  EXPECT_EQ(calls, (QStringList{"csv 1", "reset"}));
-  EXPECT_TRUE(QFile::exists(profile.filePath("before-reset.csv")));
+  EXPECT_EQ(calls_, (QStringList{"csv 1", "reset"}));
+  EXPECT_TRUE(QFile::exists(profile_.filePath("before-reset.csv")));
   EXPECT_EQ(reset.first().first().toString(), QString());
 }
 
@@ -136,13 +136,13 @@ TEST_F(SettingsViewModelTest, AFailedExportStopsTheReset) {
   SettingsViewModel model(environment());
   QSignalSpy exported(&model, &SettingsViewModel::exportFinished);
   QSignalSpy reset(&model, &SettingsViewModel::resetFinished);
-  writeBytes(profile.filePath("blocker"), 1);  // a file where the export's folder should be
-  model.exportThenReset(profile.filePath("blocker/export.csv"));
+  writeBytes(profile_.filePath("blocker"), 1);  // a file where the export's folder should be
+  model.exportThenReset(profile_.filePath("blocker/export.csv"));
   ASSERT_TRUE(exported.wait());
   EXPECT_FALSE(exported.first().first().toString().isEmpty());
   QTest::qWait(50);
   EXPECT_EQ(reset.count(), 0);
-  EXPECT_FALSE(calls.contains("reset"));
+  EXPECT_FALSE(calls_.contains("reset"));
 }
 
 TEST_F(SettingsViewModelTest, ACollectionThatCannotBeReadIsNeitherWrittenNorReset) {
@@ -152,17 +152,17 @@ TEST_F(SettingsViewModelTest, ACollectionThatCannotBeReadIsNeitherWrittenNorRese
   };
   SettingsViewModel model(unreadable);
   QSignalSpy exported(&model, &SettingsViewModel::exportFinished);
-  const QString path = profile.filePath("unreadable.csv");
+  const QString path = profile_.filePath("unreadable.csv");
   model.exportThenReset(path);
   ASSERT_TRUE(exported.wait());
   EXPECT_EQ(exported.first().first().toString(), QStringLiteral("database is locked"));
   EXPECT_FALSE(QFile::exists(path));
   QTest::qWait(50);
-  EXPECT_FALSE(calls.contains("reset"));
+  EXPECT_FALSE(calls_.contains("reset"));
 }
 
 TEST_F(SettingsViewModelTest, AFailedResetIsReported) {
-  resetFails = true;
+  resetFails_ = true;
   SettingsViewModel model(environment());
   QSignalSpy reset(&model, &SettingsViewModel::resetFinished);
   model.resetCollection();
@@ -176,9 +176,9 @@ TEST_F(SettingsViewModelTest, WithoutAnExporterExportIsUnavailable) {
   SettingsViewModel model(without);
   EXPECT_FALSE(model.canExport());
   QSignalSpy exported(&model, &SettingsViewModel::exportFinished);
-  model.exportThenReset(profile.filePath("x.csv"));
+  model.exportThenReset(profile_.filePath("x.csv"));
   ASSERT_EQ(exported.count(), 1);
-  EXPECT_FALSE(calls.contains("reset"));
+  EXPECT_FALSE(calls_.contains("reset"));
 }
 
 }  // namespace

@@ -60,30 +60,30 @@ QAbstractButton* alertButton(const QString& key) {
 class SettingsViewsTest : public testing::Test {
  protected:
   ~SettingsViewsTest() override { FilePanels::savePanel() = nullptr; }
-  QTemporaryDir folder;
-  UserDefaults defaults{folder.filePath("defaults.json")};
+  QTemporaryDir folder_;
+  UserDefaults defaults_{folder_.filePath("defaults.json")};
 };
 
 TEST_F(SettingsViewsTest, GeneralTabOffersTheTenCurrenciesAndStoresTheChoiceAtOnce) {
-  GeneralSettingsTab tab(defaults);
+  GeneralSettingsTab tab(defaults_);
   QStringList offered;
   for (int index = 0; index < tab.currencyPicker()->count(); ++index)
     offered.append(tab.currencyPicker()->itemText(index));
   EXPECT_EQ(offered, (QStringList{"USD", "EUR", "GBP", "CAD", "AUD", "JPY", "CHF", "SEK", "DKK", "NOK"}));
   EXPECT_EQ(tab.currencyPicker()->currentText(), QStringLiteral("USD"));
   tab.currencyPicker()->setCurrentText(QStringLiteral("JPY"));
-  EXPECT_EQ(defaults.get<QString>("preferredCurrency"), QStringLiteral("JPY"));
-  GeneralSettingsTab reopened(defaults);
+  EXPECT_EQ(defaults_.get<QString>("preferredCurrency"), QStringLiteral("JPY"));
+  GeneralSettingsTab reopened(defaults_);
   EXPECT_EQ(reopened.currencyPicker()->currentText(), QStringLiteral("JPY"));
 }
 
 TEST_F(SettingsViewsTest, SettingsWindowHasTheFourTabsInOrder) {
   test::CredentialEnvironment env;
-  test::FakeCatalogDatabaseService catalog{folder.path()};
+  test::FakeCatalogDatabaseService catalog{folder_.path()};
   SettingsViewModel::Environment cache;
   cache.catalogService = &catalog;
   cache.imageCacheUsage = [] { return qint64(0); };
-  SettingsView view(new GeneralSettingsTab(defaults), new APIKeysSettingsTab(env.store, *env.registry, defaults),
+  SettingsView view(new GeneralSettingsTab(defaults_), new APIKeysSettingsTab(env.store, *env.registry, defaults_),
                     new CacheSettingsTab(cache), new AboutSettingsTab(nullptr));
   ASSERT_EQ(view.tabs()->count(), 4);
   const QStringList keys{"settings.tab.general", "settings.tab.apiKeys", "settings.tab.cache", "settings.tab.about"};
@@ -162,7 +162,7 @@ TEST_F(SettingsViewsTest, APIKeysTabListsRowsOffersTheAddMenuAndConfirmsRemoval)
   await(env.store.add("brickeconomy", "Mine", {{"api_token", "t"}}));
   const QString secret =
       CredentialStore::fieldAccount("brickeconomy", *env.store.activeCredential("brickeconomy")->id(), "api_token");
-  APIKeysSettingsTab tab(env.store, *env.registry, defaults);
+  APIKeysSettingsTab tab(env.store, *env.registry, defaults_);
   QList<QString> opened;
   tab.setSheetFactory([&](const APIKeysSettingsViewModel::SheetTarget& target, QWidget*) -> QDialog* {
     opened.append(target.id);
@@ -178,7 +178,7 @@ TEST_F(SettingsViewsTest, APIKeysTabListsRowsOffersTheAddMenuAndConfirmsRemoval)
   EXPECT_EQ(opened, QStringList{"add-bricklink"});
 
   tab.autoRefreshSwitch()->click();
-  EXPECT_EQ(defaults.get<bool>("pricing.autoRefresh.enabled"), true);
+  EXPECT_EQ(defaults_.get<bool>("pricing.autoRefresh.enabled"), true);
 
   auto* remove = tab.rowsWidget()->findChild<QPushButton*>("remove");
   ASSERT_TRUE(remove);
@@ -192,16 +192,16 @@ TEST_F(SettingsViewsTest, APIKeysTabListsRowsOffersTheAddMenuAndConfirmsRemoval)
 
 class CacheTabTest : public SettingsViewsTest {
  protected:
-  test::FakeCatalogDatabaseService catalog{folder.path()};
-  QStringList calls;
+  test::FakeCatalogDatabaseService catalog_{folder_.path()};
+  QStringList calls_;
   SettingsViewModel::Environment environment() {
     SettingsViewModel::Environment environment;
-    environment.catalogService = &catalog;
+    environment.catalogService = &catalog_;
     environment.imageCacheUsage = [] { return qint64(12'500'000); };
     environment.clearImageCache = [] {};
-    environment.resetCollection = [this] { calls.append("reset"); };
+    environment.resetCollection = [this] { calls_.append("reset"); };
     environment.collectionCSV = [this](bool minifigures) {
-      calls.append(QStringLiteral("csv %1").arg(minifigures));
+      calls_.append(QStringLiteral("csv %1").arg(minifigures));
       return QStringLiteral("header");
     };
     return environment;
@@ -216,20 +216,20 @@ TEST_F(CacheTabTest, ShowsTheMeasuredSizeTheBuildAndAFailedCheck) {
       QTest::qWaitFor([&] { return tab.imageCacheLabel()->text() == SettingsViewModel::formatByteCount(12'500'000); }));
   EXPECT_EQ(tab.databaseLabel()->text(), localized("settings.cache.notDownloaded"));
 
-  catalog.updateAvailable = std::nullopt;
+  catalog_.updateAvailable = std::nullopt;
   tab.checkButton()->click();
   EXPECT_EQ(tab.updateCheckLabel()->text(), localized("settings.cache.updateCheckFailed"));
-  catalog.updateAvailable = false;
+  catalog_.updateAvailable = false;
   tab.checkButton()->click();
   EXPECT_TRUE(tab.updateCheckLabel()->text().contains(localized("settings.cache.upToDate")));
 
-  catalog.setState(CatalogDatabaseService::State::working("Downloading sets.csv...", 0.25));
+  catalog_.setState(CatalogDatabaseService::State::working("Downloading sets.csv...", 0.25));
   EXPECT_TRUE(tab.cancelButton()->isVisible());
   EXPECT_FALSE(tab.rebuildButton()->isVisible());
   EXPECT_FALSE(tab.updateCheckLabel()->isVisible());
   EXPECT_EQ(tab.statusLabel()->text(), QStringLiteral("Downloading sets.csv..."));
   EXPECT_EQ(tab.progressBar()->value(), 250);
-  catalog.setState(CatalogDatabaseService::State::idle());
+  catalog_.setState(CatalogDatabaseService::State::idle());
   EXPECT_FALSE(tab.cancelButton()->isVisible());
   EXPECT_TRUE(tab.checkButton()->isVisible());
 }
@@ -251,12 +251,12 @@ TEST_F(CacheTabTest, ExportFirstWritesTheFileThenResetsAndACancelledPanelDoesNei
   };
   chooseExportFirst();
   QTest::qWait(50);
-  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_TRUE(calls_.isEmpty());
 
-  answer = folder.filePath("before-reset.csv");
+  answer = folder_.filePath("before-reset.csv");
   chooseExportFirst();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }));
-  EXPECT_EQ(calls, (QStringList{"csv 1", "reset"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_.size() == 2; }));
+  EXPECT_EQ(calls_, (QStringList{"csv 1", "reset"}));
   EXPECT_TRUE(QFile::exists(answer));
 }
 
@@ -268,7 +268,7 @@ TEST(AboutSettingsTab, VersionStringFallsBackForMissingParts) {
 
 TEST_F(SettingsViewsTest, OnboardingPagesThroughAndOnlyGetStartedRecordsIt) {
   {
-    OnboardingView sheet(defaults);
+    OnboardingView sheet(defaults_);
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     EXPECT_FALSE(sheet.backButton()->isVisible());
@@ -281,9 +281,9 @@ TEST_F(SettingsViewsTest, OnboardingPagesThroughAndOnlyGetStartedRecordsIt) {
     EXPECT_TRUE(sheet.getStartedButton()->isVisible());
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(defaults.get<bool>("hasSeenOnboarding"), std::nullopt);
+    EXPECT_EQ(defaults_.get<bool>("hasSeenOnboarding"), std::nullopt);
   }
-  OnboardingView sheet(defaults);
+  OnboardingView sheet(defaults_);
   EXPECT_EQ(sheet.currentStep(), 0);
   sheet.show();
   for (int step = 1; step < 5; ++step) sheet.nextButton()->click();
@@ -293,7 +293,7 @@ TEST_F(SettingsViewsTest, OnboardingPagesThroughAndOnlyGetStartedRecordsIt) {
   QSignalSpy accepted(&sheet, &QDialog::accepted);
   sheet.getStartedButton()->click();
   EXPECT_EQ(accepted.count(), 1);
-  EXPECT_EQ(defaults.get<bool>("hasSeenOnboarding"), true);
+  EXPECT_EQ(defaults_.get<bool>("hasSeenOnboarding"), true);
 }
 
 // The widgets shown in the onboarding's page area: the pages and the picture of a leaving page.
@@ -326,7 +326,7 @@ TEST_F(SettingsViewsTest, OnboardingPageComesInFromItsEdgeWhileTheLeavingPageFad
     SCOPED_TRACE(testing::Message() << "from " << c.from << (c.next ? " next" : " back") << " rtl "
                                     << (c.direction == Qt::RightToLeft));
     qApp->setLayoutDirection(c.direction);
-    OnboardingView sheet(defaults);
+    OnboardingView sheet(defaults_);
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     for (int step = 0; step < c.from; ++step) sheet.nextButton()->click();
@@ -360,7 +360,7 @@ TEST_F(SettingsViewsTest, OnboardingPageComesInFromItsEdgeWhileTheLeavingPageFad
 }
 
 TEST_F(SettingsViewsTest, RapidOnboardingClicksLeaveOneOpaquePage) {
-  OnboardingView sheet(defaults);
+  OnboardingView sheet(defaults_);
   sheet.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
   sheet.nextButton()->click();

@@ -45,35 +45,35 @@ class SmartCollectionEditorViewModelTest : public ::testing::Test {
     connection_ = QObject::connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted,
                                    [this](const QString& name, const QVariantMap& info) {
                                      if (name.startsWith(QLatin1String("Pellworth.smartCollection")))
-                                       posted.append({name, info});
+                                       posted_.append({name, info});
                                    });
   }
   ~SmartCollectionEditorViewModelTest() override { QObject::disconnect(connection_); }
 
   std::shared_ptr<SmartCollection> stored(const QString& name, const std::optional<QString>& domainID,
                                           const QList<FilterCondition>& rules = {}) {
-    auto record = view.insert<SmartCollection>();
+    auto record = view_.insert<SmartCollection>();
     record->setId(QUuid::createUuid());
     record->setName(name);
     if (domainID) record->setDomain(*domainID);
     record->setConditions(rules);
-    record->setSortOrder(qint16(view.count(FetchRequest(SmartCollection::entityName())) - 1));
+    record->setSortOrder(qint16(view_.count(FetchRequest(SmartCollection::entityName())) - 1));
     record->setDateCreated(QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC));
     record->setMatchAll(false);
-    view.save();
+    view_.save();
     return record;
   }
   // What the store file holds, read by a context of its own.
   std::shared_ptr<SmartCollection> fromStore(const ObjectID& id) {
-    auto context = persistence.newBackgroundContext();
+    auto context = persistence_.newBackgroundContext();
     keep_.append(context);
     return std::dynamic_pointer_cast<SmartCollection>(context->objectIfExists(id));
   }
-  int storedCount() { return persistence.newBackgroundContext()->count(FetchRequest(SmartCollection::entityName())); }
+  int storedCount() { return persistence_.newBackgroundContext()->count(FetchRequest(SmartCollection::entityName())); }
   // Every later write of smart collections fails, as on a full disk.
   void refuseWrites() {
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(persistence_.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
     for (const char* event : {"UPDATE", "INSERT"}) {
       const QString sql = QStringLiteral(
                               "CREATE TRIGGER refuse_%1 BEFORE %1 ON \"SmartCollection\" BEGIN SELECT RAISE(ABORT, "
@@ -84,10 +84,10 @@ class SmartCollectionEditorViewModelTest : public ::testing::Test {
     sqlite3_close(raw);
   }
 
-  QTemporaryDir folder;
-  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
-  ManagedObjectContext& view = persistence.viewContext();
-  QList<Posted> posted;
+  QTemporaryDir folder_;
+  PersistenceController persistence_{folder_.filePath(QStringLiteral("Pellworth.sqlite"))};
+  ManagedObjectContext& view_ = persistence_.viewContext();
+  QList<Posted> posted_;
 
  private:
   QMetaObject::Connection connection_;
@@ -221,8 +221,8 @@ TEST_F(SmartCollectionEditorViewModelTest, AStoredCollectionOpensOnItsDomainAndR
   VM unknown(*stored(QStringLiteral("Odd"), QStringLiteral("elsewhere")), {});
   EXPECT_EQ(unknown.selectedDomain(), nullptr);
   EXPECT_FALSE(unknown.showDomainSelector());
-  EXPECT_EQ(unknown.save(view).id, std::nullopt);
-  EXPECT_FALSE(view.hasChanges());
+  EXPECT_EQ(unknown.save(view_).id, std::nullopt);
+  EXPECT_FALSE(view_.hasChanges());
 }
 
 TEST_F(SmartCollectionEditorViewModelTest, NamesAreTrimmedOfSpacesAndTabsAndBlankNamesAreMadeUp) {
@@ -262,13 +262,13 @@ TEST_F(SmartCollectionEditorViewModelTest, SavingANewCollectionInsertsItLastAndA
   model.selectDomain(domain("myMinifigures"));
   model.setName(QStringLiteral("  Pilots "));
   model.setSortAscending(false);
-  EXPECT_EQ(model.saveAndAnnounce(view), std::nullopt);
+  EXPECT_EQ(model.saveAndAnnounce(view_), std::nullopt);
 
-  ASSERT_EQ(posted.size(), 1);
-  EXPECT_EQ(posted[0].name, NotificationNames::kSmartCollectionDidCreate);
-  EXPECT_EQ(posted[0].info.value(NotificationKeys::kName).toString(), QStringLiteral("  Pilots "));
-  const QUuid id = posted[0].info.value(NotificationKeys::kId).toUuid();
-  auto fetched = view.fetch<SmartCollection>(
+  ASSERT_EQ(posted_.size(), 1);
+  EXPECT_EQ(posted_[0].name, NotificationNames::kSmartCollectionDidCreate);
+  EXPECT_EQ(posted_[0].info.value(NotificationKeys::kName).toString(), QStringLiteral("  Pilots "));
+  const QUuid id = posted_[0].info.value(NotificationKeys::kId).toUuid();
+  auto fetched = view_.fetch<SmartCollection>(
       FetchRequest(SmartCollection::entityName(), Predicate::fromFormat(QStringLiteral("id == %@"), {id})));
   ASSERT_EQ(fetched.size(), 1);
   const auto saved = fromStore(fetched[0]->objectID());
@@ -282,7 +282,7 @@ TEST_F(SmartCollectionEditorViewModelTest, SavingANewCollectionInsertsItLastAndA
   EXPECT_EQ(storedCount(), 3);
 
   // Not opened for an existing collection: a second save makes a second record.
-  model.saveAndAnnounce(view);
+  model.saveAndAnnounce(view_);
   EXPECT_EQ(storedCount(), 4);
 }
 
@@ -292,11 +292,11 @@ TEST_F(SmartCollectionEditorViewModelTest, SavingAnEditKeepsIdentityAndAnnounces
   VM model(*record, {});
   model.addCondition();
   model.setName(QString());
-  EXPECT_EQ(model.saveAndAnnounce(view), std::nullopt);
+  EXPECT_EQ(model.saveAndAnnounce(view_), std::nullopt);
 
-  ASSERT_EQ(posted.size(), 1);
-  EXPECT_EQ(posted[0].name, NotificationNames::kSmartCollectionDidEdit);
-  EXPECT_TRUE(posted[0].info.isEmpty());
+  ASSERT_EQ(posted_.size(), 1);
+  EXPECT_EQ(posted_[0].name, NotificationNames::kSmartCollectionDidEdit);
+  EXPECT_TRUE(posted_[0].info.isEmpty());
   const auto saved = fromStore(record->objectID());
   EXPECT_EQ(saved->id(), before->id());
   EXPECT_EQ(saved->dateCreated(), before->dateCreated());
@@ -311,9 +311,9 @@ TEST_F(SmartCollectionEditorViewModelTest, SavingAnEditKeepsIdentityAndAnnounces
 TEST_F(SmartCollectionEditorViewModelTest, AnEditedCollectionDeletedMeanwhileIsSavedAsANewOne) {
   const auto record = stored(QStringLiteral("Gone"), QStringLiteral("allSets"));
   VM model(*record, {});
-  view.deleteObject(record.get());
-  view.save();
-  const auto result = model.save(view);
+  view_.deleteObject(record.get());
+  view_.save();
+  const auto result = model.save(view_);
   ASSERT_TRUE(result.id);
   EXPECT_NE(result.id, record->id());
   EXPECT_EQ(storedCount(), 1);
@@ -325,36 +325,36 @@ TEST_F(SmartCollectionEditorViewModelTest, AFailedSaveAnnouncesNothingAndLeavesT
 
   VM created({});
   created.selectDomain(domain("allSets"));
-  const auto failure = created.saveAndAnnounce(view);
+  const auto failure = created.saveAndAnnounce(view_);
   ASSERT_TRUE(failure);
   EXPECT_FALSE(failure->isEmpty());
 
   VM edited(*record, {});
   edited.setName(QStringLiteral("Changed"));
-  ASSERT_TRUE(edited.saveAndAnnounce(view));
+  ASSERT_TRUE(edited.saveAndAnnounce(view_));
 
-  EXPECT_TRUE(posted.isEmpty());
-  EXPECT_FALSE(view.hasChanges());
+  EXPECT_TRUE(posted_.isEmpty());
+  EXPECT_FALSE(view_.hasChanges());
   EXPECT_EQ(record->name(), QStringLiteral("Kept"));
-  EXPECT_EQ(view.count(FetchRequest(SmartCollection::entityName())), 1);
+  EXPECT_EQ(view_.count(FetchRequest(SmartCollection::entityName())), 1);
 }
 
 TEST_F(SmartCollectionEditorViewModelTest, UnreadableStoredRulesAreKeptUntilNewRulesAreSaved) {
   const auto record = stored(QStringLiteral("Damaged"), QStringLiteral("allSets"));
   const QString damaged = QStringLiteral("[{\"broken\":");
   record->setConditionsJSON(damaged);
-  view.save();
+  view_.save();
 
   VM renamed(*record, {});
   EXPECT_FALSE(renamed.loadWarning().isEmpty());
   EXPECT_TRUE(renamed.conditions().isEmpty());
   renamed.setName(QStringLiteral("Renamed"));
-  ASSERT_TRUE(renamed.save(view).id);
+  ASSERT_TRUE(renamed.save(view_).id);
   EXPECT_EQ(fromStore(record->objectID())->conditionsJSON(), damaged);
 
   VM rewritten(*record, {});
   rewritten.addCondition();
-  ASSERT_TRUE(rewritten.save(view).id);
+  ASSERT_TRUE(rewritten.save(view_).id);
   EXPECT_FALSE(fromStore(record->objectID())->hasUnreadableConditions());
   EXPECT_EQ(fromStore(record->objectID())->conditions().size(), 1);
 }
@@ -407,13 +407,13 @@ TEST_F(SmartCollectionEditorViewModelTest, ACountThatEndsAfterANewerChangeIsDrop
 TEST_F(SmartCollectionEditorViewModelTest, TheStoreCounterCountsCollectionDomainsAndGivesZeroWithoutACatalog) {
   RebrickableCatalog::resetShared();
   for (const char* figure : {"fig-001", "fig-002"}) {
-    auto item = view.insertNewObject(QStringLiteral("MinifigCollectionItem"));
+    auto item = view_.insertNewObject(QStringLiteral("MinifigCollectionItem"));
     item->setValue(QStringLiteral("figNum"), QString::fromLatin1(figure));
     item->setValue(QStringLiteral("name"), QStringLiteral("Pilot %1").arg(QLatin1String(figure)));
     item->setValue(QStringLiteral("dateAdded"), QDateTime::currentDateTimeUtc());
   }
-  view.save();
-  const VM::Counter counter = VM::storeCounter(persistence);
+  view_.save();
+  const VM::Counter counter = VM::storeCounter(persistence_);
   const auto named = QList{FilterCondition::name(Op::contains, QStringLiteral("001"))};
   EXPECT_EQ(counter(domain("myMinifigures"), {}, {}), 2);
   EXPECT_EQ(counter(domain("myMinifigures"), named, {}), 1);

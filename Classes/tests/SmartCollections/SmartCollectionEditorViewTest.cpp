@@ -68,8 +68,8 @@ void pickSuggestion(QWidget* editor, const QString& id) {
 
 class SmartCollectionEditorViewTest : public ::testing::Test {
  protected:
-  test::CatalogFixture catalogFile;
-  std::shared_ptr<RebrickableCatalog> catalog = catalogFile.open();
+  test::CatalogFixture catalogFile_;
+  std::shared_ptr<RebrickableCatalog> catalog_ = catalogFile_.open();
 };
 
 TEST_F(SmartCollectionEditorViewTest, EveryValueEditorWritesItsOwnKindOfValue) {
@@ -132,7 +132,7 @@ TEST_F(SmartCollectionEditorViewTest, EveryValueEditorWritesItsOwnKindOfValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const FilterCondition rule = FilterCondition::make(c.field, c.op, c.start);
-    ConditionRowView row(rule, domain(c.domain).fields(), catalog, true);
+    ConditionRowView row(rule, domain(c.domain).fields(), catalog_, true);
     ASSERT_TRUE(row.valueEditor());
     QSignalSpy changed(&row, &ConditionRowView::changed);
     c.edit(row.valueEditor());
@@ -145,7 +145,7 @@ TEST_F(SmartCollectionEditorViewTest, EveryValueEditorWritesItsOwnKindOfValue) {
 
 TEST_F(SmartCollectionEditorViewTest, FieldsShowTheirControlsAndFallbacks) {
   const auto fields = domain("allSets").fields();
-  ConditionRowView year(FilterCondition::year(Op::equals, 0), fields, catalog, false);
+  ConditionRowView year(FilterCondition::year(Op::equals, 0), fields, catalog_, false);
   auto* years = only<QComboBox>(year.valueEditor());
   EXPECT_EQ(years->currentIndex(), -1);
   EXPECT_EQ(years->itemData(0).toInt(), 2020);
@@ -155,22 +155,22 @@ TEST_F(SmartCollectionEditorViewTest, FieldsShowTheirControlsAndFallbacks) {
 
   // A single number under "in range" is shown as 0 to 0 and left alone.
   ConditionRowView price(FilterCondition::make(FilterFieldID::pricePaid, Op::inRange, *FilterValue::number(5)),
-                         domain("myCollection").fields(), catalog, false);
+                         domain("myCollection").fields(), catalog_, false);
   price.valueEditor()->findChildren<QDoubleSpinBox*>().at(0)->setValue(3);
   EXPECT_EQ(price.condition().value, *FilterValue::number(5));
 
   // Counts are shown without grouping; the row has no remove button when not removable.
-  ConditionRowView pieces(FilterCondition::pieceCount(Op::greaterThan, 1500), fields, catalog, false);
+  ConditionRowView pieces(FilterCondition::pieceCount(Op::greaterThan, 1500), fields, catalog_, false);
   EXPECT_EQ(only<QSpinBox>(pieces.valueEditor())->text(), QStringLiteral("1500"));
   EXPECT_TRUE(pieces.findChildren<QToolButton*>().isEmpty());
 
   // Typing into a category field without picking leaves the rule as it was.
   ConditionRowView category(FilterCondition::make(FilterFieldID::category, Op::equals, FilterValue::string({})),
-                            domain("allParts").fields(), catalog, false);
+                            domain("allParts").fields(), catalog_, false);
   QTest::keyClicks(only<AutocompleteTextField>(category.valueEditor())->lineEdit(), QStringLiteral("Bri"));
   EXPECT_EQ(category.condition().value, FilterValue::string({}));
 
-  ConditionRowView flag(FilterCondition::isFavorite(false), domain("myCollection").fields(), catalog, false);
+  ConditionRowView flag(FilterCondition::isFavorite(false), domain("myCollection").fields(), catalog_, false);
   EXPECT_EQ(flag.operatorPicker(), nullptr);
 }
 
@@ -208,7 +208,7 @@ TEST_F(SmartCollectionEditorViewTest, ChangingOperatorOrFieldResetsWhatNoLongerF
   // Through the row: picking "is empty" hides the value control; picking another field starts
   // it afresh.
   ConditionRowView row(FilterCondition::make(FilterFieldID::pricePaid, Op::greaterThan, *FilterValue::number(3)),
-                       domain("myCollection").fields(), catalog, true);
+                       domain("myCollection").fields(), catalog_, true);
   QSignalSpy changed(&row, &ConditionRowView::changed);
   row.operatorPicker()->activated(row.operatorPicker()->findData(int(Op::isNil)));
   EXPECT_TRUE(row.condition().value.isNone());
@@ -229,7 +229,7 @@ TEST_F(SmartCollectionEditorViewTest, PartPicksShowAsASummaryUnlessTheirFieldIsU
                               QStringLiteral("purple")};
   const FilterCondition rule =
       FilterCondition::make(FilterFieldID::containsPart, Op::equals, FilterValue::inventoryFilter(pick));
-  ConditionRowView summary(rule, domain("myCollection").fields(), catalog, true);
+  ConditionRowView summary(rule, domain("myCollection").fields(), catalog_, true);
   EXPECT_EQ(summary.fieldPicker(), nullptr);
   QStringList swatches;
   for (auto* swatch : summary.findChildren<ColorSwatch*>()) swatches.append(swatch->toolTip());
@@ -241,14 +241,14 @@ TEST_F(SmartCollectionEditorViewTest, PartPicksShowAsASummaryUnlessTheirFieldIsU
   EXPECT_EQ(removed.count(), 1);
 
   // Without the field among the domain's fields, the editing form with an empty field picker.
-  ConditionRowView unknown(rule, {}, catalog, true);
+  ConditionRowView unknown(rule, {}, catalog_, true);
   ASSERT_TRUE(unknown.fieldPicker());
   EXPECT_EQ(unknown.fieldPicker()->currentIndex(), -1);
   EXPECT_EQ(unknown.valueEditor(), nullptr);
 
   // A hidden field whose value is no pick: listed last in the picker and selected.
   ConditionRowView hidden(FilterCondition::make(FilterFieldID::containsPart, Op::equals, FilterValue::none()),
-                          domain("allSets").fields(), catalog, false);
+                          domain("allSets").fields(), catalog_, false);
   ASSERT_TRUE(hidden.fieldPicker());
   EXPECT_EQ(hidden.fieldPicker()->currentIndex(), hidden.fieldPicker()->count() - 1);
   EXPECT_EQ(hidden.valueEditor(), nullptr);
@@ -260,21 +260,21 @@ class SmartCollectionEditorSheetTest : public SmartCollectionEditorViewTest {
     connection_ = QObject::connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted,
                                    [this](const QString& name, const QVariantMap& info) {
                                      if (name.startsWith(QLatin1String("Pellworth.smartCollection")))
-                                       posted.append({name, info});
+                                       posted_.append({name, info});
                                    });
   }
   ~SmartCollectionEditorSheetTest() override { QObject::disconnect(connection_); }
 
   SmartCollectionEditorView* sheet(SmartCollectionEditorViewModel* model) {
-    auto* view = new SmartCollectionEditorView(model, persistence.viewContext(), catalog);
+    auto* view = new SmartCollectionEditorView(model, persistence_.viewContext(), catalog_);
     view->setAttribute(Qt::WA_DeleteOnClose);
     return view;
   }
-  int storedCount() { return persistence.newBackgroundContext()->count(FetchRequest(SmartCollection::entityName())); }
+  int storedCount() { return persistence_.newBackgroundContext()->count(FetchRequest(SmartCollection::entityName())); }
 
-  QTemporaryDir folder;
-  PersistenceController persistence{folder.filePath(QStringLiteral("Pellworth.sqlite"))};
-  QList<std::pair<QString, QVariantMap>> posted;
+  QTemporaryDir folder_;
+  PersistenceController persistence_{folder_.filePath(QStringLiteral("Pellworth.sqlite"))};
+  QList<std::pair<QString, QVariantMap>> posted_;
 
  private:
   QMetaObject::Connection connection_;
@@ -309,9 +309,9 @@ TEST_F(SmartCollectionEditorSheetTest, ANewCollectionStartsOnTheChooserAndSavesW
   view->okButton()->click();
   QTest::qWait(0);
   EXPECT_TRUE(view.isNull());
-  ASSERT_EQ(posted.size(), 1);
-  EXPECT_EQ(posted[0].first, NotificationNames::kSmartCollectionDidCreate);
-  EXPECT_EQ(posted[0].second.value(NotificationKeys::kName).toString(), QStringLiteral(" Pilots "));
+  ASSERT_EQ(posted_.size(), 1);
+  EXPECT_EQ(posted_[0].first, NotificationNames::kSmartCollectionDidCreate);
+  EXPECT_EQ(posted_[0].second.value(NotificationKeys::kName).toString(), QStringLiteral(" Pilots "));
   EXPECT_EQ(storedCount(), 1);
 }
 
@@ -321,13 +321,13 @@ TEST_F(SmartCollectionEditorSheetTest, EscapeOnTheChooserClosesTheSheetWithoutAC
   QTest::keyClick(view->domainSelector(), Qt::Key_Escape);
   QTest::qWait(0);
   EXPECT_TRUE(view.isNull());
-  EXPECT_TRUE(posted.isEmpty());
+  EXPECT_TRUE(posted_.isEmpty());
   EXPECT_EQ(storedCount(), 0);
 }
 
 TEST_F(SmartCollectionEditorSheetTest, AFailedSaveKeepsTheSheetOpenWithTheReason) {
   sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(persistence_.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(raw,
                          "CREATE TRIGGER refuse BEFORE INSERT ON \"SmartCollection\" BEGIN SELECT RAISE(ABORT, "
                          "'refused'); END",
@@ -345,13 +345,13 @@ TEST_F(SmartCollectionEditorSheetTest, AFailedSaveKeepsTheSheetOpenWithTheReason
   EXPECT_TRUE(view->isVisible());
   EXPECT_TRUE(view->errorLabel()->isVisible());
   EXPECT_TRUE(view->errorLabel()->text().contains(QStringLiteral("refused")));
-  EXPECT_TRUE(posted.isEmpty());
-  EXPECT_FALSE(persistence.viewContext().hasChanges());
+  EXPECT_TRUE(posted_.isEmpty());
+  EXPECT_FALSE(persistence_.viewContext().hasChanges());
   view->close();
 }
 
 TEST_F(SmartCollectionEditorSheetTest, EditingOpensOnTheRulesWithoutTheDomainRow) {
-  ManagedObjectContext& context = persistence.viewContext();
+  ManagedObjectContext& context = persistence_.viewContext();
   auto record = context.insert<SmartCollection>();
   record->setId(QUuid::createUuid());
   record->setName(QStringLiteral("Town"));
@@ -375,8 +375,8 @@ TEST_F(SmartCollectionEditorSheetTest, EditingOpensOnTheRulesWithoutTheDomainRow
 
   view->okButton()->click();
   QTest::qWait(0);
-  ASSERT_EQ(posted.size(), 1);
-  EXPECT_EQ(posted[0].first, NotificationNames::kSmartCollectionDidEdit);
+  ASSERT_EQ(posted_.size(), 1);
+  EXPECT_EQ(posted_[0].first, NotificationNames::kSmartCollectionDidEdit);
 }
 
 TEST_F(SmartCollectionEditorSheetTest, PickedPartsAndMinifiguresBecomeContainmentRules) {
