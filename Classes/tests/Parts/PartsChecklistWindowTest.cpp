@@ -383,8 +383,8 @@ TEST_F(PartsChecklistWindowTest, PaintsThePrintoutInTheBackground) {
 TEST_F(PartsChecklistWindowTest, AWindowClosedWhilePrintingLetsThePrintoutFinish) {
   open(QStringLiteral("6000-1"));
   GatedPrint print;
-  print.start(*window);
-  window.reset();
+  print.start(*window_);
+  window_.reset();
   EXPECT_FALSE(print.chosen.expired()) << "the job holds the printer";
   print.gate->release();
   ASSERT_TRUE(QTest::qWaitFor([&] { return print.chosen.expired(); }, 20000));
