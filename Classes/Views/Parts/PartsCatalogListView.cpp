@@ -82,9 +82,12 @@ class PartListImageDelegate : public BrickImageDelegate {
     if (!index.data(PartsBrowserTableModel::kImageURLRole).toString().isEmpty())
       return BrickImageDelegate::paint(painter, option, index);
     const QRect frame(option.rect.center() - QPoint(18, 18), QSize(36, 36));
-    iconImage(QStringLiteral("ic.brick"))
-        .paint(painter, frame.adjusted(8, 8, -8, -8), Qt::AlignCenter, QIcon::Disabled);
+    brickIcon_.paint(painter, frame.adjusted(8, 8, -8, -8), Qt::AlignCenter, QIcon::Disabled);
   }
+
+ private:
+  // Held so that scrolling draws the icon's cached pixmap instead of reading its file per row.
+  const QIcon brickIcon_ = iconImage(QStringLiteral("ic.brick"));
 };
 
 // A colour-column cell: a small swatch before the colour name.
