@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ lld pkg-config
   libgtest-dev libgmock-dev
   libsqlite3-dev sqlite3 zlib1g-dev
   libcurl4-openssl-dev
