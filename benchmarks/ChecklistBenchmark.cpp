@@ -214,30 +214,28 @@ int main(int argc, char** argv) {
   window->setGridView(false);
 
   const QString pdf = profile.filePath(QStringLiteral("missing.pdf"));
-  bool printed = false;
+  bool chosen = false;
   QElapsedTimer printing;
-  qint64 writing = 0;
-  window->setPrintRunner([&](QWidget*, const MissingPartsDocument& document) {
-    QElapsedTimer clock;
-    clock.start();
-    QPdfWriter writer(pdf);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    printMissingParts(writer, document);
-    writing = clock.elapsed();
-    printed = true;
+  QElapsedTimer writing;
+  window->setPrintDeviceChooser([&](QWidget*) {
+    writing.start();
+    auto writer = std::make_shared<QPdfWriter>(pdf);
+    writer->setPageSize(QPageSize(QPageSize::A4));
+    chosen = true;
+    return writer;
   });
-  const qint64 prefetchBlock = measure(
-      "print the missing parts to a PDF",
+  const qint64 printBlock = measure(
+      "print the missing parts to a PDF (painted in the background)",
       [&] {
         printing.start();
         window->printMissingParts();
       },
-      [&] { return printed; });
+      [&] { return chosen && !window->isPrinting(); });
   std::printf("  PDF: %lld ms from the button to the file (%lld ms writing), %.1f MiB, %lld lines\n",
-              printing.elapsed(), writing, double(QFileInfo(pdf).size()) / 1048576.0,
+              printing.elapsed(), writing.elapsed(), double(QFileInfo(pdf).size()) / 1048576.0,
               qint64(model.missingItemsForPrint().size()));
-  std::printf("  main-thread block before writing: %lld ms\n", prefetchBlock - writing);
-  std::printf("longest main-thread block of any step but the printout: %lld ms\n", worst);
+  worst = std::max(worst, printBlock);
+  std::printf("longest main-thread block of any step: %lld ms\n", worst);
   window.reset();
 
   // The read-only parts tab of the same set.
