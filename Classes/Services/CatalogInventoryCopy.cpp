@@ -12,14 +12,29 @@
 
 namespace pellworth {
 
+namespace {
+
+// One part, colour and spare flag: lines the catalog lists twice are one line.
+struct LineKey {
+  QString partNum;
+  int colorID = 0;
+  bool isSpare = false;
+  bool operator==(const LineKey&) const = default;
+};
+
+size_t qHash(const LineKey& key, size_t seed = 0) { return qHashMulti(seed, key.partNum, key.colorID, key.isSpare); }
+
+}  // namespace
+
 CatalogInventory CatalogInventory::read(const RebrickableCatalog& catalog, const QString& setNumber,
                                         CatalogInventory* known) {
   CatalogInventory inventory;
-  QHash<QString, qsizetype> index;
+  QHash<LineKey, qsizetype> index;
   const auto catalogLines = catalog.inventoryParts(setNumber);
   inventory.linesRead = catalogLines.size();
+  QStringList unknownParts;
   for (const auto& line : catalogLines) {
-    const QString key = QStringLiteral("%1\n%2\n%3").arg(line.partNum).arg(line.colorID).arg(line.isSpare ? 1 : 0);
+    const LineKey key{line.partNum, line.colorID, line.isSpare};
     if (const auto found = index.constFind(key); found != index.constEnd()) {
       inventory.lines[*found].quantity += line.quantity;
       continue;
@@ -30,9 +45,8 @@ CatalogInventory CatalogInventory::read(const RebrickableCatalog& catalog, const
       if (known && known->partNames.contains(line.partNum)) {
         inventory.partNames.insert(line.partNum, known->partNames.value(line.partNum));
       } else {
-        const auto part = catalog.part(line.partNum);
-        inventory.partNames.insert(line.partNum, part ? part->name : line.partNum);
-        if (known) known->partNames.insert(line.partNum, inventory.partNames.value(line.partNum));
+        inventory.partNames.insert(line.partNum, line.partNum);  // the catalog's name, when it has one, below
+        unknownParts.append(line.partNum);
       }
     }
     if (!inventory.colors.contains(line.colorID)) {
@@ -46,6 +60,11 @@ CatalogInventory CatalogInventory::read(const RebrickableCatalog& catalog, const
       }
     }
   }
+  // One query for the names of the set's parts.
+  for (const auto& part : catalog.partsByNumbers(unknownParts)) inventory.partNames.insert(part.partNum, part.name);
+  if (known)
+    for (const QString& number : std::as_const(unknownParts))
+      known->partNames.insert(number, inventory.partNames.value(number));
   return inventory;
 }
 
@@ -100,11 +119,8 @@ std::shared_ptr<CatalogColor> CatalogRecordIndex::color(int colorID, bool* inser
   return color;
 }
 
-QString inventoryLineKey(const CatalogPart& part, const CatalogColor& color, bool isSpare) {
-  return QStringLiteral("%1/%2/%3")
-      .arg(part.objectID().primaryKey())
-      .arg(color.objectID().primaryKey())
-      .arg(isSpare ? 1 : 0);
+InventoryLineKey inventoryLineKey(const CatalogPart& part, const CatalogColor& color, bool isSpare) {
+  return {part.objectID().primaryKey(), color.objectID().primaryKey(), isSpare};
 }
 
 InventoryLineMap storedInventoryLines(ManagedObjectContext& context, const CatalogSet& set) {
@@ -116,7 +132,7 @@ InventoryLineMap storedInventoryLines(ManagedObjectContext& context, const Catal
     const auto part = line->catalogPart();
     const auto color = line->catalogColor();
     if (!part || !color) continue;
-    const QString key = inventoryLineKey(*part, *color, line->isSpare());
+    const InventoryLineKey key = inventoryLineKey(*part, *color, line->isSpare());
     if (!lines.contains(key)) lines.insert(key, line);
   }
   return lines;
@@ -126,14 +142,17 @@ void writeCatalogInventory(CatalogSet& set, const CatalogInventory& inventory, C
                            InventoryLineMap& lines) {
   records.loadParts(inventory.partNames.keys());
   records.loadColors(inventory.colors.keys());
+  for (auto it = inventory.partNames.cbegin(); it != inventory.partNames.cend(); ++it)
+    records.part(it.key())->setName(*it);
+  for (auto it = inventory.colors.cbegin(); it != inventory.colors.cend(); ++it) {
+    const auto color = records.color(it.key());
+    color->setName(it->name);
+    color->setHexCode(it->hexCode);
+    color->setIsTransparent(it->isTransparent);
+  }
   for (const CatalogInventory::Line& line : inventory.lines) {
     const auto part = records.part(line.partNum);
-    part->setName(inventory.partNames.value(line.partNum));
     const auto color = records.color(line.colorID);
-    const CatalogInventory::ColorValues values = inventory.colors.value(line.colorID);
-    color->setName(values.name);
-    color->setHexCode(values.hexCode);
-    color->setIsTransparent(values.isTransparent);
 
     // A spare line and a regular line of one part and colour are two lines of the set.
     auto& setPart = lines[inventoryLineKey(*part, *color, line.isSpare)];

@@ -70,9 +70,18 @@ class CatalogRecordIndex {
   QSet<int> lookedUpColors_;
 };
 
-// Inventory lines of one set keyed by part, colour and spare flag.
-using InventoryLineMap = QHash<QString, std::shared_ptr<CatalogSetPart>>;
-QString inventoryLineKey(const CatalogPart& part, const CatalogColor& color, bool isSpare);
+// Inventory lines of one set keyed by part, colour (their primary keys) and spare flag.
+struct InventoryLineKey {
+  qint64 part = 0;
+  qint64 color = 0;
+  bool isSpare = false;
+  bool operator==(const InventoryLineKey&) const = default;
+};
+inline size_t qHash(const InventoryLineKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.part, key.color, key.isSpare);
+}
+using InventoryLineMap = QHash<InventoryLineKey, std::shared_ptr<CatalogSetPart>>;
+InventoryLineKey inventoryLineKey(const CatalogPart& part, const CatalogColor& color, bool isSpare);
 // The set's stored lines, in one fetch (a failed one throws).
 InventoryLineMap storedInventoryLines(ManagedObjectContext& context, const CatalogSet& set);
 

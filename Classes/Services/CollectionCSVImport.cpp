@@ -126,6 +126,7 @@ CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf
         case Kind::minifigWishlist: importMinifig(row, true); break;
       }
       row.fields.clear();
+      row.partsOwned.reset();
       saveBatchIfLarge();
     }
     storeNewEntries();
@@ -153,7 +154,7 @@ void CollectionCSVImport::readRows(const QList<QStringList>& records) {
     if (entryType == u"wishlist") kind = Kind::wishlist;
     if (entryType == u"minifig") kind = Kind::minifig;
     if (entryType == u"minifig_wishlist") kind = Kind::minifigWishlist;
-    rows_.append({line, *setNumber, kind, records[n]});
+    rows_.append({line, *setNumber, kind, records[n], std::nullopt});
   }
 }
 
@@ -161,12 +162,10 @@ void CollectionCSVImport::readRows(const QList<QStringList>& records) {
 void CollectionCSVImport::prefetch() {
   QSet<QString> setNumbers;
   QVariantList referenceIDs, wishNumbers, figNums;
-  QStringList partNumbers;
-  QList<int> colorIDs;
-  QSet<QString> namedParts;
+  PartIndexes partIndexes;
   QSet<int> namedColors;
   qsizetype tokens = 0;
-  for (const DataRow& row : std::as_const(rows_)) {
+  for (DataRow& row : rows_) {
     if (row.kind == Kind::wishlist) {
       wishNumbers.append(row.setNumber);
     } else if (row.kind != Kind::owned) {
@@ -175,22 +174,16 @@ void CollectionCSVImport::prefetch() {
       setNumbers.insert(row.setNumber);
       if (const auto id = CSVExportImportService::field(QStringLiteral("id"), row.fields, header_))
         referenceIDs.append(*id);
-      if (const auto cell = CSVExportImportService::field(QStringLiteral("parts_owned"), row.fields, header_)) {
-        // Each number once: the file names a part hundreds of thousands of times.
-        for (const auto& entry : PartsListCodec::decode(*cell)) {
-          ++tokens;
-          if (!namedParts.contains(entry.partNum)) {
-            namedParts.insert(entry.partNum);
-            partNumbers.append(entry.partNum);
-          }
-          if (entry.colorID && !namedColors.contains(*entry.colorID)) {
-            namedColors.insert(*entry.colorID);
-            colorIDs.append(*entry.colorID);
-          }
-        }
-      }
+      readPartsOwned(row, partIndexes);
+      if (!row.partsOwned) continue;
+      tokens += row.partsOwned->size();
+      for (const PartToken& token : std::as_const(*row.partsOwned))
+        if (token.hasColor) namedColors.insert(token.colorID);
     }
   }
+  QStringList partNumbers = tokenPartNumbers_;
+  tokenParts_.resize(tokenPartNumbers_.size());
+  QList<int> colorIDs(namedColors.cbegin(), namedColors.cend());
 
   for (const auto& object :
        fetchAll(context_, WishlistItem::entityName(), QStringLiteral("setNumber IN %@"), wishNumbers))
@@ -265,8 +258,6 @@ void CollectionCSVImport::prefetch() {
   for (const auto& object : fetchAll(context_, FetchRequest(CatalogColor::entityName())))
     colorIDs.append(std::static_pointer_cast<CatalogColor>(object)->colorID());
   records_.loadColors(colorIDs);
-  for (const auto& part : records_.knownParts())
-    partNumbers_.insert(part->objectID().primaryKey(), *part->partNumber());
   for (const auto& color : records_.knownColors()) colorIDs_.insert(color->objectID().primaryKey(), color->colorID());
 
   QHash<qint64, SetState*> statesByKey;
@@ -276,13 +267,18 @@ void CollectionCSVImport::prefetch() {
     if (!state || line.part < 0 || line.color < 0) continue;
     LinePair& pair = state->lines[{line.part, line.color}];
     (line.isSpare ? pair.spare : pair.regular) = line.line;
-    // Only parts the file names need their colours known; lines without a required quantity
-    // (added by an earlier import) imply no colour, as on export.
-    if (line.line.quantity > 0 && partNumbers_.contains(line.part) && colorIDs_.contains(line.color))
-      state->colorContext[partNumbers_.value(line.part)].insert(colorIDs_.value(line.color));
+    // Lines without a required quantity (added by an earlier import) imply no colour, as on
+    // export.
+    if (line.line.quantity > 0 && colorIDs_.contains(line.color))
+      state->colorsByPart[line.part].insert(colorIDs_.value(line.color));
   }
 
-  // Sets to complete from the catalog get their inventories now, all fetches being done.
+  // Sets to complete from the catalog get their inventories now, all fetches being done. A file
+  // that adds more lines and counts than the store holds has them indexed once at the end.
+  qint64 newLines = tokens - entries_.size();
+  for (const auto& inventory : std::as_const(inventories)) newLines += inventory.lines.size();
+  context_.deferIndexes({CatalogSetPart::entityName()}, newLines);
+  context_.deferIndexes({PartInventoryEntry::entityName()}, tokens - entries_.size());
   for (auto it = inventories.cbegin(); it != inventories.cend(); ++it) {
     SetState& state = sets_.contains(it.key()) ? sets_[it.key()] : newCatalogSet(it.key());
     InventoryLineMap lines;
@@ -293,17 +289,46 @@ void CollectionCSVImport::prefetch() {
       const auto line = lines.value(inventoryLineKey(*part, *color, entry.isSpare));
       if (!line) continue;
       addLine(state, part->objectID().primaryKey(), color->objectID().primaryKey(), line->isSpare(),
-              {line->objectID().primaryKey(), line->quantity()}, entry.partNum, entry.colorID);
+              {line->objectID().primaryKey(), line->quantity()}, entry.colorID);
     }
     saveBatchIfLarge();
   }
 }
 
+// The cell's counts, each part number kept once: the file names a part hundreds of thousands
+// of times. The text itself is let go.
+void CollectionCSVImport::readPartsOwned(DataRow& row, PartIndexes& partIndexes) {
+  const auto column = header_.constFind(QStringLiteral("parts_owned"));
+  const auto cell = CSVExportImportService::field(QStringLiteral("parts_owned"), row.fields, header_);
+  if (!cell) return;
+  QList<PartToken>& tokens = row.partsOwned.emplace();
+  PartsListCodec::forEachToken(*cell, [&](const PartsListCodec::TokenView& token) {
+    // Missing marks say what the copy lacks; they set no count.
+    if (token.isMissing || token.quantity <= 0) return;
+    auto index = partIndexes.find(token.partNum);
+    if (index == partIndexes.end()) {
+      tokenPartNumbers_.append(token.partNum.toString());
+      // The key views the kept number, whose text stays where it is.
+      index = partIndexes.emplace(tokenPartNumbers_.constLast(), qint32(tokenPartNumbers_.size() - 1)).first;
+    }
+    tokens.append({index->second, token.colorID.value_or(0), token.quantity, token.colorID.has_value(),
+                   token.figNum.has_value()});
+  });
+  row.fields[*column] = QString();
+}
+
 void CollectionCSVImport::addLine(SetState& state, qint64 partKey, qint64 colorKey, bool isSpare, const LineRef& line,
-                                  const QString& partNum, int colorID) {
+                                  int colorID) {
   LinePair& pair = state.lines[{partKey, colorKey}];
   (isSpare ? pair.spare : pair.regular) = line;
-  if (line.quantity > 0) state.colorContext[partNum].insert(colorID);
+  if (line.quantity > 0) state.colorsByPart[partKey].insert(colorID);
+}
+
+// The colour a token that names none stands for: the set's only colour of the part.
+std::optional<int> CollectionCSVImport::onlyColor(const SetState& state, qint64 partKey) {
+  const auto colors = state.colorsByPart.constFind(partKey);
+  if (colors == state.colorsByPart.constEnd() || colors->size() != 1) return std::nullopt;
+  return *colors->constBegin();
 }
 
 CollectionCSVImport::SetState& CollectionCSVImport::catalogSet(const QString& setNumber) {
@@ -364,7 +389,7 @@ void CollectionCSVImport::importOwned(const DataRow& row) {
   if (r.has(QStringLiteral("is_trashed"))) copy->setIsTrashed(r.flag(QStringLiteral("is_trashed")));
   if (r.text(QStringLiteral("trashed_date"))) copy->setTrashedDate(r.date(QStringLiteral("trashed_date")));
   if (r.text(QStringLiteral("retired_date"))) set.setDateLastAvailable(r.date(QStringLiteral("retired_date")));
-  if (const auto cell = r.text(QStringLiteral("parts_owned"))) importPartsOwned(*cell, *copy, state, row.line);
+  if (row.partsOwned) importPartsOwned(*row.partsOwned, *copy, state, row.line);
 
   ++(found ? result_.updated : result_.created);
   if (r.ignoredValues()) result_.linesWithIgnoredValues.append(row.line);
@@ -408,7 +433,7 @@ void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) 
   if (r.has(column("disposal_notes"))) item.setDisposalNotes(r.text(column("disposal_notes")));
 }
 
-void CollectionCSVImport::importPartsOwned(const QString& cell, BrickSet& copy, SetState& state, int line) {
+void CollectionCSVImport::importPartsOwned(const QList<PartToken>& tokens, BrickSet& copy, SetState& state, int line) {
   // The new counts an earlier row gave this copy, by line.
   const qint64 copyKey = copy.objectID().primaryKey();
   copyNewEntries_.clear();
@@ -423,21 +448,16 @@ void CollectionCSVImport::importPartsOwned(const QString& cell, BrickSet& copy, 
   QList<QVariantList> newLines;
   QList<LineKey> newLineKeys;
   int unplaced = 0;
-  // Tokens come sorted by part number: a part's colours follow each other.
-  std::shared_ptr<CatalogPart> partRecord;
-  QString partNumber;
-  for (const auto& token : PartsListCodec::decode(cell, &state.colorContext)) {
-    // Missing marks say what the copy lacks; they set no count.
-    if (token.isMissing || token.quantity <= 0) continue;
-    if (!token.colorID) {
+  for (const PartToken& token : tokens) {
+    const auto& partRecord = tokenPart(token.part);
+    std::optional<int> colorID;
+    if (token.hasColor) colorID = token.colorID;
+    if (!colorID && !token.inFigure) colorID = onlyColor(state, partRecord->objectID().primaryKey());
+    if (!colorID) {
       ++unplaced;
       continue;
     }
-    if (!partRecord || partNumber != token.partNum) {
-      partRecord = part(token.partNum);
-      partNumber = token.partNum;
-    }
-    const auto colorRecord = color(*token.colorID);
+    const auto colorRecord = color(*colorID);
     const LineKey key{partRecord->objectID().primaryKey(), colorRecord->objectID().primaryKey()};
     LinePair& pair = state.lines[key];
     if (!pair.regular && !pair.spare) {
@@ -518,6 +538,12 @@ std::shared_ptr<CatalogPart> CollectionCSVImport::part(const QString& partNumber
   auto record = records_.part(partNumber, &inserted);
   if (inserted && environment_.catalog)
     if (const auto row = environment_.catalog->part(partNumber)) record->setName(row->name);
+  return record;
+}
+
+const std::shared_ptr<CatalogPart>& CollectionCSVImport::tokenPart(qint32 index) {
+  auto& record = tokenParts_[index];
+  if (!record) record = part(tokenPartNumbers_[index]);
   return record;
 }
 

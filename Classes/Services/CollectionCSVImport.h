@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <unordered_map>
+
 namespace pellworth {
 
 class BrickSet;
@@ -29,11 +31,20 @@ class CollectionCSVImport {
 
  private:
   enum class Kind { owned, wishlist, minifig, minifigWishlist };
+  // A count of the parts_owned cell, read once: its part by index into tokenPartNumbers_.
+  struct PartToken {
+    qint32 part = 0;
+    qint32 colorID = 0;
+    qint32 quantity = 0;
+    bool hasColor = false;
+    bool inFigure = false;  // a minifigure's part: the set's lines never imply its colour
+  };
   struct DataRow {
     int line = 0;
     QString setNumber;
     Kind kind = Kind::owned;
     QStringList fields;
+    std::optional<QList<PartToken>> partsOwned;  // when the row has the cell
   };
   // Lines and counts are held by primary key: the run saves in batches and lets go of what it
   // saved.
@@ -59,8 +70,8 @@ class CollectionCSVImport {
   struct SetState {
     std::shared_ptr<CatalogSet> set;
     QHash<QPair<qint64, qint64>, LinePair> lines;
-    PartsListCodec::ColorContext colorContext;
-    bool imageChecked = false;  // the catalog was asked for a missing picture
+    QHash<qint64, QSet<int>> colorsByPart;  // the colour IDs of each part's lines, by part key
+    bool imageChecked = false;              // the catalog was asked for a missing picture
   };
   // The values of one row, noting those that had to be ignored.
   class RowReader;
@@ -70,18 +81,24 @@ class CollectionCSVImport {
   void importOwned(const DataRow& row);
   void importWishlist(const DataRow& row);
   void importMinifig(const DataRow& row, bool wishlisted);
+  static std::optional<int> onlyColor(const SetState& state, qint64 partKey);
   SetState& catalogSet(const QString& setNumber);
   SetState& newCatalogSet(const QString& setNumber);
-  void addLine(SetState& state, qint64 partKey, qint64 colorKey, bool isSpare, const LineRef& line,
-               const QString& partNum, int colorID);
+  struct ViewHash {
+    size_t operator()(QStringView text) const { return qHash(text); }
+  };
+  using PartIndexes = std::unordered_map<QStringView, qint32, ViewHash>;  // into tokenPartNumbers_
+  void readPartsOwned(DataRow& row, PartIndexes& partIndexes);
+  void addLine(SetState& state, qint64 partKey, qint64 colorKey, bool isSpare, const LineRef& line, int colorID);
   void saveBatchIfLarge();
   std::shared_ptr<BrickSet> findOrInsertCopy(const std::optional<QString>& referenceID, const QString& setNumber,
                                              bool* found);
   void writeOwnedFields(OwnedItem& item, const RowReader& row);
-  void importPartsOwned(const QString& cell, BrickSet& copy, SetState& state, int line);
+  void importPartsOwned(const QList<PartToken>& tokens, BrickSet& copy, SetState& state, int line);
   void setOwnedCount(BrickSet& copy, const LineRef& line, int quantity);
   void storeNewEntries();
   std::shared_ptr<CatalogPart> part(const QString& partNumber);
+  const std::shared_ptr<CatalogPart>& tokenPart(qint32 index);
   std::shared_ptr<CatalogColor> color(int colorID);
   QDateTime now() const;
   void finish();
@@ -101,11 +118,12 @@ class CollectionCSVImport {
   // those of the copy being imported by line.
   QHash<qint64, QList<std::pair<qsizetype, qsizetype>>> newEntryRanges_;
   QHash<qint64, qsizetype> copyNewEntries_;
-  QString storeIdentifier_;             // of the new entries' copies and lines
-  QSet<QString> wishlisted_;            // set numbers
-  QSet<QString> looseFigures_;          // figure number and wish flag
-  QHash<qint64, QString> partNumbers_;  // by primary key, token parts
-  QHash<qint64, int> colorIDs_;         // by primary key
+  QString storeIdentifier_;                               // of the new entries' copies and lines
+  QSet<QString> wishlisted_;                              // set numbers
+  QSet<QString> looseFigures_;                            // figure number and wish flag
+  QStringList tokenPartNumbers_;                          // each part number the cells name, once
+  std::vector<std::shared_ptr<CatalogPart>> tokenParts_;  // their records, found or made at first use
+  QHash<qint64, int> colorIDs_;                           // by primary key
 };
 
 }  // namespace pellworth

@@ -128,14 +128,33 @@ QString encode(const QList<Entry>& entries, const ColorContext* colorContext) {
 
 QList<Entry> decode(const QString& text, const ColorContext* colorContext) {
   QList<Entry> entries;
-  const QStringView trimmed = CSVText::trimHorizontalSpace(text);
-  for (const QStringView piece : trimmed.tokenize(u' ', Qt::SkipEmptyParts))
-    if (auto entry = parseToken(piece, colorContext)) entries.append(std::move(*entry));
+  forEachToken(text, [&](const TokenView& token) {
+    Entry entry{token.partNum.toString(), token.colorID,
+                token.figNum ? std::optional<QString>(token.figNum->toString()) : std::nullopt, token.quantity,
+                token.isMissing};
+    if (!entry.colorID) entry.colorID = onlyColor(colorContext, partKey(entry));
+    entries.append(std::move(entry));
+  });
   return entries;
 }
 
 std::optional<Entry> parseToken(QStringView token, const ColorContext* colorContext) {
-  Entry entry;
+  const auto view = parseTokenView(token);
+  if (!view) return std::nullopt;
+  Entry entry{view->partNum.toString(), view->colorID,
+              view->figNum ? std::optional<QString>(view->figNum->toString()) : std::nullopt, view->quantity,
+              view->isMissing};
+  if (!entry.colorID) entry.colorID = onlyColor(colorContext, partKey(entry));
+  return entry;
+}
+
+void forEachToken(QStringView text, const std::function<void(const TokenView&)>& visit) {
+  for (const QStringView piece : CSVText::trimHorizontalSpace(text).tokenize(u' ', Qt::SkipEmptyParts))
+    if (const auto token = parseTokenView(piece)) visit(*token);
+}
+
+std::optional<TokenView> parseTokenView(QStringView token) {
+  TokenView entry;
   QStringView rest = token;
   if (rest.startsWith(u'!')) {
     entry.isMissing = true;
@@ -150,17 +169,16 @@ std::optional<Entry> parseToken(QStringView token, const ColorContext* colorCont
     }
   }
   if (const qsizetype arrow = rest.indexOf(u'>'); arrow >= 0) {
-    entry.figNum = rest.left(arrow).toString();
+    entry.figNum = rest.left(arrow);
     rest = rest.mid(arrow + 1);
   }
   if (const qsizetype slash = rest.lastIndexOf(u'/'); slash >= 0) {
-    entry.partNum = rest.left(slash).toString();
+    entry.partNum = rest.left(slash);
     entry.colorID = parseInt32(rest.mid(slash + 1));
   } else {
-    entry.partNum = rest.toString();
+    entry.partNum = rest;
   }
   if (entry.partNum.isEmpty()) return std::nullopt;
-  if (!entry.colorID) entry.colorID = onlyColor(colorContext, partKey(entry));
   return entry;
 }
 

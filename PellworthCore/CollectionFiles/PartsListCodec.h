@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace pellworth {
@@ -40,6 +42,19 @@ QString encode(const QList<Entry>& entries, const ColorContext* colorContext = n
 QList<Entry> decode(const QString& text, const ColorContext* colorContext = nullptr);
 // One token, or none when it names no part or its quantity does not fit 32 bits.
 std::optional<Entry> parseToken(QStringView token, const ColorContext* colorContext = nullptr);
+
+// A token as written, its texts viewing the text it was read from: for reading many tokens
+// without a copy of each number.
+struct TokenView {
+  QStringView partNum;
+  std::optional<int> colorID;  // only as written; no context fills it in
+  std::optional<QStringView> figNum;
+  int quantity = 1;
+  bool isMissing = false;
+};
+std::optional<TokenView> parseTokenView(QStringView token);
+// Each token of the text in its order, as decode reads them.
+void forEachToken(QStringView text, const std::function<void(const TokenView&)>& visit);
 
 }  // namespace PartsListCodec
 

@@ -66,7 +66,8 @@ QList<int> storedIndexes(const EntityDescription& entity, const QStringList& key
 
 struct ManagedObjectContext::Transaction {
   StoreCoordinator::DatabaseLease lease;
-  ObjectChanges saved;  // by every save inside it, announced at the commit
+  ObjectChanges saved;         // by every save inside it, announced at the commit
+  QStringList droppedIndexes;  // their definitions, built again before the commit
 };
 
 // Inside a transaction every read and write of this context goes to its connection, so the
@@ -556,6 +557,8 @@ void ManagedObjectContext::performInTransaction(const std::function<void()>& bod
   try {
     body();
     try {
+      for (const QString& definition : std::as_const(transaction_->droppedIndexes))
+        transaction_->lease.database->execute(definition);
       transaction_->lease.database->execute(QStringLiteral("COMMIT"));
     } catch (const ObjectStoreError& error) {
       throw ObjectStoreError(ObjectStoreError::Code::Save,
@@ -573,6 +576,33 @@ void ManagedObjectContext::performInTransaction(const std::function<void()>& bod
   if (changes.isEmpty()) return;
   emit objectsDidChange(changes);
   coordinator_->announceSave(changes, quintptr(this));
+}
+
+void ManagedObjectContext::deferIndexes(const QStringList& entityNames, qint64 rows) {
+  if (!transaction_)
+    throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
+                           QStringLiteral("Indexes are deferred only inside a transaction"));
+  SqliteDatabase& db = *transaction_->lease.database;
+  try {
+    for (const QString& name : entityNames) {
+      const QString table = entityNamed(name).name();
+      if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quotedIdentifier(table))).toLongLong() >= rows)
+        continue;
+      auto statement = db.prepare(QStringLiteral(
+          "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL"));
+      statement.bind({table});
+      QList<std::pair<QString, QString>> indexes;
+      while (statement.step()) indexes.append({statement.value(0).toString(), statement.value(1).toString()});
+      for (const auto& [index, definition] : std::as_const(indexes)) {
+        db.execute(QStringLiteral("DROP INDEX %1").arg(quotedIdentifier(index)));
+        transaction_->droppedIndexes.append(definition);
+      }
+    }
+  } catch (const ObjectStoreError& error) {
+    if (error.code() != ObjectStoreError::Code::Database) throw;
+    throw ObjectStoreError(ObjectStoreError::Code::Save,
+                           QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+  }
 }
 
 // After a rollback of the store: what the transaction saved is gone, and so is what it left

@@ -108,6 +108,12 @@ class ManagedObjectContext : public QObject {
   // return to their stored state (those it deleted are fetched anew) and the error is
   // rethrown. Not nested.
   void performInTransaction(const std::function<void()>& body);
+  // Inside performInTransaction, before a load of about `rows` new rows into each entity's
+  // table: a table holding fewer rows than that has its indexes dropped now and built again
+  // before the commit, which costs less than keeping them up to date row by row. Until then
+  // fetches of that entity in this transaction read the whole table. Throws ObjectStoreError
+  // (InvalidOperation outside a transaction, Save when the store refuses).
+  void deferIndexes(const QStringList& entityNames, qint64 rows);
   // Reloads the object's stored values; with mergeChanges its own changed properties stay.
   void refresh(ManagedObject* object, bool mergeChanges);
 

@@ -129,6 +129,20 @@ std::optional<RebrickableCatalog::CatalogPartResult> RebrickableCatalog::part(co
       });
 }
 
+QList<RebrickableCatalog::CatalogPartResult> RebrickableCatalog::partsByNumbers(const QStringList& numbers) const {
+  QList<CatalogPartResult> parts;
+  for (qsizetype start = 0; start < numbers.size(); start += kNumbersPerStatement) {
+    const QStringList chunk = numbers.mid(start, kNumbersPerStatement);
+    parts += queryRows<CatalogPartResult>(
+        QStringLiteral("SELECT part_num, name, part_cat_id FROM parts WHERE part_num IN (") +
+            placeholders(chunk.size()) + QLatin1Char(')'),
+        variantList(chunk), [](const CatalogStatement& row) {
+          return CatalogPartResult{row.text(0), row.text(1), row.integer(2)};
+        });
+  }
+  return parts;
+}
+
 QList<RebrickableCatalog::CatalogInventoryPartResult> RebrickableCatalog::inventoryParts(const QString& setNum) const {
   const QString sql = QStringLiteral(
       "SELECT ip.part_num, ip.color_id, ip.quantity, ip.is_spare, ip.img_url\n"

@@ -29,6 +29,9 @@ inline std::optional<QString> partImageURL(const std::optional<QString>& stored)
   return RebrickableCatalog::partImagesBase() + *stored;
 }
 
+// Values bound to one statement at most, well below SQLite's limit of variables.
+constexpr qsizetype kNumbersPerStatement = 900;
+
 inline QString placeholders(qsizetype count) {
   QStringList marks;
   marks.fill(QStringLiteral("?"), count);

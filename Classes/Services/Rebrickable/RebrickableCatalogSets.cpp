@@ -8,7 +8,6 @@ namespace {
 
 const QString kSetColumns = QStringLiteral("SELECT set_num, name, year, theme_id, num_parts, img_url FROM sets");
 const QString kNewestFirst = QStringLiteral(" ORDER BY year DESC, name ASC");
-constexpr qsizetype kNumbersPerStatement = 900;
 
 }  // namespace
 
