@@ -78,6 +78,14 @@ TEST_F(RebrickableCatalogParts, SinglePartColourAndCategoryLookups) {
   EXPECT_EQ(part->name, QStringLiteral("Slope 45 2 x 2"));
   EXPECT_EQ(part->partCatID, 3);
   EXPECT_FALSE(catalog().part(QStringLiteral("30390")));
+  // Many at once: the known ones, each once, however many numbers a statement takes.
+  QStringList numbers = {"3039", "30390", "3024"};
+  for (int i = 0; i < 2000; ++i) numbers.append(QStringLiteral("none-%1").arg(i));
+  numbers.append("3039");
+  QStringList found;
+  for (const auto& p : catalog().partsByNumbers(numbers)) found << p.partNum + u'=' + p.name;
+  found.sort();
+  EXPECT_EQ(found, (QStringList{"3024=Plate 1 x 1", "3039=Slope 45 2 x 2"}));
 
   EXPECT_EQ(catalog().partCategoryName(58), QStringLiteral("Stickers"));
   EXPECT_EQ(catalog().partCategoryName(999), std::nullopt);

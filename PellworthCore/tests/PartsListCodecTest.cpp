@@ -94,7 +94,18 @@ TEST(PartsListCodec, DecodesTokens) {
       {"99999999999x3001/4 3002/99999999999", {part("3002", std::nullopt)}},
       {"3001/4\t3002", {part("3001", std::nullopt)}},  // only the space separates: "4\t3002" is no colour
   };
-  for (const auto& c : cases) EXPECT_EQ(PartsListCodec::decode(c.text), c.entries) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(PartsListCodec::decode(c.text), c.entries) << c.text;
+    // Read as views, the tokens are the same.
+    const QString text = QString::fromUtf8(c.text);
+    Entries viewed;
+    PartsListCodec::forEachToken(text, [&](const PartsListCodec::TokenView& token) {
+      viewed.append({token.partNum.toString(), token.colorID,
+                     token.figNum ? std::optional<QString>(token.figNum->toString()) : std::nullopt, token.quantity,
+                     token.isMissing});
+    });
+    EXPECT_EQ(viewed, c.entries) << c.text;
+  }
 }
 
 TEST(PartsListCodec, ColourContextLeavesOutOnlyTheColourReadingGivesBack) {
@@ -117,6 +128,9 @@ TEST(PartsListCodec, FigurePartsNeverTakeASetPartsColour) {
   EXPECT_EQ(PartsListCodec::decode("fig-1>973pr1", &context),
             (Entries{part("973pr1", std::nullopt, 1, false, "fig-1")}));
   EXPECT_EQ(PartsListCodec::decode("973pr1", &context), (Entries{part("973pr1", 15)}));
+  // A view gives the colour only as written.
+  PartsListCodec::forEachToken(u"973pr1",
+                               [](const PartsListCodec::TokenView& token) { EXPECT_EQ(token.colorID, std::nullopt); });
 }
 
 TEST(EncodablePartsList, RepresentationAndCounts) {

@@ -271,7 +271,7 @@ class RebrickableCatalog final : public std::enable_shared_from_this<Rebrickable
   std::optional<ElementLookup> elementLookup(const QString& elementID) const;
   std::optional<CatalogBrowsePartResult> partInColor(const QString& partNum, int colorID) const;
   std::optional<CatalogPartResult> part(const QString& partNum) const;
-  // The parts of those numbers the catalog knows, in no particular order.
+  // The parts of those numbers the catalog knows, each once, in no particular order.
   QList<CatalogPartResult> partsByNumbers(const QStringList& numbers) const;
   QList<CatalogInventoryPartResult> inventoryParts(const QString& setNum) const;
   QList<CatalogPartCategoryResult> partCategories() const;

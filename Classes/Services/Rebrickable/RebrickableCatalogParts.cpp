@@ -130,9 +130,11 @@ std::optional<RebrickableCatalog::CatalogPartResult> RebrickableCatalog::part(co
 }
 
 QList<RebrickableCatalog::CatalogPartResult> RebrickableCatalog::partsByNumbers(const QStringList& numbers) const {
+  QStringList distinct = numbers;
+  distinct.removeDuplicates();
   QList<CatalogPartResult> parts;
-  for (qsizetype start = 0; start < numbers.size(); start += kNumbersPerStatement) {
-    const QStringList chunk = numbers.mid(start, kNumbersPerStatement);
+  for (qsizetype start = 0; start < distinct.size(); start += kNumbersPerStatement) {
+    const QStringList chunk = distinct.mid(start, kNumbersPerStatement);
     parts += queryRows<CatalogPartResult>(
         QStringLiteral("SELECT part_num, name, part_cat_id FROM parts WHERE part_num IN (") +
             placeholders(chunk.size()) + QLatin1Char(')'),

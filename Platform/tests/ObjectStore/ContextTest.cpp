@@ -603,6 +603,61 @@ TEST_P(Transactions, InsertedValuesOfTheWrongKindStoreNothing) {
   EXPECT_EQ(stored(FetchRequest("Entry")), 3);
 }
 
+// A load into a smaller table drops its indexes and builds them again before the commit: the
+// same indexes stand afterwards, also after a failed load, and reads in between still find rows.
+TEST_P(Transactions, DeferredIndexesStandAgainAfterTheTransaction) {
+  const auto entryIndexes = [&] {
+    QStringList definitions;
+    if (!GetParam()) return definitions;  // a store in memory cannot be read from outside
+    sqlite3* raw = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_open(storePath().toUtf8().constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(raw,
+                                 "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Entry' "
+                                 "AND sql IS NOT NULL ORDER BY name",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      definitions.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+    sqlite3_finalize(statement);
+    sqlite3_close(raw);
+    return definitions;
+  };
+  const QStringList before = entryIndexes();
+  if (GetParam()) {
+    ASSERT_EQ(before.size(), 2);  // copy and line
+  }
+  auto context = container_.newBackgroundContext();
+  EXPECT_THROW(context->deferIndexes({"Entry"}, 100), ObjectStoreError);  // only inside a transaction
+  const QVariant a = QVariant::fromValue(copy(*context, "a")->objectID());
+  const FetchRequest entriesOfA("Entry", Predicate::fromFormat("copy == %@", {a}));
+  const QList<QVariantList> rows(100, QVariantList{a, 1});
+  const auto load = [&] {
+    context->deferIndexes({"Entry"}, rows.size());
+    context->insertValues("Entry", {"copy", "owned"}, rows);
+    EXPECT_EQ(context->count(entriesOfA), 102);
+  };
+
+  EXPECT_THROW(context->performInTransaction([&] {
+    load();
+    throw std::runtime_error("stopped");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(entryIndexes(), before);
+  EXPECT_EQ(stored(entriesOfA), 2);
+
+  context->performInTransaction(load);
+  EXPECT_EQ(entryIndexes(), before);
+  EXPECT_EQ(stored(entriesOfA), 102);
+  // A load smaller than the table goes into its indexes as usual.
+  context->performInTransaction([&] {
+    context->deferIndexes({"Entry"}, 3);
+    context->insertValues("Entry", {"copy", "owned"}, {{a, 2}});
+  });
+  EXPECT_EQ(entryIndexes(), before);
+  EXPECT_EQ(stored(entriesOfA), 103);
+}
+
 INSTANTIATE_TEST_SUITE_P(StoreKinds, Transactions, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "File" : "Memory"; });
 
