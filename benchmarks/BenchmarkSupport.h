@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QList>
 
@@ -43,22 +44,36 @@ inline double processorMs() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// The processor time of the calling thread, in milliseconds.
+inline double threadProcessorMs() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
+}
+
 // The main thread's longest stretch without turning its event loop, from a timer that should
 // fire every `intervalMs` while it lives.
 class MainThreadHeartbeat {
  public:
   explicit MainThreadHeartbeat(int intervalMs) {
     clock_.start();
+    lastBusy_ = threadProcessorMs();
     timer_.setInterval(intervalMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       const qint64 now = clock_.elapsed();
+      const double busy = threadProcessorMs();
       longestGap_ = std::max(longestGap_, now - lastBeat_);
+      longestBusy_ = std::max(longestBusy_, busy - lastBusy_);
       lastBeat_ = now;
+      lastBusy_ = busy;
     });
     timer_.start();
   }
 
   qint64 longestGapMs() const { return longestGap_; }
+  // The most processor time the main thread itself spent between two beats: a gap much longer
+  // than that is the thread waiting for a processor, not work of its own.
+  double longestBusyMs() const { return longestBusy_; }
   // The longest gap so far, starting the count again.
   qint64 takeLongestGapMs() { return std::exchange(longestGap_, 0); }
 
@@ -67,6 +82,8 @@ class MainThreadHeartbeat {
   QTimer timer_;
   qint64 lastBeat_ = 0;
   qint64 longestGap_ = 0;
+  double lastBusy_ = 0;
+  double longestBusy_ = 0;
 };
 
 }  // namespace pellworth::benchmark

@@ -119,9 +119,11 @@ auto onWorker(const char* what, Work work) {
   const double elapsed = milliseconds(timer);
   // Let the view context take the merge the work queued, and count it as main-thread work.
   QTest::qWait(50);
-  std::printf("%-34s %9.1f ms (processor %9.1f ms), longest main-thread block %5lld ms, peak memory %6.1f MiB\n", what,
-              elapsed, benchmark::processorMs() - processorBefore, heartbeat.longestGapMs(),
-              benchmark::peakResidentMiB());
+  std::printf(
+      "%-34s %9.1f ms (processor %9.1f ms), longest main-thread block %5lld ms (busy %4.1f ms), peak memory %6.1f "
+      "MiB\n",
+      what, elapsed, benchmark::processorMs() - processorBefore, heartbeat.longestGapMs(), heartbeat.longestBusyMs(),
+      benchmark::peakResidentMiB());
   return result;
 }
 

@@ -73,40 +73,50 @@ class PartsOwnedIndex {
     if (copies.isEmpty() || !copies.first()->managedObjectContext()) return;
     ManagedObjectContext& context = *copies.first()->managedObjectContext();
     QVariantList copyIDs, setIDs;
-    QSet<qint64> sets;
+    QSet<qint64> copyKeys, sets;
     for (const auto& copy : copies) {
       copyIDs.append(QVariant::fromValue(copy->objectID()));
+      copyKeys.insert(copy->objectID().primaryKey());
       const QVariant set = copy->value(QStringLiteral("catalogSet"));
       if (set.isValid() && !sets.contains(set.value<ObjectID>().primaryKey())) {
         sets.insert(set.value<ObjectID>().primaryKey());
         setIDs.append(set);
       }
     }
+    // Most of the stored copies (a whole collection) are read in one pass over each table, in
+    // stored order; a few through the indexes.
+    const bool wholeTables =
+        copies.size() > 1 && copies.size() * 2 >= context.count(FetchRequest(BrickSet::entityName()));
     QList<StoredLine> lines;
-    readLines(context, QStringLiteral("catalogSet IN %@"), setIDs, lines);
+    if (wholeTables)
+      readLines(context, Predicate(), lines, [&](const StoredLine& line) { return sets.contains(line.set); });
+    else
+      readLines(context, matching(QStringLiteral("catalogSet IN %@"), setIDs), lines);
     QSet<qint64> knownLines;
     for (const auto& line : std::as_const(lines)) knownLines.insert(line.key);
+    const QString store = copies.first()->objectID().storeIdentifier();
     QVariantList strayLines;  // lines of owned counts outside the copies' sets
-    read(context, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@ AND quantityOwned > 0"), copyIDs,
+    read(context, PartInventoryEntry::entityName(),
+         wholeTables ? Predicate::fromFormat(QStringLiteral("quantityOwned > 0"))
+                     : matching(QStringLiteral("brickSet IN %@ AND quantityOwned > 0"), copyIDs),
          {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"), QStringLiteral("quantityOwned")},
          [&, copyPK = qint64(-1), counts = static_cast<QList<std::pair<qint64, int>>*>(nullptr)](
-             const ObjectID&, const QVariantList& values) mutable {
-           if (!values[1].isValid()) return;
-           const qint64 linePK = values[1].value<ObjectID>().primaryKey();
+             qint64, const qint64* values) mutable {
+           const qint64 linePK = values[1];
+           if (linePK < 0 || (wholeTables && !copyKeys.contains(values[0]))) return;
            // A copy's counts come one after another.
-           if (const qint64 copy = values[0].value<ObjectID>().primaryKey(); copy != copyPK || !counts) {
+           if (const qint64 copy = values[0]; copy != copyPK || !counts) {
              copyPK = copy;
              counts = &owned_[copy];
            }
-           counts->append({linePK, values[2].toInt()});
+           counts->append({linePK, int(values[2])});
            if (!knownLines.contains(linePK)) {
              knownLines.insert(linePK);
-             strayLines.append(values[1]);
+             strayLines.append(QVariant::fromValue(ObjectID(store, CatalogSetPart::entityName(), linePK)));
            }
          });
-    if (!strayLines.isEmpty()) readLines(context, QStringLiteral("SELF IN %@"), strayLines, lines);
+    if (!strayLines.isEmpty()) readLines(context, matching(QStringLiteral("SELF IN %@"), strayLines), lines);
 
-    const QString store = copies.first()->objectID().storeIdentifier();
     QVariantList partIDs;
     QSet<qint64> parts;
     for (const auto& line : std::as_const(lines)) {
@@ -116,13 +126,13 @@ class PartsOwnedIndex {
       }
     }
     QHash<qint64, QString> partNumbers;
-    read(context, CatalogPart::entityName(), QStringLiteral("SELF IN %@"), partIDs, {QStringLiteral("partNumber")},
-         [&](const ObjectID& id, const QVariantList& values) {
-           if (values[0].isValid()) partNumbers.insert(id.primaryKey(), values[0].toString());
-         });
+    context.fetchValues(FetchRequest(CatalogPart::entityName(), matching(QStringLiteral("SELF IN %@"), partIDs)),
+                        {QStringLiteral("partNumber")}, [&](const ObjectID& id, const QVariantList& values) {
+                          if (values[0].isValid()) partNumbers.insert(id.primaryKey(), values[0].toString());
+                        });
     QHash<qint64, int> colorIDs;
-    read(context, CatalogColor::entityName(), {}, {}, {QStringLiteral("colorID")},
-         [&](const ObjectID& id, const QVariantList& values) { colorIDs.insert(id.primaryKey(), values[0].toInt()); });
+    read(context, CatalogColor::entityName(), Predicate(), {QStringLiteral("colorID")},
+         [&](qint64 key, const qint64* values) { colorIDs.insert(key, int(values[0])); });
 
     for (const auto& line : std::as_const(lines)) {
       // Lines without a part number or a colour take no part in a parts list.
@@ -215,25 +225,24 @@ class PartsOwnedIndex {
     int quantity = 0;
   };
 
-  static qint64 key(const QVariant& id) { return id.isValid() ? id.value<ObjectID>().primaryKey() : -1; }
-
-  static void read(ManagedObjectContext& context, const QString& entity, const QString& format,
-                   const QVariantList& list, const QStringList& keys,
-                   const std::function<void(const ObjectID&, const QVariantList&)>& visit) {
-    // A failed read throws: a checklist that cannot be read must not be written as empty.
-    context.fetchValues(
-        FetchRequest(entity, format.isEmpty() ? Predicate() : Predicate::fromFormat(format, {QVariant(list)})), keys,
-        visit);
+  // A failed read throws: a checklist that cannot be read must not be written as empty.
+  static Predicate matching(const QString& format, const QVariantList& list) {
+    return Predicate::fromFormat(format, {QVariant(list)});
   }
 
-  static void readLines(ManagedObjectContext& context, const QString& format, const QVariantList& list,
-                        QList<StoredLine>& lines) {
-    read(context, CatalogSetPart::entityName(), format, list,
+  static void read(ManagedObjectContext& context, const QString& entity, const Predicate& predicate,
+                   const QStringList& keys, const std::function<void(qint64, const qint64*)>& visit) {
+    context.fetchIntegers(FetchRequest(entity, predicate), keys, visit);
+  }
+
+  static void readLines(ManagedObjectContext& context, const Predicate& predicate, QList<StoredLine>& lines,
+                        const std::function<bool(const StoredLine&)>& keep = {}) {
+    read(context, CatalogSetPart::entityName(), predicate,
          {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor"),
           QStringLiteral("isSpare"), QStringLiteral("quantity")},
-         [&](const ObjectID& id, const QVariantList& values) {
-           lines.append({id.primaryKey(), key(values[0]), key(values[1]), key(values[2]), values[3].toBool(),
-                         values[4].toInt()});
+         [&](qint64 key, const qint64* values) {
+           const StoredLine line{key, values[0], values[1], values[2], values[3] != 0, int(values[4])};
+           if (!keep || keep(line)) lines.append(line);
          });
   }
 

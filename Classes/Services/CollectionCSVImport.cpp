@@ -445,7 +445,7 @@ void CollectionCSVImport::importPartsOwned(const QList<PartToken>& tokens, Brick
   QList<std::pair<LineKey, int>> counts;
   // A part the set's inventory lacks gets a line of its own, with no required quantity; the
   // cell's new lines are stored together.
-  QList<QVariantList> newLines;
+  std::vector<qint64> newLines;  // set, part and colour of each
   QList<LineKey> newLineKeys;
   int unplaced = 0;
   for (const PartToken& token : tokens) {
@@ -462,17 +462,16 @@ void CollectionCSVImport::importPartsOwned(const QList<PartToken>& tokens, Brick
     LinePair& pair = state.lines[key];
     if (!pair.regular && !pair.spare) {
       pair.regular = LineRef{0, 0};  // its key once stored, below
-      newLines.append({QVariant::fromValue(state.set->objectID()), QVariant::fromValue(partRecord->objectID()),
-                       QVariant::fromValue(colorRecord->objectID())});
+      newLines.insert(newLines.end(), {state.set->objectID().primaryKey(), key.first, key.second});
       newLineKeys.append(key);
     }
     counts.append({key, token.quantity});
   }
-  if (!newLines.isEmpty()) {
-    const auto ids = context_.insertValues(
+  if (!newLines.empty()) {
+    const qint64 first = context_.insertIntegers(
         CatalogSetPart::entityName(),
         {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor")}, newLines);
-    for (qsizetype i = 0; i < ids.size(); ++i) state.lines[newLineKeys[i]].regular->key = ids[i].primaryKey();
+    for (qsizetype i = 0; i < newLineKeys.size(); ++i) state.lines[newLineKeys[i]].regular->key = first + i;
   }
   for (const auto& [key, quantity] : counts) {
     const LinePair pair = state.lines.value(key);
@@ -507,7 +506,6 @@ void CollectionCSVImport::setOwnedCount(BrickSet& copy, const LineRef& line, int
     return;
   }
   if (quantity == 0) return;
-  storeIdentifier_ = copy.objectID().storeIdentifier();
   copyNewEntries_.insert(line.key, newEntries_.size());
   newEntries_.append({copyKey, line.key, quantity});
 }
@@ -518,17 +516,14 @@ void CollectionCSVImport::storeNewEntries() {
   constexpr qsizetype kRowsPerCall = 10000;
   const QStringList keys = {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"),
                             QStringLiteral("quantityOwned")};
-  const QString copyEntity = BrickSet::entityName();
-  const QString lineEntity = CatalogSetPart::entityName();
-  QList<QVariantList> rows;
+  std::vector<qint64> rows;
   for (qsizetype first = 0; first < newEntries_.size(); first += kRowsPerCall) {
     rows.clear();
     for (qsizetype i = first; i < std::min(first + kRowsPerCall, newEntries_.size()); ++i) {
       const NewEntry& entry = newEntries_[i];
-      rows.append({QVariant::fromValue(ObjectID(storeIdentifier_, copyEntity, entry.copy)),
-                   QVariant::fromValue(ObjectID(storeIdentifier_, lineEntity, entry.line)), entry.quantityOwned});
+      rows.insert(rows.end(), {entry.copy, entry.line, entry.quantityOwned});
     }
-    context_.insertValues(PartInventoryEntry::entityName(), keys, rows);
+    context_.insertIntegers(PartInventoryEntry::entityName(), keys, rows);
   }
   newEntries_.clear();
 }

@@ -118,7 +118,6 @@ class CollectionCSVImport {
   // those of the copy being imported by line.
   QHash<qint64, QList<std::pair<qsizetype, qsizetype>>> newEntryRanges_;
   QHash<qint64, qsizetype> copyNewEntries_;
-  QString storeIdentifier_;                               // of the new entries' copies and lines
   QSet<QString> wishlisted_;                              // set numbers
   QSet<QString> looseFigures_;                            // figure number and wish flag
   QStringList tokenPartNumbers_;                          // each part number the cells name, once

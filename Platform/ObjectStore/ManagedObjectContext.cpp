@@ -39,6 +39,18 @@ QVariant storedValue(const EntityDescription& entity, int index, const QVariant&
                          : QVariant();
 }
 
+bool isIntegerType(AttributeType type) {
+  return type == AttributeType::Int16 || type == AttributeType::Int32 || type == AttributeType::Boolean;
+}
+
+// The primary key's place and what a new object that was never changed stores.
+QVariantList storedDefaults(const EntityDescription& entity) {
+  QVariantList defaults = {QVariant()};
+  for (int i = 0; i < entity.storedPropertyCount(); ++i)
+    defaults.append(i < entity.attributes().size() ? toStorage({}, entity.attributes()[i].type) : QVariant());
+  return defaults;
+}
+
 // Binds the primary key and then every stored property, in the entity's order.
 SqliteDatabase::Statement& insertStatement(SqliteDatabase& db, const EntityDescription& entity) {
   QStringList places;
@@ -376,6 +388,49 @@ void ManagedObjectContext::fetchValues(const FetchRequest& request, const QStrin
   });
 }
 
+void ManagedObjectContext::fetchIntegers(const FetchRequest& request, const QStringList& keys,
+                                         const std::function<void(qint64, const qint64*)>& visit) {
+  const EntityDescription& entity = entityNamed(request.entityName);
+  const QList<int> indexes = storedIndexes(entity, keys);
+  const auto& attributes = entity.attributes();
+  for (qsizetype i = 0; i < indexes.size(); ++i)
+    if (indexes[i] < attributes.size() && !isIntegerType(attributes[indexes[i]].type))
+      throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
+                             QStringLiteral("%1.%2 holds no number").arg(entity.name(), keys[i]));
+  std::vector<qint64> values(size_t(indexes.size()));
+  if (!pendingObjects(request.entityName).isEmpty()) {
+    fetchValues(request, keys, [&](const ObjectID& id, const QVariantList& given) {
+      for (qsizetype i = 0; i < given.size(); ++i) {
+        if (indexes[i] < attributes.size())
+          values[size_t(i)] = given[i].toLongLong();  // a Boolean's QVariant gives 0 or 1
+        else
+          values[size_t(i)] = given[i].isValid() ? given[i].value<ObjectID>().primaryKey() : -1;
+      }
+      visit(id.primaryKey(), values.data());
+    });
+    return;
+  }
+  const auto statement = SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Rows);
+  withDatabase([&](SqliteDatabase& db) {
+    auto query = db.prepare(statement.sql);
+    query.bind(statement.bindings);
+    while (query.step()) {
+      for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const int column = indexes[i] + 1;  // after the primary key
+        const qint64 stored = query.integer(column);
+        // As the values fetch reads them.
+        if (indexes[i] >= attributes.size())
+          values[size_t(i)] = query.isNull(column) ? -1 : stored;
+        else if (attributes[indexes[i]].type == AttributeType::Boolean)
+          values[size_t(i)] = stored != 0 ? 1 : 0;
+        else
+          values[size_t(i)] = static_cast<int>(stored);
+      }
+      visit(query.integer(0), values.data());
+    }
+  });
+}
+
 QList<ManagedObjectContext::ObjectValues> ManagedObjectContext::fetchValues(const FetchRequest& request,
                                                                             const QStringList& keys) {
   QList<ObjectValues> rows;
@@ -401,29 +456,81 @@ QList<ObjectID> ManagedObjectContext::insertValues(const QString& entityName, co
   const EntityDescription& entity = entityNamed(entityName);
   const QList<int> indexes = storedIndexes(entity, keys);
   if (rows.isEmpty()) return {};
-  // What an inserted object that was never changed would store.
-  QVariantList defaults = {QVariant()};
-  for (int i = 0; i < entity.storedPropertyCount(); ++i)
-    defaults.append(i < entity.attributes().size() ? toStorage({}, entity.attributes()[i].type) : QVariant());
+  QVariantList values = storedDefaults(entity);
+  const qint64 firstKey =
+      insertRows(entity, rows.size(), [&](SqliteDatabase::Statement& statement, qsizetype row, qint64 key) {
+        const QVariantList& given = rows[row];
+        if (given.size() != indexes.size())
+          throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
+                                 QStringLiteral("A row of %1 values for %2 keys").arg(given.size()).arg(keys.size()));
+        values[0] = QVariant::fromValue(key);
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+          const int index = indexes[i];
+          values[index + 1] = storedValue(entity, index, ManagedObject::acceptedValue(entity, index, given[i]));
+        }
+        statement.reset();
+        statement.bind(values);
+      });
+  QList<ObjectID> ids;
+  ids.reserve(rows.size());
+  for (qsizetype row = 0; row < rows.size(); ++row)
+    ids.append(ObjectID(coordinator_->storeIdentifier(), entity.name(), firstKey + row));
+  return ids;
+}
 
-  const qint64 firstKey = coordinator_->allocatePrimaryKeys(entity.name(), rows.size());
+qint64 ManagedObjectContext::insertIntegers(const QString& entityName, const QStringList& keys,
+                                            const std::vector<qint64>& values) {
+  const EntityDescription& entity = entityNamed(entityName);
+  const QList<int> indexes = storedIndexes(entity, keys);
+  const auto& attributes = entity.attributes();
+  for (qsizetype i = 0; i < indexes.size(); ++i)
+    if (indexes[i] < attributes.size() && !isIntegerType(attributes[indexes[i]].type))
+      throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
+                             QStringLiteral("%1.%2 holds no number").arg(entity.name(), keys[i]));
+  if (keys.isEmpty() || values.size() % size_t(keys.size()) != 0)
+    throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
+                           QStringLiteral("%1 values for %2 keys").arg(values.size()).arg(keys.size()));
+  const qsizetype rowCount = qsizetype(values.size()) / keys.size();
+  if (rowCount == 0) return 0;
+  // Every row is checked first, so a refused value stores nothing.
+  for (qsizetype row = 0; row < rowCount; ++row)
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+      const qint64 value = values[size_t(row * keys.size() + i)];
+      if (indexes[i] >= attributes.size()) continue;
+      // A Boolean is 0 or 1; any other number is refused as setValue refuses it.
+      const bool flag = attributes[indexes[i]].type == AttributeType::Boolean && (value == 0 || value == 1);
+      ManagedObject::acceptedValue(entity, indexes[i], flag ? QVariant(value == 1) : QVariant::fromValue(value));
+    }
+  const QVariantList defaults = storedDefaults(entity);
+  return insertRows(entity, rowCount, [&](SqliteDatabase::Statement& statement, qsizetype row, qint64 key) {
+    if (row == 0) {
+      // What the other columns hold stays bound from row to row.
+      statement.reset();
+      statement.bind(defaults);
+    } else {
+      statement.rewind();
+    }
+    statement.bindInteger(1, key);
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+      const qint64 value = values[size_t(row * keys.size() + i)];
+      const bool relationship = indexes[i] >= attributes.size();
+      statement.bindInteger(indexes[i] + 2, relationship && value < 0 ? std::nullopt : std::optional(value));
+    }
+  });
+}
+
+// Stores `rowCount` rows, each bound by `bindRow`, under keys handed out as one range; announces
+// them as a save does, or at the commit of the open transaction.
+qint64 ManagedObjectContext::insertRows(
+    const EntityDescription& entity, qsizetype rowCount,
+    const std::function<void(SqliteDatabase::Statement&, qsizetype row, qint64 key)>& bindRow) {
+  const qint64 firstKey = coordinator_->allocatePrimaryKeys(entity.name(), rowCount);
   try {
     withDatabase([&](SqliteDatabase& db) {
       db.transaction([&] {
         auto& statement = insertStatement(db, entity);
-        QVariantList values = defaults;
-        for (qsizetype row = 0; row < rows.size(); ++row) {
-          const QVariantList& given = rows[row];
-          if (given.size() != indexes.size())
-            throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
-                                   QStringLiteral("A row of %1 values for %2 keys").arg(given.size()).arg(keys.size()));
-          values[0] = QVariant::fromValue(firstKey + row);
-          for (qsizetype i = 0; i < indexes.size(); ++i) {
-            const int index = indexes[i];
-            values[index + 1] = storedValue(entity, index, ManagedObject::acceptedValue(entity, index, given[i]));
-          }
-          statement.reset();
-          statement.bind(values);
+        for (qsizetype row = 0; row < rowCount; ++row) {
+          bindRow(statement, row, firstKey + row);
           statement.step();
         }
         coordinator_->recordPrimaryKeys(db);
@@ -436,16 +543,16 @@ QList<ObjectID> ManagedObjectContext::insertValues(const QString& entityName, co
   }
 
   ObjectChanges changes;
-  changes.inserted.reserve(rows.size());
-  for (qsizetype row = 0; row < rows.size(); ++row)
-    changes.inserted.append(ObjectID(coordinator_->storeIdentifier(), entity.name(), firstKey + row));
+  changes.inserted.reserve(rowCount);
+  const ObjectID first(coordinator_->storeIdentifier(), entity.name(), firstKey);
+  for (qsizetype row = 0; row < rowCount; ++row) changes.inserted.append(first.withPrimaryKey(firstKey + row));
   if (transaction_) {
     transaction_->saved.append(changes);
   } else {
     emit objectsDidChange(changes);
     coordinator_->announceSave(changes, quintptr(this));
   }
-  return changes.inserted;
+  return firstKey;
 }
 
 void ManagedObjectContext::writeChanges() {

@@ -3,12 +3,14 @@
 #include "ObjectStore/FetchRequest.h"
 #include "ObjectStore/ManagedObject.h"
 #include "ObjectStore/ObjectChanges.h"
+#include "ObjectStore/SqliteDatabase.h"
 
 #include <QHash>
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace pellworth {
 
@@ -74,6 +76,13 @@ class ManagedObjectContext : public QObject {
   void fetchValues(const FetchRequest& request, const QStringList& keys,
                    const std::function<void(const ObjectID& id, const QVariantList& values)>& visit);
 
+  // The same as numbers, for many rows of them: each selected object's primary key and the
+  // values of `keys`, a to-one relationship as the related object's primary key (-1 when none),
+  // a Boolean as 0 or 1. `keys` name integer or Boolean attributes and to-one relationships
+  // only (else UnknownKeyPath or InvalidOperation); otherwise throws as fetch does.
+  void fetchIntegers(const FetchRequest& request, const QStringList& keys,
+                     const std::function<void(qint64 primaryKey, const qint64* values)>& visit);
+
   // Stores new objects of the entity straight from values, without making objects: for many
   // rows that no context holds yet. Each row holds the values of `keys` (attributes and to-one
   // relationships, in the kinds setValue takes); the other properties are stored as a new
@@ -83,6 +92,11 @@ class ManagedObjectContext : public QObject {
   // InvalidOperation for a value of the wrong kind, Save when the store refuses a row); then
   // none of the rows is stored.
   QList<ObjectID> insertValues(const QString& entityName, const QStringList& keys, const QList<QVariantList>& rows);
+  // The same from numbers, for many rows of them: `values` holds the rows one after another,
+  // each the values of `keys` in the kinds fetchIntegers gives (a to-one relationship as the
+  // related object's primary key, -1 for none). Returns the first new primary key; the rows
+  // have that key and those following it, in order. Throws as insertValues does.
+  qint64 insertIntegers(const QString& entityName, const QStringList& keys, const std::vector<qint64>& values);
 
   // The object with the id, loaded from the store when this context does not hold it yet.
   // Throws ObjectStoreError (UnknownObject) when the id names no object: unknown, of another
@@ -142,6 +156,8 @@ class ManagedObjectContext : public QObject {
   template <class Body>
   auto withDatabase(Body&& body);
   void undoTransaction(const ObjectChanges& saved);
+  qint64 insertRows(const EntityDescription& entity, qsizetype rowCount,
+                    const std::function<void(SqliteDatabase::Statement&, qsizetype row, qint64 key)>& bindRow);
   void storeDidSave(const pellworth::ObjectChanges& changes, quintptr origin);
   const EntityDescription& entityNamed(const QString& name) const;
   void markUpdated(ManagedObject* object);

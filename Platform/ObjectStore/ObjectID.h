@@ -20,6 +20,12 @@ class ObjectID {
   const QString& storeIdentifier() const;
   const QString& entityName() const;
   qint64 primaryKey() const { return primaryKey_; }
+  // The id of another object of the same store and entity.
+  ObjectID withPrimaryKey(qint64 primaryKey) const {
+    ObjectID id = *this;
+    id.primaryKey_ = primaryKey;
+    return id;
+  }
 
   // "x-pellworth://<store identifier>/<entity>/p<primary key>"
   QUrl uriRepresentation() const;

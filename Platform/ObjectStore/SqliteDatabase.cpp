@@ -98,6 +98,13 @@ void SqliteDatabase::Statement::reset() {
   sqlite3_clear_bindings(statement_);
 }
 
+void SqliteDatabase::Statement::rewind() { sqlite3_reset(statement_); }
+
+void SqliteDatabase::Statement::bindInteger(int index, std::optional<qint64> value) {
+  const int rc = value ? sqlite3_bind_int64(statement_, index, *value) : sqlite3_bind_null(statement_, index);
+  if (rc != SQLITE_OK) fail(database_->errorMessage());
+}
+
 int SqliteDatabase::Statement::columnCount() const { return sqlite3_column_count(statement_); }
 
 QVariant SqliteDatabase::Statement::value(int column) const {
@@ -114,6 +121,10 @@ QVariant SqliteDatabase::Statement::value(int column) const {
 }
 
 qint64 SqliteDatabase::Statement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+bool SqliteDatabase::Statement::isNull(int column) const {
+  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
 
 SqliteDatabase::SqliteDatabase(const QString& path) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,10 +31,15 @@ class SqliteDatabase {
     // Steps once; false when done.
     bool step();
     void reset();
+    // For rows that differ only in some values: ready to step again, the values bound so far
+    // kept, one of them then replaced (nullopt binds NULL).
+    void rewind();
+    void bindInteger(int index, std::optional<qint64> value);
     int columnCount() const;
     // qint64, double, QString, QByteArray or an invalid QVariant for NULL.
     QVariant value(int column) const;
     qint64 integer(int column) const;
+    bool isNull(int column) const;
 
    private:
     friend class SqliteDatabase;

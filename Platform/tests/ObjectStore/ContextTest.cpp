@@ -273,6 +273,39 @@ TEST_F(Contexts, FetchValuesGivesWhatTheFetchedObjectsHold) {
   EXPECT_THROW(context->fetchValues(FetchRequest("Copy"), {"entries"}), ObjectStoreError);
 }
 
+// Numbers read as fetchValues reads them: relationships by key (-1 for none), Booleans 0 or 1.
+TEST_F(Contexts, FetchIntegersGivesTheNumbersFetchValuesGives) {
+  const QStringList keys = {"quantity", "spare", "item", "part", "colour"};
+  auto writer = container_.newBackgroundContext();
+  auto line = writer->insertNewObject("Line");  // no part, colour or item
+  line->setValue("quantity", -7);
+  line->setValue("spare", true);
+  writer->save();
+  const auto number = [](const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<ObjectID>()) return value.value<ObjectID>().primaryKey();
+    return value.isValid() ? value.toLongLong() : qint64(-1);
+  };
+  const FetchRequest request("Line", Predicate::fromFormat("quantity != 3"), {{"quantity", false}});
+  for (int pending = 0; pending < 2; ++pending) {
+    auto reader = container_.newBackgroundContext();
+    if (pending) reader->insertNewObject("Line")->setValue("quantity", 9);  // read from the objects
+    QList<QList<qint64>> expected, read;
+    for (const auto& row : reader->fetchValues(request, keys)) {
+      QList<qint64> numbers = {row.objectID.primaryKey()};
+      for (const auto& value : row.values) numbers.append(number(value));
+      expected.append(numbers);
+    }
+    reader->fetchIntegers(request, keys, [&](qint64 key, const qint64* values) {
+      read.append({key, values[0], values[1], values[2], values[3], values[4]});
+    });
+    EXPECT_EQ(read, expected) << pending;
+    EXPECT_TRUE(read.contains(QList<qint64>{line->objectID().primaryKey(), -7, 1, -1, -1, -1}));
+  }
+  const auto ignore = [](qint64, const qint64*) {};
+  EXPECT_THROW(writer->fetchIntegers(FetchRequest("Copy"), {"label"}, ignore), ObjectStoreError);
+  EXPECT_THROW(writer->fetchIntegers(FetchRequest("Line"), {"entries"}, ignore), ObjectStoreError);
+}
+
 TEST_F(Contexts, ObjectIdsHaveAStableUrlForm) {
   const auto a = copy(view(), "a");
   const QString url = a->objectID().uriText();
@@ -601,6 +634,42 @@ TEST_P(Transactions, InsertedValuesOfTheWrongKindStoreNothing) {
     EXPECT_TRUE(error.message().contains("refused"));
   }
   EXPECT_EQ(stored(FetchRequest("Entry")), 3);
+}
+
+// Rows stored from numbers read back as the same rows stored from values.
+TEST_P(Transactions, InsertedIntegersEqualInsertedValues) {
+  auto writer = container_.newBackgroundContext();
+  const auto item = writer->fetch(FetchRequest("Item")).first()->objectID();
+  const QStringList keys = {"item", "quantity", "spare"};
+  const QList<QVariantList> rows = {{QVariant::fromValue(item), 5, true}, {QVariant(), -3, false}};
+  const auto ids = writer->insertValues("Line", keys, rows);
+  const qint64 first = writer->insertIntegers("Line", keys, {item.primaryKey(), 5, 1, -1, -3, 0});
+  EXPECT_EQ(first, ids.last().primaryKey() + 1);
+  const QStringList all = {"item", "part", "colour", "quantity", "spare"};
+  const auto reader = container_.newBackgroundContext();
+  QVariantList wanted;
+  for (const qint64 key : {ids[0].primaryKey(), ids[1].primaryKey(), first, first + 1})
+    wanted.append(QVariant::fromValue(ids[0].withPrimaryKey(key)));
+  const auto fetched =
+      reader->fetchValues(FetchRequest("Line", Predicate::fromFormat("SELF IN %@", {QVariant(wanted)})), all);
+  ASSERT_EQ(fetched.size(), 4);
+  EXPECT_EQ(fetched[2].values, fetched[0].values);
+  EXPECT_EQ(fetched[3].values, fetched[1].values);
+
+  // A value setValue refuses, or rows that do not fill the keys, store nothing.
+  const int before = stored(FetchRequest("Line"));
+  const struct {
+    QStringList keys;
+    std::vector<qint64> values;
+  } bad[] = {
+      {{"quantity"}, {1, qint64(1) << 40}},
+      {{"spare"}, {1, 2}},
+      {{"quantity", "spare"}, {1, 0, 2}},
+      {{}, {1}},
+  };
+  for (const auto& b : bad) EXPECT_THROW(writer->insertIntegers("Line", b.keys, b.values), ObjectStoreError);
+  EXPECT_THROW(writer->insertIntegers("Copy", {"label"}, {1}), ObjectStoreError);
+  EXPECT_EQ(stored(FetchRequest("Line")), before);
 }
 
 // A load into a smaller table drops its indexes and builds them again before the commit: the
