@@ -138,8 +138,8 @@ InventoryLineMap storedInventoryLines(ManagedObjectContext& context, const Catal
   return lines;
 }
 
-void writeCatalogInventory(CatalogSet& set, const CatalogInventory& inventory, CatalogRecordIndex& records,
-                           InventoryLineMap& lines) {
+QList<qint64> writeCatalogInventory(CatalogSet& set, const CatalogInventory& inventory, CatalogRecordIndex& records,
+                                    const InventoryLineMap& storedLines) {
   records.loadParts(inventory.partNames.keys());
   records.loadColors(inventory.colors.keys());
   for (auto it = inventory.partNames.cbegin(); it != inventory.partNames.cend(); ++it)
@@ -150,22 +150,35 @@ void writeCatalogInventory(CatalogSet& set, const CatalogInventory& inventory, C
     color->setHexCode(it->hexCode);
     color->setIsTransparent(it->isTransparent);
   }
-  for (const CatalogInventory::Line& line : inventory.lines) {
+  QList<qint64> keys(inventory.lines.size(), 0);
+  std::vector<qint64> newRows;  // set, part, colour, spare flag and quantity of each new line
+  QList<qsizetype> newLines;    // where they stand in the inventory
+  for (qsizetype i = 0; i < inventory.lines.size(); ++i) {
+    const CatalogInventory::Line& line = inventory.lines[i];
     const auto part = records.part(line.partNum);
     const auto color = records.color(line.colorID);
-
+    const auto quantity = qint32(
+        std::clamp<qint64>(line.quantity, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     // A spare line and a regular line of one part and colour are two lines of the set.
-    auto& setPart = lines[inventoryLineKey(*part, *color, line.isSpare)];
-    if (!setPart) {
-      setPart = records.context().insert<CatalogSetPart>();
-      setPart->setCatalogSet(&set);
-      setPart->setCatalogPart(part.get());
-      setPart->setCatalogColor(color.get());
-      setPart->setIsSpare(line.isSpare);
+    if (const auto stored = storedLines.constFind(inventoryLineKey(*part, *color, line.isSpare));
+        stored != storedLines.constEnd()) {
+      (*stored)->setQuantity(quantity);
+      keys[i] = (*stored)->objectID().primaryKey();
+      continue;
     }
-    setPart->setQuantity(qint32(
-        std::clamp<qint64>(line.quantity, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
+    newRows.insert(newRows.end(), {set.objectID().primaryKey(), part->objectID().primaryKey(),
+                                   color->objectID().primaryKey(), line.isSpare ? 1 : 0, quantity});
+    newLines.append(i);
   }
+  if (!newRows.empty()) {
+    const qint64 first = records.context().insertIntegers(
+        CatalogSetPart::entityName(),
+        {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor"),
+         QStringLiteral("isSpare"), QStringLiteral("quantity")},
+        newRows);
+    for (qsizetype j = 0; j < newLines.size(); ++j) keys[newLines[j]] = first + j;
+  }
+  return keys;
 }
 
 }  // namespace pellworth

@@ -85,9 +85,11 @@ InventoryLineKey inventoryLineKey(const CatalogPart& part, const CatalogColor& c
 // The set's stored lines, in one fetch (a failed one throws).
 InventoryLineMap storedInventoryLines(ManagedObjectContext& context, const CatalogSet& set);
 
-// Copies the inventory into the set: each part, colour and line is found or made, names and
-// colour values come from the catalog, quantities are clamped to the store's width.
-void writeCatalogInventory(CatalogSet& set, const CatalogInventory& inventory, CatalogRecordIndex& records,
-                           InventoryLineMap& lines);
+// Copies the inventory into the set: each part and colour is found or made with the catalog's
+// names and values; a line the set holds (`storedLines`) takes the catalog's quantity, the others
+// are stored at once as rows, so call it inside the context's performInTransaction. Quantities
+// are clamped to the store's width. Returns each line's primary key, in the inventory's order.
+QList<qint64> writeCatalogInventory(CatalogSet& set, const CatalogInventory& inventory, CatalogRecordIndex& records,
+                                    const InventoryLineMap& storedLines);
 
 }  // namespace pellworth

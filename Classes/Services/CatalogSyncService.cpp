@@ -189,11 +189,13 @@ void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& cat
     const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
     if (const auto set = objectAs<CatalogSet>(*context, catalogSetID)) {
       // A failed read ends the sync through the handler below before anything is made: read as
-      // "nothing stored", it would make every row a second time.
-      CatalogRecordIndex records(*context);
-      InventoryLineMap lines = storedInventoryLines(*context, *set);
-      writeCatalogInventory(*set, inventory, records, lines);
-      context->save();
+      // "nothing stored", it would make every row a second time. One transaction: the new
+      // lines are stored as they are made.
+      context->performInTransaction([&] {
+        CatalogRecordIndex records(*context);
+        writeCatalogInventory(*set, inventory, records, storedInventoryLines(*context, *set));
+        context->save();
+      });
     }
     qCInfo(AppLogger::sync(), "Synced %ld parts for %s", long(inventory.linesRead), utf8(setNumber).constData());
   } catch (const std::exception& error) {

@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 
 namespace pellworth {
 
@@ -32,13 +33,11 @@ QList<ObjectPtr> fetchAll(ManagedObjectContext& context, const QString& entity, 
   return context.fetch(FetchRequest(entity, Predicate::fromFormat(format, {list})));
 }
 
-void fetchValues(ManagedObjectContext& context, const QString& entity, const QString& format, const QVariantList& list,
-                 const QStringList& keys, const std::function<void(const ObjectID&, const QVariantList&)>& visit) {
-  context.fetchValues(FetchRequest(entity, Predicate::fromFormat(format, {QVariant(list)})), keys, visit);
+void fetchIntegers(ManagedObjectContext& context, const QString& entity, const QString& format,
+                   const QVariantList& list, const QStringList& keys,
+                   const std::function<void(qint64 primaryKey, const qint64* values)>& visit) {
+  context.fetchIntegers(FetchRequest(entity, Predicate::fromFormat(format, {QVariant(list)})), keys, visit);
 }
-
-// The primary key of a related object's id; -1 when absent.
-qint64 key(const QVariant& relatedID) { return relatedID.isValid() ? relatedID.value<ObjectID>().primaryKey() : -1; }
 
 QString figureKey(const QString& figNum, bool wishlisted) {
   return figNum + (wishlisted ? QStringLiteral("\n1") : QStringLiteral("\n0"));
@@ -215,11 +214,11 @@ void CollectionCSVImport::prefetch() {
   }
   QVariantList copyIDs;
   for (const auto& copy : std::as_const(copies_)) copyIDs.append(QVariant::fromValue(copy->objectID()));
-  fetchValues(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs,
-              {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"), QStringLiteral("quantityOwned")},
-              [&](const ObjectID& id, const QVariantList& values) {
-                entries_.insert({key(values[0]), key(values[1])}, {id.primaryKey(), values[2].toInt()});
-              });
+  fetchIntegers(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs,
+                {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"), QStringLiteral("quantityOwned")},
+                [&](qint64 key, const qint64* values) {
+                  entries_.insert({values[0], values[1]}, {key, int(values[2])});
+                });
   // Counts the store lacks are kept as values until the end; a file of the stored copies adds
   // few.
   newEntries_.reserve(std::max<qsizetype>(0, tokens - entries_.size()));
@@ -229,14 +228,12 @@ void CollectionCSVImport::prefetch() {
     LineRef line;
   };
   QList<StoredLine> storedLines;
-  fetchValues(
-      context_, CatalogSetPart::entityName(), QStringLiteral("catalogSet IN %@"), setIDs,
-      {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor"),
-       QStringLiteral("isSpare"), QStringLiteral("quantity")},
-      [&](const ObjectID& id, const QVariantList& values) {
-        storedLines.append(
-            {key(values[0]), key(values[1]), key(values[2]), values[3].toBool(), {id.primaryKey(), values[4].toInt()}});
-      });
+  fetchIntegers(context_, CatalogSetPart::entityName(), QStringLiteral("catalogSet IN %@"), setIDs,
+                {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor"),
+                 QStringLiteral("isSpare"), QStringLiteral("quantity")},
+                [&](qint64 key, const qint64* values) {
+                  storedLines.append({values[0], values[1], values[2], values[3] != 0, {key, int(values[4])}});
+                });
   QSet<qint64> setsWithLines;
   for (const auto& line : std::as_const(storedLines)) setsWithLines.insert(line.set);
 
@@ -281,15 +278,14 @@ void CollectionCSVImport::prefetch() {
   context_.deferIndexes({PartInventoryEntry::entityName()}, tokens - entries_.size());
   for (auto it = inventories.cbegin(); it != inventories.cend(); ++it) {
     SetState& state = sets_.contains(it.key()) ? sets_[it.key()] : newCatalogSet(it.key());
-    InventoryLineMap lines;
-    writeCatalogInventory(*state.set, *it, records_, lines);
-    for (const auto& entry : it->lines) {
-      const auto part = records_.part(entry.partNum);
-      const auto color = records_.color(entry.colorID);
-      const auto line = lines.value(inventoryLineKey(*part, *color, entry.isSpare));
-      if (!line) continue;
-      addLine(state, part->objectID().primaryKey(), color->objectID().primaryKey(), line->isSpare(),
-              {line->objectID().primaryKey(), line->quantity()}, entry.colorID);
+    const QList<qint64> lineKeys = writeCatalogInventory(*state.set, *it, records_, {});
+    for (qsizetype i = 0; i < it->lines.size(); ++i) {
+      const CatalogInventory::Line& entry = it->lines[i];
+      const auto quantity = int(
+          std::clamp<qint64>(entry.quantity, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+      addLine(state, records_.part(entry.partNum)->objectID().primaryKey(),
+              records_.color(entry.colorID)->objectID().primaryKey(), entry.isSpare, {lineKeys[i], quantity},
+              entry.colorID);
     }
     saveBatchIfLarge();
   }

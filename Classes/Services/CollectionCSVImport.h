@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <string_view>
 #include <unordered_map>
 
 namespace pellworth {
@@ -85,7 +86,9 @@ class CollectionCSVImport {
   SetState& catalogSet(const QString& setNumber);
   SetState& newCatalogSet(const QString& setNumber);
   struct ViewHash {
-    size_t operator()(QStringView text) const { return qHash(text); }
+    size_t operator()(QStringView text) const {
+      return std::hash<std::u16string_view>()(std::u16string_view(text.utf16(), size_t(text.size())));
+    }
   };
   using PartIndexes = std::unordered_map<QStringView, qint32, ViewHash>;  // into tokenPartNumbers_
   void readPartsOwned(DataRow& row, PartIndexes& partIndexes);
