@@ -62,15 +62,24 @@ TEST_F(SyncStoreFailureTest, ASetThatCannotBeSavedThrowsTheStoreErrorAndSyncsNoP
 }
 
 TEST_F(SyncStoreFailureTest, PartsThatCannotBeSavedLeaveTheSetAndCanBeSyncedAgain) {
-  refuseInserts(CatalogSetPart::entityName());
-  const ObjectID id = sync_.syncSet(QStringLiteral("6000-1"));
-  EXPECT_EQ(log_.count(QStringLiteral("sync: Failed to sync parts for 6000-1: ")), 1);
-  EXPECT_EQ(count(CatalogSet::entityName()), 1);
-  EXPECT_EQ(count(CatalogPart::entityName()), 0) << "the block is stored whole or not at all";
+  // The lines are stored first, the parts and colours at the end: either failing keeps neither.
+  for (const QString& refused : {CatalogSetPart::entityName(), CatalogPart::entityName()}) {
+    SCOPED_TRACE(refused.toStdString());
+    refuseInserts(refused);
+    const ObjectID id = sync_.syncSet(QStringLiteral("6000-1"));
+    EXPECT_EQ(log_.count(QStringLiteral("sync: Failed to sync parts for 6000-1: ")), 1);
+    EXPECT_EQ(count(CatalogSet::entityName()), 1);
+    EXPECT_EQ(count(CatalogPart::entityName()), 0) << "the block is stored whole or not at all";
+    EXPECT_EQ(count(CatalogSetPart::entityName()), 0);
 
-  refuseInserts(CatalogSetPart::entityName(), false);
-  EXPECT_EQ(sync_.syncSet(QStringLiteral("6000-1")), id);
-  EXPECT_EQ(count(CatalogSetPart::entityName()), 5);
+    refuseInserts(refused, false);
+    EXPECT_EQ(sync_.syncSet(QStringLiteral("6000-1")), id);
+    EXPECT_EQ(count(CatalogSetPart::entityName()), 5);
+    // Back to a set without its parts for the next round.
+    ASSERT_EQ(sqlite3_exec(raw_, "DELETE FROM CatalogSetPart; DELETE FROM CatalogPart", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    log_.clear();
+  }
 }
 
 // A read of the stored parts, colours or lines that fails ends the parts sync with a logged error
