@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <string_view>
 #include <unordered_map>
 
 namespace pellworth {
@@ -85,12 +84,7 @@ class CollectionCSVImport {
   static std::optional<int> onlyColor(const SetState& state, qint64 partKey);
   SetState& catalogSet(const QString& setNumber);
   SetState& newCatalogSet(const QString& setNumber);
-  struct ViewHash {
-    size_t operator()(QStringView text) const {
-      return std::hash<std::u16string_view>()(std::u16string_view(text.utf16(), size_t(text.size())));
-    }
-  };
-  using PartIndexes = std::unordered_map<QStringView, qint32, ViewHash>;  // into tokenPartNumbers_
+  using PartIndexes = std::unordered_map<QStringView, qint32, PartsListCodec::TextHash>;  // into tokenPartNumbers_
   void readPartsOwned(DataRow& row, PartIndexes& partIndexes);
   void addLine(SetState& state, qint64 partKey, qint64 colorKey, bool isSpare, const LineRef& line, int colorID);
   void saveBatchIfLarge();

@@ -22,9 +22,9 @@ bool isDigits(QStringView text) {
 // The one colour the context knows for the key, if it knows exactly one.
 std::optional<int> onlyColor(const ColorContext* colorContext, const QString& key) {
   if (!colorContext) return std::nullopt;
-  const auto found = colorContext->constFind(key);
-  if (found == colorContext->constEnd() || found->size() != 1) return std::nullopt;
-  return *found->constBegin();
+  const auto found = colorContext->find(key);
+  if (found == colorContext->end() || found->second.size() != 1) return std::nullopt;
+  return *found->second.constBegin();
 }
 
 // A number's decimal text, without a heap allocation.

@@ -6,8 +6,9 @@
 #include <QString>
 
 #include <functional>
-
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace pellworth {
 
@@ -25,9 +26,17 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
+// A hash of a part number or key for the tables looked up once per token: much cheaper than
+// QString's for these short texts.
+struct TextHash {
+  size_t operator()(QStringView text) const {
+    return std::hash<std::u16string_view>()(std::u16string_view(text.utf16(), size_t(text.size())));
+  }
+};
+
 // Part key → the colours the part occurs in. Where a key has exactly one colour, the text
 // leaves that colour out and reading fills it back in.
-using ColorContext = QHash<QString, QSet<int>>;
+using ColorContext = std::unordered_map<QString, QSet<int>, TextHash>;
 
 // "<figNum>:<partNum>" for a minifigure's part, else the part number.
 QString partKey(const Entry& entry);

@@ -111,8 +111,8 @@ TEST(PartsListCodec, DecodesTokens) {
 TEST(PartsListCodec, ColourContextLeavesOutOnlyTheColourReadingGivesBack) {
   const auto context = PartsListCodec::buildColorContext(
       {part("3001", 4), part("3001", 4, 3), part("3023", 1), part("3023", 7), part("3004", std::nullopt)});
-  EXPECT_EQ(context.value("3001"), QSet<int>{4});
-  EXPECT_EQ(context.value("3023"), (QSet<int>{1, 7}));
+  EXPECT_EQ(context.at("3001"), QSet<int>{4});
+  EXPECT_EQ(context.at("3023"), (QSet<int>{1, 7}));
   EXPECT_FALSE(context.contains("3004"));
 
   const Entries entries{part("3001", 4, 2), part("3023", 7), part("3001", 5)};
