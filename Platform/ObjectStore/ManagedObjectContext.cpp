@@ -39,10 +39,6 @@ QVariant storedValue(const EntityDescription& entity, int index, const QVariant&
                          : QVariant();
 }
 
-bool isIntegerType(AttributeType type) {
-  return type == AttributeType::Int16 || type == AttributeType::Int32 || type == AttributeType::Boolean;
-}
-
 // The primary key's place and what a new object that was never changed stores.
 QVariantList storedDefaults(const EntityDescription& entity) {
   QVariantList defaults = {QVariant()};
@@ -70,6 +66,21 @@ QList<int> storedIndexes(const EntityDescription& entity, const QStringList& key
           ObjectStoreError::Code::UnknownKeyPath,
           QStringLiteral("%1 has no attribute or to-one relationship \"%2\"").arg(entity.name(), key));
     indexes.append(index);
+  }
+  return indexes;
+}
+
+// The stored indexes of keys that each name an integer or Boolean attribute or a to-one
+// relationship.
+QList<int> numberIndexes(const EntityDescription& entity, const QStringList& keys) {
+  const QList<int> indexes = storedIndexes(entity, keys);
+  const auto& attributes = entity.attributes();
+  for (qsizetype i = 0; i < indexes.size(); ++i) {
+    if (indexes[i] >= attributes.size()) continue;
+    const AttributeType type = attributes[indexes[i]].type;
+    if (type != AttributeType::Int16 && type != AttributeType::Int32 && type != AttributeType::Boolean)
+      throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
+                             QStringLiteral("%1.%2 holds no number").arg(entity.name(), keys[i]));
   }
   return indexes;
 }
@@ -391,12 +402,8 @@ void ManagedObjectContext::fetchValues(const FetchRequest& request, const QStrin
 void ManagedObjectContext::fetchIntegers(const FetchRequest& request, const QStringList& keys,
                                          const std::function<void(qint64, const qint64*)>& visit) {
   const EntityDescription& entity = entityNamed(request.entityName);
-  const QList<int> indexes = storedIndexes(entity, keys);
+  const QList<int> indexes = numberIndexes(entity, keys);
   const auto& attributes = entity.attributes();
-  for (qsizetype i = 0; i < indexes.size(); ++i)
-    if (indexes[i] < attributes.size() && !isIntegerType(attributes[indexes[i]].type))
-      throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
-                             QStringLiteral("%1.%2 holds no number").arg(entity.name(), keys[i]));
   std::vector<qint64> values(size_t(indexes.size()));
   if (!pendingObjects(request.entityName).isEmpty()) {
     fetchValues(request, keys, [&](const ObjectID& id, const QVariantList& given) {
@@ -481,12 +488,8 @@ QList<ObjectID> ManagedObjectContext::insertValues(const QString& entityName, co
 qint64 ManagedObjectContext::insertIntegers(const QString& entityName, const QStringList& keys,
                                             const std::vector<qint64>& values) {
   const EntityDescription& entity = entityNamed(entityName);
-  const QList<int> indexes = storedIndexes(entity, keys);
+  const QList<int> indexes = numberIndexes(entity, keys);
   const auto& attributes = entity.attributes();
-  for (qsizetype i = 0; i < indexes.size(); ++i)
-    if (indexes[i] < attributes.size() && !isIntegerType(attributes[indexes[i]].type))
-      throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
-                             QStringLiteral("%1.%2 holds no number").arg(entity.name(), keys[i]));
   if (keys.isEmpty() || values.size() % size_t(keys.size()) != 0)
     throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
                            QStringLiteral("%1 values for %2 keys").arg(values.size()).arg(keys.size()));
