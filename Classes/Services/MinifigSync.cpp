@@ -24,6 +24,32 @@ const QString kExternal = rawValue(MinifigSourceType::external);
 
 QDateTime currentTime(const std::function<QDateTime()>& now) { return now ? now() : QDateTime::currentDateTimeUtc(); }
 
+// The catalog's figures of each set, read once.
+class InventoryMinifigs {
+ public:
+  explicit InventoryMinifigs(const RebrickableCatalog& catalog) : catalog_(catalog) {}
+  const QList<RebrickableCatalog::InventoryMinifigResult>& operator()(const QString& setNumber) {
+    auto found = inventories_.find(setNumber);
+    if (found == inventories_.end()) found = inventories_.insert(setNumber, catalog_.inventoryMinifigs(setNumber));
+    return *found;
+  }
+
+ private:
+  const RebrickableCatalog& catalog_;
+  QHash<QString, QList<RebrickableCatalog::InventoryMinifigResult>> inventories_;
+};
+
+ExpectedMinifigCounts expectedMinifigCounts(const QList<std::shared_ptr<BrickSet>>& copies,
+                                            InventoryMinifigs& inventory) {
+  ExpectedMinifigCounts counts;
+  for (const auto& copy : copies) {
+    const auto setNumber = copy->setNumber();
+    if (!setNumber) continue;
+    for (const auto& line : inventory(*setNumber)) counts[line.figNum] += std::max(line.quantity, 1);
+  }
+  return counts;
+}
+
 QList<std::shared_ptr<BrickSet>> fetchUntrashedCopies(ManagedObjectContext& context) {
   return context.fetch<BrickSet>(
       FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO"))));
@@ -155,14 +181,9 @@ void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvi
     if (migrating) saveAndMark();
     return;
   }
-  const RebrickableCatalog& catalog = *environment.catalog;
-  QHash<QString, QList<RebrickableCatalog::InventoryMinifigResult>> inventories;
-  auto inventory = [&](const QString& setNumber) -> const QList<RebrickableCatalog::InventoryMinifigResult>& {
-    auto found = inventories.find(setNumber);
-    if (found == inventories.end()) found = inventories.insert(setNumber, catalog.inventoryMinifigs(setNumber));
-    return *found;
-  };
-  const ExpectedMinifigCounts expected = expectedMinifigCounts(context, catalog);
+  // Each set's figures are read from the catalog once, for the expected counts and the copies.
+  InventoryMinifigs inventory(*environment.catalog);
+  const ExpectedMinifigCounts expected = expectedMinifigCounts(*copies, inventory);
   // Every count is read before the first record is made (as for one copy).
   std::optional<FigureCounts> counts;
   try {
@@ -202,18 +223,8 @@ void syncCollectionMinifigsInOwnContext(PersistenceController& store, const Mini
 }
 
 ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const RebrickableCatalog& catalog) {
-  ExpectedMinifigCounts counts;
-  const auto copies = fetchUntrashedCopies(context);
-  QHash<QString, QList<RebrickableCatalog::InventoryMinifigResult>> inventories;
-  for (const auto& copy : copies) {
-    const auto setNumber = copy->setNumber();
-    if (!setNumber) continue;
-    auto inventory = inventories.find(*setNumber);
-    if (inventory == inventories.end())
-      inventory = inventories.insert(*setNumber, catalog.inventoryMinifigs(*setNumber));
-    for (const auto& line : *inventory) counts[line.figNum] += std::max(line.quantity, 1);
-  }
-  return counts;
+  InventoryMinifigs inventories(catalog);
+  return expectedMinifigCounts(fetchUntrashedCopies(context), inventories);
 }
 
 void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
