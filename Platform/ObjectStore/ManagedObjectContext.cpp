@@ -517,7 +517,8 @@ qint64 ManagedObjectContext::insertIntegers(const QString& entityName, const QSt
     for (qsizetype i = 0; i < indexes.size(); ++i) {
       const qint64 value = values[size_t(row * keys.size() + i)];
       const bool relationship = indexes[i] >= attributes.size();
-      statement.bindInteger(indexes[i] + 2, relationship && value < 0 ? std::nullopt : std::optional(value));
+      // Keys start at 1: a relationship to key 0 or below is none, as a null id is.
+      statement.bindInteger(indexes[i] + 2, relationship && value <= 0 ? std::nullopt : std::optional(value));
     }
   });
 }

@@ -643,7 +643,7 @@ TEST_P(Transactions, InsertedIntegersEqualInsertedValues) {
   const QStringList keys = {"item", "quantity", "spare"};
   const QList<QVariantList> rows = {{QVariant::fromValue(item), 5, true}, {QVariant(), -3, false}};
   const auto ids = writer->insertValues("Line", keys, rows);
-  const qint64 first = writer->insertIntegers("Line", keys, {item.primaryKey(), 5, 1, -1, -3, 0});
+  const qint64 first = writer->insertIntegers("Line", keys, {item.primaryKey(), 5, 1, 0, -3, 0});
   EXPECT_EQ(first, ids.last().primaryKey() + 1);
   const QStringList all = {"item", "part", "colour", "quantity", "spare"};
   const auto reader = container_.newBackgroundContext();
