@@ -377,25 +377,20 @@ void ManagedObjectContext::fetchValues(const FetchRequest& request, const QStrin
   }
   const auto& attributes = entity.attributes();
   const auto toOnes = entity.toOneRelationships();
-  const auto statement = SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Rows);
-  withDatabase([&](SqliteDatabase& db) {
-    auto query = db.prepare(statement.sql);
-    query.bind(statement.bindings);
-    while (query.step()) {
-      for (qsizetype i = 0; i < indexes.size(); ++i) {
-        const int index = indexes[i];
-        const QVariant stored = query.value(index + 1);  // after the primary key
-        if (index < attributes.size())
-          values[i] = fromStorage(stored, attributes[index].type);
-        else if (stored.isValid())
-          values[i] =
-              QVariant::fromValue(ObjectID(coordinator_->storeIdentifier(),
-                                           toOnes[index - attributes.size()]->destinationEntity, stored.toLongLong()));
-        else
-          values[i] = QVariant();
-      }
-      visit(ObjectID(coordinator_->storeIdentifier(), entity.name(), query.integer(0)), values);
+  forEachStoredRow(request, [&](const SqliteDatabase::Statement& query) {
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+      const int index = indexes[i];
+      const QVariant stored = query.value(index + 1);  // after the primary key
+      if (index < attributes.size())
+        values[i] = fromStorage(stored, attributes[index].type);
+      else if (stored.isValid())
+        values[i] =
+            QVariant::fromValue(ObjectID(coordinator_->storeIdentifier(),
+                                         toOnes[index - attributes.size()]->destinationEntity, stored.toLongLong()));
+      else
+        values[i] = QVariant();
     }
+    visit(ObjectID(coordinator_->storeIdentifier(), entity.name(), query.integer(0)), values);
   });
 }
 
@@ -417,24 +412,31 @@ void ManagedObjectContext::fetchIntegers(const FetchRequest& request, const QStr
     });
     return;
   }
+  forEachStoredRow(request, [&](const SqliteDatabase::Statement& query) {
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+      const int column = indexes[i] + 1;  // after the primary key
+      const qint64 stored = query.integer(column);
+      // As the values fetch reads them.
+      if (indexes[i] >= attributes.size())
+        values[size_t(i)] = query.isNull(column) ? -1 : stored;
+      else if (attributes[indexes[i]].type == AttributeType::Boolean)
+        values[size_t(i)] = stored != 0 ? 1 : 0;
+      else
+        values[size_t(i)] = static_cast<int>(stored);
+    }
+    visit(query.integer(0), values.data());
+  });
+}
+
+// Each stored row the request selects (every stored property after the primary key), in its
+// order; pending changes are not looked at.
+void ManagedObjectContext::forEachStoredRow(const FetchRequest& request,
+                                            const std::function<void(const SqliteDatabase::Statement&)>& visit) {
   const auto statement = SqlFetchCompiler(coordinator_->model()).compile(request, SqlFetchCompiler::Output::Rows);
   withDatabase([&](SqliteDatabase& db) {
     auto query = db.prepare(statement.sql);
     query.bind(statement.bindings);
-    while (query.step()) {
-      for (qsizetype i = 0; i < indexes.size(); ++i) {
-        const int column = indexes[i] + 1;  // after the primary key
-        const qint64 stored = query.integer(column);
-        // As the values fetch reads them.
-        if (indexes[i] >= attributes.size())
-          values[size_t(i)] = query.isNull(column) ? -1 : stored;
-        else if (attributes[indexes[i]].type == AttributeType::Boolean)
-          values[size_t(i)] = stored != 0 ? 1 : 0;
-        else
-          values[size_t(i)] = static_cast<int>(stored);
-      }
-      visit(query.integer(0), values.data());
-    }
+    while (query.step()) visit(query);
   });
 }
 

@@ -156,6 +156,8 @@ class ManagedObjectContext : public QObject {
   template <class Body>
   auto withDatabase(Body&& body);
   void undoTransaction(const ObjectChanges& saved);
+  void forEachStoredRow(const FetchRequest& request,
+                        const std::function<void(const SqliteDatabase::Statement&)>& visit);
   qint64 insertRows(const EntityDescription& entity, qsizetype rowCount,
                     const std::function<void(SqliteDatabase::Statement&, qsizetype row, qint64 key)>& bindRow);
   void storeDidSave(const pellworth::ObjectChanges& changes, quintptr origin);
