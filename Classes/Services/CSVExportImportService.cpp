@@ -225,11 +225,11 @@ class PartsOwnedIndex {
     int quantity = 0;
   };
 
-  // A failed read throws: a checklist that cannot be read must not be written as empty.
   static Predicate matching(const QString& format, const QVariantList& list) {
     return Predicate::fromFormat(format, {QVariant(list)});
   }
 
+  // A failed read throws: a checklist that cannot be read must not be written as empty.
   static void read(ManagedObjectContext& context, const QString& entity, const Predicate& predicate,
                    const QStringList& keys, const std::function<void(qint64, const qint64*)>& visit) {
     context.fetchIntegers(FetchRequest(entity, predicate), keys, visit);

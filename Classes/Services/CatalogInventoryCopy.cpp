@@ -26,6 +26,10 @@ size_t qHash(const LineKey& key, size_t seed = 0) { return qHashMulti(seed, key.
 
 }  // namespace
 
+qint32 CatalogInventory::Line::storedQuantity() const {
+  return qint32(std::clamp<qint64>(quantity, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
 CatalogInventory CatalogInventory::read(const RebrickableCatalog& catalog, const QString& setNumber,
                                         CatalogInventory* known) {
   CatalogInventory inventory;
@@ -157,8 +161,7 @@ QList<qint64> writeCatalogInventory(CatalogSet& set, const CatalogInventory& inv
     const CatalogInventory::Line& line = inventory.lines[i];
     const auto part = records.part(line.partNum);
     const auto color = records.color(line.colorID);
-    const auto quantity = qint32(
-        std::clamp<qint64>(line.quantity, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    const qint32 quantity = line.storedQuantity();
     // A spare line and a regular line of one part and colour are two lines of the set.
     if (const auto stored = storedLines.constFind(inventoryLineKey(*part, *color, line.isSpare));
         stored != storedLines.constEnd()) {

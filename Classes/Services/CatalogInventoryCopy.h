@@ -26,6 +26,8 @@ struct CatalogInventory {
     int colorID = 0;
     bool isSpare = false;
     qint64 quantity = 0;
+    // The quantity as the store holds it: clamped to its width.
+    qint32 storedQuantity() const;
   };
   struct ColorValues {
     QString name;
@@ -59,7 +61,6 @@ class CatalogRecordIndex {
   std::shared_ptr<CatalogColor> color(int colorID, bool* inserted = nullptr);
 
   ManagedObjectContext& context() const { return context_; }
-  const QHash<QString, std::shared_ptr<CatalogPart>>& knownParts() const { return parts_; }
   const QHash<int, std::shared_ptr<CatalogColor>>& knownColors() const { return colors_; }
 
  private:

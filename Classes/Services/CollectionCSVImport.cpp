@@ -19,7 +19,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <limits>
 
 namespace pellworth {
 
@@ -281,11 +280,9 @@ void CollectionCSVImport::prefetch() {
     const QList<qint64> lineKeys = writeCatalogInventory(*state.set, *it, records_, {});
     for (qsizetype i = 0; i < it->lines.size(); ++i) {
       const CatalogInventory::Line& entry = it->lines[i];
-      const auto quantity = int(
-          std::clamp<qint64>(entry.quantity, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
       addLine(state, records_.part(entry.partNum)->objectID().primaryKey(),
-              records_.color(entry.colorID)->objectID().primaryKey(), entry.isSpare, {lineKeys[i], quantity},
-              entry.colorID);
+              records_.color(entry.colorID)->objectID().primaryKey(), entry.isSpare,
+              {lineKeys[i], entry.storedQuantity()}, entry.colorID);
     }
     saveBatchIfLarge();
   }
