@@ -374,6 +374,8 @@ class Parser {
   }
 
   Expression parseSubquery() {
+    // Its collection is an expression, which may be another SUBQUERY.
+    const NestingGuard nesting(*this);
     take();
     expectSymbol("(");
     const Expression collection = parseExpression();

@@ -175,6 +175,7 @@ TEST(PredicateErrors, AreReportedAsInvalidPredicates) {
       {QString("NOT ").repeated(100000) + "a == 1", {}},
       {"a IN " + QString("{").repeated(100000), {}},
       {"SUBQUERY(x, $y, " + QString("SUBQUERY(x, $y, ").repeated(50000) + "a == 1", {}},
+      {QString("SUBQUERY(").repeated(20000), {}},
   };
   for (const auto& [format, arguments] : cases) {
     try {
