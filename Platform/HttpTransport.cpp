@@ -129,8 +129,8 @@ int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl
 HttpFailure failureFor(CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return HttpFailure::timedOut;
+    case CURLE_COULDNT_RESOLVE_HOST: return HttpFailure::hostNotFound;
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:

@@ -52,7 +52,9 @@ struct HttpResponse {
   bool hasHeader(QByteArrayView name) const;
 };
 
-enum class HttpFailure { none, cancelled, timedOut, connection, tooLarge, other };
+// hostNotFound: the host name did not resolve (no network, an unknown name); every other
+// failure to reach the server is connection.
+enum class HttpFailure { none, cancelled, timedOut, connection, hostNotFound, tooLarge, other };
 
 struct HttpResult {
   HttpResponse response;

@@ -56,6 +56,12 @@ RebrickableDownloader::DownloadError RebrickableDownloader::DownloadError::decom
   return DownloadError(Kind::decompressionFailed, name, 0, QStringLiteral("Failed to decompress ") + name);
 }
 
+RebrickableDownloader::DownloadError RebrickableDownloader::DownloadError::tooLarge(const QString& name, qint64 limit) {
+  return DownloadError(
+      Kind::tooLarge, name, 0,
+      QStringLiteral("Failed to decompress %1: the table is too large (more than %2 MB)").arg(name).arg(limit >> 20));
+}
+
 const QStringList& RebrickableDownloader::allFiles() {
   static const QStringList names{
       "themes",   "colors", "part_categories", "parts",           "part_relationships", "elements",
@@ -113,13 +119,14 @@ QString RebrickableDownloader::download(const QString& tableName, const Cancella
   throwIfFailed(result);
   if (result.response.status != 200) throw DownloadError::httpError(tableName, result.response.status);
 
-  gunzip(compressed, table);  // on failure the compressed copy stays
+  gunzip(compressed, table, kMaxTableBytes, token);  // on failure the compressed copy stays
   QFile::remove(compressed);
   if (!QFile::exists(table)) throw DownloadError::decompressionFailed(tableName);
   return table;
 }
 
-void RebrickableDownloader::gunzip(const QString& source, const QString& destination, qint64 maxBytes) {
+void RebrickableDownloader::gunzip(const QString& source, const QString& destination, qint64 maxBytes,
+                                   const CancellationToken& token) {
   const gzFile input = gzopen(QFile::encodeName(source).constData(), "rb");
   if (!input) throw DownloadError::decompressionFailed(fileName(source));
   GzCloser closer{input};
@@ -134,13 +141,18 @@ void RebrickableDownloader::gunzip(const QString& source, const QString& destina
   const auto buffer = std::make_unique<char[]>(kGunzipBufferSize);
   qint64 total = 0;
   for (;;) {
+    // A block takes about a millisecond, so a cancellation is seen at once.
+    if (token.isCancelled()) {
+      output.remove();
+      throw CancelledError();
+    }
     const int read = gzread(input, buffer.get(), kGunzipBufferSize);
     if (read < 0) throw DownloadError::decompressionFailed(fileName(source));
     if (read == 0) break;
     total += read;
     if (total > maxBytes) {
       output.remove();
-      throw DownloadError::decompressionFailed(fileName(source));
+      throw DownloadError::tooLarge(fileName(source), maxBytes);
     }
     if (output.write(buffer.get(), read) != read) throw DownloadError::decompressionFailed(fileName(destination));
   }

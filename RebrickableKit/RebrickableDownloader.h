@@ -37,9 +37,11 @@ class RebrickableDownloader {
 
   class DownloadError : public CatalogError {
    public:
-    enum class Kind { httpError, decompressionFailed };
+    enum class Kind { httpError, decompressionFailed, tooLarge };
     static DownloadError httpError(const QString& tableName, int statusCode);
     static DownloadError decompressionFailed(const QString& name);
+    // The compressed file `name` unpacks to more than `limit` bytes.
+    static DownloadError tooLarge(const QString& name, qint64 limit);
     Kind kind() const { return kind_; }
     const QString& name() const { return name_; }
     int statusCode() const { return statusCode_; }
@@ -59,7 +61,7 @@ class RebrickableDownloader {
   // Limits far above the real tables (the largest is about 18 MB compressed and 120 MB as
   // text), so a hostile or broken origin cannot fill the memory or the disk.
   static constexpr qint64 kMaxTableDownloadBytes = qint64(1) << 30;
-  static constexpr qint64 kMaxTableBytes = qint64(4) << 30;
+  static constexpr qint64 kMaxTableBytes = qint64(1) << 30;
 
   // The twelve table names in import order.
   static const QStringList& allFiles();
@@ -81,8 +83,10 @@ class RebrickableDownloader {
   // Decompresses a gzip file, replacing destination. A file that is not gzip, corrupt data
   // and a stream that ends early all throw decompressionFailed naming the source; a
   // destination that cannot be written throws it naming the destination. Text longer than
-  // maxBytes throws decompressionFailed naming the source; the partial copy is removed.
-  static void gunzip(const QString& source, const QString& destination, qint64 maxBytes = kMaxTableBytes);
+  // maxBytes throws tooLarge naming the source, and a cancelled token (looked at between
+  // blocks of 256 KiB) throws CancelledError; both remove the partial copy.
+  static void gunzip(const QString& source, const QString& destination, qint64 maxBytes = kMaxTableBytes,
+                     const CancellationToken& token = {});
 
  private:
   QString outputDirectory_;

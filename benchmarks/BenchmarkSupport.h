@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -15,6 +17,16 @@
 namespace pellworth::benchmark {
 
 inline double milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Points HOME and the XDG folders into `root`, before anything asks for a folder, so nothing of
+// the user's is read or written.
+inline void useTemporaryProfile(const QString& root) {
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    const QString path = root + u'/' + QString::fromLatin1(name);
+    QDir().mkpath(path);
+    qputenv(name, QFile::encodeName(path));
+  }
+}
 
 // Median time of `runs` calls, in milliseconds.
 inline double median(int runs, const std::function<void()>& body) {

@@ -4,14 +4,20 @@
 // `catalog_build_benchmark --schema-sql` prints the table script and
 // `catalog_build_benchmark --index-sql` the index, full-text and version scripts, so the
 // comparison script builds the same schema with the sqlite3 shell.
-// `catalog_build_benchmark --cancel-latency <table folder> <output file>` cancels a build half a
-// second into each long stage and prints how long the builder took to stop.
+// `catalog_build_benchmark --cancel-latency <table folder> <output file>` cancels each stage of a
+// catalog build once it runs (the download of the largest table from a slow loopback server, its
+// decompression, its import, the indexes and the vacuum) and prints how long each took to stop.
+// The download and decompression stages need the ".csv.gz" tables.
 
 #include "BenchmarkSupport.h"
 #include "CatalogError.h"
 #include "RebrickableDatabaseBuilder.h"
 #include "RebrickableDownloader.h"
+#include "RebrickableKitSettingsKeys.h"
 #include "RebrickableSchema.h"
+#include "UserDefaults.h"
+
+#include <httplib.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,38 +68,99 @@ QString describe(const RebrickableDatabaseBuilder::BuildPhase& phase) {
   return {};
 }
 
-int cancelLatency(const QString& folder, const QString& output) {
+// Runs one stage with a live token; `begin` (called by the stage, on its own thread, when the
+// part to measure starts) cancels the token `delayMs` later. Prints how long the stage took to
+// stop after that.
+using Stage = std::function<void(const CancellationToken& token, const std::function<void()>& begin)>;
+
+void measureCancel(const char* label, int delayMs, const Stage& stage) {
+  const CancellationToken token = CancellationToken::create();
+  QElapsedTimer clock;
+  clock.start();
+  std::atomic<qint64> cancelledAt{-1};
+  std::thread canceller;
+  const auto begin = [&] {
+    if (canceller.joinable()) return;
+    canceller = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      cancelledAt = clock.nsecsElapsed();
+      token.cancel();
+    });
+  };
+  try {
+    stage(token, begin);
+    std::printf("  %-34s finished before the cancellation\n", label);
+  } catch (const CancelledError&) {
+    std::printf("  %-34s stopped %8.1f ms after the cancellation (%d ms in)\n", label,
+                double(clock.nsecsElapsed() - cancelledAt) / 1e6, delayMs);
+  }
+  if (canceller.joinable()) canceller.join();
+}
+
+constexpr auto kLargestTable = "inventory_parts";
+
+// The download and the decompression of the largest table: served by a loopback server at about
+// 4 MB/s, so the transfer lasts a few seconds, then unpacked from the folder's own copy.
+void measureTransferStages(const QString& compressedFolder) {
+  const QString source = QDir(compressedFolder).filePath(QString::fromLatin1(kLargestTable) + ".csv.gz");
+  QFile file(source);
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::printf("  download and decompression need %s\n", qPrintable(source));
+    return;
+  }
+  const auto bytes = std::make_shared<QByteArray>(file.readAll());
+  httplib::Server server;
+  server.Get(R"(/media/downloads/.*)", [bytes](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(size_t(bytes->size()), "application/gzip",
+                                  [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                                    constexpr size_t kChunk = 40 * 1024;
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                    return sink.write(bytes->constData() + offset, std::min(length, kChunk));
+                                  });
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&server] { server.listen_after_bind(); });
+  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin,
+                               QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+  QTemporaryDir scratch;
+  measureCancel("download inventory_parts", 500, [&](const CancellationToken& token, const auto& begin) {
+    begin();
+    RebrickableDownloader(scratch.path()).download(QString::fromLatin1(kLargestTable), token);
+  });
+  server.stop();
+  serving.join();
+
+  QElapsedTimer whole;
+  whole.start();
+  const QString unpacked = scratch.filePath(QStringLiteral("unpacked.csv"));
+  RebrickableDownloader::gunzip(source, unpacked);
+  const int wholeMs = int(whole.elapsed());
+  measureCancel("decompress inventory_parts", wholeMs / 4, [&](const CancellationToken& token, const auto& begin) {
+    begin();
+    RebrickableDownloader::gunzip(source, unpacked, RebrickableDownloader::kMaxTableBytes, token);
+  });
+  std::printf("  (the whole decompression takes %d ms)\n", wholeMs);
+}
+
+int cancelLatency(const QString& compressedFolder, const QString& folder, const QString& output) {
+  measureTransferStages(compressedFolder);
   using Phase = RebrickableDatabaseBuilder::BuildPhase;
   const std::pair<const char*, std::function<bool(const Phase&)>> stages[] = {
       {"import inventory_parts",
-       [](const Phase& p) { return p.kind == Phase::Kind::importing && p.tableName == "inventory_parts"; }},
+       [](const Phase& p) { return p.kind == Phase::Kind::importing && p.tableName == kLargestTable; }},
       {"indexes and full-text tables", [](const Phase& p) { return p.kind == Phase::Kind::creatingIndexes; }},
       {"vacuum", [](const Phase& p) { return p.kind == Phase::Kind::vacuuming; }},
   };
   for (const auto& [label, matches] : stages) {
-    const CancellationToken token = CancellationToken::create();
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<qint64> cancelledAt{-1};
-    std::thread canceller;
-    try {
+    measureCancel(label, 500, [&, &matches = matches](const CancellationToken& token, const auto& begin) {
       RebrickableDatabaseBuilder::build(
           folder, output,
-          [&, &matches = matches](const Phase& phase) {
-            if (!matches(phase) || canceller.joinable()) return;
-            canceller = std::thread([&] {
-              std::this_thread::sleep_for(std::chrono::milliseconds(500));
-              cancelledAt = clock.nsecsElapsed();
-              token.cancel();
-            });
+          [&](const Phase& phase) {
+            if (matches(phase)) begin();
           },
           token);
-      std::printf("  %-34s finished before the cancellation\n", label);
-    } catch (const CancelledError&) {
-      std::printf("  %-34s stopped %8.1f ms after the cancellation\n", label,
-                  double(clock.nsecsElapsed() - cancelledAt) / 1e6);
-    }
-    if (canceller.joinable()) canceller.join();
+    });
   }
   return 0;
 }
@@ -101,6 +168,9 @@ int cancelLatency(const QString& folder, const QString& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The download stage stores its origin in the user defaults: never in the user's own.
+  QTemporaryDir profile;
+  benchmark::useTemporaryProfile(profile.path());
   QCoreApplication app(argc, argv);
   if (argc == 2 && QByteArrayView(argv[1]) == "--schema-sql") {
     std::printf("%s\n", qPrintable(RebrickableSchema::kTablesScript));
@@ -115,7 +185,8 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && QByteArrayView(argv[1]) == "--cancel-latency") {
     QTemporaryDir scratch;
-    return cancelLatency(tableFolder(QString::fromLocal8Bit(argv[2]), scratch), QString::fromLocal8Bit(argv[3]));
+    const QString source = QString::fromLocal8Bit(argv[2]);
+    return cancelLatency(source, tableFolder(source, scratch), QString::fromLocal8Bit(argv[3]));
   }
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s <table folder> <output file>\n", argv[0]);

@@ -34,15 +34,6 @@ using namespace pellworth;
 
 namespace {
 
-// Points HOME and the XDG folders into `root`, before anything asks for a folder.
-void useProfile(const QString& root) {
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-    const QString path = root + u'/' + QString::fromLatin1(name);
-    QDir().mkpath(path);
-    qputenv(name, QFile::encodeName(path));
-  }
-}
-
 // The first word of a status ("Downloading", "Importing", …): the stage it belongs to.
 QString stageOf(const CatalogDatabaseService::State& state) {
   if (!state.isWorking()) return QStringLiteral("end");
@@ -53,7 +44,7 @@ QString stageOf(const CatalogDatabaseService::State& state) {
 
 int main(int argc, char** argv) {
   QTemporaryDir profile;
-  useProfile(profile.path());
+  benchmark::useTemporaryProfile(profile.path());
   QCoreApplication app(argc, argv);
 
   QStringList arguments = app.arguments().mid(1);

@@ -2,6 +2,7 @@
 
 #include "AppSupportDirectory.h"
 #include "Concurrency/SharedInstance.h"
+#include "NetworkReachability.h"
 #include "PellworthCoreSettingsKeys.h"
 #include "UserDefaults.h"
 
@@ -10,6 +11,7 @@ namespace pellworth {
 ImageCacheConfiguration ImageCacheConfiguration::fromDefaults(const UserDefaults& defaults) {
   ImageCacheConfiguration configuration;
   configuration.applicationFolder = AppSupportDirectory::url();
+  configuration.isOffline = NetworkReachability::isKnownOffline;
   configuration.catalogImageHost =
       defaults.get<QString>(PellworthCoreSettingsKeys::kCatalogImageHost).value_or(configuration.catalogImageHost);
   configuration.fallbackImageBaseURL = defaults.get<QString>(PellworthCoreSettingsKeys::kFallbackImageBaseURL)

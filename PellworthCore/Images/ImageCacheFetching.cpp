@@ -117,6 +117,9 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
     imageCacheTrace(QStringLiteral("⚠️ fetchFromNetwork: invalid URL: ") + url);
     return {};
   }
+  // A download that cannot succeed fails before it waits for a permit, and again after: the
+  // downloads ahead of it may have learnt meanwhile that its host does not resolve.
+  if (isUnreachable(url, target)) return {};
   imageCacheTrace(QStringLiteral("fetchFromNetwork: waiting for semaphore %1 [available: %2, waiting: %3]")
                       .arg(traceURL(url))
                       .arg(fetchSemaphore_.availableCount())
@@ -138,17 +141,23 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
     imageCacheTrace(QStringLiteral("fetchFromNetwork: cancelled ") + traceURL(url));
     return {};
   }
+  if (isUnreachable(url, target)) return {};
   HttpRequest request;
   request.url = target;
   request.timeoutMs = kDownloadTimeoutMs;
   request.maxBodyBytes = kMaxPictureBytes;
   const HttpResult result = configuration_.transport->send(request, token);
 
+  if (result.failure == HttpFailure::hostNotFound) {
+    std::lock_guard lock(mutex_);
+    unresolvedHosts_.insert(target.host().toLower(), now() + kTransientFailureSeconds);
+  }
   switch (result.failure) {
     case HttpFailure::none: break;
     case HttpFailure::cancelled:
       imageCacheTrace(QStringLiteral("fetchFromNetwork: cancelled ") + traceURL(url));
       return {};
+    case HttpFailure::hostNotFound:
     case HttpFailure::timedOut:
     case HttpFailure::connection:
     case HttpFailure::tooLarge:
@@ -184,6 +193,27 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
   imageCacheTrace(QStringLiteral("⚠️ fetchFromNetwork: HTTP %1 %2").arg(status).arg(traceURL(url)));
   markFailed(url, status == 404 || status == 410);
   return {};
+}
+
+bool ImageCacheService::isUnreachable(const QString& url, const QUrl& target) {
+  if (configuration_.isOffline && configuration_.isOffline()) {
+    // Nothing is learnt about the picture, so nothing is recorded: it loads once the network is back.
+    imageCacheTrace(QStringLiteral("fetchFromNetwork: offline ") + traceURL(url));
+    return true;
+  }
+  const QString host = target.host().toLower();
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = unresolvedHosts_.constFind(host);
+    if (found == unresolvedHosts_.constEnd()) return false;
+    if (*found <= now()) {
+      unresolvedHosts_.erase(found);
+      return false;
+    }
+  }
+  imageCacheTrace(QStringLiteral("fetchFromNetwork: host does not resolve ") + traceURL(url));
+  markFailed(url, false);
+  return true;
 }
 
 bool ImageCacheService::isFailed(const QString& url) {

@@ -164,6 +164,7 @@ void ImageCacheService::clearAll() {
   std::lock_guard lock(mutex_);
   failedURLs_.clear();
   transientFailures_.clear();
+  unresolvedHosts_.clear();
 }
 
 qint64 ImageCacheService::diskUsage() const {

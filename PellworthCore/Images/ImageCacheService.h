@@ -25,8 +25,9 @@ namespace pellworth {
 class UserDefaults;
 
 struct ImageCacheConfiguration {
-  // The application folder and the image hosts of the user defaults (PellworthCoreSettingsKeys;
-  // the public hosts when absent). The hosts are settings so that a test or a mirror can stand in.
+  // The application folder, the image hosts of the user defaults (PellworthCoreSettingsKeys;
+  // the public hosts when absent) and the process's NetworkReachability. The hosts are settings
+  // so that a test or a mirror can stand in.
   static ImageCacheConfiguration fromDefaults(const UserDefaults& defaults);
 
   // The application folder; the four cache folders are made inside it.
@@ -38,6 +39,9 @@ struct ImageCacheConfiguration {
   // the item-image host at this base URL.
   QString catalogImageHost = QStringLiteral("cdn.rebrickable.com");
   QString fallbackImageBaseURL = QStringLiteral("https://img.bricklink.com");
+  // Whether the machine is known to have no network: a download then fails at once. Never, when
+  // not set.
+  std::function<bool()> isOffline;
   // How long a background removal waits for a free processing slot.
   int processingSlotTimeoutMs = 2000;
   // The removal itself; ImageProcessing::removeBackground unless replaced.
@@ -121,6 +125,9 @@ class ImageCacheService {
                           const CancellationToken& token = {});
   bool isFailed(const QString& url);
   void markFailed(const QString& url, bool permanent);
+  // Whether a download from `url` cannot succeed now: no network, or its host did not resolve
+  // within the last kTransientFailureSeconds.
+  bool isUnreachable(const QString& url, const QUrl& target);
 
   // Thumbnails and removal.
   QImage generateThumbnail(const QString& url, const QString& key, const QString& file,
@@ -155,11 +162,12 @@ class ImageCacheService {
   AsyncSemaphore processingSemaphore_{kProcessingLimit};
   QString thumbnailDiskURL_;
 
-  mutable std::mutex mutex_;  // guards the four members below; never held across I/O
+  mutable std::mutex mutex_;  // guards the five members below; never held across I/O
   QSet<QString> failedURLs_;
   QHash<QString, SharedResult> inFlightTasks_;
   QHash<QString, SharedResult> inFlightThumbnails_;
   QHash<QString, double> transientFailures_;
+  QHash<QString, double> unresolvedHosts_;  // host → expiry, like transientFailures_
 
   // Picture work has its own pool: downloads are many and mostly wait for the network, and on the
   // global pool they would take the threads that list queries need.

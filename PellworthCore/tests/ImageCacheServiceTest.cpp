@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -340,12 +341,13 @@ TEST_F(ImageCacheServiceTest, ImageWithFallbacks) {
 
 namespace {
 
-// A transport that fails every exchange in one given way.
+// A transport that fails every exchange in one given way, after `delayMs`.
 class FailingTransport : public HttpTransport {
  public:
-  explicit FailingTransport(HttpFailure failure) : failure_(failure) {}
+  explicit FailingTransport(HttpFailure failure, int delayMs = 0) : failure_(failure), delayMs_(delayMs) {}
   HttpResult send(const HttpRequest&, const CancellationToken&) override {
     ++calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
     HttpResult result;
     result.failure = failure_;
     result.errorText = "simulated";
@@ -358,6 +360,7 @@ class FailingTransport : public HttpTransport {
 
  private:
   HttpFailure failure_;
+  int delayMs_;
 };
 
 }  // namespace
@@ -391,6 +394,53 @@ TEST_F(ImageCacheServiceTest, TimeoutsAreTransientFailuresAndCancellationsRecord
   EXPECT_EQ(transport->calls, 0);
   EXPECT_TRUE(service.imageWithFallbacks({"http://127.0.0.1:9/a.png"}).isNull());
   EXPECT_EQ(transport->calls, 1);
+}
+
+// With no network a picture cannot arrive: it fails at once, without asking the network, and
+// nothing is recorded, so it loads as soon as the network is back.
+TEST_F(ImageCacheServiceTest, WhileOfflineEveryDownloadFailsAtOnceAndRecordsNothing) {
+  auto transport = std::make_shared<FailingTransport>(HttpFailure::timedOut);
+  std::atomic<bool> offline = true;
+  ImageCacheConfiguration config = configuration();
+  config.transport = transport;
+  config.isOffline = [&] { return offline.load(); };
+  ImageCacheService service(config);
+  const QString set = "http://" + host_.host() + "/media/sets/6000-1.jpg";  // one with a stand-in
+
+  const std::vector<QImage> pictures = concurrently(20, [&](int i) {
+    return i == 0 ? service.image(set) : service.thumbnail(host_.url("/p" + std::to_string(i) + ".png"), {});
+  });
+  for (const QImage& picture : pictures) EXPECT_TRUE(picture.isNull());
+  EXPECT_EQ(transport->calls, 0);
+
+  offline = false;
+  EXPECT_TRUE(service.image(host_.url("/p1.png")).isNull());
+  EXPECT_EQ(transport->calls, 1) << "the offline failure was not recorded";
+}
+
+// A host that does not resolve makes the other pictures of that host fail at once, also those
+// that were waiting for a download permit, instead of each waiting out its own time-out.
+TEST_F(ImageCacheServiceTest, AHostThatDoesNotResolveFailsItsOtherPicturesAtOnce) {
+  auto transport = std::make_shared<FailingTransport>(HttpFailure::hostNotFound, 300);
+  ImageCacheConfiguration config = configuration();
+  config.transport = transport;
+  ImageCacheService service(config);
+
+  const std::vector<QImage> pictures = concurrently(3 * ImageCacheService::kFetchLimit, [&](int i) {
+    return service.image(QString("http://nowhere.example/part%1.png").arg(i));
+  });
+  for (const QImage& picture : pictures) EXPECT_TRUE(picture.isNull());
+  EXPECT_LE(transport->calls, ImageCacheService::kFetchLimit) << "only the first downloads asked the network";
+
+  const int asked = transport->calls;
+  EXPECT_TRUE(service.image("http://elsewhere.example/a.png").isNull());
+  EXPECT_EQ(transport->calls, asked + 1) << "another host is still asked";
+  EXPECT_TRUE(service.image("http://NOWHERE.example/new.png").isNull());
+  EXPECT_EQ(transport->calls, asked + 1);
+
+  clock_ = clock_ + ImageCacheService::kTransientFailureSeconds + 1;
+  EXPECT_TRUE(service.image("http://nowhere.example/later.png").isNull());
+  EXPECT_EQ(transport->calls, asked + 2) << "the host is asked again once the failure has expired";
 }
 
 TEST_F(ImageCacheServiceTest, PictureWithoutADecoderIsNotRecordedAsMissing) {

@@ -195,11 +195,22 @@ TEST_F(RebrickableDownloaderTest, TablesLongerThanTheLimitAreRefusedAndLeaveNoTe
     RebrickableDownloader::gunzip(source, output("bomb.csv"), 1024 * 1024);
     ADD_FAILURE() << "no error";
   } catch (const DownloadError& error) {
-    EXPECT_EQ(error.kind(), DownloadError::Kind::decompressionFailed);
+    EXPECT_EQ(error.kind(), DownloadError::Kind::tooLarge);
+    EXPECT_EQ(error.description(), "Failed to decompress bomb.csv.gz: the table is too large (more than 1 MB)");
   }
   EXPECT_FALSE(QFile::exists(output("bomb.csv")));
   RebrickableDownloader::gunzip(source, output("bomb.csv"), 3 * 1024 * 1024);
   EXPECT_EQ(QFileInfo(output("bomb.csv")).size(), 3 * 1024 * 1024);
+}
+
+TEST_F(RebrickableDownloaderTest, ACancelledDecompressionStopsAndLeavesNoText) {
+  const QString source = output("big.csv.gz");
+  ASSERT_TRUE(test::writeFile(source, test::gzipBytes(QByteArray(8 * 1024 * 1024, 'a'))));
+  const CancellationToken token = CancellationToken::create();
+  token.cancel();
+  EXPECT_THROW(RebrickableDownloader::gunzip(source, output("big.csv"), RebrickableDownloader::kMaxTableBytes, token),
+               CancelledError);
+  EXPECT_FALSE(QFile::exists(output("big.csv")));
 }
 
 TEST_F(RebrickableDownloaderTest, AnEarlierTableFileIsReplacedNotAppendedTo) {
