@@ -1,6 +1,7 @@
 #include "SmartCollections/FilterQueryEngine.h"
 
 #include "SmartCollections/RuleGroups.h"
+#include "SqlTerms.h"
 
 #include <QRegularExpression>
 
@@ -237,9 +238,10 @@ SQLQuery buildSQL(const FilterDomain& domain, const QList<FilterCondition>& cond
     }
     if (fragments.size() == 1) clauses.append(fragments.first());
     if (fragments.size() > 1)
-      clauses.append(QLatin1Char('(') + fragments.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+      clauses.append(QLatin1Char('(') + joinSqlTerms(std::move(fragments), QStringLiteral(" OR ")) + QLatin1Char(')'));
   }
-  query.whereClause = clauses.isEmpty() ? QStringLiteral("1=1") : clauses.join(QStringLiteral(" AND "));
+  query.whereClause =
+      clauses.isEmpty() ? QStringLiteral("1=1") : joinSqlTerms(std::move(clauses), QStringLiteral(" AND "));
   return query;
 }
 

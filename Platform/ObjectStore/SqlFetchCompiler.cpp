@@ -4,6 +4,7 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/StorageValue.h"
 #include "ObjectStore/TextFolding.h"
+#include "SqlTerms.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -119,7 +120,7 @@ class Compiler {
         if (p.subpredicates().isEmpty()) return isAnd ? QStringLiteral("1") : QStringLiteral("0");
         QStringList members;
         for (const auto& member : p.subpredicates()) members.append(u'(' + predicate(member, scope) + u')');
-        return members.join(isAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
+        return joinSqlTerms(std::move(members), isAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
       }
       case Predicate::Kind::Comparison: return comparison(p, scope);
     }

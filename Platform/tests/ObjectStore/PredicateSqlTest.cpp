@@ -50,6 +50,25 @@ TEST_F(ShopStore, SelectsTheSameObjectsInTheStoreAndInMemory) {
   }
 }
 
+// SQLite refuses an expression more than 1,000 levels deep; a flat compound of thousands of
+// members (a smart collection's rules) must still run, and select what it says.
+TEST_F(ShopStore, CompoundsOfThousandsOfMembersRun) {
+  auto reader = saved_.newBackgroundContext();
+  const QStringList all = copies(*reader, "TRUEPREDICATE");
+  ASSERT_GE(all.size(), 2);
+  QList<Predicate> alternatives;
+  QList<Predicate> requirements;
+  for (int i = 0; i < 3000; ++i) {
+    alternatives.append(Predicate::fromFormat("label == %@", {QStringLiteral("none %1").arg(i)}));
+    requirements.append(Predicate::fromFormat("label != %@", {QStringLiteral("none %1").arg(i)}));
+  }
+  alternatives.insert(1234, Predicate::fromFormat("label == %@", {all.first()}));
+  const FetchRequest oneOf("Copy", Predicate::orPredicate(alternatives));
+  EXPECT_EQ(labelsOf(reader->fetch(oneOf)), QStringList{all.first()});
+  EXPECT_EQ(reader->count(oneOf), 1);
+  EXPECT_EQ(reader->count(FetchRequest("Copy", Predicate::andPredicate(requirements))), all.size());
+}
+
 TEST_F(ShopStore, FollowsTwoLevelKeyPathsAndCounts) {
   auto reader = saved_.newBackgroundContext();
   const FetchRequest entries("Entry", Predicate::fromFormat("copy.item.number == %@", {"75192-1"}),
