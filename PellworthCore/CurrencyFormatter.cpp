@@ -11,9 +11,10 @@ namespace {
 const QString kNotAvailable = QStringLiteral("N/A");
 const QString kDefaultCurrency = QStringLiteral("USD");
 
-const QLocale& sharedLocale() {
-  static const QLocale locale;  // the current locale, read once
-  return locale;
+// The C (POSIX) locale of a plain system install has no currency style of its own and would put
+// the symbol after the number; money reads as in English there.
+QLocale moneyLocale(const QLocale& locale) {
+  return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
 }
 
 // A given code is used in upper case when it looks like an ISO code; an empty one means none.
@@ -81,7 +82,8 @@ QString CurrencyFormatter::symbol(const QString& code, const QLocale& locale) {
   return known;
 }
 
-QString CurrencyFormatter::format(const Decimal& amount, const QString& currencyCode, const QLocale& locale) {
+QString CurrencyFormatter::format(const Decimal& amount, const QString& currencyCode, const QLocale& given) {
+  const QLocale locale = moneyLocale(given);
   const Decimal rounded = amount.rounded(fractionDigits(currencyCode), Decimal::Rounding::halfEven);
   const QString number = localizedNumber(rounded.abs().toFixed(fractionDigits(currencyCode)), locale);
   // The symbol's side and spacing come from the locale's own pattern; a negative amount takes the
@@ -100,7 +102,7 @@ QString CurrencyFormatter::format(const Decimal& amount, const QString& currency
 
 QString CurrencyFormatter::format(const std::optional<Decimal>& amount, const std::optional<QString>& currencyCode) {
   if (!amount) return kNotAvailable;
-  const QString text = format(*amount, effectiveCode(currencyCode), sharedLocale());
+  const QString text = format(*amount, effectiveCode(currencyCode), QLocale());
   return text.isEmpty() ? kNotAvailable : text;
 }
 

@@ -9,9 +9,10 @@
 
 namespace pellworth {
 
-// Formats money for display in the current locale's currency style (the locale is read once,
-// on first use). The currency is "USD" unless a code is given; amounts are rounded half-even
-// to the currency's minor unit, exactly, from the decimal value.
+// Formats money for display in the current locale's currency style (read at each call, so a
+// changed default locale applies at once); the C locale formats as English does. The currency
+// is "USD" unless a code is given; amounts are rounded half-even to the currency's minor unit,
+// exactly, from the decimal value.
 struct CurrencyFormatter {
   CurrencyFormatter() = delete;
 

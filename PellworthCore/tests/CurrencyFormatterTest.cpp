@@ -36,6 +36,10 @@ TEST(CurrencyFormatter, FormatsInTheLocaleCurrencyStyle) {
       {"1234.5", "USD", germany, "1.234,50\u00a0$"},
       {"1234567.891", "INR", india, "₹12,34,567.89"},
       {"12345678901234567890.125", "USD", us, "$12,345,678,901,234,567,890.12"},
+      // The C locale (LANG=C or POSIX) formats as English does, not "749.99$".
+      {"749.99", "USD", QLocale::c(), "$749.99"},
+      {"1234.5", "EUR", QLocale::c(), "€1,234.50"},
+      {"-15", "USD", QLocale::c(), "-$15.00"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CurrencyFormatter::format(dec(c.amount), QString::fromLatin1(c.code), c.locale), c.text)
@@ -57,6 +61,22 @@ TEST(CurrencyFormatter, MissingAmountsReadNotAvailableAndTheDefaultCodeIsUSD) {
   EXPECT_EQ(CurrencyFormatter::format(amount, QStringLiteral("eur")), euros);
   EXPECT_EQ(CurrencyFormatter::format(amount, QString()), dollars);
   EXPECT_EQ(CurrencyFormatter::format(19.99, QStringLiteral("EUR")), euros);
+}
+
+// Each call reads the current default locale: one process may change it between calls.
+TEST(CurrencyFormatter, FollowsTheDefaultLocaleAtEachCall) {
+  const QLocale previous;
+  const Decimal amount = dec("1234.5");
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const QString german = CurrencyFormatter::format(amount);
+  QLocale::setDefault(QLocale::c());
+  const QString posix = CurrencyFormatter::format(amount);
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  const QString english = CurrencyFormatter::format(amount);
+  QLocale::setDefault(previous);
+  EXPECT_EQ(german, "1.234,50\u00a0$");
+  EXPECT_EQ(posix, "$1,234.50");
+  EXPECT_EQ(english, "$1,234.50");
 }
 
 }  // namespace
