@@ -3,6 +3,7 @@
 #include "Localization.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "Services/CatalogDatabaseService.h"
 #include "SingleInstance.h"
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
   // same store and settings again.
   pellworth::SingleInstance instance(folder);
   if (instance.handOver()) return EXIT_SUCCESS;
-  instance.listen();
+  // Only the one running copy may clear what a killed build left: another copy's build would be
+  // using those files. A start that could not become that copy leaves them to the next build.
+  if (instance.listen()) pellworth::CatalogDatabaseService::removeLeftoversOfEarlierBuild(folder);
 
   pellworth::UserDefaults::setStandardFilePath(folder + QStringLiteral("/UserDefaults.json"));
   pellworth::UserDefaults& defaults = pellworth::UserDefaults::standard();

@@ -86,6 +86,13 @@ CatalogDatabaseService::~CatalogDatabaseService() {
   if (runningBuild_) runningBuild_->cancel();
 }
 
+void CatalogDatabaseService::removeLeftoversOfEarlierBuild(const QString& folder) {
+  const Pipeline::Files files{folder};
+  if (!QFileInfo::exists(files.buildingFile()) && !QFileInfo::exists(files.tableFolder())) return;
+  qCInfo(serviceLog(), "Removing the files of an earlier build that did not end");
+  Pipeline::cleanupAfterFailure(files);
+}
+
 CatalogDatabaseService& CatalogDatabaseService::shared() {
   static auto* service = new CatalogDatabaseService(AppSupportDirectory::url(), QCoreApplication::instance());
   return *service;

@@ -84,6 +84,12 @@ class CatalogDatabaseService : public QObject {
   ~CatalogDatabaseService() override;
   static CatalogDatabaseService& shared();
 
+  // Removes from `folder` what a build that never ended (a killed process) left there: the
+  // unfinished database file and the downloaded tables; the live catalog stays. Start-up only,
+  // before anything else uses the folder, and only in the one running copy of the application:
+  // a build in progress works on these very files.
+  static void removeLeftoversOfEarlierBuild(const QString& folder);
+
   const State& state() const { return state_; }
   // The last started build; callers that cancel it set it back to none.
   std::shared_ptr<CatalogBuildTask> currentTask() const { return currentTask_; }

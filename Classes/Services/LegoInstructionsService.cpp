@@ -29,7 +29,15 @@ std::optional<qint64> readWholeNumber(const QString& text) {
   return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-// One booklet of the answer; none when its PDF address does not parse.
+// A booklet the pages could offer: a positive number, no size or a positive one, and a web
+// address (a javascript: or file: link must never reach a button that opens it).
+bool isUsable(const LegoInstructionsService::Instruction& instruction) {
+  const QString scheme = instruction.pdfURL.scheme();
+  return instruction.bookNumber > 0 && instruction.fileSize.value_or(1) > 0 &&
+         (scheme == QLatin1String("https") || scheme == QLatin1String("http")) && !instruction.pdfURL.host().isEmpty();
+}
+
+// One booklet of the answer; none when its PDF address does not parse or it is not usable.
 std::optional<LegoInstructionsService::Instruction> makeInstruction(const JsonNode& booklet) {
   const bool isAdditional = booklet.at(QStringLiteral("isAdditionalInfoBooklet")).boolean();
   const JsonNode sequence = booklet.at(QStringLiteral("sequence"));
@@ -50,6 +58,13 @@ std::optional<LegoInstructionsService::Instruction> makeInstruction(const JsonNo
   instruction.fileSize = fileSize ? readWholeNumber(*fileSize) : std::nullopt;
   instruction.isAdditional = isAdditional;
   instruction.coverImageURL = cover;
+  if (!isUsable(instruction)) {
+    qCWarning(logger()).noquote() << QStringLiteral(
+                                         "Dropped an undecodable booklet (number %1, size %2, scheme \"%3\")")
+                                         .arg(instruction.bookNumber)
+                                         .arg(fileSize.value_or(QStringLiteral("none")), pdfURL.scheme());
+    return std::nullopt;
+  }
   return instruction;
 }
 

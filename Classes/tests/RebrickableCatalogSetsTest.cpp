@@ -22,17 +22,26 @@ TEST_F(RebrickableCatalogSets, SetByNumberReadsTheRowOrNothing) {
 }
 
 // The file holds 64-bit integers; the fields hold int. Values past int's range read as its
-// end, so they still sort and compare as what they are (never wrapped to 2001 or below zero).
-TEST(RebrickableCatalogIntegerWidth, ValuesPastTheFieldRangeReadAsItsEnd) {
+// end, so they still sort and compare as what they are (never wrapped to 2001 or below zero);
+// a negative year or piece count reads as the 0 of a missing value.
+TEST(RebrickableCatalogIntegerWidth, ValuesPastTheFieldRangeReadAsItsEndAndNegativesAsNone) {
   CatalogFixture fixture;
   fixture.execute(QStringLiteral("UPDATE sets SET year = 4294969297, num_parts = 3000000000 WHERE set_num = '6000-1'"));
-  fixture.execute(QStringLiteral("UPDATE sets SET num_parts = -4294967196 WHERE set_num = '6001-1'"));
+  fixture.execute(QStringLiteral("UPDATE sets SET year = -2015, num_parts = -4294967196 WHERE set_num = '6001-1'"));
+  fixture.execute(QStringLiteral("UPDATE sets SET num_parts = -1 WHERE set_num = '6002-1'"));
+  fixture.execute(QStringLiteral("UPDATE minifigs SET num_parts = -4"));
   const auto catalog = fixture.open();
   const auto big = catalog->setByNumber(QStringLiteral("6000-1"));
   ASSERT_TRUE(big);
   EXPECT_EQ(big->year, std::numeric_limits<int>::max());
   EXPECT_EQ(big->numParts, std::numeric_limits<int>::max());
-  EXPECT_EQ(catalog->setByNumber(QStringLiteral("6001-1"))->numParts, std::numeric_limits<int>::min());
+  const auto negative = catalog->setByNumber(QStringLiteral("6001-1"));
+  EXPECT_EQ(negative->year, 0);
+  EXPECT_EQ(negative->numParts, 0);
+  EXPECT_EQ(catalog->setByNumber(QStringLiteral("6002-1"))->numParts, 0);
+  const QList<RebrickableCatalog::CatalogMinifigResult> figures = catalog->searchMinifigs(QString(), 1000);
+  ASSERT_FALSE(figures.isEmpty());
+  for (const auto& figure : figures) EXPECT_EQ(figure.numParts, 0) << figure.figNum.toStdString();
 }
 
 struct SearchCase {
@@ -83,6 +92,18 @@ TEST_F(RebrickableCatalogSets, YearRangeCountAndNumbers) {
   EXPECT_EQ(catalog().setCount(), 12);
   EXPECT_EQ(catalog().allSetNumbers().size(), 12);
   EXPECT_TRUE(catalog().allSetNumbers().contains(QStringLiteral("0000-1")));
+}
+
+TEST(RebrickableCatalogYearRange, YearsOutsideTheCalendarOfSetsAreIgnored) {
+  CatalogFixture fixture;
+  fixture.execute(QStringLiteral("UPDATE sets SET year = 2147483647 WHERE set_num = '6000-1'"));
+  fixture.execute(QStringLiteral("UPDATE sets SET year = 2101 WHERE set_num = '6001-1'"));
+  fixture.execute(QStringLiteral("UPDATE sets SET year = 1899 WHERE set_num = '6004-1'"));
+  fixture.execute(QStringLiteral("UPDATE sets SET year = -5 WHERE set_num = '6003-1'"));
+  EXPECT_EQ(fixture.open()->yearRange(), (RebrickableCatalog::YearRange{1990, 2020}));
+  fixture.execute(QStringLiteral("UPDATE sets SET year = 1900 WHERE set_num = '6000-1'"));
+  fixture.execute(QStringLiteral("UPDATE sets SET year = 2100 WHERE set_num = '6001-1'"));
+  EXPECT_EQ(fixture.open()->yearRange(), (RebrickableCatalog::YearRange{1900, 2100}));
 }
 
 TEST(RebrickableCatalogYearRange, EmptyCatalogGivesZeroToZero) {

@@ -136,10 +136,10 @@ std::optional<ImportPlan> planImport(const QList<CollectionTransfer>& decoded, c
                                      CodecError* error) {
   QSet<QString> storedKeys;
   for (const StoredCollection& collection : stored) {
-    if (!collection.domain) continue;
     // Rules that cannot be read are not "no rules": such a collection duplicates nothing.
     auto conditions = FilterCondition::decodeStoredList(collection.conditionsJSON);
-    if (conditions) storedKeys.insert(duplicateKey(*collection.domain, *conditions));
+    if (conditions)
+      storedKeys.insert(duplicateKey(collection.domain.value_or(QLatin1String(kDefaultDomain)), *conditions));
   }
 
   ImportPlan plan;

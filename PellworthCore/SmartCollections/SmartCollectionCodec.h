@@ -17,6 +17,8 @@ namespace SmartCollectionCodec {
 inline constexpr qint64 kCurrentVersion = 1;
 inline constexpr const char* kFileExtension = ".tolvancollection";
 inline constexpr const char* kTypeIdentifier = "app.tolvan.smart-collection";
+// The domain a stored collection without one is exported with, and compared as on import.
+inline constexpr const char* kDefaultDomain = "myCollection";
 
 // One collection as it travels in a file.
 struct CollectionTransfer {
@@ -60,7 +62,7 @@ class CodecError {
   qint64 number_;
 };
 
-// Never fails: rule values always hold finite numbers and valid dates.
+// Never fails: rule values always hold finite numbers and valid dates. The export writes compact.
 QByteArray encode(const QList<CollectionTransfer>& collections, bool prettyPrinted);
 
 // Every rule read gets a new random identifier. A version above kCurrentVersion is reported
@@ -90,8 +92,10 @@ struct ImportPlan {
 inline constexpr qint64 kMaximumCollectionCount = 32767;
 
 // Drops the decoded collections that duplicate a stored one and numbers the rest after the
-// stored ones. Stored collections without a domain, or whose rules cannot be read, match
-// nothing. Refused (tooManyCollections) when the sort orders would pass the 16-bit range.
+// stored ones. A stored collection is compared as the export writes it: no domain is
+// kDefaultDomain, no rules are the empty list; one whose rules cannot be read (the export leaves
+// it out) matches nothing. Refused (tooManyCollections) when the sort orders would pass the
+// 16-bit range.
 std::optional<ImportPlan> planImport(const QList<CollectionTransfer>& decoded, const QList<StoredCollection>& stored,
                                      CodecError* error = nullptr);
 

@@ -170,6 +170,7 @@ TEST(SmartCollectionImport, SkipsDuplicatesOfStoredCollectionsAndNumbersTheRest)
       {QString("allSets"), QString::fromUtf8(FilterCondition::encodeList({town, year}))},
       {std::nullopt, QString::fromUtf8(FilterCondition::encodeList({year}))},
       {QString("myCollection"), std::nullopt},
+      {std::nullopt, std::nullopt},
   };
   const QList<Transfer> decoded{
       transfer("Renamed copy", "allSets",
@@ -180,15 +181,17 @@ TEST(SmartCollectionImport, SkipsDuplicatesOfStoredCollectionsAndNumbersTheRest)
       transfer("Domainless stored one", "allSets", {year}),
       transfer("No rules", "myCollection", {}),
       transfer("No rules again", "myCollection", {}),
+      // A stored collection without a domain is exported as "myCollection", so it is one.
+      transfer("Domainless as exported", "myCollection", {year}),
   };
   auto plan = Codec::planImport(decoded, stored);
   ASSERT_TRUE(plan);
-  EXPECT_EQ(plan->duplicateCount, 3);  // the renamed copy and both rule-less ones
-  EXPECT_EQ(plan->storedCount, 3);
+  EXPECT_EQ(plan->duplicateCount, 4);  // the renamed copy, both rule-less ones, the domainless one
+  EXPECT_EQ(plan->storedCount, 4);
   QStringList names;
   for (const auto& t : plan->collections) names.append(t.name);
   EXPECT_EQ(names, QStringList({"Reordered", "Other domain", "Domainless stored one"}));
-  EXPECT_EQ(plan->sortOrders, QList<qint16>({3, 4, 5}));
+  EXPECT_EQ(plan->sortOrders, QList<qint16>({4, 5, 6}));
 }
 
 TEST(SmartCollectionImport, CollectionsOfOneFileAreNotComparedWithEachOther) {

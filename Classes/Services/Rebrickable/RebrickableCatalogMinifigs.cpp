@@ -70,7 +70,7 @@ QList<RebrickableCatalog::SetMinifigDetail> RebrickableCatalog::setMinifigDetail
                           "JOIN minifigs m ON im.fig_num = m.fig_num\n") +
                       kLatestInventory + QStringLiteral("\nORDER BY m.name");
   return queryRows<SetMinifigDetail>(sql, {setNum, setNum}, [](const CatalogStatement& row) {
-    return SetMinifigDetail{row.text(0), row.text(1), row.integer(2), row.optionalText(3), row.integer(4)};
+    return SetMinifigDetail{row.text(0), row.text(1), nonNegative(row.integer(2)), row.optionalText(3), row.integer(4)};
   });
 }
 

@@ -9,14 +9,20 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace pellworth {
 
+// A year or piece count below zero means nothing; it reads as the 0 of a missing value.
+inline int nonNegative(int value) { return std::max(value, 0); }
+
 inline RebrickableCatalog::CatalogSetResult readSetRow(const CatalogStatement& row) {
-  return {row.text(0), row.text(1), row.integer(2), row.integer(3), row.integer(4), row.optionalText(5)};
+  return {row.text(0),        row.text(1), nonNegative(row.integer(2)), row.integer(3), nonNegative(row.integer(4)),
+          row.optionalText(5)};
 }
 
 inline RebrickableCatalog::CatalogMinifigResult readMinifigRow(const CatalogStatement& row) {
-  return {row.text(0), row.text(1), row.integer(2), row.optionalText(3)};
+  return {row.text(0), row.text(1), nonNegative(row.integer(2)), row.optionalText(3)};
 }
 
 inline RebrickableCatalog::CatalogColorResult readColorRow(const CatalogStatement& row) {

@@ -53,11 +53,13 @@ QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::searchSetsWithin
   return querySets(sql, themes + like.values + QVariantList{limit});
 }
 
+// One mistyped year must not stretch every year picker; years outside these bounds are ignored.
 RebrickableCatalog::YearRange RebrickableCatalog::yearRange() const {
-  const auto range = queryFirst<YearRange>(QStringLiteral("SELECT MIN(year), MAX(year) FROM sets WHERE year > 0"), {},
-                                           [](const CatalogStatement& row) {
-                                             return YearRange{row.integer(0), row.integer(1)};
-                                           });
+  const auto range =
+      queryFirst<YearRange>(QStringLiteral("SELECT MIN(year), MAX(year) FROM sets WHERE year BETWEEN 1900 AND 2100"),
+                            {}, [](const CatalogStatement& row) {
+                              return YearRange{row.integer(0), row.integer(1)};
+                            });
   return range.value_or(YearRange{1949, QDate::currentDate().year()});
 }
 

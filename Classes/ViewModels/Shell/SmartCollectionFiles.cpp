@@ -19,7 +19,8 @@ namespace Codec = SmartCollectionCodec;
 SmartCollectionCodec::CollectionTransfer transferFrom(const ManagedObject& collection) {
   Codec::CollectionTransfer transfer;
   transfer.name = ShellStore::text(collection, QStringLiteral("name")).value_or(QString());
-  transfer.domain = ShellStore::text(collection, QStringLiteral("domain")).value_or(QStringLiteral("myCollection"));
+  transfer.domain =
+      ShellStore::text(collection, QStringLiteral("domain")).value_or(QLatin1String(Codec::kDefaultDomain));
   transfer.icon = ShellStore::iconName(collection);
   transfer.matchAll = collection.value(QStringLiteral("matchAll")).toBool();
   transfer.conditions = static_cast<const SmartCollection&>(collection).conditions();
@@ -54,7 +55,7 @@ std::optional<QString> exportToFile(const QList<ObjectPtr>& collections, const Q
   QList<Codec::CollectionTransfer> transfers;
   for (const ObjectPtr& collection : collections)
     if (!hasUnreadableRules(collection)) transfers.append(transferFrom(*collection));
-  return writeFileAtomically(path, Codec::encode(transfers, true));
+  return writeFileAtomically(path, Codec::encode(transfers, false));
 }
 
 std::variant<QList<Codec::CollectionTransfer>, QString> readFile(const QString& path) {

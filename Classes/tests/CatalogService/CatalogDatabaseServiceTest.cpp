@@ -708,6 +708,41 @@ TEST_F(BuiltCatalogValidationTest, RefusesFilesReadersCouldNotUse) {
   EXPECT_EQ(errorOf(alteredCopy("DROP TABLE sets")), Error::emptyDatabase);
 }
 
+// What a build killed with SIGKILL leaves: the unfinished file and the unpacked tables. The next
+// start removes them and nothing else.
+TEST(CatalogBuildLeftovers, AreRemovedAtStartAndTheLiveCatalogStays) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const Pipeline::Files run{folder.path()};
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+  };
+  write(run.liveFile(), "the live catalog");
+  write(folder.filePath(QStringLiteral("Pellworth.sqlite")), "the collection");
+  write(run.buildingFile(), "half a catalog");
+  ASSERT_TRUE(QDir().mkpath(run.tableFolder() + QStringLiteral("/nested")));
+  write(run.tableFolder() + QStringLiteral("/sets.csv"), "set_num,name\n");
+  write(run.tableFolder() + QStringLiteral("/nested/x"), "x");
+  const QByteArray liveHash = fileHash(run.liveFile());
+
+  CatalogDatabaseService::removeLeftoversOfEarlierBuild(folder.path());
+  EXPECT_FALSE(QFileInfo::exists(run.buildingFile()));
+  EXPECT_FALSE(QFileInfo::exists(run.tableFolder()));
+  EXPECT_EQ(fileHash(run.liveFile()), liveHash);
+  EXPECT_EQ(fileHash(folder.filePath(QStringLiteral("Pellworth.sqlite"))),
+            QCryptographicHash::hash("the collection", QCryptographicHash::Sha256));
+
+  // Only one of the two left, or none: the same, and nothing else goes.
+  write(run.buildingFile(), "half a catalog");
+  CatalogDatabaseService::removeLeftoversOfEarlierBuild(folder.path());
+  EXPECT_FALSE(QFileInfo::exists(run.buildingFile()));
+  CatalogDatabaseService::removeLeftoversOfEarlierBuild(folder.path());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            (QStringList{QStringLiteral("Pellworth.sqlite"), QStringLiteral("rebrickable.sqlite")}));
+}
+
 TEST(CatalogBuildPipelineStates, BuildPhasesMapToTheirStatusAndProgress) {
   using Phase = RebrickableDatabaseBuilder::BuildPhase;
   EXPECT_EQ(Pipeline::buildState(Phase::importing("parts", 0.25)), State::working("Importing parts...", 0.6));

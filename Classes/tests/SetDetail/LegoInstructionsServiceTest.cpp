@@ -39,6 +39,12 @@ QString booklet(const QString& element, const QString& total, bool additional = 
            QString::fromLatin1(QUrl::toPercentEncoding(element)), pdfExtra);
 }
 
+QString bookletAt(const QString& element, const QString& pdfURL) {
+  return QStringLiteral(R"({"isAdditionalInfoBooklet":false,"sequence":{"total":"6","element":"%1"},)"
+                        R"("pdf":{"pdfUrl":"%2"}})")
+      .arg(element, pdfURL);
+}
+
 const QByteArray kTwoBooklets = answer(QStringLiteral("ok"), booklet("2", "2") + "," + booklet("1", "2"));
 
 // A fake instructions endpoint on loopback that counts requests and can hold its answers.
@@ -279,6 +285,22 @@ TEST(LegoInstructionsDecoding, StrictAnswerTable) {
                                      R"("pdf":{"pdfUrl":"http://[::1"}})")),
        false,
        {1}},
+      {"non-positive numbers dropped",
+       answer(ok, booklet("-5", "2") + "," + booklet("0", "2") + "," + booklet("2", "2")),
+       false,
+       {2}},
+      {"non-positive sizes dropped, absent or unreadable kept",
+       answer(ok, booklet("1", "4", false, R"(,"fileSize":"-1")") + "," +
+                      booklet("2", "4", false, R"(,"fileSize":"0")") + "," +
+                      booklet("3", "4", false, R"(,"fileSize":"12 MB")") + "," + booklet("4", "4")),
+       false,
+       {3, 4}},
+      {"only web addresses kept",
+       answer(ok, bookletAt("1", "javascript:alert(1)") + "," + bookletAt("2", "file:///etc/passwd") + "," +
+                      bookletAt("3", "ftp://e.invalid/a.pdf") + "," + bookletAt("4", "/relative.pdf") + "," +
+                      bookletAt("5", "http://e.invalid/a.pdf") + "," + bookletAt("6", "HTTPS://e.invalid/b.pdf")),
+       false,
+       {5, 6}},
       {"empty list", answer(ok, QString()), false, {}},
       {"not JSON", "<html>", true, {}},
   };
@@ -293,6 +315,18 @@ TEST(LegoInstructionsDecoding, StrictAnswerTable) {
       numbers.append(instruction.bookNumber);
     EXPECT_EQ(numbers, c.bookNumbers);
   }
+}
+
+TEST(LegoInstructionsDecoding, AHostileBookletIsDroppedAndLogged) {
+  test::LogCapture log;
+  const QString hostile =
+      QStringLiteral(R"json({"isAdditionalInfoBooklet":false,"sequence":{"total":"1","element":"-5"},)json"
+                     R"json("pdf":{"pdfUrl":"javascript:alert(1)","fileSize":"-1"}})json");
+  const QList<Instruction> list =
+      LegoInstructionsService::decodeAnswer(answer("ok", hostile + "," + booklet("1", "1")));
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(list[0].pdfURL.toString(), "https://example.invalid/1.pdf");
+  EXPECT_EQ(log.count(QStringLiteral("Dropped an undecodable booklet (number -5, size -1, scheme \"javascript\")")), 1);
 }
 
 TEST(LegoInstructionsDecoding, EqualNumbersKeepTheServiceOrderAndFieldsAreMapped) {

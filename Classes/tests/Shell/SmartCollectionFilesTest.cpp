@@ -47,12 +47,12 @@ TEST_F(SmartCollectionFilesTest, APreviewTellsNewCollectionsFromStoredOnesAndThe
   storeCollection(QStringLiteral("Vintage"), QStringLiteral("allSets"), oldSets_, 0);
   storeCollection(QStringLiteral("No domain"), QString(), bigSets_, 1);
   // Same domain and rules as a stored one under another name: a duplicate. The other two are new,
-  // also the one whose rules match the stored collection that has no domain.
+  // also the ones whose rules match the stored collection that has no domain ("myCollection").
   auto duplicate = transfer(QStringLiteral("Old sets"), QStringLiteral("allSets"), oldSets_);
   duplicate.icon = QStringLiteral("star");
   duplicate.displayMode = QStringLiteral("grid");
-  const QString path = writeFile({duplicate, transfer(QStringLiteral("Big"), QStringLiteral("myCollection"), bigSets_),
-                                  transfer(QStringLiteral("Big"), QStringLiteral("myCollection"), bigSets_)});
+  const QString path = writeFile({duplicate, transfer(QStringLiteral("Big"), QStringLiteral("allSets"), bigSets_),
+                                  transfer(QStringLiteral("Big"), QStringLiteral("allSets"), bigSets_)});
 
   const auto prepared = Files::prepareImport(store_.view(), path);
   ASSERT_TRUE(std::holds_alternative<Files::ImportPreview>(prepared)) << std::get<QString>(prepared).toStdString();
@@ -117,6 +117,30 @@ TEST_F(SmartCollectionFilesTest, ExportedCollectionsComeBackIntoAnotherStore) {
                                           dir_.filePath(QStringLiteral("no/such/folder/x.tolvancollection")));
   ASSERT_TRUE(failed);
   EXPECT_FALSE(failed->isEmpty());
+}
+
+// The file is what the store holds, so re-importing it adds nothing: a collection stored
+// without a domain or rules is compared as the export wrote it.
+TEST_F(SmartCollectionFilesTest, AnExportReimportedIntoItsStoreIsAllDuplicatesAndCompact) {
+  store_.smartCollection(QStringLiteral("Bare"), QString(), 0);
+  storeCollection(QStringLiteral("No domain"), QString(), bigSets_, 1);
+  storeCollection(QStringLiteral("Vintage"), QStringLiteral("allSets"), oldSets_, 2);
+  store_.view().save();
+  const QList<ObjectPtr> stored = ShellStore::smartCollectionsInOrder(store_.view());
+  const QString path = dir_.filePath(QStringLiteral("export.tolvancollection"));
+  EXPECT_FALSE(Files::exportToFile(stored, path));
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_FALSE(bytes.contains('\n'));
+  EXPECT_TRUE(bytes.startsWith(R"({"collections":[{"conditions":[],"displayMode":"list","domain":"myCollection",)"))
+      << bytes.left(120).toStdString();
+
+  const auto prepared = Files::prepareImport(store_.view(), path);
+  ASSERT_TRUE(std::holds_alternative<Files::ImportPreview>(prepared));
+  EXPECT_EQ(std::get<Files::ImportPreview>(prepared).toImport, 0);
+  EXPECT_EQ(std::get<Files::ImportPreview>(prepared).duplicates, 3);
 }
 
 // Written without rules, a damaged collection would come back as one that matches everything.
