@@ -158,7 +158,7 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
     syncCollectionMinifigsInOwnContext(PersistenceController::shared());
   };
   services.workerPools = [] {
-    QList<QThreadPool*> pools{QThreadPool::globalInstance(), &servicePool()};
+    QList<QThreadPool*> pools = sharedPools();
     if (ImageCacheService* images = ImageCacheService::sharedIfMade()) pools.append(&images->pool());
     return pools;
   };

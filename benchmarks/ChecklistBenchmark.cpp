@@ -5,7 +5,10 @@
 // Usage: checklist_benchmark <rebrickable.sqlite> [lines]
 // With a line count, a copy of the catalog gets a set of that many part lines (distinct parts and
 // colours of the real inventories) and eight figures, since a catalog's largest inventory may be small.
-// Runs offscreen; pictures are not fetched (the image cache has no network).
+// Runs offscreen; pictures are not fetched (the image cache has no network), except in the last
+// step: printing with no network, click to print dialog, with the pictures asked of their real hosts
+// through the real transport, once as the machine's own resolver fails them and once with the
+// network monitor reporting no connection. Run it where there is no network (`unshare -rn`).
 
 #include "Images/ImageCacheService.h"
 #include "Model/BrickSet.h"
@@ -27,6 +30,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +86,44 @@ QString catalogWithLargeSet(const QString& path, const QString& folder, int line
   return ok ? copy : QString();
 }
 
+// Click to print dialog with the real transport and a fresh picture cache: how long the pictures
+// take to fail, and how long the print dialog itself takes to be made (its printer list).
+void printWithoutNetwork(const std::function<std::unique_ptr<PartsChecklistWindow>(ImageCacheService&)>& open,
+                         const QString& folder) {
+  const std::pair<const char*, bool> modes[] = {{"no monitor report (the resolver decides)", false},
+                                                {"the monitor reports no connection", true}};
+  for (const auto& [label, offline] : modes) {
+    ImageCacheConfiguration configuration;
+    configuration.applicationFolder = folder + u'/' + QString::number(int(offline));
+    configuration.transport = std::make_shared<CurlHttpTransport>();
+    configuration.isOffline = [offline = offline] { return offline; };
+    ImageCacheService images(configuration);
+    std::unique_ptr<PartsChecklistWindow> window = open(images);
+    (void)QTest::qWaitFor([&] { return !window->viewModel().isLoading(); }, 60000);
+    QElapsedTimer clock;
+    qint64 picturesMs = -1;
+    qint64 dialogMs = 0;
+    qsizetype pictures = 0;
+    const qsizetype lines = window->viewModel().missingItemsForPrint().size();
+    window->setPrintRunner([&](QWidget* parent, const MissingPartsDocument& document) {
+      picturesMs = clock.elapsed();
+      pictures = document.partImages.size() + (document.setImage.isNull() ? 0 : 1);
+      QPrinter printer(QPrinter::HighResolution);
+      QPrintDialog dialog(&printer, parent);
+      dialogMs = clock.elapsed() - picturesMs;
+    });
+    clock.start();
+    window->printMissingParts();
+    (void)QTest::qWaitFor([&] { return picturesMs >= 0; }, 600000);
+    std::printf(
+        "print, %s: click to dialog %lld ms (pictures %lld ms, the dialog made in %lld ms); %lld of %lld "
+        "pictures
+        ",
+        label,
+        picturesMs + dialogMs, picturesMs, dialogMs, qint64(pictures), qint64(lines + 1));
+  }
+}
+
 template <typename Step, typename Done>
 qint64 measure(const char* label, Step step, Done done) {
   const benchmark::StepTiming timing = benchmark::timeStep(step, done, 60000);
@@ -113,7 +156,10 @@ int main(int argc, char** argv) {
   ManagedObjectContext& context = store.viewContext();
   auto set = context.insert<CatalogSet>();
   set->setSetNumber(number);
-  if (const auto row = catalog->setByNumber(number)) set->setName(row->name);
+  if (const auto row = catalog->setByNumber(number)) {
+    set->setName(row->name);
+    set->setImageURL(row->imgURL.value_or(QStringLiteral("https://cdn.rebrickable.com/media/sets/%1.jpg").arg(number)));
+  }
   auto copy = context.insert<BrickSet>();
   copy->setId(QUuid::createUuid());
   copy->setCatalogSet(set.get());
@@ -237,6 +283,14 @@ int main(int argc, char** argv) {
   worst = std::max(worst, printBlock);
   std::printf("longest main-thread block of any step: %lld ms\n", worst);
   window.reset();
+  printWithoutNetwork(
+      [&](ImageCacheService& fresh) {
+        auto opened = std::make_unique<PartsChecklistWindow>(
+            std::make_unique<PartsChecklistViewModel>(copy, context, source), defaults, &fresh);
+        opened->show();
+        return opened;
+      },
+      profile.filePath(QStringLiteral("print-pictures")));
 
   // The read-only parts tab of the same set.
   std::printf("\nparts tab\n");

@@ -1,6 +1,7 @@
 #include "Services/NetworkMonitor.h"
 
 #include "AppLogger.h"
+#include "NetworkReachability.h"
 
 #include <QCoreApplication>
 #include <QNetworkInformation>
@@ -63,8 +64,18 @@ class SystemNetworkPathSource : public NetworkPathSource {
 std::unique_ptr<NetworkPathSource> makeSystemNetworkPathSource() { return std::make_unique<SystemNetworkPathSource>(); }
 
 NetworkMonitor& NetworkMonitor::shared() {
-  static NetworkMonitor* const instance = new NetworkMonitor(makeSystemNetworkPathSource());
+  static NetworkMonitor* const instance = [] {
+    auto* made = new NetworkMonitor(makeSystemNetworkPathSource());
+    publishReachability(*made);
+    return made;
+  }();
   return *instance;
+}
+
+void NetworkMonitor::publishReachability(NetworkMonitor& monitor) {
+  NetworkReachability::setKnownOffline(!monitor.isConnected());
+  connect(&monitor, &NetworkMonitor::isConnectedChanged, &monitor,
+          [](bool connected) { NetworkReachability::setKnownOffline(!connected); });
 }
 
 NetworkMonitor::NetworkMonitor(std::unique_ptr<NetworkPathSource> source, QObject* parent)

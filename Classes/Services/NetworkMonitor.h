@@ -47,8 +47,10 @@ class NetworkMonitor : public QObject {
 
  public:
   // The process's monitor over the system source; created on first use (on the main thread),
-  // never destroyed.
+  // never destroyed. It publishes its state as the process's NetworkReachability.
   static NetworkMonitor& shared();
+  // Mirrors `monitor`'s connection state into NetworkReachability from now on.
+  static void publishReachability(NetworkMonitor& monitor);
 
   // Construct on the main thread; starts the source at once.
   explicit NetworkMonitor(std::unique_ptr<NetworkPathSource> source, QObject* parent = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CancellationToken.h"
+#include "Concurrency/ServiceThreads.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -30,11 +31,11 @@ auto invokeWork(Work& work, const CancellationToken& token) {
 template <typename Work>
 using WorkResult = decltype(invokeWork(std::declval<Work&>(), std::declval<const CancellationToken&>()));
 
-// Runs `work` on the global pool, then `deliver(result)` on the main thread. The hop goes
-// through the application object, never through a receiver that may die meanwhile.
+// Runs `work` on `pool`, then `deliver(result)` on the main thread. The hop goes through the
+// application object, never through a receiver that may die meanwhile.
 template <typename Work, typename Deliver>
-void startOnPool(Work work, CancellationToken token, Deliver deliver) {
-  QThreadPool::globalInstance()->start([work = std::move(work), token, deliver = std::move(deliver)]() mutable {
+void startOnPool(QThreadPool& pool, Work work, CancellationToken token, Deliver deliver) {
+  pool.start([work = std::move(work), token, deliver = std::move(deliver)]() mutable {
     auto post = [](auto call) {
       if (QCoreApplication* app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
@@ -52,16 +53,23 @@ void startOnPool(Work work, CancellationToken token, Deliver deliver) {
 
 }  // namespace detail
 
-// Runs `work` off the main thread and hands its result to `apply` on the main thread, unless
-// `receiver` has been destroyed by then. Call on the main thread. `work` may take a
-// CancellationToken; this one-shot form never cancels it.
+// Runs `work` on `pool` and hands its result to `apply` on the main thread, unless `receiver`
+// has been destroyed by then. Call on the main thread. `work` may take a CancellationToken;
+// this one-shot form never cancels it. Which pool: docs/ARCHITECTURE.md, "Threads and locks"
+// (networkPool() for work that waits for a server, servicePool() for service work).
 template <typename Work, typename Apply>
-void runInBackground(QObject* receiver, Work work, Apply apply) {
+void runInBackground(QThreadPool& pool, QObject* receiver, Work work, Apply apply) {
   QPointer<QObject> guard(receiver);
-  detail::startOnPool(std::move(work), CancellationToken::create(),
+  detail::startOnPool(pool, std::move(work), CancellationToken::create(),
                       [guard, apply = std::move(apply)](auto&&... result) mutable {
                         if (guard) apply(std::forward<decltype(result)>(result)...);
                       });
+}
+
+// The same on the global pool, for work that waits for nothing but the disk and the CPU.
+template <typename Work, typename Apply>
+void runInBackground(QObject* receiver, Work work, Apply apply) {
+  runInBackground(*QThreadPool::globalInstance(), receiver, std::move(work), std::move(apply));
 }
 
 // One kind of request of one receiver (the rows of a list, the tree of a sidebar). Each run()
@@ -85,7 +93,7 @@ class RequestSlot {
     state_->token = CancellationToken::create();
     state_->pending = true;
     detail::startOnPool(
-        std::move(work), state_->token,
+        *QThreadPool::globalInstance(), std::move(work), state_->token,
         [receiver = receiver_, state = state_, generation, apply = std::move(apply)](auto&&... result) mutable {
           if (!receiver || state->generation != generation) return;
           state->pending = false;

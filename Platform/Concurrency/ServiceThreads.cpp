@@ -5,6 +5,13 @@
 
 namespace pellworth {
 
+namespace {
+
+// Enough that waits for several silent servers at once still leave threads for the others.
+constexpr int kNetworkThreads = 64;
+
+}  // namespace
+
 QThreadPool& servicePool() {
   static QThreadPool* const pool = [] {
     auto* created = new QThreadPool;
@@ -14,6 +21,18 @@ QThreadPool& servicePool() {
   }();
   return *pool;
 }
+
+QThreadPool& networkPool() {
+  static QThreadPool* const pool = [] {
+    auto* created = new QThreadPool;
+    created->setObjectName(QStringLiteral("NetworkWaits"));
+    created->setMaxThreadCount(kNetworkThreads);
+    return created;
+  }();
+  return *pool;
+}
+
+QList<QThreadPool*> sharedPools() { return {QThreadPool::globalInstance(), &servicePool(), &networkPool()}; }
 
 namespace {
 

@@ -63,6 +63,17 @@ void postToMainThread(Work work) {
 // drainPools, which keeps serving the main thread's events to workers that wait for them.
 QThreadPool& servicePool();
 
+// The threads on which work waits for a remote server (booklet lookups, the catalog's update
+// check and build, the software-update check, the printout's picture fetches), so that a slow
+// or silent server never holds a thread that list queries and counts need. Its threads mostly
+// sleep, so it has many; each wait is bounded by its request's time-out, and quitting cancels
+// every request before it drains this pool with the others. Never destroyed.
+QThreadPool& networkPool();
+
+// The global pool, the service pool and the network pool: what quitting drains, besides the pools
+// that services keep of their own.
+QList<QThreadPool*> sharedPools();
+
 // Waits until every pool has finished its work, running the main thread's events meanwhile (a
 // worker may wait for the main thread, and finished work posts its results there). Gives up
 // after `timeoutMs`; returns whether the pools went idle. Main thread only.

@@ -59,7 +59,8 @@ void SoftwareUpdater::checkForUpdates() {
   checking_ = true;
   updateCanCheck();
   runInBackground(
-      this, [transport = transport_, feed, version = currentVersion_] { return check(transport, feed, version); },
+      networkPool(), this,
+      [transport = transport_, feed, version = currentVersion_] { return check(transport, feed, version); },
       [this](const UpdateCheckResult& result) { finish(result); });
 }
 

@@ -186,7 +186,7 @@ void CatalogSetDetailViewModel::loadInstructions() {
   auto lookup = environment_.instructions;
   if (!lookup) lookup = [](const QString& number) { return LegoInstructionsService::shared().instructions(number); };
   runInBackground(
-      this,
+      networkPool(), this,
       [lookup, number = set_.setNum]() -> QList<Instruction> {
         try {
           return lookup(number);

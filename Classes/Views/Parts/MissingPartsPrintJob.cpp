@@ -21,8 +21,9 @@ void prefetchMissingPartsImages(QObject* receiver, const std::optional<QString>&
     QImage setImage;
     QHash<QString, QImage> parts;
   };
+  // The waits for the pictures are network waits.
   runInBackground(
-      receiver,
+      networkPool(), receiver,
       [service = &images, setImageURL, requests] {
         Result result;
         if (setImageURL && !setImageURL->isEmpty()) result.setImage = service->image(*setImageURL);

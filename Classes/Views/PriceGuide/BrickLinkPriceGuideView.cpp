@@ -307,7 +307,7 @@ void BrickLinkPriceGuideView::loadVariant(PricingCondition condition, PricingGui
   status_.clear();
   rebuild();
   runInBackground(
-      this,
+      servicePool(), this,
       [sync = services_.syncBrickLinkPriceGuide, number = *setNumber, id = set_->objectID(), condition, guideType] {
         return sync(number, id, condition, guideType);
       },

@@ -422,6 +422,65 @@ TEST_F(CatalogDatabaseServiceTest, CancellingDuringTheDatabaseBuildKeepsTheOldCa
   EXPECT_EQ(recorder.notifications, 0);
 }
 
+// A small download that unpacks to `size` bytes of zeros: one gzip member repeated, which a
+// gzip reader takes as one stream.
+QByteArray gzipBomb(qint64 size) {
+  constexpr qint64 kMember = qint64(16) << 20;
+  const QByteArray member = test::gzip(QByteArray(kMember, '\0'));
+  QByteArray bomb;
+  for (qint64 unpacked = 0; unpacked < size; unpacked += kMember) bomb += member;
+  return bomb;
+}
+
+// The small dump, but the colours table unpacks to `colorsSize` bytes.
+CatalogDumpServer::Source withColorsBomb(qint64 colorsSize) {
+  const CatalogDump dump = CatalogDump::small();
+  return [bomb = gzipBomb(colorsSize), dump](const QString& table) -> std::optional<QByteArray> {
+    if (table == QLatin1String("colors")) return bomb;
+    return test::gzip(dump.tables.value(table));
+  };
+}
+
+TEST_F(CatalogDatabaseServiceTest, CancellingWhileATableDecompressesStopsAtOnceAndEndsCancelled) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  const LiveCatalog before = LiveCatalog::now();
+  CatalogDumpServer bombs(withColorsBomb(qint64(4400) * 1000 * 1000));
+  useOrigin(bombs.origin());
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  service.startBuild();
+  const QString unpacked = QDir(files().tableFolder()).filePath(QStringLiteral("colors.csv"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(unpacked).size() > 0; }, 10'000)) << "no decompression began";
+  EXPECT_EQ(service.state().status(), "Downloading colors.csv...");
+  QElapsedTimer clock;
+  clock.start();
+  service.currentTask()->cancel();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 10'000));
+
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_EQ(service.state(), State::idle()) << "a cancelled build ends as cancelled, not as failed";
+  before.expectUnchanged();
+  expectNoLeftovers();
+  EXPECT_EQ(recorder.notifications, 0);
+}
+
+TEST_F(CatalogDatabaseServiceTest, ATableThatUnpacksFarBeyondAnyRealOneFailsAsTooLarge) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  const LiveCatalog before = LiveCatalog::now();
+  CatalogDumpServer bombs(withColorsBomb(RebrickableDownloader::kMaxTableBytes + 1));
+  useOrigin(bombs.origin());
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+
+  EXPECT_EQ(build(service, recorder),
+            State::failed("Failed to decompress colors.csv.gz: the table is too large (more than 1024 MB)"));
+  before.expectUnchanged();
+  expectNoLeftovers();
+}
+
 TEST_F(CatalogDatabaseServiceTest, ReadersKeepWorkingWhileTheNewCatalogIsSwappedIn) {
   CatalogDumpServer server(CatalogDump::small());
   buildFirstCatalog(server);

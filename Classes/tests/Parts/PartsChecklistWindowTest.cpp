@@ -1,11 +1,13 @@
 #include "ChecklistFixture.h"
 #include "CompletionRing.h"
 #include "FilterChip.h"
+#include "Images/ImageCacheService.h"
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
 #include "PdfText.h"
 #include "PlatformAdjustments.h"
 #include "QtPrinters.h"
+#include "SilentServer.h"
 #include "UserDefaults.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/Shell/ContentUnavailableView.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -390,6 +393,35 @@ TEST_F(PartsChecklistWindowTest, AWindowClosedWhilePrintingLetsThePrintoutFinish
   ASSERT_TRUE(QTest::qWaitFor([&] { return print.chosen.expired(); }, 20000));
   QTest::qWait(50);  // the finished job's answer finds no window
   EXPECT_TRUE(test::pdfText(print.path).contains(QStringLiteral("Missing Parts")));
+}
+
+// With no network the pictures cannot arrive: the job fails them at once instead of waiting for a
+// server that would never answer, and prints their lines with the missing-picture look.
+TEST_F(PartsChecklistWindowTest, WithNoNetworkThePrintoutStartsAtOnceWithoutPictures) {
+  test::SilentServer silent;
+  UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), silent.baseUrl());
+  QTemporaryDir folder;
+  ImageCacheConfiguration configuration;
+  configuration.applicationFolder = folder.path();
+  configuration.isOffline = [] { return true; };
+  ImageCacheService images(configuration);
+  auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(QStringLiteral("6000-1"), QStringLiteral("Police")),
+                                                         f_.view(), f_.source());
+  PartsChecklistWindow window(std::move(model), UserDefaults::standard(), &images);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.viewModel().isLoading(); }, 5000));
+  std::optional<MissingPartsDocument> printed;
+  window.setPrintRunner([&](QWidget*, const MissingPartsDocument& document) { printed = document; });
+
+  QElapsedTimer clock;
+  clock.start();
+  window.printMissingParts();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.has_value(); }, 10000)) << "the job waited for the server";
+  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_FALSE(printed->lines.isEmpty());
+  EXPECT_TRUE(printed->partImages.isEmpty());
+  EXPECT_TRUE(printed->setImage.isNull());
+  silent.close();
 }
 
 TEST_F(PartsChecklistWindowTest, AFailedPrintoutIsShown) {

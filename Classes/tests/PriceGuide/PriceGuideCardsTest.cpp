@@ -1,3 +1,4 @@
+#include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
 #include "PriceGuideTestSupport.h"
 #include "Views/PriceGuide/BrickLinkPriceGuideView.h"
@@ -192,7 +193,7 @@ TEST_F(BrickLinkCardTest, ALoadThatEndsAfterTheCardClosedTouchesNothing) {
   ASSERT_TRUE(waitFor([&] { return loads_ == 1; }));
   delete card;
   release_.release();
-  QThreadPool::globalInstance()->waitForDone(5000);
+  servicePool().waitForDone(5000);
   QTest::qWait(10);  // the result is delivered, and dropped
   SUCCEED();
 }
@@ -202,7 +203,7 @@ TEST_F(BrickLinkCardTest, ASetWithoutNumberNeverLoads) {
   BrickLinkPriceGuideView card(set_, services());
   loadButton(card)->button()->click();
   EXPECT_FALSE(card.isLoadingInitial());
-  QThreadPool::globalInstance()->waitForDone(5000);
+  servicePool().waitForDone(5000);
   EXPECT_EQ(loads_, 0);
 }
 

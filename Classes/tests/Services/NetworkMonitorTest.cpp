@@ -1,7 +1,9 @@
+#include "NetworkReachability.h"
 #include "Services/NetworkMonitor.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <thread>
@@ -95,6 +97,17 @@ TEST_F(NetworkMonitorTest, AReportArrivingAfterTheMonitorIsGoneChangesNothing) {
   monitor_.reset();
   EXPECT_TRUE(source_->cancelled);
   QCoreApplication::processEvents();  // the queued update finds no monitor
+}
+
+// Picture downloads on worker threads learn from the published state that the network is gone.
+TEST_F(NetworkMonitorTest, APublishingMonitorTellsEveryThreadWhetherTheMachineIsOffline) {
+  const auto reset = qScopeGuard([] { NetworkReachability::setKnownOffline(false); });
+  NetworkMonitor::publishReachability(*monitor_);
+  EXPECT_FALSE(NetworkReachability::isKnownOffline()) << "a connection is assumed until a report";
+  deliver({false, {}});
+  EXPECT_TRUE(NetworkReachability::isKnownOffline());
+  deliver({true, {Type::wifi}});
+  EXPECT_FALSE(NetworkReachability::isKnownOffline());
 }
 
 TEST(NetworkMonitorWithoutBackend, StaysUnknownAndAssumesAConnection) {

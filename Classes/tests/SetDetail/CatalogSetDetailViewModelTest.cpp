@@ -1,9 +1,15 @@
+#include "Concurrency/BackgroundWork.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/WishlistItem.h"
 #include "SetDetailTestSupport.h"
+#include "SilentServer.h"
+#include "UserDefaults.h"
 #include "ViewModels/SetDetail/CatalogSetDetailViewModel.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace pellworth {
@@ -173,6 +179,42 @@ TEST_F(CatalogSetDetailViewModelTest, BookletsAreAskedForSetsFrom2016UntilAListA
   model->loadInstructions();  // a list is never asked for again
   EXPECT_FALSE(model->isLoadingInstructions());
   EXPECT_EQ(lookups_, 3);
+}
+
+// A lookup waits for a server that may never answer; it must not hold a thread that the
+// catalog's lists and counts need. More lookups hang than the shared pool has threads.
+TEST_F(CatalogSetDetailViewModelTest, LookupsHangingOnASilentServerLeaveTheSharedPoolFree) {
+  test::SilentServer silent;
+  QTemporaryDir folder;
+  UserDefaults defaults(folder.filePath(QStringLiteral("UserDefaults.json")));
+  defaults.set(AppSettingsKeys::kInstructionsEndpoint, silent.baseUrl() + QStringLiteral("/graphql"));
+  LegoInstructionsService service({nullptr, &defaults});
+  std::atomic<int> started = 0;
+  CatalogSetDetailViewModel::Environment environment = pageEnvironment();
+  environment.instructions = [&](const QString&) { return service.instructions(QString::number(++started)); };
+
+  const int lookups = QThreadPool::globalInstance()->maxThreadCount() + 2;
+  const RebrickableCatalog::CatalogSetResult set = *catalog_->setByNumber(QStringLiteral("6005-1"));
+  std::vector<std::unique_ptr<CatalogSetDetailViewModel>> pages;
+  for (int i = 0; i < lookups; ++i) {
+    pages.push_back(std::make_unique<CatalogSetDetailViewModel>(set, environment));
+    pages.back()->loadInstructions();
+  }
+  const auto endLookups = qScopeGuard([&] {
+    silent.close();
+    for (QThreadPool* pool : sharedPools()) pool->waitForDone();
+  });
+  (void)QTest::qWaitFor([&] { return started == lookups; }, 2000);
+
+  QElapsedTimer clock;
+  clock.start();
+  qint64 finishedAfter = -1;
+  QObject receiver;
+  runInBackground(
+      &receiver, [catalog = catalog_] { return catalog->setCount(); }, [&](int) { finishedAfter = clock.elapsed(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finishedAfter >= 0; }, 3000)) << "the catalog job waited for the lookups";
+  EXPECT_LT(finishedAfter, 100);
+  for (const auto& page : pages) EXPECT_TRUE(page->isLoadingInstructions()) << "every lookup still waits";
 }
 
 TEST_F(CatalogSetDetailViewModelTest, NavigationOnlyToSetsTheCatalogKnows) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogFixture.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
@@ -39,7 +40,9 @@ class SetDetailTest : public testing::Test {
 
   // Work a test left on the pool (an add or a lookup of a closed page) ends before the store,
   // catalog and sync service it uses go away.
-  void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+  void TearDown() override {
+    for (QThreadPool* pool : sharedPools()) pool->waitForDone();
+  }
 
   ManagedObjectContext& view() { return persistence_.viewContext(); }
   CatalogSource catalogSource() {

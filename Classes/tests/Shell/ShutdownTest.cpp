@@ -6,6 +6,7 @@
 #include "LoopbackServer.h"
 #include "Model/PersistenceController.h"
 #include "Services/CatalogSyncService.h"
+#include "SilentServer.h"
 #include "Views/Shell/MainWindow.h"
 #include "support/ShellFixture.h"
 
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -44,9 +46,9 @@ class Gate {
   bool open_ = false;
 };
 
-// Quitting while a catalog query, a picture download from a server that never answers and a set
-// sync are under way: the query and the sync go on only once the window has closed, so they run
-// while the application quits. Every one of them ends before the services they use are released;
+// Quitting while a catalog query, a picture download and a booklet lookup from servers that never
+// answer and a set sync are under way: the query and the sync go on only once the window has
+// closed, so they run while the application quits. Every one of them ends before the services they use are released;
 // released first, the store would be written after its destruction.
 TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdle) {
   const auto resume = qScopeGuard([] { HttpTransport::resumeAll(); });
@@ -62,6 +64,7 @@ TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdl
     response.status = 404;
   });
   const auto releaseServer = qScopeGuard([&] { serverReleased = true; });
+  test::SilentServer silent;
 
   auto persistence = std::make_unique<PersistenceController>(shell.folder.filePath(QStringLiteral("Pellworth.sqlite")));
   ImageCacheConfiguration configuration;
@@ -78,20 +81,25 @@ TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdl
     bool queryDone = false;
     bool imageDone = false;
     bool syncDone = false;
+    bool lookupDone = false;
   } atRelease;
   std::atomic<bool> queryDone{false};
+  std::atomic<bool> lookupStarted{false};
+  std::atomic<bool> lookupDone{false};
   QFuture<QImage> image;
   QFuture<ObjectID> synced;
 
   TolvanMacApp::Services services = shell.services();
-  services.workerPools = [&] {
-    return QList<QThreadPool*>{QThreadPool::globalInstance(), &servicePool(), &images->pool()};
-  };
+  services.workerPools = [&] { return sharedPools() << &images->pool(); };
   services.releaseServices = [&] {
-    atRelease = {true,
-                 QThreadPool::globalInstance()->activeThreadCount() == 0 && servicePool().activeThreadCount() == 0 &&
-                     images->pool().activeThreadCount() == 0,
-                 queryDone, image.isFinished(), synced.isFinished()};
+    const QList<QThreadPool*> pools = sharedPools() << &images->pool();
+    atRelease = {
+        true,
+        std::all_of(pools.begin(), pools.end(), [](QThreadPool* pool) { return pool->activeThreadCount() == 0; }),
+        queryDone,
+        image.isFinished(),
+        synced.isFinished(),
+        lookupDone};
     sync.reset();
     images.reset();
     persistence.reset();
@@ -118,7 +126,17 @@ TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdl
     gate.wait();
     return sync->syncSet(QStringLiteral("6000-1"));
   });
-  ASSERT_EVENTUALLY(requested.load());
+  runInBackground(
+      networkPool(), window,
+      [&silent, &lookupStarted, &lookupDone] {
+        HttpRequest request;
+        request.url = QUrl(silent.baseUrl());
+        lookupStarted = true;
+        CurlHttpTransport().send(request);
+        lookupDone = true;
+      },
+      [] {});
+  ASSERT_EVENTUALLY(requested.load() && lookupStarted.load());
 
   QElapsedTimer clock;
   clock.start();
@@ -130,6 +148,7 @@ TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdl
   EXPECT_TRUE(atRelease.queryDone);
   EXPECT_TRUE(atRelease.imageDone);
   EXPECT_TRUE(atRelease.syncDone);
+  EXPECT_TRUE(atRelease.lookupDone);
   EXPECT_TRUE(image.result().isNull());
   EXPECT_FALSE(synced.result().isNull()) << "the sync wrote the store before it closed";
   EXPECT_FALSE(applied) << "a closed window takes no result";

@@ -113,8 +113,10 @@ void ScreenshotTour::settle(int minimumMs) {
     QTimer::singleShot(kTurnMs, &turn, &QEventLoop::quit);
     turn.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const bool working = QThreadPool::globalInstance()->activeThreadCount() > 0 ||
-                         servicePool().activeThreadCount() > 0 || ImageCacheService::shared().isWorking();
+    const QList<QThreadPool*> pools = sharedPools();
+    const bool working =
+        ImageCacheService::shared().isWorking() ||
+        std::any_of(pools.begin(), pools.end(), [](QThreadPool* pool) { return pool->activeThreadCount() > 0; });
     quiet = working ? 0 : quiet + 1;
     if (quiet >= kQuietTurns && clock.elapsed() >= minimumMs) return;
   }
