@@ -71,11 +71,13 @@ TEST_F(SettingsViewModelTest, ImageCacheSizeIsCalculatingUntilMeasuredAndCountsO
 }
 
 TEST(SettingsByteCount, UsesMegabytesAndGigabytesInDecimalUnits) {
+  const QLocale previous;
   QLocale::setDefault(QLocale::c());
-  EXPECT_EQ(SettingsViewModel::formatByteCount(0), QStringLiteral("0.0 MB"));
-  EXPECT_EQ(SettingsViewModel::formatByteCount(2'250'000), QStringLiteral("2.3 MB"));
-  EXPECT_EQ(SettingsViewModel::formatByteCount(450'000'000), QStringLiteral("450 MB"));
-  EXPECT_EQ(SettingsViewModel::formatByteCount(1'234'000'000), QStringLiteral("1.23 GB"));
+  const QStringList texts{SettingsViewModel::formatByteCount(0), SettingsViewModel::formatByteCount(2'250'000),
+                          SettingsViewModel::formatByteCount(450'000'000),
+                          SettingsViewModel::formatByteCount(1'234'000'000)};
+  QLocale::setDefault(previous);  // the tests after this one see the locale they started with
+  EXPECT_EQ(texts, (QStringList{"0.0 MB", "2.3 MB", "450 MB", "1.23 GB"}));
 }
 
 TEST_F(SettingsViewModelTest, DatabaseRowShowsMissingSizeOrSizeAndDate) {

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer (asan) or with
+# ThreadSanitizer (tsan) in a build folder of its own, runs the whole test suite as
+# scripts/test.sh does and exits non-zero on any report. docs/FUZZING.md says what to expect.
+#   scripts/sanitize.sh asan|tsan [ctest arguments, e.g. -R 'ViewModel']
+# SANITIZE_BUILD_JOBS sets the build's parallel jobs (3 by default); SANITIZE_TARGET builds only
+# the targets it lists (then choose their tests with ctest's -R).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+kind=${1:-}
+shift || true
+compiler=${CXX:-c++}
+clang=false
+"$compiler" --version | grep -qi clang && clang=true
+
+case $kind in
+  asan)
+    flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+    # gcc's vptr check reports lambdas that capture `this` and call through a pointer to a
+    # member function as the wrong dynamic type; clang's does not.
+    $clang || flags+=" -fno-sanitize=vptr"
+    link="-fsanitize=address,undefined"
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:print_summary=1
+    export LSAN_OPTIONS=suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ;;
+  tsan)
+    flags="-fsanitize=thread"
+    link="-fsanitize=thread"
+    export TSAN_OPTIONS=suppressions=$root/scripts/sanitizers/tsan.supp:print_suppressions=0:second_deadlock_stack=1
+    ;;
+  *)
+    echo "usage: scripts/sanitize.sh asan|tsan [ctest arguments]" >&2
+    exit 2
+    ;;
+esac
+
+dir=build/$kind
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLWORTH_DEBUG_INFO=lines \
+  -DPELLWORTH_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_COMPILER="$compiler" \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" \
+  -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" >/dev/null
+# shellcheck disable=SC2086 # a list of targets
+cmake --build "$dir" --parallel "${SANITIZE_BUILD_JOBS:-3}" ${SANITIZE_TARGET:+--target $SANITIZE_TARGET}
+start=$SECONDS
+status=0
+dbus-run-session -- bash scripts/ctest-in-keyring.sh "$dir" "$@" || status=$?
+echo "sanitize.sh $kind: the tests took $((SECONDS - start)) s and $([ $status = 0 ] && echo passed || echo FAILED)" >&2
+exit $status
