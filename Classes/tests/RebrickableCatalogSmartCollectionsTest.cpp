@@ -1,5 +1,6 @@
 #include "CatalogTestSupport.h"
 
+#include "SQLite/SQLiteConnection.h"
 #include "SmartCollections/FilterDomains.h"
 
 #include <atomic>
@@ -73,6 +74,51 @@ TEST_F(RebrickableCatalogSmartCollections, PartsListDistinctRowsAndTheCountEvery
             (QStringList{"3003-4", "3001-4", "3001-4", "3024-4", "3039-4"}));
   EXPECT_EQ(catalog().smartCollectionCount(parts_, red, {}, {}), 8);
   EXPECT_EQ(catalog().smartCollectionCount(parts_, {}, {}, {}), 25);
+}
+
+// SQLite refuses an expression more than 1,000 levels deep: a thousand rules on one field must
+// still give what their one matching rule gives.
+TEST_F(RebrickableCatalogSmartCollections, AThousandRulesCountAndListWhatTheirMatchingRuleDoes) {
+  const int year = catalog().smartCollectionSets(sets_, {}, {}, {}, 1).value(0).year;
+  const auto thousand = [](FilterFieldID field, const FilterValue& match, auto miss) {
+    QList<FilterCondition> rules;
+    for (int i = 0; i < 999; ++i) rules.append(rule(field, Op::equals, miss(i)));
+    rules.insert(500, rule(field, Op::equals, match));
+    return rules;
+  };
+  const auto noText = [](int i) { return FilterValue::string(QStringLiteral("none %1").arg(i)); };
+
+  const FilterValue setYear = FilterValue::integer(year);
+  const auto setRules = thousand(FilterFieldID::year, setYear, [](int i) { return FilterValue::integer(3000 + i); });
+  const QList<FilterCondition> oneSetRule{rule(FilterFieldID::year, Op::equals, setYear)};
+  ASSERT_GT(catalog().smartCollectionCount(sets_, oneSetRule, {}, {}), 0);
+  EXPECT_EQ(catalog().smartCollectionCount(sets_, setRules, {}, {}),
+            catalog().smartCollectionCount(sets_, oneSetRule, {}, {}));
+  EXPECT_EQ(ids(catalog().smartCollectionSets(sets_, setRules, {}, {}, 100)),
+            ids(catalog().smartCollectionSets(sets_, oneSetRule, {}, {}, 100)));
+
+  const FilterValue figure = FilterValue::string(QStringLiteral("fig-000001"));
+  const auto figureRules = thousand(FilterFieldID::figNum, figure, noText);
+  EXPECT_EQ(ids(catalog().smartCollectionMinifigs(minifigs_, figureRules, 100)), QStringList{"fig-000001"});
+
+  const auto redRules = thousand(FilterFieldID::color, FilterValue::string("red"), noText);
+  CatalogFixture fixture;
+  const auto plainOrFast = fixture.open();
+  for (bool fast : {true, false}) {
+    plainOrFast->setFastPathsEnabled(fast);
+    EXPECT_EQ(plainOrFast->smartCollectionCount(parts_, redRules, {}, {}), 8) << fast;
+    EXPECT_EQ(plainOrFast->smartCollectionParts(parts_, redRules, 100).size(), 5) << fast;
+  }
+}
+
+// A statement that cannot be prepared is an error, never "nothing matches": here a theme path
+// nested deeper than SQLite takes.
+TEST_F(RebrickableCatalogSmartCollections, AQueryThatCannotRunThrowsInsteadOfAnsweringEmpty) {
+  const QString path = QStringList(1500, QStringLiteral("Town")).join(QStringLiteral(" > "));
+  const QList<FilterCondition> rules{rule(FilterFieldID::theme, Op::equals, FilterValue::string(path))};
+  EXPECT_THROW(catalog().smartCollectionCount(sets_, rules, {}, {}), SQLiteConnection::SQLiteError);
+  EXPECT_THROW(catalog().smartCollectionSets(sets_, rules, {}, {}, 100), SQLiteConnection::SQLiteError);
+  EXPECT_EQ(catalog().smartCollectionCount(sets_, {}, {}, {}), 12) << "the connection serves the next query";
 }
 
 TEST(RebrickableCatalogSmartCollectionParts, FastPathGivesThePlainStatementsRows) {

@@ -1,6 +1,6 @@
 #include "Services/Rebrickable/CatalogStatement.h"
 
-#include "SQLite/SQLiteConnection.h"
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
@@ -8,11 +8,16 @@
 namespace pellworth {
 
 CatalogStatement::CatalogStatement(SQLiteConnection* connection, const QString& sql) {
-  if (!connection) return;
+  using Kind = SQLiteConnection::SQLiteError::Kind;
+  if (!connection) {
+    failure_.emplace(Kind::prepareFailed, QStringLiteral("No catalog connection"));
+    return;
+  }
   try {
     statement_.emplace(connection->prepare(sql));
-  } catch (const SQLiteConnection::SQLiteError&) {
+  } catch (const SQLiteConnection::SQLiteError& error) {
     statement_.reset();
+    failure_ = error;
   }
 }
 
@@ -36,7 +41,18 @@ void CatalogStatement::bind(const QVariantList& values) {
   }
 }
 
-bool CatalogStatement::step() { return statement_ && statement_->step(); }
+bool CatalogStatement::step() {
+  if (!statement_) return false;
+  const int result = statement_->stepResult();
+  if (result == SQLITE_ROW) return true;
+  if (result != SQLITE_DONE)
+    failure_.emplace(SQLiteConnection::SQLiteError::Kind::executeFailed, statement_->errorMessage());
+  return false;
+}
+
+void CatalogStatement::throwIfFailed() const {
+  if (failure_) throw *failure_;
+}
 
 void CatalogStatement::reset() { statement_->resetBindings(); }
 

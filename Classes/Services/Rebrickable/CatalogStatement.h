@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 
 #include <QString>
@@ -8,11 +9,10 @@
 
 namespace pellworth {
 
-class SQLiteConnection;
-
 // One prepared catalog statement, finalized when it goes out of scope. A
-// statement that fails to prepare is simply invalid: catalog reads report no
-// errors, they come back empty.
+// statement that fails to prepare is simply invalid, and a step that fails ends
+// the rows: the plain catalog reads come back empty. A read whose empty answer
+// would be taken for "nothing matches" asks throwIfFailed() at its end.
 class CatalogStatement {
  public:
   CatalogStatement(SQLiteConnection* connection, const QString& sql);
@@ -29,6 +29,8 @@ class CatalogStatement {
 
   // True while a row is available.
   bool step();
+  // Throws the SQLite error of a failed prepare or step; does nothing after none.
+  void throwIfFailed() const;
   // Ready to run again, binding from the first position.
   void reset();
 
@@ -41,6 +43,7 @@ class CatalogStatement {
 
  private:
   std::optional<SQLiteStatement> statement_;
+  std::optional<SQLiteConnection::SQLiteError> failure_;
 };
 
 }  // namespace pellworth

@@ -26,8 +26,10 @@ class CatalogStatement;
 
 // The application's read-only view of the catalog database. Queries may come
 // from any thread; each borrows its own read-only connection, so a long
-// statement on a worker thread never holds up the main thread. No query throws:
-// a statement that cannot run gives an empty list, an absent record or 0.
+// statement on a worker thread never holds up the main thread. Queries do not
+// throw: a statement that cannot run gives an empty list, an absent record or 0;
+// only the smart-collection queries, whose empty answer would read as "nothing
+// matches", throw SQLiteConnection::SQLiteError instead.
 class RebrickableCatalog final : public std::enable_shared_from_this<RebrickableCatalog> {
  public:
   // ---- Result records -----------------------------------------------------
@@ -311,6 +313,9 @@ class RebrickableCatalog final : public std::enable_shared_from_this<Rebrickable
   QList<CatalogSetResult> setsInTheme(int themeID, const QString& search, int limit) const;
 
   // ---- Smart collections and contained sets -------------------------------
+
+  // The four smart-collection queries throw SQLiteConnection::SQLiteError when a
+  // statement (the temporary tables' included) cannot be prepared or run.
 
   QList<CatalogSetResult> smartCollectionSets(const FilterDomain& domain, const QList<FilterCondition>& conditions,
                                               const QSet<QString>& ownedSetNumbers,

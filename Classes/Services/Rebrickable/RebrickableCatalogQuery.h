@@ -68,15 +68,23 @@ QVariantList variantList(const QList<T>& values) {
   return list;
 }
 
-// Runs `sql` on `connection` and maps each row; empty when the statement cannot
-// be prepared.
+// What a query does when its statement cannot be prepared or a step fails:
+// answer with the rows it has (none when it could not be prepared), or throw
+// SQLiteConnection::SQLiteError where an empty answer would read as "nothing
+// matches".
+enum class OnFailure { keepRows, raise };
+
+// Runs `sql` on `connection` and maps each row.
 template <typename Row, typename Map>
-QList<Row> rowsOn(SQLiteConnection* connection, const QString& sql, const QVariantList& values, Map map) {
+QList<Row> rowsOn(SQLiteConnection* connection, const QString& sql, const QVariantList& values, Map map,
+                  OnFailure onFailure = OnFailure::keepRows) {
   QList<Row> rows;
   CatalogStatement stmt(connection, sql);
-  if (!stmt.isValid()) return rows;
-  stmt.bind(values);
-  while (stmt.step()) rows.append(map(stmt));
+  if (stmt.isValid()) {
+    stmt.bind(values);
+    while (stmt.step()) rows.append(map(stmt));
+  }
+  if (onFailure == OnFailure::raise) stmt.throwIfFailed();
   return rows;
 }
 

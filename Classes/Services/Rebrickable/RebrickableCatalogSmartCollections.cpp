@@ -80,16 +80,18 @@ PartAndColourFilter partAndColourFilter(const FilterDomain& domain, const QList<
   return filter;
 }
 
+// Throws when the table cannot be made or filled: the rules would read it as
+// "nothing owned" (or wished for).
 void loadTempSetTable(SQLiteConnection* db, const QString& name, const QSet<QString>& numbers) {
-  CatalogStatement(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (set_num TEXT PRIMARY KEY)").arg(name))
-      .step();
-  CatalogStatement(db, QStringLiteral("DELETE FROM %1").arg(name)).step();
+  db->execute(
+      QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (set_num TEXT PRIMARY KEY); DELETE FROM %1").arg(name));
   CatalogStatement insert(db, QStringLiteral("INSERT OR IGNORE INTO %1 (set_num) VALUES (?)").arg(name));
-  if (!insert.isValid()) return;
+  insert.throwIfFailed();
   for (const QString& number : numbers) {
     insert.reset();
     insert.bind({number});
     insert.step();
+    insert.throwIfFailed();
   }
 }
 
@@ -121,6 +123,19 @@ class TempSetTables {
   bool owned_;
   bool wishlist_;
 };
+
+// The first column of the statement's one row (NULL, as the SUM of no rows, reads as 0).
+int countOn(SQLiteConnection* db, const QString& sql, const QVariantList& values) {
+  return rowsOn<int>(
+             db, sql, values, [](const CatalogStatement& row) { return row.integer(0); }, OnFailure::raise)
+      .value(0);
+}
+
+QList<RebrickableCatalog::CatalogBrowsePartResult> smartCollectionPartRows(SQLiteConnection* db, const QString& sql,
+                                                                           const QVariantList& values) {
+  return rowsOn<RebrickableCatalog::CatalogBrowsePartResult>(db, sql, values, RebrickableCatalog::readBrowsePart,
+                                                             OnFailure::raise);
+}
 
 QVariantList withLimit(QVariantList values, int limit) {
   values.append(limit);
@@ -165,7 +180,7 @@ QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::smartCollectionS
   const QString sql = QStringLiteral("SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url FROM ") +
                       domain.baseSQLFrom().value_or(QStringLiteral("sets s")) + QStringLiteral(" WHERE ") +
                       where.whereClause + QStringLiteral(" ORDER BY s.year DESC, s.name ASC LIMIT ?");
-  return rowsOn<CatalogSetResult>(lease.handle(), sql, withLimit(where.params, limit), readSetRow);
+  return rowsOn<CatalogSetResult>(lease.handle(), sql, withLimit(where.params, limit), readSetRow, OnFailure::raise);
 }
 
 QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::smartCollectionMinifigs(
@@ -175,11 +190,14 @@ QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::smartCollect
   const QString sql = QStringLiteral("SELECT m.fig_num, m.name, m.num_parts, m.img_url FROM ") +
                       domain.baseSQLFrom().value_or(QStringLiteral("minifigs m")) + QStringLiteral(" WHERE ") +
                       where.whereClause + QStringLiteral(" ORDER BY m.name ASC LIMIT ?");
-  return queryRows<CatalogMinifigResult>(sql, withLimit(where.params, limit), readMinifigRow);
+  CatalogConnectionPool::Lease lease = pool_->acquire();
+  return rowsOn<CatalogMinifigResult>(lease.handle(), sql, withLimit(where.params, limit), readMinifigRow,
+                                      OnFailure::raise);
 }
 
 QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::smartCollectionParts(
     const FilterDomain& domain, const QList<FilterCondition>& conditions, int limit) const {
+  CatalogConnectionPool::Lease lease = pool_->acquire();
   const QString columns = QStringLiteral(
       "SELECT DISTINCT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, ''), c.id, c.name, c.rgb, c.is_trans, "
       "ip.img_url\nFROM ");
@@ -191,13 +209,13 @@ QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::smartColl
                         QStringLiteral(
                             "\nORDER BY ip.part_name ASC, ip.color_name ASC, ip.part_num ASC, "
                             "ip.color_id ASC, ip.img_url ASC\nLIMIT ?");
-    return queryBrowseParts(sql, withLimit(filter.params, limit));
+    return smartCollectionPartRows(lease.handle(), sql, withLimit(filter.params, limit));
   }
   const FilterQueryEngine::SQLQuery where =
       FilterQueryEngine::buildSQL(domain, conditions, {}, {}, colorGroupResolver(), elementResolver());
   const QString sql = columns + domain.baseSQLFrom().value_or(kDefaultPartsFrom) + QStringLiteral("\nWHERE ") +
                       where.whereClause + QStringLiteral("\nORDER BY p.name ASC\nLIMIT ?");
-  return queryBrowseParts(sql, withLimit(where.params, limit));
+  return smartCollectionPartRows(lease.handle(), sql, withLimit(where.params, limit));
 }
 
 int RebrickableCatalog::smartCollectionCount(const FilterDomain& domain, const QList<FilterCondition>& conditions,
@@ -207,11 +225,13 @@ int RebrickableCatalog::smartCollectionCount(const FilterDomain& domain, const Q
     // Every inventory line counts, as in the plain count: the derived rows carry
     // their number of lines.
     const PartAndColourFilter filter = partAndColourFilter(domain, conditions, colorGroupResolver(), elementResolver());
-    return queryInt(QStringLiteral("SELECT SUM(ip.line_count) FROM catalog_part_colors ip "
-                                   "JOIN parts p ON ip.part_num = p.part_num JOIN colors c ON ip.color_id = c.id "
-                                   "WHERE ") +
-                        filter.sql,
-                    filter.params);
+    CatalogConnectionPool::Lease lease = pool_->acquire();
+    return countOn(lease.handle(),
+                   QStringLiteral("SELECT SUM(ip.line_count) FROM catalog_part_colors ip "
+                                  "JOIN parts p ON ip.part_num = p.part_num JOIN colors c ON ip.color_id = c.id "
+                                  "WHERE ") +
+                       filter.sql,
+                   filter.params);
   }
   CatalogConnectionPool::Lease lease = pool_->acquire();
   const TempSetTables tables(lease.handle(), conditions, ownedSetNumbers, wishlistSetNumbers);
@@ -220,9 +240,7 @@ int RebrickableCatalog::smartCollectionCount(const FilterDomain& domain, const Q
   const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") +
                       domain.baseSQLFrom().value_or(QStringLiteral("sets s")) + QStringLiteral(" WHERE ") +
                       where.whereClause;
-  const QList<int> count =
-      rowsOn<int>(lease.handle(), sql, where.params, [](const CatalogStatement& row) { return row.integer(0); });
-  return count.value(0);
+  return countOn(lease.handle(), sql, where.params);
 }
 
 QList<RebrickableCatalog::SubSetResult> RebrickableCatalog::subSets(const QString& setNum) const {

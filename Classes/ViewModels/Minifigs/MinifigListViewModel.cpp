@@ -78,7 +78,10 @@ void MinifigListViewModel::loadCatalogResults(
     std::function<QList<CatalogMinifigResult>(const RebrickableCatalog&)> query) {
   loadCatalogRows<CatalogMinifigResult>(
       catalogLoad_, catalog_, std::move(query), [this](QList<CatalogMinifigResult> rows) { setCatalogResults(rows); },
-      [this](bool loading) { setLoadingCatalog(loading); });
+      [this](bool loading) { setLoadingCatalog(loading); },
+      [this](std::optional<QString> failure) {
+        if (assignIfChanged(catalogLoadFailure_, failure)) emit changed();
+      });
 }
 
 void MinifigListViewModel::cancelCatalogLoad() {

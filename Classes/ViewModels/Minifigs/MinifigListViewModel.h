@@ -47,6 +47,8 @@ class MinifigListViewModel : public QObject {
   void setLoadingCatalog(bool loading);
   const QList<CatalogMinifigResult>& catalogResults() const { return catalogResults_; }
   void setCatalogResults(const QList<CatalogMinifigResult>& rows);
+  // Why the last catalog load could not run (its rows are then empty); absent after one that ran.
+  const std::optional<QString>& catalogLoadFailure() const { return catalogLoadFailure_; }
   bool isGridView() const { return isGridView_; }
   // Always stored, also when unchanged.
   void setGridView(bool grid);
@@ -93,6 +95,7 @@ class MinifigListViewModel : public QObject {
   bool isLoadingCatalog_ = false;
   bool isGridView_ = true;
   QList<CatalogMinifigResult> catalogResults_;
+  std::optional<QString> catalogLoadFailure_;
   QSet<QString> ownedMinifigNums_;
   std::optional<QString> matchedSetName_;
   std::optional<int> browsingThemeID_;

@@ -182,7 +182,10 @@ void PartsBrowserViewModel::loadCatalogResults(
   loadCatalogRows<CatalogBrowsePartResult>(
       catalogLoad_, catalog_, std::move(query),
       [this](QList<CatalogBrowsePartResult> rows) { setCatalogResults(rows); },
-      [this](bool loading) { setLoading(loading); });
+      [this](bool loading) { setLoading(loading); },
+      [this](std::optional<QString> failure) {
+        if (assignIfChanged(catalogLoadFailure_, failure)) emit changed();
+      });
 }
 
 void PartsBrowserViewModel::cancelCatalogLoad() {

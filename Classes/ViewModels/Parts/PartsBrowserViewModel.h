@@ -52,6 +52,8 @@ class PartsBrowserViewModel : public QObject {
   void setSelectedPart(const std::optional<CatalogBrowsePartResult>& part);
   const QList<CatalogBrowsePartResult>& catalogResults() const { return catalogResults_; }
   void setCatalogResults(const QList<CatalogBrowsePartResult>& rows);
+  // Why the last catalog load could not run (its rows are then empty); absent after one that ran.
+  const std::optional<QString>& catalogLoadFailure() const { return catalogLoadFailure_; }
 
   const QSet<int>& selectedColors() const { return selectedColors_; }
   void setSelectedColors(const QSet<int>& colors);
@@ -92,6 +94,7 @@ class PartsBrowserViewModel : public QObject {
   bool isTableView_ = false;
   std::optional<CatalogBrowsePartResult> selectedPart_;
   QList<CatalogBrowsePartResult> catalogResults_;
+  std::optional<QString> catalogLoadFailure_;
   QSet<int> selectedColors_;
   QSet<QString> selectedCategories_;
   QList<CatalogBrowsePartResult> filteredItems_;

@@ -114,21 +114,14 @@ QList<ChecklistItem> PartsChecklistViewModel::buildItems(const RebrickableCatalo
 
 void PartsChecklistViewModel::loadEntries() {
   if (!brickSet_) return;
-  QList<std::shared_ptr<PartInventoryEntry>> entries;
-  try {
-    entries = viewContext_.fetch<PartInventoryEntry>(
-        FetchRequest(PartInventoryEntry::entityName(),
-                     Predicate::fromFormat(QStringLiteral("brickSet == %@"), {QVariant(brickSet_->objectID())})));
-  } catch (const ObjectStoreError& error) {
-    // Keep what is held: an empty map here would let a bulk action act on counts it never read.
-    qCWarning(AppLogger::persistence()) << "Checklist entries could not be read:" << error.message();
-    return;
-  }
-  // The rows the entries hang on, fetched in three requests and held while the keys are built, so
-  // that following an entry to its part and colour finds them in the context.
-  QList<ObjectPtr> related;
+  QHash<QString, std::shared_ptr<PartInventoryEntry>> byKey;
   try {
     const QVariant copy(brickSet_->objectID());
+    const auto entries = viewContext_.fetch<PartInventoryEntry>(FetchRequest(
+        PartInventoryEntry::entityName(), Predicate::fromFormat(QStringLiteral("brickSet == %@"), {copy})));
+    // The rows the entries hang on, fetched in three requests and held while the keys are built,
+    // so that following an entry to its part and colour finds them in the context.
+    QList<ObjectPtr> related;
     related += viewContext_.fetch(
         FetchRequest(CatalogSetPart::entityName(),
                      Predicate::fromFormat(QStringLiteral("ANY partInventoryEntries.brickSet == %@"), {copy})));
@@ -136,23 +129,27 @@ void PartsChecklistViewModel::loadEntries() {
         CatalogPart::entityName(),
         Predicate::fromFormat(QStringLiteral("ANY catalogSetParts.partInventoryEntries.brickSet == %@"), {copy})));
     related += viewContext_.fetch(FetchRequest(CatalogColor::entityName()));
-  } catch (const ObjectStoreError&) {
-    // Each entry then loads its rows itself.
-  }
-  QHash<QString, std::shared_ptr<PartInventoryEntry>> byKey;
-  for (const auto& entry : entries) {
-    if (const auto key = entry->lineKey(); key && !key->isEmpty()) {
-      byKey.insert(*key, entry);
-      continue;
+    for (const auto& entry : entries) {
+      if (const auto key = entry->lineKey(); key && !key->isEmpty()) {
+        byKey.insert(*key, entry);
+        continue;
+      }
+      const auto line = entry->catalogSetPart();
+      const auto part = line ? line->catalogPart() : nullptr;
+      const auto color = line ? line->catalogColor() : nullptr;
+      const auto partNumber = part ? part->partNumber() : std::nullopt;
+      if (!partNumber || !color) continue;
+      byKey.insert(partLineKey(*partNumber, color->colorID()), entry);
     }
-    const auto line = entry->catalogSetPart();
-    const auto part = line ? line->catalogPart() : nullptr;
-    const auto color = line ? line->catalogColor() : nullptr;
-    const auto partNumber = part ? part->partNumber() : std::nullopt;
-    if (!partNumber || !color) continue;
-    byKey.insert(partLineKey(*partNumber, color->colorID()), entry);
+  } catch (const ObjectStoreError& error) {
+    // Keep what is held, and count nothing until a load reads the entries: an empty or partial
+    // map here would let a step make a second entry for a line whose stored one it never read.
+    entriesRead_ = false;
+    reportReadFailure(error.message());
+    return;
   }
   entriesByKey_ = std::move(byKey);
+  entriesRead_ = true;
 }
 
 void PartsChecklistViewModel::setLoading(bool loading) {
@@ -327,9 +324,16 @@ QList<ChecklistItem> PartsChecklistViewModel::missingItemsForPrint() const {
 // ---- counting ----
 
 void PartsChecklistViewModel::increment(const ChecklistItem& item) {
+  if (refusedWithoutEntries()) return;
   const qint32 owned = quantityOwned(item);
   if (owned >= item.quantity) return;
-  const auto entry = findOrCreateEntry(item);
+  std::shared_ptr<PartInventoryEntry> entry;
+  try {
+    entry = findOrCreateEntry(item);
+  } catch (const ObjectStoreError& error) {
+    reportReadFailure(error.message());
+    return;
+  }
   if (!entry) return;
   entry->setQuantityOwned(owned + 1);
   save();
@@ -337,6 +341,7 @@ void PartsChecklistViewModel::increment(const ChecklistItem& item) {
 }
 
 void PartsChecklistViewModel::decrement(const ChecklistItem& item) {
+  if (refusedWithoutEntries()) return;
   const auto entry = entriesByKey_.value(item.id);
   if (!entry || entry->quantityOwned() < 1) return;
   if (entry->quantityOwned() == 1) {
@@ -350,8 +355,16 @@ void PartsChecklistViewModel::decrement(const ChecklistItem& item) {
 }
 
 void PartsChecklistViewModel::markAllComplete() {
-  const std::shared_ptr<CatalogSet> catalogSet = brickSet_ ? brickSet_->catalogSet() : nullptr;
-  if (catalogSet) bulkRows_ = fetchStoreRows(*catalogSet);
+  if (refusedWithoutEntries()) return;
+  std::shared_ptr<CatalogSet> catalogSet;  // held, so that the loop finds it without a read
+  try {
+    catalogSet = brickSet_ ? brickSet_->catalogSet() : nullptr;
+    if (catalogSet) bulkRows_ = fetchStoreRows(*catalogSet);
+  } catch (const ObjectStoreError& error) {
+    reportReadFailure(error.message());
+    return;
+  }
+  // Every row a line may hang on is now held: the loop reads nothing more from the store.
   for (const auto& item : items_) {
     if (item.quantity < 1 && !entriesByKey_.contains(item.id)) continue;  // complete without a record
     if (const auto entry = findOrCreateEntry(item)) entry->setQuantityOwned(item.quantity);
@@ -362,6 +375,7 @@ void PartsChecklistViewModel::markAllComplete() {
 }
 
 void PartsChecklistViewModel::resetAll() {
+  if (refusedWithoutEntries()) return;
   for (const auto& entry : std::as_const(entriesByKey_)) viewContext_.deleteObject(entry.get());
   entriesByKey_.clear();
   save();
@@ -375,14 +389,15 @@ std::shared_ptr<PartInventoryEntry> PartsChecklistViewModel::findOrCreateEntry(c
     qCCritical(AppLogger::persistence()) << "BrickSet has no catalogSet — cannot create inventory entry";
     return nullptr;
   }
+  // A figure's line has no inventory line of the set: its count is found again by its own key.
+  const std::shared_ptr<CatalogSetPart> line = item.minifigName ? nullptr : findOrCreateSetLine(*catalogSet, item);
   const auto entry = viewContext_.insert<PartInventoryEntry>();
   entry->setQuantityOwned(0);
   entry->setBrickSet(brickSet_.get());
-  if (item.minifigName) {
-    // A figure's line has no inventory line of the set: its count is found again by its own key.
-    entry->setLineKey(item.id);
+  if (line) {
+    entry->setCatalogSetPart(line.get());
   } else {
-    entry->setCatalogSetPart(findOrCreateSetLine(*catalogSet, item).get());
+    entry->setLineKey(item.id);
   }
   entriesByKey_.insert(item.id, entry);
   return entry;
@@ -390,38 +405,36 @@ std::shared_ptr<PartInventoryEntry> PartsChecklistViewModel::findOrCreateEntry(c
 
 std::shared_ptr<CatalogSetPart> PartsChecklistViewModel::findOrCreateSetLine(const CatalogSet& set,
                                                                              const ChecklistItem& item) {
-  const auto part = findOrCreateCatalogPart(item.partNum, item.partName);
-  const auto color = findOrCreateCatalogColor(item.colorID, item.colorName, item.colorHex);
+  // Every read comes before the first insert, so a read that fails leaves nothing behind.
+  std::shared_ptr<CatalogPart> part = storedCatalogPart(item.partNum);
+  std::shared_ptr<CatalogColor> color = storedCatalogColor(item.colorID);
   std::shared_ptr<CatalogSetPart> line;
   if (bulkRows_) {
     line = bulkRows_->setLines.value(item.id);
-  } else {
-    try {
-      // The set's regular line: a spare line of the same part and colour is another line.
-      const auto found = viewContext_.fetch<CatalogSetPart>(FetchRequest(
-          CatalogSetPart::entityName(),
-          Predicate::fromFormat(
-              QStringLiteral("catalogSet == %@ AND catalogPart == %@ AND catalogColor == %@ AND isSpare == NO"),
-              {QVariant(set.objectID()), QVariant(part->objectID()), QVariant(color->objectID())}),
-          {}, 1));
-      if (!found.isEmpty()) line = found.first();
-    } catch (const ObjectStoreError&) {
-      // Counts as none found.
-    }
+  } else if (part && color) {
+    // The set's regular line: a spare line of the same part and colour is another line.
+    const auto found = viewContext_.fetch<CatalogSetPart>(FetchRequest(
+        CatalogSetPart::entityName(),
+        Predicate::fromFormat(
+            QStringLiteral("catalogSet == %@ AND catalogPart == %@ AND catalogColor == %@ AND isSpare == NO"),
+            {QVariant(set.objectID()), QVariant(part->objectID()), QVariant(color->objectID())}),
+        {}, 1));
+    if (!found.isEmpty()) line = found.first();
   }
-  if (!line) {
-    line = viewContext_.insert<CatalogSetPart>();
-    line->setCatalogSet(&set);
-    line->setCatalogPart(part.get());
-    line->setCatalogColor(color.get());
-    line->setQuantity(item.quantity);
-    line->setIsSpare(false);
-    if (bulkRows_) bulkRows_->setLines.insert(item.id, line);
-  }
+  if (line) return line;
+  if (!part) part = insertCatalogPart(item.partNum, item.partName);
+  if (!color) color = insertCatalogColor(item.colorID, item.colorName, item.colorHex);
+  line = viewContext_.insert<CatalogSetPart>();
+  line->setCatalogSet(&set);
+  line->setCatalogPart(part.get());
+  line->setCatalogColor(color.get());
+  line->setQuantity(item.quantity);
+  line->setIsSpare(false);
+  if (bulkRows_) bulkRows_->setLines.insert(item.id, line);
   return line;
 }
 
-std::optional<PartsChecklistViewModel::StoreRows> PartsChecklistViewModel::fetchStoreRows(const CatalogSet& set) const {
+PartsChecklistViewModel::StoreRows PartsChecklistViewModel::fetchStoreRows(const CatalogSet& set) const {
   StoreRows rows;
   QVariantList partNumbers;
   QVariantList colorIDs;
@@ -430,76 +443,58 @@ std::optional<PartsChecklistViewModel::StoreRows> PartsChecklistViewModel::fetch
     partNumbers.append(item.partNum);
     colorIDs.append(item.colorID);
   }
-  try {
-    for (const auto& part : viewContext_.fetch<CatalogPart>(
-             FetchRequest(CatalogPart::entityName(),
-                          Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
-      if (const auto number = part->partNumber(); number && !rows.parts.contains(*number))
-        rows.parts.insert(*number, part);
-    }
-    for (const auto& color : viewContext_.fetch<CatalogColor>(
-             FetchRequest(CatalogColor::entityName(),
-                          Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
-      if (!rows.colors.contains(color->colorID())) rows.colors.insert(color->colorID(), color);
-    }
-    for (const auto& line : viewContext_.fetch<CatalogSetPart>(FetchRequest(
-             CatalogSetPart::entityName(), Predicate::fromFormat(QStringLiteral("catalogSet == %@ AND isSpare == NO"),
-                                                                 {QVariant(set.objectID())})))) {
-      const auto part = line->catalogPart();
-      const auto color = line->catalogColor();
-      if (!part || !part->partNumber() || !color) continue;
-      const QString key = partLineKey(*part->partNumber(), color->colorID());
-      if (!rows.setLines.contains(key)) rows.setLines.insert(key, line);
-    }
-  } catch (const ObjectStoreError&) {
-    return std::nullopt;  // one lookup per line then
+  for (const auto& part : viewContext_.fetch<CatalogPart>(
+           FetchRequest(CatalogPart::entityName(),
+                        Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
+    if (const auto number = part->partNumber(); number && !rows.parts.contains(*number))
+      rows.parts.insert(*number, part);
+  }
+  for (const auto& color : viewContext_.fetch<CatalogColor>(FetchRequest(
+           CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
+    if (!rows.colors.contains(color->colorID())) rows.colors.insert(color->colorID(), color);
+  }
+  for (const auto& line : viewContext_.fetch<CatalogSetPart>(FetchRequest(
+           CatalogSetPart::entityName(),
+           Predicate::fromFormat(QStringLiteral("catalogSet == %@ AND isSpare == NO"), {QVariant(set.objectID())})))) {
+    const auto part = line->catalogPart();
+    const auto color = line->catalogColor();
+    if (!part || !part->partNumber() || !color) continue;
+    const QString key = partLineKey(*part->partNumber(), color->colorID());
+    if (!rows.setLines.contains(key)) rows.setLines.insert(key, line);
   }
   return rows;
 }
 
-std::shared_ptr<CatalogPart> PartsChecklistViewModel::findOrCreateCatalogPart(const QString& partNumber,
-                                                                              const QString& name) {
-  if (bulkRows_) {
-    if (const auto part = bulkRows_->parts.value(partNumber)) return part;
-    const auto part = viewContext_.insert<CatalogPart>();
-    part->setPartNumber(partNumber);
-    part->setName(name);
-    bulkRows_->parts.insert(partNumber, part);
-    return part;
-  }
-  try {
-    const auto found = viewContext_.fetch<CatalogPart>(FetchRequest(
-        CatalogPart::entityName(), Predicate::fromFormat(QStringLiteral("partNumber == %@"), {partNumber}), {}, 1));
-    if (!found.isEmpty()) return found.first();
-  } catch (const ObjectStoreError&) {
-  }
+std::shared_ptr<CatalogPart> PartsChecklistViewModel::storedCatalogPart(const QString& partNumber) const {
+  if (bulkRows_) return bulkRows_->parts.value(partNumber);
+  const auto found = viewContext_.fetch<CatalogPart>(FetchRequest(
+      CatalogPart::entityName(), Predicate::fromFormat(QStringLiteral("partNumber == %@"), {partNumber}), {}, 1));
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+std::shared_ptr<CatalogColor> PartsChecklistViewModel::storedCatalogColor(int colorID) const {
+  if (bulkRows_) return bulkRows_->colors.value(colorID);
+  const auto found = viewContext_.fetch<CatalogColor>(FetchRequest(
+      CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID == %d"), {colorID}), {}, 1));
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+std::shared_ptr<CatalogPart> PartsChecklistViewModel::insertCatalogPart(const QString& partNumber,
+                                                                        const QString& name) {
   const auto part = viewContext_.insert<CatalogPart>();
   part->setPartNumber(partNumber);
   part->setName(name);
+  if (bulkRows_) bulkRows_->parts.insert(partNumber, part);
   return part;
 }
 
-std::shared_ptr<CatalogColor> PartsChecklistViewModel::findOrCreateCatalogColor(int colorID, const QString& name,
-                                                                                const QString& hexCode) {
-  if (bulkRows_) {
-    if (const auto color = bulkRows_->colors.value(colorID)) return color;
-    const auto color = viewContext_.insert<CatalogColor>();
-    color->setColorID(colorID);
-    color->setName(name);
-    color->setHexCode(hexCode);
-    bulkRows_->colors.insert(colorID, color);
-    return color;
-  }
-  try {
-    const auto found = viewContext_.fetch<CatalogColor>(FetchRequest(
-        CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID == %d"), {colorID}), {}, 1));
-    if (!found.isEmpty()) return found.first();
-  } catch (const ObjectStoreError&) {
-  }
+std::shared_ptr<CatalogColor> PartsChecklistViewModel::insertCatalogColor(int colorID, const QString& name,
+                                                                          const QString& hexCode) {
   const auto color = viewContext_.insert<CatalogColor>();
   color->setColorID(colorID);
   color->setName(name);
   color->setHexCode(hexCode);
+  if (bulkRows_) bulkRows_->colors.insert(colorID, color);
   return color;
 }
 
@@ -513,6 +508,17 @@ void PartsChecklistViewModel::save() {
     loadEntries();
     emit saveFailed(localizedFormat(QStringLiteral("detail.parts.saveFailed.%@"), {error.message()}));
   }
+}
+
+bool PartsChecklistViewModel::refusedWithoutEntries() {
+  if (entriesRead_) return false;
+  reportReadFailure(QStringLiteral("the stored counts were not read"));
+  return true;
+}
+
+void PartsChecklistViewModel::reportReadFailure(const QString& message) {
+  qCCritical(AppLogger::persistence()) << "Checklist rows could not be read:" << message;
+  emit readFailed(localizedFormat(QStringLiteral("detail.parts.readFailed.%@"), {message}));
 }
 
 void PartsChecklistViewModel::bumpRevision() {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
 #include "StoredEnum.h"
 #include "ViewModels/Parts/PartLineQueries.h"
-#include "Concurrency/BackgroundWork.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
 #include <QHash>
@@ -115,7 +115,8 @@ class PartsChecklistViewModel : public QObject {
   QList<ChecklistItem> missingItemsForPrint() const;
 
   // The line's stored record, made when missing (nothing is saved here). Null when the copy has
-  // no catalog set and the line has no record yet.
+  // no catalog set and the line has no record yet. Throws ObjectStoreError when a read of the
+  // rows it hangs on fails; nothing is made then.
   std::shared_ptr<PartInventoryEntry> findOrCreateEntry(const ChecklistItem& item);
 
  signals:
@@ -127,24 +128,33 @@ class PartsChecklistViewModel : public QObject {
   void viewSettingsChanged();
   // A save failed: the counts went back to what the store holds. `message` is the user's text.
   void saveFailed(const QString& message);
+  // A read of the stored rows failed: the step was not taken, nothing was changed. While the
+  // counts of the last load could not be read, every counting step is refused this way.
+  void readFailed(const QString& message);
 
  private:
   void setLoading(bool loading);
-  std::shared_ptr<CatalogPart> findOrCreateCatalogPart(const QString& partNumber, const QString& name);
-  std::shared_ptr<CatalogColor> findOrCreateCatalogColor(int colorID, const QString& name, const QString& hexCode);
+  // The stored rows (null when none), from the bulk action's rows while it runs. Throw
+  // ObjectStoreError when the read fails.
+  std::shared_ptr<CatalogPart> storedCatalogPart(const QString& partNumber) const;
+  std::shared_ptr<CatalogColor> storedCatalogColor(int colorID) const;
+  std::shared_ptr<CatalogPart> insertCatalogPart(const QString& partNumber, const QString& name);
+  std::shared_ptr<CatalogColor> insertCatalogColor(int colorID, const QString& name, const QString& hexCode);
+  bool refusedWithoutEntries();
+  void reportReadFailure(const QString& message);
   void save();
   void bumpRevision();
   QList<ChecklistItem> narrowedToSelections(const QList<ChecklistItem>& items) const;
   std::shared_ptr<CatalogSetPart> findOrCreateSetLine(const CatalogSet& set, const ChecklistItem& item);
 
   // The store rows a bulk action may hang its entries on, fetched once for the whole action
-  // instead of once per line; rows made during the action are added.
+  // instead of once per line; rows made during the action are added. Throws ObjectStoreError.
   struct StoreRows {
     QHash<QString, std::shared_ptr<CatalogPart>> parts;
     QHash<int, std::shared_ptr<CatalogColor>> colors;
     QHash<QString, std::shared_ptr<CatalogSetPart>> setLines;  // by line key
   };
-  std::optional<StoreRows> fetchStoreRows(const CatalogSet& set) const;
+  StoreRows fetchStoreRows(const CatalogSet& set) const;
   std::optional<StoreRows> bulkRows_;
 
   std::shared_ptr<BrickSet> brickSet_;
@@ -161,6 +171,7 @@ class PartsChecklistViewModel : public QObject {
   bool isLoading_ = true;
   quint64 revision_ = 0;
   QHash<QString, std::shared_ptr<PartInventoryEntry>> entriesByKey_;
+  bool entriesRead_ = true;  // false while the last load could not read the stored counts
 };
 
 template <>

@@ -20,18 +20,20 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <variant>
 
 namespace pellworth {
 
 namespace {
 
-QList<ObjectID> fetchIDs(ManagedObjectContext* context, const FetchRequest& request) {
-  if (!context) return {};
+// The ids, or the error of a read that failed (logged).
+std::variant<QList<ObjectID>, QString> fetchIDs(ManagedObjectContext* context, const FetchRequest& request) {
+  if (!context) return QList<ObjectID>{};
   try {
     return context->fetchObjectIDs(request);
   } catch (const std::exception& error) {
     qCWarning(AppLogger::persistence()) << "[CatalogSetPage] fetch failed:" << error.what();
-    return {};
+    return QString::fromUtf8(error.what());
   }
 }
 
@@ -63,13 +65,21 @@ std::shared_ptr<RebrickableCatalog> CatalogSetDetailViewModel::catalog() const {
 
 void CatalogSetDetailViewModel::refetch() {
   const QVariantList number{set_.setNum};
-  ownedCopies_ = fetchIDs(
+  const auto owned = fetchIDs(
       environment_.viewContext,
       FetchRequest(BrickSet::entityName(),
                    Predicate::fromFormat(QStringLiteral("isTrashed == NO AND catalogSet.setNumber == %@"), number)));
-  wishlistEntries_ = fetchIDs(
+  if (const auto* ids = std::get_if<QList<ObjectID>>(&owned)) ownedCopies_ = *ids;
+  // A wishlist that could not be read is not an empty one: the toggle would add a second entry.
+  const auto wished = fetchIDs(
       environment_.viewContext,
       FetchRequest(WishlistItem::entityName(), Predicate::fromFormat(QStringLiteral("setNumber == %@"), number)));
+  if (const auto* ids = std::get_if<QList<ObjectID>>(&wished)) {
+    wishlistEntries_ = *ids;
+    wishlistReadFailure_.reset();
+  } else {
+    wishlistReadFailure_ = std::get<QString>(wished);
+  }
   emit stateChanged();
 }
 
@@ -131,23 +141,30 @@ CatalogSetDetailViewModel::AddOutcome CatalogSetDetailViewModel::createOwnedSet(
   copy->setDateAdded(QDateTime::currentDateTimeUtc());
   copy->setCatalogSet(catalogSet.get());
   copy->setAcquisitionType(QStringLiteral("unknown"));
+  QString failure;
   try {
     MinifigSyncEnvironment environment = MinifigSyncEnvironment::standard();
     environment.catalog = std::move(catalog);
     syncMinifigsForBrickSet(*copy, context, std::nullopt, environment);
+    failure = saveOrExplain(context, "saving the new copy");
   } catch (const std::exception& error) {
+    // Saved without its figures, the copy and its figures would disagree: nothing is written.
     qCWarning(AppLogger::sync()) << "[CatalogSetPage] minifigure sync failed:" << error.what();
+    failure = QString::fromUtf8(error.what());
   }
-  const QString failure = saveOrExplain(context, "saving the new copy");
   if (failure.isEmpty()) return {copy->objectID(), {}};
-  for (const auto& figure : copy->minifigCollectionItems()) context.deleteObject(figure.get());
-  context.deleteObject(copy.get());
+  context.rollback();  // the add's own context: the copy and its figures go, nothing else
   return {std::nullopt, failure};
 }
 
 void CatalogSetDetailViewModel::toggleWishlist() {
   ManagedObjectContext* context = environment_.viewContext;
   if (!context) return;
+  if (wishlistReadFailure_) refetch();
+  if (wishlistReadFailure_) {
+    emit errorOccurred(localized(QStringLiteral("catalog.detail.wishlistFailed")), *wishlistReadFailure_);
+    return;
+  }
   if (wishlistEntries_.isEmpty()) {
     const auto item = context->insert<WishlistItem>();
     item->setSetNumber(set_.setNum);

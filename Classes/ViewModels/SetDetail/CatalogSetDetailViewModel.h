@@ -67,9 +67,10 @@ class CatalogSetDetailViewModel : public QObject {
   // Shows the copy added here, else the first owned copy.
   void viewInCollection();
 
-  // Creates an owned copy of the catalog set `catalogSetID` in `context` (on the context's thread)
-  // and saves it; on a failed save the new objects are taken out again, so nothing unsaved claims
-  // to be in the collection.
+  // Creates an owned copy of the catalog set `catalogSetID` with its minifigures in `context` (a
+  // context of its own, on the context's thread) and saves it; when the minifigures cannot be
+  // read or the save fails, the context is rolled back, so nothing unsaved claims to be in the
+  // collection.
   static AddOutcome createOwnedSet(ManagedObjectContext& context, const std::optional<ObjectID>& catalogSetID,
                                    const QString& syncError, std::shared_ptr<RebrickableCatalog> catalog);
 
@@ -94,6 +95,7 @@ class CatalogSetDetailViewModel : public QObject {
   std::optional<ObjectID> addedSet_;
   QList<ObjectID> ownedCopies_;
   QList<ObjectID> wishlistEntries_;
+  std::optional<QString> wishlistReadFailure_;  // the last read of the wishlist failed
   QList<Instruction> instructions_;
   bool isLoadingInstructions_ = false;
   std::optional<SetRelations> relations_;

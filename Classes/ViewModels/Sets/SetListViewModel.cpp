@@ -455,7 +455,10 @@ void SetListViewModel::loadCatalogResults(std::function<QList<CatalogSetResult>(
   if (catalogResults_.size() > kKeepRowsWhileLoading) setCatalogResults({});
   loadCatalogRows<CatalogSetResult>(
       catalogLoad_, catalog_, std::move(query), [this](QList<CatalogSetResult> rows) { setCatalogResults(rows); },
-      [this](bool loading) { setLoadingCatalog(loading); });
+      [this](bool loading) { setLoadingCatalog(loading); },
+      [this](std::optional<QString> failure) {
+        if (assignIfChanged(catalogLoadFailure_, failure)) emit catalogLoadFailureChanged();
+      });
   catalogSearchTask_ = catalogLoad_.generation();
   emit catalogSearchTaskChanged();
 }

@@ -125,6 +125,8 @@ class SetListViewModel : public QObject {
   void setLoadingCatalog(bool loading);
   const QList<CatalogSetResult>& catalogResults() const { return catalogResults_; }
   void setCatalogResults(const QList<CatalogSetResult>& rows);
+  // Why the last catalog load could not run (its rows are then empty); absent after one that ran.
+  const std::optional<QString>& catalogLoadFailure() const { return catalogLoadFailure_; }
   const std::optional<int>& currentCatalogThemeID() const { return currentCatalogThemeID_; }
   void setCurrentCatalogThemeID(const std::optional<int>& themeID);
   // The generation of the last catalog load started (none before the first).
@@ -183,6 +185,7 @@ class SetListViewModel : public QObject {
   void isGridViewChanged();
   void isLoadingCatalogChanged();
   void catalogResultsChanged();
+  void catalogLoadFailureChanged();
   void currentCatalogThemeIDChanged();
   void catalogSearchTaskChanged();
   void themeNameCacheChanged();
@@ -215,6 +218,7 @@ class SetListViewModel : public QObject {
   bool isGridView_ = false;
   bool isLoadingCatalog_ = false;
   QList<CatalogSetResult> catalogResults_;
+  std::optional<QString> catalogLoadFailure_;
   std::optional<int> currentCatalogThemeID_;
   QHash<int, QString> themeNameCache_;
   QSet<QString> ownedSetNumbers_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppLogger.h"
+#include "CatalogError.h"
 #include "Concurrency/BackgroundWork.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 
@@ -15,19 +17,34 @@ CatalogSource sharedCatalogSource();
 
 // Runs one catalog query of a list model off the main thread: each load supersedes the one before
 // (its rows are dropped), and the loading flag always clears when the latest load ends, also when no
-// catalog is open (the rows are then left as they were).
+// catalog is open (the rows are then left as they were). A query that cannot run (it throws a
+// catalog error) is logged, empties the rows and hands its message to `setFailure`; every other
+// end of a load hands it nothing.
 template <typename Row>
 void loadCatalogRows(RequestSlot& slot, const CatalogSource& source,
                      std::function<QList<Row>(const RebrickableCatalog&)> query,
-                     std::function<void(QList<Row>)> setRows, std::function<void(bool)> setLoading) {
+                     std::function<void(QList<Row>)> setRows, std::function<void(bool)> setLoading,
+                     std::function<void(std::optional<QString>)> setFailure = {}) {
+  struct Outcome {
+    std::optional<QList<Row>> rows;
+    std::optional<QString> failure;
+  };
   setLoading(true);
   slot.run(
-      [catalog = source ? source() : nullptr, query = std::move(query)]() -> std::optional<QList<Row>> {
-        if (!catalog) return std::nullopt;
-        return query(*catalog);
+      [catalog = source ? source() : nullptr, query = std::move(query)]() -> Outcome {
+        if (!catalog) return {};
+        try {
+          return {query(*catalog), std::nullopt};
+        } catch (const CatalogError& error) {
+          qCCritical(AppLogger::general()).noquote()
+              << QStringLiteral("Catalog list query failed: %1").arg(error.description());
+          return {QList<Row>{}, error.description()};
+        }
       },
-      [setRows = std::move(setRows), setLoading = std::move(setLoading)](std::optional<QList<Row>> rows) {
-        if (rows) setRows(std::move(*rows));
+      [setRows = std::move(setRows), setLoading = std::move(setLoading),
+       setFailure = std::move(setFailure)](Outcome outcome) {
+        if (outcome.rows) setRows(std::move(*outcome.rows));
+        if (setFailure) setFailure(outcome.failure);
         setLoading(false);
       });
 }

@@ -80,11 +80,13 @@ SidebarCounts sidebarCounts(ManagedObjectContext& context) {
   return counts;
 }
 
+QList<ObjectPtr> readSmartCollectionsInOrder(ManagedObjectContext& context) {
+  return context.fetch(FetchRequest(QStringLiteral("SmartCollection"), Predicate::truePredicate(),
+                                    {{QStringLiteral("sortOrder"), true}, {QStringLiteral("name"), true}}));
+}
+
 QList<ObjectPtr> smartCollectionsInOrder(ManagedObjectContext& context) {
-  return guarded("smart collections", QList<ObjectPtr>{}, [&] {
-    return context.fetch(FetchRequest(QStringLiteral("SmartCollection"), Predicate::truePredicate(),
-                                      {{QStringLiteral("sortOrder"), true}, {QStringLiteral("name"), true}}));
-  });
+  return guarded("smart collections", QList<ObjectPtr>{}, [&] { return readSmartCollectionsInOrder(context); });
 }
 
 QString iconName(const ManagedObject& collection) { return static_cast<const SmartCollection&>(collection).iconName(); }

@@ -22,6 +22,8 @@ SidebarCounts sidebarCounts(ManagedObjectContext& context);
 
 // Every smart collection in sidebar order (sort order, then name); empty when the fetch fails.
 QList<ObjectPtr> smartCollectionsInOrder(ManagedObjectContext& context);
+// The same for a read that a write acts on: throws ObjectStoreError when the fetch fails.
+QList<ObjectPtr> readSmartCollectionsInOrder(ManagedObjectContext& context);
 QList<SidebarSmartCollection> smartCollectionRows(ManagedObjectContext& context);
 // The collection with that id, or none.
 ObjectPtr smartCollection(ManagedObjectContext& context, const QUuid& id);

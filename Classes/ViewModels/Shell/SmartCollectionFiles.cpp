@@ -76,9 +76,14 @@ std::variant<QList<Codec::CollectionTransfer>, QString> readFile(const QString& 
 std::variant<ImportPreview, QString> previewImport(ManagedObjectContext& context,
                                                    const QList<Codec::CollectionTransfer>& decoded) {
   QList<Codec::StoredCollection> stored;
-  for (const ObjectPtr& collection : ShellStore::smartCollectionsInOrder(context)) {
-    stored.append({ShellStore::text(*collection, QStringLiteral("domain")),
-                   ShellStore::text(*collection, QStringLiteral("conditionsJSON"))});
+  try {
+    // Read as none, the stored collections would all be imported again as new ones.
+    for (const ObjectPtr& collection : ShellStore::readSmartCollectionsInOrder(context)) {
+      stored.append({ShellStore::text(*collection, QStringLiteral("domain")),
+                     ShellStore::text(*collection, QStringLiteral("conditionsJSON"))});
+    }
+  } catch (const ObjectStoreError& error) {
+    return error.message();
   }
   Codec::CodecError error = Codec::CodecError::invalidFormat();
   const auto plan = Codec::planImport(decoded, stored, &error);

@@ -48,13 +48,8 @@ FilterFieldID inventoryField(RebrickableCatalog::IdentifyPartFilter::KindCase ki
 }
 
 int countInStore(const FilterDomain& domain, const QList<FilterCondition>& rules, ManagedObjectContext& context) {
-  try {
-    const Predicate predicate = smartCollectionFetchPredicate(domain.id(), rules);
-    return context.count(FetchRequest(domain.dataSource().entityName, predicate));
-  } catch (const ObjectStoreError& error) {
-    qCWarning(AppLogger::persistence()) << "[SmartCollectionEditor] count failed:" << error.what();
-    return 0;
-  }
+  const Predicate predicate = smartCollectionFetchPredicate(domain.id(), rules);
+  return context.count(FetchRequest(domain.dataSource().entityName, predicate));
 }
 
 }  // namespace
@@ -126,6 +121,10 @@ void SmartCollectionEditorViewModel::setConditions(const QList<FilterCondition>&
 
 void SmartCollectionEditorViewModel::setLiveMatchCount(std::optional<int> count) {
   if (assignIfChanged(liveMatchCount_, count)) emit liveMatchCountChanged();
+}
+
+void SmartCollectionEditorViewModel::setCountFailed(bool failed) {
+  if (assignIfChanged(countFailed_, failed)) emit liveMatchCountChanged();
 }
 
 QList<FilterField> SmartCollectionEditorViewModel::fields() const {
@@ -245,9 +244,23 @@ void SmartCollectionEditorViewModel::refreshCount() {
     return;
   }
   const FilterDomain* domain = selectedDomain_;  // registry domains live for the process
-  counting_.run([counter = counter_, domain, rules = conditions_](
-                    const CancellationToken& token) { return counter ? counter(*domain, rules, token) : 0; },
-                [this](int count) { setLiveMatchCount(count); });
+  counting_.run(
+      [counter = counter_, domain, rules = conditions_](const CancellationToken& token) -> std::optional<int> {
+        if (!counter) return 0;
+        try {
+          return counter(*domain, rules, token);
+        } catch (const std::exception& error) {
+          // A count that failed is no count: 0 would say that nothing matches.
+          qCCritical(AppLogger::general()).noquote()
+              << QStringLiteral("[SmartCollectionEditor] The matches could not be counted: %1")
+                     .arg(QString::fromUtf8(error.what()));
+          return std::nullopt;
+        }
+      },
+      [this](std::optional<int> count) {
+        setCountFailed(!count);
+        setLiveMatchCount(count);
+      });
 }
 
 std::optional<QString> SmartCollectionEditorViewModel::catalogPartName(const QString& partNumber) {
@@ -290,12 +303,8 @@ SmartCollectionEditorViewModel::SaveResult SmartCollectionEditorViewModel::save(
       inserted = true;
       record->setId(QUuid::createUuid());
       record->setDateCreated(QDateTime::currentDateTimeUtc());
-      int count = 0;
-      try {
-        count = context.count(FetchRequest(SmartCollection::entityName()));
-      } catch (const ObjectStoreError&) {
-        count = 0;
-      }
+      // A count that fails fails the save: read as 0 it would put the new collection first.
+      const int count = context.count(FetchRequest(SmartCollection::entityName()));
       record->setSortOrder(qint16(std::min(count, int(std::numeric_limits<qint16>::max()))));
     }
     record->setName(resolvedName());

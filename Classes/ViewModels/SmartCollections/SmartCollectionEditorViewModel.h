@@ -28,7 +28,8 @@ class SmartCollectionEditorViewModel : public QObject {
   Q_OBJECT
 
  public:
-  // Counts the items of `domain` that `rules` match. Runs on a worker thread.
+  // Counts the items of `domain` that `rules` match. Runs on a worker thread; throws (a catalog
+  // or store error) when the count cannot be made.
   using Counter =
       std::function<int(const FilterDomain& domain, const QList<FilterCondition>& rules, const CancellationToken&)>;
 
@@ -41,7 +42,8 @@ class SmartCollectionEditorViewModel : public QObject {
   SmartCollectionEditorViewModel(const SmartCollection& record, Counter counter, QObject* parent = nullptr);
 
   // The count over the given store and the shared catalog: catalog domains in the catalog (0
-  // without one), collection domains with a count request on a context of their own.
+  // without one), collection domains with a count request on a context of their own. A query
+  // that fails throws.
   static Counter storeCounter(PersistenceController& persistence);
 
   const QString& name() const { return name_; }
@@ -56,7 +58,10 @@ class SmartCollectionEditorViewModel : public QObject {
   void setSortColumn(const QString& column);
   bool sortAscending() const { return sortAscending_; }
   void setSortAscending(bool ascending);
+  // Absent while counting and after a count that failed.
   std::optional<int> liveMatchCount() const { return liveMatchCount_; }
+  // The last count failed (its error is logged): the count line says so instead of a number.
+  bool countFailed() const { return countFailed_; }
   bool showDomainSelector() const { return showDomainSelector_; }
   const std::optional<ObjectID>& editingObjectID() const { return editingObjectID_; }
   // Set when the stored rules could not be read: the user is told, and the stored text is kept
@@ -118,6 +123,7 @@ class SmartCollectionEditorViewModel : public QObject {
   FilterCondition makeDefaultCondition() const;
   void setConditions(const QList<FilterCondition>& conditions);
   void setLiveMatchCount(std::optional<int> count);
+  void setCountFailed(bool failed);
   void refreshCount();
 
   QString name_;
@@ -128,6 +134,7 @@ class SmartCollectionEditorViewModel : public QObject {
   QString sortColumn_ = QStringLiteral("name");
   bool sortAscending_ = true;
   std::optional<int> liveMatchCount_;
+  bool countFailed_ = false;
   bool showDomainSelector_ = true;
   std::optional<ObjectID> editingObjectID_;
   QString loadWarning_;

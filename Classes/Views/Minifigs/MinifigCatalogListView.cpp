@@ -101,8 +101,6 @@ MinifigCatalogListView::MinifigCatalogListView(MinifigListViewModel* model, Mana
   loadingLayout->addWidget(busyIndicator(160), 0, Qt::AlignCenter);
   pages_->addWidget(loading_);
   noResults_ = new ContentUnavailableView;
-  noResults_->setContent(QStringLiteral("magnifyingglass"), localized(QStringLiteral("minifig.catalog.noResults")),
-                         localized(QStringLiteral("minifig.catalog.noResultsDescription")));
   pages_->addWidget(noResults_);
   prompt_ = new ContentUnavailableView;
   prompt_->setContent(iconName(SectionIcon::minifigures), localized(QStringLiteral("minifig.catalog.searchTitle")),
@@ -249,9 +247,12 @@ void MinifigCatalogListView::update() {
     pages_->setCurrentWidget(loading_);
   else if (!model_->hasActiveQuery())
     pages_->setCurrentWidget(prompt_);
-  else if (model_->catalogResults().isEmpty())
+  else if (model_->catalogResults().isEmpty()) {
+    noResults_->setContentOrFailure(model_->catalogLoadFailure(), QStringLiteral("magnifyingglass"),
+                                    localized(QStringLiteral("minifig.catalog.noResults")),
+                                    localized(QStringLiteral("minifig.catalog.noResultsDescription")));
     pages_->setCurrentWidget(noResults_);
-  else
+  } else
     pages_->setCurrentWidget(results_);
   const std::optional<QString>& setName = model_->matchedSetName();
   banner_->setVisible(setName.has_value());

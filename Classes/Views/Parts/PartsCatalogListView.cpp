@@ -177,8 +177,6 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
   pages_->addWidget(loading_);
   searchPanel_ = new ContentUnavailableView;
-  searchPanel_->setContent(QStringLiteral("ic.brick"), localized(QStringLiteral("partsBrowser.searchTitle")),
-                           localized(QStringLiteral("partsBrowser.searchDescription")));
   pages_->addWidget(searchPanel_);
 
   results_ = new QWidget;
@@ -378,9 +376,12 @@ void PartsCatalogListView::update() {
   tableButton_->setChecked(model_->isTableView());
   if (model_->isLoading())
     pages_->setCurrentWidget(loading_);
-  else if (model_->catalogResults().isEmpty())
+  else if (model_->catalogResults().isEmpty()) {
+    searchPanel_->setContentOrFailure(model_->catalogLoadFailure(), QStringLiteral("ic.brick"),
+                                      localized(QStringLiteral("partsBrowser.searchTitle")),
+                                      localized(QStringLiteral("partsBrowser.searchDescription")));
     pages_->setCurrentWidget(searchPanel_);
-  else
+  } else
     pages_->setCurrentWidget(results_);
   rebuildChips();
   clearButton_->setVisible(model_->hasActiveFilters());

@@ -114,6 +114,9 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   connect(model_.get(), &PartsChecklistViewModel::saveFailed, this, [this](const QString& message) {
     showInformation(this, localized(QStringLiteral("detail.parts.saveFailedTitle")), message);
   });
+  connect(model_.get(), &PartsChecklistViewModel::readFailed, this, [this](const QString& message) {
+    showInformation(this, localized(QStringLiteral("detail.parts.readFailedTitle")), message);
+  });
   // One list-or-grid choice for every checklist window.
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
     if (key == AppSettingsKeys::kChecklistIsGridView) refresh();

@@ -302,8 +302,8 @@ void SetListView::updatePage() {
                    SetListSelection::currentSmartCollection(sidebarItem_, window_.viewContext())) {
       page = Page::smartCollectionEmpty;
       const QString name = ShellStore::text(*collection, QStringLiteral("name")).value_or(QString());
-      smartEmpty_->setContent(QStringLiteral("folder.badge.questionmark"),
-                              localizedFormat(QStringLiteral("smartCollection.noResults %@"), {name}), {});
+      smartEmpty_->setContentOrFailure(list_.catalogLoadFailure(), QStringLiteral("folder.badge.questionmark"),
+                                       localizedFormat(QStringLiteral("smartCollection.noResults %@"), {name}), {});
       editButton_->setVisible(bool(ShellViews::shared().smartCollectionEditor));
     } else {
       page = Page::catalogEmpty;

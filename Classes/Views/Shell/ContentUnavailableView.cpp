@@ -1,6 +1,7 @@
 #include "Views/Shell/ContentUnavailableView.h"
 
 #include "AppSymbol.h"
+#include "Localization.h"
 #include "PlatformAdjustments.h"
 
 #include <QLabel>
@@ -30,6 +31,16 @@ void ContentUnavailableView::setContent(const QString& iconName, const QString& 
   icon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
   title_->setText(title);
   description_->setText(description);
+}
+
+void ContentUnavailableView::setContentOrFailure(const std::optional<QString>& failure, const QString& iconName,
+                                                 const QString& title, const QString& description) {
+  if (!failure) {
+    setContent(iconName, title, description);
+    return;
+  }
+  setContent(QStringLiteral("exclamationmark.triangle.fill"), localized(QStringLiteral("catalog.queryFailed.title")),
+             localizedFormat(QStringLiteral("catalog.queryFailed.description.%@"), {*failure}));
 }
 
 QString ContentUnavailableView::title() const { return title_->text(); }

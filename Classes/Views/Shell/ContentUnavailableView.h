@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 namespace pellworth {
@@ -13,6 +15,10 @@ class ContentUnavailableView : public QWidget {
  public:
   explicit ContentUnavailableView(QWidget* parent = nullptr);
   void setContent(const QString& iconName, const QString& title, const QString& description);
+  // The given content; but when a catalog list's query could not run (`failure`, the catalog's
+  // message), a word of that instead.
+  void setContentOrFailure(const std::optional<QString>& failure, const QString& iconName, const QString& title,
+                           const QString& description);
   QString title() const;
 
  private:

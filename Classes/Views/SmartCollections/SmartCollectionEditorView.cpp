@@ -402,7 +402,11 @@ void SmartCollectionEditorView::updatePlaceholder() {
 void SmartCollectionEditorView::updateCount() {
   const std::optional<int> count = model_->liveMatchCount();
   QFont font = countLabel_->font();
-  if (!count) {
+  if (model_->countFailed()) {
+    countLabel_->setText(QStringLiteral("\u26a0 ") + localized(QStringLiteral("smartCollection.editor.countFailed")));
+    countLabel_->setStyleSheet(QStringLiteral("color: #c25400;"));
+    font.setWeight(QFont::Medium);
+  } else if (!count) {
     countLabel_->setText(localized(QStringLiteral("smartCollection.editor.counting")));
     countLabel_->setStyleSheet(QString());
     font.setWeight(QFont::Normal);

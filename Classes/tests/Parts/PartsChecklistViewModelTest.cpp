@@ -5,6 +5,7 @@
 #include "ObjectStore/ObjectChanges.h"
 #include "QtPrinters.h"
 #include "Services/LogCapture.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -362,6 +363,88 @@ TEST(PartsChecklistSaveFailure, AFailedSaveIsLoggedAndShownAndTheCountsGoBackToT
   EXPECT_EQ(model->totalOwned(), 1);
   EXPECT_FALSE(f.view().hasChanges());
 }
+
+// A second copy of a set whose first copy's count made the part, colour and inventory line:
+// when the reads of one of those tables fail, a step on the same line must neither make them
+// again nor report success.
+class PartsChecklistReadFailure : public testing::TestWithParam<QString> {
+ protected:
+  QTemporaryDir folder_;
+  test::ChecklistFixture f_{folder_.filePath(QStringLiteral("Pellworth.sqlite"))};
+  sqlite3* raw_ = nullptr;
+  std::shared_ptr<BrickSet> second_;
+
+  void SetUp() override {
+    const auto first = f_.copyOf(QStringLiteral("6000-1"));
+    {
+      const auto model = f_.loadedModel(first);
+      ASSERT_TRUE(model);
+      model->increment(*findItem(*model, "3001-4"));
+    }
+    second_ = f_.view().insert<BrickSet>();
+    second_->setValue(QStringLiteral("id"), QUuid::createUuid());
+    second_->setValue(QStringLiteral("dateAdded"), QDateTime::currentDateTimeUtc());
+    second_->setObject(QStringLiteral("catalogSet"), first->catalogSet().get());
+    f_.view().save();
+    ASSERT_EQ(sqlite3_open(f_.container->storePath().toUtf8().constData(), &raw_), SQLITE_OK);
+  }
+  void TearDown() override { sqlite3_close(raw_); }
+
+  // Counted on the test's own connection, the failing table through its moved rows.
+  int rows(const QString& table) {
+    const QString stored = table == GetParam() ? table + QStringLiteral("_rows") : table;
+    return test::queryInteger(raw_, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(stored));
+  }
+  QList<int> storedRows() {
+    QList<int> counts;
+    for (const QString& table : kTables) counts.append(rows(table));
+    return counts;
+  }
+  static inline const QStringList kTables = {CatalogPart::entityName(), CatalogColor::entityName(),
+                                             CatalogSetPart::entityName(), PartInventoryEntry::entityName()};
+};
+
+TEST_P(PartsChecklistReadFailure, AStepAbortsWithAnAlertAndWritesNothing) {
+  const auto model = f_.loadedModel(second_);
+  ASSERT_TRUE(model);
+  const QList<int> before = storedRows();
+  ASSERT_EQ(before, (QList<int>{1, 1, 1, 1}));
+  test::failReads(raw_, GetParam());
+  test::LogCapture log;
+  QSignalSpy alerts(model.get(), &PartsChecklistViewModel::readFailed);
+  QSignalSpy saves(model.get(), &PartsChecklistViewModel::saveFailed);
+
+  model->increment(*findItem(*model, "3001-4"));
+  model->markAllComplete();
+
+  EXPECT_EQ(alerts.count(), 2);
+  EXPECT_EQ(log.count("Checklist rows could not be read"), 2);
+  EXPECT_EQ(saves.count(), 0);
+  EXPECT_EQ(model->revision(), 0u) << "no step was taken";
+  EXPECT_TRUE(model->entriesByKey().isEmpty());
+  EXPECT_FALSE(f_.view().hasChanges()) << "nothing waits for a later save either";
+  EXPECT_EQ(storedRows(), before);
+}
+
+TEST_P(PartsChecklistReadFailure, CountsThatCouldNotBeLoadedRefuseEveryStep) {
+  test::failReads(raw_, GetParam());
+  test::LogCapture log;
+  const auto model = f_.loadedModel(second_);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(log.count("Checklist rows could not be read"), 1);
+  QSignalSpy alerts(model.get(), &PartsChecklistViewModel::readFailed);
+  model->increment(*findItem(*model, "3024-4"));
+  model->markAllComplete();
+  model->resetAll();
+  EXPECT_EQ(alerts.count(), 3);
+  EXPECT_EQ(model->revision(), 0u);
+  EXPECT_FALSE(f_.view().hasChanges());
+  EXPECT_EQ(storedRows(), (QList<int>{1, 1, 1, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredRows, PartsChecklistReadFailure,
+                         testing::Values(QStringLiteral("CatalogPart"), QStringLiteral("CatalogColor"),
+                                         QStringLiteral("CatalogSetPart")));
 
 TEST_F(PartsChecklistViewModelTest, ALoadThatEndsAfterItsModelIsGoneTouchesNothing) {
   auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(QStringLiteral("6000-1")), f_.view(), f_.source());

@@ -6,6 +6,7 @@
 #include "SilentServer.h"
 #include "UserDefaults.h"
 #include "ViewModels/SetDetail/CatalogSetDetailViewModel.h"
+#include "support/StoreReadFailure.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -151,6 +152,50 @@ TEST_F(CatalogSetDetailViewModelTest, AWishlistChangeThatCannotBeSavedIsUndoneAn
   EXPECT_FALSE(model->isWishlisted());
   EXPECT_FALSE(view().hasChanges());
   EXPECT_EQ(errors.count(), 1);
+}
+
+// Reads that fail before a write: the wishlist toggle must not read "no entry" and add a second
+// one, and an add whose minifigures cannot be read must not store the copy without them.
+class CatalogSetDetailReadFailureTest : public CatalogSetDetailViewModelTest {
+ protected:
+  void failReads(const QString& table) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(persistence_.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+    test::failReads(raw, table);
+    sqlite3_close(raw);
+  }
+  int rows(const QString& table) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(persistence_.container().storePath().toUtf8().constData(), &raw);
+    const int value = test::queryInteger(raw, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
+    sqlite3_close(raw);
+    return value;
+  }
+};
+
+TEST_F(CatalogSetDetailReadFailureTest, AWishlistThatCannotBeReadIsNotToggled) {
+  const auto model = page(QStringLiteral("6001-1"));
+  model->toggleWishlist();
+  ASSERT_EQ(count(QStringLiteral("WishlistItem")), 1);
+  failReads(QStringLiteral("WishlistItem"));
+  const auto other = page(QStringLiteral("6001-1"));
+  QSignalSpy errors(other.get(), &CatalogSetDetailViewModel::errorOccurred);
+  other->toggleWishlist();
+  EXPECT_EQ(errors.count(), 1);
+  EXPECT_FALSE(view().hasChanges());
+  EXPECT_EQ(rows(QStringLiteral("WishlistItem_rows")), 1);
+}
+
+TEST_F(CatalogSetDetailReadFailureTest, AnAddWhoseMinifiguresCannotBeReadStoresNoCopy) {
+  failReads(QStringLiteral("MinifigCollectionItem"));
+  const auto model = page(QStringLiteral("6000-1"));
+  QSignalSpy errors(model.get(), &CatalogSetDetailViewModel::errorOccurred);
+  model->addToCollection();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isAdding(); }));
+  EXPECT_EQ(errors.count(), 1);
+  EXPECT_FALSE(model->addedSet());
+  EXPECT_EQ(rows(QStringLiteral("BrickSet")), 0);
+  EXPECT_EQ(rows(QStringLiteral("MinifigCollectionItem_rows")), 0);
 }
 
 TEST_F(CatalogSetDetailViewModelTest, BookletsAreAskedForSetsFrom2016UntilAListArrives) {

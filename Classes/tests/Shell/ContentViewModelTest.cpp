@@ -2,6 +2,8 @@
 #include "EventuallyAssertions.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "SQLite/SQLiteConnection.h"
+#include "Services/LogCapture.h"
 #include "Services/CatalogDatabaseService.h"
 #include "SmartCollections/FilterCondition.h"
 #include "UserDefaults.h"
@@ -206,6 +208,43 @@ TEST_F(ContentViewModelTest, ACatalogSmartCollectionWithUnreadableRulesListsNoth
     ASSERT_EVENTUALLY(idle());
     EXPECT_EQ(rowsOf(domain), 0) << qPrintable(domain);
   }
+}
+
+// A smart collection whose statement cannot run is a failure the lists show, never an empty list
+// that passes for "nothing matches"; the next load that runs clears it.
+TEST_F(ContentViewModelTest, AListQueryThatCannotRunIsAFailureNotAnEmptyList) {
+  auto model = makeModel();
+  model->restoreSelection();
+  test::LogCapture log;
+  // A theme path nested deeper than SQLite takes.
+  const QString path = QStringList(1500, QStringLiteral("Town")).join(QStringLiteral(" > "));
+  const QUuid deep = store_.savedSmartCollection(QStringLiteral("Deep"), QStringLiteral("allSets"),
+                                                 {FilterCondition::theme(FilterOperator::equals, path)});
+  model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(deep, QStringLiteral("Deep")));
+  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog());
+  ASSERT_TRUE(model->listVM()->catalogLoadFailure());
+  EXPECT_TRUE(model->listVM()->catalogLoadFailure()->startsWith(QStringLiteral("Failed to prepare statement: ")));
+  EXPECT_TRUE(model->listVM()->catalogResults().isEmpty());
+  EXPECT_EQ(log.count("Catalog list query failed: Failed to prepare statement: "), 1);
+
+  const QUuid everything = store_.savedSmartCollection(QStringLiteral("All"), QStringLiteral("allSets"));
+  model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(everything, QStringLiteral("All")));
+  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog());
+  EXPECT_FALSE(model->listVM()->catalogLoadFailure());
+  EXPECT_FALSE(model->listVM()->catalogResults().isEmpty());
+
+  // The minifigure and parts lists take the same way.
+  const auto failing = [](const RebrickableCatalog&) -> QList<RebrickableCatalog::CatalogMinifigResult> {
+    throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, "interrupted");
+  };
+  model->minifigListVM()->loadCatalogResults(failing);
+  model->partsBrowserVM()->loadCatalogResults(
+      [](const RebrickableCatalog&) -> QList<RebrickableCatalog::CatalogBrowsePartResult> {
+        throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, "interrupted");
+      });
+  ASSERT_EVENTUALLY(!model->minifigListVM()->isLoadingCatalog() && !model->partsBrowserVM()->isLoading());
+  EXPECT_EQ(model->minifigListVM()->catalogLoadFailure(), QStringLiteral("SQL execution failed: interrupted"));
+  EXPECT_EQ(model->partsBrowserVM()->catalogLoadFailure(), QStringLiteral("SQL execution failed: interrupted"));
 }
 
 TEST_F(ContentViewModelTest, AMinifigureListOf200RowsStaysWhileTheNextLoadRunsAndOneOf201IsEmptied) {

@@ -3,6 +3,7 @@
 #include "ViewModels/Shell/ShellStore.h"
 #include "ViewModels/Shell/SmartCollectionFiles.h"
 #include "support/CollectionStoreFixture.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -73,6 +74,21 @@ TEST_F(SmartCollectionFilesTest, APreviewTellsNewCollectionsFromStoredOnesAndThe
                                          localizedFormat(QStringLiteral("smartCollection.import.skipped %lld"), {1}));
   EXPECT_EQ(Files::resultText(0, 0), localized(QStringLiteral("import.result.noChanges")));
   EXPECT_EQ(Files::previewText(0, 0), localized(QStringLiteral("import.result.noChanges")));
+}
+
+// Stored collections that cannot be read are not "none stored": every one would come in again.
+TEST_F(SmartCollectionFilesTest, APreviewWhoseStoredCollectionsCannotBeReadIsRefused) {
+  const QString storePath = dir_.filePath(QStringLiteral("Pellworth.sqlite"));
+  store_.container = std::make_unique<PersistentContainer>(QStringLiteral("Pellworth"), collectionModel(), storePath);
+  storeCollection(QStringLiteral("Vintage"), QStringLiteral("allSets"), oldSets_, 0);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(storePath.toUtf8().constData(), &raw), SQLITE_OK);
+  test::failReads(raw, QStringLiteral("SmartCollection"));
+  sqlite3_close(raw);
+
+  const auto prepared = Files::prepareImport(
+      store_.view(), writeFile({transfer(QStringLiteral("Vintage"), QStringLiteral("allSets"), oldSets_)}));
+  EXPECT_TRUE(std::holds_alternative<QString>(prepared));
 }
 
 TEST_F(SmartCollectionFilesTest, FilesThatCannotBeImportedSayWhy) {

@@ -4,8 +4,12 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
+#include "SQLite/SQLiteConnection.h"
+#include "Services/LogCapture.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -402,6 +406,36 @@ TEST_F(SmartCollectionEditorViewModelTest, ACountThatEndsAfterANewerChangeIsDrop
   EXPECT_EQ(model.liveMatchCount(), 1);
   QTest::qWait(50);
   EXPECT_EQ(model.liveMatchCount(), 1);
+}
+
+// A count that fails is said and logged, never shown as 0; the next count that runs is shown.
+TEST_F(SmartCollectionEditorViewModelTest, ACountThatFailsIsAFailureNotZero) {
+  std::atomic<bool> fail = true;
+  VM model([&](const FilterDomain&, const QList<FilterCondition>& rules, const CancellationToken&) {
+    if (fail) throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::prepareFailed, "too deep");
+    return int(rules.size());
+  });
+  test::LogCapture log;
+  model.selectDomain(domain("allSets"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.countFailed(); }, 2000));
+  EXPECT_EQ(model.liveMatchCount(), std::nullopt);
+  EXPECT_EQ(
+      log.count("[SmartCollectionEditor] The matches could not be counted: Failed to prepare statement: too deep"), 1);
+
+  fail = false;
+  model.addCondition();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.liveMatchCount().has_value(); }, 2000));
+  EXPECT_FALSE(model.countFailed());
+  EXPECT_EQ(model.liveMatchCount(), 1);
+}
+
+// A store count that fails throws to the editor, which says so, instead of counting 0.
+TEST_F(SmartCollectionEditorViewModelTest, TheStoreCounterThrowsWhenTheStoreCannotBeRead) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(persistence_.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  test::failReads(raw, QStringLiteral("MinifigCollectionItem"));
+  sqlite3_close(raw);
+  EXPECT_THROW(VM::storeCounter(persistence_)(domain("myMinifigures"), {}, {}), ObjectStoreError);
 }
 
 TEST_F(SmartCollectionEditorViewModelTest, TheStoreCounterCountsCollectionDomainsAndGivesZeroWithoutACatalog) {

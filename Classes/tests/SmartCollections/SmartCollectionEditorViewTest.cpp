@@ -379,6 +379,17 @@ TEST_F(SmartCollectionEditorSheetTest, EditingOpensOnTheRulesWithoutTheDomainRow
   EXPECT_EQ(posted_[0].first, NotificationNames::kSmartCollectionDidEdit);
 }
 
+TEST_F(SmartCollectionEditorSheetTest, ACountThatFailedSaysSoInsteadOfANumber) {
+  auto* model = new SmartCollectionEditorViewModel([](auto&&...) -> int { throw std::runtime_error("too deep"); });
+  QPointer<SmartCollectionEditorView> view = sheet(model);
+  view->show();
+  model->selectDomain(domain("allSets"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->countFailed(); }, 2000));
+  EXPECT_EQ(view->countLabel()->text(),
+            QStringLiteral("\u26a0 ") + localized(QStringLiteral("smartCollection.editor.countFailed")));
+  EXPECT_TRUE(view->countLabel()->text().contains(QStringLiteral("could not be counted")));
+}
+
 TEST_F(SmartCollectionEditorSheetTest, PickedPartsAndMinifiguresBecomeContainmentRules) {
   for (const char* other : {"allParts", "myMinifigures"}) {
     auto* model = new SmartCollectionEditorViewModel([](auto&&...) { return 1; });
