@@ -9,6 +9,9 @@
 #include <time.h>
 
 #include <QList>
+#include <QString>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <functional>
@@ -26,19 +29,6 @@ inline void useTemporaryProfile(const QString& root) {
     QDir().mkpath(path);
     qputenv(name, QFile::encodeName(path));
   }
-}
-
-// Median time of `runs` calls, in milliseconds.
-inline double median(int runs, const std::function<void()>& body) {
-  QList<double> times;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    times.append(milliseconds(timer));
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 inline double peakResidentMiB() {
@@ -63,8 +53,33 @@ inline double threadProcessorMs() {
   return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
 }
 
-// The main thread's longest stretch without turning its event loop, from a timer that should
-// fire every `intervalMs` while it lives.
+// The main thread's longest stretch without turning its event loop, and its own processor time
+// in it: a block much longer than its processor time is the thread waiting for a processor (a
+// busy machine), not work of its own.
+struct Block {
+  double ms = 0;
+  double busyMs = 0;
+};
+
+// The median of `runs` calls of `body`, which blocks the main thread while it runs: its time and
+// the thread's processor time in it.
+inline Block medianBlock(int runs, const std::function<void()>& body) {
+  QList<Block> calls;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    const double busy = threadProcessorMs();
+    body();
+    calls.append({milliseconds(timer), threadProcessorMs() - busy});
+  }
+  std::sort(calls.begin(), calls.end(), [](const Block& a, const Block& b) { return a.ms < b.ms; });
+  return calls[calls.size() / 2];
+}
+
+// Median time of `runs` calls, in milliseconds.
+inline double median(int runs, const std::function<void()>& body) { return medianBlock(runs, body).ms; }
+
+// Measures blocks with a timer that should fire every `intervalMs` while it lives.
 class MainThreadHeartbeat {
  public:
   explicit MainThreadHeartbeat(int intervalMs) {
@@ -72,9 +87,9 @@ class MainThreadHeartbeat {
     lastBusy_ = threadProcessorMs();
     timer_.setInterval(intervalMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.elapsed();
+      const double now = milliseconds(clock_);
       const double busy = threadProcessorMs();
-      longestGap_ = std::max(longestGap_, now - lastBeat_);
+      if (now - lastBeat_ > longest_.ms) longest_ = {now - lastBeat_, busy - lastBusy_};
       longestBusy_ = std::max(longestBusy_, busy - lastBusy_);
       lastBeat_ = now;
       lastBusy_ = busy;
@@ -82,20 +97,35 @@ class MainThreadHeartbeat {
     timer_.start();
   }
 
-  qint64 longestGapMs() const { return longestGap_; }
-  // The most processor time the main thread itself spent between two beats: a gap much longer
-  // than that is the thread waiting for a processor, not work of its own.
+  qint64 longestGapMs() const { return qint64(longest_.ms); }
+  Block longestBlock() const { return longest_; }
+  // The most processor time the main thread itself spent between two beats.
   double longestBusyMs() const { return longestBusy_; }
-  // The longest gap so far, starting the count again.
-  qint64 takeLongestGapMs() { return std::exchange(longestGap_, 0); }
+  // The longest block so far, starting the count again.
+  Block takeLongestBlock() { return std::exchange(longest_, {}); }
+  qint64 takeLongestGapMs() { return qint64(takeLongestBlock().ms); }
 
  private:
   QElapsedTimer clock_;
   QTimer timer_;
-  qint64 lastBeat_ = 0;
-  qint64 longestGap_ = 0;
+  double lastBeat_ = 0;
   double lastBusy_ = 0;
+  Block longest_;
   double longestBusy_ = 0;
 };
+
+// One row of the table scripts/bench.sh prints, appended to the file PELLWORTH_BENCH_TABLE names
+// (nothing without it): the step, its time, the main thread's longest block and its own processor
+// time in it (negative: not measured), and the process's peak memory so far.
+inline void tableRow(const QString& step, double timeMs, Block block = {-1, -1}) {
+  static FILE* const table = [] {
+    const QByteArray path = qgetenv("PELLWORTH_BENCH_TABLE");
+    return path.isEmpty() ? nullptr : std::fopen(path.constData(), "a");
+  }();
+  if (!table) return;
+  std::fprintf(table, "%s\t%.1f\t%.1f\t%.1f\t%.0f\n", step.simplified().toUtf8().constData(), timeMs, block.ms,
+               block.busyMs, peakResidentMiB());
+  std::fflush(table);
+}
 
 }  // namespace pellworth::benchmark

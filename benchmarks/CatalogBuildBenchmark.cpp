@@ -205,12 +205,16 @@ int main(int argc, char** argv) {
     qint64 fileSize = 0;
     RebrickableDatabaseBuilder::build(folder, output, [&](const RebrickableDatabaseBuilder::BuildPhase& phase) {
       const qint64 now = clock.nsecsElapsed();
-      if (!current.isEmpty()) std::printf("  %-34s %8.3f s\n", qPrintable(current), double(now - phaseStart) / 1e9);
+      if (!current.isEmpty()) {
+        std::printf("  %-34s %8.3f s\n", qPrintable(current), double(now - phaseStart) / 1e9);
+        benchmark::tableRow(current, double(now - phaseStart) / 1e6);
+      }
       current = describe(phase);
       phaseStart = now;
       if (phase.kind == RebrickableDatabaseBuilder::BuildPhase::Kind::complete) fileSize = phase.fileSize;
     });
     std::printf("total build time: %.3f s\n", double(clock.nsecsElapsed()) / 1e9);
+    benchmark::tableRow(QStringLiteral("total build"), double(clock.nsecsElapsed()) / 1e6);
     std::printf("file size: %lld bytes (%.1f MiB)\n", static_cast<long long>(fileSize), double(fileSize) / 1048576.0);
     std::printf("peak resident memory: %.1f MiB\n", benchmark::peakResidentMiB());
   } catch (const std::exception& error) {

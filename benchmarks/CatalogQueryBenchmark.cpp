@@ -227,9 +227,11 @@ int main(int argc, char** argv) {
     const double plain = benchmark::median(runs, [&] { (c.reference ? c.reference : c.run)(*catalog); });
     catalog->setFastPathsEnabled(true);
     c.run(*catalog);
-    const double ours = benchmark::median(runs, [&] { c.run(*catalog); });
-    std::printf("%-40s %-6s %12.2f %12.2f %8.1f\n", qUtf8Printable(c.name), qUtf8Printable(c.goal), plain, ours,
-                ours > 0 ? plain / ours : 0.0);
+    const benchmark::Block ours = benchmark::medianBlock(runs, [&] { c.run(*catalog); });
+    std::printf("%-40s %-6s %12.2f %12.2f %8.1f\n", qUtf8Printable(c.name), qUtf8Printable(c.goal), plain, ours.ms,
+                ours.ms > 0 ? plain / ours.ms : 0.0);
+    // Only the queries meant for the main thread block it.
+    benchmark::tableRow(c.name, ours.ms, c.goal == QLatin1String("main") ? ours : benchmark::Block{-1, -1});
   }
 
   // Main-thread queries while a worker thread keeps a long statement running on
@@ -249,8 +251,9 @@ int main(int argc, char** argv) {
   std::printf("\nmain-thread queries while a worker keeps a long statement running:\n");
   for (const Case& c : cases()) {
     if (c.goal != QLatin1String("main")) continue;
-    const double ms = benchmark::median(runs, [&] { c.run(*catalog); });
-    std::printf("%-40s %12.2f\n", qUtf8Printable(c.name), ms);
+    const benchmark::Block block = benchmark::medianBlock(runs, [&] { c.run(*catalog); });
+    std::printf("%-40s %12.2f\n", qUtf8Printable(c.name), block.ms);
+    benchmark::tableRow(c.name + QStringLiteral(" (beside a long worker statement)"), block.ms, block);
   }
   stop = true;
   worker.join();

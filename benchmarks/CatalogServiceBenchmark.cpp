@@ -94,11 +94,12 @@ int main(int argc, char** argv) {
     const QString next = stageOf(state);
     if (next == stage) return;
     const qint64 now = clock.elapsed();
-    const qint64 block = heartbeat.takeLongestGapMs();
-    longestBlock = std::max(longestBlock, block);
+    const benchmark::Block block = heartbeat.takeLongestBlock();
+    longestBlock = std::max(longestBlock, qint64(block.ms));
     if (!stage.isEmpty()) {
-      std::printf("  %-12s %8.1f s   longest main-thread block %4lld ms\n", qUtf8Printable(stage),
-                  double(now - stageStart) / 1000.0, block);
+      std::printf("  %-12s %8.1f s   longest main-thread block %4.0f ms (busy %5.1f ms)\n", qUtf8Printable(stage),
+                  double(now - stageStart) / 1000.0, block.ms, block.busyMs);
+      benchmark::tableRow(QStringLiteral("stage: ") + stage, double(now - stageStart), block);
     }
     stage = next;
     stageStart = now;
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
                                      ? "completed"
                                      : qUtf8Printable(QStringLiteral("failed: ") + end.message()));
   std::printf("end to end (download, build, swap, reopen): %.1f s\n", seconds);
+  benchmark::tableRow(QStringLiteral("end to end (download, build, swap, reopen)"), seconds * 1000.0);
   std::printf("longest main-thread block: %lld ms\n", std::max(longestBlock, heartbeat.takeLongestGapMs()));
   std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
   std::printf("catalog: %d sets, %.1f MiB\n", catalog ? catalog->setCount() : 0,

@@ -2,9 +2,10 @@
 // most part lines): opening the window until its rows are painted, typing in its search, marking
 // all complete and resetting, every sort, the grid, and printing the missing parts to a PDF. Each
 // step prints the main thread's longest block and its total time.
-// Usage: checklist_benchmark <rebrickable.sqlite> [lines]
-// With a line count, a copy of the catalog gets a set of that many part lines (distinct parts and
-// colours of the real inventories) and eight figures, since a catalog's largest inventory may be small.
+// Usage: checklist_benchmark <rebrickable.sqlite> [lines, default 5000]
+// A copy of the catalog gets a set of that many part lines (distinct parts and colours of the real
+// inventories) and eight figures, since a catalog's largest inventory is small beside what a
+// collector's largest sets reach; with 0 lines the catalog's own largest inventory is measured.
 // Runs offscreen; pictures are not fetched (the image cache has no network), except in the last
 // step: printing with no network, click to print dialog, with the pictures asked of their real hosts
 // through the real transport, once as the machine's own resolver fails them and once with the
@@ -62,7 +63,6 @@ QString largestInventory(const QString& path, int& lines) {
   return number;
 }
 
-// Runs a step, prints the main thread's longest block and the total time, returns the block.
 // Copies the catalog into `folder` and adds the set "bench-1" with `lines` part lines and eight
 // figures held twice each; the copy's path.
 QString catalogWithLargeSet(const QString& path, const QString& folder, int lines) {
@@ -117,19 +117,10 @@ void printWithoutNetwork(const std::function<std::unique_ptr<PartsChecklistWindo
     (void)QTest::qWaitFor([&] { return picturesMs >= 0; }, 600000);
     std::printf(
         "print, %s: click to dialog %lld ms (pictures %lld ms, the dialog made in %lld ms); %lld of %lld "
-        "pictures
-        ",
+        "pictures\n",
         label,
         picturesMs + dialogMs, picturesMs, dialogMs, qint64(pictures), qint64(lines + 1));
   }
-}
-
-template <typename Step, typename Done>
-qint64 measure(const char* label, Step step, Done done) {
-  const benchmark::StepTiming timing = benchmark::timeStep(step, done, 60000);
-  std::printf("%-52s longest block %5lld ms, done after %6lld ms%s\n", label, timing.longestBlockMs, timing.totalMs,
-              timing.done ? "" : " (NOT DONE)");
-  return timing.longestBlockMs;
 }
 
 }  // namespace
@@ -138,12 +129,12 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <rebrickable.sqlite> [lines]\n", argv[0]);
     return 2;
   }
   QTemporaryDir profile;
   QString path = QString::fromLocal8Bit(argv[1]);
-  const int syntheticLines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+  const int syntheticLines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000;
   if (syntheticLines > 0) path = catalogWithLargeSet(path, profile.path(), syntheticLines);
   const auto catalog = RebrickableCatalog::openDefault({path});
   if (!catalog) {
@@ -180,7 +171,7 @@ int main(int argc, char** argv) {
     (void)QTest::qWaitFor([&] { return !model.isLoading(); }, 60000);
     std::printf("checklist lines: %lld\n", qint64(model.items().size()));
     worst = std::max(
-        worst, measure(
+        worst, benchmark::measureStep(
                    "mark all complete, creating every entry", [&] { model.markAllComplete(); }, [] { return true; }));
   }
 
@@ -202,7 +193,7 @@ int main(int argc, char** argv) {
     (void)window->grab();
     return true;
   };
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "open the window until its rows are painted", [&] { window = openWindow(); },
                               [&] { return rowsPainted(*window); }));
   {
@@ -210,7 +201,7 @@ int main(int argc, char** argv) {
     // stays out of this figure, as it does in the application.
     std::unique_ptr<PartsChecklistWindow> again;
     worst = std::max(
-        worst, measure(
+        worst, benchmark::measureStep(
                    "open it again (process warm)", [&] { again = openWindow(); }, [&] { return rowsPainted(*again); }));
   }
   PartsChecklistViewModel& model = window->viewModel();
@@ -218,45 +209,34 @@ int main(int argc, char** argv) {
 
   qint64 slowestKey = 0;
   for (const QChar c : QStringLiteral("brick")) {
-    slowestKey = std::max(slowestKey, measure(
-                                          "  search: one keystroke",
+    slowestKey = std::max(slowestKey, benchmark::measureStep(
+                                          QStringLiteral("search: keystroke \"%1\"").arg(c),
                                           [&] { QTest::keyClick(window->searchField(), c.toLatin1()); }, painted));
   }
   worst = std::max(worst, slowestKey);
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "search cleared", [&] { window->searchField()->clear(); }, painted));
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "reset all", [&] { model.resetAll(); }, painted));
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "mark all complete (entries made anew)", [&] { model.markAllComplete(); }, painted));
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "reset all again", [&] { model.resetAll(); }, painted));
   for (const char* mode : {"Quantity", "Part Number", "Completion", "Name"}) {
     const QString label = QStringLiteral("sort by ") + QString::fromLatin1(mode);
     worst = std::max(
         worst,
-        measure(
-            qPrintable(label),
+        benchmark::measureStep(
+            label,
             [&] { window->sortPicker()->setCurrentIndex(window->sortPicker()->findText(QString::fromLatin1(mode))); },
             painted));
   }
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "group by none", [&] { window->groupPicker()->setCurrentIndex(0); }, painted));
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "grid painted", [&] { window->setGridView(true); }, painted));
-  {
-    QScrollBar* bar = window->linesView()->verticalScrollBar();
-    qint64 slowest = 0;
-    for (int page = 0; page < 30 && bar->value() < bar->maximum(); ++page) {
-      QElapsedTimer clock;
-      clock.start();
-      bar->setValue(bar->value() + bar->pageStep());
-      (void)window->linesView()->viewport()->grab();
-      slowest = std::max(slowest, clock.elapsed());
-    }
-    std::printf("%-50s slowest page %5lld ms\n", "grid: scroll 30 pages and paint", slowest);
-    worst = std::max(worst, slowest);
-  }
+  worst = std::max(worst, benchmark::scrollThrough("grid: scroll 30 pages and paint", window->linesView(),
+                                                   int(window->viewModel().items().size()), 30));
   window->setGridView(false);
 
   const QString pdf = profile.filePath(QStringLiteral("missing.pdf"));
@@ -270,7 +250,7 @@ int main(int argc, char** argv) {
     chosen = true;
     return writer;
   });
-  const qint64 printBlock = measure(
+  const qint64 printBlock = benchmark::measureStep(
       "print the missing parts to a PDF (painted in the background)",
       [&] {
         printing.start();
@@ -299,8 +279,8 @@ int main(int argc, char** argv) {
     (void)tab->grab();
     return true;
   };
-  qint64 tabWorst = measure(
-      "show the tab until its rows are painted",
+  qint64 tabWorst = benchmark::measureStep(
+      "parts tab: shown until its rows are painted",
       [&] {
         tab = std::make_unique<PartsTab>(number, defaults, source, &images);
         tab->resize(800, 700);
@@ -308,13 +288,13 @@ int main(int argc, char** argv) {
       },
       [&] { return !tab->viewModel().isLoading() && tabPainted(); });
   for (int group = 0; group < 3; ++group) {
-    tabWorst = std::max(tabWorst, measure(
-                                      qPrintable(QStringLiteral("regroup: ") + tab->groupPicker()->itemText(group)),
+    tabWorst = std::max(tabWorst, benchmark::measureStep(
+                                      QStringLiteral("parts tab: regroup by ") + tab->groupPicker()->itemText(group),
                                       [&] { tab->groupPicker()->setCurrentIndex(group); }, tabPainted));
   }
   for (const QChar c : QStringLiteral("plate")) {
-    tabWorst = std::max(tabWorst, measure(
-                                      "  search: one keystroke",
+    tabWorst = std::max(tabWorst, benchmark::measureStep(
+                                      QStringLiteral("parts tab: search keystroke \"%1\"").arg(c),
                                       [&] { QTest::keyClick(tab->searchField(), c.toLatin1()); }, tabPainted));
   }
   std::printf("longest main-thread block of the parts tab: %lld ms\n", tabWorst);

@@ -122,8 +122,9 @@ auto onWorker(const char* what, Work work) {
   std::printf(
       "%-34s %9.1f ms (processor %9.1f ms), longest main-thread block %5lld ms (busy %4.1f ms), peak memory %6.1f "
       "MiB\n",
-      what, elapsed, benchmark::processorMs() - processorBefore, heartbeat.longestGapMs(), heartbeat.longestBusyMs(),
-      benchmark::peakResidentMiB());
+      what, elapsed, benchmark::processorMs() - processorBefore, heartbeat.longestGapMs(),
+      heartbeat.longestBlock().busyMs, benchmark::peakResidentMiB());
+  benchmark::tableRow(QString::fromUtf8(what), elapsed, heartbeat.longestBlock());
   return result;
 }
 

@@ -41,6 +41,7 @@ using benchmark::milliseconds;
 void report(const char* what, double ms, const QString& detail = {}) {
   std::printf("%-70s %9.2f ms  %s\n", what, ms, qPrintable(detail));
   std::fflush(stdout);
+  benchmark::tableRow(QString::fromUtf8(what), ms);
 }
 
 // Reports the median time of `body` and the size it answered.

@@ -114,17 +114,12 @@ int main(int argc, char** argv) {
   constexpr int passes = 3;
   const QList<Step> changes = steps();
   QList<QList<double>> times(changes.size());
-  QList<qint64> blocks(changes.size(), 0);
+  QList<benchmark::Block> blocks(changes.size());
   QList<std::optional<int>> counts(changes.size());
   QList<int> cards(changes.size(), 0);
   // The main thread's own processor time in a change: a bound on its blocking work that the
   // machine's load does not stretch, unlike the longest gap of the heartbeat.
   QList<double> cpu(changes.size(), 0);
-  const auto threadMs = [] {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-  };
   for (int pass = 0; pass < passes; ++pass) {
     IdentifyWindow window([catalog] { return catalog; }, {&images, nullptr});
     window.resize(720, 760);
@@ -137,35 +132,36 @@ int main(int argc, char** argv) {
       heartbeat.takeLongestGapMs();
       QElapsedTimer clock;
       clock.start();
-      const double cpuStart = threadMs();
+      const double cpuStart = benchmark::threadProcessorMs();
       changes[i].change(window);
       // Shown: the query published (or none ran), and the window laid out and painted with it.
       while (model.isLoading()) QTest::qWait(1);
       (void)window.grab();
       times[i].append(benchmark::milliseconds(clock));
-      cpu[i] = std::max(cpu[i], threadMs() - cpuStart);
-      blocks[i] = std::max(blocks[i], heartbeat.longestGapMs());
+      cpu[i] = std::max(cpu[i], benchmark::threadProcessorMs() - cpuStart);
+      if (heartbeat.longestBlock().ms >= blocks[i].ms) blocks[i] = heartbeat.longestBlock();
       counts[i] = model.candidateCount();
       cards[i] = int(window.view()->candidatesSection()->cards().size());
     }
   }
   double worst = 0;
-  qint64 worstBlock = 0;
+  double worstBlock = 0;
   for (qsizetype i = 0; i < changes.size(); ++i) {
     std::sort(times[i].begin(), times[i].end());
     const double median = times[i][passes / 2];
     worst = std::max(worst, median);
-    worstBlock = std::max(worstBlock, blocks[i]);
+    worstBlock = std::max(worstBlock, blocks[i].ms);
     std::printf(
-        "%-28s %7.1f ms to the shown result (median), count %6s, cards %3d, main thread: longest block %3lld ms, "
-        "busy %5.1f ms\n",
+        "%-28s %7.1f ms to the shown result (median), count %6s, cards %3d, main thread: longest block %3.0f ms "
+        "(busy %5.1f ms), busy in the change %5.1f ms\n",
         changes[i].name, median, counts[i] ? QByteArray::number(*counts[i]).constData() : "none", cards[i],
-        qint64(blocks[i]), cpu[i]);
+        blocks[i].ms, blocks[i].busyMs, cpu[i]);
+    benchmark::tableRow(QString::fromUtf8(changes[i].name), median, blocks[i]);
   }
   std::printf(
-      "slowest change %.1f ms, longest main-thread block %lld ms, most main-thread processor time in a change "
+      "slowest change %.1f ms, longest main-thread block %.0f ms, most main-thread processor time in a change "
       "%.1f ms\n",
-      worst, qint64(worstBlock), *std::max_element(cpu.cbegin(), cpu.cend()));
+      worst, worstBlock, *std::max_element(cpu.cbegin(), cpu.cend()));
   std::printf("peak resident %.1f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

@@ -36,9 +36,8 @@ using namespace pellworth::benchmark;
 namespace {
 
 void report(const char* label, const StepTiming& timing, const QString& result) {
-  std::printf("%-46s shown after %5lld ms, longest block %3lld ms (step itself %3lld ms), %s%s\n", label,
-              timing.totalMs, timing.longestBlockMs, timing.synchronousMs, result.toUtf8().constData(),
-              timing.done ? "" : " (timed out)");
+  reportStep(QString::fromUtf8(label), timing,
+             QStringLiteral("step itself %1 ms, %2").arg(timing.synchronousMs).arg(result));
 }
 
 void measurePicker(IdentifyPickerView& picker, const char* text) {

@@ -4,6 +4,7 @@
 //
 //   image_pipeline_benchmark [count=500] [single]   ("single": only the one-thread removal times)
 
+#include "BenchmarkSupport.h"
 #include "Images/ImageCacheService.h"
 #include "Images/ImageProcessing.h"
 
@@ -122,6 +123,8 @@ void runPhase(const Phase& phase, const QString& folder, int count) {
   std::printf("%-34s %5d pictures %7.2f s %8.1f /s  background removed %4d  peak RSS %6.1f MiB (+%.1f)\n", phase.name,
               made.load(), seconds, made / seconds, removed.load(), statusKiB("VmHWM:") / 1024.0,
               (statusKiB("VmHWM:") - startRSS) / 1024.0);
+  benchmark::tableRow(QStringLiteral("%1 pictures: %2").arg(count).arg(QString::fromUtf8(phase.name)),
+                      seconds * 1000.0);
   std::printf(
       "    memory caches: full %d (%.1f of 50 MiB), thumbnails %d (%.1f of 20 MiB), background-free %d (%.1f of 30 "
       "MiB)\n",
@@ -138,6 +141,7 @@ void timeSingle(const char* label, const QImage& image, BackgroundRemovalStrateg
     ++runs;
   }
   std::printf("  %-28s %7.1f ms each (one thread)\n", label, timer.nsecsElapsed() / 1e6 / runs);
+  benchmark::tableRow(QStringLiteral("one removal: ") + QString::fromUtf8(label), timer.nsecsElapsed() / 1e6 / runs);
 }
 
 }  // namespace

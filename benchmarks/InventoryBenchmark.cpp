@@ -35,8 +35,7 @@
 #include <cstdio>
 
 using namespace pellworth;
-using benchmark::median;
-using benchmark::milliseconds;
+using namespace pellworth::benchmark;
 
 namespace {
 
@@ -109,6 +108,13 @@ void fillStore(ManagedObjectContext& context, const QList<CatalogRow>& catalog, 
   context.save();
 }
 
+// One figure: its time, the main thread's longest block and its processor time in it.
+void report(const QString& label, double ms, const Block& block, const QString& detail) {
+  std::printf("%-48s %8.1f ms, longest main-thread block %4.0f ms (busy %5.1f ms); %s\n", qPrintable(label), ms,
+              block.ms, block.busyMs, qPrintable(detail));
+  tableRow(label, ms, block);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,8 +158,8 @@ int main(int argc, char** argv) {
   const double shown = milliseconds(open);
   waitForRows(*view->model());
   QCoreApplication::processEvents();
-  std::printf("open spreadsheet: window %.1f ms, %d rows after %.1f ms; longest main-thread block %lld ms\n", shown,
-              view->model()->rowCount(), milliseconds(open), heartbeat.takeLongestGapMs());
+  report(QStringLiteral("open spreadsheet"), milliseconds(open), heartbeat.takeLongestBlock(),
+         QStringLiteral("window %1 ms, %2 rows").arg(shown, 0, 'f', 1).arg(view->model()->rowCount()));
 
   // A second spreadsheet opened the same way: what the process does once (its first window, the
   // string tables, the allocator tidying up after the store was filled) stays out of this figure,
@@ -167,45 +173,48 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     waitForRows(*second.model());
     QCoreApplication::processEvents();
-    std::printf("open spreadsheet again (process warm): %d rows after %.1f ms; longest main-thread block %lld ms\n",
-                second.model()->rowCount(), milliseconds(again), heartbeat.takeLongestGapMs());
+    report(QStringLiteral("open spreadsheet again (process warm)"), milliseconds(again), heartbeat.takeLongestBlock(),
+           QStringLiteral("%1 rows").arg(second.model()->rowCount()));
   }
 
   const double reload = median(7, [&] {
     view->model()->reload();
     waitForRows(*view->model());
   });
-  std::printf("re-read all copies after a store change: %.1f ms to rows (median of 7); longest block %lld ms\n", reload,
-              heartbeat.takeLongestGapMs());
+  report(QStringLiteral("re-read all copies after a store change"), reload, heartbeat.takeLongestBlock(),
+         QStringLiteral("median of 7 to rows"));
 
-  double slowestSort = 0;
+  Block slowestSort;
   for (int column = 0; column < InventorySpreadsheetModel::ColumnCount; ++column) {
-    const double time = median(5, [&] {
+    const Block sort = medianBlock(5, [&] {
       view->model()->clickHeader(column);
       QCoreApplication::processEvents();
     });
-    slowestSort = std::max(slowestSort, time);
+    if (sort.ms > slowestSort.ms) slowestSort = sort;
   }
-  std::printf("re-sort by a column header, slowest column: %.1f ms (median of 5 per column)\n", slowestSort);
+  report(QStringLiteral("re-sort by a column header, slowest column"), slowestSort.ms, slowestSort,
+         QStringLiteral("median of 5 per column"));
 
-  double slowestKey = 0;
+  Block slowestKey;
   const QString typed = QStringLiteral("star wars");
   for (int length = 1; length <= typed.size(); ++length) {
-    QElapsedTimer key;
-    key.start();
-    view->searchField()->setText(typed.left(length));
-    QCoreApplication::processEvents();
-    slowestKey = std::max(slowestKey, milliseconds(key));
+    const Block key = medianBlock(1, [&] {
+      view->searchField()->setText(typed.left(length));
+      QCoreApplication::processEvents();
+    });
+    if (key.ms > slowestKey.ms) slowestKey = key;
   }
-  std::printf("search keystroke to re-filtered table, slowest of %lld: %.1f ms (%d rows match)\n", qint64(typed.size()),
-              slowestKey, view->model()->rowCount());
+  report(QStringLiteral("search keystroke to re-filtered table, slowest"), slowestKey.ms, slowestKey,
+         QStringLiteral("%1 rows match").arg(view->model()->rowCount()));
   delete view;
 
   // The trash: open its list, then empty it (delete the listed copies and their entries, one save).
   QElapsedTimer openTrash;
   openTrash.start();
   TrashViewModel trash(context);
-  std::printf("open trash list (%d copies): %.1f ms\n", trash.count(), milliseconds(openTrash));
+  const double trashOpened = milliseconds(openTrash);
+  report(QStringLiteral("open trash list"), trashOpened, {trashOpened, -1},
+         QStringLiteral("%1 copies").arg(trash.count()));
   const int entriesBefore = context.count(FetchRequest(PartInventoryEntry::entityName()));
   heartbeat.takeLongestGapMs();
   QElapsedTimer empty;
@@ -215,10 +224,11 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitFor([&] { return error.has_value(); }, 60000)) std::fprintf(stderr, "the trash never emptied\n");
   const double emptied = milliseconds(empty);
   const int entriesAfter = context.count(FetchRequest(PartInventoryEntry::entityName()));
-  std::printf(
-      "empty trash: %.1f ms to an empty list (%s; checklist entries %d -> %d); longest main-thread block %lld ms\n",
-      emptied, error && *error ? qPrintable(**error) : "saved", entriesBefore, entriesAfter,
-      heartbeat.takeLongestGapMs());
+  report(QStringLiteral("empty trash"), emptied, heartbeat.takeLongestBlock(),
+         QStringLiteral("%1; checklist entries %2 -> %3")
+             .arg(error && *error ? **error : QStringLiteral("saved"))
+             .arg(entriesBefore)
+             .arg(entriesAfter));
   std::printf("peak memory: %.0f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

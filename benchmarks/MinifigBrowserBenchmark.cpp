@@ -60,8 +60,7 @@ void fillStore(ManagedObjectContext& context, const RebrickableCatalog& catalog,
 }
 
 void report(const char* label, const StepTiming& timing, qsizetype rows) {
-  std::printf("%-48s longest block %4lld ms, shown after %5lld ms, %5lld rows%s\n", label, timing.longestBlockMs,
-              timing.totalMs, qlonglong(rows), timing.done ? "" : " (timed out)");
+  reportStep(QString::fromUtf8(label), timing, QStringLiteral("%1 rows").arg(rows));
 }
 
 // Types `text` into `field`, all but the last key first; times the last key until `done`.
@@ -167,14 +166,13 @@ int main(int argc, char** argv) {
   const StepTiming asList = timeStep([&] { collection->listButton()->click(); }, [] { return true; });
   report("collection: list shown", asList, entries());
   scrollThrough("collection: list scrolled through", collection->list(), entries());
-  qint64 longestKey = 0;
+  StepTiming slowestKey;
   for (const QChar key : QStringLiteral("trooper")) {
     const StepTiming typed =
         timeStep([&] { QTest::keyClick(collection->searchField(), key.toLatin1()); }, [] { return true; });
-    longestKey = std::max(longestKey, typed.longestBlockMs);
+    if (typed.longestBlockMs >= slowestKey.longestBlockMs) slowestKey = typed;
   }
-  std::printf("%-48s longest block %4lld ms per key, %5d rows\n", "collection: \"trooper\" typed", longestKey,
-              entries());
+  report("collection: \"trooper\" typed (slowest key)", slowestKey, entries());
   const StepTiming chosen = timeStep([&] { collection->list()->selectRow(0); }, [] { return true; });
   report("collection: entry chosen", chosen, entries());
   const StepTiming added = timeStep([&] { addCopy("fig-000002"); }, [] { return true; });

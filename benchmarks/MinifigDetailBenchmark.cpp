@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<MinifigDetailView> page;
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "page: made and shown, until its sets box is shown",
       [&] {
         page = std::make_unique<MinifigDetailView>(
@@ -118,13 +118,13 @@ int main(int argc, char** argv) {
         page->show();
       },
       [&] { return page->model()->facts().has_value() && page->setsBox() != nullptr; });
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "page: painted whole", [&] { (void)page->grab(); }, [] { return true; });
   const int owned = page->model()->ownedCount();
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "overview: add a copy until counted", [&] { page->addButton()->click(); },
       [&] { return page->model()->ownedCount() == owned + 1; });
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "copies tab: shown until the first copy's editor is up", [&] { page->tabs()->setCurrentIndex(2); },
       [&] {
         MinifigCopiesTab* tab = copiesTab(*page);
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       });
   MinifigCopiesTab* tab = copiesTab(*page);
   if (tab == nullptr) return 1;
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "copies tab: another copy chosen, its editor loaded",
       [&] { tab->copyList()->setCurrentRow(kCopiesOfTheFigure / 2); },
       [&] {
@@ -141,13 +141,13 @@ int main(int argc, char** argv) {
         return tab->editor()->viewModel()->item() == page->model()->selectedInstanceID();
       });
   const int listed = tab->copyList()->count();
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "copies tab: add a copy until listed and selected", [&] { tab->addButton()->click(); },
       [&] {
         (void)page->grab();
         return tab->copyList()->count() == listed + 1;
       });
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "page: wishlist toggled on", [&] { page->wishlistButton()->click(); },
       [&] { return page->model()->isWishlisted(); });
   std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());

@@ -27,8 +27,7 @@ using namespace pellworth::benchmark;
 namespace {
 
 void report(const char* label, const StepTiming& timing, qsizetype rows) {
-  std::printf("%-44s longest block %4lld ms, shown after %5lld ms, %5lld rows%s\n", label, timing.longestBlockMs,
-              timing.totalMs, qlonglong(rows), timing.done ? "" : " (timed out)");
+  reportStep(QString::fromUtf8(label), timing, QStringLiteral("%1 rows").arg(rows));
 }
 
 // The step's timing, then the rows it left.

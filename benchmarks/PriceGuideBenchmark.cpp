@@ -5,23 +5,20 @@
 // Usage: price_guide_benchmark [sales per guide, default 2000] [pool threads, default one per
 // core]. Runs offscreen in a temporary profile; no catalog and no network are needed.
 
-#include "BenchmarkSupport.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CachedPriceGuideJSON.h"
+#include "StepTiming.h"
 #include "Views/PriceGuide/BrickLinkPriceGuideView.h"
 #include "Views/PriceGuide/GenericPriceGuideView.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/PriceGuide/SalesFiguresCache.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -91,43 +88,37 @@ int main(int argc, char** argv) {
   bare->setSetNumber(QStringLiteral("10001-1"));
   { BrickLinkPriceGuideView warmUp(bare, services); }
   // The first build, then the event loop turning (no sleeps) until every row shows its figures.
-  const benchmark::MainThreadHeartbeat heartbeat(1);
-  QElapsedTimer clock;
-  clock.start();
-  auto first = std::make_unique<BrickLinkPriceGuideView>(set, services);
-  const qint64 firstBuildMs = clock.elapsed();
-  QEventLoop figuresShown;
-  QTimer::singleShot(60000, &figuresShown, &QEventLoop::quit);
-  QObject::connect(first.get(), &BrickLinkPriceGuideView::figuresComputed, &figuresShown, [&] {
-    if (!first->isComputingFigures()) figuresShown.quit();
-  });
-  if (first->isComputingFigures()) figuresShown.exec();
-  const qint64 figuresMs = clock.elapsed();
-  const qint64 longestBlockMs = std::max(heartbeat.longestGapMs(), firstBuildMs);
-  const bool computed = !first->isComputingFigures();
+  std::unique_ptr<BrickLinkPriceGuideView> first;
+  const benchmark::StepTiming firstCard =
+      benchmark::timeStep([&] { first = std::make_unique<BrickLinkPriceGuideView>(set, services); },
+                          [&] { return !first->isComputingFigures(); }, 60000);
   first.reset();
-  const double brickLink = benchmark::median(7, [&] { BrickLinkPriceGuideView card(set, services); });
+  const auto mainThreadRow = [](const char* label, const benchmark::Block& block) {
+    std::printf("%-56s %8.2f ms (main thread, busy %.1f ms)\n", label, block.ms, block.busyMs);
+    benchmark::tableRow(QString::fromUtf8(label), block.ms, block);
+  };
+  std::printf("sales per guide: %d\n", count);
+  benchmark::reportStep(QStringLiteral("BrickLink card, 4 guides, first (until its figures)"), firstCard,
+                        QStringLiteral("built in %1 ms").arg(firstCard.synchronousMs));
+  first.reset();
+  mainThreadRow("BrickLink card, 4 guides, redraw",
+                benchmark::medianBlock(7, [&] { BrickLinkPriceGuideView card(set, services); }));
   const ListingsWindowHandle handle{set->objectID().uriRepresentation(), QStringLiteral("new"), QStringLiteral("sold"),
                                     QStringLiteral("75192-1")};
-  const double listingsWarm = benchmark::median(7, [&] {
+  const benchmark::Block listingsWarm = benchmark::medianBlock(7, [&] {
     ListingsWindow listings(handle, &view);
     listings.load();
   });
-  const double generic = benchmark::median(7, [&] {
-    GenericPriceGuideView card(set, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services);
-  });
-  const double window = benchmark::median(7, [&] {
-    SalesFiguresCache::shared().clear();
-    ListingsWindow listings(handle, &view);
-    listings.load();
-  });
-  std::printf("sales per guide        %8d\n", count);
-  std::printf("BrickLink card, 4 guides, first: build %lld ms, longest block %lld ms, figures after %lld ms%s\n",
-              firstBuildMs, longestBlockMs, figuresMs, computed ? "" : " (NOT DONE)");
-  std::printf("BrickLink card, 4 guides, redraw %8.2f ms (main thread)\n", brickLink);
-  std::printf("other service's card   %8.2f ms (main thread)\n", generic);
-  std::printf("sales window open+load %8.2f ms (main thread, figures not kept)\n", window);
-  std::printf("sales window open+load %8.2f ms (main thread, figures kept)\n", listingsWarm);
-  std::printf("peak resident          %8.1f MiB\n", benchmark::peakResidentMiB());
+  mainThreadRow("other service's card", benchmark::medianBlock(7, [&] {
+                  GenericPriceGuideView card(set, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"),
+                                             services);
+                }));
+  mainThreadRow("sales window open+load (figures not kept)", benchmark::medianBlock(7, [&] {
+                  SalesFiguresCache::shared().clear();
+                  ListingsWindow listings(handle, &view);
+                  listings.load();
+                }));
+  mainThreadRow("sales window open+load (figures kept)", listingsWarm);
+  std::printf("peak resident %.1f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     (void)warmUp.grab();
   }
   std::unique_ptr<CatalogSetDetailView> page;
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "catalog page: made and shown, until its catalog reads arrive",
       [&] {
         page = std::make_unique<CatalogSetDetailView>(
@@ -127,9 +127,9 @@ int main(int argc, char** argv) {
         page->show();
       },
       [&] { return page->model()->relations().has_value(); });
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "catalog page: painted whole", [&] { (void)page->grab(); }, [] { return true; });
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "catalog page: add to collection until shown as owned", [&] { page->addButton()->click(); },
       [&] { return page->model()->isInCollection() && !page->model()->isAdding(); });
   page.reset();
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   std::printf("owned-set page of %s: %d checklist lines\n", qPrintable(largest), lines);
 
   std::unique_ptr<SetDetailView> owned;
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "owned-set page: made, shown and painted",
       [&] {
         owned = std::make_unique<SetDetailView>(copy, std::nullopt, false, &view,
@@ -167,13 +167,13 @@ int main(int argc, char** argv) {
         (void)owned->grab();
         return !owned->overview()->isLoadingInstructions();
       });
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "owned-set page: inventory tab", [&] { owned->tabs()->setCurrentIndex(1); },
       [&] {
         (void)owned->grab();
         return true;
       });
-  benchmark::printStep(
+  (void)benchmark::measureStep(
       "owned-set page: parts tab, until its parts are loaded", [&] { owned->tabs()->setCurrentIndex(2); },
       [&] {
         (void)owned->grab();

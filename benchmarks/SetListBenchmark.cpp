@@ -27,7 +27,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,8 +37,7 @@ using Kind = SidebarItem::Kind;
 
 namespace {
 
-using benchmark::median;
-using benchmark::milliseconds;
+using namespace pellworth::benchmark;
 
 // Copies of catalog sets with their real names, years, themes and piece counts; every fifth a
 // favourite, every fiftieth trashed, some with conditions, price guides and checklists.
@@ -104,39 +102,41 @@ QUuid fillStore(PersistenceController& store, const RebrickableCatalog& catalog,
 }
 
 // Runs `start` and waits until `done`; reports the synchronous part, the main thread's longest
-// block meanwhile and the time until done.
+// block meanwhile (with its processor time in it) and the time until done.
 struct Timing {
   double synchronous = 0;
-  double longestBlock = 0;
+  Block longestBlock;
   double total = 0;
 };
 
 Timing timeUntil(const std::function<void()>& start, const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
-  double lastBeat = 0;
-  double longest = 0;
-  QTimer heartbeat;
-  heartbeat.setInterval(1);
-  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-    const double now = milliseconds(clock);
-    longest = std::max(longest, now - lastBeat);
-    lastBeat = now;
-  });
-  heartbeat.start();
+  const MainThreadHeartbeat heartbeat(1);
+  const double busy = threadProcessorMs();
   start();
   Timing timing;
   timing.synchronous = milliseconds(clock);
+  const double synchronousBusy = threadProcessorMs() - busy;
   (void)QTest::qWaitFor(done, 30000);
   timing.total = milliseconds(clock);
-  timing.longestBlock = std::max(longest, timing.synchronous);
+  timing.longestBlock = heartbeat.longestBlock();
+  if (timing.synchronous > timing.longestBlock.ms) timing.longestBlock = {timing.synchronous, synchronousBusy};
   return timing;
 }
 
-void reportLoad(const char* what, const Timing& t, qsizetype rows) {
-  std::printf("%-48s call %6.2f ms, longest main-thread block %6.2f ms, rows after %7.2f ms (%lld rows)\n", what,
-              t.synchronous, t.longestBlock, t.total, qint64(rows));
+void reportLoad(const QString& what, const Timing& t, qsizetype rows) {
+  std::printf(
+      "%-48s call %6.2f ms, longest main-thread block %6.2f ms (busy %5.1f ms), rows after %7.2f ms (%lld rows)\n",
+      qPrintable(what), t.synchronous, t.longestBlock.ms, t.longestBlock.busyMs, t.total, qint64(rows));
   std::fflush(stdout);
+  tableRow(what, t.total, t.longestBlock);
+}
+
+// A figure of work done on the main thread alone (median of runs).
+void reportMainThread(const QString& what, const Block& block, const QString& detail) {
+  std::printf("%-48s %8.2f ms  (%s)\n", qPrintable(what), block.ms, qPrintable(detail));
+  tableRow(what, block.ms, block);
 }
 
 }  // namespace
@@ -182,12 +182,13 @@ int main(int argc, char** argv) {
       {"smart collection over the collection", SidebarItem::smartCollection(smartID, QStringLiteral("Since 2015"))},
   };
   for (const auto& [label, item] : places) {
-    const double ms = median(5, [&, item = item] {
+    Block block = medianBlock(5, [&, item = item] {
       collection.setSidebarItem(std::nullopt);
       collection.setSidebarItem(item);
     });
-    std::printf("%-48s %8.2f ms  (%d fetched, %d rows)\n", label, ms / 2, collection.fetchedCount(),
-                collection.rowCount());
+    block = {block.ms / 2, block.busyMs / 2};
+    reportMainThread(QStringLiteral("collection: ") + QString::fromUtf8(label), block,
+                     QStringLiteral("%1 fetched, %2 rows").arg(collection.fetchedCount()).arg(collection.rowCount()));
   }
 
   std::printf("\n-- collection re-sort by header (refetch of the largest list; median of 5) --\n");
@@ -195,22 +196,19 @@ int main(int argc, char** argv) {
   for (const int column : {CollectionSetListModel::NameColumn, CollectionSetListModel::SetNumberColumn,
                            CollectionSetListModel::YearColumn, CollectionSetListModel::PiecesColumn,
                            CollectionSetListModel::AddedColumn, CollectionSetListModel::ConditionColumn}) {
-    const double ms = median(5, [&] { collection.clickHeader(column); });
-    std::printf("%-48s %8.2f ms  (%d rows)\n", qPrintable(collection.headerData(column, Qt::Horizontal).toString()), ms,
-                collection.rowCount());
+    reportMainThread(QStringLiteral("collection: sort by ") + collection.headerData(column, Qt::Horizontal).toString(),
+                     medianBlock(5, [&] { collection.clickHeader(column); }),
+                     QStringLiteral("%1 rows").arg(collection.rowCount()));
   }
 
   std::printf("\n-- collection keystrokes (search refetch per key) --\n");
   const QString typed = QStringLiteral("star 2019");
   double worstKey = 0;
   for (int length = 1; length <= typed.size(); ++length) {
-    QElapsedTimer clock;
-    clock.start();
-    list.setSearchText(typed.left(length));
-    const double ms = milliseconds(clock);
-    worstKey = std::max(worstKey, ms);
-    std::printf("typed %-42s %8.2f ms  (%d rows)\n",
-                qPrintable(QLatin1Char('"') + typed.left(length) + QLatin1Char('"')), ms, collection.rowCount());
+    const Block key = medianBlock(1, [&] { list.setSearchText(typed.left(length)); });
+    worstKey = std::max(worstKey, key.ms);
+    reportMainThread(QStringLiteral("collection: typed \"%1\"").arg(typed.left(length)), key,
+                     QStringLiteral("%1 rows").arg(collection.rowCount()));
   }
   std::printf("worst collection keystroke: %.2f ms\n", worstKey);
   list.setSearchText({});
@@ -245,9 +243,9 @@ int main(int argc, char** argv) {
   (void)timeUntil([&] { list.loadCatalogSets(); }, loaded);
   for (const int column : {CatalogSetListModel::NameColumn, CatalogSetListModel::SetNumberColumn,
                            CatalogSetListModel::YearColumn, CatalogSetListModel::PiecesColumn}) {
-    const double ms = median(5, [&] { catalogRows.clickHeader(column); });
-    std::printf("%-48s %8.2f ms  (%d rows)\n", qPrintable(catalogRows.headerData(column, Qt::Horizontal).toString()),
-                ms, catalogRows.rowCount());
+    reportMainThread(QStringLiteral("catalog: sort by ") + catalogRows.headerData(column, Qt::Horizontal).toString(),
+                     medianBlock(5, [&] { catalogRows.clickHeader(column); }),
+                     QStringLiteral("%1 rows").arg(catalogRows.rowCount()));
   }
 
   std::printf("\n-- catalog keystrokes (from the debounced load to the updated list) --\n");
@@ -258,8 +256,8 @@ int main(int argc, char** argv) {
     list.setSearchText(text);
     const Timing t = timeUntil([&] { list.loadCatalogSets(); }, loaded);
     worstTotal = std::max(worstTotal, t.total);
-    worstBlock = std::max(worstBlock, t.longestBlock);
-    reportLoad(qPrintable(QStringLiteral("typed \"%1\"").arg(text)), t, list.catalogResults().size());
+    worstBlock = std::max(worstBlock, t.longestBlock.ms);
+    reportLoad(QStringLiteral("catalog: typed \"%1\"").arg(text), t, list.catalogResults().size());
   }
   std::printf("worst catalog keystroke: list after %.2f ms, longest main-thread block %.2f ms\n", worstTotal,
               worstBlock);

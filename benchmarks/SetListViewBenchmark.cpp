@@ -60,15 +60,6 @@ void fillStore(ManagedObjectContext& context, const RebrickableCatalog& catalog,
   context.save();
 }
 
-// Runs `step` and waits until `done`; prints the main thread's longest block and the total time.
-template <typename Step, typename Done>
-qint64 measure(const char* label, Step step, Done done) {
-  const benchmark::StepTiming timing = benchmark::timeStep(step, done);
-  std::printf("%-52s longest block %4lld ms, done after %5lld ms%s\n", label, timing.longestBlockMs, timing.totalMs,
-              timing.done ? "" : " (NOT DONE)");
-  return timing.longestBlockMs;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,33 +104,33 @@ int main(int argc, char** argv) {
   std::printf("owned copies: %d\n", copies);
 
   qint64 worst = 0;
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "collection: all sets, table painted",
                               [&] { window.sidebarVM()->setSelectedItem(SidebarItem()); }, painted));
   std::printf("  rows: %d\n", view.collectionModel()->rowCount());
   QHeaderView* header = view.collectionTable()->horizontalHeader();
   worst =
-      std::max(worst, measure(
+      std::max(worst, benchmark::measureStep(
                           "collection: re-sort by set number (header click)",
                           [&] {
                             const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
                             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
                           },
                           painted));
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "collection: search \"star\" typed",
                               [&] { QTest::keyClicks(view.searchField(), QStringLiteral("star")); }, painted));
   list.setSearchText({});
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "collection: grid painted", [&] { list.setGridView(true); }, painted));
   list.setGridView(false);
 
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "catalog: all sets, rows loaded and table painted",
                               [&] { window.sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::catalogAll)); },
                               [&] { return idle() && !list.catalogResults().isEmpty() && painted(); }));
   std::printf("  rows: %lld\n", qint64(list.catalogResults().size()));
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "catalog: re-sort 1000 rows by name (header click)",
                               [&] {
                                 QHeaderView* catalogHeader = view.catalogTable()->horizontalHeader();
@@ -149,27 +140,16 @@ int main(int argc, char** argv) {
                                                   QPoint(x, catalogHeader->height() / 2));
                               },
                               painted));
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "catalog: grid of 1000 painted", [&] { list.setGridView(true); }, painted));
-  {
-    QScrollBar* bar = view.catalogGrid()->verticalScrollBar();
-    qint64 slowest = 0;
-    for (int page = 0; page < 30 && bar->value() < bar->maximum(); ++page) {
-      QElapsedTimer clock;
-      clock.start();
-      bar->setValue(bar->value() + bar->pageStep());
-      (void)view.catalogGrid()->viewport()->grab();
-      slowest = std::max(slowest, clock.elapsed());
-    }
-    std::printf("%-52s slowest page %4lld ms\n", "catalog grid: scroll 30 pages and paint", slowest);
-    worst = std::max(worst, slowest);
-  }
+  worst = std::max(worst, benchmark::scrollThrough("catalog grid: scroll 30 pages and paint", view.catalogGrid(),
+                                                   int(list.catalogResults().size()), 30));
   list.setGridView(false);
 
   // From the last keystroke to the updated list: the 200 ms pause, the load and the paint.
   QElapsedTimer typed;
   worst =
-      std::max(worst, measure(
+      std::max(worst, benchmark::measureStep(
                           "catalog: search \"star wars\" typed, list updated",
                           [&] {
                             QTest::keyClicks(view.searchField(), QStringLiteral("star wars"));
@@ -179,7 +159,7 @@ int main(int argc, char** argv) {
   std::printf("  last keystroke to updated list: %lld ms (of which 200 ms pause)\n", typed.elapsed());
 
   ThemeBrowserView themes(environment.catalog, SceneStorage(QStringLiteral("bench"), defaults), {});
-  worst = std::max(worst, measure(
+  worst = std::max(worst, benchmark::measureStep(
                               "theme browser: themes read and painted", [&] { themes.show(); },
                               [&] {
                                 (void)themes.grab();

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
   std::printf("start-up (services, store, windows) to a shown main window with counts and catalog tree: %lld ms (%s)\n",
               qint64(startMs), ready ? "ready" : "NOT READY");
   std::printf("(benchmark set-up before it, not counted: %lld ms)\n", seeded);
+  benchmark::tableRow(QStringLiteral("start-up to a shown main window with counts and catalog tree"), double(startMs));
 
   const QList<Place> places{
       {"all sets", SidebarItem(SidebarItem::Kind::allSets)},
@@ -139,26 +140,33 @@ int main(int argc, char** argv) {
       {"wishlist", SidebarItem(SidebarItem::Kind::wishlist)},
   };
   // The main thread's longest stretch without turning its event loop, measured by a heartbeat
-  // timer while the selection is applied and its list loads.
+  // timer while the selection is applied and its list loads. The first round meets each place
+  // for the first time (its list, model and view made), the second comes back to it.
   qint64 worstBlock = 0;
   for (int round = 0; round < 2; ++round) {
     for (const Place& place : places) {
       QElapsedTimer clock;
       clock.start();
       const benchmark::MainThreadHeartbeat heartbeat(1);
+      const double busyBefore = benchmark::threadProcessorMs();
       model.sidebarVM()->setSelectedItem(place.item);
       const qint64 synchronous = clock.elapsed();
+      const double synchronousBusy = benchmark::threadProcessorMs() - busyBefore;
       (void)QTest::qWaitFor([&] { return listsIdle(model); }, 30000);
       const qint64 loaded = clock.elapsed();
       QTest::qWait(50);
-      const qint64 longestGap = std::max(heartbeat.longestGapMs(), synchronous);
-      worstBlock = std::max(worstBlock, longestGap);
-      if (round == 1) {
-        std::printf("switch to %-38s selection applied in %3lld ms, longest block %3lld ms, rows after %4lld ms\n",
-                    place.label, synchronous, longestGap, loaded);
-      }
+      benchmark::Block block = heartbeat.longestBlock();
+      if (double(synchronous) > block.ms) block = {double(synchronous), synchronousBusy};
+      worstBlock = std::max(worstBlock, qint64(block.ms));
+      const QString label =
+          QStringLiteral("switch to %1%2")
+              .arg(QString::fromUtf8(place.label), round == 0 ? QStringLiteral(" (first)") : QString());
+      std::printf("%-56s selection applied in %3lld ms, longest block %3.0f ms (busy %5.1f ms), rows after %4lld ms\n",
+                  qPrintable(label), synchronous, block.ms, block.busyMs, loaded);
+      benchmark::tableRow(label, double(loaded), block);
     }
   }
   std::printf("longest main-thread block of a switch: %lld ms\n", worstBlock);
+  std::printf("peak memory: %.0f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

@@ -45,8 +45,10 @@ void reportRows(const std::shared_ptr<RebrickableCatalog>& catalog) {
   };
   for (const auto& row : rows) {
     const QList<FilterField> fields = domain(row.domain).fields();
-    const double ms = benchmark::median(7, [&] { ConditionRowView view(row.rule, fields, catalog, true); });
-    std::printf("rule row %-9s %8.2f ms (main thread)\n", row.name, ms);
+    const benchmark::Block block =
+        benchmark::medianBlock(7, [&] { ConditionRowView view(row.rule, fields, catalog, true); });
+    std::printf("rule row %-9s %8.2f ms (main thread)\n", row.name, block.ms);
+    benchmark::tableRow(QStringLiteral("rule row ") + QString::fromLatin1(row.name), block.ms, block);
   }
 }
 
@@ -58,13 +60,14 @@ void reportSheet(const std::shared_ptr<RebrickableCatalog>& catalog, Persistence
                          FilterCondition::theme(FilterOperator::equals, QStringLiteral("Star Wars")),
                          FilterCondition::pieceCount(FilterOperator::inRange, 500)});
   store.viewContext().save();
-  const double ms = benchmark::median(5, [&] {
+  const benchmark::Block block = benchmark::medianBlock(5, [&] {
     auto* model = new SmartCollectionEditorViewModel(*record, {});
     SmartCollectionEditorView sheet(model, store.viewContext(), catalog);
     sheet.show();
     QApplication::processEvents();
   });
-  std::printf("open sheet (3 rules) %8.2f ms (main thread)\n", ms);
+  std::printf("open sheet (3 rules) %8.2f ms (main thread)\n", block.ms);
+  benchmark::tableRow(QStringLiteral("open sheet (3 rules)"), block.ms, block);
 }
 
 void reportCounts(PersistenceController& store) {
@@ -94,11 +97,15 @@ void reportCounts(PersistenceController& store) {
     benchmark::MainThreadHeartbeat heartbeat(5);
     QSignalSpy shown(&model, &SmartCollectionEditorViewModel::liveMatchCountChanged);
     shown.wait(120000);
-    std::printf("live count %-15s %-40s %9.1f ms after the pause, count %d, main thread longest block %lld ms\n",
-                count.domain,
-                SmartCollectionTitleGenerator::title(count.rules, domain(count.domain).fields()).toUtf8().constData(),
-                benchmark::milliseconds(clock) - SmartCollectionEditorViewModel::kCountDelayMs,
-                model.liveMatchCount().value_or(-1), qint64(heartbeat.longestGapMs()));
+    const QString title = SmartCollectionTitleGenerator::title(count.rules, domain(count.domain).fields());
+    const double afterPause = benchmark::milliseconds(clock) - SmartCollectionEditorViewModel::kCountDelayMs;
+    const benchmark::Block block = heartbeat.longestBlock();
+    std::printf(
+        "live count %-15s %-40s %9.1f ms after the pause, count %d, main thread longest block %.0f ms (busy %.1f ms)\n",
+        count.domain, title.toUtf8().constData(), afterPause, model.liveMatchCount().value_or(-1), block.ms,
+        block.busyMs);
+    benchmark::tableRow(QStringLiteral("live count %1: %2").arg(QString::fromLatin1(count.domain), title), afterPause,
+                        block);
   }
 }
 

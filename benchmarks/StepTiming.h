@@ -14,7 +14,10 @@ struct StepTiming {
   qint64 synchronousMs = 0;   // the step itself, before the event loop turns again
   qint64 longestBlockMs = 0;  // the main thread's longest stretch without turning its loop
   qint64 totalMs = 0;         // until `done` held
+  double busyMs = 0;          // the main thread's own processor time in its longest block
   bool done = false;
+
+  Block block() const { return {double(longestBlockMs), busyMs}; }
 };
 
 // Runs `step` on the main thread, then turns the event loop until `done` holds.
@@ -23,21 +26,35 @@ StepTiming timeStep(Step step, Done done, int timeoutMs = 30000) {
   QElapsedTimer clock;
   clock.start();
   const MainThreadHeartbeat heartbeat(1);
+  const double busyBefore = threadProcessorMs();
   step();
   StepTiming timing;
   timing.synchronousMs = clock.elapsed();
+  const double stepBusy = threadProcessorMs() - busyBefore;
   timing.done = QTest::qWaitFor(done, timeoutMs);
   timing.totalMs = clock.elapsed();
-  timing.longestBlockMs = std::max(heartbeat.longestGapMs(), timing.synchronousMs);
+  const Block longest = heartbeat.longestBlock();
+  timing.longestBlockMs = std::max(qint64(longest.ms), timing.synchronousMs);
+  timing.busyMs = longest.ms >= double(timing.synchronousMs) ? longest.busyMs : stepBusy;
   return timing;
 }
 
-// Runs one step and prints its first frame, the longest block and the time until `done` held.
+// Prints one step's line: the main thread's longest block and its own processor time in it, the
+// time until `done` held and `detail`; and adds the step to the table of scripts/bench.sh.
+inline void reportStep(const QString& label, const StepTiming& timing, const QString& detail = {}) {
+  std::printf("%-56s longest block %4lld ms (busy %5.1f ms), done after %6lld ms%s%s\n", label.toUtf8().constData(),
+              timing.longestBlockMs, timing.busyMs, timing.totalMs, detail.isEmpty() ? "" : ", ",
+              (detail + (timing.done ? QString() : QStringLiteral(" (NOT DONE)"))).toUtf8().constData());
+  std::fflush(stdout);
+  tableRow(label, double(timing.totalMs), timing.block());
+}
+
+// Runs one step, reports it and returns its longest block.
 template <typename Step, typename Done>
-void printStep(const char* label, Step step, Done done, int timeoutMs = 60000) {
+qint64 measureStep(const QString& label, Step step, Done done, int timeoutMs = 60000) {
   const StepTiming timing = timeStep(step, done, timeoutMs);
-  std::printf("%-58s first frame %4lld ms, longest block %4lld ms, done after %5lld ms%s\n", label,
-              timing.synchronousMs, timing.longestBlockMs, timing.totalMs, timing.done ? "" : " (NOT DONE)");
+  reportStep(label, timing);
+  return timing.longestBlockMs;
 }
 
 // Points HOME and the XDG folders at `folder` and every proxy at a closed port, so a view

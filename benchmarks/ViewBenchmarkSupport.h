@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchmarkSupport.h"
 #include "HttpTransport.h"
 
 #include <QAbstractScrollArea>
@@ -29,25 +30,32 @@ class OfflineTransport final : public HttpTransport {
   }
 };
 
-// Scrolls `view` through one page at a time, each page drawn before the next, and prints the
-// longest page (the longest block), the median page (less moved by other work on a busy machine)
-// and the whole time.
-inline void scrollThrough(const char* label, QAbstractScrollArea* view, int rows) {
+// Scrolls `view` one page at a time (through all of it, or `maxPages`), each page drawn before the
+// next; prints the longest page (the longest block) with the main thread's processor time in it,
+// the median page (less moved by other work on a busy machine) and the whole time, adds the row to
+// the table, and returns the longest page.
+inline qint64 scrollThrough(const char* label, QAbstractScrollArea* view, int rows, int maxPages = -1) {
   QElapsedTimer total;
   total.start();
-  QList<qint64> pages;
+  QList<double> pages;
+  Block longest;
   QScrollBar* bar = view->verticalScrollBar();
-  for (int value = 0; value <= bar->maximum(); value += std::max(1, bar->pageStep())) {
+  for (int value = 0; value <= bar->maximum() && (maxPages < 0 || pages.size() < maxPages);
+       value += std::max(1, bar->pageStep())) {
     QElapsedTimer page;
     page.start();
+    const double busy = threadProcessorMs();
     bar->setValue(value);
     view->viewport()->repaint();
     QApplication::processEvents();
-    pages.append(page.elapsed());
+    pages.append(milliseconds(page));
+    if (pages.last() > longest.ms) longest = {pages.last(), threadProcessorMs() - busy};
   }
   std::sort(pages.begin(), pages.end());
-  std::printf("%-48s longest block %4lld ms, median page %3lld ms, through after %5lld ms, %5d rows\n", label,
-              pages.isEmpty() ? 0 : pages.last(), pages.isEmpty() ? 0 : pages[pages.size() / 2], total.elapsed(), rows);
+  std::printf("%-56s longest block %4.0f ms (busy %5.1f ms), median page %3.0f ms, through after %5lld ms, %5d rows\n",
+              label, longest.ms, longest.busyMs, pages.isEmpty() ? 0 : pages[pages.size() / 2], total.elapsed(), rows);
+  tableRow(QString::fromUtf8(label), double(total.elapsed()), longest);
+  return qint64(longest.ms);
 }
 
 }  // namespace pellworth::benchmark

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Runs every benchmark program on the full-size catalog and prints one table: program, step, time,
+# the main thread's longest block and its own processor time in that block, and peak memory.
+# docs/ARCHITECTURE.md ("Benchmarks") says how to read it.
+#
+#   bash scripts/bench.sh [--quick] [--runs N] [--only REGEX] [--out FOLDER]
+#     --quick      each program runs once (default: three runs, the median of each figure)
+#     --only       only the programs whose name matches REGEX (e.g. 'checklist|shell')
+#     --out        where the programs' own output, the rows and the table are kept
+#                  (default: out/bench/<date-time>)
+#
+# The catalog tables come from ../shared/catalog (the newest rebrickable-* folder beside the
+# repository) or PELLWORTH_BENCH_TABLES. The programs that read a built catalog share one, built
+# once from those tables into PELLWORTH_BENCH_CATALOG (default /tmp/pellworth-bench/rebrickable.sqlite).
+# PELLWORTH_BUILD_DIR picks the Release build (default build/release, configured and built here).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=3
+only=.
+out=$root/out/bench/$(date -u +%Y%m%d-%H%M%S)
+while [ $# -gt 0 ]; do
+  case $1 in
+    --quick) runs=1 ;;
+    --runs) runs=$2; shift ;;
+    --only) only=$2; shift ;;
+    --out) out=$2; shift ;;
+    *) sed -n '2,17p' "$0" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+tables=${PELLWORTH_BENCH_TABLES:-$(ls -d "$root"/../shared/catalog/rebrickable-* 2>/dev/null | sort | tail -n 1)}
+if [ -z "$tables" ] || [ ! -f "$tables/sets.csv.gz" ]; then
+  echo "no catalog tables (set PELLWORTH_BENCH_TABLES to a folder of the twelve .csv.gz tables)" >&2
+  exit 1
+fi
+tables=$(realpath "$tables")
+dir=$(realpath -m "${PELLWORTH_BUILD_DIR:-$root/build/release}")
+programs=(catalog_build_benchmark catalog_service_benchmark catalog_query_benchmark collection_store_benchmark
+  collection_csv_benchmark image_pipeline_benchmark shell_benchmark set_list_benchmark set_list_view_benchmark
+  inventory_benchmark set_detail_benchmark minifig_detail_benchmark checklist_benchmark
+  smart_collection_editor_benchmark price_guide_benchmark parts_browser_benchmark minifig_browser_benchmark
+  identify_set_benchmark identify_tools_benchmark)
+if [ ! -f "$dir/build.ninja" ]; then
+  launcher=()
+  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+fi
+if ! grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$dir/CMakeCache.txt"; then
+  echo "$dir is not a Release build" >&2
+  exit 1
+fi
+cmake --build "$dir" --parallel "${PELLWORTH_BUILD_JOBS:-3}" --target "${programs[@]}" >&2
+bin=$dir/benchmarks
+
+catalog=${PELLWORTH_BENCH_CATALOG:-/tmp/pellworth-bench/rebrickable.sqlite}
+if [ ! -f "$catalog" ] || [ -n "$(find "$tables" -newer "$catalog" -name '*.csv.gz' | head -n 1)" ]; then
+  echo "building the catalog into $catalog" >&2
+  mkdir -p "$(dirname "$catalog")"
+  "$bin/catalog_build_benchmark" "$tables" "$catalog.new" >/dev/null
+  mv "$catalog.new" "$catalog"
+fi
+
+mkdir -p "$out"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# name, then the program and its arguments; the name tells two cases of one program apart.
+cases=(
+  "catalog_build|catalog_build_benchmark $tables $scratch/built.sqlite"
+  "catalog_service|catalog_service_benchmark $tables"
+  "catalog_query|catalog_query_benchmark --catalog $catalog --prepared $scratch/prepared.sqlite"
+  "collection_store|collection_store_benchmark $scratch/store"
+  "collection_csv|collection_csv_benchmark $catalog"
+  "image_pipeline|image_pipeline_benchmark"
+  "shell|shell_benchmark $catalog"
+  "set_list|set_list_benchmark $catalog"
+  "set_list_view|set_list_view_benchmark $catalog"
+  "inventory|inventory_benchmark $tables"
+  "set_detail|set_detail_benchmark $catalog"
+  "minifig_detail|minifig_detail_benchmark $catalog"
+  "checklist (5,000 lines)|checklist_benchmark $catalog 5000"
+  "checklist (largest inventory)|checklist_benchmark $catalog 0"
+  "smart_collection_editor|smart_collection_editor_benchmark $catalog"
+  "price_guide|price_guide_benchmark"
+  "parts_browser|parts_browser_benchmark $catalog"
+  "minifig_browser|minifig_browser_benchmark $catalog"
+  "identify_set|identify_set_benchmark $catalog"
+  "identify_tools|identify_tools_benchmark $catalog"
+)
+rows=$out/rows.tsv
+: >"$rows"
+echo "load before: $(uptime)" | tee "$out/load.txt" >&2
+for entry in "${cases[@]}"; do
+  name=${entry%%|*}
+  read -r -a command <<<"${entry#*|}"
+  [[ $name =~ $only ]] || continue
+  for run in $(seq 1 "$runs"); do
+    echo "$name, run $run of $runs" >&2
+    log=$out/$(echo "$name" | tr -c 'a-z0-9_\n' '_')-$run.log
+    rm -rf "$scratch"/built.sqlite* "$scratch"/prepared.sqlite* "$scratch/store"
+    mkdir -p "$scratch/store"
+    if ! PELLWORTH_BENCH_TABLE=$scratch/rows.tsv "$bin/${command[0]}" "${command[@]:1}" >"$log" 2>&1; then
+      echo "  $name failed (see $log)" >&2
+    fi
+    if [ -f "$scratch/rows.tsv" ]; then
+      sed "s/^/$name\t$run\t/" "$scratch/rows.tsv" >>"$rows"
+      rm "$scratch/rows.tsv"
+    fi
+  done
+done
+echo "load after: $(uptime)" | tee -a "$out/load.txt" >&2
+
+python3 - "$rows" "$runs" <<'EOF' | tee "$out/table.txt"
+import statistics, sys
+path, runs = sys.argv[1], int(sys.argv[2])
+steps = {}  # (program, step) -> list of (time, block, busy, peak), in first-seen order
+for line in open(path, encoding="utf-8"):
+    program, _run, step, time, block, busy, peak = line.rstrip("\n").split("\t")
+    steps.setdefault((program, step), []).append((float(time), float(block), float(busy), float(peak)))
+
+def median(values):
+    values = [v for v in values if v >= 0]
+    return statistics.median(values) if values else None
+
+def cell(value, digits=0):
+    return "-" if value is None else f"{value:.{digits}f}"
+
+header = ("program", "step", "time ms", "block ms", "max block", "busy ms", "peak MiB", "")
+table = [header]
+for (program, step), samples in steps.items():
+    block = median([s[1] for s in samples])
+    longest = max(s[1] for s in samples)
+    busy = median([s[2] for s in samples])
+    flag = "" if block is None else ">=50" if longest >= 50 else ">=16" if block >= 16 else ""
+    table.append((program, step, cell(median([s[0] for s in samples]), 1), cell(block), cell(longest if longest >= 0 else None),
+                  cell(busy, 1), cell(max(s[3] for s in samples)), flag))
+widths = [max(len(row[i]) for row in table) for i in range(len(header))]
+for row in table:
+    print("  ".join(value.ljust(widths[i]) if i < 2 else value.rjust(widths[i]) for i, value in enumerate(row)).rstrip())
+print(f"\n{runs} run(s) per program; time, block and busy are medians; '>=16': a median block of a lost frame, "
+      "'>=50': a run blocked 50 ms or more")
+EOF
+echo "programs' output, rows and table: $out" >&2
