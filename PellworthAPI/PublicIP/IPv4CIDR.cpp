@@ -39,8 +39,9 @@ std::optional<int> parsePrefix(const QString& text) {
 
 }  // namespace
 
+// Exactly four octets: an empty piece (a doubled, leading or trailing dot) refuses the text.
 std::optional<quint32> parseIPv4(const QString& text) {
-  const QStringList pieces = text.split('.', Qt::SkipEmptyParts);
+  const QStringList pieces = text.split('.');
   if (pieces.size() != 4) return std::nullopt;
   quint32 address = 0;
   for (const QString& piece : pieces) {

@@ -13,8 +13,12 @@ TEST(IPv4CIDRTest, ParsesOnlyPlainDottedQuads) {
       {"192.168.1.5", 0xC0A80105},
       {"0.0.0.0", 0},
       {"255.255.255.255", 0xFFFFFFFF},
-      {"1..2.3.4", 0x01020304},
-      {"1.2.3.4.", 0x01020304},
+      {"1..2.3.4", std::nullopt},
+      {"10.1..2.3", std::nullopt},
+      {"1.2.3.4.", std::nullopt},
+      {".1.2.3.4", std::nullopt},
+      {"1.2.3..", std::nullopt},
+      {"...", std::nullopt},
       {"192.168.1.256", std::nullopt},
       {"192.168.01.5", std::nullopt},
       {"+1.2.3.4", std::nullopt},
@@ -60,6 +64,10 @@ TEST(IPv4CIDRTest, MasksAndConversions) {
   EXPECT_TRUE(IPv4CIDR::isValidMask(" 255.255.255.255 "));
   EXPECT_FALSE(IPv4CIDR::isValidMask("255.0.255.0"));
   EXPECT_FALSE(IPv4CIDR::isValidMask("255.255.255.1"));
+  EXPECT_FALSE(IPv4CIDR::isValidMask("255..255.255.0"));
+  EXPECT_FALSE(IPv4CIDR::isValidMask("255.255.255.0."));
+  EXPECT_FALSE(IPv4CIDR::isValidCIDR("10.1..2.3/24"));
+  EXPECT_FALSE(IPv4CIDR::isValidCIDR(".1.2.3.4"));
   EXPECT_TRUE(IPv4CIDR::isValidCIDR("10.0.0.0/8"));
   EXPECT_TRUE(IPv4CIDR::isValidCIDR("10.0.0.1"));
   EXPECT_FALSE(IPv4CIDR::isValidCIDR("10.0.0.1/x"));
@@ -72,7 +80,7 @@ TEST(IPv4CIDRTest, MasksAndConversions) {
   using Pair = std::pair<QString, QString>;
   EXPECT_EQ(IPv4CIDR::addressAndMask("10.0.0.1"), (Pair{"10.0.0.1", "255.255.255.255"}));
   EXPECT_EQ(IPv4CIDR::addressAndMask("10.0.0.0/0"), (Pair{"10.0.0.0", "0.0.0.0"}));
-  EXPECT_EQ(IPv4CIDR::addressAndMask("1..2.3.4/24"), (Pair{"1.2.3.4", "255.255.255.0"}));
+  EXPECT_EQ(IPv4CIDR::addressAndMask("1..2.3.4/24"), std::nullopt);
   EXPECT_EQ(IPv4CIDR::addressAndMask("nope"), std::nullopt);
   EXPECT_EQ(IPv4CIDR::maskText(24), "255.255.255.0");
   EXPECT_EQ(IPv4CIDR::maskText(1), "128.0.0.0");

@@ -65,6 +65,8 @@ TEST_F(IpifyProviderTest, BadAnswersFallBackOnTheStoredAddress) {
   } cases[] = {
       {200, "hello world", "[ipify] ← unparseable response, returning cached"},
       {200, "1.2.3.4.5", "[ipify] ← unparseable response, returning cached"},
+      {200, "203.0.113.7.", "[ipify] ← unparseable response, returning cached"},
+      {200, "203..0.113.7", "[ipify] ← unparseable response, returning cached"},
       {200, std::string("\xff\xfe", 2), "[ipify] ← unparseable response, returning cached"},
       {503, "203.0.113.7", "[ipify] ← non-2xx response, returning cached"},
   };

@@ -65,8 +65,9 @@ QString escaped(QString text);
 QStringList priceCurrencyCodes();
 
 // Prices as typed: digits with at most one decimal separator, which is "." or the locale's own
-// (so "12,50" and "12.50" are the same number where the comma is the separator). No sign, no
-// grouping, no other character.
+// (so "12,50" and "12.50" are the same number where the comma is the separator), and the
+// locale's grouping sign before it, which counts for nothing ("1.234,50" in de_DE and
+// "1,234.50" in en_US are 1234.5; "12,50" in en_US is 1250). No sign, no other character.
 struct PriceText {
   enum class State { invalid, intermediate, acceptable };
   // invalid: refused at the field; intermediate: a lone separator.

@@ -3,13 +3,19 @@
 #include "Localization.h"
 #include "StoredEnum.h"
 
+#include <array>
+#include <charconv>
+
 namespace pellworth::PriceGuideTexts {
 
 QString growthText(const Decimal& percent) {
-  QString digits = percent.toFixed(1);
-  // A small negative rate rounds to zero but keeps its sign, as the rate is below zero.
-  if (percent.isNegative() && !digits.startsWith(u'-')) digits.prepend(u'-');
-  return (percent.isNegative() ? QString() : QStringLiteral("+")) + digits + u'%';
+  // The binary value rounded as printf's "%.1f" does (0.25 is a tie and goes to even: 0.2),
+  // but with a point whatever the process locale.
+  const double value = percent.toDouble();
+  std::array<char, 32> buffer{};
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
+  const QString digits = QString::fromLatin1(buffer.data(), written.ptr - buffer.data());
+  return (value >= 0 ? QStringLiteral("+") : QString()) + digits + u'%';
 }
 
 QString variantKey(PricingCondition condition, PricingGuideType guideType) {

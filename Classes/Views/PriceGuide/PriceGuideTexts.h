@@ -12,7 +12,8 @@ namespace pellworth {
 // Texts shared by the price cards and the listings window.
 namespace PriceGuideTexts {
 
-// "+12.3%", "-0.1%", "+0.0%": one decimal, rounded half away from zero, always a point.
+// "+12.3%", "-0.1%", "+0.0%": the percent as a double with one decimal, rounded as printf's "%.1f"
+// rounds it, always a point.
 QString growthText(const Decimal& percent);
 // "new|sold": the condition's and the guide type's stored texts.
 QString variantKey(PricingCondition condition, PricingGuideType guideType);

@@ -208,7 +208,7 @@ TEST_F(InventoryEditorViewModelTest, AnUnofferedCurrencyIsWrittenBackUnchanged) 
   EXPECT_EQ(store_.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"12.5"));
 }
 
-TEST(PriceTextTest, CommaAndPointGiveTheSameExactNumberAndOtherTextIsRefused) {
+TEST(PriceTextTest, SeparatorsReadByTheLocaleGiveTheExactNumberAndOtherTextIsRefused) {
   const QLocale german(QLocale::German, QLocale::Germany);
   const QLocale english(QLocale::English, QLocale::UnitedStates);
   using State = PriceText::State;
@@ -223,9 +223,21 @@ TEST(PriceTextTest, CommaAndPointGiveTheSameExactNumberAndOtherTextIsRefused) {
       {QStringLiteral("12.50"), german, State::acceptable, QStringLiteral("12.5")},
       {QStringLiteral("12.50"), english, State::acceptable, QStringLiteral("12.5")},
       {QStringLiteral("0,1"), german, State::acceptable, QStringLiteral("0.1")},
-      {QStringLiteral("12,50"), english, State::invalid, std::nullopt},
-      {QStringLiteral("1.2.3"), english, State::invalid, std::nullopt},
+      // Both separators: the locale's grouping and decimal signs; one kind: as ever.
+      {QStringLiteral("1.234,50"), german, State::acceptable, QStringLiteral("1234.5")},
+      {QStringLiteral("1.234,5"), german, State::acceptable, QStringLiteral("1234.5")},
+      {QStringLiteral("1.234.567,89"), german, State::acceptable, QStringLiteral("1234567.89")},
+      {QStringLiteral("1.234.567"), german, State::acceptable, QStringLiteral("1234567")},
+      {QStringLiteral("1.234"), german, State::acceptable, QStringLiteral("1.234")},
+      {QStringLiteral("1,234.50"), english, State::acceptable, QStringLiteral("1234.5")},
+      {QStringLiteral("1,234,567.5"), english, State::acceptable, QStringLiteral("1234567.5")},
+      {QStringLiteral("12,50"), english, State::acceptable, QStringLiteral("1250")},
+      {QStringLiteral(","), english, State::intermediate, std::nullopt},
+      // A grouping sign after the decimal separator, or a second decimal separator, is refused.
+      {QStringLiteral("1,234.5,0"), english, State::invalid, std::nullopt},
       {QStringLiteral("1,2.3"), german, State::invalid, std::nullopt},
+      {QStringLiteral("1,2,3"), german, State::invalid, std::nullopt},
+      {QStringLiteral("1.2.3"), english, State::invalid, std::nullopt},
       {QStringLiteral("12a"), english, State::invalid, std::nullopt},
       {QStringLiteral("-5"), english, State::invalid, std::nullopt},
       {QStringLiteral(" 5"), english, State::invalid, std::nullopt},

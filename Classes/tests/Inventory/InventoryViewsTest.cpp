@@ -171,6 +171,25 @@ TEST_F(InventoryViewsTest, TheEditorHidesRowsByStateAndRefusesTextThatIsNoPrice)
   EXPECT_FALSE(editor.isRowShown(editor.salePriceField()));
 }
 
+// A German amount typed with its grouping point keeps its magnitude (the comma is no longer
+// refused after the point, which stored 1.2345).
+TEST_F(InventoryViewsTest, TheEditorReadsAPriceWithTheLocalesGroupingAndDecimalSigns) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const auto copy = store_.copy(falcon_);
+  copy->setAcquisitionType(AcquisitionType::purchased);
+  store_.save();
+  {
+    InventoryEditor editor(store_.view, defaults_);
+    editor.setBrickSet(copy->objectID());
+    QTest::keyClicks(editor.pricePaidField(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(editor.pricePaidField()->text(), QStringLiteral("1.234,50"));
+    editor.viewModel()->flush();
+  }
+  QLocale::setDefault(previous);
+  EXPECT_EQ(store_.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"1234.5"));
+}
+
 TEST_F(InventoryViewsTest, AFailedEditorSaveIsShownAndTheFieldKeepsTheText) {
   const auto copy = store_.copy(falcon_);
   store_.save();

@@ -12,15 +12,18 @@
 namespace pellworth::test {
 namespace {
 
-TEST(PriceGuideTexts, GrowthTextHasOneDecimalRoundedHalfAwayFromZeroAndAPoint) {
+TEST(PriceGuideTexts, GrowthTextHasOneDecimalRoundedAsPrintfRoundsTheDoubleAndAPoint) {
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   const struct {
     const char* percent;
     const char* text;
   } cases[] = {
-      {"0.25", "+0.3%"}, {"-0.05", "-0.1%"}, {"0", "+0.0%"},    {"12.345", "+12.3%"}, {"12.34", "+12.3%"},
-      {"-3", "-3.0%"},   {"-2.5", "-2.5%"},  {"0.04", "+0.0%"}, {"-0.04", "-0.0%"},   {"1234.95", "+1235.0%"},
+      // 0.25, 0.75 and -0.25 are exact binary ties: to even. 0.35 is stored just below, 0.05 and
+      // 1234.95 just above their decimal text.
+      {"0.25", "+0.2%"},  {"0.75", "+0.8%"}, {"-0.25", "-0.2%"},   {"0.35", "+0.3%"},       {"0.05", "+0.1%"},
+      {"-0.05", "-0.1%"}, {"0", "+0.0%"},    {"12.345", "+12.3%"}, {"12.34", "+12.3%"},     {"-3", "-3.0%"},
+      {"-2.5", "-2.5%"},  {"0.04", "+0.0%"}, {"-0.04", "-0.0%"},   {"1234.95", "+1235.0%"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(PriceGuideTexts::growthText(dec(c.percent)), QString::fromLatin1(c.text)) << c.percent;
