@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package Pellworth needs to build, run and test. Safe to run again.
+# Only installing needs root: run as another user, it asks sudo for the packages that are missing.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libxcb1-dev
   xvfb xauth
   dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin
+  fonts-noto-color-emoji
 )
 
 missing=()
@@ -23,7 +25,8 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  as_root=()
+  if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
