@@ -200,9 +200,10 @@ void MinifigCatalogListView::refreshOwnedMinifigNums() {
   if (!context_) return;
   QSet<QString> figNums;
   try {
-    for (const auto& copy : context_->fetch<MinifigCollectionItem>(ownedCopies())) {
-      if (const std::optional<QString> figNum = copy->figNum()) figNums.insert(*figNum);
-    }
+    // Only the figure numbers: making an object of every copy would hold the window for many.
+    context_->fetchValues(ownedCopies(), {QStringLiteral("figNum")}, [&](const ObjectID&, const QVariantList& values) {
+      if (values.first().isValid()) figNums.insert(values.first().toString());
+    });
   } catch (const ObjectStoreError& error) {
     // The marks stay as they were rather than vanish.
     qCWarning(AppLogger::persistence()) << "[Minifigs] owned figures could not be read:" << error.what();
