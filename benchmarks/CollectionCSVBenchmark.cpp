@@ -5,6 +5,11 @@
 // without turning its event loop during each, and the peak memory.
 //
 //   collection_csv_benchmark <rebrickable.sqlite> [owned copies, default 2000] [part counts, default 500000]
+//   collection_csv_benchmark <rebrickable.sqlite> rows|cell|large
+//
+// The second form imports one hostile file into an empty profile, each in a process of its own so
+// the peak memory is its own: 1,000,000 short owned-copy rows (about 29 MB), one copy whose parts
+// cell holds 9.4 MB of distinct parts, or a file just above the import's size limit.
 //
 // Runs offscreen in a temporary profile.
 #include "BenchmarkSupport.h"
@@ -29,6 +34,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 using namespace pellworth;
@@ -100,6 +106,29 @@ QByteArray sourceFile(const RebrickableCatalog& catalog, int copies, int partCou
   return bytes;
 }
 
+QByteArray hostileFile(const RebrickableCatalog& catalog, const QByteArray& kind) {
+  QByteArray bytes;
+  if (kind == "rows") {
+    QStringList numbers = catalog.allSetNumbers().values();
+    std::sort(numbers.begin(), numbers.end());
+    bytes = "id,set_number,set_name\n";
+    for (int i = 0; i < 1000000; ++i)
+      bytes += QStringLiteral("R%1,%2,Copy %3\n")
+                   .arg(i, 7, 10, QLatin1Char('0'))
+                   .arg(numbers[i % 2000])
+                   .arg(i % 1000)
+                   .toUtf8();
+  } else if (kind == "cell") {
+    bytes = "id,set_number,parts_owned\nA,10179-1,";
+    for (int i = 0; bytes.size() < 9400000; ++i) bytes += QStringLiteral("2xp%1/%2 ").arg(i).arg(i % 200).toUtf8();
+  } else {
+    bytes = "set_number,notes\n6000-1,";
+    bytes.append(CSVExportImportService::kMaxImportBytes + 1 - bytes.size(), 'n');
+  }
+  bytes.squeeze();
+  return bytes;
+}
+
 // Runs `work` on a worker while the main thread turns its event loop; reports the wall time and
 // the main thread's longest block.
 template <typename Work>
@@ -137,7 +166,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: collection_csv_benchmark <rebrickable.sqlite> [copies] [part counts]\n");
     return 2;
   }
-  const int copies = argc > 2 ? QByteArray(argv[2]).toInt() : 2000;
+  const QByteArray hostile = argc > 2 && !std::isdigit(static_cast<unsigned char>(argv[2][0])) ? argv[2] : "";
+  const int copies = argc > 2 && hostile.isEmpty() ? QByteArray(argv[2]).toInt() : 2000;
   const int partCounts = argc > 3 ? QByteArray(argv[3]).toInt() : 500000;
   const auto catalog = RebrickableCatalog::openDefault({QString::fromLocal8Bit(argv[1])});
   if (!catalog) {
@@ -148,6 +178,24 @@ int main(int argc, char** argv) {
   UserDefaults defaults(profile.filePath(QStringLiteral("defaults.json")));
   PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
   store.viewContext().setAutomaticallyMergesChanges(true);
+
+  if (!hostile.isEmpty()) {
+    const QByteArray file = hostileFile(*catalog, hostile);
+    std::printf("hostile file (%s): %.1f MiB; peak memory before %6.1f MiB\n", hostile.constData(),
+                double(file.size()) / (1 << 20), benchmark::peakResidentMiB());
+    const MinifigSyncEnvironment environment{catalog, &defaults, {}};
+    const auto outcome = onWorker("import of the hostile file", [&] {
+      try {
+        const auto context = store.newBackgroundContext();
+        const auto result = CSVExportImportService::importCSV(file, *context, environment);
+        return QStringLiteral("created %1, unplaced parts %2").arg(result.created).arg(result.unplacedParts);
+      } catch (const CSVExportImportService::ImportError& error) {
+        return QStringLiteral("refused: ") + error.errorDescription();
+      }
+    });
+    std::printf("  %s\n", qPrintable(outcome));
+    return 0;
+  }
 
   qint64 countsWritten = 0;
   const QByteArray file = sourceFile(*catalog, copies, partCounts, &countsWritten);

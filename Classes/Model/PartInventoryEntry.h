@@ -19,6 +19,17 @@ class PartInventoryEntry : public ManagedObject {
   // inventory line of the set ("fig-000001:3001-4"); absent on lines of the set itself.
   PELLWORTH_ATTRIBUTE(std::optional<QString>, lineKey, setLineKey)
 
+  struct FigureLine {
+    QString figNum;
+    QString partNum;
+    int colorID = 0;
+    bool operator==(const FigureLine&) const = default;
+  };
+  static QString figureLineKey(QStringView figNum, QStringView partNum, int colorID);
+  // None for a key of another form. The colour is the number after the last "-" before it
+  // ("78c12--1": colour -1).
+  static std::optional<FigureLine> figureLine(QStringView lineKey);
+
   std::shared_ptr<BrickSet> brickSet() const;
   void setBrickSet(const BrickSet* value);
   std::shared_ptr<CatalogSetPart> catalogSetPart() const;

@@ -116,6 +116,19 @@ class PartsOwnedIndex {
            }
          });
     if (!strayLines.isEmpty()) readLines(context, matching(QStringLiteral("SELF IN %@"), strayLines), lines);
+    // A minifigure part's count has no line of the set: it stands under the figure's line key.
+    context.fetchValues(
+        FetchRequest(
+            PartInventoryEntry::entityName(),
+            wholeTables ? Predicate::fromFormat(QStringLiteral("lineKey != nil AND quantityOwned > 0"))
+                        : matching(QStringLiteral("brickSet IN %@ AND lineKey != nil AND quantityOwned > 0"), copyIDs)),
+        {QStringLiteral("brickSet"), QStringLiteral("lineKey"), QStringLiteral("quantityOwned")},
+        [&](const ObjectID&, const QVariantList& values) {
+          const qint64 copy = values[0].value<ObjectID>().primaryKey();
+          const auto line = PartInventoryEntry::figureLine(values[1].toString());
+          if (!line || !copyKeys.contains(copy)) return;
+          figureParts_[copy].append({line->partNum, line->colorID, line->figNum, values[2].toInt(), false});
+        });
 
     QVariantList partIDs;
     QSet<qint64> parts;
@@ -176,8 +189,9 @@ class PartsOwnedIndex {
     }
 
     QList<PartsListCodec::Entry> entries;
+    if (mode != Mode::missing) entries += figureParts_.value(copy.objectID().primaryKey());
     if (mode == Mode::present) {
-      entries = ownedByKey;
+      entries += ownedByKey;
     } else {
       for (const auto& [linePK, line] : setLines) {
         if (line.isSpare) continue;
@@ -249,6 +263,7 @@ class PartsOwnedIndex {
   QHash<qint64, Line> lines_;
   QHash<qint64, QList<std::pair<qint64, Line>>> linesBySet_;
   QHash<qint64, QList<std::pair<qint64, int>>> owned_;
+  QHash<qint64, QList<PartsListCodec::Entry>> figureParts_;            // owned counts of figure parts, by copy
   mutable QHash<qint64, PartsListCodec::ColorContext> colorContexts_;  // by set
 };
 
@@ -308,6 +323,15 @@ QString CSVExportImportService::ImportError::errorDescription() const {
     case Kind::emptyFile: return localized(QStringLiteral("import.error.emptyFile"));
     case Kind::missingRequiredColumns: return localized(QStringLiteral("import.error.missingColumns"));
     case Kind::notUTF8: return localized(QStringLiteral("import.error.notUTF8"));
+    case Kind::unclosedQuote:
+      return localizedFormat(QStringLiteral("import.error.unclosedQuote %lld"), {qlonglong(line_)});
+    case Kind::tooLarge:
+      return localizedFormat(QStringLiteral("import.error.tooLarge %lld"), {qlonglong(kMaxImportBytes >> 20)});
+    case Kind::tooManyRows:
+      return localizedFormat(QStringLiteral("import.error.tooManyRows %lld"), {qlonglong(kMaxImportRows)});
+    case Kind::tooManyParts:
+      return localizedFormat(QStringLiteral("import.error.tooManyParts %lld %lld"),
+                             {qlonglong(kMaxImportPartCounts), qlonglong(kMaxImportPartNumbers)});
   }
   return {};
 }
@@ -362,7 +386,7 @@ CSVExportImportService::ImportResult CSVExportImportService::importCSV(const QBy
   return CollectionCSVImport(context, environment).run(utf8);
 }
 
-QStringList CSVExportImportService::parseCSVLine(QStringView line) { return CSVText::parseRecord(line); }
+QStringList CSVExportImportService::parseCSVLine(QStringView line) { return CSVText::parseRecord(line, true); }
 
 std::optional<QString> CSVExportImportService::field(const QString& column, const QStringList& fields,
                                                      const QHash<QString, qsizetype>& header) {

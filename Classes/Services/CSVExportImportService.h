@@ -25,15 +25,28 @@ class CSVExportImportService {
  public:
   CSVExportImportService() = delete;
 
+  // The largest file the import reads: a collection of 2,000 copies with 500,000 part counts
+  // writes about 5 MB. Larger files are refused before they are read.
+  static constexpr qint64 kMaxImportBytes = qint64(32) << 20;
+  // What a file of that size could still hold beyond any collection, and what each would cost
+  // the store: data rows (each a record of the store), part counts, and distinct part numbers
+  // (each a part record; the catalog knows about 61,000).
+  static constexpr int kMaxImportRows = 100000;
+  static constexpr int kMaxImportPartCounts = 2000000;
+  static constexpr int kMaxImportPartNumbers = 100000;
+
   class ImportError {
    public:
-    enum class Kind { emptyFile, missingRequiredColumns, notUTF8 };
-    explicit ImportError(Kind kind) : kind_(kind) {}
+    enum class Kind { emptyFile, missingRequiredColumns, notUTF8, unclosedQuote, tooLarge, tooManyRows, tooManyParts };
+    explicit ImportError(Kind kind, int line = 0) : kind_(kind), line_(line) {}
     Kind kind() const { return kind_; }
+    // The line of the opening quote, for unclosedQuote.
+    int line() const { return line_; }
     QString errorDescription() const;
 
    private:
     Kind kind_;
+    int line_;
   };
 
   struct ImportResult {
@@ -71,6 +84,7 @@ class CSVExportImportService {
   static ImportResult importCSV(const QByteArray& utf8, ManagedObjectContext& context,
                                 const MinifigSyncEnvironment& environment);
 
+  // One record's fields, its quotes read as the import reads them.
   static QStringList parseCSVLine(QStringView line);
   // The trimmed value of the column, none when absent or empty.
   static std::optional<QString> field(const QString& column, const QStringList& fields,

@@ -103,15 +103,9 @@ CollectionCSVImport::CollectionCSVImport(ManagedObjectContext& context, MinifigS
     : context_(context), environment_(std::move(environment)), records_(context) {}
 
 CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf8) {
+  if (utf8.size() > CSVExportImportService::kMaxImportBytes) throw ImportError(ImportError::Kind::tooLarge);
   if (!QByteArrayView(utf8).isValidUtf8()) throw ImportError(ImportError::Kind::notUTF8);
-  QList<QStringList> records = CSVText::readRecords(QByteArrayView(utf8));
-  if (records.isEmpty()) throw ImportError(ImportError::Kind::emptyFile);
-  for (qsizetype i = 0; i < records.first().size(); ++i)
-    if (!header_.contains(records.first()[i])) header_.insert(records.first()[i], i);  // the first of a repeated name
-  if (!header_.contains(QStringLiteral("set_number"))) throw ImportError(ImportError::Kind::missingRequiredColumns);
-
-  readRows(records);
-  records.clear();  // the rows hold their fields now, and let them go once imported
+  readRecords(utf8);
   // One transaction for every row, saved in batches: a failed read or save leaves nothing of
   // the file behind.
   context_.performInTransaction([&] {
@@ -139,21 +133,38 @@ void CollectionCSVImport::saveBatchIfLarge() {
   if (context_.pendingChangeCount() >= kBatchSize) context_.save();
 }
 
-void CollectionCSVImport::readRows(const QList<QStringList>& records) {
-  for (qsizetype n = 1; n < records.size(); ++n) {
-    const int line = int(n + 1);
-    const auto setNumber = CSVExportImportService::field(QStringLiteral("set_number"), records[n], header_);
-    if (!setNumber) {
-      result_.errors.append(QStringLiteral("Line %1: missing set_number").arg(line));
-      continue;
-    }
-    const auto entryType = CSVExportImportService::field(QStringLiteral("entry_type"), records[n], header_);
-    Kind kind = Kind::owned;
-    if (entryType == u"wishlist") kind = Kind::wishlist;
-    if (entryType == u"minifig") kind = Kind::minifig;
-    if (entryType == u"minifig_wishlist") kind = Kind::minifigWishlist;
-    rows_.append({line, *setNumber, kind, records[n], std::nullopt});
+// Every row of the file before anything is stored: a file that cannot be read whole changes
+// nothing.
+void CollectionCSVImport::readRecords(const QByteArray& utf8) {
+  int line = 0;
+  try {
+    CSVText::forEachRecord(QByteArrayView(utf8), [&](QStringList&& fields) {
+      if (++line > 1) return readRow(std::move(fields), line);
+      for (qsizetype i = 0; i < fields.size(); ++i)
+        if (!header_.contains(fields[i])) header_.insert(fields[i], i);  // the first of a repeated name
+      if (!header_.contains(QStringLiteral("set_number"))) throw ImportError(ImportError::Kind::missingRequiredColumns);
+    });
+  } catch (const CSVText::UnclosedQuote& quote) {
+    throw ImportError(ImportError::Kind::unclosedQuote, quote.line);
   }
+  if (line == 0) throw ImportError(ImportError::Kind::emptyFile);
+}
+
+void CollectionCSVImport::readRow(QStringList&& fields, int line) {
+  // Each row costs a record of the store, so a file of more rows than any collection is refused
+  // before its rows cost anything more.
+  if (line - 1 > CSVExportImportService::kMaxImportRows) throw ImportError(ImportError::Kind::tooManyRows);
+  const auto setNumber = CSVExportImportService::field(QStringLiteral("set_number"), fields, header_);
+  if (!setNumber) {
+    result_.errors.append(QStringLiteral("Line %1: missing set_number").arg(line));
+    return;
+  }
+  const auto entryType = CSVExportImportService::field(QStringLiteral("entry_type"), fields, header_);
+  Kind kind = Kind::owned;
+  if (entryType == u"wishlist") kind = Kind::wishlist;
+  if (entryType == u"minifig") kind = Kind::minifig;
+  if (entryType == u"minifig_wishlist") kind = Kind::minifigWishlist;
+  rows_.append({line, *setNumber, kind, std::move(fields), std::nullopt});
 }
 
 // Every look-up of the rows, made before the first change.
@@ -174,8 +185,8 @@ void CollectionCSVImport::prefetch() {
         referenceIDs.append(*id);
       readPartsOwned(row, partIndexes);
       if (!row.partsOwned) continue;
-      tokens += row.partsOwned->size();
-      for (const PartToken& token : std::as_const(*row.partsOwned))
+      tokens += row.partsOwned->parts.size();
+      for (const PartToken& token : std::as_const(row.partsOwned->parts))
         if (token.hasColor) namedColors.insert(token.colorID);
     }
   }
@@ -216,8 +227,16 @@ void CollectionCSVImport::prefetch() {
   fetchIntegers(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs,
                 {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"), QStringLiteral("quantityOwned")},
                 [&](qint64 key, const qint64* values) {
-                  entries_.insert({values[0], values[1]}, {key, int(values[2])});
+                  if (values[1] >= 0) entries_.insert({values[0], values[1]}, {key, int(values[2])});
                 });
+  context_.fetchValues(
+      FetchRequest(PartInventoryEntry::entityName(),
+                   Predicate::fromFormat(QStringLiteral("brickSet IN %@ AND lineKey != nil"), {QVariant(copyIDs)})),
+      {QStringLiteral("brickSet"), QStringLiteral("lineKey"), QStringLiteral("quantityOwned")},
+      [&](const ObjectID& id, const QVariantList& values) {
+        figureEntries_.insert({values[0].value<ObjectID>().primaryKey(), values[1].toString()},
+                              {id.primaryKey(), values[2].toInt()});
+      });
   // Counts the store lacks are kept as values until the end; a file of the stored copies adds
   // few.
   newEntries_.reserve(std::max<qsizetype>(0, tokens - entries_.size()));
@@ -294,19 +313,37 @@ void CollectionCSVImport::readPartsOwned(DataRow& row, PartIndexes& partIndexes)
   const auto column = header_.constFind(QStringLiteral("parts_owned"));
   const auto cell = CSVExportImportService::field(QStringLiteral("parts_owned"), row.fields, header_);
   if (!cell) return;
-  QList<PartToken>& tokens = row.partsOwned.emplace();
-  PartsListCodec::forEachToken(*cell, [&](const PartsListCodec::TokenView& token) {
-    // Missing marks say what the copy lacks; they set no count.
-    if (token.isMissing || token.quantity <= 0) return;
-    auto index = partIndexes.find(token.partNum);
-    if (index == partIndexes.end()) {
-      tokenPartNumbers_.append(token.partNum.toString());
-      // The key views the kept number, whose text stays where it is.
-      index = partIndexes.emplace(tokenPartNumbers_.constLast(), qint32(tokenPartNumbers_.size() - 1)).first;
-    }
-    tokens.append({index->second, token.colorID.value_or(0), token.quantity, token.colorID.has_value(),
-                   token.figNum.has_value()});
-  });
+  PartsOwned& tokens = row.partsOwned.emplace();
+  PartsListCodec::forEachStorableToken(
+      *cell,
+      [&](const PartsListCodec::TokenView& token) {
+        // Missing marks say what the copy lacks; they set no count.
+        if (token.isMissing) return;
+        // Counts and new part numbers cost the store, so a file naming more than any collection
+        // is refused before they cost anything more.
+        if (++partCounts_ > CSVExportImportService::kMaxImportPartCounts)
+          throw ImportError(ImportError::Kind::tooManyParts);
+        if (token.figNum) {
+          // The set's lines never imply a figure part's colour.
+          if (!token.colorID) {
+            ++tokens.unreadable;
+            return;
+          }
+          tokens.figureParts.append(
+              {PartInventoryEntry::figureLineKey(*token.figNum, token.partNum, *token.colorID), token.quantity});
+          return;
+        }
+        auto index = partIndexes.find(token.partNum);
+        if (index == partIndexes.end()) {
+          if (tokenPartNumbers_.size() >= CSVExportImportService::kMaxImportPartNumbers)
+            throw ImportError(ImportError::Kind::tooManyParts);
+          tokenPartNumbers_.append(token.partNum.toString());
+          // The key views the kept number, whose text stays where it is.
+          index = partIndexes.emplace(tokenPartNumbers_.constLast(), qint32(tokenPartNumbers_.size() - 1)).first;
+        }
+        tokens.parts.append({index->second, token.colorID.value_or(0), token.quantity, token.colorID.has_value()});
+      },
+      [&](QStringView) { ++tokens.unreadable; });
   row.fields[*column] = QString();
 }
 
@@ -426,7 +463,7 @@ void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) 
   if (r.has(column("disposal_notes"))) item.setDisposalNotes(r.text(column("disposal_notes")));
 }
 
-void CollectionCSVImport::importPartsOwned(const QList<PartToken>& tokens, BrickSet& copy, SetState& state, int line) {
+void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line) {
   // The new counts an earlier row gave this copy, by line.
   const qint64 copyKey = copy.objectID().primaryKey();
   copyNewEntries_.clear();
@@ -440,12 +477,12 @@ void CollectionCSVImport::importPartsOwned(const QList<PartToken>& tokens, Brick
   // cell's new lines are stored together.
   std::vector<qint64> newLines;  // set, part and colour of each
   QList<LineKey> newLineKeys;
-  int unplaced = 0;
-  for (const PartToken& token : tokens) {
+  int unplaced = cell.unreadable;
+  for (const PartToken& token : cell.parts) {
     const auto& partRecord = tokenPart(token.part);
     std::optional<int> colorID;
     if (token.hasColor) colorID = token.colorID;
-    if (!colorID && !token.inFigure) colorID = onlyColor(state, partRecord->objectID().primaryKey());
+    if (!colorID) colorID = onlyColor(state, partRecord->objectID().primaryKey());
     if (!colorID) {
       ++unplaced;
       continue;
@@ -476,11 +513,11 @@ void CollectionCSVImport::importPartsOwned(const QList<PartToken>& tokens, Brick
     if (pair.spare) setOwnedCount(copy, *pair.spare, quantity - regular);
   }
   if (newEntries_.size() > firstNew) newEntryRanges_[copyKey].append({firstNew, newEntries_.size()});
+  for (const FigureToken& token : cell.figureParts) setFigureCount(copy, token);
   if (unplaced > 0) {
     result_.unplacedParts += unplaced;
     result_.linesWithUnplacedParts.append(line);
-    qCInfo(AppLogger::persistence(), "Collection import: %d parts of line %d name no colour the set knows", unplaced,
-           line);
+    qCInfo(AppLogger::persistence(), "Collection import: %d parts of line %d could not be placed", unplaced, line);
   }
 }
 
@@ -501,6 +538,24 @@ void CollectionCSVImport::setOwnedCount(BrickSet& copy, const LineRef& line, int
   if (quantity == 0) return;
   copyNewEntries_.insert(line.key, newEntries_.size());
   newEntries_.append({copyKey, line.key, quantity});
+}
+
+// A figure part's count stands under the figure's line key, apart from the set's line of the
+// same part and colour (as the checklist keeps it).
+void CollectionCSVImport::setFigureCount(BrickSet& copy, const FigureToken& token) {
+  const QPair<qint64, QString> key{copy.objectID().primaryKey(), token.lineKey};
+  if (const auto stored = figureEntries_.find(key); stored != figureEntries_.end()) {
+    if (stored->quantityOwned == token.quantity) return;
+    stored->quantityOwned = token.quantity;
+    const ObjectID id(copy.objectID().storeIdentifier(), PartInventoryEntry::entityName(), stored->key);
+    std::static_pointer_cast<PartInventoryEntry>(context_.existingObject(id))->setQuantityOwned(token.quantity);
+    return;
+  }
+  const auto entry = context_.insert<PartInventoryEntry>();
+  entry->setBrickSet(&copy);
+  entry->setLineKey(token.lineKey);
+  entry->setQuantityOwned(token.quantity);
+  figureEntries_.insert(key, {entry->objectID().primaryKey(), token.quantity});
 }
 
 // The counts no stored object held, as rows: hundreds of thousands of objects would cost more

@@ -37,14 +37,23 @@ class CollectionCSVImport {
     qint32 colorID = 0;
     qint32 quantity = 0;
     bool hasColor = false;
-    bool inFigure = false;  // a minifigure's part: the set's lines never imply its colour
+  };
+  // A count of a minifigure's part: the checklist keeps it under the figure's own line key.
+  struct FigureToken {
+    QString lineKey;
+    qint32 quantity = 0;
+  };
+  struct PartsOwned {
+    QList<PartToken> parts;
+    QList<FigureToken> figureParts;
+    int unreadable = 0;  // tokens that name no part, or a number no count or colour can hold
   };
   struct DataRow {
     int line = 0;
     QString setNumber;
     Kind kind = Kind::owned;
     QStringList fields;
-    std::optional<QList<PartToken>> partsOwned;  // when the row has the cell
+    std::optional<PartsOwned> partsOwned;  // when the row has the cell
   };
   // Lines and counts are held by primary key: the run saves in batches and lets go of what it
   // saved.
@@ -76,7 +85,8 @@ class CollectionCSVImport {
   // The values of one row, noting those that had to be ignored.
   class RowReader;
 
-  void readRows(const QList<QStringList>& records);
+  void readRecords(const QByteArray& utf8);
+  void readRow(QStringList&& fields, int line);
   void prefetch();
   void importOwned(const DataRow& row);
   void importWishlist(const DataRow& row);
@@ -91,7 +101,8 @@ class CollectionCSVImport {
   std::shared_ptr<BrickSet> findOrInsertCopy(const std::optional<QString>& referenceID, const QString& setNumber,
                                              bool* found);
   void writeOwnedFields(OwnedItem& item, const RowReader& row);
-  void importPartsOwned(const QList<PartToken>& tokens, BrickSet& copy, SetState& state, int line);
+  void importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line);
+  void setFigureCount(BrickSet& copy, const FigureToken& token);
   void setOwnedCount(BrickSet& copy, const LineRef& line, int quantity);
   void storeNewEntries();
   std::shared_ptr<CatalogPart> part(const QString& partNumber);
@@ -107,9 +118,10 @@ class CollectionCSVImport {
   ImportResult result_;
   CatalogRecordIndex records_;
 
-  QHash<QString, SetState> sets_;                     // by set number
-  QHash<QString, std::shared_ptr<BrickSet>> copies_;  // by reference id and set number
-  QHash<QPair<qint64, qint64>, EntryRef> entries_;    // stored ones, by copy and line
+  QHash<QString, SetState> sets_;                          // by set number
+  QHash<QString, std::shared_ptr<BrickSet>> copies_;       // by reference id and set number
+  QHash<QPair<qint64, qint64>, EntryRef> entries_;         // stored ones, by copy and line
+  QHash<QPair<qint64, QString>, EntryRef> figureEntries_;  // by copy and figure line key
   QList<NewEntry> newEntries_;
   // Where each copy's new counts stand in newEntries_ (a copy may have more than one row), and
   // those of the copy being imported by line.
@@ -118,6 +130,7 @@ class CollectionCSVImport {
   QSet<QString> wishlisted_;                              // set numbers
   QSet<QString> looseFigures_;                            // figure number and wish flag
   QStringList tokenPartNumbers_;                          // each part number the cells name, once
+  qint64 partCounts_ = 0;                                 // counts the cells give
   std::vector<std::shared_ptr<CatalogPart>> tokenParts_;  // their records, found or made at first use
   QHash<qint64, int> colorIDs_;                           // by primary key
 };

@@ -9,11 +9,16 @@ namespace {
 constexpr qint64 kChunkSize = 1 << 20;
 
 // Resolves the quotes of one field the way the scanner read them: outside quotes a quote opens
-// a quoted section; inside, a doubled quote is one quote and a lone one closes the section.
-void appendUnquoted(QByteArray& out, QByteArrayView raw) {
+// a quoted section (only the first one, when quotes open only at the field's start); inside, a
+// doubled quote is one quote and a lone one closes the section.
+void appendUnquoted(QByteArray& out, QByteArrayView raw, bool onlyAtStart) {
   bool inQuotes = false;
   for (qsizetype i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
+    if (onlyAtStart && !inQuotes && i > 0) {
+      out.append(raw.sliced(i));
+      return;
+    }
     if (c != '"') {
       out.append(c);
     } else if (!inQuotes) {
@@ -39,6 +44,7 @@ void CSVReader::append(QByteArrayView bytes) {
 
 void CSVReader::finish() {
   scan(true);
+  unclosedQuote_ = inQuotes_ ? std::optional<qint64>(quoteOpened_) : std::nullopt;
   // The last field runs to the end unless the text ended right after a line break.
   if (fieldStart_ < buffer_.size() || !fields_.empty()) {
     endField(buffer_.size());
@@ -46,6 +52,7 @@ void CSVReader::finish() {
   }
   buffer_.clear();
   position_ = rowStart_ = fieldStart_ = 0;
+  discarded_ = 0;
   skipLineFeed_ = false;
 }
 
@@ -89,8 +96,11 @@ void CSVReader::scan(bool atEnd) {
       }
       continue;
     }
-    if (c == '"') {
+    if (c == '"' && (!options_.quotesOnlyAtFieldStart || i == fieldStart_)) {
       hadQuote_ = inQuotes_ = true;
+      quoteOpened_ = discarded_ + i;
+      ++i;
+    } else if (c == '"') {
       ++i;
     } else if (c == ',') {
       endField(i);
@@ -156,7 +166,8 @@ void CSVReader::endRow() {
   for (const FieldSpan& field : fields_) {
     offsets.push_back(unquoted_.size());
     if (field.hadQuote)
-      appendUnquoted(unquoted_, QByteArrayView(buffer_.constData() + field.start, field.end - field.start));
+      appendUnquoted(unquoted_, QByteArrayView(buffer_.constData() + field.start, field.end - field.start),
+                     options_.quotesOnlyAtFieldStart);
   }
   views_.clear();
   for (size_t f = 0; f < fields_.size(); ++f) {
@@ -177,6 +188,7 @@ void CSVReader::discardConsumed() {
   // larger part of it.
   if (rowStart_ == 0 || rowStart_ < buffer_.size() / 2) return;
   buffer_.remove(0, rowStart_);
+  discarded_ += rowStart_;
   for (FieldSpan& field : fields_) {
     field.start -= rowStart_;
     field.end -= rowStart_;

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,10 +20,10 @@ using CSVRow = std::span<const QByteArrayView>;
 // walked in bounded memory. Rows include the header line; the caller drops it.
 //
 // Only comma, double quote and line breaks are special. A double quote outside quotes opens a
-// quoted section wherever it stands in the field; inside one, a doubled quote is a literal
-// quote, a lone one closes it, and commas and line breaks are plain text. Outside quotes CR,
-// LF and CR LF each end a row. A final line break makes no empty row; text ending inside
-// quotes ends the last field.
+// quoted section wherever it stands in the field (unless Options say otherwise); inside one, a doubled quote is a
+// literal quote, a lone one closes it, and commas and line breaks are plain text. Outside quotes CR, LF and CR LF each
+// end a row. A final line break makes no empty row; text ending inside quotes ends the last field, and
+// unclosedQuoteOffset() tells where that field's quote stood.
 class CSVReader {
  public:
   using RowHandler = std::function<void(CSVRow)>;
@@ -32,6 +33,10 @@ class CSVReader {
     bool unicodeLineBreaks = false;
     // Rows of nothing at all (no character, no quote) are not handed over.
     bool skipBlankRows = false;
+    // A double quote opens a quoted section only as the first character of a field; anywhere
+    // else, also after the section has closed, it is an ordinary character. A quote typed as an
+    // inch mark then stays in its field instead of running on over the rows that follow.
+    bool quotesOnlyAtFieldStart = false;
   };
 
   explicit CSVReader(RowHandler onRow) : CSVReader(std::move(onRow), Options{}) {}
@@ -41,6 +46,9 @@ class CSVReader {
   void append(QByteArrayView bytes);
   // The input has ended: hands over the last row if it has no final line break.
   void finish();
+  // After finish(): where the quote of a field the input ended inside stands, in bytes from the
+  // start of the input; none when every quoted section was closed.
+  std::optional<qint64> unclosedQuoteOffset() const { return unclosedQuote_; }
 
   // Reads the device to its end in chunks. False when reading failed (the device's
   // errorString() says why); the rows read until then have been handed over.
@@ -69,6 +77,9 @@ class CSVReader {
   bool hadQuote_ = false;
   bool inQuotes_ = false;
   bool skipLineFeed_ = false;  // the last row ended with CR; a LF right after belongs to it
+  qint64 discarded_ = 0;       // bytes dropped from the front of the buffer
+  qint64 quoteOpened_ = 0;     // where the last quoted section opened, from the start of the input
+  std::optional<qint64> unclosedQuote_;
   std::vector<FieldSpan> fields_;
   QByteArray unquoted_;
   std::vector<qsizetype> offsets_;

@@ -6,20 +6,46 @@ namespace pellworth::CSVText {
 
 namespace {
 
-void readInto(QByteArrayView utf8, const std::function<void(QStringList&&)>& onRecord) {
+// The line (from 1) of the byte at `offset`, counting the line breaks the records are cut at.
+int lineAt(QByteArrayView utf8, qint64 offset) {
+  int line = 1;
+  const auto byte = [&](qint64 at) { return at < offset ? static_cast<unsigned char>(utf8[at]) : 0u; };
+  for (qint64 i = 0; i < offset; ++i) {
+    switch (byte(i)) {
+      case '\r':
+        if (byte(i + 1) == '\n') ++i;
+        ++line;
+        break;
+      case '\n':
+      case '\v':
+      case '\f': ++line; break;
+      case 0xC2:  // NEL
+        if (byte(i + 1) == 0x85) ++line, ++i;
+        break;
+      case 0xE2:  // LINE SEPARATOR, PARAGRAPH SEPARATOR
+        if (byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) ++line, i += 2;
+        break;
+      default: break;
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+void forEachRecord(QByteArrayView utf8, const std::function<void(QStringList&&)>& visit) {
   CSVReader reader(
       [&](CSVRow row) {
         QStringList fields;
         fields.reserve(qsizetype(row.size()));
         for (const QByteArrayView field : row) fields.append(QString::fromUtf8(field));
-        onRecord(std::move(fields));
+        visit(std::move(fields));
       },
-      CSVReader::Options{.unicodeLineBreaks = true, .skipBlankRows = true});
+      CSVReader::Options{.unicodeLineBreaks = true, .skipBlankRows = true, .quotesOnlyAtFieldStart = true});
   reader.append(utf8);
   reader.finish();
+  if (const auto quote = reader.unclosedQuoteOffset()) throw UnclosedQuote{lineAt(utf8, *quote)};
 }
-
-}  // namespace
 
 bool isLineBreak(QChar c) {
   const char16_t u = c.unicode();
@@ -52,20 +78,22 @@ QStringView trimHorizontalSpace(QStringView text) {
 
 QList<QStringList> readRecords(QByteArrayView utf8) {
   QList<QStringList> records;
-  readInto(utf8, [&](QStringList&& fields) { records.append(std::move(fields)); });
+  forEachRecord(utf8, [&](QStringList&& fields) { records.append(std::move(fields)); });
   return records;
 }
 
 QList<QStringList> readRecords(const QString& text) { return readRecords(QByteArrayView(text.toUtf8())); }
 
-QStringList parseRecord(QStringView line) {
+QStringList parseRecord(QStringView line, bool quotesOnlyAtFieldStart) {
   QStringList first;
   bool seen = false;
-  CSVReader reader([&](CSVRow row) {
-    if (seen) return;
-    seen = true;
-    for (const QByteArrayView field : row) first.append(QString::fromUtf8(field));
-  });
+  CSVReader reader(
+      [&](CSVRow row) {
+        if (seen) return;
+        seen = true;
+        for (const QByteArrayView field : row) first.append(QString::fromUtf8(field));
+      },
+      CSVReader::Options{.quotesOnlyAtFieldStart = quotesOnlyAtFieldStart});
   reader.append(QByteArrayView(line.toUtf8()));
   reader.finish();
   // An empty line is one empty field.

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace pellworth::CSVText {
 
 // LF, VT, FF, CR, NEL (U+0085), LINE SEPARATOR (U+2028) and PARAGRAPH SEPARATOR (U+2029).
@@ -17,13 +19,23 @@ QString escapeField(QStringView text);
 // Without spaces, tabs and the other horizontal spaces at either end (line breaks stay).
 QStringView trimHorizontalSpace(QStringView text);
 
-// The records of a UTF-8 text, header included: quoted fields keep commas, quotes and line
-// breaks; outside quotes every line break ends a record; records of nothing are dropped.
-// A field that is not valid UTF-8 is read with replacement characters.
+// A text that ends inside a quoted field: what the field holds, and where the rows after it
+// begin, cannot be told. `line` is the line of its opening quote (from 1, blank lines counted).
+struct UnclosedQuote {
+  int line = 0;
+};
+
+// The records of a UTF-8 text, header included, each handed over as it is read: a quote opens
+// a quoted field only at the field's start (elsewhere it is text); quoted fields keep commas,
+// quotes and line breaks; outside quotes every line break ends a record; records of nothing
+// are dropped. A field that is not valid UTF-8 is read with replacement characters. Throws
+// UnclosedQuote, after the last record, when the text ends inside a quoted field.
+void forEachRecord(QByteArrayView utf8, const std::function<void(QStringList&& fields)>& visit);
 QList<QStringList> readRecords(QByteArrayView utf8);
 QList<QStringList> readRecords(const QString& text);
 
-// The fields of one record's text (a line break outside quotes ends the record).
-QStringList parseRecord(QStringView line);
+// The fields of one record's text (a line break outside quotes ends the record). A quote
+// opens a quoted section wherever it stands, or only at a field's start as forEachRecord reads.
+QStringList parseRecord(QStringView line, bool quotesOnlyAtFieldStart = false);
 
 }  // namespace pellworth::CSVText

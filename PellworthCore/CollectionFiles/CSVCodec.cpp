@@ -180,6 +180,8 @@ QString DecodeError::errorDescription() const {
     case Kind::emptyFile: return QStringLiteral("The CSV file is empty.");
     case Kind::missingRequiredColumns:
       return QStringLiteral("The CSV file is missing required columns (id, set_number).");
+    case Kind::unclosedQuote:
+      return QStringLiteral("The quoted field that begins on line %1 is never closed.").arg(line_);
   }
   return {};
 }
@@ -191,7 +193,12 @@ QString encode(const QList<InventoryRecord>& records) {
 }
 
 DecodeResult decode(const QString& text) {
-  const QList<QStringList> records = CSVText::readRecords(text);
+  QList<QStringList> records;
+  try {
+    records = CSVText::readRecords(text);
+  } catch (const CSVText::UnclosedQuote& quote) {
+    throw DecodeError(DecodeError::Kind::unclosedQuote, quote.line);
+  }
   if (records.isEmpty()) throw DecodeError(DecodeError::Kind::emptyFile);
   QHash<QString, qsizetype> index;
   for (qsizetype i = 0; i < records.first().size(); ++i)

@@ -17,15 +17,18 @@ const QStringList& columns();
 
 class DecodeError {
  public:
-  enum class Kind { emptyFile, missingRequiredColumns };
-  explicit DecodeError(Kind kind) : kind_(kind) {}
+  enum class Kind { emptyFile, missingRequiredColumns, unclosedQuote };
+  explicit DecodeError(Kind kind, int line = 0) : kind_(kind), line_(line) {}
   Kind kind() const { return kind_; }
-  // "The CSV file is empty." / "The CSV file is missing required columns (id, set_number)."
+  int line() const { return line_; }  // of the opening quote, for unclosedQuote
+  // "The CSV file is empty." / "The CSV file is missing required columns (id, set_number)." /
+  // "The quoted field that begins on line <n> is never closed."
   QString errorDescription() const;
   bool operator==(const DecodeError&) const = default;
 
  private:
   Kind kind_;
+  int line_;
 };
 
 struct DecodeResult {

@@ -92,6 +92,40 @@ void appendToken(QString& text, const Entry& entry, const ColorContext* colorCon
   }
 }
 
+// Storable: see forEachStorableToken.
+std::optional<TokenView> readToken(QStringView token, bool storable) {
+  TokenView entry;
+  QStringView rest = token;
+  if (rest.startsWith(u'!')) {
+    entry.isMissing = true;
+    rest = rest.mid(1);
+  }
+  if (const qsizetype x = rest.indexOf(u'x'); x > 0 && isDigits(rest.left(x))) {
+    const std::optional<int> quantity = parseInt32(rest.left(x));
+    if (!quantity) return std::nullopt;  // a count beyond 32 bits cannot be stored
+    if (*quantity > 0) {
+      entry.quantity = *quantity;
+      rest = rest.mid(x + 1);
+    } else if (storable) {
+      return std::nullopt;
+    }
+  }
+  if (const qsizetype arrow = rest.indexOf(u'>'); arrow >= 0) {
+    entry.figNum = rest.left(arrow);
+    rest = rest.mid(arrow + 1);
+  }
+  if (const qsizetype slash = rest.lastIndexOf(u'/'); slash >= 0) {
+    entry.partNum = rest.left(slash);
+    const QStringView color = rest.mid(slash + 1);
+    entry.colorID = parseInt32(color);
+    if (storable && isDigits(color) && entry.colorID.value_or(-2) < -1) return std::nullopt;
+  } else {
+    entry.partNum = rest;
+  }
+  if (entry.partNum.isEmpty()) return std::nullopt;
+  return entry;
+}
+
 }  // namespace
 
 QString partKey(const Entry& entry) { return entry.figNum ? *entry.figNum + u':' + entry.partNum : entry.partNum; }
@@ -153,33 +187,16 @@ void forEachToken(QStringView text, const std::function<void(const TokenView&)>&
     if (const auto token = parseTokenView(piece)) visit(*token);
 }
 
-std::optional<TokenView> parseTokenView(QStringView token) {
-  TokenView entry;
-  QStringView rest = token;
-  if (rest.startsWith(u'!')) {
-    entry.isMissing = true;
-    rest = rest.mid(1);
+void forEachStorableToken(QStringView text, const std::function<void(const TokenView&)>& visit,
+                          const std::function<void(QStringView piece)>& refused) {
+  for (const QStringView piece : CSVText::trimHorizontalSpace(text).tokenize(u' ', Qt::SkipEmptyParts)) {
+    if (const auto token = readToken(piece, true))
+      visit(*token);
+    else
+      refused(piece);
   }
-  if (const qsizetype x = rest.indexOf(u'x'); x > 0 && isDigits(rest.left(x))) {
-    const std::optional<int> quantity = parseInt32(rest.left(x));
-    if (!quantity) return std::nullopt;  // a count beyond 32 bits cannot be stored
-    if (*quantity > 0) {
-      entry.quantity = *quantity;
-      rest = rest.mid(x + 1);
-    }
-  }
-  if (const qsizetype arrow = rest.indexOf(u'>'); arrow >= 0) {
-    entry.figNum = rest.left(arrow);
-    rest = rest.mid(arrow + 1);
-  }
-  if (const qsizetype slash = rest.lastIndexOf(u'/'); slash >= 0) {
-    entry.partNum = rest.left(slash);
-    entry.colorID = parseInt32(rest.mid(slash + 1));
-  } else {
-    entry.partNum = rest;
-  }
-  if (entry.partNum.isEmpty()) return std::nullopt;
-  return entry;
 }
+
+std::optional<TokenView> parseTokenView(QStringView token) { return readToken(token, false); }
 
 }  // namespace pellworth::PartsListCodec

@@ -64,6 +64,13 @@ struct TokenView {
 std::optional<TokenView> parseTokenView(QStringView token);
 // Each token of the text in its order, as decode reads them.
 void forEachToken(QStringView text, const std::function<void(const TokenView&)>& visit);
+// The same for a reader that stores the counts: a count written before the "x" that is not 1
+// to 2,147,483,647 ("0x", "-3x", "2147483648x") and a colour written as a number below -1 or
+// beyond 32 bits ("/-4") make the piece no token instead of being read as part of the number
+// or as no colour (-1 is the catalog's unknown colour). Each piece that gives no token goes to
+// `refused`.
+void forEachStorableToken(QStringView text, const std::function<void(const TokenView&)>& visit,
+                          const std::function<void(QStringView piece)>& refused);
 
 }  // namespace PartsListCodec
 

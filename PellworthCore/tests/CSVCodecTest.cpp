@@ -161,6 +161,61 @@ TEST(CSVReader, UnicodeBreaksReadAlikeHoweverTheInputIsCut) {
   for (qsizetype chunk = 1; chunk <= input.size(); ++chunk) EXPECT_EQ(read(chunk), expected) << "chunk " << chunk;
 }
 
+// A quote typed inside a field (an inch mark) is text: only a field that begins with a quote is
+// quoted, and text after its closing quote is kept as it stands.
+TEST(CSVText, AQuoteOpensAQuotedFieldOnlyAtTheFieldStart) {
+  const struct {
+    const char* text;
+    QList<QStringList> records;
+  } cases[] = {
+      {"set_number,notes\n10001-1,12\" tall figure\n6000-1,ok",
+       {{"set_number", "notes"}, {"10001-1", "12\" tall figure"}, {"6000-1", "ok"}}},
+      {"a\"b,c\"d,e", {{"a\"b", "c\"d", "e"}}},
+      {"\"x\"y\"z\",\"\"", {{"xy\"z\"", ""}}},
+      {"\"a,\"\"b\"\"\nc\",d", {{"a,\"b\"\nc", "d"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CSVText::readRecords(QByteArrayView(c.text)), c.records) << c.text;
+    for (const QStringList& record : c.records) {
+      QStringList escaped;
+      for (const QString& field : record) escaped.append(CSVText::escapeField(field));
+      EXPECT_EQ(CSVText::readRecords(escaped.join(u',')), QList<QStringList>{record}) << "written and read back";
+    }
+  }
+  EXPECT_EQ(CSVText::parseRecord(u"12\" tall,\"x,y\"", true), (QStringList{"12\" tall", "x,y"}));
+}
+
+// A quoted field the text ends in leaves the rows after it unknowable: it is an error naming the
+// line of its quote, counted as an editor shows lines (blank ones and any line break included).
+TEST(CSVText, ATextEndingInsideQuotesNamesTheLineOfTheQuote) {
+  const struct {
+    const char* text;
+    int line;
+  } cases[] = {
+      {"h\n\"open", 2},
+      {"h1,h2\r\n\r\na,\"one\"\nb,\"two\nthree\n", 4},
+      {"h\ra\vb\xC2\x85"
+       "c\xE2\x80\xA8x,\"\"\"",
+       5},
+      {"\"", 1},
+  };
+  for (const auto& c : cases) {
+    try {
+      CSVText::readRecords(QByteArrayView(c.text));
+      ADD_FAILURE() << c.text;
+    } catch (const CSVText::UnclosedQuote& quote) {
+      EXPECT_EQ(quote.line, c.line) << c.text;
+    }
+  }
+  EXPECT_NO_THROW(CSVText::readRecords(QByteArrayView("h\n\"closed\"\"\"")));
+  try {
+    CSVCodec::decode("id,set_number\nx,\"6000-1");
+    ADD_FAILURE();
+  } catch (const CSVCodec::DecodeError& error) {
+    EXPECT_EQ(error, CSVCodec::DecodeError(CSVCodec::DecodeError::Kind::unclosedQuote, 2));
+  }
+}
+
 TEST(CSVText, SplitsOneRecordAsItsQuotesSay) {
   const struct {
     const char* line;

@@ -71,6 +71,44 @@ TEST(PartsListCodec, EncodesInSortKeyOrderForEveryMixOfPieces) {
   EXPECT_EQ(PartsListCodec::encode(entries), tokens.join(' '));
 }
 
+// A reader that stores counts refuses a number it would otherwise misread as part of the part
+// number, or as no colour, and hands every refused piece back.
+TEST(PartsListCodec, StorableTokensRefuseNumbersNoCountOrColourHolds) {
+  const struct {
+    const char* piece;
+    std::optional<Entry> token;  // none: refused
+  } cases[] = {
+      {"99999999999x3001/4", std::nullopt},
+      {"2147483648x3003/4", std::nullopt},
+      {"-3x3001/4", std::nullopt},
+      {"0x3001/4", std::nullopt},
+      {"3001/-4", std::nullopt},
+      {"3001/99999999999", std::nullopt},
+      {"/4", std::nullopt},
+      {"!", std::nullopt},
+      {"2147483647x3001/4", part("3001", 4, 2147483647)},
+      {"+2x3001/0", part("3001", 0, 2)},
+      {"78c12/-1", part("78c12", -1)},  // the catalog's unknown colour
+      {"3001/abc", part("3001", std::nullopt)},
+      {"x3001", part("x3001", std::nullopt)},
+      {"!2xfig-000001>973pr1/15", part("973pr1", 15, 2, true, "fig-000001")},
+  };
+  for (const auto& c : cases) {
+    Entries read;
+    QStringList refused;
+    PartsListCodec::forEachStorableToken(
+        QString::fromUtf8(c.piece),
+        [&](const PartsListCodec::TokenView& token) {
+          read.append({token.partNum.toString(), token.colorID,
+                       token.figNum ? std::optional<QString>(token.figNum->toString()) : std::nullopt, token.quantity,
+                       token.isMissing});
+        },
+        [&](QStringView piece) { refused.append(piece.toString()); });
+    EXPECT_EQ(read, c.token ? Entries{*c.token} : Entries{}) << c.piece;
+    EXPECT_EQ(refused, c.token ? QStringList{} : QStringList{c.piece}) << c.piece;
+  }
+}
+
 TEST(PartsListCodec, DecodesTokens) {
   const struct {
     const char* text;

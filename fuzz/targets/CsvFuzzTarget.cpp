@@ -11,17 +11,26 @@ namespace pellworth::fuzz {
 
 namespace {
 
-QList<QStringList> rowsInChunks(QByteArrayView bytes, qsizetype chunk) {
+struct Read {
   QList<QStringList> rows;
-  CSVReader reader([&](CSVRow row) {
-    QStringList fields;
-    for (QByteArrayView field : row) fields.append(QString::fromUtf8(field));
-    rows.append(fields);
-  });
+  std::optional<qint64> unclosedQuote;
+  bool operator==(const Read&) const = default;
+};
+
+Read rowsInChunks(QByteArrayView bytes, qsizetype chunk, CSVReader::Options options = {}) {
+  Read read;
+  CSVReader reader(
+      [&](CSVRow row) {
+        QStringList fields;
+        for (QByteArrayView field : row) fields.append(QString::fromUtf8(field));
+        read.rows.append(fields);
+      },
+      options);
   for (qsizetype at = 0; at < bytes.size(); at += chunk)
     reader.append(bytes.sliced(at, qMin(chunk, bytes.size() - at)));
   reader.finish();
-  return rows;
+  read.unclosedQuote = reader.unclosedQuoteOffset();
+  return read;
 }
 
 void parseAsEveryTable(CSVRow row) {
@@ -47,8 +56,13 @@ int csv(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const qsizetype chunk = data[0] % 17 + 1;
   const QByteArrayView bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-  const QList<QStringList> whole = rowsInChunks(bytes, qMax<qsizetype>(bytes.size(), 1));
-  require(rowsInChunks(bytes, chunk) == whole);
+  const qsizetype all = qMax<qsizetype>(bytes.size(), 1);
+  require(rowsInChunks(bytes, chunk) == rowsInChunks(bytes, all));
+  // The collection file's reading: quotes only at a field's start, every line break.
+  const CSVReader::Options strict{.unicodeLineBreaks = true, .skipBlankRows = true, .quotesOnlyAtFieldStart = true};
+  const Read strictWhole = rowsInChunks(bytes, all, strict);
+  require(rowsInChunks(bytes, chunk, strict) == strictWhole);
+  require(!strictWhole.unclosedQuote || bytes[*strictWhole.unclosedQuote] == '"');
 
   CSVReader reader([](CSVRow row) { parseAsEveryTable(row); });
   reader.append(bytes);

@@ -106,7 +106,12 @@ ImportOutcome importFile(const CollectionFileEnvironment& environment, const QSt
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return {std::nullopt, localized(QStringLiteral("import.error.fileAccess")) + u' ' + file.errorString()};
-  const QByteArray bytes = file.readAll();
+  // Never more than the import takes: a larger file is refused without being read whole.
+  if (file.size() > CSVExportImportService::kMaxImportBytes)
+    return {
+        std::nullopt,
+        CSVExportImportService::ImportError(CSVExportImportService::ImportError::Kind::tooLarge).errorDescription()};
+  const QByteArray bytes = file.read(CSVExportImportService::kMaxImportBytes + 1);
   if (file.error() != QFileDevice::NoError) return {std::nullopt, file.errorString()};
   try {
     const auto context = environment.newBackgroundContext();

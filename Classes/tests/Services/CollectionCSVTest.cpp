@@ -373,6 +373,153 @@ TEST_F(CollectionCSVTest, ACopyGivenTwiceKeepsOneCountPerLine) {
   EXPECT_EQ(countsOf("A"), (QMap<QString, int>{{"3001/4", 4}, {"newpart/4", 7}, {"3039/1", 1}, {"3003/14", 3}}));
 }
 
+// An inch mark typed into a field is text; a quoted field left open refuses the whole file, since
+// where the rows after it begin cannot be told, and the rows before it are not kept either.
+TEST_F(CollectionCSVTest, AStrayQuoteStaysInItsFieldAndAnOpenQuotedFieldRefusesTheFile) {
+  const Result result = source_.import(
+      "set_number,set_name,notes\n10001-1,12\" tall figure,\"quoted, \"\"twice\"\"\"\n6000-1,,ok\n", catalog_);
+  EXPECT_EQ(result.created, 2);
+  const auto figure = source_.all<BrickSet>("catalogSet.setNumber == %@", {"10001-1"});
+  ASSERT_EQ(figure.size(), 1);
+  EXPECT_EQ(figure[0]->catalogSet()->name(), "12\" tall figure");
+  EXPECT_EQ(figure[0]->notes(), "quoted, \"twice\"");
+  EXPECT_EQ(source_.all<BrickSet>("catalogSet.setNumber == %@", {"6000-1"})[0]->notes(), "ok");
+
+  Profile fresh;
+  try {
+    fresh.import("set_number,notes\n6001-1,fine\r\n\r\n6002-1,\"never closed\n6003-1,x\n", catalog_);
+    ADD_FAILURE() << "an open quoted field was read";
+  } catch (const CSVExportImportService::ImportError& error) {
+    EXPECT_EQ(error.kind(), CSVExportImportService::ImportError::Kind::unclosedQuote);
+    EXPECT_EQ(error.line(), 4);
+    EXPECT_TRUE(error.errorDescription().contains("4")) << error.errorDescription().toStdString();
+  }
+  EXPECT_TRUE(fresh.all<BrickSet>().isEmpty());
+  EXPECT_TRUE(fresh.all<CatalogSet>().isEmpty());
+}
+
+// Files beyond what any collection holds are refused before they cost the store anything: above
+// the size limit, with more rows, or with parts lists naming more parts.
+TEST_F(CollectionCSVTest, FilesBeyondWhatACollectionHoldsAreRefused) {
+  using Kind = CSVExportImportService::ImportError::Kind;
+  QByteArray large = "set_number,notes\n6000-1,";
+  large.append(CSVExportImportService::kMaxImportBytes + 1 - large.size(), 'n');
+  QByteArray rows = "set_number\n";
+  for (int i = 0; i <= CSVExportImportService::kMaxImportRows; ++i) rows += "6000-1\n";
+  QByteArray parts = "id,set_number,parts_owned\nA,6000-1,";
+  for (int i = 0; i <= CSVExportImportService::kMaxImportPartNumbers; ++i) parts += "p" + QByteArray::number(i) + ' ';
+  const struct {
+    const QByteArray& text;
+    Kind kind;
+  } cases[] = {{large, Kind::tooLarge}, {rows, Kind::tooManyRows}, {parts, Kind::tooManyParts}};
+  for (const auto& c : cases) {
+    try {
+      source_.import(c.text, catalog_);
+      ADD_FAILURE() << "refused kind " << int(c.kind);
+    } catch (const CSVExportImportService::ImportError& error) {
+      EXPECT_EQ(error.kind(), c.kind);
+      EXPECT_FALSE(error.errorDescription().isEmpty());
+    }
+  }
+  EXPECT_TRUE(source_.all<BrickSet>().isEmpty());
+  EXPECT_TRUE(source_.all<CatalogPart>().isEmpty());
+  // At the limit the file is read.
+  large.chop(1);
+  EXPECT_EQ(source_.import(large, catalog_).created, 1);
+}
+
+// Every token the import cannot place is counted and its line named, whatever kept it from a
+// line: a number no count or colour holds, no part number, or no colour the set knows.
+TEST_F(CollectionCSVTest, EveryTokenThatCannotBePlacedIsCounted) {
+  const struct {
+    const char* token;
+    bool placed;
+  } cases[] = {
+      {"99999999999x3001/4", false}, {"2147483648x3003/4", false}, {"3001/-4", false}, {"-3x3001/4", false},
+      {"0x3001/4", false},           {"3001/99999999999", false},  {"/4", false},      {"3x9999", false},
+      {"fig-000001>973pr1", false},  {"2x3001/4", true},           {"3039", true},     {"78c12/-1", true},
+      {"!5x3003/14", true},  // a missing mark sets no count, and is no failure to place one
+  };
+  QByteArray text = "id,set_number,parts_owned\n";
+  QList<int> unplacedLines;
+  const qsizetype caseCount = qsizetype(std::size(cases));
+  for (qsizetype i = 0; i < caseCount; ++i) {
+    text += QStringLiteral("R%1,6000-1,%2\n").arg(i).arg(cases[i].token).toUtf8();
+    if (!cases[i].placed) unplacedLines.append(int(i) + 2);
+  }
+  const Result result = source_.import(text, catalog_);
+  EXPECT_EQ(result.unplacedParts, unplacedLines.size());
+  EXPECT_EQ(result.linesWithUnplacedParts, unplacedLines);
+  for (qsizetype i = 0; i < caseCount; ++i) {
+    const auto counts = countsOf(QStringLiteral("R%1").arg(i));
+    EXPECT_EQ(counts.isEmpty(), !cases[i].placed || cases[i].token[0] == '!') << cases[i].token;
+  }
+  EXPECT_EQ(countsOf("R11"), (QMap<QString, int>{{"78c12/-1", 1}}));
+  EXPECT_TRUE(source_.all<CatalogPart>("partNumber == %@", {"-3x3001"}).isEmpty());
+}
+
+// The checklist keeps a figure part's count under the figure's own line key: the file carries it
+// as the figure's token and puts it back there, apart from the set's line of the same part and
+// colour.
+TEST_F(CollectionCSVTest, FigurePartCountsComeBackOnTheFiguresLine) {
+  fillCollection(false);
+  const auto copy = source_.all<BrickSet>("referenceID == %@", {"A-1"})[0];
+  ManagedObjectContext& context = *source_.context;
+  const auto set = copy->catalogSet();
+  // A line of the set in the figure part's colour, as an earlier import adds one.
+  auto setLine = context.insert<CatalogSetPart>();
+  setLine->setCatalogSet(set.get());
+  setLine->setCatalogPart(source_.all<CatalogPart>("partNumber == %@", {"3001"})[0].get());
+  setLine->setCatalogColor(source_.all<CatalogColor>("colorID == %@", {1})[0].get());
+  const auto figureCount = [&](const char* key, int count) {
+    auto entry = context.insert<PartInventoryEntry>();
+    entry->setBrickSet(copy.get());
+    entry->setLineKey(QString::fromLatin1(key));
+    entry->setQuantityOwned(count);
+  };
+  auto setCount = context.insert<PartInventoryEntry>();
+  setCount->setBrickSet(copy.get());
+  setCount->setCatalogSetPart(setLine.get());
+  setCount->setQuantityOwned(4);
+  figureCount("fig-000001:3001-1", 2);
+  figureCount("fig-000001:973pr1-1", 1);
+  figureCount("fig-000001:3024-4", 0);
+  context.save();
+
+  const CSVExportOptions options{true, Mode::present};
+  const QString text = source_.exportText(options);
+  EXPECT_TRUE(text.contains(",4x3001/1 11x3001 6x3039 2xfig-000001>3001/1 fig-000001>973pr1/1\n"))
+      << text.toStdString();
+  EXPECT_TRUE(source_.exportText({true, Mode::combined}).contains(" 6x3039 2xfig-000001>3001/1 fig-000001>973pr1/1\n"));
+  EXPECT_FALSE(source_.exportText({true, Mode::missing}).contains("fig-000001"));
+
+  Profile fresh;
+  const Result result = fresh.import(text.toUtf8(), catalog_);
+  EXPECT_EQ(result.unplacedParts, 0);
+  QMap<QString, int> figureCounts;
+  int setLineCount = -1;
+  for (const auto& entry : fresh.all<PartInventoryEntry>("brickSet.referenceID == %@", {"A-1"})) {
+    if (entry->lineKey()) {
+      EXPECT_EQ(entry->catalogSetPart(), nullptr);
+      figureCounts.insert(*entry->lineKey(), entry->quantityOwned());
+      continue;
+    }
+    const auto line = entry->catalogSetPart();
+    if (line->catalogPart()->partNumber() == "3001" && line->catalogColor()->colorID() == 1)
+      setLineCount = entry->quantityOwned();
+  }
+  EXPECT_EQ(setLineCount, 4);
+  EXPECT_EQ(figureCounts, (QMap<QString, int>{{"fig-000001:3001-1", 2}, {"fig-000001:973pr1-1", 1}}));
+  EXPECT_EQ(fresh.exportText(options), text);
+
+  // Importing it again changes the figure's count in place.
+  QString changed = text;
+  changed.replace("2xfig-000001>3001/1", "5xfig-000001>3001/1");
+  EXPECT_EQ(fresh.import(changed.toUtf8(), catalog_).updated, 1);
+  EXPECT_EQ(fresh.all<PartInventoryEntry>("lineKey == %@", {"fig-000001:3001-1"}).size(), 1);
+  EXPECT_EQ(fresh.all<PartInventoryEntry>("lineKey == %@", {"fig-000001:3001-1"})[0]->quantityOwned(), 5);
+}
+
 TEST_F(CollectionCSVTest, AFailedSaveKeepsNothingOfTheFile) {
   fillCollection(false);
   sqlite3* raw = nullptr;
