@@ -257,7 +257,7 @@ void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
         });
   } catch (const ObjectStoreError& error) {
     qCCritical(AppLogger::sync(), "Failed to read the minifigures of %s: %s", qUtf8Printable(*setNumber), error.what());
-    return;
+    throw;  // the caller must not store the copy as if it had no figures
   }
   makeFigures(copy, *setNumber, missing, context, environment);
 }

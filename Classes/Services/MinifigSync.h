@@ -47,7 +47,7 @@ void syncCollectionMinifigsInOwnContext(PersistenceController& store);
 void syncCollectionMinifigsInOwnContext(PersistenceController& store, const MinifigSyncEnvironment& environment);
 
 // Creates the copy's missing records; computes the expected counts when none are given. When a
-// count cannot be read it logs the failure and makes nothing.
+// count cannot be read it logs the failure, makes nothing and throws the ObjectStoreError.
 void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
                              const std::optional<ExpectedMinifigCounts>& expectedCounts = std::nullopt);
 void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,

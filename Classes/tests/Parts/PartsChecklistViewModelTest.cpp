@@ -407,9 +407,9 @@ class PartsChecklistReadFailure : public testing::TestWithParam<QString> {
 TEST_P(PartsChecklistReadFailure, AStepAbortsWithAnAlertAndWritesNothing) {
   const auto model = f_.loadedModel(second_);
   ASSERT_TRUE(model);
+  test::failReads(raw_, GetParam());
   const QList<int> before = storedRows();
   ASSERT_EQ(before, (QList<int>{1, 1, 1, 1}));
-  test::failReads(raw_, GetParam());
   test::LogCapture log;
   QSignalSpy alerts(model.get(), &PartsChecklistViewModel::readFailed);
   QSignalSpy saves(model.get(), &PartsChecklistViewModel::saveFailed);
