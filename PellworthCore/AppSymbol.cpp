@@ -1,7 +1,7 @@
 #include "AppSymbol.h"
 
+#include <QFile>
 #include <QGuiApplication>
-#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
@@ -87,85 +87,25 @@ QString symbolResourcePath(AppSymbol symbol) {
   return QStringLiteral(":/PellworthCore/symbols/") + rawValue(symbol) + QStringLiteral(".svg");
 }
 
-QStringList themeIconNames(const QString& name) {
-  // System symbol names used by the application and their nearest freedesktop icons.
-  static const QHash<QString, QStringList> table{
-      {"books.vertical", {"x-office-address-book", "folder-documents", "folder"}},
-      {"books.vertical.fill", {"x-office-address-book", "folder-documents", "folder"}},
-      {"book.closed", {"accessories-dictionary", "x-office-document"}},
-      {"folder.badge.gearshape", {"folder-saved-search", "folder"}},
-      {"folder.badge.questionmark", {"folder-saved-search", "folder"}},
-      {"folder.fill", {"folder"}},
-      {"tray.2", {"mail-inbox", "folder"}},
-      {"star.fill", {"starred", "emblem-favorite"}},
-      {"star.slash", {"non-starred", "emblem-unreadable"}},
-      {"heart.fill", {"emblem-favorite", "starred"}},
-      {"checkmark.circle", {"emblem-ok", "emblem-default"}},
-      {"checkmark.circle.fill", {"emblem-ok", "emblem-default"}},
-      {"checkmark.seal", {"emblem-default", "emblem-ok"}},
-      {"xmark.circle", {"window-close", "process-stop"}},
-      {"xmark.circle.fill", {"window-close", "process-stop"}},
-      {"plus.circle", {"list-add"}},
-      {"plus.circle.fill", {"list-add"}},
-      {"minus.circle.fill", {"list-remove"}},
-      {"info.circle", {"dialog-information", "help-about"}},
-      {"questionmark.circle", {"help-contents", "help-about"}},
-      {"exclamationmark.triangle.fill", {"dialog-warning"}},
-      {"clock.arrow.circlepath", {"document-open-recent", "view-refresh"}},
-      {"clock.fill", {"appointment-soon", "document-open-recent"}},
-      {"arrow.clockwise", {"view-refresh"}},
-      {"arrow.counterclockwise", {"edit-undo"}},
-      {"arrow.uturn.backward", {"edit-undo"}},
-      {"arrow.up", {"go-up"}},
-      {"arrow.down", {"go-down"}},
-      {"arrow.down.circle", {"go-down", "document-save"}},
-      {"arrow.right.circle", {"go-next"}},
-      {"arrow.up.right.square", {"document-open", "go-jump"}},
-      {"magnifyingglass", {"edit-find", "system-search"}},
-      {"calendar", {"x-office-calendar", "appointment-new"}},
-      {"square.and.arrow.up", {"document-send", "document-save-as"}},
-      {"doc.on.doc", {"edit-copy"}},
-      {"list.bullet", {"view-list", "view-list-symbolic"}},
-      {"list.bullet.rectangle", {"view-list", "view-list-symbolic"}},
-      {"square.grid.2x2", {"view-grid", "view-grid-symbolic"}},
-      {"square.grid.2x2.fill", {"view-grid", "view-grid-symbolic"}},
-      {"square.grid.3x3", {"view-grid", "view-grid-symbolic"}},
-      {"line.3.horizontal.decrease.circle", {"view-filter", "edit-find"}},
-      {"ellipsis.circle", {"view-more", "open-menu"}},
-      {"person.fill", {"avatar-default", "user-info"}},
-      {"person.2", {"system-users", "avatar-default"}},
-      {"person.2.fill", {"system-users", "avatar-default"}},
-      {"figure.stand", {"avatar-default", "user-info"}},
-      {"tag.fill", {"tag", "bookmark-new"}},
-      {"bookmark.fill", {"bookmark-new", "user-bookmarks"}},
-      {"house.fill", {"go-home", "user-home"}},
-      {"globe.americas", {"applications-internet", "network-workgroup"}},
-      {"gear", {"preferences-system", "emblem-system"}},
-      {"cube.box", {"package-x-generic"}},
-      {"cube.fill", {"package-x-generic"}},
-      {"truck.box", {"package-x-generic"}},
-      {"truck.box.fill", {"package-x-generic"}},
-      {"music.note", {"audio-x-generic"}},
-      {"sun.max", {"weather-clear"}},
-      {"moon.stars", {"weather-clear-night"}},
-      {"wand.and.stars", {"tools-check-spelling", "applications-graphics"}},
-      {"die.face.5", {"applications-games"}},
-      {"shield.fill", {"security-high"}},
-      {"flag.fill", {"flag", "emblem-important"}},
-      {"bolt.fill", {"battery-full-charging", "weather-storm"}},
-  };
-  return table.value(name);
+QString symbolResourcePath(const QString& name) {
+  if (const auto symbol = appSymbolFromIconName(name)) return symbolResourcePath(*symbol);
+  const QString path = QStringLiteral(":/PellworthCore/symbols/") + name + QStringLiteral(".svg");
+  return QFile::exists(path) ? path : QString();
 }
 
 QIcon iconImage(const QString& name) {
-  if (const auto symbol = appSymbolFromIconName(name))
-    return QIcon(new PaletteSymbolEngine(symbolResourcePath(*symbol)));
-  for (const QString& themeName : themeIconNames(name)) {
-    if (QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
-  }
-  return {};
+  const QString path = symbolResourcePath(name);
+  return path.isEmpty() ? QIcon() : QIcon(new PaletteSymbolEngine(path));
 }
 
 QIcon image(SectionIcon section) { return iconImage(iconName(section)); }
+
+QImage tinted(const QIcon& icon, int side, const QColor& colour, qreal ratio) {
+  QImage image = icon.pixmap(QSize(side, side), ratio).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(image.rect(), colour);
+  return image;
+}
 
 }  // namespace pellworth

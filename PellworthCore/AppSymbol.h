@@ -2,7 +2,9 @@
 
 #include "StoredEnum.h"
 
+#include <QColor>
 #include <QIcon>
+#include <QImage>
 
 namespace pellworth {
 
@@ -29,16 +31,19 @@ std::optional<AppSymbol> appSymbolFromIconName(QStringView iconName);
 enum class SectionIcon { collectionSets, catalogSets, minifigures, parts };
 QString iconName(SectionIcon section);
 
-// The image for any stored icon name: an AppSymbol name gives the bundled image; any other
-// name is a system symbol name, looked up in full in the desktop icon theme through its
-// freedesktop equivalent. A name with no image gives a null icon.
+// The image for any stored icon name, drawn in the palette's text colour: every symbol the
+// application shows ships with it as an SVG, so none depends on an installed icon theme. An
+// AppSymbol name gives its own image; a system symbol name ("star.fill") the image of that
+// name. A name with no image gives a null icon.
 QIcon iconImage(const QString& iconName);
 QIcon image(SectionIcon section);
+// A symbol's image at `side` points in one colour, for the places that mark it in their own
+// colour rather than the text colour.
+QImage tinted(const QIcon& icon, int side, const QColor& colour, qreal ratio);
 
 // The resource path of a bundled symbol image.
 QString symbolResourcePath(AppSymbol symbol);
-// The freedesktop theme icon names tried for a system symbol name, best first (empty for names
-// with no equivalent).
-QStringList themeIconNames(const QString& systemSymbolName);
+// The resource path of the image for an icon name, empty when none ships.
+QString symbolResourcePath(const QString& iconName);
 
 }  // namespace pellworth

@@ -1,9 +1,15 @@
 #include "CollectionEnums.h"
 
+#include "Localization.h"
+
 namespace pellworth {
 
 QString colorName(OverallCondition condition) {
   return condition == OverallCondition::new_ ? QStringLiteral("green") : QStringLiteral("blue");
+}
+
+QString overallConditionName(std::optional<OverallCondition> condition) {
+  return condition ? displayName(*condition) : localized(QStringLiteral("condition.unknown"));
 }
 
 }  // namespace pellworth

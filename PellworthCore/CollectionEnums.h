@@ -23,6 +23,8 @@ enum class PricingGuideType { sold, stock };
 
 // The colour in which a condition is marked: "green" for new, "blue" for used.
 QString colorName(OverallCondition condition);
+// The display name of a copy's overall condition, "Unknown" when it holds none.
+QString overallConditionName(std::optional<OverallCondition> condition);
 
 template <>
 struct EnumTraits<AcquisitionType> {

@@ -7,13 +7,29 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 namespace pellworth {
 
 namespace {
 
-QHash<QString, QString> loadTables() {
-  QHash<QString, QString> table;
+// One entry of a string table: a text, or for a text with a count its two English forms with the
+// argument (1-based) whose number picks between them.
+struct Entry {
+  QString other;
+  QString one;
+  int countArgument = 0;
+};
+
+Entry entry(const QString& key, const QJsonValue& value) {
+  if (!value.isObject()) return {value.toString(key), {}, 0};
+  const QJsonObject forms = value.toObject();
+  const QString other = forms.value(QStringLiteral("other")).toString(key);
+  return {other, forms.value(QStringLiteral("one")).toString(other), forms.value(QStringLiteral("count")).toInt(1)};
+}
+
+QHash<QString, Entry> loadTables() {
+  QHash<QString, Entry> table;
   QDirIterator files(QStringLiteral(":/localization"), {QStringLiteral("*.json")}, QDir::Files,
                      QDirIterator::Subdirectories);
   while (files.hasNext()) {
@@ -27,19 +43,30 @@ QHash<QString, QString> loadTables() {
       continue;
     }
     const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) table.insert(it.key(), it.value().toString(it.key()));
+    for (auto it = object.begin(); it != object.end(); ++it) table.insert(it.key(), entry(it.key(), it.value()));
   }
   return table;
 }
 
-const QHash<QString, QString>& stringTable() {
-  static const QHash<QString, QString> table = loadTables();  // thread-safe one-time load
+const QHash<QString, Entry>& stringTable() {
+  static const QHash<QString, Entry> table = loadTables();  // thread-safe one-time load
   return table;
+}
+
+// English has one singular: the number 1, given as a number or as its text.
+bool isOne(const QVariant& count) {
+  bool ok = false;
+  const double value =
+      count.typeId() == QMetaType::QString ? count.toString().trimmed().toDouble(&ok) : count.toDouble(&ok);
+  return ok && value == 1.0;
 }
 
 }  // namespace
 
-QString localized(const QString& key) { return stringTable().value(key, key); }
+QString localized(const QString& key) {
+  const auto found = stringTable().constFind(key);
+  return found == stringTable().constEnd() ? key : found->other;
+}
 
 QString formatPlaceholders(const QString& text, const QVariantList& args) {
   static const QString placeholders[] = {QStringLiteral("%@"), QStringLiteral("%lld"), QStringLiteral("%ld"),
@@ -77,7 +104,11 @@ QString formatPlaceholders(const QString& text, const QVariantList& args) {
 }
 
 QString localizedFormat(const QString& key, const QVariantList& args) {
-  return formatPlaceholders(localized(key), args);
+  const auto found = stringTable().constFind(key);
+  if (found == stringTable().constEnd()) return formatPlaceholders(key, args);
+  const int count = found->countArgument - 1;
+  const bool one = count >= 0 && count < args.size() && isOne(args[count]);
+  return formatPlaceholders(one ? found->one : found->other, args);
 }
 
 }  // namespace pellworth

@@ -6,8 +6,10 @@
 namespace pellworth {
 
 // The English text for a display key, from the string tables every package ships as Qt
-// resources: each JSON file under ":/localization/" is a flat {"key": "text"} object. A
-// missing key shows the key itself. Safe from any thread.
+// resources: each JSON file under ":/localization/" is a flat {"key": "text"} object. A text
+// with a count carries both forms, {"one": "1 part", "other": "%lld parts"}, and "count": the
+// argument (from 1, default 1) whose number picks the form in localizedFormat; localized gives
+// "other". A missing key shows the key itself. Safe from any thread.
 QString localized(const QString& key);
 
 // localized(key) with "%@" (text) and "%lld"/"%ld"/"%d" (integer) placeholders filled from

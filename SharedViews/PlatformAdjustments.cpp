@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFrame>
 #include <QList>
 #include <QPalette>
 #include <QWidget>
@@ -53,6 +55,17 @@ QColor readableSecondary(const QPalette& palette) {
 QColor platformControlBackground() { return QApplication::palette().color(QPalette::Base); }
 QColor platformTextBackground() { return QApplication::palette().color(QPalette::Base); }
 QColor platformSeparator() { return withAlpha(windowText(), 0.1); }
+
+QFrame* separatorLine() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setFixedHeight(1);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::WindowText, platformSeparator());
+  line->setPalette(palette);
+  return line;
+}
 
 QColor primaryForeground() { return windowText(); }
 QColor secondaryForeground() {
@@ -108,9 +121,21 @@ QColor readableOn(const QColor& colour, const QColor& fill, double fillAlpha) {
   return text;
 }
 
+double smallestReadablePointSize() {
+  const QFont body = QApplication::font();
+  const double bodySize = body.pointSizeF() > 0 ? body.pointSizeF() : 10.0;
+  const double small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+  return small > 0 ? std::min(small, bodySize) : bodySize;
+}
+
+QFont scaledFont(QFont font, double ratio) {
+  const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+  font.setPointSizeF(std::max(size * ratio, smallestReadablePointSize()));
+  return font;
+}
+
 QFont textStyleFont(TextStyle style, bool bold) {
   QFont font = QApplication::font();
-  const double body = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
   double ratio = 1.0;
   switch (style) {
     case TextStyle::largeTitle: ratio = 26.0 / 13.0; break;
@@ -119,7 +144,7 @@ QFont textStyleFont(TextStyle style, bool bold) {
     case TextStyle::caption: ratio = 10.0 / 13.0; break;
     case TextStyle::caption2: ratio = 10.0 / 13.0; break;
   }
-  font.setPointSizeF(body * ratio);
+  font = scaledFont(font, ratio);
   font.setBold(bold);
   return font;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAbstractItemView;
+class QFrame;
 class QWidget;
 
 // One place for the platform's colours, text styles, list style, cursor feedback,
@@ -15,6 +16,9 @@ namespace pellworth {
 QColor platformControlBackground();
 QColor platformTextBackground();
 QColor platformSeparator();
+// A one-pixel horizontal line in the separator colour. (A plain QFrame line takes the text
+// colour: bright on a dark palette.)
+QFrame* separatorLine();
 
 // Hierarchical foreground styles: the window text colour at falling opacity. The secondary one is
 // an opaque grey that still reads at 4.5:1 on the window and list backgrounds of the palette.
@@ -43,8 +47,14 @@ QColor readableStatusColor(const QColor& status, double tintAlpha = 0);
 QColor readableOn(const QColor& colour, const QColor& fill, double fillAlpha);
 
 enum class TextStyle { largeTitle, title2, body, caption, caption2 };
-// The application font scaled for a text style (body is the application font itself).
+// The application font scaled for a text style (body is the application font itself), never
+// below the smallest readable size.
 QFont textStyleFont(TextStyle style, bool bold = false);
+// `font` scaled by `ratio`, never below the smallest readable size.
+QFont scaledFont(QFont font, double ratio);
+// The desktop's small font size in points, and never more than the application font's: the
+// floor of every smaller text.
+double smallestReadablePointSize();
 
 // A bordered list without alternating row backgrounds.
 void applyPlatformBorderedListStyle(QAbstractItemView* view);

@@ -37,11 +37,15 @@ TEST(AppSymbol, EveryBundledImageRenders) {
   EXPECT_EQ(a, b);
 }
 
-TEST(AppSymbol, OtherNamesAreSystemSymbolsLookedUpInFull) {
-  EXPECT_TRUE(themeIconNames("ic.star").isEmpty());
+// System symbol names ship as images of their own; a name with no image gives none.
+TEST(AppSymbol, OtherNamesAreSystemSymbolsWithTheirOwnImages) {
+  EXPECT_EQ(symbolResourcePath(QStringLiteral("books.vertical")), ":/PellworthCore/symbols/books.vertical.svg");
+  EXPECT_EQ(symbolResourcePath(QStringLiteral("ic.brick")), symbolResourcePath(AppSymbol::brick));
+  EXPECT_FALSE(iconImage("books.vertical").isNull());
+  EXPECT_TRUE(symbolResourcePath(QStringLiteral("ic.star")).isEmpty());
   EXPECT_TRUE(iconImage("ic.star").isNull());
   EXPECT_TRUE(iconImage("no.such.symbol").isNull());
-  EXPECT_FALSE(themeIconNames("books.vertical").isEmpty());
+  EXPECT_TRUE(iconImage("").isNull());
 }
 
 TEST(SectionIcon, SectionsHaveFixedIconNames) {

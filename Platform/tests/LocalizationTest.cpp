@@ -33,3 +33,25 @@ TEST(Localization, FillsPlaceholdersInOrder) {
     EXPECT_EQ(formatPlaceholders(QString::fromUtf8(c.text), c.args), QString::fromUtf8(c.result)) << c.text;
   }
 }
+
+TEST(Localization, TextsWithACountTakeTheFormItsNumberNeeds) {
+  const struct {
+    const char* key;
+    QVariantList args;
+    const char* result;
+  } cases[] = {
+      {"test.colours %lld", {1}, "Available in 1 colour"},
+      {"test.colours %lld", {0}, "Available in 0 colours"},
+      {"test.colours %lld", {2}, "Available in 2 colours"},
+      {"test.colours %lld", {qlonglong(11)}, "Available in 11 colours"},
+      {"test.colours %lld", {"1"}, "Available in 1 colour"},  // a number already formatted as text
+      {"test.colours %lld", {"1,001"}, "Available in 1,001 colours"},
+      {"test.progress %lld %lld", {2, 1}, "2 of 1 part"},  // the second number picks the form
+      {"test.progress %lld %lld", {1, 5}, "1 of 5 parts"},
+      {"test.colours %lld", {}, "Available in %lld colours"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(localizedFormat(QString::fromUtf8(c.key), c.args), QString::fromUtf8(c.result)) << c.key;
+  }
+  EXPECT_EQ(localized("test.colours %lld"), "Available in %lld colours");
+}

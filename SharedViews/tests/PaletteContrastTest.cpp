@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
 
@@ -62,6 +63,30 @@ TEST(PaletteContrast, StatusTextReadsOnItsTintOnLightAndDarkPalettes) {
   }
   QApplication::setPalette(saved);
   EXPECT_EQ(readableStatusColor(QColor(0, 80, 0)).rgb(), QColor(0, 80, 0).rgb());  // reads on white already
+}
+
+}  // namespace
+
+namespace {
+
+// Captions were once a fixed fraction of the body size: about 8 px on a desktop whose body font is
+// 9 pt. No text style and no scaled-down font goes below the desktop's small font.
+TEST(TextStyles, NoTextIsSmallerThanTheDesktopsSmallFont) {
+  const QFont saved = QApplication::font();
+  for (const double body : {8.0, 9.0, 13.0}) {
+    QFont font = saved;
+    font.setPointSizeF(body);
+    QApplication::setFont(font);
+    const double floor = smallestReadablePointSize();
+    EXPECT_LE(floor, body);
+    EXPECT_GE(floor, std::min(body, QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF()));
+    for (const TextStyle style :
+         {TextStyle::largeTitle, TextStyle::title2, TextStyle::body, TextStyle::caption, TextStyle::caption2})
+      EXPECT_GE(textStyleFont(style).pointSizeF(), floor) << body << " " << int(style);
+    EXPECT_GE(scaledFont(font, 0.5).pointSizeF(), floor);
+    EXPECT_DOUBLE_EQ(scaledFont(font, 2.0).pointSizeF(), 2 * body);
+  }
+  QApplication::setFont(saved);
 }
 
 }  // namespace

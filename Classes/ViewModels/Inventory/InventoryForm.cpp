@@ -90,8 +90,7 @@ InventoryForm InventoryForm::load(const BrickSet& copy, const QString& preferred
   form.source = copy.acquisitionSource().value_or(QString());
   form.pricePaidText = PriceText::format(copy.pricePaid());
   form.priceCurrency = copy.priceCurrency().value_or(preferredCurrency);
-  form.overallCondition =
-      copy.overallCondition() == QStringLiteral("new") ? OverallCondition::new_ : OverallCondition::used;
+  form.overallCondition = fromRawValue<OverallCondition>(copy.overallCondition().value_or(QString()));
   form.completeness = storedCase(copy.completeness(), SetCompleteness::unknown);
   form.boxCondition = storedCase(copy.boxCondition(), BoxCondition::good);
   form.instructionsCondition = storedCase(copy.instructionsCondition(), InstructionsCondition::good);
@@ -114,7 +113,7 @@ void InventoryForm::write(BrickSet& copy, const QLocale& locale) const {
   copy.setAcquisitionSource(noneWhenEmpty(source));
   copy.setPricePaid(PriceText::parse(pricePaidText, locale));
   copy.setPriceCurrency(noneWhenEmpty(priceCurrency));
-  copy.setOverallCondition(rawValue(overallCondition));
+  if (overallCondition) copy.setOverallCondition(rawValue(*overallCondition));
   copy.setCompleteness(rawValue(completeness));
   copy.setBoxCondition(rawValue(boxCondition));
   copy.setInstructionsCondition(rawValue(instructionsCondition));
@@ -136,7 +135,7 @@ QString InventoryForm::changeSignature() const {
                      escaped(priceCurrency),
                      dateSignature(acquisitionDate),
                      escaped(source),
-                     rawValue(overallCondition),
+                     overallCondition ? rawValue(*overallCondition) : QString(),
                      rawValue(completeness),
                      rawValue(boxCondition),
                      rawValue(instructionsCondition),

@@ -23,7 +23,8 @@ struct InventoryForm {
   QString source;
   QString pricePaidText;
   QString priceCurrency = QStringLiteral("USD");
-  OverallCondition overallCondition = OverallCondition::used;
+  // None while the copy holds no known condition; saving then leaves the stored value as it is.
+  std::optional<OverallCondition> overallCondition;
   SetCompleteness completeness = SetCompleteness::unknown;
   BoxCondition boxCondition = BoxCondition::good;
   InstructionsCondition instructionsCondition = InstructionsCondition::good;
@@ -38,7 +39,7 @@ struct InventoryForm {
   QString notes;
 
   // The form of a stored copy: missing or unknown stored values take their fallbacks (dates:
-  // `now`; currencies: `preferredCurrency`; condition: "new" only when stored as "new").
+  // `now`; currencies: `preferredCurrency`; overall condition: none unless "new" or "used").
   static InventoryForm load(const BrickSet& copy, const QString& preferredCurrency, const QDateTime& now);
   // Writes every value into the copy: empty texts as none, prices parsed in `locale`, the
   // disposal values only while disposed.

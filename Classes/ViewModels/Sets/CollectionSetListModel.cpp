@@ -207,8 +207,7 @@ QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const 
                  : SetListViewModel::unknownThemeName();
     case YearColumn: return QString::number(set ? set->year() : 0);
     case PiecesColumn: return QLocale().toString(set ? set->pieceCount() : 0);
-    case ConditionColumn:
-      return knownCondition ? displayName(*fromRawValue<OverallCondition>(*condition)) : QStringLiteral("-");
+    case ConditionColumn: return overallConditionName(fromRawValue<OverallCondition>(condition.value_or(QString())));
     case ValueColumn: {
       const auto preferred = guide();
       return CurrencyFormatter::format(preferred ? preferred->avgPrice() : std::nullopt,

@@ -27,14 +27,6 @@ namespace {
 using Kind = RebrickableCatalog::IdentifyPartFilter::KindCase;
 constexpr int kIconSide = 18;
 
-QImage tinted(const QIcon& icon, int side, const QColor& colour, qreal ratio) {
-  QImage image = icon.pixmap(QSize(side, side), ratio).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&image);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  painter.fillRect(image.rect(), colour);
-  return image;
-}
-
 // A magnifying glass drawn as line art: the platform's search symbol.
 QImage magnifyingGlass(int side, const QColor& colour, qreal ratio) {
   QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);

@@ -8,11 +8,7 @@
 namespace pellworth::IdentifyViewStyle {
 
 namespace {
-QFont scaledBody(double points, bool bold) {
-  QFont font = textStyleFont(TextStyle::body, bold);
-  font.setPointSizeF(font.pointSizeF() * points / 13.0);
-  return font;
-}
+QFont scaledBody(double points, bool bold) { return scaledFont(textStyleFont(TextStyle::body, bold), points / 13.0); }
 }  // namespace
 
 QFont title3Font() { return scaledBody(15, true); }
@@ -31,15 +27,6 @@ QFont smallTextFont(TextStyle style) {
   return font;
 }
 
-QFrame* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(1);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::WindowText, platformSeparator());
-  line->setPalette(palette);
-  return line;
-}
+QFrame* divider() { return separatorLine(); }
 
 }  // namespace pellworth::IdentifyViewStyle

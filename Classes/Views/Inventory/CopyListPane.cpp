@@ -85,9 +85,7 @@ QListWidget* build(QWidget* tab, QWidget* header, QWidget* editorPane, int listM
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(header);
-  auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Plain);
+  auto* divider = separatorLine();
   layout->addWidget(divider);
 
   auto* split = new CopySplit(splitSizes);

@@ -38,6 +38,20 @@ void showCase(QComboBox* picker, E value) {
   picker->setCurrentIndex(picker->findData(rawValue(value)));
 }
 
+// A value that may be none: while it is, an extra first option `noneText` stands for it; once a
+// case is picked the option goes, since saving never takes a stored case back to none.
+template <typename E>
+void showOptionalCase(QComboBox* picker, const std::optional<E>& value, const QString& noneText) {
+  const int none = picker->findData(QString());
+  if (value) {
+    if (none >= 0) picker->removeItem(none);
+    showCase(picker, *value);
+  } else {
+    if (none < 0) picker->insertItem(0, noneText, QString());
+    picker->setCurrentIndex(picker->findData(QString()));
+  }
+}
+
 template <typename E>
 E pickedCase(const QComboBox* picker) {
   return fromRawValue<E>(picker->currentData().toString()).value_or(allCases<E>().first());

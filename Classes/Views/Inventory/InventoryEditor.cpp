@@ -122,7 +122,7 @@ void InventoryEditor::connectEdits() {
       const QComboBox* picker = conditions_[index];
       edit([&](InventoryForm& form) {
         switch (index) {
-          case 0: form.overallCondition = pickedCase<OverallCondition>(picker); break;
+          case 0: form.overallCondition = fromRawValue<OverallCondition>(picker->currentData().toString()); break;
           case 1: form.completeness = pickedCase<SetCompleteness>(picker); break;
           case 2: form.boxCondition = pickedCase<BoxCondition>(picker); break;
           case 3: form.instructionsCondition = pickedCase<InstructionsCondition>(picker); break;
@@ -130,6 +130,10 @@ void InventoryEditor::connectEdits() {
           default: form.stickerStatus = pickedCase<StickerStatus>(picker); break;
         }
       });
+      if (index == 0) {
+        const QSignalBlocker blocker(conditions_[0]);
+        showOptionalCase(conditions_[0], model_->form().overallCondition, overallConditionName(std::nullopt));
+      }
     });
   }
   connect(disposed_, &QCheckBox::clicked, this,
@@ -170,7 +174,7 @@ void InventoryEditor::fill() {
   showCurrency(priceCurrency_, form.priceCurrency);
   acquisitionDate_->setDate(form.acquisitionDate.toLocalTime().date());
   source_->setText(form.source);
-  showCase(conditions_[0], form.overallCondition);
+  showOptionalCase(conditions_[0], form.overallCondition, overallConditionName(std::nullopt));
   showCase(conditions_[1], form.completeness);
   showCase(conditions_[2], form.boxCondition);
   showCase(conditions_[3], form.instructionsCondition);

@@ -152,8 +152,7 @@ InventorySpreadsheetView::InventorySpreadsheetView(ManagedObjectContext& context
   columns->setSectionResizeMode(Model::YearColumn, QHeaderView::Fixed);
   columns->setMinimumSectionSize(50);
   layout->addWidget(table_, 1);
-  auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
+  auto* divider = separatorLine();
   layout->addWidget(divider);
   layout->addWidget(buildFooter());
 

@@ -76,8 +76,7 @@ TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& 
   }
   facts->addStretch(1);
   layout->addLayout(facts);
-  auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
+  auto* divider = separatorLine();
   divider->setFixedWidth(200);
   layout->addWidget(divider, 0, Qt::AlignHCenter);
   restore_ = new QPushButton(localized(QStringLiteral("trash.detail.restore")));

@@ -126,9 +126,7 @@ MinifigCatalogListView::MinifigCatalogListView(MinifigListViewModel* model, Mana
   bannerLayout->addWidget(bannerIcon);
   bannerLayout->addWidget(bannerLabel_, 1);
   resultsLayout->addWidget(banner_);
-  auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Plain);
+  auto* divider = separatorLine();
   bannerDivider_ = divider;
   resultsLayout->addWidget(bannerDivider_);
 

@@ -53,8 +53,10 @@ void paintHeader(QPainter& painter, qreal width, const MissingPartsDocument& doc
   drawText(painter, QRectF(x, top + 28, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
            localizedFormat(QStringLiteral("%@ — %@"), {document.setNumber, document.setTitle}), pageFont(13, true));
   drawText(painter, QRectF(x, top + 47, textWidth, 15), Qt::AlignLeft | Qt::AlignVCenter,
-           localizedFormat(QStringLiteral("%lld parts, %lld pieces needed"),
-                           {qint64(document.lines.size()), document.totalMissing()}),
+           localizedFormat(
+               QStringLiteral("print.missingParts.summary %@ %@"),
+               {localizedFormat(QStringLiteral("print.missingParts.parts %lld"), {qint64(document.lines.size())}),
+                localizedFormat(QStringLiteral("print.missingParts.pieces %lld"), {document.totalMissing()})}),
            pageFont(11), kSecondary);
   y = top + 72;
   painter.setPen(QPen(QColor(0, 0, 0, 60), 0.5));

@@ -50,8 +50,7 @@ class PartRowDelegate : public QStyledItemDelegate {
     const QRect top(rect.left(), rect.top(), rect.width(), rect.height() / 2);
     painter->drawText(top, Qt::AlignLeft | Qt::AlignBottom,
                       QFontMetrics(body).elidedText(index.data().toString(), Qt::ElideRight, top.width()));
-    QFont caption = body;
-    caption.setPointSizeF(body.pointSizeF() * 0.85);
+    const QFont caption = scaledFont(body, 0.85);
     painter->setFont(caption);
     const QStringList parts = index.data(PartsBrowserTableModel::kCaptionRole).toStringList();
     int x = rect.left();

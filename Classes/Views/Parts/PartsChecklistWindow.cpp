@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -47,36 +46,9 @@ using GroupMode = PartsChecklistViewModel::GroupMode;
 using FilterMode = PartsChecklistViewModel::FilterMode;
 using namespace PartsControls;
 
-// The summary's two symbols as line art, for when the icon theme has none.
-QPixmap drawnSymbol(const QString& symbol, int size) {
-  const qreal scale = qApp->devicePixelRatio();
-  QPixmap pixmap(QSize(size, size) * scale);
-  pixmap.setDevicePixelRatio(scale);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(primaryForeground(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  const QRectF box(1.5, 1.5, size - 3, size - 3);
-  if (symbol == QLatin1String("checkmark.circle")) {
-    painter.drawEllipse(box);
-    painter.drawPolyline(QPolygonF{{box.left() + box.width() * 0.28, box.top() + box.height() * 0.52},
-                                   {box.left() + box.width() * 0.44, box.top() + box.height() * 0.68},
-                                   {box.left() + box.width() * 0.73, box.top() + box.height() * 0.34}});
-  } else {
-    const qreal cell = box.width() / 3;
-    for (int row = 0; row < 3; ++row) {
-      for (int column = 0; column < 3; ++column) {
-        painter.drawRect(QRectF(box.left() + column * cell + 1, box.top() + row * cell + 1, cell - 2, cell - 2));
-      }
-    }
-  }
-  return pixmap;
-}
-
 QLabel* symbolLabel(const QString& symbol) {
   auto* label = new QLabel;
-  const QIcon icon = iconImage(symbol);
-  label->setPixmap(icon.isNull() ? drawnSymbol(symbol, 18) : icon.pixmap(18, 18));
+  label->setPixmap(iconImage(symbol).pixmap(18, 18));
   return label;
 }
 

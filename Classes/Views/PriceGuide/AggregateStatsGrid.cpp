@@ -43,7 +43,7 @@ AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : 
 
     auto* label = new QLabel(localized(QString::fromLatin1(cell.key)).toUpper());
     QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
+    small = scaledFont(small, 0.8);
     label->setFont(small);
     QPalette labelPalette = label->palette();
     // Read on the cell's tint, which makes the background a little darker or lighter.

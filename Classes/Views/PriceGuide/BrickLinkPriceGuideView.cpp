@@ -236,9 +236,11 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
   stack->setSpacing(8);
 
   QHBoxLayout* header = rowHeader(variantTitle(guide, values), values.isNew, values.isSold);
-  auto* summary = new QLabel(localizedFormat(values.isSold ? QStringLiteral("priceGuide.summary.sales %lld %lld")
-                                                           : QStringLiteral("priceGuide.summary.listings %lld %lld"),
-                                             {values.firstCount, values.secondCount}));
+  auto* summary = new QLabel(
+      PriceGuideTexts::joined(localizedFormat(values.isSold ? QStringLiteral("priceGuide.summary.sales %lld")
+                                                            : QStringLiteral("priceGuide.summary.listings %lld"),
+                                              {values.firstCount}),
+                              localizedFormat(QStringLiteral("priceGuide.summary.units %lld"), {values.secondCount})));
   summary->setObjectName(QStringLiteral("summary"));
   QPalette dim = summary->palette();
   dim.setColor(QPalette::WindowText, secondaryForeground());

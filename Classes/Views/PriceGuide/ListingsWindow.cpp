@@ -9,7 +9,6 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "PlatformAdjustments.h"
 #include "PriceRecords/PriceSaleStats.h"
-#include "PublicIP/CountryFlag.h"
 #include "Views/PriceGuide/MonthlyDistributionChart.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
 #include "Views/PriceGuide/SalesFiguresCache.h"
@@ -81,8 +80,12 @@ std::weak_ordering compareBy(Column column, const PriceSale& a, const PriceSale&
 
 class SalesModel : public QAbstractTableModel {
  public:
-  SalesModel(QList<PriceSale> sales, QList<ColumnSpec> columns, QString currency, QObject* parent)
-      : QAbstractTableModel(parent), sales_(std::move(sales)), columns_(std::move(columns)), currency_(currency) {}
+  SalesModel(QList<PriceSale> sales, QList<ColumnSpec> columns, QString currency, QFont font, QObject* parent)
+      : QAbstractTableModel(parent),
+        sales_(std::move(sales)),
+        columns_(std::move(columns)),
+        currency_(currency),
+        font_(std::move(font)) {}
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(sales_.size()); }
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(columns_.size()); }
@@ -106,8 +109,8 @@ class SalesModel : public QAbstractTableModel {
                          : QStringLiteral("\u2014");
       case Column::quantity: return QString::number(sale.quantity);
       case Column::unitPrice: return CurrencyFormatter::format(sale.unitPrice, currency_);
-      case Column::seller: return CountryFlag::label(sale.sellerCountryCode);
-      case Column::buyer: return CountryFlag::label(sale.buyerCountryCode);
+      case Column::seller: return PriceGuideTexts::countryLabel(sale.sellerCountryCode, font_);
+      case Column::buyer: return PriceGuideTexts::countryLabel(sale.buyerCountryCode, font_);
       case Column::ships:
         if (!sale.shippingAvailable) return QStringLiteral("\u2014");
         return *sale.shippingAvailable ? QStringLiteral("\u2714") : QStringLiteral("\u2715");
@@ -123,6 +126,7 @@ class SalesModel : public QAbstractTableModel {
   const QList<PriceSale> sales_;
   const QList<ColumnSpec> columns_;
   const QString currency_;
+  const QFont font_;
 };
 
 // Sorts by the sale values themselves, never by their display texts.
@@ -139,8 +143,7 @@ class SalesSortProxy : public QSortFilterProxyModel {
 
 QLabel* textLabel(const QString& text, qreal scale, bool bold, std::optional<QColor> colour) {
   auto* label = new QLabel(text);
-  QFont font = label->font();
-  font.setPointSizeF(font.pointSizeF() * scale);
+  QFont font = scaledFont(label->font(), scale);
   font.setBold(bold);
   label->setFont(font);
   if (colour) {
@@ -270,10 +273,10 @@ void ListingsWindow::rebuild() {
       }
     }
     const QList<ColumnSpec>& specs = stock ? stockColumns() : salesColumns();
-    auto* model = new SalesModel(sales_, specs, currency_, body_);
+    table_ = new QTableView;
+    auto* model = new SalesModel(sales_, specs, currency_, table_->font(), body_);
     auto* proxy = new SalesSortProxy(body_);
     proxy->setSourceModel(model);
-    table_ = new QTableView;
     table_->setModel(proxy);
     // Rows keep the loaded order (newest first) until the user picks a column.
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -1,6 +1,7 @@
 #include "Views/PriceGuide/MonthlyDistributionChart.h"
 
 #include "Localization.h"
+#include "PlatformAdjustments.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -66,7 +67,7 @@ MonthlyDistributionChart::MonthlyDistributionChart(const QList<PriceSaleStats::M
   months->append(labels_);
   months->setGridLineVisible(false);
   QFont small = font();
-  small.setPointSizeF(small.pointSizeF() * 0.8);
+  small = scaledFont(small, 0.8);
   months->setLabelsFont(small);
   months->setLabelsColor(palette().color(QPalette::WindowText));
   chart->addAxis(months, Qt::AlignBottom);

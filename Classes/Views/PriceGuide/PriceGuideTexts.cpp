@@ -1,8 +1,12 @@
 #include "Views/PriceGuide/PriceGuideTexts.h"
 
 #include "Localization.h"
+#include "PublicIP/CountryFlag.h"
 #include "StoredEnum.h"
 
+#include <QGlyphRun>
+#include <QHash>
+#include <QTextLayout>
 #include <array>
 #include <charconv>
 
@@ -32,5 +36,37 @@ QString typeLabel(bool sold) {
 }
 
 QString joined(const QString& first, const QString& second) { return first + QStringLiteral(" \u00B7 ") + second; }
+
+namespace {
+
+// A flag the fonts draw is one glyph (the colour font joins the two regional indicators); a
+// missing one is two glyphs, or a glyph no font has.
+bool drawsAsOneGlyph(const QString& flag, const QFont& font) {
+  QTextLayout layout(flag, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  qsizetype glyphs = 0;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    for (const quint32 glyph : run.glyphIndexes()) {
+      if (glyph == 0) return false;
+      ++glyphs;
+    }
+  }
+  return glyphs == 1;
+}
+
+}  // namespace
+
+QString countryLabel(const std::optional<QString>& code, const QFont& font) {
+  const std::optional<QString> flag = CountryFlag::flag(code);
+  if (!flag) return CountryFlag::label(code);
+  // Laid out once per flag and font: a listings table asks for every row on every repaint.
+  static QHash<QString, bool> drawable;
+  const QString key = *flag + font.key();
+  auto found = drawable.constFind(key);
+  if (found == drawable.constEnd()) found = drawable.insert(key, drawsAsOneGlyph(*flag, font));
+  return *found ? CountryFlag::label(code) : code->toUpper();
+}
 
 }  // namespace pellworth::PriceGuideTexts

@@ -3,6 +3,7 @@
 #include "CollectionEnums.h"
 #include "Decimal.h"
 
+#include <QFont>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,10 @@ QString conditionLabel(const std::optional<QString>& conditionType);
 QString typeLabel(bool sold);
 // The two labels joined by " · ".
 QString joined(const QString& first, const QString& second);
+// A sale's country as `font` (with the fonts it falls back on) can show it: the flag and the
+// code, or the code alone where no font on this desktop draws that flag (it would show as two
+// empty boxes).
+QString countryLabel(const std::optional<QString>& code, const QFont& font);
 
 }  // namespace PriceGuideTexts
 }  // namespace pellworth

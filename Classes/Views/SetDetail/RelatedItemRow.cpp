@@ -3,11 +3,15 @@
 #include "PlatformAdjustments.h"
 #include "Views/SetDetail/RelatedItemCard.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace pellworth {
 
@@ -37,7 +41,7 @@ RelatedItemRow::RelatedItemRow(const QString& heading, const QString& count, con
   row->setSpacing(12);
   for (RelatedItemCard* card : cards) row->addWidget(card, 0, Qt::AlignTop);
   row->addStretch(1);
-  auto* scroll = new QScrollArea;
+  auto* scroll = scroll_ = new QScrollArea;
   scroll->setWidget(strip);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -46,7 +50,24 @@ RelatedItemRow::RelatedItemRow(const QString& heading, const QString& count, con
   scroll->setFixedHeight(strip->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
   scroll->viewport()->setAutoFillBackground(false);
   strip->setAutoFillBackground(false);
+  scroll->viewport()->installEventFilter(this);
   layout->addWidget(scroll);
+}
+
+bool RelatedItemRow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != scroll_->viewport() || event->type() != QEvent::Wheel) return QGroupBox::eventFilter(watched, event);
+  auto* wheel = static_cast<QWheelEvent*>(event);
+  const QPoint delta = wheel->angleDelta();
+  if (std::abs(delta.x()) > std::abs(delta.y())) return false;  // a sideways wheel scrolls the row itself
+  if (wheel->modifiers() & Qt::ShiftModifier) {
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    const double notches = delta.y() / double(QWheelEvent::DefaultDeltasPerStep);
+    bar->setValue(bar->value() - qRound(notches * QApplication::wheelScrollLines() * bar->singleStep()));
+    return true;
+  }
+  // Ignored and consumed: the application hands the event on to the widgets around the row.
+  wheel->ignore();
+  return true;
 }
 
 QString RelatedItemRow::heading() const { return heading_->text(); }

@@ -55,8 +55,7 @@ AboutSettingsTab::AboutSettingsTab(SoftwareUpdater* updater, QWidget* parent)
   checkButton_->setText(localized(QStringLiteral("settings.about.checkForUpdates")));
   if (updater) connect(checkButton_, &QPushButton::clicked, updater, &SoftwareUpdater::checkForUpdates);
   layout->addWidget(checkButton_, 0, Qt::AlignHCenter);
-  auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
+  auto* divider = separatorLine();
   divider->setFixedWidth(200);
   layout->addWidget(divider, 0, Qt::AlignHCenter);
   auto* support =

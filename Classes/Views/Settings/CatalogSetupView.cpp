@@ -18,19 +18,10 @@ namespace pellworth {
 
 namespace {
 
-QLabel* symbolLabel(const QString& symbolName, int size, const QColor& fallbackColour, const QString& fallbackText) {
+QLabel* symbolLabel(const QString& symbolName, int size, const QColor& colour) {
   auto* label = new QLabel;
   label->setAlignment(Qt::AlignCenter);
-  const QIcon icon = iconImage(symbolName);
-  if (!icon.isNull()) {
-    label->setPixmap(icon.pixmap(size, size));
-  } else {
-    QFont font = label->font();
-    font.setPixelSize(size);
-    label->setFont(font);
-    label->setText(fallbackText);
-    label->setStyleSheet(QStringLiteral("color: %1").arg(fallbackColour.name()));
-  }
+  label->setPixmap(QPixmap::fromImage(tinted(iconImage(symbolName), size, colour, label->devicePixelRatioF())));
   return label;
 }
 
@@ -59,14 +50,15 @@ CatalogSetupView::CatalogSetupView(CatalogDatabaseService& service, QWidget* par
   setWindowTitle(localized(QStringLiteral("catalogSetup.title")));
   setWindowModality(Qt::WindowModal);
   setFixedWidth(420);
-  // No close button where the window manager honours the hint; closeEvent refuses it anyway.
-  setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
+  // A sheet of its window: a dialog with a title only, no minimise, maximise or close buttons
+  // where the window manager honours the hints (closeEvent refuses a close anyway).
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(40, 40, 40, 40);
   layout->setSpacing(20);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(symbolLabel(QStringLiteral("square.stack.3d.up"), 48, accentColor(), QStringLiteral("\u2630")));
+  layout->addWidget(symbolLabel(QStringLiteral("square.stack.3d.up"), 48, accentColor()));
   auto* title = new QLabel(localized(QStringLiteral("catalogSetup.title")));
   title->setAlignment(Qt::AlignCenter);
   title->setFont(textStyleFont(TextStyle::title2, true));
@@ -120,7 +112,7 @@ QWidget* CatalogSetupView::makeWorkingBlock() {
 QWidget* CatalogSetupView::makeCompletedBlock() {
   auto* block = new QWidget;
   auto* layout = blockLayout(block, 12);
-  layout->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 28, systemGreen(), QStringLiteral("\u2714")));
+  layout->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 28, systemGreen()));
   auto* done = secondaryText();
   done->setText(localized(QStringLiteral("catalogSetup.completed")));
   layout->addWidget(done);
@@ -130,8 +122,7 @@ QWidget* CatalogSetupView::makeCompletedBlock() {
 QWidget* CatalogSetupView::makeFailedBlock() {
   auto* block = new QWidget;
   auto* layout = blockLayout(block, 12);
-  layout->addWidget(
-      symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 28, systemOrange(), QStringLiteral("\u26A0")));
+  layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 28, systemOrange()));
   failureLabel_ = secondaryText(TextStyle::caption);
   failureLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(failureLabel_);

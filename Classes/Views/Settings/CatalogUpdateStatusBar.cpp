@@ -25,9 +25,7 @@ CatalogUpdateStatusBar::CatalogUpdateStatusBar(CatalogDatabaseService& service, 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Plain);
+  auto* divider = separatorLine();
   outer->addWidget(divider);
 
   auto* row = new QHBoxLayout;

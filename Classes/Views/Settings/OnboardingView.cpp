@@ -16,6 +16,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -114,6 +115,8 @@ OnboardingView::OnboardingView(UserDefaults& defaults, QWidget* parent) : QDialo
 
   auto* footer = new QHBoxLayout;
   footer->setContentsMargins(16, 12, 16, 12);
+  // The sheet's own layout has no spacing; the buttons keep the style's gap between them.
+  footer->setSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
   auto* dotsRow = new QHBoxLayout;
   dotsRow->setSpacing(8);
   for (int index = 0; index < pages_->count(); ++index) {

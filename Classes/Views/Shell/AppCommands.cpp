@@ -8,28 +8,30 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace pellworth {
 
 AppCommands::AppCommands(CommandRouter& router, CheckForUpdatesViewModel* updates, QObject* parent) : QObject(parent) {
-  newWindow = makeAction(QStringLiteral("menu.file.newWindow"), {QKeySequence(QStringLiteral("Ctrl+N"))});
+  newWindow = makeAction(QStringLiteral("menu.file.newWindow"), u'N', {QKeySequence(QStringLiteral("Ctrl+N"))});
   newSmartCollection =
-      makeAction(QStringLiteral("menu.file.newSmartCollection"), {QKeySequence(QStringLiteral("Ctrl+Alt+N"))});
-  exportData = makeAction(QStringLiteral("menu.exportData"), {QKeySequence(QStringLiteral("Ctrl+E"))});
-  importData = makeAction(QStringLiteral("menu.importData"), {QKeySequence(QStringLiteral("Ctrl+I"))});
-  exportSmartCollections = makeAction(QStringLiteral("menu.exportSmartCollections"));
-  importSmartCollections = makeAction(QStringLiteral("menu.importSmartCollections"));
-  closeWindow = makeAction(QStringLiteral("menu.file.closeWindow"), {QKeySequence::Close});
-  quit = makeAction(QStringLiteral("menu.file.quit"), {QKeySequence(QStringLiteral("Ctrl+Q"))});
-  preferences = makeAction(QStringLiteral("menu.edit.preferences"), {QKeySequence(QStringLiteral("Ctrl+,"))});
-  identifySet = makeAction(QStringLiteral("menu.tools.identifySet"), {QKeySequence(QStringLiteral("Ctrl+Shift+I"))});
+      makeAction(QStringLiteral("menu.file.newSmartCollection"), u'S', {QKeySequence(QStringLiteral("Ctrl+Alt+N"))});
+  exportData = makeAction(QStringLiteral("menu.exportData"), u'E', {QKeySequence(QStringLiteral("Ctrl+E"))});
+  importData = makeAction(QStringLiteral("menu.importData"), u'I', {QKeySequence(QStringLiteral("Ctrl+I"))});
+  exportSmartCollections = makeAction(QStringLiteral("menu.exportSmartCollections"), u'x');
+  importSmartCollections = makeAction(QStringLiteral("menu.importSmartCollections"), u'm');
+  closeWindow = makeAction(QStringLiteral("menu.file.closeWindow"), u'C', {QKeySequence::Close});
+  quit = makeAction(QStringLiteral("menu.file.quit"), u'Q', {QKeySequence(QStringLiteral("Ctrl+Q"))});
+  preferences = makeAction(QStringLiteral("menu.edit.preferences"), u'P', {QKeySequence(QStringLiteral("Ctrl+,"))});
+  identifySet =
+      makeAction(QStringLiteral("menu.tools.identifySet"), u'S', {QKeySequence(QStringLiteral("Ctrl+Shift+I"))});
   identifyPiece =
-      makeAction(QStringLiteral("menu.tools.identifyPiece"), {QKeySequence(QStringLiteral("Ctrl+Shift+P"))});
-  helpDocs = makeAction(QStringLiteral("menu.help.docs"),
+      makeAction(QStringLiteral("menu.tools.identifyPiece"), u'P', {QKeySequence(QStringLiteral("Ctrl+Shift+P"))});
+  helpDocs = makeAction(QStringLiteral("menu.help.docs"), u'H',
                         {QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence::HelpContents});
-  welcome = makeAction(QStringLiteral("menu.help.welcome"));
-  about = makeAction(QStringLiteral("menu.help.about"));
-  checkForUpdates = makeAction(QStringLiteral("settings.about.checkForUpdates"));
+  welcome = makeAction(QStringLiteral("menu.help.welcome"), u'W');
+  about = makeAction(QStringLiteral("menu.help.about"), u'A');
+  checkForUpdates = makeAction(QStringLiteral("settings.about.checkForUpdates"), u'U');
 
   quit->setMenuRole(QAction::QuitRole);
   preferences->setMenuRole(QAction::PreferencesRole);
@@ -49,8 +51,21 @@ AppCommands::AppCommands(CommandRouter& router, CheckForUpdatesViewModel* update
   }
 }
 
-QAction* AppCommands::makeAction(const QString& textKey, const QList<QKeySequence>& shortcuts) {
-  auto* action = new QAction(localized(textKey), this);
+QString AppCommands::withMnemonic(const QString& text, QChar letter) {
+  QString marked = text;
+  marked.replace(u'&', QStringLiteral("&&"));
+  // The letter where a word starts ("Pellworth &Help"), else its first place ("E&xport").
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < marked.size() && at < 0; ++i) {
+    if (marked[i].toLower() == letter.toLower() && (i == 0 || marked[i - 1] == u' ')) at = i;
+  }
+  if (at < 0) at = marked.indexOf(letter, 0, Qt::CaseInsensitive);
+  if (at >= 0) marked.insert(at, u'&');
+  return marked;
+}
+
+QAction* AppCommands::makeAction(const QString& textKey, QChar mnemonic, const QList<QKeySequence>& shortcuts) {
+  auto* action = new QAction(withMnemonic(localized(textKey), mnemonic), this);
   action->setObjectName(textKey);
   action->setShortcuts(shortcuts);
   action->setShortcutContext(Qt::ApplicationShortcut);
@@ -58,7 +73,7 @@ QAction* AppCommands::makeAction(const QString& textKey, const QList<QKeySequenc
 }
 
 void AppCommands::populate(QMenuBar* menuBar) const {
-  QMenu* file = menuBar->addMenu(localized(QStringLiteral("menu.file")));
+  QMenu* file = menuBar->addMenu(withMnemonic(localized(QStringLiteral("menu.file")), u'F'));
   file->addAction(newWindow);
   file->addAction(newSmartCollection);
   file->addSeparator();
@@ -71,20 +86,26 @@ void AppCommands::populate(QMenuBar* menuBar) const {
   file->addAction(closeWindow);
   file->addAction(quit);
 
-  QMenu* edit = menuBar->addMenu(localized(QStringLiteral("menu.edit")));
+  QMenu* edit = menuBar->addMenu(withMnemonic(localized(QStringLiteral("menu.edit")), u'E'));
   edit->addAction(preferences);
 
-  QMenu* tools = menuBar->addMenu(localized(QStringLiteral("menu.tools")));
+  QMenu* tools = menuBar->addMenu(withMnemonic(localized(QStringLiteral("menu.tools")), u'T'));
   tools->addAction(identifySet);
   tools->addAction(identifyPiece);
 
-  QMenu* help = menuBar->addMenu(localized(QStringLiteral("menu.help")));
+  QMenu* help = menuBar->addMenu(withMnemonic(localized(QStringLiteral("menu.help")), u'H'));
   help->addAction(helpDocs);
   help->addSeparator();
   help->addAction(welcome);
   help->addSeparator();
   help->addAction(checkForUpdates);
   help->addAction(about);
+
+  auto* openMenus = new QShortcut(QKeySequence(Qt::Key_F10), menuBar);
+  openMenus->setContext(Qt::WindowShortcut);
+  QObject::connect(openMenus, &QShortcut::activated, menuBar, [menuBar] {
+    if (!menuBar->actions().isEmpty()) menuBar->setActiveAction(menuBar->actions().constFirst());
+  });
 }
 
 }  // namespace pellworth

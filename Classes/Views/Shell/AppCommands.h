@@ -20,8 +20,12 @@ class AppCommands : public QObject {
  public:
   AppCommands(CommandRouter& router, CheckForUpdatesViewModel* updates, QObject* parent = nullptr);
 
-  // Fills a main window's menu bar: File, Edit, Tools, Help.
+  // Fills a main window's menu bar: File, Edit, Tools, Help, each title and item with its
+  // mnemonic; F10 opens the first menu, as on other Linux desktop applications.
   void populate(QMenuBar* menuBar) const;
+
+  // `text` with the mnemonic mark before `letter` (either case), where a word starts if it can.
+  static QString withMnemonic(const QString& text, QChar letter);
 
   QAction* newWindow;
   QAction* newSmartCollection;
@@ -40,7 +44,7 @@ class AppCommands : public QObject {
   QAction* checkForUpdates;
 
  private:
-  QAction* makeAction(const QString& textKey, const QList<QKeySequence>& shortcuts = {});
+  QAction* makeAction(const QString& textKey, QChar mnemonic, const QList<QKeySequence>& shortcuts = {});
 };
 
 }  // namespace pellworth

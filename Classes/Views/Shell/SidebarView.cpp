@@ -157,9 +157,7 @@ SidebarView::SidebarView(SidebarViewModel* viewModel, UserDefaults& defaults, AP
   list_->setUniformRowHeights(true);
   layout->addWidget(list_, 1);
   if (footer) {
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
+    auto* divider = separatorLine();
     layout->addWidget(divider);
     auto* foot = new QWidget;
     auto* footLayout = new QVBoxLayout(foot);

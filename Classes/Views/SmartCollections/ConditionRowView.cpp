@@ -160,7 +160,7 @@ QWidget* ConditionRowView::inventorySummary(const FilterField& field) const {
   auto* fieldName = new QLabel(field.displayName);
   fieldName->setObjectName(QStringLiteral("summaryField"));
   QFont small = fieldName->font();
-  small.setPointSizeF(small.pointSizeF() * 0.85);
+  small = scaledFont(small, 0.85);
   fieldName->setFont(small);
   setSecondaryForeground(fieldName);
   detail->addWidget(fieldName);

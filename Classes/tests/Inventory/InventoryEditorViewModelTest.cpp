@@ -60,7 +60,7 @@ TEST_F(InventoryEditorViewModelTest, TheFirstSaveWritesTheFormWithItsFallbacks) 
   EXPECT_EQ(stored->referenceID(), QStringLiteral("A-1"));
   EXPECT_EQ(stored->acquisitionDate(), store_.clock);
   EXPECT_EQ(stored->priceCurrency(), QStringLiteral("EUR"));
-  EXPECT_EQ(stored->overallCondition(), QStringLiteral("used"));
+  EXPECT_EQ(stored->overallCondition(), QStringLiteral("mint")) << "no known condition is left as stored";
   EXPECT_EQ(stored->completeness(), QStringLiteral("unknown"));
   EXPECT_EQ(stored->boxCondition(), QStringLiteral("good"));
   EXPECT_EQ(stored->instructionsCondition(), QStringLiteral("good"));

@@ -230,6 +230,30 @@ TEST_F(InventoryViewsTest, TheEditorReadsAPriceWithTheLocalesGroupingAndDecimalS
   EXPECT_EQ(store_.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"1234.5"));
 }
 
+TEST_F(InventoryViewsTest, TheEditorShowsTheStoredOverallConditionAndUnknownForNone) {
+  const auto copy = store_.copy(falcon_);
+  store_.save();
+  InventoryEditor editor(store_.view, defaults_);
+  editor.show();
+  editor.setBrickSet(copy->objectID());
+  QComboBox* overall = nullptr;
+  for (auto* picker : editor.findChildren<QComboBox*>()) {
+    if (picker->accessibleName() == localized(QStringLiteral("detail.inventory.overall"))) overall = picker;
+  }
+  ASSERT_NE(overall, nullptr);
+  EXPECT_EQ(overall->currentText(), overallConditionName(std::nullopt)) << "the set table shows the same text";
+
+  QTest::keyClicks(editor.referenceField(), QStringLiteral("R-1"));
+  editor.viewModel()->flush();
+  EXPECT_FALSE(store_.stored(copy->objectID())->overallCondition()) << "saving other fields keeps none";
+
+  overall->setCurrentIndex(overall->findData(QStringLiteral("new")));
+  emit overall->activated(overall->currentIndex());
+  editor.viewModel()->flush();
+  EXPECT_EQ(store_.stored(copy->objectID())->overallCondition(), QStringLiteral("new"));
+  EXPECT_EQ(overall->findText(overallConditionName(std::nullopt)), -1) << "a picked condition is not taken back";
+}
+
 TEST_F(InventoryViewsTest, AFailedEditorSaveIsShownAndTheFieldKeepsTheText) {
   const auto copy = store_.copy(falcon_);
   store_.save();

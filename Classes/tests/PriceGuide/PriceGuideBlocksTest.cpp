@@ -1,10 +1,12 @@
 #include "PriceGuideTestSupport.h"
 #include "PriceRecords/PriceSaleStats.h"
+#include "PublicIP/CountryFlag.h"
 #include "Views/PriceGuide/AggregateStatsGrid.h"
 #include "Views/PriceGuide/MonthlyDistributionChart.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
 #include "Views/PriceGuide/PriceLoadButton.h"
 
+#include <QFontDatabase>
 #include <QPushButton>
 
 #include <ctime>
@@ -28,6 +30,21 @@ TEST(PriceGuideTexts, GrowthTextHasOneDecimalRoundedAsPrintfRoundsTheDoubleAndAP
   for (const auto& c : cases)
     EXPECT_EQ(PriceGuideTexts::growthText(dec(c.percent)), QString::fromLatin1(c.text)) << c.percent;
   QLocale::setDefault(previous);
+}
+
+// Without a colour-emoji font a flag would draw as two empty boxes: the code stands alone then.
+TEST(PriceGuideTexts, CountryLabelsShowAFlagOnlyWhereAFontDrawsIt) {
+  QFont noFallback(QStringLiteral("DejaVu Sans"));
+  noFallback.setStyleStrategy(QFont::NoFontMerging);
+  EXPECT_EQ(PriceGuideTexts::countryLabel(QStringLiteral("de"), noFallback), QStringLiteral("DE"));
+  EXPECT_EQ(PriceGuideTexts::countryLabel(QStringLiteral("XX"), QFont()), QStringLiteral("XX"))
+      << "a pair that names no country is two letters, not a flag";
+  EXPECT_EQ(PriceGuideTexts::countryLabel(QStringLiteral("deu"), QFont()), QStringLiteral("DEU"));
+  EXPECT_EQ(PriceGuideTexts::countryLabel(std::nullopt, QFont()), QString());
+  if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+    GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+  EXPECT_EQ(PriceGuideTexts::countryLabel(QStringLiteral("de"), QFont()), CountryFlag::label(QStringLiteral("de")));
+  EXPECT_EQ(PriceGuideTexts::countryLabel(QStringLiteral("UK"), QFont()), CountryFlag::label(QStringLiteral("UK")));
 }
 
 TEST(AggregateStatsGrid, ShowsFiveAmountsInFixedOrderWithDashesForAbsentOnes) {

@@ -226,8 +226,7 @@ TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTh
   EXPECT_FALSE(card.isComputingFigures());
   EXPECT_EQ(expected.trimmedSales.size(), 1200);
   EXPECT_EQ(texts(card, QStringLiteral("summary")),
-            QStringList{localizedFormat(QStringLiteral("priceGuide.summary.sales %lld %lld"),
-                                        {expected.firstCount, expected.secondCount})});
+            QStringList{QStringLiteral("%1 sales \u00B7 %2 units").arg(expected.firstCount).arg(expected.secondCount)});
   EXPECT_EQ(expected.secondCount, 2400);
   EXPECT_EQ(texts(card, QStringLiteral("variantTitle")),
             QStringList{BrickLinkPriceGuideView::variantTitle(*sold, expected)});

@@ -21,11 +21,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace pellworth {
 namespace {
@@ -399,3 +403,38 @@ TEST(SetDetailModel, TabsAndChangeNotifications) {
 }  // namespace pellworth
 
 #include "SetDetailViewsTest.moc"
+
+// Over a row of cards the vertical wheel scrolls the page; Shift and the wheel scroll the row.
+TEST(RelatedItemRowWheel, TheVerticalWheelScrollsThePageAndShiftTheRow) {
+  QList<RelatedItemCard*> cards;
+  RelatedItemCard::Content figure;
+  figure.name = QStringLiteral("Figure");
+  for (int i = 0; i < 12; ++i) cards.append(new RelatedItemCard(figure));
+  QScrollArea page;
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  auto* row = new RelatedItemRow(QStringLiteral("Minifigures"), {}, cards);
+  layout->addWidget(row);
+  layout->addSpacing(2000);
+  page.setWidget(column);
+  page.setWidgetResizable(true);
+  page.resize(400, 300);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  QScrollBar* strip = row->strip()->horizontalScrollBar();
+  ASSERT_GT(strip->maximum(), 0);
+  QWidget* viewport = row->strip()->viewport();
+  const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+    const QPointF at = QPointF(viewport->rect().center());
+    QWheelEvent event(at, viewport->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(viewport, &event);
+  };
+  wheel(Qt::NoModifier);
+  EXPECT_EQ(strip->value(), 0);
+  EXPECT_GT(page.verticalScrollBar()->value(), 0);
+  const int pageAt = page.verticalScrollBar()->value();
+  wheel(Qt::ShiftModifier);
+  EXPECT_GT(strip->value(), 0);
+  EXPECT_EQ(page.verticalScrollBar()->value(), pageAt);
+}

@@ -164,7 +164,7 @@ TEST_F(SetListItemModelsTest, CollectionCellsShowFallbacksForMissingValues) {
     return out;
   };
   // b4: no catalog set, condition absent.
-  EXPECT_EQ(cells(0), (QStringList{"", "", QString::fromUtf8("\u2014"), "0", "0", "-", "N/A"}));
+  EXPECT_EQ(cells(0), (QStringList{"", "", QString::fromUtf8("\u2014"), "0", "0", "Unknown", "N/A"}));
   EXPECT_FALSE(model.index(0, C::ImageColumn).data(C::ImageURLRole).isValid());
   // b1: the falcon, new, favourite, priced by its used/sold guide.
   EXPECT_EQ(model.index(1, C::SetNumberColumn).data().toString(), QStringLiteral("75192"));
@@ -173,7 +173,7 @@ TEST_F(SetListItemModelsTest, CollectionCellsShowFallbacksForMissingValues) {
   EXPECT_TRUE(model.index(1, C::NameColumn).data(C::IsFavoriteRole).toBool());
   EXPECT_EQ(model.index(1, C::AddedColumn).data(C::ObjectIDRole).value<ObjectID>(), fixture_->copies[0]->objectID());
   fixture_->copies[2]->setOverallCondition(QStringLiteral("mint"));
-  EXPECT_EQ(model.index(2, C::ConditionColumn).data().toString(), QStringLiteral("-"));
+  EXPECT_EQ(model.index(2, C::ConditionColumn).data().toString(), overallConditionName(std::nullopt));
   EXPECT_FALSE(model.index(2, C::ConditionColumn).data(C::ConditionRole).isValid());
 }
 

@@ -104,6 +104,20 @@ TEST_F(CatalogSetupViewTest, EscapeAndTheCloseButtonDoNotCloseIt) {
   EXPECT_TRUE(sheet_->isVisible());
 }
 
+// A sheet of the main window: a dialog over it with a title and no window buttons.
+TEST(CatalogSetupViewOpening, IsADialogOfItsWindowWithoutWindowButtons) {
+  QTemporaryDir folder;
+  FakeCatalogDatabaseService service(folder.path());
+  QWidget window;
+  CatalogSetupView sheet(service, &window);
+  EXPECT_EQ(sheet.windowType(), Qt::Dialog);
+  EXPECT_EQ(sheet.parentWidget(), &window);
+  EXPECT_TRUE(sheet.windowFlags() & Qt::WindowTitleHint);
+  for (const Qt::WindowType button : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                      Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+    EXPECT_FALSE(sheet.windowFlags() & button) << int(button);
+}
+
 TEST(CatalogSetupViewOpening, TheStateItOpensWithNeverClosesIt) {
   QTemporaryDir folder;
   FakeCatalogDatabaseService service(folder.path());

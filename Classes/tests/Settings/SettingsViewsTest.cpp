@@ -296,6 +296,16 @@ TEST_F(SettingsViewsTest, OnboardingPagesThroughAndOnlyGetStartedRecordsIt) {
   EXPECT_EQ(defaults_.get<bool>("hasSeenOnboarding"), true);
 }
 
+TEST_F(SettingsViewsTest, OnboardingBackAndNextStandApart) {
+  OnboardingView sheet(defaults_);
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  sheet.nextButton()->click();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(sheet.backButton()->isVisible() && sheet.nextButton()->isVisible());
+  EXPECT_GE(sheet.nextButton()->geometry().left() - sheet.backButton()->geometry().right() - 1, 6);
+}
+
 // The widgets shown in the onboarding's page area: the pages and the picture of a leaving page.
 QList<QWidget*> shownInPageArea(const OnboardingView& sheet) {
   QList<QWidget*> shown;

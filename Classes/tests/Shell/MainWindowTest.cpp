@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -88,6 +91,84 @@ TEST(MainWindow, OpensAtTheDefaultSizeFittedToTheScreenWithTheApplicationMenus) 
   for (QAction* menu : window->menuBar()->actions()) menus.append(menu->text());
   EXPECT_EQ(menus.size(), 4);
   EXPECT_FALSE(app.commands()->checkForUpdates->isEnabled());  // no feed configured
+}
+
+// The mnemonic letter of a menu text ("&File" → 'f'), or none.
+std::optional<QChar> mnemonic(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toLower();
+  }
+  return std::nullopt;
+}
+
+QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+// As on other Linux desktop applications: every title and item has its own letter, Alt and the
+// letter open a menu, F10 opens the first; the shortcuts stay.
+TEST(MainWindow, MenusHaveMnemonicsAndF10OpensTheMenuBar) {
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = activeMainWindow(app);
+  ASSERT_NE(window, nullptr);
+  QStringList titles;
+  QSet<QChar> titleLetters;
+  for (QAction* menu : window->menuBar()->actions()) {
+    titles.append(menu->text());
+    const auto letter = mnemonic(menu->text());
+    ASSERT_TRUE(letter) << menu->text().toStdString();
+    EXPECT_FALSE(titleLetters.contains(*letter)) << menu->text().toStdString();
+    titleLetters.insert(*letter);
+    QSet<QChar> itemLetters;
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->isSeparator()) continue;
+      const auto itemLetter = mnemonic(item->text());
+      ASSERT_TRUE(itemLetter) << item->text().toStdString();
+      EXPECT_FALSE(itemLetters.contains(*itemLetter)) << item->text().toStdString();
+      itemLetters.insert(*itemLetter);
+    }
+  }
+  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Tools", "&Help"}));
+  EXPECT_EQ(app.commands()->quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+
+  QMenu* file = window->menuBar()->actions().first()->menu();
+  QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == file; }, 2000)) << "Alt+F opens File";
+  if (openMenu()) openMenu()->close();
+  ASSERT_TRUE(QTest::qWaitFor([] { return openMenu() == nullptr; }, 2000));
+  activeMainWindow(app);
+  QTest::keyClick(window, Qt::Key_F10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == file; }, 2000)) << "F10 opens the first menu";
+  if (openMenu()) openMenu()->close();
+}
+
+// A plain line takes the text colour, which is bright on a dark palette: the lines of the main
+// window (along the sidebar's foot and the window's bottom) are drawn in the separator colour.
+TEST(MainWindow, LinesAreDrawnInTheSeparatorColourOnADarkPalette) {
+  const QPalette saved = QApplication::palette();
+  QPalette dark(QColor(40, 40, 40));
+  dark.setColor(QPalette::WindowText, QColor(236, 236, 236));
+  QApplication::setPalette(dark);
+  {
+    test::ShellFixture fixture;
+    TolvanMacApp app(fixture.services());
+    app.start();
+    MainWindow* window = app.mainWindows().first();
+    int lines = 0;
+    for (QFrame* frame : window->findChildren<QFrame*>()) {
+      if (frame->frameShape() != QFrame::HLine || frame->frameShadow() != QFrame::Plain) continue;
+      ++lines;
+      EXPECT_LT(frame->palette().color(QPalette::WindowText).alphaF(), 0.5)
+          << frame->parent()->metaObject()->className();
+    }
+    EXPECT_GE(lines, 2);
+  }
+  QApplication::setPalette(saved);
 }
 
 // Every main window keeps its own selection; the next start reopens the windows that were open,
