@@ -25,10 +25,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStackedWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QThreadPool>
 #include <QTimer>
@@ -130,6 +130,8 @@ QString placeCut(const QWidget* widget, const QWidget* window) {
       if (scroller->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
       if (scroller->horizontalScrollBar()->isVisible()) return QStringLiteral("behind a horizontal scroll bar");
       if (rect.left() < 0 || rect.right() > outer->width() - 1) return QStringLiteral("outside its page");
+      // Scrolled into view, it stands inside the page.
+      rect = QRect(rect.left(), 0, rect.width(), std::min(rect.height(), outer->height()));
     } else if (!outer->rect().contains(rect)) {
       return QStringLiteral("outside %1").arg(QString::fromLatin1(outer->metaObject()->className()));
     }
@@ -197,7 +199,10 @@ MainWindow* ScreenshotTour::mainWindow() const {
   if (windows.isEmpty()) return nullptr;
   MainWindow* window = windows.first();
   const QRect available = window->screen()->availableGeometry();
-  const QSize size = mainWindowSize_.isValid() ? mainWindowSize_ : available.size();
+  // As large as the screen: the frame too.
+  const QSize size = mainWindowSize_.isValid()
+                         ? mainWindowSize_
+                         : available.size() - (window->frameGeometry().size() - window->geometry().size());
   if (window->size() != size) window->resize(size);
   if (!available.contains(window->frameGeometry())) window->move(available.topLeft());
   return window;
