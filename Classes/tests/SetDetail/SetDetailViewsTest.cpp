@@ -404,6 +404,8 @@ TEST(SetDetailModel, TabsAndChangeNotifications) {
 
 #include "SetDetailViewsTest.moc"
 
+namespace pellworth {
+
 // Over a row of cards the vertical wheel scrolls the page; Shift and the wheel scroll the row.
 TEST(RelatedItemRowWheel, TheVerticalWheelScrollsThePageAndShiftTheRow) {
   QList<RelatedItemCard*> cards;
@@ -438,3 +440,5 @@ TEST(RelatedItemRowWheel, TheVerticalWheelScrollsThePageAndShiftTheRow) {
   EXPECT_GT(strip->value(), 0);
   EXPECT_EQ(page.verticalScrollBar()->value(), pageAt);
 }
+
+}  // namespace pellworth

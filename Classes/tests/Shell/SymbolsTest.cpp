@@ -19,11 +19,10 @@ namespace {
 // and the sidebar's rows, as the sources spell them.
 QSet<QString> namesInTheSources() {
   static const QRegularExpression call(QStringLiteral(
-      R"((?:iconImage|setContent|selectCopyPane|symbolLabel|factLabel)\(\s*QStringLiteral\("([a-z0-9.]+)"\)) "));
-      static const QRegularExpression row(QStringLiteral(R"(itemRow\([^,()]+,\s*QStringLiteral\("([a-z0-9.]+)"\)) "));
-      static const QRegularExpression assigned(QStringLiteral(R"(iconName = QStringLiteral\("([a-z0-9.]+)"\)) "));
-      QSet<QString>
-          names;
+      R"re((?:iconImage|setContent|selectCopyPane|symbolLabel|factLabel)\(\s*QStringLiteral\("([a-z0-9.]+)"\))re"));
+  static const QRegularExpression row(QStringLiteral(R"re(itemRow\([^,()]+,\s*QStringLiteral\("([a-z0-9.]+)"\))re"));
+  static const QRegularExpression assigned(QStringLiteral(R"re(iconName = QStringLiteral\("([a-z0-9.]+)"\))re"));
+  QSet<QString> names;
   for (const char* package : {"Classes", "SharedViews", "PellworthCore"}) {
     QDirIterator files(QStringLiteral(PELLWORTH_SOURCE_DIR "/") + QLatin1String(package), {QStringLiteral("*.cpp")},
                        QDir::Files, QDirIterator::Subdirectories);
@@ -74,8 +73,7 @@ TEST(Symbols, EveryNameInUseHasAnImageWithoutAnIconTheme) {
     names.insert(QString::fromLatin1(name));
   for (const QString& name : names) {
     const QIcon icon = iconImage(name);
-    EXPECT_FALSE(icon.isNull()) << name.toStdString();
-    if (!icon.isNull()) EXPECT_TRUE(drawsSomething(icon)) << name.toStdString();
+    EXPECT_TRUE(!icon.isNull() && drawsSomething(icon)) << name.toStdString();
   }
 
   QIcon::setThemeSearchPaths(searchPaths);
