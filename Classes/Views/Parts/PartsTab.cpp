@@ -6,7 +6,6 @@
 #include "UserDefaults.h"
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/ContentUnavailableView.h"
-#include "Views/Shell/StackingRow.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -92,22 +91,19 @@ QWidget* PartsTab::makeHeader() {
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(8);
 
-  // In a narrow column the counts, the search field and the pickers go one under the other.
-  auto* summary = new StackingRow;
-  auto* counts = new StackingRow;
+  auto* summary = new QHBoxLayout;
   loadingSpinner_ = new QProgressBar;
   loadingSpinner_->setRange(0, 0);
   loadingSpinner_->setFixedSize(40, 10);
-  counts->addWidget(loadingSpinner_);
+  summary->addWidget(loadingSpinner_);
   loadingLabel_ = styled(new QLabel(localized(QStringLiteral("detail.parts.loading"))), TextStyle::caption, false,
                          secondaryForeground());
-  counts->addWidget(loadingLabel_);
+  summary->addWidget(loadingLabel_);
   summary_ = {styled(new QLabel, TextStyle::body, true, primaryForeground()),
               styled(new QLabel, TextStyle::body, false, secondaryForeground()),
               styled(new QLabel, TextStyle::caption, false, quaternaryForeground().darker(150)),
               styled(new QLabel, TextStyle::caption, false, quaternaryForeground().darker(150))};
-  for (QLabel* label : summary_) counts->addWidget(label);
-  summary->addWidget(counts);
+  for (QLabel* label : summary_) summary->addWidget(label);
   summary->addStretch(1);
   search_ = new QLineEdit;
   search_->setPlaceholderText(localized(QStringLiteral("detail.parts.filterPrompt")));
@@ -115,10 +111,11 @@ QWidget* PartsTab::makeHeader() {
   search_->setMaximumWidth(200);
   connect(search_, &QLineEdit::textChanged, &model_, &PartsTabViewModel::setSearchText);
   summary->addWidget(search_);
-  layout->addWidget(summary);
+  layout->addLayout(summary);
 
-  auto* controls = new StackingRow;
-  controls_ = controls;
+  controls_ = new QWidget;
+  auto* controls = new QHBoxLayout(controls_);
+  controls->setContentsMargins(0, 0, 0, 0);
   groupPicker_ = new QComboBox;
   groupPicker_->setToolTip(localized(QStringLiteral("detail.parts.group")));
   groupPicker_->setFixedWidth(130);

@@ -5,6 +5,7 @@
 #include "PlatformAdjustments.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,7 +21,10 @@ QString amountText(const std::optional<Decimal>& amount, const QString& currency
 
 }  // namespace
 
-AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : ReflowGrid(5, 8, parent) {
+AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
   const struct {
     const char* key;
     const std::optional<Decimal>& amount;
@@ -65,7 +69,7 @@ AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : 
     amount->setProperty("present", cell.amount.has_value());
     stack->addWidget(amount);
     amounts_.append(amount);
-    addWidget(frame);
+    row->addWidget(frame, 1);
   }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Decimal.h"
-#include "Views/Shell/ReflowGrid.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,9 +12,8 @@ class QLabel;
 namespace pellworth {
 
 // Five labelled amounts of one price guide in one currency: minimum, average, median,
-// quantity-weighted average, maximum, on as many columns as the width holds. An absent amount
-// shows an em dash.
-class AggregateStatsGrid : public ReflowGrid {
+// quantity-weighted average, maximum. An absent amount shows an em dash.
+class AggregateStatsGrid : public QWidget {
   Q_OBJECT
 
  public:

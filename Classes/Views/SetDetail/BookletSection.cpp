@@ -4,7 +4,6 @@
 #include "BrickImage.h"
 #include "PlatformAdjustments.h"
 #include "Views/SetDetail/SetDetailLinks.h"
-#include "Views/Shell/StackingRow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,8 +46,7 @@ BookletSection::BookletSection(const QString& title, const QString& linkText, co
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(12);
 
-  // The link goes under the heading where the column is narrow.
-  auto* header = new StackingRow;
+  auto* header = new QHBoxLayout;
   auto* heading = new QLabel(title);
   heading->setFont(textStyleFont(TextStyle::body, true));
   header->addWidget(heading);
@@ -59,7 +57,7 @@ BookletSection::BookletSection(const QString& title, const QString& linkText, co
     connect(link_, &QPushButton::clicked, this, [webPage] { openWebLink(webPage); });
     header->addWidget(link_);
   }
-  layout->addWidget(header);
+  layout->addLayout(header);
 
   grid_ = new QWidget;
   gridLayout_ = new QGridLayout(grid_);
