@@ -142,7 +142,7 @@ TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   tab.resize(700, 600);
   tab.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
-  EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 unique parts", "24 pieces", "1 spares", "4 minifigure pieces"}));
+  EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 unique parts", "24 pieces", "1 spare", "4 minifigure pieces"}));
   EXPECT_TRUE(tab.chipRows()->isVisible());
   EXPECT_EQ(tab.linesView()->headerTitles(),
             (QStringList{"Black", "Blue", "Red", "Yellow", "Spare Parts", "Police Officer"}));
