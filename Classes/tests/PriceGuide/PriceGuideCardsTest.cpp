@@ -111,7 +111,7 @@ TEST_F(BrickLinkCardTest, ListingsButtonOpensTheHandleWithTheStoredSetNumber) {
   BrickLinkPriceGuideView card(set_, services());
   auto* button = card.findChild<QPushButton*>(QStringLiteral("openListings"));
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->text(), QStringLiteral("View 1 Listings"));
+  EXPECT_EQ(button->text(), QStringLiteral("View 1 Listing"));
   button->click();
   ASSERT_EQ(opened_.size(), 1);
   EXPECT_EQ(opened_[0], (ListingsWindowHandle{set_->objectID().uriRepresentation(), QStringLiteral("used"),
