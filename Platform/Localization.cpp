@@ -15,21 +15,21 @@ namespace {
 
 // One entry of a string table: a text, or for a text with a count its two English forms with the
 // argument (1-based) whose number picks between them.
-struct Entry {
+struct StringTableEntry {
   QString other;
   QString one;
   int countArgument = 0;
 };
 
-Entry entry(const QString& key, const QJsonValue& value) {
+StringTableEntry entry(const QString& key, const QJsonValue& value) {
   if (!value.isObject()) return {value.toString(key), {}, 0};
   const QJsonObject forms = value.toObject();
   const QString other = forms.value(QStringLiteral("other")).toString(key);
   return {other, forms.value(QStringLiteral("one")).toString(other), forms.value(QStringLiteral("count")).toInt(1)};
 }
 
-QHash<QString, Entry> loadTables() {
-  QHash<QString, Entry> table;
+QHash<QString, StringTableEntry> loadTables() {
+  QHash<QString, StringTableEntry> table;
   QDirIterator files(QStringLiteral(":/localization"), {QStringLiteral("*.json")}, QDir::Files,
                      QDirIterator::Subdirectories);
   while (files.hasNext()) {
@@ -48,8 +48,8 @@ QHash<QString, Entry> loadTables() {
   return table;
 }
 
-const QHash<QString, Entry>& stringTable() {
-  static const QHash<QString, Entry> table = loadTables();  // thread-safe one-time load
+const QHash<QString, StringTableEntry>& stringTable() {
+  static const QHash<QString, StringTableEntry> table = loadTables();  // thread-safe one-time load
   return table;
 }
 
