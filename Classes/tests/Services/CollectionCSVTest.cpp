@@ -30,6 +30,11 @@ const QString kHeader =
     "sticker_status,completeness,is_disposed,disposal_type,disposal_date,disposal_price,disposal_currency,"
     "disposal_notes,entry_type";
 
+template <typename T>
+std::shared_ptr<T> firstOf(ManagedObjectContext& context, const QString& format, const QVariant& argument) {
+  return context.fetch<T>(FetchRequest(T::entityName(), Predicate::fromFormat(format, {argument})))[0];
+}
+
 QDateTime utc(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC); }
 
 // One collection store file with the fixture catalog; each test may open a second profile.
@@ -461,18 +466,17 @@ TEST_F(CollectionCSVTest, EveryTokenThatCannotBePlacedIsCounted) {
 // The checklist keeps a figure part's count under the figure's own line key: the file carries it
 // as the figure's token and puts it back there, apart from the set's line of the same part and
 // colour.
-// Off until its fixture stores the figure line in the import's context (it throws "the related object
-// lives in another context").
-TEST_F(CollectionCSVTest, DISABLED_FigurePartCountsComeBackOnTheFiguresLine) {
+TEST_F(CollectionCSVTest, FigurePartCountsComeBackOnTheFiguresLine) {
   fillCollection(false);
-  const auto copy = source_.all<BrickSet>("referenceID == %@", {"A-1"})[0];
-  ManagedObjectContext& context = *source_.context;
-  const auto set = copy->catalogSet();
+  // Every record this test relates comes from one context.
+  const auto reader = source_.persistence.newBackgroundContext();
+  ManagedObjectContext& context = *reader;
+  const auto copy = firstOf<BrickSet>(context, "referenceID == %@", "A-1");
   // A line of the set in the figure part's colour, as an earlier import adds one.
   auto setLine = context.insert<CatalogSetPart>();
-  setLine->setCatalogSet(set.get());
-  setLine->setCatalogPart(source_.all<CatalogPart>("partNumber == %@", {"3001"})[0].get());
-  setLine->setCatalogColor(source_.all<CatalogColor>("colorID == %@", {1})[0].get());
+  setLine->setCatalogSet(copy->catalogSet().get());
+  setLine->setCatalogPart(firstOf<CatalogPart>(context, "partNumber == %@", "3001").get());
+  setLine->setCatalogColor(firstOf<CatalogColor>(context, "colorID == %@", 1).get());
   const auto figureCount = [&](const char* key, int count) {
     auto entry = context.insert<PartInventoryEntry>();
     entry->setBrickSet(copy.get());
