@@ -75,10 +75,17 @@ void CredentialStore::reload() {
     fetched = store_.viewContext().fetch<APICredentialRecord>(
         FetchRequest(APICredentialRecord::entityName(), {},
                      {{QStringLiteral("providerID"), true}, {QStringLiteral("dateCreated"), true}}));
-  } catch (const ObjectStoreError&) {
-    fetched.clear();
+  } catch (const ObjectStoreError& error) {
+    // The records read before stay: no list at all would offer to add a credential that exists.
+    qCCritical(AppLogger::persistence(), "The price-service credentials could not be read: %s", error.what());
+    const bool known = loadFailure_.has_value();
+    loadFailure_ = QString::fromUtf8(error.what());
+    if (!known) emit credentialsChanged();
+    return;
   }
-  if (fetched == credentials_) return;
+  const bool recovered = loadFailure_.has_value();
+  loadFailure_.reset();
+  if (fetched == credentials_ && !recovered) return;
   credentials_ = fetched;
   emit credentialsChanged();
 }
@@ -224,14 +231,14 @@ void CredentialStore::deleteQuietly(const QStringList& accounts) {
 // ---- Credentials ------------------------------------------------------------------------
 
 QFuture<void> CredentialStore::add(const QString& providerID, const QString& name, const FieldValues& fieldValues) {
-  if (hasCredential(providerID)) {
-    return QtFuture::makeExceptionalFuture<void>(
-        std::make_exception_ptr(CredentialStoreError::alreadyExists(providerID)));
-  }
   const QUuid id = QUuid::createUuid();
   ObjectID objectID;
   try {
     write([&](ManagedObjectContext& context) {
+      // Asked of the store itself: the list may be older, or not read at all.
+      if (context.count(FetchRequest(APICredentialRecord::entityName(),
+                                     Predicate::fromFormat(QStringLiteral("providerID == %@"), {providerID}))) > 0)
+        throw CredentialStoreError::alreadyExists(providerID);
       auto record = context.insert<APICredentialRecord>();
       record->setId(id);
       record->setProviderID(providerID);

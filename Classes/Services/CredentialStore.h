@@ -84,8 +84,10 @@ class CredentialStore : public QObject {
 
   // Every record by provider id, then creation date; as of the last reload().
   const QList<CredentialPtr>& credentials() const { return credentials_; }
-  // Fetches the records again; notifies only when the list changed. A failed fetch gives none.
+  // Fetches the records again; notifies only when the list or the failure changed. A failed
+  // fetch keeps the records read before and is kept as loadFailure() until a fetch succeeds.
   void reload();
+  const std::optional<QString>& loadFailure() const { return loadFailure_; }
   bool hasCredential(const QString& providerID) const;
   // The oldest active credential of the provider.
   CredentialPtr activeCredential(const QString& providerID) const;
@@ -188,6 +190,7 @@ class CredentialStore : public QObject {
   const PublicIPLookup publicIP_;
   const Clock clock_;
   QList<CredentialPtr> credentials_;
+  std::optional<QString> loadFailure_;
   QHash<QUuid, QDateTime> lastMarkedUsedAt_;
 };
 

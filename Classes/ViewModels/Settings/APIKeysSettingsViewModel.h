@@ -46,6 +46,9 @@ class APIKeysSettingsViewModel : public QObject {
 
   QList<PricingProviderInfo> eligibleProviders() const;
   QList<Row> rows() const;
+  // Why the stored credentials could not be read, when the last read failed; the rows are
+  // those read before.
+  std::optional<QString> loadFailure() const { return store_.loadFailure(); }
   QList<AddMenuItem> addMenuItems() const;
 
   bool autoRefreshEnabled() const;

@@ -1,10 +1,12 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 
 #include "AppLogger.h"
+#include "CatalogError.h"
 #include "Model/AppSettingsKeys.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
 #include "Services/CatalogDatabaseService.h"
 #include "SmartCollections/FilterCondition.h"
 #include "SmartCollections/FilterDomainRegistry.h"
@@ -193,12 +195,23 @@ void ContentViewModel::loadSmartCollection(const QUuid& id) {
     listVM_->setSearchText({});
     listVM_->setCatalogResults({});
     qCDebug(log).noquote() << QStringLiteral("[SC-Nav] Cleared catalogResults (was %1)").arg(previous);
-    const QSet<QString> owned = ShellStore::ownedSetNumbers(*context);
-    const QSet<QString> wishlisted = ShellStore::wishlistedSetNumbers(*context);
+    // Without the collection, rules on owned or wish-listed sets would match nothing: the list
+    // shows the failure instead.
+    QSet<QString> owned;
+    QSet<QString> wishlisted;
+    std::optional<QString> collectionFailure;
+    try {
+      owned = ShellStore::ownedSetNumbers(*context);
+      wishlisted = ShellStore::wishlistedSetNumbers(*context);
+    } catch (const ObjectStoreError& error) {
+      collectionFailure = QString::fromUtf8(error.what());
+    }
     qCDebug(log).noquote() << QStringLiteral("[SC-Nav] Starting background query (owned=%1, wishlisted=%2)")
                                   .arg(owned.size())
                                   .arg(wishlisted.size());
-    listVM_->loadCatalogResults([domain, rules, owned, wishlisted, unreadable](const RebrickableCatalog& catalog) {
+    listVM_->loadCatalogResults([domain, rules, owned, wishlisted, unreadable,
+                                 collectionFailure](const RebrickableCatalog& catalog) {
+      if (collectionFailure) throw CatalogError(*collectionFailure);
       if (unreadable) return QList<CatalogSetResult>{};
       QElapsedTimer clock;
       clock.start();

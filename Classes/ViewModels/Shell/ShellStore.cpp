@@ -109,26 +109,22 @@ ObjectPtr smartCollection(ManagedObjectContext& context, const QUuid& id) {
 }
 
 QSet<QString> ownedSetNumbers(ManagedObjectContext& context) {
-  return guarded("owned set numbers", QSet<QString>{}, [&] {
-    QSet<QString> numbers;
-    for (const ObjectPtr& copy :
-         context.fetch(FetchRequest(QStringLiteral("BrickSet"), Predicate::fromFormat(kUntrashed)))) {
-      if (const ObjectPtr set = copy->object(QStringLiteral("catalogSet"))) {
-        if (const auto number = text(*set, QStringLiteral("setNumber"))) numbers.insert(*number);
-      }
+  QSet<QString> numbers;
+  for (const ObjectPtr& copy :
+       context.fetch(FetchRequest(QStringLiteral("BrickSet"), Predicate::fromFormat(kUntrashed)))) {
+    if (const ObjectPtr set = copy->object(QStringLiteral("catalogSet"))) {
+      if (const auto number = text(*set, QStringLiteral("setNumber"))) numbers.insert(*number);
     }
-    return numbers;
-  });
+  }
+  return numbers;
 }
 
 QSet<QString> wishlistedSetNumbers(ManagedObjectContext& context) {
-  return guarded("wishlisted set numbers", QSet<QString>{}, [&] {
-    QSet<QString> numbers;
-    for (const ObjectPtr& item : context.fetch(FetchRequest(QStringLiteral("WishlistItem")))) {
-      if (const auto number = text(*item, QStringLiteral("setNumber"))) numbers.insert(*number);
-    }
-    return numbers;
-  });
+  QSet<QString> numbers;
+  for (const ObjectPtr& item : context.fetch(FetchRequest(QStringLiteral("WishlistItem")))) {
+    if (const auto number = text(*item, QStringLiteral("setNumber"))) numbers.insert(*number);
+  }
+  return numbers;
 }
 
 ObjectPtr untrashedCopy(ManagedObjectContext& context, const QString& setNumber) {

@@ -12,8 +12,8 @@
 
 namespace pellworth {
 
-// The collection-store reads the shell makes on the view context. None throws: a failed read
-// gives the fallback each describes (and is logged).
+// The collection-store reads the shell makes on the view context. Unless said otherwise, none
+// throws: a failed read gives the fallback each describes (and is logged).
 namespace ShellStore {
 
 // All owned copies, trashed ones included; none when the count fails.
@@ -30,7 +30,8 @@ ObjectPtr smartCollection(ManagedObjectContext& context, const QUuid& id);
 // The stored icon, else the icon of the collection's domain, else "folder.badge.gearshape".
 QString iconName(const ManagedObject& collection);
 
-// The catalog set numbers of the untrashed copies, and of the wishlist.
+// The catalog set numbers of the untrashed copies, and of the wishlist. A failed read throws
+// ObjectStoreError: no set number is not the same as an unreadable collection.
 QSet<QString> ownedSetNumbers(ManagedObjectContext& context);
 QSet<QString> wishlistedSetNumbers(ManagedObjectContext& context);
 // One untrashed copy of the set (store order), or none.

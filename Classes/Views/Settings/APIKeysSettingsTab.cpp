@@ -52,6 +52,9 @@ APIKeysSettingsTab::APIKeysSettingsTab(CredentialStore& store, PricingProviderRe
   rowsLayout_ = new QVBoxLayout(rowsWidget_);
   rowsLayout_->setContentsMargins(0, 4, 0, 4);
   credentialRows->addWidget(rowsWidget_);
+  readFailure_ = styledLabel(QString(), TextStyle::caption, primaryForeground());
+  readFailure_->setTextFormat(Qt::PlainText);
+  credentialRows->addWidget(readFailure_);
   addButton_ = new QToolButton;
   addButton_->setText(localized(QStringLiteral("settings.apiKeys.addCredential")));
   addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -97,6 +100,10 @@ void APIKeysSettingsTab::showRows() {
   }
   for (const auto& row : model_->rows()) rowsLayout_->addWidget(makeRow(row));
   rowsWidget_->setVisible(rowsLayout_->count() > 0);
+  const std::optional<QString> failure = model_->loadFailure();
+  readFailure_->setText(failure ? localizedFormat(QStringLiteral("settings.apiKeys.readFailed %@"), {*failure})
+                                : QString());
+  readFailure_->setVisible(failure.has_value());
 }
 
 QWidget* APIKeysSettingsTab::makeRow(const APIKeysSettingsViewModel::Row& row) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 
 class QToolButton;
 class QVBoxLayout;
@@ -35,6 +36,7 @@ class APIKeysSettingsTab : public QWidget {
   QToolButton* addMenuButton() const { return addButton_; }
   QCheckBox* autoRefreshSwitch() const { return autoRefresh_; }
   QWidget* rowsWidget() const { return rowsWidget_; }
+  QLabel* readFailureLabel() const { return readFailure_; }
   QDialog* sheet() const { return sheet_; }
   void setSheetFactory(SheetFactory factory) { sheetFactory_ = std::move(factory); }
 
@@ -56,6 +58,7 @@ class APIKeysSettingsTab : public QWidget {
   SheetFactory sheetFactory_;
   QWidget* rowsWidget_ = nullptr;
   QVBoxLayout* rowsLayout_ = nullptr;
+  QLabel* readFailure_ = nullptr;
   QToolButton* addButton_ = nullptr;
   QCheckBox* autoRefresh_ = nullptr;
   QPointer<QDialog> sheet_;

@@ -4,14 +4,17 @@
 #include "Model/APICredentialTokenRecord.h"
 #include "Model/PersistenceController.h"
 #include "Model/WishlistItem.h"
+#include "ObjectStore/ObjectStoreError.h"
 #include "PriceAdapters/PriceServiceDescriptors.h"
 #include "ServiceTestSupport.h"
 #include "Services/CredentialStore.h"
 #include "Services/KeychainService.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace pellworth;
 using test::await;
@@ -288,6 +291,52 @@ TEST_F(CredentialStoreTest, WritesNeverCommitUnsavedEditsOfTheViewContext) {
   await(store_.update(credential, QStringLiteral("renamed"), {}));
   EXPECT_EQ(storedCount(WishlistItem::entityName()), 0);
   EXPECT_TRUE(pending->isInserted());
+}
+
+// A failed read of the records is no empty list: the records read before stay, the failure is
+// kept until a read succeeds, and an add asks the store itself, so it never doubles a record.
+TEST(CredentialStoreReadFailure, KeepsTheRecordsAndAddsNoSecondOne) {
+  QTemporaryDir folder;
+  PersistenceController persistence(folder.filePath(QStringLiteral("Pellworth.sqlite")));
+  KeychainService keychain(test::uniqueKeyringService());
+  CredentialStore store(persistence, keychain, [] { return builtInInfos(); }, {});
+  {
+    const auto context = persistence.newBackgroundContext();
+    auto record = context->insert<APICredentialRecord>();
+    record->setId(QUuid::createUuid());
+    record->setProviderID(QStringLiteral("brickeconomy"));
+    record->setIsActive(true);
+    context->save();
+  }
+  store.reload();
+  ASSERT_EQ(store.credentials().size(), 1);
+  EXPECT_EQ(store.loadFailure(), std::nullopt);
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  test::failReads(raw, APICredentialRecord::entityName());
+  QSignalSpy changes(&store, &CredentialStore::credentialsChanged);
+  test::LogCapture log;
+  store.reload();
+  store.reload();
+  EXPECT_EQ(store.credentials().size(), 1);
+  EXPECT_TRUE(store.hasCredential(QStringLiteral("brickeconomy")));
+  ASSERT_TRUE(store.loadFailure());
+  EXPECT_EQ(changes.count(), 1);
+  EXPECT_EQ(log.count("The price-service credentials could not be read: "), 2);
+
+  // Neither this store nor one that has never read a record adds a record it cannot check for.
+  CredentialStore unread(persistence, keychain, [] { return builtInInfos(); }, {});
+  unread.reload();
+  EXPECT_TRUE(unread.credentials().isEmpty());
+  EXPECT_TRUE(unread.loadFailure());
+  for (CredentialStore* each : {&store, &unread}) {
+    EXPECT_THROW(await(each->add(QStringLiteral("brickeconomy"), QStringLiteral("again"), {})), ObjectStoreError);
+  }
+  EXPECT_EQ(test::queryInteger(
+                raw, QStringLiteral("SELECT count(*) FROM \"%1_rows\"").arg(APICredentialRecord::entityName())),
+            1);
+  sqlite3_close(raw);
 }
 
 // Runs only in the child process below, which has no keyring.

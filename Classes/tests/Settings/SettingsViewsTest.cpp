@@ -13,6 +13,7 @@
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shell/FilePanels.h"
 #include "support/FakeCatalogDatabaseService.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -188,6 +189,23 @@ TEST_F(SettingsViewsTest, APIKeysTabListsRowsOffersTheAddMenuAndConfirmsRemoval)
   confirm->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return env.store.credentials().isEmpty() && !env.stored(secret); }, 15000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return tab.rowsWidget()->findChild<QPushButton*>("remove") == nullptr; }));
+}
+
+// Credentials that cannot be read are said on the tab, which would otherwise list none.
+TEST_F(SettingsViewsTest, APIKeysTabSaysWhenTheCredentialsCannotBeRead) {
+  test::CredentialEnvironment env;
+  PersistenceController persistence(folder_.filePath(QStringLiteral("Pellworth.sqlite")));
+  CredentialStore store(persistence, env.keychain, [] { return test::builtInProviderInfos(); }, {});
+  APIKeysSettingsTab tab(store, *env.registry, defaults_);
+  tab.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+  EXPECT_FALSE(tab.readFailureLabel()->isVisible());
+  test::failReads(persistence.container().storePath(), APICredentialRecord::entityName());
+  tab.hide();
+  tab.show();  // each showing reads the records again
+  EXPECT_TRUE(tab.readFailureLabel()->isVisible());
+  EXPECT_TRUE(tab.readFailureLabel()->text().startsWith(
+      QStringLiteral("The stored credentials could not be read, so this list may be out of date. ")));
 }
 
 class CacheTabTest : public SettingsViewsTest {

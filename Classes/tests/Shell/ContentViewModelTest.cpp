@@ -3,8 +3,8 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "SQLite/SQLiteConnection.h"
-#include "Services/LogCapture.h"
 #include "Services/CatalogDatabaseService.h"
+#include "Services/LogCapture.h"
 #include "SmartCollections/FilterCondition.h"
 #include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
@@ -13,6 +13,7 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/NavigationRequests.h"
 #include "support/CollectionStoreFixture.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <QSemaphore>
@@ -245,6 +246,24 @@ TEST_F(ContentViewModelTest, AListQueryThatCannotRunIsAFailureNotAnEmptyList) {
   ASSERT_EVENTUALLY(!model->minifigListVM()->isLoadingCatalog() && !model->partsBrowserVM()->isLoading());
   EXPECT_EQ(model->minifigListVM()->catalogLoadFailure(), QStringLiteral("SQL execution failed: interrupted"));
   EXPECT_EQ(model->partsBrowserVM()->catalogLoadFailure(), QStringLiteral("SQL execution failed: interrupted"));
+}
+
+// Rules on owned sets need the copies: when they cannot be read, the set list shows the failure
+// instead of the rows of an empty collection.
+TEST_F(ContentViewModelTest, ASetCollectionWhoseCopiesCannotBeReadShowsTheFailure) {
+  QTemporaryDir folder;
+  store_ = test::CollectionStoreFixture(folder.filePath(QStringLiteral("Pellworth.sqlite")));
+  ownedCopy(QStringLiteral("6000-1"));
+  const QUuid everything = store_.savedSmartCollection(QStringLiteral("All"), QStringLiteral("allSets"));
+  test::failReads(store_.container->storePath(), QStringLiteral("BrickSet"));
+  auto model = makeModel();
+  model->restoreSelection();
+  test::LogCapture log;
+  model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(everything, QStringLiteral("All")));
+  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog());
+  ASSERT_TRUE(model->listVM()->catalogLoadFailure());
+  EXPECT_TRUE(model->listVM()->catalogResults().isEmpty());
+  EXPECT_EQ(log.count("Catalog list query failed: "), 1);
 }
 
 TEST_F(ContentViewModelTest, AMinifigureListOf200RowsStaysWhileTheNextLoadRunsAndOneOf201IsEmptied) {

@@ -1,7 +1,10 @@
+#include "ObjectStore/ObjectStoreError.h"
 #include "ViewModels/Shell/ShellStore.h"
 #include "support/CollectionStoreFixture.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace pellworth;
 
@@ -73,6 +76,25 @@ TEST(ShellStore, SmartCollectionsComeInSidebarOrderWithTheirIcons) {
   EXPECT_FALSE(rows[3].iconName.isEmpty());
   EXPECT_TRUE(ShellStore::smartCollection(store.view(), rows[2].id));
   EXPECT_FALSE(ShellStore::smartCollection(store.view(), QUuid::createUuid()));
+}
+
+// The set numbers feed rules on owned and wish-listed sets: a failed read throws instead of
+// answering that the collection holds none.
+TEST(ShellStore, SetNumbersThatCannotBeReadThrow) {
+  const struct {
+    const char* table;
+    QSet<QString> (*read)(ManagedObjectContext&);
+  } cases[] = {{"BrickSet", &ShellStore::ownedSetNumbers}, {"WishlistItem", &ShellStore::wishlistedSetNumbers}};
+  for (const auto& c : cases) {
+    QTemporaryDir folder;
+    test::CollectionStoreFixture store(folder.filePath(QStringLiteral("Pellworth.sqlite")));
+    store.brickSet(store.catalogSet(QStringLiteral("10305-1")));
+    store.wishlistItem(QStringLiteral("75192-1"));
+    store.view().save();
+    ASSERT_EQ(c.read(store.view()).size(), 1) << c.table;
+    test::failReads(store.container->storePath(), QString::fromLatin1(c.table));
+    EXPECT_THROW(c.read(store.view()), ObjectStoreError) << c.table;
+  }
 }
 
 }  // namespace

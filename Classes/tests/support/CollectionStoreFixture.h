@@ -14,8 +14,11 @@
 namespace pellworth::test {
 
 struct CollectionStoreFixture {
-  std::unique_ptr<PersistentContainer> container = std::make_unique<PersistentContainer>(
-      QStringLiteral("Pellworth"), collectionModel(), PersistentContainer::inMemoryStorePath());
+  // In memory, or in a file that a second connection can reach (to make its reads fail).
+  explicit CollectionStoreFixture(const QString& storePath = PersistentContainer::inMemoryStorePath())
+      : container(std::make_unique<PersistentContainer>(QStringLiteral("Pellworth"), collectionModel(), storePath)) {}
+
+  std::unique_ptr<PersistentContainer> container;
   ManagedObjectContext& view() { return container->viewContext(); }
 
   ObjectPtr catalogSet(const QString& number) {

@@ -34,6 +34,14 @@ inline void failReads(sqlite3* raw, const QString& table) {
                          .arg(table, columns.join(u','), values.join(u',')));
 }
 
+// The same on the store file at `storePath`, through a connection of its own.
+inline void failReads(const QString& storePath, const QString& table) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(storePath.toUtf8().constData(), &raw), SQLITE_OK);
+  failReads(raw, table);
+  sqlite3_close(raw);
+}
+
 // The first column of the first row of `sql` as an integer; -1 when there is none.
 inline int queryInteger(sqlite3* raw, const QString& sql) {
   sqlite3_stmt* statement = nullptr;
