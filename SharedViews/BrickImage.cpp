@@ -257,6 +257,7 @@ void BrickImage::paintThumbnail(QPainter& painter) { paintThumbnailTile(painter,
 void BrickImage::paintPreview(QPainter& painter, Appearance now) {
   const QRectF content = QRectF(rect()).adjusted(kPreviewPadding, kPreviewPadding, -kPreviewPadding, -kPreviewPadding);
   if (now == Appearance::picture) return drawFitted(painter, loader_.image(), content);
+  if (now == Appearance::failure) return paintThumbnailTile(painter, content, {});
   paintSpinnerAt(painter, content.center(), kRegularSpinner);
 }
 

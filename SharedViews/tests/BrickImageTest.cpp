@@ -3,6 +3,7 @@
 #include "ImageHost.h"
 #include "Images/ImageCacheService.h"
 #include "RenderSupport.h"
+#include "SilentServer.h"
 
 #include <gtest/gtest.h>
 #include <QListView>
@@ -113,16 +114,35 @@ TEST_F(BrickImageTest, CoverPlaceholderThenPictureNoTallerThanItsMaximum) {
   EXPECT_TRUE(test::near(test::at(test::rendered(*cover), 120, 60), Qt::blue));
 }
 
-TEST_F(BrickImageTest, PreviewKeepsItsSpinnerAfterAFailure) {
-  auto preview = view(host_.url("/missing.png"), Size::preview());
-  const QSize spinnerSize(400 + 2 * BrickImage::kPreviewPadding, 400 + 2 * BrickImage::kPreviewPadding);
-  EXPECT_EQ(preview->size(), spinnerSize);
-  preview->show();
-  ASSERT_TRUE(settles(*preview));
-  EXPECT_TRUE(preview->loader().failed());
-  EXPECT_EQ(preview->size(), spinnerSize);
-  const QImage drawn = test::rendered(*preview);
-  EXPECT_GT(test::at(drawn, spinnerSize.width() / 2, spinnerSize.height() / 2 - 12).alpha(), 0);
+// A preview whose picture cannot be had (missing, or no network to fetch it from a server that
+// would never answer) shows the missing-picture tile of the thumbnails, not a spinner without end.
+TEST_F(BrickImageTest, AFailedPreviewShowsTheMissingPictureTileInsteadOfItsSpinner) {
+  test::SilentServer silent;
+  ImageCacheConfiguration offline;
+  offline.applicationFolder = folder_.filePath("offline");
+  offline.isOffline = [] { return true; };
+  ImageCacheService offlineService(offline);
+  const QSize frame(400 + 2 * BrickImage::kPreviewPadding, 400 + 2 * BrickImage::kPreviewPadding);
+  const std::pair<const char*, std::unique_ptr<BrickImage>> cases[] = {
+      {"missing", view(host_.url("/missing.png"), Size::preview())},
+      {"offline", std::make_unique<BrickImage>(silent.baseUrl() + "/part.png", Size::preview(), QStringList(),
+                                               kFloodFill, nullptr, &offlineService)},
+  };
+  for (const auto& [name, preview] : cases) {
+    const QImage loading = test::rendered(*preview);
+    preview->show();
+    ASSERT_TRUE(settles(*preview)) << name;
+    EXPECT_TRUE(preview->loader().failed()) << name;
+    EXPECT_EQ(preview->size(), frame) << name;
+    const QImage drawn = test::rendered(*preview);
+    EXPECT_NE(drawn, loading) << name << ": the spinner is gone";
+    const QColor tile = test::at(drawn, frame.width() / 2, frame.height() / 2);
+    EXPECT_GT(tile.alpha(), 0) << name << ": the quaternary tile";
+    for (const QPoint point : {QPoint(frame.width() / 2, frame.height() / 2 - 12), QPoint(40, 40), QPoint(390, 60)})
+      EXPECT_EQ(test::at(drawn, point.x(), point.y()), tile) << name << ": one plain tile";
+    QTest::qWait(200);
+    EXPECT_EQ(test::rendered(*preview), drawn) << name << ": nothing turns";
+  }
 }
 
 TEST_F(BrickImageTest, NoURLNeverLoads) {

@@ -1,6 +1,7 @@
 #include "TourProfile.h"
 
 #include "CatalogFixture.h"
+#include "Images/ImageCacheService.h"
 #include "Model/APICredentialRecord.h"
 #include "Model/AppSettingsKeys.h"
 #include "Model/CollectionFixture.h"
@@ -18,6 +19,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 
 namespace pellworth::tour {
 
@@ -47,6 +50,32 @@ void closeTheNetwork(UserDefaults& defaults) {
   qunsetenv("NO_PROXY");
   defaults.set(RebrickableKitSettingsKeys::kCatalogOrigin, closedPort);
   defaults.set(AppSettingsKeys::kInstructionsEndpoint, closedPort);
+}
+
+void cacheBrickPicture(const QString& url) {
+  QImage picture(480, 360, QImage::Format_ARGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(110, 10, 14), 3));
+  QLinearGradient body(0, 90, 0, 300);
+  body.setColorAt(0, QColor(222, 40, 40));
+  body.setColorAt(1, QColor(150, 14, 20));
+  painter.setBrush(body);
+  painter.drawRoundedRect(QRectF(40, 90, 400, 210), 14, 14);
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      const QPointF centre(100 + column * 93, 150 + row * 90);
+      QRadialGradient stud(centre - QPointF(12, 12), 44);
+      stud.setColorAt(0, QColor(250, 120, 110));
+      stud.setColorAt(1, QColor(176, 20, 26));
+      painter.setBrush(stud);
+      painter.drawEllipse(centre, 32, 32);
+    }
+  }
+  painter.end();
+  const QString file = QDir(ImageCacheService::shared().diskCacheFolder()).filePath(ImageCacheService::cacheKey(url));
+  if (!picture.save(file, "PNG")) qWarning("The tour could not write %s", qUtf8Printable(file));
 }
 
 void TourCatalogService::checkForUpdates(std::function<void(std::optional<bool>)> completion) {

@@ -31,6 +31,10 @@ class TemporaryProfile {
 // port for anything else libcurl would send: the tour never reaches the network.
 void closeTheNetwork(UserDefaults& defaults);
 
+// Puts a drawn picture of a red 2 x 4 brick in the picture cache under `url`, as a fetch would
+// leave it there: the tour has no network, and one stop shows a picture at its full size.
+void cacheBrickPicture(const QString& url);
+
 // The tour's catalog service. A build started from the set-up sheet stays at its first download
 // until the tour completes it with the small fixture catalog, the way a real build ends (the file
 // swapped in, the shared catalog reopened, the update notification posted). Never downloads.

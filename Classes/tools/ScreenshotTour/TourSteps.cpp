@@ -403,6 +403,7 @@ QWidget* partImagePreview(ScreenshotTour& tour) {
   MainWindow* window = tour.mainWindow();
   auto* page = window ? window->findChild<CatalogPartDetailView*>() : nullptr;
   if (page == nullptr) return nullptr;
+  if (const auto& url = page->part().imgURL) cacheBrickPicture(*url);
   page->openImagePreview();
   tour.settle(300);
   return page->imagePreview();
