@@ -118,8 +118,7 @@ void printWithoutNetwork(const std::function<std::unique_ptr<PartsChecklistWindo
     std::printf(
         "print, %s: click to dialog %lld ms (pictures %lld ms, the dialog made in %lld ms); %lld of %lld "
         "pictures\n",
-        label,
-        picturesMs + dialogMs, picturesMs, dialogMs, qint64(pictures), qint64(lines + 1));
+        label, picturesMs + dialogMs, picturesMs, dialogMs, qint64(pictures), qint64(lines + 1));
   }
 }
 
@@ -170,9 +169,9 @@ int main(int argc, char** argv) {
     model.load();
     (void)QTest::qWaitFor([&] { return !model.isLoading(); }, 60000);
     std::printf("checklist lines: %lld\n", qint64(model.items().size()));
-    worst = std::max(
-        worst, benchmark::measureStep(
-                   "mark all complete, creating every entry", [&] { model.markAllComplete(); }, [] { return true; }));
+    worst = std::max(worst, benchmark::measureStep(
+                                "mark all complete, creating every entry", [&] { model.markAllComplete(); },
+                                [&] { return !model.isSaving(); }));
   }
 
   const auto openWindow = [&] {
@@ -193,6 +192,8 @@ int main(int argc, char** argv) {
     (void)window->grab();
     return true;
   };
+  // A bulk action is done once its save has ended and its counts are painted.
+  const auto savedAndPainted = [&] { return !window->viewModel().isSaving() && painted(); };
   worst = std::max(worst, benchmark::measureStep(
                               "open the window until its rows are painted", [&] { window = openWindow(); },
                               [&] { return rowsPainted(*window); }));
@@ -217,11 +218,12 @@ int main(int argc, char** argv) {
   worst = std::max(worst, benchmark::measureStep(
                               "search cleared", [&] { window->searchField()->clear(); }, painted));
   worst = std::max(worst, benchmark::measureStep(
-                              "reset all", [&] { model.resetAll(); }, painted));
+                              "reset all", [&] { model.resetAll(); }, savedAndPainted));
+  worst =
+      std::max(worst, benchmark::measureStep(
+                          "mark all complete (entries made anew)", [&] { model.markAllComplete(); }, savedAndPainted));
   worst = std::max(worst, benchmark::measureStep(
-                              "mark all complete (entries made anew)", [&] { model.markAllComplete(); }, painted));
-  worst = std::max(worst, benchmark::measureStep(
-                              "reset all again", [&] { model.resetAll(); }, painted));
+                              "reset all again", [&] { model.resetAll(); }, savedAndPainted));
   for (const char* mode : {"Quantity", "Part Number", "Completion", "Name"}) {
     const QString label = QStringLiteral("sort by ") + QString::fromLatin1(mode);
     worst = std::max(

@@ -12,6 +12,8 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "ViewModels/Parts/CatalogPartLookups.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <limits>
 
@@ -54,7 +56,212 @@ void appendMerging(QList<ChecklistItem>& items, QHash<QString, qsizetype>& posit
   items.append(std::move(item));
 }
 
+using StoredCount = PartsChecklistViewModel::StoredCount;
+
+// The stored counts of the copy by line key. Throws ObjectStoreError when a read fails.
+QHash<QString, StoredCount> readCounts(ManagedObjectContext& context, const ObjectID& copyID) {
+  QHash<QString, StoredCount> byKey;
+  const QVariant copy(copyID);
+  const auto entries = context.fetch<PartInventoryEntry>(
+      FetchRequest(PartInventoryEntry::entityName(), Predicate::fromFormat(QStringLiteral("brickSet == %@"), {copy})));
+  // The rows the entries hang on, fetched in three requests and held while the keys are built,
+  // so that following an entry to its part and colour finds them in the context.
+  QList<ObjectPtr> related;
+  related += context.fetch(
+      FetchRequest(CatalogSetPart::entityName(),
+                   Predicate::fromFormat(QStringLiteral("ANY partInventoryEntries.brickSet == %@"), {copy})));
+  related += context.fetch(FetchRequest(
+      CatalogPart::entityName(),
+      Predicate::fromFormat(QStringLiteral("ANY catalogSetParts.partInventoryEntries.brickSet == %@"), {copy})));
+  related += context.fetch(FetchRequest(CatalogColor::entityName()));
+  for (const auto& entry : entries) {
+    const StoredCount stored{entry->objectID(), entry->quantityOwned()};
+    if (const auto key = entry->lineKey(); key && !key->isEmpty()) {
+      byKey.insert(*key, stored);
+      continue;
+    }
+    const auto line = entry->catalogSetPart();
+    const auto part = line ? line->catalogPart() : nullptr;
+    const auto color = line ? line->catalogColor() : nullptr;
+    const auto partNumber = part ? part->partNumber() : std::nullopt;
+    if (!partNumber || !color) continue;
+    byKey.insert(partLineKey(*partNumber, color->colorID()), stored);
+  }
+  return byKey;
+}
+
+struct LoadResult {
+  QList<ChecklistItem> items;
+  QHash<QString, StoredCount> counts;
+  std::optional<QString> readError;
+};
+
+struct BulkResult {
+  QHash<QString, StoredCount> counts;  // after the action, when it was saved
+  std::optional<QString> readError;
+  std::optional<QString> saveError;
+};
+
 }  // namespace
+
+// Finds the entries of one copy in one context, and makes those missing with the part, colour
+// and inventory line they hang on. Every read comes before the first insert of a line, so a
+// read that fails leaves nothing of that line behind.
+class PartsChecklistViewModel::EntryWriter {
+ public:
+  EntryWriter(ManagedObjectContext& context, std::shared_ptr<BrickSet> copy)
+      : context_(context), copy_(std::move(copy)) {}
+
+  // Fetches every row a bulk action over `items` may need, once for the whole action instead of
+  // once per line; rows made during the action are added. Throws ObjectStoreError.
+  void fetchRowsFor(const QList<ChecklistItem>& items, const QHash<QString, StoredCount>& counts) {
+    StoreRows rows;
+    QVariantList partNumbers;
+    QVariantList colorIDs;
+    for (const auto& item : items) {
+      if (counts.contains(item.id) || item.minifigName) continue;
+      partNumbers.append(item.partNum);
+      colorIDs.append(item.colorID);
+    }
+    if (copy_) {
+      for (const auto& entry : context_.fetch<PartInventoryEntry>(
+               FetchRequest(PartInventoryEntry::entityName(),
+                            Predicate::fromFormat(QStringLiteral("brickSet == %@"), {QVariant(copy_->objectID())}))))
+        rows.entries.insert(entry->objectID(), entry);
+    }
+    for (const auto& part : context_.fetch<CatalogPart>(
+             FetchRequest(CatalogPart::entityName(),
+                          Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
+      if (const auto number = part->partNumber(); number && !rows.parts.contains(*number))
+        rows.parts.insert(*number, part);
+    }
+    for (const auto& color : context_.fetch<CatalogColor>(
+             FetchRequest(CatalogColor::entityName(),
+                          Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
+      if (!rows.colors.contains(color->colorID())) rows.colors.insert(color->colorID(), color);
+    }
+    if (const auto set = catalogSet()) {
+      for (const auto& line : context_.fetch<CatalogSetPart>(FetchRequest(
+               CatalogSetPart::entityName(), Predicate::fromFormat(QStringLiteral("catalogSet == %@ AND isSpare == NO"),
+                                                                   {QVariant(set->objectID())})))) {
+        const auto part = line->catalogPart();
+        const auto color = line->catalogColor();
+        if (!part || !part->partNumber() || !color) continue;
+        const QString key = partLineKey(*part->partNumber(), color->colorID());
+        if (!rows.setLines.contains(key)) rows.setLines.insert(key, line);
+      }
+    }
+    rows_ = std::move(rows);
+  }
+
+  // The stored entry of a count. Throws ObjectStoreError when it cannot be read.
+  std::shared_ptr<PartInventoryEntry> storedEntry(const StoredCount& stored) {
+    if (rows_) {
+      if (const auto entry = rows_->entries.value(stored.entry)) return entry;
+    }
+    return std::static_pointer_cast<PartInventoryEntry>(context_.existingObject(stored.entry));
+  }
+
+  void remove(const PartInventoryEntry& entry) { context_.deleteObject(&entry); }
+
+  // The line's entry, made when missing (nothing is saved here). Null when the copy has no
+  // catalog set and the line has no entry yet. Throws ObjectStoreError when a read fails.
+  std::shared_ptr<PartInventoryEntry> entry(const ChecklistItem& item, const QHash<QString, StoredCount>& counts) {
+    if (const auto stored = counts.constFind(item.id); stored != counts.cend()) return storedEntry(*stored);
+    const std::shared_ptr<CatalogSet> set = catalogSet();
+    if (!set) {
+      qCCritical(AppLogger::persistence()) << "BrickSet has no catalogSet — cannot create inventory entry";
+      return nullptr;
+    }
+    // A figure's line has no inventory line of the set: its count is found again by its own key.
+    const std::shared_ptr<CatalogSetPart> line = item.minifigName ? nullptr : setLine(*set, item);
+    const auto entry = context_.insert<PartInventoryEntry>();
+    entry->setQuantityOwned(0);
+    entry->setBrickSet(copy_.get());
+    if (line) {
+      entry->setCatalogSetPart(line.get());
+    } else {
+      entry->setLineKey(item.id);
+    }
+    return entry;
+  }
+
+ private:
+  struct StoreRows {
+    QHash<ObjectID, std::shared_ptr<PartInventoryEntry>> entries;
+    QHash<QString, std::shared_ptr<CatalogPart>> parts;
+    QHash<int, std::shared_ptr<CatalogColor>> colors;
+    QHash<QString, std::shared_ptr<CatalogSetPart>> setLines;  // by line key
+  };
+
+  std::shared_ptr<CatalogSet> catalogSet() {
+    if (!setRead_) {
+      set_ = copy_ ? copy_->catalogSet() : nullptr;
+      setRead_ = true;
+    }
+    return set_;
+  }
+
+  std::shared_ptr<CatalogSetPart> setLine(const CatalogSet& set, const ChecklistItem& item) {
+    std::shared_ptr<CatalogPart> part = storedPart(item.partNum);
+    std::shared_ptr<CatalogColor> color = storedColor(item.colorID);
+    std::shared_ptr<CatalogSetPart> line;
+    if (rows_) {
+      line = rows_->setLines.value(item.id);
+    } else if (part && color) {
+      // The set's regular line: a spare line of the same part and colour is another line.
+      const auto found = context_.fetch<CatalogSetPart>(FetchRequest(
+          CatalogSetPart::entityName(),
+          Predicate::fromFormat(
+              QStringLiteral("catalogSet == %@ AND catalogPart == %@ AND catalogColor == %@ AND isSpare == NO"),
+              {QVariant(set.objectID()), QVariant(part->objectID()), QVariant(color->objectID())}),
+          {}, 1));
+      if (!found.isEmpty()) line = found.first();
+    }
+    if (line) return line;
+    if (!part) {
+      part = context_.insert<CatalogPart>();
+      part->setPartNumber(item.partNum);
+      part->setName(item.partName);
+      if (rows_) rows_->parts.insert(item.partNum, part);
+    }
+    if (!color) {
+      color = context_.insert<CatalogColor>();
+      color->setColorID(item.colorID);
+      color->setName(item.colorName);
+      color->setHexCode(item.colorHex);
+      if (rows_) rows_->colors.insert(item.colorID, color);
+    }
+    line = context_.insert<CatalogSetPart>();
+    line->setCatalogSet(&set);
+    line->setCatalogPart(part.get());
+    line->setCatalogColor(color.get());
+    line->setQuantity(item.quantity);
+    line->setIsSpare(false);
+    if (rows_) rows_->setLines.insert(item.id, line);
+    return line;
+  }
+
+  std::shared_ptr<CatalogPart> storedPart(const QString& partNumber) {
+    if (rows_) return rows_->parts.value(partNumber);
+    const auto found = context_.fetch<CatalogPart>(FetchRequest(
+        CatalogPart::entityName(), Predicate::fromFormat(QStringLiteral("partNumber == %@"), {partNumber}), {}, 1));
+    return found.isEmpty() ? nullptr : found.first();
+  }
+
+  std::shared_ptr<CatalogColor> storedColor(int colorID) {
+    if (rows_) return rows_->colors.value(colorID);
+    const auto found = context_.fetch<CatalogColor>(FetchRequest(
+        CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID == %d"), {colorID}), {}, 1));
+    return found.isEmpty() ? nullptr : found.first();
+  }
+
+  ManagedObjectContext& context_;
+  std::shared_ptr<BrickSet> copy_;
+  std::shared_ptr<CatalogSet> set_;
+  bool setRead_ = false;
+  std::optional<StoreRows> rows_;
+};
 
 PartsChecklistViewModel::PartsChecklistViewModel(std::shared_ptr<BrickSet> brickSet, ManagedObjectContext& viewContext,
                                                  CatalogSource catalog, QObject* parent)
@@ -75,16 +282,35 @@ void PartsChecklistViewModel::load() {
     emit loaded();
     return;
   }
+  // Made here, used and destroyed by the worker.
+  std::shared_ptr<ManagedObjectContext> reader = viewContext_.newBackgroundContext();
+  reader->moveToThread(nullptr);
   catalogLoad_.run(
-      [catalog, number = *setNumber] {
-        QList<ChecklistItem> items = buildItems(*catalog, number);
-        PartLines::assignSortRanks(items);
-        return items;
+      [catalog, number = *setNumber, reader, copyID = brickSet_->objectID()] {
+        reader->moveToThread(QThread::currentThread());
+        LoadResult result;
+        result.items = buildItems(*catalog, number);
+        PartLines::assignSortRanks(result.items);
+        try {
+          result.counts = readCounts(*reader, copyID);
+        } catch (const ObjectStoreError& error) {
+          result.readError = error.message();
+        }
+        return result;
       },
-      [this](QList<ChecklistItem> items) {
-        items_ = std::move(items);
+      [this](LoadResult result) {
+        items_ = std::move(result.items);
         emit itemsChanged();
-        loadEntries();
+        if (result.readError) {
+          // Keep what is held, and count nothing until a load reads the entries: an empty or
+          // partial map here would let a step make a second entry for a line whose stored one it
+          // never read.
+          entriesRead_ = false;
+          reportReadFailure(*result.readError);
+        } else {
+          counts_ = std::move(result.counts);
+          entriesRead_ = true;
+        }
         setLoading(false);
         emit loaded();
       });
@@ -110,46 +336,6 @@ QList<ChecklistItem> PartsChecklistViewModel::buildItems(const RebrickableCatalo
     }
   }
   return items;
-}
-
-void PartsChecklistViewModel::loadEntries() {
-  if (!brickSet_) return;
-  QHash<QString, std::shared_ptr<PartInventoryEntry>> byKey;
-  try {
-    const QVariant copy(brickSet_->objectID());
-    const auto entries = viewContext_.fetch<PartInventoryEntry>(FetchRequest(
-        PartInventoryEntry::entityName(), Predicate::fromFormat(QStringLiteral("brickSet == %@"), {copy})));
-    // The rows the entries hang on, fetched in three requests and held while the keys are built,
-    // so that following an entry to its part and colour finds them in the context.
-    QList<ObjectPtr> related;
-    related += viewContext_.fetch(
-        FetchRequest(CatalogSetPart::entityName(),
-                     Predicate::fromFormat(QStringLiteral("ANY partInventoryEntries.brickSet == %@"), {copy})));
-    related += viewContext_.fetch(FetchRequest(
-        CatalogPart::entityName(),
-        Predicate::fromFormat(QStringLiteral("ANY catalogSetParts.partInventoryEntries.brickSet == %@"), {copy})));
-    related += viewContext_.fetch(FetchRequest(CatalogColor::entityName()));
-    for (const auto& entry : entries) {
-      if (const auto key = entry->lineKey(); key && !key->isEmpty()) {
-        byKey.insert(*key, entry);
-        continue;
-      }
-      const auto line = entry->catalogSetPart();
-      const auto part = line ? line->catalogPart() : nullptr;
-      const auto color = line ? line->catalogColor() : nullptr;
-      const auto partNumber = part ? part->partNumber() : std::nullopt;
-      if (!partNumber || !color) continue;
-      byKey.insert(partLineKey(*partNumber, color->colorID()), entry);
-    }
-  } catch (const ObjectStoreError& error) {
-    // Keep what is held, and count nothing until a load reads the entries: an empty or partial
-    // map here would let a step make a second entry for a line whose stored one it never read.
-    entriesRead_ = false;
-    reportReadFailure(error.message());
-    return;
-  }
-  entriesByKey_ = std::move(byKey);
-  entriesRead_ = true;
 }
 
 void PartsChecklistViewModel::setLoading(bool loading) {
@@ -199,8 +385,8 @@ void PartsChecklistViewModel::setSelectedCategories(const QSet<QString>& categor
 // ---- derived values ----
 
 qint32 PartsChecklistViewModel::quantityOwned(const ChecklistItem& item) const {
-  const auto entry = entriesByKey_.value(item.id);
-  return entry ? entry->quantityOwned() : 0;
+  const auto stored = counts_.constFind(item.id);
+  return stored == counts_.cend() ? 0 : stored->quantityOwned;
 }
 
 QList<PartsChecklistViewModel::ColorInfo> PartsChecklistViewModel::availableColors() const {
@@ -324,190 +510,142 @@ QList<ChecklistItem> PartsChecklistViewModel::missingItemsForPrint() const {
 // ---- counting ----
 
 void PartsChecklistViewModel::increment(const ChecklistItem& item) {
-  if (refusedWithoutEntries()) return;
+  if (isSaving_ || refusedWithoutEntries()) return;
   const qint32 owned = quantityOwned(item);
   if (owned >= item.quantity) return;
   std::shared_ptr<PartInventoryEntry> entry;
   try {
-    entry = findOrCreateEntry(item);
+    entry = EntryWriter(viewContext_, brickSet_).entry(item, counts_);
   } catch (const ObjectStoreError& error) {
     reportReadFailure(error.message());
     return;
   }
   if (!entry) return;
   entry->setQuantityOwned(owned + 1);
-  save();
+  if (save()) counts_.insert(item.id, {entry->objectID(), owned + 1});
   bumpRevision();
 }
 
 void PartsChecklistViewModel::decrement(const ChecklistItem& item) {
-  if (refusedWithoutEntries()) return;
-  const auto entry = entriesByKey_.value(item.id);
-  if (!entry || entry->quantityOwned() < 1) return;
-  if (entry->quantityOwned() == 1) {
-    entriesByKey_.remove(item.id);
-    viewContext_.deleteObject(entry.get());
-  } else {
-    entry->setQuantityOwned(entry->quantityOwned() - 1);
-  }
-  save();
-  bumpRevision();
-}
-
-void PartsChecklistViewModel::markAllComplete() {
-  if (refusedWithoutEntries()) return;
-  std::shared_ptr<CatalogSet> catalogSet;  // held, so that the loop finds it without a read
+  if (isSaving_ || refusedWithoutEntries()) return;
+  const auto stored = counts_.constFind(item.id);
+  if (stored == counts_.cend() || stored->quantityOwned < 1) return;
+  const qint32 owned = stored->quantityOwned;
+  std::shared_ptr<PartInventoryEntry> entry;
   try {
-    catalogSet = brickSet_ ? brickSet_->catalogSet() : nullptr;
-    if (catalogSet) bulkRows_ = fetchStoreRows(*catalogSet);
+    entry = EntryWriter(viewContext_, brickSet_).storedEntry(*stored);
   } catch (const ObjectStoreError& error) {
     reportReadFailure(error.message());
     return;
   }
-  // Every row a line may hang on is now held: the loop reads nothing more from the store.
-  for (const auto& item : items_) {
-    if (item.quantity < 1 && !entriesByKey_.contains(item.id)) continue;  // complete without a record
-    if (const auto entry = findOrCreateEntry(item)) entry->setQuantityOwned(item.quantity);
+  if (owned == 1) {
+    viewContext_.deleteObject(entry.get());
+  } else {
+    entry->setQuantityOwned(owned - 1);
   }
-  bulkRows_.reset();
-  save();
+  if (save()) {
+    if (owned == 1) {
+      counts_.remove(item.id);
+    } else {
+      counts_.insert(item.id, {entry->objectID(), owned - 1});
+    }
+  }
   bumpRevision();
+}
+
+void PartsChecklistViewModel::markAllComplete() {
+  if (isSaving_ || refusedWithoutEntries()) return;
+  startBulkAction([items = items_](EntryWriter& writer, QHash<QString, StoredCount>& counts) {
+    writer.fetchRowsFor(items, counts);
+    // Every row a line may hang on is now held: the loop reads nothing more from the store.
+    for (const auto& item : items) {
+      if (item.quantity < 1 && !counts.contains(item.id)) continue;  // complete without a record
+      const auto entry = writer.entry(item, counts);
+      if (!entry) continue;
+      entry->setQuantityOwned(item.quantity);
+      counts.insert(item.id, {entry->objectID(), item.quantity});
+    }
+  });
 }
 
 void PartsChecklistViewModel::resetAll() {
-  if (refusedWithoutEntries()) return;
-  for (const auto& entry : std::as_const(entriesByKey_)) viewContext_.deleteObject(entry.get());
-  entriesByKey_.clear();
-  save();
-  bumpRevision();
+  if (isSaving_ || refusedWithoutEntries()) return;
+  startBulkAction([](EntryWriter& writer, QHash<QString, StoredCount>& counts) {
+    writer.fetchRowsFor({}, counts);
+    QList<std::shared_ptr<PartInventoryEntry>> entries;
+    for (const auto& stored : std::as_const(counts)) entries.append(writer.storedEntry(stored));
+    // Deleted once every read has succeeded.
+    for (const auto& entry : entries) writer.remove(*entry);
+    counts.clear();
+  });
 }
 
-std::shared_ptr<PartInventoryEntry> PartsChecklistViewModel::findOrCreateEntry(const ChecklistItem& item) {
-  if (const auto entry = entriesByKey_.value(item.id)) return entry;
-  const std::shared_ptr<CatalogSet> catalogSet = brickSet_ ? brickSet_->catalogSet() : nullptr;
-  if (!catalogSet) {
-    qCCritical(AppLogger::persistence()) << "BrickSet has no catalogSet — cannot create inventory entry";
-    return nullptr;
-  }
-  // A figure's line has no inventory line of the set: its count is found again by its own key.
-  const std::shared_ptr<CatalogSetPart> line = item.minifigName ? nullptr : findOrCreateSetLine(*catalogSet, item);
-  const auto entry = viewContext_.insert<PartInventoryEntry>();
-  entry->setQuantityOwned(0);
-  entry->setBrickSet(brickSet_.get());
-  if (line) {
-    entry->setCatalogSetPart(line.get());
-  } else {
-    entry->setLineKey(item.id);
-  }
-  entriesByKey_.insert(item.id, entry);
-  return entry;
+void PartsChecklistViewModel::startBulkAction(BulkChange change) {
+  // Made here, used and destroyed by the worker; the view context takes the save by merging.
+  std::shared_ptr<ManagedObjectContext> worker = viewContext_.newBackgroundContext();
+  worker->moveToThread(nullptr);
+  const ObjectID copyID = brickSet_ ? brickSet_->objectID() : ObjectID();
+  isSaving_ = true;
+  runInBackground(
+      this,
+      [worker, copyID, counts = counts_, change = std::move(change)]() mutable {
+        worker->moveToThread(QThread::currentThread());
+        BulkResult result;
+        try {
+          const auto copy =
+              copyID.isNull() ? nullptr : std::static_pointer_cast<BrickSet>(worker->existingObject(copyID));
+          EntryWriter writer(*worker, copy);
+          change(writer, counts);
+        } catch (const ObjectStoreError& error) {
+          result.readError = error.message();
+          return result;
+        }
+        try {
+          worker->save();
+        } catch (const ObjectStoreError& error) {
+          result.saveError = error.message();
+          return result;
+        }
+        result.counts = std::move(counts);
+        return result;
+      },
+      [this](BulkResult result) {
+        isSaving_ = false;
+        if (result.readError) {
+          reportReadFailure(*result.readError);
+          return;
+        }
+        // A refused save left the store and the counts held here as they were.
+        if (result.saveError) {
+          reportSaveFailure(*result.saveError);
+        } else {
+          counts_ = std::move(result.counts);
+        }
+        bumpRevision();
+      });
 }
 
-std::shared_ptr<CatalogSetPart> PartsChecklistViewModel::findOrCreateSetLine(const CatalogSet& set,
-                                                                             const ChecklistItem& item) {
-  // Every read comes before the first insert, so a read that fails leaves nothing behind.
-  std::shared_ptr<CatalogPart> part = storedCatalogPart(item.partNum);
-  std::shared_ptr<CatalogColor> color = storedCatalogColor(item.colorID);
-  std::shared_ptr<CatalogSetPart> line;
-  if (bulkRows_) {
-    line = bulkRows_->setLines.value(item.id);
-  } else if (part && color) {
-    // The set's regular line: a spare line of the same part and colour is another line.
-    const auto found = viewContext_.fetch<CatalogSetPart>(FetchRequest(
-        CatalogSetPart::entityName(),
-        Predicate::fromFormat(
-            QStringLiteral("catalogSet == %@ AND catalogPart == %@ AND catalogColor == %@ AND isSpare == NO"),
-            {QVariant(set.objectID()), QVariant(part->objectID()), QVariant(color->objectID())}),
-        {}, 1));
-    if (!found.isEmpty()) line = found.first();
-  }
-  if (line) return line;
-  if (!part) part = insertCatalogPart(item.partNum, item.partName);
-  if (!color) color = insertCatalogColor(item.colorID, item.colorName, item.colorHex);
-  line = viewContext_.insert<CatalogSetPart>();
-  line->setCatalogSet(&set);
-  line->setCatalogPart(part.get());
-  line->setCatalogColor(color.get());
-  line->setQuantity(item.quantity);
-  line->setIsSpare(false);
-  if (bulkRows_) bulkRows_->setLines.insert(item.id, line);
-  return line;
-}
-
-PartsChecklistViewModel::StoreRows PartsChecklistViewModel::fetchStoreRows(const CatalogSet& set) const {
-  StoreRows rows;
-  QVariantList partNumbers;
-  QVariantList colorIDs;
-  for (const auto& item : items_) {
-    if (entriesByKey_.contains(item.id) || item.minifigName) continue;
-    partNumbers.append(item.partNum);
-    colorIDs.append(item.colorID);
-  }
-  for (const auto& part : viewContext_.fetch<CatalogPart>(
-           FetchRequest(CatalogPart::entityName(),
-                        Predicate::fromFormat(QStringLiteral("partNumber IN %@"), {QVariant(partNumbers)})))) {
-    if (const auto number = part->partNumber(); number && !rows.parts.contains(*number))
-      rows.parts.insert(*number, part);
-  }
-  for (const auto& color : viewContext_.fetch<CatalogColor>(FetchRequest(
-           CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID IN %@"), {QVariant(colorIDs)})))) {
-    if (!rows.colors.contains(color->colorID())) rows.colors.insert(color->colorID(), color);
-  }
-  for (const auto& line : viewContext_.fetch<CatalogSetPart>(FetchRequest(
-           CatalogSetPart::entityName(),
-           Predicate::fromFormat(QStringLiteral("catalogSet == %@ AND isSpare == NO"), {QVariant(set.objectID())})))) {
-    const auto part = line->catalogPart();
-    const auto color = line->catalogColor();
-    if (!part || !part->partNumber() || !color) continue;
-    const QString key = partLineKey(*part->partNumber(), color->colorID());
-    if (!rows.setLines.contains(key)) rows.setLines.insert(key, line);
-  }
-  return rows;
-}
-
-std::shared_ptr<CatalogPart> PartsChecklistViewModel::storedCatalogPart(const QString& partNumber) const {
-  if (bulkRows_) return bulkRows_->parts.value(partNumber);
-  const auto found = viewContext_.fetch<CatalogPart>(FetchRequest(
-      CatalogPart::entityName(), Predicate::fromFormat(QStringLiteral("partNumber == %@"), {partNumber}), {}, 1));
-  return found.isEmpty() ? nullptr : found.first();
-}
-
-std::shared_ptr<CatalogColor> PartsChecklistViewModel::storedCatalogColor(int colorID) const {
-  if (bulkRows_) return bulkRows_->colors.value(colorID);
-  const auto found = viewContext_.fetch<CatalogColor>(FetchRequest(
-      CatalogColor::entityName(), Predicate::fromFormat(QStringLiteral("colorID == %d"), {colorID}), {}, 1));
-  return found.isEmpty() ? nullptr : found.first();
-}
-
-std::shared_ptr<CatalogPart> PartsChecklistViewModel::insertCatalogPart(const QString& partNumber,
-                                                                        const QString& name) {
-  const auto part = viewContext_.insert<CatalogPart>();
-  part->setPartNumber(partNumber);
-  part->setName(name);
-  if (bulkRows_) bulkRows_->parts.insert(partNumber, part);
-  return part;
-}
-
-std::shared_ptr<CatalogColor> PartsChecklistViewModel::insertCatalogColor(int colorID, const QString& name,
-                                                                          const QString& hexCode) {
-  const auto color = viewContext_.insert<CatalogColor>();
-  color->setColorID(colorID);
-  color->setName(name);
-  color->setHexCode(hexCode);
-  if (bulkRows_) bulkRows_->colors.insert(colorID, color);
-  return color;
-}
-
-void PartsChecklistViewModel::save() {
+bool PartsChecklistViewModel::save() {
   try {
     viewContext_.save();
+    return true;
   } catch (const ObjectStoreError& error) {
-    qCCritical(AppLogger::persistence()) << "Checklist counts could not be saved:" << error.message();
     // What is shown must be what is stored: drop the unsaved counts and read the stored ones.
     viewContext_.rollback();
-    loadEntries();
-    emit saveFailed(localizedFormat(QStringLiteral("detail.parts.saveFailed.%@"), {error.message()}));
+    try {
+      counts_ = readCounts(viewContext_, brickSet_->objectID());
+    } catch (const ObjectStoreError& readError) {
+      entriesRead_ = false;
+      reportReadFailure(readError.message());
+    }
+    reportSaveFailure(error.message());
+    return false;
   }
+}
+
+void PartsChecklistViewModel::reportSaveFailure(const QString& message) {
+  qCCritical(AppLogger::persistence()) << "Checklist counts could not be saved:" << message;
+  emit saveFailed(localizedFormat(QStringLiteral("detail.parts.saveFailed.%@"), {message}));
 }
 
 bool PartsChecklistViewModel::refusedWithoutEntries() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Concurrency/BackgroundWork.h"
+#include "ObjectStore/ObjectID.h"
 #include "StoredEnum.h"
 #include "ViewModels/Parts/PartLineQueries.h"
 #include "ViewModels/Shell/CatalogLoad.h"
@@ -9,22 +10,19 @@
 #include <QObject>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace pellworth {
 
 class BrickSet;
-class CatalogColor;
-class CatalogPart;
-class CatalogSet;
-class CatalogSetPart;
 class ManagedObjectContext;
-class PartInventoryEntry;
 
 // The checklist of one owned copy: its lines from the catalog inventory, the owned counts stored
 // in the collection store, the window's view settings, and the counting operations. Main thread
-// only; the catalog work of a load runs on the pool.
+// only; a load (catalog lines and stored counts) and the bulk actions (their entries made and
+// saved in a context of their own) run on the pool.
 class PartsChecklistViewModel : public QObject {
   Q_OBJECT
 
@@ -46,6 +44,11 @@ class PartsChecklistViewModel : public QObject {
     int colorNameRank = 0;
     int partNumRank = 0;
   };
+  // The stored count of one line: its entry and the count it held when last read or saved.
+  struct StoredCount {
+    ObjectID entry;
+    qint32 quantityOwned = 0;
+  };
   using ColorInfo = PartColorInfo;
   enum class SortMode { name, quantity, partNumber, completion };
   using GroupMode = PartGrouping;
@@ -58,18 +61,20 @@ class PartsChecklistViewModel : public QObject {
   const std::shared_ptr<BrickSet>& brickSet() const { return brickSet_; }
   ManagedObjectContext& viewContext() const { return viewContext_; }
 
-  // Rebuilds the lines from the catalog (on the pool) and then the owned counts from the store.
-  // A newer load drops the result of an older one; `loaded` tells the end of every load.
+  // Rebuilds the lines from the catalog and reads the owned counts from the store, both on the
+  // pool. A newer load drops the result of an older one; `loaded` tells the end of every load.
   void load();
   // The lines of an inventory: the set's own non-spare lines, then each figure's lines times
   // its count. Lines with the same key are merged by adding their quantities.
   static QList<ChecklistItem> buildItems(const RebrickableCatalog& catalog, const QString& setNumber);
-  void loadEntries();
 
   const QList<ChecklistItem>& items() const { return items_; }
   bool isLoading() const { return isLoading_; }
+  // Whether a bulk action is being saved; counting steps wait for its end (they are refused).
+  bool isSaving() const { return isSaving_; }
   quint64 revision() const { return revision_; }
-  const QHash<QString, std::shared_ptr<PartInventoryEntry>>& entriesByKey() const { return entriesByKey_; }
+  // The stored counts by line key, orphans (keys no line has any more) included.
+  const QHash<QString, StoredCount>& storedCounts() const { return counts_; }
 
   const QString& searchText() const { return searchText_; }
   void setSearchText(const QString& text);
@@ -105,7 +110,8 @@ class PartsChecklistViewModel : public QObject {
   void selectOnlyCategory(const QString& category);
   void clearFilters();
 
-  // Counting. Each change is saved at once and then bumps the revision; a bulk action saves once.
+  // Counting. Each step is saved at once and then bumps the revision. A bulk action saves once,
+  // off the main thread, and bumps the revision when its save has ended.
   void increment(const ChecklistItem& item);
   void decrement(const ChecklistItem& item);
   void markAllComplete();
@@ -113,11 +119,6 @@ class PartsChecklistViewModel : public QObject {
 
   QList<ChecklistItem> sortItems(QList<ChecklistItem> items) const;
   QList<ChecklistItem> missingItemsForPrint() const;
-
-  // The line's stored record, made when missing (nothing is saved here). Null when the copy has
-  // no catalog set and the line has no record yet. Throws ObjectStoreError when a read of the
-  // rows it hangs on fails; nothing is made then.
-  std::shared_ptr<PartInventoryEntry> findOrCreateEntry(const ChecklistItem& item);
 
  signals:
   void loadingChanged(bool isLoading);
@@ -133,29 +134,19 @@ class PartsChecklistViewModel : public QObject {
   void readFailed(const QString& message);
 
  private:
+  class EntryWriter;
+  using BulkChange = std::function<void(EntryWriter& writer, QHash<QString, StoredCount>& counts)>;
+
   void setLoading(bool loading);
-  // The stored rows (null when none), from the bulk action's rows while it runs. Throw
-  // ObjectStoreError when the read fails.
-  std::shared_ptr<CatalogPart> storedCatalogPart(const QString& partNumber) const;
-  std::shared_ptr<CatalogColor> storedCatalogColor(int colorID) const;
-  std::shared_ptr<CatalogPart> insertCatalogPart(const QString& partNumber, const QString& name);
-  std::shared_ptr<CatalogColor> insertCatalogColor(int colorID, const QString& name, const QString& hexCode);
   bool refusedWithoutEntries();
   void reportReadFailure(const QString& message);
-  void save();
+  void reportSaveFailure(const QString& message);
+  // Saves a counting step; on failure the step is rolled back and the stored counts read again.
+  bool save();
+  // Runs `change` on the counts as stored in a context of its own on the pool and saves it there.
+  void startBulkAction(BulkChange change);
   void bumpRevision();
   QList<ChecklistItem> narrowedToSelections(const QList<ChecklistItem>& items) const;
-  std::shared_ptr<CatalogSetPart> findOrCreateSetLine(const CatalogSet& set, const ChecklistItem& item);
-
-  // The store rows a bulk action may hang its entries on, fetched once for the whole action
-  // instead of once per line; rows made during the action are added. Throws ObjectStoreError.
-  struct StoreRows {
-    QHash<QString, std::shared_ptr<CatalogPart>> parts;
-    QHash<int, std::shared_ptr<CatalogColor>> colors;
-    QHash<QString, std::shared_ptr<CatalogSetPart>> setLines;  // by line key
-  };
-  StoreRows fetchStoreRows(const CatalogSet& set) const;
-  std::optional<StoreRows> bulkRows_;
 
   std::shared_ptr<BrickSet> brickSet_;
   ManagedObjectContext& viewContext_;
@@ -169,8 +160,9 @@ class PartsChecklistViewModel : public QObject {
   QSet<int> selectedColors_;
   QSet<QString> selectedCategories_;
   bool isLoading_ = true;
+  bool isSaving_ = false;
   quint64 revision_ = 0;
-  QHash<QString, std::shared_ptr<PartInventoryEntry>> entriesByKey_;
+  QHash<QString, StoredCount> counts_;
   bool entriesRead_ = true;  // false while the last load could not read the stored counts
 };
 

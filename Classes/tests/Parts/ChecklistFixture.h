@@ -63,6 +63,13 @@ INSERT INTO inventory_minifigs VALUES (31, 'fig-000002', 3);
     return copy;
   }
 
+  // The stored entry of a line's count, from the view context; null when the line has none.
+  std::shared_ptr<PartInventoryEntry> entryOf(const PartsChecklistViewModel& model, const QString& key) {
+    const auto stored = model.storedCounts().constFind(key);
+    if (stored == model.storedCounts().cend()) return nullptr;
+    return std::static_pointer_cast<PartInventoryEntry>(view().objectIfExists(stored->entry));
+  }
+
   std::unique_ptr<PartsChecklistViewModel> loadedModel(const std::shared_ptr<BrickSet>& copy) {
     auto model = std::make_unique<PartsChecklistViewModel>(copy, view(), source());
     model->load();
@@ -70,6 +77,11 @@ INSERT INTO inventory_minifigs VALUES (31, 'fig-000002', 3);
     return model;
   }
 };
+
+// Waits until the bulk action being saved has ended.
+inline bool bulkActionEnded(const PartsChecklistViewModel& model) {
+  return QTest::qWaitFor([&] { return !model.isSaving(); }, 5000);
+}
 
 inline const PartsChecklistViewModel::ChecklistItem* findItem(const PartsChecklistViewModel& model, const QString& id) {
   for (const auto& item : model.items()) {

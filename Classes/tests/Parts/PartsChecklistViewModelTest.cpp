@@ -132,7 +132,7 @@ TEST_F(PartsChecklistViewModelTest, StepsStopAtTheBoundsAndTheFirstStepHangsTheC
   EXPECT_EQ(owned(*model, "3039-1"), 2);
   EXPECT_EQ(model->revision(), 2u);
   EXPECT_EQ(count(PartInventoryEntry::entityName()), 1) << "the second step reuses the first step's entry";
-  const auto entry = model->entriesByKey().value("3039-1");
+  const auto entry = f_.entryOf(*model, "3039-1");
   EXPECT_FALSE(entry->catalogSetPart()->isSpare());
   EXPECT_EQ(count(CatalogSetPart::entityName()), 2);
 
@@ -142,7 +142,7 @@ TEST_F(PartsChecklistViewModelTest, StepsStopAtTheBoundsAndTheFirstStepHangsTheC
 
   for (int i = 0; i < 6; ++i) model->decrement(slope);
   EXPECT_EQ(owned(*model, "3039-1"), 0);
-  EXPECT_FALSE(model->entriesByKey().contains("3039-1"));
+  EXPECT_FALSE(model->storedCounts().contains("3039-1"));
   EXPECT_EQ(count(PartInventoryEntry::entityName()), 0) << "a count of zero is no entry";
 }
 
@@ -150,7 +150,7 @@ TEST_F(PartsChecklistViewModelTest, AFirstStepOnALineTheStoreLacksCreatesItsPart
   const auto model = f_.loadedModel(f_.copyOf(QStringLiteral("6000-1")));
   ASSERT_TRUE(model);
   model->increment(*findItem(*model, "3001-4"));
-  const auto line = model->entriesByKey().value("3001-4")->catalogSetPart();
+  const auto line = f_.entryOf(*model, "3001-4")->catalogSetPart();
   ASSERT_TRUE(line);
   EXPECT_EQ(line->quantity(), 12);
   EXPECT_FALSE(line->isSpare());
@@ -172,6 +172,7 @@ TEST_F(PartsChecklistViewModelTest, BulkActionsCoverEveryLineWithOneSaveAndOneRe
   model->setSelectedColors({4});
 
   model->markAllComplete();
+  ASSERT_TRUE(test::bulkActionEnded(*model));
   EXPECT_TRUE(QTest::qWaitFor([&] { return saves.count() >= 1; }, 2000));
   QTest::qWait(50);
   EXPECT_EQ(saves.count(), 1);
@@ -181,13 +182,37 @@ TEST_F(PartsChecklistViewModelTest, BulkActionsCoverEveryLineWithOneSaveAndOneRe
   EXPECT_EQ(count(PartInventoryEntry::entityName()), model->items().size());
 
   model->resetAll();
+  ASSERT_TRUE(test::bulkActionEnded(*model));
   EXPECT_TRUE(QTest::qWaitFor([&] { return saves.count() >= 2; }, 2000));
   QTest::qWait(50);
   EXPECT_EQ(saves.count(), 2);
   EXPECT_EQ(model->revision(), 2u);
-  EXPECT_TRUE(model->entriesByKey().isEmpty());
+  EXPECT_TRUE(model->storedCounts().isEmpty());
   EXPECT_EQ(count(PartInventoryEntry::entityName()), 0);
   EXPECT_EQ(model->totalOwned(), 0);
+}
+
+TEST_F(PartsChecklistViewModelTest, MarkAllSavesAfterItReturnsAndRefusesStepsUntilItsSaveHasEnded) {
+  const auto copy = f_.copyOf(QStringLiteral("6000-1"));
+  const auto model = f_.loadedModel(copy);
+  ASSERT_TRUE(model);
+  model->increment(*findItem(*model, "3001-4"));
+
+  model->markAllComplete();
+  EXPECT_TRUE(model->isSaving());
+  EXPECT_EQ(model->revision(), 1u) << "the revision moves when the save has ended";
+  EXPECT_EQ(count(PartInventoryEntry::entityName()), 1);
+  model->decrement(*findItem(*model, "3001-4"));
+  model->increment(*findItem(*model, "3024-4"));
+  model->resetAll();
+  ASSERT_TRUE(test::bulkActionEnded(*model));
+
+  EXPECT_EQ(model->revision(), 2u) << "the steps taken while saving were refused";
+  EXPECT_EQ(model->completeItemCount(), model->items().size());
+  EXPECT_EQ(count(PartInventoryEntry::entityName()), model->items().size()) << "the first step's entry is reused";
+  const auto reloaded = f_.loadedModel(copy);
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(reloaded->totalOwned(), reloaded->totalRequired());
 }
 
 TEST_F(PartsChecklistViewModelTest, CompletionCountsEachLineUpToItsQuantityAndIgnoresOrphanCounts) {
@@ -195,13 +220,14 @@ TEST_F(PartsChecklistViewModelTest, CompletionCountsEachLineUpToItsQuantityAndIg
   auto model = f_.loadedModel(copy);
   ASSERT_TRUE(model);
   model->markAllComplete();
+  ASSERT_TRUE(test::bulkActionEnded(*model));
   // Another writer stored a surplus on one line and a count for a line that is gone.
-  model->entriesByKey().value("3001-4")->setQuantityOwned(50);
+  f_.entryOf(*model, "3001-4")->setQuantityOwned(50);
   auto orphan = f_.view().insert<PartInventoryEntry>();
   orphan->setBrickSet(copy.get());
   orphan->setLineKey(QStringLiteral("fig-000404:3001-4"));
   orphan->setQuantityOwned(7);
-  model->entriesByKey().value("3024-36")->setQuantityOwned(1);
+  f_.entryOf(*model, "3024-36")->setQuantityOwned(1);
   f_.view().save();
   model = f_.loadedModel(copy);
   ASSERT_TRUE(model);
@@ -264,6 +290,7 @@ TEST_F(PartsChecklistViewModelTest, StatusAndSearchFilterLines) {
   const auto model = f_.loadedModel(f_.copyOf(QStringLiteral("6000-1")));
   ASSERT_TRUE(model);
   model->markAllComplete();
+  ASSERT_TRUE(test::bulkActionEnded(*model));
   model->decrement(*findItem(*model, "3039-1"));
   struct Case {
     FilterMode mode;
@@ -356,6 +383,7 @@ TEST(PartsChecklistSaveFailure, AFailedSaveIsLoggedAndShownAndTheCountsGoBackToT
   QSignalSpy failures(model.get(), &PartsChecklistViewModel::saveFailed);
   model->increment(*findItem(*model, "3001-4"));
   model->markAllComplete();
+  ASSERT_TRUE(test::bulkActionEnded(*model));
 
   EXPECT_EQ(failures.count(), 2);
   EXPECT_EQ(log.count("Checklist counts could not be saved"), 2);
@@ -416,12 +444,13 @@ TEST_P(PartsChecklistReadFailure, AStepAbortsWithAnAlertAndWritesNothing) {
 
   model->increment(*findItem(*model, "3001-4"));
   model->markAllComplete();
+  ASSERT_TRUE(test::bulkActionEnded(*model));
 
   EXPECT_EQ(alerts.count(), 2);
   EXPECT_EQ(log.count("Checklist rows could not be read"), 2);
   EXPECT_EQ(saves.count(), 0);
   EXPECT_EQ(model->revision(), 0u) << "no step was taken";
-  EXPECT_TRUE(model->entriesByKey().isEmpty());
+  EXPECT_TRUE(model->storedCounts().isEmpty());
   EXPECT_FALSE(f_.view().hasChanges()) << "nothing waits for a later save either";
   EXPECT_EQ(storedRows(), before);
 }

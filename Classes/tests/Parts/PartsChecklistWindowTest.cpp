@@ -14,8 +14,10 @@
 #include "Views/Shell/SceneWindows.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/WindowManager.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -144,11 +146,13 @@ TEST_F(PartsChecklistWindowTest, ShowsTheLinesAndCountsWithTheStepper) {
   EXPECT_EQ(lines.countText(brick), "1/12");
 
   w.markAllAction()->trigger();
+  ASSERT_TRUE(test::bulkActionEnded(w.viewModel()));
   EXPECT_EQ(w.percentageLabel()->text(), "100%");
   EXPECT_EQ(w.completionRing()->fraction(), 1.0);
   EXPECT_FALSE(lines.isPlusEnabled(brick));
   EXPECT_FALSE(w.printButton()->isEnabled()) << "nothing is missing";
   w.resetAllAction()->trigger();
+  ASSERT_TRUE(test::bulkActionEnded(w.viewModel()));
   EXPECT_EQ(w.partsSummary()->text(), "0 of 7 parts");
   EXPECT_TRUE(w.printButton()->isEnabled());
 }
@@ -178,6 +182,7 @@ TEST_F(PartsChecklistWindowTest, ThePaintedButtonsAndCheckMarkAreReachableByScre
   EXPECT_FALSE(minus->state().disabled);
 
   w.markAllAction()->trigger();
+  ASSERT_TRUE(test::bulkActionEnded(w.viewModel()));
   ASSERT_EQ(childNames(row), (QStringList{"Brick 2 x 4", "Complete", "Remove one", "12/12", "Add one"}));
   EXPECT_EQ(row->child(1)->role(), QAccessible::Graphic);
   EXPECT_TRUE(row->child(4)->state().disabled);
@@ -228,6 +233,7 @@ TEST_F(PartsChecklistWindowTest, RowsFillUnderThePointerAndOnlyTheListsPictureSh
   const QPoint corner = lines.cellRect(brick).topLeft() + QPoint(6, 6);
   const QColor open = viewport->grab().toImage().pixelColor(corner);
   w.markAllAction()->trigger();
+  ASSERT_TRUE(test::bulkActionEnded(w.viewModel()));
   const QColor done = viewport->grab().toImage().pixelColor(corner);
   EXPECT_GT(done.green() - done.red(), open.green() - open.red());
 }
@@ -437,6 +443,32 @@ TEST_F(PartsChecklistWindowTest, AFailedPrintoutIsShown) {
   ASSERT_EQ(alerts.size(), 1);
   EXPECT_EQ(alerts.first()->informativeText(), localized(QStringLiteral("detail.parts.printFailed")));
   EXPECT_TRUE(w.printButton()->isEnabled());
+}
+
+TEST(PartsChecklistWindowSaveFailure, AMarkAllWhoseSaveIsRefusedShowsItsAlertWhenTheSaveHasEnded) {
+  QTemporaryDir folder;
+  test::ChecklistFixture f(folder.filePath(QStringLiteral("Pellworth.sqlite")));
+  UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
+  PartsChecklistWindow w(
+      std::make_unique<PartsChecklistViewModel>(f.copyOf(QStringLiteral("6000-1")), f.view(), f.source()),
+      UserDefaults::standard());
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.viewModel().isLoading(); }, 5000));
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(f.container->storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  test::executeOrFail(raw, QStringLiteral("CREATE TRIGGER refuseNew BEFORE INSERT ON PartInventoryEntry BEGIN "
+                                          "SELECT RAISE(ABORT, 'refused'); END"));
+  sqlite3_close(raw);
+
+  w.markAllAction()->trigger();
+  EXPECT_TRUE(w.findChildren<QMessageBox*>().isEmpty()) << "the save is still running";
+  ASSERT_TRUE(test::bulkActionEnded(w.viewModel()));
+  const auto alerts = w.findChildren<QMessageBox*>();
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_TRUE(alerts.first()->informativeText().contains(QStringLiteral("refused")));
+  EXPECT_EQ(w.percentageLabel()->text(), "0%") << "the counts are the stored ones";
+  EXPECT_EQ(f.view().count(FetchRequest(PartInventoryEntry::entityName())), 0);
 }
 
 }  // namespace
