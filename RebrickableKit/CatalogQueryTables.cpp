@@ -1,5 +1,6 @@
 #include "CatalogQueryTables.h"
 
+#include "CatalogError.h"
 #include "ColorGroup.h"
 #include "SQLite/SQLiteConnection.h"
 
@@ -336,7 +337,10 @@ void fillColorGroupSets(SQLiteConnection& db, const StreamedInventoryLines& line
 
 }  // namespace
 
-void create(SQLiteConnection& db, const StreamedInventoryLines* lines) {
+void create(SQLiteConnection& db, const StreamedInventoryLines* lines, const CancellationToken& token) {
+  const auto throwIfCancelled = [&token] {
+    if (token.isCancelled()) throw CancelledError();
+  };
   db.execute(QStringLiteral("BEGIN TRANSACTION"));
   db.execute(kDropTables);
   db.execute(kPartColorsTable);
@@ -346,9 +350,13 @@ void create(SQLiteConnection& db, const StreamedInventoryLines* lines) {
   if (lines) {
     const TextOrder parts(lines->partNums());
     const TextOrder sets(lines->setNums());
+    throwIfCancelled();
     fillPartColors(db, *lines, parts);
+    throwIfCancelled();
     fillSetPartQuantities(db, *lines, parts, sets);
+    throwIfCancelled();
     fillPartImages(db, *lines, parts);
+    throwIfCancelled();
     fillColorGroupSets(db, *lines, sets);
   } else {
     db.execute(kPartColorsFromLines);

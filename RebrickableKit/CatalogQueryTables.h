@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancellationToken.h"
 #include "StreamedInventoryLines.h"
 
 namespace pellworth {
@@ -19,9 +20,11 @@ inline constexpr int kVersion = 2;
 // for identify-a-set to find the set by that group.
 inline constexpr double kColorGroupShare = 0.15;
 
-// Creates and fills the tables; throws the connection's SQLiteError. Without streamed
-// lines, what they hold is gathered from the stored inventory lines.
-void create(SQLiteConnection& db, const StreamedInventoryLines* lines = nullptr);
+// Creates and fills the tables; throws the connection's SQLiteError, or CancelledError when the
+// token is cancelled between two of its steps (the streamed lines are sorted in memory, where
+// SQLite cannot interrupt). Without streamed lines, what they hold is gathered from the stored
+// inventory lines.
+void create(SQLiteConnection& db, const StreamedInventoryLines* lines = nullptr, const CancellationToken& token = {});
 
 }  // namespace CatalogQueryTables
 }  // namespace pellworth

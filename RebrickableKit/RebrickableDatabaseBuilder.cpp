@@ -254,7 +254,7 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
   db.execute(RebrickableSchema::kMinifigsFullTextScript);
   Q_ASSERT(folding);
   folding->wait();
-  CatalogQueryTables::create(db, &streamed);
+  CatalogQueryTables::create(db, &streamed, token);
   db.execute(RebrickableSchema::versionStatement());
 
   throwIfCancelled(token);

@@ -146,21 +146,32 @@ void measureTransferStages(const QString& compressedFolder) {
 int cancelLatency(const QString& compressedFolder, const QString& folder, const QString& output) {
   measureTransferStages(compressedFolder);
   using Phase = RebrickableDatabaseBuilder::BuildPhase;
-  const std::pair<const char*, std::function<bool(const Phase&)>> stages[] = {
+  // The index stage is cancelled at several points: its indexes, its full-text tables, and the
+  // query tables, whose lines are sorted in memory.
+  const struct {
+    const char* label;
+    std::function<bool(const Phase&)> matches;
+    QList<int> delaysMs;
+  } stages[] = {
       {"import inventory_parts",
-       [](const Phase& p) { return p.kind == Phase::Kind::importing && p.tableName == kLargestTable; }},
-      {"indexes and full-text tables", [](const Phase& p) { return p.kind == Phase::Kind::creatingIndexes; }},
-      {"vacuum", [](const Phase& p) { return p.kind == Phase::Kind::vacuuming; }},
+       [](const Phase& p) { return p.kind == Phase::Kind::importing && p.tableName == kLargestTable; },
+       {500}},
+      {"indexes and full-text tables",
+       [](const Phase& p) { return p.kind == Phase::Kind::creatingIndexes; },
+       {500, 1500, 2500, 3500, 4500}},
+      {"vacuum", [](const Phase& p) { return p.kind == Phase::Kind::vacuuming; }, {150, 400}},
   };
-  for (const auto& [label, matches] : stages) {
-    measureCancel(label, 500, [&, &matches = matches](const CancellationToken& token, const auto& begin) {
-      RebrickableDatabaseBuilder::build(
-          folder, output,
-          [&](const Phase& phase) {
-            if (matches(phase)) begin();
-          },
-          token);
-    });
+  for (const auto& stage : stages) {
+    for (const int delayMs : stage.delaysMs) {
+      measureCancel(stage.label, delayMs, [&](const CancellationToken& token, const auto& begin) {
+        RebrickableDatabaseBuilder::build(
+            folder, output,
+            [&](const Phase& phase) {
+              if (stage.matches(phase)) begin();
+            },
+            token);
+      });
+    }
   }
   return 0;
 }

@@ -5,11 +5,13 @@
 // without turning its event loop during each, and the peak memory.
 //
 //   collection_csv_benchmark <rebrickable.sqlite> [owned copies, default 2000] [part counts, default 500000]
-//   collection_csv_benchmark <rebrickable.sqlite> rows|cell|large
+//   collection_csv_benchmark <rebrickable.sqlite> rows|cell|large[-at-limit]
 //
 // The second form imports one hostile file into an empty profile, each in a process of its own so
 // the peak memory is its own: 1,000,000 short owned-copy rows (about 29 MB), one copy whose parts
-// cell holds 9.4 MB of distinct parts, or a file just above the import's size limit.
+// cell holds 9.4 MB of distinct parts, or a file just above the import's size limit; with
+// "-at-limit", the largest such file the import accepts (as many rows, distinct parts or bytes as
+// it takes).
 //
 // Runs offscreen in a temporary profile.
 #include "BenchmarkSupport.h"
@@ -106,24 +108,28 @@ QByteArray sourceFile(const RebrickableCatalog& catalog, int copies, int partCou
   return bytes;
 }
 
+// "<kind>-at-limit" is the largest file of that kind the import still accepts.
 QByteArray hostileFile(const RebrickableCatalog& catalog, const QByteArray& kind) {
+  const bool atLimit = kind.endsWith("-at-limit");
   QByteArray bytes;
-  if (kind == "rows") {
+  if (kind.startsWith("rows")) {
     QStringList numbers = catalog.allSetNumbers().values();
     std::sort(numbers.begin(), numbers.end());
     bytes = "id,set_number,set_name\n";
-    for (int i = 0; i < 1000000; ++i)
+    const int rows = atLimit ? CSVExportImportService::kMaxImportRows : 1000000;
+    for (int i = 0; i < rows; ++i)
       bytes += QStringLiteral("R%1,%2,Copy %3\n")
                    .arg(i, 7, 10, QLatin1Char('0'))
                    .arg(numbers[i % 2000])
                    .arg(i % 1000)
                    .toUtf8();
-  } else if (kind == "cell") {
+  } else if (kind.startsWith("cell")) {
     bytes = "id,set_number,parts_owned\nA,10179-1,";
-    for (int i = 0; bytes.size() < 9400000; ++i) bytes += QStringLiteral("2xp%1/%2 ").arg(i).arg(i % 200).toUtf8();
+    for (int i = 0; atLimit ? i < CSVExportImportService::kMaxImportPartNumbers : bytes.size() < 9400000; ++i)
+      bytes += QStringLiteral("2xp%1/%2 ").arg(i).arg(i % 200).toUtf8();
   } else {
     bytes = "set_number,notes\n6000-1,";
-    bytes.append(CSVExportImportService::kMaxImportBytes + 1 - bytes.size(), 'n');
+    bytes.append(CSVExportImportService::kMaxImportBytes + (atLimit ? 0 : 1) - bytes.size(), 'n');
   }
   bytes.squeeze();
   return bytes;

@@ -1,4 +1,5 @@
 #include "CatalogFixtures.h"
+#include "CatalogQueryTables.h"
 #include "RebrickableDatabaseBuilder.h"
 #include "RebrickableDownloader.h"
 #include "SQLite/SQLiteConnection.h"
@@ -360,6 +361,22 @@ TEST_F(RebrickableDatabaseBuilderTest, CancellationInterruptsTheIndexAndVacuumSt
     ASSERT_FALSE(kinds.empty());
     EXPECT_EQ(kinds.back(), stage);
   }
+}
+
+// The query tables sort the streamed lines in memory, where SQLite cannot interrupt them: a
+// cancellation is seen between their steps, and nothing of them is kept.
+TEST_F(RebrickableDatabaseBuilderTest, CancellationIsSeenBetweenTheStepsOfTheQueryTables) {
+  buildCatalog();
+  SQLiteConnection db(outputPath(), SQLiteConnection::OpenMode::readWrite);
+  db.execute(QStringLiteral("DROP TABLE catalog_query_tables"));
+  CatalogQueryTables::StreamedInventoryLines lines;
+  lines.readInventories(db);
+  lines.addLine(1, "3001", 4, 2, false, QByteArrayView("https://example.test/3001.png"));
+  const CancellationToken token = CancellationToken::create();
+  token.cancel();
+  EXPECT_THROW(CatalogQueryTables::create(db, &lines, token), CancelledError);
+  db.close();
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM sqlite_master WHERE name = 'catalog_query_tables'"), QStringList{"0"});
 }
 
 // A write failure while inserting (here: the file may not grow) must end the build with
