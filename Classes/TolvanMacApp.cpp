@@ -35,6 +35,7 @@
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/CommandBinding.h"
 #include "Views/Shell/ContentView.h"
+#include "Views/Shell/IdleWarmUp.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/ShellViews.h"
@@ -337,6 +338,7 @@ void TolvanMacApp::mainWindowShown(MainWindow* window) {
   launchChecks_->handleMainWindowAppear();
   launchChecks_->runLaunchTasks();
   if (const auto& sync = services_.launchHooks.syncCollectionMinifigs) runInBackground(window, sync, [] {});
+  if (!std::exchange(warmedUp_, true)) warmUpFirstOpenings(this);
 }
 
 void TolvanMacApp::start() {

@@ -114,6 +114,7 @@ class TolvanMacApp : public QObject {
   std::unique_ptr<LaunchChecks> launchChecks_;
   QList<QPointer<MainWindow>> mainWindows_;
   bool quitting_ = false;
+  bool warmedUp_ = false;  // the first openings' fonts, styles and symbols, once per process
   bool shutDown_ = false;
 };
 

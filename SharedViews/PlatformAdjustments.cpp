@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace pellworth {
 
@@ -124,7 +127,18 @@ QColor readableOn(const QColor& colour, const QColor& fill, double fillAlpha) {
 double smallestReadablePointSize() {
   const QFont body = QApplication::font();
   const double bodySize = body.pointSizeF() > 0 ? body.pointSizeF() : 10.0;
-  const double small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+  // The desktop's answer costs a font-configuration match, and views ask for it in every paint:
+  // it is asked once per application font (a theme change brings a new one). Printouts paint on
+  // workers, hence the lock.
+  static std::mutex lock;
+  static std::optional<std::pair<QFont, double>> asked;
+  double small = 0;
+  {
+    const std::lock_guard guard(lock);
+    if (!asked || asked->first != body)
+      asked.emplace(body, QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF());
+    small = asked->second;
+  }
   return small > 0 ? std::min(small, bodySize) : bodySize;
 }
 

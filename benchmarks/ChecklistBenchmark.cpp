@@ -22,6 +22,7 @@
 #include "ViewModels/Parts/PartsChecklistViewModel.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/Parts/PartsTab.h"
+#include "Views/Shell/IdleWarmUp.h"
 
 #include <sqlite3.h>
 #include <QApplication>
@@ -194,6 +195,12 @@ int main(int argc, char** argv) {
   };
   // A bulk action is done once its save has ended and its counts are painted.
   const auto savedAndPainted = [&] { return !window->viewModel().isSaving() && painted(); };
+  // The application warms fonts, styles and symbols once its main window is idle, before any
+  // checklist can be opened.
+  bool warmed = false;
+  worst = std::max(worst, benchmark::measureStep(
+                              "first openings warmed while idle",
+                              [&] { warmUpFirstOpenings(&app, [&] { warmed = true; }); }, [&] { return warmed; }));
   worst = std::max(worst, benchmark::measureStep(
                               "open the window until its rows are painted", [&] { window = openWindow(); },
                               [&] { return rowsPainted(*window); }));

@@ -12,42 +12,50 @@ seed=${SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# Each GoogleTest program ctest knows, with its folder and its number of tests; programs of one
-# test have no order to shuffle.
-mapfile -t programs < <(ctest --test-dir "$dir" --show-only=json-v1 | python3 -c '
+# One line per process: program, folder, part, parts, and the filter of its tests. A program of
+# one test has no order to shuffle. A large one is cut by test suites, which a filter names
+# ("Suite.*:Other.*"): GoogleTest's own sharding would hand GTEST_SHARD_INDEX to the child
+# processes some tests start, which then run a share of their single test, often none.
+mapfile -t jobs < <(ctest --test-dir "$dir" --show-only=json-v1 | python3 -c '
 import json, sys
-counts, folders = {}, {}
+shards = int(sys.argv[1])
+suites, folders = {}, {}
 for test in json.load(sys.stdin)["tests"]:
     command = test.get("command") or []
-    if not any(a.startswith("--gtest_filter=") for a in command[1:]):
+    names = [a.split("=", 1)[1] for a in command[1:] if a.startswith("--gtest_filter=")]
+    if not names:
         continue
-    counts[command[0]] = counts.get(command[0], 0) + 1
-    folders[command[0]] = next((p["value"] for p in test.get("properties", [])
-                                if p["name"] == "WORKING_DIRECTORY"), ".")
-for program, count in counts.items():
-    if count > 1:
-        print(program, folders[program], count)
-')
-
-# One line per process: program, folder, shard index, shard count.
-jobs=()
-for entry in "${programs[@]}"; do
-  read -r program folder count <<<"$entry"
-  n=$((count >= 200 ? shards : 1))
-  for ((i = 0; i < n; ++i)); do jobs+=("$program $folder $i $n"); done
-done
+    program = command[0]
+    suite = names[0].split(".", 1)[0]
+    suites.setdefault(program, {})
+    suites[program][suite] = suites[program].get(suite, 0) + 1
+    folders[program] = next((p["value"] for p in test.get("properties", [])
+                             if p["name"] == "WORKING_DIRECTORY"), ".")
+for program, counts in suites.items():
+    total = sum(counts.values())
+    if total < 2:
+        continue
+    n = min(shards if total >= 200 else 1, len(counts))
+    parts = [[0, []] for _ in range(n)]
+    for suite in sorted(counts, key=lambda s: -counts[s]):
+        part = min(parts, key=lambda p: p[0])
+        part[0] += counts[suite]
+        part[1].append(suite + ".*")
+    for i, (_, names) in enumerate(parts):
+        print(program, folders[program], i, n, ":".join(names), sep="\t")
+' "$shards")
 
 run() {
-  read -r program folder index total <<<"$1"
+  IFS=$'\t' read -r program folder index total filter <<<"$1"
   local log
   log=$logs/$(basename "$program")-$index.log
-  if (cd "$folder" && GTEST_SHARD_INDEX=$index GTEST_TOTAL_SHARDS=$total \
-      timeout 1200 "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1) >"$log" 2>&1; then
+  if (cd "$folder" && timeout 1200 "$program" --gtest_filter="$filter" --gtest_shuffle \
+      --gtest_random_seed="$seed" --gtest_brief=1) >"$log" 2>&1; then
     echo "passed $(basename "$program") (part $((index + 1)) of $total)"
   else
     echo "FAILED $(basename "$program") (part $((index + 1)) of $total); its failures:"
     grep -E '^\[  FAILED  \]|Failure$|^ *(Expected|Value of|Which is|  Actual)' "$log" | head -n 40 || true
-    echo "  again: cd $folder && GTEST_SHARD_INDEX=$index GTEST_TOTAL_SHARDS=$total $program --gtest_shuffle --gtest_random_seed=$seed"
+    echo "  again: cd $folder && $program --gtest_shuffle --gtest_random_seed=$seed --gtest_filter='$filter'"
     return 1
   fi
 }

@@ -400,11 +400,11 @@ QStringList PartsChecklistViewModel::availableCategories() const {
 QList<ChecklistItem> PartsChecklistViewModel::filteredItems() const {
   const QString needle = searchText_.toLower();
   QList<ChecklistItem> shown;
+  shown.reserve(items_.size());
   for (const auto& item : items_) {
     if (filterMode_ == FilterMode::incomplete && isComplete(item)) continue;
     if (filterMode_ == FilterMode::complete && !isComplete(item)) continue;
-    if (!selectedColors_.isEmpty() && !selectedColors_.contains(item.colorID)) continue;
-    if (!selectedCategories_.isEmpty() && !selectedCategories_.contains(item.category)) continue;
+    if (!isSelected(item)) continue;
     if (!needle.isEmpty() && !PartLines::matchesSearch(item, needle)) continue;
     shown.append(item);
   }
@@ -489,22 +489,23 @@ QList<ChecklistItem> PartsChecklistViewModel::sortItems(QList<ChecklistItem> ite
   return items;
 }
 
-QList<ChecklistItem> PartsChecklistViewModel::narrowedToSelections(const QList<ChecklistItem>& items) const {
-  QList<ChecklistItem> narrowed;
-  for (const auto& item : items) {
-    if (!selectedColors_.isEmpty() && !selectedColors_.contains(item.colorID)) continue;
-    if (!selectedCategories_.isEmpty() && !selectedCategories_.contains(item.category)) continue;
-    narrowed.append(item);
-  }
-  return narrowed;
+bool PartsChecklistViewModel::isSelected(const ChecklistItem& item) const {
+  return (selectedColors_.isEmpty() || selectedColors_.contains(item.colorID)) &&
+         (selectedCategories_.isEmpty() || selectedCategories_.contains(item.category));
 }
 
 QList<ChecklistItem> PartsChecklistViewModel::missingItemsForPrint() const {
   QList<ChecklistItem> missing;
   for (const auto& item : items_) {
-    if (quantityOwned(item) < item.quantity) missing.append(item);
+    if (quantityOwned(item) < item.quantity && isSelected(item)) missing.append(item);
   }
-  return sortItems(narrowedToSelections(missing));
+  return sortItems(std::move(missing));
+}
+
+bool PartsChecklistViewModel::hasMissingItemsForPrint() const {
+  return std::any_of(items_.cbegin(), items_.cend(), [this](const ChecklistItem& item) {
+    return quantityOwned(item) < item.quantity && isSelected(item);
+  });
 }
 
 // ---- counting ----

@@ -119,6 +119,8 @@ class PartsChecklistViewModel : public QObject {
 
   QList<ChecklistItem> sortItems(QList<ChecklistItem> items) const;
   QList<ChecklistItem> missingItemsForPrint() const;
+  // Whether missingItemsForPrint() has any line, without making the list.
+  bool hasMissingItemsForPrint() const;
 
  signals:
   void loadingChanged(bool isLoading);
@@ -146,7 +148,8 @@ class PartsChecklistViewModel : public QObject {
   // Runs `change` on the counts as stored in a context of its own on the pool and saves it there.
   void startBulkAction(BulkChange change);
   void bumpRevision();
-  QList<ChecklistItem> narrowedToSelections(const QList<ChecklistItem>& items) const;
+  // Whether the line passes the colour and category chips.
+  bool isSelected(const ChecklistItem& item) const;
 
   std::shared_ptr<BrickSet> brickSet_;
   ManagedObjectContext& viewContext_;

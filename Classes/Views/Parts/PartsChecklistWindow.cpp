@@ -79,6 +79,7 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   connect(model_.get(), &PartsChecklistViewModel::loadingChanged, this, &PartsChecklistWindow::refresh);
   // The lines of a load arrive before its counts; the end of the load refreshes everything once.
   connect(model_.get(), &PartsChecklistViewModel::itemsChanged, this, [this] {
+    itemPositions_.clear();
     if (!model_->isLoading()) refresh();
   });
   connect(model_.get(), &PartsChecklistViewModel::viewSettingsChanged, this, &PartsChecklistWindow::refresh);
@@ -292,18 +293,14 @@ QWidget* PartsChecklistWindow::makeContentArea() {
 
   lines_ = new PartLinesView(nullptr, images_);
   lines_->setCounting({[this](const PartLine& line) {
-                         const auto found = itemsByID_.constFind(line.id);
-                         return found == itemsByID_.cend() ? 0 : model_->quantityOwned(*found);
+                         const ChecklistItem* item = itemWithID(line.id);
+                         return item ? model_->quantityOwned(*item) : 0;
                        },
                        [this](const PartLine& line) {
-                         if (const auto found = itemsByID_.constFind(line.id); found != itemsByID_.cend()) {
-                           model_->increment(*found);
-                         }
+                         if (const ChecklistItem* item = itemWithID(line.id)) model_->increment(*item);
                        },
                        [this](const PartLine& line) {
-                         if (const auto found = itemsByID_.constFind(line.id); found != itemsByID_.cend()) {
-                           model_->decrement(*found);
-                         }
+                         if (const ChecklistItem* item = itemWithID(line.id)) model_->decrement(*item);
                        }});
   content_->addWidget(lines_);
   return content_;
@@ -330,7 +327,7 @@ void PartsChecklistWindow::refreshHeader() {
   percentage_->setText(locale.toString(std::floor(fraction * 100 + 0.5), 'f', 0) + locale.percent());
   percentage_->setStyleSheet(colorStyle(colour));
   const bool printBusy = isPrefetchingForPrint_ || isPrinting_;
-  printButton_->setEnabled(!printBusy && !m.missingItemsForPrint().isEmpty());
+  printButton_->setEnabled(!printBusy && m.hasMissingItemsForPrint());
   printSpinner_->setVisible(printBusy);
 
   if (QAbstractButton* status = statusButtons_->button(int(m.filterMode()))) status->setChecked(true);
@@ -374,10 +371,6 @@ void PartsChecklistWindow::refreshContent() {
     shownIdentity_.clear();
     return;
   }
-  if (itemsByID_.size() != m.items().size()) {
-    itemsByID_.clear();
-    for (const auto& item : m.items()) itemsByID_.insert(item.id, item);
-  }
   const PartLinesView::Form form = isGridView() ? PartLinesView::Form::grid : PartLinesView::Form::list;
   const QString identity = contentIdentity();
   lines_->setForm(form);
@@ -385,6 +378,16 @@ void PartsChecklistWindow::refreshContent() {
   lines_->setSections(checklistSections(visible, m.groupBy(), form), identity != shownIdentity_);
   shownIdentity_ = identity;
   content_->setCurrentWidget(lines_);
+}
+
+const ChecklistItem* PartsChecklistWindow::itemWithID(const QString& id) {
+  const QList<ChecklistItem>& items = model_->items();
+  if (itemPositions_.isEmpty()) {
+    itemPositions_.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) itemPositions_.insert(items[i].id, i);
+  }
+  const auto found = itemPositions_.constFind(id);
+  return found == itemPositions_.cend() ? nullptr : &items[*found];
 }
 
 QWidget* PartsChecklistWindow::currentContent() const { return content_->currentWidget(); }

@@ -87,6 +87,7 @@ class PartsChecklistWindow : public QWidget {
   void refreshHeader();
   void refreshChips();
   void refreshContent();
+  const PartsChecklistViewModel::ChecklistItem* itemWithID(const QString& id);
   void startPrintJob(QList<PartsChecklistViewModel::ChecklistItem> lines);
   MissingPartsDocument printDocument(const QList<PartsChecklistViewModel::ChecklistItem>& lines, QImage setImage,
                                      QHash<QString, QImage> partImages) const;
@@ -102,7 +103,8 @@ class PartsChecklistWindow : public QWidget {
   QString shownIdentity_;
   QList<PartColorInfo> shownColors_;
   QStringList shownCategories_;
-  QHash<QString, PartsChecklistViewModel::ChecklistItem> itemsByID_;
+  // Positions in the model's lines by line id, made when first asked after the lines changed.
+  QHash<QString, qsizetype> itemPositions_;
 
   BrickImage* setPicture_ = nullptr;
   CompletionRing* ring_ = nullptr;

@@ -349,10 +349,13 @@ TEST_F(PartsChecklistViewModelTest, MissingLinesForPrintFollowTheChipsButNotTheS
   model->setSortBy(SortMode::partNumber);
   EXPECT_EQ(ids(model->missingItemsForPrint()),
             (QStringList{"3001-4", "3003-14", "3024-4", "fig-000001:3024-4", "3039-1", "fig-000001:973pr1-1"}));
+  EXPECT_TRUE(model->hasMissingItemsForPrint());
   model->setSelectedColors({4});
   EXPECT_EQ(ids(model->missingItemsForPrint()), (QStringList{"3001-4", "3024-4", "fig-000001:3024-4"}));
+  EXPECT_TRUE(model->hasMissingItemsForPrint());
   model->setSelectedColors({0});
   EXPECT_TRUE(model->missingItemsForPrint().isEmpty());
+  EXPECT_FALSE(model->hasMissingItemsForPrint()) << "the only black line is counted complete";
 }
 
 TEST_F(PartsChecklistViewModelTest, EnumerationsAreBuiltOnlyFromTheirExactRawValues) {

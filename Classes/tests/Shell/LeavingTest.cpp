@@ -33,10 +33,14 @@ CatalogSetupView* setupSheet() {
 constexpr int kStuck = 99;
 
 // Runs the application's event loop, does `gesture` in it, and returns how the loop ended
-// (kStuck when it was still running five seconds later).
+// (kStuck when it was still running five seconds later). The deadline dies with the loop: fired
+// later, it would end the event loops of the tests that run next in this process.
 int runAndDo(const std::function<void()>& gesture) {
   QTimer::singleShot(0, gesture);
-  QTimer::singleShot(5000, [] { QCoreApplication::exit(kStuck); });
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(kStuck); });
+  deadline.start(5000);
   return QApplication::exec();
 }
 

@@ -263,11 +263,17 @@ class SmartCollectionEditorSheetTest : public SmartCollectionEditorViewTest {
                                        posted_.append({name, info});
                                    });
   }
-  ~SmartCollectionEditorSheetTest() override { QObject::disconnect(connection_); }
+  // A sheet a test leaves open would outlive the store it edits and, still modal, take the keys
+  // of the tests that run after it in this process.
+  ~SmartCollectionEditorSheetTest() override {
+    QObject::disconnect(connection_);
+    for (const QPointer<SmartCollectionEditorView>& view : sheets_) delete view.data();
+  }
 
   SmartCollectionEditorView* sheet(SmartCollectionEditorViewModel* model) {
     auto* view = new SmartCollectionEditorView(model, persistence_.viewContext(), catalog_);
     view->setAttribute(Qt::WA_DeleteOnClose);
+    sheets_.append(view);
     return view;
   }
   int storedCount() { return persistence_.newBackgroundContext()->count(FetchRequest(SmartCollection::entityName())); }
@@ -278,6 +284,7 @@ class SmartCollectionEditorSheetTest : public SmartCollectionEditorViewTest {
 
  private:
   QMetaObject::Connection connection_;
+  QList<QPointer<SmartCollectionEditorView>> sheets_;
 };
 
 TEST_F(SmartCollectionEditorSheetTest, ANewCollectionStartsOnTheChooserAndSavesWhatWasPicked) {

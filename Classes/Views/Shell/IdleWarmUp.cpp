@@ -1,0 +1,80 @@
+#include "Views/Shell/IdleWarmUp.h"
+
+#include "AppSymbol.h"
+#include "PlatformAdjustments.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace pellworth {
+
+namespace {
+
+using Step = std::function<void()>;
+
+// Draws a sample text in the font, so its engine is loaded and its common glyphs are cached.
+void drawSample(const QFont& font) {
+  QImage image(240, 48, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.drawText(image.rect(), QStringLiteral("0123456789 of parts pieces % ABCabc xyz"));
+}
+
+// Makes, polishes and draws one hidden control of the kind, then lets it go.
+template <typename Control>
+void drawControl() {
+  Control control;
+  control.ensurePolished();
+  control.resize(control.sizeHint().expandedTo(QSize(120, 24)));
+  QImage image(control.size(), QImage::Format_ARGB32_Premultiplied);
+  control.render(&image);
+}
+
+QList<Step> warmUpSteps() {
+  QList<Step> steps;
+  for (const TextStyle style :
+       {TextStyle::largeTitle, TextStyle::title2, TextStyle::body, TextStyle::caption, TextStyle::caption2}) {
+    for (const bool bold : {false, true}) steps.append([style, bold] { drawSample(textStyleFont(style, bold)); });
+  }
+  steps.append([] { (void)iconImage(QStringLiteral("checkmark.circle")).pixmap(18, 18); });
+  steps.append(drawControl<QLineEdit>);
+  steps.append(drawControl<QComboBox>);
+  steps.append(drawControl<QToolButton>);
+  steps.append(drawControl<QPushButton>);
+  steps.append(drawControl<QProgressBar>);
+  steps.append(drawControl<QTableView>);
+  return steps;
+}
+
+void runStep(QPointer<QObject> owner, std::shared_ptr<QList<Step>> steps, qsizetype next,
+             std::shared_ptr<std::function<void()>> done) {
+  QTimer::singleShot(0, owner.data(), [owner, steps, next, done] {
+    if (!owner) return;
+    if (next == steps->size()) {
+      if (*done) (*done)();
+      return;
+    }
+    (*steps)[next]();
+    runStep(owner, steps, next + 1, done);
+  });
+}
+
+}  // namespace
+
+void warmUpFirstOpenings(QObject* owner, std::function<void()> done) {
+  runStep(owner, std::make_shared<QList<Step>>(warmUpSteps()), 0,
+          std::make_shared<std::function<void()>>(std::move(done)));
+}
+
+}  // namespace pellworth
