@@ -82,6 +82,8 @@ QFormLayout* section(QVBoxLayout* column, const char* key) {
   auto* box = new QGroupBox(key ? text(key) : QString());
   auto* form = new QFormLayout(box);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  // In a narrow column a field goes under its label instead of past the edge.
+  form->setRowWrapPolicy(QFormLayout::WrapLongRows);
   column->addWidget(box);
   return form;
 }

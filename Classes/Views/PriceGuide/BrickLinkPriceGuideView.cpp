@@ -12,9 +12,9 @@
 #include "Views/PriceGuide/GenericPriceGuideView.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
 #include "Views/PriceGuide/PriceLoadButton.h"
+#include "Views/Shell/ReflowGrid.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -266,10 +266,8 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
 }
 
 QWidget* BrickLinkPriceGuideView::missingVariantGrid(const QList<Variant>& missing) {
-  auto* grid = new QWidget;
-  auto* layout = new QGridLayout(grid);
-  layout->setContentsMargins(0, 4, 0, 0);
-  layout->setSpacing(6);
+  auto* grid = new ReflowGrid(kMissingColumns, 6);
+  grid->setContentsMargins(0, 4, 0, 0);
   for (qsizetype i = 0; i < missing.size(); ++i) {
     const Variant variant = missing[i];
     const bool inFlight = inFlightVariants_.contains(PriceGuideTexts::variantKey(variant.condition, variant.guideType));
@@ -285,7 +283,7 @@ QWidget* BrickLinkPriceGuideView::missingVariantGrid(const QList<Variant>& missi
     }
     connect(button, &QPushButton::clicked, this,
             [this, variant] { loadVariant(variant.condition, variant.guideType); });
-    layout->addWidget(button, int(i / kMissingColumns), int(i % kMissingColumns));
+    grid->addWidget(button);
   }
   return grid;
 }

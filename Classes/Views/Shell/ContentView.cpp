@@ -50,6 +50,8 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   contentColumn_->setMinimumWidth(kContentMinimumWidth);
   contentColumn_->setMaximumWidth(600);
   detailColumn_ = new QStackedWidget;
+  // Its pages lay out to this width, so that three columns fit a small screen.
+  detailColumn_->setMinimumWidth(kDetailMinimumWidth);
   placeholder_ = new ContentUnavailableView;
   detailColumn_->addWidget(placeholder_);
   splitter_->addWidget(sidebar_);
@@ -202,7 +204,7 @@ void ContentView::restoreLayout() {
     return;
   }
   const int columns = splitter_->width() - 2 * splitter_->handleWidth();
-  splitter_->setSizes(openingColumnWidths(columns, detailColumn_->minimumSizeHint().width()));
+  splitter_->setSizes(openingColumnWidths(columns, kDetailMinimumWidth));
 }
 
 QList<int> ContentView::openingColumnWidths(int columns, int detailMinimum) {

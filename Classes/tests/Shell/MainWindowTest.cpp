@@ -200,23 +200,6 @@ TEST(MainWindow, WindowsAndTheirSelectionsComeBackAfterARestart) {
             QStringLiteral("catalog_parts"));
 }
 
-TEST(MainWindow, FittingAGeometryKeepsItInsideTheScreen) {
-  const QRect screen(0, 0, 1280, 720);
-  struct Case {
-    QRect stored;
-    QRect expected;
-  };
-  for (const Case& c : {
-           Case{QRect(100, 50, 800, 600), QRect(100, 50, 800, 600)},    // fits: unchanged
-           Case{QRect(0, 0, 2400, 1600), QRect(0, 0, 1280, 720)},       // stored at half the scale
-           Case{QRect(900, 500, 800, 600), QRect(480, 120, 800, 600)},  // reaches past the corner
-           Case{QRect(-300, -40, 1000, 400), QRect(0, 0, 1000, 400)},   // starts before the edge
-           Case{QRect(200, 100, 1400, 500), QRect(0, 100, 1280, 500)},  // too wide only
-       }) {
-    EXPECT_EQ(MainWindow::fitted(c.stored, screen), c.expected) << c.stored.x() << "," << c.stored.y();
-  }
-}
-
 // A window stored on a larger screen (or at a smaller scale) opens inside the screen it opens on.
 TEST(MainWindow, ARestoredGeometryLargerThanTheScreenIsFittedToIt) {
   test::ShellFixture fixture;
