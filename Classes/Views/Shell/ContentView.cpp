@@ -31,7 +31,17 @@
 
 namespace pellworth {
 
-namespace {}  // namespace
+namespace {
+
+// Its pages lay out to at least this width, so that three columns fit a small screen.
+class DetailColumn : public QStackedWidget {
+ public:
+  QSize minimumSizeHint() const override {
+    return QStackedWidget::minimumSizeHint().expandedTo({ContentView::kDetailMinimumWidth, 0});
+  }
+};
+
+}  // namespace
 
 ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, UserDefaults& defaults,
                          QWidget* parent)
@@ -49,9 +59,7 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   contentColumn_ = new QStackedWidget;
   contentColumn_->setMinimumWidth(kContentMinimumWidth);
   contentColumn_->setMaximumWidth(600);
-  detailColumn_ = new QStackedWidget;
-  // Its pages lay out to this width, so that three columns fit a small screen.
-  detailColumn_->setMinimumWidth(kDetailMinimumWidth);
+  detailColumn_ = new DetailColumn;
   placeholder_ = new ContentUnavailableView;
   detailColumn_->addWidget(placeholder_);
   splitter_->addWidget(sidebar_);
@@ -204,7 +212,7 @@ void ContentView::restoreLayout() {
     return;
   }
   const int columns = splitter_->width() - 2 * splitter_->handleWidth();
-  splitter_->setSizes(openingColumnWidths(columns, kDetailMinimumWidth));
+  splitter_->setSizes(openingColumnWidths(columns, detailColumn_->minimumSizeHint().width()));
 }
 
 QList<int> ContentView::openingColumnWidths(int columns, int detailMinimum) {

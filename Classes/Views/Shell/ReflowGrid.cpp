@@ -13,6 +13,9 @@ ReflowGrid::ReflowGrid(int maxColumns, int spacing, QWidget* parent)
     : QWidget(parent), grid_(new QGridLayout(this)), maxColumns_(std::max(maxColumns, 1)), columns_(maxColumns_) {
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(spacing);
+  // Its least width is its widest widget's, wherever it stands: the grid's minimum for the columns
+  // it has now must not hold it wider.
+  grid_->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void ReflowGrid::addWidget(QWidget* widget) {

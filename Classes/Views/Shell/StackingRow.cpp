@@ -13,6 +13,9 @@ int leastWidth(const QWidget* widget) {
 
 StackingRow::StackingRow(QWidget* parent) : QWidget(parent), box_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
   box_->setContentsMargins(0, 0, 0, 0);
+  // Its least width is its widest widget's, wherever it stands: the row's minimum side by side must
+  // not hold it wider.
+  box_->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void StackingRow::addWidget(QWidget* widget, int stretch) { box_->addWidget(widget, stretch); }

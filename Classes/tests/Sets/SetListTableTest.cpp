@@ -120,7 +120,8 @@ struct NamedTable {
   }
   int width(int section) const { return table.horizontalHeader()->sectionSize(section); }
   int content(int section) const {
-    return std::max(table.horizontalHeader()->sectionSizeHint(section), table.sizeHintForColumn(section));
+    return std::max(table.horizontalHeader()->sectionSizeHint(section),
+                    static_cast<const QAbstractItemView&>(table).sizeHintForColumn(section));
   }
   QStandardItemModel model;
   SetListTable table;

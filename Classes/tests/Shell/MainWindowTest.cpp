@@ -60,14 +60,19 @@ TEST(MainWindow, ToolsShortcutsOpenAnotherWindowOfTheirKindFromAnyWindow) {
   QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_EQ(fixture.windows->windows(WindowGroup::kIdentifySet).size(), 1);
   QWidget* identify = fixture.windows->windows(WindowGroup::kIdentifySet).first();
-  EXPECT_EQ(identify->size(), QSize(720, 760));
+  // Each at its default size, where the test screen (800 x 800) holds it with its frame.
+  const auto fitting = [](const QWidget* window, QSize size) {
+    return size.boundedTo(window->screen()->availableGeometry().size() -
+                          (window->frameGeometry().size() - window->size()));
+  };
+  EXPECT_EQ(identify->size(), fitting(identify, QSize(720, 760)));
   ASSERT_TRUE(QTest::qWaitForWindowActive(identify));
 
   // From the identify window: the piece window opens; from that one, a second set window.
   QTest::keyClick(identify, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_EQ(fixture.windows->windows(WindowGroup::kIdentifyPiece).size(), 1);
   QWidget* piece = fixture.windows->windows(WindowGroup::kIdentifyPiece).first();
-  EXPECT_EQ(piece->size(), QSize(720, 820));
+  EXPECT_EQ(piece->size(), fitting(piece, QSize(720, 820)));
   ASSERT_TRUE(QTest::qWaitForWindowActive(piece));
   QTest::keyClick(piece, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(fixture.windows->windows(WindowGroup::kIdentifySet).size(), 2);
