@@ -13,6 +13,7 @@
 #include "Views/PriceGuide/PriceGuideTexts.h"
 #include "Views/PriceGuide/PriceLoadButton.h"
 #include "Views/Shell/ReflowGrid.h"
+#include "Views/Shell/StackingRow.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -173,8 +174,12 @@ void BrickLinkPriceGuideView::computeFigures(const SalesFiguresCache::Key& key) 
       });
 }
 
-QHBoxLayout* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew, bool isSold) {
-  auto* header = new QHBoxLayout;
+// The title, then what a row sums up beside it; under it in a narrow column.
+StackingRow* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew, bool isSold) {
+  auto* row = new StackingRow;
+  auto* titled = new QWidget;
+  auto* header = new QHBoxLayout(titled);
+  header->setContentsMargins(0, 0, 0, 0);
   auto* icon = new QLabel(isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"));
   QPalette iconPalette = icon->palette();
   iconPalette.setColor(QPalette::WindowText,
@@ -186,7 +191,8 @@ QHBoxLayout* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew
   QFont bold = titleLabel->font();
   bold.setBold(true);
   titleLabel->setFont(bold);
-  header->addWidget(titleLabel);
+  titleLabel->setWordWrap(true);
+  header->addWidget(titleLabel, 1);
 
   const PricingCondition condition = isNew ? PricingCondition::new_ : PricingCondition::used;
   const PricingGuideType guideType = isSold ? PricingGuideType::sold : PricingGuideType::stock;
@@ -202,8 +208,8 @@ QHBoxLayout* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew
     connect(reload, &QToolButton::clicked, this, [this, condition, guideType] { loadVariant(condition, guideType); });
     header->addWidget(reload);
   }
-  header->addStretch(1);
-  return header;
+  row->addWidget(titled, 1);
+  return row;
 }
 
 QWidget* BrickLinkPriceGuideView::pendingRow(const CachedPriceGuide& guide) {
@@ -214,7 +220,7 @@ QWidget* BrickLinkPriceGuideView::pendingRow(const CachedPriceGuide& guide) {
   auto* stack = new QVBoxLayout(row);
   stack->setContentsMargins(0, 4, 0, 4);
   stack->setSpacing(8);
-  stack->addLayout(rowHeader(PriceGuideTexts::joined(PriceGuideTexts::conditionLabel(guide.conditionType()),
+  stack->addWidget(rowHeader(PriceGuideTexts::joined(PriceGuideTexts::conditionLabel(guide.conditionType()),
                                                      PriceGuideTexts::typeLabel(isSold)),
                              isNew, isSold));
   auto* line = new QHBoxLayout;
@@ -235,7 +241,7 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
   stack->setContentsMargins(0, 4, 0, 4);
   stack->setSpacing(8);
 
-  QHBoxLayout* header = rowHeader(variantTitle(guide, values), values.isNew, values.isSold);
+  StackingRow* header = rowHeader(variantTitle(guide, values), values.isNew, values.isSold);
   auto* summary = new QLabel(
       PriceGuideTexts::joined(localizedFormat(values.isSold ? QStringLiteral("priceGuide.summary.sales %lld")
                                                             : QStringLiteral("priceGuide.summary.listings %lld"),
@@ -246,7 +252,7 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
   dim.setColor(QPalette::WindowText, secondaryForeground());
   summary->setPalette(dim);
   header->addWidget(summary);
-  stack->addLayout(header);
+  stack->addWidget(header);
 
   stack->addWidget(new AggregateStatsGrid(values.grid));
 
@@ -273,7 +279,6 @@ QWidget* BrickLinkPriceGuideView::missingVariantGrid(const QList<Variant>& missi
     const bool inFlight = inFlightVariants_.contains(PriceGuideTexts::variantKey(variant.condition, variant.guideType));
     auto* button = new QPushButton(localized(QString::fromLatin1(variant.buttonKey)));
     button->setObjectName(QStringLiteral("missingVariant"));
-    button->setMinimumWidth(160);
     button->setEnabled(!inFlight);
     if (inFlight) {
       auto* inner = new QHBoxLayout(button);

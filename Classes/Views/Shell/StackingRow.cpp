@@ -32,7 +32,8 @@ int StackingRow::rowWidth() const {
   for (int index = 0; index < box_->count(); ++index) {
     const QWidget* widget = box_->itemAt(index)->widget();
     if (widget == nullptr || widget->isHidden()) continue;
-    width += leastWidth(widget);
+    // A text that wraps could be squeezed to a word a line: side by side, each keeps its own width.
+    width += std::max(leastWidth(widget), widget->sizeHint().width());
     ++shown;
   }
   return width + box_->spacing() * std::max(shown - 1, 0);

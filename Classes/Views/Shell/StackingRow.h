@@ -10,8 +10,8 @@ namespace pellworth {
 // size hint's.
 int leastWidth(const QWidget* widget);
 
-// A row of widgets that puts them one above the other where it gets less width than they need side
-// by side: a narrow column never cuts them.
+// A row of widgets that puts them one above the other where it gets less width than their preferred
+// widths side by side: a narrow column never cuts them.
 class StackingRow : public QWidget {
   Q_OBJECT
 
@@ -32,7 +32,7 @@ class StackingRow : public QWidget {
 
  private:
   void fit(int width);
-  // The least width of the widgets shown side by side.
+  // The width of the widgets shown side by side.
   int rowWidth() const;
 
   QBoxLayout* box_;
