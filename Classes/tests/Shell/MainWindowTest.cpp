@@ -233,7 +233,7 @@ TEST(MainWindow, TheColumnsOpenAtTheirWidths) {
     QList<int> expected;
   };
   for (const Case& c : {
-           Case{1196, {220, 600, 376}},  // the default size
+           Case{1196, {220, 700, 276}},  // the default size: the set table's columns fit
            Case{792, {220, 422, 150}},   // a small screen: the content column narrows
            Case{600, {220, 300, 80}},    // not below its minimum
        }) {
