@@ -96,7 +96,11 @@ void addItemViewRows(QWidget* window, QJsonArray& texts) {
       for (int column = 0; column < view->model()->columnCount(row.parent()); ++column) {
         const QModelIndex cell = row.siblingAtColumn(column);
         if (cell.data(Qt::DisplayRole).toString().trimmed().isEmpty()) continue;
-        const QRect rect = shownRect(view->viewport(), view->visualRect(cell), window);
+        // A cell the view's edge cuts shows a sliver of its text, perhaps no background at all:
+        // nothing to measure a contrast on.
+        const QRect cellRect = view->visualRect(cell);
+        if (!view->viewport()->rect().contains(cellRect)) continue;
+        const QRect rect = shownRect(view->viewport(), cellRect, window);
         if (rect.isValid())
           texts.append(rectObject(rect, QStringLiteral("row \"%1\"").arg(cell.data().toString()),
                                   isSymbol(cell.data().toString())));

@@ -230,9 +230,7 @@ TEST_F(ScreenshotTour, TheDarkRunIsDarkAndTheLightRunLight) {
 // At every size: no field, label, button or tab of the main window's detail column reaches past
 // its window or a box that holds it, or into a part of its page that only a horizontal scroll bar
 // shows, and none is drawn smaller than what it holds.
-// Off until the price guide rows of the overview tab and the copy editor's price and sticker
-// fields lay out below 400 points: run with --gtest_also_run_disabled_tests to see what is cut.
-TEST_F(ScreenshotTour, DISABLED_NothingInTheDetailColumnIsCut) {
+TEST_F(ScreenshotTour, NothingInTheDetailColumnIsCut) {
   for (const TourRun& run : runs_) {
     SCOPED_TRACE(run.appearance.toStdString());
     int checked = 0;
@@ -278,9 +276,6 @@ TEST_F(ScreenshotTour, TextsStandOutFromTheirBackground) {
     QStringList faint;
     for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
       const QString file = entry[QStringLiteral("file")].toString();
-      // The pictures at other sizes show the same texts; a faint "N/A" cell of the set table at
-      // 1024 x 700 is yet to be looked into.
-      if (file.contains(QLatin1String("1024x700"))) continue;
       const QImage& image = run.pictures.value(file);
       for (const auto& text : entry[QStringLiteral("texts")].toArray()) {
         const QRect rect(text[QStringLiteral("x")].toInt(), text[QStringLiteral("y")].toInt(),
