@@ -224,6 +224,26 @@ TEST(MainWindow, ARestoredGeometryLargerThanTheScreenIsFittedToIt) {
       << window->frameGeometry().width() << "x" << window->frameGeometry().height();
 }
 
+// A window made smaller takes its width from the list and the detail column, down to their
+// minimums; the sidebar keeps its width.
+TEST(MainWindow, ASmallerWindowLeavesTheSidebarsWidthAlone) {
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = app.mainWindows().first();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QSplitter* splitter = window->contentView()->splitter();
+  window->resize(MainWindow::kDefaultSize);
+  QCoreApplication::processEvents();
+  const int sidebar = splitter->sizes().first();
+  window->resize(1024, 700);
+  QCoreApplication::processEvents();
+  const QList<int> sizes = splitter->sizes();
+  EXPECT_EQ(sizes[0], sidebar);
+  EXPECT_GE(sizes[1], ContentView::kContentMinimumWidth);
+  EXPECT_GE(sizes[2], ContentView::kDetailMinimumWidth);
+}
+
 // The content column gets its ideal width and the detail column the rest, rather than the detail
 // column taking what the window gained while it was laid out; on a narrow window the content column
 // gives way first.
