@@ -192,7 +192,7 @@ StackingRow* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew
   bold.setBold(true);
   titleLabel->setFont(bold);
   titleLabel->setWordWrap(true);
-  header->addWidget(titleLabel, 1);
+  header->addWidget(titleLabel);
 
   const PricingCondition condition = isNew ? PricingCondition::new_ : PricingCondition::used;
   const PricingGuideType guideType = isSold ? PricingGuideType::sold : PricingGuideType::stock;
@@ -208,6 +208,7 @@ StackingRow* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew
     connect(reload, &QToolButton::clicked, this, [this, condition, guideType] { loadVariant(condition, guideType); });
     header->addWidget(reload);
   }
+  header->addStretch(1);
   row->addWidget(titled, 1);
   return row;
 }
