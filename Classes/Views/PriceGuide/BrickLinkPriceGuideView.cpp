@@ -29,6 +29,18 @@ namespace pellworth {
 
 namespace {
 
+// A wrapping text that asks for its one line where the row has the room, and wraps only where it
+// has not (a wrapping label on its own asks for a narrower, wrapped width).
+class OneLineFirst : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 2 * margin(),
+            QLabel::sizeHint().height()};
+  }
+};
+
 const QString kBrickLink = QStringLiteral("bricklink");
 constexpr qint64 kTimeframeDays = 30;
 constexpr int kMissingColumns = 3;
@@ -186,7 +198,7 @@ StackingRow* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew
                        readableStatusColor(isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A)));
   icon->setPalette(iconPalette);
   header->addWidget(icon);
-  auto* titleLabel = new QLabel(title);
+  auto* titleLabel = new OneLineFirst(title);
   titleLabel->setObjectName(QStringLiteral("variantTitle"));
   QFont bold = titleLabel->font();
   bold.setBold(true);
