@@ -69,10 +69,11 @@ bool isSymbol(const QString& text) {
   return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
-// The part of `widget`'s `rect` that is drawn on screen, in `window`'s coordinates.
+// The part of `widget`'s `rect` that is drawn on screen, in `window`'s coordinates; none where a
+// page's fold cuts its lines (their glyphs' tops alone are no text to measure).
 QRect shownRect(QWidget* widget, const QRect& rect, QWidget* window) {
   const QRect visible = widget->visibleRegion().boundingRect() & rect;
-  if (visible.height() < kMinimumTextHeight || visible.width() < kMinimumTextHeight) return {};
+  if (visible.height() < rect.height() || visible.width() < kMinimumTextHeight) return {};
   return inPixels(QRect(widget->mapTo(window, visible.topLeft()), visible.size()) & window->rect(), window);
 }
 
