@@ -245,4 +245,8 @@ TEST(SetTableCellDelegate, TrailingMarkFollowsTheText) {
   const auto cell = [&](int row) { return test::paintedCell(delegate, model.index(row, 0), {200, 30}); };
   EXPECT_GT(test::countPixels(cell(0), test::isYellow), 5);
   EXPECT_EQ(test::countPixels(cell(1), test::isYellow), 0);
+  // A column sized to its content leaves the mark its room beside the text.
+  const QStyleOptionViewItem option;
+  EXPECT_GE(delegate.sizeHint(option, model.index(0, 0)).width(),
+            delegate.sizeHint(option, model.index(1, 0)).width() + QFontMetrics(option.font).height());
 }
