@@ -2,8 +2,10 @@
 # The screenshot tour: builds (or reuses) the Release build, starts the application's real windows
 # under a virtual X server at 1600x1000 on a throwaway profile (a small fixture catalog and
 # collection, no network), once with a light and once with a dark palette, and saves a picture of
-# every window and place in <out-folder>/light and <out-folder>/dark. Then refreshes the README's
-# pictures in docs/screenshots/.
+# every window and place in <out-folder>/light and <out-folder>/dark (the main window also at
+# 1200x800 and 1024x700). At scale 2 it saves the main window as large as the screen and each
+# secondary window in <out-folder>/light-scale2 and <out-folder>/dark-scale2. Then refreshes the
+# README's pictures in docs/screenshots/.
 #
 #   bash scripts/screenshots.sh [out-folder]        (default: out/screenshots)
 #
@@ -24,14 +26,15 @@ tour=$dir/Classes/tools/ScreenshotTour/pellworth_screenshot_tour
 # HOME, the XDG folders and every temporary file of the tour stay in here, removed at the end.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for appearance in light dark; do
+for run in light dark light-scale2 dark-scale2; do
   flags=()
-  if [ "$appearance" = dark ]; then flags=(--dark); fi
-  rm -rf "${out:?}/$appearance"
-  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS \
+  case "$run" in dark*) flags+=(--dark) ;; esac
+  case "$run" in *-scale2) flags+=(--scale 2) ;; esac
+  rm -rf "${out:?}/$run"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS -u QT_SCALE_FACTOR \
     TMPDIR="$scratch" HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
     XDG_CACHE_HOME="$scratch/cache" XDG_STATE_HOME="$scratch/state" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1600x1000x24" "$tour" "$out/$appearance" "${flags[@]}"
+    xvfb-run -a -s "-screen 0 1600x1000x24" "$tour" "$out/$run" "${flags[@]}"
 done
 
 # The README's pictures: <picture of the tour> <name in docs/screenshots>.

@@ -129,25 +129,8 @@ void InventoryForm::write(BrickSet& copy, const QLocale& locale) const {
 }
 
 QString InventoryForm::changeSignature() const {
-  return QStringList{escaped(referenceID),
-                     rawValue(acquisitionType),
-                     escaped(pricePaidText),
-                     escaped(priceCurrency),
-                     dateSignature(acquisitionDate),
-                     escaped(source),
-                     overallCondition ? rawValue(*overallCondition) : QString(),
-                     rawValue(completeness),
-                     rawValue(boxCondition),
-                     rawValue(instructionsCondition),
-                     rawValue(builtStatus),
-                     rawValue(stickerStatus),
-                     isDisposed ? QStringLiteral("true") : QStringLiteral("false"),
-                     rawValue(disposalType),
-                     dateSignature(disposalDate),
-                     escaped(disposalPriceText),
-                     escaped(disposalCurrency),
-                     escaped(disposalNotes),
-                     escaped(notes)}
+  return (sharedSignature(*this) << rawValue(completeness) << rawValue(boxCondition) << rawValue(instructionsCondition)
+                                 << rawValue(builtStatus) << rawValue(stickerStatus))
       .join(u'|');
 }
 

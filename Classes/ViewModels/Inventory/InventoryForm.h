@@ -60,6 +60,24 @@ std::optional<QString> noneWhenEmpty(const QString& text);
 QString dateSignature(const QDateTime& date);
 // Typed texts may hold the separator "|": escaped, two different forms never give one signature.
 QString escaped(QString text);
+// The values every copy form has, each as text, for its change signature.
+template <typename Form>
+QStringList sharedSignature(const Form& form) {
+  return {escaped(form.referenceID),
+          rawValue(form.acquisitionType),
+          escaped(form.pricePaidText),
+          escaped(form.priceCurrency),
+          dateSignature(form.acquisitionDate),
+          escaped(form.source),
+          form.overallCondition ? rawValue(*form.overallCondition) : QString(),
+          form.isDisposed ? QStringLiteral("true") : QStringLiteral("false"),
+          rawValue(form.disposalType),
+          dateSignature(form.disposalDate),
+          escaped(form.disposalPriceText),
+          escaped(form.disposalCurrency),
+          escaped(form.disposalNotes),
+          escaped(form.notes)};
+}
 }  // namespace FormValues
 
 // The currencies the price pickers offer, in order.

@@ -17,8 +17,7 @@ MinifigInstanceForm MinifigInstanceForm::load(const MinifigCollectionItem& item,
   form.source = item.acquisitionSource().value_or(QString());
   form.pricePaidText = PriceText::format(item.pricePaid());
   form.priceCurrency = item.priceCurrency().value_or(preferredCurrency);
-  form.overallCondition =
-      item.overallCondition() == QStringLiteral("new") ? OverallCondition::new_ : OverallCondition::used;
+  form.overallCondition = fromRawValue<OverallCondition>(item.overallCondition().value_or(QString()));
   form.isDisposed = item.isDisposed();
   form.disposalType = storedCase(item.disposalType(), DisposalType::sold);
   form.disposalDate = item.disposalDate().value_or(now);
@@ -45,19 +44,10 @@ void MinifigInstanceForm::write(MinifigCollectionItem& item, const QLocale& loca
     item.setDisposalCurrency(isDisposed ? noneWhenEmpty(disposalCurrency) : std::nullopt);
     item.setDisposalNotes(isDisposed ? noneWhenEmpty(disposalNotes) : std::nullopt);
   }
-  item.setOverallCondition(rawValue(overallCondition));
+  if (overallCondition) item.setOverallCondition(rawValue(*overallCondition));
   item.setNotes(noneWhenEmpty(notes));
 }
 
-QString MinifigInstanceForm::changeKey() const {
-  return QStringList{escaped(referenceID),           rawValue(acquisitionType),
-                     escaped(pricePaidText),         escaped(priceCurrency),
-                     dateSignature(acquisitionDate), escaped(source),
-                     rawValue(overallCondition),     isDisposed ? QStringLiteral("true") : QStringLiteral("false"),
-                     rawValue(disposalType),         dateSignature(disposalDate),
-                     escaped(disposalPriceText),     escaped(disposalCurrency),
-                     escaped(disposalNotes),         escaped(notes)}
-      .join(u'|');
-}
+QString MinifigInstanceForm::changeKey() const { return sharedSignature(*this).join(u'|'); }
 
 }  // namespace pellworth

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 namespace pellworth {
 
 class MinifigCollectionItem;
@@ -19,7 +21,8 @@ struct MinifigInstanceForm {
   QString source;
   QString pricePaidText;
   QString priceCurrency = QStringLiteral("USD");
-  OverallCondition overallCondition = OverallCondition::used;
+  // None while the copy has no stored condition (or one this version does not know).
+  std::optional<OverallCondition> overallCondition;
   bool isDisposed = false;
   DisposalType disposalType = DisposalType::sold;
   QDateTime disposalDate;
@@ -29,12 +32,12 @@ struct MinifigInstanceForm {
   QString notes;
 
   // The form of a stored copy: missing or unknown stored values take their fallbacks (dates:
-  // `now`; currencies: `preferredCurrency`; condition: "new" only when stored as "new").
+  // `now`; currencies: `preferredCurrency`); the condition stays none.
   static MinifigInstanceForm load(const MinifigCollectionItem& item, const QString& preferredCurrency,
                                   const QDateTime& now);
   // Writes the values into the copy: every value for a loose copy (empty texts as none, prices
   // read in `locale`, the disposal values only while disposed), only the condition and the notes
-  // for a copy from a set.
+  // for a copy from a set. A condition that is none leaves the stored one alone.
   void write(MinifigCollectionItem& item, const QLocale& locale) const;
 
   // The fourteen values as one text; any edit changes it, dates to the second.

@@ -2,6 +2,7 @@
 
 #include "AppSymbol.h"
 #include "PlatformAdjustments.h"
+#include "Views/Shell/StackingRow.h"
 
 #include <QAbstractItemModel>
 #include <QFrame>
@@ -9,7 +10,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QSplitter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pellworth::CopyListPane {
 
@@ -18,6 +23,46 @@ namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
 
 ObjectID idOf(const QListWidgetItem* item) { return item->data(kIdRole).value<ObjectID>(); }
+
+QSize leastSize(const QWidget* pane) {
+  return {leastWidth(pane), std::max(pane->minimumHeight(), pane->minimumSizeHint().height())};
+}
+
+// The copies beside the editor where the two have their least widths side by side, above it where
+// they have not: a narrow column never cuts the editor.
+class CopySplit : public QSplitter {
+ public:
+  explicit CopySplit(QList<int> sideBySide) : QSplitter(Qt::Horizontal), sideBySide_(std::move(sideBySide)) {
+    setChildrenCollapsible(false);
+  }
+
+  // Narrow enough to stack the panes.
+  QSize minimumSizeHint() const override {
+    QSize least(0, handleWidth() * std::max(count() - 1, 0));
+    for (int pane = 0; pane < count(); ++pane) {
+      const QSize size = leastSize(widget(pane));
+      least.setWidth(std::max(least.width(), size.width()));
+      least.rheight() += size.height();
+    }
+    return least;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    int sideBySideWidth = handleWidth() * std::max(count() - 1, 0);
+    for (int pane = 0; pane < count(); ++pane) sideBySideWidth += leastSize(widget(pane)).width();
+    const Qt::Orientation fits = event->size().width() >= sideBySideWidth ? Qt::Horizontal : Qt::Vertical;
+    if (fits != orientation()) {
+      setOrientation(fits);
+      // Stacked, the few rows of copies take a third of the height and the editor the rest.
+      setSizes(fits == Qt::Horizontal ? sideBySide_ : QList<int>{event->size().height() / 3, event->size().height()});
+    }
+    QSplitter::resizeEvent(event);
+  }
+
+ private:
+  QList<int> sideBySide_;
+};
 
 }  // namespace
 
@@ -43,7 +88,7 @@ QListWidget* build(QWidget* tab, QWidget* header, QWidget* editorPane, int listM
   auto* divider = separatorLine();
   layout->addWidget(divider);
 
-  auto* split = new PlatformHSplitView;
+  auto* split = new CopySplit(splitSizes);
   auto* list = new QListWidget;
   list->setMinimumWidth(listMinimumWidth);
   list->setSelectionMode(QAbstractItemView::SingleSelection);

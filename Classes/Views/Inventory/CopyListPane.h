@@ -16,14 +16,14 @@ class QPushButton;
 namespace pellworth {
 
 // The wiring the copies tabs of sets and minifigures share: a header and a divider over the list
-// of copies beside the editor pane, rows that carry their copy's id, the context menu of a row
+// of copies beside (or above) the editor pane, rows that carry their copy's id, the context menu of a row
 // and the selection shown in the list. Each tab keeps its own header, rows, menu and texts.
 namespace CopyListPane {
 
 // The header row: the bold count of copies, then the add button titled `addTitle`.
 QWidget* header(QLabel*& count, QPushButton*& add, const QString& addTitle);
-// Lays out `tab`: the header, a divider, then the copies split beside the editor pane. Returns
-// the list of copies.
+// Lays out `tab`: the header, a divider, then the copies split beside the editor pane (above it
+// where the tab is too narrow for both). Returns the list of copies.
 QListWidget* build(QWidget* tab, QWidget* header, QWidget* editorPane, int listMinimumWidth,
                    const QList<int>& splitSizes);
 // Calls `rebuild` on every change of the copies' rows.

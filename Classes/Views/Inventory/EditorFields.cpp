@@ -5,16 +5,19 @@
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventoryForm.h"
 #include "Views/Inventory/CapsuleLabel.h"
+#include "Views/Shell/StackingRow.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace pellworth::EditorFields {
 
@@ -58,16 +61,15 @@ void showCurrency(QComboBox* picker, const QString& code) {
 
 QWidget* priceRow(QLineEdit*& field, QComboBox*& currency, const QString& title, const QLocale& locale,
                   QObject* owner) {
-  auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // The currency goes under the amount where the column is narrow.
+  auto* row = new StackingRow;
   field = new QLineEdit;
   field->setAccessibleName(title);
   field->setMaxLength(20);
   field->setValidator(new PriceValidator(locale, owner));
   currency = currencyPicker();
-  layout->addWidget(field, 1);
-  layout->addWidget(currency);
+  row->addWidget(field, 1);
+  row->addWidget(currency);
   return row;
 }
 
@@ -78,8 +80,60 @@ QDateEdit* datePicker(const QString& title) {
   return picker;
 }
 
+namespace {
+
+// Labels beside their fields where every row fits so, all above them where one does not: a narrow
+// column never cuts a field, and the fields keep one left edge.
+class SectionBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+  // As narrow as its rows with their labels above them.
+  QSize minimumSizeHint() const override {
+    QSize least = QGroupBox::minimumSizeHint();
+    if (const auto* form = qobject_cast<const QFormLayout*>(layout())) {
+      const Widths widths = rowWidths(*form);
+      least.setWidth(std::min(least.width(), std::max(widths.labels, widths.fields) + horizontalMargins(*form)));
+    }
+    return least;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    if (auto* form = qobject_cast<QFormLayout*>(layout())) {
+      const Widths widths = rowWidths(*form);
+      const bool sideBySide =
+          event->size().width() - horizontalMargins(*form) >= widths.labels + form->horizontalSpacing() + widths.fields;
+      form->setRowWrapPolicy(sideBySide ? QFormLayout::DontWrapRows : QFormLayout::WrapAllRows);
+    }
+    QGroupBox::resizeEvent(event);
+  }
+
+ private:
+  struct Widths {
+    int labels = 0;  // the widest label's
+    int fields = 0;  // the widest field's least
+  };
+  static Widths rowWidths(const QFormLayout& form) {
+    Widths widths;
+    for (int row = 0; row < form.rowCount(); ++row) {
+      const QLayoutItem* label = form.itemAt(row, QFormLayout::LabelRole);
+      const QLayoutItem* field = form.itemAt(row, QFormLayout::FieldRole);
+      if (label && !label->isEmpty()) widths.labels = std::max(widths.labels, label->sizeHint().width());
+      if (field && !field->isEmpty()) widths.fields = std::max(widths.fields, field->minimumSize().width());
+    }
+    return widths;
+  }
+  int horizontalMargins(const QFormLayout& form) const {
+    const QMargins margins = contentsMargins() + form.contentsMargins();
+    return margins.left() + margins.right();
+  }
+};
+
+}  // namespace
+
 QFormLayout* section(QVBoxLayout* column, const char* key) {
-  auto* box = new QGroupBox(key ? text(key) : QString());
+  auto* box = new SectionBox(key ? text(key) : QString());
   auto* form = new QFormLayout(box);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   column->addWidget(box);

@@ -28,6 +28,7 @@ InventoryEditor::InventoryEditor(ManagedObjectContext& context, UserDefaults& de
     : QScrollArea(parent), model_(new InventoryEditorViewModel(context, defaults, this)) {
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the form lays out to the width it gets
   build();
   connectEdits();
   connect(model_, &InventoryEditorViewModel::loaded, this, &InventoryEditor::fill);

@@ -29,8 +29,8 @@ namespace {
 using Catalog = CatalogSetListModel;
 
 QList<SetListTable::Column> wishlistColumns() {
-  return {{50, 50, true, false},   {70, 90, false, false}, {150, 250, false, false},
-          {80, 120, false, false}, {50, 60, false, false}, {60, 70, false, false}};
+  return {{50, 50, true, false},         {70, 90, false, false}, {150, 250, false, false, true},
+          {80, 120, false, false, true}, {50, 60, false, false}, {60, 70, false, false}};
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ using Table = MinifigCatalogTableModel;
 QList<SetListTable::Column> tableColumns() {
   return {{50, 50, true, false},
           {90, 120, false, false},
-          {150, 250, false, false},
+          {150, 250, false, false, true},
           {50, 60, false, false},
           {50, 60, false, false}};
 }

@@ -143,7 +143,7 @@ MinifigCollectionListView::MinifigCollectionListView(ManagedObjectContext& conte
   grid_->setModel(rows_);
   grid_->setModelColumn(Rows::figureColumn);
   pages_->addWidget(grid_);
-  list_ = new SetListTable(rows_, {{50, 50, true, false}, {150, 300, false, false}}, Rows::kFigNumRole);
+  list_ = new SetListTable(rows_, {{50, 50, true, false}, {150, 300, false, false, true}}, Rows::kFigNumRole);
   list_->horizontalHeader()->hide();
   list_->horizontalHeader()->setStretchLastSection(true);
   list_->verticalHeader()->setDefaultSectionSize(44);

@@ -164,7 +164,11 @@ void MinifigInstanceEditor::connectEdits() {
   connect(source_, &QLineEdit::textEdited, this,
           [edit](const QString& value) { edit([&](Form& form) { form.source = value; }); });
   connect(condition_, &QComboBox::activated, this, [this, edit] {
-    edit([this](Form& form) { form.overallCondition = pickedCase<OverallCondition>(condition_); });
+    edit([this](Form& form) {
+      form.overallCondition = fromRawValue<OverallCondition>(condition_->currentData().toString());
+    });
+    const QSignalBlocker blocker(condition_);
+    showOptionalCase(condition_, model_->form().overallCondition, overallConditionName(std::nullopt));
   });
   connect(disposed_, &QCheckBox::clicked, this, [edit](bool on) { edit([&](Form& form) { form.isDisposed = on; }); });
   connect(disposalType_, &QComboBox::activated, this,
@@ -204,7 +208,7 @@ void MinifigInstanceEditor::fill() {
   showCurrency(priceCurrency_, form.priceCurrency);
   acquisitionDate_->setDate(form.acquisitionDate.toLocalTime().date());
   source_->setText(form.source);
-  showCase(condition_, form.overallCondition);
+  showOptionalCase(condition_, form.overallCondition, overallConditionName(std::nullopt));
   disposed_->setChecked(form.isDisposed);
   showCase(disposalType_, form.disposalType);
   disposalDate_->setDate(form.disposalDate.toLocalTime().date());

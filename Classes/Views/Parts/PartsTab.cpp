@@ -6,6 +6,7 @@
 #include "UserDefaults.h"
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/StackingRow.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -91,19 +92,22 @@ QWidget* PartsTab::makeHeader() {
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(8);
 
-  auto* summary = new QHBoxLayout;
+  // In a narrow column the counts, the search field and the pickers go one under the other.
+  auto* summary = new StackingRow;
+  auto* counts = new StackingRow;
   loadingSpinner_ = new QProgressBar;
   loadingSpinner_->setRange(0, 0);
   loadingSpinner_->setFixedSize(40, 10);
-  summary->addWidget(loadingSpinner_);
+  counts->addWidget(loadingSpinner_);
   loadingLabel_ = styled(new QLabel(localized(QStringLiteral("detail.parts.loading"))), TextStyle::caption, false,
                          secondaryForeground());
-  summary->addWidget(loadingLabel_);
+  counts->addWidget(loadingLabel_);
   summary_ = {styled(new QLabel, TextStyle::body, true, primaryForeground()),
               styled(new QLabel, TextStyle::body, false, secondaryForeground()),
               styled(new QLabel, TextStyle::caption, false, quaternaryForeground().darker(150)),
               styled(new QLabel, TextStyle::caption, false, quaternaryForeground().darker(150))};
-  for (QLabel* label : summary_) summary->addWidget(label);
+  for (QLabel* label : summary_) counts->addWidget(label);
+  summary->addWidget(counts);
   summary->addStretch(1);
   search_ = new QLineEdit;
   search_->setPlaceholderText(localized(QStringLiteral("detail.parts.filterPrompt")));
@@ -111,11 +115,10 @@ QWidget* PartsTab::makeHeader() {
   search_->setMaximumWidth(200);
   connect(search_, &QLineEdit::textChanged, &model_, &PartsTabViewModel::setSearchText);
   summary->addWidget(search_);
-  layout->addLayout(summary);
+  layout->addWidget(summary);
 
-  controls_ = new QWidget;
-  auto* controls = new QHBoxLayout(controls_);
-  controls->setContentsMargins(0, 0, 0, 0);
+  auto* controls = new StackingRow;
+  controls_ = controls;
   groupPicker_ = new QComboBox;
   groupPicker_->setToolTip(localized(QStringLiteral("detail.parts.group")));
   groupPicker_->setFixedWidth(130);

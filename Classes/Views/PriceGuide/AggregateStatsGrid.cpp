@@ -5,7 +5,6 @@
 #include "PlatformAdjustments.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,10 +20,7 @@ QString amountText(const std::optional<Decimal>& amount, const QString& currency
 
 }  // namespace
 
-AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : QWidget(parent) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : ReflowGrid(5, 8, parent) {
   const struct {
     const char* key;
     const std::optional<Decimal>& amount;
@@ -69,7 +65,7 @@ AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : 
     amount->setProperty("present", cell.amount.has_value());
     stack->addWidget(amount);
     amounts_.append(amount);
-    row->addWidget(frame, 1);
+    addWidget(frame);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Decimal.h"
+#include "Views/Shell/ReflowGrid.h"
 
 #include <QString>
 #include <QWidget>
@@ -12,8 +13,9 @@ class QLabel;
 namespace pellworth {
 
 // Five labelled amounts of one price guide in one currency: minimum, average, median,
-// quantity-weighted average, maximum. An absent amount shows an em dash.
-class AggregateStatsGrid : public QWidget {
+// quantity-weighted average, maximum, on as many columns as the width holds. An absent amount
+// shows an em dash.
+class AggregateStatsGrid : public ReflowGrid {
   Q_OBJECT
 
  public:

@@ -12,9 +12,10 @@
 #include "Views/PriceGuide/GenericPriceGuideView.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
 #include "Views/PriceGuide/PriceLoadButton.h"
+#include "Views/Shell/ReflowGrid.h"
+#include "Views/Shell/StackingRow.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +28,18 @@
 namespace pellworth {
 
 namespace {
+
+// A wrapping text that asks for its one line where the row has the room, and wraps only where it
+// has not (a wrapping label on its own asks for a narrower, wrapped width).
+class OneLineFirst : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 2 * margin(),
+            QLabel::sizeHint().height()};
+  }
+};
 
 const QString kBrickLink = QStringLiteral("bricklink");
 constexpr qint64 kTimeframeDays = 30;
@@ -173,19 +186,24 @@ void BrickLinkPriceGuideView::computeFigures(const SalesFiguresCache::Key& key) 
       });
 }
 
-QHBoxLayout* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew, bool isSold) {
-  auto* header = new QHBoxLayout;
+// The title, then what a row sums up beside it; under it in a narrow column.
+StackingRow* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew, bool isSold) {
+  auto* row = new StackingRow;
+  auto* titled = new QWidget;
+  auto* header = new QHBoxLayout(titled);
+  header->setContentsMargins(0, 0, 0, 0);
   auto* icon = new QLabel(isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"));
   QPalette iconPalette = icon->palette();
   iconPalette.setColor(QPalette::WindowText,
                        readableStatusColor(isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A)));
   icon->setPalette(iconPalette);
   header->addWidget(icon);
-  auto* titleLabel = new QLabel(title);
+  auto* titleLabel = new OneLineFirst(title);
   titleLabel->setObjectName(QStringLiteral("variantTitle"));
   QFont bold = titleLabel->font();
   bold.setBold(true);
   titleLabel->setFont(bold);
+  titleLabel->setWordWrap(true);
   header->addWidget(titleLabel);
 
   const PricingCondition condition = isNew ? PricingCondition::new_ : PricingCondition::used;
@@ -203,7 +221,8 @@ QHBoxLayout* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew
     header->addWidget(reload);
   }
   header->addStretch(1);
-  return header;
+  row->addWidget(titled, 1);
+  return row;
 }
 
 QWidget* BrickLinkPriceGuideView::pendingRow(const CachedPriceGuide& guide) {
@@ -214,7 +233,7 @@ QWidget* BrickLinkPriceGuideView::pendingRow(const CachedPriceGuide& guide) {
   auto* stack = new QVBoxLayout(row);
   stack->setContentsMargins(0, 4, 0, 4);
   stack->setSpacing(8);
-  stack->addLayout(rowHeader(PriceGuideTexts::joined(PriceGuideTexts::conditionLabel(guide.conditionType()),
+  stack->addWidget(rowHeader(PriceGuideTexts::joined(PriceGuideTexts::conditionLabel(guide.conditionType()),
                                                      PriceGuideTexts::typeLabel(isSold)),
                              isNew, isSold));
   auto* line = new QHBoxLayout;
@@ -235,7 +254,7 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
   stack->setContentsMargins(0, 4, 0, 4);
   stack->setSpacing(8);
 
-  QHBoxLayout* header = rowHeader(variantTitle(guide, values), values.isNew, values.isSold);
+  StackingRow* header = rowHeader(variantTitle(guide, values), values.isNew, values.isSold);
   auto* summary = new QLabel(
       PriceGuideTexts::joined(localizedFormat(values.isSold ? QStringLiteral("priceGuide.summary.sales %lld")
                                                             : QStringLiteral("priceGuide.summary.listings %lld"),
@@ -246,7 +265,7 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
   dim.setColor(QPalette::WindowText, secondaryForeground());
   summary->setPalette(dim);
   header->addWidget(summary);
-  stack->addLayout(header);
+  stack->addWidget(header);
 
   stack->addWidget(new AggregateStatsGrid(values.grid));
 
@@ -266,16 +285,13 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
 }
 
 QWidget* BrickLinkPriceGuideView::missingVariantGrid(const QList<Variant>& missing) {
-  auto* grid = new QWidget;
-  auto* layout = new QGridLayout(grid);
-  layout->setContentsMargins(0, 4, 0, 0);
-  layout->setSpacing(6);
+  auto* grid = new ReflowGrid(kMissingColumns, 6);
+  grid->setContentsMargins(0, 4, 0, 0);
   for (qsizetype i = 0; i < missing.size(); ++i) {
     const Variant variant = missing[i];
     const bool inFlight = inFlightVariants_.contains(PriceGuideTexts::variantKey(variant.condition, variant.guideType));
     auto* button = new QPushButton(localized(QString::fromLatin1(variant.buttonKey)));
     button->setObjectName(QStringLiteral("missingVariant"));
-    button->setMinimumWidth(160);
     button->setEnabled(!inFlight);
     if (inFlight) {
       auto* inner = new QHBoxLayout(button);
@@ -285,7 +301,7 @@ QWidget* BrickLinkPriceGuideView::missingVariantGrid(const QList<Variant>& missi
     }
     connect(button, &QPushButton::clicked, this,
             [this, variant] { loadVariant(variant.condition, variant.guideType); });
-    layout->addWidget(button, int(i / kMissingColumns), int(i % kMissingColumns));
+    grid->addWidget(button);
   }
   return grid;
 }

@@ -11,12 +11,12 @@
 
 #include <memory>
 
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace pellworth {
 
 class CachedPriceGuide;
+class StackingRow;
 class CatalogSet;
 
 // The BrickLink card of a set's page: one row per stored BrickLink guide (new/used, sold/stock)
@@ -82,7 +82,7 @@ class BrickLinkPriceGuideView : public QGroupBox {
   std::shared_ptr<const SalesFigures> figuresFor(const CachedPriceGuide& guide);
   void computeFigures(const SalesFiguresCache::Key& key);
   QWidget* pendingRow(const CachedPriceGuide& guide);
-  QHBoxLayout* rowHeader(const QString& title, bool isNew, bool isSold);
+  StackingRow* rowHeader(const QString& title, bool isNew, bool isSold);
   QWidget* variantRow(const CachedPriceGuide& guide);
   QWidget* missingVariantGrid(const QList<Variant>& missing);
   void finishLoad(const PriceGuideServices::Outcome& outcome, bool expectRows);

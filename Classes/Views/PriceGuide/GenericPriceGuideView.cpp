@@ -9,6 +9,7 @@
 #include "Services/CachedPriceGuideJSON.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
 #include "Views/PriceGuide/PriceLoadButton.h"
+#include "Views/Shell/StackingRow.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -112,37 +113,54 @@ void GenericPriceGuideView::rebuild() {
   }
 }
 
+// The condition, the prices and the count side by side; in a narrow column one under the other.
 QWidget* GenericPriceGuideView::guideLine(const CachedPriceGuide& guide) {
-  auto* line = new QWidget;
+  auto* line = new StackingRow;
   line->setObjectName(QStringLiteral("guideLine"));
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
+  auto* kind = new QWidget;
+  auto* kindRow = new QHBoxLayout(kind);
+  kindRow->setContentsMargins(0, 0, 0, 0);
   const bool isNew = guide.conditionType() == QStringLiteral("new");
-  row->addWidget(styledLabel(isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"), QStringLiteral("icon"),
-                             readableStatusColor(isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A))));
-  row->addWidget(styledLabel(typeLabel(guide), QStringLiteral("typeLabel")));
-  row->addStretch(1);
+  kindRow->addWidget(styledLabel(isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"), QStringLiteral("icon"),
+                                 readableStatusColor(isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A))));
+  kindRow->addWidget(styledLabel(typeLabel(guide), QStringLiteral("typeLabel")));
+  line->addWidget(kind);
+  line->addStretch(1);
 
+  auto* figures = new StackingRow;
+  // The range runs on over lines where the column is narrow: "min -", "average -", "max".
+  auto* prices = new StackingRow;
+  const auto part = [prices](QList<QLabel*> labels) {
+    auto* widget = new QWidget;
+    auto* row = new QHBoxLayout(widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QLabel* label : labels) row->addWidget(label);
+    row->addStretch(1);
+    prices->addWidget(widget);
+  };
   const std::optional<QString> currency = guide.currency();
   const auto average = guide.avgPrice();
   const bool flat = average && guide.minPrice() == average && guide.maxPrice() == average;
   const bool showRange = guide.minPrice() && guide.maxPrice() && !flat;
+  const auto dash = [] { return styledLabel(QStringLiteral("-"), QStringLiteral("dash"), secondaryForeground()); };
+  QLabel* averageLabel =
+      styledLabel(CurrencyFormatter::format(average, currency), QStringLiteral("average"), std::nullopt, true);
   if (showRange) {
-    row->addWidget(styledLabel(CurrencyFormatter::format(guide.minPrice(), currency), QStringLiteral("minimum"),
-                               secondaryForeground()));
-    row->addWidget(styledLabel(QStringLiteral("-"), QStringLiteral("dash"), secondaryForeground()));
+    part({styledLabel(CurrencyFormatter::format(guide.minPrice(), currency), QStringLiteral("minimum"),
+                      secondaryForeground()),
+          dash()});
+    part({averageLabel, dash()});
+    part({styledLabel(CurrencyFormatter::format(guide.maxPrice(), currency), QStringLiteral("maximum"),
+                      secondaryForeground())});
+  } else {
+    part({averageLabel});
   }
-  row->addWidget(
-      styledLabel(CurrencyFormatter::format(average, currency), QStringLiteral("average"), std::nullopt, true));
-  if (showRange) {
-    row->addWidget(styledLabel(QStringLiteral("-"), QStringLiteral("dash"), secondaryForeground()));
-    row->addWidget(styledLabel(CurrencyFormatter::format(guide.maxPrice(), currency), QStringLiteral("maximum"),
-                               secondaryForeground()));
-  }
+  figures->addWidget(prices);
   if (guide.quantitySold() >= 1) {
-    row->addWidget(styledLabel(localizedFormat(QStringLiteral("priceGuide.soldCount.%d"), {guide.quantitySold()}),
-                               QStringLiteral("soldCount"), secondaryForeground()));
+    figures->addWidget(styledLabel(localizedFormat(QStringLiteral("priceGuide.soldCount.%d"), {guide.quantitySold()}),
+                                   QStringLiteral("soldCount"), secondaryForeground()));
   }
+  line->addWidget(figures);
   return line;
 }
 

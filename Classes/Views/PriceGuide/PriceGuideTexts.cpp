@@ -6,6 +6,7 @@
 
 #include <QGlyphRun>
 #include <QHash>
+#include <QLocale>
 #include <QTextLayout>
 #include <array>
 #include <charconv>
@@ -56,11 +57,19 @@ bool drawsAsOneGlyph(const QString& flag, const QFont& font) {
   return glyphs == 1;
 }
 
+// A pair that names no territory is no flag, though a colour font draws one for it (a flag with a
+// question mark).
+bool namesATerritory(const QString& code) {
+  const QString upper = code.toUpper();
+  return QLocale::codeToTerritory(CountryFlag::aliases().value(upper, upper)) != QLocale::AnyTerritory;
+}
+
 }  // namespace
 
 QString countryLabel(const std::optional<QString>& code, const QFont& font) {
   const std::optional<QString> flag = CountryFlag::flag(code);
   if (!flag) return CountryFlag::label(code);
+  if (!namesATerritory(*code)) return code->toUpper();
   // Laid out once per flag and font: a listings table asks for every row on every repaint.
   static QHash<QString, bool> drawable;
   const QString key = *flag + font.key();

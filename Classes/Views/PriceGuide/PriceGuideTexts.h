@@ -26,7 +26,7 @@ QString typeLabel(bool sold);
 QString joined(const QString& first, const QString& second);
 // A sale's country as `font` (with the fonts it falls back on) can show it: the flag and the
 // code, or the code alone where no font on this desktop draws that flag (it would show as two
-// empty boxes).
+// empty boxes) or the code names no territory.
 QString countryLabel(const std::optional<QString>& code, const QFont& font);
 
 }  // namespace PriceGuideTexts

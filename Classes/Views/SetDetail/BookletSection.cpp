@@ -4,6 +4,7 @@
 #include "BrickImage.h"
 #include "PlatformAdjustments.h"
 #include "Views/SetDetail/SetDetailLinks.h"
+#include "Views/Shell/StackingRow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,7 +47,8 @@ BookletSection::BookletSection(const QString& title, const QString& linkText, co
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(12);
 
-  auto* header = new QHBoxLayout;
+  // The link goes under the heading where the column is narrow.
+  auto* header = new StackingRow;
   auto* heading = new QLabel(title);
   heading->setFont(textStyleFont(TextStyle::body, true));
   header->addWidget(heading);
@@ -57,7 +59,7 @@ BookletSection::BookletSection(const QString& title, const QString& linkText, co
     connect(link_, &QPushButton::clicked, this, [webPage] { openWebLink(webPage); });
     header->addWidget(link_);
   }
-  layout->addLayout(header);
+  layout->addWidget(header);
 
   grid_ = new QWidget;
   gridLayout_ = new QGridLayout(grid_);

@@ -13,6 +13,26 @@
 
 namespace pellworth {
 
+QString RelatedItemCard::twoLineText(const QString& text, const QFontMetrics& metrics, int width) {
+  const auto fits = [&](const QString& candidate) {
+    return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, candidate).height() <=
+           2 * metrics.lineSpacing();
+  };
+  if (fits(text)) return text;
+  // The longest start of the text that fits with an ellipsis after it.
+  qsizetype low = 0;
+  qsizetype high = text.size();
+  while (low < high) {
+    const qsizetype middle = (low + high + 1) / 2;
+    if (fits(text.left(middle).trimmed() + QChar(0x2026))) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return text.left(low).trimmed() + QChar(0x2026);
+}
+
 QString RelatedItemCard::badgeText(int quantity) {
   return quantity < 2 ? QString() : QString::number(quantity) + QLatin1Char('x');
 }
@@ -44,8 +64,10 @@ RelatedItemCard::RelatedItemCard(const Content& content, QWidget* parent) : QFra
   }
   layout->addWidget(picture);
 
-  auto* name = new QLabel(content.name);
+  auto* name = new QLabel;
   name->setFont(textStyleFont(TextStyle::caption));
+  name->setText(twoLineText(content.name, QFontMetrics(name->font()), content.width));
+  if (name->text() != content.name) setToolTip(content.name);
   name->setWordWrap(true);
   name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
   name->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QFontMetrics;
 class QLabel;
 
 namespace pellworth {
@@ -29,6 +30,8 @@ class RelatedItemCard : public QFrame {
 
   // "2x" and up; empty below 2.
   static QString badgeText(int quantity);
+  // `text` as it fits on two wrapped lines of `width`: whole, or cut short with an ellipsis.
+  static QString twoLineText(const QString& text, const QFontMetrics& metrics, int width);
   QString badge() const;
   QString identifier() const;
 

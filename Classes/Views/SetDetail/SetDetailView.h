@@ -3,6 +3,8 @@
 #include "ViewModels/SetDetail/SetDetailViewModel.h"
 #include "Views/SetDetail/OverviewTab.h"
 
+#include <QIcon>
+#include <QList>
 #include <QWidget>
 
 #include <optional>
@@ -36,6 +38,7 @@ class SetDetailView : public QWidget {
   void toggleFavorite();
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -46,6 +49,8 @@ class SetDetailView : public QWidget {
   SetDetailViewModel* model_;
   std::optional<DetailTab> initialTab_;
   QTabWidget* tabs_;
+  // The tabs' symbols, shown where the tab bar has the room for them.
+  QList<QIcon> tabIcons_;
   OverviewTab* overview_;
   LazyTabContent* inventory_;
   LazyTabContent* parts_;

@@ -10,6 +10,7 @@ namespace pellworth {
 SetPage::SetPage(QWidget* parent) : QScrollArea(parent) {
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the sections lay out to the width they get
   auto* content = new QWidget;
   column_ = new QVBoxLayout(content);
   column_->setSpacing(20);

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 namespace pellworth {
 
 SetListTable::SetListTable(QAbstractItemModel* model, QList<Column> columns, int selectionKeyRole, QWidget* parent)
@@ -28,12 +30,18 @@ SetListTable::SetListTable(QAbstractItemModel* model, QList<Column> columns, int
   header->setHighlightSections(false);
   header->setStretchLastSection(false);
   header->setMinimumSectionSize(20);
+  // Column contents are measured over the rows in view: cheap at any number of rows.
+  header->setResizeContentsPrecision(0);
   applyColumnWidths(0);
   // Sections a model adds later (an empty model has none) start at their ideal width too.
   connect(header, &QHeaderView::sectionCountChanged, this, [this](int oldCount, int) { applyColumnWidths(oldCount); });
   connect(header, &QHeaderView::sectionClicked, this, &SetListTable::headerClicked);
   connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { showSortIndicator(); });
   connect(header, &QHeaderView::sectionResized, this, &SetListTable::keepMinimumWidth);
+  // New rows bring new contents.
+  connect(model, &QAbstractItemModel::modelReset, this, &SetListTable::fitColumns);
+  connect(model, &QAbstractItemModel::layoutChanged, this, &SetListTable::fitColumns);
+  connect(model, &QAbstractItemModel::rowsInserted, this, &SetListTable::fitColumns);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (!applyingSelection_) emit selectedKeyChanged(selectedKey());
   });
@@ -51,24 +59,32 @@ void SetListTable::applyColumnWidths(int firstSection) {
   fitColumns();
 }
 
-// Until the user sizes a column, the columns take their ideal widths where the table has the room,
-// and otherwise give way toward their minimums (the one with the most to give first), so that a
-// narrow table still shows every column.
+int SetListTable::contentWidth(int section) const {
+  return std::max(horizontalHeader()->sectionSizeHint(section), sizeHintForColumn(section));
+}
+
+// Until the user sizes a column, each column is as wide as its content (a fixed one keeps its
+// width), and where the table has not the room the columns of long names give way toward their
+// minimums (the one with the most to give first); what room is left goes to the first of them.
 void SetListTable::fitColumns() {
   if (resizedByUser_ || !isVisible()) return;
   QHeaderView* header = horizontalHeader();
   const int count = std::min<int>(int(columns_.size()), header->count());
   QList<int> widths;
   int excess = -viewport()->width();
+  int first = -1;
   for (int section = 0; section < count; ++section) {
-    widths.append(columns_[section].ideal);
-    excess += columns_[section].ideal;
+    const Column& column = columns_[section];
+    const int content = column.fixed ? column.ideal : contentWidth(section);
+    widths.append(column.elides ? std::max(content, column.minimum) : content);
+    excess += widths.last();
+    if (column.elides && first < 0) first = section;
   }
   while (excess > 0) {
     int giving = -1;
     int room = 0;
     for (int section = 0; section < count; ++section) {
-      const int slack = columns_[section].fixed ? 0 : widths[section] - columns_[section].minimum;
+      const int slack = columns_[section].elides ? widths[section] - columns_[section].minimum : 0;
       if (slack > room) {
         room = slack;
         giving = section;
@@ -79,6 +95,7 @@ void SetListTable::fitColumns() {
     widths[giving] -= taken;
     excess -= taken;
   }
+  if (excess < 0 && first >= 0) widths[first] -= excess;
   const QScopedValueRollback sizing(sizingColumns_, true);
   for (int section = 0; section < count; ++section) header->resizeSection(section, widths[section]);
 }
@@ -110,9 +127,11 @@ void SetListTable::headerClicked(int section) {
   if (section >= 0 && section < columns_.size() && columns_[section].sortable) emit sortableHeaderClicked(section);
 }
 
+// A column the user sizes keeps its minimum (a fixed one its width); the fitting above may make a
+// column narrower than that when its content is.
 void SetListTable::keepMinimumWidth(int section, int, int newSize) {
-  if (section < 0 || section >= columns_.size()) return;
-  if (!sizingColumns_) resizedByUser_ = true;
+  if (section < 0 || section >= columns_.size() || sizingColumns_) return;
+  resizedByUser_ = true;
   const Column& column = columns_[section];
   const int least = column.fixed ? column.ideal : column.minimum;
   if (newSize < least || (column.fixed && newSize != least)) horizontalHeader()->resizeSection(section, least);

@@ -7,10 +7,10 @@
 
 namespace pellworth {
 
-// What the set tables share: columns with a minimum and an ideal width (or a fixed one),
-// header clicks that ask the list model to sort (the rows come back sorted; the header only shows
-// the sort the model reports), and a one-row selection named by a key that the table announces
-// only when the user changes it.
+// What the set tables share: columns sized to their content (or fixed), of which only the ones that
+// hold long names elide, header clicks that ask the list model to sort (the rows come back sorted; the header only
+// shows the sort the model reports), and a one-row selection named by a key that the table announces only when the user
+// changes it.
 class SetListTable : public QTableView {
   Q_OBJECT
 
@@ -20,6 +20,9 @@ class SetListTable : public QTableView {
     int ideal = 0;
     bool fixed = false;
     bool sortable = false;
+    // Holds long names: narrows below its content, down to its minimum, where the table has not
+    // the room; every other column keeps the width of its content.
+    bool elides = false;
   };
   // The column that shows the sort and its direction; none when no column does.
   using SortIndicator = std::optional<std::pair<int, Qt::SortOrder>>;
@@ -48,6 +51,8 @@ class SetListTable : public QTableView {
  private:
   void applyColumnWidths(int firstSection);
   void fitColumns();
+  // The width the header and the rows in view need in `section`.
+  int contentWidth(int section) const;
   void headerClicked(int section);
   void showSortIndicator();
   void keepMinimumWidth(int section, int oldSize, int newSize);

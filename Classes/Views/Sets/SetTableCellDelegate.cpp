@@ -36,6 +36,16 @@ bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionV
   return true;
 }
 
+// A cell with a mark asks for the mark's room beside its text: a column sized to its content never
+// elides the text for it.
+QSize SetTableCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize hint = QStyledItemDelegate::sizeHint(option, index);
+  if (marks_.trailingMark && marks_.trailingMark(index) != TrailingMark::none) hint.rwidth() += markSide() + 8;
+  return hint;
+}
+
+int SetTableCellDelegate::markSide() { return QFontMetrics(textStyleFont(TextStyle::caption2)).height(); }
+
 void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   if (paintCondition(painter, option, index)) return;
@@ -45,8 +55,7 @@ void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     return;
   }
   // The text keeps what the mark leaves of the cell, 4 points before it.
-  const QFont markFont = textStyleFont(TextStyle::caption2);
-  const int side = QFontMetrics(markFont).height();
+  const int side = markSide();
   QStyleOptionViewItem text = option;
   text.rect.setRight(option.rect.right() - side - 8);
   QStyleOptionViewItem full = option;

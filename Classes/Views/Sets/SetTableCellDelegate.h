@@ -25,8 +25,11 @@ class SetTableCellDelegate : public QStyledItemDelegate {
   SetTableCellDelegate(Marks marks, QObject* parent = nullptr);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
+  // The side of a trailing mark.
+  static int markSide();
   bool paintCondition(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
   Marks marks_;

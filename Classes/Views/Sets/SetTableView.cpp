@@ -18,15 +18,16 @@ using Column = SetListTable::Column;
 using Collection = CollectionSetListModel;
 using Catalog = CatalogSetListModel;
 
+// The names and themes elide; the other columns keep their content's width.
 QList<Column> collectionColumns() {
-  return {{50, 50, true, false},   {70, 90, false, true},  {150, 250, false, true},
-          {80, 120, false, false}, {50, 60, false, true},  {60, 70, false, true},
-          {80, 100, false, true},  {70, 90, false, false}, {80, 100, false, true}};
+  return {{50, 50, true, false},         {70, 90, false, true},  {150, 250, false, true, true},
+          {80, 120, false, false, true}, {50, 60, false, true},  {60, 70, false, true},
+          {80, 100, false, true},        {70, 90, false, false}, {80, 100, false, true}};
 }
 
 QList<Column> catalogColumns() {
-  return {{50, 50, true, false},   {70, 90, false, true}, {150, 250, false, true},
-          {80, 120, false, false}, {50, 60, false, true}, {60, 70, false, true}};
+  return {{50, 50, true, false},         {70, 90, false, true}, {150, 250, false, true, true},
+          {80, 120, false, false, true}, {50, 60, false, true}, {60, 70, false, true}};
 }
 
 // The list model sorts: a click hands it the column, and its indicator comes back to the header.

@@ -31,7 +31,17 @@
 
 namespace pellworth {
 
-namespace {}  // namespace
+namespace {
+
+// Its pages lay out to at least this width, so that three columns fit a small screen.
+class DetailColumn : public QStackedWidget {
+ public:
+  QSize minimumSizeHint() const override {
+    return QStackedWidget::minimumSizeHint().expandedTo({ContentView::kDetailMinimumWidth, 0});
+  }
+};
+
+}  // namespace
 
 ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalogService, UserDefaults& defaults,
                          QWidget* parent)
@@ -48,13 +58,16 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   sidebar_->setMaximumWidth(300);
   contentColumn_ = new QStackedWidget;
   contentColumn_->setMinimumWidth(kContentMinimumWidth);
-  contentColumn_->setMaximumWidth(600);
-  detailColumn_ = new QStackedWidget;
+  contentColumn_->setMaximumWidth(kContentWidth);
+  detailColumn_ = new DetailColumn;
   placeholder_ = new ContentUnavailableView;
   detailColumn_->addWidget(placeholder_);
   splitter_->addWidget(sidebar_);
   splitter_->addWidget(contentColumn_);
   splitter_->addWidget(detailColumn_);
+  // A window made smaller takes the width from the list and the detail, down to their minimums,
+  // and leaves the sidebar's alone.
+  splitter_->setStretchFactor(1, 1);
   splitter_->setStretchFactor(2, 1);
   splitter_->setSizes({kSidebarWidth, kContentWidth, 530});
   layout->addWidget(splitter_, 1);

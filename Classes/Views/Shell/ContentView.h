@@ -36,8 +36,11 @@ class ContentView : public QWidget {
   // The widths the sidebar and the content column open with: the content column at its widest,
   // which its catalog table's columns need (their ideal widths come to more than that).
   static constexpr int kSidebarWidth = 220;
-  static constexpr int kContentWidth = 600;
+  static constexpr int kContentWidth = 700;
   static constexpr int kContentMinimumWidth = 300;
+  // The least width of the detail column, to which its pages lay out: with the sidebar and the
+  // content column at theirs, the three fit a screen of 800 points (1600 pixels at scale 2).
+  static constexpr int kDetailMinimumWidth = 260;
   // The three columns' opening widths in `columns` pixels: on a narrow window the content column
   // gives way first, down to its minimum, so the detail column keeps `detailMinimum`.
   static QList<int> openingColumnWidths(int columns, int detailMinimum);

@@ -4,11 +4,10 @@
 #include "Model/AppSettingsKeys.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/ContentView.h"
+#include "Views/Shell/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMenuBar>
-#include <QScreen>
 
 namespace pellworth {
 
@@ -23,30 +22,7 @@ MainWindow::MainWindow(SceneStorage scene, ContentView* content, const AppComman
     restoreGeometry(geometry);
   // Fitted before the columns take their widths from the window's size, and again once the frame
   // is known.
-  fitToScreen();
-}
-
-QRect MainWindow::fitted(const QRect& geometry, const QRect& available) {
-  QRect fitted(geometry.topLeft(), geometry.size().boundedTo(available.size()));
-  if (fitted.right() > available.right()) fitted.moveRight(available.right());
-  if (fitted.bottom() > available.bottom()) fitted.moveBottom(available.bottom());
-  if (fitted.left() < available.left()) fitted.moveLeft(available.left());
-  if (fitted.top() < available.top()) fitted.moveTop(available.top());
-  return fitted;
-}
-
-// A geometry stored on a larger screen, or at a smaller scale factor, would reach past the edges of
-// the screen the window opens on; so would the default size on a small screen or at a large scale.
-// The window's frame counts too, once the window has one.
-void MainWindow::fitToScreen() {
-  QScreen* target = QGuiApplication::screenAt(geometry().center());
-  if (target == nullptr) target = screen();
-  if (target == nullptr) return;
-  const QRect frame = frameGeometry();
-  const QMargins decoration(geometry().left() - frame.left(), geometry().top() - frame.top(),
-                            frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
-  if (const QRect fittedFrame = fitted(frame, target->availableGeometry()); fittedFrame != frame)
-    setGeometry(fittedFrame.marginsRemoved(decoration));
+  WindowPlacement::fitToScreen(this);
 }
 
 void MainWindow::storeGeometry() {
@@ -58,7 +34,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  fitToScreen();
+  WindowPlacement::fitToScreen(this);
   emit firstShown(this);
 }
 

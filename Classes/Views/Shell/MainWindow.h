@@ -24,8 +24,6 @@ class MainWindow : public QMainWindow {
   void storeGeometry();
 
   static constexpr QSize kDefaultSize{1200, 800};
-  // `geometry` made to fit inside `available`: smaller where it is larger, then moved inside.
-  static QRect fitted(const QRect& geometry, const QRect& available);
 
  signals:
   void closed(pellworth::MainWindow* window);
@@ -37,8 +35,6 @@ class MainWindow : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void fitToScreen();
-
   SceneStorage scene_;
   ContentView* content_;
   bool shown_ = false;

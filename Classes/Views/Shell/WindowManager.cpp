@@ -1,5 +1,9 @@
 #include "Views/Shell/WindowManager.h"
 
+#include "Views/Shell/WindowPlacement.h"
+
+#include <QApplication>
+
 namespace pellworth {
 
 WindowManager::WindowManager(QObject* parent) : QObject(parent) {}
@@ -23,6 +27,7 @@ QWidget* WindowManager::openWindow(const QString& group, const QString& value, c
     raise(open);
     return open;
   }
+  const QPointer<QWidget> origin = QApplication::activeWindow();
   QWidget* made = factory ? factory() : nullptr;
   if (made == nullptr) return nullptr;
   const QString key = registryKey(group, value);
@@ -34,7 +39,9 @@ QWidget* WindowManager::openWindow(const QString& group, const QString& value, c
     groups_.remove(key);
   });
   if (const QSize size = defaultSize(group); size.isValid()) made->resize(size);
+  WindowPlacement::placeOver(made, origin);
   made->show();
+  WindowPlacement::fitToScreen(made);
   raise(made);
   emit windowOpened(group, value);
   return made;

@@ -29,8 +29,8 @@ class WindowManager : public QObject {
   QSize defaultSize(const QString& group) const;
 
   // Raises the window of (group, value) when one is open; otherwise makes one with `factory`
-  // (nothing when it gives none), registers it, gives it the group's size and shows it. The
-  // window is deleted when closed and forgotten then.
+  // (nothing when it gives none), registers it, gives it the group's size and shows it centred on
+  // the active window, inside the screen. The window is deleted when closed and forgotten then.
   QWidget* openWindow(const QString& group, const QString& value, const Factory& factory);
 
   // The open window of (group, value), or none.

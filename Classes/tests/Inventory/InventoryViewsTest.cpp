@@ -39,6 +39,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -125,6 +127,44 @@ TEST_F(InventoryViewsTest, TheCopyListsRowsAndContextMenuTrashesTheSelectedCopy)
   EXPECT_EQ(view->copyList()->count(), 1);
   EXPECT_FALSE(view->viewModel()->selectedID());
   EXPECT_EQ(view->editorPane(), InventoryTab::EditorPane::placeholder);
+}
+
+// A tab too narrow for the copies beside the editor stacks them above it, and the editor's fields
+// go under their labels and shrink to the width they get: none reaches past the editor's edge and
+// no horizontal scroll bar shows; a wide tab keeps them side by side.
+TEST_F(InventoryViewsTest, ANarrowTabStacksTheCopiesAboveAnEditorThatFitsItsWidth) {
+  const auto host = store_.copy(falcon_, 30);
+  host->setAcquisitionType(QStringLiteral("purchased"));
+  host->setIsDisposed(true);
+  store_.save();
+  auto view = tab(host);
+  ASSERT_TRUE(editorShows(*view, InventoryTab::EditorPane::editor));
+  auto* split = qobject_cast<QSplitter*>(view->copyList()->parentWidget());
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(split->orientation(), Qt::Horizontal);
+
+  for (const int width : {260, 330}) {
+    view->resize(width, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(split->orientation(), Qt::Vertical) << width;
+    EXPECT_FALSE(view->editor()->horizontalScrollBar()->isVisible()) << width;
+    QWidget* page = view->editor()->viewport();
+    int fields = 0;
+    for (QWidget* field : view->editor()->widget()->findChildren<QWidget*>()) {
+      if (!field->isVisibleTo(view.get()) || !(qobject_cast<QComboBox*>(field) || qobject_cast<QLineEdit*>(field) ||
+                                               qobject_cast<QDateEdit*>(field) || qobject_cast<QLabel*>(field)))
+        continue;
+      if (qobject_cast<QComboBox*>(field->parentWidget()) || qobject_cast<QDateEdit*>(field->parentWidget())) continue;
+      const QRect rect(field->mapTo(page, QPoint()), field->size());
+      EXPECT_GE(rect.left(), 0) << width << " " << field->accessibleName().toStdString();
+      EXPECT_LE(rect.right(), page->width() - 1) << width << " " << field->accessibleName().toStdString();
+      ++fields;
+    }
+    EXPECT_GT(fields, 10);
+  }
+  view->resize(900, 600);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(split->orientation(), Qt::Horizontal);
 }
 
 TEST_F(InventoryViewsTest, AutoOpenOpensThePartlyCountedCopysChecklistWindowByItsObjectURL) {

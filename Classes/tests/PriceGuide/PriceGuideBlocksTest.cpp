@@ -33,8 +33,7 @@ TEST(PriceGuideTexts, GrowthTextHasOneDecimalRoundedAsPrintfRoundsTheDoubleAndAP
 }
 
 // Without a colour-emoji font a flag would draw as two empty boxes: the code stands alone then.
-// Off until it holds with a colour-emoji font installed, which draws any letter pair as one glyph.
-TEST(PriceGuideTexts, DISABLED_CountryLabelsShowAFlagOnlyWhereAFontDrawsIt) {
+TEST(PriceGuideTexts, CountryLabelsShowAFlagOnlyWhereAFontDrawsIt) {
   QFont noFallback(QStringLiteral("DejaVu Sans"));
   noFallback.setStyleStrategy(QFont::NoFontMerging);
   EXPECT_EQ(PriceGuideTexts::countryLabel(QStringLiteral("de"), noFallback), QStringLiteral("DE"));

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSpontaneKeyEvent>
 #include <QTabWidget>
 #include <QThreadPool>
 #include <QToolButton>
@@ -407,8 +408,7 @@ TEST(SetDetailModel, TabsAndChangeNotifications) {
 namespace pellworth {
 
 // Over a row of cards the vertical wheel scrolls the page; Shift and the wheel scroll the row.
-// Off until it passes offscreen: the wheel event it sends does not reach the page there.
-TEST(RelatedItemRowWheel, DISABLED_TheVerticalWheelScrollsThePageAndShiftTheRow) {
+TEST(RelatedItemRowWheel, TheVerticalWheelScrollsThePageAndShiftTheRow) {
   QList<RelatedItemCard*> cards;
   RelatedItemCard::Content figure;
   figure.name = QStringLiteral("Figure");
@@ -431,7 +431,10 @@ TEST(RelatedItemRowWheel, DISABLED_TheVerticalWheelScrollsThePageAndShiftTheRow)
     const QPointF at = QPointF(viewport->rect().center());
     QWheelEvent event(at, viewport->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, modifiers, Qt::NoScrollPhase,
                       false);
-    QApplication::sendEvent(viewport, &event);
+    // As from the mouse (sendEvent would make it the application's own): only such a wheel event
+    // goes on to the widgets around one that ignores it.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(viewport, &event);
   };
   wheel(Qt::NoModifier);
   EXPECT_EQ(strip->value(), 0);

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+
+#include <tuple>
 
 using namespace pellworth;
 
@@ -89,46 +92,102 @@ TEST(SetListTable, HeaderShowsOnlyTheModelsSortAndReportsSortableClicks) {
   EXPECT_FALSE(header->isSortIndicatorShown());
 }
 
-TEST(SetListTable, ColumnsStartAtTheirIdealWidthAndKeepTheirMinimum) {
-  ShownTable shown;
-  QHeaderView* header = shown.table.horizontalHeader();
-  const int ideal[] = {50, 90, 250, 120};
-  for (int section = 0; section < 4; ++section) EXPECT_EQ(header->sectionSize(section), ideal[section]) << section;
-  header->resizeSection(2, 100);
-  EXPECT_EQ(header->sectionSize(2), 150);
-  header->resizeSection(2, 400);  // no maximum
-  EXPECT_EQ(header->sectionSize(2), 400);
-  header->resizeSection(0, 80);
-  EXPECT_EQ(header->sectionSize(0), 50);
+namespace {
+
+// Rows as the catalog has them: a long set number, a long name and a long theme.
+struct NamedTable {
+  NamedTable() : table(&model, namedColumns(), kKeyRole) {
+    for (const auto& [number, name, theme] :
+         {std::tuple{"978183725-1", "Millennium Falcon", "Ultimate Collector Series Exclusives"},
+          std::tuple{"10179-1", "Death Star", "Star Wars"}}) {
+      QList<QStandardItem*> cells{new QStandardItem, new QStandardItem(QString::fromLatin1(number)),
+                                  new QStandardItem(QString::fromLatin1(name)),
+                                  new QStandardItem(QString::fromLatin1(theme))};
+      cells.first()->setData(QString::fromLatin1(number), kKeyRole);
+      model.appendRow(cells);
+    }
+    model.setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("Set"), QStringLiteral("Name"), QStringLiteral("Theme")});
+    table.show();
+  }
+  // Picture (fixed 50), number, name and theme, the last two eliding.
+  static QList<SetListTable::Column> namedColumns() {
+    return {{50, 50, true, false}, {70, 90, false, true}, {150, 250, false, true, true}, {80, 120, false, false, true}};
+  }
+  void setRoom(int room) {
+    table.resize(room + table.width() - table.viewport()->width(), 300);
+    QCoreApplication::processEvents();
+  }
+  int width(int section) const { return table.horizontalHeader()->sectionSize(section); }
+  int content(int section) const {
+    return std::max(table.horizontalHeader()->sectionSizeHint(section),
+                    static_cast<const QAbstractItemView&>(table).sizeHintForColumn(section));
+  }
+  QStandardItemModel model;
+  SetListTable table;
+};
+
+}  // namespace
+
+// A column of numbers is as wide as its longest number at any table width; the names and themes
+// take what is left, the wider giving way first, down to their minimums; a wide table gives its
+// spare room to the name.
+TEST(SetListTable, ColumnsTakeTheirContentsWidthAndOnlyNamesElide) {
+  NamedTable shown;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.table));
+  const int number = shown.content(1);
+  const int name = std::max(shown.content(2), 150);
+  const int theme = std::max(shown.content(3), 80);
+  ASSERT_GT(number, 70);  // the long set number needs more than the column's minimum
+  ASSERT_GT(theme, name);
+
+  shown.setRoom(50 + number + name + theme + 100);
+  EXPECT_EQ(shown.width(0), 50);
+  EXPECT_EQ(shown.width(1), number);
+  EXPECT_EQ(shown.width(2), name + 100);
+  EXPECT_EQ(shown.width(3), theme);
+  EXPECT_FALSE(shown.table.horizontalScrollBar()->isVisible());
+
+  // Short of room: the theme, with more to give than the name, gives way first.
+  shown.setRoom(50 + number + name + theme - 20);
+  EXPECT_EQ(shown.width(1), number);
+  EXPECT_EQ(shown.width(2), name);
+  EXPECT_EQ(shown.width(3), theme - 20);
+
+  // Down to their minimums, and the number keeps its width still.
+  shown.setRoom(50 + number + 150 + 80);
+  EXPECT_EQ(shown.width(1), number);
+  EXPECT_EQ(shown.width(2), 150);
+  EXPECT_EQ(shown.width(3), 80);
+  shown.setRoom(200);
+  EXPECT_EQ(shown.width(1), number);
+  EXPECT_EQ(shown.width(2), 150);
+  EXPECT_EQ(shown.width(3), 80);
+
+  // Once the user sizes a column, the widths are theirs.
+  shown.table.horizontalHeader()->resizeSection(2, 300);
+  shown.setRoom(900);
+  EXPECT_EQ(shown.width(2), 300);
+  EXPECT_EQ(shown.width(3), 80);
+  // The user cannot make a column narrower than its minimum.
+  shown.table.horizontalHeader()->resizeSection(2, 100);
+  EXPECT_EQ(shown.width(2), 150);
+  shown.table.horizontalHeader()->resizeSection(0, 80);
+  EXPECT_EQ(shown.width(0), 50);
 }
 
-// A table narrower than its columns' ideal widths shows every column: the one with the most room
-// to give narrows first, none below its minimum; once the user sizes a column, the widths are theirs.
-TEST(SetListTable, ANarrowTableNarrowsItsColumnsTowardTheirMinimums) {
-  ShownTable shown;
-  SetListTable& table = shown.table;
-  QHeaderView* header = table.horizontalHeader();
-  const auto widths = [&] {
-    QList<int> sizes;
-    for (int section = 0; section < 4; ++section) sizes.append(header->sectionSize(section));
-    return sizes;
-  };
-  struct Case {
-    int room;  // the viewport's width
-    QList<int> expected;
-  };
-  for (const Case& c : {Case{600, {50, 90, 250, 120}}, Case{410, {50, 90, 150, 120}}, Case{380, {50, 90, 150, 90}},
-                        Case{300, {50, 70, 150, 80}}}) {
-    table.resize(c.room + table.width() - table.viewport()->width(), 300);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(table.viewport()->width(), c.room);
-    EXPECT_EQ(widths(), c.expected) << c.room;
-  }
-  header->resizeSection(2, 300);
-  table.resize(700, 300);
+// Rows that arrive later (a load that finishes after the table is shown) size the columns again.
+TEST(SetListTable, NewRowsResizeTheColumnsToTheirContent) {
+  NamedTable shown;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.table));
+  shown.setRoom(1000);
+  const int before = shown.width(1);
+  QList<QStandardItem*> cells{new QStandardItem, new QStandardItem(QStringLiteral("SDCC2019-1-extra-long")),
+                              new QStandardItem(QStringLiteral("x")), new QStandardItem(QStringLiteral("y"))};
+  shown.model.appendRow(cells);
   QCoreApplication::processEvents();
-  EXPECT_EQ(header->sectionSize(2), 300);
-  EXPECT_EQ(header->sectionSize(3), 80);
+  EXPECT_GT(shown.width(1), before);
+  EXPECT_EQ(shown.width(1), shown.content(1));
 }
 
 TEST(SetListTable, SelectionIsAnnouncedOnlyWhenTheUserChangesIt) {
@@ -186,4 +245,8 @@ TEST(SetTableCellDelegate, TrailingMarkFollowsTheText) {
   const auto cell = [&](int row) { return test::paintedCell(delegate, model.index(row, 0), {200, 30}); };
   EXPECT_GT(test::countPixels(cell(0), test::isYellow), 5);
   EXPECT_EQ(test::countPixels(cell(1), test::isYellow), 0);
+  // A column sized to its content leaves the mark its room beside the text.
+  const QStyleOptionViewItem option;
+  EXPECT_GE(delegate.sizeHint(option, model.index(0, 0)).width(),
+            delegate.sizeHint(option, model.index(1, 0)).width() + QFontMetrics(option.font).height());
 }

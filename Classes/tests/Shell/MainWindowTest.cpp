@@ -60,14 +60,19 @@ TEST(MainWindow, ToolsShortcutsOpenAnotherWindowOfTheirKindFromAnyWindow) {
   QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_EQ(fixture.windows->windows(WindowGroup::kIdentifySet).size(), 1);
   QWidget* identify = fixture.windows->windows(WindowGroup::kIdentifySet).first();
-  EXPECT_EQ(identify->size(), QSize(720, 760));
+  // Each at its default size, where the test screen (800 x 800) holds it with its frame.
+  const auto fitting = [](const QWidget* window, QSize size) {
+    return size.boundedTo(window->screen()->availableGeometry().size() -
+                          (window->frameGeometry().size() - window->size()));
+  };
+  EXPECT_EQ(identify->size(), fitting(identify, QSize(720, 760)));
   ASSERT_TRUE(QTest::qWaitForWindowActive(identify));
 
   // From the identify window: the piece window opens; from that one, a second set window.
   QTest::keyClick(identify, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_EQ(fixture.windows->windows(WindowGroup::kIdentifyPiece).size(), 1);
   QWidget* piece = fixture.windows->windows(WindowGroup::kIdentifyPiece).first();
-  EXPECT_EQ(piece->size(), QSize(720, 820));
+  EXPECT_EQ(piece->size(), fitting(piece, QSize(720, 820)));
   ASSERT_TRUE(QTest::qWaitForWindowActive(piece));
   QTest::keyClick(piece, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(fixture.windows->windows(WindowGroup::kIdentifySet).size(), 2);
@@ -200,23 +205,6 @@ TEST(MainWindow, WindowsAndTheirSelectionsComeBackAfterARestart) {
             QStringLiteral("catalog_parts"));
 }
 
-TEST(MainWindow, FittingAGeometryKeepsItInsideTheScreen) {
-  const QRect screen(0, 0, 1280, 720);
-  struct Case {
-    QRect stored;
-    QRect expected;
-  };
-  for (const Case& c : {
-           Case{QRect(100, 50, 800, 600), QRect(100, 50, 800, 600)},    // fits: unchanged
-           Case{QRect(0, 0, 2400, 1600), QRect(0, 0, 1280, 720)},       // stored at half the scale
-           Case{QRect(900, 500, 800, 600), QRect(480, 120, 800, 600)},  // reaches past the corner
-           Case{QRect(-300, -40, 1000, 400), QRect(0, 0, 1000, 400)},   // starts before the edge
-           Case{QRect(200, 100, 1400, 500), QRect(0, 100, 1280, 500)},  // too wide only
-       }) {
-    EXPECT_EQ(MainWindow::fitted(c.stored, screen), c.expected) << c.stored.x() << "," << c.stored.y();
-  }
-}
-
 // A window stored on a larger screen (or at a smaller scale) opens inside the screen it opens on.
 TEST(MainWindow, ARestoredGeometryLargerThanTheScreenIsFittedToIt) {
   test::ShellFixture fixture;
@@ -236,6 +224,26 @@ TEST(MainWindow, ARestoredGeometryLargerThanTheScreenIsFittedToIt) {
       << window->frameGeometry().width() << "x" << window->frameGeometry().height();
 }
 
+// A window made smaller takes its width from the list and the detail column, down to their
+// minimums; the sidebar keeps its width.
+TEST(MainWindow, ASmallerWindowLeavesTheSidebarsWidthAlone) {
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = app.mainWindows().first();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QSplitter* splitter = window->contentView()->splitter();
+  window->resize(MainWindow::kDefaultSize);
+  QCoreApplication::processEvents();
+  const int sidebar = splitter->sizes().first();
+  window->resize(1024, 700);
+  QCoreApplication::processEvents();
+  const QList<int> sizes = splitter->sizes();
+  EXPECT_EQ(sizes[0], sidebar);
+  EXPECT_GE(sizes[1], ContentView::kContentMinimumWidth);
+  EXPECT_GE(sizes[2], ContentView::kDetailMinimumWidth);
+}
+
 // The content column gets its ideal width and the detail column the rest, rather than the detail
 // column taking what the window gained while it was laid out; on a narrow window the content column
 // gives way first.
@@ -245,7 +253,7 @@ TEST(MainWindow, TheColumnsOpenAtTheirWidths) {
     QList<int> expected;
   };
   for (const Case& c : {
-           Case{1196, {220, 600, 376}},  // the default size
+           Case{1196, {220, 700, 276}},  // the default size: the set table's columns fit
            Case{792, {220, 422, 150}},   // a small screen: the content column narrows
            Case{600, {220, 300, 80}},    // not below its minimum
        }) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
 using pellworth::WindowManager;
@@ -29,7 +30,9 @@ TEST(WindowManager, OneWindowPerValueRaisedInsteadOfMadeAgain) {
   EXPECT_EQ(first, again);
   EXPECT_NE(first, other);
   EXPECT_EQ(made, 2);
-  EXPECT_EQ(first->size(), QSize(900, 700));
+  // The default size, where the test screen (800 x 800) holds it with its frame.
+  const QSize frame = first->frameGeometry().size() - first->size();
+  EXPECT_EQ(first->size(), QSize(900, 700).boundedTo(first->screen()->availableGeometry().size() - frame));
   EXPECT_EQ(manager.windows(QStringLiteral("checklist")).size(), 2);
   delete other;
   delete first;

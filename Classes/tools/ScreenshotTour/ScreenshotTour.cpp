@@ -9,7 +9,10 @@
 #include "Views/Shell/MainWindow.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -17,8 +20,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
@@ -34,6 +45,19 @@ constexpr int kTurnMs = 5;
 constexpr int kRowsSampled = 6;
 constexpr int kMinimumTextHeight = 8;
 
+// A rectangle of `window` in the pixels of its picture.
+QRect inPixels(const QRect& rect, const QWidget* window) {
+  const qreal scale = window->devicePixelRatioF();
+  return QRectF(QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toAlignedRect();
+}
+
+QJsonObject geometryObject(const QRect& rect) {
+  return {{QStringLiteral("x"), rect.x()},
+          {QStringLiteral("y"), rect.y()},
+          {QStringLiteral("width"), rect.width()},
+          {QStringLiteral("height"), rect.height()}};
+}
+
 QJsonObject rectObject(const QRect& rect, const QString& what, bool symbol = false) {
   return {{QStringLiteral("x"), rect.x()},         {QStringLiteral("y"), rect.y()},
           {QStringLiteral("width"), rect.width()}, {QStringLiteral("height"), rect.height()},
@@ -45,11 +69,12 @@ bool isSymbol(const QString& text) {
   return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
-// The part of `widget`'s `rect` that is drawn on screen, in `window`'s coordinates.
+// The part of `widget`'s `rect` that is drawn on screen, in `window`'s coordinates; none where a
+// page's fold cuts its lines (their glyphs' tops alone are no text to measure).
 QRect shownRect(QWidget* widget, const QRect& rect, QWidget* window) {
   const QRect visible = widget->visibleRegion().boundingRect() & rect;
-  if (visible.height() < kMinimumTextHeight || visible.width() < kMinimumTextHeight) return {};
-  return QRect(widget->mapTo(window, visible.topLeft()), visible.size()) & window->rect();
+  if (visible.height() < rect.height() || visible.width() < kMinimumTextHeight) return {};
+  return inPixels(QRect(widget->mapTo(window, visible.topLeft()), visible.size()) & window->rect(), window);
 }
 
 void addLabels(QWidget* window, QJsonArray& texts) {
@@ -72,7 +97,11 @@ void addItemViewRows(QWidget* window, QJsonArray& texts) {
       for (int column = 0; column < view->model()->columnCount(row.parent()); ++column) {
         const QModelIndex cell = row.siblingAtColumn(column);
         if (cell.data(Qt::DisplayRole).toString().trimmed().isEmpty()) continue;
-        const QRect rect = shownRect(view->viewport(), view->visualRect(cell), window);
+        // A cell the view's edge cuts shows a sliver of its text, perhaps no background at all:
+        // nothing to measure a contrast on.
+        const QRect cellRect = view->visualRect(cell);
+        if (!view->viewport()->rect().contains(cellRect)) continue;
+        const QRect rect = shownRect(view->viewport(), cellRect, window);
         if (rect.isValid())
           texts.append(rectObject(rect, QStringLiteral("row \"%1\"").arg(cell.data().toString()),
                                   isSymbol(cell.data().toString())));
@@ -81,6 +110,84 @@ void addItemViewRows(QWidget* window, QJsonArray& texts) {
       if (!tree && n + 1 >= kRowsSampled) break;
     }
   }
+}
+
+QString describe(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget))
+    return QStringLiteral("label \"%1\"").arg(label->text().left(40));
+  if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+    return QStringLiteral("button \"%1\"").arg(button->text());
+  const QString name = widget->accessibleName().isEmpty() ? widget->objectName() : widget->accessibleName();
+  return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()), name);
+}
+
+// Where `widget` leaves its window: past the edge of a box that holds it, or in a page that only a
+// horizontal scroll bar reaches. A page that scrolls vertically may hold it below its fold, a strip
+// that only scrolls sideways (a row of cards) past its side.
+QString placeCut(const QWidget* widget, const QWidget* window) {
+  QRect rect = widget->rect();
+  for (const QWidget* inner = widget; inner != window && inner->parentWidget(); inner = inner->parentWidget()) {
+    const QWidget* outer = inner->parentWidget();
+    rect.translate(inner->pos());
+    const auto* scroller =
+        outer->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(outer->parentWidget()) : nullptr;
+    if (scroller && scroller->viewport() == outer) {
+      if (scroller->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+      if (scroller->horizontalScrollBar()->isVisible()) return QStringLiteral("behind a horizontal scroll bar");
+      if (rect.left() < 0 || rect.right() > outer->width() - 1) return QStringLiteral("outside its page");
+      // Scrolled into view, it stands inside the page.
+      rect = QRect(rect.left(), 0, rect.width(), std::min(rect.height(), outer->height()));
+    } else if (!outer->rect().contains(rect)) {
+      return QStringLiteral("outside %1").arg(QString::fromLatin1(outer->metaObject()->className()));
+    }
+  }
+  return {};
+}
+
+// Whether `widget` is drawn smaller than what it holds: a label narrower than its line or
+// shorter than its wrapped lines, a field narrower than it can be.
+QString sizeCut(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+    if (label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+      return QStringLiteral("wrapped text cut");
+    if (!label->wordWrap() && label->width() < label->minimumSizeHint().width()) return QStringLiteral("text cut");
+    return {};
+  }
+  if (widget->width() < widget->minimumSizeHint().width()) return QStringLiteral("narrower than it can be");
+  return {};
+}
+
+bool isFormWidget(const QWidget* widget) {
+  if (qobject_cast<const QTabBar*>(widget->parentWidget()) ||
+      qobject_cast<const QAbstractSpinBox*>(widget->parentWidget()) ||
+      qobject_cast<const QComboBox*>(widget->parentWidget()))
+    return false;
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) return !label->text().trimmed().isEmpty();
+  return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+         qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QCheckBox*>(widget) ||
+         qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QPushButton*>(widget) ||
+         qobject_cast<const QTabBar*>(widget);
+}
+
+// What of the main window's detail column a user could not read or reach.
+QJsonArray detailColumnCuts(MainWindow* window) {
+  QJsonArray cuts;
+  QWidget* detail = window->contentView()->detailColumn();
+  const auto report = [&](const QString& what, const QString& problem) {
+    cuts.append(QStringLiteral("%1: %2").arg(what, problem));
+  };
+  if (QWidget* page = window->contentView()->detailPage(); page && page->width() < page->minimumSizeHint().width())
+    report(QStringLiteral("the detail page"), QStringLiteral("narrower than it can be"));
+  for (QWidget* widget : detail->findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(window) || !isFormWidget(widget)) continue;
+    QString problem = placeCut(widget, window);
+    if (problem.isEmpty()) problem = sizeCut(widget);
+    if (!problem.isEmpty()) report(describe(widget), problem);
+    // Tabs squeezed below their size elide their titles or scroll.
+    if (const auto* tabs = qobject_cast<const QTabBar*>(widget); tabs && tabs->sizeHint().width() > tabs->width())
+      report(QStringLiteral("the tabs \"%1\"").arg(tabs->tabText(0)), QStringLiteral("cut"));
+  }
+  return cuts;
 }
 
 }  // namespace
@@ -96,7 +203,13 @@ MainWindow* ScreenshotTour::mainWindow() const {
   const QList<MainWindow*> windows = app_.mainWindows();
   if (windows.isEmpty()) return nullptr;
   MainWindow* window = windows.first();
-  if (window->size() != kMainWindowSize) window->resize(kMainWindowSize);
+  const QRect available = window->screen()->availableGeometry();
+  // As large as the screen: the frame too.
+  const QSize size = mainWindowSize_.isValid()
+                         ? mainWindowSize_
+                         : available.size() - (window->frameGeometry().size() - window->geometry().size());
+  if (window->size() != size) window->resize(size);
+  if (!available.contains(window->frameGeometry())) window->move(available.topLeft());
   return window;
 }
 
@@ -160,11 +273,16 @@ bool ScreenshotTour::save(const QString& picture, QWidget* window) {
   QJsonArray texts;
   addLabels(window, texts);
   addItemViewRows(window, texts);
-  pictures_.append(QJsonObject{{QStringLiteral("file"), file},
-                               {QStringLiteral("window"), window->metaObject()->className()},
-                               {QStringLiteral("width"), image.width()},
-                               {QStringLiteral("height"), image.height()},
-                               {QStringLiteral("texts"), texts}});
+  QJsonObject entry{{QStringLiteral("file"), file},
+                    {QStringLiteral("window"), window->metaObject()->className()},
+                    {QStringLiteral("width"), image.width()},
+                    {QStringLiteral("height"), image.height()},
+                    {QStringLiteral("scale"), window->devicePixelRatioF()},
+                    {QStringLiteral("frame"), geometryObject(window->frameGeometry())},
+                    {QStringLiteral("screen"), geometryObject(window->screen()->availableGeometry())},
+                    {QStringLiteral("texts"), texts}};
+  if (auto* main = qobject_cast<MainWindow*>(window)) entry.insert(QStringLiteral("cut"), detailColumnCuts(main));
+  pictures_.append(entry);
   return true;
 }
 

@@ -30,8 +30,9 @@ struct TourStep {
 };
 
 // Walks the application through the steps, saving each window as `<picture>.png` in the output
-// folder and a `tour.json` that lists every picture with its size and the places of the texts on
-// it, so that a test can check what was drawn.
+// folder and a `tour.json` that lists every picture with its size, the places of the texts on it
+// (in the picture's pixels), where the window stood on the screen and what of its detail column
+// is cut, so that a test can check what was drawn.
 class ScreenshotTour {
  public:
   ScreenshotTour(TolvanMacApp& app, TourCatalogService& catalogService, QString outputFolder, QString appearance);
@@ -41,8 +42,11 @@ class ScreenshotTour {
 
   TolvanMacApp& app() const { return app_; }
   TourCatalogService& catalogService() const { return catalogService_; }
-  // The first main window, sized as the pictures are.
+  // The first main window, sized as the pictures are: at mainWindowSize(), or as large as the
+  // screen's available area when that size is not valid.
   MainWindow* mainWindow() const;
+  QSize mainWindowSize() const { return mainWindowSize_; }
+  void setMainWindowSize(QSize size) { mainWindowSize_ = size; }
   void select(const SidebarItem& item);
   // Lets queued work, background loads and animations finish, for at least `minimumMs`.
   void settle(int minimumMs = 0);
@@ -57,6 +61,7 @@ class ScreenshotTour {
   QString outputFolder_;
   QString appearance_;
   QJsonArray pictures_;
+  QSize mainWindowSize_ = kMainWindowSize;
 };
 
 }  // namespace tour

@@ -191,6 +191,35 @@ QWidget* selectedOwnedCopy(ScreenshotTour& tour) {
   return window;
 }
 
+// The main window at `size` (the screen's available area when not valid) with the owned copy
+// selected, its page on `tab`.
+std::function<QWidget*(ScreenshotTour&)> ownedCopyAt(QSize size, SetDetailViewModel::DetailTab tab) {
+  return [size, tab](ScreenshotTour& tour) -> QWidget* {
+    tour.setMainWindowSize(size);
+    if (selectedOwnedCopy(tour) == nullptr) return nullptr;
+    tour.settle();
+    auto* page = qobject_cast<SetDetailView*>(tour.mainWindow()->contentView()->detailPage());
+    if (page == nullptr) return nullptr;
+    page->model()->setSelectedTab(tab);
+    tour.settle(InventoryTab::kEditorDelayMs + 50);
+    return tour.mainWindow();
+  };
+}
+
+// The main window at `size` on a place or on a catalog set's page.
+std::function<QWidget*(ScreenshotTour&)> sizedPlace(QSize size, std::function<QWidget*(ScreenshotTour&)> visit) {
+  return [size, visit](ScreenshotTour& tour) {
+    tour.setMainWindowSize(size);
+    return visit(tour);
+  };
+}
+
+QWidget* defaultSize(ScreenshotTour& tour) {
+  tour.setMainWindowSize(ScreenshotTour::kMainWindowSize);
+  tour.mainWindow();
+  return nullptr;
+}
+
 QWidget* selectedTrashedCopy(ScreenshotTour& tour) {
   QWidget* window = place(Kind::trash)(tour);
   tour.settle();
@@ -609,7 +638,45 @@ QWidget* closePickers(ScreenshotTour& tour) {
   return nullptr;
 }
 
+// The main window at one size: the collection's table, the owned copy on each tab of its page and
+// a catalog set's page, each named `<place>-<name>`.
+QList<TourStep> sizedSteps(const QString& name, QSize size) {
+  using Tab = SetDetailViewModel::DetailTab;
+  return {
+      {QStringLiteral("collection-list-") + name, sizedPlace(size, place(Kind::allSets))},
+      {QStringLiteral("owned-copy-%1-overview").arg(name), ownedCopyAt(size, Tab::overview)},
+      {QStringLiteral("owned-copy-%1-inventory").arg(name), ownedCopyAt(size, Tab::inventory)},
+      {QStringLiteral("owned-copy-%1-parts").arg(name), ownedCopyAt(size, Tab::parts)},
+      {QStringLiteral("catalog-set-") + name, sizedPlace(size, selectedCatalogSet)},
+      {QString(), defaultSize},
+  };
+}
+
+// The stops that open the build and fill the profile.
+QList<TourStep> setupSteps() {
+  return {
+      {QStringLiteral("catalog-setup"), waitForSetupSheet},
+      {QStringLiteral("catalog-setup-building"), startBuild},
+      {QString(), finishBuild},
+  };
+}
+
 }  // namespace
+
+QList<TourStep> scaledTourSteps(const QString& name) {
+  QList<TourStep> steps = setupSteps();
+  steps += sizedSteps(name, QSize());
+  steps += QList<TourStep>{
+      {QStringLiteral("settings"), commandWindow(&AppCommands::preferences, WindowGroup::kSettings)},
+      {QStringLiteral("identify-set"), commandWindow(&AppCommands::identifySet, WindowGroup::kIdentifySet)},
+      {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::kIdentifyPiece)},
+      {QStringLiteral("parts-checklist"), partsChecklist},
+      {QStringLiteral("owned-copy-window"), ownedCopyWindow},
+      {QStringLiteral("listings-window"), listingsWindow},
+      {QStringLiteral("part-containers-window"), partContainersWindow},
+  };
+  return steps;
+}
 
 // The tour, one row per picture. To add a window or place, add one row: the picture's file name
 // (without ".png") and what brings the window on screen and returns it, usually place(item, form)
@@ -617,11 +684,9 @@ QWidget* closePickers(ScreenshotTour& tour) {
 // with an empty name only prepares the rows after it. Rows after finishBuild see the fixture
 // catalog and collection.
 QList<TourStep> tourSteps() {
-  return {
-      {QStringLiteral("catalog-setup"), waitForSetupSheet},
-      {QStringLiteral("catalog-setup-building"), startBuild},
-      {QString(), finishBuild},
-
+  QList<TourStep> steps = setupSteps() + sizedSteps(QStringLiteral("1200x800"), MainWindow::kDefaultSize) +
+                          sizedSteps(QStringLiteral("1024x700"), QSize(1024, 700));
+  steps += {
       {QStringLiteral("collection-list"), place(Kind::allSets)},
       {QStringLiteral("collection-grid"), place(Kind::allSets, ListForm::grid)},
       {QStringLiteral("owned-copy-selected"), selectedOwnedCopy},
@@ -721,6 +786,7 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("owned-copy-window-inventory"), ownedCopyWindowInventory},
       {QStringLiteral("owned-copy-window-parts"), ownedCopyWindowParts},
   };
+  return steps;
 }
 
 }  // namespace pellworth::tour

@@ -9,7 +9,11 @@ enum class ListForm { list, grid };
 // The main window on a sidebar place, its sets shown as a table or as cards.
 std::function<QWidget*(ScreenshotTour&)> place(const SidebarItem& item, ListForm form = ListForm::list);
 
-// The tour's stops, in order.
+// The tour's stops, in order: every window and place, and the main window at its default size and
+// at 1024 x 700.
 QList<TourStep> tourSteps();
+// The stops of a run at a large scale: the main window as large as the screen and each secondary
+// window, each main-window picture named with `name`.
+QList<TourStep> scaledTourSteps(const QString& name);
 
 }  // namespace pellworth::tour

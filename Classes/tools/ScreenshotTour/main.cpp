@@ -1,7 +1,10 @@
 // The screenshot tour: starts the application on a throwaway profile, walks it through its
 // windows and places and saves a picture of each (see TourSteps.cpp). Never uses the network.
 //
-//   pellworth_screenshot_tour <output-folder> [--dark]
+//   pellworth_screenshot_tour <output-folder> [--dark] [--scale <factor>]
+//
+// With --scale the windows are drawn at that scale factor (QT_SCALE_FACTOR), the main window as
+// large as the screen, and only the stops that show how the windows fit the screen are visited.
 
 #include "AppSupportDirectory.h"
 #include "Model/AppSettingsKeys.h"
@@ -19,12 +22,17 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
   const pellworth::tour::TemporaryProfile profile;
   if (!profile.isValid()) {
     std::fputs("No temporary folder for the tour's profile\n", stderr);
     return EXIT_FAILURE;
+  }
+  // The scale factor is read when the application object is made.
+  for (int arg = 1; arg + 1 < argc; ++arg) {
+    if (std::strcmp(argv[arg], "--scale") == 0) qputenv("QT_SCALE_FACTOR", argv[arg + 1]);
   }
   QApplication app(argc, argv);
   pellworth::TolvanMacApp::describeApplication(QStringLiteral(PELLWORTH_VERSION));
@@ -33,6 +41,9 @@ int main(int argc, char** argv) {
   options.addPositionalArgument(QStringLiteral("output-folder"), QStringLiteral("Where the pictures go."));
   const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use a dark palette."));
   options.addOption(dark);
+  const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Draw at this scale factor."),
+                                 QStringLiteral("factor"));
+  options.addOption(scale);
   options.addHelpOption();
   options.process(app);
   if (options.positionalArguments().size() != 1) options.showHelp(EXIT_FAILURE);
@@ -59,7 +70,9 @@ int main(int argc, char** argv) {
 
   pellworth::tour::ScreenshotTour tour(application, catalogService, output,
                                        options.isSet(dark) ? QStringLiteral("dark") : QStringLiteral("light"));
-  const bool complete = tour.run(pellworth::tour::tourSteps());
+  const bool complete =
+      tour.run(options.isSet(scale) ? pellworth::tour::scaledTourSteps(QStringLiteral("scale") + options.value(scale))
+                                    : pellworth::tour::tourSteps());
   for (QWidget* window : QApplication::topLevelWidgets()) window->close();
   return complete ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -85,17 +87,37 @@ struct TourRun {
   }
 };
 
-// The tour runs once per appearance, both at once, for the whole suite.
+QRect rectOf(const QJsonValue& value) {
+  return QRect(value[QStringLiteral("x")].toInt(), value[QStringLiteral("y")].toInt(),
+               value[QStringLiteral("width")].toInt(), value[QStringLiteral("height")].toInt());
+}
+
+const QStringList kDetailTabs{QStringLiteral("overview"), QStringLiteral("inventory"), QStringLiteral("parts")};
+
+// The tour runs once per appearance and once at scale 2, all at once, for the whole suite, on a
+// screen of 1600 x 1000.
 class ScreenshotTour : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = std::make_unique<QTemporaryDir>();
+    QFile screen(folder_->filePath(QStringLiteral("screen.json")));
+    if (screen.open(QIODevice::WriteOnly)) {
+      screen.write(R"({"screens": [{"name": "tour", "x": 0, "y": 0, "width": 1600, "height": 1000,
+                                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+      screen.close();
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen.fileName());
     std::vector<std::pair<QString, std::unique_ptr<QProcess>>> processes;
-    for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const QString& appearance :
+         {QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("light-scale2")}) {
       auto process = std::make_unique<QProcess>();
       process->setProcessChannelMode(QProcess::ForwardedChannels);
+      process->setProcessEnvironment(environment);
       QStringList arguments{folder_->filePath(appearance)};
       if (appearance == QLatin1String("dark")) arguments << QStringLiteral("--dark");
+      if (appearance.endsWith(QLatin1String("-scale2"))) arguments << QStringLiteral("--scale") << QStringLiteral("2");
       process->start(QStringLiteral(PELLWORTH_SCREENSHOT_TOUR), arguments);
       processes.emplace_back(appearance, std::move(process));
     }
@@ -103,7 +125,7 @@ class ScreenshotTour : public testing::Test {
       TourRun run;
       run.appearance = appearance;
       run.folder = folder_->filePath(appearance);
-      const bool finished = process->waitForFinished(120000);
+      const bool finished = process->waitForFinished(240000);
       exitCodes_[appearance] = finished && process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
       QFile manifest(run.folder + QStringLiteral("/tour.json"));
       if (manifest.open(QIODevice::ReadOnly)) run.manifest = QJsonDocument::fromJson(manifest.readAll()).object();
@@ -124,14 +146,41 @@ class ScreenshotTour : public testing::Test {
   static inline QHash<QString, int> exitCodes_;
 };
 
+// The main window at 1200 x 800 and 1024 x 700, and as large as the screen at scale 2.
+QStringList sizedPictures(const TourRun& run) {
+  const QStringList sizes = run.appearance.endsWith(QLatin1String("-scale2"))
+                                ? QStringList{QStringLiteral("scale2")}
+                                : QStringList{QStringLiteral("1200x800"), QStringLiteral("1024x700")};
+  QStringList files;
+  for (const QString& size : sizes) {
+    files << QStringLiteral("collection-list-%1.png").arg(size) << QStringLiteral("catalog-set-%1.png").arg(size);
+    for (const QString& tab : kDetailTabs) files << QStringLiteral("owned-copy-%1-%2.png").arg(size, tab);
+  }
+  return files;
+}
+
+// The picture size a main-window picture must have: the size in its name, else 1600 x 1000. At
+// scale 2 the window fills the 800 x 500 points of the screen, its frame included.
+QSize mainWindowPictureSize(const QString& file) {
+  for (const QString& size : {QStringLiteral("1200x800"), QStringLiteral("1024x700")}) {
+    if (file.contains(size)) {
+      const QStringList sides = size.split('x');
+      return {sides[0].toInt(), sides[1].toInt()};
+    }
+  }
+  return {1600, 1000};
+}
+
 TEST_F(ScreenshotTour, EveryStopLeavesAPictureOfItsWindowThatIsNotBlank) {
-  const QStringList expected{
-      "catalog-setup.png",  "catalog-setup-building.png", "collection-list.png",           "collection-grid.png",
-      "catalog-list.png",   "catalog-grid.png",           "catalog-update-status-bar.png", "settings.png",
-      "parts-checklist.png"};
   for (const TourRun& run : runs_) {
     SCOPED_TRACE(run.appearance.toStdString());
     EXPECT_EQ(exitCodes_.value(run.appearance), 0);
+    QStringList expected{"catalog-setup.png", "settings.png", "parts-checklist.png", "identify-set.png",
+                         "listings-window.png"};
+    if (!run.appearance.endsWith(QLatin1String("-scale2")))
+      expected << QStringList{"collection-list.png", "collection-grid.png", "catalog-list.png", "catalog-grid.png",
+                              "catalog-update-status-bar.png"};
+    expected << sizedPictures(run);
     for (const QString& file : expected) EXPECT_FALSE(run.picture(file).isEmpty()) << file.toStdString();
     for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
       const QString file = entry[QStringLiteral("file")].toString();
@@ -140,7 +189,12 @@ TEST_F(ScreenshotTour, EveryStopLeavesAPictureOfItsWindowThatIsNotBlank) {
       EXPECT_EQ(image.size(), QSize(entry[QStringLiteral("width")].toInt(), entry[QStringLiteral("height")].toInt()))
           << file.toStdString();
       if (entry[QStringLiteral("window")].toString() == QLatin1String("pellworth::MainWindow")) {
-        EXPECT_EQ(image.size(), QSize(1600, 1000)) << file.toStdString();
+        if (run.appearance.endsWith(QLatin1String("-scale2"))) {
+          EXPECT_TRUE(QRect(0, 0, 1600, 1000).contains(image.rect())) << file.toStdString();
+          EXPECT_GE(image.width(), 1580) << file.toStdString();
+        } else {
+          EXPECT_EQ(image.size(), mainWindowPictureSize(file)) << file.toStdString();
+        }
       }
       EXPECT_GT(distinctColours(image), 16) << file.toStdString() << " looks blank";
     }
@@ -150,6 +204,7 @@ TEST_F(ScreenshotTour, EveryStopLeavesAPictureOfItsWindowThatIsNotBlank) {
 TEST_F(ScreenshotTour, EachStopShowsItsOwnPlace) {
   for (const TourRun& run : runs_) {
     SCOPED_TRACE(run.appearance.toStdString());
+    if (run.appearance.endsWith(QLatin1String("-scale2"))) continue;
     const QImage list = run.pictures.value(QStringLiteral("collection-list.png"));
     EXPECT_NE(list, run.pictures.value(QStringLiteral("collection-grid.png")));
     EXPECT_NE(list, run.pictures.value(QStringLiteral("catalog-list.png")));
@@ -162,11 +217,48 @@ TEST_F(ScreenshotTour, EachStopShowsItsOwnPlace) {
 
 TEST_F(ScreenshotTour, TheDarkRunIsDarkAndTheLightRunLight) {
   for (const TourRun& run : runs_) {
+    if (run.appearance.endsWith(QLatin1String("-scale2"))) continue;
     const double brightness = averageLuminance(run.pictures.value(QStringLiteral("collection-list.png")));
     if (run.appearance == QLatin1String("dark")) {
       EXPECT_LT(brightness, 0.15);
     } else {
       EXPECT_GT(brightness, 0.5);
+    }
+  }
+}
+
+// At every size: no field, label, button or tab of the main window's detail column reaches past
+// its window or a box that holds it, or into a part of its page that only a horizontal scroll bar
+// shows, and none is drawn smaller than what it holds.
+TEST_F(ScreenshotTour, NothingInTheDetailColumnIsCut) {
+  for (const TourRun& run : runs_) {
+    SCOPED_TRACE(run.appearance.toStdString());
+    int checked = 0;
+    for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
+      if (!entry.toObject().contains(QStringLiteral("cut"))) continue;
+      ++checked;
+      QStringList cuts;
+      for (const auto& cut : entry[QStringLiteral("cut")].toArray()) cuts << cut.toString();
+      EXPECT_TRUE(cuts.isEmpty()) << entry[QStringLiteral("file")].toString().toStdString() << ":\n"
+                                  << cuts.join('\n').toStdString();
+    }
+    EXPECT_GE(checked, sizedPictures(run).size());
+  }
+}
+
+// Every secondary window, at scale 2 too, opens inside the screen's available area, and so does
+// the main window where it fills the screen at scale 2.
+TEST_F(ScreenshotTour, EveryWindowLiesInsideTheScreen) {
+  for (const TourRun& run : runs_) {
+    SCOPED_TRACE(run.appearance.toStdString());
+    for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
+      const bool scaled = run.appearance.endsWith(QLatin1String("-scale2"));
+      if (!scaled && entry[QStringLiteral("window")].toString() == QLatin1String("pellworth::MainWindow")) continue;
+      const QRect frame = rectOf(entry[QStringLiteral("frame")]);
+      const QRect screen = rectOf(entry[QStringLiteral("screen")]);
+      EXPECT_TRUE(screen.contains(frame))
+          << entry[QStringLiteral("file")].toString().toStdString() << " at " << frame.x() << "," << frame.y() << " "
+          << frame.width() << "x" << frame.height();
     }
   }
 }

@@ -1,0 +1,87 @@
+#include "Views/Shell/WindowManager.h"
+#include "Views/Shell/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace pellworth {
+namespace {
+
+TEST(WindowPlacement, FittingAGeometryKeepsItInsideTheScreen) {
+  const QRect screen(0, 0, 1280, 720);
+  struct Case {
+    QRect stored;
+    QRect expected;
+  };
+  for (const Case& c : {
+           Case{QRect(100, 50, 800, 600), QRect(100, 50, 800, 600)},    // fits: unchanged
+           Case{QRect(0, 0, 2400, 1600), QRect(0, 0, 1280, 720)},       // stored at half the scale
+           Case{QRect(900, 500, 800, 600), QRect(480, 120, 800, 600)},  // reaches past the corner
+           Case{QRect(-300, -40, 1000, 400), QRect(0, 0, 1000, 400)},   // starts before the edge
+           Case{QRect(200, 100, 1400, 500), QRect(0, 100, 1280, 500)},  // too wide only
+       }) {
+    EXPECT_EQ(WindowPlacement::fitted(c.stored, screen), c.expected) << c.stored.x() << "," << c.stored.y();
+  }
+}
+
+// A secondary window opens centred on the window it came from, inside the screen's available area
+// (below a panel, say), smaller than its default where the screen is.
+TEST(WindowPlacement, ANewWindowIsCentredOnItsOriginAndFittedInsideTheScreen) {
+  const QRect available(0, 30, 1600, 970);
+  struct Case {
+    QSize size;
+    QRect origin;
+    QRect expected;
+  };
+  for (const Case& c : {
+           Case{{900, 700}, QRect(200, 100, 1200, 800), QRect(350, 150, 900, 700)},  // centred
+           Case{{720, 760}, QRect(1000, 500, 600, 500), QRect(880, 240, 720, 760)},  // origin near the corner
+           Case{{900, 1200}, QRect(200, 100, 1200, 800), QRect(350, 30, 900, 970)},  // taller than the screen
+           Case{{2000, 700}, QRect(0, 30, 1600, 970), QRect(0, 165, 1600, 700)},     // wider than the screen
+       }) {
+    EXPECT_EQ(WindowPlacement::centredOn(c.size, c.origin, available), c.expected)
+        << c.size.width() << "x" << c.size.height();
+  }
+}
+
+TEST(WindowPlacement, TheWindowManagerOpensEachWindowOverTheActiveWindowInsideTheScreen) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget origin;
+  origin.setGeometry(QRect(available.topLeft() + QPoint(60, 40), QSize(400, 300)));
+  origin.show();
+  origin.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&origin));
+  WindowManager manager;
+  manager.setDefaultSize(QStringLiteral("checklist"), QSize(200, 100));
+  manager.setDefaultSize(QStringLiteral("identify"), available.size() + QSize(300, 300));
+  std::unique_ptr<QWidget> small(manager.openWindow(QStringLiteral("checklist"), QStringLiteral("a"),
+                                                    [] { return new QLabel(QStringLiteral("a")); }));
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->geometry().center(), origin.frameGeometry().center());
+  std::unique_ptr<QWidget> large(manager.openWindow(QStringLiteral("identify"), QStringLiteral("b"),
+                                                    [] { return new QLabel(QStringLiteral("b")); }));
+  ASSERT_TRUE(large);
+  EXPECT_TRUE(available.contains(large->frameGeometry())) << large->frameGeometry().width();
+  // A window sized by its own layout (settings) fits too.
+  std::unique_ptr<QWidget> settings(manager.openWindow(QStringLiteral("settings"), QString(), [&] {
+    auto* window = new QWidget;
+    auto* layout = new QVBoxLayout(window);
+    auto* tall = new QWidget;
+    tall->setMinimumSize(100, 100);
+    tall->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    layout->addWidget(tall);
+    return window;
+  }));
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(available.contains(settings->frameGeometry()));
+  EXPECT_EQ(settings->geometry().center(), origin.frameGeometry().center());
+}
+
+}  // namespace
+}  // namespace pellworth
