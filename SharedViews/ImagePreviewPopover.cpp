@@ -19,8 +19,10 @@ ImagePreviewPopover* ImagePreviewPopover::open(QWidget* anchor, const QRect& are
                                                std::optional<BackgroundRemovalStrategy> backgroundRemoval,
                                                ImageCacheService* service) {
   auto* popover = new ImagePreviewPopover(anchor, url, backgroundRemoval, service);
+  popover->anchor_ = anchor;
+  popover->area_ = area;
   popover->adjustSize();
-  popover->placeBeside(anchor, area);
+  popover->placeBeside();
   popover->show();
   return popover;
 }
@@ -36,8 +38,15 @@ ImagePreviewPopover::ImagePreviewPopover(QWidget* anchor, const QString& url,
   layout->addWidget(new BrickImage(url, BrickImage::DisplaySize::preview(), {}, backgroundRemoval, this, service));
 }
 
-void ImagePreviewPopover::placeBeside(QWidget* anchor, const QRect& area) {
-  const QRect global(anchor->mapToGlobal(area.topLeft()), area.size());
+void ImagePreviewPopover::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  placeBeside();
+}
+
+void ImagePreviewPopover::placeBeside() {
+  QWidget* anchor = anchor_.data();
+  if (!anchor) return;
+  const QRect global(anchor->mapToGlobal(area_.topLeft()), area_.size());
   QPoint origin(global.right() + kGap, global.center().y() - height() / 2);
   const QScreen* screen = anchor->screen();
   if (!screen) return move(origin);
@@ -45,7 +54,9 @@ void ImagePreviewPopover::placeBeside(QWidget* anchor, const QRect& area) {
   // Where the trailing side has no room, the leading side is next best.
   if (origin.x() + width() > available.right() && global.left() - kGap - width() >= available.left())
     origin.setX(global.left() - kGap - width());
-  origin.setY(std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() - height())));
+  // With room on neither side it covers the picture rather than leave the screen.
+  origin.setX(std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() + 1 - width())));
+  origin.setY(std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() + 1 - height())));
   move(origin);
 }
 

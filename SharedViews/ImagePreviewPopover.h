@@ -3,6 +3,7 @@
 #include "Images/BackgroundRemovalStrategy.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <optional>
 
@@ -26,7 +27,15 @@ class ImagePreviewPopover : public QFrame {
  private:
   ImagePreviewPopover(QWidget* anchor, const QString& url, std::optional<BackgroundRemovalStrategy> backgroundRemoval,
                       ImageCacheService* service);
-  void placeBeside(QWidget* anchor, const QRect& area);
+  void placeBeside();
+
+ protected:
+  // The picture arrives after the popover opened and may change its size: it is placed again.
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QPointer<QWidget> anchor_;
+  QRect area_;
 };
 
 }  // namespace pellworth

@@ -1,12 +1,15 @@
 #include "BrickImage.h"
 #include "BrickImageDelegate.h"
 #include "ImageHost.h"
+#include "ImagePreviewPopover.h"
 #include "Images/ImageCacheService.h"
 #include "RenderSupport.h"
 #include "SilentServer.h"
 
 #include <gtest/gtest.h>
 #include <QListView>
+#include <QPointer>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +145,34 @@ TEST_F(BrickImageTest, AFailedPreviewShowsTheMissingPictureTileInsteadOfItsSpinn
       EXPECT_EQ(test::at(drawn, point.x(), point.y()), tile) << name << ": one plain tile";
     QTest::qWait(200);
     EXPECT_EQ(test::rendered(*preview), drawn) << name << ": nothing turns";
+  }
+}
+
+// The popover opens at its spinner's size; a picture larger than that must not carry it off the
+// screen, beside an anchor at the screen's right edge as well as at its left.
+TEST_F(BrickImageTest, APreviewThatGrowsWithItsPictureStaysInsideTheScreen) {
+  host_.servePicture("/wide.png", {1200, 900}, Qt::red);
+  host_.servePicture("/wider.png", {1200, 800}, Qt::red);
+  QWidget window;
+  const QRect available = window.screen()->availableGeometry();
+  window.setGeometry(available);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const std::pair<QRect, const char*> cases[] = {{QRect(available.width() - 90, 300, 80, 80), "/wide.png"},
+                                                 {QRect(10, 300, 80, 80), "/wider.png"}};
+  for (const auto& [area, path] : cases) {
+    QPointer<ImagePreviewPopover> popover =
+        ImagePreviewPopover::open(&window, area, host_.url(path), kFloodFill, service_.get());
+    const QSize opened = popover->frameGeometry().size();
+    auto* picture = popover->findChild<BrickImage*>();
+    ASSERT_TRUE(settles(*picture));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->frameGeometry().size() != opened; }, 2000))
+        << "the picture makes the popover larger";
+    EXPECT_TRUE(available.contains(popover->frameGeometry()))
+        << popover->frameGeometry().x() << "," << popover->frameGeometry().y() << " "
+        << popover->frameGeometry().width() << "x" << popover->frameGeometry().height();
+    popover->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 2000));
   }
 }
 
