@@ -4,7 +4,9 @@
 # scripts/test.sh does and exits non-zero on any report. docs/FUZZING.md says what to expect.
 #   scripts/sanitize.sh asan|tsan [ctest arguments, e.g. -R 'ViewModel']
 # SANITIZE_BUILD_JOBS sets the build's parallel jobs (3 by default); SANITIZE_TARGET builds only
-# the targets it lists (then choose their tests with ctest's -R).
+# the targets it lists (then choose their tests with ctest's -R). SANITIZE_TEST_JOBS sets how many
+# tests run side by side (half the cores by default: a sanitized test runs several times slower,
+# and the tests that wait with a bound miss it on a machine kept full).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -37,16 +39,20 @@ case $kind in
 esac
 
 dir=build/$kind
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLWORTH_DEBUG_INFO=lines \
-  -DPELLWORTH_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_COMPILER="$compiler" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  -DPELLWORTH_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_COMPILER="$compiler" "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" >/dev/null
 # shellcheck disable=SC2086 # a list of targets
 cmake --build "$dir" --parallel "${SANITIZE_BUILD_JOBS:-3}" ${SANITIZE_TARGET:+--target $SANITIZE_TARGET}
 start=$SECONDS
 status=0
-dbus-run-session -- bash scripts/ctest-in-keyring.sh "$dir" "$@" || status=$?
+jobs=${SANITIZE_TEST_JOBS:-$((($(nproc) + 1) / 2))}
+dbus-run-session -- bash scripts/ctest-in-keyring.sh "$dir" --parallel "$jobs" "$@" || status=$?
 echo "sanitize.sh $kind: the tests took $((SECONDS - start)) s and $([ $status = 0 ] && echo passed || echo FAILED)" >&2
 exit $status
