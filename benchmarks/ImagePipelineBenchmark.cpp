@@ -147,6 +147,7 @@ void timeSingle(const char* label, const QImage& image, BackgroundRemovalStrateg
 }  // namespace
 
 int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");  // shows no window; runs without a display
   QGuiApplication app(argc, argv);
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
   QTemporaryDir folder;
