@@ -4,10 +4,12 @@
 #include "Concurrency/ServiceThreads.h"
 
 #include <qt6keychain/keychain.h>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringDecoder>
 
 #include <future>
+#include <optional>
 
 namespace pellworth {
 
@@ -63,14 +65,15 @@ KeychainService::Outcome KeychainService::run(const std::function<QKeychain::Job
   };
 
   if (isMainThread()) {
-    Outcome result;
-    QEventLoop loop;
-    start([&](Outcome outcome) {
-      result = std::move(outcome);
-      loop.quit();
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return result;
+    // Not a nested QEventLoop: once the application has been told to quit, exec() returns at
+    // once, which would hand back a job that has not run as a success (and leave the job with
+    // references into this frame).
+    std::optional<Outcome> result;
+    start([&result](Outcome outcome) { result = std::move(outcome); });
+    while (!result) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    }
+    return std::move(*result);
   }
   std::promise<Outcome> promise;
   std::future<Outcome> result = promise.get_future();

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 using pellworth::KeychainService;
@@ -130,6 +131,21 @@ TEST_F(KeychainServiceTest, WorkersAndTheMainThreadCallAtOnce) {
       [&] { return std::all_of(workers.begin(), workers.end(), [](const auto& f) { return f.isFinished(); }); },
       20000));
   for (const auto& worker : workers) EXPECT_EQ(worker.result(), QStringLiteral("4"));
+}
+
+// Once the application has been told to quit (its event loop has ended, the process is shutting
+// down), a call on the main thread still waits for its answer instead of reporting a success
+// that did not happen.
+TEST_F(KeychainServiceTest, CallsOnTheMainThreadStillFinishWhileTheApplicationQuits) {
+  QCoreApplication::exit(0);  // outside exec(): every QEventLoop::exec() now returns at once
+  {
+    KeychainService keychain(service_);
+    keychain.save(account_, QStringLiteral("saved while quitting"));
+    EXPECT_EQ(KeychainService(service_).load(account_), QStringLiteral("saved while quitting"));
+  }
+  // The next exec() clears the quit, so the tests after this one run their event loops again.
+  QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+  QCoreApplication::exec();
 }
 
 TEST(KeychainErrorTest, DescriptionsCarryTheSignedStatus) {
