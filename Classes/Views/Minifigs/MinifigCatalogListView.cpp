@@ -32,12 +32,13 @@ namespace {
 
 using Table = MinifigCatalogTableModel;
 
+// The columns after the name give way where the table has not the room for them.
 QList<SetListTable::Column> tableColumns() {
   return {{50, 50, true, false},
           {90, 120, false, false},
           {150, 250, false, false, true},
-          {50, 60, false, false},
-          {50, 60, false, false}};
+          {50, 60, false, false, false, true},
+          {50, 60, false, false, false, true}};
 }
 
 // The year cell's stand-in for an unknown year reads quieter than the years around it.
