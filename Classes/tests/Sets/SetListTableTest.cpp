@@ -235,6 +235,36 @@ TEST(SetTableCellDelegate, ConditionBadgeOnlyForNewAndUsed) {
   EXPECT_EQ(test::countPixels(cell(2), test::isGreen) + test::countPixels(cell(2), blue), 0);
 }
 
+// A text cell draws its text in the palette's text colour, the highlighted one when selected, on
+// one line cut short with an ellipsis to its cell.
+TEST(SetTableCellDelegate, TextTakesTheStatesColourAndStaysInsideItsCell) {
+  QStandardItemModel model(1, 1);
+  model.setData(model.index(0, 0), QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"));
+  SetTableCellDelegate delegate({});
+  const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+  const auto blue = [](const QColor& c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; };
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected);
+    QImage image(QSize(200, 30), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 100, 30);
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    if (selected) option.state |= QStyle::State_Selected;
+    option.palette.setColor(QPalette::Text, Qt::red);
+    option.palette.setColor(QPalette::HighlightedText, Qt::blue);
+    option.palette.setColor(QPalette::Highlight, Qt::white);
+    delegate.paint(&painter, option, model.index(0, 0));
+    painter.end();
+    EXPECT_GT(test::countPixels(image, selected ? blue : red), 5);
+    EXPECT_EQ(test::countPixels(image, selected ? red : blue), 0);
+    EXPECT_EQ(test::countPixels(
+                  image, [](const QColor& c) { return c != Qt::white; }, QRect(100, 0, 100, 30)),
+              0);
+  }
+}
+
 TEST(SetTableCellDelegate, TrailingMarkFollowsTheText) {
   QStandardItemModel model(2, 1);
   model.setData(model.index(0, 0), QStringLiteral("Falcon"));
