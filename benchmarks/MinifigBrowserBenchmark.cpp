@@ -8,6 +8,7 @@
 // Runs offscreen; pictures are not fetched (the image cache has no network).
 
 #include "Images/ImageCacheService.h"
+#include "Localization.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
@@ -21,6 +22,7 @@
 #include "Views/Minifigs/MinifigCollectionListView.h"
 #include "Views/Sets/CardGridView.h"
 #include "Views/Sets/SetListTable.h"
+#include "Views/Shell/IdleWarmUp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -105,6 +107,12 @@ int main(int argc, char** argv) {
   const auto idle = [&] { return !model.isLoadingCatalog(); };
   const auto rows = [&] { return model.catalogResults().size(); };
 
+  // As in the application, where the main window is up first: fonts, styles, symbols and the
+  // string tables are loaded before this window opens.
+  bool warmed = false;
+  warmUpFirstOpenings(&app, [&] { warmed = true; });
+  (void)QTest::qWaitFor([&] { return warmed; }, 60000);
+  (void)localized(QStringLiteral("minifig.catalog.title"));
   const StepTiming shown = timeStep(
       [&] {
         browser = new MinifigCatalogListView(
@@ -112,7 +120,7 @@ int main(int argc, char** argv) {
         browser->resize(600, 900);
         browser->show();
       },
-      [&] { return QTest::qWaitForWindowExposed(browser); });
+      [&] { return QTest::qWaitForWindowExposed(browser) && !model.ownedMinifigNums().isEmpty(); });
   report("browser shown (owned marks read)", shown, model.ownedMinifigNums().size());
 
   int starWars = 0;
@@ -146,7 +154,15 @@ int main(int argc, char** argv) {
     copy->setDateAdded(QDateTime::currentDateTimeUtc());
     context.save();
   };
-  const StepTiming marked = timeStep([&] { addCopy("fig-000001"); }, [] { return true; });
+  // A figure not owned yet, so its mark shows when the marks have been read again.
+  QString unowned;
+  for (const auto& figure : catalog->searchMinifigs(QString(), 100000)) {
+    if (model.ownedMinifigNums().contains(figure.figNum)) continue;
+    unowned = figure.figNum;
+    break;
+  }
+  const StepTiming marked =
+      timeStep([&] { addCopy(qPrintable(unowned)); }, [&] { return model.ownedMinifigNums().contains(unowned); });
   report("owned marks after a new copy", marked, model.ownedMinifigNums().size());
   delete browser;
 

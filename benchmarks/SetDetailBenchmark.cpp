@@ -102,7 +102,9 @@ int main(int argc, char** argv) {
               qPrintable(info->name), qint64(catalog->setMinifigDetails(richest).size()),
               qint64(catalog->subSets(richest).size()), qint64(catalog->parentSets(richest).size()));
 
-  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  // The application's own store (in the temporary profile), opened before any page as the
+  // application opens it at start: the price cards read their credentials from it.
+  PersistenceController& store = PersistenceController::shared();
   CatalogSyncService sync(store, {[catalog] { return catalog; }, {}, {}});
   ManagedObjectContext& view = store.viewContext();
   const CatalogSource source = [catalog] { return catalog; };

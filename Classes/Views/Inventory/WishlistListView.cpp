@@ -28,9 +28,14 @@ namespace {
 
 using Catalog = CatalogSetListModel;
 
+// The columns after the name give way where the table has not the room for them.
 QList<SetListTable::Column> wishlistColumns() {
-  return {{50, 50, true, false},         {70, 90, false, false}, {150, 250, false, false, true},
-          {80, 120, false, false, true}, {50, 60, false, false}, {60, 70, false, false}};
+  return {{50, 50, true, false},
+          {70, 90, false, false},
+          {150, 250, false, false, true},
+          {80, 120, false, false, true, true},
+          {50, 60, false, false, false, true},
+          {60, 70, false, false, false, true}};
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,12 +33,13 @@ namespace {
 
 using Table = MinifigCatalogTableModel;
 
+// The columns after the name give way where the table has not the room for them.
 QList<SetListTable::Column> tableColumns() {
   return {{50, 50, true, false},
           {90, 120, false, false},
           {150, 250, false, false, true},
-          {50, 60, false, false},
-          {50, 60, false, false}};
+          {50, 60, false, false, false, true},
+          {50, 60, false, false, false, true}};
 }
 
 // The year cell's stand-in for an unknown year reads quieter than the years around it.
@@ -194,20 +196,32 @@ void MinifigCatalogListView::scheduleSearch() {
     searchPause_.start();
 }
 
+// Read on a worker: the numbers of thousands of copies would hold the window for a frame or more.
 void MinifigCatalogListView::refreshOwnedMinifigNums() {
   if (!context_) return;
-  QSet<QString> figNums;
-  try {
-    // Only the figure numbers: making an object of every copy would hold the window for many.
-    context_->fetchValues(ownedCopies(), {QStringLiteral("figNum")}, [&](const ObjectID&, const QVariantList& values) {
-      if (values.first().isValid()) figNums.insert(values.first().toString());
-    });
-  } catch (const ObjectStoreError& error) {
-    // The marks stay as they were rather than vanish.
-    qCWarning(AppLogger::persistence()) << "[Minifigs] owned figures could not be read:" << error.what();
-    return;
-  }
-  model_->setOwnedMinifigNums(figNums);
+  // Made here, used and destroyed by the worker.
+  std::shared_ptr<ManagedObjectContext> reader = context_->newBackgroundContext();
+  reader->moveToThread(nullptr);
+  ownedReads_.run(
+      [reader]() -> std::optional<QSet<QString>> {
+        reader->moveToThread(QThread::currentThread());
+        QSet<QString> figNums;
+        try {
+          // Only the figure numbers: no object is made for a copy.
+          reader->fetchValues(ownedCopies(), {QStringLiteral("figNum")},
+                              [&](const ObjectID&, const QVariantList& values) {
+                                if (values.first().isValid()) figNums.insert(values.first().toString());
+                              });
+        } catch (const ObjectStoreError& error) {
+          qCWarning(AppLogger::persistence()) << "[Minifigs] owned figures could not be read:" << error.what();
+          return std::nullopt;
+        }
+        return figNums;
+      },
+      [this](std::optional<QSet<QString>> figNums) {
+        // A failed read keeps the marks as they were rather than clearing them.
+        if (figNums) model_->setOwnedMinifigNums(*figNums);
+      });
 }
 
 void MinifigCatalogListView::selectTableRow(const QVariant& figNum) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
 
 #include <QTimer>
@@ -69,6 +70,7 @@ class MinifigCatalogListView : public QWidget {
   ManagedObjectContext* context_;
   SelectMinifig selectMinifig_;
   StoreCount* ownedCount_ = nullptr;
+  RequestSlot ownedReads_{this};
   QTimer searchPause_;
   QLineEdit* search_;
   QToolButton* gridButton_;

@@ -26,9 +26,7 @@ namespace pellworth {
 
 MinifigCopiesTab::MinifigCopiesTab(MinifigDetailViewModel& model, ManagedObjectContext& context, UserDefaults& defaults,
                                    QWidget* parent)
-    : QWidget(parent), model_(model) {
-  editor_ = new MinifigInstanceEditor(context, defaults);
-
+    : QWidget(parent), model_(model), context_(context), defaults_(defaults) {
   QWidget* header = buildHeader();
   list_ = CopyListPane::build(this, header, buildEditorPane(), 180, {250, 350});
 
@@ -38,7 +36,6 @@ MinifigCopiesTab::MinifigCopiesTab(MinifigDetailViewModel& model, ManagedObjectC
                              [this](const ObjectID& copy) { model_.setSelectedInstanceID(copy); });
   CopyListPane::connectRowLooks<MinifigInstanceRow>(list_, this);
   CopyListPane::connectContextMenu(list_, this, [this](const ObjectID& copy) { return contextMenuFor(copy); });
-  connect(editor_, &MinifigInstanceEditor::movedToTrash, this, &MinifigCopiesTab::showSelection);
   rebuildList();
 }
 
@@ -54,7 +51,6 @@ QWidget* MinifigCopiesTab::buildEditorPane() {
   pane_->addWidget(EditorFields::loadingPane());
   pane_->addWidget(
       EditorFields::selectCopyPane(QStringLiteral("person.fill"), QStringLiteral("minifig.detail.selectCopy")));
-  pane_->addWidget(editor_);
   return pane_;
 }
 
@@ -78,8 +74,11 @@ void MinifigCopiesTab::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
+  // The editor is made only then: the tab shows its copies a frame earlier.
   QTimer::singleShot(kEditorDelayMs, this, [this] {
-    editorReady_ = true;
+    editor_ = new MinifigInstanceEditor(context_, defaults_);
+    pane_->addWidget(editor_);
+    connect(editor_, &MinifigInstanceEditor::movedToTrash, this, &MinifigCopiesTab::showSelection);
     showSelection();
   });
 }
@@ -107,8 +106,8 @@ void MinifigCopiesTab::showSelection() {
   const bool shown = model_.selectedInstance() != nullptr;
   // One editor for every copy: handing it another copy first saves a pending edit of the last.
   const std::optional<ObjectID> editing = shown ? selected : std::nullopt;
-  if (editor_->viewModel()->item() != editing) editor_->setItem(editing);
-  if (!editorReady_) {
+  if (editor_ && editor_->viewModel()->item() != editing) editor_->setItem(editing);
+  if (!editor_) {
     pane_->setCurrentIndex(int(EditorPane::loading));
   } else {
     pane_->setCurrentIndex(int(shown ? EditorPane::editor : EditorPane::placeholder));

@@ -21,7 +21,8 @@ class UserDefaults;
 
 // The copies tab of a minifigure's page: the number of owned copies with the add button, the
 // copies (context menu: favourite, move to trash) beside the editor of the selected copy. The
-// editor pane shows a progress indicator until 50 ms after the tab is first shown.
+// editor pane shows a progress indicator until 50 ms after the tab is first shown, when the
+// editor is made.
 class MinifigCopiesTab : public QWidget {
   Q_OBJECT
 
@@ -38,6 +39,7 @@ class MinifigCopiesTab : public QWidget {
   QLabel* countLabel() const { return count_; }
   QPushButton* addButton() const { return add_; }
   QListWidget* copyList() const { return list_; }
+  // None until the editor pane first shows.
   MinifigInstanceEditor* editor() const { return editor_; }
   // The context menu of a listed copy (the caller owns it).
   QMenu* contextMenuFor(const ObjectID& copy);
@@ -53,12 +55,13 @@ class MinifigCopiesTab : public QWidget {
   void showFailure(const std::optional<QString>& error);
 
   MinifigDetailViewModel& model_;
+  ManagedObjectContext& context_;
+  UserDefaults& defaults_;
   QLabel* count_ = nullptr;
   QPushButton* add_ = nullptr;
   QListWidget* list_ = nullptr;
   QStackedWidget* pane_ = nullptr;
   MinifigInstanceEditor* editor_ = nullptr;
-  bool editorReady_ = false;
   bool shownOnce_ = false;
   bool rebuilding_ = false;
 };

@@ -3,13 +3,10 @@
 #include "BrickImage.h"
 #include "PlatformAdjustments.h"
 
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
 namespace pellworth {
 
@@ -37,62 +34,75 @@ QString RelatedItemCard::badgeText(int quantity) {
   return quantity < 2 ? QString() : QString::number(quantity) + QLatin1Char('x');
 }
 
-RelatedItemCard::RelatedItemCard(const Content& content, QWidget* parent) : QFrame(parent) {
-  setFixedWidth(content.width + 12);
-  setPointingHandCursor(this, true);
-  setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(content.name);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 6, 6, 6);
-  layout->setSpacing(6);
+namespace {
 
-  auto* picture = new QWidget;
-  auto* stack = new QGridLayout(picture);
-  stack->setContentsMargins(0, 0, 0, 0);
-  auto* image =
-      new BrickImage(content.imageURL, BrickImage::DisplaySize::card(4.0 / 3.0), {}, content.backgroundRemoval);
-  image->setFixedSize(content.width, qRound(content.width * 3.0 / 4.0));
-  stack->addWidget(image, 0, 0);
-  if (const QString text = badgeText(content.quantity); !text.isEmpty()) {
-    badge_ = new QLabel(text);
-    badge_->setFont(textStyleFont(TextStyle::caption2, true));
-    badge_->setContentsMargins(4, 1, 4, 1);
-    badge_->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.35); border-radius: 7px;"));
-    stack->addWidget(badge_, 0, 0, Qt::AlignTop | Qt::AlignRight);
-    stack->setContentsMargins(0, 0, 0, 0);
-    badge_->setContentsMargins(4, 1, 4, 1);
-  }
-  layout->addWidget(picture);
+constexpr int kMargin = 6;
+constexpr int kSpacing = 6;
 
-  auto* name = new QLabel;
-  name->setFont(textStyleFont(TextStyle::caption));
-  name->setText(twoLineText(content.name, QFontMetrics(name->font()), content.width));
-  if (name->text() != content.name) setToolTip(content.name);
-  name->setWordWrap(true);
-  name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
-  name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  layout->addWidget(name);
+QFont nameFont() { return textStyleFont(TextStyle::caption); }
 
-  identifier_ = new QLabel(content.identifier);
+QFont identifierFont() {
   QFont mono = textStyleFont(TextStyle::caption2);
   mono.setStyleHint(QFont::Monospace);
   mono.setFamily(QStringLiteral("monospace"));
-  identifier_->setFont(mono);
-  QPalette palette = identifier_->palette();
-  // Halfway to the primary text: thin digits this small read as a lighter shade than they are.
-  const QColor secondary = secondaryForeground();
-  const QColor primary = primaryForeground();
-  palette.setColor(QPalette::WindowText, QColor::fromRgbF((secondary.redF() + primary.redF()) / 2,
-                                                          (secondary.greenF() + primary.greenF()) / 2,
-                                                          (secondary.blueF() + primary.blueF()) / 2));
-  identifier_->setPalette(palette);
-  layout->addWidget(identifier_);
-  layout->addStretch(1);
-  for (QWidget* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return mono;
 }
 
-QString RelatedItemCard::badge() const { return badge_ ? badge_->text() : QString(); }
-QString RelatedItemCard::identifier() const { return identifier_->text(); }
+int nameHeight() { return QFontMetrics(nameFont()).lineSpacing() * 2 + 2; }
+
+// The quantity over the picture's corner, drawn here: a style sheet per badge costs a style
+// polish for each card.
+class QuantityBadge : public QWidget {
+ public:
+  QuantityBadge(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    setFont(textStyleFont(TextStyle::caption2, true));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QFontMetrics metrics(font());
+    resize(metrics.horizontalAdvance(text_) + 8, metrics.height() + 2);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(128, 128, 128, 89));
+    painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter, text_);
+  }
+
+ private:
+  QString text_;
+};
+
+}  // namespace
+
+RelatedItemCard::RelatedItemCard(const Content& content, QWidget* parent)
+    : QFrame(parent),
+      name_(content.name),
+      badge_(badgeText(content.quantity)),
+      identifier_(content.identifier),
+      pictureHeight_(qRound(content.width * 3.0 / 4.0)) {
+  setFixedSize(content.width + 2 * kMargin, kMargin + pictureHeight_ + kSpacing + nameHeight() + kSpacing +
+                                                QFontMetrics(identifierFont()).lineSpacing() + kMargin);
+  setPointingHandCursor(this, true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(content.name);
+
+  auto* image =
+      new BrickImage(content.imageURL, BrickImage::DisplaySize::card(4.0 / 3.0), {}, content.backgroundRemoval, this);
+  image->setGeometry(kMargin, kMargin, content.width, pictureHeight_);
+  image->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (!badge_.isEmpty()) {
+    auto* badge = new QuantityBadge(badge_, this);
+    badge->move(kMargin + content.width - badge->width(), kMargin);
+  }
+}
+
+QRect RelatedItemCard::textArea() const {
+  return QRect(kMargin, kMargin + pictureHeight_ + kSpacing, width() - 2 * kMargin, nameHeight());
+}
 
 void RelatedItemCard::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
@@ -117,6 +127,25 @@ void RelatedItemCard::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(accentColor(), 2));
     painter.drawPath(path);
   }
+
+  const QRect names = textArea();
+  painter.setFont(nameFont());
+  if (!fittedName_) {
+    fittedName_ = twoLineText(name_, painter.fontMetrics(), names.width());
+    if (*fittedName_ != name_) setToolTip(name_);
+  }
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(names, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *fittedName_);
+
+  painter.setFont(identifierFont());
+  // Halfway to the primary text: thin digits this small read as a lighter shade than they are.
+  const QColor secondary = secondaryForeground();
+  const QColor primary = primaryForeground();
+  painter.setPen(QColor::fromRgbF((secondary.redF() + primary.redF()) / 2, (secondary.greenF() + primary.greenF()) / 2,
+                                  (secondary.blueF() + primary.blueF()) / 2));
+  painter.drawText(
+      QRect(names.left(), names.bottom() + 1 + kSpacing, names.width(), painter.fontMetrics().lineSpacing()),
+      Qt::AlignLeft | Qt::AlignTop, identifier_);
 }
 
 }  // namespace pellworth

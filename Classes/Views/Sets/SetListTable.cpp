@@ -7,6 +7,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <numeric>
 
 namespace pellworth {
 
@@ -38,8 +39,10 @@ SetListTable::SetListTable(QAbstractItemModel* model, QList<Column> columns, int
   connect(header, &QHeaderView::sectionClicked, this, &SetListTable::headerClicked);
   connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { showSortIndicator(); });
   connect(header, &QHeaderView::sectionResized, this, &SetListTable::keepMinimumWidth);
-  // New rows bring new contents.
+  // New rows bring new contents, and so do rows whose data comes later (a theme's name, the owned
+  // mark, a price).
   connect(model, &QAbstractItemModel::modelReset, this, &SetListTable::fitColumns);
+  connect(model, &QAbstractItemModel::dataChanged, this, &SetListTable::fitColumns);
   connect(model, &QAbstractItemModel::layoutChanged, this, &SetListTable::fitColumns);
   connect(model, &QAbstractItemModel::rowsInserted, this, &SetListTable::fitColumns);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -50,11 +53,13 @@ SetListTable::SetListTable(QAbstractItemModel* model, QList<Column> columns, int
 
 void SetListTable::applyColumnWidths(int firstSection) {
   QHeaderView* header = horizontalHeader();
-  const QScopedValueRollback sizing(sizingColumns_, true);
-  for (int section = firstSection; section < std::min<int>(int(columns_.size()), header->count()); ++section) {
-    const Column& column = columns_[section];
-    header->resizeSection(section, column.ideal);
-    if (column.fixed) header->setSectionResizeMode(section, QHeaderView::Fixed);
+  {
+    const QScopedValueRollback sizing(sizingColumns_, true);
+    for (int section = firstSection; section < std::min<int>(int(columns_.size()), header->count()); ++section) {
+      const Column& column = columns_[section];
+      header->resizeSection(section, column.ideal);
+      if (column.fixed) header->setSectionResizeMode(section, QHeaderView::Fixed);
+    }
   }
   fitColumns();
 }
@@ -65,39 +70,64 @@ int SetListTable::contentWidth(int section) const {
 
 // Until the user sizes a column, each column is as wide as its content (a fixed one keeps its
 // width), and where the table has not the room the columns of long names give way toward their
-// minimums (the one with the most to give first); what room is left goes to the first of them.
+// minimums (the one with the most to give first); where even that is not enough, the columns that
+// give way are hidden, the last first. What room is left goes to the first name.
 void SetListTable::fitColumns() {
-  if (resizedByUser_ || !isVisible()) return;
+  if (resizedByUser_ || !isVisible() || sizingColumns_) return;
+  const QScopedValueRollback sizing(sizingColumns_, true);
   QHeaderView* header = horizontalHeader();
   const int count = std::min<int>(int(columns_.size()), header->count());
+  const int room = viewport()->width();
+  // The header measures no hidden column's title.
+  for (int section = 0; section < count; ++section) header->showSection(section);
   QList<int> widths;
-  int excess = -viewport()->width();
-  int first = -1;
+  QList<int> least;
   for (int section = 0; section < count; ++section) {
     const Column& column = columns_[section];
     const int content = column.fixed ? column.ideal : contentWidth(section);
     widths.append(column.elides ? std::max(content, column.minimum) : content);
-    excess += widths.last();
-    if (column.elides && first < 0) first = section;
+    least.append(column.elides ? column.minimum : widths.last());
+  }
+  QList<bool> shown(count, true);
+  int needed = std::accumulate(least.cbegin(), least.cend(), 0);
+  for (int section = count - 1; section >= 0 && needed > room; --section) {
+    if (!columns_[section].givesWay) continue;
+    shown[section] = false;
+    needed -= least[section];
+  }
+  int excess = -room;
+  int first = -1;
+  for (int section = 0; section < count; ++section) {
+    if (!shown[section]) continue;
+    excess += widths[section];
+    if (columns_[section].elides && first < 0) first = section;
   }
   while (excess > 0) {
     int giving = -1;
-    int room = 0;
+    int slack = 0;
     for (int section = 0; section < count; ++section) {
-      const int slack = columns_[section].elides ? widths[section] - columns_[section].minimum : 0;
-      if (slack > room) {
-        room = slack;
+      if (shown[section] && widths[section] - least[section] > slack) {
+        slack = widths[section] - least[section];
         giving = section;
       }
     }
     if (giving < 0) break;
-    const int taken = std::min(excess, room);
+    const int taken = std::min(excess, slack);
     widths[giving] -= taken;
     excess -= taken;
   }
   if (excess < 0 && first >= 0) widths[first] -= excess;
-  const QScopedValueRollback sizing(sizingColumns_, true);
-  for (int section = 0; section < count; ++section) header->resizeSection(section, widths[section]);
+  for (int section = 0; section < count; ++section) {
+    header->setSectionHidden(section, !shown[section]);
+    if (shown[section]) header->resizeSection(section, widths[section]);
+  }
+}
+
+// Rows that changed while the table was hidden (another list form, another place) are measured
+// when it shows.
+void SetListTable::showEvent(QShowEvent* event) {
+  QTableView::showEvent(event);
+  fitColumns();
 }
 
 // The viewport narrows with the table and when the vertical scroll bar appears.
@@ -128,10 +158,15 @@ void SetListTable::headerClicked(int section) {
 }
 
 // A column the user sizes keeps its minimum (a fixed one its width); the fitting above may make a
-// column narrower than that when its content is.
+// column narrower than that when its content is. Once the user sizes one, the widths are theirs.
 void SetListTable::keepMinimumWidth(int section, int, int newSize) {
   if (section < 0 || section >= columns_.size() || sizingColumns_) return;
-  resizedByUser_ = true;
+  if (!resizedByUser_) {
+    // The table scrolls sideways from now on: the columns that gave way come back.
+    resizedByUser_ = true;
+    const QScopedValueRollback sizing(sizingColumns_, true);
+    for (int other = 0; other < horizontalHeader()->count(); ++other) horizontalHeader()->showSection(other);
+  }
   const Column& column = columns_[section];
   const int least = column.fixed ? column.ideal : column.minimum;
   if (newSize < least || (column.fixed && newSize != least)) horizontalHeader()->resizeSection(section, least);

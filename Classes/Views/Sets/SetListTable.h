@@ -8,9 +8,9 @@
 namespace pellworth {
 
 // What the set tables share: columns sized to their content (or fixed), of which only the ones that
-// hold long names elide, header clicks that ask the list model to sort (the rows come back sorted; the header only
-// shows the sort the model reports), and a one-row selection named by a key that the table announces only when the user
-// changes it.
+// hold long names elide and the trailing ones give way where the table has not the room, header clicks that ask the
+// list model to sort (the rows come back sorted; the header only shows the sort the model reports), and a one-row
+// selection named by a key that the table announces only when the user changes it.
 class SetListTable : public QTableView {
   Q_OBJECT
 
@@ -23,6 +23,9 @@ class SetListTable : public QTableView {
     // Holds long names: narrows below its content, down to its minimum, where the table has not
     // the room; every other column keeps the width of its content.
     bool elides = false;
+    // Hidden while the columns before it, the names at their minimums, leave it no room; the
+    // last such column goes first.
+    bool givesWay = false;
   };
   // The column that shows the sort and its direction; none when no column does.
   using SortIndicator = std::optional<std::pair<int, Qt::SortOrder>>;
@@ -38,6 +41,8 @@ class SetListTable : public QTableView {
   QVariant selectedKey() const;
 
   const QList<Column>& columns() const { return columns_; }
+  // The width the header and the rows in view need in `section`.
+  int contentWidth(int section) const;
 
  signals:
   // A click on the header of a sortable column; the list model decides the new order.
@@ -46,13 +51,12 @@ class SetListTable : public QTableView {
   void selectedKeyChanged(const QVariant& key);
 
  protected:
+  void showEvent(QShowEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
  private:
   void applyColumnWidths(int firstSection);
   void fitColumns();
-  // The width the header and the rows in view need in `section`.
-  int contentWidth(int section) const;
   void headerClicked(int section);
   void showSortIndicator();
   void keepMinimumWidth(int section, int oldSize, int newSize);

@@ -46,26 +46,58 @@ QSize SetTableCellDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 
 int SetTableCellDelegate::markSide() { return QFontMetrics(textStyleFont(TextStyle::caption2)).height(); }
 
+namespace {
+
+// One line of text as the style's item views draw it (colour group, margins, alignment, eliding),
+// eliding once: the style lays a cell's text out three times (to measure, to elide, to draw), the
+// larger part of a table's paint.
+void drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text, const QRect& rect,
+                  const QStyle* style) {
+  if (text.isEmpty()) return;
+  QPalette::ColorGroup group = cell.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+  if (group == QPalette::Normal && !cell.state.testFlag(QStyle::State_Active)) group = QPalette::Inactive;
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+  const QRect area = rect.adjusted(margin, 0, -margin, 0);
+  const QFontMetrics metrics(cell.font);
+  painter->save();
+  painter->setFont(cell.font);
+  painter->setPen(cell.palette.color(
+      group, cell.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+  painter->drawText(area, int(QStyle::visualAlignment(cell.direction, cell.displayAlignment)) | Qt::TextSingleLine,
+                    metrics.elidedText(text, cell.textElideMode, area.width()));
+  painter->restore();
+}
+
+}  // namespace
+
 void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   if (paintCondition(painter, option, index)) return;
   const TrailingMark mark = marks_.trailingMark ? marks_.trailingMark(index) : TrailingMark::none;
-  if (mark == TrailingMark::none) {
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  constexpr auto kNotPlain =
+      QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText;
+  const bool oneLine = !(cell.features & kNotPlain) && !cell.text.contains(QLatin1Char('\n'));
+  if (mark == TrailingMark::none && !oneLine) {
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }
+  const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+  const QString text = cell.text;
+  cell.text.clear();
+  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
   // The text keeps what the mark leaves of the cell, 4 points before it.
-  const int side = markSide();
-  QStyleOptionViewItem text = option;
-  text.rect.setRight(option.rect.right() - side - 8);
-  QStyleOptionViewItem full = option;
-  initStyleOption(&full, index);
-  full.text.clear();
-  QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &full, painter, full.widget);
-  QStyledItemDelegate::paint(painter, text, index);
-  QStyleOptionViewItem measured = option;
-  initStyleOption(&measured, index);
-  const int textWidth = QFontMetrics(measured.font).horizontalAdvance(measured.text) + 8;
+  const int side = mark == TrailingMark::none ? 0 : markSide();
+  QStyleOptionViewItem textCell = cell;
+  textCell.text = text;
+  if (mark != TrailingMark::none) textCell.rect.setRight(option.rect.right() - side - 8);
+  // Without a picture or a check box the text has the whole cell, as the style lays it out.
+  const QRect textRect =
+      oneLine ? textCell.rect : style->subElementRect(QStyle::SE_ItemViewItemText, &textCell, cell.widget);
+  drawCellText(painter, cell, text, textRect, style);
+  if (mark == TrailingMark::none) return;
+  const int textWidth = QFontMetrics(cell.font).horizontalAdvance(text) + 8;
   const int left = std::min(option.rect.left() + textWidth, option.rect.right() - side - 4);
   const QRectF box(left, option.rect.center().y() - side / 2.0, side, side);
   if (mark == TrailingMark::favoriteStar) {

@@ -18,17 +18,21 @@ using Column = SetListTable::Column;
 using Collection = CollectionSetListModel;
 using Catalog = CatalogSetListModel;
 
-// The names and themes elide; the other columns keep their content's width.
+// The names and themes elide; the other columns keep their content's width. The columns after the
+// name give way, the last first, where the table has not the room for them.
 QList<Column> collectionColumns() {
-  return {{50, 50, true, false},         {70, 90, false, true},  {150, 250, false, true, true},
-          {80, 120, false, false, true}, {50, 60, false, true},  {60, 70, false, true},
-          {80, 100, false, true},        {70, 90, false, false}, {80, 100, false, true}};
+  return {{50, 50, true, false},
+          {70, 90, false, true},
+          {150, 250, false, true, true},
+          {80, 120, false, false, true, true},
+          {50, 60, false, true, false, true},
+          {60, 70, false, true, false, true},
+          {80, 100, false, true, false, true},
+          {70, 90, false, false, false, true},
+          {80, 100, false, true, false, true}};
 }
 
-QList<Column> catalogColumns() {
-  return {{50, 50, true, false},         {70, 90, false, true}, {150, 250, false, true, true},
-          {80, 120, false, false, true}, {50, 60, false, true}, {60, 70, false, true}};
-}
+QList<Column> catalogColumns() { return collectionColumns().mid(0, 6); }
 
 // The list model sorts: a click hands it the column, and its indicator comes back to the header.
 template <typename Model>

@@ -139,13 +139,14 @@ TEST_F(MinifigCatalogListViewTest, EveryCopyNotOnTheWishlistMarksItsFigureAsOwne
   store_.minifig(QString());                                  // no figure number
   auto view = makeView();
   view->show();
-  EXPECT_EQ(model_.ownedMinifigNums(), QSet<QString>{QStringLiteral("fig-000001")});
+  ASSERT_EVENTUALLY_EQ(model_.ownedMinifigNums(), QSet<QString>{QStringLiteral("fig-000001")});
 
   type(*view, QStringLiteral("batman"));
   ASSERT_EVENTUALLY(view->page() == Page::results);
   store_.minifig(QStringLiteral("fig-000003"));
   store_.view().save();
-  EXPECT_EQ(model_.ownedMinifigNums(), (QSet<QString>{QStringLiteral("fig-000001"), QStringLiteral("fig-000003")}));
+  ASSERT_EVENTUALLY_EQ(model_.ownedMinifigNums(),
+                       (QSet<QString>{QStringLiteral("fig-000001"), QStringLiteral("fig-000003")}));
   const QModelIndex batman2019 = view->rows()->index(1, MinifigCatalogTableModel::figureNumColumn);
   ASSERT_EQ(batman2019.data(MinifigCatalogTableModel::kIdRole), QStringLiteral("fig-000003"));
   EXPECT_TRUE(batman2019.data(MinifigCatalogTableModel::kOwnedRole).toBool());

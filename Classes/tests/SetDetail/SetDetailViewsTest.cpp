@@ -445,4 +445,21 @@ TEST(RelatedItemRowWheel, TheVerticalWheelScrollsThePageAndShiftTheRow) {
   EXPECT_EQ(page.verticalScrollBar()->value(), pageAt);
 }
 
+// A card fits its name to two lines when first drawn; a name cut short is whole in the tooltip.
+// Every card of a row is as tall as the others, whatever its name.
+TEST(RelatedItemCardText, ANameCutShortWhenDrawnIsWholeInTheTooltip) {
+  RelatedItemCard::Content content;
+  content.name = QStringLiteral("Batman");
+  RelatedItemCard fits(content);
+  content.name = QStringLiteral("Minifigure with a very long name that runs on well past the second line of its card");
+  content.quantity = 3;
+  RelatedItemCard longName(content);
+  EXPECT_EQ(fits.height(), longName.height());
+  EXPECT_EQ(longName.badge(), QStringLiteral("3x"));
+  (void)fits.grab();
+  (void)longName.grab();
+  EXPECT_EQ(fits.toolTip(), QString());
+  EXPECT_EQ(longName.toolTip(), content.name);
+}
+
 }  // namespace pellworth

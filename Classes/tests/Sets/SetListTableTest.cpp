@@ -176,8 +176,116 @@ TEST(SetListTable, ColumnsTakeTheirContentsWidthAndOnlyNamesElide) {
   EXPECT_EQ(shown.width(0), 50);
 }
 
-// Rows that arrive later (a load that finishes after the table is shown) size the columns again.
-TEST(SetListTable, NewRowsResizeTheColumnsToTheirContent) {
+namespace {
+
+// The collection table's shape: picture, number, name, then a theme, a year and a date that give
+// way, the last first.
+struct WideTable {
+  WideTable() : table(&model, columns(), kKeyRole) {
+    for (const auto& [number, name, theme, year, added] :
+         {std::tuple{"75192", "Millennium Falcon", "Ultimate Collector Series", "2017", "11 Dec 2026"},
+          std::tuple{"6000", "Police Station", "Police", "2015", "24 Nov 2026"}}) {
+      QList<QStandardItem*> cells{new QStandardItem,
+                                  new QStandardItem(QString::fromLatin1(number)),
+                                  new QStandardItem(QString::fromLatin1(name)),
+                                  new QStandardItem(QString::fromLatin1(theme)),
+                                  new QStandardItem(QString::fromLatin1(year)),
+                                  new QStandardItem(QString::fromLatin1(added))};
+      cells.first()->setData(QString::fromLatin1(number), kKeyRole);
+      model.appendRow(cells);
+    }
+    // The year's title is wider than its cells: a column shown again is as wide as its title.
+    model.setHorizontalHeaderLabels({QString(), QStringLiteral("Set"), QStringLiteral("Name"), QStringLiteral("Theme"),
+                                     QStringLiteral("Year of release"), QStringLiteral("Added")});
+    table.show();
+  }
+  static QList<SetListTable::Column> columns() {
+    return {{50, 50, true, false},
+            {70, 90, false, true},
+            {150, 250, false, true, true},
+            {80, 120, false, false, true, true},
+            {50, 60, false, true, false, true},
+            {80, 100, false, true, false, true}};
+  }
+  void setRoom(int room) {
+    table.resize(room + table.width() - table.viewport()->width(), 300);
+    QCoreApplication::processEvents();
+  }
+  int width(int section) const { return table.horizontalHeader()->sectionSize(section); }
+  bool hidden(int section) const { return table.horizontalHeader()->isSectionHidden(section); }
+  int content(int section) const {
+    return std::max(table.horizontalHeader()->sectionSizeHint(section),
+                    static_cast<const QAbstractItemView&>(table).sizeHintForColumn(section));
+  }
+  // The width the shown columns take together.
+  int shownWidth() const { return table.horizontalHeader()->length(); }
+  QStandardItemModel model;
+  SetListTable table;
+};
+
+}  // namespace
+
+// Where the names at their minimums leave no room for every column, the last columns that give
+// way are hidden and the name takes what they leave; the short columns shown keep their content's
+// width, and nothing reaches past the table's edge. With the room back, so are they.
+TEST(SetListTable, TrailingColumnsGiveWayBeforeAShortColumnIsCut) {
+  WideTable shown;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.table));
+  shown.setRoom(2000);  // every column shown, to measure
+  const int number = shown.content(1);
+  const int year = shown.content(4);
+  const int added = shown.content(5);
+  const int names = 50 + number + 150 + 80;  // the picture, the number and the names at their minimums
+
+  struct Case {
+    int room;
+    QList<bool> hidden;  // theme, year, added
+  };
+  for (const Case& c : {
+           Case{names + year + added + 400, {false, false, false}},
+           Case{names + year + added, {false, false, false}},
+           Case{names + year + added - 1, {false, false, true}},
+           Case{names + year, {false, false, true}},
+           Case{names + year - 1, {false, true, true}},
+           Case{names - 1, {true, true, true}},
+           Case{names + year + added + 400, {false, false, false}},
+       }) {
+    SCOPED_TRACE(c.room);
+    shown.setRoom(c.room);
+    EXPECT_EQ(QList<bool>({shown.hidden(3), shown.hidden(4), shown.hidden(5)}), c.hidden);
+    EXPECT_EQ(shown.width(1), number);
+    if (!shown.hidden(4)) {
+      EXPECT_EQ(shown.width(4), year);
+    }
+    if (!shown.hidden(5)) {
+      EXPECT_EQ(shown.width(5), added);
+    }
+    EXPECT_GE(shown.width(2), 150);
+    EXPECT_EQ(shown.shownWidth(), c.room);
+    EXPECT_FALSE(shown.table.horizontalScrollBar()->isVisible());
+  }
+
+  // Rows that come back in another order keep the columns fitted: the header hides the hidden
+  // columns again, which is no sizing by the user.
+  shown.setRoom(names + year - 1);
+  shown.model.sort(2);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(shown.hidden(4));
+  EXPECT_TRUE(shown.hidden(5));
+  shown.setRoom(names + year + added);
+  EXPECT_FALSE(shown.hidden(5));
+  EXPECT_EQ(shown.width(5), added);
+
+  // Once the user sizes a column, the widths are theirs, and the hidden columns come back.
+  shown.setRoom(names - 1);
+  shown.table.horizontalHeader()->resizeSection(2, 200);
+  for (const int section : {3, 4, 5}) EXPECT_FALSE(shown.hidden(section)) << section;
+  EXPECT_EQ(shown.width(2), 200);
+}
+
+// Rows that arrive later (a load that finishes after the table is shown) and data that changes in a
+// row (the owned mark, a price), shown or hidden, size the columns again.
+TEST(SetListTable, NewRowsAndNewDataResizeTheColumnsToTheirContent) {
   NamedTable shown;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.table));
   shown.setRoom(1000);
@@ -187,6 +295,21 @@ TEST(SetListTable, NewRowsResizeTheColumnsToTheirContent) {
   shown.model.appendRow(cells);
   QCoreApplication::processEvents();
   EXPECT_GT(shown.width(1), before);
+  EXPECT_EQ(shown.width(1), shown.content(1));
+
+  const int longer = shown.width(1);
+  shown.model.item(0, 1)->setText(QStringLiteral("SDCC2019-1-extra-long-and-longer"));
+  QCoreApplication::processEvents();
+  EXPECT_GT(shown.width(1), longer);
+  EXPECT_EQ(shown.width(1), shown.content(1));
+
+  // Data that changed while the table was hidden is measured when it shows again.
+  const int longest = shown.width(1);
+  shown.table.hide();
+  shown.model.item(1, 1)->setText(QStringLiteral("SDCC2019-1-extra-long-and-longer-still"));
+  shown.table.show();
+  QCoreApplication::processEvents();
+  EXPECT_GT(shown.width(1), longest);
   EXPECT_EQ(shown.width(1), shown.content(1));
 }
 
@@ -233,6 +356,36 @@ TEST(SetTableCellDelegate, ConditionBadgeOnlyForNewAndUsed) {
   EXPECT_GT(test::countPixels(cell(0), test::isGreen), 5);
   EXPECT_GT(test::countPixels(cell(1), blue), 5);
   EXPECT_EQ(test::countPixels(cell(2), test::isGreen) + test::countPixels(cell(2), blue), 0);
+}
+
+// A text cell draws its text in the palette's text colour, the highlighted one when selected, on
+// one line cut short with an ellipsis to its cell.
+TEST(SetTableCellDelegate, TextTakesTheStatesColourAndStaysInsideItsCell) {
+  QStandardItemModel model(1, 1);
+  model.setData(model.index(0, 0), QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"));
+  SetTableCellDelegate delegate({});
+  const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+  const auto blue = [](const QColor& c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; };
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected);
+    QImage image(QSize(200, 30), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 100, 30);
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    if (selected) option.state |= QStyle::State_Selected;
+    option.palette.setColor(QPalette::Text, Qt::red);
+    option.palette.setColor(QPalette::HighlightedText, Qt::blue);
+    option.palette.setColor(QPalette::Highlight, Qt::white);
+    delegate.paint(&painter, option, model.index(0, 0));
+    painter.end();
+    EXPECT_GT(test::countPixels(image, selected ? blue : red), 5);
+    EXPECT_EQ(test::countPixels(image, selected ? red : blue), 0);
+    EXPECT_EQ(test::countPixels(
+                  image, [](const QColor& c) { return c != Qt::white; }, QRect(100, 0, 100, 30)),
+              0);
+  }
 }
 
 TEST(SetTableCellDelegate, TrailingMarkFollowsTheText) {

@@ -5,6 +5,7 @@
 #include "TolvanMacApp.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
+#include "Views/Sets/SetListTable.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 
@@ -190,6 +191,27 @@ QJsonArray detailColumnCuts(MainWindow* window) {
   return cuts;
 }
 
+// What of the main window's set tables a user could not read without scrolling sideways: a column
+// past the table's edge, or one that keeps its content's width drawn narrower than that.
+QJsonArray setTableCuts(MainWindow* window) {
+  QJsonArray cuts;
+  for (SetListTable* table : window->contentView()->contentColumn()->findChildren<SetListTable*>()) {
+    if (!table->isVisibleTo(window)) continue;
+    const QHeaderView* header = table->horizontalHeader();
+    if (table->horizontalScrollBar()->isVisible()) cuts.append(QStringLiteral("a horizontal scroll bar"));
+    for (int section = 0; section < std::min<int>(int(table->columns().size()), header->count()); ++section) {
+      if (header->isSectionHidden(section)) continue;
+      const QString title = table->model()->headerData(section, Qt::Horizontal).toString();
+      if (header->sectionViewportPosition(section) + header->sectionSize(section) > table->viewport()->width())
+        cuts.append(QStringLiteral("column \"%1\" past the table's edge").arg(title));
+      const SetListTable::Column& column = table->columns()[section];
+      if (!column.fixed && !column.elides && header->sectionSize(section) < table->contentWidth(section))
+        cuts.append(QStringLiteral("column \"%1\" elided").arg(title));
+    }
+  }
+  return cuts;
+}
+
 }  // namespace
 
 ScreenshotTour::ScreenshotTour(TolvanMacApp& app, TourCatalogService& catalogService, QString outputFolder,
@@ -281,7 +303,10 @@ bool ScreenshotTour::save(const QString& picture, QWidget* window) {
                     {QStringLiteral("frame"), geometryObject(window->frameGeometry())},
                     {QStringLiteral("screen"), geometryObject(window->screen()->availableGeometry())},
                     {QStringLiteral("texts"), texts}};
-  if (auto* main = qobject_cast<MainWindow*>(window)) entry.insert(QStringLiteral("cut"), detailColumnCuts(main));
+  if (auto* main = qobject_cast<MainWindow*>(window)) {
+    entry.insert(QStringLiteral("cut"), detailColumnCuts(main));
+    entry.insert(QStringLiteral("tableCut"), setTableCuts(main));
+  }
   pictures_.append(entry);
   return true;
 }

@@ -32,7 +32,7 @@ struct TourStep {
 // Walks the application through the steps, saving each window as `<picture>.png` in the output
 // folder and a `tour.json` that lists every picture with its size, the places of the texts on it
 // (in the picture's pixels), where the window stood on the screen and what of its detail column
-// is cut, so that a test can check what was drawn.
+// and its set table is cut, so that a test can check what was drawn.
 class ScreenshotTour {
  public:
   ScreenshotTour(TolvanMacApp& app, TourCatalogService& catalogService, QString outputFolder, QString appearance);

@@ -246,6 +246,21 @@ TEST_F(ScreenshotTour, NothingInTheDetailColumnIsCut) {
   }
 }
 
+// At every size the main window's set table shows its columns without a horizontal scroll bar,
+// none past its edge, and only the names elided.
+TEST_F(ScreenshotTour, NoColumnOfTheSetTableIsCut) {
+  for (const TourRun& run : runs_) {
+    SCOPED_TRACE(run.appearance.toStdString());
+    for (const QString& file : sizedPictures(run)) {
+      const QJsonObject entry = run.picture(file);
+      ASSERT_TRUE(entry.contains(QStringLiteral("tableCut"))) << file.toStdString();
+      QStringList cuts;
+      for (const auto& cut : entry[QStringLiteral("tableCut")].toArray()) cuts << cut.toString();
+      EXPECT_TRUE(cuts.isEmpty()) << file.toStdString() << ":\n" << cuts.join('\n').toStdString();
+    }
+  }
+}
+
 // Every secondary window, at scale 2 too, opens inside the screen's available area, and so does
 // the main window where it fills the screen at scale 2.
 TEST_F(ScreenshotTour, EveryWindowLiesInsideTheScreen) {
