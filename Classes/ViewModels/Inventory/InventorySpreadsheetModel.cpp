@@ -125,7 +125,7 @@ InventorySpreadsheetModel::InventorySpreadsheetModel(ManagedObjectContext& conte
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
     if (key != AppSettingsKeys::kInventoryStatusFilter || statusFilter() == filters_.status) return;
     filters_.status = statusFilter();
-    refilter();
+    arrangementChanged();
   });
   reload();
 }
@@ -134,29 +134,43 @@ QString InventorySpreadsheetModel::statusFilter() const {
   return defaults_.get<QString>(AppSettingsKeys::kInventoryStatusFilter).value_or(InventoryStatus::kAll);
 }
 
+InventorySpreadsheetModel::Arranged InventorySpreadsheetModel::Arrangement::of(const QList<SpreadsheetRow>& all) const {
+  Arranged arranged;
+  arranged.rows = filters.apply(all);
+  sortSpreadsheetRows(arranged.rows, column, ascending);
+  arranged.paid = CurrencyTotals::of(arranged.rows, false);
+  arranged.sold = CurrencyTotals::of(arranged.rows, true);
+  return arranged;
+}
+
 void InventorySpreadsheetModel::reload() {
   // Made here, used and destroyed by the worker.
   std::shared_ptr<ManagedObjectContext> reader = context_.newBackgroundContext();
   reader->moveToThread(nullptr);
+  const Arrangement arrangement{filters_, sortColumn_, sortAscending_};
   reads_.run(
-      [reader]() -> std::optional<QList<SpreadsheetRow>> {
+      [reader, arrangement]() -> std::optional<Read> {
         reader->moveToThread(QThread::currentThread());
+        Read read;
         try {
           const QHash<ObjectID, SetFacts> sets = catalogSetFacts(*reader);
           const auto copies = reader->fetch<BrickSet>(activeCopies());
-          QList<SpreadsheetRow> rows;
-          rows.reserve(copies.size());
-          for (const auto& copy : copies) rows.append(rowOf(*copy, sets));
-          return rows;
+          read.all.reserve(copies.size());
+          for (const auto& copy : copies) read.all.append(rowOf(*copy, sets));
         } catch (const ObjectStoreError& error) {
           qCWarning(AppLogger::persistence()) << "[Inventory] copies could not be read:" << error.message();
           return std::nullopt;
         }
+        read.shown = arrangement.of(read.all);
+        return read;
       },
-      [this](std::optional<QList<SpreadsheetRow>> rows) {
+      [this, arrangedAt = arrangement_](std::optional<Read> read) {
         // A failed read keeps the rows shown rather than showing an empty collection.
-        if (rows) all_ = std::move(*rows);
-        refilter();
+        if (!read) return refilter();
+        all_ = std::move(read->all);
+        // Filters or order changed while the rows were read: arranged again here.
+        if (arrangedAt != arrangement_) return refilter();
+        show(std::move(read->shown));
       });
 }
 
@@ -169,32 +183,38 @@ void InventorySpreadsheetModel::storeChanged(const ObjectChanges& changes) {
   if (touchesCopies(changes.inserted) || touchesCopies(changes.updated) || touchesCopies(changes.deleted)) reload();
 }
 
-void InventorySpreadsheetModel::refilter() {
+void InventorySpreadsheetModel::refilter() { show(Arrangement{filters_, sortColumn_, sortAscending_}.of(all_)); }
+
+void InventorySpreadsheetModel::show(Arranged arranged) {
   beginResetModel();
-  shown_ = filters_.apply(all_);
-  sortSpreadsheetRows(shown_, sortColumn_, sortAscending_);
+  shown_ = std::move(arranged);
   endResetModel();
   emit rowsChanged();
+}
+
+void InventorySpreadsheetModel::arrangementChanged() {
+  ++arrangement_;
+  refilter();
 }
 
 void InventorySpreadsheetModel::setSearchText(const QString& text) {
   if (text == filters_.searchText) return;
   filters_.searchText = text;
-  refilter();
+  arrangementChanged();
 }
 
 void InventorySpreadsheetModel::setDateRange(const std::optional<QDate>& from, const std::optional<QDate>& to) {
   if (from == filters_.from && to == filters_.to) return;
   filters_.from = from;
   filters_.to = to;
-  refilter();
+  arrangementChanged();
 }
 
 void InventorySpreadsheetModel::setSortOrder(SpreadsheetSortColumn column, bool ascending) {
   if (column == sortColumn_ && ascending == sortAscending_) return;
   sortColumn_ = column;
   sortAscending_ = ascending;
-  refilter();
+  arrangementChanged();
 }
 
 std::optional<SpreadsheetSortColumn> InventorySpreadsheetModel::sortColumnFor(int column) {
@@ -224,13 +244,14 @@ void InventorySpreadsheetModel::sort(int column, Qt::SortOrder order) {
 }
 
 int InventorySpreadsheetModel::inStockCount() const {
-  return int(std::count_if(shown_.cbegin(), shown_.cend(), [](const SpreadsheetRow& row) { return !row.isDisposed; }));
+  return int(std::count_if(shown_.rows.cbegin(), shown_.rows.cend(),
+                           [](const SpreadsheetRow& row) { return !row.isDisposed; }));
 }
 
-int InventorySpreadsheetModel::disposedCount() const { return int(shown_.size()) - inStockCount(); }
+int InventorySpreadsheetModel::disposedCount() const { return int(shown_.rows.size()) - inStockCount(); }
 
 int InventorySpreadsheetModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(shown_.size());
+  return parent.isValid() ? 0 : int(shown_.rows.size());
 }
 
 int InventorySpreadsheetModel::columnCount(const QModelIndex& parent) const {
@@ -238,8 +259,8 @@ int InventorySpreadsheetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant InventorySpreadsheetModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= shown_.size()) return {};
-  const SpreadsheetRow& row = shown_[index.row()];
+  if (!index.isValid() || index.row() >= shown_.rows.size()) return {};
+  const SpreadsheetRow& row = shown_.rows[index.row()];
   switch (role) {
     case Qt::DisplayRole: return cellText(row, index.column());
     case ConditionRole:

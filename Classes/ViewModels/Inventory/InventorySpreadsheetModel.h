@@ -16,8 +16,8 @@ struct ObjectChanges;
 // and ordered by a column (set number ascending at first; ties keep the store's set-number
 // order). The footer's counts and per-currency totals are over the rows shown. The rows are read
 // from the store off the main thread, once when made and again after each store change that
-// touches copies or sets (a newer read drops an older one); filtering and sorting work on those
-// values on the main thread.
+// touches copies or sets (a newer read drops an older one), and filtered, sorted and totalled
+// there too; a change of filter or order arranges the rows held on the main thread.
 class InventorySpreadsheetModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -64,11 +64,11 @@ class InventorySpreadsheetModel : public QAbstractTableModel {
   static std::optional<SpreadsheetSortColumn> sortColumnFor(int column);
 
   // What the rows shown add up to.
-  const QList<SpreadsheetRow>& rows() const { return shown_; }
+  const QList<SpreadsheetRow>& rows() const { return shown_.rows; }
   int inStockCount() const;
   int disposedCount() const;
-  CurrencyTotals totalPaid() const { return CurrencyTotals::of(shown_, false); }
-  CurrencyTotals totalSold() const { return CurrencyTotals::of(shown_, true); }
+  const CurrencyTotals& totalPaid() const { return shown_.paid; }
+  const CurrencyTotals& totalSold() const { return shown_.sold; }
 
   // Reads every copy from the store again, off the main thread; the rows shown stay until it lands.
   void reload();
@@ -80,8 +80,28 @@ class InventorySpreadsheetModel : public QAbstractTableModel {
   void rowsChanged();
 
  private:
+  // The rows shown, in order, with their totals.
+  struct Arranged {
+    QList<SpreadsheetRow> rows;
+    CurrencyTotals paid;
+    CurrencyTotals sold;
+  };
+  struct Arrangement {
+    InventoryFilters filters;
+    SpreadsheetSortColumn column;
+    bool ascending;
+    Arranged of(const QList<SpreadsheetRow>& all) const;
+  };
+  struct Read {
+    QList<SpreadsheetRow> all;
+    Arranged shown;
+  };
+
   void storeChanged(const ObjectChanges& changes);
   void refilter();
+  void show(Arranged arranged);
+  // Called on each change of filter or order.
+  void arrangementChanged();
 
   ManagedObjectContext& context_;
   UserDefaults& defaults_;
@@ -89,7 +109,8 @@ class InventorySpreadsheetModel : public QAbstractTableModel {
   SpreadsheetSortColumn sortColumn_ = SpreadsheetSortColumn::setNumber;
   bool sortAscending_ = true;
   QList<SpreadsheetRow> all_;
-  QList<SpreadsheetRow> shown_;
+  Arranged shown_;
+  quint64 arrangement_ = 0;  // counts the changes of filter and order
   RequestSlot reads_{this};
 };
 

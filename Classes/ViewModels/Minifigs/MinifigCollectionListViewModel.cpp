@@ -111,12 +111,13 @@ void MinifigCollectionListViewModel::setGridView(bool grid) {
 }
 
 QList<MinifigCollectionListViewModel::Entry> MinifigCollectionListViewModel::groupedItems() const {
-  const QString query = searchText_.toLower();
   QList<Entry> entries;
   QHash<QString, qsizetype> entryOfFigure;
   for (const auto& copy : records_) {
     const QString figNum = copy->figNum().value_or(QString());
-    if (!query.isEmpty() && !displayName(*copy).toLower().contains(query) && !figNum.toLower().contains(query))
+    // Compared without case in place: a lower-cased copy of every name costs a frame over thousands.
+    if (!searchText_.isEmpty() && !displayName(*copy).contains(searchText_, Qt::CaseInsensitive) &&
+        !figNum.contains(searchText_, Qt::CaseInsensitive))
       continue;
     const auto found = entryOfFigure.constFind(figNum);
     if (found != entryOfFigure.constEnd()) {

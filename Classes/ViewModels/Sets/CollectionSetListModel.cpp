@@ -24,6 +24,25 @@ QString displayKey(const BrickSet& copy) {
   return copy.objectID().uriText();
 }
 
+// The catalog sets of `copies` in one read: the caller holds them, so each copy's catalogSet()
+// finds its set in the context instead of reading it from the store one query at a time. On a
+// failed read the copies still read their sets one by one.
+QList<ObjectPtr> readCatalogSets(ManagedObjectContext& context, const QList<std::shared_ptr<BrickSet>>& copies) {
+  QVariantList ids;
+  ids.reserve(copies.size());
+  for (const auto& copy : copies) {
+    if (QVariant id = copy->value(QStringLiteral("catalogSet")); id.isValid()) ids.append(std::move(id));
+  }
+  if (ids.isEmpty()) return {};
+  try {
+    return context.fetch(
+        FetchRequest(CatalogSet::entityName(), Predicate::fromFormat(QStringLiteral("SELF IN %@"), {QVariant(ids)})));
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[SetList] catalog set read failed:" << error.what();
+    return {};
+  }
+}
+
 }  // namespace
 
 CollectionSetListModel::CollectionSetListModel(SetListViewModel& list, ManagedObjectContext& context, QObject* parent)
@@ -48,7 +67,20 @@ CollectionSetListModel::CollectionSetListModel(SetListViewModel& list, ManagedOb
 
 void CollectionSetListModel::setSidebarItem(const std::optional<SidebarItem>& item) {
   item_ = item;
+  // The catalog places share one request (every copy not in the trash): the rows and the owned
+  // set numbers already follow the store, so going from one to another fetches nothing.
+  if (list_ && sameRequest(list_->collectionFetchRequest(item_), request_)) return;
   refreshOwnedSetsFetch();
+}
+
+bool CollectionSetListModel::sameRequest(const FetchRequest& a, const FetchRequest& b) {
+  const auto sameSort = [](const SortDescriptor& x, const SortDescriptor& y) {
+    return x.keyPath == y.keyPath && x.ascending == y.ascending;
+  };
+  return a.entityName == b.entityName && a.predicate == b.predicate && a.fetchLimit == b.fetchLimit &&
+         a.fetchOffset == b.fetchOffset &&
+         std::equal(a.sortDescriptors.cbegin(), a.sortDescriptors.cend(), b.sortDescriptors.cbegin(),
+                    b.sortDescriptors.cend(), sameSort);
 }
 
 // ---- fetching ----
@@ -95,6 +127,7 @@ void CollectionSetListModel::recompute(const QList<std::shared_ptr<BrickSet>>& c
   QSet<QString> owned;
   fetched_.clear();
   // Held for the whole pass, so each catalog set is read from the store once.
+  const QList<ObjectPtr> held = readCatalogSets(context_, copies);
   QList<std::shared_ptr<CatalogSet>> sets;
   for (const auto& copy : copies) {
     fetched_.append(copy->objectID());

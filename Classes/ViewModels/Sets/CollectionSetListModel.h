@@ -67,6 +67,8 @@ class CollectionSetListModel : public SetListTableModel {
   // count, so a complete first copy never hides an incomplete later one.
   static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
                                                           bool partsInProgress);
+  // Whether two requests select the same objects in the same order.
+  static bool sameRequest(const FetchRequest& a, const FetchRequest& b);
   // Whether every checklist entry of the copy has all its parts (a copy without entries is not).
   static bool hasCompleteChecklist(const BrickSet& copy);
 

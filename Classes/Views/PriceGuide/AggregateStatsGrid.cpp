@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace pellworth {
@@ -13,6 +14,25 @@ namespace pellworth {
 namespace {
 
 QColor averageBlue() { return QColor(0x0A, 0x84, 0xFF); }
+
+// A cell on a rounded tint, painted rather than styled: a style sheet per cell makes each cell
+// polish itself through the style sheet machinery whenever it is placed.
+class StatCell : public QFrame {
+ public:
+  explicit StatCell(const QColor& fill) : fill_(fill) { setObjectName(QStringLiteral("statCell")); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+  }
+
+ private:
+  QColor fill_;
+};
 
 QString amountText(const std::optional<Decimal>& amount, const QString& currency) {
   return amount ? CurrencyFormatter::format(amount, currency) : QStringLiteral("\u2014");
@@ -31,12 +51,9 @@ AggregateStatsGrid::AggregateStatsGrid(const Values& values, QWidget* parent) : 
       {"priceGuide.stat.max", values.maxPrice, false},
   };
   for (const auto& cell : cells) {
-    auto* frame = new QFrame;
-    frame->setObjectName(QStringLiteral("statCell"));
     QColor fill = secondaryForeground();
     fill.setAlphaF(0.08);
-    frame->setStyleSheet(
-        QStringLiteral("#statCell { background: %1; border-radius: 6px; }").arg(fill.name(QColor::HexArgb)));
+    auto* frame = new StatCell(fill);
     auto* stack = new QVBoxLayout(frame);
     stack->setContentsMargins(10, 6, 10, 6);
     stack->setSpacing(2);

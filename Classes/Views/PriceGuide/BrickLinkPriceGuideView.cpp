@@ -8,6 +8,7 @@
 #include "Model/CatalogSet.h"
 #include "PlatformAdjustments.h"
 #include "PriceRecords/PriceSaleStats.h"
+#include "StandardIcon.h"
 #include "StoredEnum.h"
 #include "Views/PriceGuide/GenericPriceGuideView.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
@@ -20,10 +21,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellworth {
 
@@ -176,14 +179,20 @@ void BrickLinkPriceGuideView::computeFigures(const SalesFiguresCache::Key& key) 
   runInBackground(
       this, [json = key.detailJSON] { return SalesFiguresCache::compute(json); },
       [this, key](SalesFigures figures) {
-        computing_.removeOne(key);
         for (const auto& guide : guides(*set_)) {
           if (SalesFiguresCache::Key::of(*guide) == key)
             SalesFiguresCache::shared().insert(key, std::make_shared<const SalesFigures>(std::move(figures)));
         }
-        rebuild();
-        emit figuresComputed();
+        // Figures that arrive together are shown by one rebuild, once the event loop turns.
+        computed_.append(key);
+        if (computed_.size() == 1) QTimer::singleShot(0, this, &BrickLinkPriceGuideView::showComputedFigures);
       });
+}
+
+void BrickLinkPriceGuideView::showComputedFigures() {
+  for (const SalesFiguresCache::Key& key : std::exchange(computed_, {})) computing_.removeOne(key);
+  rebuild();
+  emit figuresComputed();
 }
 
 // The title, then what a row sums up beside it; under it in a narrow column.
@@ -214,7 +223,7 @@ StackingRow* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew
     auto* reload = new QToolButton;
     reload->setObjectName(QStringLiteral("reloadVariant"));
     reload->setAutoRaise(true);
-    reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    reload->setIcon(standardIcon(QStyle::SP_BrowserReload, this));
     reload->setToolTip(localized(QStringLiteral("priceGuide.reloadVariant")));
     reload->setAccessibleName(reload->toolTip());
     connect(reload, &QToolButton::clicked, this, [this, condition, guideType] { loadVariant(condition, guideType); });
@@ -274,7 +283,7 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
         values.isSold ? QStringLiteral("priceGuide.viewSales %lld") : QStringLiteral("priceGuide.viewListings %lld"),
         {qint64(values.trimmedSales.size())}));
     listings->setObjectName(QStringLiteral("openListings"));
-    listings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    listings->setIcon(standardIcon(QStyle::SP_FileDialogDetailedView, this));
     connect(listings, &QPushButton::clicked, this, [this, values] { openListings(values); });
     auto* line = new QHBoxLayout;
     line->addWidget(listings);

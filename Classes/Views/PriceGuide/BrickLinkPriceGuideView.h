@@ -81,6 +81,7 @@ class BrickLinkPriceGuideView : public QGroupBox {
   // The guide's kept figures; none while they are worked out off the main thread.
   std::shared_ptr<const SalesFigures> figuresFor(const CachedPriceGuide& guide);
   void computeFigures(const SalesFiguresCache::Key& key);
+  void showComputedFigures();
   QWidget* pendingRow(const CachedPriceGuide& guide);
   StackingRow* rowHeader(const QString& title, bool isNew, bool isSold);
   QWidget* variantRow(const CachedPriceGuide& guide);
@@ -91,6 +92,7 @@ class BrickLinkPriceGuideView : public QGroupBox {
   const PriceGuideServices services_;
   QSet<QString> inFlightVariants_;
   QList<SalesFiguresCache::Key> computing_;
+  QList<SalesFiguresCache::Key> computed_;  // computed, waiting for the rebuild that shows them
   bool isLoadingInitial_ = false;
   QString status_;
   QVBoxLayout* content_ = nullptr;

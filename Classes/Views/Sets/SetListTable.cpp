@@ -11,8 +11,22 @@
 
 namespace pellworth {
 
+namespace {
+
+// Measures a hidden column's title too, so that deciding which columns fit hides and shows none.
+class ColumnHeader : public QHeaderView {
+ public:
+  ColumnHeader() : QHeaderView(Qt::Horizontal) {}
+  int titleWidth(int section) const {
+    return std::clamp(sectionSizeFromContents(section).width(), minimumSectionSize(), maximumSectionSize());
+  }
+};
+
+}  // namespace
+
 SetListTable::SetListTable(QAbstractItemModel* model, QList<Column> columns, int selectionKeyRole, QWidget* parent)
     : QTableView(parent), columns_(std::move(columns)), keyRole_(selectionKeyRole) {
+  setHorizontalHeader(new ColumnHeader);
   setModel(model);
   applyPlatformBorderedListStyle(this);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -65,7 +79,8 @@ void SetListTable::applyColumnWidths(int firstSection) {
 }
 
 int SetListTable::contentWidth(int section) const {
-  return std::max(horizontalHeader()->sectionSizeHint(section), sizeHintForColumn(section));
+  return std::max(static_cast<const ColumnHeader*>(horizontalHeader())->titleWidth(section),
+                  sizeHintForColumn(section));
 }
 
 // Until the user sizes a column, each column is as wide as its content (a fixed one keeps its
@@ -78,8 +93,6 @@ void SetListTable::fitColumns() {
   QHeaderView* header = horizontalHeader();
   const int count = std::min<int>(int(columns_.size()), header->count());
   const int room = viewport()->width();
-  // The header measures no hidden column's title.
-  for (int section = 0; section < count; ++section) header->showSection(section);
   QList<int> widths;
   QList<int> least;
   for (int section = 0; section < count; ++section) {
@@ -118,8 +131,9 @@ void SetListTable::fitColumns() {
   }
   if (excess < 0 && first >= 0) widths[first] -= excess;
   for (int section = 0; section < count; ++section) {
-    header->setSectionHidden(section, !shown[section]);
-    if (shown[section]) header->resizeSection(section, widths[section]);
+    if (header->isSectionHidden(section) == shown[section]) header->setSectionHidden(section, !shown[section]);
+    if (shown[section] && header->sectionSize(section) != widths[section])
+      header->resizeSection(section, widths[section]);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "Services/AppUpdateService.h"
 #include "Services/CredentialStore.h"
 #include "Services/PricingProviderRegistry.h"
+#include "StandardIcon.h"
 #include "UserDefaults.h"
 #include "Views/Settings/APIKeysSettingsTab.h"
 #include "Views/Settings/AboutSettingsTab.h"
@@ -50,7 +51,7 @@ SettingsView::SettingsView(GeneralSettingsTab* general, APIKeysSettingsTab* apiK
               {cache, "settings.tab.cache", QStyle::SP_DriveHDIcon},
               {about, "settings.tab.about", QStyle::SP_MessageBoxInformation}};
   for (const auto& entry : tabs) {
-    tabs_->addTab(scrolled(entry.tab), style()->standardIcon(entry.icon), localized(QString::fromLatin1(entry.key)));
+    tabs_->addTab(scrolled(entry.tab), standardIcon(entry.icon, this), localized(QString::fromLatin1(entry.key)));
   }
   setMinimumSize(500, 400);
   resize(560, 560);

@@ -18,9 +18,17 @@ ReflowGrid::ReflowGrid(int maxColumns, int spacing, QWidget* parent)
   grid_->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
+// Only the new widget is placed: laying every cell out again costs a re-add (and a re-polish)
+// of each one for each widget added.
 void ReflowGrid::addWidget(QWidget* widget) {
+  const qsizetype index = cells_.size();
   cells_.append(widget);
-  place(columns_);
+  if (index == 0) {
+    place(columns_);  // the column stretches too
+    return;
+  }
+  grid_->addWidget(widget, int(index / columns_), int(index % columns_));
+  updateGeometry();
 }
 
 int ReflowGrid::cellWidth() const {

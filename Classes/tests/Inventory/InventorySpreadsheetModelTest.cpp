@@ -235,3 +235,23 @@ TEST_F(InventorySpreadsheetModelTest, FollowsTheStore) {
   waitForRows(model);
   EXPECT_EQ(model.rowCount(), 0);
 }
+
+// The rows read after a store change are filtered and sorted with the read; a search typed while
+// the read runs still applies to the rows it brings, and so do their totals.
+TEST_F(InventorySpreadsheetModelTest, ASearchTypedWhileTheRowsAreReadAppliesToThem) {
+  const auto police = copyOf(QStringLiteral("6000-1"), QStringLiteral("Police"));
+  police->setPricePaid(Decimal(7));
+  store_.save();
+  Model model(store_.view, defaults_);
+  waitForRows(model);
+  const auto metro = copyOf(QStringLiteral("10001-1"), QStringLiteral("Metroliner"));
+  metro->setPricePaid(Decimal(30));
+  store_.save();
+  ASSERT_TRUE(model.isLoading());
+  model.setSearchText(QStringLiteral("metro"));
+  waitForRows(model);
+  EXPECT_EQ(ids(model), QList<ObjectID>{metro->objectID()});
+  EXPECT_EQ(model.totalPaid().text(), CurrencyFormatter::format(Decimal(30), QStringLiteral("USD")));
+  model.setSearchText(QString());
+  EXPECT_EQ(ids(model), (QList<ObjectID>{metro->objectID(), police->objectID()}));
+}

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -242,6 +243,25 @@ TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTh
   EXPECT_EQ(cached.grid.median, expected.grid.median);
   EXPECT_EQ(cached.grid.qtyAvgPrice, expected.grid.qtyAvgPrice);
   EXPECT_EQ(cached.secondCount, expected.secondCount);
+}
+
+// Figures of several large guides may arrive together or one by one: every row ends with its own.
+TEST_F(BrickLinkCardTest, EveryLargeGuideEndsWithItsFigures) {
+  SalesFiguresCache::shared().clear();
+  const int counts[] = {1200, 1300, 1400};
+  const char* types[] = {"sold", "stock", "sold"};
+  const char* conditions[] = {"new", "new", "used"};
+  for (int i = 0; i < 3; ++i)
+    guide(QStringLiteral("bricklink"), QString::fromLatin1(conditions[i]), QString::fromLatin1(types[i]),
+          manySales(counts[i], utc(2026, 6, 14)));
+  BrickLinkPriceGuideView card(set_, services());
+  ASSERT_TRUE(card.isComputingFigures());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !card.isComputingFigures(); }, 20000));
+  QStringList buttons = texts(card, QStringLiteral("openListings"));
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"View 1200 Sales", "View 1300 Listings", "View 1400 Sales"}));
+  EXPECT_EQ(texts(card, QStringLiteral("summary")).size(), 3);
+  EXPECT_TRUE(card.findChildren<QWidget*>(QStringLiteral("pendingVariantRow")).isEmpty());
 }
 
 TEST_F(BrickLinkCardTest, KeptFiguresServeOnlyTheStoredStateTheyCameFrom) {

@@ -153,6 +153,30 @@ TEST_F(SetListItemModelsTest, CollectionRowsFollowStoreInsertsAndDeletes) {
   EXPECT_EQ(changed.count(), 2);
 }
 
+// The catalog places share one fetch of the collection: going from one to another reads nothing
+// again, and the rows and owned set numbers still follow the store.
+TEST_F(SetListItemModelsTest, CatalogPlacesShareOneFetchThatFollowsTheStore) {
+  CollectionSetListModel model(*list_, context());
+  model.setSidebarItem(SidebarItem(Kind::catalogAll));
+  QSignalSpy recomputed(&model, &CollectionSetListModel::displayedSetsChanged);
+  model.setSidebarItem(SidebarItem::catalogTheme(158, QStringLiteral("Star Wars")));
+  model.setSidebarItem(SidebarItem(Kind::catalogRecentlyAdded));
+  EXPECT_EQ(recomputed.count(), 0);
+
+  auto copy = context().insert<BrickSet>();
+  copy->setNotes(QStringLiteral("b5"));
+  copy->setCatalogSet(fixture_->unowned.get());
+  context().save();
+  model.setSidebarItem(SidebarItem(Kind::catalogAll));
+  EXPECT_TRUE(list_->ownedSetNumbers().contains(QStringLiteral("6080-1")));
+  EXPECT_EQ(labels(model), (QStringList{"b4", "b5", "b1", "b3"}));
+  EXPECT_EQ(column(model, CollectionSetListModel::NameColumn).size(), 4);
+
+  model.setSidebarItem(SidebarItem(Kind::favorites));
+  EXPECT_EQ(labels(model), (QStringList{"b1"}));
+  EXPECT_EQ(list_->ownedSetNumbers(), (QSet<QString>{"75192-1"}));
+}
+
 TEST_F(SetListItemModelsTest, CollectionCellsShowFallbacksForMissingValues) {
   CollectionSetListModel model(*list_, context());
   using C = CollectionSetListModel;

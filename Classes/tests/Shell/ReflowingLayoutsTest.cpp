@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
+#include <QList>
 
 #include <memory>
 
@@ -29,6 +30,33 @@ TEST(ReflowGrid, PutsAsManyColumnsAsTheWidthHolds) {
     EXPECT_EQ(grid.columnCount(), columns) << width;
     for (QWidget* child : grid.findChildren<QLabel*>()) EXPECT_LE(child->geometry().right(), width - 1) << width;
   }
+}
+
+// Widgets added to a grid that has already wrapped continue its reading order on equal columns.
+TEST(ReflowGrid, AddsLaterWidgetsInReadingOrder) {
+  ReflowGrid grid(3, 8);
+  QList<QWidget*> cells;
+  const auto add = [&] {
+    cells.append(cell(80));
+    grid.addWidget(cells.last());
+  };
+  add();
+  add();
+  grid.show();
+  grid.resize(200, 200);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(grid.columnCount(), 2);
+  for (int i = 0; i < 3; ++i) add();
+  QCoreApplication::processEvents();
+  for (int i = 0; i < cells.size(); ++i) {
+    EXPECT_EQ(cells[i]->x(), cells[i % 2]->x()) << i;
+    EXPECT_EQ(cells[i]->y(), cells[i / 2 * 2]->y()) << i;
+    if (i >= 2) {
+      EXPECT_GT(cells[i]->y(), cells[i - 2]->y()) << i;
+    }
+  }
+  EXPECT_LT(cells[0]->x(), cells[1]->x());
+  EXPECT_EQ(cells[0]->width(), cells[1]->width());
 }
 
 // Side by side where both fit, one above the other where they do not; never narrower than the
