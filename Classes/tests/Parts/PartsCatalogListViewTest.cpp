@@ -90,13 +90,16 @@ TEST_F(PartsCatalogListViewTest, ChipsFollowTheOfferAndAClickedChipOutlivesItsOw
   model_.setCatalogResults(
       {row("3001", 4, "Red", "Bricks"), row("3020", 1, "Blue", "Plates"), row("3003", 4, "Red", "Plates")});
   view_.show();
+  // New chips are shown by a queued call; replaced ones are hidden until they are deleted.
   const auto colourChips = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QList<FilterChipBase*> shown;
     for (auto* chip : view_.findChildren<ColorFilterChip*>())
       if (!chip->isHidden()) shown.append(chip);
     return shown;
   };
   const auto categoryNames = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QStringList names;
     for (auto* chip : view_.findChildren<CategoryFilterChip*>())
       if (!chip->isHidden()) names.append(chip->text());
