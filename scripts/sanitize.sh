@@ -30,7 +30,11 @@ case $kind in
   tsan)
     flags="-fsanitize=thread"
     link="-fsanitize=thread"
-    export TSAN_OPTIONS=suppressions=$root/scripts/sanitizers/tsan.supp:print_suppressions=0:second_deadlock_stack=1
+    # Each process lists the rules it matched at its end (into the test log), for the count below.
+    # die_after_fork=0: once a test has started a child process (QProcess), ThreadSanitizer takes
+    # the test program itself for a child of a multi-threaded fork and kills it at its next new
+    # thread. The children inherit these options, suppressions included.
+    export TSAN_OPTIONS=suppressions=$root/scripts/sanitizers/tsan.supp:print_suppressions=1:second_deadlock_stack=1:die_after_fork=0
     ;;
   *)
     echo "usage: scripts/sanitize.sh asan|tsan [ctest arguments]" >&2
@@ -54,5 +58,22 @@ start=$SECONDS
 status=0
 jobs=${SANITIZE_TEST_JOBS:-$((($(nproc) + 1) / 2))}
 dbus-run-session -- bash scripts/ctest-in-keyring.sh "$dir" --parallel "$jobs" "$@" || status=$?
+# What the sanitizer said, from the log of every test (ctest shows only the failed ones' output).
+log=$dir/Testing/Temporary/LastTest.log
+awk -v kind="$kind" '
+  /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+  /^(WARNING: ThreadSanitizer|==[0-9]+==ERROR: (Address|Leak)Sanitizer)|runtime error: / {
+    reports++; if (!(test in shown)) { shown[test] = 1; tests = tests "\n  " test }
+  }
+  /^ThreadSanitizer: Matched [0-9]+ suppressions/ { matched = 1; next }
+  matched && /^ *[0-9]+ [a-z_]+:/ { hits[$2] += $1; suppressed += $1; next }
+  { matched = 0 }
+  END {
+    printf "sanitize.sh %s: %d reports shown%s\n", kind, reports, reports ? ", in" tests : ""
+    if (kind == "tsan") {
+      printf "sanitize.sh tsan: %d reports suppressed (each rule of scripts/sanitizers/tsan.supp, how often):\n", suppressed
+      for (rule in hits) printf "  %7d %s\n", hits[rule], rule
+    }
+  }' "$log" >&2
 echo "sanitize.sh $kind: the tests took $((SECONDS - start)) s and $([ $status = 0 ] && echo passed || echo FAILED)" >&2
 exit $status

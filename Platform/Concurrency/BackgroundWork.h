@@ -35,18 +35,14 @@ using WorkResult = decltype(invokeWork(std::declval<Work&>(), std::declval<const
 // application object, never through a receiver that may die meanwhile.
 template <typename Work, typename Deliver>
 void startOnPool(QThreadPool& pool, Work work, CancellationToken token, Deliver deliver) {
-  pool.start([work = std::move(work), token, deliver = std::move(deliver)]() mutable {
-    auto post = [](auto call) {
-      if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
-      }
-    };
+  startTask(pool, [work = std::move(work), token, deliver = std::move(deliver)]() mutable {
     if constexpr (std::is_void_v<WorkResult<Work>>) {
       invokeWork(work, token);
-      post([deliver = std::move(deliver)]() mutable { deliver(); });
+      queueOnMainThread([deliver = std::move(deliver)]() mutable { deliver(); });
     } else {
       auto result = invokeWork(work, token);
-      post([deliver = std::move(deliver), result = std::move(result)]() mutable { deliver(std::move(result)); });
+      queueOnMainThread(
+          [deliver = std::move(deliver), result = std::move(result)]() mutable { deliver(std::move(result)); });
     }
   });
 }

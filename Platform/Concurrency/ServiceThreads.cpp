@@ -38,7 +38,10 @@ namespace {
 
 bool allIdle(const QList<QThreadPool*>& pools, int waitMs) {
   bool idle = true;
-  for (QThreadPool* pool : pools) idle = pool->waitForDone(idle ? waitMs : 0) && idle;
+  for (QThreadPool* pool : pools) {
+    idle = pool->waitForDone(idle ? waitMs : 0) && idle;
+    if (idle) detail::takeOver(pool);
+  }
   return idle;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Concurrency/HandOff.h"
+
 #include <QCoreApplication>
 #include <QFuture>
 #include <QList>
@@ -9,6 +11,7 @@
 #include <QThreadPool>
 
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
 #include <type_traits>
@@ -21,6 +24,39 @@ inline bool isMainThread() {
   return !app || QThread::currentThread() == app->thread();
 }
 
+namespace detail {
+
+// Queues `call` to the main thread's event loop; drops it when there is no application.
+template <typename Call>
+void queueOnMainThread(Call call) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  handOver(mainThreadQueue());
+  QMetaObject::invokeMethod(
+      app,
+      [call = std::move(call)]() mutable {
+        takeOver(mainThreadQueue());
+        call();
+      },
+      Qt::QueuedConnection);
+}
+
+// Starts `task` on `pool`. What this thread did before is ordered before the task, and the task
+// before a waitForDone that follows it (the pool's own lock does both, out of ThreadSanitizer's
+// sight).
+template <typename Task>
+void startTask(QThreadPool& pool, Task task) {
+  std::function<void()> run = [&pool, task = std::move(task)]() mutable {
+    takeOver(&pool);
+    task();
+    handOver(&pool);
+  };
+  handOver(&pool);
+  pool.start(std::move(run));
+}
+
+}  // namespace detail
+
 // Runs `work` on the main thread and hands back its result or rethrows its exception; runs it
 // at once when called there. A worker blocks until the main thread's event loop has run it, so
 // the main thread must never wait for such a worker (it spins its event loop instead).
@@ -30,21 +66,18 @@ auto runOnMainThread(Work&& work) -> std::invoke_result_t<Work&> {
   if (isMainThread()) return work();
   std::promise<Result> promise;
   std::future<Result> result = promise.get_future();
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [&work, &promise] {
-        try {
-          if constexpr (std::is_void_v<Result>) {
-            work();
-            promise.set_value();
-          } else {
-            promise.set_value(work());
-          }
-        } catch (...) {
-          promise.set_exception(std::current_exception());
-        }
-      },
-      Qt::QueuedConnection);
+  detail::queueOnMainThread([&work, &promise] {
+    try {
+      if constexpr (std::is_void_v<Result>) {
+        work();
+        promise.set_value();
+      } else {
+        promise.set_value(work());
+      }
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+    }
+  });
   return result.get();
 }
 
@@ -55,7 +88,7 @@ void postToMainThread(Work work) {
     work();
     return;
   }
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+  detail::queueOnMainThread(std::move(work));
 }
 
 // The threads on which the collection services do their blocking work (price requests,
@@ -87,7 +120,7 @@ auto runOnPool(QThreadPool& pool, Work work) -> QFuture<std::invoke_result_t<Wor
   auto promise = std::make_shared<QPromise<Result>>();
   QFuture<Result> future = promise->future();
   promise->start();
-  pool.start([promise, work = std::move(work)]() mutable {
+  detail::startTask(pool, [promise, work = std::move(work)]() mutable {
     try {
       if constexpr (std::is_void_v<Result>) {
         work();

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace pellworth {
@@ -41,12 +42,25 @@ struct EnumTraits<PartGrouping> {
 // partNum, partName, colorID, colorName, colorHex, isTransparent, category and quantity.
 namespace PartLines {
 
+inline bool isAscii(const QString& text) {
+  return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128; });
+}
+
+// Whether `text` lower-cased contains `loweredNeedle`. Between ASCII texts a case-insensitive
+// search is the same test and makes no lower-cased copy, which a search over thousands of rows
+// on every keystroke would otherwise pay.
+inline bool containsLowered(const QString& text, const QString& loweredNeedle, bool asciiNeedle) {
+  if (asciiNeedle && isAscii(text)) return text.contains(loweredNeedle, Qt::CaseInsensitive);
+  return text.toLower().contains(loweredNeedle);
+}
+
 // Whether a row holds `loweredNeedle` (already lower-cased, used as typed) in its name, part
 // number, colour name or category, each lower-cased.
 template <typename Row>
 bool matchesSearch(const Row& row, const QString& loweredNeedle) {
-  return row.partName.toLower().contains(loweredNeedle) || row.partNum.toLower().contains(loweredNeedle) ||
-         row.colorName.toLower().contains(loweredNeedle) || row.category.toLower().contains(loweredNeedle);
+  const bool ascii = isAscii(loweredNeedle);
+  return containsLowered(row.partName, loweredNeedle, ascii) || containsLowered(row.partNum, loweredNeedle, ascii) ||
+         containsLowered(row.colorName, loweredNeedle, ascii) || containsLowered(row.category, loweredNeedle, ascii);
 }
 
 inline bool plainLess(const QString& a, const QString& b) { return compareCanonically(a, b) < 0; }
@@ -157,19 +171,22 @@ void assignSortRanks(Rows& rows) {
   }
 }
 
-// Stable sorts shared by both lists.
-template <typename Rows>
-void sortByName(Rows& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.nameRank < b.nameRank; });
-}
-template <typename Rows>
-void sortByQuantity(Rows& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.quantity > b.quantity; });
-}
-template <typename Rows>
-void sortByPartNumber(Rows& rows) {
+// Stable sorts shared by both lists. `row` gives the row of each element: the element itself, or
+// the row at a position when positions are sorted.
+template <typename Rows, typename Row = std::identity>
+void sortByName(Rows& rows, Row row = {}) {
   std::stable_sort(rows.begin(), rows.end(),
-                   [](const auto& a, const auto& b) { return a.partNumRank < b.partNumRank; });
+                   [&](const auto& a, const auto& b) { return row(a).nameRank < row(b).nameRank; });
+}
+template <typename Rows, typename Row = std::identity>
+void sortByQuantity(Rows& rows, Row row = {}) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const auto& a, const auto& b) { return row(a).quantity > row(b).quantity; });
+}
+template <typename Rows, typename Row = std::identity>
+void sortByPartNumber(Rows& rows, Row row = {}) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const auto& a, const auto& b) { return row(a).partNumRank < row(b).partNumRank; });
 }
 // Colour name in the locale's order; exactly equal colour names by part name.
 template <typename Rows>

@@ -2,6 +2,7 @@
 
 #include "Concurrency/BackgroundWork.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
+#include "ViewModels/Parts/PartLineQueries.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
 #include <QObject>
@@ -24,13 +25,7 @@ class PartsBrowserViewModel : public QObject {
   static constexpr int kBrowseLimit = 1000;
 
   // One colour offered as a filter chip.
-  struct ColorInfo {
-    int colorID = 0;
-    QString name;
-    QString hexCode;
-    bool isTransparent = false;
-    friend bool operator==(const ColorInfo&, const ColorInfo&) = default;
-  };
+  using ColorInfo = PartColorInfo;
 
   // Chromatic colours by hue then lightness, then the neutral ones from black to white; colours
   // with equal keys keep their order.

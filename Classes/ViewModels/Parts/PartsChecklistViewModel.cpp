@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace pellworth {
@@ -397,43 +398,47 @@ QStringList PartsChecklistViewModel::availableCategories() const {
   return PartLines::categoryFacet(items_, selectedColors_);
 }
 
-QList<ChecklistItem> PartsChecklistViewModel::filteredItems() const {
+QList<qsizetype> PartsChecklistViewModel::filteredPositions() const {
   const QString needle = searchText_.toLower();
-  QList<ChecklistItem> shown;
+  QList<qsizetype> shown;
   shown.reserve(items_.size());
-  for (const auto& item : items_) {
+  for (qsizetype at = 0; at < items_.size(); ++at) {
+    const ChecklistItem& item = items_[at];
     if (filterMode_ == FilterMode::incomplete && isComplete(item)) continue;
     if (filterMode_ == FilterMode::complete && !isComplete(item)) continue;
     if (!isSelected(item)) continue;
     if (!needle.isEmpty() && !PartLines::matchesSearch(item, needle)) continue;
-    shown.append(item);
+    shown.append(at);
   }
-  return sortItems(std::move(shown));
+  sortRows(shown, [this](qsizetype at) -> const ChecklistItem& { return items_[at]; });
+  return shown;
 }
 
-qint64 PartsChecklistViewModel::totalRequired() const {
-  qint64 total = 0;
-  for (const auto& item : items_) total += std::max<qint32>(item.quantity, 0);
-  return total;
+QList<ChecklistItem> PartsChecklistViewModel::filteredItems() const {
+  QList<ChecklistItem> shown;
+  for (const qsizetype at : filteredPositions()) shown.append(items_[at]);
+  return shown;
 }
 
-qint64 PartsChecklistViewModel::totalOwned() const {
-  qint64 total = 0;
-  for (const auto& item : items_)
-    total += std::clamp<qint32>(quantityOwned(item), 0, std::max<qint32>(item.quantity, 0));
-  return total;
+PartsChecklistViewModel::Completion PartsChecklistViewModel::completion() const {
+  Completion result;
+  for (const auto& item : items_) {
+    const qint32 owned = quantityOwned(item);
+    const qint32 required = std::max<qint32>(item.quantity, 0);
+    result.required += required;
+    result.owned += std::clamp<qint32>(owned, 0, required);
+    if (owned >= item.quantity) ++result.completeItems;
+  }
+  return result;
 }
 
-int PartsChecklistViewModel::completeItemCount() const {
-  return int(
-      std::count_if(items_.cbegin(), items_.cend(), [this](const ChecklistItem& item) { return isComplete(item); }));
-}
+qint64 PartsChecklistViewModel::totalRequired() const { return completion().required; }
 
-double PartsChecklistViewModel::completionFraction() const {
-  const qint64 required = totalRequired();
-  if (required < 1) return 0;
-  return std::min(1.0, double(totalOwned()) / double(required));
-}
+qint64 PartsChecklistViewModel::totalOwned() const { return completion().owned; }
+
+int PartsChecklistViewModel::completeItemCount() const { return completion().completeItems; }
+
+double PartsChecklistViewModel::completionFraction() const { return completion().fraction(); }
 
 void PartsChecklistViewModel::toggleColor(int colorID) {
   QSet<int> colors = selectedColors_;
@@ -472,20 +477,25 @@ void PartsChecklistViewModel::clearFilters() {
 
 // ---- sorting ----
 
-QList<ChecklistItem> PartsChecklistViewModel::sortItems(QList<ChecklistItem> items) const {
+template <typename Rows, typename Item>
+void PartsChecklistViewModel::sortRows(Rows& rows, Item item) const {
   switch (sortBy_) {
-    case SortMode::name: PartLines::sortByName(items); break;
-    case SortMode::quantity: PartLines::sortByQuantity(items); break;
-    case SortMode::partNumber: PartLines::sortByPartNumber(items); break;
+    case SortMode::name: PartLines::sortByName(rows, item); break;
+    case SortMode::quantity: PartLines::sortByQuantity(rows, item); break;
+    case SortMode::partNumber: PartLines::sortByPartNumber(rows, item); break;
     case SortMode::completion: {
-      auto completion = [this](const ChecklistItem& item) {
-        return item.quantity >= 1 ? double(quantityOwned(item)) / double(item.quantity) : 0.0;
+      auto completion = [this](const ChecklistItem& line) {
+        return line.quantity >= 1 ? double(quantityOwned(line)) / double(line.quantity) : 0.0;
       };
-      std::stable_sort(items.begin(), items.end(),
-                       [&](const ChecklistItem& a, const ChecklistItem& b) { return completion(a) < completion(b); });
+      std::stable_sort(rows.begin(), rows.end(),
+                       [&](const auto& a, const auto& b) { return completion(item(a)) < completion(item(b)); });
       break;
     }
   }
+}
+
+QList<ChecklistItem> PartsChecklistViewModel::sortItems(QList<ChecklistItem> items) const {
+  sortRows(items, std::identity());
   return items;
 }
 

@@ -95,6 +95,9 @@ class PartsChecklistViewModel : public QObject {
   // Derived values, computed afresh on each call.
   QList<ColorInfo> availableColors() const;
   QStringList availableCategories() const;
+  // The lines that pass the search, the status filter and the selections, in the chosen order;
+  // as positions in items().
+  QList<qsizetype> filteredPositions() const;
   QList<ChecklistItem> filteredItems() const;
   qint64 totalRequired() const;
   // Each line counts at most its required quantity; counts stored for keys that no line has
@@ -103,6 +106,14 @@ class PartsChecklistViewModel : public QObject {
   int completeItemCount() const;
   // totalOwned / totalRequired, 0 without required pieces.
   double completionFraction() const;
+  // The figures above, read in one pass over the lines.
+  struct Completion {
+    int completeItems = 0;
+    qint64 owned = 0;
+    qint64 required = 0;
+    double fraction() const { return required < 1 ? 0 : std::min(1.0, double(owned) / double(required)); }
+  };
+  Completion completion() const;
 
   void toggleColor(int colorID);
   void selectOnlyColor(int colorID);
@@ -148,6 +159,9 @@ class PartsChecklistViewModel : public QObject {
   // Runs `change` on the counts as stored in a context of its own on the pool and saves it there.
   void startBulkAction(BulkChange change);
   void bumpRevision();
+  // Sorts items, or positions in items_ (`item` gives each one's line), by the chosen order.
+  template <typename Rows, typename Item>
+  void sortRows(Rows& rows, Item item) const;
   // Whether the line passes the colour and category chips.
   bool isSelected(const ChecklistItem& item) const;
 

@@ -49,7 +49,7 @@ void PartsTabViewModel::loadParts() {
   if (!catalog) {
     load_.supersede();
     isLoading_ = false;
-    emit changed();
+    publish();
     return;
   }
   load_.run(
@@ -60,17 +60,24 @@ void PartsTabViewModel::loadParts() {
         for (const auto& group : inventory.minifigGroups) all.append(group.parts);
         PartLines::assignSortRanks(all);
         qsizetype at = 0;
-        for (auto& row : inventory.parts) row = all[at++];
+        const auto take = [&](PartRow& row) {
+          row = all[at];
+          row.position = at++;
+        };
+        for (auto& row : inventory.parts) take(row);
         for (auto& group : inventory.minifigGroups) {
-          for (auto& row : group.parts) row = all[at++];
+          for (auto& row : group.parts) take(row);
         }
         return inventory;
       },
       [this](Inventory inventory) {
         parts_ = std::move(inventory.parts);
         minifigGroups_ = std::move(inventory.minifigGroups);
+        allRows_ = parts_;
+        for (const auto& group : minifigGroups_) allRows_.append(group.parts);
         isLoading_ = false;
-        emit changed();
+        emit inventoryChanged();
+        publish();
       });
 }
 
@@ -101,27 +108,27 @@ PartsTabViewModel::Inventory PartsTabViewModel::buildInventory(const Rebrickable
 void PartsTabViewModel::setSearchText(const QString& text) {
   if (searchText_ == text) return;
   searchText_ = text;
-  emit changed();
+  publish();
 }
 
 void PartsTabViewModel::setGroupBy(GroupMode mode) {
   if (groupBy_ == mode) return;
   groupBy_ = mode;
   if (!availableSortModes().contains(sortBy_)) sortBy_ = SortMode::name;
-  emit changed();
+  publish();
 }
 
 void PartsTabViewModel::setSortBy(SortMode mode) {
   if (sortBy_ == mode) return;
   sortBy_ = mode;
-  emit changed();
+  publish();
 }
 
 void PartsTabViewModel::setSelections(QSet<int> colors, QSet<QString> categories) {
   if (colors == selectedColors_ && categories == selectedCategories_) return;
   selectedColors_ = std::move(colors);
   selectedCategories_ = std::move(categories);
-  emit changed();
+  publish();
 }
 
 void PartsTabViewModel::toggleColor(int colorID) {
@@ -151,22 +158,29 @@ void PartsTabViewModel::selectOnlyCategory(const QString& category) {
 }
 
 QSet<QString> PartsTabViewModel::categoriesFor(const QSet<int>& colors) const {
-  const QStringList offered = PartLines::categoryFacet(allRows(), colors);
+  const QStringList offered = PartLines::categoryFacet(allRows_, colors);
   return QSet<QString>(offered.cbegin(), offered.cend());
 }
 
 QSet<int> PartsTabViewModel::colorsFor(const QSet<QString>& categories) const {
-  return PartLines::colorIDs(PartLines::colorFacet(allRows(), categories));
+  return PartLines::colorIDs(PartLines::colorFacet(allRows_, categories));
 }
 
 void PartsTabViewModel::clearCategorySelection() { setSelections(selectedColors_, {}); }
 
+void PartsTabViewModel::publish() {
+  shown_.reset();
+  emit changed();
+}
+
 // ---- derived lists ----
 
-QList<PartRow> PartsTabViewModel::allRows() const {
-  QList<PartRow> rows = parts_;
-  for (const auto& group : minifigGroups_) rows.append(group.parts);
-  return rows;
+const PartsTabViewModel::Shown& PartsTabViewModel::shown() const {
+  if (shown_) return *shown_;
+  Shown shown;
+  for (auto& row : sortRows(applyFilters(parts_))) (row.isSpare ? shown.spares : shown.regular).append(std::move(row));
+  shown.minifigGroups = filteredMinifigGroupsNow();
+  return shown_.emplace(std::move(shown));
 }
 
 QList<PartRow> PartsTabViewModel::applyFilters(const QList<PartRow>& rows) const {
@@ -190,19 +204,15 @@ QList<PartRow> PartsTabViewModel::sortRows(QList<PartRow> rows) const {
   return rows;
 }
 
-QList<PartRow> PartsTabViewModel::regularParts() const {
-  QList<PartRow> rows = sortRows(applyFilters(parts_));
-  rows.removeIf([](const PartRow& row) { return row.isSpare; });
-  return rows;
-}
+QList<PartRow> PartsTabViewModel::regularParts() const { return shown().regular; }
 
-QList<PartRow> PartsTabViewModel::spareParts() const {
-  QList<PartRow> rows = sortRows(applyFilters(parts_));
-  rows.removeIf([](const PartRow& row) { return !row.isSpare; });
-  return rows;
-}
+QList<PartRow> PartsTabViewModel::spareParts() const { return shown().spares; }
 
 QList<PartsTabViewModel::MinifigGroup> PartsTabViewModel::filteredMinifigGroups() const {
+  return shown().minifigGroups;
+}
+
+QList<PartsTabViewModel::MinifigGroup> PartsTabViewModel::filteredMinifigGroupsNow() const {
   if (searchText_.isEmpty() && selectedColors_.isEmpty() && selectedCategories_.isEmpty()) return minifigGroups_;
   const QString needle = searchText_.toLower();
   QList<MinifigGroup> groups;
@@ -242,11 +252,11 @@ QList<std::pair<QString, QList<PartRow>>> PartsTabViewModel::groupedRegularParts
 }
 
 QList<PartsTabViewModel::ColorInfo> PartsTabViewModel::availableColors() const {
-  return PartLines::colorFacet(allRows(), selectedCategories_);
+  return PartLines::colorFacet(allRows_, selectedCategories_);
 }
 
 QStringList PartsTabViewModel::availableCategories() const {
-  return PartLines::categoryFacet(allRows(), selectedColors_);
+  return PartLines::categoryFacet(allRows_, selectedColors_);
 }
 
 QList<PartsTabViewModel::SortMode> PartsTabViewModel::availableSortModes() const {
@@ -256,13 +266,13 @@ QList<PartsTabViewModel::SortMode> PartsTabViewModel::availableSortModes() const
 
 qint64 PartsTabViewModel::totalPieces() const {
   qint64 total = 0;
-  for (const auto& row : regularParts()) total += row.quantity;
+  for (const auto& row : shown().regular) total += row.quantity;
   return total;
 }
 
 qint64 PartsTabViewModel::minifigPieces() const {
   qint64 total = 0;
-  for (const auto& group : filteredMinifigGroups()) {
+  for (const auto& group : shown().minifigGroups) {
     qint64 perFigure = 0;
     for (const auto& row : group.parts) perFigure += row.quantity;
     total += group.quantity * perFigure;

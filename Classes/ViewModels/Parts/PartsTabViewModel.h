@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
 #include "StoredEnum.h"
 #include "ViewModels/Parts/PartLineQueries.h"
-#include "Concurrency/BackgroundWork.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
 #include <QObject>
@@ -34,6 +34,7 @@ class PartsTabViewModel : public QObject {
     int nameRank = 0;
     int colorNameRank = 0;
     int partNumRank = 0;
+    qsizetype position = 0;  // in allRows(), set by the load
   };
   struct MinifigGroup {
     QString id;
@@ -81,8 +82,8 @@ class PartsTabViewModel : public QObject {
   void selectOnlyCategory(const QString& category);
   void clearCategorySelection();
 
-  // Derived lists, computed on each call.
-  QList<PartRow> allRows() const;
+  // Derived lists, made once per change of the inventory or of a setting.
+  const QList<PartRow>& allRows() const { return allRows_; }
   QList<PartRow> applyFilters(const QList<PartRow>& rows) const;
   QList<PartRow> sortRows(QList<PartRow> rows) const;
   QList<PartRow> regularParts() const;
@@ -98,9 +99,20 @@ class PartsTabViewModel : public QObject {
   qint64 minifigPieces() const;
 
  signals:
+  // A load brought another inventory; `changed` follows.
+  void inventoryChanged();
   void changed();
 
  private:
+  struct Shown {
+    QList<PartRow> regular;
+    QList<PartRow> spares;
+    QList<MinifigGroup> minifigGroups;
+  };
+  const Shown& shown() const;
+  QList<MinifigGroup> filteredMinifigGroupsNow() const;
+  // Drops what was derived from the old state and tells the change.
+  void publish();
   void setSelections(QSet<int> colors, QSet<QString> categories);
   // What each facet offers under a given selection of the other.
   QSet<QString> categoriesFor(const QSet<int>& colors) const;
@@ -112,6 +124,8 @@ class PartsTabViewModel : public QObject {
   bool isLoading_ = true;
   QList<PartRow> parts_;
   QList<MinifigGroup> minifigGroups_;
+  QList<PartRow> allRows_;  // the parts, then each figure's
+  mutable std::optional<Shown> shown_;
   QString searchText_;
   GroupMode groupBy_ = GroupMode::color;
   SortMode sortBy_ = SortMode::name;

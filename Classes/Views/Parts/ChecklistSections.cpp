@@ -7,32 +7,51 @@ namespace pellworth {
 using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
 using GroupMode = PartsChecklistViewModel::GroupMode;
 
+namespace {
+
 PartLine partLine(const ChecklistItem& item) {
   return {item.id,        item.partNum,  item.partName,      item.colorID,
           item.colorName, item.colorHex, item.isTransparent, item.category,
           item.quantity,  item.imgURL,   item.minifigName};
 }
 
-QList<PartLineSection> checklistSections(const QList<ChecklistItem>& visible, GroupMode groupBy,
-                                         PartLinesView::Form form) {
+}  // namespace
+
+QList<PartLine> partLines(const QList<ChecklistItem>& items) {
+  QList<PartLine> lines;
+  lines.reserve(items.size());
+  for (const auto& item : items) lines.append(partLine(item));
+  return lines;
+}
+
+QList<PartLineSection> checklistSections(const QList<ChecklistItem>& items, const QList<qsizetype>& visible,
+                                         GroupMode groupBy, PartLinesView::Form form) {
   if (groupBy == GroupMode::none) {
     PartLineSection all;
     if (form == PartLinesView::Form::list) {
       all.header = PartLineSection::Header::title;
       all.title = localizedFormat(QStringLiteral("detail.parts.partsCount.%lld"), {qint64(visible.size())});
     }
-    for (const auto& item : visible) all.lines.append(partLine(item));
+    all.lines = visible;
     return {all};
   }
   // Groups in order of first occurrence, lines in visible order; then the groups are ordered.
   QList<PartLineSection> groups;
-  QHash<QString, qsizetype> byKey;
-  for (const auto& item : visible) {
-    const QString key = groupBy == GroupMode::color ? QString::number(item.colorID) : item.category;
-    auto found = byKey.constFind(key);
-    if (found == byKey.cend()) {
+  QHash<int, qsizetype> byColor;
+  QHash<QString, qsizetype> byCategory;
+  for (const qsizetype at : visible) {
+    const ChecklistItem& item = items[at];
+    const bool byColour = groupBy == GroupMode::color;
+    qsizetype group = byColour ? byColor.value(item.colorID, -1) : byCategory.value(item.category, -1);
+    if (group < 0) {
+      group = groups.size();
+      if (byColour) {
+        byColor.insert(item.colorID, group);
+      } else {
+        byCategory.insert(item.category, group);
+      }
       PartLineSection section;
-      if (groupBy == GroupMode::color) {
+      if (byColour) {
         section.header = PartLineSection::Header::color;
         section.title = item.colorName;
         section.colorHex = item.colorHex;
@@ -41,10 +60,9 @@ QList<PartLineSection> checklistSections(const QList<ChecklistItem>& visible, Gr
         section.header = PartLineSection::Header::title;
         section.title = item.category;
       }
-      found = byKey.insert(key, groups.size());
       groups.append(section);
     }
-    groups[*found].lines.append(partLine(item));
+    groups[group].lines.append(at);
   }
   std::stable_sort(groups.begin(), groups.end(), [](const PartLineSection& a, const PartLineSection& b) {
     return PartLines::plainLess(a.title, b.title);

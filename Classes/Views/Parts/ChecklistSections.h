@@ -5,12 +5,14 @@
 
 namespace pellworth {
 
-// The visible checklist lines split into the sections of the list or the grid: one per colour
-// (ordered by colour name) or per category (in plain text order), or one for all. Only the
-// ungrouped list has a title, the number of lines; the ungrouped grid has no header.
-QList<PartLineSection> checklistSections(const QList<PartsChecklistViewModel::ChecklistItem>& visible,
-                                         PartsChecklistViewModel::GroupMode groupBy, PartLinesView::Form form);
+// The visible checklist lines (positions in `items`) split into the sections of the list or the
+// grid: one per colour (ordered by colour name) or per category (in plain text order), or one for
+// all. Only the ungrouped list has a title, the number of lines; the ungrouped grid has no header.
+QList<PartLineSection> checklistSections(const QList<PartsChecklistViewModel::ChecklistItem>& items,
+                                         const QList<qsizetype>& visible, PartsChecklistViewModel::GroupMode groupBy,
+                                         PartLinesView::Form form);
 
-PartLine partLine(const PartsChecklistViewModel::ChecklistItem& item);
+// The lines of the view, one per item at the same position.
+QList<PartLine> partLines(const QList<PartsChecklistViewModel::ChecklistItem>& items);
 
 }  // namespace pellworth

@@ -198,8 +198,8 @@ int PartLinesAccessible::partOf(Kind kind) {
 int PartLinesAccessible::flowIndex(const QString& lineID) const {
   const PartLinesView* v = view();
   if (!v) return -1;
-  const auto found = v->itemByID_.constFind(lineID);
-  return found == v->itemByID_.cend() ? -1 : int(*found);
+  const auto* item = v->itemOf(lineID);
+  return item ? int(item - v->items_.constData()) : -1;
 }
 
 bool PartLinesAccessible::exists(Kind kind, const QString& key) const {

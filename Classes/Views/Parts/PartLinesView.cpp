@@ -127,6 +127,15 @@ void PartLinesView::setHiddenDetails(bool colorName, bool category) {
   viewport()->update();
 }
 
+void PartLinesView::setLines(QList<PartLine> lines) {
+  lines_ = std::move(lines);
+  lineByID_.clear();
+  lineByID_.reserve(lines_.size());
+  for (qsizetype i = 0; i < lines_.size(); ++i) lineByID_.insert(lines_[i].id, i);
+  sections_.clear();
+  relayout();
+}
+
 void PartLinesView::setSections(QList<PartLineSection> sections, bool fromTop) {
   sections_ = std::move(sections);
   relayout();
@@ -137,14 +146,14 @@ void PartLinesView::setSections(QList<PartLineSection> sections, bool fromTop) {
 
 void PartLinesView::relayout() {
   items_.clear();
-  itemByID_.clear();
   if (form_ == Form::list) {
     layoutList();
   } else {
     layoutGrid();
   }
+  itemByLine_.fill(-1, lines_.size());
   for (qsizetype i = 0; i < items_.size(); ++i) {
-    if (items_[i].kind == Item::Kind::line) itemByID_.insert(lineOf(items_[i]).id, i);
+    if (items_[i].kind == Item::Kind::line) itemByLine_[positionOf(items_[i])] = i;
   }
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setRange(0, std::max(0, contentHeight_ - viewport()->height()));
@@ -202,7 +211,8 @@ void PartLinesView::layoutGrid() {
     if (section.header != PartLineSection::Header::none) {
       place({Item::Kind::header, s, -1, {}}, headerCellHeight(section));
     }
-    for (int l = 0; l < section.lines.size(); ++l) place({Item::Kind::line, s, l, {}}, cellHeight(section.lines[l]));
+    for (int l = 0; l < section.lines.size(); ++l)
+      place({Item::Kind::line, s, l, {}}, cellHeight(lines_[section.lines[l]]));
   }
   QList<int> rowTops(rowHeights.size());
   int y = kGridSpacing;
@@ -219,8 +229,10 @@ void PartLinesView::layoutGrid() {
 }
 
 const PartLinesView::Item* PartLinesView::itemOf(const QString& id) const {
-  const auto found = itemByID_.constFind(id);
-  return found == itemByID_.cend() ? nullptr : &items_[*found];
+  const auto found = lineByID_.constFind(id);
+  if (found == lineByID_.cend()) return nullptr;
+  const qsizetype item = itemByLine_.value(*found, -1);
+  return item < 0 ? nullptr : &items_[item];
 }
 
 QRect PartLinesView::toViewport(const QRect& content) const {

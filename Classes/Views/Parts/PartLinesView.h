@@ -29,7 +29,7 @@ struct PartLine {
   std::optional<QString> minifigName;
 };
 
-// A run of lines under one header.
+// A run of lines under one header; the lines are positions in the view's list of lines.
 struct PartLineSection {
   enum class Header { none, title, color, figure };
   Header header = Header::none;
@@ -37,7 +37,7 @@ struct PartLineSection {
   QString colorHex;
   bool isTransparent = false;
   qint64 figureCount = 0;  // a figure header shows "×n" from 2 on
-  QList<PartLine> lines;
+  QList<qsizetype> lines;
 };
 
 // The part lines of a checklist or a parts tab, as a sectioned list or as a flowing grid whose
@@ -69,6 +69,10 @@ class PartLinesView : public QAbstractScrollArea {
   void setForm(Form form);
   // The list rows leave out what the grouping already says.
   void setHiddenDetails(bool colorName, bool category);
+  // Every line the sections may show, made once per inventory: a new filter, sort or grouping
+  // only names positions in it. Clears the sections.
+  void setLines(QList<PartLine> lines);
+  const QList<PartLine>& lines() const { return lines_; }
   // New content; `fromTop` scrolls back to the top, otherwise the position stays.
   void setSections(QList<PartLineSection> sections, bool fromTop);
   const QList<PartLineSection>& sections() const { return sections_; }
@@ -121,7 +125,8 @@ class PartLinesView : public QAbstractScrollArea {
   void layoutGrid();
   int cellHeight(const PartLine& line) const;
   int headerCellHeight(const PartLineSection& section) const;
-  const PartLine& lineOf(const Item& item) const { return sections_[item.section].lines[item.line]; }
+  qsizetype positionOf(const Item& item) const { return sections_[item.section].lines[item.line]; }
+  const PartLine& lineOf(const Item& item) const { return lines_[positionOf(item)]; }
   const Item* itemOf(const QString& id) const;
   QRect toViewport(const QRect& content) const;
   QRect partRect(const Item& item, Part part) const;  // content coordinates
@@ -148,9 +153,11 @@ class PartLinesView : public QAbstractScrollArea {
   Form form_ = Form::list;
   bool hideColorName_ = false;
   bool hideCategory_ = false;
+  QList<PartLine> lines_;
+  QHash<QString, qsizetype> lineByID_;  // positions in lines_
   QList<PartLineSection> sections_;
   QList<Item> items_;
-  QHash<QString, qsizetype> itemByID_;
+  QList<qsizetype> itemByLine_;  // the item of each position in lines_, -1 when not shown
   int contentHeight_ = 0;
   int columns_ = 1;
   int cellWidth_ = kGridMinWidth;

@@ -121,17 +121,6 @@ QWidget* chipRow(QHBoxLayout*& layout) {
   return scroll;
 }
 
-void clearLayout(QHBoxLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    // A chip's own click rebuilds the row, so the chip must outlive its handler.
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
-}
-
 QToolButton* symbolButton(const QString& symbol, const QString& fallback, const QString& tip) {
   auto* button = new QToolButton;
   button->setIcon(iconImage(symbol));
@@ -397,23 +386,15 @@ void PartsCatalogListView::update() {
 }
 
 void PartsCatalogListView::rebuildChips() {
-  clearLayout(colorChips_);
-  for (const auto& color : model_->availableColors()) {
-    const int id = color.colorID;
-    colorChips_->addWidget(new ColorFilterChip(
-        color.hexCode, color.name, color.isTransparent, model_->selectedColors().contains(id),
-        [this, id] { model_->toggleColor(id); }, [this, id] { model_->selectOnlyColor(id); }));
-  }
-  colorChips_->addStretch();
+  // The chips are made again only when the offer changed; otherwise only their marks change.
+  PartsControls::showColorChips(
+      colorChips_, shownColors_, model_->availableColors(), model_->selectedColors(),
+      [this](int id) { model_->toggleColor(id); }, [this](int id) { model_->selectOnlyColor(id); });
   colorRow_->setVisible(!model_->availableColors().isEmpty());
-
-  clearLayout(categoryChips_);
-  for (const QString& name : model_->availableCategories()) {
-    categoryChips_->addWidget(new CategoryFilterChip(
-        name, model_->selectedCategories().contains(name), [this, name] { model_->toggleCategory(name); },
-        [this, name] { model_->setSelectedCategories({name}); }));
-  }
-  categoryChips_->addStretch();
+  PartsControls::showCategoryChips(
+      categoryChips_, shownCategories_, model_->availableCategories(), model_->selectedCategories(),
+      [this](const QString& name) { model_->toggleCategory(name); },
+      [this](const QString& name) { model_->setSelectedCategories({name}); });
   categoryRow_->setVisible(model_->availableCategories().size() >= 2);
 }
 

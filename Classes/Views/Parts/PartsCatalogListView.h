@@ -69,6 +69,8 @@ class PartsCatalogListView : public QWidget {
   QWidget* filterBar_;
   QHBoxLayout* colorChips_;
   QHBoxLayout* categoryChips_;
+  QList<PartColorInfo> shownColors_;
+  QStringList shownCategories_;
   QWidget* colorRow_;
   QWidget* categoryRow_;
   QToolButton* clearButton_;

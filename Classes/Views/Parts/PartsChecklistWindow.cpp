@@ -80,6 +80,7 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   // The lines of a load arrive before its counts; the end of the load refreshes everything once.
   connect(model_.get(), &PartsChecklistViewModel::itemsChanged, this, [this] {
     itemPositions_.clear();
+    lines_->setLines(partLines(model_->items()));
     if (!model_->isLoading()) refresh();
   });
   connect(model_.get(), &PartsChecklistViewModel::viewSettingsChanged, this, &PartsChecklistWindow::refresh);
@@ -316,16 +317,18 @@ void PartsChecklistWindow::refresh() {
 
 void PartsChecklistWindow::refreshHeader() {
   const PartsChecklistViewModel& m = *model_;
-  const double fraction = m.completionFraction();
+  const PartsChecklistViewModel::Completion completion = m.completion();
+  const double fraction = completion.fraction();
   const QColor colour = fraction >= 1 ? systemGreen() : fraction > 0 ? systemOrange() : secondaryForeground();
   ring_->setFraction(fraction);
   const QLocale locale;
   partsSummary_->setText(localizedFormat(QStringLiteral("detail.parts.completionParts.%lld.%lld"),
-                                         {qint64(m.completeItemCount()), qint64(m.items().size())}));
+                                         {qint64(completion.completeItems), qint64(m.items().size())}));
   piecesSummary_->setText(localizedFormat(QStringLiteral("detail.parts.completionPieces.%@.%@"),
-                                          {locale.toString(m.totalOwned()), locale.toString(m.totalRequired())}));
+                                          {locale.toString(completion.owned), locale.toString(completion.required)}));
   percentage_->setText(locale.toString(std::floor(fraction * 100 + 0.5), 'f', 0) + locale.percent());
-  percentage_->setStyleSheet(colorStyle(colour));
+  // A style sheet set again polishes the label again, on every count.
+  if (const QString style = colorStyle(colour); percentage_->styleSheet() != style) percentage_->setStyleSheet(style);
   const bool printBusy = isPrefetchingForPrint_ || isPrinting_;
   printButton_->setEnabled(!printBusy && m.hasMissingItemsForPrint());
   printSpinner_->setVisible(printBusy);
@@ -365,7 +368,7 @@ void PartsChecklistWindow::refreshContent() {
     content_->setCurrentWidget(noData_);
     return;
   }
-  const QList<ChecklistItem> visible = m.filteredItems();
+  const QList<qsizetype> visible = m.filteredPositions();
   if (visible.isEmpty()) {
     content_->setCurrentWidget(noMatchPage_);
     shownIdentity_.clear();
@@ -375,7 +378,7 @@ void PartsChecklistWindow::refreshContent() {
   const QString identity = contentIdentity();
   lines_->setForm(form);
   lines_->setHiddenDetails(m.groupBy() == GroupMode::color, m.groupBy() == GroupMode::category);
-  lines_->setSections(checklistSections(visible, m.groupBy(), form), identity != shownIdentity_);
+  lines_->setSections(checklistSections(m.items(), visible, m.groupBy(), form), identity != shownIdentity_);
   shownIdentity_ = identity;
   content_->setCurrentWidget(lines_);
 }

@@ -18,7 +18,11 @@ namespace {
 
 void clearLayout(QHBoxLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
-    delete item->widget();
+    // A chip's own click may change the offer, so the chip must outlive its handler.
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
     delete item;
   }
 }

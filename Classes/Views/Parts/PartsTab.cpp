@@ -33,8 +33,16 @@ PartLine partLine(const PartRow& row) {
 
 QList<PartLine> partLines(const QList<PartRow>& rows) {
   QList<PartLine> lines;
+  lines.reserve(rows.size());
   for (const auto& row : rows) lines.append(partLine(row));
   return lines;
+}
+
+QList<qsizetype> positions(const QList<PartRow>& rows) {
+  QList<qsizetype> result;
+  result.reserve(rows.size());
+  for (const auto& row : rows) result.append(row.position);
+  return result;
 }
 
 QLabel* styled(QLabel* label, TextStyle style, bool bold, const QColor& colour) {
@@ -66,6 +74,8 @@ PartsTab::PartsTab(const QString& setNum, UserDefaults& defaults, CatalogSource 
   content_->addWidget(lines_);
   layout->addWidget(content_, 1);
 
+  connect(&model_, &PartsTabViewModel::inventoryChanged, this,
+          [this] { lines_->setLines(partLines(model_.allRows())); });
   connect(&model_, &PartsTabViewModel::changed, this, &PartsTab::refresh);
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
     if (key == AppSettingsKeys::kPartsTabIsGridView) refresh();
@@ -228,7 +238,7 @@ QList<PartLineSection> PartsTab::sections(PartLinesView::Form form) const {
         section.title = list ? key : localized(key);
         break;
     }
-    section.lines = partLines(rows);
+    section.lines = positions(rows);
     result.append(section);
   }
   const QList<PartRow> spares = model_.spareParts();
@@ -238,7 +248,7 @@ QList<PartLineSection> PartsTab::sections(PartLinesView::Form form) const {
                    {},
                    false,
                    0,
-                   partLines(spares)});
+                   positions(spares)});
   }
   for (const auto& group : model_.filteredMinifigGroups()) {
     result.append({PartLineSection::Header::figure,
@@ -246,7 +256,7 @@ QList<PartLineSection> PartsTab::sections(PartLinesView::Form form) const {
                    {},
                    false,
                    group.quantity,
-                   partLines(model_.sortRows(group.parts))});
+                   positions(model_.sortRows(group.parts))});
   }
   return result;
 }

@@ -1,6 +1,7 @@
 #include "BrickImage.h"
 #include "CatalogFixture.h"
 #include "EventuallyAssertions.h"
+#include "FilterChip.h"
 #include "UserDefaults.h"
 #include "Views/Parts/PartsBrowserTableModel.h"
 #include "Views/Parts/PartsCatalogListView.h"
@@ -10,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -72,6 +74,64 @@ TEST_F(PartsCatalogListViewTest, TheListHighlightsThePartChosenElsewhereWhileIts
   EXPECT_FALSE(selected_);
   model_.setCatalogResults({brick, plate});
   EXPECT_EQ(view_.list()->selectionModel()->selectedRows().value(0).row(), 1);
+}
+
+TEST_F(PartsCatalogListViewTest, ChipsFollowTheOfferAndAClickedChipOutlivesItsOwnClick) {
+  const auto row = [](const char* number, int colorID, const char* colorName, const char* category) {
+    Row made;
+    made.partNum = QString::fromLatin1(number);
+    made.colorID = colorID;
+    made.colorName = QString::fromLatin1(colorName);
+    made.colorHex = QStringLiteral("#C91A09");
+    made.categoryName = QString::fromLatin1(category);
+    return made;
+  };
+  model_.setSmartCollection(true);
+  model_.setCatalogResults(
+      {row("3001", 4, "Red", "Bricks"), row("3020", 1, "Blue", "Plates"), row("3003", 4, "Red", "Plates")});
+  view_.show();
+  // New chips are shown by a queued call; replaced ones are hidden until they are deleted.
+  const auto colourChips = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QList<FilterChipBase*> shown;
+    for (auto* chip : view_.findChildren<ColorFilterChip*>())
+      if (!chip->isHidden()) shown.append(chip);
+    return shown;
+  };
+  const auto categoryNames = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QStringList names;
+    for (auto* chip : view_.findChildren<CategoryFilterChip*>())
+      if (!chip->isHidden()) names.append(chip->text());
+    names.sort();
+    return names;
+  };
+  const QList<FilterChipBase*> colours = colourChips();
+  ASSERT_EQ(colours.size(), 2);
+  EXPECT_EQ(categoryNames(), (QStringList{"Bricks", "Plates"}));
+
+  // A colour leaves the colour offer as it was: the same chips, the chosen one marked.
+  model_.toggleColor(4);
+  EXPECT_EQ(colourChips(), colours);
+  EXPECT_TRUE(colours.first()->isSelected());
+  EXPECT_FALSE(colours.last()->isSelected());
+  model_.toggleColor(4);
+
+  // With both categories chosen, blue keeps only Plates, whose colours come in another order:
+  // the colour row is made again while blue's own click is still being handled.
+  model_.toggleCategory(QStringLiteral("Bricks"));
+  model_.toggleCategory(QStringLiteral("Plates"));
+  QPointer<FilterChipBase> blue = colourChips().last();
+  ASSERT_EQ(blue->property("colorID").toInt(), 1);
+  blue->click();
+  EXPECT_EQ(model_.selectedColors(), QSet<int>{1});
+  EXPECT_EQ(model_.selectedCategories(), QSet<QString>{QStringLiteral("Plates")});
+  EXPECT_EQ(categoryNames(), (QStringList{"Plates"}));
+  ASSERT_EQ(colourChips().size(), 2);
+  EXPECT_EQ(colourChips().first()->property("colorID").toInt(), 1);
+  EXPECT_TRUE(colourChips().first()->isSelected());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(blue.isNull()) << "the replaced chip goes once its click is over";
 }
 
 TEST_F(PartsCatalogListViewTest, InASmartCollectionTypingNeverQueries) {

@@ -293,6 +293,48 @@ TEST_F(PartsChecklistWindowTest, GroupingSortingAndTheGridForm) {
   EXPECT_EQ(w.linesView()->imageMenu("3001-4")[1].second, "3001:4");
 }
 
+TEST_F(PartsChecklistWindowTest, TheShownLinesAreTheFilteredLinesInTheirOrderUnderEveryGroupingAndSort) {
+  auto& w = open(QStringLiteral("6000-1"));
+  PartsChecklistViewModel& m = w.viewModel();
+  m.increment(m.items().first());
+  for (const char* search : {"", "brick", "4"}) {
+    w.searchField()->setText(QString::fromLatin1(search));
+    for (const char* group : {"None", "Color", "Category"}) {
+      w.groupPicker()->setCurrentIndex(w.groupPicker()->findText(QString::fromLatin1(group)));
+      for (const char* sort : {"Name", "Quantity", "Part Number", "Completion"}) {
+        w.sortPicker()->setCurrentIndex(w.sortPicker()->findText(QString::fromLatin1(sort)));
+        SCOPED_TRACE(QStringLiteral("%1 / %2 / %3").arg(search, group, sort).toStdString());
+        // Each section holds its lines in the list's order; the sections come in their own order.
+        QStringList expected;
+        for (const auto& item : m.filteredItems()) expected.append(item.id);
+        QStringList shown = w.linesView()->lineIDs();
+        ASSERT_EQ(shown.size(), expected.size());
+        if (QStringLiteral("None") == QLatin1String(group)) {
+          EXPECT_EQ(shown, expected);
+        }
+        for (const PartLineSection& section : w.linesView()->sections()) {
+          qsizetype previous = -1;
+          for (const qsizetype at : section.lines) {
+            const qsizetype order = expected.indexOf(w.linesView()->lines()[at].id);
+            EXPECT_GT(order, previous);
+            previous = order;
+          }
+        }
+        for (const QString& id : shown) EXPECT_FALSE(w.linesView()->countText(id).isEmpty());
+      }
+    }
+  }
+  w.searchField()->clear();
+  w.groupPicker()->setCurrentIndex(w.groupPicker()->findText(QStringLiteral("None")));
+  w.sortPicker()->setCurrentIndex(w.sortPicker()->findText(QStringLiteral("Part Number")));
+  // A click reaches the line drawn where it lands, whatever its position in the inventory.
+  const QString last = w.linesView()->lineIDs().last();
+  w.linesView()->scrollToLine(last);
+  const int owned = w.linesView()->countText(last).section(u'/', 0, 0).toInt();
+  click(w.linesView()->plusRect(last));
+  EXPECT_EQ(w.linesView()->countText(last).section(u'/', 0, 0).toInt(), owned + 1);
+}
+
 TEST_F(PartsChecklistWindowTest, OneWindowPerCopyKeyedByItsObjectIDNotItsTitle) {
   RebrickableCatalog::replaceShared(f_.catalog);
   WindowManager windows;

@@ -36,6 +36,39 @@ class PartsTabTest : public testing::Test {
   }
 };
 
+TEST(PartLinesSearch, MatchesExactlyWhatTheLowerCasedTextsContain) {
+  const struct {
+    QString text;
+    QString needle;  // lower-cased, as the filters pass it
+  } cases[] = {
+      {QStringLiteral("Brick 2 x 4"), QStringLiteral("brick 2")},
+      {QStringLiteral("Brick 2 x 4"), QStringLiteral("bricks")},
+      {QStringLiteral("TECHNIC Pin"), QStringLiteral("nic p")},
+      {QStringLiteral("Plate"), QStringLiteral("")},
+      {QStringLiteral("Plate"), QStringLiteral("é")},
+      {QStringLiteral("Écusson"), QStringLiteral("écu")},
+      {QStringLiteral("Écusson"), QStringLiteral("ecu")},
+      {QStringLiteral("Straße"), QStringLiteral("aße")},
+      {QStringLiteral("Straße"), QStringLiteral("ss")},
+      // Letters whose case folding differs from their lower case: K (Kelvin) lowers to k, long s
+      // stays itself, dotted capital I lowers to i and a combining dot.
+      {QStringLiteral("\u212A-Stone"), QStringLiteral("k-s")},
+      {QStringLiteral("Cla\u017Fp"), QStringLiteral("clasp")},
+      {QStringLiteral("\u0130stanbul"), QStringLiteral("i")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.text + u'/' + c.needle).toStdString());
+    const bool expected = c.text.toLower().contains(c.needle);
+    EXPECT_EQ(PartLines::containsLowered(c.text, c.needle, PartLines::isAscii(c.needle)), expected);
+    PartRow row;
+    row.partName = c.text;
+    EXPECT_EQ(PartLines::matchesSearch(row, c.needle), expected);
+    row = {};
+    row.category = c.text;
+    EXPECT_EQ(PartLines::matchesSearch(row, c.needle), expected);
+  }
+}
+
 TEST_F(PartsTabTest, SpareLinesStayApartAndFiguresKeepPerFigureQuantities) {
   const auto tab = loaded(QStringLiteral("6000-1"));
   ASSERT_TRUE(tab);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace pellworth;
 
@@ -30,6 +31,21 @@ TEST(DrainPools, ServesWorkersWaitingForTheMainThreadAndWaitsForWorkTheirResults
   EXPECT_TRUE(drainPools({&pool, &servicePool()}, 5000));
   EXPECT_TRUE(followUpDone);
   EXPECT_EQ(pool.activeThreadCount(), 0);
+}
+
+// Plain data handed between threads only through the pools, a queued call and the drain: a build
+// with ThreadSanitizer reports a race here unless each hand-off orders its two sides.
+TEST(DrainPools, OrderWhatTheyHandOverForTheThreadSanitizer) {
+  QThreadPool pool;
+  std::vector<int> steps{1};
+  runOnPool(pool, [&] {
+    steps.push_back(2);
+    postToMainThread([&] { steps.push_back(3); });
+  });
+  ASSERT_TRUE(drainPools({&pool}, 5000));
+  runOnPool(pool, [&] { steps.push_back(4); });
+  ASSERT_TRUE(drainPools({&pool}, 5000));
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(DrainPools, GivesUpAfterTheTimeOnWorkThatDoesNotEnd) {
