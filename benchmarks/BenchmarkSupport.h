@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +20,29 @@
 #include <utility>
 
 namespace pellworth::benchmark {
+
+// Turns the main thread's event loop until `done` holds or `timeoutMs` has passed, and says
+// whether it held. QTest::qWaitFor and qWait sleep up to 10 ms between their turns with the loop
+// stopped, which a heartbeat would count as a block of the application's own.
+template <typename Done>
+bool turnLoopUntil(Done done, int timeoutMs = 30000) {
+  const QDeadlineTimer deadline(timeoutMs);
+  QTimer wake;  // no turn waits longer than a millisecond for its next event
+  wake.start(1);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+// Turns the event loop for `ms` milliseconds, at least once.
+inline void turnLoopFor(int ms) {
+  const QDeadlineTimer deadline(ms);
+  QCoreApplication::processEvents();
+  turnLoopUntil([&] { return deadline.hasExpired(); }, ms + 1000);
+}
 
 inline double milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 

@@ -100,7 +100,7 @@ void printWithoutNetwork(const std::function<std::unique_ptr<PartsChecklistWindo
     configuration.isOffline = [offline = offline] { return offline; };
     ImageCacheService images(configuration);
     std::unique_ptr<PartsChecklistWindow> window = open(images);
-    (void)QTest::qWaitFor([&] { return !window->viewModel().isLoading(); }, 60000);
+    (void)benchmark::turnLoopUntil([&] { return !window->viewModel().isLoading(); }, 60000);
     QElapsedTimer clock;
     qint64 picturesMs = -1;
     qint64 dialogMs = 0;
@@ -115,7 +115,7 @@ void printWithoutNetwork(const std::function<std::unique_ptr<PartsChecklistWindo
     });
     clock.start();
     window->printMissingParts();
-    (void)QTest::qWaitFor([&] { return picturesMs >= 0; }, 600000);
+    (void)benchmark::turnLoopUntil([&] { return picturesMs >= 0; }, 600000);
     std::printf(
         "print, %s: click to dialog %lld ms (pictures %lld ms, the dialog made in %lld ms); %lld of %lld "
         "pictures\n",
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     // Every line gets a stored count first, so the window opens over a full set of entries.
     PartsChecklistViewModel model(copy, context, source);
     model.load();
-    (void)QTest::qWaitFor([&] { return !model.isLoading(); }, 60000);
+    (void)benchmark::turnLoopUntil([&] { return !model.isLoading(); }, 60000);
     std::printf("checklist lines: %lld\n", qint64(model.items().size()));
     worst = std::max(worst, benchmark::measureStep(
                                 "mark all complete, creating every entry", [&] { model.markAllComplete(); },

@@ -33,7 +33,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <algorithm>
 #include <cctype>
@@ -153,7 +152,7 @@ auto onWorker(const char* what, Work work) {
   loop.exec();
   const double elapsed = milliseconds(timer);
   // Let the view context take the merge the work queued, and count it as main-thread work.
-  QTest::qWait(50);
+  benchmark::turnLoopFor(50);
   std::printf(
       "%-34s %9.1f ms (processor %9.1f ms), longest main-thread block %5lld ms (busy %4.1f ms), peak memory %6.1f "
       "MiB\n",

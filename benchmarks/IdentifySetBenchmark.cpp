@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
       const double cpuStart = benchmark::threadProcessorMs();
       changes[i].change(window);
       // Shown: the query published (or none ran), and the window laid out and painted with it.
-      while (model.isLoading()) QTest::qWait(1);
+      while (model.isLoading()) benchmark::turnLoopFor(1);
       (void)window.grab();
       times[i].append(benchmark::milliseconds(clock));
       cpu[i] = std::max(cpu[i], benchmark::threadProcessorMs() - cpuStart);

@@ -31,7 +31,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdio>
 
@@ -147,12 +146,12 @@ int main(int argc, char** argv) {
   // Opening the spreadsheet: the view is laid out at once; the copies are read off the main thread
   // and land in one step, which filters, sorts and redraws on the main thread.
   const auto waitForRows = [](InventorySpreadsheetModel& model) {
-    if (!QTest::qWaitFor([&] { return !model.isLoading(); }, 60000)) std::fprintf(stderr, "the rows never landed\n");
+    if (!turnLoopUntil([&] { return !model.isLoading(); }, 60000)) std::fprintf(stderr, "the rows never landed\n");
   };
   // As in the application, fonts, styles and symbols are warmed while the main window is idle.
   bool warmed = false;
   warmUpFirstOpenings(&app, [&] { warmed = true; });
-  (void)QTest::qWaitFor([&] { return warmed; }, 60000);
+  (void)turnLoopUntil([&] { return warmed; }, 60000);
   benchmark::MainThreadHeartbeat heartbeat(5);
   QElapsedTimer open;
   open.start();
@@ -226,7 +225,7 @@ int main(int argc, char** argv) {
   empty.start();
   std::optional<std::optional<QString>> error;
   trash.emptyTrash([&](const std::optional<QString>& result) { error = result; });
-  if (!QTest::qWaitFor([&] { return error.has_value(); }, 60000)) std::fprintf(stderr, "the trash never emptied\n");
+  if (!turnLoopUntil([&] { return error.has_value(); }, 60000)) std::fprintf(stderr, "the trash never emptied\n");
   const double emptied = milliseconds(empty);
   const int entriesAfter = context.count(FetchRequest(PartInventoryEntry::entityName()));
   report(QStringLiteral("empty trash"), emptied, heartbeat.takeLongestBlock(),

@@ -70,7 +70,7 @@ template <typename Done>
 StepTiming typeLastKey(QLineEdit* field, const QString& text, Done done) {
   field->selectAll();
   QTest::keyClick(field, Qt::Key_Delete);
-  QTest::qWait(300);
+  turnLoopFor(300);
   QTest::keyClicks(field, text.left(text.size() - 1));
   return timeStep([&] { QTest::keyClick(field, text.back().toLatin1()); }, done);
 }
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   // string tables are loaded before this window opens.
   bool warmed = false;
   warmUpFirstOpenings(&app, [&] { warmed = true; });
-  (void)QTest::qWaitFor([&] { return warmed; }, 60000);
+  (void)turnLoopUntil([&] { return warmed; }, 60000);
   (void)localized(QStringLiteral("minifig.catalog.title"));
   const StepTiming shown = timeStep(
       [&] {
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   report("theme Star Wars listed", theme, rows());
   scrollThrough("grid scrolled through", browser->grid(), int(rows()));
   model.setGridView(false);
-  QTest::qWait(20);
+  turnLoopFor(20);
   scrollThrough("table scrolled through", browser->table(), int(rows()));
   model.setGridView(true);
 

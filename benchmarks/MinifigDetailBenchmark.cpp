@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdio>
 
@@ -104,7 +103,7 @@ int main(int argc, char** argv) {
   {
     MinifigDetailView warmUp(*catalog->minifig(others.value(0)), {&view, source, {}, nullptr}, defaults);
     warmUp.show();
-    (void)QTest::qWaitFor([&] { return warmUp.model()->facts().has_value(); });
+    (void)benchmark::turnLoopUntil([&] { return warmUp.model()->facts().has_value(); });
     (void)warmUp.grab();
   }
 

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   PartsCatalogListView view(&model, {});
   view.resize(600, 900);
   view.show();
-  QTest::qWait(50);
+  turnLoopFor(50);
   const auto idle = [&] { return !model.isLoading(); };
 
   // One of the largest categories.
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
       idle);
   scrollThrough("list scrolled through", view.list(), view.list()->model()->rowCount());
   model.setTableView(true);
-  QTest::qWait(20);
+  turnLoopFor(20);
   scrollThrough("table scrolled through", view.table(), view.table()->model()->rowCount());
 
   if (!model.availableColors().isEmpty()) {
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     view.searchField()->clear();
     model.setSearchText({});
     model.loadResults();
-    QTest::qWait(20);
+    turnLoopFor(20);
     const QString typed = QString::fromLatin1(text);
     QTest::keyClicks(view.searchField(), typed.left(typed.size() - 1));
     char label[64];

@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdio>
 
@@ -114,7 +113,7 @@ int main(int argc, char** argv) {
   {
     CatalogSetDetailView warmUp(*catalog->setByNumber(largest), {&view, source, {}, sixBooklets, {}});
     warmUp.show();
-    (void)QTest::qWaitFor([&] { return warmUp.model()->relations().has_value(); });
+    (void)benchmark::turnLoopUntil([&] { return warmUp.model()->relations().has_value(); });
     (void)warmUp.grab();
   }
   std::unique_ptr<CatalogSetDetailView> page;
@@ -138,7 +137,7 @@ int main(int argc, char** argv) {
 
   // A copy of the largest inventory with every checklist line complete.
   const ObjectID setID = sync.syncSet(largest);
-  QTest::qWait(0);
+  benchmark::turnLoopFor(0);
   const auto set = std::static_pointer_cast<CatalogSet>(view.existingObject(setID));
   auto copy = view.insert<BrickSet>();
   copy->setId(QUuid::createUuid());

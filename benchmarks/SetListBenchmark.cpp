@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -118,7 +117,7 @@ Timing timeUntil(const std::function<void()>& start, const std::function<bool()>
   Timing timing;
   timing.synchronous = milliseconds(clock);
   const double synchronousBusy = threadProcessorMs() - busy;
-  (void)QTest::qWaitFor(done, 30000);
+  (void)turnLoopUntil(done, 30000);
   timing.total = milliseconds(clock);
   timing.longestBlock = heartbeat.longestBlock();
   if (timing.synchronous > timing.longestBlock.ms) timing.longestBlock = {timing.synchronous, synchronousBusy};

@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdio>
 
@@ -111,7 +110,7 @@ int main(int argc, char** argv) {
   application.start();
   MainWindow* window = application.mainWindows().first();
   ContentViewModel& model = *window->contentView()->model();
-  const bool ready = QTest::qWaitFor(
+  const bool ready = benchmark::turnLoopUntil(
       [&] {
         return window->isVisible() && window->contentView()->sidebarContent()->content().counts.allSets > 0 &&
                !model.sidebarVM()->themeTree().isEmpty();
@@ -152,9 +151,9 @@ int main(int argc, char** argv) {
       model.sidebarVM()->setSelectedItem(place.item);
       const qint64 synchronous = clock.elapsed();
       const double synchronousBusy = benchmark::threadProcessorMs() - busyBefore;
-      (void)QTest::qWaitFor([&] { return listsIdle(model); }, 30000);
+      (void)benchmark::turnLoopUntil([&] { return listsIdle(model); }, 30000);
       const qint64 loaded = clock.elapsed();
-      QTest::qWait(50);
+      benchmark::turnLoopFor(50);
       benchmark::Block block = heartbeat.longestBlock();
       if (double(synchronous) > block.ms) block = {double(synchronous), synchronousBusy};
       worstBlock = std::max(worstBlock, qint64(block.ms));

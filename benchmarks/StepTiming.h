@@ -3,7 +3,6 @@
 #include "BenchmarkSupport.h"
 
 #include <QElapsedTimer>
-#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +30,7 @@ StepTiming timeStep(Step step, Done done, int timeoutMs = 30000) {
   StepTiming timing;
   timing.synchronousMs = clock.elapsed();
   const double stepBusy = threadProcessorMs() - busyBefore;
-  timing.done = QTest::qWaitFor(done, timeoutMs);
+  timing.done = turnLoopUntil(done, timeoutMs);
   timing.totalMs = clock.elapsed();
   const Block longest = heartbeat.longestBlock();
   timing.longestBlockMs = std::max(qint64(longest.ms), timing.synchronousMs);
