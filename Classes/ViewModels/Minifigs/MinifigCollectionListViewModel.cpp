@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace pellworth {
 namespace {
 
@@ -91,8 +93,7 @@ FetchRequest MinifigCollectionListViewModel::fetchRequest(const SidebarItem& ite
 void MinifigCollectionListViewModel::refetch() {
   QList<std::shared_ptr<MinifigCollectionItem>> records;
   try {
-    for (const ObjectPtr& object : context_.fetch(request_))
-      records.append(std::static_pointer_cast<MinifigCollectionItem>(object));
+    records = records_.isEmpty() ? readAll() : readAgain();
   } catch (const ObjectStoreError& error) {
     // A failed read keeps what is shown rather than emptying the place.
     qCWarning(AppLogger::persistence()) << "[Minifigs] copies could not be read:" << error.what();
@@ -100,6 +101,33 @@ void MinifigCollectionListViewModel::refetch() {
   }
   records_ = std::move(records);
   emit changed();
+}
+
+QList<std::shared_ptr<MinifigCollectionItem>> MinifigCollectionListViewModel::readAll() {
+  QList<std::shared_ptr<MinifigCollectionItem>> records;
+  for (const ObjectPtr& object : context_.fetch(request_))
+    records.append(std::static_pointer_cast<MinifigCollectionItem>(object));
+  return records;
+}
+
+// After a change only the ids are read: the copies already listed are the context's own objects,
+// which its merge has brought up to date, so only the few new ones are read whole.
+QList<std::shared_ptr<MinifigCollectionItem>> MinifigCollectionListViewModel::readAgain() {
+  const QList<ObjectID> ids = context_.fetchObjectIDs(request_);
+  QHash<ObjectID, std::shared_ptr<MinifigCollectionItem>> listed;
+  listed.reserve(records_.size());
+  for (const auto& record : records_) listed.insert(record->objectID(), record);
+  const qsizetype unlisted =
+      std::count_if(ids.cbegin(), ids.cend(), [&listed](const ObjectID& id) { return !listed.contains(id); });
+  if (unlisted > kLargestPartialRead) return readAll();
+  QList<std::shared_ptr<MinifigCollectionItem>> records;
+  records.reserve(ids.size());
+  for (const ObjectID& id : ids) {
+    std::shared_ptr<MinifigCollectionItem> record = listed.value(id);
+    if (!record) record = std::static_pointer_cast<MinifigCollectionItem>(context_.existingObject(id));
+    records.append(std::move(record));
+  }
+  return records;
 }
 
 void MinifigCollectionListViewModel::setSearchText(const QString& text) {

@@ -53,7 +53,12 @@ class MinifigCollectionListViewModel : public QObject {
   void changed();
 
  private:
+  // More new copies than this are read with the rest in one request rather than one by one.
+  static constexpr qsizetype kLargestPartialRead = 64;
+
   void refetch();
+  QList<std::shared_ptr<MinifigCollectionItem>> readAll();
+  QList<std::shared_ptr<MinifigCollectionItem>> readAgain();
 
   SidebarItem item_;
   ManagedObjectContext& context_;

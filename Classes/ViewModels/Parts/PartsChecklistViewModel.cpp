@@ -13,6 +13,7 @@
 #include "ViewModels/Parts/CatalogPartLookups.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -273,6 +274,7 @@ PartsChecklistViewModel::~PartsChecklistViewModel() = default;
 // ---- loading ----
 
 void PartsChecklistViewModel::load() {
+  const quint64 generation = ++loadGeneration_;
   setLoading(true);
   const std::shared_ptr<RebrickableCatalog> catalog = catalog_ ? catalog_() : nullptr;
   const std::shared_ptr<CatalogSet> catalogSet = brickSet_ ? brickSet_->catalogSet() : nullptr;
@@ -299,7 +301,7 @@ void PartsChecklistViewModel::load() {
         }
         return result;
       },
-      [this](LoadResult result) {
+      [this, generation](LoadResult result) {
         items_ = std::move(result.items);
         emit itemsChanged();
         if (result.readError) {
@@ -312,8 +314,14 @@ void PartsChecklistViewModel::load() {
           counts_ = std::move(result.counts);
           entriesRead_ = true;
         }
-        setLoading(false);
-        emit loaded();
+        // A window takes the lines in this turn of the event loop and arranges them (filters,
+        // groups, chips) when the load ends, in the next: neither turn holds the main thread
+        // for both. A load started meanwhile keeps its own end.
+        QTimer::singleShot(0, this, [this, generation] {
+          if (generation != loadGeneration_) return;
+          setLoading(false);
+          emit loaded();
+        });
       });
 }
 

@@ -63,6 +63,7 @@ class PartsChecklistViewModel : public QObject {
 
   // Rebuilds the lines from the catalog and reads the owned counts from the store, both on the
   // pool. A newer load drops the result of an older one; `loaded` tells the end of every load.
+  // The lines and counts (itemsChanged) arrive one event-loop turn before the end of the load.
   void load();
   // The lines of an inventory: the set's own non-spare lines, then each figure's lines times
   // its count. Lines with the same key are merged by adding their quantities.
@@ -177,6 +178,7 @@ class PartsChecklistViewModel : public QObject {
   QSet<int> selectedColors_;
   QSet<QString> selectedCategories_;
   bool isLoading_ = true;
+  quint64 loadGeneration_ = 0;  // the latest load; an older one's end is dropped
   bool isSaving_ = false;
   quint64 revision_ = 0;
   QHash<QString, StoredCount> counts_;

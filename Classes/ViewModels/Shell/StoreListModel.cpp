@@ -23,13 +23,23 @@ void StoreListModel::setFetchRequest(const FetchRequest& request) {
   endResetModel();
 }
 
-QList<ObjectID> StoreListModel::fetchIDs() const {
+namespace {
+
+// What `read` reads, or nothing when the read fails (logged).
+template <typename Read>
+auto readOrNothing(Read read) -> decltype(read()) {
   try {
-    return context_.fetchObjectIDs(request_);
+    return read();
   } catch (const ObjectStoreError& error) {
     qCWarning(AppLogger::persistence()) << "[StoreList] fetch failed:" << error.what();
     return {};
   }
+}
+
+}  // namespace
+
+QList<ObjectID> StoreListModel::fetchIDs() const {
+  return readOrNothing([this] { return context_.fetchObjectIDs(request_); });
 }
 
 void StoreListModel::reindex() {
@@ -42,6 +52,10 @@ int StoreListModel::rowCount(const QModelIndex& parent) const { return parent.is
 ObjectPtr StoreListModel::object(int row) const {
   if (row < 0 || row >= ids_.size()) return nullptr;
   return context_.objectIfExists(ids_[row]);
+}
+
+QList<ObjectPtr> StoreListModel::objects() const {
+  return readOrNothing([this] { return context_.fetch(request_); });
 }
 
 QVariant StoreListModel::data(const QModelIndex& index, int role) const {

@@ -35,6 +35,9 @@ class StoreListModel : public QAbstractListModel {
 
   ObjectID objectID(int row) const { return ids_.value(row); }
   ObjectPtr object(int row) const;
+  // Every listed object, read in one request (none if the read fails). Held while rows are made,
+  // they spare `object` a read per row.
+  QList<ObjectPtr> objects() const;
   // The row of the object, or -1.
   int row(const ObjectID& id) const { return rows_.value(id, -1); }
 

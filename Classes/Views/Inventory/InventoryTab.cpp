@@ -106,6 +106,7 @@ void InventoryTab::showEvent(QShowEvent* event) {
 void InventoryTab::rebuildList() {
   rebuilding_ = true;
   list_->clear();
+  const QList<ObjectPtr> held = model_->copies()->objects();  // one read instead of one per row
   for (int row = 0; row < model_->count(); ++row) {
     const auto copy = model_->copies()->copy(row);
     if (!copy) continue;

@@ -88,6 +88,7 @@ void MinifigCopiesTab::rebuildList() {
   rebuilding_ = true;
   list_->clear();
   OwnedMinifigListModel* copies = model_.ownedInstances();
+  const QList<ObjectPtr> held = copies->objects();  // one read instead of one per row
   for (int row = 0; row < copies->rowCount(); ++row) {
     const auto copy = copies->item(row);
     if (!copy) continue;

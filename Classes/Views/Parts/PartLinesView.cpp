@@ -20,6 +20,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellworth {
 
@@ -44,6 +45,15 @@ QFont monospacedCaption(TextStyle style) {
 }
 
 QColor tertiaryForeground() { return withAlpha(primaryForeground(), 0.35); }
+
+// The text as it fits in `room` (cut with an ellipsis when it does not) and its width: a text
+// that fits is measured once and never elided, which a list of short texts mostly is.
+std::pair<QString, qreal> fitted(const QFontMetricsF& metrics, const QString& text, int room) {
+  const qreal advance = metrics.horizontalAdvance(text);
+  if (advance <= room) return {text, advance};
+  QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+  return {shown, metrics.horizontalAdvance(shown)};
+}
 
 void paintButton(QPainter& painter, const QRect& rect, bool plus, bool enabled) {
   const QColor ink = enabled ? primaryForeground() : quaternaryForeground();
@@ -351,6 +361,23 @@ void PartLinesView::request(const QString& url) const {
 
 // ---- painting ----
 
+void PartLinesView::paintShared(QPainter& painter, const QRect& rect, const QList<QRgb>& look,
+                                const std::function<void(QPainter&, const QRectF&)>& draw) const {
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  QList<QRgb> key = look;
+  key << QRgb(rect.width()) << QRgb(rect.height()) << QRgb(qRound(ratio * 100));
+  QPixmap& shape = shapes_[key];
+  if (shape.isNull()) {
+    shape = QPixmap((QSizeF(rect.size()) * ratio).toSize());
+    shape.setDevicePixelRatio(ratio);
+    shape.fill(Qt::transparent);
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, QRectF(QPointF(0, 0), QSizeF(rect.size())));
+  }
+  painter.drawPixmap(rect.topLeft(), shape);
+}
+
 void PartLinesView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   painter.setRenderHint(QPainter::Antialiasing);
@@ -425,8 +452,13 @@ void PartLinesView::paintCounter(QPainter& painter, const PartLine& line, const 
   if (isCounting()) {
     const qint32 owned = counting_.owned(line);
     colour = owned >= line.quantity ? systemGreen() : owned < 1 ? secondaryForeground() : systemOrange();
-    paintButton(painter, minus, false, minusEnabled(line));
-    paintButton(painter, plus, true, plusEnabled(line));
+    for (const auto& [rect, isPlus, enabled] :
+         {std::tuple(minus, false, minusEnabled(line)), std::tuple(plus, true, plusEnabled(line))}) {
+      const QList<QRgb> look{1, QRgb(isPlus), QRgb(enabled), primaryForeground().rgba(),
+                             platformControlBackground().rgba()};
+      paintShared(painter, rect, look,
+                  [isPlus, enabled](QPainter& p, const QRectF& r) { paintButton(p, r.toRect(), isPlus, enabled); });
+    }
   }
   QFont font = textStyleFont(TextStyle::body, true);
   font.setStyleHint(QFont::Monospace);
@@ -444,7 +476,13 @@ void PartLinesView::paintListRow(QPainter& painter, const Item& item) const {
     painter.drawRoundedRect(QRectF(r).adjusted(2, 1, -2, -1), 6, 6);
   }
   const QRect image = partRect(item, Part::image);
-  paintThumbnailTile(painter, image, picture(imageURL(line)));
+  const QImage shown = picture(imageURL(line));
+  if (shown.isNull()) {
+    paintShared(painter, image, {2, platformControlBackground().rgba(), primaryForeground().rgba()},
+                [](QPainter& p, const QRectF& r) { paintThumbnailTile(p, r, {}); });
+  } else {
+    paintThumbnailTile(painter, image, shown);
+  }
 
   int right = r.right() - kRowInset;
   if (isCounting()) {
@@ -452,7 +490,7 @@ void PartLinesView::paintListRow(QPainter& painter, const Item& item) const {
     paintCounter(painter, line, minus, partRect(item, Part::plus), partRect(item, Part::count));
     right = minus.left() - 6;
     if (isComplete(line)) {
-      paintCheckmark(painter, partRect(item, Part::checkmark));
+      paintShared(painter, partRect(item, Part::checkmark), {3}, paintCheckmark);
       right -= 22;
     }
   } else {
@@ -473,10 +511,12 @@ void PartLinesView::paintListRow(QPainter& painter, const Item& item) const {
     if (x >= details.right()) return;
     painter.setFont(font);
     painter.setPen(colour);
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, details.right() - x);
-    painter.drawText(QRect(x, details.top(), details.right() - x, details.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     shown);
-    x += painter.fontMetrics().horizontalAdvance(shown) + 6;
+    const QFontMetricsF metrics(painter.fontMetrics());
+    const auto [shown, advance] = fitted(metrics, text, details.right() - x);
+    const qreal baseline =
+        details.top() + (details.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    painter.drawText(QPointF(x, baseline), shown);
+    x += int(std::ceil(advance)) + 6;
   };
   detail(line.partNum, monospacedCaption(TextStyle::caption), secondaryForeground());
   if (!hideColorName_) detail(line.colorName, textStyleFont(TextStyle::caption), secondaryForeground());
@@ -492,12 +532,20 @@ void PartLinesView::paintGridCell(QPainter& painter, const Item& item) const {
   const PartLine& line = lineOf(item);
   const QRect r = item.rect;
   const bool complete = isComplete(line);
-  painter.setPen(complete ? QPen(withAlpha(systemGreen(), 0.3), 1) : QPen(Qt::NoPen));
-  painter.setBrush(complete ? withAlpha(systemGreen(), 0.08) : withAlpha(primaryForeground(), 0.03));
-  painter.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  paintShared(painter, r, {4, QRgb(complete), primaryForeground().rgba()}, [complete](QPainter& p, const QRectF& cell) {
+    p.setPen(complete ? QPen(withAlpha(systemGreen(), 0.3), 1) : QPen(Qt::NoPen));
+    p.setBrush(complete ? withAlpha(systemGreen(), 0.08) : withAlpha(primaryForeground(), 0.03));
+    p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  });
 
   const QRect image = partRect(item, Part::image);
-  paintPicture(painter, image, picture(imageURL(line)));
+  const QImage shown = picture(imageURL(line));
+  if (shown.isNull()) {
+    paintShared(painter, image, {5, primaryForeground().rgba()},
+                [](QPainter& p, const QRectF& box) { paintPicture(p, box, {}); });
+  } else {
+    paintPicture(painter, image, shown);
+  }
 
   const int textTop = image.bottom() + 7;
   const QRect textBox(r.left() + kGridPadding, textTop, r.width() - 2 * kGridPadding,
@@ -512,13 +560,14 @@ void PartLinesView::paintGridCell(QPainter& painter, const Item& item) const {
   auto textLine = [&](const QString& text, const QFont& font, const QColor& colour, bool figure = false) {
     painter.setFont(font);
     painter.setPen(colour);
+    const QFontMetricsF metrics(painter.fontMetrics());
     const int h = painter.fontMetrics().lineSpacing();
     const int indent = figure ? 10 : 0;
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, textBox.width() - indent);
-    const int width = indent + painter.fontMetrics().horizontalAdvance(shown);
+    const auto [shown, advance] = fitted(metrics, text, textBox.width() - indent);
+    const int width = indent + int(std::ceil(advance));
     const int left = textBox.left() + (textBox.width() - width) / 2;
     if (figure) paintFigure(painter, QRectF(left, y + 1, 8, 11), colour);
-    painter.drawText(QRect(left + indent, y, width - indent + 1, h), Qt::AlignLeft | Qt::AlignTop, shown);
+    painter.drawText(QPointF(left + indent, y + metrics.ascent()), shown);
     y += h + 2;
   };
   textLine(line.partNum, monospacedCaption(TextStyle::caption2), secondaryForeground());
@@ -533,6 +582,7 @@ void PartLinesView::paintGridCell(QPainter& painter, const Item& item) const {
 
 void PartLinesView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  shapes_.clear();  // the cells' sizes change with the width
   relayout();
 }
 

@@ -4,6 +4,8 @@
 #include "ViewModels/Minifigs/MinifigCollectionListViewModel.h"
 #include "support/CollectionStoreFixture.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace pellworth;
@@ -131,6 +133,37 @@ TEST_F(MinifigCollectionListViewModelTest, ThePlaceFollowsTheStore) {
   store_.view().save();
   EXPECT_EQ(figNums(model->groupedItems()), QStringList{"fig-2"});
   EXPECT_GE(changes, 2);
+}
+
+// A save elsewhere: the listed copy shows its new name, and the new copies take their places
+// whether they are read one by one or with the rest.
+TEST_F(MinifigCollectionListViewModelTest, CopiesChangedOrAddedElsewhereShowAsTheyNowAre) {
+  for (const int added : {1, 70}) {
+    SCOPED_TRACE(added);
+    test::CollectionStoreFixture store;
+    ObjectPtr first = store.minifig(QStringLiteral("fig-old"));
+    first->setValue(QStringLiteral("name"), QStringLiteral("Before"));
+    first->setValue(QStringLiteral("dateAdded"), kStart);
+    store.view().save();
+    MinifigCollectionListViewModel model(Kind::allMinifigs, store.view(), {});
+    ASSERT_EQ(model.groupedItems().size(), 1);
+
+    const std::shared_ptr<ManagedObjectContext> elsewhere = store.container->newBackgroundContext();
+    elsewhere->existingObject(first->objectID())->setValue(QStringLiteral("name"), QStringLiteral("After"));
+    QStringList expected;
+    for (int index = 0; index < added; ++index) {
+      ObjectPtr item = elsewhere->insertNewObject(QStringLiteral("MinifigCollectionItem"));
+      item->setValue(QStringLiteral("figNum"), QStringLiteral("fig-%1").arg(index));
+      item->setValue(QStringLiteral("dateAdded"), kStart.addDays(index + 1));
+      expected.prepend(QStringLiteral("fig-%1").arg(index));
+    }
+    expected.append(QStringLiteral("fig-old"));
+    elsewhere->save();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.groupedItems().size() == added + 1; }, 10000));
+    EXPECT_EQ(figNums(model.groupedItems()), expected);
+    EXPECT_EQ(model.groupedItems().last().item->name(), QStringLiteral("After"));
+  }
 }
 
 TEST_F(MinifigCollectionListViewModelTest, OnlyChangesOfCopiesReadThePlaceAgain) {

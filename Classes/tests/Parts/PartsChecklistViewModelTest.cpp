@@ -85,6 +85,23 @@ TEST_F(PartsChecklistViewModelTest, NoCatalogOrNoCatalogSetLeavesTheChecklistEmp
   EXPECT_TRUE(noSet->items().isEmpty());
 }
 
+TEST_F(PartsChecklistViewModelTest, ALoadStartedAsAnEarlierOnesLinesArriveEndsOnlyWithItsOwnLines) {
+  PartsChecklistViewModel model(f_.copyOf(QStringLiteral("6000-1")), f_.view(), f_.source());
+  QSignalSpy loaded(&model, &PartsChecklistViewModel::loaded);
+  int linesArrived = 0;
+  QObject::connect(&model, &PartsChecklistViewModel::itemsChanged, &model, [&] {
+    // The lines come while the load still runs: its end, which arranges them, follows.
+    EXPECT_TRUE(model.isLoading());
+    if (++linesArrived == 1) model.load();
+  });
+  model.load();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 5000));
+  EXPECT_EQ(linesArrived, 2) << "the earlier load's end was taken for the later one's";
+  EXPECT_EQ(loaded.size(), 1);
+  EXPECT_FALSE(model.isLoading());
+  EXPECT_FALSE(model.items().isEmpty());
+}
+
 TEST_F(PartsChecklistViewModelTest, AFigurePartKeepsItsOwnCountAcrossReloadsAndInventsNoCatalogRows) {
   const auto copy = f_.copyOf(QStringLiteral("6000-1"));
   {

@@ -293,6 +293,46 @@ TEST_F(PartsChecklistWindowTest, GroupingSortingAndTheGridForm) {
   EXPECT_EQ(w.linesView()->imageMenu("3001-4")[1].second, "3001:4");
 }
 
+// The shapes a view draws once and then copies follow the counts and the palette: after a step and
+// after a palette change, each form looks exactly as a window opened afresh does.
+TEST_F(PartsChecklistWindowTest, AfterAStepAndAPaletteChangeTheLinesLookAsInAFreshWindow) {
+  auto& w = open(QStringLiteral("6000-1"));
+  const auto fresh = [&] {
+    auto model = std::make_unique<PartsChecklistViewModel>(w.viewModel().brickSet(), f_.view(), f_.source());
+    auto other = std::make_unique<PartsChecklistWindow>(std::move(model), UserDefaults::standard());
+    other->setAttribute(Qt::WA_DeleteOnClose, false);
+    other->resize(w.size());
+    other->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !other->viewModel().isLoading(); }, 5000));
+    return other;
+  };
+  const auto looksFresh = [&] {
+    // The pointer leaves the line it stepped, whose row it would fill.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.linesView()->viewport(), &leave);
+    const auto other = fresh();
+    // Both views keep the room of a scroll bar, so that both lay their lines out in one width.
+    for (PartsChecklistWindow* window : {&w, other.get()})
+      window->linesView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return w.linesView()->viewport()->grab().toImage() == other->linesView()->viewport()->grab().toImage();
+  };
+  const QPalette original = QApplication::palette();
+  for (const bool grid : {false, true}) {
+    SCOPED_TRACE(grid ? "grid" : "list");
+    w.setGridView(grid);
+    (void)w.linesView()->viewport()->grab();
+    const QString brick = QStringLiteral("3001-4");
+    while (w.linesView()->isPlusEnabled(brick)) click(w.linesView()->plusRect(brick));
+    EXPECT_TRUE(looksFresh()) << "after the steps that completed a line";
+    QPalette dark = original;
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    QApplication::setPalette(dark);
+    EXPECT_TRUE(looksFresh()) << "after the palette changed";
+    QApplication::setPalette(original);
+  }
+}
+
 TEST_F(PartsChecklistWindowTest, TheShownLinesAreTheFilteredLinesInTheirOrderUnderEveryGroupingAndSort) {
   auto& w = open(QStringLiteral("6000-1"));
   PartsChecklistViewModel& m = w.viewModel();
