@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
@@ -78,6 +79,23 @@ inline Block medianBlock(int runs, const std::function<void()>& body) {
 
 // Median time of `runs` calls, in milliseconds.
 inline double median(int runs, const std::function<void()>& body) { return medianBlock(runs, body).ms; }
+
+// Turns the event loop until `done` holds or `timeoutMs` passed, as the application's own loop
+// does: it waits only while no event is due, so a heartbeat sees the main thread's own stretches
+// (QTest::qWaitFor sleeps 10 ms between its polls, a block of its own). Whether `done` held.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  poll.start();
+  loop.exec();
+  return done();
+}
 
 // Measures blocks with a timer that should fire every `intervalMs` while it lives.
 class MainThreadHeartbeat {
