@@ -1,8 +1,7 @@
 // Measures the set lists' models over a full-size catalog and a store of owned copies: the time to
-// show each place (collection places fetch on the main thread; catalog places load off it), to
-// re-sort the largest lists, and from a keystroke (after the list's 200 ms debounce) to the
-// updated list. For work that leaves the main thread it also reports the main thread's longest
-// stretch without turning its event loop.
+// show each place (both kinds read their rows off the main thread), to re-sort the largest lists,
+// and from a keystroke (after the catalog list's 200 ms debounce) to the updated list, with the
+// main thread's longest stretch without turning its event loop meanwhile.
 //
 //   set_list_benchmark <rebrickable.sqlite> [owned copies, default 2000]
 //
@@ -132,6 +131,23 @@ void reportLoad(const QString& what, const Timing& t, qsizetype rows) {
   tableRow(what, t.total, t.longestBlock);
 }
 
+// The main thread's longest block from `start` until the collection's rows have landed (median
+// of runs by block); `prepare`, unmeasured, runs and lands before each run.
+Block collectionBlock(int runs, const CollectionSetListModel& collection, const std::function<void()>& start,
+                      const std::function<void()>& prepare = {}) {
+  const auto landed = [&] { return !collection.isLoading(); };
+  QList<Block> blocks;
+  for (int i = 0; i < runs; ++i) {
+    if (prepare) {
+      prepare();
+      (void)waitFor(landed, 30000);
+    }
+    blocks.append(timeUntil(start, landed).longestBlock);
+  }
+  std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.ms < b.ms; });
+  return blocks[blocks.size() / 2];
+}
+
 // A figure of work done on the main thread alone (median of runs).
 void reportMainThread(const QString& what, const Block& block, const QString& detail) {
   std::printf("%-48s %8.2f ms  (%s)\n", qPrintable(what), block.ms, qPrintable(detail));
@@ -166,7 +182,7 @@ int main(int argc, char** argv) {
   CatalogSetListModel catalogRows(list);
   std::printf("owned copies: %d\n\n", copies);
 
-  std::printf("-- collection places (fetch, one row per set, owned set numbers; median of 5) --\n");
+  std::printf("-- collection places (read, one row per set, owned set numbers; median of 5) --\n");
   const QList<std::pair<const char*, std::optional<SidebarItem>>> places{
       {"all sets", SidebarItem(Kind::allSets)},
       {"favorites", SidebarItem(Kind::favorites)},
@@ -180,37 +196,38 @@ int main(int argc, char** argv) {
       {"trash", SidebarItem(Kind::trash)},
       {"smart collection over the collection", SidebarItem::smartCollection(smartID, QStringLiteral("Since 2015"))},
   };
+  const auto landed = [&] { return !collection.isLoading(); };
   for (const auto& [label, item] : places) {
-    Block block = medianBlock(5, [&, item = item] {
-      collection.setSidebarItem(std::nullopt);
-      collection.setSidebarItem(item);
-    });
-    block = {block.ms / 2, block.busyMs / 2};
+    const Block block = collectionBlock(
+        5, collection, [&, item = item] { collection.setSidebarItem(item); },
+        [&] { collection.setSidebarItem(std::nullopt); });
     reportMainThread(QStringLiteral("collection: ") + QString::fromUtf8(label), block,
                      QStringLiteral("%1 fetched, %2 rows").arg(collection.fetchedCount()).arg(collection.rowCount()));
   }
 
-  std::printf("\n-- collection re-sort by header (refetch of the largest list; median of 5) --\n");
+  std::printf("\n-- collection re-sort by header (read of the largest list again; median of 5) --\n");
   collection.setSidebarItem(SidebarItem(Kind::allSets));
+  (void)waitFor(landed, 30000);
   for (const int column : {CollectionSetListModel::NameColumn, CollectionSetListModel::SetNumberColumn,
                            CollectionSetListModel::YearColumn, CollectionSetListModel::PiecesColumn,
                            CollectionSetListModel::AddedColumn, CollectionSetListModel::ConditionColumn}) {
     reportMainThread(QStringLiteral("collection: sort by ") + collection.headerData(column, Qt::Horizontal).toString(),
-                     medianBlock(5, [&] { collection.clickHeader(column); }),
+                     collectionBlock(5, collection, [&] { collection.clickHeader(column); }),
                      QStringLiteral("%1 rows").arg(collection.rowCount()));
   }
 
-  std::printf("\n-- collection keystrokes (search refetch per key) --\n");
+  std::printf("\n-- collection keystrokes (search read per key) --\n");
   const QString typed = QStringLiteral("star 2019");
   double worstKey = 0;
   for (int length = 1; length <= typed.size(); ++length) {
-    const Block key = medianBlock(1, [&] { list.setSearchText(typed.left(length)); });
+    const Block key = collectionBlock(1, collection, [&] { list.setSearchText(typed.left(length)); });
     worstKey = std::max(worstKey, key.ms);
     reportMainThread(QStringLiteral("collection: typed \"%1\"").arg(typed.left(length)), key,
                      QStringLiteral("%1 rows").arg(collection.rowCount()));
   }
   std::printf("worst collection keystroke: %.2f ms\n", worstKey);
   list.setSearchText({});
+  (void)waitFor(landed, 30000);
 
   std::printf("\n-- catalog places (loaded off the main thread) --\n");
   collection.setSidebarItem(SidebarItem(Kind::catalogAll));

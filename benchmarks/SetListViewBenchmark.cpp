@@ -101,12 +101,14 @@ int main(int argc, char** argv) {
     return true;
   };
   const auto idle = [&] { return !list.isLoadingCatalog(); };
+  // The collection's rows have landed and the view is painted.
+  const auto collectionPainted = [&] { return !view.collectionModel()->isLoading() && painted(); };
   std::printf("owned copies: %d\n", copies);
 
   qint64 worst = 0;
   worst = std::max(worst, benchmark::measureStep(
                               "collection: all sets, table painted",
-                              [&] { window.sidebarVM()->setSelectedItem(SidebarItem()); }, painted));
+                              [&] { window.sidebarVM()->setSelectedItem(SidebarItem()); }, collectionPainted));
   std::printf("  rows: %d\n", view.collectionModel()->rowCount());
   QHeaderView* header = view.collectionTable()->horizontalHeader();
   worst =
@@ -116,11 +118,13 @@ int main(int argc, char** argv) {
                             const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
                             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
                           },
-                          painted));
-  worst = std::max(worst, benchmark::measureStep(
-                              "collection: search \"star\" typed",
-                              [&] { QTest::keyClicks(view.searchField(), QStringLiteral("star")); }, painted));
+                          collectionPainted));
+  worst =
+      std::max(worst, benchmark::measureStep(
+                          "collection: search \"star\" typed",
+                          [&] { QTest::keyClicks(view.searchField(), QStringLiteral("star")); }, collectionPainted));
   list.setSearchText({});
+  (void)QTest::qWaitFor(collectionPainted, 30000);
   worst = std::max(worst, benchmark::measureStep(
                               "collection: grid painted", [&] { list.setGridView(true); }, painted));
   list.setGridView(false);

@@ -16,16 +16,19 @@
 #include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
+#include "ViewModels/Sets/CollectionSetListModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarContentModel.h"
+#include "Views/Sets/SetListView.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/WindowManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -58,9 +61,12 @@ struct Place {
   SidebarItem item;
 };
 
-bool listsIdle(ContentViewModel& model) {
+// `sets`: the window's set list once made (looked for only until then: a search of the window's
+// widgets at each poll would be most of the main thread's work).
+bool listsIdle(ContentViewModel& model, const ContentView& content, QPointer<SetListView>& sets) {
+  if (!sets) sets = content.findChild<SetListView*>();
   return !model.listVM()->isLoadingCatalog() && !model.minifigListVM()->isLoadingCatalog() &&
-         !model.partsBrowserVM()->isLoading();
+         !model.partsBrowserVM()->isLoading() && !(sets && sets->collectionModel()->isLoading());
 }
 
 }  // namespace
@@ -142,6 +148,7 @@ int main(int argc, char** argv) {
   // timer while the selection is applied and its list loads. The first round meets each place
   // for the first time (its list, model and view made), the second comes back to it.
   qint64 worstBlock = 0;
+  QPointer<SetListView> setList;
   for (int round = 0; round < 2; ++round) {
     for (const Place& place : places) {
       QElapsedTimer clock;
@@ -151,7 +158,7 @@ int main(int argc, char** argv) {
       model.sidebarVM()->setSelectedItem(place.item);
       const qint64 synchronous = clock.elapsed();
       const double synchronousBusy = benchmark::threadProcessorMs() - busyBefore;
-      (void)benchmark::turnLoopUntil([&] { return listsIdle(model); }, 30000);
+      (void)benchmark::turnLoopUntil([&] { return listsIdle(model, *window->contentView(), setList); }, 30000);
       const qint64 loaded = clock.elapsed();
       benchmark::turnLoopFor(50);
       benchmark::Block block = heartbeat.longestBlock();

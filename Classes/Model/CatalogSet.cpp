@@ -54,7 +54,11 @@ QList<std::shared_ptr<CachedInstructionURL>> CatalogSet::instructionList() const
 }
 
 std::shared_ptr<CachedPriceGuide> CatalogSet::preferredPriceGuide() const {
-  const auto guides = cachedPriceGuides();
+  return preferredPriceGuide(cachedPriceGuides());
+}
+
+std::shared_ptr<CachedPriceGuide> CatalogSet::preferredPriceGuide(
+    const QList<std::shared_ptr<CachedPriceGuide>>& guides) {
   const auto is = [](const std::optional<QString>& value, const char* text) {
     return value && equalsCanonically(*value, QString::fromLatin1(text));
   };

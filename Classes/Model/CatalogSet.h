@@ -42,6 +42,8 @@ class CatalogSet : public ManagedObject {
   // The newest used/sold guide, else the newest used one, else the newest of all; a guide
   // without a fetch date counts as the oldest.
   std::shared_ptr<CachedPriceGuide> preferredPriceGuide() const;
+  // The same among `guides` (a set's guides read beforehand).
+  static std::shared_ptr<CachedPriceGuide> preferredPriceGuide(const QList<std::shared_ptr<CachedPriceGuide>>& guides);
 };
 
 }  // namespace pellworth

@@ -14,6 +14,7 @@
 #include "SetNumberNormalizer.h"
 
 #include <QLocale>
+#include <QThread>
 
 namespace pellworth {
 
@@ -25,8 +26,7 @@ QString displayKey(const BrickSet& copy) {
 }
 
 // The catalog sets of `copies` in one read: the caller holds them, so each copy's catalogSet()
-// finds its set in the context instead of reading it from the store one query at a time. On a
-// failed read the copies still read their sets one by one.
+// finds its set in the context instead of reading it from the store one query at a time.
 QList<ObjectPtr> readCatalogSets(ManagedObjectContext& context, const QList<std::shared_ptr<BrickSet>>& copies) {
   QVariantList ids;
   ids.reserve(copies.size());
@@ -34,13 +34,56 @@ QList<ObjectPtr> readCatalogSets(ManagedObjectContext& context, const QList<std:
     if (QVariant id = copy->value(QStringLiteral("catalogSet")); id.isValid()) ids.append(std::move(id));
   }
   if (ids.isEmpty()) return {};
-  try {
-    return context.fetch(
-        FetchRequest(CatalogSet::entityName(), Predicate::fromFormat(QStringLiteral("SELF IN %@"), {QVariant(ids)})));
-  } catch (const ObjectStoreError& error) {
-    qCWarning(AppLogger::persistence()) << "[SetList] catalog set read failed:" << error.what();
-    return {};
+  return context.fetch(
+      FetchRequest(CatalogSet::entityName(), Predicate::fromFormat(QStringLiteral("SELF IN %@"), {QVariant(ids)})));
+}
+
+// What the rows take from the store besides the copies and their sets, each in one read.
+struct SetExtras {
+  QHash<qint64, int> copyCounts;  // by catalog set key: every copy, in the trash or disposed of too
+  QHash<qint64, QList<std::shared_ptr<CachedPriceGuide>>> guides;  // by catalog set key
+};
+
+SetExtras readSetExtras(ManagedObjectContext& context, const QList<ObjectPtr>& sets) {
+  SetExtras extras;
+  context.fetchIntegers(FetchRequest(BrickSet::entityName()), {QStringLiteral("catalogSet")},
+                        [&](qint64, const qint64* values) {
+                          if (values[0] >= 0) ++extras.copyCounts[values[0]];
+                        });
+  QVariantList ids;
+  ids.reserve(sets.size());
+  for (const ObjectPtr& set : sets) ids.append(QVariant::fromValue(set->objectID()));
+  const auto guides = context.fetch<CachedPriceGuide>(FetchRequest(
+      CachedPriceGuide::entityName(), Predicate::fromFormat(QStringLiteral("catalogSet IN %@"), {QVariant(ids)})));
+  for (const auto& guide : guides) {
+    const QVariant set = guide->value(QStringLiteral("catalogSet"));
+    if (set.isValid()) extras.guides[set.value<ObjectID>().primaryKey()].append(guide);
   }
+  return extras;
+}
+
+CollectionSetRow rowOf(const BrickSet& copy, const SetExtras& extras) {
+  CollectionSetRow row;
+  row.id = copy.objectID();
+  row.isFavorite = copy.isFavorite();
+  row.overallCondition = copy.overallCondition();
+  row.dateAdded = copy.dateAdded();
+  const std::shared_ptr<CatalogSet> set = copy.catalogSet();
+  if (!set) return row;
+  const qint64 key = set->objectID().primaryKey();
+  row.hasCatalogSet = true;
+  row.setNumber = set->setNumber();
+  row.name = set->name();
+  row.themeName = set->themeName();
+  row.imageURL = set->imageURL();
+  row.year = set->year();
+  row.pieceCount = set->pieceCount();
+  row.copyCount = extras.copyCounts.value(key, 1);
+  if (const std::shared_ptr<CachedPriceGuide> guide = CatalogSet::preferredPriceGuide(extras.guides.value(key))) {
+    row.price = guide->avgPrice();
+    row.priceCurrency = guide->currency();
+  }
+  return row;
 }
 
 }  // namespace
@@ -61,7 +104,8 @@ CollectionSetListModel::CollectionSetListModel(SetListViewModel& list, ManagedOb
   });
   connect(&list, &SetListViewModel::collectionSortColumnChanged, this, &CollectionSetListModel::applyCollectionSort);
   connect(&list, &SetListViewModel::collectionSortAscendingChanged, this, &CollectionSetListModel::applyCollectionSort);
-  connect(&context_, &ManagedObjectContext::objectsDidChange, this, &CollectionSetListModel::storeChanged);
+  // Any change may add, drop or alter a row (a copy, its set, a price guide, a checklist entry).
+  connect(&context_, &ManagedObjectContext::objectsDidChange, this, &CollectionSetListModel::reload);
   refreshOwnedSetsFetch();
 }
 
@@ -83,21 +127,12 @@ bool CollectionSetListModel::sameRequest(const FetchRequest& a, const FetchReque
                     b.sortDescriptors.cend(), sameSort);
 }
 
-// ---- fetching ----
-
-QList<std::shared_ptr<BrickSet>> CollectionSetListModel::fetchCopies() const {
-  try {
-    return context_.fetch<BrickSet>(request_);
-  } catch (const ObjectStoreError& error) {
-    qCWarning(AppLogger::persistence()) << "[SetList] fetch failed:" << error.what();
-    return {};
-  }
-}
+// ---- reading ----
 
 void CollectionSetListModel::refreshOwnedSetsFetch() {
   if (!list_) return;
   request_ = list_->collectionFetchRequest(item_);
-  recompute(fetchCopies());
+  reload();
 }
 
 void CollectionSetListModel::applyCollectionSort() {
@@ -106,48 +141,68 @@ void CollectionSetListModel::applyCollectionSort() {
   refreshOwnedSetsFetch();
 }
 
-// Rows are recomputed when the fetched copies change; other changes (a renamed set, a new price)
-// only redraw.
-void CollectionSetListModel::storeChanged(const ObjectChanges&) {
-  QList<ObjectID> ids;
-  try {
-    ids = context_.fetchObjectIDs(request_);
-  } catch (const ObjectStoreError& error) {
-    qCWarning(AppLogger::persistence()) << "[SetList] fetch failed:" << error.what();
-  }
-  if (ids != fetched_) {
-    recompute(fetchCopies());
-  } else if (!displayed_.isEmpty()) {
-    for (int row = 0; row < copies_.size(); ++row) sets_[row] = copies_[row]->catalogSet();
-    emit dataChanged(index(0, 0), index(int(displayed_.size()) - 1, ColumnCount - 1));
-  }
+// Read on a worker: making the objects of thousands of copies would hold the window for frames.
+void CollectionSetListModel::reload() {
+  // Made here, used and destroyed by the worker.
+  std::shared_ptr<ManagedObjectContext> reader = context_.newBackgroundContext();
+  reader->moveToThread(nullptr);
+  const bool partsInProgress = item_ && item_->is(SidebarItem::Kind::partsInProgress);
+  reads_.run(
+      [reader, request = request_, partsInProgress]() -> std::optional<Read> {
+        reader->moveToThread(QThread::currentThread());
+        try {
+          return read(*reader, request, partsInProgress);
+        } catch (const ObjectStoreError& error) {
+          qCWarning(AppLogger::persistence()) << "[SetList] fetch failed:" << error.what();
+          return std::nullopt;
+        }
+      },
+      [this](std::optional<Read> result) {
+        if (result) return apply(std::move(*result));
+        // A failed read keeps the rows shown rather than showing an empty collection.
+        loaded_ = true;
+        emit displayedSetsChanged();
+      });
 }
 
-void CollectionSetListModel::recompute(const QList<std::shared_ptr<BrickSet>>& copies) {
-  QSet<QString> owned;
-  fetched_.clear();
+CollectionSetListModel::Read CollectionSetListModel::read(ManagedObjectContext& context, const FetchRequest& request,
+                                                          bool partsInProgress) {
+  const QList<std::shared_ptr<BrickSet>> copies = context.fetch<BrickSet>(request);
   // Held for the whole pass, so each catalog set is read from the store once.
-  const QList<ObjectPtr> held = readCatalogSets(context_, copies);
-  QList<std::shared_ptr<CatalogSet>> sets;
+  const QList<ObjectPtr> held = readCatalogSets(context, copies);
+  Read result;
+  result.fetched.reserve(copies.size());
   for (const auto& copy : copies) {
-    fetched_.append(copy->objectID());
-    sets.append(copy->catalogSet());
-    if (const std::optional<QString> number = sets.last() ? sets.last()->setNumber() : std::nullopt)
-      owned.insert(*number);
+    result.fetched.append(copy->objectID());
+    const std::shared_ptr<CatalogSet> set = copy->catalogSet();
+    if (const std::optional<QString> number = set ? set->setNumber() : std::nullopt)
+      result.ownedSetNumbers.insert(*number);
   }
-  if (list_) list_->setOwnedSetNumbers(owned);
-
-  QList<ObjectID> displayed;
-  const bool partsInProgress = item_ && item_->is(SidebarItem::Kind::partsInProgress);
   const QList<std::shared_ptr<BrickSet>> shown = displayedCopies(copies, partsInProgress);
-  for (const auto& copy : shown) displayed.append(copy->objectID());
-  const bool rowsChanged = displayed != displayed_;
-  if (rowsChanged) beginResetModel();
-  displayed_ = displayed;
-  copies_ = shown;
-  sets_.clear();
-  for (const auto& copy : shown) sets_.append(copy->catalogSet());
-  if (rowsChanged) endResetModel();
+  const SetExtras extras = shown.isEmpty() ? SetExtras() : readSetExtras(context, held);
+  result.rows.reserve(shown.size());
+  for (const auto& copy : shown) result.rows.append(rowOf(*copy, extras));
+  return result;
+}
+
+// One step on the main thread: a new list of copies resets the table, the same copies with other
+// values only redraw.
+void CollectionSetListModel::apply(Read read) {
+  loaded_ = true;
+  fetched_ = std::move(read.fetched);
+  if (list_) list_->setOwnedSetNumbers(read.ownedSetNumbers);
+  QList<ObjectID> displayed;
+  displayed.reserve(read.rows.size());
+  for (const CollectionSetRow& row : read.rows) displayed.append(row.id);
+  if (displayed != displayed_) {
+    beginResetModel();
+    displayed_ = std::move(displayed);
+    rows_ = std::move(read.rows);
+    endResetModel();
+  } else if (read.rows != rows_) {
+    rows_ = std::move(read.rows);
+    emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, ColumnCount - 1));
+  }
   emit displayedSetsChanged();
 }
 
@@ -173,11 +228,6 @@ bool CollectionSetListModel::hasCompleteChecklist(const BrickSet& copy) {
     const std::shared_ptr<CatalogSetPart> line = entry->catalogSetPart();
     return line && entry->quantityOwned() >= line->quantity();
   });
-}
-
-std::shared_ptr<BrickSet> CollectionSetListModel::brickSet(int row) const {
-  if (row < 0 || row >= copies_.size()) return nullptr;
-  return copies_[row];
 }
 
 std::optional<ObjectID> CollectionSetListModel::singleSearchMatch() const {
@@ -207,46 +257,32 @@ int CollectionSetListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  if (role == ObjectIDRole) return QVariant::fromValue(displayed_.value(index.row()));
-  const std::shared_ptr<BrickSet> copy = brickSet(index.row());
-  if (!copy) return {};
-  const std::shared_ptr<CatalogSet> set = sets_.value(index.row());
+  const CollectionSetRow* row = setRow(index.row());
+  if (!row) return {};
   const auto optionalText = [](const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(); };
-  const std::optional<QString> condition = copy->overallCondition();
+  const std::optional<QString>& condition = row->overallCondition;
   const bool knownCondition = condition && fromRawValue<OverallCondition>(*condition);
-  const auto guide = [&] { return set ? set->preferredPriceGuide() : nullptr; };
   switch (role) {
-    case ImageURLRole: return set ? optionalText(set->imageURL()) : QVariant();
-    case IsFavoriteRole: return copy->isFavorite();
+    case ObjectIDRole: return QVariant::fromValue(row->id);
+    case ImageURLRole: return optionalText(row->imageURL);
+    case IsFavoriteRole: return row->isFavorite;
     case ConditionRole: return knownCondition ? QVariant(*condition) : QVariant();
-    case SetNumRole: return set ? optionalText(set->setNumber()) : QVariant();
-    case PriceAmountRole: {
-      const auto preferred = guide();
-      return preferred && preferred->avgPrice() ? QVariant(preferred->avgPrice()->toString()) : QVariant();
-    }
-    case PriceCurrencyRole: {
-      const auto preferred = guide();
-      return preferred ? optionalText(preferred->currency()) : QVariant();
-    }
+    case SetNumRole: return optionalText(row->setNumber);
+    case PriceAmountRole: return row->price ? QVariant(row->price->toString()) : QVariant();
+    case PriceCurrencyRole: return optionalText(row->priceCurrency);
+    case CopyCountRole: return row->copyCount;
     case Qt::DisplayRole: break;
     default: return {};
   }
   switch (index.column()) {
-    case SetNumberColumn:
-      return set && set->setNumber() ? SetNumberNormalizer::displayNumber(*set->setNumber()) : QString();
-    case NameColumn: return set ? set->name().value_or(set->setNumber().value_or(QString())) : QString();
-    case ThemeColumn:
-      return set ? set->themeName().value_or(SetListViewModel::unknownThemeName())
-                 : SetListViewModel::unknownThemeName();
-    case YearColumn: return QString::number(set ? set->year() : 0);
-    case PiecesColumn: return QLocale().toString(set ? set->pieceCount() : 0);
+    case SetNumberColumn: return row->setNumber ? SetNumberNormalizer::displayNumber(*row->setNumber) : QString();
+    case NameColumn: return row->hasCatalogSet ? row->name.value_or(row->setNumber.value_or(QString())) : QString();
+    case ThemeColumn: return row->themeName.value_or(SetListViewModel::unknownThemeName());
+    case YearColumn: return QString::number(row->year);
+    case PiecesColumn: return QLocale().toString(row->pieceCount);
     case ConditionColumn: return overallConditionName(fromRawValue<OverallCondition>(condition.value_or(QString())));
-    case ValueColumn: {
-      const auto preferred = guide();
-      return CurrencyFormatter::format(preferred ? preferred->avgPrice() : std::nullopt,
-                                       preferred ? preferred->currency() : std::nullopt);
-    }
-    case AddedColumn: return formatOptionalDate(copy->dateAdded());
+    case ValueColumn: return CurrencyFormatter::format(row->price, row->priceCurrency);
+    case AddedColumn: return formatOptionalDate(row->dateAdded);
     default: return {};
   }
 }

@@ -1,25 +1,46 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
+#include "Decimal.h"
 #include "ObjectStore/ManagedObject.h"
 #include "ObjectStore/ObjectID.h"
 #include "ViewModels/Sets/SetListTableModel.h"
+
+#include <QDateTime>
 
 #include <optional>
 
 namespace pellworth {
 
 class BrickSet;
-class CatalogSet;
 class ManagedObjectContext;
-struct ObjectChanges;
+
+// What one shown copy's cells, card and roles show, read with its catalog set on a worker.
+struct CollectionSetRow {
+  ObjectID id;
+  bool hasCatalogSet = false;
+  std::optional<QString> setNumber;  // the catalog set's
+  std::optional<QString> name;
+  std::optional<QString> themeName;
+  std::optional<QString> imageURL;
+  qint16 year = 0;
+  qint32 pieceCount = 0;
+  bool isFavorite = false;
+  std::optional<QString> overallCondition;
+  std::optional<QDateTime> dateAdded;
+  std::optional<Decimal> price;  // the preferred price guide's average
+  std::optional<QString> priceCurrency;
+  int copyCount = 1;  // every copy of the catalog set, in the trash or disposed of too
+  friend bool operator==(const CollectionSetRow&, const CollectionSetRow&) = default;
+};
 
 // The owned copies a collection-mode set list shows, as a table for the collection table and the
-// grid (column 0 of each row is a card). It keeps the live fetch of the list model's
-// collectionFetchRequest for the sidebar item: refetched when the item, the search text or the
-// collection sort changes (it re-derives collectionSortOrder itself), and after store changes.
-// Rows are one copy per set number, the first in fetch order; under partsInProgress only copies
-// with an incomplete checklist take part. It also keeps the list model's ownedSetNumbers. Rows are
-// named by object id; main thread only.
+// grid (column 0 of each row is a card). It reads the list model's collectionFetchRequest for the
+// sidebar item on a worker, as plain rows the store has sorted: again when the item, the search
+// text or the collection sort changes (it re-derives collectionSortOrder itself), and after store
+// changes; the rows land in one step. Rows are one copy per set number, the first in fetch order;
+// under partsInProgress only copies with an incomplete checklist take part. It also keeps the
+// list model's ownedSetNumbers. Rows are named by object id; main thread only.
 class CollectionSetListModel : public SetListTableModel {
   Q_OBJECT
 
@@ -44,17 +65,23 @@ class CollectionSetListModel : public SetListTableModel {
     SetNumRole,                       // the full set number, invalid without a catalog set
     PriceAmountRole,                  // the preferred price guide's average as text ("12.5"), invalid when none
     PriceCurrencyRole,                // that guide's currency code, invalid when none
+    CopyCountRole,                    // int: every copy of the catalog set (1 without one)
   };
 
   CollectionSetListModel(SetListViewModel& list, ManagedObjectContext& context, QObject* parent = nullptr);
 
-  // The selection shown (none: all copies). Refetches.
+  // The selection shown (none: all copies). Reads the rows again.
   void setSidebarItem(const std::optional<SidebarItem>& item);
   const std::optional<SidebarItem>& sidebarItem() const { return item_; }
 
+  // Whether a read runs whose rows have not landed yet.
+  bool isLoading() const { return reads_.isPending(); }
+  // Whether any read has landed (before that the list knows nothing of the collection).
+  bool hasLoaded() const { return loaded_; }
+
   // The copies shown, in order.
   const QList<ObjectID>& displayedSets() const { return displayed_; }
-  std::shared_ptr<BrickSet> brickSet(int row) const;
+  const CollectionSetRow* setRow(int row) const { return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr; }
   // The row of a copy, or -1.
   int row(const ObjectID& id) const { return int(displayed_.indexOf(id)); }
   // How many copies the fetch returned (the empty state shows only when this is 0).
@@ -72,6 +99,15 @@ class CollectionSetListModel : public SetListTableModel {
   // Whether every checklist entry of the copy has all its parts (a copy without entries is not).
   static bool hasCompleteChecklist(const BrickSet& copy);
 
+  // What a read gives: every fetched copy, the owned set numbers and the shown rows.
+  struct Read {
+    QList<ObjectID> fetched;
+    QSet<QString> ownedSetNumbers;
+    QList<CollectionSetRow> rows;
+  };
+  // Fetches `request` in `context` and makes the rows (throws ObjectStoreError). Any thread.
+  static Read read(ManagedObjectContext& context, const FetchRequest& request, bool partsInProgress);
+
   // The store key path a sortable column sorts by, none otherwise.
   static std::optional<QString> sortKeyPath(int column);
 
@@ -79,25 +115,23 @@ class CollectionSetListModel : public SetListTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  signals:
-  // After the rows were recomputed (the fetched count may have changed too).
+  // After a read landed (the rows, their values or the fetched count may have changed).
   void displayedSetsChanged();
 
  private:
   void refreshOwnedSetsFetch();
+  void reload();
   void applyCollectionSort();
-  void storeChanged(const ObjectChanges& changes);
-  void recompute(const QList<std::shared_ptr<BrickSet>>& copies);
-  QList<std::shared_ptr<BrickSet>> fetchCopies() const;
+  void apply(Read read);
 
   ManagedObjectContext& context_;
+  RequestSlot reads_{this};
   std::optional<SidebarItem> item_;
   FetchRequest request_;
+  bool loaded_ = false;
   QList<ObjectID> fetched_;
   QList<ObjectID> displayed_;
-  // The shown copies and their catalog sets, held so that drawing a cell reads memory, not the
-  // store (the context keeps unchanged objects only while someone holds them).
-  QList<std::shared_ptr<BrickSet>> copies_;
-  QList<std::shared_ptr<CatalogSet>> sets_;
+  QList<CollectionSetRow> rows_;
 };
 
 }  // namespace pellworth

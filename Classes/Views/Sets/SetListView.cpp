@@ -188,10 +188,7 @@ void SetListView::buildPages() {
   pages_->addWidget(collectionEmpty_);
 
   if (collection_) {
-    CollectionSetListModel* model = collection_;
-    collectionGrid_ = new SetCardGridView(
-        CollectionSetListModel::ObjectIDRole,
-        [model](const QModelIndex& index) { return collectionCard(*model, index); }, nullptr, images_);
+    collectionGrid_ = new SetCardGridView(CollectionSetListModel::ObjectIDRole, collectionCard, nullptr, images_);
     collectionGrid_->setModel(collection_);
     pages_->addWidget(collectionGrid_);
     collectionTable_ = new SetTableView(collection_, nullptr, images_);
@@ -222,6 +219,7 @@ void SetListView::connectListModel() {
     connect(collection_, &CollectionSetListModel::displayedSetsChanged, this, [this] {
       updatePage();
       showSelectedKeys();
+      selectSearchMatch();
     });
   catalogCount_ = list_.catalogResults().size();
 }
@@ -311,6 +309,8 @@ void SetListView::updatePage() {
           QStringLiteral("magnifyingglass"), localized(QStringLiteral("catalog.noResults.title")),
           localizedFormat(QStringLiteral("catalog.noResults.description.%@"), {list_.searchText()}));
     }
+  } else if (collection_ && !collection_->hasLoaded()) {
+    page = Page::loading;
   } else if (!collection_ || collection_->fetchedCount() == 0) {
     page = Page::collectionEmpty;
   } else {
@@ -335,12 +335,17 @@ void SetListView::searchTextChanged() {
           updatePage();
           return;
         }
-        if (collection_) {
-          if (const std::optional<ObjectID> match = collection_->singleSearchMatch())
-            window_.setSelectedBrickSet(match);
-        }
+        // The rows for the new text land later: the one match is selected then.
+        awaitsSearchMatch_ = collection_ != nullptr;
+        selectSearchMatch();
       },
       Qt::QueuedConnection);
+}
+
+void SetListView::selectSearchMatch() {
+  if (!awaitsSearchMatch_ || collection_->isLoading()) return;
+  awaitsSearchMatch_ = false;
+  if (const std::optional<ObjectID> match = collection_->singleSearchMatch()) window_.setSelectedBrickSet(match);
 }
 
 void SetListView::reloadCatalogForSearch() {

@@ -102,6 +102,8 @@ class SetListView : public QWidget {
   void updatePage();
   void searchTextChanged();
   void reloadCatalogForSearch();
+  // Selects the one copy a new search text left, once its rows have landed.
+  void selectSearchMatch();
   void runCatalogReload();
   void syncCatalogSelection();
   void selectCatalogSetNum(const std::optional<QString>& setNum);
@@ -111,6 +113,7 @@ class SetListView : public QWidget {
   ContentViewModel& window_;
   SetListViewModel& list_;
   bool active_ = false;
+  bool awaitsSearchMatch_ = false;
   std::optional<SidebarItem> sidebarItem_;
   bool cachedIsCatalog_ = false;
   std::optional<QString> selectedCatalogSetNum_;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QtMath>
 
 namespace pellworth {
 
@@ -39,9 +40,38 @@ bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionV
 // A cell with a mark asks for the mark's room beside its text: a column sized to its content never
 // elides the text for it.
 QSize SetTableCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  QSize hint = QStyledItemDelegate::sizeHint(option, index);
+  QSize hint = textSizeHint(option, index);
   if (marks_.trailingMark && marks_.trailingMark(index) != TrailingMark::none) hint.rwidth() += markSide() + 8;
   return hint;
+}
+
+constexpr qsizetype kMeasuredTexts = 4096;
+
+// The style lays a cell's text out to measure it, the larger part of fitting a table's columns. One
+// line of text measures as its advance plus the style's margins, which one measured text gives.
+QSize SetTableCellDelegate::textSizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  constexpr auto kNotPlain =
+      QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText;
+  if ((cell.features & kNotPlain) || !cell.features.testFlag(QStyleOptionViewItem::HasDisplay) || cell.text.isEmpty() ||
+      cell.text.contains(QChar::LineSeparator) || index.data(Qt::SizeHintRole).isValid())
+    return QStyledItemDelegate::sizeHint(option, index);
+  const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+  if (!measure_ || measure_->font != cell.font || measure_->style != style) {
+    QStyleOptionViewItem sample = cell;
+    sample.text = QStringLiteral("0");
+    const QSize sampleHint = style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), cell.widget);
+    const int sampleAdvance = qCeil(QFontMetricsF(cell.font).horizontalAdvance(sample.text));
+    measure_ = Measure{cell.font, style, sampleHint.width() - sampleAdvance, sampleHint.height(), {}};
+  }
+  // Shaping the text is most of the cost, and fitting the columns measures the same rows again.
+  auto width = measure_->widths.constFind(cell.text);
+  if (width == measure_->widths.cend()) {
+    if (measure_->widths.size() >= kMeasuredTexts) measure_->widths.clear();
+    width = measure_->widths.insert(cell.text, qCeil(QFontMetricsF(cell.font).horizontalAdvance(cell.text)));
+  }
+  return {*width + measure_->extraWidth, measure_->height};
 }
 
 int SetTableCellDelegate::markSide() { return QFontMetrics(textStyleFont(TextStyle::caption2)).height(); }

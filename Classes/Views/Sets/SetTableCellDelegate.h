@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
 
 namespace pellworth {
 
@@ -30,9 +32,19 @@ class SetTableCellDelegate : public QStyledItemDelegate {
  private:
   // The side of a trailing mark.
   static int markSide();
+  QSize textSizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const;
   bool paintCondition(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
   Marks marks_;
+  // What the style adds to a line of text in a cell of this font.
+  struct Measure {
+    QFont font;
+    const QStyle* style = nullptr;
+    int extraWidth = 0;
+    int height = 0;
+    QHash<QString, int> widths;  // the advances of texts measured in this font
+  };
+  mutable std::optional<Measure> measure_;
   // The two condition badges, drawn once.
   QPixmap newBadge_;
   QPixmap usedBadge_;

@@ -2,8 +2,6 @@
 
 #include "BrickImageDelegate.h"
 #include "Localization.h"
-#include "Model/BrickSet.h"
-#include "Model/CatalogSet.h"
 #include "ViewModels/Sets/CatalogSetListModel.h"
 #include "ViewModels/Sets/CollectionSetListModel.h"
 #include "Views/Sets/SetTableCellDelegate.h"
@@ -105,15 +103,12 @@ SetCardContent cardFromColumns(const QModelIndex& index, const CardColumns& colu
 
 }  // namespace
 
-SetCardContent collectionCard(const CollectionSetListModel& model, const QModelIndex& index) {
+SetCardContent collectionCard(const QModelIndex& index) {
   SetCardContent card =
       cardFromColumns(index, {Collection::ImageURLRole, Collection::NameColumn, Collection::SetNumberColumn,
                               Collection::YearColumn, Collection::PiecesColumn, "setList.pieceCount.%@"});
   card.isFavorite = index.data(Collection::IsFavoriteRole).toBool();
-  const std::shared_ptr<BrickSet> copy = model.brickSet(index.row());
-  const std::shared_ptr<CatalogSet> set = copy ? copy->catalogSet() : nullptr;
-  // Every copy of the set counts, in the trash or disposed of too.
-  card.copyCount = set ? int(set->brickSets().size()) : 1;
+  card.copyCount = index.data(Collection::CopyCountRole).toInt();
   return card;
 }
 

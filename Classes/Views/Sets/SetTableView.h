@@ -37,7 +37,7 @@ class CatalogTableContent : public SetListTable {
 };
 
 // The card of a row of each list model, for the grids.
-SetCardContent collectionCard(const CollectionSetListModel& model, const QModelIndex& index);
+SetCardContent collectionCard(const QModelIndex& index);
 SetCardContent catalogCard(const QModelIndex& index);
 
 }  // namespace pellworth

@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -57,10 +58,17 @@ class SetListItemModelsTest : public testing::Test {
     for (const auto& copy : copies) out.append(copy->notes().value_or(QString()));
     return out;
   }
-  static QStringList labels(const CollectionSetListModel& model) {
+  // The notes of the copies shown, once the rows of the last change have landed.
+  QStringList labels(const CollectionSetListModel& model) {
+    settle(model);
     QStringList out;
-    for (int row = 0; row < model.rowCount(); ++row) out.append(model.brickSet(row)->notes().value_or(QString()));
+    for (const ObjectID& id : model.displayedSets()) {
+      out.append(std::static_pointer_cast<BrickSet>(context().existingObject(id))->notes().value_or(QString()));
+    }
     return out;
+  }
+  static void settle(const CollectionSetListModel& model) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
   }
   static QStringList column(const QAbstractItemModel& model, int column, int role = Qt::DisplayRole) {
     QStringList out;
@@ -115,6 +123,7 @@ TEST_F(SetListItemModelsTest, CollectionRowsFollowThePlaceTheSearchAndTheSort) {
 
   // A catalog place fetches every copy not in the trash, whatever came before.
   model.setSidebarItem(SidebarItem(Kind::catalogAll));
+  settle(model);
   EXPECT_EQ(list_->ownedSetNumbers(), (QSet<QString>{"75192-1", "21318-1"}));
 
   model.setSidebarItem(std::nullopt);
@@ -122,6 +131,7 @@ TEST_F(SetListItemModelsTest, CollectionRowsFollowThePlaceTheSearchAndTheSort) {
   EXPECT_EQ(labels(model), (QStringList{"b3"}));
   EXPECT_EQ(model.singleSearchMatch(), fixture_->copies[2]->objectID());
   list_->setSearchText({});
+  settle(model);
   EXPECT_FALSE(model.singleSearchMatch());
 
   // A header click persists the new sort and the rows come back in its order.
@@ -140,6 +150,7 @@ TEST_F(SetListItemModelsTest, CollectionRowsFollowThePlaceTheSearchAndTheSort) {
 
 TEST_F(SetListItemModelsTest, CollectionRowsFollowStoreInsertsAndDeletes) {
   CollectionSetListModel model(*list_, context());
+  settle(model);
   QSignalSpy changed(&model, &CollectionSetListModel::displayedSetsChanged);
   auto copy = context().insert<BrickSet>();
   copy->setNotes(QStringLiteral("b5"));
@@ -147,10 +158,34 @@ TEST_F(SetListItemModelsTest, CollectionRowsFollowStoreInsertsAndDeletes) {
   context().save();
   EXPECT_EQ(labels(model), (QStringList{"b4", "b5", "b1", "b3"}));
   EXPECT_TRUE(list_->ownedSetNumbers().contains(QStringLiteral("6080-1")));
+  EXPECT_EQ(changed.count(), 1);
   context().deleteObject(copy.get());
   context().save();
   EXPECT_EQ(labels(model), (QStringList{"b4", "b1", "b3"}));
   EXPECT_EQ(changed.count(), 2);
+}
+
+// A newer place supersedes a read still running: only its rows land. A store change that leaves the
+// same copies only redraws them with the new values.
+TEST_F(SetListItemModelsTest, TheLastRequestLandsAndNewValuesRedrawWithoutAReset) {
+  CollectionSetListModel model(*list_, context());
+  settle(model);
+  QSignalSpy landed(&model, &CollectionSetListModel::displayedSetsChanged);
+  model.setSidebarItem(SidebarItem(Kind::favorites));
+  model.setSidebarItem(SidebarItem(Kind::trash));
+  EXPECT_EQ(labels(model), (QStringList{"b2"}));
+  EXPECT_EQ(landed.count(), 1);
+
+  model.setSidebarItem(std::nullopt);
+  settle(model);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy redrawn(&model, &QAbstractItemModel::dataChanged);
+  fixture_->treeHouse->setName(QStringLiteral("Tree House (renamed)"));
+  context().save();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !redrawn.isEmpty(); }, 10000));
+  EXPECT_EQ(column(model, CollectionSetListModel::NameColumn),
+            (QStringList{"", "Millennium Falcon", "Tree House (renamed)"}));
+  EXPECT_EQ(resets.count(), 0);
 }
 
 // The catalog places share one fetch of the collection: going from one to another reads nothing
@@ -158,9 +193,11 @@ TEST_F(SetListItemModelsTest, CollectionRowsFollowStoreInsertsAndDeletes) {
 TEST_F(SetListItemModelsTest, CatalogPlacesShareOneFetchThatFollowsTheStore) {
   CollectionSetListModel model(*list_, context());
   model.setSidebarItem(SidebarItem(Kind::catalogAll));
+  settle(model);
   QSignalSpy recomputed(&model, &CollectionSetListModel::displayedSetsChanged);
   model.setSidebarItem(SidebarItem::catalogTheme(158, QStringLiteral("Star Wars")));
   model.setSidebarItem(SidebarItem(Kind::catalogRecentlyAdded));
+  EXPECT_FALSE(model.isLoading());
   EXPECT_EQ(recomputed.count(), 0);
 
   auto copy = context().insert<BrickSet>();
@@ -168,8 +205,8 @@ TEST_F(SetListItemModelsTest, CatalogPlacesShareOneFetchThatFollowsTheStore) {
   copy->setCatalogSet(fixture_->unowned.get());
   context().save();
   model.setSidebarItem(SidebarItem(Kind::catalogAll));
-  EXPECT_TRUE(list_->ownedSetNumbers().contains(QStringLiteral("6080-1")));
   EXPECT_EQ(labels(model), (QStringList{"b4", "b5", "b1", "b3"}));
+  EXPECT_TRUE(list_->ownedSetNumbers().contains(QStringLiteral("6080-1")));
   EXPECT_EQ(column(model, CollectionSetListModel::NameColumn).size(), 4);
 
   model.setSidebarItem(SidebarItem(Kind::favorites));
@@ -179,6 +216,7 @@ TEST_F(SetListItemModelsTest, CatalogPlacesShareOneFetchThatFollowsTheStore) {
 
 TEST_F(SetListItemModelsTest, CollectionCellsShowFallbacksForMissingValues) {
   CollectionSetListModel model(*list_, context());
+  settle(model);
   using C = CollectionSetListModel;
   auto cells = [&](int row) {
     QStringList out;
@@ -196,8 +234,12 @@ TEST_F(SetListItemModelsTest, CollectionCellsShowFallbacksForMissingValues) {
   EXPECT_EQ(model.index(1, C::ConditionColumn).data(C::ConditionRole).toString(), QStringLiteral("new"));
   EXPECT_TRUE(model.index(1, C::NameColumn).data(C::IsFavoriteRole).toBool());
   EXPECT_EQ(model.index(1, C::AddedColumn).data(C::ObjectIDRole).value<ObjectID>(), fixture_->copies[0]->objectID());
+  EXPECT_EQ(model.index(1, C::ImageColumn).data(C::CopyCountRole).toInt(), 1);
   fixture_->copies[2]->setOverallCondition(QStringLiteral("mint"));
-  EXPECT_EQ(model.index(2, C::ConditionColumn).data().toString(), overallConditionName(std::nullopt));
+  context().save();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return model.index(2, C::ConditionColumn).data().toString() == overallConditionName(std::nullopt); },
+      10000));
   EXPECT_FALSE(model.index(2, C::ConditionColumn).data(C::ConditionRole).isValid());
 }
 

@@ -403,3 +403,35 @@ TEST(SetTableCellDelegate, TrailingMarkFollowsTheText) {
   EXPECT_GE(delegate.sizeHint(option, model.index(0, 0)).width(),
             delegate.sizeHint(option, model.index(1, 0)).width() + QFontMetrics(option.font).height());
 }
+
+// A text cell asks for what the style would measure for its text, in any font, and a cell the style
+// draws (a wrapped or multi-line text, a model's own size) still asks the style.
+TEST(SetTableCellDelegate, TextCellsMeasureAsTheStyleDoes) {
+  const QStringList texts{QStringLiteral("0"),
+                          QStringLiteral("75192"),
+                          QStringLiteral("Millennium Falcon"),
+                          QStringLiteral("King's Castle, Forestmen's River Fortress"),
+                          QStringLiteral("1 234"),
+                          QString::fromUtf8("Caf\u00e9 Corner \u2014 \u6a02\u9ad8"),
+                          QStringLiteral("iiii"),
+                          QStringLiteral("WWWW"),
+                          QStringLiteral("two\nlines")};
+  QStandardItemModel model(int(texts.size()), 1);
+  for (int row = 0; row < texts.size(); ++row) model.setData(model.index(row, 0), texts[row]);
+  SetTableCellDelegate delegate({});
+  const QStyledItemDelegate plain;
+  QFont large;
+  large.setPointSize(large.pointSize() + 7);
+  QFont bold;
+  bold.setBold(true);
+  for (const QFont& font : {QFont(), large, bold}) {
+    QStyleOptionViewItem option;
+    option.font = font;
+    for (int row = 0; row < texts.size(); ++row) {
+      SCOPED_TRACE(texts[row].toStdString() + " in " + font.toString().toStdString());
+      EXPECT_EQ(delegate.sizeHint(option, model.index(row, 0)), plain.sizeHint(option, model.index(row, 0)));
+    }
+  }
+  model.setData(model.index(0, 0), QSize(300, 40), Qt::SizeHintRole);
+  EXPECT_EQ(delegate.sizeHint(QStyleOptionViewItem(), model.index(0, 0)), QSize(300, 40));
+}

@@ -91,6 +91,10 @@ class SetListViewTest : public testing::Test {
   bool settled() {
     return QTest::qWaitFor([&] { return !window_->listVM()->isLoadingCatalog(); }, 5000);
   }
+  // The collection's rows for the last change have landed.
+  bool collectionSettled() {
+    return QTest::qWaitFor([&] { return !view_->collectionModel()->isLoading(); }, 10000);
+  }
   ObjectPtr copyOf(const QString& number, const QString& name = {}) {
     ObjectPtr set = store_.catalogSet(number);
     if (!name.isEmpty()) set->setValue(QStringLiteral("name"), name);
@@ -114,6 +118,9 @@ class SetListViewTest : public testing::Test {
 
 TEST_F(SetListViewTest, CollectionShowsOneRowPerSetNumberOrTheEmptyState) {
   SetListView& view = makeView();
+  // Until the collection's first read lands the list does not claim to be empty.
+  EXPECT_EQ(view.page(), Page::loading);
+  ASSERT_TRUE(collectionSettled());
   EXPECT_EQ(view.page(), Page::collectionEmpty);
   EXPECT_EQ(view.emptyState()->title(), localized(QStringLiteral("setList.noSets.title")));
   EXPECT_EQ(view.titleLabel()->text(), localized(QStringLiteral("setList.allSets.title")));
@@ -132,6 +139,7 @@ TEST_F(SetListViewTest, GridSwitchServesBothModesAndIsPersisted) {
   copyOf(QStringLiteral("6000-1"));
   SetListView& view = makeView();
   select(SidebarItem(Kind::allSets));
+  ASSERT_TRUE(collectionSettled());
   EXPECT_EQ(view.page(), Page::collectionTable);
   view.gridButton()->click();
   EXPECT_TRUE(window_->listVM()->isGridView());
@@ -204,6 +212,7 @@ TEST_F(SetListViewTest, TablesAndWindowSelectionFollowEachOther) {
   const ObjectPtr second = copyOf(QStringLiteral("6001-1"));
   SetListView& view = makeView();
   select(SidebarItem(Kind::allSets));
+  ASSERT_TRUE(collectionSettled());
   SetTableView* table = view.collectionTable();
   ASSERT_EQ(view.page(), Page::collectionTable);
 
@@ -365,10 +374,9 @@ TEST_F(SetListViewTest, CardsShowTheirSetCountEveryCopyAndFallBack) {
   store_.view().save();
   SetListView& view = makeView();
   select(SidebarItem(Kind::allSets));
+  ASSERT_TRUE(collectionSettled());
   CollectionSetListModel& model = *view.collectionModel();
-  const auto card = [&](const ObjectPtr& copy) {
-    return collectionCard(model, model.index(model.row(copy->objectID()), 0));
-  };
+  const auto card = [&](const ObjectPtr& copy) { return collectionCard(model.index(model.row(copy->objectID()), 0)); };
 
   const SetCardContent two = card(favourite);
   EXPECT_EQ(two.name, QStringLiteral("Ultimate Falcon"));
@@ -410,6 +418,7 @@ TEST_F(SetListViewTest, CollectionHeaderSortsThroughTheListModel) {
   copyOf(QStringLiteral("6001-1"), QStringLiteral("A"));
   SetListView& view = makeView();
   select(SidebarItem(Kind::allSets));
+  ASSERT_TRUE(collectionSettled());
   SetTableView* table = view.collectionTable();
   QHeaderView* header = table->horizontalHeader();
   ASSERT_TRUE(header->isSortIndicatorShown());
@@ -427,7 +436,7 @@ TEST_F(SetListViewTest, CollectionHeaderSortsThroughTheListModel) {
   clickHeader(CollectionSetListModel::NameColumn);
   EXPECT_EQ(window_->listVM()->collectionSortAscending(), false);
   EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-  EXPECT_EQ(firstName(), QStringLiteral("B"));
+  ASSERT_EVENTUALLY_EQ(firstName(), QStringLiteral("B"));
 
   // From another column: set number ascending, then descending.
   clickHeader(CollectionSetListModel::SetNumberColumn);
