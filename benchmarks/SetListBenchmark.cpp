@@ -140,7 +140,7 @@ Block collectionBlock(int runs, const CollectionSetListModel& collection, const 
   for (int i = 0; i < runs; ++i) {
     if (prepare) {
       prepare();
-      (void)waitFor(landed, 30000);
+      (void)turnLoopUntil(landed, 30000);
     }
     blocks.append(timeUntil(start, landed).longestBlock);
   }
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
 
   std::printf("\n-- collection re-sort by header (read of the largest list again; median of 5) --\n");
   collection.setSidebarItem(SidebarItem(Kind::allSets));
-  (void)waitFor(landed, 30000);
+  (void)turnLoopUntil(landed, 30000);
   for (const int column : {CollectionSetListModel::NameColumn, CollectionSetListModel::SetNumberColumn,
                            CollectionSetListModel::YearColumn, CollectionSetListModel::PiecesColumn,
                            CollectionSetListModel::AddedColumn, CollectionSetListModel::ConditionColumn}) {
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
   }
   std::printf("worst collection keystroke: %.2f ms\n", worstKey);
   list.setSearchText({});
-  (void)waitFor(landed, 30000);
+  (void)turnLoopUntil(landed, 30000);
 
   std::printf("\n-- catalog places (loaded off the main thread) --\n");
   collection.setSidebarItem(SidebarItem(Kind::catalogAll));
