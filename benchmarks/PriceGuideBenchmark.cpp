@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace pellworth;
@@ -113,11 +114,16 @@ int main(int argc, char** argv) {
                   GenericPriceGuideView card(set, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"),
                                              services);
                 }));
-  mainThreadRow("sales window open+load (figures not kept)", benchmark::medianBlock(7, [&] {
-                  SalesFiguresCache::shared().clear();
-                  ListingsWindow listings(handle, &view);
-                  listings.load();
-                }));
+  // Until the table shows: the sales of a large guide are decoded on a worker meanwhile.
+  QList<benchmark::StepTiming> opened;
+  for (int i = 0; i < 7; ++i) {
+    SalesFiguresCache::shared().clear();
+    ListingsWindow listings(handle, &view);
+    opened.append(benchmark::timeStep([&] { listings.load(); }, [&] { return !listings.isLoadingSales(); }));
+  }
+  std::sort(opened.begin(), opened.end(),
+            [](const auto& a, const auto& b) { return a.longestBlockMs < b.longestBlockMs; });
+  benchmark::reportStep(QStringLiteral("sales window open+load (figures not kept)"), opened[opened.size() / 2]);
   mainThreadRow("sales window open+load (figures kept)", listingsWarm);
   std::printf("peak resident %.1f MiB\n", benchmark::peakResidentMiB());
   return 0;

@@ -61,7 +61,8 @@ class IdentifyCandidatesSection : public IdentifySection {
   AdaptiveGridLayout* gridLayout_;
   QLabel* tooMany_;
   QList<IdentifyCandidateCard::Content> shownCards_;
-  QList<IdentifyCandidateCard*> cards_;
+  QList<IdentifyCandidateCard*> cards_;  // the shown ones, the first of `made_`
+  QList<IdentifyCandidateCard*> made_;
 };
 
 }  // namespace pellworth

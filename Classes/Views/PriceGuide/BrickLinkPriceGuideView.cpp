@@ -166,7 +166,7 @@ std::shared_ptr<const SalesFigures> BrickLinkPriceGuideView::figuresFor(const Ca
   SalesFiguresCache& cache = SalesFiguresCache::shared();
   const SalesFiguresCache::Key key = SalesFiguresCache::Key::of(guide);
   if (auto kept = cache.find(key)) return kept;
-  if (key.detailJSON.value_or(QString()).size() <= kInlineDetailChars) return cache.figures(guide);
+  if (SalesFiguresCache::worksOutInline(key)) return cache.figures(guide);
   computeFigures(key);
   return nullptr;
 }

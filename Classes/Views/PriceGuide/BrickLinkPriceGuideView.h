@@ -50,8 +50,6 @@ class BrickLinkPriceGuideView : public QGroupBox {
   // The set's BrickLink guides by condition, then guide type.
   static QList<std::shared_ptr<CachedPriceGuide>> guides(const CatalogSet& set);
   static QList<Variant> missingVariants(const CatalogSet& set);
-  // Sales texts up to this length are worked out on the main thread when not kept yet.
-  static constexpr qsizetype kInlineDetailChars = 16 * 1024;
 
   // The row's values from the kept or newly worked-out sales figures.
   static RowValues rowValues(const CachedPriceGuide& guide, const QDateTime& now);

@@ -1,6 +1,7 @@
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/PriceGuide/RetireWidget.h"
 
+#include "ActivitySpinner.h"
 #include "BrickImage.h"
 #include "CurrencyFormatter.h"
 #include "Localization.h"
@@ -214,6 +215,7 @@ void ListingsWindow::showEvent(QShowEvent* event) {
 
 void ListingsWindow::load() {
   sales_.clear();
+  figures_.supersede();
   const ObjectID id = ObjectID::fromUri(handle_.catalogSetURI);
   const ObjectPtr object = viewContext_ && !id.isNull() ? viewContext_->objectIfExists(id) : nullptr;
   if (object && object->entity().name() == CatalogSet::entityName()) {
@@ -229,9 +231,30 @@ void ListingsWindow::load() {
       }
     }
     currency_ = guide ? guide->currency().value_or(QStringLiteral("USD")) : QStringLiteral("USD");
-    if (guide) sales_ = SalesFiguresCache::shared().figures(*guide)->trimmedSales;
+    if (guide) {
+      SalesFiguresCache& cache = SalesFiguresCache::shared();
+      const SalesFiguresCache::Key key = SalesFiguresCache::Key::of(*guide);
+      if (const auto kept = cache.find(key)) {
+        sales_ = kept->trimmedSales;
+      } else if (SalesFiguresCache::worksOutInline(key)) {
+        sales_ = cache.figures(*guide)->trimmedSales;
+      } else {
+        computeFigures(key);
+      }
+    }
   }
   rebuild();
+}
+
+// The figures belong to the stored state they were decoded from; a newer load drops them.
+void ListingsWindow::computeFigures(const SalesFiguresCache::Key& key) {
+  figures_.run([json = key.detailJSON] { return SalesFiguresCache::compute(json); },
+               [this, key](SalesFigures figures) {
+                 sales_ = figures.trimmedSales;
+                 SalesFiguresCache::shared().insert(key, std::make_shared<const SalesFigures>(std::move(figures)));
+                 rebuild();
+                 emit salesLoaded();
+               });
 }
 
 void ListingsWindow::rebuild() {
@@ -245,7 +268,10 @@ void ListingsWindow::rebuild() {
   QPalette titlePalette = palette();
   if (setName_) titlePalette.setColor(QPalette::WindowText, secondaryForeground());
   titleLabel_->setPalette(titlePalette);
-  count_->setText(localizedFormat(QStringLiteral("priceGuide.listingsWindow.count %lld"), {qint64(sales_.size())}));
+  const bool loading = isLoadingSales();
+  count_->setText(
+      loading ? QString()
+              : localizedFormat(QStringLiteral("priceGuide.listingsWindow.count %lld"), {qint64(sales_.size())}));
 
   retireWidget(body_);
   table_ = nullptr;
@@ -254,7 +280,9 @@ void ListingsWindow::rebuild() {
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  if (sales_.isEmpty()) {
+  if (loading) {
+    column->addWidget(new ActivitySpinner, 1, Qt::AlignCenter);
+  } else if (sales_.isEmpty()) {
     auto* empty = new ContentUnavailableView;
     empty->setContent(QStringLiteral("tray"), localized(QStringLiteral("priceGuide.listingsWindow.empty")), QString());
     column->addWidget(empty, 1);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
 #include "PriceRecords/PriceSale.h"
 #include "Views/PriceGuide/ListingsWindowHandle.h"
+#include "Views/PriceGuide/SalesFiguresCache.h"
 
 #include <QWidget>
 
@@ -20,6 +22,8 @@ class MonthlyDistributionChart;
 // The individual sales (sold guides) or listings (stock guides) behind one stored BrickLink
 // guide of a set: a header, a monthly chart for sales over two or more months, and a sortable
 // table. Reads the store each time it is shown; an unknown set or guide shows the empty state.
+// A large guide's sales are decoded on a worker (kept in SalesFiguresCache), a spinner showing
+// meanwhile.
 class ListingsWindow : public QWidget {
   Q_OBJECT
 
@@ -38,12 +42,19 @@ class ListingsWindow : public QWidget {
   QTableView* table() const { return table_; }
   MonthlyDistributionChart* chart() const { return chart_; }
   QString countText() const;
+  // Whether the guide's sales are being decoded off the main thread.
+  bool isLoadingSales() const { return figures_.isPending(); }
+
+ signals:
+  // The sales decoded off the main thread are shown.
+  void salesLoaded();
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void rebuild();
+  void computeFigures(const SalesFiguresCache::Key& key);
 
   const ListingsWindowHandle handle_;
   ManagedObjectContext* const viewContext_;
@@ -60,6 +71,7 @@ class ListingsWindow : public QWidget {
   QWidget* body_ = nullptr;
   QTableView* table_ = nullptr;
   MonthlyDistributionChart* chart_ = nullptr;
+  RequestSlot figures_{this};
 };
 
 }  // namespace pellworth

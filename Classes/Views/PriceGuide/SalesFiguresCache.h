@@ -37,6 +37,11 @@ class SalesFiguresCache {
   };
 
   static constexpr qsizetype kCapacity = 64;
+  // Sales texts up to this length are worked out on the main thread when not kept yet; longer
+  // ones on a worker.
+  static constexpr qsizetype kInlineDetailChars = 16 * 1024;
+
+  static bool worksOutInline(const Key& key) { return key.detailJSON.value_or(QString()).size() <= kInlineDetailChars; }
 
   static SalesFiguresCache& shared();
 

@@ -230,10 +230,15 @@ QWidget* SmartCollectionEditorView::makeNameRow() {
       QStringLiteral("QToolButton#iconButton { background: %1; border: 1px solid %2; border-radius: 6px; }"
                      "QToolButton#iconButton::menu-indicator { image: none; }")
           .arg(platformControlBackground().name(), platformSeparator().name()));
+  // The hundred cells of the grid are made when the menu first opens, not with the sheet.
   auto* menu = new QMenu(iconButton_);
-  auto* grid = new QWidgetAction(menu);
-  grid->setDefaultWidget(makeIconGrid());
-  menu->addAction(grid);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    if (!menu->actions().isEmpty()) return;
+    auto* grid = new QWidgetAction(menu);
+    grid->setDefaultWidget(makeIconGrid());
+    menu->addAction(grid);
+    updateIcon();
+  });
   iconButton_->setMenu(menu);
   layout->addWidget(iconButton_);
   nameField_ = new QLineEdit(model_->name());

@@ -1,10 +1,17 @@
 #include "PriceGuideTestSupport.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/PriceGuide/MonthlyDistributionChart.h"
+#include "Views/PriceGuide/SalesFiguresCache.h"
+
+#include "ActivitySpinner.h"
 
 #include <QAbstractItemModel>
+
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QThreadPool>
+#include <algorithm>
 
 namespace pellworth::test {
 namespace {
@@ -104,6 +111,58 @@ TEST_F(ListingsWindowTest, UnknownSetOrGuideShowsTheEmptyState) {
     EXPECT_EQ(window.countText(), QStringLiteral("0 entries"));
     EXPECT_EQ(window.currency(), QStringLiteral("USD"));
   }
+}
+
+TEST_F(ListingsWindowTest, ALargeGuidesSalesAreDecodedOffTheMainThreadThenKept) {
+  SalesFiguresCache::shared().clear();
+  auto sold = guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"),
+                    manySales(1200, utc(2026, 6, 14), "12.50"));
+  ASSERT_GT(sold->priceDetailJSON()->size(), SalesFiguresCache::kInlineDetailChars);
+  ListingsWindow window(handle(QStringLiteral("new"), QStringLiteral("sold")), &view());
+  QSignalSpy loaded(&window, &ListingsWindow::salesLoaded);
+  // The spinner has no meta-object of its own: a cast tells it from other widgets.
+  const auto spinning = [&] {
+    const QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    return std::any_of(widgets.begin(), widgets.end(),
+                       [](QWidget* widget) { return dynamic_cast<ActivitySpinner*>(widget) != nullptr; });
+  };
+  window.show();
+  ASSERT_TRUE(window.isLoadingSales());
+  EXPECT_EQ(window.table(), nullptr);
+  EXPECT_EQ(window.countText(), QString());
+  EXPECT_TRUE(spinning());
+  ASSERT_TRUE(loaded.wait(10000));
+  EXPECT_FALSE(window.isLoadingSales());
+  EXPECT_EQ(window.countText(), QStringLiteral("1200 entries"));
+  ASSERT_NE(window.table(), nullptr);
+  EXPECT_EQ(window.table()->model()->rowCount(), 1200);
+  EXPECT_EQ(column(*window.table(), 2).first(), QStringLiteral("$12.50"));
+  EXPECT_FALSE(spinning());
+
+  // Another window of the same stored guide shows the kept sales at once.
+  ListingsWindow again(handle(QStringLiteral("new"), QStringLiteral("sold")), &view());
+  again.show();
+  EXPECT_FALSE(again.isLoadingSales());
+  EXPECT_EQ(again.countText(), QStringLiteral("1200 entries"));
+}
+
+// A second load while the first decodes: only the newer load's sales land, and once.
+TEST_F(ListingsWindowTest, ALoadSupersedesTheDecodingBeforeIt) {
+  SalesFiguresCache::shared().clear();
+  auto sold = guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"),
+                    manySales(1200, utc(2026, 6, 14)));
+  ListingsWindow window(handle(QStringLiteral("new"), QStringLiteral("sold")), &view());
+  QSignalSpy loaded(&window, &ListingsWindow::salesLoaded);
+  window.load();
+  ASSERT_TRUE(window.isLoadingSales());
+  sold->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(manySales(1100, utc(2026, 6, 14))));
+  view().save();
+  window.load();
+  ASSERT_TRUE(loaded.wait(10000));
+  QThreadPool::globalInstance()->waitForDone(10000);
+  QTest::qWait(10);
+  EXPECT_EQ(loaded.size(), 1);
+  EXPECT_EQ(window.countText(), QStringLiteral("1100 entries"));
 }
 
 }  // namespace

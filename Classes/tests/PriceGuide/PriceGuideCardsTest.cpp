@@ -24,14 +24,6 @@ QStringList texts(const QWidget& root, const QString& objectName) {
 
 PriceLoadButton* loadButton(const QWidget& card) { return card.findChild<PriceLoadButton*>(); }
 
-// Hourly sales back from `newest`, long enough that the card works their figures out off the
-// main thread.
-QList<PriceSale> manySales(int count, const QDateTime& newest, const char* price = "500.25") {
-  QList<PriceSale> list;
-  for (int i = 0; i < count; ++i) list.append(sale(newest.addSecs(-qint64(i) * 3600), price, 1 + i % 3));
-  return list;
-}
-
 using BrickLinkCardTest = PriceGuideTest;
 
 TEST_F(BrickLinkCardTest, ShowsStoredVariantsInFixedOrderAndButtonsForTheMissingOnes) {
@@ -213,7 +205,7 @@ TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTh
   QList<PriceSale> sales = manySales(1200, utc(2026, 6, 14));
   sales.append(sale(utc(2025, 1, 1), "1.00"));  // beyond a gap: trimmed
   auto sold = guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"), sales);
-  ASSERT_GT(sold->priceDetailJSON()->size(), BrickLinkPriceGuideView::kInlineDetailChars);
+  ASSERT_GT(sold->priceDetailJSON()->size(), SalesFiguresCache::kInlineDetailChars);
   const auto expected =
       BrickLinkPriceGuideView::rowValues(*sold, SalesFiguresCache::compute(sold->priceDetailJSON()), now_);
   ASSERT_EQ(SalesFiguresCache::shared().size(), 0);

@@ -38,6 +38,14 @@ inline PriceSale sale(std::optional<QDateTime> date, const char* price, qint64 q
   return value;
 }
 
+// Hourly sales back from `newest`, long enough that their figures are worked out off the main
+// thread.
+inline QList<PriceSale> manySales(int count, const QDateTime& newest, const char* price = "500.25") {
+  QList<PriceSale> list;
+  for (int i = 0; i < count; ++i) list.append(sale(newest.addSecs(-qint64(i) * 3600), price, 1 + i % 3));
+  return list;
+}
+
 // Shown texts in English whatever the machine's locale.
 struct EnglishLocale {
   QLocale previous;

@@ -377,13 +377,50 @@ TEST_F(SmartCollectionEditorSheetTest, EditingOpensOnTheRulesWithoutTheDomainRow
   ASSERT_TRUE(QTest::qWaitFor([&] { return model->liveMatchCount() == 2; }, 2000));
   EXPECT_EQ(view->countLabel()->text(),
             localizedFormat(QStringLiteral("smartCollection.editor.matchCount.parts %lld"), {qint64(2)}));
-  for (auto* cell : view->iconButton()->menu()->findChildren<QToolButton*>()) EXPECT_FALSE(cell->isChecked());
+  QMenu* menu = view->iconButton()->menu();
+  menu->popup(view->mapToGlobal(QPoint()));
+  const QList<QToolButton*> cells = menu->findChildren<QToolButton*>();
+  EXPECT_EQ(cells.size(), SmartCollectionEditorView::availableIcons().size());
+  for (auto* cell : cells) EXPECT_FALSE(cell->isChecked());
+  menu->close();
   EXPECT_EQ(SmartCollectionEditorView::availableIcons().size(), 101);
 
   view->okButton()->click();
   QTest::qWait(0);
   ASSERT_EQ(posted_.size(), 1);
   EXPECT_EQ(posted_[0].first, NotificationNames::kSmartCollectionDidEdit);
+}
+
+// The icon grid is made when its menu first opens: one cell per offered icon, the chosen one checked.
+TEST_F(SmartCollectionEditorSheetTest, TheIconMenuOffersEveryIconAndChecksTheChosenOne) {
+  auto* model = new SmartCollectionEditorViewModel([](auto&&...) { return 1; });
+  QPointer<SmartCollectionEditorView> view = sheet(model);
+  view->show();
+  model->selectDomain(domain("allSets"));
+  QMenu* menu = view->iconButton()->menu();
+  const auto checked = [&] {
+    QStringList names;
+    for (auto* cell : menu->findChildren<QToolButton*>())
+      if (cell->isChecked()) names.append(cell->property("iconName").toString());
+    return names;
+  };
+  for (int opening = 0; opening < 2; ++opening) {
+    menu->popup(view->mapToGlobal(QPoint()));
+    QStringList names;
+    for (auto* cell : menu->findChildren<QToolButton*>()) names.append(cell->property("iconName").toString());
+    EXPECT_EQ(names, SmartCollectionEditorView::availableIcons());
+    EXPECT_EQ(checked(), QStringList{model->icon()});
+    menu->close();
+  }
+  menu->popup(view->mapToGlobal(QPoint()));
+  QToolButton* star = nullptr;
+  for (auto* cell : menu->findChildren<QToolButton*>())
+    if (cell->property("iconName").toString() == QStringLiteral("star")) star = cell;
+  ASSERT_NE(star, nullptr);
+  star->click();
+  EXPECT_EQ(model->icon(), QStringLiteral("star"));
+  EXPECT_EQ(checked(), QStringList{"star"});
+  view->close();
 }
 
 TEST_F(SmartCollectionEditorSheetTest, ACountThatFailedSaysSoInsteadOfANumber) {
