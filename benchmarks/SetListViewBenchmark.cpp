@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
                           "collection: search \"star\" typed",
                           [&] { QTest::keyClicks(view.searchField(), QStringLiteral("star")); }, collectionPainted));
   list.setSearchText({});
-  (void)turnLoopUntil(collectionPainted, 30000);
+  (void)benchmark::turnLoopUntil(collectionPainted, 30000);
   worst = std::max(worst, benchmark::measureStep(
                               "collection: grid painted", [&] { list.setGridView(true); }, painted));
   list.setGridView(false);
