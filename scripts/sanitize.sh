@@ -53,7 +53,10 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLWORTH_DEBUG_INFO=li
   -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" >/dev/null
 # shellcheck disable=SC2086 # a list of targets
-cmake --build "$dir" --parallel "${SANITIZE_BUILD_JOBS:-3}" ${SANITIZE_TARGET:+--target $SANITIZE_TARGET}
+# The build runs a tool of ours (the icon renderer) built with the same flags. Its reports show in
+# the build's output but do not stop the build: the tests below are where a report fails.
+build_options=${TSAN_OPTIONS:+$TSAN_OPTIONS:exitcode=0}
+TSAN_OPTIONS=$build_options cmake --build "$dir" --parallel "${SANITIZE_BUILD_JOBS:-3}" ${SANITIZE_TARGET:+--target $SANITIZE_TARGET}
 start=$SECONDS
 status=0
 jobs=${SANITIZE_TEST_JOBS:-$((($(nproc) + 1) / 2))}

@@ -151,17 +151,9 @@ void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& t
   // dropped once this service is gone; reports made on the main thread apply at once.
   QPointer<CatalogDatabaseService> guard(this);
   const Pipeline::Reporter report = [guard](const State& state) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
+    postToMainThread([guard, state] {
       if (guard) guard->setState(state);
-      return;
-    }
-    QMetaObject::invokeMethod(
-        app,
-        [guard, state] {
-          if (guard) guard->setState(state);
-        },
-        Qt::QueuedConnection);
+    });
   };
 
   const CancellationToken token = task->token();

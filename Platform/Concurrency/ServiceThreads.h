@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPromise>
+#include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 
@@ -43,16 +44,26 @@ void queueOnMainThread(Call call) {
 
 // Starts `task` on `pool`. What this thread did before is ordered before the task, and the task
 // before a waitForDone that follows it (the pool's own lock does both, out of ThreadSanitizer's
-// sight).
+// sight). The runnable is made whole before it is handed over, so the pool only passes a pointer,
+// and the worker takes it over by its address before it reads any of it.
 template <typename Task>
 void startTask(QThreadPool& pool, Task task) {
-  std::function<void()> run = [&pool, task = std::move(task)]() mutable {
-    takeOver(&pool);
-    task();
-    handOver(&pool);
+  class Run final : public QRunnable {
+   public:
+    Run(QThreadPool& pool, Task task) : pool_(pool), task_(std::move(task)) {}
+    void run() override {
+      takeOver(this);
+      task_();
+      handOver(&pool_);
+    }
+
+   private:
+    QThreadPool& pool_;
+    Task task_;
   };
-  handOver(&pool);
-  pool.start(std::move(run));
+  auto* run = new Run(pool, std::move(task));
+  handOver(run);
+  pool.start(run);
 }
 
 }  // namespace detail
