@@ -25,27 +25,13 @@ IdentifyCandidateCard::IdentifyCandidateCard(Content content, QWidget* parent, I
     : QAbstractButton(parent), content_(std::move(content)) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  setAccessibleName(content_.name + QStringLiteral(", ") + content_.caption);
+  setToolTip(content_.name);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);  // fills its grid cell
   image_ = new BrickImage(content_.imageURL, BrickImage::DisplaySize::cover(kImageHeight), {},
                           content_.backgroundRemoval, this, images);
   image_->setAttribute(Qt::WA_TransparentForMouseEvents);
   image_->installEventFilter(this);
-  showTexts();
-}
-
-void IdentifyCandidateCard::setContent(Content content) {
-  content.backgroundRemoval = content_.backgroundRemoval;
-  if (content == content_) return;
-  const bool samePicture = content.imageURL == content_.imageURL;
-  content_ = std::move(content);
-  if (!samePicture) image_->setURLString(content_.imageURL);
-  showTexts();
-  update();
-}
-
-void IdentifyCandidateCard::showTexts() {
-  setAccessibleName(content_.name + QStringLiteral(", ") + content_.caption);
-  setToolTip(content_.name);
 }
 
 int IdentifyCandidateCard::innerWidth() const { return std::max(1, width() - 2 * kPadding); }

@@ -31,8 +31,6 @@ class IdentifyCandidateCard : public QAbstractButton {
   explicit IdentifyCandidateCard(Content content, QWidget* parent = nullptr, ImageCacheService* images = nullptr);
 
   const Content& content() const { return content_; }
-  // Shows another candidate in this card; the picture's background removal stays the card's own.
-  void setContent(Content content);
   // The name as drawn at the card's width.
   QStringList nameLines() const;
   BrickImage* image() const { return image_; }
@@ -48,7 +46,6 @@ class IdentifyCandidateCard : public QAbstractButton {
  private:
   int innerWidth() const;
   void placeImage();
-  void showTexts();
 
   Content content_;
   BrickImage* image_;

@@ -75,23 +75,21 @@ QString IdentifyCandidatesSection::countText() const { return count_->isHidden()
 
 bool IdentifyCandidatesSection::isHeaderSpinning() const { return !headerSpinner_->isHidden(); }
 
-// Cards are given new candidates in place, and cards past the shown ones wait hidden for a later
-// result: making or deleting a hundred cards with their pictures is what a change would cost.
 void IdentifyCandidatesSection::setCards(const QList<IdentifyCandidateCard::Content>& cards) {
   if (cards == shownCards_) return;
   shownCards_ = cards;
+  for (IdentifyCandidateCard* card : std::as_const(cards_)) {
+    gridLayout_->removeWidget(card);
+    card->hide();
+    card->deleteLater();  // the click that replaced the cards may still be on its way out of one
+  }
+  cards_.clear();
   for (qsizetype i = 0; i < cards.size(); ++i) {
-    if (i < made_.size()) {
-      made_[i]->setContent(cards[i]);
-      continue;
-    }
     auto* card = new IdentifyCandidateCard(cards[i], grid_, images_);
     connect(card, &IdentifyCandidateCard::clicked, this, [this, i] { emit cardPicked(int(i)); });
     gridLayout_->addWidget(card);
-    made_.append(card);
+    cards_.append(card);
   }
-  for (qsizetype i = 0; i < made_.size(); ++i) made_[i]->setVisible(i < cards.size());
-  cards_ = made_.mid(0, cards.size());
 }
 
 }  // namespace pellworth

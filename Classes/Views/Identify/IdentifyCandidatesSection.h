@@ -61,8 +61,7 @@ class IdentifyCandidatesSection : public IdentifySection {
   AdaptiveGridLayout* gridLayout_;
   QLabel* tooMany_;
   QList<IdentifyCandidateCard::Content> shownCards_;
-  QList<IdentifyCandidateCard*> cards_;  // the shown ones, the first of `made_`
-  QList<IdentifyCandidateCard*> made_;
+  QList<IdentifyCandidateCard*> cards_;
 };
 
 }  // namespace pellworth

@@ -1,4 +1,3 @@
-#include "BrickImage.h"
 #include "FilterChip.h"
 #include "Identify/GatedCatalogSource.h"
 #include "Identify/IdentifyViewModelTest.h"
@@ -89,54 +88,6 @@ TEST(IdentifyCandidatesSection, KeepsItsCardsWhileTheRowsStayTheSame) {
   first[2]->click();
   ASSERT_EQ(picked.size(), 1);
   EXPECT_EQ(picked.first().first().toInt(), 2);
-}
-
-// A new result reuses the cards it can: each shown card carries its own row, in order, and a
-// click names the row's position whatever the card showed before.
-TEST(IdentifyCandidatesSection, ANewResultShowsEveryRowInOrderOnReusedCards) {
-  IdentifyCandidatesSection section({QStringLiteral("t"), QStringLiteral("c %lld"), QStringLiteral("n"),
-                                     QStringLiteral("m")});  // never shown: no picture loads
-  const auto names = [&] {
-    QStringList shown;
-    for (IdentifyCandidateCard* card : section.cards()) {
-      EXPECT_FALSE(card->isHidden());
-      shown.append(card->content().name);
-      EXPECT_EQ(card->toolTip(), card->content().name);
-    }
-    return shown;
-  };
-  const auto rows = [](int count, const char* prefix) {
-    QList<IdentifyCandidateCard::Content> made;
-    for (int i = 0; i < count; ++i)
-      made.append({QStringLiteral("https://example.invalid/%1%2.png").arg(QLatin1String(prefix)).arg(i),
-                   {},
-                   QStringLiteral("%1 %2").arg(QLatin1String(prefix)).arg(i),
-                   QString()});
-    return made;
-  };
-  section.showResults(false, 5, rows(5, "a"));
-  const QList<IdentifyCandidateCard*> first = section.cards();
-  EXPECT_EQ(names(), (QStringList{"a 0", "a 1", "a 2", "a 3", "a 4"}));
-
-  section.showResults(false, 3, rows(3, "b"));
-  EXPECT_EQ(names(), (QStringList{"b 0", "b 1", "b 2"}));
-  EXPECT_EQ(section.cards(), first.mid(0, 3));
-  EXPECT_TRUE(first[3]->isHidden());
-  EXPECT_EQ(first[2]->image()->urlString(), QStringLiteral("https://example.invalid/b2.png"));
-
-  section.showResults(false, 500, {});  // too many: no card shows
-  EXPECT_TRUE(section.cards().isEmpty());
-  for (IdentifyCandidateCard* card : first) EXPECT_TRUE(card->isHidden());
-
-  section.showResults(false, 7, rows(7, "c"));
-  EXPECT_EQ(names(), (QStringList{"c 0", "c 1", "c 2", "c 3", "c 4", "c 5", "c 6"}));
-  EXPECT_EQ(section.cards().mid(0, 5), first);
-  QSignalSpy picked(&section, &IdentifyCandidatesSection::cardPicked);
-  section.cards()[4]->click();
-  section.cards()[6]->click();
-  ASSERT_EQ(picked.size(), 2);
-  EXPECT_EQ(picked[0].first().toInt(), 4);
-  EXPECT_EQ(picked[1].first().toInt(), 6);
 }
 
 TEST(IdentifyView, CardCaptionsShowTheDisplayNumberAndYear) {
