@@ -16,6 +16,9 @@
 #include <QLocale>
 #include <QThread>
 
+#include <algorithm>
+#include <variant>
+
 namespace pellworth {
 
 namespace {
@@ -148,20 +151,18 @@ void CollectionSetListModel::reload() {
   reader->moveToThread(nullptr);
   const bool partsInProgress = item_ && item_->is(SidebarItem::Kind::partsInProgress);
   reads_.run(
-      [reader, request = request_, partsInProgress]() -> std::optional<Read> {
+      [reader, request = request_, partsInProgress]() -> std::variant<Read, QString> {
         reader->moveToThread(QThread::currentThread());
         try {
           return read(*reader, request, partsInProgress);
         } catch (const ObjectStoreError& error) {
           qCWarning(AppLogger::persistence()) << "[SetList] fetch failed:" << error.what();
-          return std::nullopt;
+          return error.message();
         }
       },
-      [this](std::optional<Read> result) {
-        if (result) return apply(std::move(*result));
-        // A failed read keeps the rows shown rather than showing an empty collection.
-        loaded_ = true;
-        emit displayedSetsChanged();
+      [this](std::variant<Read, QString> result) {
+        if (Read* read = std::get_if<Read>(&result)) return apply(std::move(*read));
+        fail(std::get<QString>(result));
       });
 }
 
@@ -189,14 +190,12 @@ CollectionSetListModel::Read CollectionSetListModel::read(ManagedObjectContext& 
 // values only redraw.
 void CollectionSetListModel::apply(Read read) {
   loaded_ = true;
+  loadFailure_.reset();
   fetched_ = std::move(read.fetched);
   if (list_) list_->setOwnedSetNumbers(read.ownedSetNumbers);
-  QList<ObjectID> displayed;
-  displayed.reserve(read.rows.size());
-  for (const CollectionSetRow& row : read.rows) displayed.append(row.id);
-  if (displayed != displayed_) {
+  const auto sameCopy = [](const CollectionSetRow& a, const CollectionSetRow& b) { return a.id == b.id; };
+  if (!std::equal(read.rows.cbegin(), read.rows.cend(), rows_.cbegin(), rows_.cend(), sameCopy)) {
     beginResetModel();
-    displayed_ = std::move(displayed);
     rows_ = std::move(read.rows);
     endResetModel();
   } else if (read.rows != rows_) {
@@ -204,6 +203,33 @@ void CollectionSetListModel::apply(Read read) {
     emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, ColumnCount - 1));
   }
   emit displayedSetsChanged();
+}
+
+// Old rows would pass for the collection as it is now, so the list empties and says why. The owned
+// set numbers stay as they were: an unread collection is not an empty one.
+void CollectionSetListModel::fail(const QString& message) {
+  loaded_ = true;
+  loadFailure_ = message;
+  fetched_.clear();
+  if (!rows_.isEmpty()) {
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+  }
+  emit displayedSetsChanged();
+}
+
+QList<ObjectID> CollectionSetListModel::displayedSets() const {
+  QList<ObjectID> ids;
+  ids.reserve(rows_.size());
+  for (const CollectionSetRow& row : rows_) ids.append(row.id);
+  return ids;
+}
+
+int CollectionSetListModel::row(const ObjectID& id) const {
+  const auto found =
+      std::find_if(rows_.cbegin(), rows_.cend(), [&id](const CollectionSetRow& row) { return row.id == id; });
+  return found == rows_.cend() ? -1 : int(found - rows_.cbegin());
 }
 
 QList<std::shared_ptr<BrickSet>> CollectionSetListModel::displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
@@ -231,8 +257,8 @@ bool CollectionSetListModel::hasCompleteChecklist(const BrickSet& copy) {
 }
 
 std::optional<ObjectID> CollectionSetListModel::singleSearchMatch() const {
-  if (displayed_.size() != 1 || !list_ || list_->searchText().isEmpty()) return std::nullopt;
-  return displayed_.first();
+  if (rows_.size() != 1 || !list_ || list_->searchText().isEmpty()) return std::nullopt;
+  return rows_.first().id;
 }
 
 // ---- sorting ----
@@ -252,7 +278,7 @@ std::optional<QString> CollectionSetListModel::sortKeyPath(int column) {
 // ---- table ----
 
 int CollectionSetListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(displayed_.size());
+  return parent.isValid() ? 0 : int(rows_.size());
 }
 
 QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const {

@@ -38,9 +38,9 @@ struct CollectionSetRow {
 // grid (column 0 of each row is a card). It reads the list model's collectionFetchRequest for the
 // sidebar item on a worker, as plain rows the store has sorted: again when the item, the search
 // text or the collection sort changes (it re-derives collectionSortOrder itself), and after store
-// changes; the rows land in one step. Rows are one copy per set number, the first in fetch order;
-// under partsInProgress only copies with an incomplete checklist take part. It also keeps the
-// list model's ownedSetNumbers. Rows are named by object id; main thread only.
+// changes; the rows land in one step, and a read that fails empties the list and keeps its message. Rows are one copy
+// per set number, the first in fetch order; under partsInProgress only copies with an incomplete checklist take part.
+// It also keeps the list model's ownedSetNumbers. Rows are named by object id; main thread only.
 class CollectionSetListModel : public SetListTableModel {
   Q_OBJECT
 
@@ -78,12 +78,14 @@ class CollectionSetListModel : public SetListTableModel {
   bool isLoading() const { return reads_.isPending(); }
   // Whether any read has landed (before that the list knows nothing of the collection).
   bool hasLoaded() const { return loaded_; }
+  // The message of the last read when it failed (the list then shows no rows).
+  const std::optional<QString>& loadFailure() const { return loadFailure_; }
 
   // The copies shown, in order.
-  const QList<ObjectID>& displayedSets() const { return displayed_; }
+  QList<ObjectID> displayedSets() const;
   const CollectionSetRow* setRow(int row) const { return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr; }
   // The row of a copy, or -1.
-  int row(const ObjectID& id) const { return int(displayed_.indexOf(id)); }
+  int row(const ObjectID& id) const;
   // How many copies the fetch returned (the empty state shows only when this is 0).
   int fetchedCount() const { return int(fetched_.size()); }
   // The copy to select after a search: the only row left when the search text is not empty.
@@ -123,14 +125,15 @@ class CollectionSetListModel : public SetListTableModel {
   void reload();
   void applyCollectionSort();
   void apply(Read read);
+  void fail(const QString& message);
 
   ManagedObjectContext& context_;
   RequestSlot reads_{this};
   std::optional<SidebarItem> item_;
   FetchRequest request_;
   bool loaded_ = false;
+  std::optional<QString> loadFailure_;
   QList<ObjectID> fetched_;
-  QList<ObjectID> displayed_;
   QList<CollectionSetRow> rows_;
 };
 

@@ -183,8 +183,6 @@ void SetListView::buildPages() {
   catalogEmpty_ = new ContentUnavailableView;
   pages_->addWidget(catalogEmpty_);
   collectionEmpty_ = new ContentUnavailableView;
-  collectionEmpty_->setContent(iconName(SectionIcon::collectionSets), localized(QStringLiteral("setList.noSets.title")),
-                               localized(QStringLiteral("setList.noSets.description")));
   pages_->addWidget(collectionEmpty_);
 
   if (collection_) {
@@ -313,6 +311,12 @@ void SetListView::updatePage() {
     page = Page::loading;
   } else if (!collection_ || collection_->fetchedCount() == 0) {
     page = Page::collectionEmpty;
+    if (collection_ && collection_->loadFailure())
+      collectionEmpty_->setCollectionReadFailure(*collection_->loadFailure());
+    else
+      collectionEmpty_->setContent(iconName(SectionIcon::collectionSets),
+                                   localized(QStringLiteral("setList.noSets.title")),
+                                   localized(QStringLiteral("setList.noSets.description")));
   } else {
     page = grid ? Page::collectionGrid : Page::collectionTable;
   }

@@ -43,6 +43,11 @@ void ContentUnavailableView::setContentOrFailure(const std::optional<QString>& f
              localizedFormat(QStringLiteral("catalog.queryFailed.description.%@"), {*failure}));
 }
 
+void ContentUnavailableView::setCollectionReadFailure(const QString& message) {
+  setContent(QStringLiteral("exclamationmark.triangle.fill"), localized(QStringLiteral("catalog.queryFailed.title")),
+             localizedFormat(QStringLiteral("collection.readFailed.description.%@"), {message}));
+}
+
 QString ContentUnavailableView::title() const { return title_->text(); }
 
 }  // namespace pellworth

@@ -19,6 +19,8 @@ class ContentUnavailableView : public QWidget {
   // message), a word of that instead.
   void setContentOrFailure(const std::optional<QString>& failure, const QString& iconName, const QString& title,
                            const QString& description);
+  // A collection list whose copies could not be read: a word of that, with the store's message.
+  void setCollectionReadFailure(const QString& message);
   QString title() const;
 
  private:

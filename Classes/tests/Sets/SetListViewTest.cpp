@@ -20,6 +20,7 @@
 #include "Views/Shell/MainWindow.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -133,6 +134,26 @@ TEST_F(SetListViewTest, CollectionShowsOneRowPerSetNumberOrTheEmptyState) {
   EXPECT_EQ(view.collectionModel()->rowCount(), 2);
   EXPECT_FALSE(view.isCatalogMode());
   EXPECT_EQ(view.searchField()->placeholderText(), localized(QStringLiteral("setList.filter.prompt")));
+}
+
+// A read that fails shows the failure instead of the rows shown before; the owned set numbers stay
+// as they were, since an unread collection is not an empty one.
+TEST_F(SetListViewTest, ACollectionWhoseCopiesCannotBeReadShowsTheFailure) {
+  store_ = test::CollectionStoreFixture(dir_.filePath(QStringLiteral("Pellworth.sqlite")));
+  copyOf(QStringLiteral("6000-1"));
+  SetListView& view = makeView();
+  select(SidebarItem(Kind::allSets));
+  ASSERT_TRUE(collectionSettled());
+  ASSERT_EQ(view.page(), Page::collectionTable);
+
+  test::failReads(store_.container->storePath(), QStringLiteral("BrickSet"));
+  copyOf(QStringLiteral("6001-1"));
+  ASSERT_TRUE(collectionSettled());
+  EXPECT_EQ(view.page(), Page::collectionEmpty);
+  EXPECT_EQ(view.collectionModel()->rowCount(), 0);
+  EXPECT_TRUE(view.collectionModel()->loadFailure());
+  EXPECT_EQ(view.emptyState()->title(), localized(QStringLiteral("catalog.queryFailed.title")));
+  EXPECT_TRUE(window_->listVM()->ownedSetNumbers().contains(QStringLiteral("6000-1")));
 }
 
 TEST_F(SetListViewTest, GridSwitchServesBothModesAndIsPersisted) {
