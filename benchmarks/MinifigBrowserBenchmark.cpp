@@ -168,6 +168,8 @@ int main(int argc, char** argv) {
 
   MinifigCollectionListView* collection = nullptr;
   const auto entries = [&] { return collection ? collection->rows()->rowCount() : 0; };
+  // The place's copies are read on a worker: a step ends when they have landed.
+  const auto collectionRead = [&] { return collection->model()->hasLoaded() && !collection->model()->isLoading(); };
   const StepTiming listed = timeStep(
       [&] {
         collection = new MinifigCollectionListView(
@@ -176,7 +178,7 @@ int main(int argc, char** argv) {
         collection->showSidebarItem(SidebarItem(SidebarItem::Kind::allMinifigs));
         collection->show();
       },
-      [&] { return QTest::qWaitForWindowExposed(collection); });
+      [&] { return QTest::qWaitForWindowExposed(collection) && collectionRead(); });
   report("collection: all minifigures shown (grid)", listed, entries());
   scrollThrough("collection: grid scrolled through", collection->grid(), entries());
   const StepTiming asList = timeStep([&] { collection->listButton()->click(); }, [] { return true; });
@@ -191,7 +193,9 @@ int main(int argc, char** argv) {
   report("collection: \"trooper\" typed (slowest key)", slowestKey, entries());
   const StepTiming chosen = timeStep([&] { collection->list()->selectRow(0); }, [] { return true; });
   report("collection: entry chosen", chosen, entries());
-  const StepTiming added = timeStep([&] { addCopy("fig-000002"); }, [] { return true; });
+  int reads = 0;
+  QObject::connect(collection->model(), &MinifigCollectionListViewModel::changed, collection, [&] { ++reads; });
+  const StepTiming added = timeStep([&] { addCopy("fig-000002"); }, [&] { return reads > 0 && collectionRead(); });
   report("collection: a copy added and saved", added, entries());
   delete collection;
   std::printf("peak resident memory: %.0f MiB\n", peakResidentMiB());

@@ -9,8 +9,7 @@
 #include "ViewModels/Shell/ShellStore.h"
 
 #include <QHash>
-
-#include <algorithm>
+#include <QThread>
 
 namespace pellworth {
 namespace {
@@ -29,10 +28,6 @@ bool touchesCopies(const ObjectChanges& changes) {
       if (id.entityName() == MinifigCollectionItem::entityName()) return true;
   }
   return false;
-}
-
-QString displayName(const MinifigCollectionItem& copy) {
-  return copy.name().value_or(copy.figNum().value_or(QString()));
 }
 
 }  // namespace
@@ -90,44 +85,48 @@ FetchRequest MinifigCollectionListViewModel::fetchRequest(const SidebarItem& ite
                       {{QStringLiteral("dateAdded"), false}});
 }
 
+// Read on a worker: making the objects of thousands of copies would hold the window for frames.
 void MinifigCollectionListViewModel::refetch() {
-  QList<std::shared_ptr<MinifigCollectionItem>> records;
-  try {
-    records = records_.isEmpty() ? readAll() : readAgain();
-  } catch (const ObjectStoreError& error) {
-    // A failed read keeps what is shown rather than emptying the place.
-    qCWarning(AppLogger::persistence()) << "[Minifigs] copies could not be read:" << error.what();
-    return;
-  }
-  records_ = std::move(records);
-  emit changed();
+  // Made here, used and destroyed by the worker.
+  std::shared_ptr<ManagedObjectContext> reader = context_.newBackgroundContext();
+  reader->moveToThread(nullptr);
+  struct Outcome {
+    QList<MinifigCopyRow> rows;
+    std::optional<QString> failure;
+  };
+  reads_.run(
+      [reader, request = request_]() -> Outcome {
+        reader->moveToThread(QThread::currentThread());
+        try {
+          return {read(*reader, request), std::nullopt};
+        } catch (const ObjectStoreError& error) {
+          qCWarning(AppLogger::persistence()) << "[Minifigs] copies could not be read:" << error.message();
+          return {{}, error.message()};
+        }
+      },
+      [this](Outcome outcome) {
+        loaded_ = true;
+        // A failed read lists nothing and says why, rather than passing old rows off as current.
+        loadFailure_ = std::move(outcome.failure);
+        records_ = std::move(outcome.rows);
+        emit changed();
+      });
 }
 
-QList<std::shared_ptr<MinifigCollectionItem>> MinifigCollectionListViewModel::readAll() {
-  QList<std::shared_ptr<MinifigCollectionItem>> records;
-  for (const ObjectPtr& object : context_.fetch(request_))
-    records.append(std::static_pointer_cast<MinifigCollectionItem>(object));
-  return records;
-}
-
-// After a change only the ids are read: the copies already listed are the context's own objects,
-// which its merge has brought up to date, so only the few new ones are read whole.
-QList<std::shared_ptr<MinifigCollectionItem>> MinifigCollectionListViewModel::readAgain() {
-  const QList<ObjectID> ids = context_.fetchObjectIDs(request_);
-  QHash<ObjectID, std::shared_ptr<MinifigCollectionItem>> listed;
-  listed.reserve(records_.size());
-  for (const auto& record : records_) listed.insert(record->objectID(), record);
-  const qsizetype unlisted =
-      std::count_if(ids.cbegin(), ids.cend(), [&listed](const ObjectID& id) { return !listed.contains(id); });
-  if (unlisted > kLargestPartialRead) return readAll();
-  QList<std::shared_ptr<MinifigCollectionItem>> records;
-  records.reserve(ids.size());
-  for (const ObjectID& id : ids) {
-    std::shared_ptr<MinifigCollectionItem> record = listed.value(id);
-    if (!record) record = std::static_pointer_cast<MinifigCollectionItem>(context_.existingObject(id));
-    records.append(std::move(record));
-  }
-  return records;
+QList<MinifigCopyRow> MinifigCollectionListViewModel::read(ManagedObjectContext& context, const FetchRequest& request) {
+  static const QStringList keys = {QStringLiteral("figNum"),         QStringLiteral("name"),
+                                   QStringLiteral("imgURL"),         QStringLiteral("numParts"),
+                                   QStringLiteral("isFavorite"),     QStringLiteral("sourceType"),
+                                   QStringLiteral("sourceSetNumber")};
+  QList<MinifigCopyRow> rows;
+  const auto text = [](const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
+  };
+  context.fetchValues(request, keys, [&](const ObjectID& id, const QVariantList& values) {
+    rows.append({id, values[0].toString(), text(values[1]), text(values[2]), values[3].toInt(), values[4].toBool(),
+                 cameFromSet(text(values[5]), !values[6].isNull())});
+  });
+  return rows;
 }
 
 void MinifigCollectionListViewModel::setSearchText(const QString& text) {
@@ -141,17 +140,16 @@ void MinifigCollectionListViewModel::setGridView(bool grid) {
 QList<MinifigCollectionListViewModel::Entry> MinifigCollectionListViewModel::groupedItems() const {
   QList<Entry> entries;
   QHash<QString, qsizetype> entryOfFigure;
-  for (const auto& copy : records_) {
-    const QString figNum = copy->figNum().value_or(QString());
+  for (const MinifigCopyRow& copy : records_) {
     // Compared without case in place: a lower-cased copy of every name costs a frame over thousands.
-    if (!searchText_.isEmpty() && !displayName(*copy).contains(searchText_, Qt::CaseInsensitive) &&
-        !figNum.contains(searchText_, Qt::CaseInsensitive))
+    if (!searchText_.isEmpty() && !copy.name.value_or(copy.figNum).contains(searchText_, Qt::CaseInsensitive) &&
+        !copy.figNum.contains(searchText_, Qt::CaseInsensitive))
       continue;
-    const auto found = entryOfFigure.constFind(figNum);
+    const auto found = entryOfFigure.constFind(copy.figNum);
     if (found != entryOfFigure.constEnd()) {
       ++entries[*found].copyCount;
     } else {
-      entryOfFigure.insert(figNum, entries.size());
+      entryOfFigure.insert(copy.figNum, entries.size());
       entries.append({copy, 1});
     }
   }
@@ -159,19 +157,21 @@ QList<MinifigCollectionListViewModel::Entry> MinifigCollectionListViewModel::gro
 }
 
 MinifigCollectionListViewModel::CatalogMinifigResult MinifigCollectionListViewModel::catalogMinifig(
-    const MinifigCollectionItem& copy) const {
-  const QString figNum = copy.figNum().value_or(QString());
+    const MinifigCopyRow& copy) const {
   if (const auto catalog = catalog_ ? catalog_() : nullptr) {
-    if (auto known = catalog->minifig(figNum)) return *known;
+    if (auto known = catalog->minifig(copy.figNum)) return *known;
   }
-  return {figNum, displayName(copy), copy.numParts(), copy.imgURL()};
+  return {copy.figNum, copy.name.value_or(copy.figNum), copy.numParts, copy.imgURL};
 }
 
 bool MinifigCollectionListViewModel::cameFromSet(const MinifigCollectionItem& copy) {
-  const std::optional<QString> type = copy.sourceType();
-  if (type == QLatin1String("set")) return true;
-  if (type == QLatin1String("external")) return false;
-  return copy.sourceSetNumber().has_value();
+  return cameFromSet(copy.sourceType(), copy.sourceSetNumber().has_value());
+}
+
+bool MinifigCollectionListViewModel::cameFromSet(const std::optional<QString>& sourceType, bool namesSourceSet) {
+  if (sourceType == QLatin1String("set")) return true;
+  if (sourceType == QLatin1String("external")) return false;
+  return namesSourceSet;
 }
 
 }  // namespace pellworth

@@ -21,21 +21,21 @@ int MinifigCollectionListModel::columnCount(const QModelIndex& parent) const {
 QVariant MinifigCollectionListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= entries_.size()) return {};
   const Entry& entry = entries_[index.row()];
-  const MinifigCollectionItem& copy = *entry.item;
-  const QString figNum = copy.figNum().value_or(QString());
+  const MinifigCopyRow& copy = entry.copy;
   switch (role) {
-    case kFigNumRole: return figNum;
-    case kImageURLRole: return copy.imgURL() ? QVariant(*copy.imgURL()) : QVariant();
+    case kFigNumRole: return copy.figNum;
+    case kImageURLRole: return copy.imgURL ? QVariant(*copy.imgURL) : QVariant();
     case kCopyCountRole: return entry.copyCount;
-    case kFavoriteRole: return copy.isFavorite();
-    case kFromSetRole: return MinifigCollectionListViewModel::cameFromSet(copy);
-    case kNumPartsRole: return copy.numParts();
-    case Qt::DisplayRole: return index.column() == figureColumn ? QVariant(copy.name().value_or(figNum)) : QVariant();
+    case kFavoriteRole: return copy.isFavorite;
+    case kFromSetRole: return copy.cameFromSet;
+    case kNumPartsRole: return copy.numParts;
+    case Qt::DisplayRole:
+      return index.column() == figureColumn ? QVariant(copy.name.value_or(copy.figNum)) : QVariant();
     case Qt::AccessibleTextRole: {
-      QStringList spoken{copy.name().value_or(figNum), figNum};
+      QStringList spoken{copy.name.value_or(copy.figNum), copy.figNum};
       if (entry.copyCount >= 2)
         spoken.append(localizedFormat(QStringLiteral("accessibility.copyCount.%lld"), {entry.copyCount}));
-      if (copy.isFavorite()) spoken.append(localized(QStringLiteral("accessibility.favorited")));
+      if (copy.isFavorite) spoken.append(localized(QStringLiteral("accessibility.favorited")));
       spoken.removeAll(QString());
       return spoken.join(QStringLiteral(", "));
     }

@@ -180,8 +180,6 @@ void MinifigCollectionListView::showSidebarItem(const SidebarItem& item) {
   model_ = next;
   connect(model_, &MinifigCollectionListViewModel::changed, this, &MinifigCollectionListView::update);
   title_->setText(item.title());
-  empty_->setContent(iconName(SectionIcon::minifigures), localized(QStringLiteral("minifig.collection.noItems")),
-                     localized(emptyHintKey(item)));
   update();
 }
 
@@ -189,8 +187,8 @@ void MinifigCollectionListView::select(const QVariant& figNum) {
   if (!model_ || !selectMinifig_) return;
   if (figNum.isValid()) {
     for (const auto& entry : model_->groupedItems()) {
-      if (entry.item->figNum().value_or(QString()) != figNum.toString()) continue;
-      selectMinifig_(model_->catalogMinifig(*entry.item));
+      if (entry.copy.figNum != figNum.toString()) continue;
+      selectMinifig_(model_->catalogMinifig(entry.copy));
       return;
     }
   }
@@ -216,11 +214,18 @@ void MinifigCollectionListView::update() {
   const QString text = model_ ? model_->searchText() : QString();
   if (search_->text() != text) search_->setText(text);
   rows_->setEntries(model_ ? model_->groupedItems() : QList<MinifigCollectionListModel::Entry>());
-  // A search that matches nothing shows an empty grid or list, not the empty place.
-  if (!model_ || !model_->hasRecords())
-    pages_->setCurrentWidget(empty_);
-  else
+  // A search that matches nothing shows an empty grid or list, not the empty place; so does a
+  // place whose copies are still being read.
+  if (model_ && (model_->hasRecords() || !model_->hasLoaded())) {
     pages_->setCurrentWidget(grid ? static_cast<QWidget*>(grid_) : list_);
+    return;
+  }
+  if (model_ && model_->loadFailure())
+    empty_->setCollectionReadFailure(*model_->loadFailure());
+  else if (model_)
+    empty_->setContent(iconName(SectionIcon::minifigures), localized(QStringLiteral("minifig.collection.noItems")),
+                       localized(emptyHintKey(model_->sidebarItem())));
+  pages_->setCurrentWidget(empty_);
 }
 
 }  // namespace pellworth

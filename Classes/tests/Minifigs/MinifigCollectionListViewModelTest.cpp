@@ -1,9 +1,12 @@
 #include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
 #include "Model/MinifigCollectionItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ViewModels/Minifigs/MinifigCollectionListViewModel.h"
 #include "support/CollectionStoreFixture.h"
+#include "support/StoreReadFailure.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,16 +29,36 @@ class MinifigCollectionListViewModelTest : public testing::Test {
     return item;
   }
 
+  // A model whose first read has landed.
   std::unique_ptr<MinifigCollectionListViewModel> makeModel(const SidebarItem& item) {
     store_.view().save();
     CatalogSource source = [this] { return catalog_; };
-    return std::make_unique<MinifigCollectionListViewModel>(item, store_.view(), source);
+    auto model = std::make_unique<MinifigCollectionListViewModel>(item, store_.view(), source);
+    settle(*model);
+    return model;
+  }
+  static void settle(const MinifigCollectionListViewModel& model) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
+  }
+  // The entries once the read after a save of the view context has landed.
+  static QList<Entry> settled(const MinifigCollectionListViewModel& model) {
+    settle(model);
+    return model.groupedItems();
   }
 
   static QStringList figNums(const QList<Entry>& entries) {
     QStringList numbers;
-    for (const Entry& entry : entries) numbers.append(entry.item->figNum().value_or(QStringLiteral("<none>")));
+    for (const Entry& entry : entries)
+      numbers.append(entry.copy.figNum.isEmpty() ? QStringLiteral("<none>") : entry.copy.figNum);
     return numbers;
+  }
+  // The row the model would show for `item`.
+  MinifigCopyRow rowOf(const ObjectPtr& item) {
+    const QList<MinifigCopyRow> rows = MinifigCollectionListViewModel::read(
+        store_.view(),
+        FetchRequest(MinifigCollectionItem::entityName(),
+                     Predicate::fromFormat(QStringLiteral("SELF == %@"), {QVariant::fromValue(item->objectID())})));
+    return rows.isEmpty() ? MinifigCopyRow() : rows.first();
   }
 
   test::CollectionStoreFixture store_;
@@ -86,9 +109,9 @@ TEST_F(MinifigCollectionListViewModelTest, CopiesOfAFigureFoldIntoItsNewestWithA
   const QList<Entry> entries = model->groupedItems();
   ASSERT_EQ(figNums(entries), (QStringList{"fig-1", "fig-2", "<none>"}));
   EXPECT_EQ(entries[0].copyCount, 3);
-  EXPECT_EQ(entries[0].item->name(), QStringLiteral("New Name"));
+  EXPECT_EQ(entries[0].copy.name, QStringLiteral("New Name"));
   // The newest copy is not a favourite, so the figure shows none.
-  EXPECT_FALSE(entries[0].item->isFavorite());
+  EXPECT_FALSE(entries[0].copy.isFavorite);
   EXPECT_EQ(entries[1].copyCount, 1);
   // Copies without a figure number share one entry.
   EXPECT_EQ(entries[2].copyCount, 2);
@@ -127,11 +150,11 @@ TEST_F(MinifigCollectionListViewModelTest, ThePlaceFollowsTheStore) {
 
   copy(QStringLiteral("fig-2"), 2);
   store_.view().save();
-  EXPECT_EQ(figNums(model->groupedItems()), (QStringList{"fig-2", "fig-1"}));
+  EXPECT_EQ(figNums(settled(*model)), (QStringList{"fig-2", "fig-1"}));
 
   first->setValue(QStringLiteral("isTrashed"), true);
   store_.view().save();
-  EXPECT_EQ(figNums(model->groupedItems()), QStringList{"fig-2"});
+  EXPECT_EQ(figNums(settled(*model)), QStringList{"fig-2"});
   EXPECT_GE(changes, 2);
 }
 
@@ -146,7 +169,7 @@ TEST_F(MinifigCollectionListViewModelTest, CopiesChangedOrAddedElsewhereShowAsTh
     first->setValue(QStringLiteral("dateAdded"), kStart);
     store.view().save();
     MinifigCollectionListViewModel model(Kind::allMinifigs, store.view(), {});
-    ASSERT_EQ(model.groupedItems().size(), 1);
+    ASSERT_EQ(settled(model).size(), 1);
 
     const std::shared_ptr<ManagedObjectContext> elsewhere = store.container->newBackgroundContext();
     elsewhere->existingObject(first->objectID())->setValue(QStringLiteral("name"), QStringLiteral("After"));
@@ -162,7 +185,7 @@ TEST_F(MinifigCollectionListViewModelTest, CopiesChangedOrAddedElsewhereShowAsTh
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.groupedItems().size() == added + 1; }, 10000));
     EXPECT_EQ(figNums(model.groupedItems()), expected);
-    EXPECT_EQ(model.groupedItems().last().item->name(), QStringLiteral("After"));
+    EXPECT_EQ(model.groupedItems().last().copy.name, QStringLiteral("After"));
   }
 }
 
@@ -176,12 +199,31 @@ TEST_F(MinifigCollectionListViewModelTest, OnlyChangesOfCopiesReadThePlaceAgain)
 
   source->setValue(QStringLiteral("isFavorite"), true);
   store_.view().save();
+  EXPECT_FALSE(model->isLoading());
   EXPECT_EQ(changes, 0) << "a set's own change leaves the copies as they are";
 
   // Deleting the set lets go of its copies, which then count as loose.
   store_.view().deleteObject(source.get());
   store_.view().save();
-  EXPECT_EQ(figNums(model->groupedItems()), QStringList{"fig-1"});
+  EXPECT_EQ(figNums(settled(*model)), QStringList{"fig-1"});
+}
+
+// A read that fails after the place has listed its copies lists none and keeps the store's message.
+TEST_F(MinifigCollectionListViewModelTest, APlaceWhoseCopiesCannotBeReadListsNoneAndSaysWhy) {
+  QTemporaryDir folder;
+  store_ = test::CollectionStoreFixture(folder.filePath(QStringLiteral("Pellworth.sqlite")));
+  copy(QStringLiteral("fig-1"), 1);
+  auto model = makeModel(Kind::allMinifigs);
+  ASSERT_EQ(figNums(model->groupedItems()), QStringList{"fig-1"});
+  EXPECT_FALSE(model->loadFailure());
+
+  test::failReads(store_.container->storePath(), MinifigCollectionItem::entityName());
+  copy(QStringLiteral("fig-2"), 2);
+  store_.view().save();
+  EXPECT_TRUE(settled(*model).isEmpty());
+  EXPECT_FALSE(model->hasRecords());
+  ASSERT_TRUE(model->loadFailure());
+  EXPECT_FALSE(model->loadFailure()->isEmpty());
 }
 
 TEST_F(MinifigCollectionListViewModelTest, ACopyCameFromASetByItsTypeElseByItsSourceNumber) {
@@ -217,12 +259,12 @@ TEST_F(MinifigCollectionListViewModelTest, TheSelectionIsTheCatalogFigureElseThe
   auto model = makeModel(Kind::allMinifigs);
 
   // Without a catalog the copy speaks for itself.
-  EXPECT_EQ(model->catalogMinifig(*known).name, QStringLiteral("My name"));
+  EXPECT_EQ(model->catalogMinifig(rowOf(known)).name, QStringLiteral("My name"));
   catalog_ = catalogFixture.open();
-  EXPECT_EQ(model->catalogMinifig(*known).name, QStringLiteral("Police Officer"));
+  EXPECT_EQ(model->catalogMinifig(rowOf(known)).name, QStringLiteral("Police Officer"));
   const RebrickableCatalog::CatalogMinifigResult own = {QStringLiteral("fig-999999"), QStringLiteral("fig-999999"), 7,
                                                         QStringLiteral("http://127.0.0.1:9/x.png")};
-  EXPECT_EQ(model->catalogMinifig(*unknown), own);
+  EXPECT_EQ(model->catalogMinifig(rowOf(unknown)), own);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
 #include "Localization.h"
 #include "TolvanMacApp.h"
 #include "ViewModels/Shell/ContentViewModel.h"
@@ -13,10 +14,12 @@
 #include "Views/Shell/MainWindow.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
+#include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -47,7 +50,17 @@ class MinifigCollectionListViewTest : public testing::Test {
     view->resize(700, 600);
     view->showSidebarItem(item);
     view->show();
+    settle(*view);
     return view;
+  }
+  // Waits for the copies of the place shown to land.
+  static void settle(const MinifigCollectionListView& view) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.model() && !view.model()->isLoading(); }, 10000));
+  }
+  static QStringList labelTexts(const QWidget& widget) {
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) texts.append(label->text());
+    return texts;
   }
 
   static QStringList listed(const MinifigCollectionListView& view) {
@@ -96,10 +109,7 @@ TEST_F(MinifigCollectionListViewTest, AnEmptyPlaceSaysWhyAndASearchWithoutMatche
                         Case{Kind::minifigFavorites, QStringLiteral("minifig.collection.emptyHint")}}) {
     auto view = makeView(c.item);
     EXPECT_EQ(view->page(), Page::empty);
-    EXPECT_TRUE(view->emptyView()->findChildren<QLabel*>().size() >= 2);
-    bool hinted = false;
-    for (QLabel* label : view->emptyView()->findChildren<QLabel*>()) hinted |= label->text() == localized(c.hintKey);
-    EXPECT_TRUE(hinted) << c.hintKey.toStdString();
+    EXPECT_TRUE(labelTexts(*view->emptyView()).contains(localized(c.hintKey))) << c.hintKey.toStdString();
   }
   auto wishlist = makeView(Kind::minifigWishlist);
   QTest::keyClicks(wishlist->searchField(), QStringLiteral("nothing like it"));
@@ -128,6 +138,8 @@ TEST_F(MinifigCollectionListViewTest, ChoosingAFigureSelectsTheCatalogsRecordOrO
   view->showSelectedMinifig(Figure{QStringLiteral("fig-000001"), {}, 0, std::nullopt});
   copy(QStringLiteral("fig-888"), 3);
   store_.view().save();
+  settle(*view);
+  ASSERT_EQ(listed(*view), (QStringList{"fig-888", "fig-777", "fig-000001"}));
   EXPECT_EQ(view->list()->selectedKey(), QStringLiteral("fig-000001"));
   EXPECT_EQ(view->grid()->selectedKey(), QStringLiteral("fig-000001"));
 }
@@ -143,8 +155,10 @@ TEST_F(MinifigCollectionListViewTest, AnotherPlaceStartsAfreshAndTheSameSmartCol
   view->showSidebarItem(SidebarItem(Kind::minifigWishlist));
   EXPECT_EQ(view->titleLabel()->text(), SidebarItem(Kind::minifigWishlist).title());
   EXPECT_TRUE(view->searchField()->text().isEmpty());
+  settle(*view);
   EXPECT_EQ(view->page(), Page::empty);
   view->showSidebarItem(SidebarItem(Kind::allMinifigs));
+  settle(*view);
   EXPECT_EQ(view->page(), Page::grid);
   EXPECT_EQ(listed(*view), (QStringList{"fig-2", "fig-1"}));
 
@@ -153,17 +167,43 @@ TEST_F(MinifigCollectionListViewTest, AnotherPlaceStartsAfreshAndTheSameSmartCol
                                   {FilterCondition::name(FilterOperator::contains, QStringLiteral("Knight"))});
   const SidebarItem knights = SidebarItem::smartCollection(id, QStringLiteral("Knights"));
   view->showSidebarItem(knights);
+  settle(*view);
   EXPECT_EQ(listed(*view), QStringList{"fig-2"});
   QTest::keyClicks(view->searchField(), QStringLiteral("k"));
   ObjectPtr record = store_.view().fetch(FetchRequest(QStringLiteral("SmartCollection"))).first();
   record->setValue(QStringLiteral("conditionsJSON"), QString::fromUtf8(FilterCondition::encodeList({})));
   store_.view().save();
   view->showSidebarItem(knights);
+  settle(*view);
   EXPECT_EQ(view->searchField()->text(), QStringLiteral("k"));
   EXPECT_EQ(listed(*view), QStringList{"fig-2"}) << "every copy matches the new rules; the search keeps the knight";
   view->searchField()->selectAll();
   QTest::keyClick(view->searchField(), Qt::Key_Delete);
   EXPECT_EQ(listed(*view), (QStringList{"fig-2", "fig-1"}));
+}
+
+// Until its copies land a place shows an empty grid, not that it has none; a read that fails shows
+// the failure instead of the rows shown before.
+TEST_F(MinifigCollectionListViewTest, APlaceShowsNoEmptyWordWhileReadingAndTheFailureOfARead) {
+  QTemporaryDir folder;
+  store_ = test::CollectionStoreFixture(folder.filePath(QStringLiteral("Pellworth.sqlite")));
+  copy(QStringLiteral("fig-1"), 1);
+  store_.view().save();
+  MinifigCollectionListView view(store_.view(), {}, {});
+  view.showSidebarItem(SidebarItem(Kind::allMinifigs));
+  // The rows land on the main thread, so not before the event loop turns.
+  ASSERT_TRUE(view.model()->isLoading());
+  EXPECT_EQ(view.page(), Page::grid);
+  settle(view);
+  ASSERT_EQ(listed(view), QStringList{"fig-1"});
+
+  test::failReads(store_.container->storePath(), QStringLiteral("MinifigCollectionItem"));
+  copy(QStringLiteral("fig-2"), 2);
+  store_.view().save();
+  settle(view);
+  EXPECT_EQ(view.page(), Page::empty);
+  EXPECT_TRUE(listed(view).isEmpty());
+  EXPECT_TRUE(labelTexts(*view.emptyView()).contains(localized(QStringLiteral("catalog.queryFailed.title"))));
 }
 
 TEST(MinifigPlaces, TheShellShowsTheMinifigureListsAndTheirChoiceBecomesTheWindowsFigure) {
@@ -184,7 +224,7 @@ TEST(MinifigPlaces, TheShellShowsTheMinifigureListsAndTheirChoiceBecomesTheWindo
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::externalMinifigs));
   auto* loose = qobject_cast<MinifigCollectionListView*>(content->contentPlaceWidget(ContentPlace::minifigCollection));
   ASSERT_NE(loose, nullptr);
-  ASSERT_EQ(loose->rows()->rowCount(), 1);
+  ASSERT_EVENTUALLY_EQ(loose->rows()->rowCount(), 1);
   loose->listButton()->click();
   loose->list()->selectRow(0);
   ASSERT_TRUE(model->selectedMinifig());
@@ -193,7 +233,7 @@ TEST(MinifigPlaces, TheShellShowsTheMinifigureListsAndTheirChoiceBecomesTheWindo
 
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::minifigWishlist));
   EXPECT_EQ(content->contentPlaceWidget(ContentPlace::minifigCollection), loose);
-  EXPECT_EQ(loose->page(), Page::empty);
+  ASSERT_EVENTUALLY_EQ(loose->page(), Page::empty);
   EXPECT_EQ(loose->titleLabel()->text(), SidebarItem(Kind::minifigWishlist).title());
 }
 
