@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
-#include <QPixmapCache>
+#include <QThread>
 
 namespace pellworth {
 
@@ -27,26 +28,22 @@ class PaletteSymbolEngine final : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return scaledPixmap(size, mode, state, 1.0);
   }
-  // Drawn once per size, scale, state and colour: lists paint their symbols on every repaint.
+  // Drawn once per size, scale, state and colour and kept by the icon: lists paint their symbols on
+  // every repaint, and one icon is shared per name.
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    const QColor tintColour = colour(mode);
-    const QString cacheKey = QStringLiteral("pellworth.symbol:%1:%2x%3@%4:%5:%6")
-                                 .arg(path_)
-                                 .arg(size.width())
-                                 .arg(size.height())
-                                 .arg(scale)
-                                 .arg(int(state))
-                                 .arg(tintColour.rgba());
-    QPixmap tinted;
-    if (QPixmapCache::find(cacheKey, &tinted)) return tinted;
+    const QRgb tint = colour(mode).rgba();
+    for (const Drawn& drawn : drawn_) {
+      if (drawn.size == size && drawn.scale == scale && drawn.state == state && drawn.tint == tint) return drawn.pixmap;
+    }
     QImage image = source_.pixmap(size, scale, QIcon::Normal, state).toImage();
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter tint(&image);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(image.rect(), tintColour);
-    tint.end();
-    tinted = QPixmap::fromImage(image);
-    QPixmapCache::insert(cacheKey, tinted);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), QColor::fromRgba(tint));
+    painter.end();
+    const QPixmap tinted = QPixmap::fromImage(image);
+    if (drawn_.size() >= kDrawnLimit) drawn_.removeFirst();
+    drawn_.append({size, scale, state, tint, tinted});
     return tinted;
   }
 
@@ -60,8 +57,19 @@ class PaletteSymbolEngine final : public QIconEngine {
     }
   }
 
+  struct Drawn {
+    QSize size;
+    qreal scale;
+    QIcon::State state;
+    QRgb tint;
+    QPixmap pixmap;
+  };
+  // An icon is drawn at a few sizes in a few colours; more are drawn again as needed.
+  static constexpr qsizetype kDrawnLimit = 16;
+
   QString path_;
   QIcon source_;
+  QList<Drawn> drawn_;
 };
 
 }  // namespace
@@ -94,8 +102,20 @@ QString symbolResourcePath(const QString& name) {
 }
 
 QIcon iconImage(const QString& name) {
-  const QString path = symbolResourcePath(name);
-  return path.isEmpty() ? QIcon() : QIcon(new PaletteSymbolEngine(path));
+  const auto make = [&name] {
+    const QString path = symbolResourcePath(name);
+    return path.isEmpty() ? QIcon() : QIcon(new PaletteSymbolEngine(path));
+  };
+  // One icon per name on the main thread: making one reads and parses its SVG, and the sidebar,
+  // placeholders and sheets ask for the same few names again and again. The icon still draws in
+  // the palette's colour of the moment. Kept for the process's life, so no icon is freed after the
+  // application object.
+  const QCoreApplication* application = QCoreApplication::instance();
+  if (!application || QThread::currentThread() != application->thread()) return make();
+  static auto* const made = new QHash<QString, QIcon>;
+  auto found = made->constFind(name);
+  if (found == made->cend()) found = made->insert(name, make());
+  return *found;
 }
 
 QIcon image(SectionIcon section) { return iconImage(iconName(section)); }

@@ -45,13 +45,18 @@ QList<ObjectID> StoreListModel::fetchIDs() const {
 void StoreListModel::reindex() {
   rows_.clear();
   for (int row = 0; row < ids_.size(); ++row) rows_.insert(ids_[row], row);
+  read_.removeIf([this](decltype(read_)::iterator entry) { return !rows_.contains(entry.key()); });
 }
 
 int StoreListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(ids_.size()); }
 
 ObjectPtr StoreListModel::object(int row) const {
   if (row < 0 || row >= ids_.size()) return nullptr;
-  return context_.objectIfExists(ids_[row]);
+  const ObjectID& id = ids_[row];
+  if (const auto found = read_.constFind(id); found != read_.cend() && !(*found)->isDeleted()) return *found;
+  ObjectPtr object = context_.objectIfExists(id);
+  if (object) read_.insert(id, object);
+  return object;
 }
 
 QList<ObjectPtr> StoreListModel::objects() const {

@@ -15,7 +15,8 @@ struct ObjectChanges;
 // A list over the objects a fetch request selects in the main context, kept current from the
 // context's change signal: after each change only the object ids are fetched again and the rows
 // that differ are inserted, removed, moved or refreshed (no reset). Objects are read when a row is
-// drawn. Subclasses give each row's data.
+// first drawn and held while the row is listed, so the many roles a repaint asks of a row read
+// nothing again (the context keeps held objects current). Subclasses give each row's data.
 class StoreListModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -55,6 +56,7 @@ class StoreListModel : public QAbstractListModel {
   FetchRequest request_;
   QList<ObjectID> ids_;
   QHash<ObjectID, int> rows_;
+  mutable QHash<ObjectID, ObjectPtr> read_;  // the listed objects read so far
 };
 
 // The number of objects a fetch request selects, by a count request, kept current from the

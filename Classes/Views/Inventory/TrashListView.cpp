@@ -22,22 +22,26 @@ namespace pellworth {
 
 namespace {
 
-// A row: the set's name on one line, then its number (monospaced) and when it was trashed.
+// A row: the set's name on one line, then its number (monospaced) and when it was trashed. Each
+// text is asked of the model once per paint (a row's name reads its catalog set), and the fonts
+// are made once.
 class TrashRowDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit TrashRowDelegate(QObject* parent)
+      : QStyledItemDelegate(parent), caption_(textStyleFont(TextStyle::caption)), mono_(caption_) {
+    mono_.setStyleHint(QFont::Monospace);
+    mono_.setFamily(QStringLiteral("monospace"));
+  }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     const int body = QFontMetrics(option.font).height();
-    const int caption = QFontMetrics(textStyleFont(TextStyle::caption)).height();
+    const int caption = QFontMetrics(caption_).height();
     return {200, 2 + body + 4 + caption + 2 + 8};
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
+    // The background and selection only; the model has no other look to give.
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &option, painter, option.widget);
     const bool selected = option.state & QStyle::State_Selected;
     const QColor text = selected ? option.palette.highlightedText().color() : option.palette.text().color();
     const QRect box = option.rect.adjusted(8, 6, -8, -4);
@@ -47,29 +51,31 @@ class TrashRowDelegate : public QStyledItemDelegate {
     const QFontMetrics body(option.font);
     painter->drawText(QRect(box.left(), box.top(), box.width(), body.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       body.elidedText(index.data().toString(), Qt::ElideRight, box.width()));
-    QFont mono = textStyleFont(TextStyle::caption);
-    mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("monospace"));
     const int top = box.top() + body.height() + 4;
     const QString number = index.data(TrashListModel::SetNumberRole).toString();
-    painter->setFont(mono);
+    painter->setFont(mono_);
     QColor secondary = text;
     secondary.setAlphaF(0.5);
     painter->setPen(secondary);
-    const int numberWidth = QFontMetrics(mono).horizontalAdvance(number);
-    const int lineHeight = QFontMetrics(mono).height();
+    const QFontMetrics mono(mono_);
+    const int numberWidth = mono.horizontalAdvance(number);
+    const int lineHeight = mono.height();
     painter->drawText(QRect(box.left(), top, numberWidth, lineHeight), Qt::AlignLeft, number);
     const QString trashed = index.data(TrashListModel::TrashedTextRole).toString();
     if (!trashed.isEmpty()) {
       QColor tertiary = text;
       tertiary.setAlphaF(0.3);
       painter->setPen(tertiary);
-      painter->setFont(textStyleFont(TextStyle::caption));
+      painter->setFont(caption_);
       painter->drawText(QRect(box.left() + numberWidth + 8, top, box.width() - numberWidth - 8, lineHeight),
                         Qt::AlignLeft, trashed);
     }
     painter->restore();
   }
+
+ private:
+  QFont caption_;
+  QFont mono_;
 };
 
 }  // namespace

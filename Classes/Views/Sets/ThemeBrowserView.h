@@ -6,12 +6,14 @@
 #include "ViewModels/Shell/StoredState.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
 class QLineEdit;
+class QStackedWidget;
 class QTableView;
 
 namespace pellworth {
@@ -25,7 +27,7 @@ class ThemeBrowserModel : public QAbstractTableModel {
   enum Column { theme, sets, minYear, maxYear, columnCount_ };
   static constexpr int kThemeIDRole = Qt::UserRole + 1;
 
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit ThemeBrowserModel(QObject* parent = nullptr);
 
   void setThemes(const QList<FlatThemeResult>& themes);
   const QList<FlatThemeResult>& themes() const { return themes_; }
@@ -37,11 +39,13 @@ class ThemeBrowserModel : public QAbstractTableModel {
 
  private:
   QList<FlatThemeResult> themes_;
+  QFont digits_;  // made once: every paint asks each number cell for it
 };
 
 // The content column of "all themes": a searchable table of the catalog's themes; choosing one
 // selects that theme in the sidebar. The search text is kept per window; the themes are read
-// afresh each time the view is shown again.
+// afresh on a worker each time the view is shown again, with a busy indicator in the table's place
+// until they arrive.
 class ThemeBrowserView : public QWidget {
   Q_OBJECT
 
@@ -55,6 +59,7 @@ class ThemeBrowserView : public QWidget {
   QLineEdit* searchField() const { return searchField_; }
   QTableView* table() const { return table_; }
   ThemeBrowserModel* model() const { return model_; }
+  bool isLoading() const { return loading_.isPending(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -62,6 +67,7 @@ class ThemeBrowserView : public QWidget {
 
  private:
   void loadThemes();
+  void setLoading(bool loading);
   void applyFilter();
   void selectTheme();
 
@@ -71,8 +77,11 @@ class ThemeBrowserView : public QWidget {
   QList<RebrickableCatalog::FlatThemeResult> allThemes_;
   ThemeBrowserModel* model_;
   QLineEdit* searchField_;
+  QStackedWidget* pages_;
+  QWidget* loadingPage_;
   QTableView* table_;
   bool applyingFilter_ = false;
+  RequestSlot loading_{this};
 };
 
 }  // namespace pellworth

@@ -28,7 +28,9 @@ ContentUnavailableView::ContentUnavailableView(QWidget* parent)
 
 void ContentUnavailableView::setContent(const QString& iconName, const QString& title, const QString& description) {
   const QIcon icon = iconImage(iconName);
-  icon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
+  const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(48, 48);
+  // The same drawn pixmap again would only lay the column out anew.
+  if (pixmap.cacheKey() != icon_->pixmap().cacheKey()) icon_->setPixmap(pixmap);
   title_->setText(title);
   description_->setText(description);
 }

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeView>
@@ -30,15 +31,31 @@ bool isSmartCollectionRow(const QModelIndex& index) {
 }
 
 // Draws the row and its badge, right-aligned in a rounded pill; a name cut short shows in full in
-// its tooltip.
+// its tooltip. The style draws the row's background and icon; the name is laid out once per text,
+// font and width and drawn from that layout, since the whole list repaints whenever it scrolls to
+// a newly selected row.
 class SidebarDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QString badge = index.data(SidebarView::BadgeRole).toString();
-    const QStyleOptionViewItem rowOption = optionBesideBadge(option, index);
-    QStyledItemDelegate::paint(painter, rowOption, index);
+    QStyleOptionViewItem rowOption = optionBesideBadge(option, index);
+    initStyleOption(&rowOption, index);
+    const QString name = rowOption.text;
+    rowOption.text.clear();
+    rowOption.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &rowOption, painter, widget);
+    if (!name.isEmpty()) {
+      // Without a text the style's text rectangle is the room beside the icon only when the row's
+      // decoration takes part in the selection; the room is what the text is aligned in either way.
+      QStyleOptionViewItem roomOption = rowOption;
+      roomOption.showDecorationSelected = true;
+      drawName(painter, rowOption, name, style->subElementRect(QStyle::SE_ItemViewItemText, &roomOption, widget),
+               style);
+    }
     if (badge.isEmpty()) return;
     const QRect pill = badgeRect(option, badge);
     painter->save();
@@ -77,6 +94,48 @@ class SidebarDelegate : public QStyledItemDelegate {
   }
 
  private:
+  struct LaidOutName {
+    QStaticText text;
+    QSize size;
+  };
+
+  // The name as the style draws an item's text: one line, elided to the room, aligned as the
+  // option says, in the text colour of the row's state.
+  void drawName(QPainter* painter, const QStyleOptionViewItem& option, const QString& name, const QRect& room,
+                const QStyle* style) const {
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const QRect textRect = room.adjusted(margin, 0, -margin, 0);
+    const LaidOutName& laidOut = layOut(name, option.font, textRect.width(), option.textElideMode);
+    QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->setPen(option.palette.color(
+        group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(option.font);
+    painter->drawStaticText(
+        QStyle::alignedRect(option.direction, option.displayAlignment, laidOut.size, textRect).topLeft(), laidOut.text);
+    painter->restore();
+  }
+
+  const LaidOutName& layOut(const QString& name, const QFont& font, int width, Qt::TextElideMode elide) const {
+    const QString key = name + QChar(0x1f) + font.key() + QChar(0x1f) + QString::number(width);
+    if (const auto found = laidOut_.constFind(key); found != laidOut_.cend()) return *found;
+    // Rows, fonts and widths change seldom; a resized window's old widths are dropped wholesale.
+    if (laidOut_.size() > 2048) laidOut_.clear();
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.horizontalAdvance(name) > width ? metrics.elidedText(name, elide, width) : name;
+    LaidOutName made;
+    made.text.setTextFormat(Qt::PlainText);
+    made.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    made.text.setText(shown);
+    made.text.prepare(QTransform(), font);
+    made.size = QSizeF(metrics.horizontalAdvance(shown), metrics.height()).toSize();
+    return *laidOut_.insert(key, made);
+  }
+
+  mutable QHash<QString, LaidOutName> laidOut_;
+
   static QRect badgeRect(const QStyleOptionViewItem& option, const QString& badge) {
     const QFontMetrics metrics(option.font);
     const int width = metrics.horizontalAdvance(badge) + 12;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace pellworth {
 
@@ -50,6 +52,35 @@ QList<AutocompleteTextField::Suggestion> colorSuggestions(const RebrickableCatal
   for (const auto& color : catalog->allColors())
     suggestions.append({color.name, color.name, std::nullopt, color.rgb, color.isTransparent});
   return suggestions;
+}
+
+// What the row editors read from one catalog, kept while it is the catalog they are given: every
+// sheet that opens makes an editor per rule, and both reads scan the catalog's sets. A replaced
+// catalog is another instance and is read afresh. Main thread only.
+struct CatalogChoices {
+  std::weak_ptr<RebrickableCatalog> catalog;
+  std::optional<QList<int>> years;
+  std::optional<QList<AutocompleteTextField::Suggestion>> themes;
+};
+
+CatalogChoices& choicesFor(const std::shared_ptr<RebrickableCatalog>& catalog) {
+  static CatalogChoices choices;
+  if (choices.catalog.lock() != catalog) choices = {catalog, std::nullopt, std::nullopt};
+  return choices;
+}
+
+QList<int> catalogYears(const std::shared_ptr<RebrickableCatalog>& catalog) {
+  if (!catalog) return RuleValueEditor::yearChoices(nullptr);
+  CatalogChoices& choices = choicesFor(catalog);
+  if (!choices.years) choices.years = RuleValueEditor::yearChoices(catalog.get());
+  return *choices.years;
+}
+
+QList<AutocompleteTextField::Suggestion> catalogThemes(const std::shared_ptr<RebrickableCatalog>& catalog) {
+  if (!catalog) return {};
+  CatalogChoices& choices = choicesFor(catalog);
+  if (!choices.themes) choices.themes = themeSuggestions(catalog.get());
+  return *choices.themes;
 }
 
 }  // namespace
@@ -104,7 +135,7 @@ void RuleValueEditor::buildControl(const FilterCondition& rule, const FilterFiel
         row->addWidget(textField(key("smartCollection.picker.value"), 0));
       }
       return;
-    case FilterValueType::Kind::theme: row->addWidget(autocomplete(themeSuggestions(catalog_.get()))); return;
+    case FilterValueType::Kind::theme: row->addWidget(autocomplete(catalogThemes(catalog_))); return;
     case FilterValueType::Kind::color: row->addWidget(autocomplete(colorSuggestions(catalog_.get()))); return;
     case FilterValueType::Kind::date:
       if (op == FilterOperator::withinLast || op == FilterOperator::beforeLast) {
@@ -215,7 +246,7 @@ QWidget* RuleValueEditor::numberField(const QString& titleKey, double value, int
 QWidget* RuleValueEditor::yearPicker(const QString& titleKey, qint64 value, std::function<void(qint64)> writeValue) {
   auto* picker = new QComboBox;
   picker->setAccessibleName(localized(titleKey));
-  for (int year : yearChoices(catalog_.get())) picker->addItem(QString::number(year), year);
+  for (int year : catalogYears(catalog_)) picker->addItem(QString::number(year), year);
   picker->setCurrentIndex(picker->findData(int(value)));
   connect(picker, &QComboBox::activated, this,
           [picker, writeValue = std::move(writeValue)](int index) { writeValue(picker->itemData(index).toInt()); });

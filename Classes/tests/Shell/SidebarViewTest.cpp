@@ -4,10 +4,15 @@
 #include "Views/Shell/SidebarView.h"
 
 #include <gtest/gtest.h>
+#include <QColor>
+#include <QImage>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -20,6 +25,22 @@ const SidebarRow* findRow(const QList<SidebarRow>& rows, const SidebarItem& item
     if (const SidebarRow* inside = findRow(row.children, item)) return inside;
   }
   return nullptr;
+}
+
+// The same pixels, but for the edges of glyphs: text drawn over a selection blends them a little
+// differently by one path or the other; a shifted or cut name differs far more.
+bool sameLook(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y);
+      const QColor q = b.pixelColor(x, y);
+      if (std::abs(p.red() - q.red()) > 32 || std::abs(p.green() - q.green()) > 32 ||
+          std::abs(p.blue() - q.blue()) > 32)
+        return false;
+    }
+  }
+  return true;
 }
 
 SidebarContent catalogContent() {
@@ -156,6 +177,40 @@ TEST_F(SidebarViewTest, NamesCutShortShowInFullOnHover) {
   EXPECT_EQ(view.fullNameTip(view.indexOf(SidebarItem::catalogPartCategory(
                 13, QStringLiteral("Technic Bricks, Beams and Liftarms with Pin Holes, Square")))),
             QString());
+}
+
+// The sidebar lays a row's name out once and draws it from there; a row reads as the style draws
+// an item: a short name and one cut short, selected and not.
+TEST_F(SidebarViewTest, RowsDrawTheirNamesAsTheStyleDrawsAnItem) {
+  SidebarViewModel model(defaults_, {});
+  SidebarView view(&model, defaults_, nullptr);
+  SidebarContent content;
+  content.categories = {{11, QStringLiteral("Bricks")},
+                        {12, QStringLiteral("Technic Bricks, Beams and Liftarms with Pin Holes, Round")}};
+  view.setContent(content);
+  view.list()->expand(view.indexOf(Kind::catalogParts));
+  view.resize(220, 900);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const QModelIndex bricks = view.indexOf(SidebarItem::catalogPartCategory(11, QStringLiteral("Bricks")));
+  const QModelIndex technic = view.indexOf(
+      SidebarItem::catalogPartCategory(12, QStringLiteral("Technic Bricks, Beams and Liftarms with Pin Holes, Round")));
+  ASSERT_TRUE(bricks.isValid() && technic.isValid());
+  model.setSelectedItem(SidebarItem::catalogPartCategory(11, QStringLiteral("Bricks")));
+  const auto drawn = [&] {
+    QList<QImage> rows;
+    for (const QModelIndex& index : {bricks, technic})
+      rows.append(view.list()->viewport()->grab(view.list()->visualRect(index)).toImage());
+    return rows;
+  };
+  const QList<QImage> own = drawn();
+  QAbstractItemDelegate* sidebarDelegate = view.list()->itemDelegate();
+  QStyledItemDelegate styled;
+  view.list()->setItemDelegate(&styled);
+  const QList<QImage> byStyle = drawn();
+  view.list()->setItemDelegate(sidebarDelegate);
+  ASSERT_EQ(own.size(), byStyle.size());
+  for (int row = 0; row < own.size(); ++row) EXPECT_TRUE(sameLook(own[row], byStyle[row])) << "row " << row;
 }
 
 TEST_F(SidebarViewTest, BadgesShowCountsAndTheNewCollectionRowAsks) {

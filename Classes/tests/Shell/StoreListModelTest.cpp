@@ -1,9 +1,11 @@
+#include "ObjectStore/ManagedObjectContext.h"
 #include "ViewModels/Shell/StoreListModel.h"
 #include "support/CollectionStoreFixture.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace pellworth;
 
@@ -61,6 +63,34 @@ TEST(StoreListModel, FollowsSavesWithRowChangesNotResets) {
   EXPECT_GE(changed.count(), 1);
   EXPECT_EQ(resets.count(), 0);
   EXPECT_EQ(model.row(a->objectID()), 2);
+}
+
+// A row's object is read once and held; what it shows still follows changes made elsewhere and
+// saved, and a deletion not yet saved.
+TEST(StoreListModel, ARowReadOnceStillShowsLaterChanges) {
+  test::CollectionStoreFixture store;
+  store.wishlistItem(QStringLiteral("a"));
+  store.wishlistItem(QStringLiteral("b"));
+  store.view().save();
+  WishlistModel model(store.view(), FetchRequest(QStringLiteral("WishlistItem"), Predicate::truePredicate(),
+                                                 {{QStringLiteral("setNumber"), true}}));
+  ASSERT_EQ(shown(model), (QStringList{"a", "b"}));
+
+  // Another context renames "b"; the view context takes the save by merging.
+  std::shared_ptr<ManagedObjectContext> other = store.container->newBackgroundContext();
+  const ObjectPtr b = other->existingObject(model.objectID(1));
+  b->setValue(QStringLiteral("setNumber"), QStringLiteral("c"));
+  other->save();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return shown(model) == QStringList({"a", "c"});
+      },
+      5000))
+      << qPrintable(shown(model).join(QLatin1Char(',')));
+
+  const ObjectPtr a = model.object(0);
+  store.view().deleteObject(a.get());
+  EXPECT_FALSE(shown(model).contains(QStringLiteral("a"))) << qPrintable(shown(model).join(QLatin1Char(',')));
 }
 
 TEST(StoreCount, CountsByCountRequestsAsTheStoreChanges) {

@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace pellworth {
@@ -141,6 +142,31 @@ TEST_F(SmartCollectionEditorViewTest, EveryValueEditorWritesItsOwnKindOfValue) {
     EXPECT_EQ(row.condition().id, rule.id);
   }
   (void)today;
+}
+
+// The sheets keep what they read from a catalog; a catalog opened anew (as after an update) is
+// read again.
+TEST_F(SmartCollectionEditorViewTest, ARowEditorReadsYearsAndThemesOfTheCatalogItIsGiven) {
+  const auto fields = domain("allSets").fields();
+  const auto firstYear = [&](const std::shared_ptr<RebrickableCatalog>& catalog) {
+    ConditionRowView year(FilterCondition::year(Op::equals, 0), fields, catalog, false);
+    return only<QComboBox>(year.valueEditor())->itemData(0).toInt();
+  };
+  const auto hasTheme = [&](const std::shared_ptr<RebrickableCatalog>& catalog, const QString& path) {
+    ConditionRowView theme(FilterCondition::theme(Op::equals, QString()), fields, catalog, false);
+    const auto suggestions = only<AutocompleteTextField>(theme.valueEditor())->suggestions();
+    return std::any_of(suggestions.cbegin(), suggestions.cend(), [&](const auto& s) { return s.id == path; });
+  };
+  EXPECT_EQ(firstYear(catalog_), 2020);
+  EXPECT_TRUE(hasTheme(catalog_, QStringLiteral("Town > Police")));
+  EXPECT_FALSE(hasTheme(catalog_, QStringLiteral("Pirates")));
+
+  catalogFile_.execute(QStringLiteral("INSERT INTO themes (id, name, parent_id) VALUES (900, 'Pirates', NULL)"));
+  catalogFile_.execute(
+      QStringLiteral("UPDATE sets SET year = 2031, theme_id = 900 WHERE rowid = (SELECT MIN(rowid) FROM sets)"));
+  const std::shared_ptr<RebrickableCatalog> updated = catalogFile_.open();
+  EXPECT_EQ(firstYear(updated), 2031);
+  EXPECT_TRUE(hasTheme(updated, QStringLiteral("Pirates")));
 }
 
 TEST_F(SmartCollectionEditorViewTest, FieldsShowTheirControlsAndFallbacks) {
