@@ -3,7 +3,6 @@
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
 #include "PlatformAdjustments.h"
-#include "Views/Parts/PartPageWidgets.h"
 #include "Views/Sets/SetCellFormat.h"
 #include "Views/Sets/ThemeFilter.h"
 
@@ -12,16 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace pellworth {
 
 // ---- model ----
-
-ThemeBrowserModel::ThemeBrowserModel(QObject* parent)
-    : QAbstractTableModel(parent), digits_(SetCellFormat::monospacedBody()) {}
 
 void ThemeBrowserModel::setThemes(const QList<FlatThemeResult>& themes) {
   beginResetModel();
@@ -37,7 +32,7 @@ QVariant ThemeBrowserModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= themes_.size()) return {};
   const FlatThemeResult& row = themes_[index.row()];
   if (role == kThemeIDRole) return row.id;
-  if (role == Qt::FontRole && index.column() != theme) return digits_;
+  if (role == Qt::FontRole && index.column() != theme) return SetCellFormat::monospacedBody();
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   switch (index.column()) {
     case theme: return row.path;
@@ -92,13 +87,7 @@ ThemeBrowserView::ThemeBrowserView(CatalogSource catalog, SceneStorage scene,
   const int ideal[] = {350, 60, 65, 65};
   for (int section = 0; section < ThemeBrowserModel::columnCount_; ++section)
     header->resizeSection(section, ideal[section]);
-  pages_ = new QStackedWidget;
-  pages_->addWidget(table_);
-  loadingPage_ = new QWidget;
-  auto* loadingLayout = new QVBoxLayout(loadingPage_);
-  loadingLayout->addWidget(busyIndicator(160), 0, Qt::AlignCenter);
-  pages_->addWidget(loadingPage_);
-  layout->addWidget(pages_, 1);
+  layout->addWidget(table_, 1);
 
   connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
     scene_.set(AppSettingsKeys::kSceneThemeBrowserSearchText, text);
@@ -115,7 +104,7 @@ void ThemeBrowserView::setSearchText(const QString& text) { searchField_->setTex
 
 void ThemeBrowserView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (allThemes_.isEmpty() && !isLoading()) loadThemes();
+  if (allThemes_.isEmpty()) loadThemes();
 }
 
 // Leaving the view forgets the themes and the selection, as a view made afresh on the next visit
@@ -123,26 +112,15 @@ void ThemeBrowserView::showEvent(QShowEvent* event) {
 void ThemeBrowserView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (event->spontaneous()) return;
-  loading_.supersede();
-  setLoading(false);
   allThemes_.clear();
   applyFilter();
 }
 
-// The read (a query and a sort of every theme's path) runs on a worker; the table takes its
-// rows in one step.
 void ThemeBrowserView::loadThemes() {
-  loadCatalogRows<RebrickableCatalog::FlatThemeResult>(
-      loading_, catalog_, [](const RebrickableCatalog& catalog) { return catalog.flatThemes(); },
-      [this](QList<RebrickableCatalog::FlatThemeResult> themes) {
-        allThemes_ = std::move(themes);
-        applyFilter();
-      },
-      [this](bool loading) { setLoading(loading); });
-}
-
-void ThemeBrowserView::setLoading(bool loading) {
-  pages_->setCurrentWidget(loading ? loadingPage_ : static_cast<QWidget*>(table_));
+  const std::shared_ptr<RebrickableCatalog> catalog = catalog_ ? catalog_() : nullptr;
+  if (!catalog) return;
+  allThemes_ = catalog->flatThemes();
+  applyFilter();
 }
 
 void ThemeBrowserView::applyFilter() {

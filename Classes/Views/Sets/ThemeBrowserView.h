@@ -6,14 +6,12 @@
 #include "ViewModels/Shell/StoredState.h"
 
 #include <QAbstractTableModel>
-#include <QFont>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QTableView;
 
 namespace pellworth {
@@ -27,7 +25,7 @@ class ThemeBrowserModel : public QAbstractTableModel {
   enum Column { theme, sets, minYear, maxYear, columnCount_ };
   static constexpr int kThemeIDRole = Qt::UserRole + 1;
 
-  explicit ThemeBrowserModel(QObject* parent = nullptr);
+  using QAbstractTableModel::QAbstractTableModel;
 
   void setThemes(const QList<FlatThemeResult>& themes);
   const QList<FlatThemeResult>& themes() const { return themes_; }
@@ -39,13 +37,11 @@ class ThemeBrowserModel : public QAbstractTableModel {
 
  private:
   QList<FlatThemeResult> themes_;
-  QFont digits_;  // made once: every paint asks each number cell for it
 };
 
 // The content column of "all themes": a searchable table of the catalog's themes; choosing one
 // selects that theme in the sidebar. The search text is kept per window; the themes are read
-// afresh on a worker each time the view is shown again, with a busy indicator in the table's place
-// until they arrive.
+// afresh each time the view is shown again.
 class ThemeBrowserView : public QWidget {
   Q_OBJECT
 
@@ -59,7 +55,6 @@ class ThemeBrowserView : public QWidget {
   QLineEdit* searchField() const { return searchField_; }
   QTableView* table() const { return table_; }
   ThemeBrowserModel* model() const { return model_; }
-  bool isLoading() const { return loading_.isPending(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -67,7 +62,6 @@ class ThemeBrowserView : public QWidget {
 
  private:
   void loadThemes();
-  void setLoading(bool loading);
   void applyFilter();
   void selectTheme();
 
@@ -77,11 +71,8 @@ class ThemeBrowserView : public QWidget {
   QList<RebrickableCatalog::FlatThemeResult> allThemes_;
   ThemeBrowserModel* model_;
   QLineEdit* searchField_;
-  QStackedWidget* pages_;
-  QWidget* loadingPage_;
   QTableView* table_;
   bool applyingFilter_ = false;
-  RequestSlot loading_{this};
 };
 
 }  // namespace pellworth

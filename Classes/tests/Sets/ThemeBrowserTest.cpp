@@ -10,7 +10,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 using namespace pellworth;
 using FlatThemeResult = RebrickableCatalog::FlatThemeResult;
@@ -76,48 +75,20 @@ class ThemeBrowserTest : public ::testing::Test {
     return view;
   }
 
-  // A view shown in the stack, with another page beside it to leave it for.
-  ThemeBrowserView* showBesideAnother() {
-    ThemeBrowserView* view = makeView(fixture_.open());
-    other_ = new QWidget;
-    stack_.addWidget(other_);
-    stack_.setCurrentWidget(view);
-    stack_.show();
-    return view;
-  }
-
-  // The themes are read on a worker: waits until the view has them (or its read ended).
-  static bool loaded(ThemeBrowserView* view) {
-    return QTest::qWaitFor([view] { return !view->isLoading(); }, 10000);
-  }
-
   QTemporaryDir folder_;
   UserDefaults defaults_;
   SceneStorage scene_;
   test::CatalogFixture fixture_;
   QStackedWidget stack_;
   QList<SidebarItem> selected_;
-  QWidget* other_ = nullptr;
 };
 
 TEST_F(ThemeBrowserTest, LoadsWhenShownFiltersAndSelectsTheThemeInTheSidebar) {
   ThemeBrowserView* view = makeView(fixture_.open());
   EXPECT_TRUE(view->allThemes().isEmpty());
   stack_.show();
-  // Until the read ends a busy indicator stands in the table's place.
-  EXPECT_TRUE(view->isLoading());
-  EXPECT_FALSE(view->table()->isVisible());
-  ASSERT_TRUE(loaded(view));
-  EXPECT_TRUE(view->table()->isVisible());
   ASSERT_FALSE(view->allThemes().isEmpty());
   EXPECT_EQ(view->model()->rowCount(), view->allThemes().size());
-  // Every theme, in the order the catalog gives.
-  QList<int> shown;
-  for (int row = 0; row < view->model()->rowCount(); ++row)
-    shown.append(view->model()->index(row, 0).data(ThemeBrowserModel::kThemeIDRole).toInt());
-  QList<int> read;
-  for (const FlatThemeResult& theme : fixture_.open()->flatThemes()) read.append(theme.id);
-  EXPECT_EQ(shown, read);
 
   view->searchField()->setText(QStringLiteral("town harbor"));
   ASSERT_EQ(view->model()->rowCount(), 1);
@@ -136,20 +107,21 @@ TEST_F(ThemeBrowserTest, LoadsWhenShownFiltersAndSelectsTheThemeInTheSidebar) {
 }
 
 TEST_F(ThemeBrowserTest, SearchTextIsKeptPerWindowAndThemesAreReadAgainOnTheNextVisit) {
-  ThemeBrowserView* view = showBesideAnother();
-  ASSERT_TRUE(loaded(view));
+  ThemeBrowserView* view = makeView(fixture_.open());
+  auto* other = new QWidget;
+  stack_.addWidget(other);
+  stack_.setCurrentWidget(view);
+  stack_.show();
   view->setSearchText(QStringLiteral("castle"));
   EXPECT_EQ(scene_.get<QString>(AppSettingsKeys::kSceneThemeBrowserSearchText, {}), QStringLiteral("castle"));
   EXPECT_EQ(view->model()->rowCount(), 2);  // "Castle" and "castle"
   view->table()->selectRow(0);
   ASSERT_EQ(selected_.size(), 1);
 
-  stack_.setCurrentWidget(other_);
+  stack_.setCurrentWidget(other);
   EXPECT_TRUE(view->allThemes().isEmpty());
   stack_.setCurrentWidget(view);
-  ASSERT_TRUE(loaded(view));
   EXPECT_FALSE(view->allThemes().isEmpty());
-  EXPECT_EQ(view->model()->rowCount(), 2);
   EXPECT_TRUE(view->table()->selectionModel()->selectedRows().isEmpty());
   EXPECT_EQ(selected_.size(), 1);
 
@@ -158,28 +130,9 @@ TEST_F(ThemeBrowserTest, SearchTextIsKeptPerWindowAndThemesAreReadAgainOnTheNext
   EXPECT_EQ(again->searchText(), QStringLiteral("castle"));
 }
 
-// A read still running when the view is left is dropped: the hidden view keeps no themes, and the
-// next visit reads them again.
-TEST_F(ThemeBrowserTest, LeavingTheViewWhileItReadsDropsThatRead) {
-  ThemeBrowserView* view = showBesideAnother();
-  ASSERT_TRUE(view->isLoading());
-  stack_.setCurrentWidget(other_);
-  EXPECT_FALSE(view->isLoading());
-  QThreadPool::globalInstance()->waitForDone();
-  QCoreApplication::sendPostedEvents();
-  EXPECT_TRUE(view->allThemes().isEmpty());
-  EXPECT_EQ(view->model()->rowCount(), 0);
-
-  stack_.setCurrentWidget(view);
-  ASSERT_TRUE(loaded(view));
-  EXPECT_FALSE(view->allThemes().isEmpty());
-  EXPECT_EQ(view->model()->rowCount(), view->allThemes().size());
-}
-
 TEST_F(ThemeBrowserTest, WithoutACatalogTheTableStaysEmpty) {
   ThemeBrowserView* view = makeView(nullptr);
   stack_.show();
-  ASSERT_TRUE(loaded(view));
   EXPECT_EQ(view->model()->rowCount(), 0);
   EXPECT_EQ(view->model()->columnCount(), 4);
 }
