@@ -40,4 +40,11 @@ inline const void* mainThreadQueue() {
   return &queue;
 }
 
+// The channel of pool work that finished its future: a thread that has seen such a future
+// finished (waited for it, or polled it) takes over what the work did before it finished.
+inline const void* finishedPoolWork() {
+  static const char finished = 0;
+  return &finished;
+}
+
 }  // namespace pellworth::detail

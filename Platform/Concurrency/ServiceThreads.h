@@ -141,6 +141,7 @@ auto runOnPool(QThreadPool& pool, Work work) -> QFuture<std::invoke_result_t<Wor
     } catch (...) {
       promise->setException(std::current_exception());
     }
+    detail::handOver(detail::finishedPoolWork());
     promise->finish();
   });
   return future;
