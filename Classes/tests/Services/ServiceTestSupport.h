@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QtPrinters.h"
 #include "Concurrency/HandOff.h"
+#include "QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QFuture>
