@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 
 #include "CatalogQueryTables.h"
+#include "Concurrency/ServiceThreads.h"
 #include "RebrickableSchema.h"
 #include "SQLite/SQLiteConnection.h"
 
@@ -85,6 +86,9 @@ CatalogFixture::CatalogFixture(Options options) : path_(dir_.filePath(QStringLit
   if (options.queryTables) CatalogQueryTables::create(db);
   db.execute(RebrickableSchema::versionStatement());
 }
+
+// Work that a test left reading the file finishes before the file goes.
+CatalogFixture::~CatalogFixture() { drainPools(sharedPools(), 30000); }
 
 std::shared_ptr<RebrickableCatalog> CatalogFixture::open() const { return std::make_shared<RebrickableCatalog>(path_); }
 

@@ -22,6 +22,9 @@ class CatalogFixture {
 
   explicit CatalogFixture(Options options);
   CatalogFixture() : CatalogFixture(Options{}) {}
+  ~CatalogFixture();
+  CatalogFixture(const CatalogFixture&) = delete;
+  CatalogFixture& operator=(const CatalogFixture&) = delete;
 
   const QString& path() const { return path_; }
   std::shared_ptr<RebrickableCatalog> open() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogFixture.h"
+#include "Concurrency/ServiceThreads.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>
@@ -15,6 +16,8 @@ class CatalogTest : public ::testing::Test {
     catalog_ = fixture_->open();
   }
   static void TearDownTestSuite() {
+    // Queries a test left running still hold a copy of the catalog pointer.
+    drainPools(sharedPools(), 30000);
     catalog_.reset();
     delete fixture_;
   }

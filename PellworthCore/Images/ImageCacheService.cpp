@@ -74,7 +74,7 @@ ImageCacheService::ImageCacheService(ImageCacheConfiguration configuration)
   pool_.setMaxThreadCount(16);
 }
 
-ImageCacheService::~ImageCacheService() { pool_.waitForDone(); }
+ImageCacheService::~ImageCacheService() { waitForPool(pool_); }
 
 QString ImageCacheService::cacheKey(const QString& text) {
   quint64 hash = 0xcbf29ce484222325ULL;

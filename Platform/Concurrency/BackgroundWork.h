@@ -32,7 +32,8 @@ template <typename Work>
 using WorkResult = decltype(invokeWork(std::declval<Work&>(), std::declval<const CancellationToken&>()));
 
 // Runs `work` on `pool`, then `deliver(result)` on the main thread. The hop goes through the
-// application object, never through a receiver that may die meanwhile.
+// receiver of queued calls, which lives as long as the process, never through a receiver that
+// may die meanwhile.
 template <typename Work, typename Deliver>
 void startOnPool(QThreadPool& pool, Work work, CancellationToken token, Deliver deliver) {
   startTask(pool, [work = std::move(work), token, deliver = std::move(deliver)]() mutable {

@@ -10,6 +10,16 @@ namespace {
 // Enough that waits for several silent servers at once still leave threads for the others.
 constexpr int kNetworkThreads = 64;
 
+// Lives on the main thread for the whole process and runs the calls queued to it.
+class QueuedCallReceiver final : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::MetaCall) return QObject::event(event);
+    static_cast<detail::QueuedCall*>(event)->run();
+    return true;
+  }
+};
+
 }  // namespace
 
 QThreadPool& servicePool() {
@@ -32,16 +42,28 @@ QThreadPool& networkPool() {
   return *pool;
 }
 
+void detail::postQueuedCall(QueuedCall* call) {
+  static QObject* const receiver = [] {
+    auto* made = new QueuedCallReceiver;
+    made->moveToThread(QCoreApplication::instance()->thread());
+    return made;
+  }();
+  QCoreApplication::postEvent(receiver, call);
+}
+
+bool waitForPool(QThreadPool& pool, int timeoutMs) {
+  if (!pool.waitForDone(timeoutMs)) return false;
+  detail::takeOver(&pool);
+  return true;
+}
+
 QList<QThreadPool*> sharedPools() { return {QThreadPool::globalInstance(), &servicePool(), &networkPool()}; }
 
 namespace {
 
 bool allIdle(const QList<QThreadPool*>& pools, int waitMs) {
   bool idle = true;
-  for (QThreadPool* pool : pools) {
-    idle = pool->waitForDone(idle ? waitMs : 0) && idle;
-    if (idle) detail::takeOver(pool);
-  }
+  for (QThreadPool* pool : pools) idle = waitForPool(*pool, idle ? waitMs : 0) && idle;
   return idle;
 }
 

@@ -3,6 +3,7 @@
 #include "Concurrency/HandOff.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFuture>
 #include <QList>
 #include <QMetaObject>
@@ -27,19 +28,38 @@ inline bool isMainThread() {
 
 namespace detail {
 
+// A call queued to the main thread. Like a pool's task it is made whole before it is handed
+// over, and the main thread takes it over by its address before it reads any of it: Qt only
+// passes the pointer along.
+class QueuedCall : public QEvent {
+ public:
+  QueuedCall() : QEvent(QEvent::MetaCall) {}
+  virtual void run() = 0;
+};
+
+// Posts `call` to the receiver of queued calls, which lives on the main thread for the whole
+// process and runs them in the order they were posted. Takes ownership.
+void postQueuedCall(QueuedCall* call);
+
 // Queues `call` to the main thread's event loop; drops it when there is no application.
 template <typename Call>
 void queueOnMainThread(Call call) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  handOver(mainThreadQueue());
-  QMetaObject::invokeMethod(
-      app,
-      [call = std::move(call)]() mutable {
-        takeOver(mainThreadQueue());
-        call();
-      },
-      Qt::QueuedConnection);
+  class Queued final : public QueuedCall {
+   public:
+    explicit Queued(Call call) : call_(std::move(call)) {}
+    ~Queued() override { takeOver(this); }  // also when the application drops it unrun
+    void run() override {
+      takeOver(this);
+      call_();
+    }
+
+   private:
+    Call call_;
+  };
+  if (!QCoreApplication::instance()) return;
+  auto* queued = new Queued(std::move(call));
+  handOver(queued);
+  postQueuedCall(queued);
 }
 
 // Starts `task` on `pool`. What this thread did before is ordered before the task, and the task
@@ -118,6 +138,11 @@ QThreadPool& networkPool();
 // that services keep of their own.
 QList<QThreadPool*> sharedPools();
 
+// Waits up to `timeoutMs` (-1: without end) until `pool` has finished its work, without running
+// the main thread's events. Returns whether it did; what that work did is then ordered before
+// what follows.
+bool waitForPool(QThreadPool& pool, int timeoutMs = -1);
+
 // Waits until every pool has finished its work, running the main thread's events meanwhile (a
 // worker may wait for the main thread, and finished work posts its results there). Gives up
 // after `timeoutMs`; returns whether the pools went idle. Main thread only.
@@ -141,6 +166,7 @@ auto runOnPool(QThreadPool& pool, Work work) -> QFuture<std::invoke_result_t<Wor
     } catch (...) {
       promise->setException(std::current_exception());
     }
+    detail::handOver(detail::finishedPoolWork());
     promise->finish();
   });
   return future;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Concurrency/ServiceThreads.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ class GatedCatalogSource {
   void releaseAndFinish() {
     if (!released_) state_->gate.release();
     released_ = true;
-    QThreadPool::globalInstance()->waitForDone(10000);
+    waitForPool(*QThreadPool::globalInstance(), 10000);
     QCoreApplication::processEvents();
   }
 

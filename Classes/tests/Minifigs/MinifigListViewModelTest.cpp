@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "Concurrency/ServiceThreads.h"
 #include "EventuallyAssertions.h"
 #include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
@@ -57,7 +58,7 @@ class MinifigListViewModelTest : public testing::Test {
 
   // Lets every started load finish and deliver, so a late answer would show.
   static void drainLoads() {
-    QThreadPool::globalInstance()->waitForDone();
+    waitForPool(*QThreadPool::globalInstance());
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   }

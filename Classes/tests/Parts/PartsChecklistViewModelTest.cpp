@@ -1,4 +1,5 @@
 #include "ChecklistFixture.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Model/CatalogColor.h"
 #include "Model/CatalogPart.h"
 #include "Model/CatalogSetPart.h"
@@ -499,7 +500,7 @@ TEST_F(PartsChecklistViewModelTest, ALoadThatEndsAfterItsModelIsGoneTouchesNothi
   auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(QStringLiteral("6000-1")), f_.view(), f_.source());
   model->load();
   model.reset();
-  QThreadPool::globalInstance()->waitForDone();
+  waitForPool(*QThreadPool::globalInstance());
   QTest::qWait(20);  // the result's hop to the main thread runs and must find nobody
   SUCCEED();
 }

@@ -1,3 +1,4 @@
+#include "Concurrency/ServiceThreads.h"
 #include "PriceGuideTestSupport.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/PriceGuide/MonthlyDistributionChart.h"
@@ -159,7 +160,7 @@ TEST_F(ListingsWindowTest, ALoadSupersedesTheDecodingBeforeIt) {
   view().save();
   window.load();
   ASSERT_TRUE(loaded.wait(10000));
-  QThreadPool::globalInstance()->waitForDone(10000);
+  waitForPool(*QThreadPool::globalInstance(), 10000);
   QTest::qWait(10);
   EXPECT_EQ(loaded.size(), 1);
   EXPECT_EQ(window.countText(), QStringLiteral("1100 entries"));

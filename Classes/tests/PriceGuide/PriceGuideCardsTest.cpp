@@ -186,7 +186,7 @@ TEST_F(BrickLinkCardTest, ALoadThatEndsAfterTheCardClosedTouchesNothing) {
   ASSERT_TRUE(waitFor([&] { return loads_ == 1; }));
   delete card;
   release_.release();
-  servicePool().waitForDone(5000);
+  waitForPool(servicePool(), 5000);
   QTest::qWait(10);  // the result is delivered, and dropped
   SUCCEED();
 }
@@ -196,7 +196,7 @@ TEST_F(BrickLinkCardTest, ASetWithoutNumberNeverLoads) {
   BrickLinkPriceGuideView card(set_, services());
   loadButton(card)->button()->click();
   EXPECT_FALSE(card.isLoadingInitial());
-  servicePool().waitForDone(5000);
+  waitForPool(servicePool(), 5000);
   EXPECT_EQ(loads_, 0);
 }
 
@@ -279,7 +279,7 @@ TEST_F(BrickLinkCardTest, AStaleComputationNeverLandsInAClosedCardNorForAGuideSi
   auto* closed = new BrickLinkPriceGuideView(set_, services());
   ASSERT_TRUE(closed->isComputingFigures());
   delete closed;
-  QThreadPool::globalInstance()->waitForDone(10000);
+  waitForPool(*QThreadPool::globalInstance(), 10000);
   QTest::qWait(10);
   EXPECT_EQ(SalesFiguresCache::shared().find(large), nullptr);  // the result was dropped with the card
 

@@ -1,4 +1,5 @@
 #include "Concurrency/BackgroundWork.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Images/ImageCacheService.h"
 #include "RebrickableKitSettingsKeys.h"
 #include "Services/CatalogDatabaseService.h"
@@ -36,7 +37,7 @@ TEST_P(NetworkWaitsTest, LeaveTheSharedPoolFree) {
   const auto endWaits = qScopeGuard([&] {
     silent.close();
     UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
-    for (QThreadPool* pool : sharedPools()) pool->waitForDone();
+    for (QThreadPool* pool : sharedPools()) waitForPool(*pool);
   });
   for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount() + 2; ++i)
     GetParam().start(&receiver, silent.baseUrl(), folder.path());

@@ -1,4 +1,5 @@
 #include "Concurrency/BackgroundWork.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Model/AppSettingsKeys.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/WishlistItem.h"
@@ -247,7 +248,7 @@ TEST_F(CatalogSetDetailViewModelTest, LookupsHangingOnASilentServerLeaveTheShare
   }
   const auto endLookups = qScopeGuard([&] {
     silent.close();
-    for (QThreadPool* pool : sharedPools()) pool->waitForDone();
+    for (QThreadPool* pool : sharedPools()) waitForPool(*pool);
   });
   (void)QTest::qWaitFor([&] { return started == lookups; }, 2000);
 

@@ -41,7 +41,7 @@ class SetDetailTest : public testing::Test {
   // Work a test left on the pool (an add or a lookup of a closed page) ends before the store,
   // catalog and sync service it uses go away.
   void TearDown() override {
-    for (QThreadPool* pool : sharedPools()) pool->waitForDone();
+    for (QThreadPool* pool : sharedPools()) waitForPool(*pool);
   }
 
   ManagedObjectContext& view() { return persistence_.viewContext(); }

@@ -1,4 +1,5 @@
 #include "BrickImage.h"
+#include "Concurrency/ServiceThreads.h"
 #include "EventuallyAssertions.h"
 #include "Model/CachedInstructionURL.h"
 #include "NotificationCenter.h"
@@ -117,7 +118,7 @@ TEST_F(SetDetailViewsTest, ACopyMergedBeforeTheAddAnswersShowsInCollectionWithou
   QSemaphore syncGate;
   const auto finishAdding = qScopeGuard([&] {
     syncGate.release();
-    QThreadPool::globalInstance()->waitForDone();
+    waitForPool(*QThreadPool::globalInstance());
   });
   CatalogSetDetailViewModel::Environment environment = pageEnvironment();
   environment.syncSet = [this, &syncGate](const QString& number) {

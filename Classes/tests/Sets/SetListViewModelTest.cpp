@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "Concurrency/ServiceThreads.h"
 #include "EventuallyAssertions.h"
 #include "Model/CollectionFixture.h"
 #include "Model/CollectionModel.h"
@@ -472,7 +473,7 @@ TEST_F(SetListViewModelTest, AResultOvertakenByANewerSearchOrPlaceIsDropped) {
   QSignalSpy results(model.get(), &SetListViewModel::catalogResultsChanged);
   model->setSearchText(QStringLiteral("castle"));
   model->loadCatalogSets();
-  QThreadPool::globalInstance()->waitForDone();  // done, its answer not yet delivered
+  waitForPool(*QThreadPool::globalInstance());  // done, its answer not yet delivered
   model->setSearchText(QStringLiteral("police"));
   model->loadCatalogSets();
   ASSERT_EVENTUALLY(!model->isLoadingCatalog());
@@ -483,7 +484,7 @@ TEST_F(SetListViewModelTest, AResultOvertakenByANewerSearchOrPlaceIsDropped) {
   // A new place drops the load in flight the same way.
   model->setSearchText(QStringLiteral("castle"));
   model->loadCatalogSets();
-  QThreadPool::globalInstance()->waitForDone();
+  waitForPool(*QThreadPool::globalInstance());
   model->cancelCatalogLoad();
   EXPECT_FALSE(model->isLoadingCatalog());
   QTest::qWait(20);

@@ -105,7 +105,7 @@ struct CredentialEnvironment {
   std::unique_ptr<PricingProviderRegistry> registry = brickLink.registry();
 
   // Keyring work still running on the pool uses this environment's keychain.
-  ~CredentialEnvironment() { servicePool().waitForDone(10000); }
+  ~CredentialEnvironment() { waitForPool(servicePool(), 10000); }
 
   std::optional<QString> stored(const QString& account) { return KeychainService(keyringService).load(account); }
   int storedCount(const QString& entity) { return persistence.newBackgroundContext()->count(FetchRequest(entity)); }

@@ -24,11 +24,13 @@ class CheckingProvider : public PricingProvider {
   std::optional<QString> verifyCredentials(const QHash<QString, QString>& values) override {
     if (delayMs > 0) QThread::msleep(delayMs);
     verified.append(values);
+    verifications.fetch_add(1);  // what a test polls while the worker may still append
     return refusal;
   }
   std::optional<QString> refusal;
   std::atomic<int> delayMs = 0;
   QList<QHash<QString, QString>> verified;
+  std::atomic<int> verifications = 0;
 };
 
 class CredentialEditorTest : public testing::Test {
@@ -137,7 +139,7 @@ TEST_F(CredentialEditorTest, ASheetClosedWhileItsSaveRunsLeavesTheSaveToFinishQu
   form->setFieldValue("api_token", "token");
   form->save();
   form.reset();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !brickEconomy_->verified.isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return brickEconomy_->verifications > 0; }, 5000));
   QTest::qWait(100);
   EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 0);  // verified, but nobody stores it
 }

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMutex>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -211,19 +212,31 @@ TEST_F(SettingsViewsTest, APIKeysTabSaysWhenTheCredentialsCannotBeRead) {
 class CacheTabTest : public SettingsViewsTest {
  protected:
   test::FakeCatalogDatabaseService catalog_{folder_.path()};
-  QStringList calls_;
   SettingsViewModel::Environment environment() {
     SettingsViewModel::Environment environment;
     environment.catalogService = &catalog_;
     environment.imageCacheUsage = [] { return qint64(12'500'000); };
     environment.clearImageCache = [] {};
-    environment.resetCollection = [this] { calls_.append("reset"); };
+    environment.resetCollection = [this] { record("reset"); };
     environment.collectionCSV = [this](bool minifigures) {
-      calls_.append(QStringLiteral("csv %1").arg(minifigures));
+      record(QStringLiteral("csv %1").arg(minifigures));
       return QStringLiteral("header");
     };
     return environment;
   }
+  // The calls are made on a worker while the test polls them.
+  void record(const QString& call) {
+    const QMutexLocker lock(&callsLock_);
+    calls_.append(call);
+  }
+  QStringList calls() {
+    const QMutexLocker lock(&callsLock_);
+    return calls_;
+  }
+
+ private:
+  QMutex callsLock_;
+  QStringList calls_;
 };
 
 TEST_F(CacheTabTest, ShowsTheMeasuredSizeTheBuildAndAFailedCheck) {
@@ -269,12 +282,12 @@ TEST_F(CacheTabTest, ExportFirstWritesTheFileThenResetsAndACancelledPanelDoesNei
   };
   chooseExportFirst();
   QTest::qWait(50);
-  EXPECT_TRUE(calls_.isEmpty());
+  EXPECT_TRUE(calls().isEmpty());
 
   answer = folder_.filePath("before-reset.csv");
   chooseExportFirst();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_.size() == 2; }));
-  EXPECT_EQ(calls_, (QStringList{"csv 1", "reset"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls().size() == 2; }));
+  EXPECT_EQ(calls(), (QStringList{"csv 1", "reset"}));
   EXPECT_TRUE(QFile::exists(answer));
 }
 

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "Concurrency/ServiceThreads.h"
 #include "EventuallyAssertions.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
@@ -302,7 +303,7 @@ TEST_F(ContentViewModelTest, AQueryForAnEarlierSelectionNeverLandsInALaterOne) {
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::wishlist));
   EXPECT_FALSE(model->listVM()->isLoadingCatalog());
   release.release();
-  pool->waitForDone();
+  waitForPool(*pool);
   pool->setMaxThreadCount(threads);
   QTest::qWait(50);
   EXPECT_TRUE(model->listVM()->catalogResults().isEmpty());

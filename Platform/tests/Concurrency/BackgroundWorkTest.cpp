@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <numeric>
 
 using pellworth::CancellationToken;
 using pellworth::RequestSlot;
@@ -39,6 +40,28 @@ TEST(BackgroundWork, ResultArrivesOnTheMainThread) {
   ASSERT_TRUE(waitFor([&] { return applied == 7; }));
   EXPECT_NE(workThread, QCoreApplication::instance()->thread());
   EXPECT_EQ(applyThread, QCoreApplication::instance()->thread());
+}
+
+// Workers hand results over with queued calls; tests flush them with the queued-call event type.
+TEST(BackgroundWork, CallsQueuedFromAWorkerRunOnTheMainThreadInTheirOrder) {
+  QList<int> order;
+  QList<QThread*> threads;
+  std::unique_ptr<QThread> worker(QThread::create([&] {
+    for (int i = 0; i < 100; ++i) {
+      pellworth::postToMainThread([&, i] {
+        order.append(i);
+        threads.append(QThread::currentThread());
+      });
+    }
+  }));
+  worker->start();
+  ASSERT_TRUE(worker->wait(5000));
+  EXPECT_TRUE(order.isEmpty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  QList<int> expected(100);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(threads, QList<QThread*>(100, QCoreApplication::instance()->thread()));
 }
 
 TEST(BackgroundWork, ResultForADestroyedReceiverIsDropped) {

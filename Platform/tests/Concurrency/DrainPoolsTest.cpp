@@ -58,7 +58,7 @@ TEST(DrainPools, GivesUpAfterTheTimeOnWorkThatDoesNotEnd) {
   EXPECT_FALSE(drainPools({&pool}, 100));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
   release = true;
-  pool.waitForDone();
+  waitForPool(pool);
 }
 
 }  // namespace
