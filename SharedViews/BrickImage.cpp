@@ -1,5 +1,6 @@
 #include "BrickImage.h"
 
+#include "CachedShape.h"
 #include "Images/ImageCacheService.h"
 #include "PlatformAdjustments.h"
 #include "SymbolPainter.h"
@@ -36,17 +37,27 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius) {
   painter.fillPath(path, quaternaryForeground());
 }
 
-qreal pointsToPixels(qreal points) { return points * 96.0 / 72.0; }
-
-}  // namespace
-
-void paintThumbnailTile(QPainter& painter, const QRectF& tile, const QImage& picture) {
+void paintTile(QPainter& painter, const QRectF& tile, const QImage& picture) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   clipRounded(painter, tile, 3);
   fillRounded(painter, tile, 3);
   if (!picture.isNull()) drawFitted(painter, picture, tile);
   painter.restore();
+}
+
+qreal pointsToPixels(qreal points) { return points * 96.0 / 72.0; }
+
+}  // namespace
+
+void paintThumbnailTile(QPainter& painter, const QRectF& tile, const QImage& picture) {
+  if (picture.isNull()) {
+    // A list shows the empty tile on most rows until their pictures arrive.
+    paintCachedShape(painter, tile, QStringLiteral("emptyTile.") + QString::number(quaternaryForeground().rgba()),
+                     [](QPainter& p, const QRectF& r) { paintTile(p, r, {}); });
+    return;
+  }
+  paintTile(painter, tile, picture);
 }
 
 BrickImage::BrickImage(std::optional<QString> urlString, DisplaySize displaySize, QStringList fallbackURLs,

@@ -1,5 +1,6 @@
 #include "ColorSwatch.h"
 
+#include "CachedShape.h"
 #include "PlatformAdjustments.h"
 
 #include <QPainter>
@@ -69,11 +70,7 @@ void paintTransparent(QPainter& painter, const QRectF& rect, const QColor& colou
   painter.drawPolygon(triangle, 3);
 }
 
-}  // namespace
-
-void paintColorSwatch(QPainter& painter, const QRectF& rect, const QString& hexCode, bool isTransparent,
-                      bool isNoColor) {
-  if (!(rect.width() > 0) || !(rect.height() > 0)) return;
+void paintSwatch(QPainter& painter, const QRectF& rect, const QString& hexCode, bool isTransparent, bool isNoColor) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath circle;
@@ -92,6 +89,20 @@ void paintColorSwatch(QPainter& painter, const QRectF& rect, const QString& hexC
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(rect);
   painter.restore();
+}
+
+}  // namespace
+
+void paintColorSwatch(QPainter& painter, const QRectF& rect, const QString& hexCode, bool isTransparent,
+                      bool isNoColor) {
+  if (!(rect.width() > 0) || !(rect.height() > 0)) return;
+  // A table or a chip strip shows the same few colours on many rows.
+  const QString look = QStringLiteral("swatch.%1.%2.%3")
+                           .arg(hexCode)
+                           .arg(int(isTransparent) * 2 + int(isNoColor))
+                           .arg(primaryForeground().rgba());
+  paintCachedShape(painter, rect, look,
+                   [&](QPainter& p, const QRectF& r) { paintSwatch(p, r, hexCode, isTransparent, isNoColor); });
 }
 
 ColorSwatch::ColorSwatch(const QString& hexCode, qreal size, bool isTransparent, bool isNoColor, QWidget* parent)

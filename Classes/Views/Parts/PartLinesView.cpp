@@ -1,6 +1,7 @@
 #include "Views/Parts/PartLinesView.h"
 
 #include "BrickImage.h"
+#include "CachedShape.h"
 #include "ColorSwatch.h"
 #include "ImagePreviewPopover.h"
 #include "Images/ImageCacheService.h"
@@ -363,19 +364,12 @@ void PartLinesView::request(const QString& url) const {
 
 void PartLinesView::paintShared(QPainter& painter, const QRect& rect, const QList<QRgb>& look,
                                 const std::function<void(QPainter&, const QRectF&)>& draw) const {
-  const qreal ratio = painter.device()->devicePixelRatioF();
-  QList<QRgb> key = look;
-  key << QRgb(rect.width()) << QRgb(rect.height()) << QRgb(qRound(ratio * 100));
-  QPixmap& shape = shapes_[key];
-  if (shape.isNull()) {
-    shape = QPixmap((QSizeF(rect.size()) * ratio).toSize());
-    shape.setDevicePixelRatio(ratio);
-    shape.fill(Qt::transparent);
-    QPainter p(&shape);
+  QString key = QStringLiteral("partLines");
+  for (const QRgb part : look) key += u'.' + QString::number(part);
+  paintCachedShape(painter, rect, key, [&draw](QPainter& p, const QRectF& r) {
     p.setRenderHint(QPainter::Antialiasing);
-    draw(p, QRectF(QPointF(0, 0), QSizeF(rect.size())));
-  }
-  painter.drawPixmap(rect.topLeft(), shape);
+    draw(p, r);
+  });
 }
 
 void PartLinesView::paintEvent(QPaintEvent*) {
@@ -476,13 +470,7 @@ void PartLinesView::paintListRow(QPainter& painter, const Item& item) const {
     painter.drawRoundedRect(QRectF(r).adjusted(2, 1, -2, -1), 6, 6);
   }
   const QRect image = partRect(item, Part::image);
-  const QImage shown = picture(imageURL(line));
-  if (shown.isNull()) {
-    paintShared(painter, image, {2, platformControlBackground().rgba(), primaryForeground().rgba()},
-                [](QPainter& p, const QRectF& r) { paintThumbnailTile(p, r, {}); });
-  } else {
-    paintThumbnailTile(painter, image, shown);
-  }
+  paintThumbnailTile(painter, image, picture(imageURL(line)));
 
   int right = r.right() - kRowInset;
   if (isCounting()) {
@@ -582,7 +570,6 @@ void PartLinesView::paintGridCell(QPainter& painter, const Item& item) const {
 
 void PartLinesView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  shapes_.clear();  // the cells' sizes change with the width
   relayout();
 }
 

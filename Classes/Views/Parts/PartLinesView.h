@@ -148,7 +148,7 @@ class PartLinesView : public QAbstractScrollArea {
   void paintCounter(QPainter& painter, const PartLine& line, const QRect& minus, const QRect& plus,
                     const QRect& text) const;
   void showPreview(const QString& id);
-  // Paints a shape that many lines share (a button, a cell's ground, an empty picture) from a
+  // Paints a shape that many lines share (a button, a cell's ground, the checkmark) from a
   // picture made once per look and size: copying it costs far less than an antialiased path.
   // `look` names the shape and every colour it is drawn with.
   void paintShared(QPainter& painter, const QRect& rect, const QList<QRgb>& look,
@@ -169,7 +169,6 @@ class PartLinesView : public QAbstractScrollArea {
   int cellWidth_ = kGridMinWidth;
   QString hoveredID_;
   bool handCursor_ = false;
-  mutable QHash<QList<QRgb>, QPixmap> shapes_;  // by look, size and pixel ratio
   mutable QSet<QString> pending_;
   mutable QSet<QString> failed_;
   // Closing deletes the popover; the guard then reads null.

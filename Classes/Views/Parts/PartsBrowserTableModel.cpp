@@ -2,9 +2,6 @@
 
 #include "Localization.h"
 
-#include <QFont>
-#include <QFontDatabase>
-
 namespace pellworth {
 
 void PartsBrowserTableModel::setRows(const QList<Row>& rows) {
@@ -29,7 +26,7 @@ QVariant PartsBrowserTableModel::data(const QModelIndex& index, int role) const 
     case kHexRole: return row.colorHex;
     case kCaptionRole: return QStringList{row.partNum, row.colorName, row.categoryName};
     case Qt::FontRole:
-      if (index.column() == partNumColumn) return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+      if (index.column() == partNumColumn) return fixedFont_;
       return {};
     case Qt::DisplayRole:
       switch (index.column()) {

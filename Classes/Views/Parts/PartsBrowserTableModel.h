@@ -3,6 +3,8 @@
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QFontDatabase>
 
 namespace pellworth {
 
@@ -30,6 +32,8 @@ class PartsBrowserTableModel : public QAbstractTableModel {
 
  private:
   QList<Row> rows_;
+  // Asked for by every part number cell that paints.
+  const QFont fixedFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 };
 
 }  // namespace pellworth

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
+#include <QStaticText>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +31,44 @@ namespace pellworth {
 namespace {
 
 constexpr int kSearchPauseMs = 200;
+
+// Texts laid out once for one font and drawn as often as rows show them: a list shows the same
+// colour and category names on many rows, and every row again each time it is painted.
+class LaidOutTexts {
+ public:
+  const QStaticText& text(const QString& text, const QFont& font) {
+    if (font != font_ || texts_.size() >= kMostTexts) {
+      texts_.clear();
+      elided_.clear();
+      font_ = font;
+    }
+    auto found = texts_.find(text);
+    if (found == texts_.end()) {
+      QStaticText laidOut(text);
+      laidOut.setTextFormat(Qt::PlainText);
+      laidOut.prepare(QTransform(), font);
+      found = texts_.insert(text, laidOut);
+    }
+    return *found;
+  }
+
+  // `text`, cut with an ellipsis where it is wider than `room`.
+  const QStaticText& fitted(const QString& text, const QFont& font, int room) {
+    const QStaticText& whole = this->text(text, font);
+    if (whole.size().width() <= room) return whole;
+    const std::pair<QString, int> key(text, room);
+    auto cut = elided_.constFind(key);
+    if (cut == elided_.cend()) cut = elided_.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
+    return this->text(*cut, font);
+  }
+
+ private:
+  static constexpr qsizetype kMostTexts = 4000;
+
+  QFont font_;
+  QHash<QString, QStaticText> texts_;
+  QHash<std::pair<QString, int>, QString> elided_;
+};
 
 // A list row: the part's name over its number, colour and category in small type.
 class PartRowDelegate : public QStyledItemDelegate {
@@ -44,30 +83,41 @@ class PartRowDelegate : public QStyledItemDelegate {
     const bool selected = option.state & QStyle::State_Selected;
     const QRect rect = option.rect.adjusted(4, 2, -4, -2);
     painter->save();
-    QFont body = option.font;
+    const QFont& body = option.font;
+    if (body != captionOf_) {
+      captionOf_ = body;
+      caption_ = scaledFont(body, 0.85);
+    }
     painter->setFont(body);
     painter->setPen(selected ? option.palette.highlightedText().color() : primaryForeground());
-    const QRect top(rect.left(), rect.top(), rect.width(), rect.height() / 2);
-    painter->drawText(top, Qt::AlignLeft | Qt::AlignBottom,
-                      QFontMetrics(body).elidedText(index.data().toString(), Qt::ElideRight, top.width()));
-    const QFont caption = scaledFont(body, 0.85);
-    painter->setFont(caption);
+    const QStaticText& name = names_.fitted(index.data().toString(), body, rect.width());
+    painter->drawStaticText(QPointF(rect.left(), rect.top() + rect.height() / 2 - name.size().height()), name);
+    painter->setFont(caption_);
     const QStringList parts = index.data(PartsBrowserTableModel::kCaptionRole).toStringList();
-    int x = rect.left();
+    qreal x = rect.left();
+    const int top = rect.top() + rect.height() / 2 + 1;
     for (int i = 0; i < parts.size(); ++i) {
       // The category is a step fainter than the number and the colour.
       QColor color = secondaryForeground();
       if (i == 2) color.setAlphaF(color.alphaF() * 0.7);
       painter->setPen(selected ? option.palette.highlightedText().color() : color);
-      const QRect bottom(x, rect.top() + rect.height() / 2 + 1, rect.right() - x, rect.height() / 2);
-      painter->drawText(bottom, Qt::AlignLeft | Qt::AlignTop, parts[i]);
-      x += QFontMetrics(caption).horizontalAdvance(parts[i]) + 6;
+      const QStaticText& part = captions_.text(parts[i], caption_);
+      // A caption longer than the row is cut at its end.
+      if (x + part.size().width() > rect.right()) painter->setClipRect(rect, Qt::IntersectClip);
+      painter->drawStaticText(QPointF(x, top), part);
+      x += part.size().width() + 6;
     }
     painter->restore();
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return {200, option.fontMetrics.height() * 2 + 10};
   }
+
+ private:
+  mutable QFont captionOf_;
+  mutable QFont caption_;
+  mutable LaidOutTexts names_;
+  mutable LaidOutTexts captions_;
 };
 
 // The list's picture: a row without a picture address shows the parts icon, dimmed, in a

@@ -10,13 +10,74 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace pellworth::PartsControls {
 
 namespace {
 
+// Makes a strip's chips a batch per turn of the event loop: the first batch fills the strip's
+// visible width, and a long offer (a large set has well over a hundred colours and categories)
+// never holds the main thread for all its chips at once. Deleting it stops the rest.
+class ChipFiller : public QObject {
+ public:
+  ChipFiller(QHBoxLayout* row, qsizetype count, std::function<FilterChipBase*(qsizetype)> make)
+      : QObject(row->parentWidget()), row_(row), count_(count), make_(std::move(make)) {
+    setObjectName(QStringLiteral("chipFiller"));
+    row_->addStretch(1);
+    // The strip is never wider than its window.
+    addBatch(row_->parentWidget()->window()->width());
+    if (made_ < count_) {
+      timer_.setInterval(0);
+      connect(&timer_, &QTimer::timeout, this, [this] { addBatch(0); });
+      timer_.start();
+    }
+  }
+
+  static ChipFiller* of(QHBoxLayout* row) {
+    return row->parentWidget()->findChild<ChipFiller*>(QStringLiteral("chipFiller"), Qt::FindDirectChildrenOnly);
+  }
+
+  // Marks the chips made now and those made later.
+  void setMark(std::function<bool(const QWidget*)> isSelected) {
+    isSelected_ = std::move(isSelected);
+    for (QWidget* chip : chips(row_)) static_cast<FilterChipBase*>(chip)->setSelected(isSelected_(chip));
+  }
+
+ private:
+  static constexpr qsizetype kBatch = 24;
+
+  // Adds the chips that reach `width`, or a batch of them when `width` is 0.
+  void addBatch(int width) {
+    const qsizetype end = width > 0 ? count_ : std::min(count_, made_ + kBatch);
+    // A chip shown on its own lays out the whole window again; shown with the strip, the window is
+    // laid out once per batch.
+    QWidget* strip = row_->parentWidget();
+    const bool stripShown = strip->isVisible();
+    if (stripShown) strip->hide();
+    for (int reached = 0; made_ < end && (width == 0 || reached < width); ++made_) {
+      FilterChipBase* chip = make_(made_);
+      if (isSelected_) chip->setSelected(isSelected_(chip));
+      row_->insertWidget(row_->count() - 1, chip);
+      reached += chip->sizeHint().width() + row_->spacing();
+    }
+    if (stripShown) strip->show();
+    if (made_ >= count_) timer_.stop();
+  }
+
+  QHBoxLayout* row_;
+  qsizetype count_;
+  qsizetype made_ = 0;
+  std::function<FilterChipBase*(qsizetype)> make_;
+  std::function<bool(const QWidget*)> isSelected_;
+  QTimer timer_;
+};
+
 void clearLayout(QHBoxLayout* layout) {
+  delete ChipFiller::of(layout);
   while (QLayoutItem* item = layout->takeAt(0)) {
     // A chip's own click may change the offer, so the chip must outlive its handler.
     if (QWidget* widget = item->widget()) {
@@ -88,41 +149,39 @@ QList<QWidget*> chips(QHBoxLayout* row) {
 void showColorChips(QHBoxLayout* row, QList<PartColorInfo>& shown, const QList<PartColorInfo>& colors,
                     const QSet<int>& selected, const std::function<void(int)>& toggle,
                     const std::function<void(int)>& selectOnly) {
-  if (colors != shown) {
+  if (colors != shown || !ChipFiller::of(row)) {
     shown = colors;
     clearLayout(row);
-    for (const auto& color : colors) {
+    new ChipFiller(row, colors.size(), [colors, toggle, selectOnly](qsizetype at) {
+      const PartColorInfo& color = colors[at];
       const int id = color.colorID;
       auto* chip = new ColorFilterChip(
           color.hexCode, color.name, color.isTransparent, false, [toggle, id] { toggle(id); },
           [selectOnly, id] { selectOnly(id); });
       chip->setProperty("colorID", id);
-      row->addWidget(chip);
-    }
-    row->addStretch(1);
+      return chip;
+    });
   }
-  for (QWidget* chip : chips(row)) {
-    static_cast<FilterChipBase*>(chip)->setSelected(selected.contains(chip->property("colorID").toInt()));
-  }
+  ChipFiller::of(row)->setMark(
+      [selected](const QWidget* chip) { return selected.contains(chip->property("colorID").toInt()); });
 }
 
 void showCategoryChips(QHBoxLayout* row, QStringList& shown, const QStringList& categories,
                        const QSet<QString>& selected, const std::function<void(const QString&)>& toggle,
                        const std::function<void(const QString&)>& selectOnly) {
-  if (categories != shown) {
+  if (categories != shown || !ChipFiller::of(row)) {
     shown = categories;
     clearLayout(row);
-    for (const QString& category : categories) {
+    new ChipFiller(row, categories.size(), [categories, toggle, selectOnly](qsizetype at) {
+      const QString& category = categories[at];
       auto* chip = new CategoryFilterChip(
           category, false, [toggle, category] { toggle(category); }, [selectOnly, category] { selectOnly(category); });
       chip->setProperty("category", category);
-      row->addWidget(chip);
-    }
-    row->addStretch(1);
+      return chip;
+    });
   }
-  for (QWidget* chip : chips(row)) {
-    static_cast<FilterChipBase*>(chip)->setSelected(selected.contains(chip->property("category").toString()));
-  }
+  ChipFiller::of(row)->setMark(
+      [selected](const QWidget* chip) { return selected.contains(chip->property("category").toString()); });
 }
 
 QWidget* formPicker(QButtonGroup*& buttons, QObject* owner) {

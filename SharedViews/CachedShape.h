@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+
+namespace pellworth {
+
+// Draws a shape that many rows repeat (an empty picture tile, a colour swatch) from a picture made
+// the first time its `look` (what the shape shows: colours, kind), size, device ratio and offset
+// within a pixel are asked for. `draw` paints the shape into `rect` as it would on the screen. Where
+// the picture cannot stand for the shape (a printer, a turned or scaled painter, a worker thread),
+// `draw` paints on `painter` directly.
+void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& look,
+                      const std::function<void(QPainter&, const QRectF&)>& draw);
+
+}  // namespace pellworth
