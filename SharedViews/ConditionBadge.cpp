@@ -26,33 +26,42 @@ void ConditionBadge::setBackground(Background background) {
   update();
 }
 
-QColor ConditionBadge::badgeColor() const {
-  return condition_ == OverallCondition::used ? systemBlue() : systemGreen();
+QColor ConditionBadge::colorOf(OverallCondition condition) {
+  return condition == OverallCondition::used ? systemBlue() : systemGreen();
 }
 
-QSize ConditionBadge::sizeHint() const {
-  const QFontMetrics metrics(font());
-  return {metrics.horizontalAdvance(text_) + 16, metrics.height() + 6};
+QColor ConditionBadge::badgeColor() const { return colorOf(condition_); }
+
+QSize ConditionBadge::sizeFor(OverallCondition condition, const QFont& font) {
+  const QFontMetrics metrics(font);
+  return {metrics.horizontalAdvance(displayName(condition)) + 16, metrics.height() + 6};
+}
+
+QSize ConditionBadge::sizeHint() const { return sizeFor(condition_, font()); }
+
+void ConditionBadge::paint(QPainter& painter, const QRectF& bounds, OverallCondition condition, Background background,
+                           const QColor& selectionText) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath capsule;
+  capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+  if (background == Background::selection) {
+    painter.setPen(QPen(selectionText, 1));
+    painter.drawPath(capsule);
+  } else {
+    QColor fill = colorOf(condition);
+    fill.setAlphaF(kTintAlpha);
+    painter.fillPath(capsule, fill);
+    painter.setPen(readableStatusColor(colorOf(condition), kTintAlpha));
+  }
+  painter.drawText(bounds, Qt::AlignCenter, displayName(condition));
+  painter.restore();
 }
 
 void ConditionBadge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF bounds(rect());
-  QPainterPath capsule;
-  capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-  if (background_ == Background::selection) {
-    const QColor text = palette().color(QPalette::HighlightedText);
-    painter.setPen(QPen(text, 1));
-    painter.drawPath(capsule);
-    painter.drawText(bounds, Qt::AlignCenter, text_);
-    return;
-  }
-  QColor fill = badgeColor();
-  fill.setAlphaF(kTintAlpha);
-  painter.fillPath(capsule, fill);
-  painter.setPen(readableStatusColor(badgeColor(), kTintAlpha));
-  painter.drawText(bounds, Qt::AlignCenter, text_);
+  painter.setFont(font());
+  paint(painter, QRectF(rect()), condition_, background_, palette().color(QPalette::HighlightedText));
 }
 
 }  // namespace pellworth

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace pellworth {
 
 // A capsule that names an owned copy's condition: green for new, blue for used. On a selected row
@@ -14,6 +16,14 @@ class ConditionBadge : public QWidget {
   enum class Background { plain, selection };
   explicit ConditionBadge(OverallCondition condition, QWidget* parent = nullptr,
                           Background background = Background::plain);
+
+  // The badge of `condition` in `bounds`, drawn as the widget draws it; `selectionText` is the
+  // selection's text colour, used on a selected row.
+  static void paint(QPainter& painter, const QRectF& bounds, OverallCondition condition, Background background,
+                    const QColor& selectionText);
+  // The badge's size in `font`.
+  static QSize sizeFor(OverallCondition condition, const QFont& font);
+  static QColor colorOf(OverallCondition condition);
 
   QString text() const { return text_; }
   void setBackground(Background background);

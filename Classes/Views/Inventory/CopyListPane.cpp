@@ -94,6 +94,7 @@ QListWidget* build(QWidget* tab, QWidget* header, QWidget* editorPane, int listM
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   applyPlatformBorderedListStyle(list);
+  list->setItemDelegate(new CopyRowDelegate(list));
   split->addWidget(list);
   split->addWidget(editorPane);
   split->setSizes(splitSizes);
@@ -127,11 +128,17 @@ void connectContextMenu(QListWidget* list, QObject* receiver, const std::functio
   });
 }
 
-void addRow(QListWidget* list, const ObjectID& copy, QWidget* widget) {
+void addRow(QListWidget* list, const ObjectID& copy, const CopyRowLook& look) {
   auto* item = new QListWidgetItem(list);
   item->setData(kIdRole, QVariant::fromValue(copy));
-  item->setSizeHint(widget->sizeHint());
-  list->setItemWidget(item, widget);
+  item->setData(CopyRowDelegate::kLookRole, QVariant::fromValue(look));
+  item->setData(Qt::AccessibleTextRole, look.accessibleText());
+  item->setSizeHint(look.sizeHint());
+}
+
+CopyRowLook lookOf(const QListWidget* list, int row) {
+  const QListWidgetItem* item = list->item(row);
+  return item ? item->data(CopyRowDelegate::kLookRole).value<CopyRowLook>() : CopyRowLook();
 }
 
 void select(QListWidget* list, const std::optional<ObjectID>& copy) {

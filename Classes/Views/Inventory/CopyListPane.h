@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectStore/ObjectID.h"
+#include "Views/Inventory/CopyRowDelegate.h"
 
 #include <QList>
 #include <QListWidget>
@@ -16,8 +17,9 @@ class QPushButton;
 namespace pellworth {
 
 // The wiring the copies tabs of sets and minifigures share: a header and a divider over the list
-// of copies beside (or above) the editor pane, rows that carry their copy's id, the context menu of a row
-// and the selection shown in the list. Each tab keeps its own header, rows, menu and texts.
+// of copies beside (or above) the editor pane, rows that carry their copy's id and are drawn from
+// their look (`CopyRowDelegate`), the context menu of a row and the selection shown in the list.
+// Each tab keeps its own header, rows, menu and texts.
 namespace CopyListPane {
 
 // The header row: the bold count of copies, then the add button titled `addTitle`.
@@ -33,21 +35,12 @@ void connectPicks(QListWidget* list, QObject* receiver, const bool& rebuilding,
                   const std::function<void(const ObjectID&)>& picked);
 // Opens the menu `menuFor` gives for the copy under the pointer.
 void connectContextMenu(QListWidget* list, QObject* receiver, const std::function<QMenu*(const ObjectID&)>& menuFor);
-// Adds the row of `copy` shown by `widget`.
-void addRow(QListWidget* list, const ObjectID& copy, QWidget* widget);
+// Adds the row of `copy` drawn as `look`.
+void addRow(QListWidget* list, const ObjectID& copy, const CopyRowLook& look);
+// The look of the list's row `row`.
+CopyRowLook lookOf(const QListWidget* list, int row);
 // Makes the row of `copy` current; none, or a copy not listed: no row is current.
 void select(QListWidget* list, const std::optional<ObjectID>& copy);
-
-// Keeps each row widget's selected look in step with its row.
-template <typename Row>
-void connectRowLooks(QListWidget* list, QObject* receiver) {
-  QObject::connect(list, &QListWidget::itemSelectionChanged, receiver, [list] {
-    for (int row = 0; row < list->count(); ++row) {
-      QListWidgetItem* item = list->item(row);
-      if (auto* widget = qobject_cast<Row*>(list->itemWidget(item))) widget->setSelected(item->isSelected());
-    }
-  });
-}
 
 }  // namespace CopyListPane
 

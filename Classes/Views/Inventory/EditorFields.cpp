@@ -4,7 +4,7 @@
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventoryForm.h"
-#include "Views/Inventory/CapsuleLabel.h"
+#include "Views/Inventory/Capsules.h"
 #include "Views/Shell/StackingRow.h"
 
 #include <QDateEdit>

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include "Views/Inventory/CapsuleLabel.h"
+#include "Views/Inventory/Capsules.h"
 
 namespace pellworth {
 

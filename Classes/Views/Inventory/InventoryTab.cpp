@@ -43,7 +43,6 @@ InventoryTab::InventoryTab(ManagedObjectContext& context, UserDefaults& defaults
   CopyListPane::watchRows(model_->copies(), this, [this] { rebuildList(); });
   connect(model_, &InventoryTabViewModel::selectedIDChanged, this, &InventoryTab::showSelection);
   CopyListPane::connectPicks(list_, this, rebuilding_, [this](const ObjectID& copy) { model_->setSelectedID(copy); });
-  CopyListPane::connectRowLooks<InventoryRow>(list_, this);
   CopyListPane::connectContextMenu(list_, this, [this](const ObjectID& copy) { return contextMenuFor(copy); });
   connect(editor_, &InventoryEditor::movedToTrash, this, &InventoryTab::showSelection);
   rebuildList();
@@ -110,7 +109,7 @@ void InventoryTab::rebuildList() {
   for (int row = 0; row < model_->count(); ++row) {
     const auto copy = model_->copies()->copy(row);
     if (!copy) continue;
-    CopyListPane::addRow(list_, copy->objectID(), new InventoryRow(*copy));
+    CopyListPane::addRow(list_, copy->objectID(), inventoryRowLook(inventoryRowContent(*copy)));
   }
   count_->setText(localizedFormat(QStringLiteral("detail.inventory.ownCount.%lld"), {qint64(model_->count())}));
   rebuilding_ = false;

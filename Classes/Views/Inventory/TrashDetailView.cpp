@@ -20,7 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "Views/Inventory/CapsuleLabel.h"
+#include "Views/Inventory/Capsules.h"
 
 namespace pellworth {
 

@@ -16,7 +16,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include "Views/Inventory/CapsuleLabel.h"
+#include "Views/Inventory/Capsules.h"
 
 namespace pellworth {
 

@@ -34,7 +34,6 @@ MinifigCopiesTab::MinifigCopiesTab(MinifigDetailViewModel& model, ManagedObjectC
   connect(&model_, &MinifigDetailViewModel::selectedInstanceIDChanged, this, &MinifigCopiesTab::showSelection);
   CopyListPane::connectPicks(list_, this, rebuilding_,
                              [this](const ObjectID& copy) { model_.setSelectedInstanceID(copy); });
-  CopyListPane::connectRowLooks<MinifigInstanceRow>(list_, this);
   CopyListPane::connectContextMenu(list_, this, [this](const ObjectID& copy) { return contextMenuFor(copy); });
   rebuildList();
 }
@@ -92,7 +91,7 @@ void MinifigCopiesTab::rebuildList() {
   for (int row = 0; row < copies->rowCount(); ++row) {
     const auto copy = copies->item(row);
     if (!copy) continue;
-    CopyListPane::addRow(list_, copy->objectID(), new MinifigInstanceRow(*copy));
+    CopyListPane::addRow(list_, copy->objectID(), minifigInstanceRowLook(*copy));
   }
   count_->setText(localizedFormat(QStringLiteral("minifig.detail.copyCount.%lld"), {qint64(copies->rowCount())}));
   rebuilding_ = false;

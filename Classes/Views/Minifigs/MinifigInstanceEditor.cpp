@@ -4,7 +4,7 @@
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
-#include "Views/Inventory/CapsuleLabel.h"
+#include "Views/Inventory/Capsules.h"
 #include "Views/Inventory/EditorFields.h"
 #include "Views/Shell/ShellAlerts.h"
 

@@ -1,3 +1,4 @@
+#include "CurrencyFormatter.h"
 #include "InventoryFixture.h"
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
@@ -5,12 +6,14 @@
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
+#include "ViewModels/Inventory/InventoryRowContent.h"
 #include "ViewModels/Inventory/InventorySpreadsheetModel.h"
 #include "ViewModels/Inventory/InventoryTabViewModel.h"
 #include "ViewModels/Inventory/TrashViewModel.h"
 #include "ViewModels/Inventory/WishlistModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Inventory/CopyListPane.h"
 #include "Views/Inventory/InventoryEditor.h"
 #include "Views/Inventory/InventoryFilterView.h"
 #include "Views/Inventory/InventoryRow.h"
@@ -44,6 +47,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -112,11 +116,14 @@ TEST_F(InventoryViewsTest, TheCopyListsRowsAndContextMenuTrashesTheSelectedCopy)
   store_.save();
   auto view = tab(first);
   ASSERT_EQ(view->copyList()->count(), 2);
-  auto* firstRow = qobject_cast<InventoryRow*>(view->copyList()->itemWidget(view->copyList()->item(0)));
-  auto* secondRow = qobject_cast<InventoryRow*>(view->copyList()->itemWidget(view->copyList()->item(1)));
-  ASSERT_TRUE(firstRow && secondRow);
-  EXPECT_TRUE(firstRow->content().checklist.isComplete());
-  EXPECT_EQ(secondRow->checklistBadge()->toolTip(),
+  // The checklist's piece ends each row: the complete mark, then the ratio with its help.
+  const CopyRowLook firstRow = CopyListPane::lookOf(view->copyList(), 0);
+  const CopyRowLook secondRow = CopyListPane::lookOf(view->copyList(), 1);
+  ASSERT_FALSE(firstRow.trailing.isEmpty() || secondRow.trailing.isEmpty());
+  EXPECT_EQ(firstRow.trailing.last().kind, CopyRowPiece::Kind::completeMark);
+  EXPECT_EQ(firstRow.trailing.first().text, CurrencyFormatter::format(Decimal(20), std::nullopt));
+  EXPECT_EQ(secondRow.trailing.last().kind, CopyRowPiece::Kind::capsule);
+  EXPECT_EQ(secondRow.trailing.last().help,
             localizedFormat(QStringLiteral("detail.inventory.partsProgress.%lld.%lld"), {1, 2}));
 
   EXPECT_TRUE(editorShows(*view, InventoryTab::EditorPane::editor));
@@ -127,6 +134,56 @@ TEST_F(InventoryViewsTest, TheCopyListsRowsAndContextMenuTrashesTheSelectedCopy)
   EXPECT_EQ(view->copyList()->count(), 1);
   EXPECT_FALSE(view->viewModel()->selectedID());
   EXPECT_EQ(view->editorPane(), InventoryTab::EditorPane::placeholder);
+}
+
+// A copy row places its end pieces against the right edge and gives its texts only the room left
+// between, so a long source text never runs under the price or the capsules; the ratio capsule
+// answers a tool tip with its help.
+TEST_F(InventoryViewsTest, ACopyRowKeepsItsTextsClearOfItsEndPiecesAndShowsTheCapsulesHelp) {
+  InventoryRowContent content;
+  content.condition = OverallCondition::used;
+  content.acquisitionName = QStringLiteral("Purchased");
+  content.acquisitionDateText = QStringLiteral("12 May 2024");
+  content.sourceText = QString(QStringLiteral("A shop with a very long name ")).repeated(4);
+  content.pricePaid = Decimal(120);
+  content.builtStatusName = QStringLiteral("Built");
+  content.isDisposed = true;
+  content.checklist = {3, 7};
+  const CopyRowLook look = inventoryRowLook(content);
+  ASSERT_EQ(look.trailing.size(), 4);  // price, built, disposed, ratio
+
+  for (const int width : {320, 500, 1200}) {
+    const QRect row(0, 10, width, look.sizeHint().height());
+    QRect ends;
+    QList<QRect> texts;
+    for (const auto& [piece, box] : look.place(row)) {
+      const bool end = piece >= look.trailing.data() && piece < look.trailing.data() + look.trailing.size();
+      if (end)
+        ends |= box;
+      else if (piece->kind == CopyRowPiece::Kind::text)
+        texts.append(box);
+      EXPECT_GE(box.top(), row.top()) << width;
+      EXPECT_LE(box.bottom(), row.bottom()) << width;
+    }
+    EXPECT_EQ(ends.right(), row.right() - 6) << width;
+    for (const QRect& text : texts) EXPECT_LT(text.right(), ends.left()) << width;
+  }
+
+  QListWidget list;
+  list.setItemDelegate(new CopyRowDelegate(&list));
+  CopyListPane::addRow(&list, store_.copy(falcon_, 1)->objectID(), look);
+  list.resize(look.sizeHint().width() + 40, 200);
+  list.show();
+  QCoreApplication::processEvents();
+  QRect ratio;
+  for (const auto& [piece, box] : look.place(list.visualItemRect(list.item(0)))) {
+    if (!piece->help.isEmpty()) ratio = box;
+  }
+  ASSERT_TRUE(ratio.isValid());
+  QHelpEvent help(QEvent::ToolTip, ratio.center(), list.viewport()->mapToGlobal(ratio.center()));
+  QCoreApplication::sendEvent(list.viewport(), &help);
+  EXPECT_EQ(QToolTip::text(), localizedFormat(QStringLiteral("detail.inventory.partsProgress.%lld.%lld"), {3, 7}));
+  QToolTip::hideText();
 }
 
 // A tab too narrow for the copies beside the editor stacks them above it, and the editor's fields

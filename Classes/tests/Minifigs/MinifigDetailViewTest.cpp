@@ -8,6 +8,7 @@
 #include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "Views/Inventory/CopyListPane.h"
 #include "Views/Minifigs/MinifigCopiesTab.h"
 #include "Views/Minifigs/MinifigDetailView.h"
 #include "Views/Minifigs/MinifigInstanceEditor.h"
@@ -178,30 +179,37 @@ TEST(MinifigDetailShellTest, AFigureOpenedFromASetPageShowsItsPage) {
   EXPECT_EQ(view->model()->minifig().figNum, QStringLiteral("fig-000001"));
 }
 
-// The selected row's texts are drawn in the selection's text colour, so they read on the highlight
-// (inside the list's viewport a label draws with the text role, not the window text).
+// The selected row's texts are drawn in the selection's text colour, so they read on the highlight.
 TEST_F(MinifigDetailViewTest, TheSelectedCopysRowReadsOnTheSelection) {
   const auto bought = copy(10);
   bought->setAcquisitionDate(store_.clock);
+  bought->setIsFavorite(true);
   const auto view = page();
   view->tabs()->setCurrentIndex(2);
   MinifigCopiesTab* tab = copiesTab(*view);
   ASSERT_NE(tab, nullptr);
-  ASSERT_TRUE(tab->copyList()->item(0)->isSelected());
-  QWidget* row = tab->copyList()->itemWidget(tab->copyList()->item(0));
-  ASSERT_NE(row, nullptr);
-  // Light text on the highlight: no pixel of a label is darker than the highlight itself.
-  const double highlight = relativeLuminance(tab->copyList()->palette().color(QPalette::Highlight));
-  ASSERT_GT(relativeLuminance(tab->copyList()->palette().color(QPalette::HighlightedText)), highlight);
+  QListWidget* list = tab->copyList();
+  ASSERT_TRUE(list->item(0)->isSelected());
+  const CopyRowLook look = CopyListPane::lookOf(list, 0);
+  ASSERT_EQ(look.lines.size(), 2);    // where it came from, then when
+  ASSERT_EQ(look.leading.size(), 1);  // the star
+  // Light text on the highlight: no pixel of a text is darker than the highlight itself.
+  const double highlight = relativeLuminance(list->palette().color(QPalette::Highlight));
+  ASSERT_GT(relativeLuminance(list->palette().color(QPalette::HighlightedText)), highlight);
   const QImage drawn = view->grab().toImage();
   const double scale = double(drawn.width()) / view->width();
-  for (const QLabel* label : row->findChildren<QLabel*>()) {
-    const QRect area(label->mapTo(view.get(), QPoint(0, 0)), label->size());
+  const QPoint origin = list->viewport()->mapTo(view.get(), QPoint(0, 0));
+  int texts = 0;
+  for (const auto& [piece, box] : look.place(list->visualItemRect(list->item(0)))) {
+    if (piece->kind != CopyRowPiece::Kind::text) continue;
+    ++texts;
+    const QRect area = box.translated(origin);
     int darker = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
       for (int x = area.left(); x <= area.right(); ++x)
         darker += relativeLuminance(drawn.pixelColor(int(x * scale), int(y * scale))) < highlight * 0.8 ? 1 : 0;
     }
-    EXPECT_EQ(darker, 0) << label->text().toStdString() << " is drawn darker than the selection";
+    EXPECT_EQ(darker, 0) << piece->text.toStdString() << " is drawn darker than the selection";
   }
+  EXPECT_EQ(texts, 3);
 }
