@@ -6,7 +6,9 @@
 #include "Views/Identify/IdentifyViewStyle.h"
 #include "Views/Sets/CardPainting.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace pellworth {
 
@@ -19,6 +21,28 @@ QFont nameFont() { return textStyleFont(TextStyle::caption); }
 QFont captionFont() { return IdentifyViewStyle::monospacedCaptionFont(true); }
 
 int innerWidth(int width) { return std::max(1, width - 2 * kPadding); }
+
+// Every card whose picture is not there draws the same tile: it is drawn once per look.
+void paintPlaceholder(QPainter& painter, const QRect& box, bool loading, int spinnerPhase) {
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const QString key = QStringLiteral("identifyCover:%1x%2:%3:%4:%5")
+                          .arg(box.width())
+                          .arg(box.height())
+                          .arg(loading ? spinnerPhase : -1)
+                          .arg(ratio)
+                          .arg(QApplication::palette().cacheKey());
+  QPixmap tile;
+  if (!QPixmapCache::find(key, &tile)) {
+    tile = QPixmap((QSizeF(box.size()) * ratio).toSize());
+    tile.setDevicePixelRatio(ratio);
+    tile.fill(Qt::transparent);
+    QPainter tilePainter(&tile);
+    paintCover(tilePainter, QRectF(QPointF(0, 0), QSizeF(box.size())), {}, loading, spinnerPhase);
+    tilePainter.end();
+    QPixmapCache::insert(key, tile);
+  }
+  painter.drawPixmap(box.topLeft(), tile);
+}
 
 }  // namespace
 
@@ -42,9 +66,11 @@ void IdentifyCandidateCard::paint(QPainter& painter, const QRect& card, const Co
   const int inner = innerWidth(width);
   // The picture keeps its shape, centred in its area.
   const QSize cover = coverSize(picture.image, inner, kImageHeight);
-  paintCover(painter,
-             QRectF(QPointF((width - cover.width()) / 2, kPadding + (kImageHeight - cover.height()) / 2), cover),
-             picture.image, picture.loading, picture.spinnerPhase);
+  const QRect coverBox(QPoint((width - cover.width()) / 2, kPadding + (kImageHeight - cover.height()) / 2), cover);
+  if (picture.image.isNull())
+    paintPlaceholder(painter, coverBox, picture.loading, picture.spinnerPhase);
+  else
+    paintCover(painter, QRectF(coverBox), picture.image, false, 0);
   const QFont font = nameFont();
   const int lineSpacing = QFontMetrics(font).lineSpacing();
   int y = kPadding + kImageHeight + kSpacing;
