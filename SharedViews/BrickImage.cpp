@@ -60,6 +60,31 @@ void paintThumbnailTile(QPainter& painter, const QRectF& tile, const QImage& pic
   paintTile(painter, tile, picture);
 }
 
+QSize coverSize(const QImage& picture, qreal maxWidth, qreal maxHeight) {
+  const QSizeF natural = picture.isNull() ? QSizeF(0.75, 1) : picture.deviceIndependentSize();
+  const QRectF box = fitted(natural, QRectF(0, 0, maxWidth, maxHeight));
+  return {int(std::ceil(box.width())), int(std::ceil(box.height()))};
+}
+
+void paintCover(QPainter& painter, const QRectF& box, const QImage& picture, bool loading, int spinnerPhase) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  clipRounded(painter, box, 6);
+  if (!picture.isNull()) {
+    drawFitted(painter, picture, box);
+  } else {
+    fillRounded(painter, box, 6);
+    if (loading) {
+      paintSpinner(painter, box.center(), kSmallSpinner, spinnerPhase, secondaryForeground());
+    } else {
+      const qreal glyph = pointsToPixels(textStyleFont(TextStyle::title2).pointSizeF());
+      paintSymbol(painter, Symbol::bookClosed,
+                  QRectF(box.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)), secondaryForeground());
+    }
+  }
+  painter.restore();
+}
+
 BrickImage::BrickImage(std::optional<QString> urlString, DisplaySize displaySize, QStringList fallbackURLs,
                        std::optional<BackgroundRemovalStrategy> backgroundRemoval, QWidget* parent,
                        ImageCacheService* service)
@@ -177,11 +202,7 @@ QSize BrickImage::sizeHint() const {
     case DisplaySize::Kind::inlineSquare: return {int(std::ceil(value)), int(std::ceil(value))};
     case DisplaySize::Kind::card: return {160, heightForWidth(160)};
     case DisplaySize::Kind::hero: return {int(std::ceil(value * 4 / 3)), int(std::ceil(value))};
-    case DisplaySize::Kind::cover: {
-      const QSizeF natural = image.isNull() ? QSizeF(0.75, 1) : image.deviceIndependentSize();
-      const QRectF box = fitted(natural, QRectF(0, 0, maximumCoverWidth_, value));
-      return {int(std::ceil(box.width())), int(std::ceil(box.height()))};
-    }
+    case DisplaySize::Kind::cover: return coverSize(image, maximumCoverWidth_, value);
     case DisplaySize::Kind::thumbnail: return {40, 30};
     case DisplaySize::Kind::preview: {
       QSizeF content(400, 400);
@@ -253,14 +274,7 @@ void BrickImage::paintHero(QPainter& painter, Appearance now) {
 }
 
 void BrickImage::paintCover(QPainter& painter, Appearance now) {
-  const QRectF box(rect());
-  clipRounded(painter, box, 6);
-  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), box);
-  fillRounded(painter, box, 6);
-  if (now == Appearance::loading) return paintSpinnerAt(painter, box.center(), kSmallSpinner);
-  const qreal glyph = pointsToPixels(textStyleFont(TextStyle::title2).pointSizeF());
-  paintSymbol(painter, Symbol::bookClosed, QRectF(box.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
-              secondaryForeground());
+  pellworth::paintCover(painter, QRectF(rect()), loader_.image(), now == Appearance::loading, spinnerPhase_);
 }
 
 void BrickImage::paintThumbnail(QPainter& painter) { paintThumbnailTile(painter, QRectF(rect()), loader_.image()); }

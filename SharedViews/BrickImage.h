@@ -19,6 +19,12 @@ class ImageCacheService;
 // fitted on it.
 void paintThumbnailTile(QPainter& painter, const QRectF& tile, const QImage& picture);
 
+// A cover's size: the picture (a 3:4 placeholder until there is one) fitted in `maxWidth` × `maxHeight`.
+QSize coverSize(const QImage& picture, qreal maxWidth, qreal maxHeight);
+// A cover in `box`: the picture, or a rounded tile with a spinner at `spinnerPhase` while it loads
+// or a closed book when there is none.
+void paintCover(QPainter& painter, const QRectF& box, const QImage& picture, bool loading, int spinnerPhase);
+
 // The one view for a catalog picture. It shows a picture that is already in memory in its
 // first frame, loads the picture when it comes on screen, and shows a loading or failure
 // appearance of its display size until the picture is there.

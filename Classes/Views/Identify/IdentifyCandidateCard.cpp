@@ -6,8 +6,9 @@
 #include "Views/Identify/IdentifyViewStyle.h"
 #include "Views/Sets/CardPainting.h"
 
-#include <QEvent>
+#include <QApplication>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace pellworth {
 
@@ -19,68 +20,74 @@ constexpr int kSpacing = 6;
 QFont nameFont() { return textStyleFont(TextStyle::caption); }
 QFont captionFont() { return IdentifyViewStyle::monospacedCaptionFont(true); }
 
+int innerWidth(int width) { return std::max(1, width - 2 * kPadding); }
+
+// Every card whose picture is not there draws the same tile: it is drawn once per look.
+void paintPlaceholder(QPainter& painter, const QRect& box, bool loading, int spinnerPhase) {
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const QString key = QStringLiteral("identifyCover:%1x%2:%3:%4:%5")
+                          .arg(box.width())
+                          .arg(box.height())
+                          .arg(loading ? spinnerPhase : -1)
+                          .arg(ratio)
+                          .arg(QApplication::palette().cacheKey());
+  QPixmap tile;
+  if (!QPixmapCache::find(key, &tile)) {
+    tile = QPixmap((QSizeF(box.size()) * ratio).toSize());
+    tile.setDevicePixelRatio(ratio);
+    tile.fill(Qt::transparent);
+    QPainter tilePainter(&tile);
+    paintCover(tilePainter, QRectF(QPointF(0, 0), QSizeF(box.size())), {}, loading, spinnerPhase);
+    tilePainter.end();
+    QPixmapCache::insert(key, tile);
+  }
+  painter.drawPixmap(box.topLeft(), tile);
+}
+
 }  // namespace
 
-IdentifyCandidateCard::IdentifyCandidateCard(Content content, QWidget* parent, ImageCacheService* images)
-    : QAbstractButton(parent), content_(std::move(content)) {
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
-  setAccessibleName(content_.name + QStringLiteral(", ") + content_.caption);
-  setToolTip(content_.name);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);  // fills its grid cell
-  image_ = new BrickImage(content_.imageURL, BrickImage::DisplaySize::cover(kImageHeight), {},
-                          content_.backgroundRemoval, this, images);
-  image_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  image_->installEventFilter(this);
+int IdentifyCandidateCard::height() {
+  return kPadding + kImageHeight + kSpacing + 2 * QFontMetrics(nameFont()).lineSpacing() + kSpacing +
+         QFontMetrics(captionFont()).height() + kPadding;
 }
 
-int IdentifyCandidateCard::innerWidth() const { return std::max(1, width() - 2 * kPadding); }
-
-QStringList IdentifyCandidateCard::nameLines() const { return cardNameLines(content_.name, nameFont(), innerWidth()); }
-
-QSize IdentifyCandidateCard::sizeHint() const {
-  const int height = kPadding + kImageHeight + kSpacing + 2 * QFontMetrics(nameFont()).lineSpacing() + kSpacing +
-                     QFontMetrics(captionFont()).height() + kPadding;
-  return {kMinimumWidth, height};
+QStringList IdentifyCandidateCard::nameLines(const QString& name, int width) {
+  return cardNameLines(name, nameFont(), innerWidth(width));
 }
 
-void IdentifyCandidateCard::resizeEvent(QResizeEvent* event) {
-  QAbstractButton::resizeEvent(event);
-  image_->setMaximumCoverWidth(innerWidth());
-  placeImage();
-}
-
-// The picture's size follows the picture once it arrives; it stays centred in its area.
-void IdentifyCandidateCard::placeImage() {
-  const QSize size = image_->size();
-  image_->move((width() - size.width()) / 2, kPadding + (kImageHeight - size.height()) / 2);
-}
-
-bool IdentifyCandidateCard::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == image_ && event->type() == QEvent::Resize) placeImage();
-  return QAbstractButton::eventFilter(watched, event);
-}
-
-void IdentifyCandidateCard::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  IdentifyStyle::paintRoundedBox(painter, QRectF(rect()), 8, IdentifyStyle::withAlpha(secondaryForeground(), 0.06),
-                                 hasFocus() ? accentColor() : QColor());
-  const int inner = innerWidth();
+void IdentifyCandidateCard::paint(QPainter& painter, const QRect& card, const Content& content, const Picture& picture,
+                                  bool focused) {
+  painter.save();
+  painter.translate(card.topLeft());
+  const int width = card.width();
+  IdentifyStyle::paintRoundedBox(painter, QRectF(0, 0, width, card.height()), 8,
+                                 IdentifyStyle::withAlpha(secondaryForeground(), 0.06),
+                                 focused ? accentColor() : QColor());
+  const int inner = innerWidth(width);
+  // The picture keeps its shape, centred in its area.
+  const QSize cover = coverSize(picture.image, inner, kImageHeight);
+  const QRect coverBox(QPoint((width - cover.width()) / 2, kPadding + (kImageHeight - cover.height()) / 2), cover);
+  if (picture.image.isNull())
+    paintPlaceholder(painter, coverBox, picture.loading, picture.spinnerPhase);
+  else
+    paintCover(painter, QRectF(coverBox), picture.image, false, 0);
   const QFont font = nameFont();
   const int lineSpacing = QFontMetrics(font).lineSpacing();
   int y = kPadding + kImageHeight + kSpacing;
   painter.setFont(font);
   painter.setPen(primaryForeground());
-  for (const QString& line : nameLines()) {
+  for (const QString& line : nameLines(content.name, width)) {
     painter.drawText(QRect(kPadding, y, inner, lineSpacing), Qt::AlignHCenter | Qt::AlignVCenter, line);
     y += lineSpacing;
   }
   y = kPadding + kImageHeight + kSpacing + 2 * lineSpacing + kSpacing;
-  painter.setFont(captionFont());
+  const QFont caption = captionFont();
+  const QFontMetrics captionMetrics(caption);
+  painter.setFont(caption);
   painter.setPen(IdentifyStyle::secondaryText());
-  const QFontMetrics captionMetrics(captionFont());
   painter.drawText(QRect(kPadding, y, inner, captionMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter,
-                   captionMetrics.elidedText(content_.caption, Qt::ElideRight, inner));
+                   captionMetrics.elidedText(content.caption, Qt::ElideRight, inner));
+  painter.restore();
 }
 
 }  // namespace pellworth

@@ -2,21 +2,21 @@
 
 #include "Images/BackgroundRemovalStrategy.h"
 
-#include <QAbstractButton>
+#include <QImage>
+#include <QString>
+#include <QStringList>
 
 #include <optional>
 
+class QPainter;
+class QRect;
+
 namespace pellworth {
 
-class BrickImage;
-class ImageCacheService;
-
-// One candidate of an identify form: its picture (at most 110 points high), its name on at most
-// two lines and a caption line, centred on a lightly filled rounded card. A click announces it.
-class IdentifyCandidateCard : public QAbstractButton {
-  Q_OBJECT
-
- public:
+// One candidate of an identify form, as the candidate grid draws it: its picture (at most 110
+// points high), its name on at most two lines and a caption line, centred on a lightly filled
+// rounded card.
+struct IdentifyCandidateCard {
   static constexpr int kMinimumWidth = 140;
   static constexpr int kImageHeight = 110;
 
@@ -28,27 +28,18 @@ class IdentifyCandidateCard : public QAbstractButton {
     friend bool operator==(const Content&, const Content&) = default;
   };
 
-  explicit IdentifyCandidateCard(Content content, QWidget* parent = nullptr, ImageCacheService* images = nullptr);
+  // What the picture area shows: the picture once there, else a spinner while it loads.
+  struct Picture {
+    QImage image;
+    bool loading = false;
+    int spinnerPhase = 0;
+  };
 
-  const Content& content() const { return content_; }
-  // The name as drawn at the card's width.
-  QStringList nameLines() const;
-  BrickImage* image() const { return image_; }
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  int innerWidth() const;
-  void placeImage();
-
-  Content content_;
-  BrickImage* image_;
+  // Every card's height; its width is its grid column's.
+  static int height();
+  // The name as drawn on a card `width` wide.
+  static QStringList nameLines(const QString& name, int width);
+  static void paint(QPainter& painter, const QRect& card, const Content& content, const Picture& picture, bool focused);
 };
 
 }  // namespace pellworth

@@ -3,7 +3,6 @@
 #include "ActivitySpinner.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
-#include "Views/Identify/AdaptiveGridLayout.h"
 #include "Views/Identify/IdentifyStyle.h"
 #include "Views/Identify/IdentifyViewStyle.h"
 
@@ -28,8 +27,8 @@ IdentifyCandidatesSection::IdentifyCandidatesSection(Keys keys, QWidget* parent,
   none_ = IdentifyStyle::secondaryLabel(localized(keys_.none), IdentifyViewStyle::calloutFont());
   none_->setAlignment(Qt::AlignCenter);
   none_->setContentsMargins(0, 12, 0, 12);
-  grid_ = new QWidget;
-  gridLayout_ = new AdaptiveGridLayout(IdentifyCandidateCard::kMinimumWidth, 12, 12, grid_);
+  grid_ = new IdentifyCandidateGrid(nullptr, images_);
+  connect(grid_, &IdentifyCandidateGrid::cardPicked, this, &IdentifyCandidatesSection::cardPicked);
   tooMany_ = IdentifyStyle::secondaryLabel(localized(keys_.tooMany), IdentifyViewStyle::calloutFont());
   tooMany_->setWordWrap(true);
   tooMany_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -64,7 +63,7 @@ void IdentifyCandidatesSection::showResults(bool isLoading, std::optional<int> c
   count_->setVisible(!isLoading && count);
   if (count) count_->setText(localizedFormat(keys_.count, {*count}));
   // Cards past the limit are never made: above it the body shows the too-many text.
-  setCards(count && *count <= kGridLimit ? cards.mid(0, kGridLimit) : QList<IdentifyCandidateCard::Content>{});
+  grid_->setCards(count && *count <= kGridLimit ? cards.mid(0, kGridLimit) : QList<IdentifyCandidateCard::Content>{});
   body_ = bodyFor(isLoading, count);
   for (Body each : {Body::progress, Body::none, Body::grid, Body::tooMany}) {
     bodyWidget(each)->setVisible(each == body_);
@@ -74,22 +73,5 @@ void IdentifyCandidatesSection::showResults(bool isLoading, std::optional<int> c
 QString IdentifyCandidatesSection::countText() const { return count_->isHidden() ? QString() : count_->text(); }
 
 bool IdentifyCandidatesSection::isHeaderSpinning() const { return !headerSpinner_->isHidden(); }
-
-void IdentifyCandidatesSection::setCards(const QList<IdentifyCandidateCard::Content>& cards) {
-  if (cards == shownCards_) return;
-  shownCards_ = cards;
-  for (IdentifyCandidateCard* card : std::as_const(cards_)) {
-    gridLayout_->removeWidget(card);
-    card->hide();
-    card->deleteLater();  // the click that replaced the cards may still be on its way out of one
-  }
-  cards_.clear();
-  for (qsizetype i = 0; i < cards.size(); ++i) {
-    auto* card = new IdentifyCandidateCard(cards[i], grid_, images_);
-    connect(card, &IdentifyCandidateCard::clicked, this, [this, i] { emit cardPicked(int(i)); });
-    gridLayout_->addWidget(card);
-    cards_.append(card);
-  }
-}
 
 }  // namespace pellworth

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Identify/IdentifyCandidateCard.h"
+#include "Views/Identify/IdentifyCandidateGrid.h"
 #include "Views/Identify/IdentifySection.h"
 
 #include <optional>
@@ -10,7 +10,6 @@ class QLabel;
 namespace pellworth {
 
 class ActivitySpinner;
-class AdaptiveGridLayout;
 class ImageCacheService;
 
 // The candidates of an identify form: a header with the number of matches (or a spinner while
@@ -33,7 +32,7 @@ class IdentifyCandidatesSection : public IdentifySection {
 
   explicit IdentifyCandidatesSection(Keys keys, QWidget* parent = nullptr, ImageCacheService* images = nullptr);
 
-  // What the model publishes; the cards are made again only when they differ.
+  // What the model publishes; the grid starts again only when the cards differ.
   void showResults(bool isLoading, std::optional<int> count, const QList<IdentifyCandidateCard::Content>& cards);
 
   Body shownBody() const { return body_; }
@@ -41,15 +40,14 @@ class IdentifyCandidatesSection : public IdentifySection {
   // The header's count text; empty while it shows none.
   QString countText() const;
   bool isHeaderSpinning() const;
-  QList<IdentifyCandidateCard*> cards() const { return cards_; }
+  const QList<IdentifyCandidateCard::Content>& cards() const { return grid_->cards(); }
+  IdentifyCandidateGrid* grid() const { return grid_; }
   QWidget* bodyWidget(Body body) const;
 
  signals:
   void cardPicked(int index);
 
  private:
-  void setCards(const QList<IdentifyCandidateCard::Content>& cards);
-
   Keys keys_;
   ImageCacheService* images_;
   Body body_ = Body::nothing;
@@ -57,11 +55,8 @@ class IdentifyCandidatesSection : public IdentifySection {
   QLabel* count_;
   QWidget* progress_;
   QLabel* none_;
-  QWidget* grid_;
-  AdaptiveGridLayout* gridLayout_;
+  IdentifyCandidateGrid* grid_;
   QLabel* tooMany_;
-  QList<IdentifyCandidateCard::Content> shownCards_;
-  QList<IdentifyCandidateCard*> cards_;
 };
 
 }  // namespace pellworth

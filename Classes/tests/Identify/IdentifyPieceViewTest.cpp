@@ -98,7 +98,7 @@ TEST_F(IdentifyPieceViewTest, ClearFiltersAndCandidatesComeWithTheFirstCriterion
   EXPECT_EQ(form.candidates()->shownBody(), Area::grid);
   EXPECT_EQ(form.candidates()->countText(), localizedFormat("identifyPiece.candidates.count %lld", {4}));
   ASSERT_EQ(form.candidates()->cards().size(), 4);
-  EXPECT_EQ(form.candidates()->cards()[0]->content().caption, "3003");
+  EXPECT_EQ(form.candidates()->cards()[0].caption, "3003");
 
   form.clearFiltersButton()->click();
   EXPECT_FALSE(form.candidates()->isVisible());
@@ -212,9 +212,8 @@ TEST_F(IdentifyPieceViewTest, ANewQueryKeepsTheLastAnswerAndClickingACardPreview
 
   form.answerRows()[4]->chip(T::no)->click();
   settle(*model_);
-  IdentifyCandidateCard* card = form.candidates()->cards().value(0);
-  ASSERT_NE(card, nullptr);
-  QTest::mouseClick(card, Qt::LeftButton);
+  ASSERT_EQ(form.candidates()->cards().size(), 1);
+  clickCard(*form.candidates(), 0);
   ASSERT_TRUE(form.previewedPart());
   EXPECT_EQ(form.previewedPart()->partNum, "3001");
   QPointer<QDialog> sheet = form.previewSheet();

@@ -2,6 +2,7 @@
 
 #include "CatalogTestSupport.h"
 #include "ViewModels/Shell/CatalogLoad.h"
+#include "Views/Identify/IdentifyCandidatesSection.h"
 
 #include <QTest>
 
@@ -18,5 +19,12 @@ class IdentifyViewModelTest : public CatalogTest {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 5000)) << "the query never published";
   }
 };
+
+// Clicks the middle of a shown candidate card, once the grid is laid out.
+inline void clickCard(IdentifyCandidatesSection& section, int index) {
+  IdentifyCandidateGrid* grid = section.grid();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->cardRect(index).isEmpty() && grid->width() > 0; }, 5000));
+  QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cardRect(index).center());
+}
 
 }  // namespace pellworth::test

@@ -18,9 +18,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace pellworth;
 using namespace pellworth::test;
@@ -77,17 +80,73 @@ TEST(IdentifyCandidatesSection, ShowsWhatTheCountCalls) {
   }
 }
 
-TEST(IdentifyCandidatesSection, KeepsItsCardsWhileTheRowsStayTheSame) {
-  IdentifyCandidatesSection section(
+// A click, or Space on the card Tab reached, announces the card's position; the gaps between
+// cards announce nothing.
+TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* before = new QPushButton(QStringLiteral("before"));
+  layout->addWidget(before);
+  auto* section = new IdentifyCandidatesSection(
       {QStringLiteral("t"), QStringLiteral("c %lld"), QStringLiteral("n"), QStringLiteral("m")});
-  section.showResults(false, 3, cards(3));
-  const QList<IdentifyCandidateCard*> first = section.cards();
-  section.showResults(true, 3, cards(3));
-  EXPECT_EQ(section.cards(), first);
-  QSignalSpy picked(&section, &IdentifyCandidatesSection::cardPicked);
-  first[2]->click();
+  layout->addWidget(section);
+  window.resize(640, 700);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  section->showResults(false, 5, cards(5));
+  QSignalSpy picked(section, &IdentifyCandidatesSection::cardPicked);
+  clickCard(*section, 2);
   ASSERT_EQ(picked.size(), 1);
-  EXPECT_EQ(picked.first().first().toInt(), 2);
+  EXPECT_EQ(picked.takeFirst().first().toInt(), 2);
+
+  IdentifyCandidateGrid* grid = section->grid();
+  ASSERT_GE(grid->columnCount(), 2);
+  const QRect first = grid->cardRect(0);
+  QTest::mouseClick(grid, Qt::LeftButton, {},
+                    QPoint(first.right() + IdentifyCandidateGrid::kSpacing / 2, first.center().y()));
+  QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(first.center().x(), grid->height() + 5));
+  EXPECT_EQ(picked.size(), 0);
+
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(grid->hasFocus());
+  QTest::keyClick(grid, Qt::Key_Tab);
+  EXPECT_EQ(grid->focusedCard(), 1);
+  QTest::keyClick(grid, Qt::Key_Space);
+  ASSERT_EQ(picked.size(), 1);
+  EXPECT_EQ(picked.takeFirst().first().toInt(), 1);
+
+  // The same rows again keep the focused card; new rows start from the first.
+  section->showResults(true, 5, cards(5));
+  EXPECT_EQ(grid->focusedCard(), 1);
+  section->showResults(false, 2, cards(2));
+  EXPECT_EQ(grid->focusedCard(), 0);
+}
+
+// Only the cards that are drawn ask for their pictures: a hundred cards in a short window ask
+// for the few in view, and more as the page scrolls to them.
+TEST(IdentifyCandidatesSection, OnlyDrawnCardsAskForTheirPictures) {
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  auto* section = new IdentifyCandidatesSection(
+      {QStringLiteral("t"), QStringLiteral("c %lld"), QStringLiteral("n"), QStringLiteral("m")});
+  area.setWidget(section);
+  area.resize(640, 500);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  QList<IdentifyCandidateCard::Content> many = cards(100);
+  for (qsizetype i = 0; i < many.size(); ++i) many[i].imageURL = QStringLiteral("http://127.0.0.1:9/%1.png").arg(i);
+  section->showResults(false, 100, many);
+  IdentifyCandidateGrid* grid = section->grid();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->picturesAsked() > 0; }, 5000));
+  const int inView = grid->picturesAsked();
+  EXPECT_LE(inView, 4 * grid->columnCount());
+  EXPECT_GT(grid->height(), area.viewport()->height() * 4);  // every row is there to scroll to
+
+  area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->picturesAsked() > inView; }, 5000));
+  EXPECT_LT(grid->picturesAsked(), 100);
 }
 
 TEST(IdentifyView, CardCaptionsShowTheDisplayNumberAndYear) {
@@ -99,9 +158,8 @@ TEST(IdentifyView, CardCaptionsShowTheDisplayNumberAndYear) {
   set.setNum = QStringLiteral("12345-2");
   EXPECT_EQ(IdentifyView::cardContent(set).caption, QStringLiteral("12345-2 · 2021"));
 
-  IdentifyCandidateCard card(IdentifyView::cardContent(set));
-  card.resize(IdentifyCandidateCard::kMinimumWidth, card.sizeHint().height());
-  const QStringList lines = card.nameLines();
+  const QStringList lines =
+      IdentifyCandidateCard::nameLines(IdentifyView::cardContent(set).name, IdentifyCandidateCard::kMinimumWidth);
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
 }
@@ -323,7 +381,7 @@ TEST_F(IdentifyViewTest, PickingACardPreviewsItUntilTheSheetCloses) {
   settle(model_);
   ASSERT_EQ(view_.candidatesSection()->cards().size(), 2);
   for (int round = 0; round < 2; ++round) {
-    view_.candidatesSection()->cards()[1]->click();
+    clickCard(*view_.candidatesSection(), 1);
     ASSERT_TRUE(view_.previewedSet());
     EXPECT_EQ(view_.previewedSet()->setNum, model_.candidates()[1].setNum);
     ASSERT_NE(view_.resultSheet(), nullptr);
