@@ -14,6 +14,7 @@ constexpr int kNetworkThreads = 64;
 class QueuedCallReceiver final : public QObject {
  public:
   bool event(QEvent* event) override {
+    detail::takeOver(event);  // a queued call is written by its worker before it is handed over
     if (event->type() != QEvent::MetaCall) return QObject::event(event);
     static_cast<detail::QueuedCall*>(event)->run();
     return true;
