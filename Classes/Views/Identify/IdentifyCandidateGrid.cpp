@@ -40,7 +40,7 @@ void IdentifyCandidateGrid::setCards(const QList<Card::Content>& cards) {
   loaders_.clear();
   loaders_.resize(std::size_t(cards_.size()));
   pressed_ = -1;
-  focused_ = hasFocus() && !cards_.isEmpty() ? 0 : -1;
+  setFocusedCard(hasFocus() && !cards_.isEmpty() ? 0 : -1);
   updateSpinner();
   updateGeometry();
   update();
@@ -184,6 +184,11 @@ void IdentifyCandidateGrid::setFocusedCard(int index) {
   update(cardRect(focused_));
   focused_ = index;
   update(cardRect(focused_));
+  // The cards are not widgets of their own: a screen reader hears the card that has the focus
+  // as the grid's name.
+  const bool onCard = focused_ >= 0 && focused_ < cards_.size();
+  setAccessibleName(onCard ? cards_[focused_].name : QString());
+  setAccessibleDescription(onCard ? cards_[focused_].caption : QString());
 }
 
 void IdentifyCandidateGrid::focusInEvent(QFocusEvent* event) {

@@ -111,8 +111,10 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
   before->setFocus();
   QTest::keyClick(before, Qt::Key_Tab);
   ASSERT_TRUE(grid->hasFocus());
+  EXPECT_EQ(grid->accessibleName(), QStringLiteral("Set 0"));  // what a screen reader announces
   QTest::keyClick(grid, Qt::Key_Tab);
   EXPECT_EQ(grid->focusedCard(), 1);
+  EXPECT_EQ(grid->accessibleName(), QStringLiteral("Set 1"));
   QTest::keyClick(grid, Qt::Key_Space);
   ASSERT_EQ(picked.size(), 1);
   EXPECT_EQ(picked.takeFirst().first().toInt(), 1);
@@ -122,6 +124,8 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
   EXPECT_EQ(grid->focusedCard(), 1);
   section->showResults(false, 2, cards(2));
   EXPECT_EQ(grid->focusedCard(), 0);
+  before->setFocus();
+  EXPECT_EQ(grid->accessibleName(), QString());
 }
 
 // Only the cards that are drawn ask for their pictures: a hundred cards in a short window ask
