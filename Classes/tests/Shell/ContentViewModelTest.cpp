@@ -223,7 +223,8 @@ TEST_F(ContentViewModelTest, AListQueryThatCannotRunIsAFailureNotAnEmptyList) {
   const QUuid deep = store_.savedSmartCollection(QStringLiteral("Deep"), QStringLiteral("allSets"),
                                                  {FilterCondition::theme(FilterOperator::equals, path)});
   model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(deep, QStringLiteral("Deep")));
-  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog());
+  // SQLite takes seconds to refuse so deep a statement under the sanitizers.
+  ASSERT_EVENTUALLY_WITHIN(!model->listVM()->isLoadingCatalog(), 60000);
   ASSERT_TRUE(model->listVM()->catalogLoadFailure());
   EXPECT_TRUE(model->listVM()->catalogLoadFailure()->startsWith(QStringLiteral("Failed to prepare statement: ")));
   EXPECT_TRUE(model->listVM()->catalogResults().isEmpty());
