@@ -1,6 +1,7 @@
 #include "Views/Identify/IdentifyCandidateCard.h"
 
 #include "BrickImage.h"
+#include "CachedShape.h"
 #include "PlatformAdjustments.h"
 #include "Views/Identify/IdentifyStyle.h"
 #include "Views/Identify/IdentifyViewStyle.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QPixmapCache>
 
 namespace pellworth {
 
@@ -24,24 +24,10 @@ int innerWidth(int width) { return std::max(1, width - 2 * kPadding); }
 
 // Every card whose picture is not there draws the same tile: it is drawn once per look.
 void paintPlaceholder(QPainter& painter, const QRect& box, bool loading, int spinnerPhase) {
-  const qreal ratio = painter.device()->devicePixelRatioF();
-  const QString key = QStringLiteral("identifyCover:%1x%2:%3:%4:%5")
-                          .arg(box.width())
-                          .arg(box.height())
-                          .arg(loading ? spinnerPhase : -1)
-                          .arg(ratio)
-                          .arg(QApplication::palette().cacheKey());
-  QPixmap tile;
-  if (!QPixmapCache::find(key, &tile)) {
-    tile = QPixmap((QSizeF(box.size()) * ratio).toSize());
-    tile.setDevicePixelRatio(ratio);
-    tile.fill(Qt::transparent);
-    QPainter tilePainter(&tile);
-    paintCover(tilePainter, QRectF(QPointF(0, 0), QSizeF(box.size())), {}, loading, spinnerPhase);
-    tilePainter.end();
-    QPixmapCache::insert(key, tile);
-  }
-  painter.drawPixmap(box.topLeft(), tile);
+  const QString look =
+      QStringLiteral("identifyCover.%1.%2").arg(loading ? spinnerPhase : -1).arg(QApplication::palette().cacheKey());
+  paintCachedShape(painter, QRectF(box), look,
+                   [&](QPainter& p, const QRectF& r) { paintCover(p, r, {}, loading, spinnerPhase); });
 }
 
 }  // namespace
