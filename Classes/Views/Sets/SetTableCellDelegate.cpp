@@ -1,5 +1,6 @@
 #include "Views/Sets/SetTableCellDelegate.h"
 
+#include "CachedShape.h"
 #include "ConditionBadge.h"
 #include "PlatformAdjustments.h"
 #include "Views/Sets/SetListSymbols.h"
@@ -11,29 +12,49 @@
 namespace pellworth {
 
 SetTableCellDelegate::SetTableCellDelegate(Marks marks, QObject* parent)
-    : QStyledItemDelegate(parent),
-      marks_(std::move(marks)),
-      newBadge_(ConditionBadge(OverallCondition::new_).grab()),
-      usedBadge_(ConditionBadge(OverallCondition::used).grab()),
-      newSelectedBadge_(ConditionBadge(OverallCondition::new_, nullptr, ConditionBadge::Background::selection).grab()),
-      usedSelectedBadge_(
-          ConditionBadge(OverallCondition::used, nullptr, ConditionBadge::Background::selection).grab()) {}
+    : QStyledItemDelegate(parent), marks_(std::move(marks)) {}
 
 bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
   if (index.column() != marks_.conditionColumn) return false;
   const QString condition = index.data(marks_.conditionRole).toString();
-  const bool selected = option.state.testFlag(QStyle::State_Selected);
-  const QPixmap* badge = condition == QStringLiteral("new")    ? (selected ? &newSelectedBadge_ : &newBadge_)
-                         : condition == QStringLiteral("used") ? (selected ? &usedSelectedBadge_ : &usedBadge_)
-                                                               : nullptr;
-  if (badge == nullptr) return false;
+  std::optional<OverallCondition> kind;
+  if (condition == QStringLiteral("new")) kind = OverallCondition::new_;
+  if (condition == QStringLiteral("used")) kind = OverallCondition::used;
+  if (!kind) return false;
   QStyleOptionViewItem background = option;
   initStyleOption(&background, index);
   background.text.clear();
   QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
-  const QSizeF size = badge->deviceIndependentSize();
-  painter->drawPixmap(QPointF(option.rect.left() + 4, option.rect.center().y() - size.height() / 2), *badge);
+  const QFont font = textStyleFont(TextStyle::caption2, true);
+  const QColor selectionText = option.palette.color(QPalette::HighlightedText);
+  const qint64 palette = QApplication::palette().cacheKey();
+  if (!badges_ || badges_->font != font || badges_->palette != palette ||
+      badges_->selectionText != selectionText.rgba()) {
+    badges_ = Badges{font, palette, selectionText.rgba(), {}, {}};
+    for (const OverallCondition each : {OverallCondition::new_, OverallCondition::used}) {
+      const int at = each == OverallCondition::new_ ? 0 : 1;
+      badges_->sizes[at] = ConditionBadge::sizeFor(each, font);
+      for (const int look : {0, 1})
+        badges_->looks[at][look] = QStringLiteral("conditionBadge.%1.%2.%3.%4.%5")
+                                       .arg(at)
+                                       .arg(look)
+                                       .arg(selectionText.rgba())
+                                       .arg(palette)
+                                       .arg(font.key());
+    }
+  }
+  const int at = *kind == OverallCondition::new_ ? 0 : 1;
+  const bool selected = option.state.testFlag(QStyle::State_Selected);
+  const QSize size = badges_->sizes[at];
+  const QRectF box(option.rect.left() + 4, option.rect.center().y() - size.height() / 2.0, size.width(), size.height());
+  // Every row repeats one of four badges: each is drawn once per look and copied.
+  paintCachedShape(*painter, box, badges_->looks[at][selected ? 1 : 0], [&](QPainter& p, const QRectF& rect) {
+    p.setFont(font);
+    ConditionBadge::paint(p, rect, *kind,
+                          selected ? ConditionBadge::Background::selection : ConditionBadge::Background::plain,
+                          selectionText);
+  });
   return true;
 }
 

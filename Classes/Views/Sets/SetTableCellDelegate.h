@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
-#include <QPixmap>
+#include <QSize>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -45,11 +47,16 @@ class SetTableCellDelegate : public QStyledItemDelegate {
     QHash<QString, int> widths;  // the advances of texts measured in this font
   };
   mutable std::optional<Measure> measure_;
-  // The two condition badges, drawn once.
-  QPixmap newBadge_;
-  QPixmap usedBadge_;
-  QPixmap newSelectedBadge_;
-  QPixmap usedSelectedBadge_;
+  // The condition badges' font, sizes and picture names, made when a badge is first drawn and
+  // again when the font or the colours change.
+  struct Badges {
+    QFont font;
+    qint64 palette = 0;  // the application palette's cache key: the badge text's colour follows it
+    QRgb selectionText = 0;
+    QSize sizes[2];       // new, used
+    QString looks[2][2];  // [new, used][plain, selection]
+  };
+  mutable std::optional<Badges> badges_;
 };
 
 }  // namespace pellworth

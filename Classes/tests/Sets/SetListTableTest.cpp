@@ -3,7 +3,9 @@
 #include "Views/Sets/SetTableCellDelegate.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -356,6 +358,43 @@ TEST(SetTableCellDelegate, ConditionBadgeOnlyForNewAndUsed) {
   EXPECT_GT(test::countPixels(cell(0), test::isGreen), 5);
   EXPECT_GT(test::countPixels(cell(1), blue), 5);
   EXPECT_EQ(test::countPixels(cell(2), test::isGreen) + test::countPixels(cell(2), blue), 0);
+}
+
+// A selected row outlines its badge in the row's own selection text colour, and a badge already
+// drawn is drawn anew in the application's colours once they change (light and dark).
+TEST(SetTableCellDelegate, ConditionBadgeFollowsTheRowsSelectionAndTheApplicationsColours) {
+  QStandardItemModel model(1, 1);
+  model.setData(model.index(0, 0), QStringLiteral("used"), kConditionRole);
+  SetTableCellDelegate delegate({{}, 0, kConditionRole});
+  const auto paint = [&](bool selected) {
+    QImage image(QSize(100, 30), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    if (selected) option.state |= QStyle::State_Selected;
+    option.palette.setColor(QPalette::Highlight, Qt::white);
+    option.palette.setColor(QPalette::HighlightedText, Qt::red);
+    delegate.paint(&painter, option, model.index(0, 0));
+    painter.end();
+    return image;
+  };
+  const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+  EXPECT_GT(test::countPixels(paint(true), red), 5);
+  EXPECT_EQ(test::countPixels(paint(false), red), 0);
+
+  const QPalette light = QApplication::palette();
+  const QImage onLight = paint(false);
+  QPalette dark = light;
+  dark.setColor(QPalette::Window, QColor(30, 30, 30));
+  dark.setColor(QPalette::Base, QColor(20, 20, 20));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  QApplication::setPalette(dark);
+  const QImage onDark = paint(false);
+  QApplication::setPalette(light);
+  EXPECT_NE(onLight, onDark);
+  EXPECT_EQ(paint(false), onLight);
 }
 
 // A text cell draws its text in the palette's text colour, the highlighted one when selected, on
