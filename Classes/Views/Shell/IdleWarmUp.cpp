@@ -31,14 +31,19 @@ void drawSample(const QFont& font) {
   painter.drawText(image.rect(), QStringLiteral("0123456789 of parts pieces % ABCabc xyz"));
 }
 
-// Makes, polishes and draws one hidden control of the kind, then lets it go.
-template <typename Control>
-void drawControl() {
-  Control control;
+// Polishes and draws one hidden control.
+void drawHidden(QWidget& control) {
   control.ensurePolished();
   control.resize(control.sizeHint().expandedTo(QSize(120, 24)));
   QImage image(control.size(), QImage::Format_ARGB32_Premultiplied);
   control.render(&image);
+}
+
+// Makes, polishes and draws one hidden control of the kind, then lets it go.
+template <typename Control>
+void drawControl() {
+  Control control;
+  drawHidden(control);
 }
 
 QList<Step> warmUpSteps() {
@@ -48,7 +53,12 @@ QList<Step> warmUpSteps() {
     for (const bool bold : {false, true}) steps.append([style, bold] { drawSample(textStyleFont(style, bold)); });
   }
   steps.append([] { (void)iconImage(QStringLiteral("checkmark.circle")).pixmap(18, 18); });
-  steps.append(drawControl<QLineEdit>);
+  // A search field's clear button reads its picture from the style's files the first time.
+  steps.append([] {
+    QLineEdit field;
+    field.setClearButtonEnabled(true);
+    drawHidden(field);
+  });
   steps.append(drawControl<QComboBox>);
   steps.append(drawControl<QToolButton>);
   steps.append(drawControl<QPushButton>);
