@@ -253,13 +253,27 @@ void BrickImage::paintInline(QPainter& painter, Appearance now) {
 void BrickImage::paintCard(QPainter& painter, Appearance now) {
   const qreal ratio = displaySize_.value > 0 ? displaySize_.value : 1;
   const QRectF card = fitted(QSizeF(ratio, 1), QRectF(rect()));
-  clipRounded(painter, card, 8);
-  fillRounded(painter, card, 8);
-  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), card.adjusted(8, 8, -8, -8));
-  if (now == Appearance::loading) return paintSpinnerAt(painter, card.center(), kRegularSpinner);
-  const qreal glyph = pointsToPixels(textStyleFont(TextStyle::largeTitle).pointSizeF());
-  paintSymbol(painter, Symbol::photo, QRectF(card.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
-              secondaryForeground());
+  if (now == Appearance::picture) {
+    clipRounded(painter, card, 8);
+    fillRounded(painter, card, 8);
+    return drawFitted(painter, loader_.image(), card.adjusted(8, 8, -8, -8));
+  }
+  // A row of cards waiting for their pictures repeats one tile (and the spinner over it), and a
+  // rounded clip costs more than the rest of the card: the tile is drawn once per look and copied.
+  const bool loading = now == Appearance::loading;
+  const QColor symbol = loading ? QColor() : secondaryForeground();
+  const QString look = QStringLiteral("cardTile.%1.%2")
+                           .arg(quaternaryForeground().rgba())
+                           .arg(loading ? QStringLiteral("loading") : QString::number(symbol.rgba()));
+  paintCachedShape(painter, card, look, [symbol](QPainter& p, const QRectF& tile) {
+    p.setRenderHint(QPainter::Antialiasing);
+    clipRounded(p, tile, 8);
+    fillRounded(p, tile, 8);
+    if (!symbol.isValid()) return;
+    const qreal glyph = pointsToPixels(textStyleFont(TextStyle::largeTitle).pointSizeF());
+    paintSymbol(p, Symbol::photo, QRectF(tile.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)), symbol);
+  });
+  if (loading) paintSpinnerAt(painter, card.center(), kRegularSpinner);
 }
 
 void BrickImage::paintHero(QPainter& painter, Appearance now) {

@@ -7,6 +7,7 @@
 #include "SilentServer.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QListView>
 #include <QPointer>
 #include <QScreen>
@@ -198,6 +199,24 @@ TEST_F(BrickImageTest, NoURLLooksLikeAMissingPictureNotLikeALoadingOne) {
     missing->resize(empty->size());
     EXPECT_EQ(test::rendered(*empty), test::rendered(*missing));
   }
+}
+
+// Cards without their picture copy one kept tile: after the application's colours change (light
+// to dark) a card draws the new colours, and back again the old ones.
+TEST_F(BrickImageTest, ACardWithoutItsPictureTakesTheApplicationsColours) {
+  auto empty = view(std::nullopt, Size::card(1));
+  empty->resize(160, 120);
+  empty->show();
+  const QPalette light = QApplication::palette();
+  const QImage onLight = test::rendered(*empty);
+  QPalette dark = light;
+  dark.setColor(QPalette::Window, QColor(30, 30, 30));
+  dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+  QApplication::setPalette(dark);
+  const QImage onDark = test::rendered(*empty);
+  QApplication::setPalette(light);
+  EXPECT_NE(onLight, onDark);
+  EXPECT_EQ(test::rendered(*empty), onLight);
 }
 
 TEST_F(BrickImageTest, LeavingTheScreenCancelsAndComingBackLoadsAgain) {
