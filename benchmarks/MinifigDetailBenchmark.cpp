@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
       [&] {
         MinifigCopiesTab* tab = copiesTab(*page);
         (void)page->grab();
-        return tab && tab->editorPane() == MinifigCopiesTab::EditorPane::editor;
+        return tab && tab->editorPane() == MinifigCopiesTab::EditorPane::editor && tab->editor()->isBuilt();
       });
   MinifigCopiesTab* tab = copiesTab(*page);
   if (tab == nullptr) return 1;

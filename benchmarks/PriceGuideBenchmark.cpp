@@ -84,10 +84,14 @@ int main(int argc, char** argv) {
   PriceGuideServices services;
   services.now = [] { return QDateTime::currentDateTimeUtc(); };
   // The first card of the process also pays for fonts, styles and string tables; a set without
-  // guides takes that before the timed build.
+  // guides takes that before the timed build. Its layout loads the font database, which a
+  // window of the application has done long before any card.
   auto bare = view.insert<CatalogSet>();
   bare->setSetNumber(QStringLiteral("10001-1"));
-  { BrickLinkPriceGuideView warmUp(bare, services); }
+  {
+    BrickLinkPriceGuideView warmUp(bare, services);
+    warmUp.adjustSize();
+  }
   // The first build, then the event loop turning (no sleeps) until every row shows its figures.
   std::unique_ptr<BrickLinkPriceGuideView> first;
   const benchmark::StepTiming firstCard =

@@ -73,9 +73,11 @@ void MinifigCopiesTab::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
-  // The editor is made only then: the tab shows its copies a frame earlier.
+  // The editor is made only then, its sections one per turn: the tab shows its copies a frame
+  // earlier, and no turn makes and paints the whole form.
   QTimer::singleShot(kEditorDelayMs, this, [this] {
-    editor_ = new MinifigInstanceEditor(context_, defaults_);
+    editor_ =
+        new MinifigInstanceEditor(context_, defaults_, nullptr, QLocale(), MinifigInstanceEditor::Building::overTurns);
     pane_->addWidget(editor_);
     connect(editor_, &MinifigInstanceEditor::movedToTrash, this, &MinifigCopiesTab::showSelection);
     showSelection();

@@ -22,7 +22,7 @@ class UserDefaults;
 // The copies tab of a minifigure's page: the number of owned copies with the add button, the
 // copies (context menu: favourite, move to trash) beside the editor of the selected copy. The
 // editor pane shows a progress indicator until 50 ms after the tab is first shown, when the
-// editor is made.
+// editor is made (its sections arriving over the next turns).
 class MinifigCopiesTab : public QWidget {
   Q_OBJECT
 

@@ -19,14 +19,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
 namespace pellworth {
 
 using namespace EditorFields;
+using Form = MinifigInstanceForm;
 
 namespace {
 
@@ -62,17 +65,26 @@ QWidget* makeDisposedWithSetRow() {
 }  // namespace
 
 MinifigInstanceEditor::MinifigInstanceEditor(ManagedObjectContext& context, UserDefaults& defaults, QWidget* parent,
-                                             const QLocale& locale)
+                                             const QLocale& locale, Building building)
     : QScrollArea(parent), model_(new MinifigInstanceEditorViewModel(context, defaults, this, locale)) {
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
-  build();
-  connectEdits();
+  auto* content = new QWidget;
+  column_ = new QVBoxLayout(content);
+  // Sections go above the stretch, so one that arrives leaves those above it where they are.
+  stretch_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+  column_->addSpacerItem(stretch_);
+  setWidget(content);
   connect(model_, &MinifigInstanceEditorViewModel::loaded, this, &MinifigInstanceEditor::fill);
   connect(model_, &MinifigInstanceEditorViewModel::saveFailed, this, [this](const QString& message) {
     showInformation(window(), text("minifig.editor.saveFailed.title"), message);
   });
-  fill();
+  buildSection();
+  if (building == Building::overTurns) {
+    buildNextSectionLater();
+    return;
+  }
+  while (!isBuilt()) buildSection();
 }
 
 MinifigInstanceEditor::~MinifigInstanceEditor() {
@@ -80,12 +92,44 @@ MinifigInstanceEditor::~MinifigInstanceEditor() {
   disconnect(model_, nullptr, this, nullptr);
 }
 
-void MinifigInstanceEditor::build() {
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  const QLocale& locale = model_->locale();
+void MinifigInstanceEditor::buildNextSectionLater() {
+  QTimer::singleShot(0, this, [this] {
+    buildSection();
+    if (isBuilt())
+      emit built();
+    else
+      buildNextSectionLater();
+  });
+}
 
-  sourceForm_ = section(column, "minifig.editor.source");
+// Makes the next section with its edits, styles and measures it, and shows the copy's values in it.
+void MinifigInstanceEditor::buildSection() {
+  static constexpr void (MinifigInstanceEditor::*kBuilders[])() = {
+      &MinifigInstanceEditor::buildSource,      &MinifigInstanceEditor::buildReference,
+      &MinifigInstanceEditor::buildAcquisition, &MinifigInstanceEditor::buildCondition,
+      &MinifigInstanceEditor::buildDisposal,    &MinifigInstanceEditor::buildNotesAndActions};
+  static_assert(std::size(kBuilders) == kSections);
+  column_->removeItem(stretch_);
+  const int before = column_->count();
+  (this->*kBuilders[madeSections_])();
+  for (int item = before; item < column_->count(); ++item) {
+    if (QWidget* box = column_->itemAt(item)->widget()) {
+      box->ensurePolished();
+      (void)box->sizeHint();
+    }
+  }
+  column_->addSpacerItem(stretch_);
+  ++madeSections_;
+  fillSection(madeSections_ - 1);
+}
+
+void MinifigInstanceEditor::edit(const std::function<void(MinifigInstanceForm&)>& change) {
+  model_->edit(change);
+  updateRows();
+}
+
+void MinifigInstanceEditor::buildSource() {
+  sourceForm_ = section(column_, "minifig.editor.source");
   sourceTitle_ = secondaryLabel(QString());
   sourceValue_ = new QLabel;
   sourceValue_->setTextFormat(Qt::PlainText);
@@ -93,30 +137,59 @@ void MinifigInstanceEditor::build() {
   sourceForm_->addRow(sourceTitle_, sourceValue_);
   disposedWithSet_ = makeDisposedWithSetRow();
   sourceForm_->addRow(disposedWithSet_);
+}
 
-  QFormLayout* reference = section(column, "minifig.editor.reference");
+void MinifigInstanceEditor::buildReference() {
+  QFormLayout* reference = section(column_, "minifig.editor.reference");
   referenceBox_ = boxOf(reference);
   reference_ = new QLineEdit;
   reference_->setPlaceholderText(text("minifig.editor.referencePlaceholder"));
   reference->addRow(text("minifig.editor.referenceID"), reference_);
+  connect(reference_, &QLineEdit::textEdited, this,
+          [this](const QString& value) { edit([&](Form& form) { form.referenceID = value; }); });
+}
 
-  acquisitionForm_ = section(column, "detail.inventory.acquisition");
+void MinifigInstanceEditor::buildAcquisition() {
+  acquisitionForm_ = section(column_, "detail.inventory.acquisition");
   acquisitionBox_ = boxOf(acquisitionForm_);
   acquisitionType_ = enumPicker<AcquisitionType>(text("detail.inventory.howAcquired"));
   acquisitionForm_->addRow(text("detail.inventory.howAcquired"), acquisitionType_);
-  pricePaidRow_ = priceRow(pricePaid_, priceCurrency_, text("detail.inventory.pricePaid"), locale, this);
+  pricePaidRow_ = priceRow(pricePaid_, priceCurrency_, text("detail.inventory.pricePaid"), model_->locale(), this);
   acquisitionForm_->addRow(text("detail.inventory.pricePaid"), pricePaidRow_);
   acquisitionDate_ = datePicker(text("detail.inventory.date"));
   acquisitionForm_->addRow(text("detail.inventory.date"), acquisitionDate_);
   source_ = new QLineEdit;
   source_->setPlaceholderText(text("detail.inventory.sourcePrompt"));
   acquisitionForm_->addRow(text("detail.inventory.source"), source_);
+  connect(acquisitionType_, &QComboBox::activated, this, [this] {
+    edit([this](Form& form) { form.acquisitionType = pickedCase<AcquisitionType>(acquisitionType_); });
+  });
+  connect(pricePaid_, &QLineEdit::textEdited, this,
+          [this](const QString& value) { edit([&](Form& form) { form.pricePaidText = value; }); });
+  connect(priceCurrency_, &QComboBox::textActivated, this,
+          [this](const QString& code) { edit([&](Form& form) { form.priceCurrency = code; }); });
+  connect(acquisitionDate_, &QDateEdit::userDateChanged, this, [this](QDate date) {
+    edit([&](Form& form) { form.acquisitionDate = withDate(form.acquisitionDate, date); });
+  });
+  connect(source_, &QLineEdit::textEdited, this,
+          [this](const QString& value) { edit([&](Form& form) { form.source = value; }); });
+}
 
-  QFormLayout* condition = section(column, "detail.inventory.condition");
+void MinifigInstanceEditor::buildCondition() {
+  QFormLayout* condition = section(column_, "detail.inventory.condition");
   condition_ = enumPicker<OverallCondition>(text("detail.inventory.overall"));
   condition->addRow(text("detail.inventory.overall"), condition_);
+  connect(condition_, &QComboBox::activated, this, [this] {
+    edit([this](Form& form) {
+      form.overallCondition = fromRawValue<OverallCondition>(condition_->currentData().toString());
+    });
+    const QSignalBlocker blocker(condition_);
+    showOptionalCase(condition_, model_->form().overallCondition, overallConditionName(std::nullopt));
+  });
+}
 
-  disposalForm_ = section(column, "detail.inventory.disposal");
+void MinifigInstanceEditor::buildDisposal() {
+  disposalForm_ = section(column_, "detail.inventory.disposal");
   disposalBox_ = boxOf(disposalForm_);
   disposed_ = new QCheckBox;
   disposed_->setAccessibleName(text("detail.inventory.disposed"));
@@ -125,99 +198,99 @@ void MinifigInstanceEditor::build() {
   disposalForm_->addRow(text("detail.inventory.how"), disposalType_);
   disposalDate_ = datePicker(text("detail.inventory.date"));
   disposalForm_->addRow(text("detail.inventory.date"), disposalDate_);
-  salePriceRow_ = priceRow(salePrice_, disposalCurrency_, text("detail.inventory.salePrice"), locale, this);
+  salePriceRow_ = priceRow(salePrice_, disposalCurrency_, text("detail.inventory.salePrice"), model_->locale(), this);
   disposalForm_->addRow(text("detail.inventory.salePrice"), salePriceRow_);
   disposalNotes_ = new QLineEdit;
   disposalForm_->addRow(text("detail.inventory.notes"), disposalNotes_);
+  connect(disposed_, &QCheckBox::clicked, this, [this](bool on) { edit([&](Form& form) { form.isDisposed = on; }); });
+  connect(disposalType_, &QComboBox::activated, this,
+          [this] { edit([this](Form& form) { form.disposalType = pickedCase<DisposalType>(disposalType_); }); });
+  connect(disposalDate_, &QDateEdit::userDateChanged, this,
+          [this](QDate date) { edit([&](Form& form) { form.disposalDate = withDate(form.disposalDate, date); }); });
+  connect(salePrice_, &QLineEdit::textEdited, this,
+          [this](const QString& value) { edit([&](Form& form) { form.disposalPriceText = value; }); });
+  connect(disposalCurrency_, &QComboBox::textActivated, this,
+          [this](const QString& code) { edit([&](Form& form) { form.disposalCurrency = code; }); });
+  connect(disposalNotes_, &QLineEdit::textEdited, this,
+          [this](const QString& value) { edit([&](Form& form) { form.disposalNotes = value; }); });
+}
 
-  QFormLayout* notes = section(column, "detail.inventory.notes");
+void MinifigInstanceEditor::buildNotesAndActions() {
+  QFormLayout* notes = section(column_, "detail.inventory.notes");
   notes_ = new QPlainTextEdit;
   notes_->setFixedHeight(80);
   notes_->setAccessibleName(text("detail.inventory.notes"));
   notes->addRow(notes_);
-
-  QFormLayout* actions = section(column, nullptr);
-  actionsBox_ = boxOf(actions);
-  trash_ = trashButton(actions);
-  column->addStretch(1);
-  setWidget(content);
-}
-
-void MinifigInstanceEditor::connectEdits() {
-  const auto edit = [this](auto change) {
-    model_->edit(change);
-    updateRows();
-  };
-  using Form = MinifigInstanceForm;
-  connect(reference_, &QLineEdit::textEdited, this,
-          [edit](const QString& value) { edit([&](Form& form) { form.referenceID = value; }); });
-  connect(acquisitionType_, &QComboBox::activated, this, [this, edit] {
-    edit([this](Form& form) { form.acquisitionType = pickedCase<AcquisitionType>(acquisitionType_); });
-  });
-  connect(pricePaid_, &QLineEdit::textEdited, this,
-          [edit](const QString& value) { edit([&](Form& form) { form.pricePaidText = value; }); });
-  connect(priceCurrency_, &QComboBox::textActivated, this,
-          [edit](const QString& code) { edit([&](Form& form) { form.priceCurrency = code; }); });
-  connect(acquisitionDate_, &QDateEdit::userDateChanged, this, [edit](QDate date) {
-    edit([&](Form& form) { form.acquisitionDate = withDate(form.acquisitionDate, date); });
-  });
-  connect(source_, &QLineEdit::textEdited, this,
-          [edit](const QString& value) { edit([&](Form& form) { form.source = value; }); });
-  connect(condition_, &QComboBox::activated, this, [this, edit] {
-    edit([this](Form& form) {
-      form.overallCondition = fromRawValue<OverallCondition>(condition_->currentData().toString());
-    });
-    const QSignalBlocker blocker(condition_);
-    showOptionalCase(condition_, model_->form().overallCondition, overallConditionName(std::nullopt));
-  });
-  connect(disposed_, &QCheckBox::clicked, this, [edit](bool on) { edit([&](Form& form) { form.isDisposed = on; }); });
-  connect(disposalType_, &QComboBox::activated, this,
-          [this, edit] { edit([this](Form& form) { form.disposalType = pickedCase<DisposalType>(disposalType_); }); });
-  connect(disposalDate_, &QDateEdit::userDateChanged, this,
-          [edit](QDate date) { edit([&](Form& form) { form.disposalDate = withDate(form.disposalDate, date); }); });
-  connect(salePrice_, &QLineEdit::textEdited, this,
-          [edit](const QString& value) { edit([&](Form& form) { form.disposalPriceText = value; }); });
-  connect(disposalCurrency_, &QComboBox::textActivated, this,
-          [edit](const QString& code) { edit([&](Form& form) { form.disposalCurrency = code; }); });
-  connect(disposalNotes_, &QLineEdit::textEdited, this,
-          [edit](const QString& value) { edit([&](Form& form) { form.disposalNotes = value; }); });
-  connect(notes_, &QPlainTextEdit::textChanged, this, [this, edit] {
+  connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
     const QString value = notes_->toPlainText();
     if (value != model_->form().notes) edit([&](Form& form) { form.notes = value; });
   });
+
+  QFormLayout* actions = section(column_, nullptr);
+  actionsBox_ = boxOf(actions);
+  trash_ = trashButton(actions);
   connect(trash_, &QPushButton::clicked, this, &MinifigInstanceEditor::moveToTrash);
 }
 
 void MinifigInstanceEditor::setItem(const std::optional<ObjectID>& item) { model_->setItem(item); }
 
-// Shows the form's values; the controls announce nothing while they are filled.
 void MinifigInstanceEditor::fill() {
+  for (int section = 0; section < madeSections_; ++section) fillSection(section);
+}
+
+// Shows the form's values in one made section; its controls announce nothing while they are filled.
+void MinifigInstanceEditor::fillSection(int section) {
   const MinifigInstanceForm& form = model_->form();
-  const QList<QObject*> controls{reference_, acquisitionType_,  pricePaid_,     priceCurrency_, acquisitionDate_,
-                                 source_,    condition_,        disposed_,      disposalType_,  disposalDate_,
-                                 salePrice_, disposalCurrency_, disposalNotes_, notes_};
-  std::vector<std::unique_ptr<QSignalBlocker>> blocked;
-  for (QObject* control : controls) blocked.push_back(std::make_unique<QSignalBlocker>(control));
   const bool fromSet = model_->isFromSet();
-  sourceTitle_->setText(text(fromSet ? "minifig.editor.fromSet" : "minifig.editor.source"));
-  sourceValue_->setText(fromSet ? model_->sourceSetName() : text("minifig.editor.external"));
-  sourceForm_->setRowVisible(disposedWithSet_, fromSet && model_->isStoredDisposed());
-  reference_->setText(form.referenceID);
-  showCase(acquisitionType_, form.acquisitionType);
-  pricePaid_->setText(form.pricePaidText);
-  showCurrency(priceCurrency_, form.priceCurrency);
-  acquisitionDate_->setDate(form.acquisitionDate.toLocalTime().date());
-  source_->setText(form.source);
-  showOptionalCase(condition_, form.overallCondition, overallConditionName(std::nullopt));
-  disposed_->setChecked(form.isDisposed);
-  showCase(disposalType_, form.disposalType);
-  disposalDate_->setDate(form.disposalDate.toLocalTime().date());
-  salePrice_->setText(form.disposalPriceText);
-  showCurrency(disposalCurrency_, form.disposalCurrency);
-  disposalNotes_->setText(form.disposalNotes);
-  if (notes_->toPlainText() != form.notes) notes_->setPlainText(form.notes);
-  for (QGroupBox* looseOnly : {referenceBox_, acquisitionBox_, disposalBox_, actionsBox_})
-    looseOnly->setVisible(!fromSet);
+  switch (section) {
+    case 0:
+      sourceTitle_->setText(text(fromSet ? "minifig.editor.fromSet" : "minifig.editor.source"));
+      sourceValue_->setText(fromSet ? model_->sourceSetName() : text("minifig.editor.external"));
+      sourceForm_->setRowVisible(disposedWithSet_, fromSet && model_->isStoredDisposed());
+      break;
+    case 1: {
+      const QSignalBlocker blocker(reference_);
+      reference_->setText(form.referenceID);
+      referenceBox_->setVisible(!fromSet);
+      break;
+    }
+    case 2: {
+      const QSignalBlocker blockers[]{QSignalBlocker(acquisitionType_), QSignalBlocker(pricePaid_),
+                                      QSignalBlocker(priceCurrency_), QSignalBlocker(acquisitionDate_),
+                                      QSignalBlocker(source_)};
+      showCase(acquisitionType_, form.acquisitionType);
+      pricePaid_->setText(form.pricePaidText);
+      showCurrency(priceCurrency_, form.priceCurrency);
+      acquisitionDate_->setDate(form.acquisitionDate.toLocalTime().date());
+      source_->setText(form.source);
+      acquisitionBox_->setVisible(!fromSet);
+      break;
+    }
+    case 3: {
+      const QSignalBlocker blocker(condition_);
+      showOptionalCase(condition_, form.overallCondition, overallConditionName(std::nullopt));
+      break;
+    }
+    case 4: {
+      const QSignalBlocker blockers[]{QSignalBlocker(disposed_),         QSignalBlocker(disposalType_),
+                                      QSignalBlocker(disposalDate_),     QSignalBlocker(salePrice_),
+                                      QSignalBlocker(disposalCurrency_), QSignalBlocker(disposalNotes_)};
+      disposed_->setChecked(form.isDisposed);
+      showCase(disposalType_, form.disposalType);
+      disposalDate_->setDate(form.disposalDate.toLocalTime().date());
+      salePrice_->setText(form.disposalPriceText);
+      showCurrency(disposalCurrency_, form.disposalCurrency);
+      disposalNotes_->setText(form.disposalNotes);
+      disposalBox_->setVisible(!fromSet);
+      break;
+    }
+    case 5: {
+      const QSignalBlocker blocker(notes_);
+      if (notes_->toPlainText() != form.notes) notes_->setPlainText(form.notes);
+      actionsBox_->setVisible(!fromSet);
+      break;
+    }
+  }
   updateRows();
   setEnabled(model_->item().has_value());
 }
@@ -225,12 +298,16 @@ void MinifigInstanceEditor::fill() {
 void MinifigInstanceEditor::updateRows() {
   const MinifigInstanceForm& form = model_->form();
   const bool acquired = form.acquisitionType != AcquisitionType::unknown;
-  for (QWidget* field : {pricePaidRow_, static_cast<QWidget*>(acquisitionDate_), static_cast<QWidget*>(source_)})
-    acquisitionForm_->setRowVisible(field, acquired);
-  for (QWidget* field : {static_cast<QWidget*>(disposalType_), static_cast<QWidget*>(disposalDate_),
-                         static_cast<QWidget*>(disposalNotes_)})
-    disposalForm_->setRowVisible(field, form.isDisposed);
-  disposalForm_->setRowVisible(salePriceRow_, form.isDisposed && form.disposalType == DisposalType::sold);
+  if (acquisitionForm_) {
+    for (QWidget* field : {pricePaidRow_, static_cast<QWidget*>(acquisitionDate_), static_cast<QWidget*>(source_)})
+      acquisitionForm_->setRowVisible(field, acquired);
+  }
+  if (disposalForm_) {
+    for (QWidget* field : {static_cast<QWidget*>(disposalType_), static_cast<QWidget*>(disposalDate_),
+                           static_cast<QWidget*>(disposalNotes_)})
+      disposalForm_->setRowVisible(field, form.isDisposed);
+    disposalForm_->setRowVisible(salePriceRow_, form.isDisposed && form.disposalType == DisposalType::sold);
+  }
 }
 
 bool MinifigInstanceEditor::isRowShown(QWidget* field) const {

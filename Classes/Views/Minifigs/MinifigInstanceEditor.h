@@ -4,6 +4,7 @@
 
 #include <QScrollArea>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -15,10 +16,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpacerItem;
+class QVBoxLayout;
 
 namespace pellworth {
 
 class ManagedObjectContext;
+struct MinifigInstanceForm;
 class MinifigInstanceEditorViewModel;
 class UserDefaults;
 
@@ -26,18 +30,25 @@ class UserDefaults;
 // reference, acquisition (with price and currency), disposal and the move to the trash; for every
 // copy its condition and notes. It has no save button: the view model saves 300 ms after the last
 // change, and a failed save is shown over the window with the typed values kept.
+//
+// Built at once, or one section per event-loop turn (each shown with its values and edits as it
+// comes) so that no turn makes, styles and paints the whole form; `built` then says it is whole.
 class MinifigInstanceEditor : public QScrollArea {
   Q_OBJECT
 
  public:
+  enum class Building { atOnce, overTurns };
+
   MinifigInstanceEditor(ManagedObjectContext& context, UserDefaults& defaults, QWidget* parent = nullptr,
-                        const QLocale& locale = QLocale());
+                        const QLocale& locale = QLocale(), Building building = Building::atOnce);
   // Saves a pending edit while the editor can still report a failure.
   ~MinifigInstanceEditor() override;
 
   // Saves a pending edit of the shown copy first, then shows this one.
   void setItem(const std::optional<ObjectID>& item);
   MinifigInstanceEditorViewModel* viewModel() const { return model_; }
+  // Whether every section is there and shows the copy's values.
+  bool isBuilt() const { return madeSections_ == kSections; }
 
   // Parts, for tests.
   QLabel* sourceLabel() const { return sourceTitle_; }
@@ -60,15 +71,29 @@ class MinifigInstanceEditor : public QScrollArea {
 
  signals:
   void movedToTrash();
+  void built();
 
  private:
-  void build();
+  static constexpr int kSections = 6;
+
+  void buildNextSectionLater();
+  void buildSection();
+  void buildSource();
+  void buildReference();
+  void buildAcquisition();
+  void buildCondition();
+  void buildDisposal();
+  void buildNotesAndActions();
+  void edit(const std::function<void(MinifigInstanceForm&)>& change);
   void fill();
+  void fillSection(int section);
   void updateRows();
-  void connectEdits();
   void moveToTrash();
 
   MinifigInstanceEditorViewModel* model_;
+  QVBoxLayout* column_ = nullptr;
+  QSpacerItem* stretch_ = nullptr;
+  int madeSections_ = 0;
   QLabel* sourceTitle_ = nullptr;
   QLabel* sourceValue_ = nullptr;
   QWidget* disposedWithSet_ = nullptr;

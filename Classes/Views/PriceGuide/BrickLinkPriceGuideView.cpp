@@ -79,7 +79,11 @@ QList<std::shared_ptr<CachedPriceGuide>> BrickLinkPriceGuideView::guides(const C
 }
 
 QList<BrickLinkPriceGuideView::Variant> BrickLinkPriceGuideView::missingVariants(const CatalogSet& set) {
-  const QList<std::shared_ptr<CachedPriceGuide>> rows = guides(set);
+  return missingVariants(guides(set));
+}
+
+QList<BrickLinkPriceGuideView::Variant> BrickLinkPriceGuideView::missingVariants(
+    const QList<std::shared_ptr<CachedPriceGuide>>& rows) {
   QList<Variant> missing;
   for (const Variant& variant : variants()) {
     const bool present = std::any_of(rows.begin(), rows.end(), [&](const auto& guide) {
@@ -146,17 +150,21 @@ BrickLinkPriceGuideView::BrickLinkPriceGuideView(std::shared_ptr<CatalogSet> set
 }
 
 void BrickLinkPriceGuideView::rebuild() {
+  rows_ = guides(*set_);
+  showRows();
+}
+
+void BrickLinkPriceGuideView::showRows() {
   QVBoxLayout* column = replaceBody(body_, content_, 12);
 
-  const QList<std::shared_ptr<CachedPriceGuide>> rows = guides(*set_);
-  if (rows.isEmpty()) {
+  if (rows_.isEmpty()) {
     column->addWidget(new PriceLoadButton(QStringLiteral("BrickLink"), isLoadingInitial_, [this] { loadAll(); }));
   } else {
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
       if (i > 0) column->addWidget(divider());
-      column->addWidget(variantRow(*rows[i]));
+      column->addWidget(variantRow(*rows_[i]));
     }
-    if (const QList<Variant> missing = missingVariants(*set_); !missing.isEmpty())
+    if (const QList<Variant> missing = missingVariants(rows_); !missing.isEmpty())
       column->addWidget(missingVariantGrid(missing));
   }
   if (!status_.isEmpty()) column->addWidget(note(status_, QStringLiteral("loadStatus")));
@@ -171,15 +179,16 @@ std::shared_ptr<const SalesFigures> BrickLinkPriceGuideView::figuresFor(const Ca
   return nullptr;
 }
 
-// Off the main thread, once per stored state; a result for a state the guide no longer has is
-// dropped, and a card closed meanwhile gets nothing.
+// Off the main thread, once per stored state; a result for a state the shown guide no longer has
+// is dropped, and a card closed meanwhile gets nothing. The shown guides are the context's own
+// objects, so they hold any change made or merged since; the store is not read again.
 void BrickLinkPriceGuideView::computeFigures(const SalesFiguresCache::Key& key) {
   if (computing_.contains(key)) return;
   computing_.append(key);
   runInBackground(
       this, [json = key.detailJSON] { return SalesFiguresCache::compute(json); },
       [this, key](SalesFigures figures) {
-        for (const auto& guide : guides(*set_)) {
+        for (const auto& guide : rows_) {
           if (SalesFiguresCache::Key::of(*guide) == key)
             SalesFiguresCache::shared().insert(key, std::make_shared<const SalesFigures>(std::move(figures)));
         }
@@ -191,7 +200,8 @@ void BrickLinkPriceGuideView::computeFigures(const SalesFiguresCache::Key& key) 
 
 void BrickLinkPriceGuideView::showComputedFigures() {
   for (const SalesFiguresCache::Key& key : std::exchange(computed_, {})) computing_.removeOne(key);
-  rebuild();
+  rows_.removeIf([](const auto& guide) { return guide->isDeleted() || !guide->managedObjectContext(); });
+  showRows();
   emit figuresComputed();
 }
 

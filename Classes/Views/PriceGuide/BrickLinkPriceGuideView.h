@@ -50,6 +50,7 @@ class BrickLinkPriceGuideView : public QGroupBox {
   // The set's BrickLink guides by condition, then guide type.
   static QList<std::shared_ptr<CachedPriceGuide>> guides(const CatalogSet& set);
   static QList<Variant> missingVariants(const CatalogSet& set);
+  static QList<Variant> missingVariants(const QList<std::shared_ptr<CachedPriceGuide>>& rows);
 
   // The row's values from the kept or newly worked-out sales figures.
   static RowValues rowValues(const CachedPriceGuide& guide, const QDateTime& now);
@@ -75,7 +76,10 @@ class BrickLinkPriceGuideView : public QGroupBox {
   void figuresComputed();
 
  private:
+  // Reads the set's guides again, then shows them.
   void rebuild();
+  // Shows the guides of the last read.
+  void showRows();
   // The guide's kept figures; none while they are worked out off the main thread.
   std::shared_ptr<const SalesFigures> figuresFor(const CachedPriceGuide& guide);
   void computeFigures(const SalesFiguresCache::Key& key);
@@ -90,7 +94,8 @@ class BrickLinkPriceGuideView : public QGroupBox {
   const PriceGuideServices services_;
   QSet<QString> inFlightVariants_;
   QList<SalesFiguresCache::Key> computing_;
-  QList<SalesFiguresCache::Key> computed_;  // computed, waiting for the rebuild that shows them
+  QList<SalesFiguresCache::Key> computed_;         // computed, waiting for the rebuild that shows them
+  QList<std::shared_ptr<CachedPriceGuide>> rows_;  // the guides shown
   bool isLoadingInitial_ = false;
   QString status_;
   QVBoxLayout* content_ = nullptr;

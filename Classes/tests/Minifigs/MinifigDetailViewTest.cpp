@@ -134,6 +134,25 @@ TEST_F(MinifigDetailViewTest, TheCopiesTabShowsTheSelectedCopysEditorAfterTheWai
   EXPECT_EQ(tab->copyList()->count(), 1);
 }
 
+// The editor's sections arrive over several turns; a copy chosen meanwhile is the one the whole
+// editor ends with.
+TEST_F(MinifigDetailViewTest, ACopyChosenWhileTheEditorIsMadeIsTheOneItShows) {
+  const auto newer = copy(1);
+  newer->setNotes(QStringLiteral("the newer one"));
+  const auto older = copy(10);
+  const auto view = page();
+  view->tabs()->setCurrentIndex(2);
+  MinifigCopiesTab* tab = copiesTab(*view);
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EVENTUALLY(tab->editorPane() == MinifigCopiesTab::EditorPane::editor);
+  tab->copyList()->setCurrentRow(1);
+  ASSERT_EVENTUALLY(tab->editor()->isBuilt());
+  EXPECT_EQ(tab->editorPane(), MinifigCopiesTab::EditorPane::editor);
+  EXPECT_EQ(tab->editor()->viewModel()->item(), newer->objectID());
+  EXPECT_EQ(tab->editor()->notesField()->toPlainText(), QStringLiteral("the newer one"));
+  EXPECT_TRUE(tab->editor()->isRowShown(tab->editor()->moveToTrashButton()));
+}
+
 // A note typed on one copy and then a click on another: the note lands on the first copy.
 TEST_F(MinifigDetailViewTest, SwitchingCopiesSavesThePendingEditToTheCopyItWasMadeOn) {
   const auto first = copy(10);
@@ -142,7 +161,7 @@ TEST_F(MinifigDetailViewTest, SwitchingCopiesSavesThePendingEditToTheCopyItWasMa
   view->tabs()->setCurrentIndex(2);
   MinifigCopiesTab* tab = copiesTab(*view);
   ASSERT_NE(tab, nullptr);
-  ASSERT_EVENTUALLY(tab->editorPane() == MinifigCopiesTab::EditorPane::editor);
+  ASSERT_EVENTUALLY(tab->editorPane() == MinifigCopiesTab::EditorPane::editor && tab->editor()->isBuilt());
   tab->editor()->notesField()->setPlainText(QStringLiteral("on the first"));
   tab->copyList()->setCurrentRow(1);
   EXPECT_EQ(first->notes(), QStringLiteral("on the first"));

@@ -274,3 +274,50 @@ TEST_F(MinifigInstanceEditorTest, MoveToTrashSavesAPendingEditAndTrashesTheCopy)
   EXPECT_EQ(saved->trashedDate(), store_.clock);
   EXPECT_EQ(saved->notes(), QStringLiteral("last words"));
 }
+
+// Built a section per turn, each section shows the values of the copy the form holds as it
+// arrives and takes edits at once; the form ends whole with the copy it was last handed, also when
+// the copy changed halfway, and every edit lands on the copy it was typed on.
+TEST_F(MinifigInstanceEditorTest, AnEditorBuiltOverTurnsEndsWholeWithTheLastHandedCopy) {
+  const auto first = loose();
+  first->setReferenceID(QStringLiteral("A-1"));
+  first->setNotes(QStringLiteral("first's notes"));
+  const auto second = loose();
+  second->setReferenceID(QStringLiteral("B-2"));
+  second->setAcquisitionType(QStringLiteral("purchased"));
+  second->setPricePaid(Decimal::fromString(QStringLiteral("12.5")));
+  second->setIsDisposed(true);
+  second->setNotes(QStringLiteral("second's notes"));
+  store_.save();
+  QWidget window;
+  auto* form = new MinifigInstanceEditor(store_.view, defaults_, &window, QLocale(QLocale::English),
+                                         MinifigInstanceEditor::Building::overTurns);
+  window.show();
+  QSignalSpy built(form, &MinifigInstanceEditor::built);
+  form->setItem(first->objectID());
+  EXPECT_FALSE(form->isBuilt());
+  EXPECT_EQ(form->notesField(), nullptr) << "the later sections come in later turns";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->referenceField() != nullptr; }, 5000));
+  EXPECT_EQ(form->referenceField()->text(), QStringLiteral("A-1"));
+  QTest::keyClicks(form->referenceField(), QStringLiteral("-a"));
+  EXPECT_FALSE(form->isBuilt());
+  form->setItem(second->objectID());
+  ASSERT_TRUE(built.wait(5000));
+  ASSERT_TRUE(form->isBuilt());
+  EXPECT_EQ(stored(first->objectID())->referenceID(), QStringLiteral("A-1-a"));
+
+  EXPECT_EQ(form->referenceField()->text(), QStringLiteral("B-2"));
+  EXPECT_EQ(form->acquisitionPicker()->currentData().toString(), QStringLiteral("purchased"));
+  EXPECT_EQ(form->pricePaidField()->text(), QStringLiteral("12.5"));
+  EXPECT_TRUE(form->isRowShown(form->pricePaidField()));
+  EXPECT_TRUE(form->disposedSwitch()->isChecked());
+  EXPECT_TRUE(form->isRowShown(form->salePriceField()));
+  EXPECT_EQ(form->notesField()->toPlainText(), QStringLiteral("second's notes"));
+  EXPECT_TRUE(form->isRowShown(form->moveToTrashButton()));
+  EXPECT_TRUE(form->isEnabled());
+
+  QTest::keyClicks(form->referenceField(), QStringLiteral("-x"));
+  form->viewModel()->flush();
+  EXPECT_EQ(stored(second->objectID())->referenceID(), QStringLiteral("B-2-x"));
+  EXPECT_EQ(built.count(), 1);
+}

@@ -294,6 +294,23 @@ TEST_F(BrickLinkCardTest, AStaleComputationNeverLandsInAClosedCardNorForAGuideSi
   EXPECT_EQ(texts(card, QStringLiteral("openListings")), QStringList{"View 3 Sales"});
 }
 
+// Figures that arrive after their guide left the store redraw the card without that guide.
+TEST_F(BrickLinkCardTest, FiguresArrivingAfterTheirGuideWasDeletedLeaveNoRowOfIt) {
+  SalesFiguresCache::shared().clear();
+  auto large = guide(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold"),
+                     manySales(1200, utc(2026, 6, 14)));
+  guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("sold"), {sale(utc(2026, 6, 1), "10")});
+  BrickLinkPriceGuideView card(set_, services());
+  ASSERT_TRUE(card.isComputingFigures());
+  view().deleteObject(large.get());
+  view().save();
+  QSignalSpy computed(&card, &BrickLinkPriceGuideView::figuresComputed);
+  ASSERT_TRUE(computed.wait(10000));
+  EXPECT_EQ(texts(card, QStringLiteral("variantTitle")).size(), 1);
+  EXPECT_TRUE(texts(card, QStringLiteral("variantTitle")).first().startsWith(QStringLiteral("Used")));
+  EXPECT_TRUE(card.findChildren<QWidget*>(QStringLiteral("pendingVariantRow")).isEmpty());
+}
+
 using GenericCardTest = PriceGuideTest;
 
 TEST_F(GenericCardTest, LinesShowTheRangeOnlyAroundADistinctAverage) {
