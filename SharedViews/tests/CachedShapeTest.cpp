@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPicture>
 
+#include <algorithm>
 #include <functional>
 
 using namespace pellworth;
@@ -49,6 +50,21 @@ int differingPixels(const QImage& a, const QImage& b) {
   int count = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) count += !near(at(a, x, y), at(b, x, y), 24);
+  return count;
+}
+
+// Compared as stored (premultiplied): an edge pixel a few steps of coverage apart is no
+// difference, where un-premultiplied its colour could be anything.
+int differingStoredPixels(const QImage& a, const QImage& b) {
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      count += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                         std::abs(qAlpha(p) - qAlpha(q))}) > 8;
+    }
+  }
   return count;
 }
 
@@ -103,7 +119,7 @@ TEST(CachedShapes, FramesLookAsTheBoxesDrawnDirectly) {
     for (const auto& [name, draw] : shapes) {
       const QImage direct = drawnDirectly(draw, rect, size);
       for (int round = 0; round < 2; ++round) {
-        EXPECT_LE(differingPixels(drawnOnScreen(draw, rect, size), direct), int(rect.width() + rect.height()) / 10)
+        EXPECT_LE(differingStoredPixels(drawnOnScreen(draw, rect, size), direct), 4)
             << name << " at " << rect.x() << ", " << rect.y() << " sized " << rect.width() << " x " << rect.height()
             << ", round " << round;
       }
