@@ -1,5 +1,6 @@
 #include "ActivitySpinner.h"
 
+#include "CachedShape.h"
 #include "PlatformAdjustments.h"
 #include "SymbolPainter.h"
 
@@ -26,9 +27,14 @@ void ActivitySpinner::hideEvent(QHideEvent* event) {
   timer_.stop();
 }
 
+// Twelve looks, turned through every 80 ms while anything loads: each is drawn once and copied.
 void ActivitySpinner::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paintSpinner(painter, rect().center(), kSmallSpinner, phase_, secondaryForeground());
+  const QColor colour = secondaryForeground();
+  const QPointF centre = rect().center();
+  paintCachedShape(
+      painter, QRectF(rect()), QStringLiteral("spinner.%1.%2").arg(phase_).arg(colour.rgba()),
+      [&](QPainter& p, const QRectF& box) { paintSpinner(p, box.topLeft() + centre, kSmallSpinner, phase_, colour); });
 }
 
 }  // namespace pellworth

@@ -17,4 +17,12 @@ namespace pellworth {
 void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& look,
                       const std::function<void(QPainter&, const QRectF&)>& draw);
 
+// The same for a frame of any size whose edges and inside repeat one pixel along it (a rounded
+// box): the picture holds only its corners, `corner` pixels square, and one pixel of each edge and
+// of the inside, whose colours fill the rest, so a frame that grows makes no new picture and a
+// repaint of a small part of it draws little. Off the pixel grid the frame is kept whole, as
+// paintCachedShape keeps it.
+void paintCachedFrame(QPainter& painter, const QRectF& rect, const QString& look, int corner,
+                      const std::function<void(QPainter&, const QRectF&)>& draw);
+
 }  // namespace pellworth

@@ -1,11 +1,14 @@
 #include "BrickImage.h"
+#include "CachedShape.h"
 #include "ColorSwatch.h"
 #include "RenderSupport.h"
 
 #include <gtest/gtest.h>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPicture>
 
+#include <algorithm>
 #include <functional>
 
 using namespace pellworth;
@@ -16,27 +19,29 @@ namespace {
 
 using Draw = std::function<void(QPainter&, const QRectF&)>;
 
-QImage blank() {
-  QImage image(80, 40, QImage::Format_ARGB32_Premultiplied);
+QImage blank(QSize size = {80, 40}) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   return image;
 }
 
 // Drawn on a picture first: a device the shared pictures never stand in for.
-QImage drawnDirectly(const Draw& draw, const QRectF& rect) {
+QImage drawnDirectly(const Draw& draw, const QRectF& rect, QSize size = {80, 40}) {
   QPicture picture;
   QPainter recorder(&picture);
   draw(recorder, rect);
   recorder.end();
-  QImage image = blank();
+  QImage image = blank(size);
   QPainter painter(&image);
   painter.drawPicture(0, 0, picture);
   return image;
 }
 
-QImage drawnOnScreen(const Draw& draw, const QRectF& rect) {
-  QImage image = blank();
+QImage drawnOnScreen(const Draw& draw, const QRectF& rect, QSize size = {80, 40}) {
+  QImage image = blank(size);
   QPainter painter(&image);
+  // A stretched piece of a frame must not blend with its neighbours even where the caller smooths.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   draw(painter, rect);
   return image;
 }
@@ -45,6 +50,21 @@ int differingPixels(const QImage& a, const QImage& b) {
   int count = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) count += !near(at(a, x, y), at(b, x, y), 24);
+  return count;
+}
+
+// Compared as stored (premultiplied): an edge pixel a few steps of coverage apart is no
+// difference, where un-premultiplied its colour could be anything.
+int differingStoredPixels(const QImage& a, const QImage& b) {
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      count += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                         std::abs(qAlpha(p) - qAlpha(q))}) > 8;
+    }
+  }
   return count;
 }
 
@@ -68,6 +88,40 @@ TEST(CachedShapes, LookAsTheShapesDrawnDirectly) {
         // Antialiased edges may round apart; a wrong colour, look or place differs all over.
         EXPECT_LE(differingPixels(drawnOnScreen(draw, rect), direct), int(rect.width() * rect.height() / 20))
             << name << " at " << rect.x() << ", " << rect.y() << ", round " << round;
+      }
+    }
+  }
+}
+
+// A rounded, outlined box with a see-through fill, kept as a frame: every size and place shows the
+// box as drawn directly, the frames made from one kept picture as much as those kept whole.
+TEST(CachedShapes, FramesLookAsTheBoxesDrawnDirectly) {
+  const auto box = [](const char* look, qreal radius, QColor fill, QColor outline) {
+    return [=](QPainter& p, const QRectF& rect) {
+      paintCachedFrame(p, rect, QString::fromLatin1(look), int(radius) + 2, [=](QPainter& q, const QRectF& r) {
+        q.save();
+        q.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        q.fillPath(path, fill);
+        q.strokePath(path, QPen(outline, 1));
+        q.restore();
+      });
+    };
+  };
+  const std::pair<const char*, Draw> shapes[] = {
+      {"section", box("testSection", 6, QColor(0, 0, 0, 12), QColor(120, 120, 120))},
+      {"card", box("testCard", 8, QColor(200, 30, 30, 40), QColor(0, 90, 200))},
+  };
+  const QSize size(260, 200);
+  for (const QRectF& rect : {QRectF(3, 4, 12, 10), QRectF(10, 10, 40, 30), QRectF(5, 7, 240, 180),
+                             QRectF(30, 2, 60, 190), QRectF(20.5, 6.5, 90, 50)}) {
+    for (const auto& [name, draw] : shapes) {
+      const QImage direct = drawnDirectly(draw, rect, size);
+      for (int round = 0; round < 2; ++round) {
+        EXPECT_LE(differingStoredPixels(drawnOnScreen(draw, rect, size), direct), 4)
+            << name << " at " << rect.x() << ", " << rect.y() << " sized " << rect.width() << " x " << rect.height()
+            << ", round " << round;
       }
     }
   }

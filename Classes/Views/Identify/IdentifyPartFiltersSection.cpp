@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace pellworth {
 
 namespace {
@@ -51,26 +54,38 @@ QList<IdentifyPartFilterRow*> IdentifyPartFiltersSection::rows() const {
   return found;
 }
 
+// Rows are kept by their filter: adding a filter makes one row and removing one takes only its
+// own row away, since making a row costs as much as laying out the whole form.
 void IdentifyPartFiltersSection::showFilters() {
   const QList<RebrickableCatalog::IdentifyPartFilter>& filters = model_->partFilters();
-  QList<IdentifyPartFilterRow*> current = rows();
-  bool same = current.size() == filters.size();
-  for (qsizetype i = 0; same && i < filters.size(); ++i) same = current[i]->filter() == filters[i];
-  if (same) {
-    for (qsizetype i = 0; i < filters.size(); ++i) current[i]->setMinQuantity(filters[i].minQuantity);
-  } else {
-    // A row may be gone while its own button's click is still being handled: it goes later.
-    for (IdentifyPartFilterRow* row : current) {
-      listLayout_->removeWidget(row);
-      row->hide();
-      row->deleteLater();
-    }
-    for (const auto& filter : filters) {
-      auto* row = new IdentifyPartFilterRow(filter);
+  QList<IdentifyPartFilterRow*> unused = rows();
+  QList<IdentifyPartFilterRow*> shown;
+  shown.reserve(filters.size());
+  for (const auto& filter : filters) {
+    const auto kept = std::find_if(unused.begin(), unused.end(),
+                                   [&filter](IdentifyPartFilterRow* row) { return row && row->filter() == filter; });
+    IdentifyPartFilterRow* row = nullptr;
+    if (kept != unused.end()) {
+      row = std::exchange(*kept, nullptr);
+      row->setMinQuantity(filter.minQuantity);
+    } else {
+      row = new IdentifyPartFilterRow(filter);
       connect(row, &IdentifyPartFilterRow::quantityRequested, model_, &IdentifySetViewModel::setMinQuantity);
       connect(row, &IdentifyPartFilterRow::removeRequested, model_, &IdentifySetViewModel::removePartFilter);
-      listLayout_->addWidget(row);
     }
+    shown.append(row);
+  }
+  // A row may be gone while its own button's click is still being handled: it goes later.
+  for (IdentifyPartFilterRow* row : unused) {
+    if (row == nullptr) continue;
+    listLayout_->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+  }
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    if (listLayout_->indexOf(shown[i]) == i) continue;
+    listLayout_->removeWidget(shown[i]);
+    listLayout_->insertWidget(int(i), shown[i]);
   }
   list_->setVisible(!filters.isEmpty());
 }

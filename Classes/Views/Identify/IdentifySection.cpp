@@ -18,7 +18,7 @@ IdentifySection::IdentifySection(const QString& titleKey, int spacing, QWidget* 
   body_->setSpacing(spacing);
   header_ = new QHBoxLayout;
   header_->setContentsMargins(0, 0, 0, 0);
-  title_ = new QLabel(localized(titleKey));
+  title_ = new IdentifyTextLabel(localized(titleKey));
   title_->setFont(IdentifyViewStyle::headlineFont());
   header_->addWidget(title_);
   body_->addLayout(header_);

@@ -1,12 +1,23 @@
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 
-class QLabel;
 class QPainter;
 class QRectF;
 
 namespace pellworth {
+
+// A one-line plain-text label of the identify forms. The forms repaint their labels with the
+// section boxes under them on every small change, and a label lays out and shapes its text again
+// for each paint: this one keeps its drawn text per text, font, colour and size.
+class IdentifyTextLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
 
 // The fills and secondary texts the identify windows share (their fonts: IdentifyViewStyle).
 namespace IdentifyStyle {
@@ -23,8 +34,8 @@ QColor secondaryText();
 // The fill of a section's box.
 QColor sectionFill();
 
-// A label in the secondary style.
-QLabel* secondaryLabel(const QString& text, const QFont& font);
+// A label in the secondary style; an IdentifyTextLabel is made when no `label` is given.
+QLabel* secondaryLabel(const QString& text, const QFont& font, QLabel* label = nullptr);
 
 }  // namespace IdentifyStyle
 

@@ -104,7 +104,7 @@ QWidget* IdentifyView::makeIntro() {
   auto* intro = new QWidget;
   auto* row = new QHBoxLayout(intro);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* title = new QLabel(localized(QStringLiteral("identify.intro.title")));
+  auto* title = new IdentifyTextLabel(localized(QStringLiteral("identify.intro.title")));
   title->setFont(textStyleFont(TextStyle::title2, true));
   row->addWidget(title, 0, Qt::AlignBaseline);
   row->addStretch();

@@ -317,6 +317,34 @@ TEST_F(IdentifyViewTest, FilterRowsFollowTheModelAndAskItForQuantities) {
   settle(model_);
 }
 
+// A filter added or removed makes or takes away its own row only; the others stay, in the model's order.
+TEST_F(IdentifyViewTest, FilterRowsAreKeptByTheirFilter) {
+  IdentifyPartFiltersSection* section = view_.partsSection();
+  const PartFilter brick = filter(Kind::specific, QStringLiteral("3001"));
+  const PartFilter slope = filter(Kind::searchTerm, QStringLiteral("slope"));
+  const PartFilter pilot = filter(Kind::minifigSearchTerm, QStringLiteral("pilot"));
+  model_.addPartFilter(brick);
+  model_.addPartFilter(slope);
+  const QList<IdentifyPartFilterRow*> first = section->rows();
+  model_.addPartFilter(pilot);
+  QList<IdentifyPartFilterRow*> rows = section->rows();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows.mid(0, 2), first);
+  EXPECT_EQ(rows[2]->filter(), pilot);
+
+  model_.removePartFilter(slope);
+  ASSERT_EQ(section->rows(), (QList<IdentifyPartFilterRow*>{rows[0], rows[2]}));
+  model_.setMinQuantity(3, pilot);
+  ASSERT_EQ(section->rows().last(), rows[2]);
+  EXPECT_EQ(rows[2]->stepper()->shownValue(), 3);
+  model_.addPartFilter(slope);
+  rows = section->rows();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[1]->filter(), pilot);
+  EXPECT_EQ(rows[2]->filter(), slope);
+  settle(model_);
+}
+
 TEST(IdentifyPartFilterRow, SecondLinesAndQuantitiesTable) {
   const struct {
     PartFilter filter;
