@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "ApplicationIdentity.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Log.h"
 
 #include <QCoreApplication>
@@ -10,9 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QThreadPool>
+
+#include <condition_variable>
+#include <mutex>
+#include <utility>
 
 namespace pellworth {
 
@@ -103,42 +109,65 @@ QVariant decode(const QJsonValue& json) {
   return {};
 }
 
-bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
-  const QByteArray bytes = device.readAll();
-  if (bytes.trimmed().isEmpty()) return true;
+// The values of the file at `path`: none when it is missing or empty. An unreadable file is kept
+// beside it (".unreadable") and reads as none, so later writes start afresh instead of failing.
+QVariantMap readFile(const QString& path) {
+  QVariantMap map;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return map;
+  const QByteArray bytes = file.readAll();
+  if (bytes.trimmed().isEmpty()) return map;
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
   if (!document.isObject()) {
-    // Keep the unreadable file beside the new one instead of refusing every later write.
-    const auto* file = qobject_cast<QFile*>(&device);
-    const QString keptAs = file ? file->fileName() + QStringLiteral(".unreadable") : QString();
-    if (!keptAs.isEmpty()) {
-      QFile::remove(keptAs);
-      QFile::copy(file->fileName(), keptAs);
-    }
+    const QString keptAs = path + QStringLiteral(".unreadable");
+    QFile::remove(keptAs);
+    QFile::copy(path, keptAs);
     qCWarning(logCategory("general")) << "Unreadable settings file, starting afresh; kept as" << keptAs
                                       << error.errorString();
-    return true;
+    return map;
   }
   const QJsonObject root = document.object();
   for (auto it = root.begin(); it != root.end(); ++it) {
     const QVariant value = decode(it.value());
     if (value.isValid()) map.insert(it.key(), value);
   }
-  return true;
+  return map;
 }
 
-bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
+bool writeFile(const QString& path, const QVariantMap& map) {
   QJsonObject root;
   for (auto it = map.begin(); it != map.end(); ++it) {
     if (const auto encoded = encode(it.value())) root.insert(it.key(), *encoded);
   }
-  return device.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+  return file.commit();
 }
 
-QSettings::Format jsonFormat() {
-  static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
-  return format;
+// What tells a file changed by someone else from the one last read or written.
+struct FileStamp {
+  QDateTime modified;
+  qint64 size = -1;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() ? FileStamp{info.lastModified(), info.size()} : FileStamp{};
+}
+
+// Changes (an invalid value: removed) applied over `map`.
+void applyChanges(QVariantMap& map, const QVariantMap& changes) {
+  for (auto it = changes.begin(); it != changes.end(); ++it) {
+    if (it.value().isValid()) {
+      map.insert(it.key(), it.value());
+    } else {
+      map.remove(it.key());
+    }
+  }
 }
 
 std::mutex standardMutex;
@@ -166,33 +195,65 @@ std::optional<qint64> integerValue(const QVariant& value) {
 }
 }  // namespace detail
 
-// QSettings writes changes from its own thread's event loop; taking the store's lock there
-// keeps that write from racing a change made on another thread.
-class TypedSettings : public QSettings {
- public:
-  TypedSettings(const QString& path, std::mutex& mutex) : QSettings(path, jsonFormat()), mutex_(mutex) {}
+// The values and their file, shared with the workers that write it. `mutex` guards every field
+// and is never held while the file is read or written: a writer works on a copy of the values,
+// and `writing` lets one writer at a time at the file.
+struct UserDefaults::Store {
+  explicit Store(QString filePath) : path(std::move(filePath)) {}
 
- protected:
-  bool event(QEvent* event) override {
-    std::lock_guard lock(mutex_);
-    return QSettings::event(event);
+  // Writes the changes made so far, first taking in the file's values when someone else changed
+  // it since this store last read or wrote it (the changes win). Waits for a write in progress.
+  void write() {
+    std::unique_lock lock(mutex);
+    written.wait(lock, [this] { return !writing; });
+    writing = true;
+    const QVariantMap changes = std::exchange(pending, {});
+    QVariantMap snapshot = values;
+    const FileStamp known = stamp;
+    lock.unlock();
+
+    const bool changedElsewhere = stampOf(path) != known;
+    if (changedElsewhere) {
+      snapshot = readFile(path);
+      applyChanges(snapshot, changes);
+    }
+    const bool saved = changes.isEmpty() || writeFile(path, snapshot);
+    if (!saved) qCWarning(logCategory("general")) << "Settings not written to" << path;
+    const FileStamp now = stampOf(path);
+
+    lock.lock();
+    if (changedElsewhere) {
+      values = snapshot;
+      applyChanges(values, pending);  // made while the file was read
+    }
+    if (!saved) {
+      QVariantMap unwritten = changes;
+      for (auto it = pending.begin(); it != pending.end(); ++it) unwritten.insert(it.key(), it.value());
+      pending = unwritten;
+    }
+    stamp = now;
+    writing = false;
+    written.notify_all();
   }
 
- private:
-  std::mutex& mutex_;
+  std::mutex mutex;
+  std::condition_variable written;
+  const QString path;
+  QVariantMap values;
+  QVariantMap pending;  // changes not handed to a writer yet (an invalid value: removed)
+  QVariantMap defaults;
+  FileStamp stamp;
+  bool writing = false;
+  bool writeScheduled = false;
 };
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
-    : QObject(parent), settings_(std::make_unique<TypedSettings>(filePath, mutex_)) {
-  if (auto* app = QCoreApplication::instance(); app && settings_->thread() != app->thread()) {
-    settings_->moveToThread(app->thread());
-  }
+    : QObject(parent), store_(std::make_shared<Store>(filePath)) {
+  store_->values = readFile(filePath);
+  store_->stamp = stampOf(filePath);
 }
 
-UserDefaults::~UserDefaults() {
-  std::lock_guard lock(mutex_);
-  settings_->sync();
-}
+UserDefaults::~UserDefaults() { sync(); }
 
 UserDefaults& UserDefaults::standard() {
   static UserDefaults* instance = [] {
@@ -218,25 +279,22 @@ void UserDefaults::setStandardFilePath(const QString& filePath) {
   standardFilePath = filePath;
 }
 
-QString UserDefaults::filePath() const {
-  std::lock_guard lock(mutex_);
-  return settings_->fileName();
-}
+QString UserDefaults::filePath() const { return store_->path; }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {
-  std::lock_guard lock(mutex_);
-  for (auto it = defaults.begin(); it != defaults.end(); ++it) defaults_.insert(it.key(), it.value());
+  std::lock_guard lock(store_->mutex);
+  for (auto it = defaults.begin(); it != defaults.end(); ++it) store_->defaults.insert(it.key(), it.value());
 }
 
 QVariant UserDefaults::value(const QString& key) const {
-  std::lock_guard lock(mutex_);
-  const QVariant stored = settings_->value(key);
-  return stored.isValid() ? stored : defaults_.value(key);
+  std::lock_guard lock(store_->mutex);
+  const QVariant stored = store_->values.value(key);
+  return stored.isValid() ? stored : store_->defaults.value(key);
 }
 
 bool UserDefaults::contains(const QString& key) const {
-  std::lock_guard lock(mutex_);
-  return settings_->contains(key);
+  std::lock_guard lock(store_->mutex);
+  return store_->values.contains(key);
 }
 
 void UserDefaults::set(const QString& key, const QVariant& value) {
@@ -252,31 +310,45 @@ void UserDefaults::set(const QString& key, const QVariant& value) {
   // Stored exactly as it will read back from the file (an int comes back as qint64).
   const QVariant canonical = decode(*encoded);
   {
-    std::lock_guard lock(mutex_);
-    const QVariant previous = settings_->value(key);
+    std::lock_guard lock(store_->mutex);
+    const QVariant previous = store_->values.value(key);
     if (previous.isValid() && previous == canonical) return;
-    settings_->setValue(key, canonical);
+    store_->values.insert(key, canonical);
+    store_->pending.insert(key, canonical);
+    scheduleWrite();
   }
   emit valueChanged(key);
 }
 
 void UserDefaults::remove(const QString& key) {
   {
-    std::lock_guard lock(mutex_);
-    if (!settings_->contains(key)) return;
-    settings_->remove(key);
+    std::lock_guard lock(store_->mutex);
+    if (!store_->values.remove(key)) return;
+    store_->pending.insert(key, QVariant());
+    scheduleWrite();
   }
   emit valueChanged(key);
 }
 
 QStringList UserDefaults::keys() const {
-  std::lock_guard lock(mutex_);
-  return settings_->allKeys();
+  std::lock_guard lock(store_->mutex);
+  return store_->values.keys();
 }
 
-void UserDefaults::sync() {
-  std::lock_guard lock(mutex_);
-  settings_->sync();
+// Called with the store's lock held. The file is written on a worker, so that a change never costs
+// the thread that made it the file's writing and the disk's wait; changes made before that worker
+// starts are written together.
+void UserDefaults::scheduleWrite() {
+  if (std::exchange(store_->writeScheduled, true)) return;
+  (void)runOnPool(*QThreadPool::globalInstance(), [store = store_] {
+    {
+      std::lock_guard lock(store->mutex);
+      store->writeScheduled = false;
+    }
+    store->write();
+  });
 }
+
+void UserDefaults::sync() { store_->write(); }
 
 }  // namespace pellworth

@@ -10,16 +10,15 @@
 
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <type_traits>
 
 namespace pellworth {
 
-class TypedSettings;
-
-// The one settings store: a QSettings file (JSON with a type tag per value, so a value reads
-// back with the type it was written with) plus registered defaults. Thread-safe.
+// The one settings store: a JSON file (a type tag per value, so a value reads back with the type
+// it was written with) plus registered defaults. Thread-safe. Values are read and changed in
+// memory; a worker writes the changes to the file soon after, so no thread that changes a value
+// waits for the disk.
 // Supported value types: bool, int/qint64, double, QString, QStringList, QDateTime,
 // QByteArray, QVariantMap, QVariantList (of supported values) and Decimal.
 class UserDefaults : public QObject {
@@ -57,16 +56,19 @@ class UserDefaults : public QObject {
   void remove(const QString& key);
   QStringList keys() const;
 
-  // Writes pending changes to the file now (they are written soon after a change anyway).
+  // Writes pending changes to the file now (a worker writes them soon after a change anyway), and
+  // takes in the file's values when another program changed it.
   void sync();
 
  signals:
   void valueChanged(const QString& key);
 
  private:
-  mutable std::mutex mutex_;
-  std::unique_ptr<TypedSettings> settings_;
-  QVariantMap defaults_;
+  struct Store;
+
+  void scheduleWrite();
+
+  std::shared_ptr<Store> store_;
 };
 
 namespace detail {

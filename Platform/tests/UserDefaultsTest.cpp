@@ -1,15 +1,20 @@
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using pellworth::Decimal;
@@ -116,6 +121,55 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideAndNewValuesStillSave) {
   }
   EXPECT_TRUE(QFile::exists(path() + ".unreadable"));
   EXPECT_EQ(UserDefaults(path()).get<QString>("after"), QStringLiteral("saved"));
+}
+
+// The file as it stands, read without the store.
+QVariant storedInFile(const QString& path, const QString& key) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object().value(key).toObject().value("value").toVariant();
+}
+
+// A change reaches the file while the thread that made it keeps its event loop stopped: the write
+// runs on a worker, not in that thread's time.
+TEST_F(UserDefaultsTest, AChangeIsWrittenWithoutTheOwningThreadsEventLoop) {
+  UserDefaults defaults(path());
+  defaults.set("first", QStringLiteral("one"));
+  QDeadlineTimer deadline(20000);
+  while (storedInFile(path(), "first") != QVariant(QStringLiteral("one")) && !deadline.hasExpired())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(storedInFile(path(), "first"), QVariant(QStringLiteral("one")));
+
+  // Changes made after a write has started are written too, and the last one wins.
+  for (int i = 0; i < 50; ++i) defaults.set("counter", i);
+  defaults.remove("first");
+  while (
+      (storedInFile(path(), "counter") != QVariant(QStringLiteral("49")) || storedInFile(path(), "first").isValid()) &&
+      !deadline.hasExpired())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(storedInFile(path(), "counter"), QVariant(QStringLiteral("49")));
+  EXPECT_FALSE(storedInFile(path(), "first").isValid());
+}
+
+// What another program wrote to the file is taken in at the next sync; a change this store has not
+// written yet wins over it.
+TEST_F(UserDefaultsTest, SyncTakesInTheFileAsAnotherProgramLeftIt) {
+  UserDefaults defaults(path());
+  defaults.set("mine", 1);
+  defaults.set("shared", 1);
+  defaults.sync();
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"theirs": {"type": "string", "value": "x"}, "shared": {"type": "int", "value": "2"},
+                 "later": {"type": "int", "value": "5"}})");
+  file.close();
+  defaults.set("later", 6);
+  defaults.sync();
+  EXPECT_EQ(defaults.get<QString>("theirs"), QStringLiteral("x"));
+  EXPECT_EQ(defaults.get<int>("shared"), 2);
+  EXPECT_EQ(defaults.get<int>("later"), 6);
+  EXPECT_FALSE(defaults.contains("mine"));
+  EXPECT_EQ(UserDefaults(path()).get<int>("later"), 6);
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {

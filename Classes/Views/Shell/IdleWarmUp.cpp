@@ -4,6 +4,7 @@
 #include "PlatformAdjustments.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -28,7 +29,7 @@ void drawSample(const QFont& font) {
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setFont(font);
-  painter.drawText(image.rect(), QStringLiteral("0123456789 of parts pieces % ABCabc xyz"));
+  painter.drawText(image.rect(), QStringLiteral("0123456789-/ of parts pieces % ABCabc xyz"));
 }
 
 // Polishes and draws one hidden control.
@@ -51,6 +52,16 @@ QList<Step> warmUpSteps() {
   for (const TextStyle style :
        {TextStyle::largeTitle, TextStyle::title2, TextStyle::body, TextStyle::caption, TextStyle::caption2}) {
     for (const bool bold : {false, true}) steps.append([style, bold] { drawSample(textStyleFont(style, bold)); });
+  }
+  // Numbers in lists are set in a fixed-width face, whose first use also finds and loads it.
+  steps.append([] { drawSample(QFontDatabase::systemFont(QFontDatabase::FixedFont)); });
+  for (const TextStyle style : {TextStyle::body, TextStyle::caption}) {
+    steps.append([style] {
+      QFont font = textStyleFont(style);
+      font.setStyleHint(QFont::Monospace);
+      font.setFamily(QStringLiteral("monospace"));
+      drawSample(font);
+    });
   }
   steps.append([] { (void)iconImage(QStringLiteral("checkmark.circle")).pixmap(18, 18); });
   // A search field's clear button reads its picture from the style's files the first time.

@@ -16,9 +16,14 @@
 #include <QStandardItemModel>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <list>
 
 namespace pellworth {
 
@@ -93,9 +98,14 @@ class SidebarDelegate : public QStyledItemDelegate {
     return QFontMetrics(rowOption.font).horizontalAdvance(rowOption.text) > text.width() - 2 * margin;
   }
 
+  // Lays the whole name out in the font ahead of its first drawing.
+  void layOutAhead(const QString& name, const QFont& font) const { (void)wholeName(namesIn(font), name); }
+
  private:
+  struct FontNames;
   struct LaidOutName {
     QStaticText text;
+    qreal advance = 0;
     QSize size;
   };
 
@@ -118,23 +128,53 @@ class SidebarDelegate : public QStyledItemDelegate {
     painter->restore();
   }
 
+  // A name that fits is laid out once per font, whatever the room (a scroll bar that comes or
+  // goes changes every row's room); a name cut short once per room.
   const LaidOutName& layOut(const QString& name, const QFont& font, int width, Qt::TextElideMode elide) const {
-    const QString key = name + QChar(0x1f) + font.key() + QChar(0x1f) + QString::number(width);
-    if (const auto found = laidOut_.constFind(key); found != laidOut_.cend()) return *found;
-    // Rows, fonts and widths change seldom; a resized window's old widths are dropped wholesale.
-    if (laidOut_.size() > 2048) laidOut_.clear();
+    FontNames& names = namesIn(font);
+    const LaidOutName& whole = wholeName(names, name);
+    if (whole.advance <= width) return whole;
+    const QString key = name + QChar(0x1f) + QString::number(width);
+    if (const auto cut = names.cut.constFind(key); cut != names.cut.cend()) return *cut;
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.horizontalAdvance(name) > width ? metrics.elidedText(name, elide, width) : name;
+    const QString shown = metrics.elidedText(name, elide, width);
+    return *names.cut.insert(key, laidOutText(shown, metrics.horizontalAdvance(shown), metrics.height(), font));
+  }
+
+  FontNames& namesIn(const QFont& font) const {
+    auto names = std::find_if(laidOut_.begin(), laidOut_.end(), [&font](const FontNames& n) { return n.font == font; });
+    if (names == laidOut_.end()) names = laidOut_.insert(laidOut_.end(), FontNames{font, {}, {}});
+    // Rows and fonts change seldom; a resized window's cut names are dropped wholesale.
+    if (names->whole.size() + names->cut.size() > 2048) {
+      names->whole.clear();
+      names->cut.clear();
+    }
+    return *names;
+  }
+
+  static const LaidOutName& wholeName(FontNames& names, const QString& name) {
+    if (const auto found = names.whole.constFind(name); found != names.whole.cend()) return *found;
+    const QFontMetricsF metrics(names.font);
+    return *names.whole.insert(name, laidOutText(name, metrics.horizontalAdvance(name), metrics.height(), names.font));
+  }
+
+  static LaidOutName laidOutText(const QString& text, qreal advance, qreal height, const QFont& font) {
     LaidOutName made;
     made.text.setTextFormat(Qt::PlainText);
     made.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    made.text.setText(shown);
+    made.text.setText(text);
     made.text.prepare(QTransform(), font);
-    made.size = QSizeF(metrics.horizontalAdvance(shown), metrics.height()).toSize();
-    return *laidOut_.insert(key, made);
+    made.advance = advance;
+    made.size = QSizeF(advance, height).toSize();
+    return made;
   }
 
-  mutable QHash<QString, LaidOutName> laidOut_;
+  struct FontNames {
+    QFont font;
+    QHash<QString, LaidOutName> whole;  // by name
+    QHash<QString, LaidOutName> cut;    // by name and room
+  };
+  mutable std::list<FontNames> laidOut_;
 
   static QRect badgeRect(const QStyleOptionViewItem& option, const QString& badge) {
     const QFontMetrics metrics(option.font);
@@ -301,6 +341,35 @@ void SidebarView::rebuild() {
   }
   syncing_ = false;
   selectFromModel();
+  layOutNamesAhead();
+}
+
+// A row the list has not drawn yet (a group opened, a far row scrolled to) would lay its name out
+// while the list paints; the names are laid out ahead, a few rows per event-loop turn.
+void SidebarView::layOutNamesAhead() {
+  auto names = std::make_shared<QList<std::pair<QString, QFont>>>();
+  QFont sectionFont = list_->font();
+  sectionFont.setBold(true);
+  const std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
+    for (int row = 0; row < model_->rowCount(parent); ++row) {
+      const QModelIndex index = model_->index(row, 0, parent);
+      names->append({index.data(Qt::DisplayRole).toString(),
+                     rowType(index) == int(SidebarRow::Type::section) ? sectionFont : list_->font()});
+      collect(index);
+    }
+  };
+  collect({});
+  layOutNames(names, 0, ++layOutPass_);
+}
+
+void SidebarView::layOutNames(const std::shared_ptr<const QList<std::pair<QString, QFont>>>& names, qsizetype from,
+                              quint64 pass) {
+  constexpr qsizetype kRowsPerTurn = 16;
+  if (pass != layOutPass_ || from >= names->size()) return;
+  const auto* delegate = static_cast<const SidebarDelegate*>(list_->itemDelegate());
+  for (qsizetype at = from; at < std::min(from + kRowsPerTurn, names->size()); ++at)
+    delegate->layOutAhead((*names)[at].first, (*names)[at].second);
+  QTimer::singleShot(0, this, [this, names, from, pass] { layOutNames(names, from + kRowsPerTurn, pass); });
 }
 
 void SidebarView::applyExpansion(const QModelIndex& parent) {

@@ -6,6 +6,9 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <memory>
+#include <utility>
+
 class QStandardItem;
 class QStandardItemModel;
 
@@ -53,6 +56,8 @@ class SidebarView : public QWidget {
 
  private:
   void rebuild();
+  void layOutNamesAhead();
+  void layOutNames(const std::shared_ptr<const QList<std::pair<QString, QFont>>>& names, qsizetype from, quint64 pass);
   void updateBadges(const QList<SidebarRow>& rows);
   QStandardItem* makeItem(const SidebarRow& row) const;
   void applyExpansion(const QModelIndex& parent);
@@ -68,6 +73,7 @@ class SidebarView : public QWidget {
   QTreeView* list_;
   QStandardItemModel* model_;
   bool syncing_ = false;
+  quint64 layOutPass_ = 0;
 
   friend class SidebarTree;
 };

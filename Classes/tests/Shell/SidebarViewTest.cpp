@@ -203,14 +203,20 @@ TEST_F(SidebarViewTest, RowsDrawTheirNamesAsTheStyleDrawsAnItem) {
       rows.append(view.list()->viewport()->grab(view.list()->visualRect(index)).toImage());
     return rows;
   };
-  const QList<QImage> own = drawn();
   QAbstractItemDelegate* sidebarDelegate = view.list()->itemDelegate();
   QStyledItemDelegate styled;
-  view.list()->setItemDelegate(&styled);
-  const QList<QImage> byStyle = drawn();
-  view.list()->setItemDelegate(sidebarDelegate);
-  ASSERT_EQ(own.size(), byStyle.size());
-  for (int row = 0; row < own.size(); ++row) EXPECT_TRUE(sameLook(own[row], byStyle[row])) << "row " << row;
+  // A name laid out at one width is cut again, or shown whole, at the next.
+  for (const int width : {220, 170, 400, 220}) {
+    view.resize(width, 900);
+    QCoreApplication::processEvents();
+    const QList<QImage> own = drawn();
+    view.list()->setItemDelegate(&styled);
+    const QList<QImage> byStyle = drawn();
+    view.list()->setItemDelegate(sidebarDelegate);
+    ASSERT_EQ(own.size(), byStyle.size());
+    for (int row = 0; row < own.size(); ++row)
+      EXPECT_TRUE(sameLook(own[row], byStyle[row])) << "row " << row << " at width " << width;
+  }
 }
 
 TEST_F(SidebarViewTest, BadgesShowCountsAndTheNewCollectionRowAsks) {
