@@ -1,5 +1,7 @@
 #include "SymbolPainter.h"
 
+#include "CachedShape.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -38,7 +40,11 @@ void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QCol
   painter.restore();
 }
 
-void paintSpinner(QPainter& painter, const QPointF& centre, qreal diameter, int phase, const QColor& colour) {
+namespace {
+
+qreal spokeWidth(qreal diameter) { return std::max<qreal>(1.5, diameter / 12); }
+
+void drawSpinner(QPainter& painter, const QPointF& centre, qreal diameter, int phase, const QColor& colour) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal outer = diameter / 2;
@@ -47,12 +53,25 @@ void paintSpinner(QPainter& painter, const QPointF& centre, qreal diameter, int 
     QColor shade = colour;
     const int age = (phase - spoke + 12) % 12;
     shade.setAlphaF(static_cast<float>(colour.alphaF() * (1.0 - age / 14.0)));
-    painter.setPen(QPen(shade, std::max<qreal>(1.5, diameter / 12), Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(shade, spokeWidth(diameter), Qt::SolidLine, Qt::RoundCap));
     const qreal angle = spoke * M_PI / 6;
     const QPointF direction(std::sin(angle), -std::cos(angle));
     painter.drawLine(centre + direction * inner, centre + direction * outer);
   }
   painter.restore();
+}
+
+}  // namespace
+
+// A spinner has twelve looks per size and colour, and every waiting tile of a list draws one each
+// frame: each look is drawn once and copied.
+void paintSpinner(QPainter& painter, const QPointF& centre, qreal diameter, int phase, const QColor& colour) {
+  const qreal reach = diameter / 2 + spokeWidth(diameter) / 2 + 1;
+  const QRectF box(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+  const QString look =
+      QStringLiteral("spinner.%1.%2.%3").arg(diameter).arg(((phase % 12) + 12) % 12).arg(colour.rgba());
+  paintCachedShape(painter, box, look,
+                   [&](QPainter& p, const QRectF& tile) { drawSpinner(p, tile.center(), diameter, phase, colour); });
 }
 
 }  // namespace pellworth

@@ -2,6 +2,7 @@
 #include "CachedShape.h"
 #include "ColorSwatch.h"
 #include "RenderSupport.h"
+#include "SymbolPainter.h"
 
 #include <gtest/gtest.h>
 #include <QPainter>
@@ -70,7 +71,8 @@ int differingStoredPixels(const QImage& a, const QImage& b) {
 
 }  // namespace
 
-// Every look, at whole and fractional positions, and one after another (each from its own picture).
+// Every look (a spinner: each phase and colour), at whole and fractional positions, and one after another (each from
+// its own picture).
 TEST(CachedShapes, LookAsTheShapesDrawnDirectly) {
   const std::pair<const char*, Draw> shapes[] = {
       {"red", [](QPainter& p, const QRectF& r) { paintColorSwatch(p, r, QStringLiteral("C91A09"), false, false); }},
@@ -79,6 +81,11 @@ TEST(CachedShapes, LookAsTheShapesDrawnDirectly) {
        [](QPainter& p, const QRectF& r) { paintColorSwatch(p, r, QStringLiteral("0055BF"), true, false); }},
       {"no colour", [](QPainter& p, const QRectF& r) { paintColorSwatch(p, r, QString(), false, true); }},
       {"empty tile", [](QPainter& p, const QRectF& r) { paintThumbnailTile(p, r, {}); }},
+      {"spinner", [](QPainter& p, const QRectF& r) { paintSpinner(p, r.center(), r.height(), 0, Qt::darkGray); }},
+      {"spinner, a later phase",
+       [](QPainter& p, const QRectF& r) { paintSpinner(p, r.center(), r.height(), 5, Qt::darkGray); }},
+      {"spinner, another colour",
+       [](QPainter& p, const QRectF& r) { paintSpinner(p, r.center(), r.height(), 5, Qt::red); }},
   };
   for (const QRectF& rect : {QRectF(4, 4, 30, 24), QRectF(20.5, 6.5, 30, 24), QRectF(40.25, 3.75, 24, 24)}) {
     for (const auto& [name, draw] : shapes) {
