@@ -73,19 +73,27 @@ void paintTransparent(QPainter& painter, const QRectF& rect, const QColor& colou
 void paintSwatch(QPainter& painter, const QRectF& rect, const QString& hexCode, bool isTransparent, bool isNoColor) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  QColor outline = primaryForeground();
+  outline.setAlphaF(0.2f);
+  const QPen outlinePen(outline, 0.5);
+  if (!isNoColor && !isTransparent) {
+    // A plain disc is its own shape: filled and outlined in one go, with no clip to set up (most
+    // swatches are plain, and a list's first paint draws each of its colours once).
+    painter.setPen(outlinePen);
+    painter.setBrush(colorFromHex(hexCode));
+    painter.drawEllipse(rect);
+    painter.restore();
+    return;
+  }
   QPainterPath circle;
   circle.addEllipse(rect);
   painter.setClipPath(circle, Qt::IntersectClip);
   if (isNoColor) {
     paintNoColor(painter, rect, rect.width());
-  } else if (isTransparent) {
-    paintTransparent(painter, rect, colorFromHex(hexCode));
   } else {
-    painter.fillPath(circle, colorFromHex(hexCode));
+    paintTransparent(painter, rect, colorFromHex(hexCode));
   }
-  QColor outline = primaryForeground();
-  outline.setAlphaF(0.2f);
-  painter.setPen(QPen(outline, 0.5));
+  painter.setPen(outlinePen);
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(rect);
   painter.restore();

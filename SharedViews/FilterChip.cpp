@@ -92,12 +92,12 @@ CategoryFilterChip::CategoryFilterChip(const QString& name, bool isSelected, Act
     : FilterChipBase(isSelected, std::move(action), std::move(longPressAction), parent) {
   setText(name);
   setFont(textStyleFont(TextStyle::caption));
-  setFixedSize(sizeHint());
-}
-
-QSize CategoryFilterChip::sizeHint() const {
   const QFontMetrics metrics(font());
-  return {metrics.horizontalAdvance(text()) + 16, metrics.height() + 6};
+  size_ = {metrics.horizontalAdvance(name) + 16, metrics.height() + 6};
+  setFixedSize(size_);
+  label_.setText(name);
+  label_.setTextFormat(Qt::PlainText);
+  label_.prepare(QTransform(), font());
 }
 
 void CategoryFilterChip::paintEvent(QPaintEvent*) {
@@ -111,7 +111,8 @@ void CategoryFilterChip::paintEvent(QPaintEvent*) {
   capsule.addRoundedRect(bounds, radius, radius);
   painter.fillPath(capsule, fill);
   painter.setPen(isSelected() ? accentColor() : primaryForeground());
-  painter.drawText(bounds, Qt::AlignCenter, text());
+  const QSizeF label = label_.size();
+  painter.drawStaticText(bounds.center() - QPointF(label.width() / 2, label.height() / 2), label_);
   painter.setPen(QPen(isSelected() ? accentColor() : QColor(Qt::transparent), 1));
   painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 }

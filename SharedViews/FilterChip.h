@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QStaticText>
 #include <QTimer>
 
 #include <functional>
@@ -65,11 +66,16 @@ class CategoryFilterChip : public FilterChipBase {
   CategoryFilterChip(const QString& name, bool isSelected, Action action, Action longPressAction = {},
                      QWidget* parent = nullptr);
 
-  QSize sizeHint() const override;
+  QSize sizeHint() const override { return size_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool hitButton(const QPoint& pos) const override;
+
+ private:
+  // Measured and laid out once: a strip lays out and paints its chips again with every batch.
+  QSize size_;
+  QStaticText label_;
 };
 
 }  // namespace pellworth

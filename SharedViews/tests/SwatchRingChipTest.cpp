@@ -165,6 +165,34 @@ TEST(FilterChips, CategoryChipSelectedColours) {
   EXPECT_FALSE(contains(rendered(off), accentColor(), 30));
 }
 
+// The label stands in the middle of its capsule, in full, and follows the chip's own text.
+TEST(FilterChips, CategoryChipLabelIsCentredInItsCapsule) {
+  const auto inkBox = [](CategoryFilterChip& chip) {
+    const QImage image = rendered(chip);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = at(image, x, y);
+        if (pixel.alpha() > 128 && qGray(pixel.rgb()) < 110) box |= QRect(x, y, 1, 1);
+      }
+    }
+    return box;
+  };
+  CategoryFilterChip shortChip("Tiles", false, [] {});
+  CategoryFilterChip longChip("Plates and Bricks, Special", false, [] {});
+  for (CategoryFilterChip* chip : {&shortChip, &longChip}) {
+    SCOPED_TRACE(chip->text().toStdString());
+    const QRect ink = inkBox(*chip);
+    ASSERT_TRUE(ink.isValid());
+    EXPECT_LE(std::abs(ink.center().x() - chip->width() / 2), 2);
+    EXPECT_LE(std::abs(ink.center().y() - chip->height() / 2), 3);
+    // Inside the 8-point margins the chip was measured with.
+    EXPECT_GE(ink.left(), 6);
+    EXPECT_LE(ink.right(), chip->width() - 7);
+  }
+  EXPECT_GT(inkBox(longChip).width(), 2 * inkBox(shortChip).width());
+}
+
 TEST(PlatformAdjustmentsTest, PasteboardCopyReplacesEverything) {
   auto* data = new QMimeData;
   data->setHtml("<b>old</b>");

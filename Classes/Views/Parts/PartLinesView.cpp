@@ -47,6 +47,12 @@ QFont monospacedCaption(TextStyle style) {
 
 QColor tertiaryForeground() { return withAlpha(primaryForeground(), 0.35); }
 
+QFont countFont() {
+  QFont font = textStyleFont(TextStyle::body, true);
+  font.setStyleHint(QFont::Monospace);
+  return font;
+}
+
 // The text as it fits in `room` (cut with an ellipsis when it does not) and its width: a text
 // that fits is measured once and never elided, which a list of short texts mostly is.
 std::pair<QString, qreal> fitted(const QFontMetricsF& metrics, const QString& text, int room) {
@@ -454,11 +460,14 @@ void PartLinesView::paintCounter(QPainter& painter, const PartLine& line, const 
                   [isPlus, enabled](QPainter& p, const QRectF& r) { paintButton(p, r.toRect(), isPlus, enabled); });
     }
   }
-  QFont font = textStyleFont(TextStyle::body, true);
-  font.setStyleHint(QFont::Monospace);
+  const QFont font = countFont();
   painter.setFont(font);
   painter.setPen(colour);
-  painter.drawText(text, Qt::AlignCenter, countTextOf(line));
+  const QStaticText& count = counts_.text(countTextOf(line), font);
+  const QSizeF size = count.size();
+  painter.drawStaticText(
+      QPointF(text.left() + (text.width() - size.width()) / 2, text.top() + (text.height() - size.height()) / 2),
+      count);
 }
 
 void PartLinesView::paintListRow(QPainter& painter, const Item& item) const {
@@ -482,37 +491,39 @@ void PartLinesView::paintListRow(QPainter& painter, const Item& item) const {
       right -= 22;
     }
   } else {
-    const int width = QFontMetrics(textStyleFont(TextStyle::body, true)).horizontalAdvance(countTextOf(line)) + 4;
+    const int width = int(std::ceil(counts_.text(countTextOf(line), countFont()).size().width())) + 4;
     paintCounter(painter, line, {}, {}, QRect(right - width, r.top(), width, r.height()));
     right -= width + 8;
   }
 
   const int left = image.right() + 11;
   const int width = std::max(0, right - left);
-  painter.setFont(textStyleFont(TextStyle::body));
+  const QFont body = textStyleFont(TextStyle::body);
+  painter.setFont(body);
   painter.setPen(primaryForeground());
-  painter.drawText(QRect(left, r.top() + 3, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                   painter.fontMetrics().elidedText(line.partName, Qt::ElideRight, width));
+  const QStaticText& name = names_.fitted(line.partName, body, width);
+  painter.drawStaticText(QPointF(left, r.top() + 3 + (18 - name.size().height()) / 2), name);
   int x = left;
   const QRect details(left, r.top() + 21, width, 16);
-  auto detail = [&](const QString& text, const QFont& font, const QColor& colour) {
+  // Each text vertically centred in the details line, and cut where the line ends.
+  auto detail = [&](LaidOutTexts& texts, const QString& text, const QFont& font, const QColor& colour) {
     if (x >= details.right()) return;
     painter.setFont(font);
     painter.setPen(colour);
-    const QFontMetricsF metrics(painter.fontMetrics());
-    const auto [shown, advance] = fitted(metrics, text, details.right() - x);
-    const qreal baseline =
-        details.top() + (details.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
-    painter.drawText(QPointF(x, baseline), shown);
-    x += int(std::ceil(advance)) + 6;
+    const QFontMetricsF metrics(font);
+    const QStaticText& shown = texts.fitted(text, font, details.right() - x);
+    painter.drawStaticText(QPointF(x, details.top() + (details.height() - metrics.ascent() - metrics.descent()) / 2),
+                           shown);
+    x += int(std::ceil(shown.size().width())) + 6;
   };
-  detail(line.partNum, monospacedCaption(TextStyle::caption), secondaryForeground());
-  if (!hideColorName_) detail(line.colorName, textStyleFont(TextStyle::caption), secondaryForeground());
-  if (!hideCategory_) detail(line.category, textStyleFont(TextStyle::caption), tertiaryForeground());
+  const QFont caption = textStyleFont(TextStyle::caption);
+  detail(numbers_, line.partNum, monospacedCaption(TextStyle::caption), secondaryForeground());
+  if (!hideColorName_) detail(captions_, line.colorName, caption, secondaryForeground());
+  if (!hideCategory_) detail(captions_, line.category, caption, tertiaryForeground());
   if (isCounting() && line.minifigName && x < details.right() - 12) {
     paintFigure(painter, QRectF(x, details.top() + 2, 9, 12), secondaryForeground());
     x += 12;
-    detail(*line.minifigName, textStyleFont(TextStyle::caption), secondaryForeground());
+    detail(captions_, *line.minifigName, caption, secondaryForeground());
   }
 }
 

@@ -7,6 +7,7 @@
 #include "ImagePreviewPopover.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
+#include "Views/Parts/LaidOutTexts.h"
 #include "Views/Parts/PartPageWidgets.h"
 #include "Views/Parts/PartsBrowserTableModel.h"
 #include "Views/Parts/PartsControls.h"
@@ -20,7 +21,6 @@
 #include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
-#include <QStaticText>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -31,44 +31,6 @@ namespace pellworth {
 namespace {
 
 constexpr int kSearchPauseMs = 200;
-
-// Texts laid out once for one font and drawn as often as rows show them: a list shows the same
-// colour and category names on many rows, and every row again each time it is painted.
-class LaidOutTexts {
- public:
-  const QStaticText& text(const QString& text, const QFont& font) {
-    if (font != font_ || texts_.size() >= kMostTexts) {
-      texts_.clear();
-      elided_.clear();
-      font_ = font;
-    }
-    auto found = texts_.find(text);
-    if (found == texts_.end()) {
-      QStaticText laidOut(text);
-      laidOut.setTextFormat(Qt::PlainText);
-      laidOut.prepare(QTransform(), font);
-      found = texts_.insert(text, laidOut);
-    }
-    return *found;
-  }
-
-  // `text`, cut with an ellipsis where it is wider than `room`.
-  const QStaticText& fitted(const QString& text, const QFont& font, int room) {
-    const QStaticText& whole = this->text(text, font);
-    if (whole.size().width() <= room) return whole;
-    const std::pair<QString, int> key(text, room);
-    auto cut = elided_.constFind(key);
-    if (cut == elided_.cend()) cut = elided_.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
-    return this->text(*cut, font);
-  }
-
- private:
-  static constexpr qsizetype kMostTexts = 4000;
-
-  QFont font_;
-  QHash<QString, QStaticText> texts_;
-  QHash<std::pair<QString, int>, QString> elided_;
-};
 
 // A list row: the part's name over its number, colour and category in small type.
 class PartRowDelegate : public QStyledItemDelegate {

@@ -293,9 +293,11 @@ QWidget* PartsChecklistWindow::makeContentArea() {
   content_->addWidget(noMatchPage_);
 
   lines_ = new PartLinesView(nullptr, images_);
+  // A line's count is found by its key: a paint asks it of every shown line, and needs no item.
   lines_->setCounting({[this](const PartLine& line) {
-                         const ChecklistItem* item = itemWithID(line.id);
-                         return item ? model_->quantityOwned(*item) : 0;
+                         const QHash<QString, PartsChecklistViewModel::StoredCount>& counts = model_->storedCounts();
+                         const auto stored = counts.constFind(line.id);
+                         return stored == counts.cend() ? 0 : stored->quantityOwned;
                        },
                        [this](const PartLine& line) {
                          if (const ChecklistItem* item = itemWithID(line.id)) model_->increment(*item);
@@ -330,7 +332,9 @@ void PartsChecklistWindow::refreshHeader() {
   // A style sheet set again polishes the label again, on every count.
   if (const QString style = colorStyle(colour); percentage_->styleSheet() != style) percentage_->setStyleSheet(style);
   const bool printBusy = isPrefetchingForPrint_ || isPrinting_;
-  printButton_->setEnabled(!printBusy && m.hasMissingItemsForPrint());
+  // A checklist whose every line is complete has nothing to print, without a second pass.
+  const bool missing = completion.completeItems < m.items().size() && m.hasMissingItemsForPrint();
+  printButton_->setEnabled(!printBusy && missing);
   printSpinner_->setVisible(printBusy);
 
   if (QAbstractButton* status = statusButtons_->button(int(m.filterMode()))) status->setChecked(true);
