@@ -1,6 +1,5 @@
 #include "ActivitySpinner.h"
 
-#include "CachedShape.h"
 #include "PlatformAdjustments.h"
 #include "SymbolPainter.h"
 
@@ -27,14 +26,10 @@ void ActivitySpinner::hideEvent(QHideEvent* event) {
   timer_.stop();
 }
 
-// Twelve looks, turned through every 80 ms while anything loads: each is drawn once and copied.
+// paintSpinner keeps each of the twelve looks and copies it.
 void ActivitySpinner::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QColor colour = secondaryForeground();
-  const QPointF centre = rect().center();
-  paintCachedShape(
-      painter, QRectF(rect()), QStringLiteral("spinner.%1.%2").arg(phase_).arg(colour.rgba()),
-      [&](QPainter& p, const QRectF& box) { paintSpinner(p, box.topLeft() + centre, kSmallSpinner, phase_, colour); });
+  paintSpinner(painter, rect().center(), kSmallSpinner, phase_, secondaryForeground());
 }
 
 }  // namespace pellworth
