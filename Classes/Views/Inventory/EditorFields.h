@@ -3,15 +3,15 @@
 #include "CollectionEnums.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QLocale>
 #include <QString>
 
 #include <initializer_list>
 
-class QDateEdit;
 class QFormLayout;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -83,6 +83,32 @@ QWidget* selectCopyPane(const QString& iconName, const QString& textKey);
 
 // The moment with its local calendar day replaced by `date`.
 QDateTime withDate(const QDateTime& original, QDate date);
+
+// The acquisition fields of a copy's form, the same in both editors.
+struct AcquisitionFields {
+  QComboBox* type;
+  QLineEdit* price;
+  QComboBox* currency;
+  QDateEdit* date;
+  QLineEdit* source;
+};
+
+// Hands each user edit of the acquisition fields to `edit` as a change of the form.
+template <typename Form, typename Edit>
+void connectAcquisitionEdits(QObject* owner, const AcquisitionFields& fields, Edit edit) {
+  QObject::connect(fields.type, &QComboBox::activated, owner, [type = fields.type, edit] {
+    edit([type](Form& form) { form.acquisitionType = pickedCase<AcquisitionType>(type); });
+  });
+  QObject::connect(fields.price, &QLineEdit::textEdited, owner,
+                   [edit](const QString& value) { edit([&](Form& form) { form.pricePaidText = value; }); });
+  QObject::connect(fields.currency, &QComboBox::textActivated, owner,
+                   [edit](const QString& code) { edit([&](Form& form) { form.priceCurrency = code; }); });
+  QObject::connect(fields.date, &QDateEdit::userDateChanged, owner, [edit](QDate date) {
+    edit([&](Form& form) { form.acquisitionDate = withDate(form.acquisitionDate, date); });
+  });
+  QObject::connect(fields.source, &QLineEdit::textEdited, owner,
+                   [edit](const QString& value) { edit([&](Form& form) { form.source = value; }); });
+}
 
 }  // namespace EditorFields
 }  // namespace pellworth

@@ -105,18 +105,8 @@ void InventoryEditor::connectEdits() {
   };
   connect(reference_, &QLineEdit::textEdited, this,
           [edit](const QString& value) { edit([&](InventoryForm& form) { form.referenceID = value; }); });
-  connect(acquisitionType_, &QComboBox::activated, this, [this, edit] {
-    edit([this](InventoryForm& form) { form.acquisitionType = pickedCase<AcquisitionType>(acquisitionType_); });
-  });
-  connect(pricePaid_, &QLineEdit::textEdited, this,
-          [edit](const QString& value) { edit([&](InventoryForm& form) { form.pricePaidText = value; }); });
-  connect(priceCurrency_, &QComboBox::textActivated, this,
-          [edit](const QString& code) { edit([&](InventoryForm& form) { form.priceCurrency = code; }); });
-  connect(acquisitionDate_, &QDateEdit::userDateChanged, this, [edit](QDate date) {
-    edit([&](InventoryForm& form) { form.acquisitionDate = withDate(form.acquisitionDate, date); });
-  });
-  connect(source_, &QLineEdit::textEdited, this,
-          [edit](const QString& value) { edit([&](InventoryForm& form) { form.source = value; }); });
+  connectAcquisitionEdits<InventoryForm>(
+      this, {acquisitionType_, pricePaid_, priceCurrency_, acquisitionDate_, source_}, edit);
   for (int index = 0; index < conditions_.size(); ++index) {
     connect(conditions_[index], &QComboBox::activated, this, [this, edit, index] {
       const QComboBox* picker = conditions_[index];

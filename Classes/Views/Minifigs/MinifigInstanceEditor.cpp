@@ -161,18 +161,8 @@ void MinifigInstanceEditor::buildAcquisition() {
   source_ = new QLineEdit;
   source_->setPlaceholderText(text("detail.inventory.sourcePrompt"));
   acquisitionForm_->addRow(text("detail.inventory.source"), source_);
-  connect(acquisitionType_, &QComboBox::activated, this, [this] {
-    edit([this](Form& form) { form.acquisitionType = pickedCase<AcquisitionType>(acquisitionType_); });
-  });
-  connect(pricePaid_, &QLineEdit::textEdited, this,
-          [this](const QString& value) { edit([&](Form& form) { form.pricePaidText = value; }); });
-  connect(priceCurrency_, &QComboBox::textActivated, this,
-          [this](const QString& code) { edit([&](Form& form) { form.priceCurrency = code; }); });
-  connect(acquisitionDate_, &QDateEdit::userDateChanged, this, [this](QDate date) {
-    edit([&](Form& form) { form.acquisitionDate = withDate(form.acquisitionDate, date); });
-  });
-  connect(source_, &QLineEdit::textEdited, this,
-          [this](const QString& value) { edit([&](Form& form) { form.source = value; }); });
+  connectAcquisitionEdits<Form>(this, {acquisitionType_, pricePaid_, priceCurrency_, acquisitionDate_, source_},
+                                [this](const auto& change) { edit(change); });
 }
 
 void MinifigInstanceEditor::buildCondition() {
