@@ -85,6 +85,34 @@ void paintCover(QPainter& painter, const QRectF& box, const QImage& picture, boo
   painter.restore();
 }
 
+void paintCardTile(QPainter& painter, const QRectF& card, const QImage& picture, bool loading, int spinnerPhase) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (!picture.isNull()) {
+    clipRounded(painter, card, 8);
+    fillRounded(painter, card, 8);
+    drawFitted(painter, picture, card.adjusted(8, 8, -8, -8));
+    painter.restore();
+    return;
+  }
+  // A row of cards waiting for their pictures repeats one tile (and the spinner over it), and a
+  // rounded clip costs more than the rest of the card: the tile is drawn once per look and copied.
+  const QColor symbol = loading ? QColor() : secondaryForeground();
+  const QString look = QStringLiteral("cardTile.%1.%2")
+                           .arg(quaternaryForeground().rgba())
+                           .arg(loading ? QStringLiteral("loading") : QString::number(symbol.rgba()));
+  paintCachedShape(painter, card, look, [symbol](QPainter& p, const QRectF& tile) {
+    p.setRenderHint(QPainter::Antialiasing);
+    clipRounded(p, tile, 8);
+    fillRounded(p, tile, 8);
+    if (!symbol.isValid()) return;
+    const qreal glyph = pointsToPixels(textStyleFont(TextStyle::largeTitle).pointSizeF());
+    paintSymbol(p, Symbol::photo, QRectF(tile.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)), symbol);
+  });
+  if (loading) paintSpinner(painter, card.center(), kRegularSpinner, spinnerPhase, secondaryForeground());
+  painter.restore();
+}
+
 BrickImage::BrickImage(std::optional<QString> urlString, DisplaySize displaySize, QStringList fallbackURLs,
                        std::optional<BackgroundRemovalStrategy> backgroundRemoval, QWidget* parent,
                        ImageCacheService* service)
@@ -252,28 +280,8 @@ void BrickImage::paintInline(QPainter& painter, Appearance now) {
 
 void BrickImage::paintCard(QPainter& painter, Appearance now) {
   const qreal ratio = displaySize_.value > 0 ? displaySize_.value : 1;
-  const QRectF card = fitted(QSizeF(ratio, 1), QRectF(rect()));
-  if (now == Appearance::picture) {
-    clipRounded(painter, card, 8);
-    fillRounded(painter, card, 8);
-    return drawFitted(painter, loader_.image(), card.adjusted(8, 8, -8, -8));
-  }
-  // A row of cards waiting for their pictures repeats one tile (and the spinner over it), and a
-  // rounded clip costs more than the rest of the card: the tile is drawn once per look and copied.
-  const bool loading = now == Appearance::loading;
-  const QColor symbol = loading ? QColor() : secondaryForeground();
-  const QString look = QStringLiteral("cardTile.%1.%2")
-                           .arg(quaternaryForeground().rgba())
-                           .arg(loading ? QStringLiteral("loading") : QString::number(symbol.rgba()));
-  paintCachedShape(painter, card, look, [symbol](QPainter& p, const QRectF& tile) {
-    p.setRenderHint(QPainter::Antialiasing);
-    clipRounded(p, tile, 8);
-    fillRounded(p, tile, 8);
-    if (!symbol.isValid()) return;
-    const qreal glyph = pointsToPixels(textStyleFont(TextStyle::largeTitle).pointSizeF());
-    paintSymbol(p, Symbol::photo, QRectF(tile.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)), symbol);
-  });
-  if (loading) paintSpinnerAt(painter, card.center(), kRegularSpinner);
+  paintCardTile(painter, fitted(QSizeF(ratio, 1), QRectF(rect())), loader_.image(), now == Appearance::loading,
+                spinnerPhase_);
 }
 
 void BrickImage::paintHero(QPainter& painter, Appearance now) {

@@ -24,6 +24,9 @@ QSize coverSize(const QImage& picture, qreal maxWidth, qreal maxHeight);
 // A cover in `box`: the picture, or a rounded tile with a spinner at `spinnerPhase` while it loads
 // or a closed book when there is none.
 void paintCover(QPainter& painter, const QRectF& box, const QImage& picture, bool loading, int spinnerPhase);
+// A card's picture filling `card`: on a rounded tile, or the tile with a spinner at `spinnerPhase`
+// while it loads or with the photo symbol when there is none.
+void paintCardTile(QPainter& painter, const QRectF& card, const QImage& picture, bool loading, int spinnerPhase);
 
 // The one view for a catalog picture. It shows a picture that is already in memory in its
 // first frame, loads the picture when it comes on screen, and shows a loading or failure

@@ -9,6 +9,7 @@
 #include "Views/SetDetail/LazyTabContent.h"
 #include "Views/SetDetail/RelatedItemCard.h"
 #include "Views/SetDetail/RelatedItemRow.h"
+#include "Views/SetDetail/RelatedItemStrip.h"
 #include "Views/SetDetail/SetHeroHeader.h"
 #include "Views/Shell/ShellAlerts.h"
 
@@ -164,15 +165,15 @@ void MinifigDetailView::showFacts() {
   const MinifigDetailViewModel::CatalogFacts& facts = *model_->facts();
   if (facts.yearRangeText) header_->setYear(*facts.yearRangeText);
   if (sets_ || facts.containingSets.isEmpty()) return;
-  QList<RelatedItemCard*> cards;
+  QList<RelatedItemCard::Content> cards;
   cards.reserve(facts.containingSets.size());
   for (const RebrickableCatalog::CatalogSetResult& set : facts.containingSets) {
-    auto* card = new RelatedItemCard({set.imgURL, BackgroundRemovalStrategy::floodFill, 1, set.name,
-                                      SetNumberNormalizer::displayNumber(set.setNum), 100});
-    connect(card, &RelatedItemCard::clicked, this, [this, set] { model_->openSet(set); });
-    cards.append(card);
+    cards.append({set.imgURL, BackgroundRemovalStrategy::floodFill, 1, set.name,
+                  SetNumberNormalizer::displayNumber(set.setNum), 100});
   }
   sets_ = new RelatedItemRow(localized(QStringLiteral("minifig.detail.appearsIn")), QString(), cards);
+  connect(sets_->strip(), &RelatedItemStrip::cardClicked, this,
+          [this, sets = facts.containingSets](int index) { model_->openSet(sets.at(index)); });
   column_->insertWidget(column_->count() - 1, sets_);
 }
 

@@ -1,12 +1,12 @@
 #include "Views/SetDetail/RelatedItemCard.h"
 
 #include "BrickImage.h"
+#include "CachedShape.h"
 #include "PlatformAdjustments.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 namespace pellworth {
 
@@ -48,94 +48,77 @@ QFont identifierFont() {
   return mono;
 }
 
+QFont badgeFont() { return textStyleFont(TextStyle::caption2, true); }
+
 int nameHeight() { return QFontMetrics(nameFont()).lineSpacing() * 2 + 2; }
 
-// The quantity over the picture's corner, drawn here: a style sheet per badge costs a style
-// polish for each card.
-class QuantityBadge : public QWidget {
- public:
-  QuantityBadge(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
-    setFont(textStyleFont(TextStyle::caption2, true));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QFontMetrics metrics(font());
-    resize(metrics.horizontalAdvance(text_) + 8, metrics.height() + 2);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(128, 128, 128, 89));
-    painter.drawRoundedRect(QRectF(rect()), 7, 7);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter, text_);
-  }
-
- private:
-  QString text_;
-};
+int pictureHeight(int width) { return qRound(width * 3.0 / 4.0); }
 
 }  // namespace
 
-RelatedItemCard::RelatedItemCard(const Content& content, QWidget* parent)
-    : QFrame(parent),
-      name_(content.name),
-      badge_(badgeText(content.quantity)),
-      identifier_(content.identifier),
-      pictureHeight_(qRound(content.width * 3.0 / 4.0)) {
-  setFixedSize(content.width + 2 * kMargin, kMargin + pictureHeight_ + kSpacing + nameHeight() + kSpacing +
-                                                QFontMetrics(identifierFont()).lineSpacing() + kMargin);
-  setPointingHandCursor(this, true);
-  setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(content.name);
-
-  auto* image =
-      new BrickImage(content.imageURL, BrickImage::DisplaySize::card(4.0 / 3.0), {}, content.backgroundRemoval, this);
-  image->setGeometry(kMargin, kMargin, content.width, pictureHeight_);
-  image->setAttribute(Qt::WA_TransparentForMouseEvents);
-  if (!badge_.isEmpty()) {
-    auto* badge = new QuantityBadge(badge_, this);
-    badge->move(kMargin + content.width - badge->width(), kMargin);
-  }
+QString RelatedItemCard::fittedName(const Content& content) {
+  return twoLineText(content.name, QFontMetrics(nameFont()), content.width);
 }
 
-QRect RelatedItemCard::textArea() const {
-  return QRect(kMargin, kMargin + pictureHeight_ + kSpacing, width() - 2 * kMargin, nameHeight());
+QSize RelatedItemCard::size(int width) {
+  return {width + 2 * kMargin, kMargin + pictureHeight(width) + kSpacing + nameHeight() + kSpacing +
+                                   QFontMetrics(identifierFont()).lineSpacing() + kMargin};
 }
 
-void RelatedItemCard::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
-  QFrame::mouseReleaseEvent(event);
+QRect RelatedItemCard::pictureRect(const QPoint& origin, int width) {
+  return {origin + QPoint(kMargin, kMargin), QSize(width, pictureHeight(width))};
 }
 
-void RelatedItemCard::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-    emit clicked();
-    return;
-  }
-  QFrame::keyPressEvent(event);
+QRect RelatedItemCard::textRect(const QPoint& origin, int width) {
+  const int top = kMargin + pictureHeight(width) + kSpacing;
+  return {origin + QPoint(kMargin, top), QSize(width, size(width).height() - top - kMargin)};
 }
 
-void RelatedItemCard::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+void RelatedItemCard::paint(QPainter& painter, const QPoint& origin, const Content& content, const Picture& picture,
+                            bool focused, const QPalette& palette) {
+  // Every card of a row repeats its rounded box: drawn once per look and copied.
+  const QColor fill = platformControlBackground();
+  const QColor outline = focused ? accentColor() : QColor();
+  const QString look =
+      QStringLiteral("relatedCard.%1.%2").arg(fill.rgba()).arg(outline.isValid() ? qint64(outline.rgba()) : qint64(-1));
+  paintCachedFrame(painter, QRectF(QRect(origin, size(content.width))), look, 10, [&](QPainter& p, const QRectF& box) {
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(box, 8, 8);
+    p.fillPath(path, fill);
+    if (!outline.isValid()) return;
+    p.setPen(QPen(outline, 2));
+    p.drawPath(path);
+  });
+
+  const QRect pictureArea = pictureRect(origin, content.width);
+  paintCardTile(painter, QRectF(pictureArea), picture.image, picture.loading, picture.spinnerPhase);
+
+  const QString badge = badgeText(content.quantity);
+  if (badge.isEmpty()) return;
+  // The quantity over the picture's corner.
+  painter.save();
+  painter.setFont(badgeFont());
+  const QFontMetrics metrics = painter.fontMetrics();
+  const QSize badgeSize(metrics.horizontalAdvance(badge) + 8, metrics.height() + 2);
+  const QRect badgeBox(QPoint(pictureArea.right() + 1 - badgeSize.width(), pictureArea.top()), badgeSize);
   painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 8, 8);
-  painter.fillPath(path, platformControlBackground());
-  if (hasFocus()) {
-    painter.setPen(QPen(accentColor(), 2));
-    painter.drawPath(path);
-  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(128, 128, 128, 89));
+  painter.drawRoundedRect(QRectF(badgeBox), 7, 7);
+  painter.setPen(palette.color(QPalette::WindowText));
+  painter.drawText(badgeBox, Qt::AlignCenter, badge);
+  painter.restore();
+}
 
-  const QRect names = textArea();
+void RelatedItemCard::paintTexts(QPainter& painter, const QPoint& origin, const Content& content,
+                                 const QString& fittedName, const QPalette& palette) {
+  painter.save();
+  const QRect texts = textRect(origin, content.width);
+  const QRect names(texts.topLeft(), QSize(texts.width(), nameHeight()));
   painter.setFont(nameFont());
-  if (!fittedName_) {
-    fittedName_ = twoLineText(name_, painter.fontMetrics(), names.width());
-    if (*fittedName_ != name_) setToolTip(name_);
-  }
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(names, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *fittedName_);
+  painter.setPen(palette.color(QPalette::WindowText));
+  painter.drawText(names, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, fittedName);
 
   painter.setFont(identifierFont());
   // Halfway to the primary text: thin digits this small read as a lighter shade than they are.
@@ -145,7 +128,8 @@ void RelatedItemCard::paintEvent(QPaintEvent*) {
                                   (secondary.blueF() + primary.blueF()) / 2));
   painter.drawText(
       QRect(names.left(), names.bottom() + 1 + kSpacing, names.width(), painter.fontMetrics().lineSpacing()),
-      Qt::AlignLeft | Qt::AlignTop, identifier_);
+      Qt::AlignLeft | Qt::AlignTop, content.identifier);
+  painter.restore();
 }
 
 }  // namespace pellworth

@@ -1,7 +1,7 @@
 #include "Views/SetDetail/RelatedItemRow.h"
 
 #include "PlatformAdjustments.h"
-#include "Views/SetDetail/RelatedItemCard.h"
+#include "Views/SetDetail/RelatedItemStrip.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -15,9 +15,9 @@
 
 namespace pellworth {
 
-RelatedItemRow::RelatedItemRow(const QString& heading, const QString& count, const QList<RelatedItemCard*>& cards,
-                               QWidget* parent)
-    : QGroupBox(parent), cards_(cards) {
+RelatedItemRow::RelatedItemRow(const QString& heading, const QString& count,
+                               const QList<RelatedItemCard::Content>& cards, QWidget* parent)
+    : QGroupBox(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(12);
   auto* header = new QHBoxLayout;
@@ -35,21 +35,20 @@ RelatedItemRow::RelatedItemRow(const QString& heading, const QString& count, con
   }
   layout->addLayout(header);
 
-  auto* strip = new QWidget;
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(0, 4, 0, 4);
-  row->setSpacing(12);
-  for (RelatedItemCard* card : cards) row->addWidget(card, 0, Qt::AlignTop);
-  row->addStretch(1);
+  strip_ = new RelatedItemStrip(cards);
   auto* scroll = scroll_ = new QScrollArea;
-  scroll->setWidget(strip);
-  scroll->setWidgetResizable(true);
+  scroll->setWidget(strip_);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the cards take the focus and scroll themselves into view
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedHeight(strip->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
+  scroll->setFixedHeight(strip_->height() + scroll->horizontalScrollBar()->sizeHint().height());
   scroll->viewport()->setAutoFillBackground(false);
-  strip->setAutoFillBackground(false);
+  strip_->setAutoFillBackground(false);
+  // The card that takes the focus comes into view, as a focused child of a scroll area does.
+  connect(strip_, &RelatedItemStrip::focusMoved, scroll, [scroll](const QRect& card) {
+    scroll->ensureVisible(card.center().x(), card.center().y(), card.width() / 2 + 12, 0);
+  });
   scroll->viewport()->installEventFilter(this);
   layout->addWidget(scroll);
 }

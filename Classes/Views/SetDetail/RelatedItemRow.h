@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/SetDetail/RelatedItemCard.h"
+
 #include <QGroupBox>
 #include <QList>
 
@@ -8,22 +10,22 @@ class QScrollArea;
 
 namespace pellworth {
 
-class RelatedItemCard;
+class RelatedItemStrip;
 
 // A box of a set page with a heading (and an optional count) over one horizontally scrolling row
-// of cards. The vertical wheel over the row scrolls the page around it; Shift and the wheel, or a
-// sideways wheel, scroll the row.
+// of cards (one strip that draws them). The vertical wheel over the row scrolls the page around it; Shift and the
+// wheel, or a sideways wheel, scroll the row.
 class RelatedItemRow : public QGroupBox {
   Q_OBJECT
 
  public:
-  RelatedItemRow(const QString& heading, const QString& count, const QList<RelatedItemCard*>& cards,
+  RelatedItemRow(const QString& heading, const QString& count, const QList<RelatedItemCard::Content>& cards,
                  QWidget* parent = nullptr);
 
-  const QList<RelatedItemCard*>& cards() const { return cards_; }
+  RelatedItemStrip* strip() const { return strip_; }
   QString heading() const;
   QString count() const;
-  QScrollArea* strip() const { return scroll_; }
+  QScrollArea* scrollArea() const { return scroll_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,7 +34,7 @@ class RelatedItemRow : public QGroupBox {
   QLabel* heading_;
   QLabel* count_ = nullptr;
   QScrollArea* scroll_ = nullptr;
-  QList<RelatedItemCard*> cards_;
+  RelatedItemStrip* strip_ = nullptr;
 };
 
 }  // namespace pellworth

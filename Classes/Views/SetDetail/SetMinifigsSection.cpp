@@ -5,6 +5,7 @@
 #include "NotificationNames.h"
 #include "Views/SetDetail/RelatedItemCard.h"
 #include "Views/SetDetail/RelatedItemRow.h"
+#include "Views/SetDetail/RelatedItemStrip.h"
 
 #include <QVBoxLayout>
 
@@ -19,15 +20,14 @@ SetMinifigsSection::SetMinifigsSection(const QList<RebrickableCatalog::SetMinifi
     hide();
     return;
   }
-  QList<RelatedItemCard*> cards;
-  for (const RebrickableCatalog::SetMinifigDetail& figure : minifigs) {
-    auto* card = new RelatedItemCard(
-        {figure.imgURL, BackgroundRemovalStrategy::vision, figure.quantity, figure.name, figure.figNum, 120});
-    connect(card, &RelatedItemCard::clicked, this, [this, figNum = figure.figNum] { openMinifig(figNum); });
-    cards.append(card);
-  }
+  QList<RelatedItemCard::Content> cards;
+  cards.reserve(minifigs.size());
+  for (const RebrickableCatalog::SetMinifigDetail& figure : minifigs)
+    cards.append({figure.imgURL, BackgroundRemovalStrategy::vision, figure.quantity, figure.name, figure.figNum, 120});
   row_ = new RelatedItemRow(localized(QStringLiteral("detail.overview.minifigures")), QString::number(minifigs.size()),
                             cards);
+  connect(row_->strip(), &RelatedItemStrip::cardClicked, this,
+          [this, minifigs](int index) { openMinifig(minifigs.at(index).figNum); });
   layout->addWidget(row_);
 }
 

@@ -4,6 +4,7 @@
 #include "SetNumberNormalizer.h"
 #include "Views/SetDetail/RelatedItemCard.h"
 #include "Views/SetDetail/RelatedItemRow.h"
+#include "Views/SetDetail/RelatedItemStrip.h"
 
 #include <QVBoxLayout>
 
@@ -24,16 +25,17 @@ SubSetsSection::SubSetsSection(const QList<SetRelations::RelatedSet>& subSets,
 }
 
 RelatedItemRow* SubSetsSection::makeRow(const QString& headingKey, const QList<SetRelations::RelatedSet>& sets) {
-  QList<RelatedItemCard*> cards;
+  QList<RelatedItemCard::Content> cards;
+  cards.reserve(sets.size());
   for (const SetRelations::RelatedSet& set : sets) {
-    auto* card = new RelatedItemCard({set.info.imgURL, BackgroundRemovalStrategy::floodFill, set.quantity,
-                                      set.info.name, SetNumberNormalizer::displayNumber(set.info.setNum), 140});
-    connect(card, &RelatedItemCard::clicked, this, [this, setNum = set.info.setNum] {
-      if (onNavigateToSet_) onNavigateToSet_(setNum);
-    });
-    cards.append(card);
+    cards.append({set.info.imgURL, BackgroundRemovalStrategy::floodFill, set.quantity, set.info.name,
+                  SetNumberNormalizer::displayNumber(set.info.setNum), 140});
   }
-  return new RelatedItemRow(localized(headingKey), QString(), cards);
+  auto* row = new RelatedItemRow(localized(headingKey), QString(), cards);
+  connect(row->strip(), &RelatedItemStrip::cardClicked, this, [this, sets](int index) {
+    if (onNavigateToSet_) onNavigateToSet_(sets.at(index).info.setNum);
+  });
+  return row;
 }
 
 }  // namespace pellworth

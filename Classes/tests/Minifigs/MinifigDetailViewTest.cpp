@@ -15,6 +15,7 @@
 #include "Views/SetDetail/LazyTabContent.h"
 #include "Views/SetDetail/RelatedItemCard.h"
 #include "Views/SetDetail/RelatedItemRow.h"
+#include "Views/SetDetail/RelatedItemStrip.h"
 #include "Views/SetDetail/SetHeroHeader.h"
 #include "Views/SetDetail/SetMinifigsSection.h"
 #include "Views/Shell/ContentView.h"
@@ -96,9 +97,10 @@ TEST_F(MinifigDetailViewTest, TheSetsBoxListsEachSetOnceAndOpensTheSetAsStored) 
   ASSERT_EVENTUALLY(view->setsBox() != nullptr);
   EXPECT_TRUE(view->header()->factsLabel()->text().contains(QStringLiteral("2015\u20132020")));
   QStringList shown;
-  for (const RelatedItemCard* card : view->setsBox()->cards()) shown.append(card->identifier());
+  RelatedItemStrip* cards = view->setsBox()->strip();
+  for (const RelatedItemCard::Content& card : cards->cards()) shown.append(card.identifier);
   EXPECT_EQ(shown, (QStringList{QStringLiteral("6000"), QStringLiteral("6005")}));
-  emit view->setsBox()->cards().at(0)->clicked();
+  QTest::mouseClick(cards, Qt::LeftButton, {}, cards->cardRect(0).center());
   EXPECT_EQ(asked, QStringList{QStringLiteral("6000-1")});
 }
 

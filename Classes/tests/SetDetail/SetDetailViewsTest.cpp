@@ -12,12 +12,16 @@
 #include "Views/SetDetail/OverviewTab.h"
 #include "Views/SetDetail/RelatedItemCard.h"
 #include "Views/SetDetail/RelatedItemRow.h"
+#include "Views/SetDetail/RelatedItemStrip.h"
 #include "Views/SetDetail/SetDetailView.h"
 #include "Views/SetDetail/SetHeroHeader.h"
 #include "Views/SetDetail/SetMinifigsSection.h"
 #include "Views/SetDetail/SubSetsSection.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +34,7 @@
 #include <QTabWidget>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -170,14 +175,15 @@ TEST_F(SetDetailViewsTest, SectionsShowCardsWithBadgesAndNavigate) {
   const auto page = catalogPage(QStringLiteral("6000-1"));
   SetMinifigsSection* figures = page->minifigsSection();
   ASSERT_TRUE(figures && figures->isVisible());
-  ASSERT_EQ(figures->row()->cards().size(), 1);
+  RelatedItemStrip* figureCards = figures->row()->strip();
+  ASSERT_EQ(figureCards->cards().size(), 1);
   EXPECT_EQ(figures->row()->count(), QStringLiteral("1"));
-  EXPECT_EQ(figures->row()->cards()[0]->badge(), QStringLiteral("2x"));
+  EXPECT_EQ(RelatedItemCard::badgeText(figureCards->cards()[0].quantity), QStringLiteral("2x"));
 
   QList<QVariantMap> posted;
   const auto connection = NotificationCenter::defaultCenter().addObserver(
       NotificationNames::kNavigateToMinifig, page.get(), [&](const QVariantMap& info) { posted.append(info); });
-  QTest::mouseClick(figures->row()->cards()[0], Qt::LeftButton);
+  QTest::mouseClick(figureCards, Qt::LeftButton, {}, figureCards->cardRect(0).center());
   ASSERT_EQ(posted.size(), 1);
   EXPECT_EQ(posted[0].keys(), QStringList{QStringLiteral("minifig")});
   EXPECT_EQ(posted[0].value(QStringLiteral("minifig")).value<RebrickableCatalog::CatalogMinifigResult>().figNum,
@@ -187,12 +193,12 @@ TEST_F(SetDetailViewsTest, SectionsShowCardsWithBadgesAndNavigate) {
   SubSetsSection* related = page->subSetsSection();
   ASSERT_TRUE(related->isVisible() && related->containedRow());
   EXPECT_EQ(related->partOfRow(), nullptr);
-  RelatedItemCard* card = related->containedRow()->cards()[0];
-  EXPECT_EQ(card->identifier(), QStringLiteral("6007"));  // shown without "-1"
-  EXPECT_EQ(card->badge(), QStringLiteral("2x"));
+  RelatedItemStrip* sets = related->containedRow()->strip();
+  EXPECT_EQ(sets->cards()[0].identifier, QStringLiteral("6007"));  // shown without "-1"
+  EXPECT_EQ(RelatedItemCard::badgeText(sets->cards()[0].quantity), QStringLiteral("2x"));
   QSignalSpy navigate(page->model(), &CatalogSetDetailViewModel::navigateRequested);
-  QTest::mouseClick(card, Qt::LeftButton);
-  QTest::keyClick(card, Qt::Key_Space);  // the keyboard reaches the cards too
+  QTest::mouseClick(sets, Qt::LeftButton, {}, sets->cardRect(0).center());
+  QTest::keyClick(sets, Qt::Key_Space);  // the keyboard reaches the cards too
   ASSERT_EQ(navigate.count(), 2);
   EXPECT_EQ(navigate.at(0).at(0).value<RebrickableCatalog::CatalogSetResult>().setNum, QStringLiteral("6007-1"));
 }
@@ -205,7 +211,7 @@ TEST_F(SetDetailViewsTest, ASetWithoutRelationsShowsNoSectionsAndOnlyPartOfWhenH
   const auto held = catalogPage(QStringLiteral("6003-1"));
   EXPECT_EQ(held->subSetsSection()->containedRow(), nullptr);
   ASSERT_NE(held->subSetsSection()->partOfRow(), nullptr);
-  EXPECT_EQ(held->subSetsSection()->partOfRow()->cards()[0]->badge(), QString());
+  EXPECT_EQ(held->subSetsSection()->partOfRow()->strip()->cards()[0].quantity, 1);
 }
 
 TEST_F(SetDetailViewsTest, CatalogBookletsFillUpToFourColumnsAndOpenOnlyWebLinks) {
@@ -324,11 +330,12 @@ TEST_F(SetDetailViewsTest, OverviewCardsAskTheMainWindowForTheSet) {
   QList<QVariantMap> posted;
   const auto connection = NotificationCenter::defaultCenter().addObserver(
       NotificationNames::kNavigateToSet, page.get(), [&](const QVariantMap& info) { posted.append(info); });
-  QTest::mouseClick(page->overview()->subSetsSection()->containedRow()->cards()[0], Qt::LeftButton);
+  RelatedItemStrip* contained = page->overview()->subSetsSection()->containedRow()->strip();
+  QTest::mouseClick(contained, Qt::LeftButton, {}, contained->cardRect(0).center());
   NotificationCenter::removeObserver(connection);
   ASSERT_EQ(posted.size(), 1);
   EXPECT_EQ(posted[0], (QVariantMap{{QStringLiteral("setNum"), QStringLiteral("6007-1")}}));
-  EXPECT_EQ(page->overview()->minifigsSection()->row()->cards()[0]->badge(), QStringLiteral("2x"));
+  EXPECT_EQ(page->overview()->minifigsSection()->row()->strip()->cards()[0].quantity, 2);
 }
 
 TEST_F(SetDetailViewsTest, OwnedPageTabsAreBuiltWhenFirstChosen) {
@@ -408,16 +415,29 @@ TEST(SetDetailModel, TabsAndChangeNotifications) {
 
 namespace pellworth {
 
+namespace {
+
+// `count` figure cards whose pictures lie behind a closed loopback port.
+QList<RelatedItemCard::Content> figureCards(int count) {
+  QList<RelatedItemCard::Content> cards;
+  for (int i = 0; i < count; ++i) {
+    RelatedItemCard::Content card;
+    card.imageURL = QStringLiteral("http://127.0.0.1:9/fig-%1.png").arg(i);
+    card.name = QStringLiteral("Figure %1").arg(i);
+    card.identifier = QStringLiteral("fig-%1").arg(i);
+    cards.append(card);
+  }
+  return cards;
+}
+
+}  // namespace
+
 // Over a row of cards the vertical wheel scrolls the page; Shift and the wheel scroll the row.
 TEST(RelatedItemRowWheel, TheVerticalWheelScrollsThePageAndShiftTheRow) {
-  QList<RelatedItemCard*> cards;
-  RelatedItemCard::Content figure;
-  figure.name = QStringLiteral("Figure");
-  for (int i = 0; i < 12; ++i) cards.append(new RelatedItemCard(figure));
   QScrollArea page;
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
-  auto* row = new RelatedItemRow(QStringLiteral("Minifigures"), {}, cards);
+  auto* row = new RelatedItemRow(QStringLiteral("Minifigures"), {}, figureCards(12));
   layout->addWidget(row);
   layout->addSpacing(2000);
   page.setWidget(column);
@@ -425,17 +445,17 @@ TEST(RelatedItemRowWheel, TheVerticalWheelScrollsThePageAndShiftTheRow) {
   page.resize(400, 300);
   page.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-  QScrollBar* strip = row->strip()->horizontalScrollBar();
+  QScrollBar* strip = row->scrollArea()->horizontalScrollBar();
   ASSERT_GT(strip->maximum(), 0);
-  QWidget* viewport = row->strip()->viewport();
+  QWidget* cards = row->strip();
   const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
-    const QPointF at = QPointF(viewport->rect().center());
-    QWheelEvent event(at, viewport->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+    const QPointF at = QPointF(row->strip()->cardRect(0).center());
+    QWheelEvent event(at, cards->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, modifiers, Qt::NoScrollPhase,
                       false);
     // As from the mouse (sendEvent would make it the application's own): only such a wheel event
     // goes on to the widgets around one that ignores it.
     QSpontaneKeyEvent::setSpontaneous(&event);
-    qApp->notify(viewport, &event);
+    qApp->notify(cards, &event);
   };
   wheel(Qt::NoModifier);
   EXPECT_EQ(strip->value(), 0);
@@ -446,21 +466,130 @@ TEST(RelatedItemRowWheel, TheVerticalWheelScrollsThePageAndShiftTheRow) {
   EXPECT_EQ(page.verticalScrollBar()->value(), pageAt);
 }
 
+// A long row costs only the cards in view: the others ask for their pictures when the row is
+// scrolled to them. Every card is there to scroll to, and a click names the card under it.
+TEST(RelatedItemStrip, OnlyCardsInViewAskForTheirPicturesAndAClickNamesItsCard) {
+  RelatedItemRow row(QStringLiteral("Minifigures"), QStringLiteral("69"), figureCards(69));
+  row.resize(600, row.sizeHint().height());
+  row.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+  RelatedItemStrip* strip = row.strip();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->picturesAsked() > 0; }, 5000));
+  const int inView = strip->picturesAsked();
+  EXPECT_LE(inView, 5);
+  EXPECT_EQ(strip->width(), strip->cardRect(68).right() + 1);
+
+  QScrollBar* bar = row.scrollArea()->horizontalScrollBar();
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->picturesAsked() > inView; }, 5000));
+  EXPECT_LT(strip->picturesAsked(), 69);
+
+  QSignalSpy clicked(strip, &RelatedItemStrip::cardClicked);
+  QTest::mouseClick(strip, Qt::LeftButton, {}, strip->cardRect(67).center());
+  // Between two cards is no card.
+  QTest::mouseClick(strip, Qt::LeftButton, {},
+                    strip->cardRect(67).topRight() + QPoint(RelatedItemStrip::kSpacing / 2, 10));
+  ASSERT_EQ(clicked.size(), 1);
+  EXPECT_EQ(clicked.at(0).at(0).toInt(), 67);
+  EXPECT_EQ(strip->indexAt(strip->cardRect(67).topRight() + QPoint(1, 0)), -1);
+  EXPECT_EQ(strip->indexAt(strip->cardRect(68).topLeft()), 68);
+}
+
+// Tab goes from card to card and brings each into view; Return and Space pick the card that has
+// the focus.
+TEST(RelatedItemStrip, TheKeyboardWalksThroughTheCardsAndPicksOne) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* before = new QPushButton(QStringLiteral("before"));
+  auto* row = new RelatedItemRow(QStringLiteral("Minifigures"), {}, figureCards(12));
+  auto* after = new QPushButton(QStringLiteral("after"));
+  layout->addWidget(before);
+  layout->addWidget(row);
+  layout->addWidget(after);
+  window.resize(400, 400);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  RelatedItemStrip* strip = row->strip();
+  QScrollBar* bar = row->scrollArea()->horizontalScrollBar();
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(strip->hasFocus());
+  EXPECT_EQ(strip->focusedCard(), 0);
+  for (int card = 1; card < 12; ++card) QTest::keyClick(strip, Qt::Key_Tab);
+  EXPECT_EQ(strip->focusedCard(), 11);
+  EXPECT_EQ(bar->value(), bar->maximum());  // the last card is in view
+
+  QSignalSpy clicked(strip, &RelatedItemStrip::cardClicked);
+  QTest::keyClick(strip, Qt::Key_Left);
+  QTest::keyClick(strip, Qt::Key_Return);
+  QTest::keyClick(strip, Qt::Key_Space);
+  ASSERT_EQ(clicked.size(), 2);
+  EXPECT_EQ(clicked.at(1).at(0).toInt(), 10);
+
+  QTest::keyClick(strip, Qt::Key_Right);
+  QTest::keyClick(strip, Qt::Key_Tab);
+  EXPECT_TRUE(after->hasFocus());
+  QTest::keyClick(after, Qt::Key_Backtab);
+  EXPECT_EQ(strip->focusedCard(), 11);
+}
+
+// Screen readers meet every card as a button with its name and identifier, where it stands and
+// a press; the card that has the focus is the strip's focused child.
+TEST(RelatedItemStrip, EachCardIsAButtonForScreenReaders) {
+  RelatedItemRow row(QStringLiteral("Minifigures"), {}, figureCards(12));
+  row.resize(400, row.sizeHint().height());
+  row.show();
+  row.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&row));
+  RelatedItemStrip* strip = row.strip();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->childCount(), 12);
+  QAccessibleInterface* card = list->child(2);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->role(), QAccessible::Button);
+  EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Figure 2"));
+  EXPECT_EQ(card->text(QAccessible::Description), QStringLiteral("fig-2"));
+  EXPECT_EQ(card->parent(), list);
+  EXPECT_EQ(list->indexOfChild(card), 2);
+  const QRect place = card->rect();
+  EXPECT_EQ(place, QRect(strip->mapToGlobal(strip->cardRect(2).topLeft()), strip->cardRect(2).size()));
+  EXPECT_EQ(list->childAt(place.center().x(), place.center().y()), card);
+  EXPECT_FALSE(card->state().offscreen);
+  EXPECT_TRUE(list->child(11)->state().offscreen);  // scrolled out of the row's width
+
+  QSignalSpy clicked(strip, &RelatedItemStrip::cardClicked);
+  card->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EQ(clicked.size(), 1);
+  EXPECT_EQ(clicked.at(0).at(0).toInt(), 2);
+
+  strip->setFocus();
+  QTest::keyClick(strip, Qt::Key_Right);
+  ASSERT_TRUE(strip->hasFocus());
+  EXPECT_EQ(list->focusChild(), list->child(1));
+  EXPECT_TRUE(list->child(1)->state().focused);
+}
+
 // A card fits its name to two lines when first drawn; a name cut short is whole in the tooltip.
-// Every card of a row is as tall as the others, whatever its name.
-TEST(RelatedItemCardText, ANameCutShortWhenDrawnIsWholeInTheTooltip) {
-  RelatedItemCard::Content content;
-  content.name = QStringLiteral("Batman");
-  RelatedItemCard fits(content);
-  content.name = QStringLiteral("Minifigure with a very long name that runs on well past the second line of its card");
-  content.quantity = 3;
-  RelatedItemCard longName(content);
-  EXPECT_EQ(fits.height(), longName.height());
-  EXPECT_EQ(longName.badge(), QStringLiteral("3x"));
-  (void)fits.grab();
-  (void)longName.grab();
-  EXPECT_EQ(fits.toolTip(), QString());
-  EXPECT_EQ(longName.toolTip(), content.name);
+TEST(RelatedItemStrip, ANameCutShortIsWholeInTheTooltip) {
+  QList<RelatedItemCard::Content> cards = figureCards(2);
+  cards[0].name = QStringLiteral("Batman");
+  cards[1].name = QStringLiteral("Minifigure with a very long name that runs on well past the second line of its card");
+  RelatedItemStrip strip(cards);
+  strip.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+  EXPECT_TRUE(RelatedItemCard::fittedName(cards[1]).endsWith(QChar(0x2026)));
+  EXPECT_EQ(RelatedItemCard::fittedName(cards[0]), QStringLiteral("Batman"));
+  const auto tip = [&](int card) {
+    const QPoint at = strip.cardRect(card).center();
+    QHelpEvent help(QEvent::ToolTip, at, strip.mapToGlobal(at));
+    QApplication::sendEvent(&strip, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tip(0), QString());
+  EXPECT_EQ(tip(1), cards[1].name);
+  QToolTip::hideText();
 }
 
 }  // namespace pellworth
