@@ -1,11 +1,8 @@
 #include "Views/Identify/IdentifyCandidateGrid.h"
 
 #include "ImageLoader.h"
-#include "Images/ImageCacheService.h"
 
 #include <QHelpEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -17,19 +14,12 @@ namespace pellworth {
 using Card = IdentifyCandidateCard;
 
 IdentifyCandidateGrid::IdentifyCandidateGrid(QWidget* parent, ImageCacheService* images)
-    : QWidget(parent), images_(images ? images : &ImageCacheService::shared()) {
+    : DrawnCardsWidget(parent, images) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
-  spinnerTimer_.setInterval(83);
-  connect(&spinnerTimer_, &QTimer::timeout, this, [this] {
-    spinnerPhase_ = (spinnerPhase_ + 1) % 12;
-    for (std::size_t i = 0; i < loaders_.size(); ++i) {
-      if (loaders_[i] && loaders_[i]->isLoading()) update(cardRect(int(i)));
-    }
-  });
 }
 
 IdentifyCandidateGrid::~IdentifyCandidateGrid() = default;
@@ -37,11 +27,7 @@ IdentifyCandidateGrid::~IdentifyCandidateGrid() = default;
 void IdentifyCandidateGrid::setCards(const QList<Card::Content>& cards) {
   if (cards == cards_) return;
   cards_ = cards;
-  loaders_.clear();
-  loaders_.resize(std::size_t(cards_.size()));
-  pressed_ = -1;
-  setFocusedCard(hasFocus() && !cards_.isEmpty() ? 0 : -1);
-  updateSpinner();
+  resetCards(hasFocus() && !cards_.isEmpty() ? 0 : -1);
   updateGeometry();
   update();
 }
@@ -71,10 +57,6 @@ int IdentifyCandidateGrid::indexAt(const QPoint& point) const {
   return column < columns && index < cards_.size() && cardRect(index).contains(point) ? index : -1;
 }
 
-int IdentifyCandidateGrid::picturesAsked() const {
-  return int(std::count_if(loaders_.cbegin(), loaders_.cend(), [](const auto& loader) { return bool(loader); }));
-}
-
 int IdentifyCandidateGrid::heightForWidth(int width) const {
   if (cards_.isEmpty()) return 0;
   const int columns = std::max(1, (width + kSpacing) / (Card::kMinimumWidth + kSpacing));
@@ -90,32 +72,8 @@ QSize IdentifyCandidateGrid::minimumSizeHint() const {
   return {Card::kMinimumWidth, cards_.isEmpty() ? 0 : Card::height()};
 }
 
-ImageLoader& IdentifyCandidateGrid::loaderFor(int index) {
-  std::unique_ptr<ImageLoader>& loader = loaders_[std::size_t(index)];
-  if (loader) return *loader;
-  loader = std::make_unique<ImageLoader>();
-  const Card::Content& card = cards_[index];
-  if (card.imageURL) {
-    const QString url = *card.imageURL;
-    loader->setImage(images_->cachedBackgroundRemovedImage(url, card.backgroundRemoval));
-    if (loader->image().isNull()) {
-      loader->start(*images_, [service = images_, url, strategy = card.backgroundRemoval] {
-        return service->backgroundRemovedImage(url, strategy);
-      });
-    }
-  }
-  connect(loader.get(), &ImageLoader::changed, this, [this, index] {
-    update(cardRect(index));
-    updateSpinner();
-  });
-  return *loader;
-}
-
-void IdentifyCandidateGrid::updateSpinner() {
-  const bool loading = isVisible() && std::any_of(loaders_.cbegin(), loaders_.cend(),
-                                                  [](const auto& loader) { return loader && loader->isLoading(); });
-  if (loading && !spinnerTimer_.isActive()) spinnerTimer_.start();
-  if (!loading) spinnerTimer_.stop();
+DrawnCardsWidget::PictureSource IdentifyCandidateGrid::pictureSource(int index) const {
+  return {cards_[index].imageURL, cards_[index].backgroundRemoval};
 }
 
 void IdentifyCandidateGrid::paintEvent(QPaintEvent* event) {
@@ -132,8 +90,8 @@ void IdentifyCandidateGrid::paintEvent(QPaintEvent* event) {
       const QRect card = cardRect(index);
       if (!event->region().intersects(card)) continue;
       const ImageLoader& loader = loaderFor(index);
-      const Card::Picture picture{loader.image(), loader.isLoading(), spinnerPhase_};
-      Card::paint(painter, card, cards_[index], picture, hasFocus() && index == focused_);
+      const Card::Picture picture{loader.image(), loader.isLoading(), spinnerPhase()};
+      Card::paint(painter, card, cards_[index], picture, hasFocus() && index == focusedCard());
     }
   }
   updateSpinner();
@@ -154,71 +112,13 @@ bool IdentifyCandidateGrid::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void IdentifyCandidateGrid::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : -1;
-  if (pressed_ < 0) QWidget::mousePressEvent(event);
-}
-
-void IdentifyCandidateGrid::mouseReleaseEvent(QMouseEvent* event) {
-  const int index = std::exchange(pressed_, -1);
-  if (index >= 0 && event->button() == Qt::LeftButton && indexAt(event->position().toPoint()) == index) {
-    emit cardPicked(index);
-    return;
-  }
-  QWidget::mouseReleaseEvent(event);
-}
-
-void IdentifyCandidateGrid::keyPressEvent(QKeyEvent* event) {
-  if (focused_ < 0 || focused_ >= cards_.size()) return QWidget::keyPressEvent(event);
-  switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: emit cardPicked(focused_); return;
-    case Qt::Key_Left: setFocusedCard(std::max(0, focused_ - 1)); return;
-    case Qt::Key_Right: setFocusedCard(std::min(int(cards_.size()) - 1, focused_ + 1)); return;
-    default: QWidget::keyPressEvent(event);
-  }
-}
-
-void IdentifyCandidateGrid::setFocusedCard(int index) {
-  update(cardRect(focused_));
-  focused_ = index;
-  update(cardRect(focused_));
-  // The cards are not widgets of their own: a screen reader hears the card that has the focus
-  // as the grid's name.
-  const bool onCard = focused_ >= 0 && focused_ < cards_.size();
-  setAccessibleName(onCard ? cards_[focused_].name : QString());
-  setAccessibleDescription(onCard ? cards_[focused_].caption : QString());
-}
-
-void IdentifyCandidateGrid::focusInEvent(QFocusEvent* event) {
-  QWidget::focusInEvent(event);
-  if (cards_.isEmpty()) return;
-  setFocusedCard(event->reason() == Qt::BacktabFocusReason ? int(cards_.size()) - 1 : std::max(0, focused_));
-}
-
-void IdentifyCandidateGrid::focusOutEvent(QFocusEvent* event) {
-  QWidget::focusOutEvent(event);
-  setFocusedCard(-1);
-}
-
-// Tab goes from card to card before it leaves the grid.
-bool IdentifyCandidateGrid::focusNextPrevChild(bool next) {
-  const int target = focused_ + (next ? 1 : -1);
-  if (hasFocus() && focused_ >= 0 && target >= 0 && target < cards_.size()) {
-    setFocusedCard(target);
-    return true;
-  }
-  return QWidget::focusNextPrevChild(next);
-}
-
-// Loads under way stop; their cards ask again when they are drawn next.
-void IdentifyCandidateGrid::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  for (std::unique_ptr<ImageLoader>& loader : loaders_) {
-    if (loader && loader->isLoading()) loader.reset();
-  }
-  updateSpinner();
+// The cards are not widgets of their own: a screen reader hears the card that has the focus as
+// the grid's name.
+void IdentifyCandidateGrid::focusedCardChanged() {
+  const int focused = focusedCard();
+  const bool onCard = focused >= 0 && focused < cards_.size();
+  setAccessibleName(onCard ? cards_[focused].name : QString());
+  setAccessibleDescription(onCard ? cards_[focused].caption : QString());
 }
 
 }  // namespace pellworth

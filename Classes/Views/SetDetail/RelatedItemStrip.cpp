@@ -1,12 +1,10 @@
 #include "Views/SetDetail/RelatedItemStrip.h"
 
 #include "ImageLoader.h"
-#include "Images/ImageCacheService.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -119,7 +117,7 @@ QAccessibleInterface* stripFactory(const QString&, QObject* object) {
 }  // namespace
 
 RelatedItemStrip::RelatedItemStrip(const QList<Card::Content>& cards, QWidget* parent, ImageCacheService* images)
-    : QWidget(parent), images_(images ? images : &ImageCacheService::shared()), cards_(cards) {
+    : DrawnCardsWidget(parent, images), cards_(cards) {
   static const bool accessible = [] {
     QAccessible::installFactory(stripFactory);
     return true;
@@ -127,7 +125,6 @@ RelatedItemStrip::RelatedItemStrip(const QList<Card::Content>& cards, QWidget* p
   Q_UNUSED(accessible);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  loaders_.resize(std::size_t(cards_.size()));
   fittedNames_.resize(std::size_t(cards_.size()));
   int left = 0;
   int height = 0;
@@ -138,14 +135,7 @@ RelatedItemStrip::RelatedItemStrip(const QList<Card::Content>& cards, QWidget* p
     height = std::max(height, size.height());
   }
   setFixedSize(std::max(0, left - kSpacing), height + 2 * kPadding);
-  spinnerTimer_.setInterval(83);
-  connect(&spinnerTimer_, &QTimer::timeout, this, [this] {
-    spinnerPhase_ = (spinnerPhase_ + 1) % 12;
-    for (std::size_t i = 0; i < loaders_.size(); ++i) {
-      if (loaders_[i] && loaders_[i]->isLoading())
-        update(Card::pictureRect(cardRect(int(i)).topLeft(), cards_[i].width));
-    }
-  });
+  resetCards(-1);
 }
 
 RelatedItemStrip::~RelatedItemStrip() = default;
@@ -155,6 +145,11 @@ QRect RelatedItemStrip::cardRect(int index) const {
   return {QPoint(lefts_[index], kPadding), Card::size(cards_[index].width)};
 }
 
+QRect RelatedItemStrip::pictureRect(int index) const {
+  const QRect card = cardRect(index);
+  return card.isNull() ? card : Card::pictureRect(card.topLeft(), cards_[index].width);
+}
+
 int RelatedItemStrip::indexAt(const QPoint& point) const {
   // The last card whose left edge is at or before the point.
   const auto after = std::upper_bound(lefts_.cbegin(), lefts_.cend(), point.x());
@@ -162,44 +157,14 @@ int RelatedItemStrip::indexAt(const QPoint& point) const {
   return cardRect(index).contains(point) ? index : -1;
 }
 
-int RelatedItemStrip::picturesAsked() const {
-  return int(std::count_if(loaders_.cbegin(), loaders_.cend(), [](const auto& loader) { return bool(loader); }));
-}
-
-ImageLoader& RelatedItemStrip::loaderFor(int index) {
-  std::unique_ptr<ImageLoader>& loader = loaders_[std::size_t(index)];
-  if (loader) return *loader;
-  loader = std::make_unique<ImageLoader>();
-  const Card::Content& card = cards_[index];
-  if (card.imageURL) {
-    const QString url = *card.imageURL;
-    loader->setImage(images_->cachedBackgroundRemovedImage(url, card.backgroundRemoval));
-    if (loader->image().isNull()) {
-      loader->start(*images_, [service = images_, url, strategy = card.backgroundRemoval] {
-        return service->backgroundRemovedImage(url, strategy);
-      });
-    }
-  } else {
-    loader->setFailed(true);  // nothing will arrive: no spinner that never ends
-  }
-  connect(loader.get(), &ImageLoader::changed, this, [this, index] {
-    update(cardRect(index));
-    updateSpinner();
-  });
-  return *loader;
+DrawnCardsWidget::PictureSource RelatedItemStrip::pictureSource(int index) const {
+  return {cards_[index].imageURL, cards_[index].backgroundRemoval};
 }
 
 const QString& RelatedItemStrip::fittedName(int index) {
   std::optional<QString>& name = fittedNames_[std::size_t(index)];
   if (!name) name = Card::fittedName(cards_[index]);
   return *name;
-}
-
-void RelatedItemStrip::updateSpinner() {
-  const bool loading = isVisible() && std::any_of(loaders_.cbegin(), loaders_.cend(),
-                                                  [](const auto& loader) { return loader && loader->isLoading(); });
-  if (loading && !spinnerTimer_.isActive()) spinnerTimer_.start();
-  if (!loading) spinnerTimer_.stop();
 }
 
 void RelatedItemStrip::paintEvent(QPaintEvent* event) {
@@ -212,8 +177,8 @@ void RelatedItemStrip::paintEvent(QPaintEvent* event) {
     if (card.left() > area.right()) break;
     if (!event->region().intersects(card)) continue;
     const ImageLoader& loader = loaderFor(index);
-    const Card::Picture picture{loader.image(), loader.isLoading(), spinnerPhase_};
-    Card::paint(painter, card.topLeft(), cards_[index], picture, hasFocus() && index == focused_, palette());
+    const Card::Picture picture{loader.image(), loader.isLoading(), spinnerPhase()};
+    Card::paint(painter, card.topLeft(), cards_[index], picture, hasFocus() && index == focusedCard(), palette());
     // A spinner's turn repaints the picture only: the texts stay as they were drawn.
     if (event->region().intersects(Card::textRect(card.topLeft(), cards_[index].width)))
       Card::paintTexts(painter, card.topLeft(), cards_[index], fittedName(index), palette());
@@ -234,78 +199,24 @@ bool RelatedItemStrip::event(QEvent* event) {
     }
     return true;
   }
-  return QWidget::event(event);
+  return DrawnCardsWidget::event(event);
 }
 
+// A click gives the card under it the focus, as a focusable card widget would take it.
 void RelatedItemStrip::mousePressEvent(QMouseEvent* event) {
-  const int index = indexAt(event->position().toPoint());
-  pressed_ = event->button() == Qt::LeftButton ? index : -1;
-  if (index >= 0) setFocusedCard(index);
-  if (pressed_ < 0) QWidget::mousePressEvent(event);
+  if (const int index = indexAt(event->position().toPoint()); index >= 0) setFocusedCard(index);
+  DrawnCardsWidget::mousePressEvent(event);
 }
 
-void RelatedItemStrip::mouseReleaseEvent(QMouseEvent* event) {
-  const int index = std::exchange(pressed_, -1);
-  if (index >= 0 && event->button() == Qt::LeftButton && indexAt(event->position().toPoint()) == index) {
-    emit cardClicked(index);
-    return;
-  }
-  QWidget::mouseReleaseEvent(event);
-}
-
-void RelatedItemStrip::keyPressEvent(QKeyEvent* event) {
-  if (focused_ < 0 || focused_ >= cards_.size()) return QWidget::keyPressEvent(event);
-  switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: emit cardClicked(focused_); return;
-    case Qt::Key_Left: setFocusedCard(std::max(0, focused_ - 1)); return;
-    case Qt::Key_Right: setFocusedCard(std::min(int(cards_.size()) - 1, focused_ + 1)); return;
-    default: QWidget::keyPressEvent(event);
-  }
-}
-
-void RelatedItemStrip::setFocusedCard(int index) {
-  update(cardRect(focused_));
-  focused_ = index;
-  update(cardRect(focused_));
-  const bool onCard = focused_ >= 0 && focused_ < cards_.size();
-  if (onCard && hasFocus() && QAccessible::isActive()) {
+void RelatedItemStrip::focusedCardChanged() {
+  const int focused = focusedCard();
+  if (focused < 0 || focused >= cards_.size()) return;
+  if (hasFocus() && QAccessible::isActive()) {
     QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(focused_);
+    event.setChild(focused);
     QAccessible::updateAccessibility(&event);
   }
-  if (onCard) emit focusMoved(cardRect(focused_));
-}
-
-void RelatedItemStrip::focusInEvent(QFocusEvent* event) {
-  QWidget::focusInEvent(event);
-  if (cards_.isEmpty()) return;
-  setFocusedCard(event->reason() == Qt::BacktabFocusReason ? int(cards_.size()) - 1 : std::max(0, focused_));
-}
-
-void RelatedItemStrip::focusOutEvent(QFocusEvent* event) {
-  QWidget::focusOutEvent(event);
-  setFocusedCard(-1);
-}
-
-// Tab goes from card to card before it leaves the strip.
-bool RelatedItemStrip::focusNextPrevChild(bool next) {
-  const int target = focused_ + (next ? 1 : -1);
-  if (hasFocus() && focused_ >= 0 && target >= 0 && target < cards_.size()) {
-    setFocusedCard(target);
-    return true;
-  }
-  return QWidget::focusNextPrevChild(next);
-}
-
-// Loads under way stop; their cards ask again when they are drawn next.
-void RelatedItemStrip::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  for (std::unique_ptr<ImageLoader>& loader : loaders_) {
-    if (loader && loader->isLoading()) loader.reset();
-  }
-  updateSpinner();
+  emit focusMoved(cardRect(focused));
 }
 
 }  // namespace pellworth

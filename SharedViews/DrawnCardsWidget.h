@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Images/BackgroundRemovalStrategy.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pellworth {
+
+class ImageCacheService;
+class ImageLoader;
+
+// A widget that draws many picture cards itself instead of holding a widget per card, so only
+// the cards that get drawn cost anything: a card asks for its picture the first time it is drawn,
+// and a spinner turns over the pictures under way. A click, or Space or Return on the card that
+// has the focus (Tab and the arrow keys move it), activates the card.
+class DrawnCardsWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct PictureSource {
+    std::optional<QString> url;
+    BackgroundRemovalStrategy backgroundRemoval = BackgroundRemovalStrategy::floodFill;
+  };
+
+  ~DrawnCardsWidget() override;
+
+  virtual int cardCount() const = 0;
+  virtual QRect cardRect(int index) const = 0;
+  // -1 where no card is.
+  virtual int indexAt(const QPoint& point) const = 0;
+  // How many cards asked for their picture so far.
+  int picturesAsked() const;
+  // -1 while no card has the focus.
+  int focusedCard() const { return focused_; }
+
+ protected:
+  explicit DrawnCardsWidget(QWidget* parent = nullptr, ImageCacheService* images = nullptr);
+
+  virtual PictureSource pictureSource(int index) const = 0;
+  // What a turn of the spinner repaints.
+  virtual QRect pictureRect(int index) const { return cardRect(index); }
+  virtual void activate(int index) = 0;
+  // After the focus moved to another card, or off the cards (-1).
+  virtual void focusedCardChanged() {}
+
+  // The loading state of the card's picture; the first call asks for it.
+  ImageLoader& loaderFor(int index);
+  int spinnerPhase() const { return spinnerPhase_; }
+  // For new cards: no picture asked, nothing pressed; the focus on `focused`.
+  void resetCards(int focused);
+  void setFocusedCard(int index);
+  // Runs the spinner while a picture that was asked for loads; a paint ends with it.
+  void updateSpinner();
+
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  ImageCacheService* images_;
+  // One per card, made when the card is first drawn.
+  std::vector<std::unique_ptr<ImageLoader>> loaders_;
+  int pressed_ = -1;
+  int focused_ = -1;
+  QTimer spinnerTimer_;
+  int spinnerPhase_ = 0;
+};
+
+}  // namespace pellworth
