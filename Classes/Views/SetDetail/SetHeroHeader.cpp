@@ -21,8 +21,10 @@ QLabel* styledLabel(const QString& text, QFont font, const QColor& colour) {
   auto* label = new QLabel(text);
   label->setFont(font);
   label->setAlignment(Qt::AlignCenter);
+  // Plain text: a selectable label lays its text out as a document at every width the page's
+  // layout asks about.
+  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
