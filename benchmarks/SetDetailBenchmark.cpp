@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -62,6 +63,42 @@ QList<LegoInstructionsService::Instruction> sixBooklets(const QString&) {
   }
   return list;
 }
+
+// Counts the paint events that the widgets of one window receive. A step waits for the window's
+// own painting to settle instead of grabbing the page every turn, which painted it twice.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch() { qApp->installEventFilter(this); }
+  ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+  void watch(QWidget* window) { window_ = window; }
+  // Whether `state` held at this check and at the one before, with nothing painted in between:
+  // the window has painted what the state changed (a repaint is handled the turn after it is
+  // asked for).
+  bool settled(bool state) {
+    if (!state) {
+      last_ = -1;
+      return false;
+    }
+    const bool quiet = paints_ == last_;
+    last_ = paints_;
+    return quiet && paints_ > 0;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && window_ && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget == window_ || window_->isAncestorOf(widget)) ++paints_;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  int paints_ = 0;
+  int last_ = -1;
+};
 
 // Whether the parts tab has loaded its parts.
 bool partsListed(const LazyTabContent& tab) {
@@ -155,31 +192,26 @@ int main(int argc, char** argv) {
   std::printf("owned-set page of %s: %d checklist lines\n", qPrintable(largest), lines);
 
   std::unique_ptr<SetDetailView> owned;
+  // Each step waits until the window has painted what it changed, and the page is grabbed once
+  // at the end, outside the figures.
+  PaintWatch paints;
   (void)benchmark::measureStep(
       "owned-set page: made, shown and painted",
       [&] {
         owned = std::make_unique<SetDetailView>(copy, std::nullopt, false, &view,
                                                 OverviewTab::Environment{source, sixBooklets});
+        paints.watch(owned.get());
         owned->resize(700, 1000);
         owned->show();
-        (void)owned->grab();
       },
-      [&] {
-        (void)owned->grab();
-        return !owned->overview()->isLoadingInstructions();
-      });
+      [&] { return paints.settled(!owned->overview()->isLoadingInstructions()); });
   (void)benchmark::measureStep(
       "owned-set page: inventory tab", [&] { owned->tabs()->setCurrentIndex(1); },
-      [&] {
-        (void)owned->grab();
-        return true;
-      });
+      [&] { return paints.settled(owned->inventoryTab()->content() != nullptr); });
   (void)benchmark::measureStep(
       "owned-set page: parts tab, until its parts are loaded", [&] { owned->tabs()->setCurrentIndex(2); },
-      [&] {
-        (void)owned->grab();
-        return partsListed(*owned->partsTab());
-      });
+      [&] { return paints.settled(partsListed(*owned->partsTab())); });
+  (void)owned->grab();
   std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }
