@@ -19,6 +19,7 @@
 #include "Views/SetDetail/CatalogSetDetailView.h"
 #include "Views/SetDetail/LazyTabContent.h"
 #include "Views/SetDetail/SetDetailView.h"
+#include "Views/Shell/IdleWarmUp.h"
 
 #include <sqlite3.h>
 
@@ -146,7 +147,11 @@ int main(int argc, char** argv) {
   const CatalogSource source = [catalog] { return catalog; };
 
   // One page first, unmeasured: what every process does once (fonts, styles, string tables, the
-  // image cache) stays out of the figures.
+  // image cache) stays out of the figures. As in the application, where the main window is up
+  // first and warms its fonts and controls while idle, the warm-up runs before any page.
+  bool warmed = false;
+  warmUpFirstOpenings(&app, [&] { warmed = true; });
+  (void)benchmark::turnLoopUntil([&] { return warmed; }, 60000);
   {
     CatalogSetDetailView warmUp(*catalog->setByNumber(largest), {&view, source, {}, sixBooklets, {}});
     warmUp.show();
