@@ -432,6 +432,23 @@ QList<RelatedItemCard::Content> figureCards(int count) {
 
 }  // namespace
 
+// The header's labels keep the heights they measured, for their text and font only: a theme
+// path that arrives later, or a larger font, gives the facts their new height.
+TEST(SetHeroHeaderLabels, TheFactsHeightFollowsTheirTextAndFont) {
+  SetHeroHeader header({std::nullopt, QStringLiteral("6000"), QStringLiteral("Police Station"), QStringLiteral("2015"),
+                        QStringLiteral("100 pieces"), std::nullopt, QString()});
+  QLabel* facts = header.factsLabel();
+  const int oneLine = facts->heightForWidth(120);
+  EXPECT_EQ(facts->heightForWidth(120), oneLine);
+  header.setTheme(QStringLiteral("Town > Police > Harbor > Coast Guard > Lighthouse > Night Patrol"));
+  const int wrapped = facts->heightForWidth(120);
+  EXPECT_GT(wrapped, oneLine);
+  QFont larger = facts->font();
+  larger.setPointSizeF(larger.pointSizeF() * 2);
+  facts->setFont(larger);
+  EXPECT_GT(facts->heightForWidth(120), wrapped);
+}
+
 // Over a row of cards the vertical wheel scrolls the page; Shift and the wheel scroll the row.
 TEST(RelatedItemRowWheel, TheVerticalWheelScrollsThePageAndShiftTheRow) {
   QScrollArea page;
