@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -123,12 +124,19 @@ int main(int argc, char** argv) {
   (void)benchmark::measureStep(
       "overview: add a copy until counted", [&] { page->addButton()->click(); },
       [&] { return page->model()->ownedCount() == owned + 1; });
+  // The window paints each section as it arrives; the page is painted once more, whole, when the
+  // editor is, into a picture made beforehand (a grab each turn would paint the page twice a turn,
+  // and a new picture's memory is the benchmark's own cost, not the window's).
+  QPixmap picture(page->size());
+  picture.fill();
   (void)benchmark::measureStep(
       "copies tab: shown until the first copy's editor is up", [&] { page->tabs()->setCurrentIndex(2); },
       [&] {
         MinifigCopiesTab* tab = copiesTab(*page);
-        (void)page->grab();
-        return tab && tab->editorPane() == MinifigCopiesTab::EditorPane::editor && tab->editor()->isBuilt();
+        if (!tab || tab->editorPane() != MinifigCopiesTab::EditorPane::editor || !tab->editor()->isBuilt())
+          return false;
+        page->render(&picture);
+        return true;
       });
   MinifigCopiesTab* tab = copiesTab(*page);
   if (tab == nullptr) return 1;

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +38,30 @@ QPushButton* wideButton(const QString& iconName) {
   return button;
 }
 
+// Tabs whose pages change their size hints (a copy editor's sections arriving) lay out again
+// without repainting: QTabWidget repaints all of itself, every page included, on each layout
+// request, even where its tab bar and pages stay where they are.
+class PageTabs : public QTabWidget {
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest && isVisible() && inPlace()) {
+      updateGeometry();  // the hints go up all the same
+      return QWidget::event(event);
+    }
+    return QTabWidget::event(event);
+  }
+
+ private:
+  bool inPlace() const {
+    const QWidget* page = currentWidget();
+    if (!page || !page->parentWidget()) return false;
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    return tabBar()->geometry() == style()->subElementRect(QStyle::SE_TabWidgetTabBar, &option, this) &&
+           page->parentWidget()->geometry() == style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+  }
+};
+
 }  // namespace
 
 MinifigDetailView::MinifigDetailView(RebrickableCatalog::CatalogMinifigResult minifig,
@@ -48,7 +74,7 @@ MinifigDetailView::MinifigDetailView(RebrickableCatalog::CatalogMinifigResult mi
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);
 
-  tabs_ = new QTabWidget;
+  tabs_ = new PageTabs;
   const QString figNum = model_->minifig().figNum;
   parts_ = new LazyTabContent(false, [figNum, &defaults] { return new PartsTab(figNum, defaults); });
   copies_ = new LazyTabContent(false, [this, context, &defaults]() -> QWidget* {

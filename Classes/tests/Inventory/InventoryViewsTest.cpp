@@ -4,6 +4,7 @@
 #include "Model/AppSettingsKeys.h"
 #include "Model/WishlistItem.h"
 #include "NotificationCenter.h"
+#include "Sets/PixelCount.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
 #include "ViewModels/Inventory/InventoryRowContent.h"
@@ -14,6 +15,7 @@
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Inventory/CopyListPane.h"
+#include "Views/Inventory/EditorFields.h"
 #include "Views/Inventory/InventoryEditor.h"
 #include "Views/Inventory/InventoryFilterView.h"
 #include "Views/Inventory/InventoryRow.h"
@@ -34,6 +36,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -44,10 +49,16 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -468,4 +479,41 @@ TEST(InventoryPlaces, TheShellShowsTheTrashWishlistAndInventoryViews) {
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::inventory));
   EXPECT_NE(qobject_cast<InventoryFilterView*>(content->contentPlaceWidget(ContentPlace::inventoryFilters)), nullptr);
   EXPECT_NE(qobject_cast<InventorySpreadsheetView*>(content->detailPage()), nullptr);
+}
+
+// A copy editor's section copies its frame from a kept picture of a small box: at every size, in
+// each style, with a title and without, it shows what the style draws for a group box itself, the
+// second paint (from the kept picture) as the first.
+TEST(EditorSections, LookAsTheStyleDrawsAGroupBox) {
+  const auto image = [](QWidget& box) {
+    QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    box.render(&picture, QPoint(), QRegion(), {});
+    return picture;
+  };
+  for (const QString& name : QStyleFactory::keys()) {
+    const std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+    for (const char* key : {"detail.inventory.acquisition", static_cast<const char*>(nullptr)}) {
+      for (const QSize size : {QSize(372, 148), QSize(520, 300), QSize(372, 56), QSize(90, 70)}) {
+        // Each on its own, so that no column lays them out.
+        QVBoxLayout column;
+        std::unique_ptr<QGroupBox> section(
+            qobject_cast<QGroupBox*>(EditorFields::section(&column, key)->parentWidget()));
+        ASSERT_NE(section, nullptr);
+        column.removeWidget(section.get());
+        QGroupBox plain(section->title());
+        for (QGroupBox* box : {section.get(), &plain}) {
+          box->setStyle(style.get());
+          box->resize(size);
+        }
+        const QImage expected = image(plain);
+        for (int round = 0; round < 2; ++round) {
+          // A step of rounding apart, where the frame's inside is filled with its colour.
+          EXPECT_EQ(test::differingPixels(image(*section), expected, 2), 0)
+              << qPrintable(name) << (key ? " titled" : " untitled") << " sized " << size.width() << " x "
+              << size.height() << ", round " << round;
+        }
+      }
+    }
+  }
 }

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -233,4 +234,34 @@ TEST_F(MinifigDetailViewTest, TheSelectedCopysRowReadsOnTheSelection) {
     EXPECT_EQ(darker, 0) << piece->text.toStdString() << " is drawn darker than the selection";
   }
   EXPECT_EQ(texts, 3);
+}
+
+// Each section of the copy editor that arrives changes the copies tab's size hints; the tabs lay
+// themselves out again without repainting the tab bar and every page's frame for it.
+TEST_F(MinifigDetailViewTest, TheCopyEditorsSectionsArrivingRepaintNotTheTabs) {
+  copy(1);
+  const auto view = page();
+  view->tabs()->setCurrentIndex(2);
+  MinifigCopiesTab* tab = copiesTab(*view);
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EVENTUALLY(tab->editor() != nullptr);
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      paints += event->type() == QEvent::Paint;
+      return false;
+    }
+  } tabBar;
+  view->tabs()->tabBar()->installEventFilter(&tabBar);
+  ASSERT_EVENTUALLY(tab->editor()->isBuilt());
+  // The last section's size hints reach the tabs a posted event per level.
+  for (int round = 0; round < 8; ++round) QCoreApplication::processEvents();
+  EXPECT_EQ(tabBar.paints, 0);
+  EXPECT_TRUE(tab->editor()->isVisible());
+
+  // A tab that comes or goes still lays the tab bar out again.
+  const int shown = view->tabs()->tabBar()->sizeHint().width();
+  view->tabs()->setTabVisible(1, false);
+  for (int round = 0; round < 8; ++round) QCoreApplication::processEvents();
+  EXPECT_LT(view->tabs()->tabBar()->width(), shown);
 }

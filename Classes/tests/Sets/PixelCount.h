@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
+#include <cstdlib>
+
 namespace pellworth::test {
 
 // How many pixels of `area` (all of the image when empty) pass `test`.
@@ -14,6 +16,21 @@ int countPixels(const QImage& image, Test test, QRect area = {}) {
   int count = 0;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     for (int x = area.left(); x <= area.right(); ++x) count += test(image.pixelColor(x, y)) ? 1 : 0;
+  }
+  return count;
+}
+
+// How many pixels of two images of one size lie more than `tolerance` apart in a stored channel.
+inline int differingPixels(const QImage& a, const QImage& b, int tolerance) {
+  const auto apart = [tolerance](QRgb p, QRgb q) {
+    for (const int shift : {0, 8, 16, 24}) {
+      if (std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)) > tolerance) return true;
+    }
+    return false;
+  };
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) count += apart(a.pixel(x, y), b.pixel(x, y)) ? 1 : 0;
   }
   return count;
 }
