@@ -183,10 +183,19 @@ int main(int argc, char** argv) {
     opened->show();
     return opened;
   };
-  const auto rowsPainted = [](PartsChecklistWindow& shown) {
+  // The rows count as painted when the window system has painted them, and the chips (which come
+  // a turn later) when the first of them has been: a grab would paint the whole window a second
+  // time beside the window's own paint.
+  benchmark::PaintSeen rowsSeen;
+  benchmark::PaintSeen chipSeen;
+  const auto rowsPainted = [&](PartsChecklistWindow& shown) {
     if (shown.currentContent() != shown.linesView()) return false;
-    (void)shown.grab();
-    return true;
+    if (!rowsSeen.watches(shown.linesView()->viewport())) rowsSeen.watch(shown.linesView()->viewport());
+    if (!rowsSeen.seen() || shown.isArrangingChips()) return false;
+    const QList<QWidget*> chips = shown.colorChips();
+    if (chips.isEmpty()) return true;
+    if (!chipSeen.watches(chips.first())) chipSeen.watch(chips.first());
+    return chipSeen.seen();
   };
   std::unique_ptr<PartsChecklistWindow> window;
   const auto painted = [&] {

@@ -58,7 +58,14 @@ int main(int argc, char** argv) {
   view.resize(600, 900);
   view.show();
   turnLoopFor(50);
-  const auto idle = [&] { return !model.isLoading(); };
+  // Rows are shown once the window has painted them: a step's first paint belongs to it, not to
+  // the step after it.
+  PaintSeen rowsSeen;
+  const auto shown = [&] {
+    if (model.isLoading()) return false;
+    if (!rowsSeen.watches(view.list()->viewport())) rowsSeen.watch(view.list()->viewport());
+    return rowsSeen.seen();
+  };
 
   // One of the largest categories.
   int biggest = 0;
@@ -70,7 +77,7 @@ int main(int argc, char** argv) {
         model.setCurrentCategoryID(biggest);
         model.loadResults();
       },
-      idle);
+      shown);
   scrollThrough("list scrolled through", view.list(), view.list()->model()->rowCount());
   model.setTableView(true);
   turnLoopFor(20);

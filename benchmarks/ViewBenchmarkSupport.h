@@ -6,7 +6,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QList>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -28,6 +30,29 @@ class OfflineTransport final : public HttpTransport {
     result.failure = HttpFailure::connection;
     return result;
   }
+};
+
+// Whether a widget has been painted since it was first watched.
+class PaintSeen : public QObject {
+ public:
+  void watch(QWidget* widget) {
+    if (watched_) watched_->removeEventFilter(this);
+    watched_ = widget;
+    seen_ = false;
+    widget->installEventFilter(this);
+  }
+  bool watches(const QWidget* widget) const { return watched_ == widget; }
+  bool seen() const { return seen_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen_ = true;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> watched_;
+  bool seen_ = false;
 };
 
 // Scrolls `view` one page at a time (through all of it, or `maxPages`), each page drawn before the

@@ -54,6 +54,8 @@ QLabel* symbolLabel(const QString& symbol) {
 
 QString colorStyle(const QColor& colour) { return QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)); }
 
+constexpr int kChipsAfterLoadMs = 1;
+
 }  // namespace
 
 PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewModel> model, UserDefaults& defaults,
@@ -76,7 +78,16 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   layout->addWidget(PartsControls::divider());
   layout->addWidget(makeContentArea(), 1);
 
-  connect(model_.get(), &PartsChecklistViewModel::loadingChanged, this, &PartsChecklistWindow::refresh);
+  // A short wait, not a zero one: the lines' first paint, posted by the refresh, runs before it.
+  chipsLater_.setSingleShot(true);
+  chipsLater_.setInterval(kChipsAfterLoadMs);
+  connect(&chipsLater_, &QTimer::timeout, this, &PartsChecklistWindow::refreshChips);
+  connect(model_.get(), &PartsChecklistViewModel::loadingChanged, this, [this](bool loading) {
+    if (loading)
+      refresh();
+    else
+      refreshAfterLoad();
+  });
   // The lines of a load arrive before its counts; the end of the load refreshes everything once.
   connect(model_.get(), &PartsChecklistViewModel::itemsChanged, this, [this] {
     itemPositions_.clear();
@@ -311,6 +322,16 @@ QWidget* PartsChecklistWindow::makeContentArea() {
 
 // ---- refreshing ----
 
+void PartsChecklistWindow::refreshAfterLoad() {
+  // Making the chips (a large set offers over a hundred) and laying out and painting the first
+  // rows would hold one frame together; the rows come first.
+  refreshHeader();
+  // The category row takes its room now, so the rows do not move when its chips come.
+  categoryRow_->setVisible(model_->availableCategories().size() >= 2);
+  refreshContent();
+  chipsLater_.start();
+}
+
 void PartsChecklistWindow::refresh() {
   refreshHeader();
   refreshChips();
@@ -347,6 +368,7 @@ void PartsChecklistWindow::refreshHeader() {
 }
 
 void PartsChecklistWindow::refreshChips() {
+  chipsLater_.stop();
   const PartsChecklistViewModel& m = *model_;
   PartsChecklistViewModel* model = model_.get();
   showColorChips(

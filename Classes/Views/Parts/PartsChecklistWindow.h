@@ -5,6 +5,7 @@
 #include "Views/Parts/PartLinesView.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QButtonGroup;
@@ -67,6 +68,8 @@ class PartsChecklistWindow : public QWidget {
   QLabel* piecesSummary() const { return piecesSummary_; }
   CompletionRing* completionRing() const { return ring_; }
   QWidget* categoryRow() const { return categoryRow_; }
+  // Whether the chips wait for their own turn after a load: until then they show the last offer.
+  bool isArrangingChips() const { return chipsLater_.isActive(); }
   QList<QWidget*> colorChips() const;
   QList<QWidget*> categoryChips() const;
   QToolButton* clearColorsButton() const { return clearColors_; }
@@ -84,6 +87,8 @@ class PartsChecklistWindow : public QWidget {
   QWidget* makeChipRows();
   QWidget* makeContentArea();
   void refresh();
+  // The end of a load: the header and the lines now, the chips in a later turn.
+  void refreshAfterLoad();
   void refreshHeader();
   void refreshChips();
   void refreshContent();
@@ -105,6 +110,7 @@ class PartsChecklistWindow : public QWidget {
   QStringList shownCategories_;
   // Positions in the model's lines by line id, made when first asked after the lines changed.
   QHash<QString, qsizetype> itemPositions_;
+  QTimer chipsLater_;
 
   BrickImage* setPicture_ = nullptr;
   CompletionRing* ring_ = nullptr;

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfWriter>
@@ -115,7 +116,8 @@ class PartsChecklistWindowTest : public testing::Test {
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->resize(900, 700);
     window_->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->viewModel().isLoading(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !window_->viewModel().isLoading() && !window_->isArrangingChips(); }, 5000));
     return *window_;
   }
   void click(const QRect& rect) {
@@ -262,6 +264,33 @@ TEST_F(PartsChecklistWindowTest, FiltersLeadToTheNoMatchStateAndChipsPruneEachOt
       << "the search still excludes every line";
   w.searchField()->clear();
   EXPECT_EQ(w.currentContent(), w.linesView());
+}
+
+// The end of a load shows the rows in one turn and makes the chips in a later one; the category
+// row takes its room at once, so the rows do not move when its chips come.
+TEST_F(PartsChecklistWindowTest, TheRowsComeBeforeTheChipsAndStayInPlace) {
+  auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(QStringLiteral("6000-1")), f_.view(), f_.source());
+  PartsChecklistViewModel& m = *model;
+  window_ = std::make_unique<PartsChecklistWindow>(std::move(model), UserDefaults::standard());
+  PartsChecklistWindow& w = *window_;
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.resize(900, 700);
+  w.show();
+  int rowsTop = -1;
+  // Connected after the window: it runs once the window has taken the end of the load.
+  QObject::connect(&m, &PartsChecklistViewModel::loaded, &w, [&] {
+    EXPECT_EQ(w.currentContent(), w.linesView());
+    EXPECT_TRUE(w.isArrangingChips());
+    EXPECT_TRUE(w.colorChips().isEmpty());
+    EXPECT_FALSE(w.categoryRow()->isHidden());
+    w.layout()->activate();
+    rowsTop = w.linesView()->mapTo(&w, QPoint()).y();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isLoading() && !w.isArrangingChips(); }, 5000));
+  ASSERT_GE(rowsTop, 0);
+  EXPECT_EQ(w.colorChips().size(), 4);
+  EXPECT_EQ(w.categoryChips().size(), 5);
+  EXPECT_EQ(w.linesView()->mapTo(&w, QPoint()).y(), rowsTop);
 }
 
 TEST_F(PartsChecklistWindowTest, GroupingSortingAndTheGridForm) {
