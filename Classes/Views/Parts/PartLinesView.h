@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Parts/LaidOutTexts.h"
+#include "LaidOutTexts.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>

@@ -55,10 +55,10 @@ SetListTable::SetListTable(QAbstractItemModel* model, QList<Column> columns, int
   connect(header, &QHeaderView::sectionResized, this, &SetListTable::keepMinimumWidth);
   // New rows bring new contents, and so do rows whose data comes later (a theme's name, the owned
   // mark, a price).
-  connect(model, &QAbstractItemModel::modelReset, this, &SetListTable::fitColumns);
-  connect(model, &QAbstractItemModel::dataChanged, this, &SetListTable::fitColumns);
-  connect(model, &QAbstractItemModel::layoutChanged, this, &SetListTable::fitColumns);
-  connect(model, &QAbstractItemModel::rowsInserted, this, &SetListTable::fitColumns);
+  connect(model, &QAbstractItemModel::modelReset, this, &SetListTable::requestFit);
+  connect(model, &QAbstractItemModel::dataChanged, this, &SetListTable::requestFit);
+  connect(model, &QAbstractItemModel::layoutChanged, this, &SetListTable::requestFit);
+  connect(model, &QAbstractItemModel::rowsInserted, this, &SetListTable::requestFit);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (!applyingSelection_) emit selectedKeyChanged(selectedKey());
   });
@@ -75,7 +75,7 @@ void SetListTable::applyColumnWidths(int firstSection) {
       if (column.fixed) header->setSectionResizeMode(section, QHeaderView::Fixed);
     }
   }
-  fitColumns();
+  requestFit();
 }
 
 int SetListTable::contentWidth(int section) const {
@@ -83,11 +83,24 @@ int SetListTable::contentWidth(int section) const {
                   sizeHintForColumn(section));
 }
 
+// A place being shown resets its rows, gets its size and shows in one turn, and each measures the
+// rows in view: the columns are fitted once, after them, and at the latest before the rows are drawn.
+void SetListTable::requestFit() {
+  if (fitPending_) return;
+  fitPending_ = true;
+  QMetaObject::invokeMethod(this, &SetListTable::fitPendingColumns, Qt::QueuedConnection);
+}
+
+void SetListTable::fitPendingColumns() {
+  if (fitPending_) fitColumns();
+}
+
 // Until the user sizes a column, each column is as wide as its content (a fixed one keeps its
 // width), and where the table has not the room the columns of long names give way toward their
 // minimums (the one with the most to give first); where even that is not enough, the columns that
 // give way are hidden, the last first. What room is left goes to the first name.
 void SetListTable::fitColumns() {
+  fitPending_ = false;
   if (resizedByUser_ || !isVisible() || sizingColumns_) return;
   const QScopedValueRollback sizing(sizingColumns_, true);
   QHeaderView* header = horizontalHeader();
@@ -141,13 +154,30 @@ void SetListTable::fitColumns() {
 // when it shows.
 void SetListTable::showEvent(QShowEvent* event) {
   QTableView::showEvent(event);
-  fitColumns();
+  requestFit();
 }
 
-// The viewport narrows with the table and when the vertical scroll bar appears.
+void SetListTable::hideEvent(QHideEvent* event) {
+  QTableView::hideEvent(event);
+  painted_ = false;
+}
+
+// The viewport narrows with the table and when the vertical scroll bar appears. A table on screen
+// follows its width at once, before its scroll bars are placed for the old widths; one being shown
+// is fitted once for its size and its rows.
 bool SetListTable::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    fitPendingColumns();
+    painted_ = true;
+  }
   const bool handled = QTableView::viewportEvent(event);
-  if (event->type() == QEvent::Resize) fitColumns();
+  if (event->type() == QEvent::Resize) {
+    if (painted_) {
+      fitColumns();
+    } else {
+      requestFit();
+    }
+  }
   return handled;
 }
 

@@ -52,10 +52,13 @@ class SetListTable : public QTableView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
  private:
   void applyColumnWidths(int firstSection);
+  void requestFit();
+  void fitPendingColumns();
   void fitColumns();
   void headerClicked(int section);
   void showSortIndicator();
@@ -67,6 +70,8 @@ class SetListTable : public QTableView {
   bool applyingSelection_ = false;
   bool sizingColumns_ = false;
   bool resizedByUser_ = false;
+  bool fitPending_ = false;
+  bool painted_ = false;  // since the table last showed
 };
 
 }  // namespace pellworth

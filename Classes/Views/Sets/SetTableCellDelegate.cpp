@@ -66,10 +66,9 @@ QSize SetTableCellDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
   return hint;
 }
 
-constexpr qsizetype kMeasuredTexts = 4096;
-
 // The style lays a cell's text out to measure it, the larger part of fitting a table's columns. One
-// line of text measures as its advance plus the style's margins, which one measured text gives.
+// line of text measures as its laid-out width plus the style's margins, which one measured text
+// gives; the cell is then drawn from that same layout.
 QSize SetTableCellDelegate::textSizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem cell = option;
   initStyleOption(&cell, index);
@@ -83,43 +82,56 @@ QSize SetTableCellDelegate::textSizeHint(const QStyleOptionViewItem& option, con
     QStyleOptionViewItem sample = cell;
     sample.text = QStringLiteral("0");
     const QSize sampleHint = style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), cell.widget);
-    const int sampleAdvance = qCeil(QFontMetricsF(cell.font).horizontalAdvance(sample.text));
-    measure_ = Measure{cell.font, style, sampleHint.width() - sampleAdvance, sampleHint.height(), {}};
+    measure_ =
+        Measure{cell.font, style, sampleHint.width() - laidOutWidth(sample.text, cell.font), sampleHint.height()};
   }
-  // Shaping the text is most of the cost, and fitting the columns measures the same rows again.
-  auto width = measure_->widths.constFind(cell.text);
-  if (width == measure_->widths.cend()) {
-    if (measure_->widths.size() >= kMeasuredTexts) measure_->widths.clear();
-    width = measure_->widths.insert(cell.text, qCeil(QFontMetricsF(cell.font).horizontalAdvance(cell.text)));
-  }
-  return {*width + measure_->extraWidth, measure_->height};
+  return {laidOutWidth(cell.text, cell.font) + measure_->extraWidth, measure_->height};
+}
+
+int SetTableCellDelegate::laidOutWidth(const QString& text, const QFont& font) const {
+  return qCeil(textsIn(font).laidOut.text(text, font).size().width());
 }
 
 int SetTableCellDelegate::markSide() { return QFontMetrics(textStyleFont(TextStyle::caption2)).height(); }
 
-namespace {
+SetTableCellDelegate::Texts& SetTableCellDelegate::textsIn(const QFont& font) const {
+  for (Texts& each : texts_) {
+    if (each.font == font) return each;
+  }
+  // A table's cells take a font or two; anything more starts afresh.
+  if (texts_.size() >= 4) texts_.clear();
+  const QFontMetricsF metrics(font);
+  texts_.push_back({font, metrics.ascent() + metrics.descent(), {}});
+  return texts_.back();
+}
 
-// One line of text as the style's item views draw it (colour group, margins, alignment, eliding),
-// eliding once: the style lays a cell's text out three times (to measure, to elide, to draw), the
-// larger part of a table's paint.
-void drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text, const QRect& rect,
-                  const QStyle* style) {
-  if (text.isEmpty()) return;
+// One line of text as the style's item views draw it (colour group, margins, alignment, eliding at
+// its end), laid out once per text and font: the style lays a cell's text out three times (to
+// measure, to elide, to draw) on every paint, the larger part of a table's paint. Answers the width
+// of the whole text, which a trailing mark follows.
+int SetTableCellDelegate::drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text,
+                                       const QRect& rect, const QStyle* style) const {
+  if (text.isEmpty()) return 0;
   QPalette::ColorGroup group = cell.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
   if (group == QPalette::Normal && !cell.state.testFlag(QStyle::State_Active)) group = QPalette::Inactive;
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
   const QRect area = rect.adjusted(margin, 0, -margin, 0);
-  const QFontMetrics metrics(cell.font);
+  Texts& texts = textsIn(cell.font);
+  const QStaticText& shown = texts.laidOut.fitted(text, cell.font, area.width());
   painter->save();
   painter->setFont(cell.font);
   painter->setPen(cell.palette.color(
       group, cell.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-  painter->drawText(area, int(QStyle::visualAlignment(cell.direction, cell.displayAlignment)) | Qt::TextSingleLine,
-                    metrics.elidedText(text, cell.textElideMode, area.width()));
+  const Qt::Alignment alignment = QStyle::visualAlignment(cell.direction, cell.displayAlignment);
+  QPointF at(area.left(), area.top());
+  if (alignment & Qt::AlignRight) at.rx() += area.width() - shown.size().width();
+  if (alignment & Qt::AlignHCenter) at.rx() += (area.width() - shown.size().width()) / 2;
+  if (alignment & Qt::AlignBottom) at.ry() += area.height() - texts.lineHeight;
+  if (alignment & Qt::AlignVCenter) at.ry() += (area.height() - texts.lineHeight) / 2;
+  painter->drawStaticText(at, shown);
   painter->restore();
+  return laidOutWidth(text, cell.font);
 }
-
-}  // namespace
 
 void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
@@ -146,9 +158,10 @@ void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   // Without a picture or a check box the text has the whole cell, as the style lays it out.
   const QRect textRect =
       oneLine ? textCell.rect : style->subElementRect(QStyle::SE_ItemViewItemText, &textCell, cell.widget);
-  drawCellText(painter, cell, text, textRect, style);
+  // Drawn on one line, as the style draws a cell's text.
+  const QString line = oneLine ? text : QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  const int textWidth = drawCellText(painter, cell, line, textRect, style) + 8;
   if (mark == TrailingMark::none) return;
-  const int textWidth = QFontMetrics(cell.font).horizontalAdvance(text) + 8;
   const int left = std::min(option.rect.left() + textWidth, option.rect.right() - side - 4);
   const QRectF box(left, option.rect.center().y() - side / 2.0, side, side);
   if (mark == TrailingMark::favoriteStar) {

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "LaidOutTexts.h"
+
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QSize>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pellworth {
 
@@ -36,6 +38,17 @@ class SetTableCellDelegate : public QStyledItemDelegate {
   static int markSide();
   QSize textSizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const;
   bool paintCondition(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  int drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text, const QRect& rect,
+                   const QStyle* style) const;
+
+  // The cells' texts, laid out once per font: the columns of one table may differ in font.
+  struct Texts {
+    QFont font;
+    qreal lineHeight = 0;
+    LaidOutTexts laidOut;
+  };
+  Texts& textsIn(const QFont& font) const;
+  int laidOutWidth(const QString& text, const QFont& font) const;
 
   Marks marks_;
   // What the style adds to a line of text in a cell of this font.
@@ -44,7 +57,6 @@ class SetTableCellDelegate : public QStyledItemDelegate {
     const QStyle* style = nullptr;
     int extraWidth = 0;
     int height = 0;
-    QHash<QString, int> widths;  // the advances of texts measured in this font
   };
   mutable std::optional<Measure> measure_;
   // The condition badges' font, sizes and picture names, made when a badge is first drawn and
@@ -57,6 +69,7 @@ class SetTableCellDelegate : public QStyledItemDelegate {
     QString looks[2][2];  // [new, used][plain, selection]
   };
   mutable std::optional<Badges> badges_;
+  mutable std::vector<Texts> texts_;
 };
 
 }  // namespace pellworth

@@ -443,6 +443,19 @@ TEST(SetTableCellDelegate, TrailingMarkFollowsTheText) {
             delegate.sizeHint(option, model.index(1, 0)).width() + QFontMetrics(option.font).height());
 }
 
+namespace {
+
+// The application's font, a larger one and a bold one.
+QList<QFont> cellFonts() {
+  QFont large;
+  large.setPointSize(large.pointSize() + 7);
+  QFont bold;
+  bold.setBold(true);
+  return {QFont(), large, bold};
+}
+
+}  // namespace
+
 // A text cell asks for what the style would measure for its text, in any font, and a cell the style
 // draws (a wrapped or multi-line text, a model's own size) still asks the style.
 TEST(SetTableCellDelegate, TextCellsMeasureAsTheStyleDoes) {
@@ -459,11 +472,7 @@ TEST(SetTableCellDelegate, TextCellsMeasureAsTheStyleDoes) {
   for (int row = 0; row < texts.size(); ++row) model.setData(model.index(row, 0), texts[row]);
   SetTableCellDelegate delegate({});
   const QStyledItemDelegate plain;
-  QFont large;
-  large.setPointSize(large.pointSize() + 7);
-  QFont bold;
-  bold.setBold(true);
-  for (const QFont& font : {QFont(), large, bold}) {
+  for (const QFont& font : cellFonts()) {
     QStyleOptionViewItem option;
     option.font = font;
     for (int row = 0; row < texts.size(); ++row) {
@@ -473,4 +482,139 @@ TEST(SetTableCellDelegate, TextCellsMeasureAsTheStyleDoes) {
   }
   model.setData(model.index(0, 0), QSize(300, 40), Qt::SizeHintRole);
   EXPECT_EQ(delegate.sizeHint(QStyleOptionViewItem(), model.index(0, 0)), QSize(300, 40));
+}
+
+namespace {
+
+// Counts the cells the table measures and keeps the width of the number column each time one of
+// its cells is drawn.
+class WatchingDelegate : public SetTableCellDelegate {
+ public:
+  explicit WatchingDelegate(QTableView& table) : SetTableCellDelegate({}, &table), table_(table) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    ++measured;
+    return SetTableCellDelegate::sizeHint(option, index);
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() == 1) drawnWidths.append(table_.horizontalHeader()->sectionSize(1));
+    SetTableCellDelegate::paint(painter, option, index);
+  }
+  mutable int measured = 0;
+  mutable QList<int> drawnWidths;
+
+ private:
+  const QTableView& table_;
+};
+
+}  // namespace
+
+// Showing a place resets its rows, sizes and shows its table in one turn, and rows get their data
+// in several steps: the rows in view are measured once for all of a turn's changes, and the rows
+// are never drawn in columns fitted to what they held before.
+TEST(SetListTable, ColumnsAreFittedOnceAfterATurnsChangesAndBeforeTheRowsAreDrawn) {
+  NamedTable shown;
+  auto* delegate = new WatchingDelegate(shown.table);
+  shown.table.setItemDelegate(delegate);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.table));
+  shown.setRoom(1000);
+
+  delegate->measured = 0;
+  shown.model.item(0, 2)->setText(QStringLiteral("Millennium Falcon, Ultimate"));
+  QCoreApplication::processEvents();
+  const int oneFit = delegate->measured;
+  ASSERT_GT(oneFit, 0);
+
+  delegate->measured = 0;
+  delegate->drawnWidths.clear();
+  shown.model.item(0, 1)->setText(QStringLiteral("SDCC2019-1-extra-long"));
+  shown.model.item(1, 3)->setText(QStringLiteral("Star Wars Episode IV"));
+  shown.model.sort(2);
+  shown.table.resize(shown.table.width() + 40, shown.table.height());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(delegate->measured, oneFit);
+  EXPECT_EQ(shown.width(1), shown.content(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate->drawnWidths.isEmpty(); }));
+  for (const int drawn : delegate->drawnWidths) EXPECT_EQ(drawn, shown.content(1));
+
+  // Drawn before the turn ends (the window painted at once): the columns are fitted first.
+  delegate->drawnWidths.clear();
+  shown.model.item(1, 1)->setText(QStringLiteral("SDCC2019-1-extra-long-and-longer"));
+  shown.table.viewport()->repaint();
+  ASSERT_FALSE(delegate->drawnWidths.isEmpty());
+  EXPECT_EQ(delegate->drawnWidths.first(), shown.content(1));
+  delegate->measured = 0;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(delegate->measured, 0);  // nothing left to fit
+
+  // Shown again with other rows and at another size (another place, then back): fitted once.
+  shown.table.hide();
+  shown.model.item(0, 1)->setText(QStringLiteral("SDCC2019-1-extra-long-and-longer-still"));
+  shown.table.resize(shown.table.width() - 40, shown.table.height());
+  delegate->measured = 0;
+  delegate->drawnWidths.clear();
+  shown.table.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate->drawnWidths.isEmpty(); }));
+  EXPECT_EQ(delegate->measured, oneFit);
+  for (const int drawn : delegate->drawnWidths) EXPECT_EQ(drawn, shown.content(1));
+  EXPECT_EQ(shown.width(1), shown.content(1));
+}
+
+namespace {
+
+// The box of the pixels that are not white.
+QRect inkBox(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) != Qt::white) box |= QRect(x, y, 1, 1);
+    }
+  }
+  return box;
+}
+
+}  // namespace
+
+// A text cell draws its text where the style would draw it, whole or cut short, in the cell's font
+// of the moment: one delegate draws every table's cells, in several fonts and widths, each text
+// drawn again from what it kept.
+TEST(SetTableCellDelegate, TextIsDrawnWhereTheStyleDrawsItInTheCellsFont) {
+  QStandardItemModel model(2, 1);
+  model.setData(model.index(0, 0), QStringLiteral("Millennium Falcon"));
+  model.setData(model.index(1, 0), QStringLiteral("King's Castle, Forestmen's River Fortress"));
+  SetTableCellDelegate delegate({});
+  const QStyledItemDelegate style;
+  const auto paint = [](const QAbstractItemDelegate& by, const QModelIndex& index, const QFont& font, int width) {
+    QImage image(QSize(500, 36), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, width, 36);
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    option.font = font;
+    option.fontMetrics = QFontMetrics(font);
+    option.palette.setColor(QPalette::Text, Qt::black);
+    by.paint(&painter, option, index);
+    painter.end();
+    return inkBox(image);
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const QFont& font : cellFonts()) {
+      for (const int width : {500, 120}) {
+        for (const int row : {0, 1}) {
+          SCOPED_TRACE(
+              QStringLiteral("row %1 in %2 points wide, %3").arg(row).arg(width).arg(font.toString()).toStdString());
+          const QRect drawn = paint(delegate, model.index(row, 0), font, width);
+          const QRect expected = paint(style, model.index(row, 0), font, width);
+          ASSERT_FALSE(expected.isEmpty());
+          EXPECT_NEAR(drawn.left(), expected.left(), 1);
+          EXPECT_LT(drawn.right(), width);
+          // A text cut short may keep a letter more or less than the style's cut.
+          const bool cut = expected.right() >= width - 12;
+          EXPECT_NEAR(drawn.right(), expected.right(), cut ? QFontMetrics(font).horizontalAdvance(u'M') : 1);
+          EXPECT_NEAR(drawn.top(), expected.top(), 1);
+          EXPECT_NEAR(drawn.bottom(), expected.bottom(), 1);
+        }
+      }
+    }
+  }
 }
