@@ -128,10 +128,6 @@ InventorySpreadsheetView::InventorySpreadsheetView(ManagedObjectContext& context
   headerLayout->addWidget(search_);
   layout->addWidget(header);
 
-  dateBar_ = buildDateBar();
-  dateBar_->setVisible(false);
-  layout->addWidget(dateBar_);
-
   table_ = new QTableView;
   table_->setModel(model_);
   table_->setItemDelegate(new SpreadsheetCellDelegate(table_));
@@ -217,9 +213,14 @@ QWidget* InventorySpreadsheetView::buildFooter() {
   return footer;
 }
 
-// Hiding the bar also clears its range, so a hidden bar never filters.
+// Hiding the bar also clears its range, so a hidden bar never filters. Most openings never show
+// the bar, so it is made when first shown, below the title.
 void InventorySpreadsheetView::toggleDateBar() {
-  const bool show = !dateBar_->isVisible();
+  const bool show = !dateBar_ || dateBar_->isHidden();
+  if (!dateBar_) {
+    dateBar_ = buildDateBar();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, dateBar_);
+  }
   dateBar_->setVisible(show);
   if (!show) {
     from_->setDate(std::nullopt);
