@@ -3,16 +3,38 @@
 #include "CachedShape.h"
 #include "ConditionBadge.h"
 #include "PlatformAdjustments.h"
+#include "Views/Parts/LaidOutTexts.h"
 #include "Views/Sets/SetListSymbols.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QThread>
 #include <QtMath>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace pellworth {
 
 SetTableCellDelegate::SetTableCellDelegate(Marks marks, QObject* parent)
     : QStyledItemDelegate(parent), marks_(std::move(marks)) {}
+
+namespace {
+
+// A cell's ground (hover, selection, its own brush) without its text. A cell of plain text and no
+// focus frame draws only the style's panel: the whole item lays out the check, icon and text
+// rectangles first, much of a table's paint.
+void drawCellGround(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style) {
+  constexpr auto kNotPlain = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator;
+  if ((cell.features & kNotPlain) || cell.state.testFlag(QStyle::State_HasFocus) || !cell.text.isEmpty()) {
+    drawCellGround(painter, cell, style);
+  } else {
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
+  }
+}
+
+}  // namespace
 
 bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
@@ -25,7 +47,7 @@ bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionV
   QStyleOptionViewItem background = option;
   initStyleOption(&background, index);
   background.text.clear();
-  QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
+  drawCellGround(painter, background, QApplication::style());
   const QFont font = textStyleFont(TextStyle::caption2, true);
   const QColor selectionText = option.palette.color(QPalette::HighlightedText);
   const qint64 palette = QApplication::palette().cacheKey();
@@ -99,9 +121,40 @@ int SetTableCellDelegate::markSide() { return QFontMetrics(textStyleFont(TextSty
 
 namespace {
 
+// Whether laid-out texts can stand for drawing on this painter: the screen, from the main thread.
+bool drawsOnScreen(const QPainter& painter) {
+  const int device = painter.device()->devType();
+  return (device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image) &&
+         QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Cell texts laid out once per font for the whole process: rows repeat texts, each repaint draws
+// them again, and a table opened again shows the rows it showed before. Kept to the end of the
+// process (a table's few fonts), never destroyed after the fonts' application is gone.
+LaidOutTexts& laidOutCellTexts(const QFont& font) {
+  static auto* const perFont = new std::vector<std::pair<QFont, std::unique_ptr<LaidOutTexts>>>;
+  for (auto& [each, texts] : *perFont) {
+    if (each == font) return *texts;
+  }
+  if (perFont->size() >= 16) perFont->clear();
+  perFont->emplace_back(font, std::make_unique<LaidOutTexts>());
+  return *perFont->back().second;
+}
+
+// Where a single line of `size` stands in `area` by the visual `alignment`.
+QPointF alignedAt(const QRect& area, const QSizeF& size, Qt::Alignment alignment) {
+  qreal x = area.left();
+  if (alignment & Qt::AlignRight) x = area.right() + 1 - size.width();
+  if (alignment & Qt::AlignHCenter) x = area.left() + (area.width() - size.width()) / 2;
+  qreal y = area.top();
+  if (alignment & Qt::AlignBottom) y = area.bottom() + 1 - size.height();
+  if (alignment & Qt::AlignVCenter) y = area.top() + (area.height() - size.height()) / 2;
+  return {std::max<qreal>(x, area.left()), y};
+}
+
 // One line of text as the style's item views draw it (colour group, margins, alignment, eliding),
 // eliding once: the style lays a cell's text out three times (to measure, to elide, to draw), the
-// larger part of a table's paint.
+// larger part of a table's paint. On the screen the text is laid out once and drawn from there.
 void drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text, const QRect& rect,
                   const QStyle* style) {
   if (text.isEmpty()) return;
@@ -109,13 +162,25 @@ void drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QSt
   if (group == QPalette::Normal && !cell.state.testFlag(QStyle::State_Active)) group = QPalette::Inactive;
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
   const QRect area = rect.adjusted(margin, 0, -margin, 0);
-  const QFontMetrics metrics(cell.font);
+  const Qt::Alignment alignment = QStyle::visualAlignment(cell.direction, cell.displayAlignment);
   painter->save();
   painter->setFont(cell.font);
   painter->setPen(cell.palette.color(
       group, cell.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-  painter->drawText(area, int(QStyle::visualAlignment(cell.direction, cell.displayAlignment)) | Qt::TextSingleLine,
-                    metrics.elidedText(text, cell.textElideMode, area.width()));
+  // The cut texts kept are cut at the end, the tables' way; a text cut elsewhere is cut here each time.
+  const QStaticText* laidOut = nullptr;
+  if (drawsOnScreen(*painter)) {
+    LaidOutTexts& texts = laidOutCellTexts(cell.font);
+    laidOut = &texts.text(text, cell.font);
+    if (laidOut->size().width() > area.width())
+      laidOut = cell.textElideMode == Qt::ElideRight ? &texts.fitted(text, cell.font, area.width()) : nullptr;
+  }
+  if (laidOut) {
+    painter->drawStaticText(alignedAt(area, laidOut->size(), alignment), *laidOut);
+  } else {
+    painter->drawText(area, int(alignment) | Qt::TextSingleLine,
+                      QFontMetrics(cell.font).elidedText(text, cell.textElideMode, area.width()));
+  }
   painter->restore();
 }
 
@@ -137,7 +202,7 @@ void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
   const QString text = cell.text;
   cell.text.clear();
-  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+  drawCellGround(painter, cell, style);
   // The text keeps what the mark leaves of the cell, 4 points before it.
   const int side = mark == TrailingMark::none ? 0 : markSide();
   QStyleOptionViewItem textCell = cell;
