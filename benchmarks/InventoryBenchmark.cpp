@@ -12,6 +12,7 @@
 
 #include "BenchmarkSupport.h"
 #include "CSV/CSVParser.h"
+#include "Localization.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/CatalogSetPart.h"
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
   const auto waitForRows = [](InventorySpreadsheetModel& model) {
     if (!turnLoopUntil([&] { return !model.isLoading(); }, 60000)) std::fprintf(stderr, "the rows never landed\n");
   };
+  // The main window has read the string tables for its own texts before the inventory is chosen.
+  (void)localized(QStringLiteral("inventory.title"));
   // As in the application, fonts, styles and symbols are warmed while the main window is idle.
   bool warmed = false;
   warmUpFirstOpenings(&app, [&] { warmed = true; });
