@@ -33,9 +33,17 @@ void drawSample(const QFont& font,
   painter.drawText(image.rect(), sample);
 }
 
-// The rest of the letters a table's first rows draw (set names, dates, prices), in a turn of their own.
+// The rest of the letters a table's first rows draw (set names, dates, prices), in a turn of their
+// own. Texts laid out once stand at fractions of a pixel, and a glyph is kept per quarter pixel.
 void drawLetters(const QFont& font) {
-  drawSample(font, QStringLiteral("DEFGHIJKLMNOPQRSTUVWXYZ defghijklmnopqrstuvw .,:'&()$"));
+  QImage image(480, 96, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setFont(font);
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    painter.drawText(QPointF(quarter / 4.0, 20.0 * (quarter + 1)),
+                     QStringLiteral("0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz-/.,:'&()$"));
+  }
 }
 
 // Polishes and draws one hidden control.
