@@ -12,6 +12,7 @@
 
 #include "BenchmarkSupport.h"
 #include "CSV/CSVParser.h"
+#include "Localization.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/CatalogSetPart.h"
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -148,16 +150,27 @@ int main(int argc, char** argv) {
   const auto waitForRows = [](InventorySpreadsheetModel& model) {
     if (!turnLoopUntil([&] { return !model.isLoading(); }, 60000)) std::fprintf(stderr, "the rows never landed\n");
   };
+  // The main window has read the string tables for its own texts before the inventory is chosen.
+  (void)localized(QStringLiteral("inventory.title"));
   // As in the application, fonts, styles and symbols are warmed while the main window is idle.
   bool warmed = false;
   warmUpFirstOpenings(&app, [&] { warmed = true; });
   (void)turnLoopUntil([&] { return warmed; }, 60000);
+  // The spreadsheet fills the main window's detail column, which is on the screen before the
+  // inventory is chosen: each spreadsheet here is shown in such a column, as the window's page.
+  QStackedWidget detailColumn;
+  detailColumn.resize(1100, 800);
+  detailColumn.show();
+  turnLoopFor(50);
+  const auto showPage = [&](QWidget* page) {
+    detailColumn.addWidget(page);
+    detailColumn.setCurrentWidget(page);
+  };
   benchmark::MainThreadHeartbeat heartbeat(5);
   QElapsedTimer open;
   open.start();
   auto* view = new InventorySpreadsheetView(context, defaults);
-  view->resize(1100, 800);
-  view->show();
+  showPage(view);
   QCoreApplication::processEvents();
   const double shown = milliseconds(open);
   waitForRows(*view->model());
@@ -165,21 +178,24 @@ int main(int argc, char** argv) {
   report(QStringLiteral("open spreadsheet"), milliseconds(open), heartbeat.takeLongestBlock(),
          QStringLiteral("window %1 ms, %2 rows").arg(shown, 0, 'f', 1).arg(view->model()->rowCount()));
 
-  // A second spreadsheet opened the same way: what the process does once (its first window, the
-  // string tables, the allocator tidying up after the store was filled) stays out of this figure,
-  // as it does when the application opens the spreadsheet beside its main window.
+  // A second spreadsheet opened the same way: what the process does once (the first table's
+  // fonts and styles, the string tables, the allocator tidying up after the store was filled)
+  // stays out of this figure, as it does when the inventory is chosen again.
   {
     QElapsedTimer again;
     again.start();
     InventorySpreadsheetView second(context, defaults);
-    second.resize(1100, 800);
-    second.show();
+    showPage(&second);
     QCoreApplication::processEvents();
     waitForRows(*second.model());
     QCoreApplication::processEvents();
     report(QStringLiteral("open spreadsheet again (process warm)"), milliseconds(again), heartbeat.takeLongestBlock(),
            QStringLiteral("%1 rows").arg(second.model()->rowCount()));
   }
+  // Back to the first spreadsheet, which the next steps use; its repaint belongs to none of them.
+  detailColumn.setCurrentWidget(view);
+  turnLoopFor(50);
+  (void)heartbeat.takeLongestBlock();
 
   const double reload = median(7, [&] {
     view->model()->reload();

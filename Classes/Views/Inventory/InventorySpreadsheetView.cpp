@@ -6,6 +6,7 @@
 #include "ViewModels/Inventory/InventorySpreadsheetModel.h"
 #include "Views/Sets/SetTableCellDelegate.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -35,23 +36,41 @@ class SpreadsheetCellDelegate : public SetTableCellDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     SetTableCellDelegate::initStyleOption(option, index);
     const int column = index.column();
+    const bool disposalType = index.data(Model::DisposalTypeRole).toBool();
     if (column == Model::BuiltColumn || column == Model::AcquiredColumn || column == Model::DisposedDateColumn ||
-        column == Model::AddedColumn || index.data(Model::DisposalTypeRole).toBool())
-      option->font = textStyleFont(TextStyle::caption);
-    if (column == Model::SetNumberColumn) {
-      option->font.setStyleHint(QFont::Monospace);
-      option->font.setFamily(QStringLiteral("monospace"));
-    }
+        column == Model::AddedColumn || disposalType)
+      option->font = fontsFor(option->font).caption;
+    if (column == Model::SetNumberColumn) option->font = fontsFor(option->font).number;
     QColor text = option->palette.color(QPalette::Text);
     if (index.data(Model::PlaceholderRole).toBool()) {
       text = secondaryForeground();
-    } else if (index.data(Model::DisposalTypeRole).toBool()) {
+    } else if (disposalType) {
       text = destructiveRed();
     } else if (column == Model::AcquiredColumn || column == Model::DisposedDateColumn || column == Model::AddedColumn) {
       text = secondaryForeground();
     }
-    option->palette.setColor(QPalette::Text, text);
+    // Setting a colour copies the palette, so a cell in the text colour keeps its own.
+    if (text != option->palette.color(QPalette::Text)) option->palette.setColor(QPalette::Text, text);
   }
+
+ private:
+  // The caption and set-number fonts, made again only when the cells' or the application's font changes.
+  struct Fonts {
+    QFont cell;
+    QFont application;
+    QFont caption;
+    QFont number;
+  };
+  const Fonts& fontsFor(const QFont& cell) const {
+    if (!fonts_ || fonts_->cell != cell || fonts_->application != QApplication::font()) {
+      QFont number = cell;
+      number.setStyleHint(QFont::Monospace);
+      number.setFamily(QStringLiteral("monospace"));
+      fonts_ = Fonts{cell, QApplication::font(), textStyleFont(TextStyle::caption), number};
+    }
+    return *fonts_;
+  }
+  mutable std::optional<Fonts> fonts_;
 };
 
 QLabel* footerLabel(bool medium, const QColor& colour = {}) {
@@ -127,10 +146,6 @@ InventorySpreadsheetView::InventorySpreadsheetView(ManagedObjectContext& context
   search_->setMinimumWidth(220);
   headerLayout->addWidget(search_);
   layout->addWidget(header);
-
-  dateBar_ = buildDateBar();
-  dateBar_->setVisible(false);
-  layout->addWidget(dateBar_);
 
   table_ = new QTableView;
   table_->setModel(model_);
@@ -217,9 +232,14 @@ QWidget* InventorySpreadsheetView::buildFooter() {
   return footer;
 }
 
-// Hiding the bar also clears its range, so a hidden bar never filters.
+// Hiding the bar also clears its range, so a hidden bar never filters. Most openings never show
+// the bar, so it is made when first shown, below the title.
 void InventorySpreadsheetView::toggleDateBar() {
-  const bool show = !dateBar_->isVisible();
+  const bool show = !dateBar_ || dateBar_->isHidden();
+  if (!dateBar_) {
+    dateBar_ = buildDateBar();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, dateBar_);
+  }
   dateBar_->setVisible(show);
   if (!show) {
     from_->setDate(std::nullopt);

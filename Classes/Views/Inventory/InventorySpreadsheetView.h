@@ -49,6 +49,7 @@ class InventorySpreadsheetView : public QWidget {
   QLineEdit* searchField() const { return search_; }
   QTableView* table() const { return table_; }
   QPushButton* dateFilterButton() const { return dateButton_; }
+  // The date-range bar and its pickers: null until the bar is first shown.
   QWidget* dateBar() const { return dateBar_; }
   OptionalDatePicker* fromPicker() const { return from_; }
   OptionalDatePicker* toPicker() const { return to_; }

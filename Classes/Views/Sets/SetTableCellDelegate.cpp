@@ -2,17 +2,82 @@
 
 #include "CachedShape.h"
 #include "ConditionBadge.h"
+#include "LaidOutTexts.h"
 #include "PlatformAdjustments.h"
 #include "Views/Sets/SetListSymbols.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QThread>
 #include <QtMath>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace pellworth {
 
 SetTableCellDelegate::SetTableCellDelegate(Marks marks, QObject* parent)
     : QStyledItemDelegate(parent), marks_(std::move(marks)) {}
+
+namespace {
+
+// A cell's ground (hover, selection, its own brush) without its text. A cell of plain text and no
+// focus frame draws only the style's panel: the whole item lays out the check, icon and text
+// rectangles first, much of a table's paint.
+void drawCellGround(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style) {
+  constexpr auto kNotPlain = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator;
+  if ((cell.features & kNotPlain) || cell.state.testFlag(QStyle::State_HasFocus) || !cell.text.isEmpty()) {
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+  } else {
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
+  }
+}
+
+bool onMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+// Whether laid-out texts can stand for drawing on this painter: the screen, from the main thread.
+bool drawsOnScreen(const QPainter& painter) {
+  const int device = painter.device()->devType();
+  return (device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image) && onMainThread();
+}
+
+struct CellTexts {
+  QFont font;
+  qreal lineHeight = 0;
+  LaidOutTexts laidOut;
+};
+
+// Cell texts laid out once per font for the whole process, on the main thread: rows repeat texts,
+// each repaint draws them again, fitting the columns measures them, and a table opened again shows
+// the rows it showed before. Kept to the end of the process (the tables' few fonts), never
+// destroyed after the fonts' application is gone.
+CellTexts& cellTexts(const QFont& font) {
+  static auto* const perFont = new std::vector<std::unique_ptr<CellTexts>>;
+  for (const auto& each : *perFont) {
+    if (each->font == font) return *each;
+  }
+  if (perFont->size() >= 16) perFont->clear();
+  const QFontMetricsF metrics(font);
+  auto texts = std::make_unique<CellTexts>();
+  texts->font = font;
+  texts->lineHeight = metrics.ascent() + metrics.descent();
+  perFont->push_back(std::move(texts));
+  return *perFont->back();
+}
+
+// Where a single line of `size` stands in `area` by the visual `alignment`.
+QPointF alignedAt(const QRect& area, const QSizeF& size, Qt::Alignment alignment) {
+  qreal x = area.left();
+  if (alignment & Qt::AlignRight) x = area.right() + 1 - size.width();
+  if (alignment & Qt::AlignHCenter) x = area.left() + (area.width() - size.width()) / 2;
+  qreal y = area.top();
+  if (alignment & Qt::AlignBottom) y = area.bottom() + 1 - size.height();
+  if (alignment & Qt::AlignVCenter) y = area.top() + (area.height() - size.height()) / 2;
+  return {std::max<qreal>(x, area.left()), y};
+}
+
+}  // namespace
 
 bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
@@ -25,7 +90,7 @@ bool SetTableCellDelegate::paintCondition(QPainter* painter, const QStyleOptionV
   QStyleOptionViewItem background = option;
   initStyleOption(&background, index);
   background.text.clear();
-  QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
+  drawCellGround(painter, background, QApplication::style());
   const QFont font = textStyleFont(TextStyle::caption2, true);
   const QColor selectionText = option.palette.color(QPalette::HighlightedText);
   const qint64 palette = QApplication::palette().cacheKey();
@@ -88,27 +153,17 @@ QSize SetTableCellDelegate::textSizeHint(const QStyleOptionViewItem& option, con
   return {laidOutWidth(cell.text, cell.font) + measure_->extraWidth, measure_->height};
 }
 
-int SetTableCellDelegate::laidOutWidth(const QString& text, const QFont& font) const {
-  return qCeil(textsIn(font).laidOut.text(text, font).size().width());
+int SetTableCellDelegate::laidOutWidth(const QString& text, const QFont& font) {
+  if (!onMainThread()) return qCeil(QFontMetricsF(font).horizontalAdvance(text));
+  return qCeil(cellTexts(font).laidOut.text(text, font).size().width());
 }
 
 int SetTableCellDelegate::markSide() { return QFontMetrics(textStyleFont(TextStyle::caption2)).height(); }
 
-SetTableCellDelegate::Texts& SetTableCellDelegate::textsIn(const QFont& font) const {
-  for (Texts& each : texts_) {
-    if (each.font == font) return each;
-  }
-  // A table's cells take a font or two; anything more starts afresh.
-  if (texts_.size() >= 4) texts_.clear();
-  const QFontMetricsF metrics(font);
-  texts_.push_back({font, metrics.ascent() + metrics.descent(), {}});
-  return texts_.back();
-}
-
-// One line of text as the style's item views draw it (colour group, margins, alignment, eliding at
-// its end), laid out once per text and font: the style lays a cell's text out three times (to
-// measure, to elide, to draw) on every paint, the larger part of a table's paint. Answers the width
-// of the whole text, which a trailing mark follows.
+// One line of text as the style's item views draw it (colour group, margins, alignment, eliding),
+// eliding once: the style lays a cell's text out three times (to measure, to elide, to draw) on every
+// paint, the larger part of a table's paint. On the screen the text is drawn from its kept layout.
+// Answers the width of the whole text, which a trailing mark follows.
 int SetTableCellDelegate::drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text,
                                        const QRect& rect, const QStyle* style) const {
   if (text.isEmpty()) return 0;
@@ -116,19 +171,27 @@ int SetTableCellDelegate::drawCellText(QPainter* painter, const QStyleOptionView
   if (group == QPalette::Normal && !cell.state.testFlag(QStyle::State_Active)) group = QPalette::Inactive;
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
   const QRect area = rect.adjusted(margin, 0, -margin, 0);
-  Texts& texts = textsIn(cell.font);
-  const QStaticText& shown = texts.laidOut.fitted(text, cell.font, area.width());
+  const Qt::Alignment alignment = QStyle::visualAlignment(cell.direction, cell.displayAlignment);
   painter->save();
   painter->setFont(cell.font);
   painter->setPen(cell.palette.color(
       group, cell.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-  const Qt::Alignment alignment = QStyle::visualAlignment(cell.direction, cell.displayAlignment);
-  QPointF at(area.left(), area.top());
-  if (alignment & Qt::AlignRight) at.rx() += area.width() - shown.size().width();
-  if (alignment & Qt::AlignHCenter) at.rx() += (area.width() - shown.size().width()) / 2;
-  if (alignment & Qt::AlignBottom) at.ry() += area.height() - texts.lineHeight;
-  if (alignment & Qt::AlignVCenter) at.ry() += (area.height() - texts.lineHeight) / 2;
-  painter->drawStaticText(at, shown);
+  // The cut texts kept are cut at the end, the tables' way; a text cut elsewhere is cut here each time.
+  const QStaticText* laidOut = nullptr;
+  qreal lineHeight = 0;
+  if (drawsOnScreen(*painter)) {
+    CellTexts& texts = cellTexts(cell.font);
+    lineHeight = texts.lineHeight;
+    laidOut = &texts.laidOut.text(text, cell.font);
+    if (laidOut->size().width() > area.width())
+      laidOut = cell.textElideMode == Qt::ElideRight ? &texts.laidOut.fitted(text, cell.font, area.width()) : nullptr;
+  }
+  if (laidOut) {
+    painter->drawStaticText(alignedAt(area, {laidOut->size().width(), lineHeight}, alignment), *laidOut);
+  } else {
+    painter->drawText(area, int(alignment) | Qt::TextSingleLine,
+                      QFontMetrics(cell.font).elidedText(text, cell.textElideMode, area.width()));
+  }
   painter->restore();
   return laidOutWidth(text, cell.font);
 }
@@ -149,7 +212,7 @@ void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
   const QString text = cell.text;
   cell.text.clear();
-  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+  drawCellGround(painter, cell, style);
   // The text keeps what the mark leaves of the cell, 4 points before it.
   const int side = mark == TrailingMark::none ? 0 : markSide();
   QStyleOptionViewItem textCell = cell;

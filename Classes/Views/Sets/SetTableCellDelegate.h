@@ -1,7 +1,5 @@
 #pragma once
 
-#include "LaidOutTexts.h"
-
 #include <QColor>
 #include <QFont>
 #include <QSize>
@@ -9,7 +7,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace pellworth {
 
@@ -41,14 +38,7 @@ class SetTableCellDelegate : public QStyledItemDelegate {
   int drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text, const QRect& rect,
                    const QStyle* style) const;
 
-  // The cells' texts, laid out once per font: the columns of one table may differ in font.
-  struct Texts {
-    QFont font;
-    qreal lineHeight = 0;
-    LaidOutTexts laidOut;
-  };
-  Texts& textsIn(const QFont& font) const;
-  int laidOutWidth(const QString& text, const QFont& font) const;
+  static int laidOutWidth(const QString& text, const QFont& font);
 
   Marks marks_;
   // What the style adds to a line of text in a cell of this font.
@@ -69,7 +59,6 @@ class SetTableCellDelegate : public QStyledItemDelegate {
     QString looks[2][2];  // [new, used][plain, selection]
   };
   mutable std::optional<Badges> badges_;
-  mutable std::vector<Texts> texts_;
 };
 
 }  // namespace pellworth

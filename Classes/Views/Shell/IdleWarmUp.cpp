@@ -24,12 +24,26 @@ namespace {
 using Step = std::function<void()>;
 
 // Draws a sample text in the font, so its engine is loaded and its common glyphs are cached.
-void drawSample(const QFont& font) {
-  QImage image(240, 48, QImage::Format_ARGB32_Premultiplied);
+void drawSample(const QFont& font,
+                const QString& sample = QStringLiteral("0123456789-/ of parts pieces % ABCabc xyz")) {
+  QImage image(480, 48, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setFont(font);
-  painter.drawText(image.rect(), QStringLiteral("0123456789-/ of parts pieces % ABCabc xyz"));
+  painter.drawText(image.rect(), sample);
+}
+
+// The rest of the letters a table's first rows draw (set names, dates, prices), in a turn of their
+// own. Texts laid out once stand at fractions of a pixel, and a glyph is kept per quarter pixel.
+void drawLetters(const QFont& font) {
+  QImage image(480, 96, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setFont(font);
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    painter.drawText(QPointF(quarter / 4.0, 20.0 * (quarter + 1)),
+                     QStringLiteral("0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz-/.,:'&()$"));
+  }
 }
 
 // Polishes and draws one hidden control.
@@ -53,15 +67,19 @@ QList<Step> warmUpSteps() {
        {TextStyle::largeTitle, TextStyle::title2, TextStyle::body, TextStyle::caption, TextStyle::caption2}) {
     for (const bool bold : {false, true}) steps.append([style, bold] { drawSample(textStyleFont(style, bold)); });
   }
+  for (const TextStyle style : {TextStyle::body, TextStyle::caption})
+    steps.append([style] { drawLetters(textStyleFont(style)); });
   // Numbers in lists are set in a fixed-width face, whose first use also finds and loads it.
   steps.append([] { drawSample(QFontDatabase::systemFont(QFontDatabase::FixedFont)); });
+  const auto monospace = [](TextStyle style) {
+    QFont font = textStyleFont(style);
+    font.setStyleHint(QFont::Monospace);
+    font.setFamily(QStringLiteral("monospace"));
+    return font;
+  };
   for (const TextStyle style : {TextStyle::body, TextStyle::caption}) {
-    steps.append([style] {
-      QFont font = textStyleFont(style);
-      font.setStyleHint(QFont::Monospace);
-      font.setFamily(QStringLiteral("monospace"));
-      drawSample(font);
-    });
+    steps.append([=] { drawSample(monospace(style)); });
+    steps.append([=] { drawLetters(monospace(style)); });
   }
   steps.append([] { (void)iconImage(QStringLiteral("checkmark.circle")).pixmap(18, 18); });
   // A search field's clear button reads its picture from the style's files the first time.

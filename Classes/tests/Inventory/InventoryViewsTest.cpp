@@ -40,6 +40,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -431,6 +432,7 @@ TEST_F(InventoryViewsTest, SpreadsheetFooterAndDateBar) {
 
   view.dateFilterButton()->click();
   ASSERT_TRUE(view.dateBar()->isVisible());
+  EXPECT_EQ(view.layout()->indexOf(view.dateBar()) + 1, view.layout()->indexOf(view.table())) << "above the table";
   view.fromPicker()->checkBox()->click();
   view.fromPicker()->picker()->setDate(QDate(2021, 1, 1));
   emit view.fromPicker()->picker()->userDateChanged(QDate(2021, 1, 1));

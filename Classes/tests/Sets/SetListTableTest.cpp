@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include <functional>
 #include <tuple>
 
 using namespace pellworth;
@@ -50,6 +51,22 @@ struct ShownTable {
   QStandardItemModel model;
   SetListTable table;
 };
+
+// `delegate` painting the cell of `index` at `rect` of a white picture of `size`, enabled and active,
+// its option set up further by `setUp`.
+QImage paintedOnWhite(const QAbstractItemDelegate& delegate, const QModelIndex& index, QSize size, QRect rect,
+                      const std::function<void(QStyleOptionViewItem&)>& setUp) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QStyleOptionViewItem option;
+  option.rect = rect;
+  option.state = QStyle::State_Enabled | QStyle::State_Active;
+  setUp(option);
+  delegate.paint(&painter, option, index);
+  painter.end();
+  return image;
+}
 
 }  // namespace
 
@@ -405,25 +422,77 @@ TEST(SetTableCellDelegate, TextTakesTheStatesColourAndStaysInsideItsCell) {
   SetTableCellDelegate delegate({});
   const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
   const auto blue = [](const QColor& c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; };
-  for (const bool selected : {false, true}) {
-    SCOPED_TRACE(selected);
-    QImage image(QSize(200, 30), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QStyleOptionViewItem option;
-    option.rect = QRect(0, 0, 100, 30);
-    option.state = QStyle::State_Enabled | QStyle::State_Active;
-    if (selected) option.state |= QStyle::State_Selected;
-    option.palette.setColor(QPalette::Text, Qt::red);
-    option.palette.setColor(QPalette::HighlightedText, Qt::blue);
-    option.palette.setColor(QPalette::Highlight, Qt::white);
-    delegate.paint(&painter, option, model.index(0, 0));
-    painter.end();
+  for (const auto& [selected, elide] : {std::pair(false, Qt::ElideRight), std::pair(true, Qt::ElideRight),
+                                        std::pair(false, Qt::ElideMiddle), std::pair(true, Qt::ElideMiddle)}) {
+    SCOPED_TRACE(testing::Message() << selected << " " << elide);
+    const QImage image =
+        paintedOnWhite(delegate, model.index(0, 0), {200, 30}, {0, 0, 100, 30}, [&](QStyleOptionViewItem& option) {
+          option.textElideMode = elide;
+          if (selected) option.state |= QStyle::State_Selected;
+          option.palette.setColor(QPalette::Text, Qt::red);
+          option.palette.setColor(QPalette::HighlightedText, Qt::blue);
+          option.palette.setColor(QPalette::Highlight, Qt::white);
+        });
     EXPECT_GT(test::countPixels(image, selected ? blue : red), 5);
     EXPECT_EQ(test::countPixels(image, selected ? red : blue), 0);
     EXPECT_EQ(test::countPixels(
                   image, [](const QColor& c) { return c != Qt::white; }, QRect(100, 0, 100, 30)),
               0);
+  }
+}
+
+// A cell with the focus keeps the style's whole item (its focus frame), as the style's own delegate
+// draws it, selected or not.
+TEST(SetTableCellDelegate, AFocusedCellIsDrawnAsTheStyleDrawsIt) {
+  QStandardItemModel model(1, 1);
+  model.setData(model.index(0, 0), QString());
+  SetTableCellDelegate delegate({});
+  const QStyledItemDelegate plain;
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected);
+    const auto focused = [&](QStyleOptionViewItem& option) {
+      option.state |= QStyle::State_HasFocus;
+      if (selected) option.state |= QStyle::State_Selected;
+    };
+    EXPECT_EQ(paintedOnWhite(delegate, model.index(0, 0), {160, 40}, {10, 5, 140, 30}, focused),
+              paintedOnWhite(plain, model.index(0, 0), {160, 40}, {10, 5, 140, 30}, focused));
+  }
+}
+
+// A text cell places its text where the style's own delegate does, for each alignment, and draws
+// it again (from what it laid out the first time) in the same place.
+TEST(SetTableCellDelegate, TextStandsWhereTheStylePutsIt) {
+  QStandardItemModel model(1, 1);
+  model.setData(model.index(0, 0), QStringLiteral("75192-1"));
+  SetTableCellDelegate delegate({});
+  const QStyledItemDelegate plain;
+  const auto inkBox = [&](const QAbstractItemDelegate& painting, Qt::Alignment alignment) {
+    model.setData(model.index(0, 0), int(alignment), Qt::TextAlignmentRole);
+    const QImage image =
+        paintedOnWhite(painting, model.index(0, 0), {160, 40}, {10, 5, 140, 30},
+                       [](QStyleOptionViewItem& option) { option.palette.setColor(QPalette::Text, Qt::black); });
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+      }
+    }
+    return box;
+  };
+  const Qt::Alignment alignments[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                      Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignTop,
+                                      Qt::AlignRight | Qt::AlignBottom};
+  for (const Qt::Alignment alignment : alignments) {
+    SCOPED_TRACE(int(alignment));
+    const QRect expected = inkBox(plain, alignment);
+    ASSERT_FALSE(expected.isEmpty());
+    for (int drawn = 0; drawn < 2; ++drawn) {
+      const QRect box = inkBox(delegate, alignment);
+      EXPECT_LE(std::abs(box.left() - expected.left()), 1) << box.left() << " " << expected.left();
+      EXPECT_LE(std::abs(box.right() - expected.right()), 1) << box.right() << " " << expected.right();
+      EXPECT_LE(std::abs(box.top() - expected.top()), 1) << box.top() << " " << expected.top();
+      EXPECT_LE(std::abs(box.bottom() - expected.bottom()), 1) << box.bottom() << " " << expected.bottom();
+    }
   }
 }
 
