@@ -1,5 +1,6 @@
 #include "Views/Sets/CardPainting.h"
 
+#include "CachedShape.h"
 #include "PlatformAdjustments.h"
 #include "SymbolPainter.h"
 
@@ -39,12 +40,20 @@ void paintCardBackground(QPainter& painter, const QRectF& card, qreal cornerRadi
 
 void paintCardPicture(QPainter& painter, const QRectF& box, const QImage& picture) {
   if (picture.isNull()) {
-    QPainterPath tile;
-    tile.addRoundedRect(box, 6, 6);
-    painter.fillPath(tile, quaternaryForeground());
-    const qreal side = std::min(box.width(), box.height()) * 0.3;
-    paintSymbol(painter, Symbol::photo, QRectF(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                secondaryForeground());
+    // Every card waiting for or missing its picture shows this tile: copied from a kept picture.
+    const QColor tile = quaternaryForeground();
+    const QColor symbol = secondaryForeground();
+    const QPainter::RenderHints hints = painter.renderHints();
+    const QString look =
+        QStringLiteral("cardPictureTile.%1.%2.%3").arg(tile.rgba(), 0, 16).arg(symbol.rgba(), 0, 16).arg(int(hints));
+    paintCachedShape(painter, box, look, [=](QPainter& on, const QRectF& rect) {
+      on.setRenderHints(hints);
+      QPainterPath path;
+      path.addRoundedRect(rect, 6, 6);
+      on.fillPath(path, tile);
+      const qreal side = std::min(rect.width(), rect.height()) * 0.3;
+      paintSymbol(on, Symbol::photo, QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), symbol);
+    });
     return;
   }
   QSizeF size = picture.deviceIndependentSize();

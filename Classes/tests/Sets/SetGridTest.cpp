@@ -3,6 +3,7 @@
 #include "Localization.h"
 #include "PixelCount.h"
 #include "PlatformAdjustments.h"
+#include "Views/Sets/CardPainting.h"
 #include "Views/Sets/GridSizing.h"
 #include "Views/Sets/SetCardDelegate.h"
 #include "Views/Sets/SetCardGridView.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -234,4 +236,39 @@ TEST(SetCardContents, BadgesAndStarArePainted) {
   EXPECT_EQ(countColour(render(copies), badgeCorner, darkish), 0);
   copies.copyCount = 3;
   EXPECT_GT(countColour(render(copies), badgeCorner, darkish), 5);
+}
+
+// A card without its picture copies its tile from a kept picture: at whole and fractional places,
+// with and without smoothing, it shows the tile as drawn directly (on a device no kept picture
+// stands in for), the second card (from the kept picture) as the first.
+TEST(CardPictures, AMissingPicturesTileLooksAsDrawnDirectly) {
+  const QSize size(200, 160);
+  const auto blank = [&] {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+  };
+  for (const QRectF& box : {QRectF(10, 10, 150, 112), QRectF(20.5, 6.25, 120, 90)}) {
+    for (const bool smooth : {false, true}) {
+      const auto draw = [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
+        paintCardPicture(painter, box, QImage());
+      };
+      QPicture recorded;
+      QPainter recorder(&recorded);
+      draw(recorder);
+      recorder.end();
+      QImage direct = blank();
+      QPainter(&direct).drawPicture(0, 0, recorded);
+      for (int round = 0; round < 2; ++round) {
+        QImage copied = blank();
+        QPainter painter(&copied);
+        draw(painter);
+        painter.end();
+        // Antialiased edges may round a few steps apart; a wrong tile differs all over.
+        EXPECT_LE(test::differingPixels(copied, direct, 8), int(box.width() * box.height() / 50))
+            << box.x() << ", " << box.y() << (smooth ? " smooth" : "") << ", round " << round;
+      }
+    }
+  }
 }
