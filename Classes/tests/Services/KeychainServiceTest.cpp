@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -125,11 +126,18 @@ TEST_F(KeychainServiceTest, WorkersAndTheMainThreadCallAtOnce) {
       return stored;
     }));
   }
-  keychain.save(account_, QStringLiteral("main"));
-  EXPECT_EQ(KeychainService(service_).load(account_), QStringLiteral("main"));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return std::all_of(workers.begin(), workers.end(), [](const auto& f) { return f.isFinished(); }); },
-      20000));
+  const auto workersEnded = [&] {
+    return QTest::qWaitFor(
+        [&] { return std::all_of(workers.begin(), workers.end(), [](const auto& f) { return f.isFinished(); }); },
+        20000);
+  };
+  // The workers use `keychain` and this thread's events: they end first, even when a call below fails.
+  auto waitForWorkers = qScopeGuard([&] { workersEnded(); });
+  EXPECT_NO_THROW({
+    keychain.save(account_, QStringLiteral("main"));
+    EXPECT_EQ(KeychainService(service_).load(account_), QStringLiteral("main"));
+  });
+  ASSERT_TRUE(workersEnded());
   for (const auto& worker : workers) EXPECT_EQ(worker.result(), QStringLiteral("4"));
 }
 
