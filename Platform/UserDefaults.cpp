@@ -212,14 +212,16 @@ struct UserDefaults::Store {
     const FileStamp known = stamp;
     lock.unlock();
 
-    const bool changedElsewhere = stampOf(path) != known;
+    // Stamped before reading: a file changed while it was read shows as changed at the next write.
+    const FileStamp seen = stampOf(path);
+    const bool changedElsewhere = seen != known;
     if (changedElsewhere) {
       snapshot = readFile(path);
       applyChanges(snapshot, changes);
     }
     const bool saved = changes.isEmpty() || writeFile(path, snapshot);
     if (!saved) qCWarning(logCategory("general")) << "Settings not written to" << path;
-    const FileStamp now = stampOf(path);
+    const FileStamp now = changes.isEmpty() || !saved ? seen : stampOf(path);
 
     lock.lock();
     if (changedElsewhere) {
