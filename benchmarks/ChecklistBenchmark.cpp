@@ -186,16 +186,12 @@ int main(int argc, char** argv) {
   // The rows count as painted when the window system has painted them, and the chips (which come
   // a turn later) when the first of them has been: a grab would paint the whole window a second
   // time beside the window's own paint.
-  benchmark::PaintSeen rowsSeen;
-  benchmark::PaintSeen chipSeen;
+  benchmark::PaintsSeen paints;
   const auto rowsPainted = [&](PartsChecklistWindow& shown) {
-    if (shown.currentContent() != shown.linesView()) return false;
-    if (!rowsSeen.watches(shown.linesView()->viewport())) rowsSeen.watch(shown.linesView()->viewport());
-    if (!rowsSeen.seen() || shown.isArrangingChips()) return false;
+    if (shown.currentContent() != shown.linesView() || shown.isArrangingChips()) return false;
+    if (!paints.seen(shown.linesView()->viewport())) return false;
     const QList<QWidget*> chips = shown.colorChips();
-    if (chips.isEmpty()) return true;
-    if (!chipSeen.watches(chips.first())) chipSeen.watch(chips.first());
-    return chipSeen.seen();
+    return chips.isEmpty() || paints.seen(chips.first());
   };
   std::unique_ptr<PartsChecklistWindow> window;
   const auto painted = [&] {
@@ -211,15 +207,23 @@ int main(int argc, char** argv) {
                               "first openings warmed while idle",
                               [&] { warmUpFirstOpenings(&app, [&] { warmed = true; }); }, [&] { return warmed; }));
   worst = std::max(worst, benchmark::measureStep(
-                              "open the window until its rows are painted", [&] { window = openWindow(); },
+                              "open the window until its rows are painted",
+                              [&] {
+                                paints.restart();
+                                window = openWindow();
+                              },
                               [&] { return rowsPainted(*window); }));
   {
     // A second window on the same copy: the process's first window (fonts, styles, string tables)
     // stays out of this figure, as it does in the application.
     std::unique_ptr<PartsChecklistWindow> again;
-    worst = std::max(
-        worst, benchmark::measureStep(
-                   "open it again (process warm)", [&] { again = openWindow(); }, [&] { return rowsPainted(*again); }));
+    worst = std::max(worst, benchmark::measureStep(
+                                "open it again (process warm)",
+                                [&] {
+                                  paints.restart();
+                                  again = openWindow();
+                                },
+                                [&] { return rowsPainted(*again); }));
   }
   PartsChecklistViewModel& model = window->viewModel();
   std::printf("  complete lines: %d of %lld\n", model.completeItemCount(), qint64(model.items().size()));

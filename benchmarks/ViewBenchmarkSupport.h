@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +54,25 @@ class PaintSeen : public QObject {
  private:
   QPointer<QWidget> watched_;
   bool seen_ = false;
+};
+
+// Which widgets were painted since `restart()`, seen through the application's events: a widget
+// made and painted within one turn of the event loop counts too, though nothing could watch it
+// before it was made.
+class PaintsSeen : public QObject {
+ public:
+  PaintsSeen() { QCoreApplication::instance()->installEventFilter(this); }
+  void restart() { painted_.clear(); }
+  bool seen(const QWidget* widget) const { return painted_.contains(widget); }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_.insert(object);
+    return false;
+  }
+
+ private:
+  QSet<const QObject*> painted_;
 };
 
 // Scrolls `view` one page at a time (through all of it, or `maxPages`), each page drawn before the
