@@ -16,6 +16,9 @@ namespace pellworth {
 // font starts the texts afresh; so does a full cache.
 class LaidOutTexts {
  public:
+  // Kept at most; one more starts the texts afresh.
+  static constexpr qsizetype kMostTexts = 4000;
+
   const QStaticText& text(const QString& text, const QFont& font) {
     if (font != font_ || texts_.size() >= kMostTexts) {
       texts_.clear();
@@ -39,12 +42,12 @@ class LaidOutTexts {
     const std::pair<QString, int> key(text, room);
     auto cut = elided_.constFind(key);
     if (cut == elided_.cend()) cut = elided_.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
-    return this->text(*cut, font);
+    // A copy: laying the cut text out may start the texts afresh, the kept cut texts with them.
+    const QString shown = *cut;
+    return this->text(shown, font);
   }
 
  private:
-  static constexpr qsizetype kMostTexts = 4000;
-
   QFont font_;
   QHash<QString, QStaticText> texts_;
   QHash<std::pair<QString, int>, QString> elided_;
