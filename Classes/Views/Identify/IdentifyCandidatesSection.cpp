@@ -5,40 +5,13 @@
 #include "PlatformAdjustments.h"
 #include "Views/Identify/IdentifyStyle.h"
 #include "Views/Identify/IdentifyViewStyle.h"
+#include "WrappedLabel.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace pellworth {
-
-namespace {
-
-// The too-many text wraps. The form's layouts ask for its height several times in each pass, at a
-// few widths, and a wrapped label lays its text out again for each answer: it keeps them.
-class WrappedLabel : public QLabel {
- public:
-  int heightForWidth(int width) const override {
-    auto known = heights_.constFind(width);
-    if (known == heights_.cend()) {
-      if (heights_.size() >= 16) heights_.clear();
-      known = heights_.insert(width, QLabel::heightForWidth(width));
-    }
-    return *known;
-  }
-
- protected:
-  void changeEvent(QEvent* event) override {
-    heights_.clear();
-    QLabel::changeEvent(event);
-  }
-
- private:
-  mutable QHash<int, int> heights_;
-};
-
-}  // namespace
 
 IdentifyCandidatesSection::IdentifyCandidatesSection(Keys keys, QWidget* parent, ImageCacheService* images)
     : IdentifySection(keys.title, 12, parent), keys_(std::move(keys)), images_(images) {
@@ -57,8 +30,8 @@ IdentifyCandidatesSection::IdentifyCandidatesSection(Keys keys, QWidget* parent,
   none_->setContentsMargins(0, 12, 0, 12);
   grid_ = new IdentifyCandidateGrid(nullptr, images_);
   connect(grid_, &IdentifyCandidateGrid::cardPicked, this, &IdentifyCandidatesSection::cardPicked);
+  // The form's layouts ask for the too-many text's height several times in each pass.
   auto* tooMany = new WrappedLabel;
-  tooMany->setWordWrap(true);
   tooMany->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
   tooMany->setContentsMargins(0, 4, 0, 4);
   tooMany_ = IdentifyStyle::secondaryLabel(localized(keys_.tooMany), IdentifyViewStyle::calloutFont(), tooMany);

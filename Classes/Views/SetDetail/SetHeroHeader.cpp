@@ -3,9 +3,9 @@
 #include "BrickImage.h"
 #include "ImagePreviewPopover.h"
 #include "PlatformAdjustments.h"
+#include "WrappedLabel.h"
 
 #include <QEvent>
-#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -18,30 +18,6 @@ namespace {
 
 constexpr int kHeroHeight = 300;
 
-// A wrapped label that the page's layout asks for its height at the same few widths many times
-// while it lays out: it keeps the heights it measured for its text and font.
-class WrappedLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-
-  int heightForWidth(int width) const override {
-    if (text() != measuredText_ || font() != measuredFont_) {
-      heights_.clear();
-      measuredText_ = text();
-      measuredFont_ = font();
-    }
-    if (const auto found = heights_.constFind(width); found != heights_.cend()) return *found;
-    const int height = QLabel::heightForWidth(width);
-    heights_.insert(width, height);
-    return height;
-  }
-
- private:
-  mutable QString measuredText_;
-  mutable QFont measuredFont_;
-  mutable QHash<int, int> heights_;
-};
-
 QLabel* styledLabel(const QString& text, QFont font, const QColor& colour) {
   auto* label = new WrappedLabel(text);
   label->setFont(font);
@@ -49,7 +25,6 @@ QLabel* styledLabel(const QString& text, QFont font, const QColor& colour) {
   // Plain text: a selectable label lays its text out as a document at every width the page's
   // layout asks about.
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
