@@ -2,6 +2,7 @@
 
 #include "CollectionEnums.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -108,6 +109,37 @@ void connectAcquisitionEdits(QObject* owner, const AcquisitionFields& fields, Ed
   });
   QObject::connect(fields.source, &QLineEdit::textEdited, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.source = value; }); });
+}
+
+// Shows a form's acquisition values in its fields; the caller keeps the fields quiet meanwhile.
+template <typename Form>
+void showAcquisition(const AcquisitionFields& fields, const Form& form) {
+  showCase(fields.type, form.acquisitionType);
+  fields.price->setText(form.pricePaidText);
+  showCurrency(fields.currency, form.priceCurrency);
+  fields.date->setDate(form.acquisitionDate.toLocalTime().date());
+  fields.source->setText(form.source);
+}
+
+// The disposal fields of a copy's form, the same in both editors.
+struct DisposalFields {
+  QCheckBox* disposed;
+  QComboBox* type;
+  QDateEdit* date;
+  QLineEdit* price;
+  QComboBox* currency;
+  QLineEdit* notes;
+};
+
+// Shows a form's disposal values in its fields; the caller keeps the fields quiet meanwhile.
+template <typename Form>
+void showDisposal(const DisposalFields& fields, const Form& form) {
+  fields.disposed->setChecked(form.isDisposed);
+  showCase(fields.type, form.disposalType);
+  fields.date->setDate(form.disposalDate.toLocalTime().date());
+  fields.price->setText(form.disposalPriceText);
+  showCurrency(fields.currency, form.disposalCurrency);
+  fields.notes->setText(form.disposalNotes);
 }
 
 }  // namespace EditorFields

@@ -159,23 +159,15 @@ void InventoryEditor::fill() {
   for (QObject* control : controls) blocked.push_back(std::make_unique<QSignalBlocker>(control));
   for (QComboBox* picker : conditions_) blocked.push_back(std::make_unique<QSignalBlocker>(picker));
   reference_->setText(form.referenceID);
-  showCase(acquisitionType_, form.acquisitionType);
-  pricePaid_->setText(form.pricePaidText);
-  showCurrency(priceCurrency_, form.priceCurrency);
-  acquisitionDate_->setDate(form.acquisitionDate.toLocalTime().date());
-  source_->setText(form.source);
+  showAcquisition(AcquisitionFields{acquisitionType_, pricePaid_, priceCurrency_, acquisitionDate_, source_}, form);
   showOptionalCase(conditions_[0], form.overallCondition, overallConditionName(std::nullopt));
   showCase(conditions_[1], form.completeness);
   showCase(conditions_[2], form.boxCondition);
   showCase(conditions_[3], form.instructionsCondition);
   showCase(conditions_[4], form.builtStatus);
   showCase(conditions_[5], form.stickerStatus);
-  disposed_->setChecked(form.isDisposed);
-  showCase(disposalType_, form.disposalType);
-  disposalDate_->setDate(form.disposalDate.toLocalTime().date());
-  salePrice_->setText(form.disposalPriceText);
-  showCurrency(disposalCurrency_, form.disposalCurrency);
-  disposalNotes_->setText(form.disposalNotes);
+  showDisposal(DisposalFields{disposed_, disposalType_, disposalDate_, salePrice_, disposalCurrency_, disposalNotes_},
+               form);
   if (notes_->toPlainText() != form.notes) notes_->setPlainText(form.notes);
   updateRows();
   setEnabled(model_->brickSet().has_value());

@@ -248,11 +248,7 @@ void MinifigInstanceEditor::fillSection(int section) {
       const QSignalBlocker blockers[]{QSignalBlocker(acquisitionType_), QSignalBlocker(pricePaid_),
                                       QSignalBlocker(priceCurrency_), QSignalBlocker(acquisitionDate_),
                                       QSignalBlocker(source_)};
-      showCase(acquisitionType_, form.acquisitionType);
-      pricePaid_->setText(form.pricePaidText);
-      showCurrency(priceCurrency_, form.priceCurrency);
-      acquisitionDate_->setDate(form.acquisitionDate.toLocalTime().date());
-      source_->setText(form.source);
+      showAcquisition(AcquisitionFields{acquisitionType_, pricePaid_, priceCurrency_, acquisitionDate_, source_}, form);
       acquisitionBox_->setVisible(!fromSet);
       break;
     }
@@ -265,12 +261,8 @@ void MinifigInstanceEditor::fillSection(int section) {
       const QSignalBlocker blockers[]{QSignalBlocker(disposed_),         QSignalBlocker(disposalType_),
                                       QSignalBlocker(disposalDate_),     QSignalBlocker(salePrice_),
                                       QSignalBlocker(disposalCurrency_), QSignalBlocker(disposalNotes_)};
-      disposed_->setChecked(form.isDisposed);
-      showCase(disposalType_, form.disposalType);
-      disposalDate_->setDate(form.disposalDate.toLocalTime().date());
-      salePrice_->setText(form.disposalPriceText);
-      showCurrency(disposalCurrency_, form.disposalCurrency);
-      disposalNotes_->setText(form.disposalNotes);
+      showDisposal(
+          DisposalFields{disposed_, disposalType_, disposalDate_, salePrice_, disposalCurrency_, disposalNotes_}, form);
       disposalBox_->setVisible(!fromSet);
       break;
     }
