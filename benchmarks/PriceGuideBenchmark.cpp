@@ -5,6 +5,7 @@
 // Usage: price_guide_benchmark [sales per guide, default 2000] [pool threads, default one per
 // core]. Runs offscreen in a temporary profile; no catalog and no network are needed.
 
+#include "Concurrency/ServiceThreads.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
   // Fewer workers than cores keeps the main thread's own core free, so its longest block is its
   // own work rather than waiting for a core.
-  if (argc > 2) QThreadPool::globalInstance()->setMaxThreadCount(QString::fromLocal8Bit(argv[2]).toInt());
+  if (argc > 2) pellworth::backgroundPool().setMaxThreadCount(QString::fromLocal8Bit(argv[2]).toInt());
 
   PersistenceController store(home.filePath(QStringLiteral("Pellworth.sqlite")));
   ManagedObjectContext& view = store.viewContext();

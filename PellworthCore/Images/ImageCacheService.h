@@ -170,7 +170,7 @@ class ImageCacheService {
   QHash<QString, double> unresolvedHosts_;  // host → expiry, like transientFailures_
 
   // Picture work has its own pool: downloads are many and mostly wait for the network, and on the
-  // global pool they would take the threads that list queries need.
+  // background pool they would take the threads that list queries need.
   QThreadPool pool_;
 };
 

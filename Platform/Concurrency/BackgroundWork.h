@@ -63,10 +63,10 @@ void runInBackground(QThreadPool& pool, QObject* receiver, Work work, Apply appl
                       });
 }
 
-// The same on the global pool, for work that waits for nothing but the disk and the CPU.
+// The same on the background pool, for work that waits for nothing but the disk and the CPU.
 template <typename Work, typename Apply>
 void runInBackground(QObject* receiver, Work work, Apply apply) {
-  runInBackground(*QThreadPool::globalInstance(), receiver, std::move(work), std::move(apply));
+  runInBackground(backgroundPool(), receiver, std::move(work), std::move(apply));
 }
 
 // One kind of request of one receiver (the rows of a list, the tree of a sidebar). Each run()
@@ -90,7 +90,7 @@ class RequestSlot {
     state_->token = CancellationToken::create();
     state_->pending = true;
     detail::startOnPool(
-        *QThreadPool::globalInstance(), std::move(work), state_->token,
+        backgroundPool(), std::move(work), state_->token,
         [receiver = receiver_, state = state_, generation, apply = std::move(apply)](auto&&... result) mutable {
           if (!receiver || state->generation != generation) return;
           state->pending = false;

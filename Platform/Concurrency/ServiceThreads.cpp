@@ -23,6 +23,16 @@ class QueuedCallReceiver final : public QObject {
 
 }  // namespace
 
+QThreadPool& backgroundPool() {
+  static QThreadPool* const pool = [] {
+    auto* created = new QThreadPool;
+    created->setObjectName(QStringLiteral("Background"));
+    created->setMaxThreadCount(QThread::idealThreadCount());
+    return created;
+  }();
+  return *pool;
+}
+
 QThreadPool& servicePool() {
   static QThreadPool* const pool = [] {
     auto* created = new QThreadPool;
@@ -58,7 +68,7 @@ bool waitForPool(QThreadPool& pool, int timeoutMs) {
   return true;
 }
 
-QList<QThreadPool*> sharedPools() { return {QThreadPool::globalInstance(), &servicePool(), &networkPool()}; }
+QList<QThreadPool*> sharedPools() { return {&backgroundPool(), &servicePool(), &networkPool()}; }
 
 namespace {
 

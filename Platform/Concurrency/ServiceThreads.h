@@ -122,6 +122,13 @@ void postToMainThread(Work work) {
   detail::queueOnMainThread(std::move(work));
 }
 
+// The threads on which work runs that waits for nothing but the disk and the CPU: a list's rows, a
+// count, a catalog search, the settings file's writing. Qt's global pool is left to Qt itself: its
+// image conversions, smooth scaling and blended fills split large jobs across that pool and wait
+// for them on the painting thread, so a global pool busy with our queries would hold up a paint
+// until they end. Never destroyed.
+QThreadPool& backgroundPool();
+
 // The threads on which the collection services do their blocking work (price requests,
 // keyring calls, store blocks). The pool is never destroyed; quitting drains it with
 // drainPools, which keeps serving the main thread's events to workers that wait for them.
@@ -134,7 +141,7 @@ QThreadPool& servicePool();
 // every request before it drains this pool with the others. Never destroyed.
 QThreadPool& networkPool();
 
-// The global pool, the service pool and the network pool: what quitting drains, besides the pools
+// The background pool, the service pool and the network pool: what quitting drains, besides the pools
 // that services keep of their own.
 QList<QThreadPool*> sharedPools();
 

@@ -34,7 +34,7 @@ class GatedCatalogSource {
   void releaseAndFinish() {
     if (!released_) state_->gate.release();
     released_ = true;
-    waitForPool(*QThreadPool::globalInstance(), 10000);
+    waitForPool(backgroundPool(), 10000);
     QCoreApplication::processEvents();
   }
 

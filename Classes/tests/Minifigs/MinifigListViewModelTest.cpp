@@ -58,7 +58,7 @@ class MinifigListViewModelTest : public testing::Test {
 
   // Lets every started load finish and deliver, so a late answer would show.
   static void drainLoads() {
-    waitForPool(*QThreadPool::globalInstance());
+    waitForPool(backgroundPool());
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   }

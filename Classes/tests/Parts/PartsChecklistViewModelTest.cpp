@@ -500,7 +500,7 @@ TEST_F(PartsChecklistViewModelTest, ALoadThatEndsAfterItsModelIsGoneTouchesNothi
   auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(QStringLiteral("6000-1")), f_.view(), f_.source());
   model->load();
   model.reset();
-  waitForPool(*QThreadPool::globalInstance());
+  waitForPool(backgroundPool());
   QTest::qWait(20);  // the result's hop to the main thread runs and must find nobody
   SUCCEED();
 }

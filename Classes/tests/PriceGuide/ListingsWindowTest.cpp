@@ -160,7 +160,7 @@ TEST_F(ListingsWindowTest, ALoadSupersedesTheDecodingBeforeIt) {
   view().save();
   window.load();
   ASSERT_TRUE(loaded.wait(10000));
-  waitForPool(*QThreadPool::globalInstance(), 10000);
+  waitForPool(backgroundPool(), 10000);
   QTest::qWait(10);
   EXPECT_EQ(loaded.size(), 1);
   EXPECT_EQ(window.countText(), QStringLiteral("1100 entries"));

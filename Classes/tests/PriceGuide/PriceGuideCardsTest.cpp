@@ -279,7 +279,7 @@ TEST_F(BrickLinkCardTest, AStaleComputationNeverLandsInAClosedCardNorForAGuideSi
   auto* closed = new BrickLinkPriceGuideView(set_, services());
   ASSERT_TRUE(closed->isComputingFigures());
   delete closed;
-  waitForPool(*QThreadPool::globalInstance(), 10000);
+  waitForPool(backgroundPool(), 10000);
   QTest::qWait(10);
   EXPECT_EQ(SalesFiguresCache::shared().find(large), nullptr);  // the result was dropped with the card
 

@@ -39,7 +39,7 @@ TEST_P(NetworkWaitsTest, LeaveTheSharedPoolFree) {
     UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
     for (QThreadPool* pool : sharedPools()) waitForPool(*pool);
   });
-  for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount() + 2; ++i)
+  for (int i = 0; i < backgroundPool().maxThreadCount() + 2; ++i)
     GetParam().start(&receiver, silent.baseUrl(), folder.path());
   QTest::qWait(200);  // the waits are under way
 

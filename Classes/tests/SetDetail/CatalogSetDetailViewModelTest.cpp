@@ -239,7 +239,7 @@ TEST_F(CatalogSetDetailViewModelTest, LookupsHangingOnASilentServerLeaveTheShare
   CatalogSetDetailViewModel::Environment environment = pageEnvironment();
   environment.instructions = [&](const QString&) { return service.instructions(QString::number(++started)); };
 
-  const int lookups = QThreadPool::globalInstance()->maxThreadCount() + 2;
+  const int lookups = backgroundPool().maxThreadCount() + 2;
   const RebrickableCatalog::CatalogSetResult set = *catalog_->setByNumber(QStringLiteral("6005-1"));
   std::vector<std::unique_ptr<CatalogSetDetailViewModel>> pages;
   for (int i = 0; i < lookups; ++i) {

@@ -123,7 +123,7 @@ TEST_F(SetDetailViewsTest, ACopyMergedBeforeTheAddAnswersShowsInCollectionWithou
   QSemaphore syncGate;
   const auto finishAdding = qScopeGuard([&] {
     syncGate.release();
-    waitForPool(*QThreadPool::globalInstance());
+    waitForPool(backgroundPool());
   });
   CatalogSetDetailViewModel::Environment environment = pageEnvironment();
   environment.syncSet = [this, &syncGate](const QString& number) {

@@ -473,7 +473,7 @@ TEST_F(SetListViewModelTest, AResultOvertakenByANewerSearchOrPlaceIsDropped) {
   QSignalSpy results(model.get(), &SetListViewModel::catalogResultsChanged);
   model->setSearchText(QStringLiteral("castle"));
   model->loadCatalogSets();
-  waitForPool(*QThreadPool::globalInstance());  // done, its answer not yet delivered
+  waitForPool(backgroundPool());  // done, its answer not yet delivered
   model->setSearchText(QStringLiteral("police"));
   model->loadCatalogSets();
   ASSERT_EVENTUALLY(!model->isLoadingCatalog());
@@ -484,7 +484,7 @@ TEST_F(SetListViewModelTest, AResultOvertakenByANewerSearchOrPlaceIsDropped) {
   // A new place drops the load in flight the same way.
   model->setSearchText(QStringLiteral("castle"));
   model->loadCatalogSets();
-  waitForPool(*QThreadPool::globalInstance());
+  waitForPool(backgroundPool());
   model->cancelCatalogLoad();
   EXPECT_FALSE(model->isLoadingCatalog());
   QTest::qWait(20);

@@ -293,7 +293,7 @@ TEST_F(ContentViewModelTest, AQueryForAnEarlierSelectionNeverLandsInALaterOne) {
   ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog());
   const QUuid all = store_.savedSmartCollection(QStringLiteral("All"), QStringLiteral("allSets"));
 
-  QThreadPool* pool = QThreadPool::globalInstance();
+  QThreadPool* pool = &backgroundPool();
   const int threads = pool->maxThreadCount();
   pool->setMaxThreadCount(1);
   QSemaphore release;

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <numeric>
+#include <vector>
 
 using pellworth::CancellationToken;
 using pellworth::RequestSlot;
@@ -85,6 +89,51 @@ TEST(BackgroundWork, ResultForADestroyedReceiverIsDropped) {
 
 // The fault this guards against: a slow answer to an older request arriving after the answer to
 // a newer one and replacing it.
+// Qt splits a large image conversion, a smooth scaling or a blended fill over its global pool and
+// waits for the pieces where it paints; background work holding those threads would hold up the
+// window's paint until it ended.
+TEST(BackgroundWork, LeavesQtsOwnPoolFreeForImageWork) {
+  using Start = std::function<void(QObject*, std::function<void()>)>;
+  std::vector<std::unique_ptr<RequestSlot>> openSlots;
+  const std::pair<const char*, Start> starts[] = {
+      {"one-shot", [](QObject* receiver, std::function<void()> work) { runInBackground(receiver, work, [] {}); }},
+      {"request slot",
+       [&openSlots](QObject* receiver, std::function<void()> work) {
+         openSlots.push_back(std::make_unique<RequestSlot>(receiver));
+         openSlots.back()->run(work, [] {});
+       }},
+  };
+  for (const auto& [kind, start] : starts) {
+    SCOPED_TRACE(kind);
+    QObject receiver;
+    QSemaphore gate;
+    std::atomic<int> started = 0;
+    std::atomic<int> ended = 0;
+    const int workers = pellworth::backgroundPool().maxThreadCount();
+    for (int i = 0; i < workers; ++i) {
+      start(&receiver, [&] {
+        ++started;
+        gate.tryAcquire(1, 5000);
+        ++ended;
+      });
+    }
+    const QDeadlineTimer deadline(5000);
+    while (started < workers && !deadline.hasExpired()) QThread::msleep(1);
+    ASSERT_EQ(started, workers);
+
+    QImage picture(1024, 1024, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const QImage converted = picture.convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(ended, 0) << "the conversion waited for the background work";
+    EXPECT_EQ(converted.pixelColor(1000, 1000), QColor(Qt::red));
+
+    gate.release(workers);
+    ASSERT_TRUE(pellworth::waitForPool(pellworth::backgroundPool(), 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    openSlots.clear();
+  }
+}
+
 TEST(RequestSlot, ASlowOlderResultNeverReplacesANewerOne) {
   QObject receiver;
   RequestSlot slot(&receiver);
