@@ -64,6 +64,9 @@ void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& look
 
 namespace {
 
+// Device rows of one see-through fill of a frame: below the height the raster engine splits.
+constexpr int kBandRows = 64;
+
 // A frame's picture read once: the colour of its inside and, across each edge from the outside in
 // (top, bottom, left, right), runs of device pixels of one colour, each with the depth it ends at.
 struct FrameColours {
@@ -118,10 +121,19 @@ void paintCachedFrame(QPainter& painter, const QRectF& rect, const QString& look
   const FrameColours& colours = frameColours(sample, corner, ratio);
   const QRegion reached = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
   const QTransform toDevice = painter.deviceTransform();
+  // Qt's raster engine blends a see-through fill of 96 device rows or more on the global thread
+  // pool and sleeps until every piece is done: handing over costs more than the blend itself, and
+  // behind the pool's own work (catalog queries, pictures) the window cannot paint meanwhile.
+  // Such fills go in bands short enough to be blended here.
   const auto fill = [&](const QRectF& target, const QColor& colour) {
     if (colour.alpha() == 0 || target.isEmpty()) return;
-    if (!reached.isEmpty() && !reached.intersects(toDevice.mapRect(target).toAlignedRect())) return;
-    painter.fillRect(target, colour);
+    const int rows = qRound(target.height() * ratio);
+    const int band = colour.alpha() == 255 ? rows : kBandRows;
+    for (int row = 0; row < rows; row += band) {
+      const QRectF piece(target.left(), target.top() + row / ratio, target.width(), std::min(band, rows - row) / ratio);
+      if (!reached.isEmpty() && !reached.intersects(toDevice.mapRect(piece).toAlignedRect())) continue;
+      painter.fillRect(piece, colour);
+    }
   };
   const qreal left = rect.left();
   const qreal top = rect.top();
