@@ -1,12 +1,14 @@
 #include "BrickImageDelegate.h"
 
 #include "BrickImage.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Images/ImageCacheService.h"
 
 #include <QAbstractItemView>
-#include <QFutureWatcher>
 #include <QPainter>
 #include <QPointer>
+
+#include <utility>
 
 namespace pellworth {
 
@@ -34,17 +36,37 @@ void BrickImageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 void BrickImageDelegate::request(const QString& url) const {
   if (pending_.contains(url)) return;
   pending_.insert(url);
+  asked_.append(url);
+  if (asked_.size() == 1) {
+    auto* self = const_cast<BrickImageDelegate*>(this);
+    QMetaObject::invokeMethod(self, &BrickImageDelegate::startLoads, Qt::QueuedConnection);
+  }
+}
+
+// One task for what the paints since the last call asked for; it starts each load from the pool,
+// so that downloads still run side by side.
+void BrickImageDelegate::startLoads() {
+  const QStringList urls = std::exchange(asked_, {});
+  if (urls.isEmpty()) return;
   ImageCacheService* service = service_;
   const auto strategy = backgroundRemoval_;
-  auto* watcher = new QFutureWatcher<QImage>(const_cast<BrickImageDelegate*>(this));
-  QPointer<QAbstractItemView> view = view_;
-  connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url, view] {
-    pending_.remove(url);
-    if (watcher->result().isNull()) failed_.insert(url);
-    watcher->deleteLater();
-    if (view) view->viewport()->update();
+  const QPointer<BrickImageDelegate> self(this);
+  (void)runOnPool(service->pool(), [service, strategy, self, urls] {
+    for (const QString& url : urls) {
+      (void)runOnPool(service->pool(), [service, strategy, self, url] {
+        const bool failed = service->thumbnail(url, strategy).isNull();
+        postToMainThread([self, url, failed] {
+          if (self) self->loaded(url, failed);
+        });
+      });
+    }
   });
-  watcher->setFuture(service->runAsync([service, url, strategy] { return service->thumbnail(url, strategy); }));
+}
+
+void BrickImageDelegate::loaded(const QString& url, bool failed) {
+  pending_.remove(url);
+  if (failed) failed_.insert(url);
+  if (view_) view_->viewport()->update();
 }
 
 }  // namespace pellworth

@@ -1,5 +1,6 @@
 #include "BrickImage.h"
 #include "BrickImageDelegate.h"
+#include "Concurrency/ServiceThreads.h"
 #include "ImageHost.h"
 #include "ImagePreviewPopover.h"
 #include "Images/ImageCacheService.h"
@@ -293,4 +294,63 @@ TEST_F(BrickImageTest, ListDelegateLoadsEachThumbnailOnceAndRepaints) {
   (void)test::rendered(list);
   QTest::qWait(50);
   EXPECT_EQ(host_.hits("/missing.png"), 1);
+}
+
+// A table's first paint asks for every row in view: the paint itself starts nothing, its requests
+// start together once the loop turns, and every row still gets its own picture.
+TEST_F(BrickImageTest, ListDelegateStartsAPaintsLoadsAfterItAndEveryRowGetsItsPicture) {
+  const auto colour = [](int row) { return QColor::fromHsv((row % 10) * 36, 255, 255); };
+  QStandardItemModel model;
+  for (int row = 0; row < 20; ++row) {
+    const std::string path = "/row" + std::to_string(row % 10) + ".png";  // each picture on two rows
+    host_.servePicture(path, {120, 90}, colour(row));
+    auto* item = new QStandardItem;
+    item->setData(host_.url(path), Qt::UserRole);
+    model.appendRow(item);
+  }
+  QListView list;
+  list.setModel(&model);
+  auto* delegate = new BrickImageDelegate(Qt::UserRole, std::nullopt, &list, service_.get());
+  list.setItemDelegate(delegate);
+  list.resize(80, 20 * 34 + 4);
+  list.show();
+  host_.hold();
+  (void)test::rendered(list);
+  EXPECT_EQ(delegate->pendingCount(), 10);
+  EXPECT_EQ(service_->pool().activeThreadCount(), 0);  // nothing started while painting
+  // Paints while the pictures load ask for nothing again.
+  (void)test::rendered(list);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host_.open() > 0; }, 5000));
+  (void)test::rendered(list);
+  host_.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pendingCount() == 0; }, 5000));
+  const QImage drawn = test::rendered(*list.viewport());
+  for (int row = 0; row < 20; ++row) {
+    EXPECT_EQ(host_.hits("/row" + std::to_string(row % 10) + ".png"), 1) << row;
+    const QPoint centre = list.visualRect(model.index(row, 0)).center();
+    EXPECT_TRUE(test::near(test::at(drawn, centre.x(), centre.y()), colour(row), 30)) << row;
+  }
+}
+
+// Pictures that arrive after their list has gone are dropped.
+TEST_F(BrickImageTest, ListDelegateGoneBeforeItsPicturesArriveDropsThem) {
+  QStandardItemModel model;
+  for (const char* path : {"/blue.png", "/green.png"}) {
+    auto* item = new QStandardItem;
+    item->setData(host_.url(path), Qt::UserRole);
+    model.appendRow(item);
+  }
+  host_.hold();
+  {
+    QListView list;
+    list.setModel(&model);
+    list.setItemDelegate(new BrickImageDelegate(Qt::UserRole, kFloodFill, &list, service_.get()));
+    list.resize(80, 100);
+    (void)test::rendered(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host_.open() > 0; }, 5000));
+  }
+  host_.release();
+  ASSERT_TRUE(waitForPool(service_->pool(), 5000));
+  QTest::qWait(20);  // the dropped results' calls run
+  EXPECT_EQ(host_.totalHits(), 2);
 }
