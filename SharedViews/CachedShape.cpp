@@ -123,8 +123,8 @@ void paintCachedFrame(QPainter& painter, const QRectF& rect, const QString& look
   const QTransform toDevice = painter.deviceTransform();
   // Qt's raster engine blends a see-through fill of 96 device rows or more on the global thread
   // pool and sleeps until every piece is done: handing over costs more than the blend itself, and
-  // behind the pool's own work (catalog queries, pictures) the window cannot paint meanwhile.
-  // Such fills go in bands short enough to be blended here.
+  // behind other work on that pool the window cannot paint meanwhile. Such fills go in bands short
+  // enough to be blended here.
   const auto fill = [&](const QRectF& target, const QColor& colour) {
     if (colour.alpha() == 0 || target.isEmpty()) return;
     const int rows = qRound(target.height() * ratio);
