@@ -92,12 +92,12 @@ CategoryFilterChip::CategoryFilterChip(const QString& name, bool isSelected, Act
     : FilterChipBase(isSelected, std::move(action), std::move(longPressAction), parent) {
   setText(name);
   setFont(textStyleFont(TextStyle::caption));
-  const QFontMetrics metrics(font());
-  size_ = {metrics.horizontalAdvance(name) + 16, metrics.height() + 6};
-  setFixedSize(size_);
   label_.setText(name);
   label_.setTextFormat(Qt::PlainText);
   label_.prepare(QTransform(), font());
+  // The laid-out text gives the width: measuring the name again would lay it out a second time.
+  size_ = {qRound(label_.size().width()) + 16, QFontMetrics(font()).height() + 6};
+  setFixedSize(size_);
 }
 
 void CategoryFilterChip::paintEvent(QPaintEvent*) {

@@ -193,6 +193,20 @@ TEST(FilterChips, CategoryChipLabelIsCentredInItsCapsule) {
   EXPECT_GT(inkBox(longChip).width(), 2 * inkBox(shortChip).width());
 }
 
+// A category chip is its name's advance in the caption font wide, plus 8-point margins, whatever
+// the script or the name's length.
+TEST(FilterChips, CategoryChipIsItsNameWidePlusItsMargins) {
+  const QFontMetrics metrics(textStyleFont(TextStyle::caption));
+  for (const QString& name :
+       {QStringLiteral("Tiles"), QStringLiteral("Plates and Bricks, Special"), QStringLiteral("AVATAR Wavy"),
+        QStringLiteral("Straßen & Fließen"), QStringLiteral("积木 タイル"), QStringLiteral("i")}) {
+    SCOPED_TRACE(name.toStdString());
+    CategoryFilterChip chip(name, false, [] {});
+    EXPECT_EQ(chip.sizeHint(), QSize(metrics.horizontalAdvance(name) + 16, metrics.height() + 6));
+    EXPECT_EQ(chip.size(), chip.sizeHint());
+  }
+}
+
 TEST(PlatformAdjustmentsTest, PasteboardCopyReplacesEverything) {
   auto* data = new QMimeData;
   data->setHtml("<b>old</b>");

@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellworth {
 
@@ -81,7 +82,8 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   // A short wait, not a zero one: the lines' first paint, posted by the refresh, runs before it.
   chipsLater_.setSingleShot(true);
   chipsLater_.setInterval(kChipsAfterLoadMs);
-  connect(&chipsLater_, &QTimer::timeout, this, &PartsChecklistWindow::refreshChips);
+  // Nothing changed the offer since the load ended: any change refreshes the chips at once.
+  connect(&chipsLater_, &QTimer::timeout, this, [this] { refreshChips(std::exchange(loadedCategories_, {})); });
   connect(model_.get(), &PartsChecklistViewModel::loadingChanged, this, [this](bool loading) {
     if (loading)
       refresh();
@@ -327,7 +329,8 @@ void PartsChecklistWindow::refreshAfterLoad() {
   // rows would hold one frame together; the rows come first.
   refreshHeader();
   // The category row takes its room now, so the rows do not move when its chips come.
-  categoryRow_->setVisible(model_->availableCategories().size() >= 2);
+  loadedCategories_ = model_->availableCategories();
+  categoryRow_->setVisible(loadedCategories_.size() >= 2);
   refreshContent();
   chipsLater_.start();
 }
@@ -367,14 +370,15 @@ void PartsChecklistWindow::refreshHeader() {
   if (search_->text() != m.searchText()) search_->setText(m.searchText());
 }
 
-void PartsChecklistWindow::refreshChips() {
+void PartsChecklistWindow::refreshChips(std::optional<QStringList> offered) {
   chipsLater_.stop();
+  loadedCategories_.clear();
   const PartsChecklistViewModel& m = *model_;
   PartsChecklistViewModel* model = model_.get();
   showColorChips(
       colorChipRow_, shownColors_, m.availableColors(), m.selectedColors(), [model](int id) { model->toggleColor(id); },
       [model](int id) { model->selectOnlyColor(id); });
-  const QStringList categories = m.availableCategories();
+  const QStringList categories = offered ? *std::move(offered) : m.availableCategories();
   showCategoryChips(
       categoryChipRow_, shownCategories_, categories, m.selectedCategories(),
       [model](const QString& c) { model->toggleCategory(c); },

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class QButtonGroup;
 class QComboBox;
 class QHBoxLayout;
@@ -90,7 +92,8 @@ class PartsChecklistWindow : public QWidget {
   // The end of a load: the header and the lines now, the chips in a later turn.
   void refreshAfterLoad();
   void refreshHeader();
-  void refreshChips();
+  // The chips of the offer `categories`, or of the model's categories now.
+  void refreshChips(std::optional<QStringList> categories = std::nullopt);
   void refreshContent();
   const PartsChecklistViewModel::ChecklistItem* itemWithID(const QString& id);
   void startPrintJob(QList<PartsChecklistViewModel::ChecklistItem> lines);
@@ -111,6 +114,8 @@ class PartsChecklistWindow : public QWidget {
   // Positions in the model's lines by line id, made when first asked after the lines changed.
   QHash<QString, qsizetype> itemPositions_;
   QTimer chipsLater_;
+  // The categories the end of a load offered, for the chips made in the turn after it.
+  QStringList loadedCategories_;
 
   BrickImage* setPicture_ = nullptr;
   CompletionRing* ring_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +20,37 @@ namespace pellworth::PartsControls {
 
 namespace {
 
+class ChipFiller;
+
+// The turns of a window's chip strips: each turn makes one batch of one strip, so two strips
+// filling at once never put both their batches, and the repaint of both, into one turn. A batch
+// waits a millisecond after the last: the paint it posted runs first, in a turn of its own.
+class ChipTurns : public QObject {
+ public:
+  explicit ChipTurns(QWidget* window) : QObject(window) {
+    setObjectName(QStringLiteral("chipTurns"));
+    timer_.setSingleShot(true);
+    timer_.setInterval(1);
+    connect(&timer_, &QTimer::timeout, this, &ChipTurns::next);
+  }
+
+  static ChipTurns& of(QWidget* window) {
+    auto* turns = window->findChild<ChipTurns*>(QStringLiteral("chipTurns"), Qt::FindDirectChildrenOnly);
+    return turns ? *turns : *new ChipTurns(window);
+  }
+
+  void add(ChipFiller* filler) {
+    waiting_.append(filler);
+    if (!timer_.isActive()) timer_.start();
+  }
+
+ private:
+  void next();
+
+  QList<QPointer<ChipFiller>> waiting_;
+  QTimer timer_;
+};
+
 // Makes a strip's chips a batch per turn of the event loop: the first batch fills the strip's
 // visible width, and a long offer (a large set has well over a hundred colours and categories)
 // never holds the main thread for all its chips at once. Deleting it stops the rest.
@@ -28,18 +60,17 @@ class ChipFiller : public QObject {
       : QObject(row->parentWidget()), row_(row), count_(count), make_(std::move(make)) {
     setObjectName(QStringLiteral("chipFiller"));
     row_->addStretch(1);
+    QWidget* window = row_->parentWidget()->window();
     // The strip is never wider than its window.
-    addBatch(row_->parentWidget()->window()->width());
-    if (made_ < count_) {
-      timer_.setInterval(0);
-      connect(&timer_, &QTimer::timeout, this, [this] { addBatch(0); });
-      timer_.start();
-    }
+    addBatch(window->width());
+    if (!isDone()) ChipTurns::of(window).add(this);
   }
 
   static ChipFiller* of(QHBoxLayout* row) {
     return row->parentWidget()->findChild<ChipFiller*>(QStringLiteral("chipFiller"), Qt::FindDirectChildrenOnly);
   }
+
+  bool isDone() const { return made_ >= count_; }
 
   // Marks the chips made now and those made later.
   void setMark(std::function<bool(const QWidget*)> isSelected) {
@@ -47,12 +78,9 @@ class ChipFiller : public QObject {
     for (QWidget* chip : chips(row_)) static_cast<FilterChipBase*>(chip)->setSelected(isSelected_(chip));
   }
 
- private:
-  static constexpr qsizetype kBatch = 24;
-
   // Adds the chips that reach `width`, or a batch of them when `width` is 0.
   void addBatch(int width) {
-    const qsizetype end = width > 0 ? count_ : std::min(count_, made_ + kBatch);
+    const qsizetype end = width > 0 ? count_ : std::min(count_, made_ + kChipsPerTurn);
     // A chip shown on its own lays out the whole window again; shown with the strip, the window is
     // laid out once per batch.
     QWidget* strip = row_->parentWidget();
@@ -65,16 +93,25 @@ class ChipFiller : public QObject {
       reached += chip->sizeHint().width() + row_->spacing();
     }
     if (stripShown) strip->show();
-    if (made_ >= count_) timer_.stop();
   }
 
+ private:
   QHBoxLayout* row_;
   qsizetype count_;
   qsizetype made_ = 0;
   std::function<FilterChipBase*(qsizetype)> make_;
   std::function<bool(const QWidget*)> isSelected_;
-  QTimer timer_;
 };
+
+void ChipTurns::next() {
+  while (!waiting_.isEmpty() && (!waiting_.first() || waiting_.first()->isDone())) waiting_.removeFirst();
+  if (waiting_.isEmpty()) return;
+  // Strips take turns, so each fills at about the same pace.
+  QPointer<ChipFiller> filler = waiting_.takeFirst();
+  filler->addBatch(0);
+  if (!filler->isDone()) waiting_.append(filler);
+  if (!waiting_.isEmpty()) timer_.start();
+}
 
 void clearLayout(QHBoxLayout* layout) {
   delete ChipFiller::of(layout);

@@ -19,6 +19,10 @@ namespace pellworth {
 // The controls that the checklist window and the parts tab share.
 namespace PartsControls {
 
+// The chips a strip adds in one turn of the event loop after its first, which fills its width; a
+// window's strips take these turns in turn.
+inline constexpr qsizetype kChipsPerTurn = 24;
+
 QFrame* divider();
 // A chip row: its title, a scrolling strip (its row layout in `row`) and its clear button.
 QWidget* chipRow(const QString& titleKey, QHBoxLayout*& row, QToolButton*& clear);

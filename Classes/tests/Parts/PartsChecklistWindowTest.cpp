@@ -110,12 +110,18 @@ class PartsChecklistWindowTest : public testing::Test {
     UserDefaults::standard().set(AppSettingsKeys::kChecklistIsGridView, false);
   }
 
-  PartsChecklistWindow& open(const QString& setNumber, const QString& name = QStringLiteral("Police Station")) {
+  // Shows the copy's window as it starts its load; its model.
+  PartsChecklistViewModel& showLoading(const QString& setNumber, const QString& name = {}) {
     auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(setNumber, name), f_.view(), f_.source());
+    PartsChecklistViewModel& m = *model;
     window_ = std::make_unique<PartsChecklistWindow>(std::move(model), UserDefaults::standard());
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->resize(900, 700);
     window_->show();
+    return m;
+  }
+  PartsChecklistWindow& open(const QString& setNumber, const QString& name = QStringLiteral("Police Station")) {
+    showLoading(setNumber, name);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return !window_->viewModel().isLoading() && !window_->isArrangingChips(); }, 5000));
     return *window_;
@@ -269,13 +275,8 @@ TEST_F(PartsChecklistWindowTest, FiltersLeadToTheNoMatchStateAndChipsPruneEachOt
 // The end of a load shows the rows in one turn and makes the chips in a later one; the category
 // row takes its room at once, so the rows do not move when its chips come.
 TEST_F(PartsChecklistWindowTest, TheRowsComeBeforeTheChipsAndStayInPlace) {
-  auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(QStringLiteral("6000-1")), f_.view(), f_.source());
-  PartsChecklistViewModel& m = *model;
-  window_ = std::make_unique<PartsChecklistWindow>(std::move(model), UserDefaults::standard());
+  PartsChecklistViewModel& m = showLoading(QStringLiteral("6000-1"));
   PartsChecklistWindow& w = *window_;
-  w.setAttribute(Qt::WA_DeleteOnClose, false);
-  w.resize(900, 700);
-  w.show();
   int rowsTop = -1;
   // Connected after the window: it runs once the window has taken the end of the load.
   QObject::connect(&m, &PartsChecklistViewModel::loaded, &w, [&] {
@@ -291,6 +292,24 @@ TEST_F(PartsChecklistWindowTest, TheRowsComeBeforeTheChipsAndStayInPlace) {
   EXPECT_EQ(w.colorChips().size(), 4);
   EXPECT_EQ(w.categoryChips().size(), 5);
   EXPECT_EQ(w.linesView()->mapTo(&w, QPoint()).y(), rowsTop);
+}
+
+// A filter changed between the end of a load and its chips' turn offers the chips it leaves.
+TEST_F(PartsChecklistWindowTest, AColourPickedBeforeTheChipsComePrunesTheirCategories) {
+  PartsChecklistViewModel& m = showLoading(QStringLiteral("6000-1"));
+  PartsChecklistWindow& w = *window_;
+  bool picked = false;
+  QObject::connect(&m, &PartsChecklistViewModel::loaded, &w, [&] {
+    if (!w.isArrangingChips()) return;
+    m.selectOnlyColor(4);
+    picked = true;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isLoading() && !w.isArrangingChips(); }, 5000));
+  ASSERT_TRUE(picked);
+  QStringList offered;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.categoryChips().size() == 2; }, 5000)) << w.categoryChips().size();
+  for (QWidget* chip : w.categoryChips()) offered.append(chip->property("category").toString());
+  EXPECT_EQ(offered, m.availableCategories()) << "red comes in bricks and plates";
 }
 
 TEST_F(PartsChecklistWindowTest, GroupingSortingAndTheGridForm) {

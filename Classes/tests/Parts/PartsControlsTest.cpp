@@ -2,6 +2,8 @@
 #include "Views/Parts/PartsControls.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QTest>
 #include <QToolButton>
@@ -77,4 +79,29 @@ TEST_F(PartsControlsTest, ANewOfferStopsTheChipsOfTheOlderOne) {
   for (int turn = 0; turn < 20; ++turn) QTest::qWait(1);
   EXPECT_EQ(categoriesShown(row_), newer);
   EXPECT_EQ(selectedShown(row_), QStringList{newer[39]});
+}
+
+// Two strips of a window filling at once take turns: no turn of the event loop makes more than one
+// batch of chips (nor repaints both strips for them), and both strips end whole.
+TEST_F(PartsControlsTest, StripsFillingAtOnceMakeOneBatchPerTurn) {
+  QHBoxLayout* second = nullptr;
+  QToolButton* secondClear = nullptr;
+  QStringList secondShown;
+  window_.layout()->addWidget(chipRow(QStringLiteral("detail.parts.category"), second, secondClear));
+  const QStringList first = manyCategories(QStringLiteral("First "), 150);
+  const QStringList other = manyCategories(QStringLiteral("Other "), 150);
+  show(first, {});
+  showCategoryChips(
+      second, secondShown, other, {}, [](const QString&) {}, [](const QString&) {});
+  const auto made = [&] { return chips(row_).size() + chips(second).size(); };
+  qsizetype before = made();
+  const QDeadlineTimer deadline(10000);
+  while (chips(row_).size() < first.size() || chips(second).size() < other.size()) {
+    ASSERT_FALSE(deadline.hasExpired());
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    EXPECT_LE(made() - before, kChipsPerTurn);
+    before = made();
+  }
+  EXPECT_EQ(categoriesShown(row_), first);
+  EXPECT_EQ(categoriesShown(second), other);
 }
