@@ -79,7 +79,14 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   layout->addWidget(PartsControls::divider());
   layout->addWidget(makeContentArea(), 1);
 
-  // A short wait, not a zero one: the lines' first paint, posted by the refresh, runs before it.
+  // Short waits, not zero ones: a zero wait's call is posted and runs with the paint the turn
+  // before it posted, so the work would still share one frame.
+  rowsLater_.setSingleShot(true);
+  rowsLater_.setInterval(kChipsAfterLoadMs);
+  connect(&rowsLater_, &QTimer::timeout, this, [this] {
+    chipsLater_.start();
+    content_->setCurrentWidget(lines_);
+  });
   chipsLater_.setSingleShot(true);
   chipsLater_.setInterval(kChipsAfterLoadMs);
   // Nothing changed the offer since the load ended: any change refreshes the chips at once.
@@ -325,14 +332,14 @@ QWidget* PartsChecklistWindow::makeContentArea() {
 // ---- refreshing ----
 
 void PartsChecklistWindow::refreshAfterLoad() {
-  // Making the chips (a large set offers over a hundred) and laying out and painting the first
-  // rows would hold one frame together; the rows come first.
+  // Taking the load's lines, painting the first rows and making the chips (a large set offers
+  // over a hundred) would hold one frame together; each gets a turn of its own, rows first.
   refreshHeader();
   // The category row takes its room now, so the rows do not move when its chips come.
   loadedCategories_ = model_->availableCategories();
   categoryRow_->setVisible(loadedCategories_.size() >= 2);
-  refreshContent();
-  chipsLater_.start();
+  refreshContent(LinesShown::nextTurn);
+  if (!rowsLater_.isActive()) chipsLater_.start();
 }
 
 void PartsChecklistWindow::refresh() {
@@ -388,7 +395,8 @@ void PartsChecklistWindow::refreshChips(std::optional<QStringList> offered) {
   clearCategories_->setVisible(!m.selectedCategories().isEmpty());
 }
 
-void PartsChecklistWindow::refreshContent() {
+void PartsChecklistWindow::refreshContent(LinesShown shown) {
+  rowsLater_.stop();
   const PartsChecklistViewModel& m = *model_;
   if (m.isLoading()) {
     content_->setCurrentWidget(spinner_);
@@ -410,7 +418,10 @@ void PartsChecklistWindow::refreshContent() {
   lines_->setHiddenDetails(m.groupBy() == GroupMode::color, m.groupBy() == GroupMode::category);
   lines_->setSections(checklistSections(m.items(), visible, m.groupBy(), form), identity != shownIdentity_);
   shownIdentity_ = identity;
-  content_->setCurrentWidget(lines_);
+  if (shown == LinesShown::nextTurn && content_->currentWidget() != lines_)
+    rowsLater_.start();
+  else
+    content_->setCurrentWidget(lines_);
 }
 
 const ChecklistItem* PartsChecklistWindow::itemWithID(const QString& id) {

@@ -70,8 +70,9 @@ class PartsChecklistWindow : public QWidget {
   QLabel* piecesSummary() const { return piecesSummary_; }
   CompletionRing* completionRing() const { return ring_; }
   QWidget* categoryRow() const { return categoryRow_; }
-  // Whether the chips wait for their own turn after a load: until then they show the last offer.
-  bool isArrangingChips() const { return chipsLater_.isActive(); }
+  // Whether the rows or the chips wait for their own turn after a load: until then the spinner and
+  // the last offer's chips show.
+  bool isArrangingChips() const { return rowsLater_.isActive() || chipsLater_.isActive(); }
   QList<QWidget*> colorChips() const;
   QList<QWidget*> categoryChips() const;
   QToolButton* clearColorsButton() const { return clearColors_; }
@@ -89,12 +90,14 @@ class PartsChecklistWindow : public QWidget {
   QWidget* makeChipRows();
   QWidget* makeContentArea();
   void refresh();
-  // The end of a load: the header and the lines now, the chips in a later turn.
+  // The end of a load: the header and the lines' sections now, the lines shown in the next turn
+  // and the chips in the turn after.
   void refreshAfterLoad();
   void refreshHeader();
   // The chips of the offer `categories`, or of the model's categories now.
   void refreshChips(std::optional<QStringList> categories = std::nullopt);
-  void refreshContent();
+  enum class LinesShown { now, nextTurn };
+  void refreshContent(LinesShown shown = LinesShown::now);
   const PartsChecklistViewModel::ChecklistItem* itemWithID(const QString& id);
   void startPrintJob(QList<PartsChecklistViewModel::ChecklistItem> lines);
   MissingPartsDocument printDocument(const QList<PartsChecklistViewModel::ChecklistItem>& lines, QImage setImage,
@@ -113,6 +116,7 @@ class PartsChecklistWindow : public QWidget {
   QStringList shownCategories_;
   // Positions in the model's lines by line id, made when first asked after the lines changed.
   QHash<QString, qsizetype> itemPositions_;
+  QTimer rowsLater_;
   QTimer chipsLater_;
   // The categories the end of a load offered, for the chips made in the turn after it.
   QStringList loadedCategories_;

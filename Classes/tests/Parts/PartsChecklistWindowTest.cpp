@@ -30,6 +30,7 @@
 #include <QPdfWriter>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QStackedWidget>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -272,18 +273,28 @@ TEST_F(PartsChecklistWindowTest, FiltersLeadToTheNoMatchStateAndChipsPruneEachOt
   EXPECT_EQ(w.currentContent(), w.linesView());
 }
 
-// The end of a load shows the rows in one turn and makes the chips in a later one; the category
-// row takes its room at once, so the rows do not move when its chips come.
+// The end of a load takes the lines in one turn, shows the rows in the next and makes the chips in
+// a later one; the category row takes its room at once, so the rows do not move when its chips
+// come.
 TEST_F(PartsChecklistWindowTest, TheRowsComeBeforeTheChipsAndStayInPlace) {
   PartsChecklistViewModel& m = showLoading(QStringLiteral("6000-1"));
   PartsChecklistWindow& w = *window_;
+  bool loadTaken = false;
   int rowsTop = -1;
   // Connected after the window: it runs once the window has taken the end of the load.
   QObject::connect(&m, &PartsChecklistViewModel::loaded, &w, [&] {
-    EXPECT_EQ(w.currentContent(), w.linesView());
+    loadTaken = true;
+    EXPECT_NE(w.currentContent(), w.linesView()) << "the rows wait for a turn of their own";
+    EXPECT_TRUE(w.isArrangingChips());
+    EXPECT_FALSE(w.categoryRow()->isHidden());
+  });
+  auto* content = qobject_cast<QStackedWidget*>(w.linesView()->parentWidget());
+  ASSERT_NE(content, nullptr);
+  QObject::connect(content, &QStackedWidget::currentChanged, &w, [&] {
+    if (w.currentContent() != w.linesView()) return;
+    EXPECT_TRUE(loadTaken);
     EXPECT_TRUE(w.isArrangingChips());
     EXPECT_TRUE(w.colorChips().isEmpty());
-    EXPECT_FALSE(w.categoryRow()->isHidden());
     w.layout()->activate();
     rowsTop = w.linesView()->mapTo(&w, QPoint()).y();
   });
@@ -351,7 +362,8 @@ TEST_F(PartsChecklistWindowTest, AfterAStepAndAPaletteChangeTheLinesLookAsInAFre
     other->setAttribute(Qt::WA_DeleteOnClose, false);
     other->resize(w.size());
     other->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !other->viewModel().isLoading(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !other->viewModel().isLoading() && !other->isArrangingChips(); }, 5000));
     return other;
   };
   const auto looksFresh = [&] {
