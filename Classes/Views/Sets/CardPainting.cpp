@@ -1,6 +1,7 @@
 #include "Views/Sets/CardPainting.h"
 
 #include "CachedShape.h"
+#include "LaidOutTexts.h"
 #include "PlatformAdjustments.h"
 #include "SymbolPainter.h"
 
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+
+#include <utility>
 
 namespace pellworth {
 
@@ -27,6 +30,61 @@ QStringList cardNameLines(const QString& text, const QFont& font, int width) {
   }
   layout.endLayout();
   return lines;
+}
+
+namespace {
+
+// A grid paints every card in view again each time a picture arrives or it scrolls: the names'
+// lines are broken and laid out once per font and width, on the main thread.
+struct CardNames {
+  QFont font;
+  qreal lineSpacing = 0;
+  qreal inset = 0;  // from a line's top to its text's
+  QHash<std::pair<QString, int>, QStringList> lines;
+  LaidOutTexts laidOut;
+};
+
+CardNames& cardNames(const QFont& font) {
+  return keptPerFont<CardNames>(font, 8, [](CardNames& names) {
+    const QFontMetricsF metrics(names.font);
+    names.lineSpacing = metrics.lineSpacing();
+    names.inset = (names.lineSpacing - (metrics.ascent() + metrics.descent())) / 2;
+  });
+}
+
+}  // namespace
+
+void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const QString& name, const QFont& font) {
+  painter.setFont(font);
+  if (!drawsLaidOutTexts(painter)) {
+    const qreal lineSpacing = QFontMetricsF(font).lineSpacing();
+    qreal y = topLeft.y();
+    for (const QString& line : cardNameLines(name, font, int(width))) {
+      painter.drawText(QRectF(topLeft.x(), y, width, lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+      y += lineSpacing;
+    }
+    return;
+  }
+  CardNames& names = cardNames(font);
+  const std::pair<QString, int> key(name, int(width));
+  auto found = names.lines.constFind(key);
+  if (found == names.lines.cend()) {
+    if (names.lines.size() >= LaidOutTexts::kMostTexts) names.lines.clear();
+    found = names.lines.insert(key, cardNameLines(name, font, int(width)));
+  }
+  qreal y = topLeft.y();
+  for (const QString& line : *found) {
+    const QStaticText& text = names.laidOut.text(line, font);
+    // A word wider than the line is cut at the line's end, as a text drawn in its rectangle is.
+    const bool cut = text.size().width() > width;
+    if (cut) {
+      painter.save();
+      painter.setClipRect(QRectF(topLeft.x(), y, width, names.lineSpacing), Qt::IntersectClip);
+    }
+    painter.drawStaticText(QPointF(topLeft.x(), y + names.inset), text);
+    if (cut) painter.restore();
+    y += names.lineSpacing;
+  }
 }
 
 void paintCardBackground(QPainter& painter, const QRectF& card, qreal cornerRadius, bool selected) {
