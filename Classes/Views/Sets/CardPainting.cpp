@@ -5,9 +5,11 @@
 #include "PlatformAdjustments.h"
 #include "SymbolPainter.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include <utility>
@@ -34,14 +36,16 @@ QStringList cardNameLines(const QString& text, const QFont& font, int width) {
 
 namespace {
 
+// Names kept per font; the least recently drawn go first, one at a time.
+constexpr int kKeptNames = 2000;
+
 // A grid paints every card in view again each time a picture arrives or it scrolls: the names'
 // lines are broken and laid out once per font and width, on the main thread.
 struct CardNames {
   QFont font;
   qreal lineSpacing = 0;
   qreal inset = 0;  // from a line's top to its text's
-  QHash<std::pair<QString, int>, QStringList> lines;
-  LaidOutTexts laidOut;
+  QCache<std::pair<QString, int>, QList<QStaticText>> lines{kKeptNames};
 };
 
 CardNames& cardNames(const QFont& font) {
@@ -67,14 +71,20 @@ void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const
   }
   CardNames& names = cardNames(font);
   const std::pair<QString, int> key(name, int(width));
-  auto found = names.lines.constFind(key);
-  if (found == names.lines.cend()) {
-    if (names.lines.size() >= LaidOutTexts::kMostTexts) names.lines.clear();
-    found = names.lines.insert(key, cardNameLines(name, font, int(width)));
+  const QList<QStaticText>* lines = names.lines.object(key);
+  if (!lines) {
+    auto* laidOut = new QList<QStaticText>;
+    for (const QString& line : cardNameLines(name, font, int(width))) {
+      QStaticText text(line);
+      text.setTextFormat(Qt::PlainText);
+      text.prepare(QTransform(), font);
+      laidOut->append(text);
+    }
+    lines = laidOut;
+    names.lines.insert(key, laidOut);
   }
   qreal y = topLeft.y();
-  for (const QString& line : *found) {
-    const QStaticText& text = names.laidOut.text(line, font);
+  for (const QStaticText& text : *lines) {
     // A word wider than the line is cut at the line's end, as a text drawn in its rectangle is.
     const bool cut = text.size().width() > width;
     if (cut) {
@@ -88,12 +98,25 @@ void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const
 }
 
 void paintCardBackground(QPainter& painter, const QRectF& card, qreal cornerRadius, bool selected) {
-  QPainterPath background;
-  background.addRoundedRect(card, cornerRadius, cornerRadius);
   QColor fill = accentColor();
   fill.setAlphaF(0.1f);
-  painter.fillPath(background, selected ? fill : platformControlBackground());
-  if (selected) painter.strokePath(background, QPen(accentColor(), 2));
+  if (!selected) fill = platformControlBackground();
+  const QColor outline = selected ? accentColor() : QColor(Qt::transparent);
+  const QPainter::RenderHints hints = painter.renderHints();
+  // Every card of a grid has the same background: copied from a kept picture.
+  const QString look = QStringLiteral("cardBackground.%1.%2.%3.%4")
+                           .arg(fill.rgba(), 0, 16)
+                           .arg(outline.rgba(), 0, 16)
+                           .arg(cornerRadius)
+                           .arg(int(hints));
+  // The picture holds the outline's outer half too.
+  paintCachedShape(painter, card.adjusted(-1, -1, 1, 1), look, [=](QPainter& on, const QRectF& rect) {
+    on.setRenderHints(hints);
+    QPainterPath background;
+    background.addRoundedRect(rect.adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
+    on.fillPath(background, fill);
+    if (selected) on.strokePath(background, QPen(outline, 2));
+  });
 }
 
 void paintCardPicture(QPainter& painter, const QRectF& box, const QImage& picture) {
