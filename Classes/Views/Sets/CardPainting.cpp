@@ -98,25 +98,12 @@ void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const
 }
 
 void paintCardBackground(QPainter& painter, const QRectF& card, qreal cornerRadius, bool selected) {
+  QPainterPath background;
+  background.addRoundedRect(card, cornerRadius, cornerRadius);
   QColor fill = accentColor();
   fill.setAlphaF(0.1f);
-  if (!selected) fill = platformControlBackground();
-  const QColor outline = selected ? accentColor() : QColor(Qt::transparent);
-  const QPainter::RenderHints hints = painter.renderHints();
-  // Every card of a grid has the same background: copied from a kept picture.
-  const QString look = QStringLiteral("cardBackground.%1.%2.%3.%4")
-                           .arg(fill.rgba(), 0, 16)
-                           .arg(outline.rgba(), 0, 16)
-                           .arg(cornerRadius)
-                           .arg(int(hints));
-  // The picture holds the outline's outer half too.
-  paintCachedShape(painter, card.adjusted(-1, -1, 1, 1), look, [=](QPainter& on, const QRectF& rect) {
-    on.setRenderHints(hints);
-    QPainterPath background;
-    background.addRoundedRect(rect.adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
-    on.fillPath(background, fill);
-    if (selected) on.strokePath(background, QPen(outline, 2));
-  });
+  painter.fillPath(background, selected ? fill : platformControlBackground());
+  if (selected) painter.strokePath(background, QPen(accentColor(), 2));
 }
 
 void paintCardPicture(QPainter& painter, const QRectF& box, const QImage& picture) {

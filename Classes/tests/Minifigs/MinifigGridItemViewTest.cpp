@@ -145,24 +145,6 @@ TEST(MinifigGridItemView, NamesDrawnFromKeptLayoutsStandWhereDrawnTextStands) {
   }
 }
 
-TEST(MinifigGridItemView, ACardsBackgroundCopiedFromItsKeptPictureIsTheOneDrawn) {
-  const auto paint = [](bool selected) {
-    QImage image(240, 300, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintCardBackground(painter, QRectF(10.5, 10.25, 220, 280), MinifigGridItemView::kCornerRadius, selected);
-    return image;
-  };
-  for (const bool selected : {false, true}) {
-    // A worker draws the background itself; the main thread copies it, the outline whole.
-    QImage drawn;
-    std::thread worker([&] { drawn = paint(selected); });
-    worker.join();
-    EXPECT_EQ(test::differingPixels(paint(selected), drawn, 2), 0) << "selected: " << selected;
-  }
-}
-
 TEST(MinifigGridItemView, CollectionMarksShowTheCountFromTwoCopiesAndTheLinkOfASetCopy) {
   struct Case {
     int copies;
