@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPaintDevice>
+#include <QPainter>
 #include <QStaticText>
 #include <QString>
+#include <QThread>
 #include <QTransform>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace pellworth {
 
@@ -52,5 +58,30 @@ class LaidOutTexts {
   QHash<QString, QStaticText> texts_;
   QHash<std::pair<QString, int>, QString> elided_;
 };
+
+// The `Texts` (a struct with a `font`) of `font`, kept for the whole process and used on the main
+// thread; `fill` sets up one made for a font not kept yet. At most `most` fonts are kept, then
+// they start afresh. Never destroyed, so never after the fonts' application is gone.
+template <typename Texts, typename Fill>
+Texts& keptPerFont(const QFont& font, std::size_t most, Fill fill) {
+  static auto* const perFont = new std::vector<std::unique_ptr<Texts>>;
+  for (const auto& each : *perFont) {
+    if (each->font == font) return *each;
+  }
+  if (perFont->size() >= most) perFont->clear();
+  auto texts = std::make_unique<Texts>();
+  texts->font = font;
+  fill(*texts);
+  perFont->push_back(std::move(texts));
+  return *perFont->back();
+}
+
+// Whether kept layouts can stand for drawing on `painter`: the screen or an image, from the main
+// thread, whose texts alone are kept; a printer or a worker lays its texts out itself.
+inline bool drawsLaidOutTexts(const QPainter& painter) {
+  const int device = painter.device()->devType();
+  return (device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image) &&
+         QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 }  // namespace pellworth

@@ -33,15 +33,8 @@ void MinifigGridItemView::paint(QPainter& painter, const QRect& rect, const QIma
     paintCheckmarkCircle(painter, QRectF(image.right() - kMarkInset - side, image.top() + kMarkInset, side, side),
                          systemGreen());
   }
-  const QFont font = nameFont();
-  const qreal lineSpacing = QFontMetricsF(font).lineSpacing();
-  qreal y = image.bottom() + kPictureSpacing;
-  painter.setFont(font);
   painter.setPen(primaryForeground());
-  for (const QString& line : cardNameLines(name, font, int(image.width()))) {
-    painter.drawText(QRectF(image.left(), y, image.width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
-    y += lineSpacing;
-  }
+  paintCardName(painter, QPointF(image.left(), image.bottom() + kPictureSpacing), image.width(), name, nameFont());
   painter.restore();
 }
 

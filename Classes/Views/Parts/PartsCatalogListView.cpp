@@ -118,6 +118,24 @@ class ColorCellDelegate : public QStyledItemDelegate {
   }
 };
 
+// The table's sorted rows, which it can drop while it is hidden (its columns and their widths stay).
+class TableRows : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  void setHoldsRows(bool holds) {
+    if (holds == holdsRows_) return;
+    holdsRows_ = holds;
+    invalidateRowsFilter();
+  }
+
+ protected:
+  bool filterAcceptsRow(int, const QModelIndex&) const override { return holdsRows_; }
+
+ private:
+  bool holdsRows_ = true;
+};
+
 QWidget* chipRow(QHBoxLayout*& layout) {
   auto* inner = new QWidget;
   layout = new QHBoxLayout(inner);
@@ -210,7 +228,7 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
                        localized(QStringLiteral("partsBrowser.noMatchDescription")));
   resultPages_->addWidget(noMatch_);
   rows_ = new PartsBrowserTableModel(this);
-  sorted_ = new QSortFilterProxyModel(this);
+  sorted_ = new TableRows(this);
   sorted_->setSourceModel(rows_);
   sorted_->setSortCaseSensitivity(Qt::CaseSensitive);
 
@@ -388,7 +406,11 @@ void PartsCatalogListView::update() {
   {
     const QSignalBlocker tableSignals(table_->selectionModel());
     const QSignalBlocker listSignals(list_->selectionModel());
+    // New rows reach a hidden table only once it shows: a load is not sorted for nobody.
+    auto* tableRows = static_cast<TableRows*>(sorted_);
+    if (!model_->isTableView() && rows_->rows() != model_->filteredItems()) tableRows->setHoldsRows(false);
     rows_->setRows(model_->filteredItems());
+    if (model_->isTableView()) tableRows->setHoldsRows(true);
   }
   highlightListRow();
   if (model_->filteredItems().isEmpty())

@@ -81,13 +81,9 @@ void paintSetCard(QPainter& painter, const QRect& rect, const SetCardContent& co
 
   const QFont nameFont = SetCardGeometry::nameFont();
   const qreal lineSpacing = QFontMetricsF(nameFont).lineSpacing();
-  qreal y = image.bottom() + SetCardGeometry::kImageSpacing;
-  painter.setFont(nameFont);
   painter.setPen(primaryForeground());
-  for (const QString& line : cardNameLines(content.name, nameFont, int(inner))) {
-    painter.drawText(QRectF(image.left(), y, inner, lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
-    y += lineSpacing;
-  }
+  paintCardName(painter, QPointF(image.left(), image.bottom() + SetCardGeometry::kImageSpacing), inner, content.name,
+                nameFont);
   const qreal nameBottom = image.bottom() + SetCardGeometry::kImageSpacing + 2 * lineSpacing;
   const qreal captionHeight = QFontMetricsF(SetCardGeometry::captionFont()).height();
   paintInformationRow(painter, QRectF(image.left(), nameBottom + SetCardGeometry::kTextSpacing, inner, captionHeight),

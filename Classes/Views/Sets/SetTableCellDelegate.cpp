@@ -11,9 +11,7 @@
 #include <QThread>
 #include <QtMath>
 
-#include <memory>
 #include <utility>
-#include <vector>
 
 namespace pellworth {
 
@@ -36,12 +34,6 @@ void drawCellGround(QPainter* painter, const QStyleOptionViewItem& cell, const Q
 
 bool onMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
-// Whether laid-out texts can stand for drawing on this painter: the screen, from the main thread.
-bool drawsOnScreen(const QPainter& painter) {
-  const int device = painter.device()->devType();
-  return (device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image) && onMainThread();
-}
-
 struct CellTexts {
   QFont font;
   qreal lineHeight = 0;
@@ -50,20 +42,12 @@ struct CellTexts {
 
 // Cell texts laid out once per font for the whole process, on the main thread: rows repeat texts,
 // each repaint draws them again, fitting the columns measures them, and a table opened again shows
-// the rows it showed before. Kept to the end of the process (the tables' few fonts), never
-// destroyed after the fonts' application is gone.
+// the rows it showed before; the tables have few fonts.
 CellTexts& cellTexts(const QFont& font) {
-  static auto* const perFont = new std::vector<std::unique_ptr<CellTexts>>;
-  for (const auto& each : *perFont) {
-    if (each->font == font) return *each;
-  }
-  if (perFont->size() >= 16) perFont->clear();
-  const QFontMetricsF metrics(font);
-  auto texts = std::make_unique<CellTexts>();
-  texts->font = font;
-  texts->lineHeight = metrics.ascent() + metrics.descent();
-  perFont->push_back(std::move(texts));
-  return *perFont->back();
+  return keptPerFont<CellTexts>(font, 16, [](CellTexts& texts) {
+    const QFontMetricsF metrics(texts.font);
+    texts.lineHeight = metrics.ascent() + metrics.descent();
+  });
 }
 
 // Where a single line of `size` stands in `area` by the visual `alignment`.
@@ -179,7 +163,7 @@ int SetTableCellDelegate::drawCellText(QPainter* painter, const QStyleOptionView
   // The cut texts kept are cut at the end, the tables' way; a text cut elsewhere is cut here each time.
   const QStaticText* laidOut = nullptr;
   qreal lineHeight = 0;
-  if (drawsOnScreen(*painter)) {
+  if (drawsLaidOutTexts(*painter)) {
     CellTexts& texts = cellTexts(cell.font);
     lineHeight = texts.lineHeight;
     laidOut = &texts.laidOut.text(text, cell.font);

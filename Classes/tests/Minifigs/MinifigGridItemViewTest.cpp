@@ -5,6 +5,7 @@
 #include "Views/Minifigs/MinifigCardDelegate.h"
 #include "Views/Minifigs/MinifigGridItemView.h"
 #include "Views/Sets/CardGridView.h"
+#include "Views/Sets/CardPainting.h"
 
 #include <gtest/gtest.h>
 #include <QPainter>
@@ -12,6 +13,8 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
 
 using namespace pellworth;
 using pellworth::test::ImageHost;
@@ -87,6 +90,59 @@ TEST(MinifigGridItemView, AnyNameTakesTwoLinesAndALongOneIsCutAfterTheSecond) {
   EXPECT_GT(darkIn(cut, firstLine + lineSpacing, lineSpacing), 10);
   // Nothing of a third line reaches the padding below the second.
   EXPECT_EQ(darkIn(cut, firstLine + 2 * lineSpacing + 1, oneLine.height() - firstLine - 2 * lineSpacing - 2), 0);
+}
+
+TEST(MinifigGridItemView, NamesDrawnFromKeptLayoutsStandWhereDrawnTextStands) {
+  const QFont font = MinifigGridItemView::nameFont();
+  const int lineSpacing = QFontMetrics(font).lineSpacing();
+  const auto draw = [&](const QString& name, int width) {
+    QImage image(width + 40, 2 * lineSpacing + 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    paintCardName(painter, QPointF(10, 10), width, name, font);
+    return image;
+  };
+  // Where the dark pixels of one line lie.
+  const auto ink = [&](const QImage& image, int line) {
+    QRect bounds;
+    const QRect area(0, 10 + line * lineSpacing, image.width(), lineSpacing);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (isDark(image.pixelColor(x, y))) bounds |= QRect(x, y, 1, 1);
+    return bounds;
+  };
+  const QString longName = QStringLiteral("Police Officer with a very long description that needs three lines");
+  struct Case {
+    QString name;
+    int width;
+  };
+  // The long name twice at other widths: its lines are kept per width. A word wider than the line
+  // is cut at the line's end.
+  const Case cases[] = {{QStringLiteral("Pilot"), 200},
+                        {longName, 200},
+                        {longName, 120},
+                        {longName, 200},
+                        {QStringLiteral("Supercalifragilisticexpialidocious"), 80}};
+  for (const Case& c : cases) {
+    // A worker lays its text out as it draws; the main thread draws from its kept layouts.
+    QImage drawn;
+    std::thread worker([&] { drawn = draw(c.name, c.width); });
+    worker.join();
+    const QImage kept = draw(c.name, c.width);
+    for (int line = 0; line < 2; ++line) {
+      const QRect expected = ink(drawn, line);
+      const QRect seen = ink(kept, line);
+      SCOPED_TRACE(testing::Message() << c.name.toStdString() << " at " << c.width << ", line " << line);
+      ASSERT_EQ(seen.isNull(), expected.isNull());
+      if (expected.isNull()) continue;
+      EXPECT_LE(std::abs(seen.top() - expected.top()), 1);
+      EXPECT_LE(std::abs(seen.bottom() - expected.bottom()), 1);
+      EXPECT_LE(std::abs(seen.left() - expected.left()), 1);
+      EXPECT_LE(std::abs(seen.right() - expected.right()), 1);
+      EXPECT_LE(seen.right(), 10 + c.width);
+    }
+  }
 }
 
 TEST(MinifigGridItemView, CollectionMarksShowTheCountFromTwoCopiesAndTheLinkOfASetCopy) {

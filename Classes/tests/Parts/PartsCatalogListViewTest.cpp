@@ -76,6 +76,49 @@ TEST_F(PartsCatalogListViewTest, TheListHighlightsThePartChosenElsewhereWhileIts
   EXPECT_EQ(view_.list()->selectionModel()->selectedRows().value(0).row(), 1);
 }
 
+TEST_F(PartsCatalogListViewTest, RowsLoadedUnderTheListShowSortedInTheTableWithItsColumnsAndSelection) {
+  const auto named = [](const char* number, const char* name) {
+    Row made;
+    made.partNum = QString::fromLatin1(number);
+    made.name = QString::fromLatin1(name);
+    return made;
+  };
+  model_.setSmartCollection(true);
+  view_.show();
+  QTableView* table = view_.table();
+  table->setColumnWidth(PartsBrowserTableModel::nameColumn, 240);
+  model_.setCatalogResults({named("3001", "Brick 2 x 4"), named("3020", "Plate 2 x 4"), named("3005", "Brick 1 x 1")});
+  // The hidden table is not sorted for each load under the list.
+  EXPECT_EQ(table->model()->rowCount(), 0);
+
+  const auto tableNames = [&] {
+    QStringList names;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+      names.append(table->model()->index(row, PartsBrowserTableModel::nameColumn).data().toString());
+    return names;
+  };
+  model_.setTableView(true);
+  ASSERT_TRUE(table->isVisible());
+  EXPECT_EQ(tableNames(), (QStringList{"Brick 1 x 1", "Brick 2 x 4", "Plate 2 x 4"}));
+  EXPECT_EQ(table->columnWidth(PartsBrowserTableModel::nameColumn), 240);
+  EXPECT_EQ(table->columnWidth(PartsBrowserTableModel::imageColumn), 50);
+
+  // Back to the list and again to the table: the chosen part stays chosen and highlighted.
+  table->selectRow(2);
+  ASSERT_TRUE(selected_);
+  EXPECT_EQ(selected_->partNum, QStringLiteral("3020"));
+  model_.setTableView(false);
+  EXPECT_EQ(model_.selectedPart(), selected_);
+  model_.setTableView(true);
+  EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 2);
+
+  // A load under the list reaches the table, sorted, when it shows again.
+  model_.setTableView(false);
+  model_.setCatalogResults({named("3003", "Brick 2 x 2"), named("3024", "Plate 1 x 1")});
+  model_.setTableView(true);
+  EXPECT_EQ(tableNames(), (QStringList{"Brick 2 x 2", "Plate 1 x 1"}));
+}
+
 TEST_F(PartsCatalogListViewTest, ChipsFollowTheOfferAndAClickedChipOutlivesItsOwnClick) {
   const auto row = [](const char* number, int colorID, const char* colorName, const char* category) {
     Row made;
