@@ -301,14 +301,18 @@ int main(int argc, char** argv) {
     (void)tab->grab();
     return true;
   };
+  // The rows count as painted when the tab itself has painted its lines after the load (a grab
+  // would paint the whole tab a second time, in the load's own turn).
   qint64 tabWorst = benchmark::measureStep(
       "parts tab: shown until its rows are painted",
       [&] {
+        paints.restart([&] { return tab && !tab->viewModel().isLoading(); });
         tab = std::make_unique<PartsTab>(number, defaults, source, &images);
         tab->resize(800, 700);
         tab->show();
       },
-      [&] { return !tab->viewModel().isLoading() && tabPainted(); });
+      [&] { return !tab->viewModel().isLoading() && paints.seen(tab->linesView()->viewport()); });
+  paints.restart();
   for (int group = 0; group < 3; ++group) {
     tabWorst = std::max(tabWorst, benchmark::measureStep(
                                       QStringLiteral("parts tab: regroup by ") + tab->groupPicker()->itemText(group),

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace pellworth::benchmark {
 
@@ -62,17 +63,22 @@ class PaintSeen : public QObject {
 class PaintsSeen : public QObject {
  public:
   PaintsSeen() { QCoreApplication::instance()->installEventFilter(this); }
-  void restart() { painted_.clear(); }
+  // From now on, counting only the paints made while `counts` holds (every paint without it).
+  void restart(std::function<bool()> counts = {}) {
+    painted_.clear();
+    counts_ = std::move(counts);
+  }
   bool seen(const QWidget* widget) const { return painted_.contains(widget); }
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted_.insert(object);
+    if (event->type() == QEvent::Paint && (!counts_ || counts_())) painted_.insert(object);
     return false;
   }
 
  private:
   QSet<const QObject*> painted_;
+  std::function<bool()> counts_;
 };
 
 // Scrolls `view` one page at a time (through all of it, or `maxPages`), each page drawn before the
