@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pellworth {
 
 namespace {
@@ -76,6 +78,10 @@ PartsTab::PartsTab(const QString& setNum, UserDefaults& defaults, CatalogSource 
 
   connect(&model_, &PartsTabViewModel::inventoryChanged, this,
           [this] { lines_->setLines(partLines(model_.allRows())); });
+  // A short wait, not a zero one: a zero wait's call runs with the paint the load's end posted.
+  chipsLater_.setSingleShot(true);
+  chipsLater_.setInterval(1);
+  connect(&chipsLater_, &QTimer::timeout, this, &PartsTab::refreshChips);
   connect(&model_, &PartsTabViewModel::changed, this, &PartsTab::refresh);
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
     if (key == AppSettingsKeys::kPartsTabIsGridView) refresh();
@@ -164,10 +170,25 @@ QWidget* PartsTab::makeChipRows() {
 }
 
 void PartsTab::refresh() {
+  // Taking a large inventory's rows, painting the first of them and making its chips (each with
+  // a swatch drawn the first time) would hold one frame together; the chips come a turn later.
+  const bool loadEnded = std::exchange(wasLoading_, model_.isLoading()) && !model_.isLoading();
   refreshSummary();
   refreshControls();
-  refreshChips();
+  if (loadEnded)
+    refreshChipsLater();
+  else
+    refreshChips();
   refreshContent();
+}
+
+void PartsTab::refreshChipsLater() {
+  const bool shown = !model_.setNum().startsWith(QStringLiteral("fig-"));
+  chips_->setVisible(shown);
+  chipsDivider_->setVisible(shown);
+  if (!shown) return;
+  categoryRow_->setVisible(model_.availableCategories().size() >= 2);
+  chipsLater_.start();
 }
 
 void PartsTab::refreshSummary() {
@@ -197,6 +218,7 @@ void PartsTab::refreshControls() {
 }
 
 void PartsTab::refreshChips() {
+  chipsLater_.stop();
   const bool shown = !model_.isLoading() && !model_.setNum().startsWith(QStringLiteral("fig-"));
   chips_->setVisible(shown);
   chipsDivider_->setVisible(shown);
@@ -272,6 +294,8 @@ void PartsTab::refreshContent() {
   lines_->setSections(sections(form), false);
   content_->setCurrentWidget(lines_);
 }
+
+QList<QWidget*> PartsTab::colorChips() const { return chips(colorChipRow_); }
 
 QWidget* PartsTab::currentContent() const { return content_->currentWidget(); }
 

@@ -3,6 +3,7 @@
 #include "ViewModels/Parts/PartsTabViewModel.h"
 #include "Views/Parts/PartLinesView.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QButtonGroup;
@@ -45,6 +46,9 @@ class PartsTab : public QWidget {
   QComboBox* sortPicker() const { return sortPicker_; }
   QLineEdit* searchField() const { return search_; }
   QToolButton* clearColorsButton() const { return clearColors_; }
+  QList<QWidget*> colorChips() const;
+  // Whether the chips wait for their own turn after a load: until then they show the last offer.
+  bool isArrangingChips() const { return chipsLater_.isActive(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -55,6 +59,8 @@ class PartsTab : public QWidget {
   void refresh();
   void refreshSummary();
   void refreshControls();
+  // The chip rows take their room now; the chips come in a later turn.
+  void refreshChipsLater();
   void refreshChips();
   void refreshContent();
   QList<PartLineSection> sections(PartLinesView::Form form) const;
@@ -78,6 +84,8 @@ class PartsTab : public QWidget {
   QWidget* categoryRow_ = nullptr;
   QToolButton* clearColors_ = nullptr;
   QToolButton* clearCategories_ = nullptr;
+  QTimer chipsLater_;
+  bool wasLoading_ = false;
   QStackedWidget* content_ = nullptr;
   ContentUnavailableView* noData_ = nullptr;
   PartLinesView* lines_ = nullptr;

@@ -168,6 +168,31 @@ TEST_F(PartsTabTest, ALoadOvertakenByANewerOneIsDroppedAndLoadingEnds) {
   EXPECT_TRUE(none.parts().isEmpty());
 }
 
+// The end of a load paints the rows in one turn and makes the chips in a later one; the chip rows
+// take their room at once, so the rows do not move when the chips come.
+TEST_F(PartsTabTest, TheRowsComeBeforeTheChipsAndStayInPlace) {
+  UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
+  PartsTab tab(QStringLiteral("6000-1"), UserDefaults::standard(), f_.source());
+  tab.resize(700, 600);
+  tab.show();
+  int rowsTop = -1;
+  // Connected after the tab: it runs once the tab has taken the end of the load.
+  QObject::connect(&tab.viewModel(), &PartsTabViewModel::changed, &tab, [&] {
+    if (tab.viewModel().isLoading() || rowsTop >= 0) return;
+    EXPECT_TRUE(tab.isArrangingChips());
+    EXPECT_TRUE(tab.colorChips().isEmpty());
+    EXPECT_FALSE(tab.chipRows()->isHidden());
+    EXPECT_FALSE(tab.categoryRow()->isHidden());
+    EXPECT_EQ(tab.currentContent(), tab.linesView());
+    tab.layout()->activate();
+    rowsTop = tab.linesView()->mapTo(&tab, QPoint()).y();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.viewModel().isLoading() && !tab.isArrangingChips(); }, 5000));
+  ASSERT_GE(rowsTop, 0);
+  EXPECT_EQ(tab.colorChips().size(), 4);
+  EXPECT_EQ(tab.linesView()->mapTo(&tab, QPoint()).y(), rowsTop);
+}
+
 TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
   UserDefaults::standard().set(AppSettingsKeys::kPartsTabIsGridView, false);
@@ -185,6 +210,9 @@ TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   tab.searchField()->setText(QStringLiteral("nothing like it"));
   EXPECT_EQ(tab.currentContent(), tab.linesView()) << "a search that finds nothing shows the empty list";
   EXPECT_EQ(tab.linesView()->headerTitles(), (QStringList{"Parts"}));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.isArrangingChips(); }, 5000));
+  EXPECT_FALSE(tab.colorChips().isEmpty());
 
   PartsTab figure(QStringLiteral("fig-000001"), UserDefaults::standard(), f_.source());
   figure.show();
