@@ -301,8 +301,9 @@ int main(int argc, char** argv) {
     (void)tab->grab();
     return true;
   };
-  // The rows count as painted when the tab itself has painted its lines after the load (a grab
-  // would paint the whole tab a second time, in the load's own turn).
+  // The rows count as painted when the tab itself has painted its lines after the load, and the
+  // chips (which come a turn later) when the first of them has been (a grab would paint the whole
+  // tab a second time, in the load's own turn).
   qint64 tabWorst = benchmark::measureStep(
       "parts tab: shown until its rows are painted",
       [&] {
@@ -311,7 +312,11 @@ int main(int argc, char** argv) {
         tab->resize(800, 700);
         tab->show();
       },
-      [&] { return !tab->viewModel().isLoading() && paints.seen(tab->linesView()->viewport()); });
+      [&] {
+        if (tab->viewModel().isLoading() || tab->isArrangingChips()) return false;
+        const QList<QWidget*> chips = tab->colorChips();
+        return paints.seen(tab->linesView()->viewport()) && (chips.isEmpty() || paints.seen(chips.first()));
+      });
   paints.restart();
   for (int group = 0; group < 3; ++group) {
     tabWorst = std::max(tabWorst, benchmark::measureStep(

@@ -101,10 +101,10 @@ class PaintWatch : public QObject {
   int last_ = -1;
 };
 
-// Whether the parts tab has loaded its parts.
+// Whether the parts tab has loaded its parts and made its chips (a turn after the rows).
 bool partsListed(const LazyTabContent& tab) {
   auto* parts = qobject_cast<PartsTab*>(tab.content());
-  return parts && !parts->viewModel().isLoading();
+  return parts && !parts->viewModel().isLoading() && !parts->isArrangingChips();
 }
 
 }  // namespace
