@@ -81,7 +81,8 @@ PartsTab::PartsTab(const QString& setNum, UserDefaults& defaults, CatalogSource 
   // A short wait, not a zero one: a zero wait's call runs with the paint the load's end posted.
   chipsLater_.setSingleShot(true);
   chipsLater_.setInterval(1);
-  connect(&chipsLater_, &QTimer::timeout, this, &PartsTab::refreshChips);
+  // Nothing changed the offer since the load ended: any change refreshes the chips at once.
+  connect(&chipsLater_, &QTimer::timeout, this, [this] { refreshChips(std::exchange(loadedCategories_, {})); });
   connect(&model_, &PartsTabViewModel::changed, this, &PartsTab::refresh);
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
     if (key == AppSettingsKeys::kPartsTabIsGridView) refresh();
@@ -187,7 +188,8 @@ void PartsTab::refreshChipsLater() {
   chips_->setVisible(shown);
   chipsDivider_->setVisible(shown);
   if (!shown) return;
-  categoryRow_->setVisible(model_.availableCategories().size() >= 2);
+  loadedCategories_ = model_.availableCategories();
+  categoryRow_->setVisible(loadedCategories_.size() >= 2);
   chipsLater_.start();
 }
 
@@ -217,8 +219,9 @@ void PartsTab::refreshControls() {
   formButtons_->button(isGridView() ? 1 : 0)->setChecked(true);
 }
 
-void PartsTab::refreshChips() {
+void PartsTab::refreshChips(std::optional<QStringList> offered) {
   chipsLater_.stop();
+  loadedCategories_.clear();
   const bool shown = !model_.isLoading() && !model_.setNum().startsWith(QStringLiteral("fig-"));
   chips_->setVisible(shown);
   chipsDivider_->setVisible(shown);
@@ -227,7 +230,7 @@ void PartsTab::refreshChips() {
   showColorChips(
       colorChipRow_, shownColors_, model_.availableColors(), model_.selectedColors(),
       [model](int id) { model->toggleColor(id); }, [model](int id) { model->selectOnlyColor(id); });
-  const QStringList categories = model_.availableCategories();
+  const QStringList categories = offered ? *std::move(offered) : model_.availableCategories();
   showCategoryChips(
       categoryChipRow_, shownCategories_, categories, model_.selectedCategories(),
       [model](const QString& c) { model->toggleCategory(c); },

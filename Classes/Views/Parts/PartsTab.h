@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class QButtonGroup;
 class QComboBox;
 class QHBoxLayout;
@@ -61,7 +63,8 @@ class PartsTab : public QWidget {
   void refreshControls();
   // The chip rows take their room now; the chips come in a later turn.
   void refreshChipsLater();
-  void refreshChips();
+  // The chips of the offer `categories`, or of the model's categories now.
+  void refreshChips(std::optional<QStringList> categories = std::nullopt);
   void refreshContent();
   QList<PartLineSection> sections(PartLinesView::Form form) const;
 
@@ -85,6 +88,8 @@ class PartsTab : public QWidget {
   QToolButton* clearColors_ = nullptr;
   QToolButton* clearCategories_ = nullptr;
   QTimer chipsLater_;
+  // The categories the end of a load offered, for the chips made in the turn after it.
+  QStringList loadedCategories_;
   bool wasLoading_ = false;
   QStackedWidget* content_ = nullptr;
   ContentUnavailableView* noData_ = nullptr;
