@@ -66,8 +66,8 @@ class SuggestionDelegate : public QStyledItemDelegate {
       painter->drawText(QRect(content.left(), y, content.width(), QFontMetrics(captionFont).height()),
                         Qt::AlignLeft | Qt::AlignVCenter, detail);
     }
-    painter->setPen(platformSeparator());
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    // Filled, not stroked: a stroked see-through line is blended on Qt's thread pool.
+    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), platformSeparator());
     painter->restore();
   }
 };

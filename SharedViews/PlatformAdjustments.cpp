@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QList>
+#include <QPainter>
 #include <QPalette>
 #include <QWidget>
 
@@ -59,8 +60,21 @@ QColor platformControlBackground() { return QApplication::palette().color(QPalet
 QColor platformTextBackground() { return QApplication::palette().color(QPalette::Base); }
 QColor platformSeparator() { return withAlpha(windowText(), 0.1); }
 
+namespace {
+
+// Fills its row instead of stroking it: Qt strokes a line pixel by pixel, and a see-through
+// colour then goes to Qt's thread pool in pieces while the painting thread waits.
+class SeparatorLine final : public QFrame {
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter(this).fillRect(rect(), palette().color(QPalette::WindowText));
+  }
+};
+
+}  // namespace
+
 QFrame* separatorLine() {
-  auto* line = new QFrame;
+  auto* line = new SeparatorLine;
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Plain);
   line->setFixedHeight(1);

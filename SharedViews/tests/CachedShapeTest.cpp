@@ -8,14 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <future>
-#include <thread>
 
 using namespace pellworth;
 using pellworth::test::at;
@@ -143,28 +138,9 @@ TEST(CachedShapes, FramesLookAsTheBoxesDrawnDirectly) {
 // pool taken, its paint still ends. (Qt's raster engine queues pieces of a tall blend on that pool
 // and waits for them, so the window could not paint until the pool's own work was done.)
 TEST(CachedShapes, TallSeeThroughFramesAreFilledWithoutTheThreadPool) {
-  QThreadPool& pool = *QThreadPool::globalInstance();
-  std::promise<void> release;
-  const std::shared_future<void> released = release.get_future().share();
-  std::atomic<int> holding{0};
-  const int threads = pool.maxThreadCount();
-  for (int i = 0; i < threads; ++i)
-    pool.start([&holding, released] {
-      ++holding;
-      released.wait();
-    });
-  while (holding < threads) std::this_thread::yield();
-  // The pool is freed after a while in any case, so a fault fails the test instead of hanging it.
-  std::atomic<bool> painted{false};
-  std::atomic<bool> freed{false};
-  std::thread guard([&] {
-    for (int i = 0; i < 500 && !painted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    freed = true;
-    release.set_value();
-  });
   const QColor fill(0, 0, 0, 12);
   QImage image = blank({300, 420});
-  {
+  EXPECT_TRUE(pellworth::test::paintsWithoutQtsPool([&] {
     QPainter painter(&image);
     paintCachedFrame(painter, QRectF(10, 10, 280, 400), QStringLiteral("testTallBox"), 8,
                      [&](QPainter& p, const QRectF& r) {
@@ -173,11 +149,7 @@ TEST(CachedShapes, TallSeeThroughFramesAreFilledWithoutTheThreadPool) {
                        p.setBrush(fill);
                        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
                      });
-  }
-  const bool beforeThePoolWasFreed = !freed;
-  painted = true;
-  guard.join();
-  EXPECT_TRUE(beforeThePoolWasFreed);
+  }));
   // The inside is filled all the way down, band after band.
   QImage filled = blank({1, 1});
   QPainter(&filled).fillRect(0, 0, 1, 1, fill);

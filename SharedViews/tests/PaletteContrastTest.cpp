@@ -1,10 +1,15 @@
 #include "PlatformAdjustments.h"
+#include "RenderSupport.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QPainter>
 #include <QPalette>
 #include <QStyle>
+
+#include <memory>
 
 using namespace pellworth;
 
@@ -87,6 +92,21 @@ TEST(TextStyles, NoTextIsSmallerThanTheDesktopsSmallFont) {
     EXPECT_DOUBLE_EQ(scaledFont(font, 2.0).pointSizeF(), 2 * body);
   }
   QApplication::setFont(saved);
+}
+
+// A separator spans windows as wide as a screen in a see-through colour. Stroked as a line, Qt
+// blended it pixel by pixel in pieces on its thread pool and waited for them while painting.
+TEST(SeparatorLine, SpansItsWidthInTheSeparatorColourWithoutQtsPool) {
+  std::unique_ptr<QFrame> line(separatorLine());
+  line->resize(1600, 1);
+  QImage image(line->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  EXPECT_TRUE(test::paintsWithoutQtsPool([&] { line->render(&image, QPoint(), QRegion(), QWidget::DrawChildren); }));
+  QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
+  expected.fill(Qt::white);
+  QPainter(&expected).fillRect(0, 0, 1, 1, platformSeparator());
+  ASSERT_LT(platformSeparator().alpha(), 255);
+  for (const int x : {0, 1, 800, 1598, 1599}) EXPECT_EQ(image.pixel(x, 0), expected.pixel(0, 0)) << "x " << x;
 }
 
 }  // namespace

@@ -2,7 +2,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <QThreadPool>
 #include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
 
 namespace pellworth::test {
 
@@ -32,6 +39,36 @@ inline bool contains(const QImage& image, QColor colour, int tolerance = 12) {
     for (int x = 0; x < plain.width(); ++x)
       if (near(plain.pixelColor(x, y), colour, tolerance)) return true;
   return false;
+}
+
+// Runs `paint` while every thread of Qt's global pool is held, and says whether it finished
+// without them. Qt hands large blends to that pool and waits for it on the painting thread; the
+// pool is let go after five seconds in any case, so a paint that needs it fails instead of hanging.
+inline bool paintsWithoutQtsPool(const std::function<void()>& paint) {
+  QThreadPool& pool = *QThreadPool::globalInstance();
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> holding{0};
+  const int threads = pool.maxThreadCount();
+  for (int i = 0; i < threads; ++i)
+    pool.start([&holding, released] {
+      ++holding;
+      released.wait();
+    });
+  while (holding < threads) std::this_thread::yield();
+  std::atomic<bool> painted{false};
+  std::atomic<bool> freed{false};
+  std::thread guard([&] {
+    for (int i = 0; i < 500 && !painted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    freed = true;
+    release.set_value();
+  });
+  paint();
+  const bool withoutThePool = !freed;
+  painted = true;
+  guard.join();
+  pool.waitForDone();
+  return withoutThePool;
 }
 
 }  // namespace pellworth::test

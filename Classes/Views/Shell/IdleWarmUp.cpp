@@ -63,9 +63,16 @@ void drawControl() {
 
 QList<Step> warmUpSteps() {
   QList<Step> steps;
+  // Each weight is an engine of its own: labels and footers set some in medium.
   for (const TextStyle style :
        {TextStyle::largeTitle, TextStyle::title2, TextStyle::body, TextStyle::caption, TextStyle::caption2}) {
-    for (const bool bold : {false, true}) steps.append([style, bold] { drawSample(textStyleFont(style, bold)); });
+    for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::Bold}) {
+      steps.append([style, weight] {
+        QFont font = textStyleFont(style);
+        font.setWeight(weight);
+        drawSample(font);
+      });
+    }
   }
   for (const TextStyle style : {TextStyle::body, TextStyle::caption})
     steps.append([style] { drawLetters(textStyleFont(style)); });
