@@ -1,5 +1,7 @@
 #include "CachedShape.h"
 
+#include "RasterBands.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
@@ -58,14 +60,25 @@ void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& look
   const QPointF at = painter.transform().map(rect.topLeft());
   const QPointF whole(std::floor(at.x()), std::floor(at.y()));
   const QPointF offset(qRound((at.x() - whole.x()) * 4) / 4.0, qRound((at.y() - whole.y()) * 4) / 4.0);
-  const QPixmap shape = cachedPicture(look, rect.size(), offset, painter.device()->devicePixelRatioF(), draw);
-  painter.drawPixmap(rect.topLeft() - (at - whole), shape);
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const QPixmap shape = cachedPicture(look, rect.size(), offset, ratio, draw);
+  const QPointF origin = rect.topLeft() - (at - whole);
+  if (shape.height() < kSplitRows) {
+    painter.drawPixmap(origin, shape);
+    return;
+  }
+  // A tall picture is copied in bands, for the same reason frames are filled in bands.
+  const QRegion reached = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
+  const QTransform toDevice = painter.deviceTransform();
+  for (int row = 0; row < shape.height(); row += kBandRows) {
+    const QRectF source(0, row, shape.width(), std::min(kBandRows, shape.height() - row));
+    const QRectF target(origin + source.topLeft() / ratio, source.size() / ratio);
+    if (!reached.isEmpty() && !reached.intersects(toDevice.mapRect(target).toAlignedRect())) continue;
+    painter.drawPixmap(target, shape, source);
+  }
 }
 
 namespace {
-
-// Device rows of one see-through fill of a frame: below the height the raster engine splits.
-constexpr int kBandRows = 64;
 
 // A frame's picture read once: the colour of its inside and, across each edge from the outside in
 // (top, bottom, left, right), runs of device pixels of one colour, each with the depth it ends at.
@@ -121,10 +134,7 @@ void paintCachedFrame(QPainter& painter, const QRectF& rect, const QString& look
   const FrameColours& colours = frameColours(sample, corner, ratio);
   const QRegion reached = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
   const QTransform toDevice = painter.deviceTransform();
-  // Qt's raster engine blends a see-through fill of 96 device rows or more on the global thread
-  // pool and sleeps until every piece is done: handing over costs more than the blend itself, and
-  // behind other work on that pool the window cannot paint meanwhile. Such fills go in bands short
-  // enough to be blended here.
+  // See-through fills go in bands (see kSplitRows).
   const auto fill = [&](const QRectF& target, const QColor& colour) {
     if (colour.alpha() == 0 || target.isEmpty()) return;
     const int rows = qRound(target.height() * ratio);

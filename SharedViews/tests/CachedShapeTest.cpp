@@ -155,3 +155,49 @@ TEST(CachedShapes, TallSeeThroughFramesAreFilledWithoutTheThreadPool) {
   QPainter(&filled).fillRect(0, 0, 1, 1, fill);
   for (int y : {30, 81, 82, 145, 146, 210, 395}) EXPECT_EQ(image.pixel(150, y), filled.pixel(0, 0)) << "row " << y;
 }
+
+// A tall see-through picture (a card's tile) is copied on the painting thread too, and stands
+// where and as it stands when drawn directly, at whole and fractional device pixel ratios.
+TEST(CachedShapes, TallSeeThroughPicturesAreCopiedWithoutTheThreadPool) {
+  const Draw tile = [](QPainter& p, const QRectF& r) {
+    paintCachedShape(p, r, QStringLiteral("testTallTile"), [](QPainter& q, const QRectF& rect) {
+      q.setRenderHint(QPainter::Antialiasing);
+      QPainterPath path;
+      path.addRoundedRect(rect, 6, 6);
+      q.fillPath(path, QColor(0, 0, 0, 20));
+    });
+  };
+  for (const qreal ratio : {1.0, 1.25, 2.0}) {
+    const QRectF rect(7, 5, 150, 300);
+    const QSize size(170, 320);
+    QImage banded((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    banded.setDevicePixelRatio(ratio);
+    banded.fill(Qt::transparent);
+    {
+      // The picture is made once per size; every later paint copies it.
+      QImage first = banded;
+      QPainter painter(&first);
+      tile(painter, rect);
+    }
+    // Repainted as a scrolled view repaints: within a region of more than one rectangle.
+    const QRegion repainted = QRegion(0, 0, 170, 150) + QRegion(0, 150, 90, 170);
+    EXPECT_TRUE(pellworth::test::paintsWithoutQtsPool([&] {
+      QPainter painter(&banded);
+      painter.setClipRegion(repainted);
+      tile(painter, rect);
+    })) << "ratio " << ratio;
+    QImage direct = blank(banded.size());
+    direct.setDevicePixelRatio(ratio);
+    {
+      QPicture picture;
+      QPainter recorder(&picture);
+      tile(recorder, rect);
+      recorder.end();
+      QPainter painter(&direct);
+      painter.setClipRegion(repainted);
+      painter.drawPicture(0, 0, picture);
+    }
+    EXPECT_LE(differingStoredPixels(banded, direct), 8) << "ratio " << ratio;
+  }
+}
+
