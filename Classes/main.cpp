@@ -1,4 +1,5 @@
 #include "AppSupportDirectory.h"
+#include "BandedScrollBarStyle.h"
 #include "Diagnostics/CrashReporter.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   pellworth::TolvanMacApp::describeApplication(QStringLiteral(PELLWORTH_VERSION));
   pellworth::WindowCloseRequests::install();
 

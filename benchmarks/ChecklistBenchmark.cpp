@@ -11,6 +11,7 @@
 // through the real transport, once as the machine's own resolver fails them and once with the
 // network monitor reporting no connection. Run it where there is no network (`unshare -rn`).
 
+#include "BandedScrollBarStyle.h"
 #include "Images/ImageCacheService.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
@@ -128,6 +129,7 @@ void printWithoutNetwork(const std::function<std::unique_ptr<PartsChecklistWindo
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite> [lines]\n", argv[0]);
     return 2;

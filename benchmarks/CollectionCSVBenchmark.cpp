@@ -14,6 +14,7 @@
 // it takes).
 //
 // Runs offscreen in a temporary profile.
+#include "BandedScrollBarStyle.h"
 #include "BenchmarkSupport.h"
 #include "CollectionFiles/PartsListCodec.h"
 #include "Concurrency/BackgroundWork.h"
@@ -167,6 +168,7 @@ auto onWorker(const char* what, Work work) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: collection_csv_benchmark <rebrickable.sqlite> [copies] [part counts]\n");
     return 2;

@@ -5,6 +5,7 @@
 // whole run is made three times, each change reporting its median time and its longest block.
 // Usage: identify_set_benchmark <rebrickable.sqlite>. Runs offscreen in a temporary profile.
 
+#include "BandedScrollBarStyle.h"
 #include "BenchmarkSupport.h"
 #include "FilterChip.h"
 #include "Images/ImageCacheService.h"
@@ -95,6 +96,7 @@ QList<Step> steps() {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
     return 2;

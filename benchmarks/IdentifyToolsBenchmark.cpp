@@ -5,6 +5,7 @@
 // Both report the main thread's longest block meanwhile.
 // Usage: identify_tools_benchmark <rebrickable.sqlite>. Nothing touches the user's profile.
 
+#include "BandedScrollBarStyle.h"
 #include "BenchmarkSupport.h"
 #include "FilterChip.h"
 #include "Images/ImageCacheService.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", profile.filePath(QStringLiteral("data")).toLocal8Bit());
   qputenv("XDG_CACHE_HOME", profile.filePath(QStringLiteral("cache")).toLocal8Bit());
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
     return 2;

@@ -7,6 +7,7 @@
 // Usage: minifig_browser_benchmark <rebrickable.sqlite> [owned copies]
 // Runs offscreen; pictures are not fetched (the image cache has no network).
 
+#include "BandedScrollBarStyle.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
 #include "Model/MinifigCollectionItem.h"
@@ -80,6 +81,7 @@ StepTiming typeLastKey(QLineEdit* field, const QString& text, Done done) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite> [owned copies]\n", argv[0]);
     return 2;

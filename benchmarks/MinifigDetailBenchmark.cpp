@@ -4,6 +4,7 @@
 // Usage: minifig_detail_benchmark <rebrickable.sqlite>
 // Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
 
+#include "BandedScrollBarStyle.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   QTemporaryDir profile;
   benchmark::isolateProcess(profile.path().toUtf8());
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
     return 2;

@@ -5,6 +5,7 @@
 // 0.2 s pause included). Usage: parts_browser_benchmark <rebrickable.sqlite>
 // Runs offscreen; nothing touches the user's profile.
 
+#include "BandedScrollBarStyle.h"
 #include "StepTiming.h"
 #include "UserDefaults.h"
 #include "ViewBenchmarkSupport.h"
@@ -42,6 +43,7 @@ void measure(const char* label, const PartsBrowserViewModel& model, Step step, D
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
     return 2;

@@ -5,6 +5,7 @@
 // Usage: price_guide_benchmark [sales per guide, default 2000] [pool threads, default one per
 // core]. Runs offscreen in a temporary profile; no catalog and no network are needed.
 
+#include "BandedScrollBarStyle.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogSet.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
   // Fewer workers than cores keeps the main thread's own core free, so its longest block is its
   // own work rather than waiting for a core.

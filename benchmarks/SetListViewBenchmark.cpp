@@ -5,6 +5,7 @@
 // Usage: set_list_view_benchmark <rebrickable.sqlite> [owned copies, default 2000]
 // Runs offscreen; pictures are not fetched (the image cache has no network).
 
+#include "BandedScrollBarStyle.h"
 #include "Images/ImageCacheService.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
@@ -65,6 +66,7 @@ void fillStore(ManagedObjectContext& context, const RebrickableCatalog& catalog,
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite> [owned copies]\n", argv[0]);
     return 2;

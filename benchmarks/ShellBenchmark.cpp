@@ -4,6 +4,7 @@
 // holds its rows. Usage: shell_benchmark <rebrickable.sqlite> [owned copies, default 2000]
 // Runs offscreen; nothing touches the user's profile.
 
+#include "BandedScrollBarStyle.h"
 #include "BenchmarkSupport.h"
 #include "HttpTransport.h"
 #include "Model/BrickSet.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   processClock.start();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite> [owned copies]\n", argv[0]);
     return 2;

@@ -6,6 +6,7 @@
 // Usage: smart_collection_editor_benchmark <rebrickable.sqlite>. Runs offscreen in a temporary
 // profile.
 
+#include "BandedScrollBarStyle.h"
 #include "BenchmarkSupport.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
@@ -114,6 +115,7 @@ void reportCounts(PersistenceController& store) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
     return 2;

@@ -1,5 +1,7 @@
 #include "TourAppearance.h"
 
+#include "BandedScrollBarStyle.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -43,9 +45,10 @@ QPalette darkPalette() {
 }  // namespace
 
 void applyAppearance(bool dark) {
-  QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
-  QApplication::setStyle(style);
-  QApplication::setPalette(dark ? darkPalette() : style->standardPalette());
+  QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+  const QPalette light = fusion->standardPalette();
+  installPlatformStyle(fusion);
+  QApplication::setPalette(dark ? darkPalette() : light);
 }
 
 }  // namespace pellworth::tour

@@ -1,0 +1,70 @@
+#include "BandedScrollBarStyle.h"
+
+#include "RasterBands.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <QStyleOption>
+
+#include <algorithm>
+
+namespace pellworth {
+
+namespace {
+
+// Device pixels of one band along the bar. A see-through line along a bar is blended a pixel at a
+// time and an outline two pixels a row, so a band holds fewer than kSplitRows of either.
+constexpr int kBandLength = kSplitRows / 3;
+
+}  // namespace
+
+BandedScrollBarStyle::BandedScrollBarStyle(QStyle* base) : QProxyStyle(base) {}
+
+// The style is drawn into a picture one band long at a time and the band copied: a clip would not
+// do, as styles set clips of their own while they draw.
+void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                              QPainter* painter, const QWidget* widget) const {
+  const QPaintEngine* engine = painter->paintEngine();
+  const QTransform toDevice = painter->deviceTransform();
+  const QRect device = toDevice.mapRect(QRectF(option->rect)).toAlignedRect();
+  const bool vertical = device.height() >= device.width();
+  const int length = vertical ? device.height() : device.width();
+  if (control != CC_ScrollBar || !engine || engine->type() != QPaintEngine::Raster ||
+      toDevice.type() > QTransform::TxScale || length < kSplitRows) {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    return;
+  }
+  const qreal ratio = painter->device()->devicePixelRatioF();
+  QImage band(vertical ? QSize(device.width(), kBandLength) : QSize(kBandLength, device.height()),
+              QImage::Format_ARGB32_Premultiplied);
+  band.setDevicePixelRatio(ratio);
+  const QRegion reached = engine->systemClip();
+  painter->save();
+  // From here on the painter draws in device pixels.
+  painter->setWorldTransform(toDevice.inverted() * painter->worldTransform());
+  for (int along = 0; along < length; along += kBandLength) {
+    const int size = std::min(kBandLength, length - along);
+    const QRect target = vertical ? QRect(device.left(), device.top() + along, device.width(), size)
+                                  : QRect(device.left() + along, device.top(), size, device.height());
+    if (!reached.isEmpty() && !reached.intersects(target)) continue;
+    band.fill(Qt::transparent);
+    {
+      QPainter on(&band);
+      on.setRenderHints(painter->renderHints());
+      on.setFont(painter->font());
+      on.setLayoutDirection(painter->layoutDirection());
+      on.setWorldTransform(toDevice * QTransform::fromTranslate(-target.left(), -target.top()) *
+                           QTransform::fromScale(1 / ratio, 1 / ratio));
+      QProxyStyle::drawComplexControl(control, option, &on, widget);
+    }
+    painter->drawImage(QRectF(target), band, QRectF(0, 0, target.width(), target.height()));
+  }
+  painter->restore();
+}
+
+void installPlatformStyle(QStyle* base) { QApplication::setStyle(new BandedScrollBarStyle(base)); }
+
+}  // namespace pellworth

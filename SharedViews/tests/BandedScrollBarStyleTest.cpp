@@ -1,0 +1,65 @@
+#include "BandedScrollBarStyle.h"
+#include "RenderSupport.h"
+
+#include <gtest/gtest.h>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleFactory>
+
+#include <memory>
+
+using namespace pellworth;
+
+namespace {
+
+int differingPixels(const QImage& a, const QImage& b, int tolerance) {
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) count += !test::near(a.pixelColor(x, y), b.pixelColor(x, y), tolerance);
+  return count;
+}
+
+// A list's scroll bar at `ratio` device pixels per point, in `style`, scrolled part way; repainted
+// whole or, as a scrolled view is, within a region of more than one rectangle.
+QImage drawnScrollBar(QStyle& style, Qt::Orientation orientation, qreal ratio, const QRegion& repainted) {
+  QScrollBar bar(orientation);
+  bar.setStyle(&style);
+  bar.setRange(0, 1000);
+  bar.setPageStep(120);
+  bar.setValue(400);
+  bar.resize(orientation == Qt::Vertical ? QSize(15, 640) : QSize(640, 15));
+  QImage image((QSizeF(bar.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  bar.render(&image, QPoint(), repainted.isEmpty() ? QRegion(bar.rect()) : repainted);
+  return image;
+}
+
+// Every list's scroll bar is repainted as it scrolls. Its groove, a fill as tall as the list, was
+// blended on Qt's thread pool while the painting thread waited; in bands it is blended while
+// painting, and looks as the desktop's style draws it.
+TEST(BandedScrollBarStyle, DrawsTallScrollBarsWithoutQtsPoolAsTheBaseStyleDoes) {
+  const std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+  BandedScrollBarStyle banded(QStyleFactory::create(QStringLiteral("Fusion")));
+  for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+    for (const qreal ratio : {1.0, 1.25, 2.0}) {
+      const QRegion part = orientation == Qt::Vertical ? QRegion(0, 0, 15, 300) + QRegion(0, 300, 8, 340)
+                                                       : QRegion(0, 0, 300, 15) + QRegion(300, 0, 340, 8);
+      for (const QRegion& repainted : {QRegion(), part}) {
+        const QString label = QStringLiteral("%1, ratio %2, %3")
+                                  .arg(orientation == Qt::Vertical ? "vertical" : "horizontal")
+                                  .arg(ratio)
+                                  .arg(repainted.isEmpty() ? "whole" : "in a region");
+        const QImage expected = drawnScrollBar(*plain, orientation, ratio, repainted);
+        QImage drawn;
+        EXPECT_TRUE(test::paintsWithoutQtsPool([&] { drawn = drawnScrollBar(banded, orientation, ratio, repainted); }))
+            << label.toStdString();
+        // The same picture, but for rounding where an antialiased edge crosses from band to band.
+        EXPECT_EQ(differingPixels(drawn, expected, 24), 0) << label.toStdString();
+        EXPECT_LE(differingPixels(drawn, expected, 0), 8) << label.toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
