@@ -1,5 +1,6 @@
 #include "CompletionRing.h"
 
+#include "CachedShape.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 
@@ -44,20 +45,28 @@ QSize CompletionRing::sizeHint() const {
 
 void CompletionRing::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const QRectF frame(QPointF(0, 0), QSizeF(size_, size_));
   const QRectF circle = frame.translated(QRectF(rect()).center() - frame.center());
-
-  painter.setPen(QPen(quaternaryForeground(), kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-  painter.drawEllipse(circle);
-
-  if (std::isfinite(fraction_) && fraction_ > 0) {
-    const QColor colour = fraction_ >= 1 ? systemGreen() : systemOrange();
-    painter.setPen(QPen(colour, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-    const double sweep = std::min(fraction_, 1.0) * 360.0;
-    // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
-    painter.drawArc(circle, 90 * 16, -int(std::lround(sweep * 16)));
-  }
+  const QColor track = quaternaryForeground();
+  const QColor colour = fraction_ >= 1 ? systemGreen() : systemOrange();
+  // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
+  const int sweep = std::isfinite(fraction_) && fraction_ > 0 ? -int(std::lround(std::min(fraction_, 1.0) * 360.0 * 16))
+                                                              : 0;
+  // Kept as a picture per look: stroked anew, a ring's antialiased edges were blended on Qt's
+  // thread pool while the window waited.
+  const QString look =
+      QStringLiteral("completionRing.%1.%2.%3").arg(track.rgba(), 0, 16).arg(colour.rgba(), 0, 16).arg(sweep);
+  const qreal half = kLineWidth / 2;
+  paintCachedShape(painter, circle.adjusted(-half, -half, half, half), look,
+                   [=](QPainter& on, const QRectF& outer) {
+                     const QRectF ring = outer.adjusted(half, half, -half, -half);
+                     on.setRenderHint(QPainter::Antialiasing);
+                     on.setPen(QPen(track, kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+                     on.drawEllipse(ring);
+                     if (sweep == 0) return;
+                     on.setPen(QPen(colour, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+                     on.drawArc(ring, 90 * 16, sweep);
+                   });
 
   painter.setPen(primaryForeground());
   painter.setFont(textStyleFont(TextStyle::caption2, true));

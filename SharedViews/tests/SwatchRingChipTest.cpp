@@ -114,6 +114,22 @@ TEST(CompletionRingView, ArcRunsClockwiseFromTheTopInTheStateColour) {
   EXPECT_FALSE(contains(ring(std::nan("")), systemOrange(), 30));
 }
 
+// A large ring is copied from its kept picture: stroked anew, its antialiased edges were blended on
+// Qt's thread pool on every repaint. Each fraction keeps a picture of its own.
+TEST(CompletionRingView, LargeRingsRepaintWithoutQtsPoolAndEachFractionShowsItsOwnArc) {
+  CompletionRing view(0.25, 140);
+  view.resize(view.sizeHint());
+  (void)rendered(view);  // the picture is made once per look
+  QImage quarter;
+  EXPECT_TRUE(test::paintsWithoutQtsPool([&] { quarter = rendered(view); }));
+  const int centre = view.width() / 2;
+  EXPECT_TRUE(near(at(quarter, view.width() - 2, centre), systemOrange(), 40));  // three o'clock
+  EXPECT_FALSE(near(at(quarter, centre, view.height() - 2), systemOrange(), 40));  // six o'clock
+  view.setFraction(0.75);
+  const QImage threeQuarters = rendered(view);
+  EXPECT_TRUE(near(at(threeQuarters, centre, view.height() - 2), systemOrange(), 40));
+}
+
 TEST(FilterChips, ColourChipKeepsItsSizeAndRingsTheSelection) {
   ColorFilterChip off("05131D", "Black", false, false, [] {});
   ColorFilterChip on("05131D", "Black", false, true, [] {});
