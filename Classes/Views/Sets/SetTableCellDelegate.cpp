@@ -116,8 +116,9 @@ QSize SetTableCellDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 }
 
 // The style lays a cell's text out to measure it, the larger part of fitting a table's columns. One
-// line of text measures as its laid-out width plus the style's margins, which one measured text
-// gives; the cell is then drawn from that same layout.
+// line of text measures as its laid-out size plus the style's margins, which one measured text
+// gives; the cell is then drawn from that same layout. (A text in another script may be laid out in
+// a taller fallback font.)
 QSize SetTableCellDelegate::textSizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem cell = option;
   initStyleOption(&cell, index);
@@ -131,15 +132,20 @@ QSize SetTableCellDelegate::textSizeHint(const QStyleOptionViewItem& option, con
     QStyleOptionViewItem sample = cell;
     sample.text = QStringLiteral("0");
     const QSize sampleHint = style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), cell.widget);
-    measure_ =
-        Measure{cell.font, style, sampleHint.width() - laidOutWidth(sample.text, cell.font), sampleHint.height()};
+    const QSize sampleText = laidOutSize(sample.text, cell.font);
+    measure_ = Measure{cell.font, style, sampleHint.width() - sampleText.width(),
+                       sampleHint.height() - sampleText.height()};
   }
-  return {laidOutWidth(cell.text, cell.font) + measure_->extraWidth, measure_->height};
+  return laidOutSize(cell.text, cell.font) + QSize(measure_->extraWidth, measure_->extraHeight);
 }
 
-int SetTableCellDelegate::laidOutWidth(const QString& text, const QFont& font) {
-  if (!onMainThread()) return qCeil(QFontMetricsF(font).horizontalAdvance(text));
-  return qCeil(cellTexts(font).laidOut.text(text, font).size().width());
+QSize SetTableCellDelegate::laidOutSize(const QString& text, const QFont& font) {
+  if (!onMainThread()) {
+    const QFontMetricsF metrics(font);
+    return {qCeil(metrics.horizontalAdvance(text)), qCeil(metrics.height())};
+  }
+  const QSizeF size = cellTexts(font).laidOut.text(text, font).size();
+  return {qCeil(size.width()), qCeil(size.height())};
 }
 
 int SetTableCellDelegate::markSide() { return QFontMetrics(textStyleFont(TextStyle::caption2)).height(); }
@@ -177,7 +183,7 @@ int SetTableCellDelegate::drawCellText(QPainter* painter, const QStyleOptionView
                       QFontMetrics(cell.font).elidedText(text, cell.textElideMode, area.width()));
   }
   painter->restore();
-  return laidOutWidth(text, cell.font);
+  return laidOutSize(text, cell.font).width();
 }
 
 void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

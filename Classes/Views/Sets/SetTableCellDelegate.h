@@ -38,7 +38,7 @@ class SetTableCellDelegate : public QStyledItemDelegate {
   int drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text, const QRect& rect,
                    const QStyle* style) const;
 
-  static int laidOutWidth(const QString& text, const QFont& font);
+  static QSize laidOutSize(const QString& text, const QFont& font);
 
   Marks marks_;
   // What the style adds to a line of text in a cell of this font.
@@ -46,7 +46,7 @@ class SetTableCellDelegate : public QStyledItemDelegate {
     QFont font;
     const QStyle* style = nullptr;
     int extraWidth = 0;
-    int height = 0;
+    int extraHeight = 0;
   };
   mutable std::optional<Measure> measure_;
   // The condition badges' font, sizes and picture names, made when a badge is first drawn and
