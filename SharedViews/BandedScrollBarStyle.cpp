@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <QStyleFactory>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -65,6 +66,11 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
   painter->restore();
 }
 
-void installPlatformStyle(QStyle* base) { QApplication::setStyle(new BandedScrollBarStyle(base)); }
+void installPlatformStyle(QStyle* base) {
+  // Over a new instance of the style the application has, which a -style argument or the
+  // QT_STYLE_OVERRIDE variable may have chosen.
+  if (!base) base = QStyleFactory::create(QApplication::style()->name());
+  QApplication::setStyle(new BandedScrollBarStyle(base));
+}
 
 }  // namespace pellworth

@@ -15,7 +15,8 @@ class BandedScrollBarStyle : public QProxyStyle {
                           const QWidget* widget = nullptr) const override;
 };
 
-// Sets the application's style: the desktop's own, or `base` (owned), with banded scroll bars.
+// Sets the application's style, with banded scroll bars: over the style it has (the desktop's own
+// or the one the user chose), or over `base` (owned).
 void installPlatformStyle(QStyle* base = nullptr);
 
 }  // namespace pellworth

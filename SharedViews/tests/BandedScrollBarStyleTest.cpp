@@ -2,7 +2,9 @@
 #include "RenderSupport.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
 
@@ -60,6 +62,17 @@ TEST(BandedScrollBarStyle, DrawsTallScrollBarsWithoutQtsPoolAsTheBaseStyleDoes) 
       }
     }
   }
+}
+
+// The style a user chose (with -style or QT_STYLE_OVERRIDE) stays the one that draws.
+TEST(BandedScrollBarStyle, IsInstalledOverTheStyleTheApplicationHas) {
+  const QString saved = QApplication::style()->name();
+  QApplication::setStyle(QStringLiteral("Windows"));
+  installPlatformStyle();
+  const auto* installed = qobject_cast<const QProxyStyle*>(QApplication::style());
+  ASSERT_NE(installed, nullptr);
+  EXPECT_EQ(installed->baseStyle()->name().toLower(), QStringLiteral("windows"));
+  QApplication::setStyle(saved);
 }
 
 }  // namespace
