@@ -1,8 +1,8 @@
 #include "CachedShape.h"
 
+#include "LaidOutTexts.h"
 #include "RasterBands.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QPaintEngine>
@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QRegion>
-#include <QThread>
 
 #include <array>
 #include <cmath>
@@ -19,12 +18,10 @@ namespace pellworth {
 
 namespace {
 
-// Whether a picture made at device pixels can stand for drawing on this painter.
+// Whether a picture made at device pixels can stand for drawing on this painter: where kept
+// layouts can, and untransformed.
 bool canCopy(const QPainter& painter) {
-  const int device = painter.device()->devType();
-  const bool onScreen = device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image;
-  return onScreen && painter.transform().type() <= QTransform::TxTranslate &&
-         QThread::currentThread() == QCoreApplication::instance()->thread();
+  return drawsLaidOutTexts(painter) && painter.transform().type() <= QTransform::TxTranslate;
 }
 
 // The kept picture of `look` drawn at `size` and `offset` within its first pixel.

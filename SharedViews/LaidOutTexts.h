@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoreApplication>
+#include "Concurrency/ServiceThreads.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QString>
-#include <QThread>
 #include <QTransform>
 
 #include <memory>
@@ -80,8 +80,7 @@ Texts& keptPerFont(const QFont& font, std::size_t most, Fill fill) {
 // thread, whose texts alone are kept; a printer or a worker lays its texts out itself.
 inline bool drawsLaidOutTexts(const QPainter& painter) {
   const int device = painter.device()->devType();
-  return (device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image) &&
-         QThread::currentThread() == QCoreApplication::instance()->thread();
+  return (device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image) && isMainThread();
 }
 
 }  // namespace pellworth

@@ -183,8 +183,11 @@ void PartsTab::refresh() {
   refreshContent();
 }
 
+// A minifigure's parts are few and offer no chips.
+bool PartsTab::offersChips() const { return !model_.setNum().startsWith(QStringLiteral("fig-")); }
+
 void PartsTab::refreshChipsLater() {
-  const bool shown = !model_.setNum().startsWith(QStringLiteral("fig-"));
+  const bool shown = offersChips();
   chips_->setVisible(shown);
   chipsDivider_->setVisible(shown);
   if (!shown) return;
@@ -222,7 +225,7 @@ void PartsTab::refreshControls() {
 void PartsTab::refreshChips(std::optional<QStringList> offered) {
   chipsLater_.stop();
   loadedCategories_.clear();
-  const bool shown = !model_.isLoading() && !model_.setNum().startsWith(QStringLiteral("fig-"));
+  const bool shown = !model_.isLoading() && offersChips();
   chips_->setVisible(shown);
   chipsDivider_->setVisible(shown);
   if (!shown) return;

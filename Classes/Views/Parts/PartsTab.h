@@ -61,6 +61,7 @@ class PartsTab : public QWidget {
   void refresh();
   void refreshSummary();
   void refreshControls();
+  bool offersChips() const;
   // The chip rows take their room now; the chips come in a later turn.
   void refreshChipsLater();
   // The chips of the offer `categories`, or of the model's categories now.

@@ -1,6 +1,7 @@
 #include "Views/Sets/SetTableCellDelegate.h"
 
 #include "CachedShape.h"
+#include "Concurrency/ServiceThreads.h"
 #include "ConditionBadge.h"
 #include "LaidOutTexts.h"
 #include "PlatformAdjustments.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QThread>
 #include <QtMath>
 
 #include <utility>
@@ -31,8 +31,6 @@ void drawCellGround(QPainter* painter, const QStyleOptionViewItem& cell, const Q
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
   }
 }
-
-bool onMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 struct CellTexts {
   QFont font;
@@ -140,7 +138,7 @@ QSize SetTableCellDelegate::textSizeHint(const QStyleOptionViewItem& option, con
 }
 
 QSize SetTableCellDelegate::laidOutSize(const QString& text, const QFont& font) {
-  if (!onMainThread()) {
+  if (!isMainThread()) {
     const QFontMetricsF metrics(font);
     return {qCeil(metrics.horizontalAdvance(text)), qCeil(metrics.height())};
   }
