@@ -7,15 +7,11 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QList>
-#include <QPointer>
 #include <QScrollBar>
-#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace pellworth::benchmark {
 
