@@ -112,6 +112,7 @@ class MainThreadHeartbeat {
     lastBusy_ = threadProcessorMs();
     timer_.setInterval(intervalMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
+      ++beats_;
       const double now = milliseconds(clock_);
       const double busy = threadProcessorMs();
       if (now - lastBeat_ > longest_.ms) longest_ = {now - lastBeat_, busy - lastBusy_};
@@ -129,6 +130,7 @@ class MainThreadHeartbeat {
   // The longest block so far, starting the count again.
   Block takeLongestBlock() { return std::exchange(longest_, {}); }
   qint64 takeLongestGapMs() { return qint64(takeLongestBlock().ms); }
+  qint64 beats() const { return beats_; }
 
  private:
   QElapsedTimer clock_;
@@ -137,7 +139,19 @@ class MainThreadHeartbeat {
   double lastBusy_ = 0;
   Block longest_;
   double longestBusy_ = 0;
+  qint64 beats_ = 0;
 };
+
+// Turns the event loop until `done` holds, then until `heartbeat` has beaten once more. `done` is
+// checked after the turn that made it hold, and that turn's block ends only at the next beat:
+// without it, the turn that ends a step would never be counted. Every step waits through here.
+template <typename Done>
+bool waitForStep(const MainThreadHeartbeat& heartbeat, Done done, int timeoutMs = 30000) {
+  const bool held = turnLoopUntil(done, timeoutMs);
+  const qint64 beats = heartbeat.beats();
+  (void)turnLoopUntil([&] { return heartbeat.beats() > beats; }, 1000);
+  return held;
+}
 
 // One row of the table scripts/bench.sh prints, appended to the file PELLWORTH_BENCH_TABLE names
 // (nothing without it): the step, its time, the main thread's longest block and its own processor

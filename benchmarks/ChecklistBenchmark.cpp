@@ -196,12 +196,13 @@ int main(int argc, char** argv) {
     return chips.isEmpty() || paints.seen(chips.first());
   };
   std::unique_ptr<PartsChecklistWindow> window;
-  const auto painted = [&] {
-    (void)window->grab();
-    return true;
-  };
+  // A step is done when the window has painted what it changed, its chips (arranged a turn
+  // later) too.
+  const auto painted = [&] { return paints.painted(window.get(), [&] { return !window->isArrangingChips(); }); };
   // A bulk action is done once its save has ended and its counts are painted.
-  const auto savedAndPainted = [&] { return !window->viewModel().isSaving() && painted(); };
+  const auto savedAndPainted = [&] {
+    return paints.painted(window.get(), [&] { return !window->viewModel().isSaving() && !window->isArrangingChips(); });
+  };
   // The application warms fonts, styles and symbols once its main window is idle, before any
   // checklist can be opened.
   bool warmed = false;
@@ -234,18 +235,18 @@ int main(int argc, char** argv) {
   for (const QChar c : QStringLiteral("brick")) {
     slowestKey = std::max(slowestKey, benchmark::measureStep(
                                           QStringLiteral("search: keystroke \"%1\"").arg(c),
-                                          [&] { QTest::keyClick(window->searchField(), c.toLatin1()); }, painted));
+                                          [&] { QTest::keyClick(window->searchField(), c.toLatin1()); }, painted()));
   }
   worst = std::max(worst, slowestKey);
   worst = std::max(worst, benchmark::measureStep(
-                              "search cleared", [&] { window->searchField()->clear(); }, painted));
+                              "search cleared", [&] { window->searchField()->clear(); }, painted()));
   worst = std::max(worst, benchmark::measureStep(
-                              "reset all", [&] { model.resetAll(); }, savedAndPainted));
-  worst =
-      std::max(worst, benchmark::measureStep(
-                          "mark all complete (entries made anew)", [&] { model.markAllComplete(); }, savedAndPainted));
+                              "reset all", [&] { model.resetAll(); }, savedAndPainted()));
+  worst = std::max(worst,
+                   benchmark::measureStep(
+                       "mark all complete (entries made anew)", [&] { model.markAllComplete(); }, savedAndPainted()));
   worst = std::max(worst, benchmark::measureStep(
-                              "reset all again", [&] { model.resetAll(); }, savedAndPainted));
+                              "reset all again", [&] { model.resetAll(); }, savedAndPainted()));
   for (const char* mode : {"Quantity", "Part Number", "Completion", "Name"}) {
     const QString label = QStringLiteral("sort by ") + QString::fromLatin1(mode);
     worst = std::max(
@@ -253,12 +254,12 @@ int main(int argc, char** argv) {
         benchmark::measureStep(
             label,
             [&] { window->sortPicker()->setCurrentIndex(window->sortPicker()->findText(QString::fromLatin1(mode))); },
-            painted));
+            painted()));
   }
   worst = std::max(worst, benchmark::measureStep(
-                              "group by none", [&] { window->groupPicker()->setCurrentIndex(0); }, painted));
+                              "group by none", [&] { window->groupPicker()->setCurrentIndex(0); }, painted()));
   worst = std::max(worst, benchmark::measureStep(
-                              "grid painted", [&] { window->setGridView(true); }, painted));
+                              "grid painted", [&] { window->setGridView(true); }, painted()));
   worst = std::max(worst, benchmark::scrollThrough("grid: scroll 30 pages and paint", window->linesView(),
                                                    int(window->viewModel().items().size()), 30));
   window->setGridView(false);
@@ -300,8 +301,7 @@ int main(int argc, char** argv) {
   std::printf("\nparts tab\n");
   std::unique_ptr<PartsTab> tab;
   const auto tabPainted = [&] {
-    (void)tab->grab();
-    return true;
+    return paints.painted(tab.get(), [&] { return !tab->viewModel().isLoading() && !tab->isArrangingChips(); });
   };
   // The rows count as painted when the tab itself has painted its lines after the load, and the
   // chips (which come a turn later) when the first of them has been (a grab would paint the whole
@@ -323,12 +323,12 @@ int main(int argc, char** argv) {
   for (int group = 0; group < 3; ++group) {
     tabWorst = std::max(tabWorst, benchmark::measureStep(
                                       QStringLiteral("parts tab: regroup by ") + tab->groupPicker()->itemText(group),
-                                      [&] { tab->groupPicker()->setCurrentIndex(group); }, tabPainted));
+                                      [&] { tab->groupPicker()->setCurrentIndex(group); }, tabPainted()));
   }
   for (const QChar c : QStringLiteral("plate")) {
     tabWorst = std::max(tabWorst, benchmark::measureStep(
                                       QStringLiteral("parts tab: search keystroke \"%1\"").arg(c),
-                                      [&] { QTest::keyClick(tab->searchField(), c.toLatin1()); }, tabPainted));
+                                      [&] { QTest::keyClick(tab->searchField(), c.toLatin1()); }, tabPainted()));
   }
   std::printf("longest main-thread block of the parts tab: %lld ms\n", tabWorst);
   std::printf("peak memory: %.0f MiB\n", benchmark::peakResidentMiB());

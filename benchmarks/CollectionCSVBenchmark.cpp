@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -144,13 +143,14 @@ auto onWorker(const char* what, Work work) {
   timer.start();
   const double processorBefore = benchmark::processorMs();
   decltype(work()) result{};
-  QEventLoop loop;
+  bool done = false;
   QObject receiver;
   runInBackground(&receiver, std::move(work), [&](auto value) {
     result = std::move(value);
-    loop.quit();
+    done = true;
   });
-  loop.exec();
+  (void)benchmark::waitForStep(
+      heartbeat, [&] { return done; }, 3600000);
   const double elapsed = milliseconds(timer);
   // Let the view context take the merge the work queued, and count it as main-thread work.
   benchmark::turnLoopFor(50);

@@ -6,10 +6,10 @@
 // Usage: identify_set_benchmark <rebrickable.sqlite>. Runs offscreen in a temporary profile.
 
 #include "BandedScrollBarStyle.h"
-#include "BenchmarkSupport.h"
 #include "FilterChip.h"
 #include "Images/ImageCacheService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
+#include "StepTiming.h"
 #include "ViewBenchmarkSupport.h"
 #include "ViewModels/Identify/IdentifySetViewModel.h"
 #include "Views/Identify/IdentifyCandidatesSection.h"
@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   // The main thread's own processor time in a change: a bound on its blocking work that the
   // machine's load does not stretch, unlike the longest gap of the heartbeat.
   QList<double> cpu(changes.size(), 0);
+  benchmark::PaintsSeen paints;
   for (int pass = 0; pass < passes; ++pass) {
     IdentifyWindow window([catalog] { return catalog; }, {&images, nullptr});
     window.resize(720, 760);
@@ -129,19 +130,13 @@ int main(int argc, char** argv) {
     (void)QTest::qWaitForWindowExposed(&window);
     IdentifySetViewModel& model = *window.viewModel();
     for (qsizetype i = 0; i < changes.size(); ++i) {
-      benchmark::MainThreadHeartbeat heartbeat(5);
-      QApplication::processEvents();
-      heartbeat.takeLongestGapMs();
-      QElapsedTimer clock;
-      clock.start();
       const double cpuStart = benchmark::threadProcessorMs();
-      changes[i].change(window);
-      // Shown: the query published (or none ran), and the window laid out and painted with it.
-      while (model.isLoading()) benchmark::turnLoopFor(1);
-      (void)window.grab();
-      times[i].append(benchmark::milliseconds(clock));
+      // Shown: the query published (or none ran), and the window has painted it.
+      const benchmark::StepTiming timing = benchmark::timeStep(
+          [&] { changes[i].change(window); }, paints.painted(&window, [&] { return !model.isLoading(); }));
+      times[i].append(double(timing.totalMs));
       cpu[i] = std::max(cpu[i], benchmark::threadProcessorMs() - cpuStart);
-      if (heartbeat.longestBlock().ms >= blocks[i].ms) blocks[i] = heartbeat.longestBlock();
+      if (timing.block().ms >= blocks[i].ms) blocks[i] = timing.block();
       counts[i] = model.candidateCount();
       cards[i] = int(window.view()->candidatesSection()->cards().size());
     }

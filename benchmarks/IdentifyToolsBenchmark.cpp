@@ -41,13 +41,15 @@ void report(const char* label, const StepTiming& timing, const QString& result) 
              QStringLiteral("step itself %1 ms, %2").arg(timing.synchronousMs).arg(result));
 }
 
+PaintsSeen* paints = nullptr;  // the steps end when the window has painted them
+
 void measurePicker(IdentifyPickerView& picker, const char* text) {
   // Each text is typed into an empty field, so every search runs.
   picker.searchField()->clear();
   QApplication::processEvents();
   IdentifyPickerViewModel& model = *picker.model();
-  const StepTiming timing =
-      timeStep([&] { picker.searchField()->setText(QString::fromUtf8(text)); }, [&] { return !model.isLoading(); });
+  const StepTiming timing = timeStep([&] { picker.searchField()->setText(QString::fromUtf8(text)); },
+                                     paints->painted(&picker, [&] { return !model.isLoading(); }));
   const QString label = (model.kind() == IdentifyPickerViewModel::Kind::parts ? QStringLiteral("part picker \"%1\"")
                                                                               : QStringLiteral("minifig picker \"%1\""))
                             .arg(QString::fromUtf8(text));
@@ -71,7 +73,7 @@ void measureTyping(IdentifyPickerView& picker, const char* text) {
           });
         }
       },
-      [&] { return keys == typed.size() && !model.isLoading(); });
+      paints->painted(&picker, [&] { return keys == typed.size() && !model.isLoading(); }));
   const QString label = QStringLiteral("part picker typing \"%1\" (60 ms a key)").arg(typed);
   StepTiming afterLastKey = timing;
   afterLastKey.totalMs -= 60 * (typed.size() - 1);
@@ -129,10 +131,7 @@ void measurePieceForm(ImageCacheService& images) {
       {"+ name \"horse\"", [&] { form.nameField()->setText(QStringLiteral("horse")); }},
   };
   for (const auto& step : steps) {
-    const StepTiming timing = timeStep(step.change, [&] {
-      QApplication::processEvents();
-      return !model.isLoading();
-    });
+    const StepTiming timing = timeStep(step.change, paints->painted(&form, [&] { return !model.isLoading(); }));
     const QString result =
         model.candidateCount()
             ? QStringLiteral("count %1, %2 cards").arg(*model.candidateCount()).arg(model.candidates().size())
@@ -166,6 +165,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   RebrickableCatalog::replaceShared(catalog);
+  PaintsSeen seen;
+  paints = &seen;
 
   IdentifyPartPickerView parts([](const auto&) {}, sharedCatalogSource(), nullptr, &images);
   parts.show();

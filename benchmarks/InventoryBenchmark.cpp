@@ -11,7 +11,6 @@
 // temporary profile.
 
 #include "BandedScrollBarStyle.h"
-#include "BenchmarkSupport.h"
 #include "CSV/CSVParser.h"
 #include "Localization.h"
 #include "Model/BrickSet.h"
@@ -19,7 +18,9 @@
 #include "Model/CatalogSetPart.h"
 #include "Model/PartInventoryEntry.h"
 #include "Model/PersistenceController.h"
+#include "PaintsSeen.h"
 #include "RebrickableDownloader.h"
+#include "StepTiming.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventorySpreadsheetModel.h"
 #include "ViewModels/Inventory/TrashViewModel.h"
@@ -148,10 +149,9 @@ int main(int argc, char** argv) {
       copies, trashed, entries, qint64(catalog.size()), milliseconds(fill));
 
   // Opening the spreadsheet: the view is laid out at once; the copies are read off the main thread
-  // and land in one step, which filters, sorts and redraws on the main thread.
-  const auto waitForRows = [](InventorySpreadsheetModel& model) {
-    if (!turnLoopUntil([&] { return !model.isLoading(); }, 60000)) std::fprintf(stderr, "the rows never landed\n");
-  };
+  // and land in one step, which filters, sorts and redraws on the main thread. A step ends when the
+  // page has painted its rows.
+  PaintsSeen paints;
   // The main window has read the string tables for its own texts before the inventory is chosen.
   (void)localized(QStringLiteral("inventory.title"));
   // As in the application, fonts, styles and symbols are warmed while the main window is idle.
@@ -164,66 +164,63 @@ int main(int argc, char** argv) {
   detailColumn.resize(1100, 800);
   detailColumn.show();
   turnLoopFor(50);
-  const auto showPage = [&](QWidget* page) {
-    detailColumn.addWidget(page);
-    detailColumn.setCurrentWidget(page);
+  const auto open = [&](InventorySpreadsheetView*& page) {
+    return timeStep(
+        [&] {
+          page = new InventorySpreadsheetView(context, defaults);
+          detailColumn.addWidget(page);
+          detailColumn.setCurrentWidget(page);
+        },
+        paints.painted(&detailColumn, [&] { return page && !page->model()->isLoading(); }), 60000);
   };
-  benchmark::MainThreadHeartbeat heartbeat(5);
-  QElapsedTimer open;
-  open.start();
-  auto* view = new InventorySpreadsheetView(context, defaults);
-  showPage(view);
-  QCoreApplication::processEvents();
-  const double shown = milliseconds(open);
-  waitForRows(*view->model());
-  QCoreApplication::processEvents();
-  report(QStringLiteral("open spreadsheet"), milliseconds(open), heartbeat.takeLongestBlock(),
-         QStringLiteral("window %1 ms, %2 rows").arg(shown, 0, 'f', 1).arg(view->model()->rowCount()));
+  InventorySpreadsheetView* view = nullptr;
+  const StepTiming opened = open(view);
+  report(QStringLiteral("open spreadsheet"), double(opened.totalMs), opened.block(),
+         QStringLiteral("window %1 ms, %2 rows").arg(opened.synchronousMs).arg(view->model()->rowCount()));
 
   // A second spreadsheet opened the same way: what the process does once (the first table's
   // fonts and styles, the string tables, the allocator tidying up after the store was filled)
   // stays out of this figure, as it does when the inventory is chosen again.
   {
-    QElapsedTimer again;
-    again.start();
-    InventorySpreadsheetView second(context, defaults);
-    showPage(&second);
-    QCoreApplication::processEvents();
-    waitForRows(*second.model());
-    QCoreApplication::processEvents();
-    report(QStringLiteral("open spreadsheet again (process warm)"), milliseconds(again), heartbeat.takeLongestBlock(),
-           QStringLiteral("%1 rows").arg(second.model()->rowCount()));
+    InventorySpreadsheetView* second = nullptr;
+    const StepTiming again = open(second);
+    report(QStringLiteral("open spreadsheet again (process warm)"), double(again.totalMs), again.block(),
+           QStringLiteral("%1 rows").arg(second->model()->rowCount()));
+    delete second;
   }
   // Back to the first spreadsheet, which the next steps use; its repaint belongs to none of them.
   detailColumn.setCurrentWidget(view);
   turnLoopFor(50);
-  (void)heartbeat.takeLongestBlock();
 
-  const double reload = median(7, [&] {
-    view->model()->reload();
-    waitForRows(*view->model());
-  });
-  report(QStringLiteral("re-read all copies after a store change"), reload, heartbeat.takeLongestBlock(),
-         QStringLiteral("median of 7 to rows"));
+  // Each run until the spreadsheet has painted its rows: the median time and the longest block.
+  const auto repainted = [&](int runs, const std::function<void()>& step) {
+    QList<double> times;
+    Block longest;
+    for (int run = 0; run < runs; ++run) {
+      const StepTiming timing =
+          timeStep(step, paints.painted(view, [&] { return !view->model()->isLoading(); }), 60000);
+      times.append(double(timing.totalMs));
+      if (timing.block().ms >= longest.ms) longest = timing.block();
+    }
+    std::sort(times.begin(), times.end());
+    return std::pair{times[times.size() / 2], longest};
+  };
+  const auto [reload, reloadBlock] = repainted(7, [&] { view->model()->reload(); });
+  report(QStringLiteral("re-read all copies after a store change"), reload, reloadBlock,
+         QStringLiteral("median of 7 to painted rows"));
 
   Block slowestSort;
   for (int column = 0; column < InventorySpreadsheetModel::ColumnCount; ++column) {
-    const Block sort = medianBlock(5, [&] {
-      view->model()->clickHeader(column);
-      QCoreApplication::processEvents();
-    });
+    const Block sort = repainted(5, [&] { view->model()->clickHeader(column); }).second;
     if (sort.ms > slowestSort.ms) slowestSort = sort;
   }
   report(QStringLiteral("re-sort by a column header, slowest column"), slowestSort.ms, slowestSort,
-         QStringLiteral("median of 5 per column"));
+         QStringLiteral("longest of 5 per column"));
 
   Block slowestKey;
   const QString typed = QStringLiteral("star wars");
   for (int length = 1; length <= typed.size(); ++length) {
-    const Block key = medianBlock(1, [&] {
-      view->searchField()->setText(typed.left(length));
-      QCoreApplication::processEvents();
-    });
+    const Block key = repainted(1, [&] { view->searchField()->setText(typed.left(length)); }).second;
     if (key.ms > slowestKey.ms) slowestKey = key;
   }
   report(QStringLiteral("search keystroke to re-filtered table, slowest"), slowestKey.ms, slowestKey,
@@ -238,15 +235,12 @@ int main(int argc, char** argv) {
   report(QStringLiteral("open trash list"), trashOpened, {trashOpened, -1},
          QStringLiteral("%1 copies").arg(trash.count()));
   const int entriesBefore = context.count(FetchRequest(PartInventoryEntry::entityName()));
-  heartbeat.takeLongestGapMs();
-  QElapsedTimer empty;
-  empty.start();
   std::optional<std::optional<QString>> error;
-  trash.emptyTrash([&](const std::optional<QString>& result) { error = result; });
-  if (!turnLoopUntil([&] { return error.has_value(); }, 60000)) std::fprintf(stderr, "the trash never emptied\n");
-  const double emptied = milliseconds(empty);
+  const StepTiming emptied = timeStep([&] { trash.emptyTrash([&](const auto& result) { error = result; }); },
+                                      [&] { return error.has_value(); }, 60000);
+  if (!emptied.done) std::fprintf(stderr, "the trash never emptied\n");
   const int entriesAfter = context.count(FetchRequest(PartInventoryEntry::entityName()));
-  report(QStringLiteral("empty trash"), emptied, heartbeat.takeLongestBlock(),
+  report(QStringLiteral("empty trash"), double(emptied.totalMs), emptied.block(),
          QStringLiteral("%1; checklist entries %2 -> %3")
              .arg(error && *error ? **error : QStringLiteral("saved"))
              .arg(entriesBefore)

@@ -66,14 +66,15 @@ void report(const char* label, const StepTiming& timing, qsizetype rows) {
   reportStep(QString::fromUtf8(label), timing, QStringLiteral("%1 rows").arg(rows));
 }
 
-// Types `text` into `field`, all but the last key first; times the last key until `done`.
-template <typename Done>
-StepTiming typeLastKey(QLineEdit* field, const QString& text, Done done) {
+// Types `text` into `field`, all but the last key first; times the last key until `done` holds
+// and the window has painted it.
+StepTiming typeLastKey(QLineEdit* field, const QString& text, PaintsSeen& paints, std::function<bool()> done) {
   field->selectAll();
   QTest::keyClick(field, Qt::Key_Delete);
   turnLoopFor(300);
   QTest::keyClicks(field, text.left(text.size() - 1));
-  return timeStep([&] { QTest::keyClick(field, text.back().toLatin1()); }, done);
+  return timeStep([&] { QTest::keyClick(field, text.back().toLatin1()); },
+                  paints.painted(field->window(), std::move(done)));
 }
 
 }  // namespace
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
   std::optional<MinifigListViewModel::CatalogMinifigResult> selected;
   MinifigCatalogListView* browser = nullptr;
   const auto idle = [&] { return !model.isLoadingCatalog(); };
+  PaintsSeen paints;
   const auto rows = [&] { return model.catalogResults().size(); };
 
   // As in the application, where the main window is up first: fonts, styles, symbols and the
@@ -122,13 +124,13 @@ int main(int argc, char** argv) {
         browser->resize(600, 900);
         browser->show();
       },
-      [&] { return QTest::qWaitForWindowExposed(browser) && !model.ownedMinifigNums().isEmpty(); });
+      paints.painted(nullptr, [&] { return browser && !model.ownedMinifigNums().isEmpty(); }));
   report("browser shown (owned marks read)", shown, model.ownedMinifigNums().size());
 
   int starWars = 0;
   for (const auto& root : catalog->themeTree())
     if (root.name == QLatin1String("Star Wars")) starWars = root.id;
-  const StepTiming theme = timeStep([&] { model.browseTheme(starWars); }, idle);
+  const StepTiming theme = timeStep([&] { model.browseTheme(starWars); }, paints.painted(browser, idle));
   report("theme Star Wars listed", theme, rows());
   scrollThrough("grid scrolled through", browser->grid(), int(rows()));
   model.setGridView(false);
@@ -143,7 +145,8 @@ int main(int argc, char** argv) {
                                           [&] { loadsSeen += model.isLoadingCatalog(); });
     char label[64];
     std::snprintf(label, sizeof label, "typed \"%s\" (last key to rows)", text);
-    const StepTiming timing = typeLastKey(browser->searchField(), typed, [&] { return loadsSeen > 0 && idle(); });
+    const StepTiming timing =
+        typeLastKey(browser->searchField(), typed, paints, [&] { return loadsSeen > 0 && idle(); });
     QObject::disconnect(counter);
     report(label, timing, rows());
     std::printf("%-48s %5lld ms after the pause\n", "", timing.totalMs - MinifigCatalogListView::kSearchPauseMs);
@@ -164,7 +167,8 @@ int main(int argc, char** argv) {
     break;
   }
   const StepTiming marked =
-      timeStep([&] { addCopy(qPrintable(unowned)); }, [&] { return model.ownedMinifigNums().contains(unowned); });
+      timeStep([&] { addCopy(qPrintable(unowned)); },
+               paints.painted(browser, [&] { return model.ownedMinifigNums().contains(unowned); }));
   report("owned marks after a new copy", marked, model.ownedMinifigNums().size());
   delete browser;
 
@@ -180,24 +184,25 @@ int main(int argc, char** argv) {
         collection->showSidebarItem(SidebarItem(SidebarItem::Kind::allMinifigs));
         collection->show();
       },
-      [&] { return QTest::qWaitForWindowExposed(collection) && collectionRead(); });
+      paints.painted(nullptr, [&] { return collection && collectionRead(); }));
   report("collection: all minifigures shown (grid)", listed, entries());
   scrollThrough("collection: grid scrolled through", collection->grid(), entries());
-  const StepTiming asList = timeStep([&] { collection->listButton()->click(); }, [] { return true; });
+  const StepTiming asList = timeStep([&] { collection->listButton()->click(); }, paints.painted(collection));
   report("collection: list shown", asList, entries());
   scrollThrough("collection: list scrolled through", collection->list(), entries());
   StepTiming slowestKey;
   for (const QChar key : QStringLiteral("trooper")) {
-    const StepTiming typed =
-        timeStep([&] { QTest::keyClick(collection->searchField(), key.toLatin1()); }, [] { return true; });
+    const StepTiming typed = timeStep([&] { QTest::keyClick(collection->searchField(), key.toLatin1()); },
+                                      paints.painted(collection, collectionRead));
     if (typed.longestBlockMs >= slowestKey.longestBlockMs) slowestKey = typed;
   }
   report("collection: \"trooper\" typed (slowest key)", slowestKey, entries());
-  const StepTiming chosen = timeStep([&] { collection->list()->selectRow(0); }, [] { return true; });
+  const StepTiming chosen = timeStep([&] { collection->list()->selectRow(0); }, paints.painted(collection));
   report("collection: entry chosen", chosen, entries());
   int reads = 0;
   QObject::connect(collection->model(), &MinifigCollectionListViewModel::changed, collection, [&] { ++reads; });
-  const StepTiming added = timeStep([&] { addCopy("fig-000002"); }, [&] { return reads > 0 && collectionRead(); });
+  const StepTiming added = timeStep([&] { addCopy("fig-000002"); },
+                                    paints.painted(collection, [&] { return reads > 0 && collectionRead(); }));
   report("collection: a copy added and saved", added, entries());
   delete collection;
   std::printf("peak resident memory: %.0f MiB\n", peakResidentMiB());

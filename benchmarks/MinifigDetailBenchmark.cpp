@@ -1,6 +1,6 @@
 // Measures the minifigure page over a full-size catalog and a collection of 3,000 owned figure
-// copies: the page of the figure that the most sets hold (until its catalog reads are shown,
-// painted, adding a copy), its copies tab with the editor, and switching between copies.
+// copies: the page of the figure that the most sets hold (until its catalog reads are painted,
+// adding a copy), its copies tab with the editor, and switching between copies.
 // Usage: minifig_detail_benchmark <rebrickable.sqlite>
 // Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
 
@@ -8,6 +8,7 @@
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "PaintsSeen.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"
 #include "UserDefaults.h"
@@ -17,12 +18,12 @@
 #include "Views/Minifigs/MinifigInstanceEditor.h"
 #include "Views/SetDetail/LazyTabContent.h"
 #include "Views/SetDetail/RelatedItemRow.h"
+#include "Views/Shell/IdleWarmUp.h"
 
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -101,14 +102,12 @@ int main(int argc, char** argv) {
   UserDefaults defaults(profile.filePath(QStringLiteral("defaults.json")));
   const CatalogSource source = [catalog] { return catalog; };
 
-  // One page first, unmeasured: what every process does once (fonts, styles, string tables, the
-  // image cache) stays out of the figures.
-  {
-    MinifigDetailView warmUp(*catalog->minifig(others.value(0)), {&view, source, {}, nullptr}, defaults);
-    warmUp.show();
-    (void)benchmark::turnLoopUntil([&] { return warmUp.model()->facts().has_value(); });
-    (void)warmUp.grab();
-  }
+  // As in the application, where the main window is up first and warms fonts, styles and symbols
+  // while idle, before any page can be opened. Each step ends when the page has painted it.
+  bool warmed = false;
+  warmUpFirstOpenings(&app, [&] { warmed = true; });
+  (void)benchmark::turnLoopUntil([&] { return warmed; }, 60000);
+  benchmark::PaintsSeen paints;
 
   std::unique_ptr<MinifigDetailView> page;
   (void)benchmark::measureStep(
@@ -119,46 +118,31 @@ int main(int argc, char** argv) {
         page->resize(700, 1000);
         page->show();
       },
-      [&] { return page->model()->facts().has_value() && page->setsBox() != nullptr; });
-  (void)benchmark::measureStep(
-      "page: painted whole", [&] { (void)page->grab(); }, [] { return true; });
+      paints.painted(nullptr, [&] { return page && page->model()->facts().has_value() && page->setsBox(); }));
   const int owned = page->model()->ownedCount();
   (void)benchmark::measureStep(
       "overview: add a copy until counted", [&] { page->addButton()->click(); },
-      [&] { return page->model()->ownedCount() == owned + 1; });
-  // The window paints each section as it arrives; the page is painted once more, whole, when the
-  // editor is, into a picture made beforehand (a grab each turn would paint the page twice a turn,
-  // and a new picture's memory is the benchmark's own cost, not the window's).
-  QPixmap picture(page->size());
-  picture.fill();
+      paints.painted(page.get(), [&] { return page->model()->ownedCount() == owned + 1; }));
   (void)benchmark::measureStep(
       "copies tab: shown until the first copy's editor is up", [&] { page->tabs()->setCurrentIndex(2); },
-      [&] {
+      paints.painted(page.get(), [&] {
         MinifigCopiesTab* tab = copiesTab(*page);
-        if (!tab || tab->editorPane() != MinifigCopiesTab::EditorPane::editor || !tab->editor()->isBuilt())
-          return false;
-        page->render(&picture);
-        return true;
-      });
+        return tab && tab->editorPane() == MinifigCopiesTab::EditorPane::editor && tab->editor()->isBuilt();
+      }));
   MinifigCopiesTab* tab = copiesTab(*page);
   if (tab == nullptr) return 1;
   (void)benchmark::measureStep(
       "copies tab: another copy chosen, its editor loaded",
-      [&] { tab->copyList()->setCurrentRow(kCopiesOfTheFigure / 2); },
-      [&] {
-        (void)page->grab();
+      [&] { tab->copyList()->setCurrentRow(kCopiesOfTheFigure / 2); }, paints.painted(page.get(), [&] {
         return tab->editor()->viewModel()->item() == page->model()->selectedInstanceID();
-      });
+      }));
   const int listed = tab->copyList()->count();
   (void)benchmark::measureStep(
       "copies tab: add a copy until listed and selected", [&] { tab->addButton()->click(); },
-      [&] {
-        (void)page->grab();
-        return tab->copyList()->count() == listed + 1;
-      });
+      paints.painted(page.get(), [&] { return tab->copyList()->count() == listed + 1; }));
   (void)benchmark::measureStep(
       "page: wishlist toggled on", [&] { page->wishlistButton()->click(); },
-      [&] { return page->model()->isWishlisted(); });
+      paints.painted(page.get(), [&] { return page->model()->isWishlisted(); }));
   std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

@@ -60,14 +60,9 @@ int main(int argc, char** argv) {
   view.resize(600, 900);
   view.show();
   turnLoopFor(50);
-  // Rows are shown once the window has painted them: a step's first paint belongs to it, not to
-  // the step after it.
-  PaintSeen rowsSeen;
-  const auto shown = [&] {
-    if (model.isLoading()) return false;
-    if (!rowsSeen.watches(view.list()->viewport())) rowsSeen.watch(view.list()->viewport());
-    return rowsSeen.seen();
-  };
+  // A step ends when the window has painted it: a step's paint belongs to it, not to the step
+  // after it.
+  PaintsSeen paints;
 
   // One of the largest categories.
   int biggest = 0;
@@ -79,7 +74,7 @@ int main(int argc, char** argv) {
         model.setCurrentCategoryID(biggest);
         model.loadResults();
       },
-      shown);
+      paints.painted(view.list()->viewport(), [&] { return !model.isLoading(); }));
   scrollThrough("list scrolled through", view.list(), view.list()->model()->rowCount());
   model.setTableView(true);
   turnLoopFor(20);
@@ -88,15 +83,15 @@ int main(int argc, char** argv) {
   if (!model.availableColors().isEmpty()) {
     const int color = model.availableColors().first().colorID;
     measure(
-        "colour chosen", model, [&] { model.toggleColor(color); }, [] { return true; });
+        "colour chosen", model, [&] { model.toggleColor(color); }, paints.painted(&view));
   }
   if (model.availableCategories().size() > 1) {
     const QString category = model.availableCategories().first();
     measure(
-        "category chosen", model, [&] { model.toggleCategory(category); }, [] { return true; });
+        "category chosen", model, [&] { model.toggleCategory(category); }, paints.painted(&view));
   }
   measure(
-      "filters cleared", model, [&] { model.clearFilters(); }, [] { return true; });
+      "filters cleared", model, [&] { model.clearFilters(); }, paints.painted(&view));
 
   model.setCurrentCategoryID(std::nullopt);
   for (const char* text : {"brick", "plate 1 x 2", "3001", "300121", "technic pin"}) {
@@ -112,7 +107,7 @@ int main(int argc, char** argv) {
     QObject::connect(&model, &PartsBrowserViewModel::changed, &model, [&] { loadsSeen += model.isLoading(); });
     measure(
         label, model, [&] { QTest::keyClick(view.searchField(), typed.back().toLatin1()); },
-        [&] { return loadsSeen > 0 && !model.isLoading(); });
+        paints.painted(&view, [&] { return loadsSeen > 0 && !model.isLoading(); }));
     QObject::disconnect(&model, &PartsBrowserViewModel::changed, &model, nullptr);
   }
   std::printf("peak resident memory: %.0f MiB\n", peakResidentMiB());

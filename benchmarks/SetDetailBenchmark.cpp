@@ -12,6 +12,7 @@
 #include "Model/PartInventoryEntry.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "PaintsSeen.h"
 #include "Services/CatalogSyncService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -52,8 +52,6 @@ QString firstText(const QString& path, const char* sql) {
   return text;
 }
 
-// Runs `step` and waits until `done`; prints the first frame, the longest block and the total time.
-
 QList<LegoInstructionsService::Instruction> sixBooklets(const QString&) {
   QList<LegoInstructionsService::Instruction> list;
   for (int book = 1; book <= 6; ++book) {
@@ -65,42 +63,6 @@ QList<LegoInstructionsService::Instruction> sixBooklets(const QString&) {
   }
   return list;
 }
-
-// Counts the paint events that the widgets of one window receive. A step waits for the window's
-// own painting to settle instead of grabbing the page every turn, which painted it twice.
-class PaintWatch : public QObject {
- public:
-  PaintWatch() { qApp->installEventFilter(this); }
-  ~PaintWatch() override { qApp->removeEventFilter(this); }
-
-  void watch(QWidget* window) { window_ = window; }
-  // Whether `state` held at this check and at the one before, with nothing painted in between:
-  // the window has painted what the state changed (a repaint is handled the turn after it is
-  // asked for).
-  bool settled(bool state) {
-    if (!state) {
-      last_ = -1;
-      return false;
-    }
-    const bool quiet = paints_ == last_;
-    last_ = paints_;
-    return quiet && paints_ > 0;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && window_ && watched->isWidgetType()) {
-      auto* widget = static_cast<QWidget*>(watched);
-      if (widget == window_ || window_->isAncestorOf(widget)) ++paints_;
-    }
-    return false;
-  }
-
- private:
-  QPointer<QWidget> window_;
-  int paints_ = 0;
-  int last_ = -1;
-};
 
 // Whether the parts tab has loaded its parts and made its chips (a turn after the rows).
 bool partsListed(const LazyTabContent& tab) {
@@ -148,18 +110,12 @@ int main(int argc, char** argv) {
   ManagedObjectContext& view = store.viewContext();
   const CatalogSource source = [catalog] { return catalog; };
 
-  // One page first, unmeasured: what every process does once (fonts, styles, string tables, the
-  // image cache) stays out of the figures. As in the application, where the main window is up
-  // first and warms its fonts and controls while idle, the warm-up runs before any page.
+  // As in the application, where the main window is up first and warms its fonts and controls
+  // while idle, the warm-up runs before any page. Each step ends when the page has painted it.
   bool warmed = false;
   warmUpFirstOpenings(&app, [&] { warmed = true; });
   (void)benchmark::turnLoopUntil([&] { return warmed; }, 60000);
-  {
-    CatalogSetDetailView warmUp(*catalog->setByNumber(largest), {&view, source, {}, sixBooklets, {}});
-    warmUp.show();
-    (void)benchmark::turnLoopUntil([&] { return warmUp.model()->relations().has_value(); });
-    (void)warmUp.grab();
-  }
+  benchmark::PaintsSeen paints;
   std::unique_ptr<CatalogSetDetailView> page;
   (void)benchmark::measureStep(
       "catalog page: made and shown, until its catalog reads arrive",
@@ -171,12 +127,10 @@ int main(int argc, char** argv) {
         page->resize(700, 1000);
         page->show();
       },
-      [&] { return page->model()->relations().has_value(); });
-  (void)benchmark::measureStep(
-      "catalog page: painted whole", [&] { (void)page->grab(); }, [] { return true; });
+      paints.painted(nullptr, [&] { return page && page->model()->relations().has_value(); }));
   (void)benchmark::measureStep(
       "catalog page: add to collection until shown as owned", [&] { page->addButton()->click(); },
-      [&] { return page->model()->isInCollection() && !page->model()->isAdding(); });
+      paints.painted(page.get(), [&] { return page->model()->isInCollection() && !page->model()->isAdding(); }));
   page.reset();
 
   // A copy of the largest inventory with every checklist line complete.
@@ -199,26 +153,21 @@ int main(int argc, char** argv) {
   std::printf("owned-set page of %s: %d checklist lines\n", qPrintable(largest), lines);
 
   std::unique_ptr<SetDetailView> owned;
-  // Each step waits until the window has painted what it changed, and the page is grabbed once
-  // at the end, outside the figures.
-  PaintWatch paints;
   (void)benchmark::measureStep(
       "owned-set page: made, shown and painted",
       [&] {
         owned = std::make_unique<SetDetailView>(copy, std::nullopt, false, &view,
                                                 OverviewTab::Environment{source, sixBooklets});
-        paints.watch(owned.get());
         owned->resize(700, 1000);
         owned->show();
       },
-      [&] { return paints.settled(!owned->overview()->isLoadingInstructions()); });
+      paints.painted(nullptr, [&] { return owned && !owned->overview()->isLoadingInstructions(); }));
   (void)benchmark::measureStep(
       "owned-set page: inventory tab", [&] { owned->tabs()->setCurrentIndex(1); },
-      [&] { return paints.settled(owned->inventoryTab()->content() != nullptr); });
+      paints.painted(owned.get(), [&] { return owned->inventoryTab()->content() != nullptr; }));
   (void)benchmark::measureStep(
       "owned-set page: parts tab, until its parts are loaded", [&] { owned->tabs()->setCurrentIndex(2); },
-      [&] { return paints.settled(partsListed(*owned->partsTab())); });
-  (void)owned->grab();
+      paints.painted(owned.get(), [&] { return partsListed(*owned->partsTab()); }));
   std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

@@ -8,7 +8,6 @@
 // Runs offscreen in a temporary profile.
 
 #include "BandedScrollBarStyle.h"
-#include "BenchmarkSupport.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogSet.h"
@@ -18,6 +17,7 @@
 #include "Model/SmartCollection.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "SmartCollections/FilterDomainRegistry.h"
+#include "StepTiming.h"
 #include "UserDefaults.h"
 #include "ViewModels/Sets/CatalogSetListModel.h"
 #include "ViewModels/Sets/CollectionSetListModel.h"
@@ -100,36 +100,8 @@ QUuid fillStore(PersistenceController& store, const RebrickableCatalog& catalog,
   return *collection->id();
 }
 
-// Runs `start` and waits until `done`; reports the synchronous part, the main thread's longest
-// block meanwhile (with its processor time in it) and the time until done.
-struct Timing {
-  double synchronous = 0;
-  Block longestBlock;
-  double total = 0;
-};
-
-Timing timeUntil(const std::function<void()>& start, const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  const MainThreadHeartbeat heartbeat(1);
-  const double busy = threadProcessorMs();
-  start();
-  Timing timing;
-  timing.synchronous = milliseconds(clock);
-  const double synchronousBusy = threadProcessorMs() - busy;
-  (void)turnLoopUntil(done, 30000);
-  timing.total = milliseconds(clock);
-  timing.longestBlock = heartbeat.longestBlock();
-  if (timing.synchronous > timing.longestBlock.ms) timing.longestBlock = {timing.synchronous, synchronousBusy};
-  return timing;
-}
-
-void reportLoad(const QString& what, const Timing& t, qsizetype rows) {
-  std::printf(
-      "%-48s call %6.2f ms, longest main-thread block %6.2f ms (busy %5.1f ms), rows after %7.2f ms (%lld rows)\n",
-      qPrintable(what), t.synchronous, t.longestBlock.ms, t.longestBlock.busyMs, t.total, qint64(rows));
-  std::fflush(stdout);
-  tableRow(what, t.total, t.longestBlock);
+void reportLoad(const QString& what, const StepTiming& t, qsizetype rows) {
+  reportStep(what, t, QStringLiteral("call %1 ms, %2 rows").arg(t.synchronousMs).arg(rows));
 }
 
 // The main thread's longest block from `start` until the collection's rows have landed (median
@@ -143,7 +115,7 @@ Block collectionBlock(int runs, const CollectionSetListModel& collection, const 
       prepare();
       (void)turnLoopUntil(landed, 30000);
     }
-    blocks.append(timeUntil(start, landed).longestBlock);
+    blocks.append(timeStep(start, landed).block());
   }
   std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.ms < b.ms; });
   return blocks[blocks.size() / 2];
@@ -237,17 +209,17 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 2; ++round) {
     const bool show = round == 1;  // the first round warms the catalog's page cache
     list.setCurrentCatalogThemeID(std::nullopt);
-    Timing t = timeUntil([&] { list.loadCatalogSets(); }, loaded);
+    StepTiming t = timeStep([&] { list.loadCatalogSets(); }, loaded);
     if (show) reportLoad("catalog: all sets", t, list.catalogResults().size());
     list.setCurrentCatalogThemeID(158);
-    t = timeUntil([&] { list.loadCatalogSets(); }, loaded);
+    t = timeStep([&] { list.loadCatalogSets(); }, loaded);
     if (show) reportLoad("catalog: theme 158 and its descendants", t, list.catalogResults().size());
     list.setCurrentCatalogThemeID(std::nullopt);
-    t = timeUntil([&] { list.loadNewlyAddedSets(); }, loaded);
+    t = timeStep([&] { list.loadNewlyAddedSets(); }, loaded);
     if (show) reportLoad("catalog: newly added (500 numbers)", t, list.catalogResults().size());
     const FilterDomain* allSets = FilterDomainRegistry::domain(QStringLiteral("allSets"));
     const QList<FilterCondition> rules{FilterCondition::year(FilterOperator::greaterThan, 2015)};
-    t = timeUntil(
+    t = timeStep(
         [&] {
           list.loadCatalogResults(
               [&](const RebrickableCatalog& c) { return c.smartCollectionSets(*allSets, rules, {}, {}, 1000); });
@@ -258,7 +230,7 @@ int main(int argc, char** argv) {
 
   std::printf("\n-- catalog re-sort by header (1000 rows, stable, on the main thread; median of 5) --\n");
   list.setCurrentCatalogThemeID(std::nullopt);
-  (void)timeUntil([&] { list.loadCatalogSets(); }, loaded);
+  (void)timeStep([&] { list.loadCatalogSets(); }, loaded);
   for (const int column : {CatalogSetListModel::NameColumn, CatalogSetListModel::SetNumberColumn,
                            CatalogSetListModel::YearColumn, CatalogSetListModel::PiecesColumn}) {
     reportMainThread(QStringLiteral("catalog: sort by ") + catalogRows.headerData(column, Qt::Horizontal).toString(),
@@ -272,9 +244,9 @@ int main(int argc, char** argv) {
                               QStringLiteral("falcon"), QStringLiteral("10179"), QStringLiteral("star wars 2019"),
                               QStringLiteral("castle")}) {
     list.setSearchText(text);
-    const Timing t = timeUntil([&] { list.loadCatalogSets(); }, loaded);
-    worstTotal = std::max(worstTotal, t.total);
-    worstBlock = std::max(worstBlock, t.longestBlock.ms);
+    const StepTiming t = timeStep([&] { list.loadCatalogSets(); }, loaded);
+    worstTotal = std::max(worstTotal, double(t.totalMs));
+    worstBlock = std::max(worstBlock, double(t.longestBlockMs));
     reportLoad(QStringLiteral("catalog: typed \"%1\"").arg(text), t, list.catalogResults().size());
   }
   std::printf("worst catalog keystroke: list after %.2f ms, longest main-thread block %.2f ms\n", worstTotal,

@@ -98,19 +98,20 @@ int main(int argc, char** argv) {
   view.show();
   (void)QTest::qWaitForWindowExposed(&view);
   SetListViewModel& list = *window.listVM();
-  const auto painted = [&view] {
-    (void)view.grab();
-    return true;
-  };
+  // A step ends when the view has painted what it changed.
+  benchmark::PaintsSeen paints;
+  const auto painted = [&] { return paints.painted(&view); };
   const auto idle = [&] { return !list.isLoadingCatalog(); };
-  // The collection's rows have landed and the view is painted.
-  const auto collectionPainted = [&] { return !view.collectionModel()->isLoading() && painted(); };
+  // The collection's rows have landed and the view has painted them.
+  const auto collectionPainted = [&] {
+    return paints.painted(&view, [&] { return !view.collectionModel()->isLoading(); });
+  };
   std::printf("owned copies: %d\n", copies);
 
   qint64 worst = 0;
   worst = std::max(worst, benchmark::measureStep(
                               "collection: all sets, table painted",
-                              [&] { window.sidebarVM()->setSelectedItem(SidebarItem()); }, collectionPainted));
+                              [&] { window.sidebarVM()->setSelectedItem(SidebarItem()); }, collectionPainted()));
   std::printf("  rows: %d\n", view.collectionModel()->rowCount());
   QHeaderView* header = view.collectionTable()->horizontalHeader();
   worst =
@@ -120,21 +121,21 @@ int main(int argc, char** argv) {
                             const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
                             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
                           },
-                          collectionPainted));
+                          collectionPainted()));
   worst =
       std::max(worst, benchmark::measureStep(
                           "collection: search \"star\" typed",
-                          [&] { QTest::keyClicks(view.searchField(), QStringLiteral("star")); }, collectionPainted));
+                          [&] { QTest::keyClicks(view.searchField(), QStringLiteral("star")); }, collectionPainted()));
   list.setSearchText({});
-  (void)benchmark::turnLoopUntil(collectionPainted, 30000);
+  (void)benchmark::turnLoopUntil(collectionPainted(), 30000);
   worst = std::max(worst, benchmark::measureStep(
-                              "collection: grid painted", [&] { list.setGridView(true); }, painted));
+                              "collection: grid painted", [&] { list.setGridView(true); }, painted()));
   list.setGridView(false);
 
   worst = std::max(worst, benchmark::measureStep(
                               "catalog: all sets, rows loaded and table painted",
                               [&] { window.sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::catalogAll)); },
-                              [&] { return idle() && !list.catalogResults().isEmpty() && painted(); }));
+                              paints.painted(&view, [&] { return idle() && !list.catalogResults().isEmpty(); })));
   std::printf("  rows: %lld\n", qint64(list.catalogResults().size()));
   worst = std::max(worst, benchmark::measureStep(
                               "catalog: re-sort 1000 rows by name (header click)",
@@ -145,32 +146,29 @@ int main(int argc, char** argv) {
                                 QTest::mouseClick(catalogHeader->viewport(), Qt::LeftButton, {},
                                                   QPoint(x, catalogHeader->height() / 2));
                               },
-                              painted));
+                              painted()));
   worst = std::max(worst, benchmark::measureStep(
-                              "catalog: grid of 1000 painted", [&] { list.setGridView(true); }, painted));
+                              "catalog: grid of 1000 painted", [&] { list.setGridView(true); }, painted()));
   worst = std::max(worst, benchmark::scrollThrough("catalog grid: scroll 30 pages and paint", view.catalogGrid(),
                                                    int(list.catalogResults().size()), 30));
   list.setGridView(false);
 
   // From the last keystroke to the updated list: the 200 ms pause, the load and the paint.
   QElapsedTimer typed;
-  worst =
-      std::max(worst, benchmark::measureStep(
-                          "catalog: search \"star wars\" typed, list updated",
-                          [&] {
-                            QTest::keyClicks(view.searchField(), QStringLiteral("star wars"));
-                            typed.start();
-                          },
-                          [&] { return idle() && list.catalogSearchTask() && painted() && typed.elapsed() > 200; }));
+  worst = std::max(
+      worst, benchmark::measureStep(
+                 "catalog: search \"star wars\" typed, list updated",
+                 [&] {
+                   QTest::keyClicks(view.searchField(), QStringLiteral("star wars"));
+                   typed.start();
+                 },
+                 paints.painted(&view, [&] { return idle() && list.catalogSearchTask() && typed.elapsed() > 200; })));
   std::printf("  last keystroke to updated list: %lld ms (of which 200 ms pause)\n", typed.elapsed());
 
   ThemeBrowserView themes(environment.catalog, SceneStorage(QStringLiteral("bench"), defaults), {});
   worst = std::max(worst, benchmark::measureStep(
                               "theme browser: themes read and painted", [&] { themes.show(); },
-                              [&] {
-                                (void)themes.grab();
-                                return true;
-                              }));
+                              paints.painted(&themes, [&] { return themes.isVisible(); })));
   std::printf("longest main-thread block: %lld ms\n", worst);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
+#include "PaintsSeen.h"
 #include "Services/AppUpdateService.h"
 #include "Services/CatalogDatabaseService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   // for the first time (its list, model and view made), the second comes back to it.
   qint64 worstBlock = 0;
   QPointer<SetListView> setList;
+  benchmark::PaintsSeen paints;
   for (int round = 0; round < 2; ++round) {
     for (const Place& place : places) {
       QElapsedTimer clock;
@@ -160,8 +162,10 @@ int main(int argc, char** argv) {
       model.sidebarVM()->setSelectedItem(place.item);
       const qint64 synchronous = clock.elapsed();
       const double synchronousBusy = benchmark::threadProcessorMs() - busyBefore;
-      (void)benchmark::turnLoopUntil([&] { return listsIdle(model, *window->contentView(), setList); }, 30000);
+      (void)benchmark::waitForStep(
+          heartbeat, paints.painted(window, [&] { return listsIdle(model, *window->contentView(), setList); }));
       const qint64 loaded = clock.elapsed();
+      // Work the place defers past its first paint counts to it too.
       benchmark::turnLoopFor(50);
       benchmark::Block block = heartbeat.longestBlock();
       if (double(synchronous) > block.ms) block = {double(synchronous), synchronousBusy};

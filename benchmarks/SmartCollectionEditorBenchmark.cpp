@@ -7,12 +7,13 @@
 // profile.
 
 #include "BandedScrollBarStyle.h"
-#include "BenchmarkSupport.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
+#include "PaintsSeen.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "SmartCollections/SmartCollectionTitleGenerator.h"
+#include "StepTiming.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/SmartCollections/ConditionRowView.h"
 #include "Views/SmartCollections/SmartCollectionEditorView.h"
@@ -22,7 +23,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace pellworth;
 
@@ -61,12 +64,22 @@ void reportSheet(const std::shared_ptr<RebrickableCatalog>& catalog, Persistence
                          FilterCondition::theme(FilterOperator::equals, QStringLiteral("Star Wars")),
                          FilterCondition::pieceCount(FilterOperator::inRange, 500)});
   store.viewContext().save();
-  const benchmark::Block block = benchmark::medianBlock(5, [&] {
-    auto* model = new SmartCollectionEditorViewModel(*record, {});
-    SmartCollectionEditorView sheet(model, store.viewContext(), catalog);
-    sheet.show();
-    QApplication::processEvents();
-  });
+  // Until the sheet has painted itself; the median of 5 by block.
+  benchmark::PaintsSeen paints;
+  QList<benchmark::Block> blocks;
+  for (int run = 0; run < 5; ++run) {
+    std::unique_ptr<SmartCollectionEditorView> sheet;
+    blocks.append(benchmark::timeStep(
+                      [&] {
+                        auto* model = new SmartCollectionEditorViewModel(*record, {});
+                        sheet = std::make_unique<SmartCollectionEditorView>(model, store.viewContext(), catalog);
+                        sheet->show();
+                      },
+                      paints.painted(nullptr))
+                      .block());
+  }
+  std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) { return a.ms < b.ms; });
+  const benchmark::Block block = blocks[blocks.size() / 2];
   std::printf("open sheet (3 rules) %8.2f ms (main thread)\n", block.ms);
   benchmark::tableRow(QStringLiteral("open sheet (3 rules)"), block.ms, block);
 }
@@ -97,7 +110,8 @@ void reportCounts(PersistenceController& store) {
     clock.start();
     benchmark::MainThreadHeartbeat heartbeat(5);
     QSignalSpy shown(&model, &SmartCollectionEditorViewModel::liveMatchCountChanged);
-    shown.wait(120000);
+    (void)benchmark::waitForStep(
+        heartbeat, [&] { return !shown.isEmpty(); }, 120000);
     const QString title = SmartCollectionTitleGenerator::title(count.rules, domain(count.domain).fields());
     const double afterPause = benchmark::milliseconds(clock) - SmartCollectionEditorViewModel::kCountDelayMs;
     const benchmark::Block block = heartbeat.longestBlock();

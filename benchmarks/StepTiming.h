@@ -19,7 +19,8 @@ struct StepTiming {
   Block block() const { return {double(longestBlockMs), busyMs}; }
 };
 
-// Runs `step` on the main thread, then turns the event loop until `done` holds.
+// Runs `step` on the main thread, then turns the event loop until `done` holds and once more, so
+// the turn that made it hold is counted (`waitForStep`).
 template <typename Step, typename Done>
 StepTiming timeStep(Step step, Done done, int timeoutMs = 30000) {
   QElapsedTimer clock;
@@ -30,7 +31,7 @@ StepTiming timeStep(Step step, Done done, int timeoutMs = 30000) {
   StepTiming timing;
   timing.synchronousMs = clock.elapsed();
   const double stepBusy = threadProcessorMs() - busyBefore;
-  timing.done = turnLoopUntil(done, timeoutMs);
+  timing.done = waitForStep(heartbeat, done, timeoutMs);
   timing.totalMs = clock.elapsed();
   const Block longest = heartbeat.longestBlock();
   timing.longestBlockMs = std::max(qint64(longest.ms), timing.synchronousMs);

@@ -2,19 +2,16 @@
 
 #include "BenchmarkSupport.h"
 #include "HttpTransport.h"
+#include "PaintsSeen.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QList>
-#include <QPointer>
 #include <QScrollBar>
-#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace pellworth::benchmark {
 
@@ -32,53 +29,6 @@ class OfflineTransport final : public HttpTransport {
     result.failure = HttpFailure::connection;
     return result;
   }
-};
-
-// Whether a widget has been painted since it was first watched.
-class PaintSeen : public QObject {
- public:
-  void watch(QWidget* widget) {
-    if (watched_) watched_->removeEventFilter(this);
-    watched_ = widget;
-    seen_ = false;
-    widget->installEventFilter(this);
-  }
-  bool watches(const QWidget* widget) const { return watched_ == widget; }
-  bool seen() const { return seen_; }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) seen_ = true;
-    return false;
-  }
-
- private:
-  QPointer<QWidget> watched_;
-  bool seen_ = false;
-};
-
-// Which widgets were painted since `restart()`, seen through the application's events: a widget
-// made and painted within one turn of the event loop counts too, though nothing could watch it
-// before it was made.
-class PaintsSeen : public QObject {
- public:
-  PaintsSeen() { QCoreApplication::instance()->installEventFilter(this); }
-  // From now on, counting only the paints made while `counts` holds (every paint without it).
-  void restart(std::function<bool()> counts = {}) {
-    painted_.clear();
-    counts_ = std::move(counts);
-  }
-  bool seen(const QWidget* widget) const { return painted_.contains(widget); }
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Paint && (!counts_ || counts_())) painted_.insert(object);
-    return false;
-  }
-
- private:
-  QSet<const QObject*> painted_;
-  std::function<bool()> counts_;
 };
 
 // Scrolls `view` one page at a time (through all of it, or `maxPages`), each page drawn before the

@@ -1,0 +1,73 @@
+// The ruler of the benchmarks: a step counts the main thread's work up to and including the turn
+// that ends it, and ends only when the window has painted.
+
+#include "PaintsSeen.h"
+#include "StepTiming.h"
+
+#include <gtest/gtest.h>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace pellworth::benchmark {
+namespace {
+
+// Keeps the main thread busy for `ms` of its own processor time.
+void spin(double ms) {
+  const double start = threadProcessorMs();
+  while (threadProcessorMs() - start < ms) {
+  }
+}
+
+class SlowPaint : public QWidget {
+ public:
+  double paintMs = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { spin(paintMs); }
+};
+
+struct LastTurn {
+  const char* name;
+  double ms;
+  // Starts the slow turn; the returned check holds once it has run.
+  std::function<std::function<bool()>(SlowPaint&, PaintsSeen&, bool& ran)> start;
+};
+
+TEST(StepTimingTest, TheTurnThatEndsAStepIsCounted) {
+  const LastTurn turns[] = {
+      {"a posted call", 40,
+       [](SlowPaint&, PaintsSeen&, bool& ran) {
+         QTimer::singleShot(0, [&ran] {
+           spin(40);
+           ran = true;
+         });
+         return std::function<bool()>([&ran] { return ran; });
+       }},
+      {"the window's own paint", 30,
+       [](SlowPaint& window, PaintsSeen& paints, bool&) {
+         window.paintMs = 30;
+         window.update();
+         return paints.painted(&window);
+       }},
+  };
+  for (const LastTurn& turn : turns) {
+    SCOPED_TRACE(turn.name);
+    SlowPaint window;
+    window.resize(200, 100);
+    window.show();
+    PaintsSeen paints;
+    ASSERT_TRUE(turnLoopUntil(paints.painted(&window), 5000));
+    bool ran = false;
+    std::function<bool()> done;
+    const StepTiming timing = timeStep([&] { done = turn.start(window, paints, ran); }, [&] { return done(); }, 5000);
+    EXPECT_TRUE(timing.done);
+    EXPECT_GE(timing.longestBlockMs, qint64(turn.ms));
+    EXPECT_GE(timing.busyMs, turn.ms - 1);
+  }
+}
+
+}  // namespace
+}  // namespace pellworth::benchmark
