@@ -150,13 +150,10 @@ ObjectID CatalogSyncService::syncSet(const QString& setNumber) {
   {
     std::lock_guard copyLock(copyMutex_);
     const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
-    std::shared_ptr<CatalogSet> set;
-    try {
-      const auto found = context->fetch<CatalogSet>(FetchRequest(
-          CatalogSet::entityName(), Predicate::fromFormat(QStringLiteral("setNumber == %@"), {row->setNum}), {}, 1));
-      if (!found.isEmpty()) set = found.first();
-    } catch (const ObjectStoreError&) {
-    }
+    // A failed read is thrown, not taken for "not stored": the set would be stored a second time.
+    const auto found = context->fetch<CatalogSet>(FetchRequest(
+        CatalogSet::entityName(), Predicate::fromFormat(QStringLiteral("setNumber == %@"), {row->setNum}), {}, 1));
+    std::shared_ptr<CatalogSet> set = found.isEmpty() ? nullptr : found.first();
     if (!set) {
       set = context->insert<CatalogSet>();
       set->setSetNumber(row->setNum);
@@ -171,15 +168,17 @@ ObjectID CatalogSyncService::syncSet(const QString& setNumber) {
     context->save();
     id = set->objectID();
   }
-  syncParts(number, id);
+  // A set without its inventory is no finished add: its copy would have no checklist.
+  if (const std::optional<QString> failure = syncParts(number, id))
+    throw SyncError::syncFailed(QStringLiteral("parts"), *failure);
   return id;
 }
 
-void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& catalogSetID) {
+std::optional<QString> CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& catalogSetID) {
   const std::shared_ptr<RebrickableCatalog> source = catalog();
   if (!source) {
     qCCritical(AppLogger::sync(), "Catalog unavailable for parts sync of %s", utf8(setNumber).constData());
-    return;
+    return SyncError::catalogUnavailable().errorDescription();
   }
   // The catalog is read before the store work, so the serialised part stays short.
   const CatalogInventory inventory = CatalogInventory::read(*source, setNumber);
@@ -198,8 +197,10 @@ void CatalogSyncService::syncParts(const QString& setNumber, const ObjectID& cat
       });
     }
     qCInfo(AppLogger::sync(), "Synced %ld parts for %s", long(inventory.linesRead), utf8(setNumber).constData());
+    return std::nullopt;
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync parts for %s: %s", utf8(setNumber).constData(), error.what());
+    return QString::fromUtf8(error.what());
   }
 }
 
@@ -256,20 +257,17 @@ CatalogSyncService::PriceSyncOutcome CatalogSyncService::syncBrickLinkPriceGuide
 }
 
 PricingCondition CatalogSyncService::pricingCondition(const ObjectID& catalogSetID) {
-  try {
-    const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
-    const auto set = objectAs<CatalogSet>(*context, catalogSetID);
-    if (!set) return PricingCondition::new_;
-    QList<std::shared_ptr<BrickSet>> copies = set->brickSets();
-    // The copies are an unordered set; the earliest added decides, so the answer is stable.
-    std::stable_sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
-      return a->dateAdded().value_or(distantPast()) < b->dateAdded().value_or(distantPast());
-    });
-    for (const auto& copy : copies) {
-      if (!copy->isTrashed())
-        return isUsedBuiltStatus(copy->builtStatus()) ? PricingCondition::used : PricingCondition::new_;
-    }
-  } catch (const ObjectStoreError&) {
+  const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
+  const auto set = objectAs<CatalogSet>(*context, catalogSetID);
+  if (!set) return PricingCondition::new_;
+  QList<std::shared_ptr<BrickSet>> copies = set->brickSets();
+  // The copies are an unordered set; the earliest added decides, so the answer is stable.
+  std::stable_sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
+    return a->dateAdded().value_or(distantPast()) < b->dateAdded().value_or(distantPast());
+  });
+  for (const auto& copy : copies) {
+    if (!copy->isTrashed())
+      return isUsedBuiltStatus(copy->builtStatus()) ? PricingCondition::used : PricingCondition::new_;
   }
   return PricingCondition::new_;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace pellworth {
 
@@ -80,17 +81,20 @@ class CatalogSyncService {
   explicit CatalogSyncService(PersistenceController& store, Dependencies dependencies = {});
 
   // Copies the set (number normalised) and its inventory; returns its CatalogSet's id.
-  // Throws SyncError (catalogUnavailable, setNotFound) or the store's error.
+  // Throws SyncError (catalogUnavailable, setNotFound; syncFailed when the inventory could not be
+  // copied, the CatalogSet then stays) or the store's error (a failed read or save).
   ObjectID syncSet(const QString& setNumber);
-  // Copies the newest inventory of the set into its CatalogSet; failures end in a log line.
-  void syncParts(const QString& setNumber, const ObjectID& catalogSetID);
+  // Copies the newest inventory of the set into its CatalogSet; never throws: a failure is
+  // logged and its text returned.
+  std::optional<QString> syncParts(const QString& setNumber, const ObjectID& catalogSetID);
 
   // Fetches the set's guides from the active price service and stores them; never throws.
   PriceSyncOutcome syncPrices(const QString& setNumber, const ObjectID& catalogSetID);
   PriceSyncOutcome syncBrickLinkPriceGuide(const QString& setNumber, const ObjectID& catalogSetID,
                                            PricingCondition condition, PricingGuideType guideType);
   // used when the earliest-added untrashed copy of the set is built, disassembled or partly
-  // built; new otherwise.
+  // built; new otherwise. Throws the store's error when the copies cannot be read: a guessed
+  // condition would ask for and store the wrong guide.
   PricingCondition pricingCondition(const ObjectID& catalogSetID);
   // Replaces the set's guides of this provider and these kinds, and any guide without a
   // provider, by the results; never throws. Returns the store's error text when it failed.

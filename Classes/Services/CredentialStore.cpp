@@ -282,14 +282,15 @@ QFuture<void> CredentialStore::remove(const CredentialPtr& credential) {
   if (const auto info = providerInfo(ref->providerID)) {
     for (const auto& field : info->credentialKeys) accounts.append(fieldAccount(ref->providerID, ref->id, field.key));
   }
-  for (const TokenPtr& token : sortedTokens(credential)) {
-    if (!token->id()) continue;
-    const TokenAccounts tokenItems = tokenAccounts(*ref, *token);
-    accounts << tokenItems.value << tokenItems.secret;
-  }
   // The record goes first: when it cannot be deleted, the credential stays whole (record and
-  // secrets). Secrets that the keyring then refuses to delete are reported, not dropped.
+  // secrets). Secrets that the keyring then refuses to delete are reported, not dropped. Tokens
+  // that cannot be read fail the removal: their secrets would stay behind unseen.
   try {
+    for (const TokenPtr& token : sortedTokens(credential)) {
+      if (!token->id()) continue;
+      const TokenAccounts tokenItems = tokenAccounts(*ref, *token);
+      accounts << tokenItems.value << tokenItems.secret;
+    }
     deleteRecord(ref->objectID);
   } catch (...) {
     return QtFuture::makeExceptionalFuture<void>(std::current_exception());
@@ -461,10 +462,10 @@ QFuture<void> CredentialStore::addToken(const CredentialPtr& credential, const s
   const auto ref = refOf(credential);
   if (!ref) return QtFuture::makeReadyFuture();
   const QUuid id = QUuid::createUuid();
-  const QList<TokenPtr> tokens = sortedTokens(credential);
-  const qint32 sortOrder = tokens.isEmpty() ? 0 : tokens.last()->sortOrder() + 1;
   ObjectID objectID;
   try {
+    const QList<TokenPtr> tokens = sortedTokens(credential);
+    const qint32 sortOrder = tokens.isEmpty() ? 0 : tokens.last()->sortOrder() + 1;
     write([&](ManagedObjectContext& context) {
       const auto owner = std::static_pointer_cast<APICredentialRecord>(context.existingObject(ref->objectID));
       auto token = context.insert<APICredentialTokenRecord>();

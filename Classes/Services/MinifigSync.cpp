@@ -55,14 +55,6 @@ QList<std::shared_ptr<BrickSet>> fetchUntrashedCopies(ManagedObjectContext& cont
       FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO"))));
 }
 
-std::optional<QList<std::shared_ptr<BrickSet>>> untrashedCopies(ManagedObjectContext& context) {
-  try {
-    return fetchUntrashedCopies(context);
-  } catch (const ObjectStoreError&) {
-    return std::nullopt;
-  }
-}
-
 int countFigures(ManagedObjectContext& context, const QString& format, const QVariantList& arguments) {
   return context.count(FetchRequest(MinifigCollectionItem::entityName(), Predicate::fromFormat(format, arguments)));
 }
@@ -152,7 +144,8 @@ bool saved(ManagedObjectContext& context) {
   try {
     context.save();
     return true;
-  } catch (const ObjectStoreError&) {
+  } catch (const ObjectStoreError& error) {
+    qCCritical(AppLogger::sync(), "Failed to save the collection's minifigures: %s", error.what());
     return false;
   }
 }
@@ -170,39 +163,28 @@ void syncCollectionMinifigs(ManagedObjectContext& context) {
 void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment) {
   UserDefaults& defaults = environment.defaults ? *environment.defaults : UserDefaults::standard();
   const bool migrating = !defaults.get<bool>(AppSettingsKeys::kMinifigMigrationDone).value_or(false);
+  // Every read below throws before the flag is set: a repair made from reads that failed would
+  // leave figures unlinked for good. An interrupted run repeats the (idempotent) repair.
   if (migrating) migrateLegacyMinifigs(context);
-  // The flag follows a successful save, so an interrupted run repeats the (idempotent) repair.
-  auto saveAndMark = [&] {
-    if (saved(context) && migrating) defaults.set(AppSettingsKeys::kMinifigMigrationDone, true);
-  };
-
-  const auto copies = untrashedCopies(context);
-  if (!copies || !environment.catalog) {
-    if (migrating) saveAndMark();
-    return;
-  }
-  // Each set's figures are read from the catalog once, for the expected counts and the copies.
-  InventoryMinifigs inventory(*environment.catalog);
-  const ExpectedMinifigCounts expected = expectedMinifigCounts(*copies, inventory);
-  // Every count is read before the first record is made (as for one copy).
-  std::optional<FigureCounts> counts;
-  try {
-    counts.emplace(context);
-  } catch (const ObjectStoreError& error) {
-    qCCritical(AppLogger::sync(), "Failed to read the collection's minifigures: %s", error.what());
-  }
-  if (counts) {
-    for (const auto& copy : *copies) {
+  if (environment.catalog) {
+    const auto copies = fetchUntrashedCopies(context);
+    // Each set's figures are read from the catalog once, for the expected counts and the copies.
+    InventoryMinifigs inventory(*environment.catalog);
+    const ExpectedMinifigCounts expected = expectedMinifigCounts(copies, inventory);
+    // Every count is read before the first record is made (as for one copy).
+    FigureCounts counts(context);
+    for (const auto& copy : copies) {
       const auto setNumber = copy->setNumber();
       if (!setNumber) continue;
       const auto missing = missingFigures(
-          inventory(*setNumber), expected, [&](const QString& figNum) { return counts->ofCopy(figNum, *copy); },
-          [&](const QString& figNum) { return counts->owned(figNum); });
+          inventory(*setNumber), expected, [&](const QString& figNum) { return counts.ofCopy(figNum, *copy); },
+          [&](const QString& figNum) { return counts.owned(figNum); });
       makeFigures(*copy, *setNumber, missing, context, environment);
-      counts->add(missing, *copy);
+      counts.add(missing, *copy);
     }
   }
-  saveAndMark();
+  // The flag follows a successful save.
+  if (saved(context) && migrating) defaults.set(AppSettingsKeys::kMinifigMigrationDone, true);
 }
 
 void syncCollectionMinifigsInOwnContext(PersistenceController& store) {
@@ -217,7 +199,7 @@ void syncCollectionMinifigsInOwnContext(PersistenceController& store, const Mini
   try {
     const std::shared_ptr<ManagedObjectContext> context = store.newBackgroundContext();
     syncCollectionMinifigs(*context, environment);
-  } catch (const ObjectStoreError& error) {
+  } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync the collection's minifigures: %s", error.what());
   }
 }
@@ -263,24 +245,16 @@ void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
 }
 
 void migrateLegacyMinifigs(ManagedObjectContext& context) {
-  QList<std::shared_ptr<MinifigCollectionItem>> items;
-  try {
-    items = context.fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()));
-  } catch (const ObjectStoreError&) {
-    return;
-  }
+  const auto items = context.fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName()));
   for (const auto& item : items) {
     const auto setNumber = item->sourceSetNumber();
     if (!item->sourceType()) item->setSourceType(setNumber ? kSet : kExternal);
     if (!setNumber || item->sourceBrickSet()) continue;
-    try {
-      const auto copies = context.fetch<BrickSet>(FetchRequest(
-          BrickSet::entityName(),
-          Predicate::fromFormat(QStringLiteral("catalogSet.setNumber == %@ AND isTrashed == NO"), {*setNumber}),
-          {{QStringLiteral("dateAdded"), true}}, 1));
-      if (!copies.isEmpty()) item->setSourceBrickSet(copies.first().get());
-    } catch (const ObjectStoreError&) {
-    }
+    const auto copies = context.fetch<BrickSet>(FetchRequest(
+        BrickSet::entityName(),
+        Predicate::fromFormat(QStringLiteral("catalogSet.setNumber == %@ AND isTrashed == NO"), {*setNumber}),
+        {{QStringLiteral("dateAdded"), true}}, 1));
+    if (!copies.isEmpty()) item->setSourceBrickSet(copies.first().get());
   }
 }
 

@@ -35,8 +35,8 @@ struct MinifigSyncEnvironment {
 
 // Once per installation the legacy repair, then the records of every untrashed copy; saves the
 // context at the end. The migration flag is set only once its changes are saved. A failed save
-// leaves the context's changes pending; copies that cannot be read throw ObjectStoreError before
-// anything is made.
+// leaves the context's changes pending (logged); a read that fails throws ObjectStoreError before
+// anything is saved, the flag unset.
 void syncCollectionMinifigs(ManagedObjectContext& context);
 void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment);
 
@@ -58,7 +58,8 @@ void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,
 ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const RebrickableCatalog& catalog);
 
 // Gives records without a source type one ("set" with a set number, else "external") and links
-// records that name a set number to the earliest-added untrashed copy of that set.
+// records that name a set number to the earliest-added untrashed copy of that set. Throws
+// ObjectStoreError when the records or the copies cannot be read.
 void migrateLegacyMinifigs(ManagedObjectContext& context);
 
 // A copy's disposal reaches its figures (not its price); undoing it clears theirs. Both throw

@@ -55,15 +55,21 @@ std::optional<QString> saveWithFigures(ManagedObjectContext& context, const char
   return save(context, what);
 }
 
-}  // namespace
-
-Added addCopy(CatalogSet& set, ManagedObjectContext& context, const Clock& now) {
-  auto copy = newCopy(&set, context, now);
-  copy->setAcquisitionType(AcquisitionType::unknown);
-  return {copy, save(context, "a new copy")};
+// The copy `make` inserted and saved; none with the failure when a read or the save failed (the
+// context is rolled back then).
+Added added(ManagedObjectContext& context, const char* what, const std::function<std::shared_ptr<BrickSet>()>& make) {
+  try {
+    auto copy = make();
+    if (auto error = save(context, what)) return {nullptr, error};
+    return {copy, std::nullopt};
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[OwnedCopies]" << what << "could not be made:" << error.message();
+    context.rollback();
+    return {nullptr, error.message()};
+  }
 }
 
-Added duplicateCopy(const BrickSet& original, ManagedObjectContext& context, const Clock& now) {
+std::shared_ptr<BrickSet> duplicated(const BrickSet& original, ManagedObjectContext& context, const Clock& now) {
   const std::shared_ptr<CatalogSet> set = original.catalogSet();
   auto copy = newCopy(set.get(), context, now);
   copy->setReferenceID(original.referenceID());
@@ -86,7 +92,21 @@ Added duplicateCopy(const BrickSet& original, ManagedObjectContext& context, con
   copy->setDisposalNotes(original.disposalNotes());
   copy->setNotes(original.notes());
   copy->setIsFavorite(original.isFavorite());
-  return {copy, save(context, "a duplicated copy")};
+  return copy;
+}
+
+}  // namespace
+
+Added addCopy(CatalogSet& set, ManagedObjectContext& context, const Clock& now) {
+  return added(context, "a new copy", [&] {
+    auto copy = newCopy(&set, context, now);
+    copy->setAcquisitionType(AcquisitionType::unknown);
+    return copy;
+  });
+}
+
+Added duplicateCopy(const BrickSet& original, ManagedObjectContext& context, const Clock& now) {
+  return added(context, "a duplicated copy", [&] { return duplicated(original, context, now); });
 }
 
 std::optional<QString> moveToTrash(BrickSet& copy, ManagedObjectContext& context, const Clock& now) {

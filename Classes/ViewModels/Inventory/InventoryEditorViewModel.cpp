@@ -1,6 +1,7 @@
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
 
 #include "Model/BrickSet.h"
+#include "Services/CaughtFailure.h"
 #include "Services/OwnedCopyOperations.h"
 
 namespace pellworth {
@@ -11,14 +12,10 @@ InventoryEditorViewModel::InventoryEditorViewModel(ManagedObjectContext& context
 
 InventoryEditorViewModel::~InventoryEditorViewModel() { flush(); }
 
-std::shared_ptr<BrickSet> InventoryEditorViewModel::resolve(const std::optional<ObjectID>& id) const {
-  return CopyEditorViewModel::resolve<BrickSet>(id, "[Editor]");
-}
-
 void InventoryEditorViewModel::setBrickSet(const std::optional<ObjectID>& copy) {
   flush();
   brickSet_ = copy;
-  const std::shared_ptr<BrickSet> object = resolve(copy);
+  const std::shared_ptr<BrickSet> object = load<BrickSet>(copy, "[Editor]");
   form_ = object ? InventoryForm::load(*object, preferredCurrency(), now()) : InventoryForm();
   finishLoad(copy, form_.changeSignature());
 }
@@ -29,16 +26,18 @@ void InventoryEditorViewModel::edit(const std::function<void(InventoryForm&)>& c
 }
 
 PendingSave::Written InventoryEditorViewModel::save(const ObjectID& target) {
-  const std::shared_ptr<BrickSet> copy = resolve(target);
+  const std::shared_ptr<BrickSet> copy = resolve<BrickSet>(target);
   if (!copy) return {};  // deleted meanwhile: never brought back
   form_.write(*copy, locale());
   return {true, OwnedCopyOperations::saveEdited(*copy, context())};
 }
 
 std::optional<QString> InventoryEditorViewModel::moveToTrash() {
-  const std::shared_ptr<BrickSet> copy = resolve(brickSet_);
-  if (!copy) return std::nullopt;
-  return OwnedCopyOperations::moveToTrash(*copy, context());
+  return caughtFailure("[Editor] trashing the copy", [&]() -> std::optional<QString> {
+    const std::shared_ptr<BrickSet> copy = resolve<BrickSet>(brickSet_);
+    if (!copy) return std::nullopt;
+    return OwnedCopyOperations::moveToTrash(*copy, context());
+  });
 }
 
 }  // namespace pellworth

@@ -32,7 +32,6 @@ class InventoryEditorViewModel : public CopyEditorViewModel {
 
  private:
   PendingSave::Written save(const ObjectID& target) override;
-  std::shared_ptr<BrickSet> resolve(const std::optional<ObjectID>& id) const;
 
   std::optional<ObjectID> brickSet_;
   InventoryForm form_;

@@ -91,21 +91,21 @@ std::optional<QString> InventoryTabViewModel::addCopy() {
   }
   if (!set) return std::nullopt;
   const OwnedCopyOperations::Added added = OwnedCopyOperations::addCopy(*set, context_);
-  setSelectedID(added.copy->objectID());
+  if (added.copy) setSelectedID(added.copy->objectID());
   return added.error;
 }
 
 std::optional<QString> InventoryTabViewModel::duplicateCopy(const ObjectID& id) {
   const std::shared_ptr<BrickSet> original = listedCopy(id);
-  if (!original) return std::nullopt;
+  if (!original) return readFailure();
   const OwnedCopyOperations::Added added = OwnedCopyOperations::duplicateCopy(*original, context_);
-  setSelectedID(added.copy->objectID());
+  if (added.copy) setSelectedID(added.copy->objectID());
   return added.error;
 }
 
 std::optional<QString> InventoryTabViewModel::moveToTrash(const ObjectID& id) {
   const std::shared_ptr<BrickSet> copy = listedCopy(id);
-  if (!copy) return std::nullopt;
+  if (!copy) return readFailure();
   if (selectedID_ == id) setSelectedID(std::nullopt);
   return OwnedCopyOperations::moveToTrash(*copy, context_);
 }

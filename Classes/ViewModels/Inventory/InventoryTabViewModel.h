@@ -41,6 +41,8 @@ class InventoryTabViewModel : public QObject {
 
   OwnedCopyListModel* copies() const { return copies_; }
   int count() const { return copies_->rowCount(); }
+  // Why the copies could not be read; none while they can.
+  const std::optional<QString>& readFailure() const { return copies_->readFailure(); }
   bool autoOpenChecklist() const { return autoOpenChecklist_; }
 
   const std::optional<ObjectID>& selectedID() const { return selectedID_; }

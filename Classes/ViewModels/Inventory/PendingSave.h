@@ -23,7 +23,7 @@ class PendingSave : public QObject {
     bool done = false;  // false without an error: the object is gone, nothing was written
     std::optional<QString> error;
   };
-  // Writes the form into the object and saves it.
+  // Writes the form into the object and saves it; never throws (it runs from the timer).
   using Write = std::function<Written(const ObjectID& target)>;
 
   PendingSave(Write write, QObject* parent);

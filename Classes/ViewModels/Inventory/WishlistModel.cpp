@@ -43,8 +43,12 @@ void WishlistModel::reload() {
     items = context_.fetch<WishlistItem>(wishlistItems());
   } catch (const ObjectStoreError& error) {
     qCWarning(AppLogger::persistence()) << "[Wishlist] records could not be read:" << error.message();
+    if (loadFailure_ == error.message()) return;
+    loadFailure_ = error.message();
+    emit loadFailureChanged();
     return;
   }
+  if (std::exchange(loadFailure_, std::nullopt)) emit loadFailureChanged();
   const std::shared_ptr<RebrickableCatalog> catalog = catalog_ ? catalog_() : nullptr;
   QStringList numbers;
   for (const auto& item : items) {

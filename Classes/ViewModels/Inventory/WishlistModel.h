@@ -29,6 +29,8 @@ class WishlistModel : public QAbstractTableModel {
   const QList<CatalogSetResult>& rows() const { return rows_; }
   // Every wishlist record, with or without a set number (the empty state counts them).
   int recordCount() const { return recordCount_; }
+  // Why the last read of the records failed (the rows read before stay); none once one succeeds.
+  const std::optional<QString>& loadFailure() const { return loadFailure_; }
   int row(const QString& setNum) const;
   // The theme cell: the catalog's theme name, else the record's stored one, else "-".
   QString themeText(const CatalogSetResult& row) const;
@@ -43,6 +45,9 @@ class WishlistModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+ signals:
+  void loadFailureChanged();
+
  private:
   void storeChanged(const ObjectChanges& changes);
 
@@ -52,6 +57,7 @@ class WishlistModel : public QAbstractTableModel {
   QHash<QString, QString> storedThemes_;  // set number → the first record's stored theme name
   QHash<int, QString> catalogThemes_;
   int recordCount_ = 0;
+  std::optional<QString> loadFailure_;
 };
 
 }  // namespace pellworth

@@ -5,6 +5,7 @@
 #include "Model/MinifigCollectionItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "Services/CaughtFailure.h"
 #include "Services/OwnedCopyOperations.h"
 #include "ViewModels/Shell/NavigationRequests.h"
 
@@ -49,6 +50,7 @@ MinifigDetailViewModel::MinifigDetailViewModel(CatalogMinifigResult minifig, Env
     connect(owned_, &QAbstractItemModel::rowsInserted, this, recount);
     connect(owned_, &QAbstractItemModel::rowsRemoved, this, recount);
     connect(owned_, &QAbstractItemModel::modelReset, this, recount);
+    connect(owned_, &StoreListModel::readFailureChanged, this, &MinifigDetailViewModel::readFailureChanged);
     connect(context, &ManagedObjectContext::objectsDidChange, this, &MinifigDetailViewModel::recountWishlist);
     recountWishlist();
   }
@@ -68,14 +70,24 @@ QDateTime MinifigDetailViewModel::now() const {
 
 int MinifigDetailViewModel::ownedCount() const { return owned_ ? owned_->rowCount() : 0; }
 
+std::optional<QString> MinifigDetailViewModel::readFailure() const {
+  if (wishlistReadFailure_) return wishlistReadFailure_;
+  return owned_ ? owned_->readFailure() : std::nullopt;
+}
+
 void MinifigDetailViewModel::recountWishlist() {
   int count = 0;
   try {
     count = environment_.viewContext->count(wishlistRecords(minifig_.figNum));
   } catch (const ObjectStoreError& error) {
+    // The last known state stays, marked unknown: read as 0, the toggle would add a second record.
     qCWarning(AppLogger::persistence()) << "[MinifigPage] wishlist count failed:" << error.message();
-    return;  // the last known state stays
+    if (wishlistReadFailure_ == error.message()) return;
+    wishlistReadFailure_ = error.message();
+    emit readFailureChanged();
+    return;
   }
+  if (std::exchange(wishlistReadFailure_, std::nullopt)) emit readFailureChanged();
   if (count == wishlistCount_) return;
   const bool was = isWishlisted();
   wishlistCount_ = count;
@@ -137,30 +149,30 @@ std::optional<QString> MinifigDetailViewModel::addCopy() {
 std::optional<QString> MinifigDetailViewModel::toggleWishlist() {
   ManagedObjectContext* context = environment_.viewContext;
   if (!context) return std::nullopt;
-  if (!isWishlisted()) {
-    newItem()->setIsWishlisted(true);
-  } else {
-    try {
+  if (wishlistReadFailure_) recountWishlist();
+  if (wishlistReadFailure_) return wishlistReadFailure_;
+  return caughtFailure("[MinifigPage] changing the wishlist", [&]() -> std::optional<QString> {
+    if (!isWishlisted()) {
+      newItem()->setIsWishlisted(true);
+    } else {
       const QList<ObjectPtr> first = context->fetch(wishlistRecords(minifig_.figNum, 1));
       if (first.isEmpty()) return std::nullopt;
       context->deleteObject(first.first().get());
-    } catch (const ObjectStoreError& error) {
-      return error.message();
     }
-  }
-  return OwnedCopyOperations::save(*context, "a minifigure wishlist change");
+    return OwnedCopyOperations::save(*context, "a minifigure wishlist change");
+  });
 }
 
 std::optional<QString> MinifigDetailViewModel::toggleFavorite(const ObjectID& copy) {
   const std::shared_ptr<MinifigCollectionItem> item = ownedItem(copy);
-  if (!item) return std::nullopt;
+  if (!item) return owned_ ? owned_->readFailure() : std::nullopt;
   item->setIsFavorite(!item->isFavorite());
   return OwnedCopyOperations::save(*environment_.viewContext, "a minifigure favourite");
 }
 
 std::optional<QString> MinifigDetailViewModel::moveToTrash(const ObjectID& copy) {
   const std::shared_ptr<MinifigCollectionItem> item = ownedItem(copy);
-  if (!item) return std::nullopt;
+  if (!item) return owned_ ? owned_->readFailure() : std::nullopt;
   item->setIsTrashed(true);
   item->setTrashedDate(now());
   if (auto error = OwnedCopyOperations::save(*environment_.viewContext, "a trashed minifigure")) return error;

@@ -64,6 +64,9 @@ class MinifigDetailViewModel : public QObject {
   OwnedMinifigListModel* ownedInstances() const { return owned_; }
   int ownedCount() const;
   bool isWishlisted() const { return wishlistCount_ > 0; }
+  // Why the copies or the wishlist records could not be read; none while both read. The page
+  // shows it rather than look empty, and the actions that depend on the failed read refuse.
+  std::optional<QString> readFailure() const;
 
   MinifigTab selectedTab() const { return selectedTab_; }
   void setSelectedTab(MinifigTab tab);
@@ -101,6 +104,7 @@ class MinifigDetailViewModel : public QObject {
   void factsChanged();
   void ownedCountChanged();
   void wishlistChanged();
+  void readFailureChanged();
   void selectedTabChanged();
   void selectedInstanceIDChanged();
 
@@ -115,6 +119,7 @@ class MinifigDetailViewModel : public QObject {
   OwnedMinifigListModel* owned_ = nullptr;
   int lastOwnedCount_ = 0;
   int wishlistCount_ = 0;
+  std::optional<QString> wishlistReadFailure_;  // the last count of the records failed
   std::optional<CatalogFacts> facts_;
   MinifigTab selectedTab_ = MinifigTab::overview;
   std::optional<ObjectID> selectedInstanceID_;

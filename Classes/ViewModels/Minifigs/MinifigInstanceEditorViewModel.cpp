@@ -2,6 +2,7 @@
 
 #include "Model/BrickSet.h"
 #include "Model/MinifigCollectionItem.h"
+#include "Services/CaughtFailure.h"
 #include "Services/OwnedCopyOperations.h"
 #include "ViewModels/Minifigs/MinifigCollectionListViewModel.h"
 
@@ -22,15 +23,10 @@ MinifigInstanceEditorViewModel::MinifigInstanceEditorViewModel(ManagedObjectCont
 
 MinifigInstanceEditorViewModel::~MinifigInstanceEditorViewModel() { flush(); }
 
-std::shared_ptr<MinifigCollectionItem> MinifigInstanceEditorViewModel::resolve(
-    const std::optional<ObjectID>& id) const {
-  return CopyEditorViewModel::resolve<MinifigCollectionItem>(id, "[MinifigEditor]");
-}
-
 void MinifigInstanceEditorViewModel::setItem(const std::optional<ObjectID>& item) {
   flush();
   item_ = item;
-  const std::shared_ptr<MinifigCollectionItem> object = resolve(item);
+  const std::shared_ptr<MinifigCollectionItem> object = load<MinifigCollectionItem>(item, "[MinifigEditor]");
   form_ = object ? MinifigInstanceForm::load(*object, preferredCurrency(), now()) : MinifigInstanceForm();
   isFromSet_ = object && MinifigCollectionListViewModel::cameFromSet(*object);
   isStoredDisposed_ = object && object->isDisposed();
@@ -44,7 +40,7 @@ void MinifigInstanceEditorViewModel::edit(const std::function<void(MinifigInstan
 }
 
 PendingSave::Written MinifigInstanceEditorViewModel::save(const ObjectID& target) {
-  const std::shared_ptr<MinifigCollectionItem> item = resolve(target);
+  const std::shared_ptr<MinifigCollectionItem> item = resolve<MinifigCollectionItem>(target);
   if (!item) return {};  // deleted meanwhile: never brought back
   form_.write(*item, locale());
   return {true, OwnedCopyOperations::save(context(), "an edited minifigure")};
@@ -52,11 +48,13 @@ PendingSave::Written MinifigInstanceEditorViewModel::save(const ObjectID& target
 
 std::optional<QString> MinifigInstanceEditorViewModel::moveToTrash() {
   flush();
-  const std::shared_ptr<MinifigCollectionItem> item = resolve(item_);
-  if (!item) return std::nullopt;
-  item->setIsTrashed(true);
-  item->setTrashedDate(now());
-  return OwnedCopyOperations::save(context(), "a trashed minifigure");
+  return caughtFailure("[MinifigEditor] trashing the figure", [&]() -> std::optional<QString> {
+    const std::shared_ptr<MinifigCollectionItem> item = resolve<MinifigCollectionItem>(item_);
+    if (!item) return std::nullopt;
+    item->setIsTrashed(true);
+    item->setTrashedDate(now());
+    return OwnedCopyOperations::save(context(), "a trashed minifigure");
+  });
 }
 
 }  // namespace pellworth

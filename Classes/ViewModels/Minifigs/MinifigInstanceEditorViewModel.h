@@ -39,7 +39,6 @@ class MinifigInstanceEditorViewModel : public CopyEditorViewModel {
 
  private:
   PendingSave::Written save(const ObjectID& target) override;
-  std::shared_ptr<MinifigCollectionItem> resolve(const std::optional<ObjectID>& id) const;
 
   std::optional<ObjectID> item_;
   MinifigInstanceForm form_;

@@ -13,6 +13,7 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/Predicate.h"
 #include "Services/CatalogSyncService.h"
+#include "Services/CaughtFailure.h"
 #include "Services/MinifigSync.h"
 #include "ViewModels/SetDetail/InstructionLinkStore.h"
 
@@ -132,29 +133,27 @@ CatalogSetDetailViewModel::AddOutcome CatalogSetDetailViewModel::createOwnedSet(
     std::shared_ptr<RebrickableCatalog> catalog) {
   if (!catalogSetID)
     return {std::nullopt, syncError.isEmpty() ? localized(QStringLiteral("catalog.detail.notInCatalog")) : syncError};
-  const ObjectPtr object = context.objectIfExists(*catalogSetID);
-  const auto catalogSet = std::dynamic_pointer_cast<CatalogSet>(object);
-  if (!catalogSet) return {std::nullopt, localized(QStringLiteral("catalog.detail.notInCatalog"))};
-
-  const auto copy = context.insert<BrickSet>();
-  copy->setId(QUuid::createUuid());
-  copy->setDateAdded(QDateTime::currentDateTimeUtc());
-  copy->setCatalogSet(catalogSet.get());
-  copy->setAcquisitionType(QStringLiteral("unknown"));
-  QString failure;
-  try {
+  std::shared_ptr<BrickSet> copy;
+  bool inCatalog = true;
+  // Saved without its figures, the copy and its figures would disagree: nothing is written.
+  const std::optional<QString> failure = caughtFailure("[CatalogSetPage] saving the new copy", [&] {
+    const auto catalogSet = std::dynamic_pointer_cast<CatalogSet>(context.objectIfExists(*catalogSetID));
+    inCatalog = catalogSet != nullptr;
+    if (!inCatalog) return;
+    copy = context.insert<BrickSet>();
+    copy->setId(QUuid::createUuid());
+    copy->setDateAdded(QDateTime::currentDateTimeUtc());
+    copy->setCatalogSet(catalogSet.get());
+    copy->setAcquisitionType(QStringLiteral("unknown"));
     MinifigSyncEnvironment environment = MinifigSyncEnvironment::standard();
     environment.catalog = std::move(catalog);
     syncMinifigsForBrickSet(*copy, context, std::nullopt, environment);
-    failure = saveOrExplain(context, "saving the new copy");
-  } catch (const std::exception& error) {
-    // Saved without its figures, the copy and its figures would disagree: nothing is written.
-    qCWarning(AppLogger::sync()) << "[CatalogSetPage] minifigure sync failed:" << error.what();
-    failure = QString::fromUtf8(error.what());
-  }
-  if (failure.isEmpty()) return {copy->objectID(), {}};
+    context.save();
+  });
+  if (!failure && !inCatalog) return {std::nullopt, localized(QStringLiteral("catalog.detail.notInCatalog"))};
+  if (!failure) return {copy->objectID(), {}};
   context.rollback();  // the add's own context: the copy and its figures go, nothing else
-  return {std::nullopt, failure};
+  return {std::nullopt, *failure};
 }
 
 void CatalogSetDetailViewModel::toggleWishlist() {
@@ -182,9 +181,11 @@ void CatalogSetDetailViewModel::toggleWishlist() {
     emit errorOccurred(localized(QStringLiteral("catalog.detail.wishlistFailed")), failure);
     return;
   }
-  const ObjectPtr entry = context->objectIfExists(wishlistEntries_.first());
-  if (entry) context->deleteObject(entry.get());
-  const QString failure = saveOrExplain(*context, "removing from the wishlist");
+  const QString failure = caughtFailure("[CatalogSetPage] removing from the wishlist", [&] {
+                            if (const ObjectPtr entry = context->objectIfExists(wishlistEntries_.first()))
+                              context->deleteObject(entry.get());
+                            context->save();
+                          }).value_or(QString());
   if (failure.isEmpty()) {
     emit dismissRequested();
     return;

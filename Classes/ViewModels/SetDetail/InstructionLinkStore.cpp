@@ -4,6 +4,7 @@
 #include "Model/CachedInstructionURL.h"
 #include "Model/CatalogSet.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "Services/CaughtFailure.h"
 
 #include <QDateTime>
 
@@ -16,8 +17,15 @@ bool needsLookup(const CatalogSet& set) {
 
 StoreOutcome store(ManagedObjectContext& context, const ObjectID& catalogSetID,
                    const std::optional<QList<LegoInstructionsService::Instruction>>& answer) {
-  const auto set = std::dynamic_pointer_cast<CatalogSet>(context.objectIfExists(catalogSetID));
-  if (!set || !answer || !set->cachedInstructions().isEmpty()) return {};
+  // A read that fails is told: taken for "no rows yet" it would store the booklets twice.
+  std::shared_ptr<CatalogSet> set;
+  bool stored = false;
+  if (auto failure = caughtFailure("[SetDetail] reading the stored booklet links", [&] {
+        set = std::dynamic_pointer_cast<CatalogSet>(context.objectIfExists(catalogSetID));
+        stored = set && !set->cachedInstructions().isEmpty();
+      }))
+    return {false, *failure};
+  if (!set || !answer || stored) return {};
 
   const QDateTime now = QDateTime::currentDateTimeUtc();
   QList<std::shared_ptr<CachedInstructionURL>> rows;

@@ -3,6 +3,7 @@
 #include "Localization.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "Services/CaughtFailure.h"
 #include "ViewModels/Shell/ShellStore.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
 #include "ViewModels/Shell/SmartCollectionOrdering.h"
@@ -20,8 +21,16 @@ std::optional<QString> save(ManagedObjectContext& context) {
     context.save();
     return std::nullopt;
   } catch (const ObjectStoreError& error) {
+    // Nothing of the refused change may ride along with a later, unrelated save.
+    context.rollback();
     return QString::fromUtf8(error.what());
   }
+}
+
+// The collections in sidebar order, or the failure of the read: an unread list is no empty one.
+std::optional<QString> readInOrder(ManagedObjectContext& context, QList<ObjectPtr>& collections) {
+  return caughtFailure("[Shell] reading the smart collections",
+                       [&] { collections = ShellStore::readSmartCollectionsInOrder(context); });
 }
 
 QString tooManyCollections() {
@@ -32,7 +41,8 @@ QString tooManyCollections() {
 }  // namespace
 
 std::optional<QString> duplicate(ManagedObjectContext& context, const QUuid& id) {
-  const QList<ObjectPtr> collections = ShellStore::smartCollectionsInOrder(context);
+  QList<ObjectPtr> collections;
+  if (auto failure = readInOrder(context, collections)) return failure;
   const auto original = std::find_if(collections.cbegin(), collections.cend(), [&](const ObjectPtr& record) {
     return record->value(QStringLiteral("id")).toUuid() == id;
   });
@@ -61,14 +71,16 @@ std::optional<QString> duplicate(ManagedObjectContext& context, const QUuid& id)
     copy->setValue(QStringLiteral("dateCreated"), now);
     copy->setValue(QStringLiteral("dateModified"), now);
   } catch (const ObjectStoreError& error) {
+    context.rollback();
     return QString::fromUtf8(error.what());
   }
   return save(context);
 }
 
 std::optional<QString> move(ManagedObjectContext& context, const QSet<int>& sources, int destination) {
-  const QList<ObjectPtr> reordered =
-      SmartCollectionOrdering::move(ShellStore::smartCollectionsInOrder(context), sources, destination);
+  QList<ObjectPtr> collections;
+  if (auto failure = readInOrder(context, collections)) return failure;
+  const QList<ObjectPtr> reordered = SmartCollectionOrdering::move(collections, sources, destination);
   if (!SmartCollectionOrdering::fitsPositions(reordered.size())) return tooManyCollections();
   for (int position = 0; position < reordered.size(); ++position) {
     if (reordered[position]->value(kSortOrderKey).toInt() != position)
@@ -78,7 +90,13 @@ std::optional<QString> move(ManagedObjectContext& context, const QSet<int>& sour
 }
 
 std::optional<QString> remove(ManagedObjectContext& context, const QUuid& id, SidebarViewModel* sidebar) {
-  const ObjectPtr record = ShellStore::smartCollection(context, id);
+  ObjectPtr record;
+  if (auto failure = caughtFailure("[Shell] reading the smart collection", [&] {
+        const QList<ObjectPtr> found = context.fetch(FetchRequest(
+            QStringLiteral("SmartCollection"), Predicate::fromFormat(QStringLiteral("id == %@"), {id}), {}, 1));
+        if (!found.isEmpty()) record = found.first();
+      }))
+    return failure;
   if (!record) return std::nullopt;
   const auto& selected = sidebar ? sidebar->selectedItem() : std::nullopt;
   if (selected && selected->is(SidebarItem::Kind::smartCollection) && selected->smartCollectionID() == id) {

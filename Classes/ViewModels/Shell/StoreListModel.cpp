@@ -10,7 +10,7 @@ namespace pellworth {
 
 StoreListModel::StoreListModel(ManagedObjectContext& context, FetchRequest request, QObject* parent)
     : QAbstractListModel(parent), context_(context), request_(std::move(request)) {
-  ids_ = fetchIDs();
+  ids_ = fetchIDs().value_or(QList<ObjectID>());
   reindex();
   connect(&context_, &ManagedObjectContext::objectsDidChange, this, &StoreListModel::storeChanged);
 }
@@ -18,7 +18,7 @@ StoreListModel::StoreListModel(ManagedObjectContext& context, FetchRequest reque
 void StoreListModel::setFetchRequest(const FetchRequest& request) {
   beginResetModel();
   request_ = request;
-  ids_ = fetchIDs();
+  ids_ = fetchIDs().value_or(QList<ObjectID>());
   reindex();
   endResetModel();
 }
@@ -38,8 +38,22 @@ auto readOrNothing(Read read) -> decltype(read()) {
 
 }  // namespace
 
-QList<ObjectID> StoreListModel::fetchIDs() const {
-  return readOrNothing([this] { return context_.fetchObjectIDs(request_); });
+std::optional<QList<ObjectID>> StoreListModel::fetchIDs() {
+  try {
+    QList<ObjectID> ids = context_.fetchObjectIDs(request_);
+    setReadFailure(std::nullopt);
+    return ids;
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[StoreList] fetch failed:" << error.what();
+    setReadFailure(error.message());
+    return std::nullopt;
+  }
+}
+
+void StoreListModel::setReadFailure(const std::optional<QString>& failure) {
+  if (readFailure_ == failure) return;
+  readFailure_ = failure;
+  emit readFailureChanged();
 }
 
 void StoreListModel::reindex() {
@@ -54,7 +68,8 @@ ObjectPtr StoreListModel::object(int row) const {
   if (row < 0 || row >= ids_.size()) return nullptr;
   const ObjectID& id = ids_[row];
   if (const auto found = read_.constFind(id); found != read_.cend() && !(*found)->isDeleted()) return *found;
-  ObjectPtr object = context_.objectIfExists(id);
+  // Asked for while rows are drawn, where nothing may throw: an unreadable row draws empty.
+  ObjectPtr object = readOrNothing([&] { return context_.objectIfExists(id); });
   if (object) read_.insert(id, object);
   return object;
 }
@@ -73,7 +88,7 @@ QVariant StoreListModel::data(const QModelIndex& index, int role) const {
 QVariant StoreListModel::objectData(const ManagedObject&, int) const { return {}; }
 
 void StoreListModel::storeChanged(const ObjectChanges& changes) {
-  applyIDs(fetchIDs());
+  if (const auto ids = fetchIDs()) applyIDs(*ids);
   for (const ObjectID& id : changes.updated) {
     if (const int at = row(id); at >= 0) emit dataChanged(index(at), index(at));
   }
@@ -126,7 +141,9 @@ void StoreCount::recount() {
   try {
     counted = context_.count(request_);
   } catch (const ObjectStoreError& error) {
+    // A count that failed is no count of 0: the last one stays.
     qCWarning(AppLogger::persistence()) << "[StoreCount] count failed:" << error.what();
+    return;
   }
   if (counted == value_) return;
   value_ = counted;

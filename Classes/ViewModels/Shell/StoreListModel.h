@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 
+#include <optional>
+
 namespace pellworth {
 
 class ManagedObjectContext;
@@ -41,6 +43,12 @@ class StoreListModel : public QAbstractListModel {
   QList<ObjectPtr> objects() const;
   // The row of the object, or -1.
   int row(const ObjectID& id) const { return rows_.value(id, -1); }
+  // Why the last read of the list failed; none once a read succeeds. A list that cannot be read
+  // keeps the rows it had rather than look emptied; its place shows this instead.
+  const std::optional<QString>& readFailure() const { return readFailure_; }
+
+ signals:
+  void readFailureChanged();
 
  protected:
   // The data of one object for a role other than ObjectIDRole (the display text by default: none).
@@ -48,7 +56,9 @@ class StoreListModel : public QAbstractListModel {
 
  private:
   void storeChanged(const ObjectChanges& changes);
-  QList<ObjectID> fetchIDs() const;
+  // The ids, or none when the read failed (noted in readFailure).
+  std::optional<QList<ObjectID>> fetchIDs();
+  void setReadFailure(const std::optional<QString>& failure);
   void applyIDs(const QList<ObjectID>& ids);
   void reindex();
 
@@ -57,6 +67,7 @@ class StoreListModel : public QAbstractListModel {
   QList<ObjectID> ids_;
   QHash<ObjectID, int> rows_;
   mutable QHash<ObjectID, ObjectPtr> read_;  // the listed objects read so far
+  std::optional<QString> readFailure_;
 };
 
 // The number of objects a fetch request selects, by a count request, kept current from the

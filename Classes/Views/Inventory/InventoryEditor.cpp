@@ -32,6 +32,12 @@ InventoryEditor::InventoryEditor(ManagedObjectContext& context, UserDefaults& de
   build();
   connectEdits();
   connect(model_, &InventoryEditorViewModel::loaded, this, &InventoryEditor::fill);
+  // A copy that could not be read leaves an empty form that takes no edits, and says why.
+  connect(model_, &InventoryEditorViewModel::loaded, this, [this] {
+    widget()->setEnabled(!model_->loadFailure());
+    if (const auto& failure = model_->loadFailure())
+      showInformation(window(), text("detail.inventory.readFailed.title"), *failure);
+  });
   connect(model_, &InventoryEditorViewModel::saveFailed, this, [this](const QString& message) {
     showInformation(window(), text("detail.inventory.saveFailed.title"), message);
   });

@@ -35,6 +35,7 @@ InventoryTab::InventoryTab(ManagedObjectContext& context, UserDefaults& defaults
         SceneWindows::openPartsChecklist(copy, windows_ ? *windows_ : WindowManager::shared(), &context_);
       },
       this);
+  alertReadFailures(this, *model_->copies());
   editor_ = new InventoryEditor(context, defaults);
 
   QWidget* header = buildHeader();

@@ -82,6 +82,7 @@ class TrashRowDelegate : public QStyledItemDelegate {
 
 TrashListView::TrashListView(ContentViewModel& window, QWidget* parent)
     : QWidget(parent), window_(window), model_(new TrashViewModel(*window.viewContext(), this)) {
+  alertReadFailures(this, *model_->list());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

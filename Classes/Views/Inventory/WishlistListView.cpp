@@ -59,8 +59,6 @@ WishlistListView::WishlistListView(ContentViewModel& window, QWidget* parent, Im
 
   pages_ = new QStackedWidget;
   empty_ = new ContentUnavailableView;
-  empty_->setContent(QStringLiteral("heart"), localized(QStringLiteral("wishlist.empty.title")),
-                     localized(QStringLiteral("wishlist.empty.description")));
   pages_->addWidget(empty_);
   grid_ = new SetCardGridView(Catalog::SetNumRole, catalogCard, nullptr, images);
   grid_->setModel(model_);
@@ -79,6 +77,7 @@ WishlistListView::WishlistListView(ContentViewModel& window, QWidget* parent, Im
   connect(gridButton_, &QToolButton::clicked, &list, [&list] { list.setGridView(true); });
   connect(listButton_, &QToolButton::clicked, &list, [&list] { list.setGridView(false); });
   connect(&list, &SetListViewModel::isGridViewChanged, this, &WishlistListView::updatePage);
+  connect(model_, &WishlistModel::loadFailureChanged, this, &WishlistListView::updatePage);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     updatePage();
     showWindowSelection();
@@ -107,7 +106,16 @@ void WishlistListView::updatePage() {
   gridButton_->setChecked(grid);
   listButton_->setChecked(!grid);
   // Records without a set number still count: such a list shows an empty table, not the empty state.
-  const bool empty = model_->recordCount() == 0;
+  // A wishlist that could not be read says so: it is no empty one.
+  const std::optional<QString>& failure = model_->loadFailure();
+  if (failure) {
+    empty_->setContent(QStringLiteral("exclamationmark.triangle.fill"),
+                       localized(QStringLiteral("wishlist.readFailed.title")), *failure);
+  } else {
+    empty_->setContent(QStringLiteral("heart"), localized(QStringLiteral("wishlist.empty.title")),
+                       localized(QStringLiteral("wishlist.empty.description")));
+  }
+  const bool empty = failure || model_->recordCount() == 0;
   header_->setVisible(!empty);
   pages_->setCurrentWidget(empty ? static_cast<QWidget*>(empty_) : grid ? static_cast<QWidget*>(grid_) : table_);
 }

@@ -101,6 +101,7 @@ MinifigDetailView::MinifigDetailView(RebrickableCatalog::CatalogMinifigResult mi
     updateTabs();
   });
   connect(model_, &MinifigDetailViewModel::wishlistChanged, this, &MinifigDetailView::updateStatus);
+  connect(model_, &MinifigDetailViewModel::readFailureChanged, this, &MinifigDetailView::updateStatus);
   connect(model_, &MinifigDetailViewModel::factsChanged, this, &MinifigDetailView::showFacts);
   updateStatus();
   updateTabs();
@@ -174,8 +175,11 @@ void MinifigDetailView::updateTabs() {
 
 void MinifigDetailView::updateStatus() {
   const int owned = model_->ownedCount();
-  ownership_->setVisible(owned > 0);
-  ownership_->setText(localizedFormat(QStringLiteral("minifig.detail.inCollection.%lld"), {qint64(owned)}));
+  // A collection that could not be read says so instead of looking as if nothing were owned.
+  const std::optional<QString> failure = model_->readFailure();
+  ownership_->setVisible(owned > 0 || failure);
+  ownership_->setText(failure ? localizedFormat(QStringLiteral("minifig.detail.readFailed.%@"), {*failure})
+                              : localizedFormat(QStringLiteral("minifig.detail.inCollection.%lld"), {qint64(owned)}));
   buttons_->setDirection(owned > 0 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   add_->setText(localized(owned > 0 ? QStringLiteral("minifig.detail.addCopy")
                                     : QStringLiteral("minifig.detail.addToCollection")));

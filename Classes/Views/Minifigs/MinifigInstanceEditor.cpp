@@ -76,6 +76,12 @@ MinifigInstanceEditor::MinifigInstanceEditor(ManagedObjectContext& context, User
   column_->addSpacerItem(stretch_);
   setWidget(content);
   connect(model_, &MinifigInstanceEditorViewModel::loaded, this, &MinifigInstanceEditor::fill);
+  // A copy that could not be read leaves an empty form that takes no edits, and says why.
+  connect(model_, &MinifigInstanceEditorViewModel::loaded, this, [this] {
+    widget()->setEnabled(!model_->loadFailure());
+    if (const auto& failure = model_->loadFailure())
+      showInformation(window(), text("minifig.editor.readFailed.title"), *failure);
+  });
   connect(model_, &MinifigInstanceEditorViewModel::saveFailed, this, [this](const QString& message) {
     showInformation(window(), text("minifig.editor.saveFailed.title"), message);
   });

@@ -9,6 +9,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "Services/CaughtFailure.h"
 #include "SetNumberNormalizer.h"
 #include "ViewModels/SetDetail/InstructionLinkStore.h"
 #include "ViewModels/SetDetail/SetDetailViewModel.h"
@@ -110,8 +111,15 @@ void OverviewTab::updateBooklets() {
 }
 
 void OverviewTab::loadInstructionsIfNeeded() {
-  const std::shared_ptr<CatalogSet> set = model_->brickSet()->catalogSet();
-  if (!set || isLoadingInstructions_ || !InstructionLinkStore::needsLookup(*set)) return;
+  if (isLoadingInstructions_) return;
+  std::shared_ptr<CatalogSet> set;
+  bool needed = false;
+  // Asked from the event loop: a read that fails is logged and asks for nothing.
+  caughtFailure("[SetDetail] reading the stored booklet links", [&] {
+    set = model_->brickSet()->catalogSet();
+    needed = set && InstructionLinkStore::needsLookup(*set);
+  });
+  if (!needed) return;
   isLoadingInstructions_ = true;
   updateBooklets();
 

@@ -1,9 +1,11 @@
 #include "Views/Shell/ShellAlerts.h"
 
 #include "Localization.h"
+#include "ViewModels/Shell/StoreListModel.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace pellworth {
 
@@ -38,6 +40,15 @@ QMessageBox* showConfirmation(QWidget* parent, const QString& title, const QStri
                    });
   box->open();
   return box;
+}
+
+void alertReadFailures(QWidget* place, const StoreListModel& list) {
+  const auto tell = [place, &list] {
+    if (const auto& failure = list.readFailure())
+      showInformation(place->window(), localized(QStringLiteral("general.readFailed.title")), *failure);
+  };
+  QObject::connect(&list, &StoreListModel::readFailureChanged, place, tell);
+  QTimer::singleShot(0, place, tell);
 }
 
 }  // namespace pellworth

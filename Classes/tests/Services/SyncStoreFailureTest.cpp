@@ -61,12 +61,26 @@ TEST_F(SyncStoreFailureTest, ASetThatCannotBeSavedThrowsTheStoreErrorAndSyncsNoP
   EXPECT_EQ(log_.count(QStringLiteral("Synced")), 0) << "the parts sync did not run";
 }
 
+// A set whose inventory could not be copied is no finished sync: the add that asked for it fails
+// (its copy would have no checklist lines), and the set row stays for the next try.
+void expectPartsFailure(CatalogSyncService& sync) {
+  try {
+    sync.syncSet(QStringLiteral("6000-1"));
+    ADD_FAILURE() << "the sync reported success";
+  } catch (const CatalogSyncService::SyncError& error) {
+    EXPECT_EQ(error.kind(), CatalogSyncService::SyncError::Kind::syncFailed);
+    EXPECT_TRUE(error.errorDescription().startsWith(QStringLiteral("Sync failed at parts: ")));
+  }
+}
+
 TEST_F(SyncStoreFailureTest, PartsThatCannotBeSavedLeaveTheSetAndCanBeSyncedAgain) {
   // The lines are stored first, the parts and colours at the end: either failing keeps neither.
   for (const QString& refused : {CatalogSetPart::entityName(), CatalogPart::entityName()}) {
     SCOPED_TRACE(refused.toStdString());
     refuseInserts(refused);
-    const ObjectID id = sync_.syncSet(QStringLiteral("6000-1"));
+    expectPartsFailure(sync_);
+    const ObjectID id =
+        persistence_.newBackgroundContext()->fetchObjectIDs(FetchRequest(CatalogSet::entityName())).value(0);
     EXPECT_EQ(log_.count(QStringLiteral("sync: Failed to sync parts for 6000-1: ")), 1);
     EXPECT_EQ(count(CatalogSet::entityName()), 1);
     EXPECT_EQ(count(CatalogPart::entityName()), 0) << "the block is stored whole or not at all";
@@ -100,7 +114,7 @@ TEST_P(SyncStoreReadFailureTest, EndsThePartsSyncWithoutMakingStoredRowsAgain) {
   ASSERT_EQ(before.last(), 5);
 
   failReads(GetParam());
-  sync_.syncSet(QStringLiteral("6000-1"));
+  expectPartsFailure(sync_);
   EXPECT_EQ(log_.count(QStringLiteral("sync: Failed to sync parts for 6000-1: ")), 1);
   for (int i = 0; i < tables.size(); ++i) {
     const QString table = tables[i] == GetParam() ? tables[i] + QStringLiteral("_rows") : tables[i];

@@ -34,6 +34,13 @@ inline void failReads(sqlite3* raw, const QString& table) {
                          .arg(table, columns.join(u','), values.join(u',')));
 }
 
+// Undoes failReads: the table's rows are readable again.
+inline void restoreReads(sqlite3* raw, const QString& table) {
+  executeOrFail(raw, QStringLiteral("DROP TRIGGER pass_inserts; DROP VIEW \"%1\"; "
+                                    "ALTER TABLE \"%1_rows\" RENAME TO \"%1\"")
+                         .arg(table));
+}
+
 // The same on the store file at `storePath`, through a connection of its own.
 inline void failReads(const QString& storePath, const QString& table) {
   sqlite3* raw = nullptr;
