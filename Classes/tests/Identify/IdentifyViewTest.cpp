@@ -13,6 +13,7 @@
 #include "Views/Identify/IdentifyWindow.h"
 #include "Views/Identify/IdentifyYearMenu.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QDialog>
 #include <QLineEdit>
@@ -111,10 +112,15 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
   before->setFocus();
   QTest::keyClick(before, Qt::Key_Tab);
   ASSERT_TRUE(grid->hasFocus());
-  EXPECT_EQ(grid->accessibleName(), QStringLiteral("Set 0"));  // what a screen reader announces
+  // What a screen reader announces.
+  const auto focusedName = [grid] {
+    const QAccessibleInterface* card = QAccessible::queryAccessibleInterface(grid)->focusChild();
+    return card ? card->text(QAccessible::Name) : QString();
+  };
+  EXPECT_EQ(focusedName(), QStringLiteral("Set 0"));
   QTest::keyClick(grid, Qt::Key_Tab);
   EXPECT_EQ(grid->focusedCard(), 1);
-  EXPECT_EQ(grid->accessibleName(), QStringLiteral("Set 1"));
+  EXPECT_EQ(focusedName(), QStringLiteral("Set 1"));
   QTest::keyClick(grid, Qt::Key_Space);
   ASSERT_EQ(picked.size(), 1);
   EXPECT_EQ(picked.takeFirst().first().toInt(), 1);
@@ -125,7 +131,7 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
   section->showResults(false, 2, cards(2));
   EXPECT_EQ(grid->focusedCard(), 0);
   before->setFocus();
-  EXPECT_EQ(grid->accessibleName(), QString());
+  EXPECT_EQ(focusedName(), QString());
 }
 
 // Only the cards that are drawn ask for their pictures: a hundred cards in a short window ask
