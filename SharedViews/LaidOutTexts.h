@@ -5,10 +5,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QList>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QStaticText>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 
 #include <memory>
@@ -75,6 +77,25 @@ Texts& keptPerFont(const QFont& font, std::size_t most, Fill fill) {
   perFont->push_back(std::move(texts));
   return *perFont->back();
 }
+
+// The texts of the whole process laid out once (`QStaticText`) and drawn as often as views show
+// them: rows and cards repeat names, and every one again each time it is painted. Each text is
+// kept by its words, font and the width it was cut or broken at; once kKeptLaidOutTexts are kept,
+// the least recently asked for goes. Off the main thread a text is laid out afresh and not kept.
+inline constexpr int kKeptLaidOutTexts = 8000;
+
+// `text` on one line in `font`.
+QStaticText laidOutText(const QString& text, const QFont& font);
+// `text` on one line, cut with an ellipsis (where `mode` says) where it is wider than `room`.
+QStaticText fittedText(const QString& text, const QFont& font, int room, Qt::TextElideMode mode = Qt::ElideRight);
+// `text` in at most two lines of `width`, the second one cut with an ellipsis at its end.
+QStringList cardNameLines(const QString& text, const QFont& font, int width);
+// The lines of cardNameLines, laid out.
+QList<QStaticText> laidOutCardName(const QString& text, const QFont& font, int width);
+
+// Draws one line of `text` in the painter's font and pen as `painter.drawText(box, alignment,
+// text)` does, from its kept layout where kept layouts can stand for drawing on `painter`.
+void drawTextLine(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
 
 // Whether kept layouts can stand for drawing on `painter`: the screen or an image, from the main
 // thread, whose texts alone are kept; a printer or a worker lays its texts out itself.

@@ -16,24 +16,6 @@
 
 namespace pellworth {
 
-QStringList cardNameLines(const QString& text, const QFont& font, int width) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  QStringList lines;
-  while (lines.size() < 2) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (lines.size() == 1) {
-      lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
-      break;
-    }
-    lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-  }
-  layout.endLayout();
-  return lines;
-}
-
 namespace {
 
 // Names kept per font; the least recently drawn go first, one at a time.

@@ -1,6 +1,7 @@
 #include "FilterChip.h"
 #include "Identify/GatedCatalogSource.h"
 #include "Identify/IdentifyViewModelTest.h"
+#include "PlatformAdjustments.h"
 #include "ViewModels/Identify/IdentifySetViewModel.h"
 #include "Views/Identify/IdentifyCandidatesSection.h"
 #include "Views/Identify/IdentifyPartFilterRow.h"
@@ -9,6 +10,7 @@
 #include "Views/Identify/IdentifyQuantityStepper.h"
 #include "Views/Identify/IdentifyResultSheet.h"
 #include "Views/Identify/IdentifySelectionChip.h"
+#include "Views/Identify/IdentifyStyle.h"
 #include "Views/Identify/IdentifyView.h"
 #include "Views/Identify/IdentifyWindow.h"
 #include "Views/Identify/IdentifyYearMenu.h"
@@ -516,3 +518,31 @@ TEST_F(IdentifyViewTest, AWindowClosedDuringAQueryIsLeftAlone) {
 }
 
 }  // namespace
+
+// A form's one-line label, drawn from its kept layout, shows what a label shows: in each
+// alignment, enabled and not, and where its text is wider than the label.
+TEST(IdentifyTextLabel, DrawsAsALabelDraws) {
+  const auto image = [](QLabel& label) {
+    QImage picture(label.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    label.render(&picture, QPoint(), QRegion(), {});
+    return picture;
+  };
+  const Qt::Alignment alignments[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignRight | Qt::AlignTop};
+  for (const Qt::Alignment alignment : alignments) {
+    for (const bool enabled : {true, false}) {
+      for (const QString& text : {QStringLiteral("Colour"), QStringLiteral("A much longer text than the label holds")}) {
+        IdentifyTextLabel kept;
+        QLabel plain;
+        for (QLabel* label : {static_cast<QLabel*>(&kept), &plain}) {
+          IdentifyStyle::secondaryLabel(text, textStyleFont(TextStyle::caption), label);
+          label->setAlignment(alignment);
+          label->setEnabled(enabled);
+          label->resize(120, 30);
+        }
+        EXPECT_TRUE(image(kept) == image(plain))
+            << int(alignment) << (enabled ? " enabled " : " disabled ") << qPrintable(text);
+      }
+    }
+  }
+}
