@@ -1,7 +1,12 @@
 #include "LaidOutTexts.h"
 
 #include <QCache>
+#include <QFontMetricsF>
+#include <QTransform>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace pellworth {
 

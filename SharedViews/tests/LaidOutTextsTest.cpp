@@ -10,19 +10,19 @@
 
 using namespace pellworth;
 
-// A text cut when the kept texts are full (so they start afresh while it is made) is the text cut
-// at that room, and so is every cut text after it.
-TEST(LaidOutTexts, ATextCutAsTheKeptTextsStartAfreshIsTheCutText) {
-  LaidOutTexts texts;
+// A text cut when the kept texts are full (so the least recently asked for goes while it is made)
+// is the text cut at that room, and so is every cut text after it.
+TEST(LaidOutTexts, ATextCutAsTheKeptTextsAreFullIsTheCutText) {
   const QFont font;
   const QFontMetrics metrics(font);
   const QString name = QStringLiteral("Brick, Modified 1 x 2 with Studs on One Side and a Long Name");
   const int room = metrics.horizontalAdvance(name) / 2;
   const QString cut = metrics.elidedText(name, Qt::ElideRight, room);
-  for (qsizetype i = 0; i < LaidOutTexts::kMostTexts - 1; ++i) (void)texts.text(QString::number(i), font);
-  EXPECT_EQ(texts.fitted(name, font, room).text(), cut);
-  EXPECT_EQ(texts.fitted(name, font, room).text(), cut);
-  EXPECT_EQ(texts.text(name, font).text(), name);
+  for (int i = 0; i < kKeptLaidOutTexts - 1; ++i) (void)laidOutText(QString::number(i), font);
+  EXPECT_EQ(fittedText(name, font, room).text(), cut);
+  EXPECT_EQ(fittedText(name, font, room).text(), cut);
+  EXPECT_EQ(laidOutText(name, font).text(), name);
+  EXPECT_EQ(fittedText(name, font, room, Qt::ElideMiddle).text(), metrics.elidedText(name, Qt::ElideMiddle, room));
 }
 
 // A line drawn from its kept layout is the line drawText draws: in every alignment, at whole and
