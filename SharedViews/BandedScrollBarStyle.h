@@ -6,6 +6,12 @@ namespace pellworth {
 
 // The desktop's style, with tall scroll bars drawn in bands (see RasterBands.h): every list's
 // scroll bar is repainted as it scrolls, and its groove is a fill as tall as the list.
+//
+// It works around Qt 6.4's raster engine, which blends a see-through fill, outline or line of 96
+// device rows or more on the global thread pool while the painting thread waits (up to 30 ms on a
+// busy machine). Check it again at each Qt upgrade: where the engine no longer hands such blends
+// to its pool, the desktop's own style draws the same pixels and this proxy can go, with the bands
+// of CachedShape.cpp and separatorLine().
 class BandedScrollBarStyle : public QProxyStyle {
  public:
   // Over `base` (owned), or over the desktop's own style.

@@ -3,6 +3,7 @@
 #include "LaidOutTexts.h"
 #include "RasterBands.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QImage>
 #include <QPaintEngine>
@@ -24,6 +25,18 @@ bool canCopy(const QPainter& painter) {
   return drawsLaidOutTexts(painter) && painter.transform().type() <= QTransform::TxTranslate;
 }
 
+// What every shape may draw from besides its look: the application's font (text styles and symbol
+// sizes follow it) and palette (the foreground and background colours).
+QString appearance() {
+  static QFont font;
+  static QString fontKey;
+  if (fontKey.isEmpty() || QApplication::font() != font) {
+    font = QApplication::font();
+    fontKey = font.key();
+  }
+  return fontKey + u'.' + QString::number(QApplication::palette().cacheKey());
+}
+
 // The kept picture of `look` drawn at `size` and `offset` within its first pixel.
 QPixmap cachedPicture(const QString& look, const QSizeF& size, const QPointF& offset, qreal ratio,
                       const std::function<void(QPainter&, const QRectF&)>& draw) {
@@ -31,7 +44,8 @@ QPixmap cachedPicture(const QString& look, const QSizeF& size, const QPointF& of
   const quint64 geometry = (quint64(qRound(size.width() * 4)) << 40) | (quint64(qRound(size.height() * 4)) << 20) |
                            (quint64(qRound(offset.x() * 4)) << 16) | (quint64(qRound(offset.y() * 4)) << 12) |
                            quint64(qRound(ratio * 100));
-  const QString key = QStringLiteral("pellworth.shape.") + look + u'.' + QString::number(geometry);
+  const QString key =
+      QStringLiteral("pellworth.shape.") + look + u'.' + QString::number(geometry) + u'.' + appearance();
   QPixmap shape;
   if (!QPixmapCache::find(key, &shape)) {
     const QSizeF whole(std::ceil(offset.x() + size.width()), std::ceil(offset.y() + size.height()));

@@ -10,8 +10,9 @@ class QPainter;
 namespace pellworth {
 
 // Draws a shape that many rows repeat (an empty picture tile, a colour swatch) from a picture made
-// the first time its `look` (what the shape shows: colours, kind), size, device ratio and offset
-// within a pixel are asked for. `draw` paints the shape into `rect` as it would on the screen. Where
+// the first time its `look` (everything else the shape is drawn from: colours, kind, fonts, text),
+// size, device ratio and offset within a pixel are asked for with the application's font and
+// palette, which the look need not name. `draw` paints the shape into `rect` as it would on the screen. Where
 // the picture cannot stand for the shape (a printer, a turned or scaled painter, a worker thread),
 // `draw` paints on `painter` directly.
 void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& look,

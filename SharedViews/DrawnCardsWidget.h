@@ -17,7 +17,9 @@ class ImageLoader;
 // A widget that draws many picture cards itself instead of holding a widget per card, so only
 // the cards that get drawn cost anything: a card asks for its picture the first time it is drawn,
 // and a spinner turns over the pictures under way. A click, or Space or Return on the card that
-// has the focus (Tab and the arrow keys move it), activates the card.
+// has the focus (Tab and the arrow keys move it), activates the card. Screen readers meet the
+// widget as a list and each card as a button of its own, with its name, description, place and a
+// press.
 class DrawnCardsWidget : public QWidget {
   Q_OBJECT
 
@@ -37,6 +39,11 @@ class DrawnCardsWidget : public QWidget {
   int picturesAsked() const;
   // -1 while no card has the focus.
   int focusedCard() const { return focused_; }
+  // What a screen reader says of a card.
+  virtual QString cardName(int index) const = 0;
+  virtual QString cardDescription(int index) const = 0;
+  // Activates a card as a click on it does.
+  void pressCard(int index);
 
  protected:
   explicit DrawnCardsWidget(QWidget* parent = nullptr, ImageCacheService* images = nullptr);

@@ -1,6 +1,7 @@
 #include "FilterChip.h"
 
 #include "ColorSwatch.h"
+#include "LaidOutTexts.h"
 #include "PlatformAdjustments.h"
 
 #include <QMouseEvent>
@@ -92,11 +93,8 @@ CategoryFilterChip::CategoryFilterChip(const QString& name, bool isSelected, Act
     : FilterChipBase(isSelected, std::move(action), std::move(longPressAction), parent) {
   setText(name);
   setFont(textStyleFont(TextStyle::caption));
-  label_.setText(name);
-  label_.setTextFormat(Qt::PlainText);
-  label_.prepare(QTransform(), font());
-  // The laid-out text gives the width: measuring the name again would lay it out a second time.
-  size_ = {qRound(label_.size().width()) + 16, QFontMetrics(font()).height() + 6};
+  // The kept layout gives the width: measuring the name again would lay it out a second time.
+  size_ = {qRound(laidOutText(name, font()).size().width()) + 16, QFontMetrics(font()).height() + 6};
   setFixedSize(size_);
 }
 
@@ -111,8 +109,8 @@ void CategoryFilterChip::paintEvent(QPaintEvent*) {
   capsule.addRoundedRect(bounds, radius, radius);
   painter.fillPath(capsule, fill);
   painter.setPen(isSelected() ? accentColor() : primaryForeground());
-  const QSizeF label = label_.size();
-  painter.drawStaticText(bounds.center() - QPointF(label.width() / 2, label.height() / 2), label_);
+  const QStaticText label = laidOutText(text(), font());
+  painter.drawStaticText(bounds.center() - QPointF(label.size().width() / 2, label.size().height() / 2), label);
   painter.setPen(QPen(isSelected() ? accentColor() : QColor(Qt::transparent), 1));
   painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QStaticText>
 #include <QTimer>
 
 #include <functional>
@@ -73,9 +72,8 @@ class CategoryFilterChip : public FilterChipBase {
   bool hitButton(const QPoint& pos) const override;
 
  private:
-  // Measured and laid out once: a strip lays out and paints its chips again with every batch.
+  // Measured once: a strip lays out its chips again with every batch.
   QSize size_;
-  QStaticText label_;
 };
 
 }  // namespace pellworth

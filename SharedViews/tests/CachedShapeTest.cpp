@@ -5,12 +5,15 @@
 #include "SymbolPainter.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 using namespace pellworth;
 using pellworth::test::at;
@@ -201,3 +204,59 @@ TEST(CachedShapes, TallSeeThroughPicturesAreCopiedWithoutTheThreadPool) {
   }
 }
 
+
+// A kept picture follows what it was drawn from: after the application's font or palette changes,
+// each shape shows what it shows with no picture kept, never the picture kept before the change.
+TEST(CachedShapes, FollowTheApplicationsFontAndPalette) {
+  const QFont font = QApplication::font();
+  const QPalette palette = QApplication::palette();
+  QFont larger = font;
+  larger.setPointSizeF(font.pointSizeF() * 1.5);
+  QPalette dark = palette;
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::Window, Qt::black);
+  dark.setColor(QPalette::Base, Qt::black);
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {{"font", [&] { QApplication::setFont(larger); }},
+                            {"palette", [&] { QApplication::setPalette(dark); }}};
+  struct Shape {
+    const char* name;
+    Draw draw;
+    bool followsFont;
+  };
+  const Shape shapes[] = {
+      {"card's waiting tile", [](QPainter& p, const QRectF& r) { paintCardTile(p, r, {}, false, 0); }, true},
+      {"card's loading tile", [](QPainter& p, const QRectF& r) { paintCardTile(p, r, {}, true, 3); }, false},
+      {"kept missing cover",
+       [](QPainter& p, const QRectF& r) {
+         paintCachedShape(p, r, QStringLiteral("testCover"),
+                          [](QPainter& on, const QRectF& box) { paintCover(on, box, {}, false, 0); });
+       },
+       true},
+      {"empty thumbnail", [](QPainter& p, const QRectF& r) { paintThumbnailTile(p, r, {}); }, false},
+  };
+  const QRectF rect(4, 4, 110, 90);
+  const QSize size(120, 100);
+  for (const Change& change : changes) {
+    for (const Shape& shape : shapes) {
+      QApplication::setFont(font);
+      QApplication::setPalette(palette);
+      const QImage before = drawnOnScreen(shape.draw, rect, size);
+      change.apply();
+      const QImage kept = drawnOnScreen(shape.draw, rect, size);
+      QPixmapCache::clear();
+      const QImage afresh = drawnOnScreen(shape.draw, rect, size);
+      EXPECT_LE(differingPixels(kept, afresh), 8) << shape.name << " after a change of " << change.name;
+      // The change shows: a picture kept from before would differ.
+      if (std::string_view(change.name) == "palette" || shape.followsFont) {
+        EXPECT_GT(differingPixels(before, afresh), 8) << shape.name << " after a change of " << change.name;
+      }
+    }
+  }
+  QApplication::setFont(font);
+  QApplication::setPalette(palette);
+}

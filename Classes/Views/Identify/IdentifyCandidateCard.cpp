@@ -2,6 +2,7 @@
 
 #include "BrickImage.h"
 #include "CachedShape.h"
+#include "LaidOutTexts.h"
 #include "PlatformAdjustments.h"
 #include "Views/Identify/IdentifyStyle.h"
 #include "Views/Identify/IdentifyViewStyle.h"
@@ -57,33 +58,24 @@ void IdentifyCandidateCard::paint(QPainter& painter, const QRect& card, const Co
     paintPlaceholder(painter, coverBox, picture.loading, picture.spinnerPhase);
   else
     paintCover(painter, QRectF(coverBox), picture.image, false, 0);
-  // The texts are laid out and shaped once per card, width and palette, then copied: the grid
-  // repaints its cards on every turn of a loading picture's spinner.
+  // The texts are drawn from their kept layouts: the grid repaints its cards on every turn of a
+  // loading picture's spinner.
   const QFont font = nameFont();
   const int lineSpacing = QFontMetrics(font).lineSpacing();
+  int y = kPadding + kImageHeight + kSpacing;
+  painter.setFont(font);
+  painter.setPen(primaryForeground());
+  for (const QStaticText& line : laidOutCardName(content.name, font, inner)) {
+    drawTextLine(painter, QRectF(kPadding, y, inner, lineSpacing), Qt::AlignHCenter | Qt::AlignVCenter, line.text());
+    y += lineSpacing;
+  }
   const QFont caption = captionFont();
-  const int captionHeight = QFontMetrics(caption).height();
-  const int textTop = kPadding + kImageHeight + kSpacing;
-  const QRectF texts(kPadding, textTop, inner, 2 * lineSpacing + kSpacing + captionHeight);
-  const QColor secondary = IdentifyStyle::secondaryText();
-  const QString look =
-      QStringLiteral("identifyCardTexts.%1.%2.%3.").arg(width).arg(primaryForeground().rgba()).arg(secondary.rgba()) +
-      font.key() + u'.' + caption.key() + u'.' + content.name + u'\n' + content.caption;
-  paintCachedShape(painter, texts, look, [&](QPainter& p, const QRectF& box) {
-    const int left = int(box.left());
-    int y = int(box.top());
-    p.setFont(font);
-    p.setPen(primaryForeground());
-    for (const QString& line : nameLines(content.name, width)) {
-      p.drawText(QRect(left, y, inner, lineSpacing), Qt::AlignHCenter | Qt::AlignVCenter, line);
-      y += lineSpacing;
-    }
-    y = int(box.top()) + 2 * lineSpacing + kSpacing;
-    p.setFont(caption);
-    p.setPen(secondary);
-    p.drawText(QRect(left, y, inner, captionHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-               QFontMetrics(caption).elidedText(content.caption, Qt::ElideRight, inner));
-  });
+  y = kPadding + kImageHeight + kSpacing + 2 * lineSpacing + kSpacing;
+  painter.setFont(caption);
+  painter.setPen(IdentifyStyle::secondaryText());
+  const QStaticText shown = fittedText(content.caption, caption, inner);
+  drawTextLine(painter, QRectF(kPadding, y, inner, QFontMetrics(caption).height()), Qt::AlignHCenter | Qt::AlignVCenter,
+               shown.text());
   painter.restore();
 }
 

@@ -112,13 +112,4 @@ bool IdentifyCandidateGrid::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-// The cards are not widgets of their own: a screen reader hears the card that has the focus as
-// the grid's name.
-void IdentifyCandidateGrid::focusedCardChanged() {
-  const int focused = focusedCard();
-  const bool onCard = focused >= 0 && focused < cards_.size();
-  setAccessibleName(onCard ? cards_[focused].name : QString());
-  setAccessibleDescription(onCard ? cards_[focused].caption : QString());
-}
-
 }  // namespace pellworth

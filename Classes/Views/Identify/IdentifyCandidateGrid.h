@@ -28,6 +28,8 @@ class IdentifyCandidateGrid : public DrawnCardsWidget {
   int cardCount() const override { return int(cards_.size()); }
   QRect cardRect(int index) const override;
   int indexAt(const QPoint& point) const override;
+  QString cardName(int index) const override { return cards_[index].name; }
+  QString cardDescription(int index) const override { return cards_[index].caption; }
   int columnCount() const;
 
   QSize sizeHint() const override;
@@ -43,7 +45,6 @@ class IdentifyCandidateGrid : public DrawnCardsWidget {
   void paintEvent(QPaintEvent* event) override;
   PictureSource pictureSource(int index) const override;
   void activate(int index) override { emit cardPicked(index); }
-  void focusedCardChanged() override;
 
  private:
   int columnWidth() const;

@@ -1,6 +1,6 @@
 #include "Views/Identify/IdentifySelectionChip.h"
 
-#include "CachedShape.h"
+#include "LaidOutTexts.h"
 #include "PlatformAdjustments.h"
 #include "Views/Identify/IdentifyStyle.h"
 
@@ -34,33 +34,22 @@ QSize IdentifySelectionChip::sizeHint() const {
   return {metrics.horizontalAdvance(text()) + 2 * kHorizontalPadding, metrics.height() + 2 * kVerticalPadding};
 }
 
-// A form shows a dozen chips in a few looks and repaints them all with the form: each look is
-// drawn once and copied.
+// The box is copied from a kept picture per look and the text drawn from its kept layout: a form
+// shows a dozen chips in a few looks and repaints them all with the form.
 void IdentifySelectionChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setOpacity(drawnOpacity());
-  const bool focused = hasFocus();
-  const QString look = QStringLiteral("identifyChip.%1.%2.%3.%4.%5.")
-                           .arg(int(selected_))
-                           .arg(int(focused))
-                           .arg(accentColor().rgba())
-                           .arg(primaryForeground().rgba())
-                           .arg(secondaryForeground().rgba()) +
-                       font().key() + u'.' + text();
-  paintCachedShape(painter, QRectF(rect()), look, [&](QPainter& p, const QRectF& box) {
-    const QColor fill =
-        selected_ ? IdentifyStyle::withAlpha(accentColor(), 0.2) : IdentifyStyle::withAlpha(secondaryForeground(), 0.1);
-    const QColor outline = selected_ ? accentColor() : QColor(Qt::transparent);
-    IdentifyStyle::paintRoundedBox(p, box, kRadius, fill, outline);
-    p.setFont(font());
-    p.setPen(primaryForeground());
-    p.drawText(box, Qt::AlignCenter, text());
-    if (focused) {
-      p.setPen(QPen(accentColor(), 1, Qt::DotLine));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kRadius, kRadius);
-    }
-  });
+  const QRectF box(rect());
+  const QColor fill =
+      selected_ ? IdentifyStyle::withAlpha(accentColor(), 0.2) : IdentifyStyle::withAlpha(secondaryForeground(), 0.1);
+  IdentifyStyle::paintRoundedBox(painter, box, kRadius, fill, selected_ ? accentColor() : QColor(Qt::transparent));
+  painter.setPen(primaryForeground());
+  drawTextLine(painter, box, Qt::AlignCenter, text());
+  if (hasFocus()) {
+    painter.setPen(QPen(accentColor(), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kRadius, kRadius);
+  }
 }
 
 }  // namespace pellworth

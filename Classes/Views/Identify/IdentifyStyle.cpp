@@ -1,6 +1,7 @@
 #include "Views/Identify/IdentifyStyle.h"
 
 #include "CachedShape.h"
+#include "LaidOutTexts.h"
 #include "PlatformAdjustments.h"
 
 #include <QLabel>
@@ -15,23 +16,17 @@ namespace pellworth {
 
 void IdentifyTextLabel::paintEvent(QPaintEvent* event) {
   const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
-  if (!plain || wordWrap() || text().isEmpty() || frameShape() != QFrame::NoFrame || margin() != 0 || indent() >= 0) {
+  if (!plain || wordWrap() || text().isEmpty() || frameShape() != QFrame::NoFrame || margin() != 0 || indent() >= 0 ||
+      !isEnabled()) {
     QLabel::paintEvent(event);
     return;
   }
+  // As the style draws an enabled label's text.
   QStyleOption option;
   option.initFrom(this);
-  const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment()));
-  const QString look = QStringLiteral("identifyLabel.%1.%2.%3.")
-                           .arg(option.palette.brush(foregroundRole()).color().rgba())
-                           .arg(flags)
-                           .arg(int(isEnabled())) +
-                       font().key() + u'.' + text();
   QPainter painter(this);
-  paintCachedShape(painter, QRectF(contentsRect()), look, [&](QPainter& p, const QRectF& box) {
-    p.setFont(font());
-    style()->drawItemText(&p, box.toRect(), flags, option.palette, isEnabled(), text(), foregroundRole());
-  });
+  painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+  drawTextLine(painter, QRectF(contentsRect()), QStyle::visualAlignment(layoutDirection(), alignment()), text());
 }
 
 }  // namespace pellworth

@@ -10,7 +10,7 @@ namespace pellworth {
 
 // A one-line plain-text label of the identify forms. The forms repaint their labels with the
 // section boxes under them on every small change, and a label lays out and shapes its text again
-// for each paint: this one keeps its drawn text per text, font, colour and size.
+// for each paint: this one draws its text from the kept layouts.
 class IdentifyTextLabel : public QLabel {
  public:
   using QLabel::QLabel;

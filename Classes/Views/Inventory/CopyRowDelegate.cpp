@@ -1,6 +1,7 @@
 #include "Views/Inventory/CopyRowDelegate.h"
 
 #include "ConditionBadge.h"
+#include "LaidOutTexts.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "Views/Inventory/Capsules.h"
@@ -35,14 +36,8 @@ QSize measure(const CopyRowPiece& piece) {
   return {};
 }
 
-// The piece with its size. Its text is laid out when first drawn, and the layout kept: the copies
-// of a static text share it.
 CopyRowPiece measured(CopyRowPiece piece) {
   piece.size = measure(piece);
-  if (!piece.text.isEmpty()) {
-    piece.laidOut.setText(piece.text);
-    piece.laidOut.setTextFormat(Qt::PlainText);
-  }
   return piece;
 }
 
@@ -53,9 +48,10 @@ void drawText(QPainter& painter, const CopyRowPiece& piece, const QRect& box, Qt
     painter.drawText(box, alignment | Qt::AlignVCenter, shown);
     return;
   }
-  const QSizeF text = piece.laidOut.size();
+  const QStaticText laidOut = laidOutText(piece.text, piece.font);
+  const QSizeF text = laidOut.size();
   const qreal left = alignment.testFlag(Qt::AlignHCenter) ? box.left() + (box.width() - text.width()) / 2 : box.left();
-  painter.drawStaticText(QPointF(left, box.top() + (box.height() - text.height()) / 2), piece.laidOut);
+  painter.drawStaticText(QPointF(left, box.top() + (box.height() - text.height()) / 2), laidOut);
 }
 
 int widthOf(const QList<QSize>& sizes, int spacing) {

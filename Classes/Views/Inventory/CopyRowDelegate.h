@@ -7,7 +7,6 @@
 #include <QList>
 #include <QMetaType>
 #include <QRect>
-#include <QStaticText>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -26,10 +25,9 @@ struct CopyRowPiece {
   int padding = 0;    // a capsule's room beside its text
   OverallCondition condition = OverallCondition::new_;
   QString help;  // the piece's tool tip and accessible description
-  // Measured once when the piece is made (`CopyRowPieces`), laid out once when first drawn: painting
-  // a row again shapes no text.
+  // Measured once when the piece is made (`CopyRowPieces`); its text is drawn from the kept
+  // layouts, so painting a row again shapes no text.
   QSize size;
-  QStaticText laidOut;
 };
 
 // The pieces of copy rows, measured.

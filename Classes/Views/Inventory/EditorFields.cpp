@@ -1,7 +1,6 @@
 #include "Views/Inventory/EditorFields.h"
 
 #include "AppSymbol.h"
-#include "CachedShape.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventoryForm.h"
@@ -11,19 +10,14 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHash>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStyleOptionGroupBox>
-#include <QStylePainter>
 #include <QValidator>
 
 #include <algorithm>
-#include <functional>
 
 namespace pellworth::EditorFields {
 
@@ -115,56 +109,7 @@ class SectionBox : public QGroupBox {
     QGroupBox::resizeEvent(event);
   }
 
-  // The frame is copied from a kept picture of a small box: the style stretches its frame picture
-  // over the whole box, the costliest part of a form's first paint. A style that cuts the frame
-  // for the title paints the box itself.
-  void paintEvent(QPaintEvent* event) override {
-    QStyleOptionGroupBox option;
-    initStyleOption(&option);
-    // The frame's edges, and the gap above it for the title, lie within the contents margins.
-    const QMargins margins = contentsMargins();
-    const int corner = std::max({margins.top(), margins.left(), margins.right(), margins.bottom()}) + 8;
-    const QString look = QStringLiteral("sectionBox.%1.%2.%3.%4.%5")
-                             .arg(style()->name())
-                             .arg(option.text.isEmpty() ? "untitled" : "titled")
-                             .arg(palette().cacheKey())
-                             .arg(uint(option.state), 0, 16)
-                             .arg(fontMetrics().height());
-    const auto drawFrame = [&](QPainter& painter, const QRectF& box, const QString& title) {
-      QStyleOptionGroupBox frame = option;
-      frame.rect = box.toRect();
-      frame.text = title;
-      frame.subControls = QStyle::SC_GroupBoxFrame;
-      style()->drawComplexControl(QStyle::CC_GroupBox, &frame, &painter, this);
-    };
-    if (!frameIgnoresTitle(look, 2 * corner + 1, drawFrame)) {
-      QGroupBox::paintEvent(event);
-      return;
-    }
-    QStylePainter painter(this);
-    paintCachedFrame(painter, rect(), look, corner,
-                     [&](QPainter& sample, const QRectF& box) { drawFrame(sample, box, option.text); });
-    option.subControls &= ~QStyle::SC_GroupBoxFrame;
-    painter.drawComplexControl(QStyle::CC_GroupBox, option);
-  }
-
  private:
-  // Whether the style draws a box of `side` points the same with a title as without, asked once
-  // per look.
-  static bool frameIgnoresTitle(const QString& look, int side,
-                                const std::function<void(QPainter&, const QRectF&, const QString&)>& draw) {
-    static QHash<QString, bool> known;
-    if (const auto found = known.constFind(look); found != known.cend()) return *found;
-    const auto drawn = [&](const QString& title) {
-      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
-      QPainter painter(&image);
-      draw(painter, QRectF(0, 0, side, side), title);
-      return image;
-    };
-    return *known.insert(look, drawn(QStringLiteral("Title")) == drawn(QString()));
-  }
-
   struct Widths {
     int labels = 0;  // the widest label's
     int fields = 0;  // the widest field's least

@@ -2,6 +2,7 @@
 
 #include "BrickImage.h"
 #include "CachedShape.h"
+#include "LaidOutTexts.h"
 #include "ColorSwatch.h"
 #include "ImagePreviewPopover.h"
 #include "Images/ImageCacheService.h"
@@ -463,7 +464,7 @@ void PartLinesView::paintCounter(QPainter& painter, const PartLine& line, const 
   const QFont font = countFont();
   painter.setFont(font);
   painter.setPen(colour);
-  const QStaticText& count = counts_.text(countTextOf(line), font);
+  const QStaticText count = laidOutText(countTextOf(line), font);
   const QSizeF size = count.size();
   painter.drawStaticText(
       QPointF(text.left() + (text.width() - size.width()) / 2, text.top() + (text.height() - size.height()) / 2),
@@ -491,7 +492,7 @@ void PartLinesView::paintListRow(QPainter& painter, const Item& item) const {
       right -= 22;
     }
   } else {
-    const int width = int(std::ceil(counts_.text(countTextOf(line), countFont()).size().width())) + 4;
+    const int width = int(std::ceil(laidOutText(countTextOf(line), countFont()).size().width())) + 4;
     paintCounter(painter, line, {}, {}, QRect(right - width, r.top(), width, r.height()));
     right -= width + 8;
   }
@@ -501,29 +502,29 @@ void PartLinesView::paintListRow(QPainter& painter, const Item& item) const {
   const QFont body = textStyleFont(TextStyle::body);
   painter.setFont(body);
   painter.setPen(primaryForeground());
-  const QStaticText& name = names_.fitted(line.partName, body, width);
+  const QStaticText name = fittedText(line.partName, body, width);
   painter.drawStaticText(QPointF(left, r.top() + 3 + (18 - name.size().height()) / 2), name);
   int x = left;
   const QRect details(left, r.top() + 21, width, 16);
   // Each text vertically centred in the details line, and cut where the line ends.
-  auto detail = [&](LaidOutTexts& texts, const QString& text, const QFont& font, const QColor& colour) {
+  auto detail = [&](const QString& text, const QFont& font, const QColor& colour) {
     if (x >= details.right()) return;
     painter.setFont(font);
     painter.setPen(colour);
     const QFontMetricsF metrics(font);
-    const QStaticText& shown = texts.fitted(text, font, details.right() - x);
+    const QStaticText shown = fittedText(text, font, details.right() - x);
     painter.drawStaticText(QPointF(x, details.top() + (details.height() - metrics.ascent() - metrics.descent()) / 2),
                            shown);
     x += int(std::ceil(shown.size().width())) + 6;
   };
   const QFont caption = textStyleFont(TextStyle::caption);
-  detail(numbers_, line.partNum, monospacedCaption(TextStyle::caption), secondaryForeground());
-  if (!hideColorName_) detail(captions_, line.colorName, caption, secondaryForeground());
-  if (!hideCategory_) detail(captions_, line.category, caption, tertiaryForeground());
+  detail(line.partNum, monospacedCaption(TextStyle::caption), secondaryForeground());
+  if (!hideColorName_) detail(line.colorName, caption, secondaryForeground());
+  if (!hideCategory_) detail(line.category, caption, tertiaryForeground());
   if (isCounting() && line.minifigName && x < details.right() - 12) {
     paintFigure(painter, QRectF(x, details.top() + 2, 9, 12), secondaryForeground());
     x += 12;
-    detail(captions_, *line.minifigName, caption, secondaryForeground());
+    detail(*line.minifigName, caption, secondaryForeground());
   }
 }
 

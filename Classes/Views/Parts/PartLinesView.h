@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LaidOutTexts.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -171,12 +170,6 @@ class PartLinesView : public QAbstractScrollArea {
   int cellWidth_ = kGridMinWidth;
   QString hoveredID_;
   bool handCursor_ = false;
-  // The list's texts and the counts, laid out once per font: rows are painted again on every
-  // scroll, hover and count.
-  mutable LaidOutTexts names_;
-  mutable LaidOutTexts numbers_;
-  mutable LaidOutTexts captions_;
-  mutable LaidOutTexts counts_;
   mutable QSet<QString> pending_;
   mutable QSet<QString> failed_;
   // Closing deletes the popover; the guard then reads null.

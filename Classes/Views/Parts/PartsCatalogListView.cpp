@@ -52,7 +52,7 @@ class PartRowDelegate : public QStyledItemDelegate {
     }
     painter->setFont(body);
     painter->setPen(selected ? option.palette.highlightedText().color() : primaryForeground());
-    const QStaticText& name = names_.fitted(index.data().toString(), body, rect.width());
+    const QStaticText name = fittedText(index.data().toString(), body, rect.width());
     painter->drawStaticText(QPointF(rect.left(), rect.top() + rect.height() / 2 - name.size().height()), name);
     painter->setFont(caption_);
     const QStringList parts = index.data(PartsBrowserTableModel::kCaptionRole).toStringList();
@@ -63,7 +63,7 @@ class PartRowDelegate : public QStyledItemDelegate {
       QColor color = secondaryForeground();
       if (i == 2) color.setAlphaF(color.alphaF() * 0.7);
       painter->setPen(selected ? option.palette.highlightedText().color() : color);
-      const QStaticText& part = captions_.text(parts[i], caption_);
+      const QStaticText part = laidOutText(parts[i], caption_);
       // A caption longer than the row is cut at its end.
       if (x + part.size().width() > rect.right()) painter->setClipRect(rect, Qt::IntersectClip);
       painter->drawStaticText(QPointF(x, top), part);
@@ -78,8 +78,6 @@ class PartRowDelegate : public QStyledItemDelegate {
  private:
   mutable QFont captionOf_;
   mutable QFont caption_;
-  mutable LaidOutTexts names_;
-  mutable LaidOutTexts captions_;
 };
 
 // The list's picture: a row without a picture address shows the parts icon, dimmed, in a

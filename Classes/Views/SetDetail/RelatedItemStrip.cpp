@@ -2,13 +2,10 @@
 
 #include "ImageLoader.h"
 
-#include <QAccessibleWidget>
-#include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -17,112 +14,8 @@ namespace pellworth {
 
 using Card = RelatedItemCard;
 
-namespace {
-
-// The cards for screen readers: the strip is a list whose children are its cards, each a button
-// with the card's name, its identifier as description, its place on the screen and a press.
-class CardAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
- public:
-  CardAccessible(RelatedItemStrip* strip, int index) : strip_(strip), index_(index) {}
-
-  bool isValid() const override { return strip_ && index_ < strip_->cards().size(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(strip_); }
-  int childCount() const override { return 0; }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-
-  QString text(QAccessible::Text t) const override {
-    if (!isValid()) return {};
-    if (t == QAccessible::Name) return strip_->cards()[index_].name;
-    if (t == QAccessible::Description) return strip_->cards()[index_].identifier;
-    return {};
-  }
-  void setText(QAccessible::Text, const QString&) override {}
-  QRect rect() const override {
-    if (!isValid()) return {};
-    const QRect card = strip_->cardRect(index_);
-    return {strip_->mapToGlobal(card.topLeft()), card.size()};
-  }
-  QAccessible::Role role() const override { return QAccessible::Button; }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    if (!isValid()) return state;
-    state.focusable = true;
-    state.focused = strip_->hasFocus() && strip_->focusedCard() == index_;
-    if (strip_->visibleRegion().intersected(strip_->cardRect(index_)).isEmpty()) {
-      state.invisible = true;
-      state.offscreen = true;
-    }
-    return state;
-  }
-
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-  }
-  QStringList actionNames() const override { return {pressAction()}; }
-  void doAction(const QString& name) override {
-    if (name == pressAction() && isValid()) emit strip_->cardClicked(index_);
-  }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
- private:
-  QPointer<RelatedItemStrip> strip_;
-  int index_;
-};
-
-class StripAccessible : public QAccessibleWidget {
- public:
-  explicit StripAccessible(RelatedItemStrip* strip) : QAccessibleWidget(strip, QAccessible::List) {}
-  ~StripAccessible() override {
-    for (QAccessible::Id id : std::as_const(cards_)) QAccessible::deleteAccessibleInterface(id);
-  }
-
-  int childCount() const override { return int(strip()->cards().size()); }
-  QAccessibleInterface* child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    if (const auto found = cards_.constFind(index); found != cards_.cend()) {
-      if (QAccessibleInterface* card = QAccessible::accessibleInterface(*found)) return card;
-    }
-    auto* card = new CardAccessible(strip(), index);
-    cards_.insert(index, QAccessible::registerAccessibleInterface(card));
-    return card;
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (auto card = cards_.cbegin(); card != cards_.cend(); ++card) {
-      if (QAccessible::accessibleInterface(card.value()) == child) return card.key();
-    }
-    return -1;
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    return child(strip()->indexAt(strip()->mapFromGlobal(QPoint(x, y))));
-  }
-  QAccessibleInterface* focusChild() const override {
-    return strip()->hasFocus() ? child(strip()->focusedCard()) : nullptr;
-  }
-
- private:
-  RelatedItemStrip* strip() const { return static_cast<RelatedItemStrip*>(widget()); }
-
-  mutable QHash<int, QAccessible::Id> cards_;
-};
-
-QAccessibleInterface* stripFactory(const QString&, QObject* object) {
-  auto* strip = qobject_cast<RelatedItemStrip*>(object);
-  return strip ? new StripAccessible(strip) : nullptr;
-}
-
-}  // namespace
-
 RelatedItemStrip::RelatedItemStrip(const QList<Card::Content>& cards, QWidget* parent, ImageCacheService* images)
     : DrawnCardsWidget(parent, images), cards_(cards) {
-  static const bool accessible = [] {
-    QAccessible::installFactory(stripFactory);
-    return true;
-  }();
-  Q_UNUSED(accessible);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   fittedNames_.resize(std::size_t(cards_.size()));
@@ -210,13 +103,7 @@ void RelatedItemStrip::mousePressEvent(QMouseEvent* event) {
 
 void RelatedItemStrip::focusedCardChanged() {
   const int focused = focusedCard();
-  if (focused < 0 || focused >= cards_.size()) return;
-  if (hasFocus() && QAccessible::isActive()) {
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(focused);
-    QAccessible::updateAccessibility(&event);
-  }
-  emit focusMoved(cardRect(focused));
+  if (focused >= 0 && focused < cards_.size()) emit focusMoved(cardRect(focused));
 }
 
 }  // namespace pellworth

@@ -16,7 +16,7 @@ class ImageCacheService;
 // one widget: a row of many cards shows a few, and only the cards that get drawn cost anything (a
 // card fits its name and asks for its picture when it is first drawn). A click anywhere on a card,
 // or Return or Space on the card that has the focus (Tab and the arrow keys move it), announces the
-// card's position. Screen readers meet each card as a button of its own.
+// card's position.
 class RelatedItemStrip : public DrawnCardsWidget {
   Q_OBJECT
 
@@ -32,6 +32,8 @@ class RelatedItemStrip : public DrawnCardsWidget {
   int cardCount() const override { return int(cards_.size()); }
   QRect cardRect(int index) const override;
   int indexAt(const QPoint& point) const override;
+  QString cardName(int index) const override { return cards_[index].name; }
+  QString cardDescription(int index) const override { return cards_[index].identifier; }
 
  signals:
   void cardClicked(int index);

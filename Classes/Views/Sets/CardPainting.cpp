@@ -5,63 +5,17 @@
 #include "PlatformAdjustments.h"
 #include "SymbolPainter.h"
 
-#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStaticText>
-#include <QTextLayout>
-
-#include <utility>
 
 namespace pellworth {
 
-QStringList cardNameLines(const QString& text, const QFont& font, int width) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  QStringList lines;
-  while (lines.size() < 2) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (lines.size() == 1) {
-      lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
-      break;
-    }
-    lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-  }
-  layout.endLayout();
-  return lines;
-}
-
-namespace {
-
-// Names kept per font; the least recently drawn go first, one at a time.
-constexpr int kKeptNames = 2000;
-
-// A grid paints every card in view again each time a picture arrives or it scrolls: the names'
-// lines are broken and laid out once per font and width, on the main thread.
-struct CardNames {
-  QFont font;
-  qreal lineSpacing = 0;
-  qreal inset = 0;  // from a line's top to its text's
-  QCache<std::pair<QString, int>, QList<QStaticText>> lines{kKeptNames};
-};
-
-CardNames& cardNames(const QFont& font) {
-  return keptPerFont<CardNames>(font, 8, [](CardNames& names) {
-    const QFontMetricsF metrics(names.font);
-    names.lineSpacing = metrics.lineSpacing();
-    names.inset = (names.lineSpacing - (metrics.ascent() + metrics.descent())) / 2;
-  });
-}
-
-}  // namespace
-
 void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const QString& name, const QFont& font) {
   painter.setFont(font);
+  const QFontMetricsF metrics(font);
+  const qreal lineSpacing = metrics.lineSpacing();
   if (!drawsLaidOutTexts(painter)) {
-    const qreal lineSpacing = QFontMetricsF(font).lineSpacing();
     qreal y = topLeft.y();
     for (const QString& line : cardNameLines(name, font, int(width))) {
       painter.drawText(QRectF(topLeft.x(), y, width, lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
@@ -69,31 +23,19 @@ void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const
     }
     return;
   }
-  CardNames& names = cardNames(font);
-  const std::pair<QString, int> key(name, int(width));
-  const QList<QStaticText>* lines = names.lines.object(key);
-  if (!lines) {
-    auto* laidOut = new QList<QStaticText>;
-    for (const QString& line : cardNameLines(name, font, int(width))) {
-      QStaticText text(line);
-      text.setTextFormat(Qt::PlainText);
-      text.prepare(QTransform(), font);
-      laidOut->append(text);
-    }
-    lines = laidOut;
-    names.lines.insert(key, laidOut);
-  }
+  // A grid paints every card in view again each time a picture arrives or it scrolls.
+  const qreal inset = (lineSpacing - (metrics.ascent() + metrics.descent())) / 2;  // from a line's top to its text's
   qreal y = topLeft.y();
-  for (const QStaticText& text : *lines) {
+  for (const QStaticText& text : laidOutCardName(name, font, int(width))) {
     // A word wider than the line is cut at the line's end, as a text drawn in its rectangle is.
     const bool cut = text.size().width() > width;
     if (cut) {
       painter.save();
-      painter.setClipRect(QRectF(topLeft.x(), y, width, names.lineSpacing), Qt::IntersectClip);
+      painter.setClipRect(QRectF(topLeft.x(), y, width, lineSpacing), Qt::IntersectClip);
     }
-    painter.drawStaticText(QPointF(topLeft.x(), y + names.inset), text);
+    painter.drawStaticText(QPointF(topLeft.x(), y + inset), text);
     if (cut) painter.restore();
-    y += names.lineSpacing;
+    y += lineSpacing;
   }
 }
 

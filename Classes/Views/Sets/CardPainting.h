@@ -11,8 +11,6 @@ namespace pellworth {
 
 // The pieces that the set and minifigure cards draw alike.
 
-// The text in at most two lines of `width`, the second one cut with an ellipsis.
-QStringList cardNameLines(const QString& text, const QFont& font, int width);
 // `name` in the lines of cardNameLines, from `topLeft` down, each line `width` wide and one line
 // spacing of `font` high with its text centred in it; in the painter's pen.
 void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const QString& name, const QFont& font);

@@ -32,22 +32,6 @@ void drawCellGround(QPainter* painter, const QStyleOptionViewItem& cell, const Q
   }
 }
 
-struct CellTexts {
-  QFont font;
-  qreal lineHeight = 0;
-  LaidOutTexts laidOut;
-};
-
-// Cell texts laid out once per font for the whole process, on the main thread: rows repeat texts,
-// each repaint draws them again, fitting the columns measures them, and a table opened again shows
-// the rows it showed before; the tables have few fonts.
-CellTexts& cellTexts(const QFont& font) {
-  return keptPerFont<CellTexts>(font, 16, [](CellTexts& texts) {
-    const QFontMetricsF metrics(texts.font);
-    texts.lineHeight = metrics.ascent() + metrics.descent();
-  });
-}
-
 // Where a single line of `size` stands in `area` by the visual `alignment`.
 QPointF alignedAt(const QRect& area, const QSizeF& size, Qt::Alignment alignment) {
   qreal x = area.left();
@@ -142,7 +126,7 @@ QSize SetTableCellDelegate::laidOutSize(const QString& text, const QFont& font) 
     const QFontMetricsF metrics(font);
     return {qCeil(metrics.horizontalAdvance(text)), qCeil(metrics.height())};
   }
-  const QSizeF size = cellTexts(font).laidOut.text(text, font).size();
+  const QSizeF size = laidOutText(text, font).size();
   return {qCeil(size.width()), qCeil(size.height())};
 }
 
@@ -164,18 +148,11 @@ int SetTableCellDelegate::drawCellText(QPainter* painter, const QStyleOptionView
   painter->setFont(cell.font);
   painter->setPen(cell.palette.color(
       group, cell.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-  // The cut texts kept are cut at the end, the tables' way; a text cut elsewhere is cut here each time.
-  const QStaticText* laidOut = nullptr;
-  qreal lineHeight = 0;
   if (drawsLaidOutTexts(*painter)) {
-    CellTexts& texts = cellTexts(cell.font);
-    lineHeight = texts.lineHeight;
-    laidOut = &texts.laidOut.text(text, cell.font);
-    if (laidOut->size().width() > area.width())
-      laidOut = cell.textElideMode == Qt::ElideRight ? &texts.laidOut.fitted(text, cell.font, area.width()) : nullptr;
-  }
-  if (laidOut) {
-    painter->drawStaticText(alignedAt(area, {laidOut->size().width(), lineHeight}, alignment), *laidOut);
+    const QFontMetricsF metrics(cell.font);
+    const QStaticText laidOut = fittedText(text, cell.font, area.width(), cell.textElideMode);
+    painter->drawStaticText(
+        alignedAt(area, {laidOut.size().width(), metrics.ascent() + metrics.descent()}, alignment), laidOut);
   } else {
     painter->drawText(area, int(alignment) | Qt::TextSingleLine,
                       QFontMetrics(cell.font).elidedText(text, cell.textElideMode, area.width()));

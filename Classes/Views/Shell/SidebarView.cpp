@@ -1,6 +1,7 @@
 #include "Views/Shell/SidebarView.h"
 
 #include "AppSymbol.h"
+#include "LaidOutTexts.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "UserDefaults.h"
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <list>
 
 namespace pellworth {
 
@@ -99,23 +99,17 @@ class SidebarDelegate : public QStyledItemDelegate {
   }
 
   // Lays the whole name out in the font ahead of its first drawing.
-  void layOutAhead(const QString& name, const QFont& font) const { (void)wholeName(namesIn(font), name); }
+  static void layOutAhead(const QString& name, const QFont& font) { (void)laidOutText(name, font); }
 
  private:
-  struct FontNames;
-  struct LaidOutName {
-    QStaticText text;
-    qreal advance = 0;
-    QSize size;
-  };
-
   // The name as the style draws an item's text: one line, elided to the room, aligned as the
   // option says, in the text colour of the row's state.
   void drawName(QPainter* painter, const QStyleOptionViewItem& option, const QString& name, const QRect& room,
                 const QStyle* style) const {
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
     const QRect textRect = room.adjusted(margin, 0, -margin, 0);
-    const LaidOutName& laidOut = layOut(name, option.font, textRect.width(), option.textElideMode);
+    const QStaticText laidOut = fittedText(name, option.font, textRect.width(), option.textElideMode);
+    const QSize size = QSizeF(laidOut.size().width(), QFontMetricsF(option.font).height()).toSize();
     QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
     painter->save();
@@ -124,57 +118,9 @@ class SidebarDelegate : public QStyledItemDelegate {
         group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
     painter->drawStaticText(
-        QStyle::alignedRect(option.direction, option.displayAlignment, laidOut.size, textRect).topLeft(), laidOut.text);
+        QStyle::alignedRect(option.direction, option.displayAlignment, size, textRect).topLeft(), laidOut);
     painter->restore();
   }
-
-  // A name that fits is laid out once per font, whatever the room (a scroll bar that comes or
-  // goes changes every row's room); a name cut short once per room.
-  const LaidOutName& layOut(const QString& name, const QFont& font, int width, Qt::TextElideMode elide) const {
-    FontNames& names = namesIn(font);
-    const LaidOutName& whole = wholeName(names, name);
-    if (whole.advance <= width) return whole;
-    const QString key = name + QChar(0x1f) + QString::number(width);
-    if (const auto cut = names.cut.constFind(key); cut != names.cut.cend()) return *cut;
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(name, elide, width);
-    return *names.cut.insert(key, laidOutText(shown, metrics.horizontalAdvance(shown), metrics.height(), font));
-  }
-
-  FontNames& namesIn(const QFont& font) const {
-    auto names = std::find_if(laidOut_.begin(), laidOut_.end(), [&font](const FontNames& n) { return n.font == font; });
-    if (names == laidOut_.end()) names = laidOut_.insert(laidOut_.end(), FontNames{font, {}, {}});
-    // Rows and fonts change seldom; a resized window's cut names are dropped wholesale.
-    if (names->whole.size() + names->cut.size() > 2048) {
-      names->whole.clear();
-      names->cut.clear();
-    }
-    return *names;
-  }
-
-  static const LaidOutName& wholeName(FontNames& names, const QString& name) {
-    if (const auto found = names.whole.constFind(name); found != names.whole.cend()) return *found;
-    const QFontMetricsF metrics(names.font);
-    return *names.whole.insert(name, laidOutText(name, metrics.horizontalAdvance(name), metrics.height(), names.font));
-  }
-
-  static LaidOutName laidOutText(const QString& text, qreal advance, qreal height, const QFont& font) {
-    LaidOutName made;
-    made.text.setTextFormat(Qt::PlainText);
-    made.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    made.text.setText(text);
-    made.text.prepare(QTransform(), font);
-    made.advance = advance;
-    made.size = QSizeF(advance, height).toSize();
-    return made;
-  }
-
-  struct FontNames {
-    QFont font;
-    QHash<QString, LaidOutName> whole;  // by name
-    QHash<QString, LaidOutName> cut;    // by name and room
-  };
-  mutable std::list<FontNames> laidOut_;
 
   static QRect badgeRect(const QStyleOptionViewItem& option, const QString& badge) {
     const QFontMetrics metrics(option.font);

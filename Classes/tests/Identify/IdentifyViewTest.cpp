@@ -1,6 +1,7 @@
 #include "FilterChip.h"
 #include "Identify/GatedCatalogSource.h"
 #include "Identify/IdentifyViewModelTest.h"
+#include "PlatformAdjustments.h"
 #include "ViewModels/Identify/IdentifySetViewModel.h"
 #include "Views/Identify/IdentifyCandidatesSection.h"
 #include "Views/Identify/IdentifyPartFilterRow.h"
@@ -9,10 +10,12 @@
 #include "Views/Identify/IdentifyQuantityStepper.h"
 #include "Views/Identify/IdentifyResultSheet.h"
 #include "Views/Identify/IdentifySelectionChip.h"
+#include "Views/Identify/IdentifyStyle.h"
 #include "Views/Identify/IdentifyView.h"
 #include "Views/Identify/IdentifyWindow.h"
 #include "Views/Identify/IdentifyYearMenu.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QDialog>
 #include <QLineEdit>
@@ -111,10 +114,15 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
   before->setFocus();
   QTest::keyClick(before, Qt::Key_Tab);
   ASSERT_TRUE(grid->hasFocus());
-  EXPECT_EQ(grid->accessibleName(), QStringLiteral("Set 0"));  // what a screen reader announces
+  // What a screen reader announces.
+  const auto focusedName = [grid] {
+    const QAccessibleInterface* card = QAccessible::queryAccessibleInterface(grid)->focusChild();
+    return card ? card->text(QAccessible::Name) : QString();
+  };
+  EXPECT_EQ(focusedName(), QStringLiteral("Set 0"));
   QTest::keyClick(grid, Qt::Key_Tab);
   EXPECT_EQ(grid->focusedCard(), 1);
-  EXPECT_EQ(grid->accessibleName(), QStringLiteral("Set 1"));
+  EXPECT_EQ(focusedName(), QStringLiteral("Set 1"));
   QTest::keyClick(grid, Qt::Key_Space);
   ASSERT_EQ(picked.size(), 1);
   EXPECT_EQ(picked.takeFirst().first().toInt(), 1);
@@ -125,7 +133,7 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
   section->showResults(false, 2, cards(2));
   EXPECT_EQ(grid->focusedCard(), 0);
   before->setFocus();
-  EXPECT_EQ(grid->accessibleName(), QString());
+  EXPECT_EQ(focusedName(), QString());
 }
 
 // Only the cards that are drawn ask for their pictures: a hundred cards in a short window ask
@@ -510,3 +518,31 @@ TEST_F(IdentifyViewTest, AWindowClosedDuringAQueryIsLeftAlone) {
 }
 
 }  // namespace
+
+// A form's one-line label, drawn from its kept layout, shows what a label shows: in each
+// alignment, enabled and not, and where its text is wider than the label.
+TEST(IdentifyTextLabel, DrawsAsALabelDraws) {
+  const auto image = [](QLabel& label) {
+    QImage picture(label.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    label.render(&picture, QPoint(), QRegion(), {});
+    return picture;
+  };
+  const Qt::Alignment alignments[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignRight | Qt::AlignTop};
+  for (const Qt::Alignment alignment : alignments) {
+    for (const bool enabled : {true, false}) {
+      for (const QString& text : {QStringLiteral("Colour"), QStringLiteral("A much longer text than the label holds")}) {
+        IdentifyTextLabel kept;
+        QLabel plain;
+        for (QLabel* label : {static_cast<QLabel*>(&kept), &plain}) {
+          IdentifyStyle::secondaryLabel(text, textStyleFont(TextStyle::caption), label);
+          label->setAlignment(alignment);
+          label->setEnabled(enabled);
+          label->resize(120, 30);
+        }
+        EXPECT_TRUE(image(kept) == image(plain))
+            << int(alignment) << (enabled ? " enabled " : " disabled ") << qPrintable(text);
+      }
+    }
+  }
+}

@@ -483,9 +483,8 @@ TEST(InventoryPlaces, TheShellShowsTheTrashWishlistAndInventoryViews) {
   EXPECT_NE(qobject_cast<InventorySpreadsheetView*>(content->detailPage()), nullptr);
 }
 
-// A copy editor's section copies its frame from a kept picture of a small box: at every size, in
-// each style, with a title and without, it shows what the style draws for a group box itself, the
-// second paint (from the kept picture) as the first.
+// A copy editor's section is framed as the style frames a group box: at every size, in each style,
+// with a title and without, the second paint as the first.
 TEST(EditorSections, LookAsTheStyleDrawsAGroupBox) {
   const auto image = [](QWidget& box) {
     QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
@@ -510,8 +509,7 @@ TEST(EditorSections, LookAsTheStyleDrawsAGroupBox) {
         }
         const QImage expected = image(plain);
         for (int round = 0; round < 2; ++round) {
-          // A step of rounding apart, where the frame's inside is filled with its colour.
-          EXPECT_EQ(test::differingPixels(image(*section), expected, 2), 0)
+          EXPECT_EQ(test::differingPixels(image(*section), expected, 0), 0)
               << qPrintable(name) << (key ? " titled" : " untitled") << " sized " << size.width() << " x "
               << size.height() << ", round " << round;
         }

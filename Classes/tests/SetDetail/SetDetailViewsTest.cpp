@@ -18,7 +18,6 @@
 #include "Views/SetDetail/SetMinifigsSection.h"
 #include "Views/SetDetail/SubSetsSection.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHelpEvent>
@@ -549,43 +548,6 @@ TEST(RelatedItemStrip, TheKeyboardWalksThroughTheCardsAndPicksOne) {
   EXPECT_TRUE(after->hasFocus());
   QTest::keyClick(after, Qt::Key_Backtab);
   EXPECT_EQ(strip->focusedCard(), 11);
-}
-
-// Screen readers meet every card as a button with its name and identifier, where it stands and
-// a press; the card that has the focus is the strip's focused child.
-TEST(RelatedItemStrip, EachCardIsAButtonForScreenReaders) {
-  RelatedItemRow row(QStringLiteral("Minifigures"), {}, figureCards(12));
-  row.resize(400, row.sizeHint().height());
-  row.show();
-  row.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&row));
-  RelatedItemStrip* strip = row.strip();
-  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip);
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->childCount(), 12);
-  QAccessibleInterface* card = list->child(2);
-  ASSERT_NE(card, nullptr);
-  EXPECT_EQ(card->role(), QAccessible::Button);
-  EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Figure 2"));
-  EXPECT_EQ(card->text(QAccessible::Description), QStringLiteral("fig-2"));
-  EXPECT_EQ(card->parent(), list);
-  EXPECT_EQ(list->indexOfChild(card), 2);
-  const QRect place = card->rect();
-  EXPECT_EQ(place, QRect(strip->mapToGlobal(strip->cardRect(2).topLeft()), strip->cardRect(2).size()));
-  EXPECT_EQ(list->childAt(place.center().x(), place.center().y()), card);
-  EXPECT_FALSE(card->state().offscreen);
-  EXPECT_TRUE(list->child(11)->state().offscreen);  // scrolled out of the row's width
-
-  QSignalSpy clicked(strip, &RelatedItemStrip::cardClicked);
-  card->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  ASSERT_EQ(clicked.size(), 1);
-  EXPECT_EQ(clicked.at(0).at(0).toInt(), 2);
-
-  strip->setFocus();
-  QTest::keyClick(strip, Qt::Key_Right);
-  ASSERT_TRUE(strip->hasFocus());
-  EXPECT_EQ(list->focusChild(), list->child(1));
-  EXPECT_TRUE(list->child(1)->state().focused);
 }
 
 // A card fits its name to two lines when first drawn; a name cut short is whole in the tooltip.
