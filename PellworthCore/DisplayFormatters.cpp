@@ -67,10 +67,9 @@ QString formatRelativeDate(const QDateTime& date, const QDateTime& now) {
   const QDateTime to = (future ? date : now).toLocalTime();
   const auto [unit, count] = largestUnit(from, to);
   if (count == 0) return localized(QStringLiteral("relativeDate.now"));
-  QString key = QStringLiteral("relativeDate.") + (future ? QStringLiteral("future.") : QStringLiteral("past.")) +
-                QLatin1String(unit);
-  if (count == 1) key += QStringLiteral(".one");
-  return localizedFormat(key + QStringLiteral(" %lld"), {count});
+  const QString key = QStringLiteral("relativeDate.") + (future ? QStringLiteral("future.") : QStringLiteral("past.")) +
+                      QLatin1String(unit) + QStringLiteral(" %lld");
+  return localizedFormat(key, {count});
 }
 
 QString formatRelativeDate(const std::optional<QDateTime>& date) {

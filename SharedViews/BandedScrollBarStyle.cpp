@@ -24,6 +24,24 @@ constexpr int kBandLength = kSplitRows / 3;
 
 BandedScrollBarStyle::BandedScrollBarStyle(QStyle* base) : QProxyStyle(base) {}
 
+void BandedScrollBarStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                         const QWidget* widget) const {
+  const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+  if (element != PE_IndicatorHeaderArrow || header == nullptr || header->sortIndicator == QStyleOptionHeader::None) {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    return;
+  }
+  // QHeaderView marks an ascending column SortDown and a descending one SortUp.
+  const bool descending = header->sortIndicator == QStyleOptionHeader::SortUp;
+  QStyleOption arrow = *option;
+  arrow.rect = option->rect.translated(0, -1);
+  QColor ink = option->palette.color(QPalette::WindowText);
+  ink.setAlpha(180);
+  arrow.palette.setColor(QPalette::ButtonText, ink);
+  arrow.palette.setColor(QPalette::WindowText, ink);
+  QProxyStyle::drawPrimitive(descending ? PE_IndicatorArrowDown : PE_IndicatorArrowUp, &arrow, painter, widget);
+}
+
 // The style is drawn into a picture one band long at a time and the band copied: a clip would not
 // do, as styles set clips of their own while they draw.
 void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,

@@ -12,10 +12,16 @@ namespace pellworth {
 // busy machine). Check it again at each Qt upgrade: where the engine no longer hands such blends
 // to its pool, the desktop's own style draws the same pixels and this proxy can go, with the bands
 // of CachedShape.cpp and separatorLine().
+//
+// A header's sort arrow shows the direction of the values: up for ascending, down for descending
+// (Qt hands the styles the opposite flag, and Fusion on Linux draws it as it is).
 class BandedScrollBarStyle : public QProxyStyle {
  public:
   // Over `base` (owned), or over the desktop's own style.
   explicit BandedScrollBarStyle(QStyle* base = nullptr);
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget = nullptr) const override;

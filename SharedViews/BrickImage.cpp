@@ -48,6 +48,15 @@ void paintTile(QPainter& painter, const QRectF& tile, const QImage& picture) {
 
 qreal pointsToPixels(qreal points) { return points * 96.0 / 72.0; }
 
+// The missing-picture symbol every card and picture tile draws: the photo at the large title's
+// size, smaller only where the tile is small.
+void paintMissingPicture(QPainter& painter, const QRectF& tile, const QColor& colour) {
+  const qreal glyph = std::min(pointsToPixels(textStyleFont(TextStyle::largeTitle).pointSizeF()),
+                               0.6 * std::min(tile.width(), tile.height()));
+  paintSymbol(painter, Symbol::photo, QRectF(tile.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
+              colour);
+}
+
 }  // namespace
 
 void paintThumbnailTile(QPainter& painter, const QRectF& tile, const QImage& picture) {
@@ -105,9 +114,7 @@ void paintCardTile(QPainter& painter, const QRectF& card, const QImage& picture,
     p.setRenderHint(QPainter::Antialiasing);
     clipRounded(p, tile, 8);
     fillRounded(p, tile, 8);
-    if (!symbol.isValid()) return;
-    const qreal glyph = pointsToPixels(textStyleFont(TextStyle::largeTitle).pointSizeF());
-    paintSymbol(p, Symbol::photo, QRectF(tile.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)), symbol);
+    if (symbol.isValid()) paintMissingPicture(p, tile, symbol);
   });
   if (loading) paintSpinner(painter, card.center(), kRegularSpinner, spinnerPhase, secondaryForeground());
   painter.restore();
@@ -273,9 +280,8 @@ void BrickImage::paintInline(QPainter& painter, Appearance now) {
   const QRectF box(rect());
   if (now == Appearance::picture) return drawFitted(painter, loader_.image(), box);
   if (now == Appearance::loading) return paintSpinnerAt(painter, box.center(), kSmallSpinner);
-  const qreal glyph = pointsToPixels(textStyleFont(TextStyle::caption).pointSizeF());
-  paintSymbol(painter, Symbol::photo, QRectF(box.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
-              secondaryForeground());
+  fillRounded(painter, box, 6);
+  paintMissingPicture(painter, box, secondaryForeground());
 }
 
 void BrickImage::paintCard(QPainter& painter, Appearance now) {

@@ -36,16 +36,16 @@ QColor mixed(const QColor& foreground, const QColor& background, double amount) 
                           float(mix(foreground.blueF(), background.blueF())));
 }
 
-// Half the text colour over the window, made stronger where that would read below 4.5:1 on the
-// window or list background (a plain half is too faint on white and on some dark themes), and
-// where the palette allows a secondary shade there, on the panes a style draws from the button
-// colour too (a tab page's pane is up to a third lighter).
-QColor readableSecondary(const QPalette& palette) {
+// `share` of the text colour over the window, made stronger where that would read below 4.5:1 on
+// the window or list background (a plain half is too faint on white and on some dark themes), and
+// where the palette allows such a shade there, on the panes a style draws from the button colour
+// too (a tab page's pane is up to a third lighter).
+QColor readableShade(const QPalette& palette, double share) {
   const QColor text = palette.color(QPalette::WindowText);
   const QColor window = palette.color(QPalette::Window);
   const QList<QColor> surfaces{window, palette.color(QPalette::Base), palette.color(QPalette::Button).lighter(130)};
   for (const qsizetype count : {surfaces.size(), surfaces.size() - 1}) {
-    for (double amount = 0.5; amount < 1.0; amount += 0.05) {
+    for (double amount = share; amount < 1.0; amount += 0.05) {
       const QColor colour = mixed(text, window, amount);
       const auto reads = [&](const QColor& surface) { return contrastRatio(colour, surface) >= 4.5; };
       if (std::all_of(surfaces.cbegin(), surfaces.cbegin() + count, reads)) return colour;
@@ -85,16 +85,26 @@ QFrame* separatorLine() {
 }
 
 QColor primaryForeground() { return windowText(); }
-QColor secondaryForeground() {
+
+namespace {
+
+// The readable shade of `share`, worked out once per palette (views ask for it in every paint).
+template <int Percent>
+QColor cachedShade() {
   static qint64 cachedPalette = -1;
   static QColor cached;
   const QPalette palette = QApplication::palette();
   if (palette.cacheKey() != cachedPalette) {
-    cached = readableSecondary(palette);
+    cached = readableShade(palette, Percent / 100.0);
     cachedPalette = palette.cacheKey();
   }
   return cached;
 }
+
+}  // namespace
+
+QColor secondaryForeground() { return cachedShade<50>(); }
+QColor tertiaryForeground() { return cachedShade<35>(); }
 
 double relativeLuminance(const QColor& colour) {
   return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());

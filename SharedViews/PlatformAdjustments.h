@@ -20,10 +20,13 @@ QColor platformSeparator();
 // colour: bright on a dark palette.)
 QFrame* separatorLine();
 
-// Hierarchical foreground styles: the window text colour at falling opacity. The secondary one is
-// an opaque grey that still reads at 4.5:1 on the window and list backgrounds of the palette.
+// Hierarchical foreground styles: the window text colour at falling opacity. The secondary and
+// tertiary ones are opaque greys (half and a third of the text over the window) made stronger
+// until they read at 4.5:1 on the window and list backgrounds of the palette, so on most palettes
+// they are alike. The quaternary one (a tenth) is for fills and lines, never for text.
 QColor primaryForeground();
 QColor secondaryForeground();
+QColor tertiaryForeground();
 QColor quaternaryForeground();
 // Draws `widget`'s texts in the secondary style (its window-text and text colours).
 void setSecondaryForeground(QWidget* widget);

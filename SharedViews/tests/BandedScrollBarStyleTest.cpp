@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyleFactory>
 
 #include <memory>
@@ -61,6 +63,47 @@ TEST(BandedScrollBarStyle, DrawsTallScrollBarsWithoutQtsPoolAsTheBaseStyleDoes) 
         EXPECT_LE(differingPixels(drawn, expected, 0), 8) << label.toStdString();
       }
     }
+  }
+}
+
+// Which way the sort arrow of a header in `style` points: the arrow is what the indicator adds to
+// the header's end (the title moves aside for it), and its wide end is where it comes from.
+Qt::ArrowType sortArrow(QStyle& style, Qt::SortOrder order) {
+  QStandardItemModel model(0, 1);
+  model.setHorizontalHeaderLabels({QStringLiteral("Year")});
+  QHeaderView header(Qt::Horizontal);
+  header.setStyle(&style);
+  header.setModel(&model);
+  header.resize(120, 28);
+  header.resizeSection(0, 120);
+  const auto drawn = [&] {
+    QImage image(header.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    header.render(&image);
+    return image;
+  };
+  header.setSortIndicatorShown(false);
+  const QImage without = drawn();
+  header.setSortIndicatorShown(true);
+  header.setSortIndicator(0, order);
+  const QImage with = drawn();
+  QList<int> widths;  // of the arrow's rows, top to bottom
+  for (int y = 0; y < with.height(); ++y) {
+    int width = 0;
+    for (int x = with.width() - 30; x < with.width(); ++x)
+      width += !test::near(with.pixelColor(x, y), without.pixelColor(x, y), 40);
+    if (width > 0) widths.append(width);
+  }
+  if (widths.size() < 2 || widths.first() == widths.last()) return Qt::NoArrow;
+  return widths.first() > widths.last() ? Qt::DownArrow : Qt::UpArrow;
+}
+
+// A header's sort arrow shows the direction of the values: newest first points down.
+TEST(BandedScrollBarStyle, SortArrowsPointTheWayTheValuesGo) {
+  for (const char* base : {"Fusion", "Windows"}) {
+    BandedScrollBarStyle style(QStyleFactory::create(QString::fromLatin1(base)));
+    EXPECT_EQ(sortArrow(style, Qt::DescendingOrder), Qt::DownArrow) << base;
+    EXPECT_EQ(sortArrow(style, Qt::AscendingOrder), Qt::UpArrow) << base;
   }
 }
 

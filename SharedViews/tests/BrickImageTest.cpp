@@ -4,6 +4,7 @@
 #include "ImageHost.h"
 #include "ImagePreviewPopover.h"
 #include "Images/ImageCacheService.h"
+#include "PlatformAdjustments.h"
 #include "RenderSupport.h"
 #include "SilentServer.h"
 
@@ -15,6 +16,8 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace pellworth;
 using Size = BrickImage::DisplaySize;
@@ -354,3 +357,35 @@ TEST_F(BrickImageTest, ListDelegateGoneBeforeItsPicturesArriveDropsThem) {
   QTest::qWait(20);  // the dropped results' calls run
   EXPECT_EQ(host_.totalHits(), 2);
 }
+
+namespace {
+
+// How wide the missing-picture symbol is drawn: the columns holding pixels of its colour.
+int missingSymbolWidth(BrickImage& view) {
+  view.resize(view.sizeHint());
+  QImage image(view.size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  view.render(&image);
+  const QColor symbol = secondaryForeground();
+  int left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (!test::near(image.pixelColor(x, y), symbol, 8)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  return right - left + 1;
+}
+
+// A picture square without its picture (the listings and part-containers windows' 60-point
+// pictures) drew a symbol about 10 pixels wide where the cards draw the large picture symbol.
+TEST(BrickImageMissingPicture, AnInlineSquareDrawsTheCardsSymbol) {
+  BrickImage card(std::nullopt, BrickImage::DisplaySize::card(4.0 / 3.0));
+  const int expected = missingSymbolWidth(card);
+  ASSERT_GE(expected, 16);
+  BrickImage square(std::nullopt, BrickImage::DisplaySize::inlineSide(60));
+  EXPECT_GE(missingSymbolWidth(square), expected * 4 / 5);
+}
+
+}  // namespace

@@ -21,25 +21,30 @@ TEST(PaletteContrast, MeasuresAsTheGuidelinesDo) {
   EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
 }
 
-// Secondary texts (placeholders, section titles, captions) read at 4.5:1 on the window and list
-// backgrounds of light and dark palettes, and still look secondary: fainter than the text itself.
-TEST(PaletteContrast, SecondaryTextReadsOnLightAndDarkPalettes) {
+// Secondary and tertiary texts (placeholders, section titles, captions, a parts list's spares and
+// categories) read at 4.5:1 on the window and list backgrounds of light and dark palettes, and
+// still look fainter than the text itself.
+TEST(PaletteContrast, SecondaryAndTertiaryTextsReadOnLightAndDarkPalettes) {
   const QPalette saved = QApplication::palette();
   const QList<QPalette> palettes{QApplication::style()->standardPalette(), QPalette(QColor(236, 236, 236)),
                                  QPalette(QColor(53, 53, 53)), QPalette(QColor(110, 110, 110))};
   for (const QPalette& palette : palettes) {
     QApplication::setPalette(palette);
-    const QColor secondary = secondaryForeground();
-    SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
-    EXPECT_EQ(secondary.alpha(), 255);
-    EXPECT_GE(contrastRatio(secondary, palette.color(QPalette::Window)), 4.5);
-    EXPECT_GE(contrastRatio(secondary, palette.color(QPalette::Base)), 4.5);
-    // A tab page's pane, which Fusion draws a little lighter than the button colour.
-    if (palette.color(QPalette::Window).lightness() < 80) {
-      EXPECT_GE(contrastRatio(secondary, palette.color(QPalette::Button).lighter(125)), 4.5);
+    for (const auto& [name, shade] : {std::pair("secondary", secondaryForeground()),
+                                      std::pair("tertiary", tertiaryForeground())}) {
+      SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString() + " " + name);
+      EXPECT_EQ(shade.alpha(), 255);
+      EXPECT_GE(contrastRatio(shade, palette.color(QPalette::Window)), 4.5);
+      EXPECT_GE(contrastRatio(shade, palette.color(QPalette::Base)), 4.5);
+      // A tab page's pane, which Fusion draws a little lighter than the button colour.
+      if (palette.color(QPalette::Window).lightness() < 80) {
+        EXPECT_GE(contrastRatio(shade, palette.color(QPalette::Button).lighter(125)), 4.5);
+      }
+      EXPECT_LT(contrastRatio(shade, palette.color(QPalette::Window)),
+                contrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)));
     }
-    EXPECT_LT(contrastRatio(secondary, palette.color(QPalette::Window)),
-              contrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)));
+    EXPECT_LE(contrastRatio(tertiaryForeground(), palette.color(QPalette::Window)),
+              contrastRatio(secondaryForeground(), palette.color(QPalette::Window)));
   }
   QApplication::setPalette(saved);
 }

@@ -62,9 +62,7 @@ TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& 
   layout->addWidget(label(SetNumberNormalizer::displayNumber(copy ? copy->setNumber().value_or(QString()) : QString()),
                           mono, secondaryForeground()));
   if (copy && copy->trashedDate()) {
-    QColor tertiary = primaryForeground();
-    tertiary.setAlphaF(0.3);
-    layout->addWidget(label(trashedDateText(*copy), textStyleFont(TextStyle::caption), tertiary));
+    layout->addWidget(label(trashedDateText(*copy), textStyleFont(TextStyle::caption), tertiaryForeground()));
   }
   auto* facts = new QHBoxLayout;
   facts->setSpacing(16);

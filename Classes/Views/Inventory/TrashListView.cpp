@@ -54,18 +54,15 @@ class TrashRowDelegate : public QStyledItemDelegate {
     const int top = box.top() + body.height() + 4;
     const QString number = index.data(TrashListModel::SetNumberRole).toString();
     painter->setFont(mono_);
-    QColor secondary = text;
-    secondary.setAlphaF(0.5);
-    painter->setPen(secondary);
+    // Fainter styles only off the selection, where they still read.
+    painter->setPen(selected ? text : secondaryForeground());
     const QFontMetrics mono(mono_);
     const int numberWidth = mono.horizontalAdvance(number);
     const int lineHeight = mono.height();
     painter->drawText(QRect(box.left(), top, numberWidth, lineHeight), Qt::AlignLeft, number);
     const QString trashed = index.data(TrashListModel::TrashedTextRole).toString();
     if (!trashed.isEmpty()) {
-      QColor tertiary = text;
-      tertiary.setAlphaF(0.3);
-      painter->setPen(tertiary);
+      painter->setPen(selected ? text : tertiaryForeground());
       painter->setFont(caption_);
       painter->drawText(QRect(box.left() + numberWidth + 8, top, box.width() - numberWidth - 8, lineHeight),
                         Qt::AlignLeft, trashed);

@@ -46,8 +46,6 @@ QFont monospacedCaption(TextStyle style) {
   return font;
 }
 
-QColor tertiaryForeground() { return withAlpha(primaryForeground(), 0.35); }
-
 QFont countFont() {
   QFont font = textStyleFont(TextStyle::body, true);
   font.setStyleHint(QFont::Monospace);

@@ -60,8 +60,7 @@ class PartRowDelegate : public QStyledItemDelegate {
     const int top = rect.top() + rect.height() / 2 + 1;
     for (int i = 0; i < parts.size(); ++i) {
       // The category is a step fainter than the number and the colour.
-      QColor color = secondaryForeground();
-      if (i == 2) color.setAlphaF(color.alphaF() * 0.7);
+      const QColor color = i == 2 ? tertiaryForeground() : secondaryForeground();
       painter->setPen(selected ? option.palette.highlightedText().color() : color);
       const QStaticText part = laidOutText(parts[i], caption_);
       // A caption longer than the row is cut at its end.

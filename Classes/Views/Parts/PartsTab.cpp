@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -121,8 +122,8 @@ QWidget* PartsTab::makeHeader() {
   counts->addWidget(loadingLabel_);
   summary_ = {styled(new QLabel, TextStyle::body, true, primaryForeground()),
               styled(new QLabel, TextStyle::body, false, secondaryForeground()),
-              styled(new QLabel, TextStyle::caption, false, quaternaryForeground().darker(150)),
-              styled(new QLabel, TextStyle::caption, false, quaternaryForeground().darker(150))};
+              styled(new QLabel, TextStyle::caption, false, tertiaryForeground()),
+              styled(new QLabel, TextStyle::caption, false, tertiaryForeground())};
   for (QLabel* label : summary_) counts->addWidget(label);
   summary->addWidget(counts);
   summary->addStretch(1);
@@ -204,11 +205,16 @@ void PartsTab::refreshSummary() {
   if (loading) return;
   const QList<PartRow> regular = model_.regularParts();
   const qsizetype spares = model_.spareParts().size();
-  summary_[0]->setText(localizedFormat(QStringLiteral("detail.parts.uniqueCount.%lld"), {qint64(regular.size())}));
-  summary_[1]->setText(localizedFormat(QStringLiteral("detail.parts.totalPieces.%lld"), {model_.totalPieces()}));
-  summary_[2]->setText(localizedFormat(QStringLiteral("detail.parts.sparesCount.%lld"), {qint64(spares)}));
+  // Counts in the locale's grouping ("1,067"), as the checklist writes them.
+  const QLocale locale;
+  const auto count = [&](const char* key, qint64 number) {
+    return localizedFormat(QString::fromLatin1(key), {locale.toString(number)});
+  };
+  summary_[0]->setText(count("detail.parts.uniqueCount.%lld", regular.size()));
+  summary_[1]->setText(count("detail.parts.totalPieces.%lld", model_.totalPieces()));
+  summary_[2]->setText(count("detail.parts.sparesCount.%lld", spares));
   summary_[2]->setVisible(spares > 0);
-  summary_[3]->setText(localizedFormat(QStringLiteral("detail.parts.minifigPieces.%lld"), {model_.minifigPieces()}));
+  summary_[3]->setText(count("detail.parts.minifigPieces.%lld", model_.minifigPieces()));
   summary_[3]->setVisible(!model_.minifigGroups().isEmpty());
 }
 

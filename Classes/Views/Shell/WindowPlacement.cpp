@@ -1,8 +1,11 @@
 #include "Views/Shell/WindowPlacement.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 namespace pellworth::WindowPlacement {
@@ -23,6 +26,57 @@ QScreen* screenOf(const QWidget* widget, const QRect& area) {
   return screen ? screen : QGuiApplication::primaryScreen();
 }
 
+// The size a window asked for before it was fitted for a frame not yet known.
+constexpr char kWantedSize[] = "pellworth.wantedSize";
+
+// Whether the window manager has put its frame around `window` (the frame is known then).
+bool isFramed(const QWidget* window) {
+  return window->testAttribute(Qt::WA_WState_Created) && window->frameGeometry() != window->geometry();
+}
+
+// Fits its window to the screen again once the window manager has framed it, which happens after
+// the window is shown, when the window manager gets to it. Qt learns the frame without an event
+// to the window, so the watch looks at each move, resize and paint and, for two seconds after the
+// window shows, every 50 ms.
+class FrameWatch final : public QObject {
+ public:
+  static constexpr char kName[] = "pellworth.frameWatch";
+
+  explicit FrameWatch(QWidget* window) : QObject(window), window_(window) {
+    setObjectName(QString::fromLatin1(kName));
+    window->installEventFilter(this);
+    timer_.setInterval(50);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      if (++ticks_ > 40) return finish(false);
+      look();
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_) return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show && !timer_.isActive()) timer_.start();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint) look();
+    return false;
+  }
+
+ private:
+  void look() {
+    if (window_->isVisible() && isFramed(window_)) finish(true);
+  }
+  void finish(bool framed) {
+    timer_.stop();
+    window_->removeEventFilter(this);
+    deleteLater();
+    if (framed) fitToScreen(window_);
+  }
+
+  QWidget* window_;
+  QTimer timer_;
+  int ticks_ = 0;
+};
+
 }  // namespace
 
 QRect fitted(const QRect& geometry, const QRect& available) {
@@ -34,24 +88,45 @@ QRect fitted(const QRect& geometry, const QRect& available) {
   return fitted;
 }
 
-QRect centredOn(QSize size, const QRect& origin, const QRect& available) {
-  QRect placed(QPoint(), size.boundedTo(available.size()));
+QRect fitted(const QRect& inner, const QMargins& frame, const QRect& available) {
+  return fitted(inner.marginsAdded(frame), available).marginsRemoved(frame);
+}
+
+QRect centredOn(QSize size, const QMargins& frame, const QRect& origin, const QRect& available) {
+  QRect placed(QPoint(), size.grownBy(frame));
   placed.moveCenter(origin.center());
-  return fitted(placed, available);
+  return fitted(placed.marginsRemoved(frame), frame, available);
+}
+
+QMargins frameMargins(const QWidget* window) {
+  if (window->windowFlags() & Qt::FramelessWindowHint) return {};
+  if (isFramed(window)) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+  }
+  return kTypicalFrame;
 }
 
 // A geometry stored on a larger screen, or at a smaller scale factor, would reach past the edges of
-// the screen; so would a default size on a small screen or at a large scale. The frame counts too,
-// once the window has one.
+// the screen; so would a default size on a small screen or at a large scale, and a window placed by
+// its inner area alone would have its title bar above the screen.
 void fitToScreen(QWidget* window) {
   QScreen* target = screenOf(window, window->geometry());
   if (target == nullptr) return;
-  const QRect frame = window->frameGeometry();
-  const QRect inner = window->geometry();
-  const QMargins decoration(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                            frame.bottom() - inner.bottom());
-  if (const QRect fittedFrame = fitted(frame, target->availableGeometry()); fittedFrame != frame)
-    window->setGeometry(fittedFrame.marginsRemoved(decoration));
+  // Until the frame is known the window gives up room for a typical frame; once it is known, the
+  // window takes back what the real frame leaves of the size it asked for.
+  const bool framed = isFramed(window);
+  QSize wanted = window->property(kWantedSize).toSize();
+  if (!wanted.isValid()) wanted = window->size();
+  const QRect inner =
+      fitted(QRect(window->geometry().topLeft(), wanted), frameMargins(window), target->availableGeometry());
+  if (inner != window->geometry()) window->setGeometry(inner);
+  window->setProperty(kWantedSize, framed ? QVariant() : QVariant(wanted));
+  if (!framed && !(window->windowFlags() & Qt::FramelessWindowHint) &&
+      window->findChild<QObject*>(QString::fromLatin1(FrameWatch::kName), Qt::FindDirectChildrenOnly) == nullptr)
+    new FrameWatch(window);
 }
 
 void placeOver(QWidget* window, const QWidget* origin) {
@@ -61,7 +136,8 @@ void placeOver(QWidget* window, const QWidget* origin) {
   QScreen* target = origin ? screenOf(origin, over) : QGuiApplication::primaryScreen();
   if (target == nullptr) return;
   const QRect available = target->availableGeometry();
-  window->setGeometry(centredOn(window->size(), origin ? over : available, available));
+  if (!window->property(kWantedSize).isValid()) window->setProperty(kWantedSize, window->size());
+  window->setGeometry(centredOn(window->size(), frameMargins(window), origin ? over : available, available));
 }
 
 }  // namespace pellworth::WindowPlacement

@@ -45,8 +45,43 @@ TEST(WindowPlacement, ANewWindowIsCentredOnItsOriginAndFittedInsideTheScreen) {
            Case{{900, 1200}, QRect(200, 100, 1200, 800), QRect(350, 30, 900, 970)},  // taller than the screen
            Case{{2000, 700}, QRect(0, 30, 1600, 970), QRect(0, 165, 1600, 700)},     // wider than the screen
        }) {
-    EXPECT_EQ(WindowPlacement::centredOn(c.size, c.origin, available), c.expected)
+    EXPECT_EQ(WindowPlacement::centredOn(c.size, QMargins(), c.origin, available), c.expected)
         << c.size.width() << "x" << c.size.height();
+  }
+}
+
+// The frame counts: a window fitted or centred by its inner area alone opened with its title bar
+// above the screen (y = -20 on a screen of 1024 x 700 or at scale 2) or its frame below it (1202 x
+// 825 on a screen of 1200 x 800). With the frame's margins every case keeps the whole frame inside.
+TEST(WindowPlacement, TheWholeFrameFitsInsideTheScreen) {
+  const QMargins frame(1, 24, 1, 1);
+  struct Case {
+    QRect available;
+    QRect inner;
+    QRect expected;
+  };
+  for (const Case& c : {
+           // The main window's default size on screens of 1200 x 800, 1024 x 700, and 1600 x 1000 at scale 2.
+           Case{QRect(0, 0, 1200, 800), QRect(0, 0, 1200, 800), QRect(1, 24, 1198, 775)},
+           Case{QRect(0, 0, 1024, 700), QRect(0, 0, 1200, 800), QRect(1, 24, 1022, 675)},
+           Case{QRect(0, 0, 800, 500), QRect(0, 0, 1200, 800), QRect(1, 24, 798, 475)},
+           // Below a panel: the title bar stays under it.
+           Case{QRect(0, 30, 1024, 670), QRect(100, 30, 600, 400), QRect(100, 54, 600, 400)},
+           // Fits with its frame: unchanged.
+           Case{QRect(0, 0, 1600, 1000), QRect(200, 100, 800, 600), QRect(200, 100, 800, 600)},
+       }) {
+    const QRect placed = WindowPlacement::fitted(c.inner, frame, c.available);
+    EXPECT_EQ(placed, c.expected) << c.available.width() << "x" << c.available.height();
+    EXPECT_TRUE(c.available.contains(placed.marginsAdded(frame)));
+  }
+  // Centred on a window near the top of the screen, the title bar stays on the screen.
+  for (const QSize size : {QSize(720, 760), QSize(900, 640), QSize(400, 300)}) {
+    const QRect available(0, 0, 1024, 700);
+    const QRect placed = WindowPlacement::centredOn(size, frame, QRect(0, 0, 1024, 700), available);
+    EXPECT_TRUE(available.contains(placed.marginsAdded(frame))) << size.width() << "x" << size.height();
+    if (size.height() + 25 <= 700) {
+      EXPECT_EQ(placed.marginsAdded(frame).center(), available.center()) << size.width() << "x" << size.height();
+    }
   }
 }
 
@@ -63,7 +98,8 @@ TEST(WindowPlacement, TheWindowManagerOpensEachWindowOverTheActiveWindowInsideTh
   std::unique_ptr<QWidget> small(manager.openWindow(QStringLiteral("checklist"), QStringLiteral("a"),
                                                     [] { return new QLabel(QStringLiteral("a")); }));
   ASSERT_TRUE(small);
-  EXPECT_EQ(small->geometry().center(), origin.frameGeometry().center());
+  // Its frame, as it was taken before the window was framed, is centred.
+  EXPECT_EQ(small->geometry().marginsAdded(WindowPlacement::kTypicalFrame).center(), origin.frameGeometry().center());
   std::unique_ptr<QWidget> large(manager.openWindow(QStringLiteral("identify"), QStringLiteral("b"),
                                                     [] { return new QLabel(QStringLiteral("b")); }));
   ASSERT_TRUE(large);
@@ -80,7 +116,8 @@ TEST(WindowPlacement, TheWindowManagerOpensEachWindowOverTheActiveWindowInsideTh
   }));
   ASSERT_TRUE(settings);
   EXPECT_TRUE(available.contains(settings->frameGeometry()));
-  EXPECT_EQ(settings->geometry().center(), origin.frameGeometry().center());
+  EXPECT_EQ(settings->geometry().marginsAdded(WindowPlacement::kTypicalFrame).center(),
+            origin.frameGeometry().center());
 }
 
 }  // namespace

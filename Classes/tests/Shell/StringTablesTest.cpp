@@ -1,0 +1,75 @@
+#include "Localization.h"
+
+#include <gtest/gtest.h>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
+
+using namespace pellworth;
+
+namespace {
+
+// Whether `text` puts a number before a plural noun ("%lld matching sets", "in %lld days"): a word
+// of three letters or more ending in "s" among the two words after an integer placeholder.
+bool countsSomething(const QString& text) {
+  static const QRegularExpression counted(QStringLiteral(R"(%l{0,2}d((?:\s+[A-Za-z]+){1,2}))"));
+  for (auto match = counted.globalMatch(text); match.hasNext();) {
+    const QStringList words = match.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+      if (word.size() >= 3 && word.endsWith(QLatin1Char('s'))) return true;
+    }
+  }
+  return false;
+}
+
+// Every string table the application ships: a text with a count has its singular form, so that
+// no window says "1 matching sets" or "1 collections will be imported".
+TEST(StringTables, EveryTextWithACountHasItsSingularForm) {
+  QStringList missing;
+  int tables = 0;
+  int counted = 0;
+  QDirIterator files(QStringLiteral(":/localization"), {QStringLiteral("*.json")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+    ++tables;
+    for (auto it = table.begin(); it != table.end(); ++it) {
+      const QJsonObject forms = it.value().toObject();
+      const QString text = it.value().isObject() ? forms.value(QStringLiteral("other")).toString() : it.value().toString();
+      if (!countsSomething(text)) continue;
+      ++counted;
+      if (!forms.contains(QStringLiteral("one"))) missing << QStringLiteral("%1: \"%2\"").arg(it.key(), text);
+    }
+  }
+  EXPECT_GE(tables, 15);
+  EXPECT_GE(counted, 30);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
+}
+
+TEST(StringTables, OneThingIsCountedInTheSingular) {
+  struct Case {
+    const char* key;
+    QVariant count;
+    const char* expected;
+  };
+  for (const Case& c : {
+           Case{"smartCollection.editor.matchCount %lld", qint64(1), "1 matching set"},
+           Case{"smartCollection.editor.matchCount %lld", qint64(2), "2 matching sets"},
+           Case{"smartCollection.editor.matchCount.parts %lld", qint64(1), "1 matching part"},
+           Case{"smartCollection.import.preview.willImport %lld", qint64(1), "1 collection will be imported."},
+           Case{"smartCollection.import.preview.alreadyExist %lld", qint64(1),
+                "1 collection already exists and will be skipped."},
+           Case{"relativeDate.past.day %lld", qint64(1), "1 day ago"},
+           Case{"relativeDate.past.day %lld", qint64(3), "3 days ago"},
+           Case{"detail.parts.minifigPieces.%lld", QStringLiteral("1,067"), "1,067 minifigure pieces"},
+       }) {
+    EXPECT_EQ(localizedFormat(QString::fromLatin1(c.key), {c.count}), QString::fromUtf8(c.expected)) << c.key;
+  }
+}
+
+}  // namespace
