@@ -8,6 +8,7 @@
 #include "RebrickableCDN.h"
 #include "RebrickableSchema.h"
 #include "SQLite/SQLiteConnection.h"
+#include "TableContentError.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -37,18 +37,27 @@ bool isUsable(const LegoInstructionsService::Instruction& instruction) {
          (scheme == QLatin1String("https") || scheme == QLatin1String("http")) && !instruction.pdfURL.host().isEmpty();
 }
 
-// The stated file size: a whole number written as text. Absent, null, empty, a number or any
-// other value the service did not mean as a size is no size, and never costs the booklet.
-std::optional<qint64> readFileSize(const JsonNode& pdf) {
+// The stated size as the service writes it, a text; none when absent, null or of another type.
+std::optional<QString> sizeTextOf(const JsonNode& pdf) {
   const std::optional<JsonNode> size = pdf.find(QStringLiteral("fileSize"));
-  if (!size || !size->isString()) return std::nullopt;
-  return readWholeNumber(size->string());
+  if (!size) return std::nullopt;
+  try {
+    return size->string();
+  } catch (const JsonDecodingError&) {
+    return std::nullopt;
+  }
+}
+
+// A whole number written as text. Absent, empty, a number or any other value the service did
+// not mean as a size is no size, and never costs the booklet.
+std::optional<qint64> readFileSize(const JsonNode& pdf) {
+  const std::optional<QString> text = sizeTextOf(pdf);
+  return text ? readWholeNumber(*text) : std::nullopt;
 }
 
 QString sizeText(const JsonNode& pdf) {
-  const std::optional<JsonNode> size = pdf.find(QStringLiteral("fileSize"));
-  if (!size) return QStringLiteral("none");
-  return size->isString() ? size->string() : QStringLiteral("not text");
+  if (!pdf.find(QStringLiteral("fileSize"))) return QStringLiteral("none");
+  return sizeTextOf(pdf).value_or(QStringLiteral("not text"));
 }
 
 void logDropped(const QString& bookNumber, const QString& size, const QString& what) {

@@ -46,7 +46,6 @@ class JsonNode {
   bool isNull() const { return value_.isNull() || value_.isUndefined(); }
   bool isObject() const { return value_.isObject(); }
   bool isArray() const { return value_.isArray(); }
-  bool isString() const { return value_.isString(); }
 
   QString string() const;
   bool boolean() const;

@@ -1,6 +1,7 @@
 #include "CSV/CSVRowFeeder.h"
 
 #include "CatalogError.h"
+#include "TableContentError.h"
 
 #include <QIODevice>
 

@@ -1,10 +1,10 @@
 #include "CSV/CSVRowFeeder.h"
-#include "CatalogError.h"
 #include "CatalogFixtures.h"
 #include "CatalogQueryTables.h"
 #include "RebrickableDatabaseBuilder.h"
 #include "RebrickableDownloader.h"
 #include "SQLite/SQLiteConnection.h"
+#include "TableContentError.h"
 
 #include <QDir>
 #include <QFile>
