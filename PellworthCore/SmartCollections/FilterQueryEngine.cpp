@@ -91,13 +91,17 @@ QString suffix(O op) {
   }
 }
 
-// The collation stands on the column: SQLite 3.40 turns equalities on one indexed column
-// joined by OR into one index lookup that compares exactly when the collation is on the
-// value side, so "castle" OR "town" would miss "Castle" and "Town".
+// The column as an operand that compares without regard to case. SQLite 3.40 answers
+// equalities on an indexed column (also one joined to it, as p.part_num is to ip.part_num)
+// through index lookups that compare exactly: "castle" OR "town" on the set name, and IN on a
+// joined part number, missed "Castle" and "TOWN". The unary plus makes the column an expression
+// no index or join constraint stands for, and the collation on it sets the comparison.
+QString caseBlind(const QString& column) { return u'+' + column + QStringLiteral(" COLLATE NOCASE"); }
+
 MaybeFragment textComparison(const QString& column, O op, const QString& text) {
   switch (op) {
-    case O::equals: return Fragment{column + QStringLiteral(" COLLATE NOCASE = ?"), {text}};
-    case O::notEquals: return Fragment{column + QStringLiteral(" COLLATE NOCASE != ?"), {text}};
+    case O::equals: return Fragment{caseBlind(column) + QStringLiteral(" = ?"), {text}};
+    case O::notEquals: return Fragment{caseBlind(column) + QStringLiteral(" != ?"), {text}};
     case O::contains:
       return Fragment{column + QStringLiteral(" LIKE ? ESCAPE '\\' COLLATE NOCASE"), {likeContainsPattern(text)}};
     case O::notContains:
@@ -212,9 +216,9 @@ std::optional<QString> plainTextEquality(const FilterField& field, const FilterC
 Fragment textEqualities(const QString& column, const QStringList& texts) {
   if (texts.size() == 1) return *textComparison(column, O::equals, texts.first());
   QVariantList params(texts.cbegin(), texts.cend());
-  return {column + QStringLiteral(" COLLATE NOCASE IN (") + QStringList(texts.size(), QStringLiteral("?")).join(u',') +
-              u')',
-          params};
+  return {
+      caseBlind(column) + QStringLiteral(" IN (") + QStringList(texts.size(), QStringLiteral("?")).join(u',') + u')',
+      params};
 }
 
 MaybeFragment translate(const FilterField& field, const FilterCondition& condition, const SQLContext& ctx) {
