@@ -55,7 +55,7 @@ CREATE TABLE catalog_color_group_sets (color_group TEXT NOT NULL, set_num TEXT N
 CREATE TABLE catalog_theme_stats (theme_id INTEGER PRIMARY KEY, set_count INTEGER NOT NULL,
     min_year INTEGER, max_year INTEGER);
 INSERT INTO catalog_theme_stats
-SELECT theme_id, COUNT(*), MIN(year), MAX(year) FROM sets GROUP BY theme_id;
+SELECT theme_id, COUNT(*), %1 FROM sets GROUP BY theme_id;
 CREATE TABLE inventory_part_quantities (part_num TEXT NOT NULL, color_id INTEGER NOT NULL,
     set_num TEXT NOT NULL, quantity INTEGER NOT NULL,
     PRIMARY KEY (part_num, color_id, set_num)) WITHOUT ROWID;
@@ -346,7 +346,7 @@ void create(SQLiteConnection& db, const StreamedInventoryLines* lines, const Can
   db.execute(kPartColorsTable);
   db.execute(kColorGroupTable);
   fillColorGroups(db);
-  db.execute(kSetTables);
+  db.execute(kSetTables.arg(plausibleYearBounds()));
   if (lines) {
     const TextOrder parts(lines->partNums());
     const TextOrder sets(lines->setNums());
@@ -369,6 +369,12 @@ void create(SQLiteConnection& db, const StreamedInventoryLines* lines, const Can
                             "INSERT INTO catalog_query_tables (version) VALUES (%1);")
                  .arg(kVersion));
   db.execute(QStringLiteral("COMMIT"));
+}
+
+QString plausibleYearBounds() {
+  const QString plausible =
+      QStringLiteral("CASE WHEN year BETWEEN %1 AND %2 THEN year END").arg(kFirstPlausibleYear).arg(kLastPlausibleYear);
+  return QStringLiteral("MIN(%1), MAX(%1)").arg(plausible);
 }
 
 }  // namespace pellworth::CatalogQueryTables

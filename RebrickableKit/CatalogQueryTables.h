@@ -16,6 +16,13 @@ namespace CatalogQueryTables {
 // The layout the readers expect, stored in "catalog_query_tables".
 inline constexpr int kVersion = 2;
 
+// Years outside these bounds are typing mistakes in the catalog: year ranges and each theme's
+// first and last year leave them out.
+inline constexpr int kFirstPlausibleYear = 1900;
+inline constexpr int kLastPlausibleYear = 2100;
+// "MIN(…), MAX(…)" of the plausible years of sets' rows (NULL where none is plausible).
+QString plausibleYearBounds();
+
 // The least share of a set's non-spare pieces that a colour group must make up
 // for identify-a-set to find the set by that group.
 inline constexpr double kColorGroupShare = 0.15;

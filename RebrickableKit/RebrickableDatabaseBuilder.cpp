@@ -8,6 +8,7 @@
 #include "RebrickableCDN.h"
 #include "RebrickableSchema.h"
 #include "SQLite/SQLiteConnection.h"
+#include "TableContentError.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,13 +61,30 @@ void runInsert(SQLiteStatement& insert) {
   insert.resetBindings();
 }
 
-// Inserts one table's rows from the feeder; rows that give no record are skipped.
-using TableLoader = std::function<void(SQLiteConnection&, CSVRowFeeder&)>;
+// A table's file starts with the names of the columns its rows are read by.
+void checkHeader(CSVRow row, const QStringList& header, const QString& table, const QString& fileName) {
+  bool matches = row.size() >= size_t(header.size());
+  for (qsizetype i = 0; matches && i < header.size(); ++i) matches = row[size_t(i)] == header[i].toLatin1();
+  if (!matches)
+    throw TableContentError(
+        QStringLiteral("Could not read %1: its first line is not the header of the %2 table.").arg(fileName, table));
+}
+
+void throwIfCancelled(const CancellationToken& token) {
+  if (token.isCancelled()) throw CancelledError();
+}
+
+// Inserts one table's rows from the feeder; rows that give no record are skipped. Checks the
+// header first and the cancellation after each batch; a table that yields no row at all is
+// refused, so a damaged download never replaces a catalog that works.
+using TableLoader =
+    std::function<void(SQLiteConnection&, CSVRowFeeder&, const QString& fileName, const CancellationToken&)>;
 
 template <class Record, class Bind>
-TableLoader loader(const QString& table, const QStringList& columns, std::optional<Record> (*parse)(CSVRow),
-                   Bind bind) {
-  return [=](SQLiteConnection& db, CSVRowFeeder& feeder) {
+TableLoader loader(const QString& table, const QStringList& columns, std::optional<Record> (*parse)(CSVRow), Bind bind,
+                   const QStringList& header = {}) {
+  const QStringList expectedHeader = header.isEmpty() ? columns : header;
+  return [=](SQLiteConnection& db, CSVRowFeeder& feeder, const QString& fileName, const CancellationToken& token) {
     SQLiteStatement many = db.prepare(insertSQL(table, columns, kRowsPerInsert));
     detail::FinalizeOnExit finalizeMany{many};
     SQLiteStatement one = db.prepare(insertSQL(table, columns, 1));
@@ -88,15 +106,24 @@ TableLoader loader(const QString& table, const QStringList& columns, std::option
       pending.clear();
     };
     bool isHeader = true;
+    qint64 records = 0;
     feeder.forEachRow(
         [&](CSVRow row) {
-          if (std::exchange(isHeader, false)) return;
+          if (std::exchange(isHeader, false)) return checkHeader(row, expectedHeader, table, fileName);
           std::optional<Record> record = parse(row);
           if (!record) return;
+          ++records;
           pending.push_back(std::move(*record));
           if (pending.size() == size_t(kRowsPerInsert)) flush();
         },
-        flush);
+        [&] {
+          flush();
+          throwIfCancelled(token);
+        });
+    if (isHeader) throw TableContentError(QStringLiteral("Could not read %1: the file is empty.").arg(fileName));
+    if (records == 0)
+      throw TableContentError(
+          QStringLiteral("Could not read %1: it holds no rows of the %2 table.").arg(fileName, table));
   };
 }
 
@@ -134,7 +161,8 @@ std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL) {
                bindAll(s, Bytes(code.data(), code.size()), r.childPartNum, r.parentPartNum);
              }),
       loader("elements", {"element_id", "part_num", "color_id", "design_id"}, &parseElementAs<Bytes>,
-             [](auto& s, const auto& r) { bindAll(s, r.elementID, r.partNum, r.colorID, r.designID); }),
+             [](auto& s, const auto& r) { bindAll(s, r.elementID, r.partNum, r.colorID, r.designID); },
+             {"element_id", "part_num", "color_id"}),
       loader("minifigs", {"fig_num", "name", "num_parts", "img_url"}, &parseMinifigAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.figNum, r.name, r.numParts, r.imgURL); }),
       loader("sets", {"set_num", "name", "year", "theme_id", "num_parts", "img_url"}, &parseSetAs<Bytes>,
@@ -154,10 +182,6 @@ std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL) {
   }};
 }
 
-void throwIfCancelled(const CancellationToken& token) {
-  if (token.isCancelled()) throw CancelledError();
-}
-
 // SQLite calls this every thousand steps of any statement, so a cancellation ends even the
 // longest one (an index over every inventory row, the VACUUM) within a moment.
 constexpr int kStepsBetweenCancellationChecks = 1000;
@@ -172,14 +196,14 @@ void removeOldFile(const QString& path) {
 
 // Streams one table file into its table inside one transaction. The file is read and split
 // on a helper thread while this thread inserts.
-void importTable(SQLiteConnection& db, const QString& path, const TableLoader& load) {
+void importTable(SQLiteConnection& db, const QString& path, const TableLoader& load, const CancellationToken& token) {
   QFile file(path);
   const QString fileName = QFileInfo(path).fileName();
   if (!file.open(QIODevice::ReadOnly))
     throw FileSystemError(QStringLiteral("Could not read %1: %2").arg(fileName, file.errorString()));
   db.execute(QStringLiteral("BEGIN TRANSACTION"));
   CSVRowFeeder feeder(file, fileName);
-  load(db, feeder);
+  load(db, feeder, fileName, token);
   db.execute(QStringLiteral("COMMIT"));
 }
 
@@ -241,7 +265,7 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
       streamed.readInventories(db);
       folding.emplace(path, inventoryLineFolder(partsBaseURL, streamed), token);
     }
-    importTable(db, path, loaders[i]);
+    importTable(db, path, loaders[i], token);
     done += table.weight;
   }
   report(BuildPhase::importing(QString(), 1.0));

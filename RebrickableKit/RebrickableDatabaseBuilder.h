@@ -45,9 +45,11 @@ using Progress = std::function<void(const BuildPhase&)>;
 // Replaces any file at outputPath with the new catalog. Reports twelve importing phases,
 // importing("", 1.0), creatingIndexes, vacuuming and complete. Throws the SQLite error of a
 // failed statement (a rejected duplicate key is skipped, any other failed insert ends the
-// build), FileSystemError for a missing or unreadable table, or CancelledError when token
-// is cancelled before a table or before the indexes. A failed build leaves its partial
-// file for the caller to delete.
+// build), FileSystemError for a missing or unreadable table, TableContentError for a table
+// that gives no row, whose first line is not its header or that has a row longer than
+// CSVRowFeeder::kMaxRowBytes, or CancelledError when token is cancelled (looked at before
+// each table, after each batch of a table's rows, and by SQLite while a statement runs). A
+// failed build leaves its partial file for the caller to delete.
 void build(const QString& csvDirectory, const QString& outputPath, const Progress& progress = {},
            const CancellationToken& token = {});
 

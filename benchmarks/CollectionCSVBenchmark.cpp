@@ -5,13 +5,14 @@
 // without turning its event loop during each, and the peak memory.
 //
 //   collection_csv_benchmark <rebrickable.sqlite> [owned copies, default 2000] [part counts, default 500000]
-//   collection_csv_benchmark <rebrickable.sqlite> rows|cell|large[-at-limit]
+//   collection_csv_benchmark <rebrickable.sqlite> rows|cell|colors|full|large[-at-limit]
 //
 // The second form imports one hostile file into an empty profile, each in a process of its own so
 // the peak memory is its own: 1,000,000 short owned-copy rows (about 29 MB), one copy whose parts
-// cell holds 9.4 MB of distinct parts, or a file just above the import's size limit; with
-// "-at-limit", the largest such file the import accepts (as many rows, distinct parts or bytes as
-// it takes).
+// cell holds 9.4 MB of distinct parts, one whose cell names one part in 9.4 MB of distinct colour
+// ids, rows with every column filled up to the size limit, or a file just above the import's size
+// limit; with "-at-limit", the largest such file the import accepts (as many rows, distinct parts
+// or bytes as it takes).
 //
 // Runs offscreen in a temporary profile.
 #include "BandedScrollBarStyle.h"
@@ -122,6 +123,35 @@ QByteArray hostileFile(const RebrickableCatalog& catalog, const QByteArray& kind
                    .arg(numbers[i % 2000])
                    .arg(i % 1000)
                    .toUtf8();
+  } else if (kind.startsWith("colors")) {
+    bytes = "id,set_number,parts_owned\nA,10179-1,";
+    for (int i = 0; bytes.size() < 9400000; ++i) bytes += QStringLiteral("3001/%1 ").arg(i).toUtf8();
+  } else if (kind.startsWith("full")) {
+    // As many rows as the import takes, every column filled, up to its size limit.
+    QStringList numbers = catalog.allSetNumbers().values();
+    std::sort(numbers.begin(), numbers.end());
+    bytes = CSVExportImportService::columns(CSVExportOptions::PartsListMode::present).join(u',').toUtf8();
+    const int rows = atLimit ? CSVExportImportService::kMaxImportRows : CSVExportImportService::kMaxImportRows + 1;
+    const qint64 perRow = (CSVExportImportService::kMaxImportBytes - bytes.size()) / rows - 1;
+    for (int i = 0; i < rows; ++i) {
+      QByteArray row = QStringLiteral(
+                           "\nREF-%1,%2,Set name %3,2015,Theme %4,%5,2024-01-02T10:00:00Z,true,,purchased,"
+                           "2023-12-24T00:00:00Z,Shop %6,%7.99,EUR,used,good,good,built,applied,complete,true,sold,"
+                           "2025-01-01T00:00:00Z,%8.50,EUR,sold on,owned,2x3001/4 3x3020/0")
+                           .arg(i)
+                           .arg(numbers[i % numbers.size()])
+                           .arg(i % 977)
+                           .arg(i % 31)
+                           .arg(100 + i % 900)
+                           .arg(i % 57)
+                           .arg(i % 300)
+                           .arg(i % 200)
+                           .toUtf8();
+      // Notes fill the row to its share of the limit.
+      const qsizetype notes = row.indexOf(",true,,purchased") + 6;
+      row.insert(notes, QByteArray(std::max<qint64>(0, perRow - row.size()), 'n'));
+      bytes += row;
+    }
   } else if (kind.startsWith("cell")) {
     bytes = "id,set_number,parts_owned\nA,10179-1,";
     for (int i = 0; atLimit ? i < CSVExportImportService::kMaxImportPartNumbers : bytes.size() < 9400000; ++i)

@@ -325,6 +325,10 @@ QString CSVExportImportService::ImportError::errorDescription() const {
     case Kind::notUTF8: return localized(QStringLiteral("import.error.notUTF8"));
     case Kind::unclosedQuote:
       return localizedFormat(QStringLiteral("import.error.unclosedQuote %lld"), {qlonglong(line_)});
+    case Kind::textAfterQuote:
+      return localizedFormat(QStringLiteral("import.error.textAfterQuote %lld"), {qlonglong(line_)});
+    case Kind::nulCharacter:
+      return localizedFormat(QStringLiteral("import.error.nulCharacter %lld"), {qlonglong(line_)});
     case Kind::tooLarge:
       return localizedFormat(QStringLiteral("import.error.tooLarge %lld"), {qlonglong(kMaxImportBytes >> 20)});
     case Kind::tooManyRows:

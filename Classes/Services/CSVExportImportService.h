@@ -37,10 +37,21 @@ class CSVExportImportService {
 
   class ImportError {
    public:
-    enum class Kind { emptyFile, missingRequiredColumns, notUTF8, unclosedQuote, tooLarge, tooManyRows, tooManyParts };
+    enum class Kind {
+      emptyFile,
+      missingRequiredColumns,
+      notUTF8,
+      unclosedQuote,
+      textAfterQuote,
+      nulCharacter,
+      tooLarge,
+      tooManyRows,
+      tooManyParts
+    };
     explicit ImportError(Kind kind, int line = 0) : kind_(kind), line_(line) {}
     Kind kind() const { return kind_; }
-    // The line of the opening quote, for unclosedQuote.
+    // The line of the opening quote (unclosedQuote), of the text after a closing quote
+    // (textAfterQuote), of the NUL character (nulCharacter).
     int line() const { return line_; }
     QString errorDescription() const;
 

@@ -146,6 +146,10 @@ void CollectionCSVImport::readRecords(const QByteArray& utf8) {
     });
   } catch (const CSVText::UnclosedQuote& quote) {
     throw ImportError(ImportError::Kind::unclosedQuote, quote.line);
+  } catch (const CSVText::TextAfterQuote& text) {
+    throw ImportError(ImportError::Kind::textAfterQuote, text.line);
+  } catch (const CSVText::NulCharacter& nul) {
+    throw ImportError(ImportError::Kind::nulCharacter, nul.line);
   }
   if (line == 0) throw ImportError(ImportError::Kind::emptyFile);
 }
@@ -169,6 +173,12 @@ void CollectionCSVImport::readRow(QStringList&& fields, int line) {
 
 // Every look-up of the rows, made before the first change.
 void CollectionCSVImport::prefetch() {
+  // A catalog that answers no colour (its read failed) restricts nothing.
+  if (environment_.catalog) {
+    QSet<int> colors;
+    for (const auto& color : environment_.catalog->allColors()) colors.insert(color.id);
+    if (!colors.isEmpty()) catalogColors_ = std::move(colors);
+  }
   QSet<QString> setNumbers;
   QVariantList referenceIDs, wishNumbers, figNums;
   PartIndexes partIndexes;
@@ -323,6 +333,11 @@ void CollectionCSVImport::readPartsOwned(DataRow& row, PartIndexes& partIndexes)
         // is refused before they cost anything more.
         if (++partCounts_ > CSVExportImportService::kMaxImportPartCounts)
           throw ImportError(ImportError::Kind::tooManyParts);
+        // A colour the catalog lacks is a typing error: stored, each would add a line to the set.
+        if (token.colorID && !isPlaceableColor(*token.colorID)) {
+          ++tokens.unreadable;
+          return;
+        }
         if (token.figNum) {
           // The set's lines never imply a figure part's colour.
           if (!token.colorID) {
@@ -345,6 +360,10 @@ void CollectionCSVImport::readPartsOwned(DataRow& row, PartIndexes& partIndexes)
       },
       [&](QStringView) { ++tokens.unreadable; });
   row.fields[*column] = QString();
+}
+
+bool CollectionCSVImport::isPlaceableColor(int colorID) const {
+  return !catalogColors_ || catalogColors_->contains(colorID);
 }
 
 void CollectionCSVImport::addLine(SetState& state, qint64 partKey, qint64 colorKey, bool isSpare, const LineRef& line,

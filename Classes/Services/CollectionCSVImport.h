@@ -102,6 +102,7 @@ class CollectionCSVImport {
                                              bool* found);
   void writeOwnedFields(OwnedItem& item, const RowReader& row);
   void importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line);
+  bool isPlaceableColor(int colorID) const;
   void setFigureCount(BrickSet& copy, const FigureToken& token);
   void setOwnedCount(BrickSet& copy, const LineRef& line, int quantity);
   void storeNewEntries();
@@ -133,6 +134,8 @@ class CollectionCSVImport {
   qint64 partCounts_ = 0;                                 // counts the cells give
   std::vector<std::shared_ptr<CatalogPart>> tokenParts_;  // their records, found or made at first use
   QHash<qint64, int> colorIDs_;                           // by primary key
+  // The catalog's colour ids; a count in another colour cannot be placed (none without a catalog).
+  std::optional<QSet<int>> catalogColors_;
 };
 
 }  // namespace pellworth

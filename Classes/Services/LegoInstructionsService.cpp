@@ -37,6 +37,34 @@ bool isUsable(const LegoInstructionsService::Instruction& instruction) {
          (scheme == QLatin1String("https") || scheme == QLatin1String("http")) && !instruction.pdfURL.host().isEmpty();
 }
 
+// The stated size as the service writes it, a text; none when absent, null or of another type.
+std::optional<QString> sizeTextOf(const JsonNode& pdf) {
+  const std::optional<JsonNode> size = pdf.find(QStringLiteral("fileSize"));
+  if (!size) return std::nullopt;
+  try {
+    return size->string();
+  } catch (const JsonDecodingError&) {
+    return std::nullopt;
+  }
+}
+
+// A whole number written as text. Absent, empty, a number or any other value the service did
+// not mean as a size is no size, and never costs the booklet.
+std::optional<qint64> readFileSize(const JsonNode& pdf) {
+  const std::optional<QString> text = sizeTextOf(pdf);
+  return text ? readWholeNumber(*text) : std::nullopt;
+}
+
+QString sizeText(const JsonNode& pdf) {
+  if (!pdf.find(QStringLiteral("fileSize"))) return QStringLiteral("none");
+  return sizeTextOf(pdf).value_or(QStringLiteral("not text"));
+}
+
+void logDropped(const QString& bookNumber, const QString& size, const QString& what) {
+  qCWarning(logger()).noquote()
+      << QStringLiteral("Dropped an undecodable booklet (number %1, size %2, %3)").arg(bookNumber, size, what);
+}
+
 // One booklet of the answer; none when its PDF address does not parse or it is not usable.
 std::optional<LegoInstructionsService::Instruction> makeInstruction(const JsonNode& booklet) {
   const bool isAdditional = booklet.at(QStringLiteral("isAdditionalInfoBooklet")).boolean();
@@ -45,24 +73,25 @@ std::optional<LegoInstructionsService::Instruction> makeInstruction(const JsonNo
   const QString element = sequence.at(QStringLiteral("element")).string();
   const JsonNode pdf = booklet.at(QStringLiteral("pdf"));
   const QString pdfText = pdf.at(QStringLiteral("pdfUrl")).string();
-  const std::optional<QString> fileSize = pdf.optionalString(QStringLiteral("fileSize"));
   const std::optional<QString> cover = pdf.optional(
       QStringLiteral("coverImage"), [](const JsonNode& node) { return node.at(QStringLiteral("src")).string(); });
 
   const QUrl pdfURL(pdfText, QUrl::StrictMode);
-  if (pdfText.isEmpty() || !pdfURL.isValid()) return std::nullopt;
+  const qint64 bookNumber = readWholeNumber(element).value_or(1);
+  if (pdfText.isEmpty() || !pdfURL.isValid()) {
+    logDropped(QString::number(bookNumber), sizeText(pdf),
+               pdfText.isEmpty() ? QStringLiteral("no address") : QStringLiteral("unreadable address"));
+    return std::nullopt;
+  }
   LegoInstructionsService::Instruction instruction;
-  instruction.bookNumber = readWholeNumber(element).value_or(1);
+  instruction.bookNumber = bookNumber;
   instruction.totalBooks = readWholeNumber(total).value_or(1);
   instruction.pdfURL = pdfURL;
-  instruction.fileSize = fileSize ? readWholeNumber(*fileSize) : std::nullopt;
+  instruction.fileSize = readFileSize(pdf);
   instruction.isAdditional = isAdditional;
   instruction.coverImageURL = cover;
   if (!isUsable(instruction)) {
-    qCWarning(logger()).noquote() << QStringLiteral(
-                                         "Dropped an undecodable booklet (number %1, size %2, scheme \"%3\")")
-                                         .arg(instruction.bookNumber)
-                                         .arg(fileSize.value_or(QStringLiteral("none")), pdfURL.scheme());
+    logDropped(QString::number(bookNumber), sizeText(pdf), QStringLiteral("scheme \"%1\"").arg(pdfURL.scheme()));
     return std::nullopt;
   }
   return instruction;

@@ -153,6 +153,66 @@ TEST(RebrickableCatalogSmartCollectionParts, FastPathGivesThePlainStatementsRows
   }
 }
 
+// Equals rules compare without regard to case however many stand on one field, on indexed
+// columns too: SQLite 3.40 turned "castle" OR "town" on the indexed set name into one exact
+// index lookup, which missed "Castle" and "TOWN". Each count is checked against one made here
+// from every row's value.
+TEST(RebrickableCatalogSmartCollectionText, EqualsRulesMatchEveryCaseForAnyNumberOfRules) {
+  CatalogFixture fixture;
+  fixture.execute(QStringLiteral(
+      "INSERT INTO sets VALUES ('7000-1', 'Castle', 1990, 4, 1, NULL), ('7001-1', 'CASTLE', 1991, 4, 1, NULL), "
+      "('7002-1', 'castle', 1992, 4, 1, NULL), ('7003-1', 'Town', 1993, 1, 1, NULL), "
+      "('7004-1', 'TOWN', 1994, 1, 1, NULL), ('Ab12-1', 'Lettered', 1995, 1, 1, NULL)"));
+  const auto catalog = fixture.open();
+  SQLiteConnection reader(fixture.path(), SQLiteConnection::OpenMode::readOnly);
+  const AllSetsDomain sets;
+  const AllMinifiguresDomain minifigs;
+  const AllPartsDomain parts;
+  struct Case {
+    const FilterDomain& domain;
+    FilterFieldID field;
+    QString everyRow;  // the compared column of every row the domain counts
+    QStringList values;
+  };
+  const QString lines = QStringLiteral(
+      " FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id JOIN parts p ON ip.part_num = "
+      "p.part_num JOIN colors c ON ip.color_id = c.id");
+  const QList<Case> cases{
+      {sets, FilterFieldID::name, "SELECT name FROM sets", {"castle", "TOWN"}},
+      {sets, FilterFieldID::name, "SELECT name FROM sets", {"police STATION", "King's castle"}},
+      {sets, FilterFieldID::setNumber, "SELECT set_num FROM sets", {"AB12-1", "6000-1"}},
+      {minifigs, FilterFieldID::name, "SELECT name FROM minifigs", {"batman", "POLICE OFFICER"}},
+      {minifigs, FilterFieldID::figNum, "SELECT fig_num FROM minifigs", {"FIG-000001", "fig-000002"}},
+      {parts, FilterFieldID::partNum, "SELECT p.part_num" + lines, {"973PR1", "3001"}},
+      {parts, FilterFieldID::name, "SELECT p.name" + lines, {"brick 2 X 4", "PLATE 2 x 4"}},
+      {parts, FilterFieldID::color, "SELECT c.name" + lines, {"RED", "black"}},
+  };
+  const auto expected = [&](const Case& c, const QStringList& values) {
+    QSet<QString> wanted;
+    for (const QString& value : values) wanted.insert(value.toLower());
+    const QList<QString> all = reader.query(c.everyRow, {}, [](SQLiteStatement& row) { return row.string(0); });
+    return int(std::count_if(all.begin(), all.end(), [&](const QString& v) { return wanted.contains(v.toLower()); }));
+  };
+  const auto rules = [](FilterFieldID field, const QStringList& values) {
+    QList<FilterCondition> list;
+    for (const QString& value : values) list.append(rule(field, Op::equals, FilterValue::string(value)));
+    return list;
+  };
+  for (const Case& c : cases) {
+    QStringList thousands = c.values;
+    for (int i = 0; i < 2998; ++i) thousands.insert(thousands.size() / 2, QStringLiteral("None %1").arg(i));
+    for (const QStringList& values : {c.values.mid(0, 1), c.values, thousands}) {
+      SCOPED_TRACE((c.domain.id() + " " + c.values.join(" | ") + " " + QString::number(values.size())).toStdString());
+      const int want = expected(c, values);
+      ASSERT_GT(want, 0);
+      for (bool fast : {true, false}) {
+        catalog->setFastPathsEnabled(fast);
+        EXPECT_EQ(catalog->smartCollectionCount(c.domain, rules(c.field, values), {}, {}), want) << fast;
+      }
+    }
+  }
+}
+
 // Two queries at once with different owned sets: each sees its own numbers.
 TEST(RebrickableCatalogSmartCollectionSets, ConcurrentQueriesNeverShareTemporaryTables) {
   CatalogFixture fixture;

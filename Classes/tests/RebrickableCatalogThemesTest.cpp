@@ -53,9 +53,31 @@ TEST(RebrickableCatalogFlatThemes, FlatTableHasPathsAndOwnStatistics) {
                   .arg(theme.maxYear);
     }
     EXPECT_EQ(rows, (QStringList{"4|Castle|1|1990-1990", "5|castle|1|2010-2010", "9|Empty Parent > Rockets|1|2020-2020",
-                                 "10|Loop B > Loop A|1|2001-2001", "6|Orphan|1|2005-2005", "1|Town|5|0-2012",
+                                 "10|Loop B > Loop A|1|2001-2001", "6|Orphan|1|2005-2005", "1|Town|5|1999-2012",
                                  "2|Town > Police|1|2015-2015", "3|Town > Police > Harbor|1|2015-2015"}))
         << "fast " << fast;
+  }
+}
+
+// Years outside 1900–2100 are typing mistakes: each theme's first and last year leave them out,
+// also where a catalog built earlier stored them in its statistics.
+TEST(RebrickableCatalogFlatThemes, ImplausibleYearsStayOutOfTheStatistics) {
+  CatalogFixture fixture;
+  fixture.execute(QStringLiteral(
+      "INSERT INTO sets VALUES ('8000-1', 'Minus', -5, 7, 1, NULL), ('8001-1', 'Max', 2147483647, 7, 1, NULL), "
+      "('8002-1', 'Early', 1900, 7, 1, NULL), ('8003-1', 'Late', 2100, 7, 1, NULL), "
+      "('8004-1', 'Before', 1899, 7, 1, NULL), ('8005-1', 'After', 2101, 7, 1, NULL);"
+      "DELETE FROM catalog_theme_stats;"
+      "INSERT INTO catalog_theme_stats SELECT theme_id, COUNT(*), MIN(year), MAX(year) FROM sets GROUP BY theme_id"));
+  const auto catalog = fixture.open();
+  for (const bool fast : {true, false}) {
+    catalog->setFastPathsEnabled(fast);
+    QStringList rows;
+    for (const auto& theme : catalog->flatThemes()) {
+      if (theme.id == 1 || theme.id == 7)
+        rows << QStringLiteral("%1|%2|%3-%4").arg(theme.path).arg(theme.setCount).arg(theme.minYear).arg(theme.maxYear);
+    }
+    EXPECT_EQ(rows, (QStringList{"Space|6|1900-2100", "Town|5|1999-2012"})) << "fast " << fast;
   }
 }
 

@@ -53,7 +53,7 @@ void CSVReader::finish() {
   buffer_.clear();
   position_ = rowStart_ = fieldStart_ = 0;
   discarded_ = 0;
-  skipLineFeed_ = false;
+  skipLineFeed_ = quoteClosed_ = false;
 }
 
 bool CSVReader::readAll(QIODevice& device) {
@@ -92,9 +92,16 @@ void CSVReader::scan(bool atEnd) {
         i += 2;
       } else {
         inQuotes_ = false;
+        quoteClosed_ = true;
         ++i;
       }
       continue;
+    }
+    if (quoteClosed_) {
+      const int breakLength = c == ',' ? 1 : lineBreakLength(data, i, size, atEnd);
+      if (breakLength < 0) break;
+      quoteClosed_ = false;
+      if (breakLength == 0 && !textAfterQuote_) textAfterQuote_ = discarded_ + i;
     }
     if (c == '"' && (!options_.quotesOnlyAtFieldStart || i == fieldStart_)) {
       hadQuote_ = inQuotes_ = true;
@@ -114,6 +121,7 @@ void CSVReader::scan(bool atEnd) {
         ++i;
         continue;
       }
+      checkRowLength(i);
       endField(i);
       endRow();
       i += breakLength;
@@ -128,6 +136,11 @@ void CSVReader::scan(bool atEnd) {
     }
   }
   position_ = i;
+  checkRowLength(size);
+}
+
+void CSVReader::checkRowLength(qsizetype end) const {
+  if (options_.maxRowBytes > 0 && end - rowStart_ > options_.maxRowBytes) throw RowTooLongError(options_.maxRowBytes);
 }
 
 int CSVReader::lineBreakLength(const char* data, qsizetype i, qsizetype size, bool atEnd) const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 class QIODevice;
@@ -37,6 +38,18 @@ class CSVReader {
     // else, also after the section has closed, it is an ordinary character. A quote typed as an
     // inch mark then stays in its field instead of running on over the rows that follow.
     bool quotesOnlyAtFieldStart = false;
+    // A row of more bytes than this (line break not counted) ends the reading with
+    // RowTooLongError, before the reader holds much more of it; 0 is no bound.
+    qsizetype maxRowBytes = 0;
+  };
+
+  class RowTooLongError : public std::length_error {
+   public:
+    explicit RowTooLongError(qsizetype bound) : std::length_error("CSV row too long"), bound_(bound) {}
+    qsizetype bound() const { return bound_; }
+
+   private:
+    qsizetype bound_;
   };
 
   explicit CSVReader(RowHandler onRow) : CSVReader(std::move(onRow), Options{}) {}
@@ -49,6 +62,10 @@ class CSVReader {
   // After finish(): where the quote of a field the input ended inside stands, in bytes from the
   // start of the input; none when every quoted section was closed.
   std::optional<qint64> unclosedQuoteOffset() const { return unclosedQuote_; }
+  // Where the first text after a closing quote stands (a character that is neither a comma nor
+  // a line break), in bytes from the start of the input; none when every quoted section ends
+  // its field.
+  std::optional<qint64> textAfterQuoteOffset() const { return textAfterQuote_; }
 
   // Reads the device to its end in chunks. False when reading failed (the device's
   // errorString() says why); the rows read until then have been handed over.
@@ -65,6 +82,8 @@ class CSVReader {
   void endField(qsizetype end);
   void endRow();
   void discardConsumed();
+  // Throws RowTooLongError when the row running up to end (a buffer position) is over the bound.
+  void checkRowLength(qsizetype end) const;
   // Bytes of the line break at i: 0 for none, -1 when the buffer ends before it is known.
   int lineBreakLength(const char* data, qsizetype i, qsizetype size, bool atEnd) const;
 
@@ -77,9 +96,11 @@ class CSVReader {
   bool hadQuote_ = false;
   bool inQuotes_ = false;
   bool skipLineFeed_ = false;  // the last row ended with CR; a LF right after belongs to it
+  bool quoteClosed_ = false;   // the byte before position_ closed a quoted section
   qint64 discarded_ = 0;       // bytes dropped from the front of the buffer
   qint64 quoteOpened_ = 0;     // where the last quoted section opened, from the start of the input
   std::optional<qint64> unclosedQuote_;
+  std::optional<qint64> textAfterQuote_;
   std::vector<FieldSpan> fields_;
   QByteArray unquoted_;
   std::vector<qsizetype> offsets_;

@@ -34,6 +34,7 @@ int lineAt(QByteArrayView utf8, qint64 offset) {
 }  // namespace
 
 void forEachRecord(QByteArrayView utf8, const std::function<void(QStringList&&)>& visit) {
+  if (const qsizetype nul = utf8.indexOf('\0'); nul >= 0) throw NulCharacter{lineAt(utf8, nul)};
   CSVReader reader(
       [&](CSVRow row) {
         QStringList fields;
@@ -44,7 +45,10 @@ void forEachRecord(QByteArrayView utf8, const std::function<void(QStringList&&)>
       CSVReader::Options{.unicodeLineBreaks = true, .skipBlankRows = true, .quotesOnlyAtFieldStart = true});
   reader.append(utf8);
   reader.finish();
-  if (const auto quote = reader.unclosedQuoteOffset()) throw UnclosedQuote{lineAt(utf8, *quote)};
+  const auto unclosed = reader.unclosedQuoteOffset();
+  const auto stray = reader.textAfterQuoteOffset();
+  if (stray && (!unclosed || *stray < *unclosed)) throw TextAfterQuote{lineAt(utf8, *stray)};
+  if (unclosed) throw UnclosedQuote{lineAt(utf8, *unclosed)};
 }
 
 bool isLineBreak(QChar c) {

@@ -25,11 +25,25 @@ struct UnclosedQuote {
   int line = 0;
 };
 
+// Text after the closing quote of a quoted field (`"Figure 12" tall,`): the quote was meant as
+// a character, and where the field ends cannot be told. `line` is the line of that text.
+struct TextAfterQuote {
+  int line = 0;
+};
+
+// A NUL character, which no field of a text file holds (a binary file, or a damaged one).
+// `line` is its line.
+struct NulCharacter {
+  int line = 0;
+};
+
 // The records of a UTF-8 text, header included, each handed over as it is read: a quote opens
 // a quoted field only at the field's start (elsewhere it is text); quoted fields keep commas,
 // quotes and line breaks; outside quotes every line break ends a record; records of nothing
 // are dropped. A field that is not valid UTF-8 is read with replacement characters. Throws
-// UnclosedQuote, after the last record, when the text ends inside a quoted field.
+// NulCharacter, before any record, for a text that holds one; after the last record,
+// UnclosedQuote when the text ends inside a quoted field, or TextAfterQuote when a quoted
+// field is followed by more than a comma or line break (whichever comes first in the text).
 void forEachRecord(QByteArrayView utf8, const std::function<void(QStringList&& fields)>& visit);
 QList<QStringList> readRecords(QByteArrayView utf8);
 QList<QStringList> readRecords(const QString& text);

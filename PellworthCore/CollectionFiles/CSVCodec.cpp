@@ -182,6 +182,8 @@ QString DecodeError::errorDescription() const {
       return QStringLiteral("The CSV file is missing required columns (id, set_number).");
     case Kind::unclosedQuote:
       return QStringLiteral("The quoted field that begins on line %1 is never closed.").arg(line_);
+    case Kind::textAfterQuote: return QStringLiteral("Line %1 has text after the closing quote of a field.").arg(line_);
+    case Kind::nulCharacter: return QStringLiteral("Line %1 holds a NUL character.").arg(line_);
   }
   return {};
 }
@@ -198,6 +200,10 @@ DecodeResult decode(const QString& text) {
     records = CSVText::readRecords(text);
   } catch (const CSVText::UnclosedQuote& quote) {
     throw DecodeError(DecodeError::Kind::unclosedQuote, quote.line);
+  } catch (const CSVText::TextAfterQuote& text) {
+    throw DecodeError(DecodeError::Kind::textAfterQuote, text.line);
+  } catch (const CSVText::NulCharacter& nul) {
+    throw DecodeError(DecodeError::Kind::nulCharacter, nul.line);
   }
   if (records.isEmpty()) throw DecodeError(DecodeError::Kind::emptyFile);
   QHash<QString, qsizetype> index;

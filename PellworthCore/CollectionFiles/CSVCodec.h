@@ -17,12 +17,14 @@ const QStringList& columns();
 
 class DecodeError {
  public:
-  enum class Kind { emptyFile, missingRequiredColumns, unclosedQuote };
+  enum class Kind { emptyFile, missingRequiredColumns, unclosedQuote, textAfterQuote, nulCharacter };
   explicit DecodeError(Kind kind, int line = 0) : kind_(kind), line_(line) {}
   Kind kind() const { return kind_; }
-  int line() const { return line_; }  // of the opening quote, for unclosedQuote
+  // Of the opening quote (unclosedQuote), of the text after a quote, of the NUL character.
+  int line() const { return line_; }
   // "The CSV file is empty." / "The CSV file is missing required columns (id, set_number)." /
-  // "The quoted field that begins on line <n> is never closed."
+  // "The quoted field that begins on line <n> is never closed." / "Line <n> has text after the
+  // closing quote of a field." / "Line <n> holds a NUL character."
   QString errorDescription() const;
   bool operator==(const DecodeError&) const = default;
 

@@ -59,9 +59,9 @@ MaybeFragment partSubSelect(const QString& column, const QString& text, const SQ
 
 Fragment themeTree(const QString& path, O op) {
   const QStringList components = path.split(QStringLiteral(" > "));
-  QString inner = QStringLiteral("SELECT id FROM themes WHERE name = ? COLLATE NOCASE AND parent_id IS NULL");
+  QString inner = QStringLiteral("SELECT id FROM themes WHERE name COLLATE NOCASE = ? AND parent_id IS NULL");
   for (qsizetype i = 1; i < components.size(); ++i) {
-    inner = QStringLiteral("SELECT id FROM themes WHERE name = ? COLLATE NOCASE AND parent_id IN (") + inner +
+    inner = QStringLiteral("SELECT id FROM themes WHERE name COLLATE NOCASE = ? AND parent_id IN (") + inner +
             QLatin1Char(')');
   }
   QVariantList params;
@@ -91,10 +91,17 @@ QString suffix(O op) {
   }
 }
 
+// The column as an operand that compares without regard to case. SQLite 3.40 answers
+// equalities on an indexed column (also one joined to it, as p.part_num is to ip.part_num)
+// through index lookups that compare exactly: "castle" OR "town" on the set name, and IN on a
+// joined part number, missed "Castle" and "TOWN". The unary plus makes the column an expression
+// no index or join constraint stands for, and the collation on it sets the comparison.
+QString caseBlind(const QString& column) { return u'+' + column + QStringLiteral(" COLLATE NOCASE"); }
+
 MaybeFragment textComparison(const QString& column, O op, const QString& text) {
   switch (op) {
-    case O::equals: return Fragment{column + QStringLiteral(" = ? COLLATE NOCASE"), {text}};
-    case O::notEquals: return Fragment{column + QStringLiteral(" != ? COLLATE NOCASE"), {text}};
+    case O::equals: return Fragment{caseBlind(column) + QStringLiteral(" = ?"), {text}};
+    case O::notEquals: return Fragment{caseBlind(column) + QStringLiteral(" != ?"), {text}};
     case O::contains:
       return Fragment{column + QStringLiteral(" LIKE ? ESCAPE '\\' COLLATE NOCASE"), {likeContainsPattern(text)}};
     case O::notContains:
@@ -194,6 +201,26 @@ MaybeFragment inventory(const QString& column, F field, const FilterValue::Inven
                   params};
 }
 
+// The text of a rule that becomes a plain case-blind equality on the field's column (what
+// translate() gives through textComparison), none for every other rule.
+std::optional<QString> plainTextEquality(const FilterField& field, const FilterCondition& condition) {
+  const QString* text = condition.value.asString();
+  if (!text || condition.op != O::equals || !field.sqlColumn || field.sqlColumn->isEmpty()) return std::nullopt;
+  if (!text->isEmpty() && (field.id == F::containsPart || field.isTheme)) return std::nullopt;
+  return *text;
+}
+
+// Equalities on one column as one membership test: SQLite answers it through one lookup in
+// the values whatever their number, where thousands of alternatives cost each row thousands of
+// comparisons.
+Fragment textEqualities(const QString& column, const QStringList& texts) {
+  if (texts.size() == 1) return *textComparison(column, O::equals, texts.first());
+  QVariantList params(texts.cbegin(), texts.cend());
+  return {
+      caseBlind(column) + QStringLiteral(" IN (") + QStringList(texts.size(), QStringLiteral("?")).join(u',') + u')',
+      params};
+}
+
 MaybeFragment translate(const FilterField& field, const FilterCondition& condition, const SQLContext& ctx) {
   const bool hasColumn = field.sqlColumn && !field.sqlColumn->isEmpty();
   const QString column = hasColumn ? *field.sqlColumn : QStringLiteral("s.set_num");
@@ -229,13 +256,30 @@ SQLQuery buildSQL(const FilterDomain& domain, const QList<FilterCondition>& cond
   for (const RuleGroup& group : groupByField(conditions)) {
     const FilterField* field = findField(fields, group.fieldID);
     if (!field) continue;
+    // The equalities stand together where the first of them stood.
     QStringList fragments;
+    QList<QVariantList> params;
+    QStringList equalTexts;
+    qsizetype equalitiesAt = -1;
     for (const FilterCondition& condition : group.conditions) {
-      if (auto fragment = translate(*field, condition, ctx)) {
+      if (const std::optional<QString> text = plainTextEquality(*field, condition)) {
+        if (equalitiesAt < 0) {
+          equalitiesAt = fragments.size();
+          fragments.append(QString());
+          params.append(QVariantList());
+        }
+        equalTexts.append(*text);
+      } else if (auto fragment = translate(*field, condition, ctx)) {
         fragments.append(fragment->text);
-        query.params += fragment->params;
+        params.append(fragment->params);
       }
     }
+    if (equalitiesAt >= 0) {
+      Fragment equalities = textEqualities(*field->sqlColumn, equalTexts);
+      fragments[equalitiesAt] = equalities.text;
+      params[equalitiesAt] = equalities.params;
+    }
+    for (const QVariantList& values : std::as_const(params)) query.params += values;
     if (fragments.size() == 1) clauses.append(fragments.first());
     if (fragments.size() > 1)
       clauses.append(QLatin1Char('(') + joinSqlTerms(std::move(fragments), QStringLiteral(" OR ")) + QLatin1Char(')'));

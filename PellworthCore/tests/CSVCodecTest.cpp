@@ -162,7 +162,7 @@ TEST(CSVReader, UnicodeBreaksReadAlikeHoweverTheInputIsCut) {
 }
 
 // A quote typed inside a field (an inch mark) is text: only a field that begins with a quote is
-// quoted, and text after its closing quote is kept as it stands.
+// quoted.
 TEST(CSVText, AQuoteOpensAQuotedFieldOnlyAtTheFieldStart) {
   const struct {
     const char* text;
@@ -171,7 +171,6 @@ TEST(CSVText, AQuoteOpensAQuotedFieldOnlyAtTheFieldStart) {
       {"set_number,notes\n10001-1,12\" tall figure\n6000-1,ok",
        {{"set_number", "notes"}, {"10001-1", "12\" tall figure"}, {"6000-1", "ok"}}},
       {"a\"b,c\"d,e", {{"a\"b", "c\"d", "e"}}},
-      {"\"x\"y\"z\",\"\"", {{"xy\"z\"", ""}}},
       {"\"a,\"\"b\"\"\nc\",d", {{"a,\"b\"\nc", "d"}}},
   };
   for (const auto& c : cases) {
@@ -213,6 +212,74 @@ TEST(CSVText, ATextEndingInsideQuotesNamesTheLineOfTheQuote) {
     ADD_FAILURE();
   } catch (const CSVCodec::DecodeError& error) {
     EXPECT_EQ(error, CSVCodec::DecodeError(CSVCodec::DecodeError::Kind::unclosedQuote, 2));
+  }
+}
+
+// Text after a closing quote means the quote was a character, and where its field ends cannot
+// be told; a NUL is in no text file. Either is an error naming its line, whichever comes first.
+TEST(CSVText, TextAfterAClosingQuoteAndNulCharactersNameTheirLine) {
+  enum Kind { afterQuote, nul, unclosed };
+  const struct {
+    QByteArray text;
+    Kind kind;
+    int line;
+  } cases[] = {
+      {"A,10001-1,\"Figure 12\" tall, red\",shop", afterQuote, 1},
+      {"h\n\"x\"y\"z\",\"\"", afterQuote, 2},
+      {"h\r\n\"a\nb\" \n", afterQuote, 3},
+      {"h\n\"a\"b\n\"open", afterQuote, 2},
+      {"h\n\"open\nmore", unclosed, 2},
+      {QByteArray("h\n\n\"a\"\0", 9), nul, 3},
+      {QByteArray("\0", 1), nul, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    try {
+      CSVText::readRecords(QByteArrayView(c.text));
+      ADD_FAILURE() << "read";
+    } catch (const CSVText::TextAfterQuote& error) {
+      EXPECT_EQ(c.kind, afterQuote);
+      EXPECT_EQ(error.line, c.line);
+    } catch (const CSVText::NulCharacter& error) {
+      EXPECT_EQ(c.kind, nul);
+      EXPECT_EQ(error.line, c.line);
+    } catch (const CSVText::UnclosedQuote& error) {
+      EXPECT_EQ(c.kind, unclosed);
+      EXPECT_EQ(error.line, c.line);
+    }
+  }
+  EXPECT_EQ(CSVText::readRecords(QByteArrayView("\"a\",\"b\"\"\"\r\n\"c\"")),
+            (QList<QStringList>{{"a", "b\""}, {"c"}}));
+  try {
+    CSVCodec::decode("id,set_number\nx,\"6000-1\"-2");
+    ADD_FAILURE();
+  } catch (const CSVCodec::DecodeError& error) {
+    EXPECT_EQ(error, CSVCodec::DecodeError(CSVCodec::DecodeError::Kind::textAfterQuote, 2));
+  }
+}
+
+// A row longer than the reader's bound stops the reading as soon as the bound is passed, however
+// the input is cut; a row at the bound is read.
+TEST(CSVReader, ARowBeyondTheBoundIsRefusedHoweverTheInputIsCut) {
+  const QByteArray atBound = "ab,\"c\"\"de\"\n";  // 10 bytes before its line break
+  for (const qsizetype bound : {qsizetype(10), qsizetype(9)}) {
+    for (qsizetype chunk = 1; chunk <= 12; ++chunk) {
+      const QByteArray input = "x\n" + atBound + "y";
+      int rows = 0;
+      CSVReader reader([&](CSVRow) { ++rows; }, {.maxRowBytes = bound});
+      const auto readAll = [&] {
+        for (qsizetype at = 0; at < input.size(); at += chunk)
+          reader.append(QByteArrayView(input).sliced(at, std::min(chunk, input.size() - at)));
+        reader.finish();
+      };
+      if (bound == 10) {
+        readAll();
+        EXPECT_EQ(rows, 3) << chunk;
+      } else {
+        EXPECT_THROW(readAll(), CSVReader::RowTooLongError) << chunk;
+        EXPECT_LE(rows, 1) << chunk;
+      }
+    }
   }
 }
 

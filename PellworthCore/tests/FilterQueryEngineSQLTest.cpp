@@ -80,13 +80,13 @@ TEST(BuildSQL, LikePatternsEscapeWildcardsAndTheEscapeCharacter) {
 TEST(BuildSQL, ThemePathBecomesARecursiveTreeQuery) {
   const FQE query = build(AllSetsDomain(), {FilterCondition::theme(O::notEquals, "A > B")});
   EXPECT_EQ(query.whereClause,
-            "s.theme_id NOT IN (WITH RECURSIVE theme_tree(id) AS (SELECT id FROM themes WHERE name = ? "
-            "COLLATE NOCASE AND parent_id IN (SELECT id FROM themes WHERE name = ? COLLATE NOCASE AND "
+            "s.theme_id NOT IN (WITH RECURSIVE theme_tree(id) AS (SELECT id FROM themes WHERE name COLLATE "
+            "NOCASE = ? AND parent_id IN (SELECT id FROM themes WHERE name COLLATE NOCASE = ? AND "
             "parent_id IS NULL) UNION ALL SELECT t.id FROM themes t JOIN theme_tree tt ON t.parent_id "
             "= tt.id) SELECT id FROM theme_tree)");
   EXPECT_EQ(query.params, QVariantList({"B", "A"}));
   const FQE empty = build(AllSetsDomain(), {FilterCondition::theme(O::equals, "")});
-  EXPECT_EQ(empty.whereClause, "t.name = ? COLLATE NOCASE");
+  EXPECT_EQ(empty.whereClause, "+t.name COLLATE NOCASE = ?");
   EXPECT_EQ(empty.params, QVariantList({""}));
 }
 
@@ -148,7 +148,7 @@ TEST(BuildSQL, ComparisonsByValueKind) {
       {rule(F::year, O::contains, V::integer(3)), "s.year = ?", {qint64(3)}},
       {rule(F::year, O::greaterThan, *V::date(justBefore1970)), "s.year > ?", {qint64(0)}},
       {rule(F::name, O::notContains, V::string("a")), "s.name NOT LIKE ? ESCAPE '\\' COLLATE NOCASE", {"%a%"}},
-      {rule(F::name, O::notEquals, V::string("a")), "s.name != ? COLLATE NOCASE", {"a"}},
+      {rule(F::name, O::notEquals, V::string("a")), "+s.name COLLATE NOCASE != ?", {"a"}},
       {rule(F::year, O::inRange, V::integerRange(1, 2)), "s.year >= ? AND s.year <= ?", {qint64(1), qint64(2)}},
       {rule(F::year, O::inRange, *V::numberRange(1.5, 2)), "s.year >= ? AND s.year <= ?", {1.5, 2.0}},
   };

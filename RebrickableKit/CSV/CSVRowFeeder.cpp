@@ -1,6 +1,7 @@
 #include "CSV/CSVRowFeeder.h"
 
 #include "CatalogError.h"
+#include "TableContentError.h"
 
 #include <QIODevice>
 
@@ -16,8 +17,8 @@ struct Stopped {};
 
 }  // namespace
 
-CSVRowFeeder::CSVRowFeeder(QIODevice& device, QString displayName)
-    : device_(device), displayName_(std::move(displayName)), thread_([this] { read(); }) {}
+CSVRowFeeder::CSVRowFeeder(QIODevice& device, QString displayName, qsizetype maxRowBytes)
+    : device_(device), displayName_(std::move(displayName)), maxRowBytes_(maxRowBytes), thread_([this] { read(); }) {}
 
 CSVRowFeeder::~CSVRowFeeder() {
   {
@@ -31,21 +32,29 @@ CSVRowFeeder::~CSVRowFeeder() {
 void CSVRowFeeder::read() {
   try {
     Batch batch;
-    CSVReader reader([&](CSVRow row) {
-      for (const QByteArrayView field : row) {
-        if (!field.isValidUtf8())
-          throw FileSystemError(QStringLiteral("Could not read %1: the file is not UTF-8 text.").arg(displayName_));
-        batch.bytes.append(field.data(), field.size());
-        batch.fieldEnds.push_back(batch.bytes.size());
-      }
-      batch.fieldCounts.push_back(int(row.size()));
-      if (batch.bytes.size() >= kBatchBytes) push(std::exchange(batch, Batch()));
-    });
+    CSVReader::Options options;
+    options.maxRowBytes = maxRowBytes_;
+    CSVReader reader(
+        [&](CSVRow row) {
+          for (const QByteArrayView field : row) {
+            if (!field.isValidUtf8())
+              throw FileSystemError(QStringLiteral("Could not read %1: the file is not UTF-8 text.").arg(displayName_));
+            batch.bytes.append(field.data(), field.size());
+            batch.fieldEnds.push_back(batch.bytes.size());
+          }
+          batch.fieldCounts.push_back(int(row.size()));
+          if (batch.bytes.size() >= kBatchBytes) push(std::exchange(batch, Batch()));
+        },
+        options);
     if (!reader.readAll(device_))
       throw FileSystemError(QStringLiteral("Could not read %1: %2").arg(displayName_, device_.errorString()));
     if (!batch.fieldCounts.empty()) push(std::move(batch));
   } catch (const Stopped&) {
     return;
+  } catch (const CSVReader::RowTooLongError& error) {
+    std::lock_guard lock(mutex_);
+    error_ = std::make_exception_ptr(TableContentError(
+        QStringLiteral("Could not read %1: a row is longer than %2 bytes.").arg(displayName_).arg(error.bound())));
   } catch (...) {
     std::lock_guard lock(mutex_);
     error_ = std::current_exception();

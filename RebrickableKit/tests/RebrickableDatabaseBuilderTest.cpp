@@ -1,8 +1,10 @@
+#include "CSV/CSVRowFeeder.h"
 #include "CatalogFixtures.h"
 #include "CatalogQueryTables.h"
 #include "RebrickableDatabaseBuilder.h"
 #include "RebrickableDownloader.h"
 #include "SQLite/SQLiteConnection.h"
+#include "TableContentError.h"
 
 #include <QDir>
 #include <QFile>
@@ -282,12 +284,60 @@ TEST_F(RebrickableDatabaseBuilderTest, ABuildReplacesAnOlderCatalog) {
   EXPECT_FALSE(QFile::exists(outputPath() + "-journal"));
 }
 
-TEST_F(RebrickableDatabaseBuilderTest, EmptyAndHeaderOnlyTablesGiveEmptyTables) {
-  ASSERT_TRUE(test::writeFile(table("inventory_sets"), ""));
-  ASSERT_TRUE(test::writeFile(table("inventory_minifigs"), "inventory_id,fig_num,quantity\r\n"));
+// A table that gives no row, or is not the table it is named for, would build a catalog that
+// lacks it: the build fails naming the file, whichever of the twelve it is.
+TEST_F(RebrickableDatabaseBuilderTest, EveryTableMustGiveRowsUnderItsOwnHeader) {
+  const QByteArray otherHeader = "a,b,c,d,e,f,g\r\n1,2,3,4,5,6,7\r\n";
+  for (const TableEntry& entry : RebrickableDatabaseBuilder::tables()) {
+    const QString name = entry.tableName;
+    const QString fileName = name + ".csv";
+    const QByteArray original = test::readFile(table(name));
+    const QByteArray header = original.left(original.indexOf('\n') + 1);
+    // Rows the table's parser turns away: every column holds letters where it wants a number or a code.
+    const QByteArray unusable = header + QByteArray("x,x,x,x,x,x\r\n").repeated(3);
+    const struct {
+      QByteArray text;
+      QString message;
+    } cases[] = {
+        {"", "Could not read " + fileName + ": the file is empty."},
+        {header, "Could not read " + fileName + ": it holds no rows of the " + name + " table."},
+        {unusable, "Could not read " + fileName + ": it holds no rows of the " + name + " table."},
+        {otherHeader, "Could not read " + fileName + ": its first line is not the header of the " + name + " table."},
+        {QByteArray(2 << 20, '\0'), "Could not read " + fileName + ": a row is longer than 1048576 bytes."},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.message.toStdString());
+      ASSERT_TRUE(test::writeFile(table(name), c.text));
+      try {
+        buildCatalog();
+        ADD_FAILURE() << "no error";
+      } catch (const TableContentError& error) {
+        EXPECT_EQ(error.description(), c.message);
+      }
+    }
+    ASSERT_TRUE(test::writeFile(table(name), original));
+  }
   EXPECT_EQ(buildCatalog().size(), 16u);
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM inventory_sets"), QStringList{"0"});
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM inventory_minifigs"), QStringList{"0"});
+}
+
+// Real rows are short: a row up to the bound is read, one byte more is refused, also in a table
+// whose other rows are fine and when the long row is quoted text.
+TEST_F(RebrickableDatabaseBuilderTest, ARowLongerThanTheBoundIsRefused) {
+  const QByteArray header = "set_num,name,year,theme_id,num_parts,img_url\r\n";
+  const QByteArray before = "1-1,Small,2001,1,1,\r\n";
+  const QByteArray start = "2-1,\"";
+  const QByteArray end = "\",2002,1,1,";
+  for (const qsizetype extra : {0, 1}) {
+    const QByteArray name(CSVRowFeeder::kMaxRowBytes - start.size() - end.size() + extra, 'n');
+    ASSERT_TRUE(test::writeFile(table("sets"), header + before + start + name + end + "\r\n3-1,After,2003,1,1,\r\n"));
+    if (extra == 0) {
+      buildCatalog();
+      EXPECT_EQ(rows("SELECT set_num, length(name) FROM sets ORDER BY set_num"),
+                (QStringList{"1-1|5", "2-1|" + QString::number(name.size()), "3-1|5"}));
+    } else {
+      EXPECT_THROW(buildCatalog(), TableContentError);
+    }
+  }
 }
 
 TEST_F(RebrickableDatabaseBuilderTest, AMissingTableEndsTheBuildAfterItsPhase) {
@@ -334,10 +384,25 @@ TEST_F(RebrickableDatabaseBuilderTest, CancellationIsSeenBeforeEachTableAndBefor
     ASSERT_FALSE(phases.empty());
     EXPECT_EQ(phases.back().kind, BuildPhase::Kind::importing);
     EXPECT_EQ(phases.back().tableName, c.lastReported);
-    // The table being imported when the cancellation came still finished.
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM inventory_parts"), QStringList{"5"});
   }
   EXPECT_EQ(rows("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'idx_%'"), QStringList{"0"});
+}
+
+// A cancellation reaches the table being read: here a table of rows that give no record (so no
+// insert ever runs) with bytes that are not text at its end. Read to its end, it would fail
+// on those; cancelled inside it, it stops after its first batch of rows.
+TEST_F(RebrickableDatabaseBuilderTest, CancellationIsSeenInsideATable) {
+  QByteArray sets = "set_num,name,year,theme_id,num_parts,img_url\r\n";
+  for (int i = 0; i < 100'000; ++i) sets += QByteArray::number(i) + "-1,Name,x,1,1,\r\n";
+  ASSERT_TRUE(test::writeFile(table("sets"), sets + "\xff\r\n"));
+  const CancellationToken token = CancellationToken::create();
+  EXPECT_THROW(build(
+                   tableDir_.path(), outputPath(),
+                   [&](const BuildPhase& phase) {
+                     if (phase.tableName == "sets") token.cancel();
+                   },
+                   token),
+               CancelledError);
 }
 
 // The long stages run as single statements; a cancellation reaches SQLite while they run

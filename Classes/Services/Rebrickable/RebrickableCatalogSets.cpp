@@ -1,6 +1,8 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "Services/Rebrickable/RebrickableCatalogQuery.h"
 
+#include "CatalogQueryTables.h"
+
 #include <QDate>
 
 namespace pellworth {
@@ -56,8 +58,9 @@ QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::searchSetsWithin
 // One mistyped year must not stretch every year picker; years outside these bounds are ignored.
 RebrickableCatalog::YearRange RebrickableCatalog::yearRange() const {
   const auto range =
-      queryFirst<YearRange>(QStringLiteral("SELECT MIN(year), MAX(year) FROM sets WHERE year BETWEEN 1900 AND 2100"),
-                            {}, [](const CatalogStatement& row) {
+      queryFirst<YearRange>(QStringLiteral("SELECT MIN(year), MAX(year) FROM sets WHERE year BETWEEN ? AND ?"),
+                            {CatalogQueryTables::kFirstPlausibleYear, CatalogQueryTables::kLastPlausibleYear},
+                            [](const CatalogStatement& row) {
                               return YearRange{row.integer(0), row.integer(1)};
                             });
   return range.value_or(YearRange{1949, QDate::currentDate().year()});

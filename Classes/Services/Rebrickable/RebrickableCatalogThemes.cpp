@@ -1,6 +1,8 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "Services/Rebrickable/RebrickableCatalogQuery.h"
 
+#include "CatalogQueryTables.h"
+
 #include <QCollator>
 #include <algorithm>
 
@@ -122,16 +124,26 @@ QList<RebrickableCatalog::FlatThemeResult> RebrickableCatalog::flatThemes() cons
     int minYear = 0;
     int maxYear = 0;
   };
+  const auto readStats = [this](const QString& sql) {
+    QHash<int, ThemeStats> read;
+    for (const auto& [themeID, themeStats] :
+         queryRows<std::pair<int, ThemeStats>>(sql, {}, [](const CatalogStatement& row) {
+           return std::pair{row.integer(0), ThemeStats{row.integer(1), row.integer(2), row.integer(3)}};
+         })) {
+      read.insert(themeID, themeStats);
+    }
+    return read;
+  };
+  // A catalog built before its stored years kept to the plausible range is read from the sets.
+  const auto outOfRange = [](const ThemeStats& s) {
+    return s.minYear < CatalogQueryTables::kFirstPlausibleYear || s.maxYear > CatalogQueryTables::kLastPlausibleYear;
+  };
   QHash<int, ThemeStats> stats;
-  const QString statsSQL =
-      usesFastPaths() ? QStringLiteral("SELECT theme_id, set_count, min_year, max_year FROM catalog_theme_stats")
-                      : QStringLiteral("SELECT theme_id, COUNT(*), MIN(year), MAX(year) FROM sets GROUP BY theme_id");
-  for (const auto& [themeID, themeStats] :
-       queryRows<std::pair<int, ThemeStats>>(statsSQL, {}, [](const CatalogStatement& row) {
-         return std::pair{row.integer(0), ThemeStats{row.integer(1), row.integer(2), row.integer(3)}};
-       })) {
-    stats.insert(themeID, themeStats);
-  }
+  if (usesFastPaths())
+    stats = readStats(QStringLiteral("SELECT theme_id, set_count, min_year, max_year FROM catalog_theme_stats"));
+  if (!usesFastPaths() || std::any_of(stats.cbegin(), stats.cend(), outOfRange))
+    stats = readStats(QStringLiteral("SELECT theme_id, COUNT(*), ") + CatalogQueryTables::plausibleYearBounds() +
+                      QStringLiteral(" FROM sets GROUP BY theme_id"));
 
   QList<FlatThemeResult> flat;
   for (const CatalogThemeResult& theme : themes) {

@@ -17,7 +17,8 @@ QString growthText(const Decimal& percent) {
   // The binary value rounded as printf's "%.1f" does (0.25 is a tie and goes to even: 0.2),
   // but with a point whatever the process locale.
   const double value = percent.toDouble();
-  std::array<char, 32> buffer{};
+  // The largest double has 309 digits before the point.
+  std::array<char, 320> buffer{};
   const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
   const QString digits = QString::fromLatin1(buffer.data(), written.ptr - buffer.data());
   return (value >= 0 ? QStringLiteral("+") : QString()) + digits + u'%';

@@ -331,10 +331,13 @@ TEST_P(CatalogBuildFailureTest, KeepsTheOldCatalogAndItsKeys) {
   EXPECT_EQ(build(service, recorder), State::completed());
 }
 
-CatalogDump withEmptySets() {
-  CatalogDump dump = CatalogDump::small();
-  dump.tables["sets"] = "set_num,name,year,theme_id,num_parts,img_url\n";
-  return dump;
+// The small dump with one table's text replaced.
+std::function<void(CatalogDumpServer&)> servingTable(const char* table, QByteArray text) {
+  return [table, text](CatalogDumpServer& server) {
+    CatalogDump dump = CatalogDump::small();
+    dump.tables[QString::fromLatin1(table)] = text;
+    server.serve(dump);
+  };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -344,8 +347,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to download inventory_parts.csv.gz: HTTP 404"},
         FailureCase{"CorruptGzip", [](CatalogDumpServer& s) { s.corruptTable("parts"); },
                     "Failed to decompress parts.csv.gz"},
-        FailureCase{"SetsWithOnlyTheHeader", [](CatalogDumpServer& s) { s.serve(withEmptySets()); },
-                    CatalogDatabaseService::localizedDescription(CatalogDatabaseService::BuildError::emptyDatabase)},
+        // Every table must give rows under its own header before the new file may replace the old.
+        FailureCase{"SetsWithOnlyTheHeader", servingTable("sets", "set_num,name,year,theme_id,num_parts,img_url\n"),
+                    "Could not read sets.csv: it holds no rows of the sets table."},
+        FailureCase{"ColorsOfZeroBytes", servingTable("colors", QByteArray(3 << 20, '\0')),
+                    "Could not read colors.csv: a row is longer than 1048576 bytes."},
+        FailureCase{"ColorsWithRowsThatAreNoColours", servingTable("colors", "id,name,rgb,is_trans\nx,Red,C91A09,f\n"),
+                    "Could not read colors.csv: it holds no rows of the colors table."},
+        FailureCase{"ThemesUnderTheHeaderOfColors", servingTable("themes", "id,name,rgb,is_trans\n1,Technic,,f\n"),
+                    "Could not read themes.csv: its first line is not the header of the themes table."},
+        FailureCase{"EmptyInventoryMinifigs", servingTable("inventory_minifigs", ""),
+                    "Could not read inventory_minifigs.csv: the file is empty."},
         FailureCase{"UpdateCheckRefused", [](CatalogDumpServer& s) { s.failTable("sets", 503); },
                     "Failed to download sets.csv.gz: HTTP 503"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });

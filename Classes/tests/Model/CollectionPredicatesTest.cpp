@@ -245,4 +245,57 @@ TEST_F(CollectionPredicates, SmartCollectionsSelectByTheirDomainAndStoredRules) 
   }
 }
 
+// Equals rules on one text field match whatever the case of value and record, for one rule,
+// two and thousands; the expected labels come from the fixture's own values.
+TEST_F(CollectionPredicates, EqualsRulesMatchEveryCaseForAnyNumberOfRules) {
+  RebrickableCatalog::resetShared();
+  const auto figuresWith = [&](const QSet<QString>& wanted) {
+    QStringList labels;
+    for (const auto& figure : fixture_.figures) {
+      if (!figure->isTrashed() && !figure->isWishlisted() && wanted.contains(figure->figNum().value_or("").toLower()))
+        labels.append(figure->notes().value_or(QString()));
+    }
+    return labels;
+  };
+  const auto copiesWith = [&](const QSet<QString>& wanted) {
+    QStringList labels;
+    for (const auto& copy : fixture_.copies) {
+      const std::shared_ptr<CatalogSet> set = copy->catalogSet();
+      if (!copy->isTrashed() && set && wanted.contains(set->setNumber().value_or("").toLower()))
+        labels.append(copy->notes().value_or(QString()));
+    }
+    return labels;
+  };
+  struct RuleCase {
+    QString domain;
+    FilterFieldID field;
+    QString entity;
+    QStringList values;
+    std::function<QStringList(const QSet<QString>&)> apart;
+  };
+  const QList<RuleCase> cases{
+      {"myMinifigures", FilterFieldID::figNum, "MinifigCollectionItem", {"SW0002", "Sw0001"}, figuresWith},
+      {"myCollection", FilterFieldID::setNumber, "BrickSet", {"75192-1", "21318-1"}, copiesWith},
+  };
+  for (const RuleCase& c : cases) {
+    QStringList thousands = c.values;
+    for (int i = 0; i < 2998; ++i) thousands.insert(1, QStringLiteral("None %1").arg(i));
+    for (const QStringList& values : {c.values.mid(0, 1), c.values, thousands}) {
+      SCOPED_TRACE((c.domain + " " + QString::number(values.size())).toStdString());
+      QList<FilterCondition> rules;
+      QSet<QString> wanted;
+      for (const QString& value : values) {
+        rules.append(FilterCondition::make(c.field, FilterOperator::equals, FilterValue::string(value)));
+        wanted.insert(value.toLower());
+      }
+      QStringList expected = c.apart(wanted);
+      expected.sort();
+      ASSERT_FALSE(expected.isEmpty());
+      const Predicate predicate = smartCollectionFetchPredicate(c.domain, rules);
+      EXPECT_EQ(select(controller_.viewContext(), Case{c.entity, {}, none, {}}, predicate), expected);
+      EXPECT_EQ(controller_.newBackgroundContext()->count(FetchRequest(c.entity, predicate)), expected.size());
+    }
+  }
+}
+
 }  // namespace

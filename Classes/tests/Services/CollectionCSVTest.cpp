@@ -403,6 +403,55 @@ TEST_F(CollectionCSVTest, AStrayQuoteStaysInItsFieldAndAnOpenQuotedFieldRefusesT
   EXPECT_TRUE(fresh.all<CatalogSet>().isEmpty());
 }
 
+// A quote closed before its field ends (an inch mark typed at the field's start) and a NUL
+// character leave what the fields hold unknowable: the file is refused naming the line, and
+// nothing of it is stored, the rows before that line included.
+TEST_F(CollectionCSVTest, TextAfterAClosingQuoteOrANulRefusesTheFileNamingItsLine) {
+  using Kind = CSVExportImportService::ImportError::Kind;
+  const struct {
+    QByteArray text;
+    Kind kind;
+    int line;
+  } cases[] = {
+      {"id,set_number,set_name,acquisition_source\nB,6000-1,ok,\nA,10001-1,\"Figure 12\" tall, red\",shop\n",
+       Kind::textAfterQuote, 3},
+      {"set_number,notes\n6000-1,\"a\"b\n", Kind::textAfterQuote, 2},
+      {"set_number,notes\r\n6000-1,\"two\nlines\" \r\n", Kind::textAfterQuote, 3},
+      {"set_number,notes\n6000-1,\"closed\"\"\"x\n", Kind::textAfterQuote, 2},
+      {QByteArray("set_number,notes\n6000-1,ok\n6001-1,a\0b\n", 38), Kind::nulCharacter, 3},
+      {QByteArray("set_number\0,notes\n", 18), Kind::nulCharacter, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    try {
+      source_.import(c.text, catalog_);
+      ADD_FAILURE() << "read";
+    } catch (const CSVExportImportService::ImportError& error) {
+      EXPECT_EQ(error.kind(), c.kind);
+      EXPECT_EQ(error.line(), c.line);
+      EXPECT_TRUE(error.errorDescription().contains(QString::number(c.line))) << error.errorDescription().toStdString();
+    }
+    EXPECT_TRUE(source_.all<BrickSet>().isEmpty());
+    EXPECT_TRUE(source_.all<CatalogSet>().isEmpty());
+  }
+  // A closed quote followed by a comma or a line break is what every writer makes.
+  EXPECT_EQ(source_.import("set_number,notes,x\n\"6000-1\",\"a \"\"b\"\"\",\"\"\n", catalog_).created, 1);
+}
+
+// Colours are few: a count in a colour the catalog does not hold is a typing error and cannot
+// be placed, so one cell naming thousands of colour ids adds no line to the set.
+TEST_F(CollectionCSVTest, ACountInAColourTheCatalogLacksIsUnplaced) {
+  QByteArray cell;
+  for (int color = 1000; color < 21000; ++color) cell += "3001/" + QByteArray::number(color) + ' ';
+  const Result result = source_.import("id,set_number,parts_owned\nA,6000-1," + cell + "2x3001/4 3039/5\n", catalog_);
+  EXPECT_EQ(result.unplacedParts, 20001);
+  EXPECT_EQ(result.linesWithUnplacedParts, QList<int>{2});
+  EXPECT_EQ(countsOf("A"), (QMap<QString, int>{{"3001/4", 2}}));
+  EXPECT_TRUE(source_.all<CatalogColor>("colorID == %@ OR colorID >= %@", {5, 1000}).isEmpty());
+  EXPECT_TRUE(
+      source_.all<CatalogSetPart>("catalogColor.colorID == %@ OR catalogColor.colorID >= %@", {5, 1000}).isEmpty());
+}
+
 // Files beyond what any collection holds are refused before they cost the store anything: above
 // the size limit, with more rows, or with parts lists naming more parts.
 TEST_F(CollectionCSVTest, FilesBeyondWhatACollectionHoldsAreRefused) {
@@ -434,16 +483,29 @@ TEST_F(CollectionCSVTest, FilesBeyondWhatACollectionHoldsAreRefused) {
 }
 
 // Every token the import cannot place is counted and its line named, whatever kept it from a
-// line: a number no count or colour holds, no part number, or no colour the set knows.
+// line: a number no count or colour holds, no part number, no colour the set knows, or a colour
+// the catalog does not hold.
 TEST_F(CollectionCSVTest, EveryTokenThatCannotBePlacedIsCounted) {
+  catalogFile_.execute(QStringLiteral("INSERT INTO colors VALUES (-1, '[Unknown]', '0033B2', 0)"));
   const struct {
     const char* token;
     bool placed;
   } cases[] = {
-      {"99999999999x3001/4", false}, {"2147483648x3003/4", false}, {"3001/-4", false}, {"-3x3001/4", false},
-      {"0x3001/4", false},           {"3001/99999999999", false},  {"/4", false},      {"3x9999", false},
-      {"fig-000001>973pr1", false},  {"2x3001/4", true},           {"3039", true},     {"78c12/-1", true},
+      {"99999999999x3001/4", false},
+      {"2147483648x3003/4", false},
+      {"3001/-4", false},
+      {"-3x3001/4", false},
+      {"0x3001/4", false},
+      {"3001/99999999999", false},
+      {"/4", false},
+      {"3x9999", false},
+      {"fig-000001>973pr1", false},
+      {"2x3001/4", true},
+      {"3039", true},
+      {"78c12/-1", true},
       {"!5x3003/14", true},  // a missing mark sets no count, and is no failure to place one
+      {"2x3001/5", false},
+      {"fig-000001>973pr1/5", false},
   };
   QByteArray text = "id,set_number,parts_owned\n";
   QList<int> unplacedLines;

@@ -277,7 +277,13 @@ TEST(LegoInstructionsDecoding, StrictAnswerTable) {
                                  R"("pdf":{"pdfUrl":"https://e.invalid/a.pdf"}})")),
        true,
        {}},
-      {"file size as a number fails", answer(ok, booklet("1", "1", false, R"(,"fileSize":12345)")), true, {}},
+      {"a size that is not text is no size and keeps every booklet",
+       answer(ok, booklet("1", "4", false, R"(,"fileSize":12345)") + "," +
+                      booklet("2", "4", false, R"(,"fileSize":1e3)") + "," +
+                      booklet("3", "4", false, R"(,"fileSize":{"bytes":"1"})") + "," +
+                      booklet("4", "4", false, R"(,"fileSize":true)")),
+       false,
+       {1, 2, 3, 4}},
       {"cover without src fails", answer(ok, booklet("1", "1", false, R"(,"coverImage":{})")), true, {}},
       {"unparseable pdf address dropped",
        answer(ok, booklet("1", "2") + "," +
@@ -329,6 +335,35 @@ TEST(LegoInstructionsDecoding, AHostileBookletIsDroppedAndLogged) {
   EXPECT_EQ(log.count(QStringLiteral("Dropped an undecodable booklet (number -5, size -1, scheme \"javascript\")")), 1);
 }
 
+// Every booklet left out leaves a line in the log, whatever made it unusable.
+TEST(LegoInstructionsDecoding, EveryDroppedBookletIsLogged) {
+  struct Case {
+    const char* name;
+    QString booklet;
+    QString line;
+  };
+  const QList<Case> cases{
+      {"empty address", bookletAt("2", ""), "Dropped an undecodable booklet (number 2, size none, no address)"},
+      {"unreadable address", bookletAt("3", "http://[::1"),
+       "Dropped an undecodable booklet (number 3, size none, unreadable address)"},
+      {"no web address", bookletAt("4", "file:///etc/passwd"),
+       "Dropped an undecodable booklet (number 4, size none, scheme \"file\")"},
+      {"non-positive size", booklet("5", "6", false, R"(,"fileSize":"0")"),
+       "Dropped an undecodable booklet (number 5, size 0, scheme \"https\")"},
+      {"non-positive number", booklet("-1", "6", false, R"(,"fileSize":7)"),
+       "Dropped an undecodable booklet (number -1, size not text, scheme \"https\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LogCapture log;
+    const QList<Instruction> list =
+        LegoInstructionsService::decodeAnswer(answer("ok", c.booklet + "," + booklet("1", "6")));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].bookNumber, 1);
+    EXPECT_EQ(log.count(c.line), 1) << log.text().toStdString();
+  }
+}
+
 TEST(LegoInstructionsDecoding, EqualNumbersKeepTheServiceOrderAndFieldsAreMapped) {
   const QByteArray body = answer(
       QStringLiteral("ok"),
@@ -346,7 +381,8 @@ TEST(LegoInstructionsDecoding, EqualNumbersKeepTheServiceOrderAndFieldsAreMapped
   EXPECT_EQ(list[1].coverImageURL, std::nullopt);
   EXPECT_TRUE(list[1].isAdditional);
 
-  for (const QString& size : {QStringLiteral(R"(,"fileSize":null)"), QStringLiteral(R"(,"fileSize":"")")})
+  for (const QString& size : {QStringLiteral(R"(,"fileSize":null)"), QStringLiteral(R"(,"fileSize":"")"),
+                              QStringLiteral(R"(,"fileSize":12345)"), QStringLiteral(R"(,"fileSize":[])")})
     EXPECT_EQ(LegoInstructionsService::decodeAnswer(answer("ok", booklet("1", "1", false, size)))[0].fileSize,
               std::nullopt);
 }
