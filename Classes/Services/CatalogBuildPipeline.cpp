@@ -209,8 +209,9 @@ void swapIn(const Files& files, const CancellationToken& token, const Reporter& 
   throwIfCancelled(token);
   report(State::working(Service::kFinalizingStatus, 0.95));
 
-  // The old catalog is let go here too, so closing it costs the main thread nothing.
-  RebrickableCatalog::resetShared();
+  // The shared catalog stays the old one until the new one is open, so no reader (the main
+  // thread least of all) finds it cleared and opens a catalog itself meanwhile; the old one is
+  // let go here, so closing it costs the main thread nothing either.
   moveIntoPlace(files.buildingFile(), files.liveFile());
   const std::shared_ptr<RebrickableCatalog> catalog = RebrickableCatalog::openDefault(QStringList{files.liveFile()});
   RebrickableCatalog::replaceShared(catalog);
