@@ -164,7 +164,10 @@ TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdl
 // Ctrl+Q while a worker waits for a keyring that never answers: the wait ends with the keyring's
 // error and the services are released, instead of the exit waiting out the keyring.
 TEST(Shutdown, QuittingWhileTheKeyringHangsEndsItsWaits) {
-  const auto restore = qScopeGuard([] { KeychainService::setQuitting(false); });
+  const auto restore = qScopeGuard([] {
+    KeychainService::setQuitting(false);
+    HttpTransport::resumeAll();
+  });
   test::ShellFixture shell;
   QObject neverStarted;
   KeychainService keychain(
