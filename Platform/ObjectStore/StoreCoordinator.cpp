@@ -4,6 +4,8 @@
 #include "ObjectStore/SqlFetchCompiler.h"
 #include "ObjectStore/StoreSchema.h"
 
+#include <QThread>
+
 namespace pellworth {
 
 namespace {
@@ -41,7 +43,10 @@ StoreCoordinator::StoreCoordinator(std::shared_ptr<const ObjectModel> model, con
     // anything is written to it.
     checkStoreFile(*database_);
     storeIdentifier_ = prepareStoreSchema(*database_, *model_);
-    if (path != QLatin1String(":memory:")) useWriteAheadLog(*database_);
+    if (path != QLatin1String(":memory:")) {
+      useWriteAheadLog(*database_);
+      ownerDatabase_ = openConnection();
+    }
     auto recorded = database_->prepare(QStringLiteral("SELECT entity, max FROM pw_primary_keys"));
     while (recorded.step()) highestKeys_.insert(recorded.value(0).toString(), recorded.integer(1));
     for (const auto& entity : model_->entities()) {
@@ -66,8 +71,7 @@ StoreCoordinator::DatabaseLease StoreCoordinator::leaseDatabase() {
     return lease;
   }
   try {
-    lease.ownConnection = std::make_unique<SqliteDatabase>(path_);
-    lease.ownConnection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    lease.ownConnection = openConnection();
   } catch (const ObjectStoreError& error) {
     throw ObjectStoreError(ObjectStoreError::Code::Save,
                            QStringLiteral("The store \"%1\" cannot be opened: %2").arg(path_, error.message()));
@@ -75,6 +79,14 @@ StoreCoordinator::DatabaseLease StoreCoordinator::leaseDatabase() {
   lease.database = lease.ownConnection.get();
   return lease;
 }
+
+std::unique_ptr<SqliteDatabase> StoreCoordinator::openConnection() const {
+  auto connection = std::make_unique<SqliteDatabase>(path_);
+  connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+  return connection;
+}
+
+bool StoreCoordinator::isOwnerThread() const { return QThread::currentThread() == thread(); }
 
 qint64 StoreCoordinator::allocatePrimaryKeys(const QString& entityName, qint64 count) {
   std::lock_guard lock(keysMutex_);

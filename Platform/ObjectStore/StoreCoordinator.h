@@ -12,9 +12,14 @@
 
 namespace pellworth {
 
-// The one open store file behind every context of a container: the SQLite connection (used
-// under one lock, never held across anything but the statements themselves), the primary-key
-// counters and the announcement of saves to the contexts that merge them.
+// The one open store file behind every context of a container: its SQLite connections, the
+// primary-key counters and the announcement of saves to the contexts that merge them.
+//
+// A store file has two connections, each used under a lock of its own that is held across
+// nothing but its statements: one for the thread that opened the store (the main thread, where
+// the view context lives) and one that every other thread shares. The file is in write-ahead
+// logging, where a reader never waits for a writer, so the main thread's reads never wait for a
+// worker's statement or transaction. A store in memory has only the one shared connection.
 class StoreCoordinator : public QObject {
   Q_OBJECT
 
@@ -33,8 +38,13 @@ class StoreCoordinator : public QObject {
   // Inside a save's transaction: keeps the highest keys given out in the file.
   void recordPrimaryKeys(SqliteDatabase& database);
 
+  // Runs `body` with the connection of the calling thread, under its lock.
   template <class Body>
   auto withDatabase(Body&& body) {
+    if (ownerDatabase_ && isOwnerThread()) {
+      std::lock_guard lock(ownerMutex_);
+      return body(*ownerDatabase_);
+    }
     std::lock_guard lock(databaseMutex_);
     return body(*database_);
   }
@@ -56,10 +66,15 @@ class StoreCoordinator : public QObject {
   void didSave(const pellworth::ObjectChanges& changes, quintptr origin);
 
  private:
+  bool isOwnerThread() const;
+  std::unique_ptr<SqliteDatabase> openConnection() const;
+
   std::shared_ptr<const ObjectModel> model_;
   QString path_;
-  std::unique_ptr<SqliteDatabase> database_;
+  std::unique_ptr<SqliteDatabase> database_;  // shared by the workers
   std::mutex databaseMutex_;
+  std::unique_ptr<SqliteDatabase> ownerDatabase_;  // the opening thread's own
+  std::mutex ownerMutex_;
   QString storeIdentifier_;
   std::mutex keysMutex_;
   QHash<QString, qint64> highestKeys_;

@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <tuple>
 
 using namespace pellworth;
 using namespace pellworth::test;
@@ -744,3 +748,100 @@ TEST(ContextFiles, InMemoryStoresShareNothing) {
 }
 
 }  // namespace
+
+// A worker that stops inside a store operation until released (or after kLongestHoldMs, so a
+// main thread that waits for it ends the test instead of hanging it).
+class HeldWorker {
+ public:
+  static constexpr int kLongestHoldMs = 10'000;
+  using Hold = std::function<void(PersistentContainer&, const std::function<void()>& wait)>;
+
+  HeldWorker(PersistentContainer& container, Hold hold)
+      : thread_([this, &container, hold = std::move(hold)] { hold(container, [this] { waitForRelease(); }); }) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(kLongestHoldMs), [this] { return holding_; });
+  }
+  ~HeldWorker() {
+    release();
+    thread_.join();
+  }
+  // Whether the worker is still inside its operation, not let go by its time limit.
+  bool holds() {
+    std::lock_guard lock(mutex_);
+    return holding_ && !gaveUp_;
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  void waitForRelease() {
+    std::unique_lock lock(mutex_);
+    holding_ = true;
+    changed_.notify_all();
+    gaveUp_ = !changed_.wait_for(lock, std::chrono::milliseconds(kLongestHoldMs), [this] { return released_; });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool holding_ = false;
+  bool released_ = false;
+  bool gaveUp_ = false;
+  std::thread thread_;
+};
+
+// Whatever a worker holds the store with (a statement it is stepping through, a long write
+// transaction), the main thread's reads and, where the worker writes nothing, its saves go on.
+TEST(ContextFiles, TheMainThreadNeverWaitsForAWorkersStoreOperation) {
+  QTemporaryDir folder;
+  PersistentContainer container("Shop", shopModel(), folder.filePath("Shop.sqlite"));
+  ManagedObjectContext& view = container.viewContext();
+  Shop shop(view);
+  view.save();
+
+  const HeldWorker::Hold readingRows = [](PersistentContainer& store, const std::function<void()>& wait) {
+    bool first = true;
+    store.newBackgroundContext()->fetchValues(FetchRequest("Copy"), {"label"}, [&](const ObjectID&, const QVariantList&) {
+      if (std::exchange(first, false)) wait();
+    });
+  };
+  const HeldWorker::Hold writingLong = [](PersistentContainer& store, const std::function<void()>& wait) {
+    const auto context = store.newBackgroundContext();
+    context->performInTransaction([&] {
+      context->insertNewObject("Part")->setValue("number", "held");
+      context->save();
+      wait();
+    });
+  };
+  struct Action {
+    const char* name;
+    std::function<void()> run;
+    bool writes = false;
+  };
+  const QList<Action> actions{
+      {"count", [&] { EXPECT_EQ(view.count(FetchRequest("Copy")), 4); }},
+      {"fetch", [&] { EXPECT_EQ(view.fetch(FetchRequest("Entry")).size(), 3); }},
+      {"fetchObjectIDs", [&] { EXPECT_EQ(view.fetchObjectIDs(FetchRequest("Line")).size(), 4); }},
+      {"fetchValues", [&] { EXPECT_EQ(view.fetchValues(FetchRequest("Item"), {"name"}).size(), 4); }},
+      {"a background context's count",
+       [&] { EXPECT_EQ(container.newBackgroundContext()->count(FetchRequest("Offer")), 3); }},
+      {"save",
+       [&] {
+         view.insertNewObject("Colour")->setValue("code", 99);
+         view.save();
+       },
+       true},
+  };
+  for (const auto& [holdName, hold, holdWrites] :
+       {std::tuple{"reading rows", readingRows, false}, std::tuple{"in a long write", writingLong, true}}) {
+    for (const Action& action : actions) {
+      if (action.writes && holdWrites) continue;  // a second writer waits for the first
+      HeldWorker worker(container, hold);
+      ASSERT_TRUE(worker.holds()) << holdName;
+      action.run();
+      EXPECT_TRUE(worker.holds()) << action.name << " waited for a worker " << holdName;
+    }
+  }
+}
