@@ -14,6 +14,7 @@
 #include "Services/CatalogDatabaseService.h"
 #include "Services/CatalogSyncService.h"
 #include "Services/CredentialStore.h"
+#include "Services/KeychainService.h"
 #include "Services/MinifigSync.h"
 #include "Services/NetworkMonitor.h"
 #include "Services/PriceRefreshScheduler.h"
@@ -226,6 +227,7 @@ void TolvanMacApp::shutDown() {
   storeAllWindows();
   if (const auto build = services_.catalogService->currentTask()) build->cancel();
   HttpTransport::cancelAll();
+  KeychainService::setQuitting(true);  // a keyring that does not answer must not hold the exit
   // A closed window drops its requests (those made to delete on close are deleted while the pools
   // drain); their work still runs and is waited for below.
   QList<QPointer<QWidget>> windows;

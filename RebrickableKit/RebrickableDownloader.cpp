@@ -20,7 +20,7 @@ void throwIfFailed(const HttpResult& result) {
   switch (result.failure) {
     case HttpFailure::none: return;
     case HttpFailure::cancelled: throw CancelledError();
-    default: throw CatalogTransportError(result.failure, result.errorText);
+    default: throw CatalogTransportError(result.failure, result.errorText, result.response.status);
   }
 }
 

@@ -16,11 +16,16 @@ namespace pellworth {
 // is the transport's text.
 class CatalogTransportError : public CatalogError {
  public:
-  CatalogTransportError(HttpFailure failure, const QString& text) : CatalogError(text), failure_(failure) {}
+  // `status`: the status of an answer that had begun when the transfer failed, else 0.
+  CatalogTransportError(HttpFailure failure, const QString& text, int status = 0)
+      : CatalogError(text), failure_(failure), status_(status) {}
   HttpFailure failure() const { return failure_; }
+  // The server had begun to answer: the transfer broke off inside the answer.
+  bool answerBegun() const { return status_ > 0; }
 
  private:
   HttpFailure failure_;
+  int status_;
 };
 
 // Fetches the twelve catalog tables from the download area (RebrickableCDN) into a folder

@@ -4,8 +4,10 @@
 // the main thread's longest block while it ran, the peak resident memory and the file size.
 // Runs in a temporary profile; nothing of the user's is read or written.
 //
-// Usage: catalog_service_benchmark [--file] <folder of the twelve .csv.gz tables>
+// Usage: catalog_service_benchmark [--file] [--replace <catalog>] <folder of the twelve .csv.gz tables>
 //        catalog_service_benchmark --file-origin <folder>
+// --replace starts from a copy of that catalog as the open one, so the run replaces an existing
+// catalog as a user's update does (the swap lets the old one go).
 // --file-origin serves a prepared folder as the file:// origin: its media/downloads holds the
 // twelve tables, whose part images may already point under the folder's media/parts/, so that
 // the build keeps them relative to the origin's image base as a build from the public origin
@@ -48,6 +50,11 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
 
   QStringList arguments = app.arguments().mid(1);
+  QString replaced;
+  if (const qsizetype at = arguments.indexOf(QStringLiteral("--replace")); at >= 0 && at + 1 < arguments.size()) {
+    replaced = arguments.takeAt(at + 1);
+    arguments.removeAt(at);
+  }
   const bool preparedOrigin = arguments.size() == 2 && arguments[0] == QStringLiteral("--file-origin");
   const bool fromFolder = preparedOrigin || arguments.removeAll(QStringLiteral("--file")) > 0;
   const QString tables =
@@ -80,6 +87,14 @@ int main(int argc, char** argv) {
   std::printf("catalog tables from %s via %s\n", qUtf8Printable(tables), qUtf8Printable(originURL));
 
   CatalogDatabaseService& service = CatalogDatabaseService::shared();
+  if (!replaced.isEmpty()) {
+    if (!QFile::copy(replaced, service.catalogPath())) {
+      std::fprintf(stderr, "cannot copy %s\n", qUtf8Printable(replaced));
+      return 2;
+    }
+    const auto open = RebrickableCatalog::shared();
+    std::printf("replacing a catalog of %d sets\n", open ? open->setCount() : 0);
+  }
   QElapsedTimer clock;
   clock.start();
 

@@ -6,6 +6,7 @@
 //
 //   collection_csv_benchmark <rebrickable.sqlite> [owned copies, default 2000] [part counts, default 500000]
 //   collection_csv_benchmark <rebrickable.sqlite> rows|cell|colors|full|large[-at-limit]
+//   collection_csv_benchmark <rebrickable.sqlite> window[:rows|cell|colors|full|large[-at-limit]]
 //
 // The second form imports one hostile file into an empty profile, each in a process of its own so
 // the peak memory is its own: 1,000,000 short owned-copy rows (about 29 MB), one copy whose parts
@@ -14,8 +15,14 @@
 // limit; with "-at-limit", the largest such file the import accepts (as many rows, distinct parts
 // or bytes as it takes).
 //
+// The third imports through the real main window, open over the store: the file (the 2,000-copy
+// one, or the hostile one named) handed to the window's import command, until the alert that ends
+// it is up and the window has taken the change in (the merge, the sidebar's counts); the main
+// thread's longest block throughout.
+//
 // Runs offscreen in a temporary profile.
 #include "BandedScrollBarStyle.h"
+#include "BenchmarkApplication.h"
 #include "BenchmarkSupport.h"
 #include "CollectionFiles/PartsListCodec.h"
 #include "Concurrency/BackgroundWork.h"
@@ -29,8 +36,14 @@
 #include "Services/MinifigSync.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
+#include "ViewModels/Shell/SidebarContentModel.h"
+#include "Views/CollectionFiles/CollectionFileCommands.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/ShellViews.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -193,6 +206,48 @@ auto onWorker(const char* what, Work work) {
   return result;
 }
 
+// The import as a user runs it: the main window open over the store, the file handed to its import
+// command; ends once the alert that closes the import is up and the window has taken the change
+// in. Prints and records the main thread's longest block.
+void importThroughWindow(const std::shared_ptr<RebrickableCatalog>& catalog, const QTemporaryDir& profile,
+                         const QByteArray& file, const QString& label) {
+  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  benchmark::BenchmarkApplication services(profile.path(), store.viewContext(), catalog);
+  UserDefaults* defaults = &services.defaults;
+  installCollectionFileCommands(ShellViews::shared(),
+                                {[&store] { return store.newBackgroundContext(); },
+                                 [catalog, defaults] { return MinifigSyncEnvironment{catalog, defaults, {}}; }});
+  TolvanMacApp application(services.services);
+  application.start();
+  MainWindow* window = application.mainWindows().first();
+  (void)benchmark::turnLoopUntil([&] { return window->isVisible(); }, 30000);
+  benchmark::turnLoopFor(500);  // the window's first lists and counts
+
+  const QString path = profile.filePath(QStringLiteral("import.csv"));
+  QFile written(path);
+  written.open(QIODevice::WriteOnly);
+  written.write(file);
+  written.close();
+  const auto alertUp = [] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) return true;
+    return false;
+  };
+
+  const benchmark::MainThreadHeartbeat heartbeat(1);
+  QElapsedTimer clock;
+  clock.start();
+  ShellViews::shared().importInventory(*window->contentView(), path);
+  const bool ended = benchmark::turnLoopUntil(alertUp, 600000);
+  const double elapsed = milliseconds(clock);
+  benchmark::turnLoopFor(1000);  // the merge and the counts after it
+  const benchmark::Block block = heartbeat.longestBlock();
+  std::printf("%-44s %9.1f ms%s, longest main-thread block %5.0f ms (busy %5.1f ms), %d sets in the sidebar\n",
+              qPrintable(label), elapsed, ended ? "" : " (NO ALERT)", block.ms, block.busyMs,
+              window->contentView()->sidebarContent()->content().counts.allSets);
+  benchmark::tableRow(label, elapsed, block);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,8 +258,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: collection_csv_benchmark <rebrickable.sqlite> [copies] [part counts]\n");
     return 2;
   }
-  const QByteArray hostile = argc > 2 && !std::isdigit(static_cast<unsigned char>(argv[2][0])) ? argv[2] : "";
-  const int copies = argc > 2 && hostile.isEmpty() ? QByteArray(argv[2]).toInt() : 2000;
+  QByteArray hostile = argc > 2 && !std::isdigit(static_cast<unsigned char>(argv[2][0])) ? argv[2] : "";
+  const bool throughWindow = hostile.startsWith("window");
+  if (throughWindow) hostile = hostile.mid(int(qstrlen("window:")));
+  const int copies = argc > 2 && !throughWindow && hostile.isEmpty() ? QByteArray(argv[2]).toInt() : 2000;
   const int partCounts = argc > 3 ? QByteArray(argv[3]).toInt() : 500000;
   const auto catalog = RebrickableCatalog::openDefault({QString::fromLocal8Bit(argv[1])});
   if (!catalog) {
@@ -212,6 +269,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTemporaryDir profile;
+  if (throughWindow) {
+    qint64 countsWritten = 0;
+    const QByteArray file = hostile.isEmpty() ? sourceFile(*catalog, copies, partCounts, &countsWritten)
+                                              : hostileFile(*catalog, hostile);
+    std::printf("file: %.1f MiB\n", double(file.size()) / (1 << 20));
+    importThroughWindow(catalog, profile, file,
+                        QStringLiteral("import through the main window (%1)")
+                            .arg(hostile.isEmpty() ? QStringLiteral("%1 copies").arg(copies)
+                                                   : QString::fromLatin1(hostile)));
+    return 0;
+  }
   UserDefaults defaults(profile.filePath(QStringLiteral("defaults.json")));
   PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
   store.viewContext().setAutomaticallyMergesChanges(true);

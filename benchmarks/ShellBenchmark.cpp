@@ -5,8 +5,8 @@
 // Runs offscreen; nothing touches the user's profile.
 
 #include "BandedScrollBarStyle.h"
+#include "BenchmarkApplication.h"
 #include "BenchmarkSupport.h"
-#include "HttpTransport.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
@@ -15,18 +15,15 @@
 #include "Services/CatalogDatabaseService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "TolvanMacApp.h"
-#include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 #include "ViewModels/Sets/CollectionSetListModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
-#include "ViewModels/Shell/CommandRouter.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarContentModel.h"
 #include "Views/Sets/SetListView.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
-#include "Views/Shell/WindowManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,24 +95,10 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
   const qint64 seeded = processClock.elapsed();
-  UserDefaults defaults(profile.filePath(QStringLiteral("UserDefaults.json")));
-  defaults.set(QStringLiteral("hasSeenOnboarding"), true);
-  defaults.set(QStringLiteral("catalog.lastUpdateCheck"), QDateTime::currentDateTimeUtc());
   PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
-  CatalogDatabaseService service(profile.path());
-  AppUpdateService updates(defaults, HttpTransport::shared(), QStringLiteral("1.0"));
-  CommandRouter router;
-  WindowManager windows;
-  TolvanMacApp::Services services;
-  services.defaults = &defaults;
-  services.catalogService = &service;
-  services.updateService = &updates;
-  services.router = &router;
-  services.windows = &windows;
-  services.viewContext = &store.viewContext();
-  services.catalog = [catalog] { return catalog; };
+  benchmark::BenchmarkApplication services(profile.path(), store.viewContext(), catalog);
 
-  TolvanMacApp application(services);
+  TolvanMacApp application(services.services);
   application.start();
   MainWindow* window = application.mainWindows().first();
   ContentViewModel& model = *window->contentView()->model();

@@ -5,6 +5,7 @@
 #include "NotificationCenter.h"
 #include "RebrickableDownloader.h"
 #include "RebrickableSchema.h"
+#include "Services/CatalogStepError.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
 
@@ -132,26 +133,55 @@ Inputs prepare(const Files& files) {
 
 namespace {
 
+// Runs one step of the build; a failure other than a cancellation is told as the step's and
+// the table's (`table` names the table the step is at when it fails).
+template <typename Work>
+void inStep(CatalogStepError::Step step, const QString& table, Work&& work) {
+  try {
+    work();
+  } catch (const CancelledError&) {
+    throw;
+  } catch (...) {
+    const CatalogStepError error(step, table, std::current_exception());
+    qCWarning(serviceLog(), "%s (%s)", error.what(), qUtf8Printable(error.detail()));
+    throw error;
+  }
+}
+
 Built downloadAndBuildFiles(const Inputs& inputs, const CancellationToken& token, const Reporter& report) {
+  using Step = CatalogStepError::Step;
   const QSet<QString> oldNumbers = inputs.oldCatalog ? inputs.oldCatalog->allSetNumbers() : QSet<QString>();
   RebrickableDownloader downloader(inputs.files.tableFolder());
   Built built;
   if (inputs.storedLastModified) {
     // The answer is not consulted: a rebuild asked for is made either way.
-    built.lastModified = downloader.checkForUpdates(inputs.storedLastModified, token).lastModified;
+    inStep(Step::checkingForUpdates, {}, [&] {
+      built.lastModified = downloader.checkForUpdates(inputs.storedLastModified, token).lastModified;
+    });
   }
-  downloader.downloadAll([&](const QString& name, int done, int total) { report(downloadState(name, done, total)); },
-                         token);
+  QString table;  // the one at work
+  inStep(Step::downloading, table, [&] {
+    downloader.downloadAll(
+        [&](const QString& name, int done, int total) {
+          table = name;
+          report(downloadState(name, done, total));
+        },
+        token);
+  });
   throwIfCancelled(token);
 
   const QString buildingFile = inputs.files.buildingFile();
   qCInfo(serviceLog(), "Building database at %s", qUtf8Printable(buildingFile));
-  RebrickableDatabaseBuilder::build(
-      inputs.files.tableFolder(), buildingFile,
-      [&](const RebrickableDatabaseBuilder::BuildPhase& phase) {
-        if (const std::optional<State> state = buildState(phase)) report(*state);
-      },
-      token);
+  table.clear();
+  inStep(Step::importing, table, [&] {
+    RebrickableDatabaseBuilder::build(
+        inputs.files.tableFolder(), buildingFile,
+        [&](const RebrickableDatabaseBuilder::BuildPhase& phase) {
+          if (phase.kind == RebrickableDatabaseBuilder::BuildPhase::Kind::importing) table = phase.tableName;
+          if (const std::optional<State> state = buildState(phase)) report(*state);
+        },
+        token);
+  });
   if (!inputs.storedLastModified) built.lastModified = publishedLastModified(downloader, token);
 
   const std::shared_ptr<RebrickableCatalog> catalog = openBuiltCatalog(buildingFile);
@@ -175,16 +205,20 @@ Built downloadAndBuild(const Inputs& inputs, const CancellationToken& token, con
   }
 }
 
-void finalize(const Files& files, const Built& built, const CancellationToken& token, const Reporter& report) {
+void swapIn(const Files& files, const CancellationToken& token, const Reporter& report) {
   throwIfCancelled(token);
   report(State::working(Service::kFinalizingStatus, 0.95));
 
-  RebrickableCatalog::resetShared();
+  // The shared catalog stays the old one until the new one is open, so no reader (the main
+  // thread least of all) finds it cleared and opens a catalog itself meanwhile; the old one is
+  // let go here, so closing it costs the main thread nothing either.
   moveIntoPlace(files.buildingFile(), files.liveFile());
   const std::shared_ptr<RebrickableCatalog> catalog = RebrickableCatalog::openDefault(QStringList{files.liveFile()});
   RebrickableCatalog::replaceShared(catalog);
   if (!catalog) throw CatalogBuildError(Service::BuildError::databaseNotLoadable);
+}
 
+void finalize(const Built& built, const Reporter& report) {
   storeBuildKeys(built);
   qCInfo(serviceLog(), "Catalog validated: %lld sets loaded", qlonglong(built.setCount));
   if (built.newlyAdded) storeNewlyAdded(*built.newlyAdded);

@@ -15,10 +15,11 @@ namespace pellworth {
 
 class RebrickableCatalog;
 
-// The steps of one catalog build, for CatalogDatabaseService: downloadAndBuild runs on a worker
-// thread (downloads, database build, checks of the new file), finalize on the main thread (swap,
-// reopen, stored keys, newly added sets, announcement). A failure is thrown: CancelledError for
-// a cancellation, CatalogBuildError or another CatalogError otherwise.
+// The steps of one catalog build, for CatalogDatabaseService: downloadAndBuild and swapIn run on
+// a worker thread (downloads, database build, checks of the new file, swap, reopen), finalize on
+// the main thread (stored keys, newly added sets, announcement). A failure is thrown:
+// CancelledError for a cancellation, CatalogStepError for a failed download or import,
+// CatalogBuildError or another CatalogError otherwise.
 namespace CatalogBuildPipeline {
 
 using State = CatalogDatabaseService::State;
@@ -71,8 +72,11 @@ std::optional<State> buildState(const RebrickableDatabaseBuilder::BuildPhase& ph
 Inputs prepare(const Files& files);
 // Worker thread, blocking. Removes the downloaded tables at its end, and on failure the new file too.
 Built downloadAndBuild(const Inputs& inputs, const CancellationToken& token, const Reporter& report);
-// Main thread.
-void finalize(const Files& files, const Built& built, const CancellationToken& token, const Reporter& report);
+// Worker thread, after downloadAndBuild: the last cancellation point, then the new file replaces
+// the live one and the shared catalog reopens on it (CatalogBuildError when it does not open).
+void swapIn(const Files& files, const CancellationToken& token, const Reporter& report);
+// Main thread, after swapIn.
+void finalize(const Built& built, const Reporter& report);
 // Opens a newly built file the way readers will, before it replaces anything: one that does not
 // open, has another layout or holds no sets throws CatalogBuildError.
 std::shared_ptr<RebrickableCatalog> openBuiltCatalog(const QString& path);

@@ -6,6 +6,7 @@
 #include "Model/AppSettingsKeys.h"
 #include "RebrickableDownloader.h"
 #include "Services/CatalogBuildPipeline.h"
+#include "Services/CatalogStepError.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
 
@@ -23,18 +24,6 @@ namespace {
 namespace Pipeline = CatalogBuildPipeline;
 
 const QLoggingCategory& serviceLog() { return logCategory("catalogDB"); }
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const CatalogError& e) {
-    return e.description();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("An unknown error occurred.");
-  }
-}
 
 bool isCancellation(const std::exception_ptr& error) {
   try {
@@ -123,7 +112,7 @@ void CatalogDatabaseService::checkForUpdates(std::function<void(std::optional<bo
       },
       [this, completion = std::move(completion)](const Attempt<bool>& result) {
         if (result.error)
-          qCCritical(serviceLog(), "Failed to check for updates: %s", qUtf8Printable(errorText(result.error)));
+          qCCritical(serviceLog(), "Failed to check for updates: %s", qUtf8Printable(errorDescription(result.error)));
         if (state_.isWorking() && !buildRunning()) setState(State::idle());
         if (completion) completion(result.value);
       });
@@ -159,13 +148,18 @@ void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& t
   const CancellationToken token = task->token();
   runInBackground(
       networkPool(), this,
-      [inputs = *prepared.value, token, report] {
-        return attempt<Pipeline::Built>([&] { return Pipeline::downloadAndBuild(inputs, token, report); });
+      [inputs = *prepared.value, files, token, report]() mutable {
+        return attempt<Pipeline::Built>([&] {
+          Pipeline::Built built = Pipeline::downloadAndBuild(inputs, token, report);
+          inputs.oldCatalog.reset();  // the swap lets the old catalog go on this thread
+          Pipeline::swapIn(files, token, report);
+          return built;
+        });
       },
-      [this, task, files, token, report](const Attempt<Pipeline::Built>& built) {
+      [this, task, report](const Attempt<Pipeline::Built>& built) {
         if (built.error) return finishBuild(task, built.error);
         const Attempt<bool> finalized = attempt<bool>([&] {
-          Pipeline::finalize(files, *built.value, token, report);
+          Pipeline::finalize(*built.value, report);
           return true;
         });
         finishBuild(task, finalized.error);
@@ -186,7 +180,7 @@ void CatalogDatabaseService::finishBuild(const std::shared_ptr<CatalogBuildTask>
     setState(State::idle());
     return;
   }
-  const QString message = errorText(error);
+  const QString message = errorDescription(error);
   qCCritical(serviceLog(), "Catalog build failed: %s", qUtf8Printable(message));
   Pipeline::cleanupAfterFailure(files);
   setState(State::failed(message));

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -25,7 +26,9 @@ namespace pellworth {
 //
 // Calls block and may come from any thread. The keyring library runs its jobs one at a time
 // on the main thread, so a worker waits for the main thread, and a call on the main thread
-// runs a local event loop until its job is done. The remembered values change only when a job
+// runs a local event loop until its job is done. No call waits longer than its deadline: a
+// keyring that does not answer by then (or a job that never started, its queued call dropped at
+// exit) ends the call with KeychainError::noAnswer. The remembered values change only when a job
 // finishes, in the order the keyring carried the jobs out.
 class KeychainService {
  public:
@@ -35,23 +38,41 @@ class KeychainService {
     enum class Kind { saveFailed, loadFailed, deleteFailed };
 
     KeychainError(Kind kind, qint32 status, QString detail = {});
+    // "The system keyring did not answer."
+    static KeychainError noAnswer(Kind kind);
 
     Kind kind() const { return kind_; }
-    // The keyring's status code (QKeychain::Error on this platform).
+    // The keyring's status code (QKeychain::Error on this platform); kNoAnswer when it did not
+    // answer.
     qint32 status() const { return status_; }
     // The keyring's own explanation, for logs; never carries a value.
     const QString& detail() const { return detail_; }
 
+    static constexpr qint32 kNoAnswer = -1;
+
    private:
+    KeychainError(Kind kind, qint32 status, QString description, QString detail);
     Kind kind_;
     qint32 status_;
     QString detail_;
   };
 
+  // Starts a job of the keyring library on the main thread; the standard one is Job::start.
+  using JobStarter = std::function<void(QKeychain::Job*)>;
+
+  // How long a call waits for the keyring's answer; an unlock prompt answered by hand fits.
+  static constexpr int kAnswerDeadlineMs = 15'000;
+  // Once the application quits, how long any call still waits: quitting is not held up.
+  static constexpr int kQuittingDeadlineMs = 500;
+
   // The process's service, for the bundle identifier; created on first use, never destroyed.
   static KeychainService& shared();
 
-  explicit KeychainService(QString servicePrefix);
+  // From now on no call of any service waits longer than kQuittingDeadlineMs, those waiting
+  // included; `quitting` false gives the calls after it their whole deadline again (tests).
+  static void setQuitting(bool quitting);
+
+  explicit KeychainService(QString servicePrefix, JobStarter startJob = {}, int answerDeadlineMs = kAnswerDeadlineMs);
   KeychainService(const KeychainService&) = delete;
   KeychainService& operator=(const KeychainService&) = delete;
 
@@ -67,13 +88,23 @@ class KeychainService {
 
  private:
   struct Outcome;
-  // Makes and starts the job on the main thread; `finished` runs there when it is done.
-  Outcome run(const std::function<QKeychain::Job*()>& makeJob, const std::function<void(const Outcome&)>& finished);
-  void remember(const QString& account, const std::optional<QString>& value);
+  struct Call;
+  // Makes and starts the job on the main thread; `finished` runs there when it is done, also
+  // after the call gave up waiting. Nothing of the caller's frame may be captured by reference.
+  // Throws noAnswer(kind) when the deadline passes first.
+  Outcome run(KeychainError::Kind kind, std::function<QKeychain::Job*()> makeJob,
+              std::function<void(const Outcome&)> finished);
 
   const QString servicePrefix_;
-  std::mutex mutex_;  // guards cache_ only; never held across a job
-  QHash<QString, QString> cache_;
+  const JobStarter startJob_;
+  const int answerDeadlineMs_;
+  // The remembered values, shared with the jobs' handlers, which may run after a call gave up.
+  struct Memory {
+    std::mutex mutex;  // never held across a job
+    QHash<QString, QString> values;
+    void remember(const QString& account, const std::optional<QString>& value);
+  };
+  const std::shared_ptr<Memory> memory_ = std::make_shared<Memory>();
 };
 
 }  // namespace pellworth

@@ -344,22 +344,27 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, CatalogBuildFailureTest,
     ::testing::Values(
         FailureCase{"MissingTable", [](CatalogDumpServer& s) { s.failTable("inventory_parts", 404); },
-                    "Failed to download inventory_parts.csv.gz: HTTP 404"},
+                    "Downloading inventory_parts failed: the server answered with error 404."},
+        FailureCase{"CutOffTable", [](CatalogDumpServer& s) { s.cutTable("colors"); },
+                    "Downloading colors failed: the connection closed before the end of the file."},
         FailureCase{"CorruptGzip", [](CatalogDumpServer& s) { s.corruptTable("parts"); },
-                    "Failed to decompress parts.csv.gz"},
+                    "Unpacking parts failed: the file is damaged or incomplete."},
+        FailureCase{"TableNotText", servingTable("colors", "id,name,rgb,is_trans\n1,\xff\xfe,000000,f\n"),
+                    "Importing colors failed: could not read colors.csv: the file is not UTF-8 text."},
         // Every table must give rows under its own header before the new file may replace the old.
         FailureCase{"SetsWithOnlyTheHeader", servingTable("sets", "set_num,name,year,theme_id,num_parts,img_url\n"),
-                    "Could not read sets.csv: it holds no rows of the sets table."},
+                    "Importing sets failed: could not read sets.csv: it holds no rows of the sets table."},
         FailureCase{"ColorsOfZeroBytes", servingTable("colors", QByteArray(3 << 20, '\0')),
-                    "Could not read colors.csv: a row is longer than 1048576 bytes."},
+                    "Importing colors failed: could not read colors.csv: a row is longer than 1048576 bytes."},
         FailureCase{"ColorsWithRowsThatAreNoColours", servingTable("colors", "id,name,rgb,is_trans\nx,Red,C91A09,f\n"),
-                    "Could not read colors.csv: it holds no rows of the colors table."},
+                    "Importing colors failed: could not read colors.csv: it holds no rows of the colors table."},
         FailureCase{"ThemesUnderTheHeaderOfColors", servingTable("themes", "id,name,rgb,is_trans\n1,Technic,,f\n"),
-                    "Could not read themes.csv: its first line is not the header of the themes table."},
+                    "Importing themes failed: could not read themes.csv: its first line is not the header of the "
+                    "themes table."},
         FailureCase{"EmptyInventoryMinifigs", servingTable("inventory_minifigs", ""),
-                    "Could not read inventory_minifigs.csv: the file is empty."},
+                    "Importing inventory_minifigs failed: could not read inventory_minifigs.csv: the file is empty."},
         FailureCase{"UpdateCheckRefused", [](CatalogDumpServer& s) { s.failTable("sets", 503); },
-                    "Failed to download sets.csv.gz: HTTP 503"}),
+                    "Checking for catalog updates failed: the server answered with error 503."}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(CatalogDatabaseServiceTest, NoNetworkFailsAtTheFirstCheckBeforeAnyDownload) {
@@ -488,7 +493,7 @@ TEST_F(CatalogDatabaseServiceTest, ATableThatUnpacksFarBeyondAnyRealOneFailsAsTo
   Recorder recorder(service);
 
   EXPECT_EQ(build(service, recorder),
-            State::failed("Failed to decompress colors.csv.gz: the table is too large (more than 1024 MB)"));
+            State::failed("Unpacking colors failed: the table unpacks to more than 1024 MB."));
   before.expectUnchanged();
   expectNoLeftovers();
 }
@@ -532,6 +537,43 @@ TEST_F(CatalogDatabaseServiceTest, ReadersKeepWorkingWhileTheNewCatalogIsSwapped
   // Whoever still holds the old catalog finishes on the file it opened.
   EXPECT_EQ(old->setCount(), 4);
   EXPECT_EQ(old->setsByNumbers({"900-1", "2000-1"}).size(), 1);
+}
+
+// The new file's set count as a reader opening it now finds it; -1 when it does not open.
+int liveFileSetCount() {
+  try {
+    return RebrickableCatalog(files().liveFile()).setCount();
+  } catch (const RebrickableCatalog::OpenError&) {
+    return -1;
+  }
+}
+
+// Replacing a catalog costs the main thread nothing: while it is held at the "Finalizing..."
+// report, the new file is swapped in and the shared catalog reopened on it.
+TEST_F(CatalogDatabaseServiceTest, TheSwapAndTheReopenRunOffTheMainThread) {
+  CatalogDumpServer server(CatalogDump::small());
+  buildFirstCatalog(server);
+  CatalogDump bigger = CatalogDump::small();
+  bigger.addSet("2000-1", "Harbour", CatalogDump::currentYear());
+  server.serve(bigger);
+  CatalogDatabaseService service(files().folder);
+  Recorder recorder(service);
+  bool swappedWhileHeld = false;
+  QObject::connect(&service, &CatalogDatabaseService::stateChanged, &recorder, [&](const State& state) {
+    if (!state.isWorking() || state.status() != CatalogDatabaseService::kFinalizingStatus) return;
+    QElapsedTimer held;
+    held.start();
+    while (!swappedWhileHeld && held.elapsed() < 10'000) {
+      const auto shared = RebrickableCatalog::shared();
+      swappedWhileHeld = liveFileSetCount() == 5 && shared && shared->setCount() == 5;
+      if (!swappedWhileHeld) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+
+  EXPECT_EQ(build(service, recorder), State::completed());
+  EXPECT_TRUE(swappedWhileHeld) << "the swap waited for the main thread";
+  EXPECT_EQ(sharedSetCount(), 5);
+  EXPECT_EQ(recorder.notifications, 1);
 }
 
 // Files written past the limit fail as on a full disk (the process's limit; lifted again at the
@@ -586,7 +628,8 @@ TEST_F(CatalogDatabaseServiceTest, AFolderThatCannotBeMadeFailsWithItsPathAndKee
   CatalogDatabaseService service(files().folder);
   Recorder recorder(service);
 
-  EXPECT_EQ(build(service, recorder), State::failed("Could not create the folder " + files().tableFolder() + "."));
+  EXPECT_EQ(build(service, recorder),
+            State::failed("Downloading the catalog failed: could not create the folder " + files().tableFolder() + "."));
 
   before.expectUnchanged();
   EXPECT_FALSE(QFile::exists(files().buildingFile()));

@@ -97,6 +97,11 @@ void CatalogDumpServer::corruptTable(const QString& table) {
   corrupt_ = table;
 }
 
+void CatalogDumpServer::cutTable(const QString& table) {
+  std::lock_guard lock(mutex_);
+  cut_ = table;
+}
+
 void CatalogDumpServer::holdTable(const QString& table) {
   std::lock_guard lock(mutex_);
   held_ = table;
@@ -137,6 +142,16 @@ void CatalogDumpServer::handle(const httplib::Request& request, httplib::Respons
     body = body->left(10) + QByteArray(64, '\xff');
   }
   if (lastModified_) response.set_header("Last-Modified", lastModified_->toStdString());
+  if (table == cut_ && request.method == "GET") {
+    // Half the body, then the connection closes, its announced length unmet.
+    const std::string half = body->left(body->size() / 2).toStdString();
+    response.set_content_provider(size_t(body->size()), "application/gzip",
+                                  [half](size_t offset, size_t, httplib::DataSink& sink) {
+                                    if (offset < half.size()) sink.write(half.data() + offset, half.size() - offset);
+                                    return offset < half.size();
+                                  });
+    return;
+  }
   response.set_content(body->toStdString(), "application/gzip");
 }
 

@@ -27,7 +27,7 @@ QByteArray gzip(const QByteArray& data);
 
 // A loopback server that publishes tables the way the catalog service does: GET and HEAD of
 // "/media/downloads/<table>.csv.gz" with a Last-Modified header. Tests can make one table
-// answer with an error status or a corrupt body, or hold it back until release().
+// answer with an error status, a corrupt or cut-off body, or hold it back until release().
 class CatalogDumpServer {
  public:
   // Gives the bytes of "<table>.csv.gz", or none for 404.
@@ -44,6 +44,8 @@ class CatalogDumpServer {
   void setLastModified(std::optional<QByteArray> value);
   void failTable(const QString& table, int status);
   void corruptTable(const QString& table);
+  // The table's answer stops halfway and the connection closes.
+  void cutTable(const QString& table);
   void holdTable(const QString& table);
   void release();
 
@@ -59,6 +61,7 @@ class CatalogDumpServer {
   std::optional<QByteArray> lastModified_ = QByteArray("Thu, 26 Feb 2026 08:00:00 GMT");
   QMap<QString, int> failures_;
   QString corrupt_;
+  QString cut_;
   QString held_;
   bool holding_ = false;
   QStringList requests_;

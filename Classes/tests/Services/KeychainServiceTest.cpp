@@ -245,3 +245,73 @@ TEST(KeychainPrivateKeyring, ChildProcessKeepsTheEarlierValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A keyring that never answers: it keeps the jobs it is given and never starts them.
+struct SilentKeyring {
+  QObject jobs;
+  KeychainService::JobStarter starter() {
+    return [this](QKeychain::Job* job) { job->setParent(&jobs); };
+  }
+};
+
+struct KeyringCall {
+  const char* name;
+  KeychainService::KeychainError::Kind kind;
+  std::function<void(KeychainService&)> call;
+};
+
+const QList<KeyringCall>& everyKeyringCall() {
+  using Kind = KeychainService::KeychainError::Kind;
+  static const QList<KeyringCall> calls{
+      {"save", Kind::saveFailed, [](KeychainService& k) { k.save(QStringLiteral("a"), QStringLiteral("v")); }},
+      {"load", Kind::loadFailed, [](KeychainService& k) { k.load(QStringLiteral("a")); }},
+      {"delete", Kind::deleteFailed, [](KeychainService& k) { k.deleteItem(QStringLiteral("a")); }},
+  };
+  return calls;
+}
+
+void expectNoAnswer(const KeyringCall& call, const std::function<void()>& run) {
+  try {
+    run();
+    ADD_FAILURE() << call.name << " succeeded without an answer";
+  } catch (const KeychainService::KeychainError& error) {
+    EXPECT_EQ(error.kind(), call.kind) << call.name;
+    EXPECT_EQ(error.status(), KeychainService::KeychainError::kNoAnswer) << call.name;
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("The system keyring did not answer.")) << call.name;
+  }
+}
+
+}  // namespace
+
+// Whether the keyring never answers, or the job of a worker's call never even starts (the main
+// thread does not turn its loop meanwhile, as when its queue is dropped at exit), every call
+// ends at its deadline with the error, on the main thread and on a worker.
+TEST(KeychainWithoutAnswer, EveryCallEndsAtItsDeadlineWithAClearError) {
+  SilentKeyring keyring;
+  KeychainService keychain(uniqueName("app.tolvan.Pellworth.tests.silent"), keyring.starter(), 200);
+  for (const KeyringCall& call : everyKeyringCall()) {
+    expectNoAnswer(call, [&] { call.call(keychain); });
+    QFuture<void> worker = pellworth::runOnServicePool([&] { call.call(keychain); });
+    expectNoAnswer(call, [&] { worker.waitForFinished(); });
+  }
+  QCoreApplication::processEvents();  // the workers' late jobs reach the silent keyring
+  EXPECT_EQ(keyring.jobs.children().size(), 2 * everyKeyringCall().size());
+}
+
+// Quitting ends every wait for a keyring that hangs soon, those under way and those after it,
+// whatever their own deadline.
+TEST(KeychainWithoutAnswer, QuittingEndsTheWaitsAtOnce) {
+  SilentKeyring keyring;
+  KeychainService keychain(uniqueName("app.tolvan.Pellworth.tests.silent"), keyring.starter(), 600'000);
+  const auto restore = qScopeGuard([] { KeychainService::setQuitting(false); });
+  const KeyringCall& load = everyKeyringCall()[1];
+  QFuture<void> worker = pellworth::runOnServicePool([&] { load.call(keychain); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !keyring.jobs.children().isEmpty(); }, 5000));
+
+  KeychainService::setQuitting(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isFinished(); }, 30'000)) << "the worker still waits";
+  expectNoAnswer(load, [&] { worker.waitForFinished(); });
+  expectNoAnswer(load, [&] { load.call(keychain); });
+}

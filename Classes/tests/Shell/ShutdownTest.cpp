@@ -6,13 +6,19 @@
 #include "LoopbackServer.h"
 #include "Model/PersistenceController.h"
 #include "Services/CatalogSyncService.h"
+#include "Services/KeychainService.h"
 #include "SilentServer.h"
+#include "Views/Shell/AppCommands.h"
 #include "Views/Shell/MainWindow.h"
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QAction>
+#include <QApplication>
 #include <QScopeGuard>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
 
 #include <algorithm>
 #include <atomic>
@@ -153,6 +159,42 @@ TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdl
   EXPECT_FALSE(synced.result().isNull()) << "the sync wrote the store before it closed";
   EXPECT_FALSE(applied) << "a closed window takes no result";
   EXPECT_EQ(app.mainWindows().size(), 0);
+}
+
+// Ctrl+Q while a worker waits for a keyring that never answers: the wait ends with the keyring's
+// error and the services are released, instead of the exit waiting out the keyring.
+TEST(Shutdown, QuittingWhileTheKeyringHangsEndsItsWaits) {
+  const auto restore = qScopeGuard([] {
+    KeychainService::setQuitting(false);
+    HttpTransport::resumeAll();
+  });
+  test::ShellFixture shell;
+  QObject neverStarted;
+  KeychainService keychain(
+      QStringLiteral("app.tolvan.Pellworth.tests.hanging"),
+      [&neverStarted](QKeychain::Job* job) { job->setParent(&neverStarted); }, 600'000);
+  bool released = false;
+  TolvanMacApp::Services services = shell.services();
+  services.workerPools = [] { return sharedPools(); };
+  services.releaseServices = [&released] { released = true; };
+  TolvanMacApp app(services);
+  app.start();
+  QFuture<std::optional<QString>> secret =
+      runOnServicePool([&keychain] { return keychain.load(QStringLiteral("pricing.x.y.api_key")); });
+  ASSERT_EVENTUALLY(!neverStarted.children().isEmpty());
+
+  QTimer::singleShot(0, app.commands()->quit, &QAction::trigger);
+  QTimer stuck;
+  stuck.setSingleShot(true);
+  QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  stuck.start(5000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+  app.shutDown();
+
+  EXPECT_TRUE(released) << "the exit waited for the keyring";
+  ASSERT_TRUE(secret.isFinished());
+  EXPECT_THROW(secret.waitForFinished(), KeychainService::KeychainError);
 }
 
 }  // namespace
