@@ -161,7 +161,7 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
   };
   services.workerPools = [] {
     QList<QThreadPool*> pools = sharedPools();
-    if (ImageCacheService* images = ImageCacheService::sharedIfMade()) pools.append(&images->pool());
+    if (ImageCacheService* images = ImageCacheService::sharedIfMade()) pools.append(images->pools());
     return pools;
   };
   services.releaseServices = [] {

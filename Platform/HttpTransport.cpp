@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 
 namespace pellworth {
@@ -26,10 +27,19 @@ bool HttpResponse::hasHeader(QByteArrayView name) const {
 namespace {
 
 std::atomic<bool> cancellingAll{false};
+std::atomic<double> timeoutScale{1.0};
+
+// The longest a transfer's poll sleeps before it looks at the process-wide cancellation again.
+constexpr std::chrono::milliseconds kLongestPoll{250};
 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// CURLM is the same type as CURL to the compiler, so it has a deleter of its own.
+struct CurlMultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
 // State shared with libcurl's callbacks during one transfer.
@@ -46,11 +56,36 @@ struct Exchange {
   qint64 maxBodyBytes = 0;  // 0: no limit
   qint64 bodyBytes = 0;
   bool tooLarge = false;
-  // Downloads: the longest time without a byte moving; 0 for no limit.
+  // The longest time without a byte moving; 0 for no limit.
   std::chrono::milliseconds stallLimit{0};
   std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
   curl_off_t lastMoved = 0;
   bool stalled = false;
+
+  // Notes bytes that moved since the last look; true once none moved for longer than the limit.
+  bool hasStalled(std::chrono::steady_clock::time_point now) {
+    curl_off_t down = 0, up = 0;
+    long headers = 0;
+    curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &down);
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &up);
+    curl_easy_getinfo(curl, CURLINFO_HEADER_SIZE, &headers);
+    const curl_off_t moved = down + up + headers;
+    if (moved != lastMoved) {
+      lastMoved = moved;
+      lastActivity = now;
+    }
+    return stallLimit.count() > 0 && now - lastActivity > stallLimit;
+  }
+
+  // How long the poll may sleep: until the stall limit would pass, at most kLongestPoll.
+  int pollMs(std::chrono::steady_clock::time_point now) const {
+    auto wait = kLongestPoll;
+    if (stallLimit.count() > 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastActivity + stallLimit - now);
+      wait = std::clamp(left + std::chrono::milliseconds(1), std::chrono::milliseconds(1), kLongestPoll);
+    }
+    return int(wait.count());
+  }
 
   bool successStatus() const {
     long code = 0;
@@ -107,23 +142,68 @@ bool cancelled(const Exchange& exchange) {
   return exchange.token->isCancelled() || cancellingAll.load(std::memory_order_acquire);
 }
 
-// Called at least once a second, so cancellation and stalls are noticed promptly.
-int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+int onProgress(void* user, curl_off_t downloadTotal, curl_off_t, curl_off_t, curl_off_t) {
   auto* exchange = static_cast<Exchange*>(user);
-  if (cancelled(*exchange)) return 1;
-  const auto now = std::chrono::steady_clock::now();
-  if (downloaded + uploaded != exchange->lastMoved) {
-    exchange->lastMoved = downloaded + uploaded;
-    exchange->lastActivity = now;
-  } else if (exchange->stallLimit.count() > 0 && now - exchange->lastActivity > exchange->stallLimit) {
-    exchange->stalled = true;
-    return 1;
-  }
   if (exchange->file) {
     exchange->total = qint64(downloadTotal);
     exchange->report();
   }
   return 0;
+}
+
+// Wakes a transfer's poll from the thread that cancels it.
+struct PollWaker {
+  std::mutex mutex;
+  CURLM* multi = nullptr;  // null once the transfer has ended
+
+  void wake() {
+    std::lock_guard lock(mutex);
+    if (multi) curl_multi_wakeup(multi);
+  }
+  void detach() {
+    std::lock_guard lock(mutex);
+    multi = nullptr;
+  }
+};
+
+// Runs the transfer to its end. Between polls it looks for a cancellation and a stall, so a
+// silent server holds the caller no longer than its stall limit, and a cancel ends it at once.
+CURLcode runTransfer(CURL* curl, Exchange& exchange) {
+  const std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  const auto waker = std::make_shared<PollWaker>();
+  waker->multi = multi.get();
+  const quint64 wakeOnCancel = exchange.token->addCallback([waker] { waker->wake(); });
+  curl_multi_add_handle(multi.get(), curl);
+  CURLcode code = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      code = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      const CURLMsg* message = curl_multi_info_read(multi.get(), &left);
+      code = message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_OK;
+      break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (cancelled(exchange)) {
+      code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (exchange.hasStalled(now)) {
+      exchange.stalled = true;
+      code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi.get(), nullptr, 0, exchange.pollMs(now), nullptr);
+  }
+  exchange.token->removeCallback(wakeOnCancel);
+  waker->detach();
+  curl_multi_remove_handle(multi.get(), curl);
+  return code;
 }
 
 HttpFailure failureFor(CURLcode code) {
@@ -171,12 +251,15 @@ void applyMethod(CURL* curl, const HttpRequest& request) {
   }
 }
 
-void applyTimeouts(CURL* curl, Exchange& exchange, int timeoutMs) {
+void applyTimeouts(CURL* curl, Exchange& exchange, const HttpRequest& request) {
+  const int timeoutMs = HttpTransport::scaledTimeout(request.timeoutMs);
+  const int stallMs = HttpTransport::scaledTimeout(request.stallTimeoutMs);
+  if (stallMs > 0) exchange.stallLimit = std::chrono::milliseconds(stallMs);
   if (timeoutMs <= 0) return;
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
-  if (exchange.file)
+  if (exchange.file && stallMs <= 0)
     exchange.stallLimit = std::chrono::milliseconds(timeoutMs);
-  else
+  else if (!exchange.file)
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(timeoutMs));
 }
 
@@ -214,10 +297,10 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
   // Files keep their bytes as served; only plain requests ask for compressed answers.
   if (!exchange.file) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   applyMethod(curl, request);
-  applyTimeouts(curl, exchange, request.timeoutMs);
+  applyTimeouts(curl, exchange, request);
   exchange.maxBodyBytes = qMax<qint64>(request.maxBodyBytes, 0);
 
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = runTransfer(curl, exchange);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   const bool isFile =
@@ -234,7 +317,8 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
     result.errorText = QStringLiteral("The request was cancelled.");
   } else if (code == CURLE_ABORTED_BY_CALLBACK && exchange.stalled) {
     result.failure = HttpFailure::timedOut;
-    result.errorText = QStringLiteral("The transfer stalled for more than %1 ms.").arg(request.timeoutMs);
+    result.errorText =
+        QStringLiteral("The transfer stalled for more than %1 ms.").arg(exchange.stallLimit.count());
   } else if (exchange.tooLarge) {
     result.failure = HttpFailure::tooLarge;
     result.errorText = QStringLiteral("The answer is larger than %1 bytes.").arg(request.maxBodyBytes);
@@ -291,6 +375,13 @@ void HttpTransport::cancelAll() { cancellingAll.store(true, std::memory_order_re
 void HttpTransport::resumeAll() { cancellingAll.store(false, std::memory_order_release); }
 
 bool HttpTransport::isCancellingAll() { return cancellingAll.load(std::memory_order_acquire); }
+
+void HttpTransport::setTimeoutScale(double factor) { timeoutScale.store(factor, std::memory_order_relaxed); }
+
+int HttpTransport::scaledTimeout(int timeoutMs) {
+  if (timeoutMs <= 0) return timeoutMs;
+  return std::max(1, int(std::lround(timeoutMs * timeoutScale.load(std::memory_order_relaxed))));
+}
 
 std::shared_ptr<HttpTransport> HttpTransport::shared() {
   static const std::shared_ptr<HttpTransport> instance = std::make_shared<CurlHttpTransport>();

@@ -28,6 +28,9 @@ struct HttpRequest {
   // moving) before the transfer counts as timed out, so a large file on a slow line is
   // not cut off. Zero or less means no limit.
   int timeoutMs = 60000;
+  // The longest time without a byte moving (connecting included) before the exchange counts as
+  // timed out, for a send() whose whole time-out is longer. Zero or less: none of its own.
+  int stallTimeoutMs = 0;
   bool followRedirects = true;
   // The most body bytes taken, counted after any content decoding (a small compressed answer
   // can decode to gigabytes). A longer body fails the exchange as tooLarge while it arrives.
@@ -88,9 +91,16 @@ class HttpTransport {
   static void cancelAll();
   static void resumeAll();
   static bool isCancellingAll();
+
+  // Multiplies every request's time-outs (1 unless changed), so that tests can let a silent
+  // server's waits run out in milliseconds. scaledTimeout() gives a time-out as requests get it,
+  // for a caller that bounds its own wait by one.
+  static void setTimeoutScale(double factor);
+  static int scaledTimeout(int timeoutMs);
 };
 
-// The libcurl implementation behind shared(); usable on its own.
+// The libcurl implementation behind shared(); usable on its own. Each call drives its transfer
+// from a poll loop of its own, so a cancellation or a stall ends it within milliseconds.
 class CurlHttpTransport final : public HttpTransport {
  public:
   CurlHttpTransport();

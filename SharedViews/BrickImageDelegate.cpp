@@ -51,15 +51,17 @@ void BrickImageDelegate::startLoads() {
   ImageCacheService* service = service_;
   const auto strategy = backgroundRemoval_;
   const QPointer<BrickImageDelegate> self(this);
-  (void)runOnPool(service->pool(), [service, strategy, self, urls] {
+  (void)service->runAsync([service, strategy, self, urls] {
     for (const QString& url : urls) {
-      (void)runOnPool(service->pool(), [service, strategy, self, url] {
-        const bool failed = service->thumbnail(url, strategy).isNull();
-        postToMainThread([self, url, failed] {
+      (void)service->runAsync([service, strategy, self, url] {
+        const QImage thumbnail = service->thumbnail(url, strategy);
+        postToMainThread([self, url, failed = thumbnail.isNull()] {
           if (self) self->loaded(url, failed);
         });
+        return thumbnail;
       });
     }
+    return QImage();
   });
 }
 

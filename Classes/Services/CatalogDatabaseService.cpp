@@ -105,7 +105,7 @@ void CatalogDatabaseService::checkForUpdates(std::function<void(std::optional<bo
   const std::optional<QString> lastModified =
       UserDefaults::standard().get<QString>(AppSettingsKeys::kCatalogLastModifiedHeader);
   runInBackground(
-      networkPool(), this,
+      networkLane(NetworkLane::catalog), this,
       [tableFolder, lastModified] {
         return attempt<bool>(
             [&] { return RebrickableDownloader(tableFolder).checkForUpdates(lastModified).hasUpdates; });
@@ -147,7 +147,7 @@ void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& t
 
   const CancellationToken token = task->token();
   runInBackground(
-      networkPool(), this,
+      networkLane(NetworkLane::catalog), this,
       [inputs = *prepared.value, files, token, report]() mutable {
         return attempt<Pipeline::Built>([&] {
           Pipeline::Built built = Pipeline::downloadAndBuild(inputs, token, report);

@@ -10,7 +10,7 @@ namespace pellworth {
 
 PriceRefreshScheduler& PriceRefreshScheduler::shared() {
   static PriceRefreshScheduler* const instance = new PriceRefreshScheduler(UserDefaults::standard(), [] {
-    return runOnServicePool([] { CatalogSyncService::shared().refreshStalePrices(); });
+    return runOnPool(networkLane(NetworkLane::prices), [] { CatalogSyncService::shared().refreshStalePrices(); });
   });
   return *instance;
 }

@@ -15,7 +15,6 @@ namespace pellworth {
 
 namespace {
 
-constexpr int kDownloadTimeoutMs = 30000;
 // Far above any real picture; a larger answer is refused as it arrives.
 constexpr qint64 kMaxPictureBytes = qint64(16) << 20;
 
@@ -43,7 +42,7 @@ std::optional<QString> ImageCacheService::brickLinkFallbackURL(const QString& ur
   return configuration_.fallbackImageBaseURL + QStringLiteral("/ItemImage/SN/0/") + name + QStringLiteral(".png");
 }
 
-QImage ImageCacheService::image(const QString& url) {
+QImage ImageCacheService::image(const QString& url, const CancellationToken& token) {
   const QString key = cacheKey(url);
   if (QImage cached = memoryCache_.object(key); !cached.isNull()) {
     imageCacheTrace(QStringLiteral("image(for:) memory hit ") + traceURL(url));
@@ -67,7 +66,7 @@ QImage ImageCacheService::image(const QString& url) {
                         .arg(traceURL(url))
                         .arg(fetchSemaphore_.availableCount())
                         .arg(kFetchLimit));
-    return downloadTask(primaryFailed, url, key, file);
+    return downloadTask(primaryFailed, url, key, file, token);
   });
   if (result.isNull())
     imageCacheTrace(QStringLiteral("⚠️ image(for:) fetch returned nil (all sources) ") + traceURL(url));
@@ -75,17 +74,17 @@ QImage ImageCacheService::image(const QString& url) {
 }
 
 QImage ImageCacheService::downloadTask(bool primaryFailed, const QString& url, const QString& key,
-                                       const QString& file) {
+                                       const QString& file, const CancellationToken& token) {
   const std::optional<QString> fallback = brickLinkFallbackURL(url);
   if (primaryFailed) {
     if (!fallback) return {};
     imageCacheTrace(QStringLiteral("image(for:) trying BrickLink fallback ") + traceURL(url));
-    return fetchFromNetwork(*fallback, key, file);
+    return fetchFromNetwork(*fallback, key, file, token);
   }
-  QImage result = fetchFromNetwork(url, key, file);
-  if (result.isNull() && fallback) {
+  QImage result = fetchFromNetwork(url, key, file, token);
+  if (result.isNull() && fallback && !token.isCancelled()) {
     imageCacheTrace(QStringLiteral("image(for:) trying BrickLink fallback ") + traceURL(url));
-    result = fetchFromNetwork(*fallback, key, file);
+    result = fetchFromNetwork(*fallback, key, file, token);
   }
   return result;
 }
@@ -120,6 +119,7 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
   // A download that cannot succeed fails before it waits for a permit, and again after: the
   // downloads ahead of it may have learnt meanwhile that its host does not resolve.
   if (isUnreachable(url, target)) return {};
+  if (diskOnly_) throw NeedsNetwork{};
   imageCacheTrace(QStringLiteral("fetchFromNetwork: waiting for semaphore %1 [available: %2, waiting: %3]")
                       .arg(traceURL(url))
                       .arg(fetchSemaphore_.availableCount())
@@ -144,7 +144,8 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
   if (isUnreachable(url, target)) return {};
   HttpRequest request;
   request.url = target;
-  request.timeoutMs = kDownloadTimeoutMs;
+  request.timeoutMs = kResourceTimeoutMs;
+  request.stallTimeoutMs = kRequestTimeoutMs;
   request.maxBodyBytes = kMaxPictureBytes;
   const HttpResult result = configuration_.transport->send(request, token);
 

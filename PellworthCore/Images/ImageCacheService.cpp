@@ -12,8 +12,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QSaveFile>
+#include <QThread>
 
+#include <algorithm>
 #include <mutex>
 
 namespace pellworth {
@@ -70,11 +73,19 @@ ImageCacheService::ImageCacheService(ImageCacheConfiguration configuration)
   memoryCache_.setLimits(30, 52428800);
   thumbnailCache_.setLimits(500, 20971520);
   noBGCache_.setLimits(20, 31457280);
-  // Threads here mostly wait for the network or a permit, so the pool is wider than the CPU.
-  pool_.setMaxThreadCount(16);
+  pool_.setObjectName(QStringLiteral("ImageDecoding"));
+  pool_.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+  // Twice the downloads at once: the rest of the threads wait for a permit or for a download
+  // that another caller started.
+  downloadPool_.setObjectName(QStringLiteral("ImageDownloads"));
+  downloadPool_.setMaxThreadCount(2 * kFetchLimit);
 }
 
-ImageCacheService::~ImageCacheService() { waitForPool(pool_); }
+ImageCacheService::~ImageCacheService() {
+  for (QThreadPool* pool : pools()) waitForPool(*pool);
+}
+
+thread_local bool ImageCacheService::diskOnly_ = false;
 
 QString ImageCacheService::cacheKey(const QString& text) {
   quint64 hash = 0xcbf29ce484222325ULL;
@@ -180,10 +191,53 @@ qint64 ImageCacheService::diskUsage() const {
   return total;
 }
 
-QFuture<QImage> ImageCacheService::runAsync(std::function<QImage()> work) { return runOnPool(pool_, std::move(work)); }
+struct ImageCacheService::DiskOnlyScope {
+  DiskOnlyScope() { diskOnly_ = true; }
+  ~DiskOnlyScope() { diskOnly_ = false; }
+  DiskOnlyScope(const DiskOnlyScope&) = delete;
+  DiskOnlyScope& operator=(const DiskOnlyScope&) = delete;
+};
+
+namespace {
+
+void finishPromise(QPromise<QImage>& promise) {
+  detail::handOver(detail::finishedPoolWork());
+  promise.finish();
+}
+
+}  // namespace
+
+QFuture<QImage> ImageCacheService::runAsync(std::function<QImage()> work, const CancellationToken& token) {
+  auto promise = std::make_shared<QPromise<QImage>>();
+  QFuture<QImage> future = promise->future();
+  promise->start();
+  detail::startTask(pool_, [this, work = std::move(work), token, promise]() mutable {
+    try {
+      const DiskOnlyScope diskOnly;
+      promise->addResult(token.isCancelled() ? QImage() : work());
+    } catch (const NeedsNetwork&) {
+      detail::startTask(downloadPool_, [work = std::move(work), token, promise] {
+        try {
+          promise->addResult(token.isCancelled() ? QImage() : work());
+        } catch (...) {
+          promise->setException(std::current_exception());
+        }
+        finishPromise(*promise);
+      });
+      return;
+    } catch (...) {
+      promise->setException(std::current_exception());
+    }
+    finishPromise(*promise);
+  });
+  return future;
+}
 
 QImage ImageCacheService::coalesced(QHash<QString, SharedResult>& inFlight, const QString& key,
                                     const QString& traceLine, const std::function<QImage()>& work) {
+  // The decoding pool neither waits for another caller's download nor makes others wait for
+  // work it may have to give up; what it can do from disk it does on its own.
+  if (diskOnly_) return work();
   std::promise<QImage> promise;
   SharedResult running;
   {

@@ -57,6 +57,9 @@ class ImageCacheService {
  public:
   static constexpr int kCacheVersion = 3;
   static constexpr int kFetchLimit = 8;
+  // A download ends after this long without a byte arriving, and after kResourceTimeoutMs in all.
+  static constexpr int kRequestTimeoutMs = 15000;
+  static constexpr int kResourceTimeoutMs = 30000;
   static constexpr int kProcessingLimit = 4;
   static constexpr double kTransientFailureSeconds = 30;
   static constexpr double kPermanentFailureSeconds = 2592000;  // 30 days
@@ -81,7 +84,8 @@ class ImageCacheService {
   QImage cachedBackgroundRemovedImage(const QString& url, BackgroundRemovalStrategy strategy) const;
 
   // Blocking operations, worker threads only.
-  QImage image(const QString& url);
+  // A cancelled `token` stops the caller's wait for a permit and the download it runs.
+  QImage image(const QString& url, const CancellationToken& token = {});
   QImage imageWithFallbacks(const QStringList& urls, const CancellationToken& token = {});
   QImage thumbnail(const QString& url, std::optional<BackgroundRemovalStrategy> strategy);
   QImage backgroundRemovedImage(const QString& url, BackgroundRemovalStrategy strategy);
@@ -89,12 +93,17 @@ class ImageCacheService {
   void clearAll();
   qint64 diskUsage() const;
 
-  // Runs `work` on the service's worker pool.
-  QFuture<QImage> runAsync(std::function<QImage()> work);
-  // Whether the pool is working (a tool that photographs windows waits until it is not).
-  bool isWorking() const { return pool_.activeThreadCount() > 0; }
-  // The service's worker pool, which quitting drains with the others.
-  QThreadPool& pool() { return pool_; }
+  // Runs `work` (calls of the blocking operations) off the calling thread: first on the decoding
+  // pool from the memory and disk caches alone, so a picture already kept is drawn at once
+  // whatever the network does; when it needs a download, again from the start on the download
+  // pool (so it must be safe to run twice, as calls of the blocking operations are). A cancelled
+  // `token` ends work that has not started yet with no picture.
+  QFuture<QImage> runAsync(std::function<QImage()> work, const CancellationToken& token = {});
+  // Whether a pool is working (a tool that photographs windows waits until none is).
+  bool isWorking() const { return pool_.activeThreadCount() > 0 || downloadPool_.activeThreadCount() > 0; }
+  // The decoding pool, then the download pool: what quitting drains with the others, in this
+  // order (decoding work may hand over to the download pool, never back).
+  QList<QThreadPool*> pools() { return {&pool_, &downloadPool_}; }
 
   // FNV-1a 64 of the UTF-8 bytes, lowercase hexadecimal without leading zeros.
   static QString cacheKey(const QString& text);
@@ -119,8 +128,17 @@ class ImageCacheService {
  private:
   using SharedResult = std::shared_future<QImage>;
 
+  // Thrown on the decoding pool where the work would wait for the network; runAsync then runs
+  // the work on the download pool.
+  struct NeedsNetwork {};
+  // Set while work runs on the decoding pool: no download starts and no other caller's result
+  // is waited for there.
+  static thread_local bool diskOnly_;
+  struct DiskOnlyScope;
+
   // Fetching.
-  QImage downloadTask(bool primaryFailed, const QString& url, const QString& key, const QString& file);
+  QImage downloadTask(bool primaryFailed, const QString& url, const QString& key, const QString& file,
+                      const CancellationToken& token);
   QImage fetchFromNetwork(const QString& url, const QString& key, const QString& file,
                           const CancellationToken& token = {});
   bool isFailed(const QString& url);
@@ -169,9 +187,11 @@ class ImageCacheService {
   QHash<QString, double> transientFailures_;
   QHash<QString, double> unresolvedHosts_;  // host → expiry, like transientFailures_
 
-  // Picture work has its own pool: downloads are many and mostly wait for the network, and on the
-  // background pool they would take the threads that list queries need.
+  // Picture work has pools of its own, off the background pool whose threads list queries need:
+  // one that decodes and processes what is on disk and never waits for the network, and one whose
+  // threads wait for downloads (the lane of the pictures). ~ImageCacheService waits for both.
   QThreadPool pool_;
+  QThreadPool downloadPool_;
 };
 
 }  // namespace pellworth

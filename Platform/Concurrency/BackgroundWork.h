@@ -53,7 +53,7 @@ void startOnPool(QThreadPool& pool, Work work, CancellationToken token, Deliver 
 // Runs `work` on `pool` and hands its result to `apply` on the main thread, unless `receiver`
 // has been destroyed by then. Call on the main thread. `work` may take a CancellationToken;
 // this one-shot form never cancels it. Which pool: docs/ARCHITECTURE.md, "Threads and locks"
-// (networkPool() for work that waits for a server, servicePool() for service work).
+// (networkLane() for work that waits for a server, servicePool() for service work).
 template <typename Work, typename Apply>
 void runInBackground(QThreadPool& pool, QObject* receiver, Work work, Apply apply) {
   QPointer<QObject> guard(receiver);

@@ -3,12 +3,11 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
+#include <array>
+
 namespace pellworth {
 
 namespace {
-
-// Enough that waits for several silent servers at once still leave threads for the others.
-constexpr int kNetworkThreads = 64;
 
 // Lives on the main thread for the whole process and runs the calls queued to it.
 class QueuedCallReceiver final : public QObject {
@@ -43,14 +42,24 @@ QThreadPool& servicePool() {
   return *pool;
 }
 
-QThreadPool& networkPool() {
-  static QThreadPool* const pool = [] {
-    auto* created = new QThreadPool;
-    created->setObjectName(QStringLiteral("NetworkWaits"));
-    created->setMaxThreadCount(kNetworkThreads);
-    return created;
+QThreadPool& networkLane(NetworkLane lane) {
+  struct Lane {
+    const char* name;
+    int threads;
+  };
+  // Wide enough that a few slow hosts of a kind still leave threads for that kind's next request;
+  // the catalog runs one check and one build at a time.
+  static constexpr std::array<Lane, 4> kLanes{{{"Instructions", 16}, {"Catalog", 4}, {"Prices", 8}, {"Updates", 2}}};
+  static const std::array<QThreadPool*, kLanes.size()> pools = [] {
+    std::array<QThreadPool*, kLanes.size()> made{};
+    for (std::size_t i = 0; i < kLanes.size(); ++i) {
+      made[i] = new QThreadPool;
+      made[i]->setObjectName(QString::fromLatin1(kLanes[i].name));
+      made[i]->setMaxThreadCount(kLanes[i].threads);
+    }
+    return made;
   }();
-  return *pool;
+  return *pools.at(std::size_t(lane));
 }
 
 void detail::postQueuedCall(QueuedCall* call) {
@@ -68,7 +77,14 @@ bool waitForPool(QThreadPool& pool, int timeoutMs) {
   return true;
 }
 
-QList<QThreadPool*> sharedPools() { return {&backgroundPool(), &servicePool(), &networkPool()}; }
+QList<QThreadPool*> sharedPools() {
+  return {&backgroundPool(),
+          &servicePool(),
+          &networkLane(NetworkLane::instructions),
+          &networkLane(NetworkLane::catalog),
+          &networkLane(NetworkLane::prices),
+          &networkLane(NetworkLane::updates)};
+}
 
 namespace {
 

@@ -134,15 +134,19 @@ QThreadPool& backgroundPool();
 // drainPools, which keeps serving the main thread's events to workers that wait for them.
 QThreadPool& servicePool();
 
-// The threads on which work waits for a remote server (booklet lookups, the catalog's update
-// check and build, the software-update check, the printout's picture fetches), so that a slow
-// or silent server never holds a thread that list queries and counts need. Its threads mostly
-// sleep, so it has many; each wait is bounded by its request's time-out, and quitting cancels
-// every request before it drains this pool with the others. Never destroyed.
-QThreadPool& networkPool();
+// The kinds of work that wait for a remote server. Each has a lane of its own, so a silent host of
+// one kind (a booklet lookup that hangs for its 60 s) never holds a thread that another kind needs
+// (a catalog check, a price load). Pictures have theirs in the image cache.
+enum class NetworkLane { instructions, catalog, prices, updates };
 
-// The background pool, the service pool and the network pool: what quitting drains, besides the pools
-// that services keep of their own.
+// The threads of one lane: booklet lookups; the catalog's update check and its download-and-build
+// run; price requests and price loads; the software-update check. Each lane is bounded and its
+// threads mostly sleep; each wait is bounded by its request's time-out, and quitting cancels every
+// request before it drains the lanes with the other pools. Never destroyed.
+QThreadPool& networkLane(NetworkLane lane);
+
+// The background pool, the service pool and every network lane: what quitting drains, besides the
+// pools that services keep of their own.
 QList<QThreadPool*> sharedPools();
 
 // Waits up to `timeoutMs` (-1: without end) until `pool` has finished its work, without running

@@ -59,7 +59,7 @@ void SoftwareUpdater::checkForUpdates() {
   checking_ = true;
   updateCanCheck();
   runInBackground(
-      networkPool(), this,
+      networkLane(NetworkLane::updates), this,
       [transport = transport_, feed, version = currentVersion_] { return check(transport, feed, version); },
       [this](const UpdateCheckResult& result) { finish(result); });
 }

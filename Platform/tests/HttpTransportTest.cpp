@@ -1,3 +1,4 @@
+#include "HostileServer.h"
 #include "HttpTransport.h"
 #include "LoopbackServer.h"
 
@@ -269,6 +270,34 @@ TEST_F(HttpTransportTest, StalledDownloadTimesOut) {
   const HttpResult result = transport_.download(request, folder_.filePath("t"));
   EXPECT_EQ(result.failure, HttpFailure::timedOut);
   EXPECT_FALSE(QFile::exists(folder_.filePath("t")));
+}
+
+// A send may bound both its silences and its whole length (a picture: 15 s without a byte, 30 s
+// in all). The scale stands in for the real lengths: a hundredth of them here.
+TEST(HttpTransportTimeOuts, ASilentHostEndsByTheStallAndATricklingOneByTheWhole) {
+  struct Case {
+    test::HostileServer::Behaviour behaviour;
+    const char* endedBy;  // a word of the message
+  };
+  const Case cases[] = {{test::HostileServer::Behaviour::silence, "stalled"},
+                        {test::HostileServer::Behaviour::wrongLength, "stalled"},
+                        {test::HostileServer::Behaviour::trickle, "timed out"}};
+  HttpTransport::setTimeoutScale(0.01);
+  const auto restore = qScopeGuard([] { HttpTransport::setTimeoutScale(1); });
+  for (const Case& c : cases) {
+    test::HostileServer host(c.behaviour, std::chrono::milliseconds(20));
+    HttpRequest request;
+    request.url = QUrl(host.baseUrl() + QStringLiteral("/picture.png"));
+    request.timeoutMs = 30000;
+    request.stallTimeoutMs = 15000;
+    const auto started = std::chrono::steady_clock::now();
+    const HttpResult result = CurlHttpTransport().send(request);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.failure, HttpFailure::timedOut) << test::HostileServer::name(c.behaviour);
+    EXPECT_TRUE(result.errorText.contains(QLatin1String(c.endedBy), Qt::CaseInsensitive))
+        << test::HostileServer::name(c.behaviour) << ": " << result.errorText.toStdString();
+    EXPECT_LT(took, std::chrono::seconds(5)) << test::HostileServer::name(c.behaviour);
+  }
 }
 
 TEST_F(HttpTransportTest, UnwritableDestinationIsReported) {

@@ -320,7 +320,7 @@ TEST_F(BrickImageTest, ListDelegateStartsAPaintsLoadsAfterItAndEveryRowGetsItsPi
   host_.hold();
   (void)test::rendered(list);
   EXPECT_EQ(delegate->pendingCount(), 10);
-  EXPECT_EQ(service_->pool().activeThreadCount(), 0);  // nothing started while painting
+  EXPECT_FALSE(service_->isWorking());  // nothing started while painting
   // Paints while the pictures load ask for nothing again.
   (void)test::rendered(list);
   ASSERT_TRUE(QTest::qWaitFor([&] { return host_.open() > 0; }, 5000));
@@ -353,7 +353,7 @@ TEST_F(BrickImageTest, ListDelegateGoneBeforeItsPicturesArriveDropsThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return host_.open() > 0; }, 5000));
   }
   host_.release();
-  ASSERT_TRUE(waitForPool(service_->pool(), 5000));
+  for (QThreadPool* pool : service_->pools()) ASSERT_TRUE(waitForPool(*pool, 5000));
   QTest::qWait(20);  // the dropped results' calls run
   EXPECT_EQ(host_.totalHits(), 2);
 }

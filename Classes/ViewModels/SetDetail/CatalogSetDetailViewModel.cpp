@@ -204,7 +204,7 @@ void CatalogSetDetailViewModel::loadInstructions() {
   auto lookup = environment_.instructions;
   if (!lookup) lookup = [](const QString& number) { return LegoInstructionsService::shared().instructions(number); };
   runInBackground(
-      networkPool(), this,
+      networkLane(NetworkLane::instructions), this,
       [lookup, number = set_.setNum]() -> QList<Instruction> {
         try {
           return lookup(number);

@@ -14,6 +14,7 @@
 #include "SetNumberNormalizer.h"
 #include "UserDefaults.h"
 #include "Views/Parts/ChecklistSections.h"
+#include "Views/Parts/MissingPartsPrefetch.h"
 #include "Views/Parts/MissingPartsPrintJob.h"
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/ContentUnavailableView.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -454,13 +456,41 @@ void PartsChecklistWindow::startPrintJob(QList<ChecklistItem> lines) {
   refreshHeader();
   const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
   const std::optional<QString> setImageURL = set ? set->imageURL() : std::nullopt;
-  // The window is the receiver: pictures that arrive after it closed are dropped.
-  prefetchMissingPartsImages(this, setImageURL, lines, *images_,
-                             [this, lines](QImage setImage, QHash<QString, QImage> parts) {
-                               isPrefetchingForPrint_ = false;
-                               refreshHeader();
-                               print(printDocument(lines, std::move(setImage), std::move(parts)));
-                             });
+  // Both are the window's: closing it stops the downloads.
+  auto* prefetch = new MissingPartsPrefetch(*images_, setImageURL, lines, this);
+  auto* progress = new QProgressDialog(this);
+  progress->setWindowModality(Qt::WindowModal);
+  progress->setLabelText(localized(QStringLiteral("detail.parts.fetchingPictures")));
+  progress->setCancelButtonText(localized(QStringLiteral("general.cancel")));
+  progress->setAutoClose(false);
+  progress->setAutoReset(false);
+  // The bar is set directly: the dialog's own setValue turns the event loop while it is modal.
+  auto* bar = new QProgressBar(progress);
+  bar->setRange(0, prefetch->total());
+  bar->setValue(0);
+  progress->setBar(bar);
+  progress->hide();
+  // Pictures already kept arrive at once; the dialog shows only when the network makes them wait.
+  QTimer::singleShot(kPrefetchProgressDelayMs, progress, [progress, prefetch = QPointer(prefetch)] {
+    if (prefetch && prefetch->isRunning()) progress->show();
+  });
+  const auto end = [this, prefetch, progress] {
+    prefetch->deleteLater();
+    progress->deleteLater();
+    isPrefetchingForPrint_ = false;
+    refreshHeader();
+  };
+  connect(prefetch, &MissingPartsPrefetch::progressed, bar, &QProgressBar::setValue);
+  connect(progress, &QProgressDialog::canceled, prefetch, [prefetch, end] {
+    prefetch->cancel();
+    end();
+  });
+  connect(prefetch, &MissingPartsPrefetch::finished, this,
+          [this, lines, progress, end](const QImage& setImage, const QHash<QString, QImage>& parts) {
+            progress->hide();
+            end();
+            print(printDocument(lines, setImage, parts));
+          });
 }
 
 MissingPartsDocument PartsChecklistWindow::printDocument(const QList<ChecklistItem>& lines, QImage setImage,

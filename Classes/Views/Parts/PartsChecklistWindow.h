@@ -36,6 +36,9 @@ class PartsChecklistWindow : public QWidget {
   Q_OBJECT
 
  public:
+  // How long the printout's pictures may keep it waiting before their progress and Cancel show.
+  static constexpr int kPrefetchProgressDelayMs = 400;
+
   using PrintRunner = std::function<void(QWidget* parent, const MissingPartsDocument&)>;
   // The printer to paint on, none when the user cancels.
   using PrintDeviceChooser = std::function<std::shared_ptr<QPagedPaintDevice>(QWidget* parent)>;

@@ -344,7 +344,7 @@ void BrickLinkPriceGuideView::loadVariant(PricingCondition condition, PricingGui
   status_.clear();
   rebuild();
   runInBackground(
-      servicePool(), this,
+      networkLane(NetworkLane::prices), this,
       [sync = services_.syncBrickLinkPriceGuide, number = *setNumber, id = set_->objectID(), condition, guideType] {
         return sync(number, id, condition, guideType);
       },

@@ -38,7 +38,7 @@ QString PriceGuideServices::noteAfterLoad(CatalogSet& set, const Outcome& outcom
 void PriceGuideServices::loadAllPrices(QObject* card, const CatalogSet& set,
                                        std::function<void(const Outcome&)> done) const {
   runInBackground(
-      servicePool(), card,
+      networkLane(NetworkLane::prices), card,
       [sync = syncPrices, number = set.setNumber().value_or(QString()), id = set.objectID()] {
         return sync(number, id);
       },

@@ -131,7 +131,7 @@ void OverviewTab::loadInstructionsIfNeeded() {
   QPointer<OverviewTab> tab(this);
   ManagedObjectContext* context = model_->viewContext();
   runInBackground(
-      networkPool(), context,
+      networkLane(NetworkLane::instructions), context,
       [lookup, number = *set->setNumber()]() -> Answer {
         try {
           return lookup(number);

@@ -1,6 +1,9 @@
 #include "ChecklistFixture.h"
 #include "CompletionRing.h"
 #include "FilterChip.h"
+#include "Concurrency/ServiceThreads.h"
+#include "HttpTransport.h"
+#include "ImageHost.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
@@ -9,6 +12,7 @@
 #include "QtPrinters.h"
 #include "SilentServer.h"
 #include "UserDefaults.h"
+#include "Views/Parts/MissingPartsPrefetch.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/SceneWindows.h"
@@ -22,12 +26,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfWriter>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QStackedWidget>
@@ -129,6 +137,16 @@ class PartsChecklistWindowTest : public testing::Test {
   }
   void click(const QRect& rect) {
     QTest::mouseClick(window_->linesView()->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+  // A loaded window of 6000-1 whose pictures come from `pictureHost` through `images`.
+  std::unique_ptr<PartsChecklistWindow> openWithPictures(ImageCacheService& images, const QString& pictureHost) {
+    UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), pictureHost);
+    auto model = std::make_unique<PartsChecklistViewModel>(
+        f_.copyOf(QStringLiteral("6000-1"), QStringLiteral("Police")), f_.view(), f_.source());
+    auto window = std::make_unique<PartsChecklistWindow>(std::move(model), UserDefaults::standard(), &images);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->viewModel().isLoading(); }, 5000));
+    return window;
   }
 };
 
@@ -547,17 +565,13 @@ TEST_F(PartsChecklistWindowTest, AWindowClosedWhilePrintingLetsThePrintoutFinish
 // server that would never answer, and prints their lines with the missing-picture look.
 TEST_F(PartsChecklistWindowTest, WithNoNetworkThePrintoutStartsAtOnceWithoutPictures) {
   test::SilentServer silent;
-  UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), silent.baseUrl());
   QTemporaryDir folder;
   ImageCacheConfiguration configuration;
   configuration.applicationFolder = folder.path();
   configuration.isOffline = [] { return true; };
   ImageCacheService images(configuration);
-  auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(QStringLiteral("6000-1"), QStringLiteral("Police")),
-                                                         f_.view(), f_.source());
-  PartsChecklistWindow window(std::move(model), UserDefaults::standard(), &images);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.viewModel().isLoading(); }, 5000));
+  const auto opened = openWithPictures(images, silent.baseUrl());
+  PartsChecklistWindow& window = *opened;
   std::optional<MissingPartsDocument> printed;
   window.setPrintRunner([&](QWidget*, const MissingPartsDocument& document) { printed = document; });
 
@@ -569,6 +583,76 @@ TEST_F(PartsChecklistWindowTest, WithNoNetworkThePrintoutStartsAtOnceWithoutPict
   EXPECT_FALSE(printed->lines.isEmpty());
   EXPECT_TRUE(printed->partImages.isEmpty());
   EXPECT_TRUE(printed->setImage.isNull());
+  silent.close();
+}
+
+// On a silent picture host all the pictures together wait no longer than one download's request
+// time-out (here a fiftieth of the real one); the printout gets the pictures that were kept and a
+// placeholder for the rest.
+TEST(MissingPartsPrefetch, ASilentHostHoldsAllThePicturesNoLongerThanOneRequestTimeOut) {
+  HttpTransport::setTimeoutScale(0.02);
+  const auto restore = qScopeGuard([] { HttpTransport::setTimeoutScale(1); });
+  test::SilentServer silent;
+  QTemporaryDir folder;
+  ImageCacheConfiguration configuration;
+  configuration.applicationFolder = folder.path();
+  ImageCacheService images(configuration);
+  QList<PartsChecklistViewModel::ChecklistItem> lines;
+  for (int i = 0; i < 200; ++i) {
+    PartsChecklistViewModel::ChecklistItem line;
+    line.id = QStringLiteral("line%1").arg(i);
+    line.imgURL = silent.baseUrl() + QStringLiteral("/parts/%1.png").arg(i);
+    lines.append(line);
+  }
+  for (const int keptLine : {0, 150}) {
+    QFile kept(QDir(images.diskCacheFolder()).filePath(ImageCacheService::cacheKey(*lines[keptLine].imgURL)));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write(test::encodedPicture({40, 30}, Qt::blue));
+  }
+
+  MissingPartsPrefetch prefetch(images, silent.baseUrl() + QStringLiteral("/set.png"), lines);
+  std::optional<QHash<QString, QImage>> printed;
+  QObject::connect(&prefetch, &MissingPartsPrefetch::finished,
+                   [&](const QImage&, const QHash<QString, QImage>& parts) { printed = parts; });
+  // One download after another, eight at a time, would take 25 request time-outs (7.5 s here).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.has_value(); }, 3000));
+  EXPECT_EQ(QSet<QString>(printed->keyBegin(), printed->keyEnd()),
+            (QSet<QString>{QStringLiteral("line0"), QStringLiteral("line150")}));
+  EXPECT_FALSE(prefetch.isRunning());
+  silent.close();
+}
+
+// The wait for the printout's pictures shows its progress and ends on Cancel, which stops the
+// downloads and prints nothing.
+TEST_F(PartsChecklistWindowTest, PrintMissingShowsItsProgressAndCanBeCancelled) {
+  test::SilentServer silent;
+  QTemporaryDir folder;
+  ImageCacheConfiguration configuration;
+  configuration.applicationFolder = folder.path();
+  ImageCacheService images(configuration);
+  const auto opened = openWithPictures(images, silent.baseUrl());
+  PartsChecklistWindow& window = *opened;
+  bool printed = false;
+  window.setPrintRunner([&](QWidget*, const MissingPartsDocument&) { printed = true; });
+
+  window.printMissingParts();
+  QProgressDialog* progress = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        progress = window.findChild<QProgressDialog*>();
+        return progress && progress->isVisible();
+      },
+      5000));
+  EXPECT_EQ(progress->labelText(), localized(QStringLiteral("detail.parts.fetchingPictures")));
+  EXPECT_TRUE(window.isPrefetchingForPrint());
+  progress->cancel();
+  EXPECT_FALSE(window.isPrefetchingForPrint());
+  EXPECT_TRUE(window.printButton()->isEnabled());
+  // The downloads end now, not after their time-outs.
+  for (QThreadPool* pool : images.pools()) EXPECT_TRUE(waitForPool(*pool, 2000));
+  QTest::qWait(50);
+  EXPECT_FALSE(printed);
+  EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
   silent.close();
 }
 

@@ -1,79 +1,107 @@
 #include "Concurrency/BackgroundWork.h"
 #include "Concurrency/ServiceThreads.h"
+#include "ImageHost.h"
 #include "Images/ImageCacheService.h"
+#include "LoopbackServer.h"
+#include "Model/AppSettingsKeys.h"
 #include "RebrickableKitSettingsKeys.h"
 #include "Services/CatalogDatabaseService.h"
+#include "Services/LegoInstructionsService.h"
 #include "SilentServer.h"
 #include "UserDefaults.h"
-#include "Views/Parts/MissingPartsPrintJob.h"
 
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
-#include <memory>
-
 namespace pellworth {
 namespace {
 
-// Work that waits for a server runs off the shared pool: with more of it hanging on a server that
-// never answers than the shared pool has threads, a catalog job there still finishes at once.
-struct NetworkWait {
-  const char* name;
-  // Starts one wait the application's way, against the silent server at `base`.
-  std::function<void(QObject* receiver, const QString& base, const QString& folder)> start;
-};
-void PrintTo(const NetworkWait& wait, std::ostream* os) { *os << wait.name; }
-
-class NetworkWaitsTest : public testing::TestWithParam<NetworkWait> {};
-
-TEST_P(NetworkWaitsTest, LeaveTheSharedPoolFree) {
+// Every wait for a server hangs here, and the waits still under way at the end are let go at once.
+struct HangingWaits {
   test::SilentServer silent;
-  QTemporaryDir folder;
   QObject receiver;
-  const auto endWaits = qScopeGuard([&] {
-    silent.close();
-    UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
+
+  ~HangingWaits() {
+    silent.close();  // resets every connection: the waits end
     for (QThreadPool* pool : sharedPools()) waitForPool(*pool);
+  }
+};
+
+// Building-instruction lookups and picture downloads hanging on a silent host hold none of the
+// threads that a catalog check, a price load, a picture already on disk or a catalog query need.
+TEST(NetworkWaits, OneKindOfWaitNeverHoldsUpAnother) {
+  // Declared first, so that they go last: no lookup still queued may find the public endpoint.
+  const auto restore = qScopeGuard([] {
+    UserDefaults::standard().remove(AppSettingsKeys::kInstructionsEndpoint);
+    UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
   });
-  for (int i = 0; i < backgroundPool().maxThreadCount() + 2; ++i)
-    GetParam().start(&receiver, silent.baseUrl(), folder.path());
-  QTest::qWait(200);  // the waits are under way
+  QTemporaryDir folder;
+  LegoInstructionsService lookups;
+  ImageCacheConfiguration configuration;
+  configuration.applicationFolder = folder.path();
+  ImageCacheService images(configuration);
+  HangingWaits waits;  // let go first, before the services above
 
-  QElapsedTimer clock;
-  clock.start();
-  qint64 finishedAfter = -1;
+  UserDefaults::standard().set(AppSettingsKeys::kInstructionsEndpoint, waits.silent.baseUrl());
+  test::LoopbackServer catalogHost;
+  catalogHost.server().Get(R"(/.*)", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT");
+  });
+  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, catalogHost.baseUrl());
+  const QString kept = waits.silent.baseUrl() + QStringLiteral("/kept.png");
+  QFile keptFile(QDir(images.diskCacheFolder()).filePath(ImageCacheService::cacheKey(kept)));
+  ASSERT_TRUE(keptFile.open(QIODevice::WriteOnly));
+  keptFile.write(test::encodedPicture({40, 30}, Qt::blue));
+  keptFile.close();
+
+  std::atomic<int> lookupsEnded{0};
+  for (int i = 0; i < 256; ++i) {
+    runInBackground(
+        networkLane(NetworkLane::instructions), &waits.receiver,
+        [&lookups, &lookupsEnded, number = QStringLiteral("%1-1").arg(20000 + i)] {
+          try {
+            lookups.instructions(number);
+          } catch (const std::exception&) {
+          }
+          ++lookupsEnded;
+        },
+        [] {});
+  }
+  QList<QFuture<QImage>> downloads;
+  for (int i = 0; i < 64; ++i) {
+    const QString url = waits.silent.baseUrl() + QStringLiteral("/hanging%1.png").arg(i);
+    downloads.append(images.runAsync([&images, url] { return images.image(url); }));
+  }
+  QTest::qWait(300);  // the waits are under way
+
+  auto* catalog = new CatalogDatabaseService(folder.filePath(QStringLiteral("catalog")), &waits.receiver);
+  bool checked = false;
+  catalog->checkForUpdates([&](std::optional<bool> hasUpdates) { checked = hasUpdates.has_value(); });
+  bool pricesLoaded = false;
   runInBackground(
-      &receiver, [] { return 1; }, [&](int) { finishedAfter = clock.elapsed(); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return finishedAfter >= 0; }, 3000)) << "the catalog job waited for the server";
-  EXPECT_LT(finishedAfter, 100);
-}
+      networkLane(NetworkLane::prices), &waits.receiver, [] { return true; },
+      [&](bool loaded) { pricesLoaded = loaded; });
+  const QFuture<QImage> picture = images.runAsync([&images, kept] { return images.image(kept); });
+  bool queried = false;
+  runInBackground(
+      &waits.receiver, [] { return true; }, [&](bool) { queried = true; });
 
-INSTANTIATE_TEST_SUITE_P(Waits, NetworkWaitsTest,
-                         testing::Values(NetworkWait{"CatalogUpdateCheck",
-                                                     [](QObject* receiver, const QString& base, const QString& folder) {
-                                                       UserDefaults::standard().set(
-                                                           RebrickableKitSettingsKeys::kCatalogOrigin, base);
-                                                       auto* service = new CatalogDatabaseService(folder, receiver);
-                                                       service->checkForUpdates({});
-                                                     }},
-                                         NetworkWait{"PrintoutPictures",
-                                                     [](QObject* receiver, const QString& base, const QString& folder) {
-                                                       ImageCacheConfiguration configuration;
-                                                       configuration.applicationFolder = folder;
-                                                       // Shared by the waits and kept until the process ends: the
-                                                       // pictures still wait when the test's objects go.
-                                                       static ImageCacheService* const images =
-                                                           new ImageCacheService(configuration);
-                                                       static int picture = 0;
-                                                       prefetchMissingPartsImages(
-                                                           receiver, base + QStringLiteral("/set%1.png").arg(++picture),
-                                                           {}, *images, [](QImage, QHash<QString, QImage>) {});
-                                                     }}),
-                         [](const testing::TestParamInfo<NetworkWait>& info) { return std::string(info.param.name); });
+  // Each would wait for tens of seconds behind the hanging waits if it shared their threads.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return checked; }, 5000)) << "the catalog check waited";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pricesLoaded; }, 5000)) << "the price load waited";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picture.isFinished(); }, 5000)) << "the kept picture waited";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return queried; }, 5000)) << "the catalog query waited";
+  if (picture.isFinished()) {
+    EXPECT_FALSE(picture.result().isNull());
+  }
+  EXPECT_EQ(lookupsEnded.load(), 0) << "the lookups still hang";
+  EXPECT_TRUE(std::none_of(downloads.begin(), downloads.end(), [](const auto& d) { return d.isFinished(); }))
+      << "the downloads still hang";
+}
 
 }  // namespace
 }  // namespace pellworth

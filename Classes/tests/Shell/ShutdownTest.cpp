@@ -96,9 +96,9 @@ TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdl
   QFuture<ObjectID> synced;
 
   TolvanMacApp::Services services = shell.services();
-  services.workerPools = [&] { return sharedPools() << &images->pool(); };
+  services.workerPools = [&] { return sharedPools() << images->pools(); };
   services.releaseServices = [&] {
-    const QList<QThreadPool*> pools = sharedPools() << &images->pool();
+    const QList<QThreadPool*> pools = sharedPools() << images->pools();
     atRelease = {
         true,
         std::all_of(pools.begin(), pools.end(), [](QThreadPool* pool) { return pool->activeThreadCount() == 0; }),
@@ -133,7 +133,7 @@ TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdl
     return sync->syncSet(QStringLiteral("6000-1"));
   });
   runInBackground(
-      networkPool(), window,
+      networkLane(NetworkLane::instructions), window,
       [&silent, &lookupStarted, &lookupDone] {
         HttpRequest request;
         request.url = QUrl(silent.baseUrl());

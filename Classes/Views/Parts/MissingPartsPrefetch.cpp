@@ -1,0 +1,62 @@
+#include "Views/Parts/MissingPartsPrefetch.h"
+
+#include "HttpTransport.h"
+#include "Images/ImageCacheService.h"
+#include "RebrickableCDN.h"
+
+#include <QFuture>
+
+namespace pellworth {
+
+MissingPartsPrefetch::MissingPartsPrefetch(ImageCacheService& images, const std::optional<QString>& setImageURL,
+                                           const QList<PartsChecklistViewModel::ChecklistItem>& lines,
+                                           QObject* parent)
+    : QObject(parent) {
+  const bool hasSetImage = setImageURL && !setImageURL->isEmpty();
+  total_ = int(lines.size()) + (hasSetImage ? 1 : 0);
+  // The downloads run side by side, each bounded by the request time-out; the first of them to
+  // run it out is as long as the whole printout waits.
+  deadline_.setSingleShot(true);
+  deadline_.setInterval(HttpTransport::scaledTimeout(ImageCacheService::kRequestTimeoutMs));
+  connect(&deadline_, &QTimer::timeout, this, &MissingPartsPrefetch::finish);
+  deadline_.start();
+  if (hasSetImage) ask(images, *setImageURL, [this](QImage image) { setImage_ = std::move(image); });
+  for (const auto& line : lines) {
+    ask(images, line.imgURL.value_or(RebrickableCDN::partImageURL(line.partNum, line.colorID)),
+        [this, id = line.id](QImage image) { partImages_.insert(id, std::move(image)); });
+  }
+  if (total_ == 0) QMetaObject::invokeMethod(this, &MissingPartsPrefetch::finish, Qt::QueuedConnection);
+}
+
+MissingPartsPrefetch::~MissingPartsPrefetch() { token_.cancel(); }
+
+void MissingPartsPrefetch::ask(ImageCacheService& images, const QString& url, std::function<void(QImage)> keep) {
+  images.runAsync([service = &images, url, token = token_] { return service->image(url, token); }, token_)
+      .then(this, [this, keep = std::move(keep)](const QImage& image) {
+        if (!running_) return;
+        if (!image.isNull()) keep(image);
+        answer();
+      });
+}
+
+void MissingPartsPrefetch::answer() {
+  ++answered_;
+  emit progressed(answered_, total_);
+  if (answered_ == total_) finish();
+}
+
+void MissingPartsPrefetch::finish() {
+  if (!running_) return;
+  running_ = false;
+  deadline_.stop();
+  token_.cancel();  // the pictures still on their way are left out
+  emit finished(setImage_, partImages_);
+}
+
+void MissingPartsPrefetch::cancel() {
+  running_ = false;
+  deadline_.stop();
+  token_.cancel();
+}
+
+}  // namespace pellworth
