@@ -1,6 +1,7 @@
 #include "Concurrency/BackgroundWork.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Images/ImageCacheService.h"
+#include "ParameterNames.h"
 #include "RebrickableKitSettingsKeys.h"
 #include "Services/CatalogDatabaseService.h"
 #include "SilentServer.h"
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, NetworkWaitsTest,
                                                            receiver, base + QStringLiteral("/set%1.png").arg(++picture),
                                                            {}, *images, [](QImage, QHash<QString, QImage>) {});
                                                      }}),
-                         [](const testing::TestParamInfo<NetworkWait>& info) { return std::string(info.param.name); });
+                         test::NamedCase());
 
 }  // namespace
 }  // namespace pellworth
