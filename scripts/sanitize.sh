@@ -67,13 +67,22 @@ TSAN_OPTIONS=$build_options cmake --build "$dir" --parallel "${SANITIZE_BUILD_JO
 start=$SECONDS
 status=0
 
-# Each canary in a process of its own; its report must name the canaries' own source.
+# Each canary in a process of its own; its report must name the canaries' own source. A race is
+# found only when both accesses are still in the sanitizer's history, and now and then one is not:
+# a canary gets three tries.
 canary_program=$dir/tests/canaries/pellworth_sanitizer_canaries
 hidden=()
 for canary in $(QT_QPA_PLATFORM=offscreen "$canary_program" --gtest_list_tests --gtest_filter="$canaries.*" 2>/dev/null |
                 awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }'); do
-  output=$(QT_QPA_PLATFORM=offscreen "$canary_program" --gtest_filter="$canary" 2>&1) || true
-  if grep -qE "$reported" <<<"$output" && grep -q 'SanitizerCanaries.cpp' <<<"$output"; then
+  found=false
+  for _ in 1 2 3; do
+    output=$(QT_QPA_PLATFORM=offscreen "$canary_program" --gtest_filter="$canary" 2>&1) || true
+    if grep -qE "$reported" <<<"$output" && grep -q 'SanitizerCanaries.cpp' <<<"$output"; then
+      found=true
+      break
+    fi
+  done
+  if $found; then
     echo "sanitize.sh $kind: canary reported: $canary" >&2
   else
     hidden+=("$canary")

@@ -69,14 +69,18 @@ TEST(ThreadSanitizerCanary, RaceInCodeThatQtGuiCalls) {
 // A timer's call, which Qt's event loop makes through GLib's dispatcher: a rule that names GLib
 // hides every race in code that the main thread's event loop runs.
 TEST(ThreadSanitizerCanary, RaceInCodeTheEventLoopCalls) {
-  int calls = 0;
-  bool called = false;
-  QTimer::singleShot(0, [&] {
-    ++calls;
-    called = true;
+  // Apart: the sanitizer keeps the last few accesses of each eight bytes, and the wait's many reads
+  // of `called` would push the worker's write of `calls` out.
+  struct {
+    alignas(64) int calls = 0;
+    alignas(64) bool called = false;
+  } shared;
+  QTimer::singleShot(0, [&shared] {
+    ++shared.calls;
+    shared.called = true;
   });
-  QFuture<void> worker = runOnServicePool([&calls] { ++calls; });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return called; }, 5000));
+  QFuture<void> worker = runOnServicePool([&shared] { ++shared.calls; });
+  EXPECT_TRUE(QTest::qWaitFor([&shared] { return shared.called; }, 5000));
   test::await(worker);
 }
 
