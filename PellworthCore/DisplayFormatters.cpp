@@ -11,11 +11,6 @@ namespace {
 
 const QString kUnknown = QStringLiteral("Unknown");
 
-const QLocale& formatterLocale() {
-  static const QLocale locale;  // the current locale, read once
-  return locale;
-}
-
 // The largest calendar unit in which `from` and `to` (from <= to) differ, with its count.
 std::pair<const char*, qint64> largestUnit(const QDateTime& from, const QDateTime& to) {
   const auto wholeSteps = [](const QDateTime& start, const QDateTime& end, int guess, auto step) {
@@ -52,13 +47,13 @@ QString mediumDateFormat(const QLocale& locale) {
 
 QString formatOptionalDate(const std::optional<QDateTime>& date) {
   if (!date || !date->isValid()) return kUnknown;
-  static const QString format = mediumDateFormat(formatterLocale());
-  return formatterLocale().toString(date->toLocalTime().date(), format);
+  const QLocale locale;  // the default locale as it is now: it can change while the process runs
+  return locale.toString(date->toLocalTime().date(), mediumDateFormat(locale));
 }
 
 QString formatShortDate(const QDateTime& date) {
   if (!date.isValid()) return kUnknown;
-  return formatterLocale().toString(date.toLocalTime().date(), QLocale::ShortFormat);
+  return QLocale().toString(date.toLocalTime().date(), QLocale::ShortFormat);
 }
 
 QString formatRelativeDate(const QDateTime& date, const QDateTime& now) {

@@ -3,8 +3,10 @@
 # ThreadSanitizer (tsan) in a build folder of its own, runs the whole test suite as
 # scripts/test.sh does and exits non-zero on any report. docs/FUZZING.md says what to expect.
 #   scripts/sanitize.sh asan|tsan [ctest arguments, e.g. -R 'ViewModel']
+# Before the tests it runs the canaries (tests/canaries): deliberate faults that the sanitizer must
+# report through the same options and suppressions; the run fails when one goes unreported.
 # SANITIZE_BUILD_JOBS sets the build's parallel jobs (3 by default); SANITIZE_TARGET builds only
-# the targets it lists (then choose their tests with ctest's -R). SANITIZE_TEST_JOBS sets how many
+# the targets it lists and the canaries (then choose their tests with ctest's -R). SANITIZE_TEST_JOBS sets how many
 # tests run side by side (half the cores by default: a sanitized test runs several times slower,
 # and the tests that wait with a bound miss it on a machine kept full).
 set -euo pipefail
@@ -26,6 +28,8 @@ case $kind in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:print_summary=1
     export LSAN_OPTIONS=suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    canaries=AddressSanitizerCanary
+    reported='ERROR: (Address|Leak)Sanitizer'
     ;;
   tsan)
     flags="-fsanitize=thread"
@@ -35,6 +39,8 @@ case $kind in
     # the test program itself for a child of a multi-threaded fork and kills it at its next new
     # thread. The children inherit these options, suppressions included.
     export TSAN_OPTIONS=suppressions=$root/scripts/sanitizers/tsan.supp:print_suppressions=1:second_deadlock_stack=1:die_after_fork=0
+    canaries=ThreadSanitizerCanary
+    reported='WARNING: ThreadSanitizer'
     ;;
   *)
     echo "usage: scripts/sanitize.sh asan|tsan [ctest arguments]" >&2
@@ -56,9 +62,35 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLWORTH_DEBUG_INFO=li
 # The build runs a tool of ours (the icon renderer) built with the same flags. Its reports show in
 # the build's output but do not stop the build: the tests below are where a report fails.
 build_options=${TSAN_OPTIONS:+$TSAN_OPTIONS:exitcode=0}
-TSAN_OPTIONS=$build_options cmake --build "$dir" --parallel "${SANITIZE_BUILD_JOBS:-3}" ${SANITIZE_TARGET:+--target $SANITIZE_TARGET}
+TSAN_OPTIONS=$build_options cmake --build "$dir" --parallel "${SANITIZE_BUILD_JOBS:-3}" \
+  ${SANITIZE_TARGET:+--target $SANITIZE_TARGET pellworth_sanitizer_canaries}
 start=$SECONDS
 status=0
+
+# Each canary in a process of its own; its report must name the canaries' own source. A race is
+# found only when both accesses are still in the sanitizer's history, and now and then one is not:
+# a canary gets three tries.
+canary_program=$dir/tests/canaries/pellworth_sanitizer_canaries
+hidden=()
+for canary in $(QT_QPA_PLATFORM=offscreen "$canary_program" --gtest_list_tests --gtest_filter="$canaries.*" 2>/dev/null |
+                awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }'); do
+  found=false
+  for _ in 1 2 3; do
+    output=$(QT_QPA_PLATFORM=offscreen "$canary_program" --gtest_filter="$canary" 2>&1) || true
+    if grep -qE "$reported" <<<"$output" && grep -q 'SanitizerCanaries.cpp' <<<"$output"; then
+      found=true
+      break
+    fi
+  done
+  if $found; then
+    echo "sanitize.sh $kind: canary reported: $canary" >&2
+  else
+    hidden+=("$canary")
+    echo "sanitize.sh $kind: canary NOT reported: $canary; its output:" >&2
+    echo "$output" >&2
+  fi
+done
+[ ${#hidden[@]} = 0 ] || status=1
 jobs=${SANITIZE_TEST_JOBS:-$((($(nproc) + 1) / 2))}
 dbus-run-session -- bash scripts/ctest-in-keyring.sh "$dir" --parallel "$jobs" "$@" || status=$?
 # What the sanitizer said, from the log of every test (ctest shows only the failed ones' output).
@@ -78,5 +110,6 @@ awk -v kind="$kind" '
       for (rule in hits) printf "  %7d %s\n", hits[rule], rule
     }
   }' "$log" >&2
-echo "sanitize.sh $kind: the tests took $((SECONDS - start)) s and $([ $status = 0 ] && echo passed || echo FAILED)" >&2
+[ ${#hidden[@]} = 0 ] || echo "sanitize.sh $kind: ${#hidden[@]} canaries NOT reported (a rule or a mark hides them): ${hidden[*]}" >&2
+echo "sanitize.sh $kind: the canaries and tests took $((SECONDS - start)) s and $([ $status = 0 ] && echo passed || echo FAILED)" >&2
 exit $status

@@ -3,8 +3,9 @@
 # test that passes only after (or before) another one fails. ctest's process per test hides that.
 # Run it inside the test session: dbus-run-session -- bash scripts/in-keyring.sh bash
 # scripts/shuffled-tests.sh <build folder>. Large programs are cut into SHUFFLE_SHARDS processes
-# (4 by default) that run side by side. SHUFFLE_SEED (1 to 99999) repeats an order; each run draws
-# a new one otherwise.
+# (4 by default; 1 runs each program whole) that run side by side. The seed draws both the order
+# and which suites share a process, so across seeds every suite meets every other. SHUFFLE_SEED
+# (1 to 99999) repeats a run; each run draws a new one otherwise.
 set -euo pipefail
 dir=$(realpath "$1")
 shards=${SHUFFLE_SHARDS:-4}
@@ -17,8 +18,8 @@ trap 'rm -rf "$logs"' EXIT
 # ("Suite.*:Other.*"): GoogleTest's own sharding would hand GTEST_SHARD_INDEX to the child
 # processes some tests start, which then run a share of their single test, often none.
 mapfile -t jobs < <(ctest --test-dir "$dir" --show-only=json-v1 | python3 -c '
-import json, sys
-shards = int(sys.argv[1])
+import json, random, sys
+shards, seed = int(sys.argv[1]), int(sys.argv[2])
 suites, folders = {}, {}
 for test in json.load(sys.stdin)["tests"]:
     command = test.get("command") or []
@@ -36,14 +37,18 @@ for program, counts in suites.items():
     if total < 2:
         continue
     n = min(shards if total >= 200 else 1, len(counts))
+    # Suites in an order drawn from the seed, each to the part with the fewest tests so far: parts
+    # of about equal size whose members change with the seed.
+    order = sorted(counts)
+    random.Random(str(seed) + "/" + program.split("/")[-1]).shuffle(order)
     parts = [[0, []] for _ in range(n)]
-    for suite in sorted(counts, key=lambda s: -counts[s]):
+    for suite in order:
         part = min(parts, key=lambda p: p[0])
         part[0] += counts[suite]
         part[1].append(suite + ".*")
     for i, (_, names) in enumerate(parts):
         print(program, folders[program], i, n, ":".join(names), sep="\t")
-' "$shards")
+' "$shards" "$seed")
 
 run() {
   IFS=$'\t' read -r program folder index total filter <<<"$1"

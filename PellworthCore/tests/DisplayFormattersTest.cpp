@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include "QtPrinters.h"
+#include "ScopedDefaultLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,26 @@ TEST(DisplayFormatters, MediumDateDropsTheWeekdayAndShortensTheMonth) {
   EXPECT_EQ(mediumDateFormat(QLocale(QLocale::English, QLocale::UnitedStates)), "MMM d, yyyy");
   EXPECT_EQ(mediumDateFormat(QLocale(QLocale::French, QLocale::France)), "d MMM yyyy");
   EXPECT_FALSE(mediumDateFormat(QLocale(QLocale::Japanese, QLocale::Japan)).contains("ddd"));
+}
+
+// Tests and the application change the default locale while the process runs; each date reads in
+// the locale that is the default when it is formatted, whatever an earlier call read.
+TEST(DisplayFormatters, DatesReadInTheDefaultLocaleOfTheMomentTheyAreFormatted) {
+  const QDateTime date(QDate(2024, 3, 5), QTime(12, 0));
+  const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates),
+                             QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Japanese, QLocale::Japan),
+                             QLocale(QLocale::English, QLocale::UnitedStates)};
+  QStringList shown;
+  for (const QLocale& locale : locales) {
+    test::ScopedDefaultLocale inLocale(locale);
+    SCOPED_TRACE(locale.name().toStdString());
+    EXPECT_EQ(formatOptionalDate(date), locale.toString(date.date(), mediumDateFormat(locale)));
+    EXPECT_EQ(formatShortDate(date), locale.toString(date.date(), QLocale::ShortFormat));
+    shown.append(formatOptionalDate(date));
+  }
+  EXPECT_EQ(shown.first(), "Mar 5, 2024");
+  EXPECT_NE(shown[1], shown[0]);
+  EXPECT_NE(shown[2], shown[1]);
 }
 
 TEST(DisplayFormatters, RelativeDatesUseTheLargestWholeUnit) {

@@ -1,4 +1,5 @@
 #include "Identify/PartDimensionParser.h"
+#include "ParameterNames.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@ struct ParseCase {
   const char* name;
   std::optional<QList<qint64>> axes;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class PartDimensionParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -45,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"Plate 9223372036854775807 x 1", QList<qint64>{9223372036854775807LL, 1}},
                       // A slash not followed by a digit ends the run like any other character,
                       // keeping its last number.
-                      ParseCase{"Bar 1 x 2/ 3 x 4", QList<qint64>{1, 2}}));
+                      ParseCase{"Bar 1 x 2/ 3 x 4", QList<qint64>{1, 2}}),
+    pellworth::test::numberedCases([](const ParseCase& c) { return c.name; }));
 
 struct MatchCase {
   QList<qint64> input;

@@ -159,6 +159,14 @@ bool waitForPool(QThreadPool& pool, int timeoutMs = -1);
 // after `timeoutMs`; returns whether the pools went idle. Main thread only.
 bool drainPools(const QList<QThreadPool*>& pools, int timeoutMs);
 
+// The channel on which the work behind `future` hands over what it did before it finished: a
+// thread that has seen the future finished (Qt orders that inside its own library) takes it over
+// to order itself after that work, and after no other.
+template <typename T>
+const void* finishedWorkOf(const QFuture<T>& future) {
+  return &QFutureInterfaceBase::get(future).mutex();
+}
+
 // Runs `work` on `pool`; the future carries its result, or the very exception it threw (so
 // callers can catch it by type with onFailed).
 template <typename Work>
@@ -167,7 +175,7 @@ auto runOnPool(QThreadPool& pool, Work work) -> QFuture<std::invoke_result_t<Wor
   auto promise = std::make_shared<QPromise<Result>>();
   QFuture<Result> future = promise->future();
   promise->start();
-  detail::startTask(pool, [promise, work = std::move(work)]() mutable {
+  detail::startTask(pool, [promise, finished = finishedWorkOf(future), work = std::move(work)]() mutable {
     try {
       if constexpr (std::is_void_v<Result>) {
         work();
@@ -177,7 +185,7 @@ auto runOnPool(QThreadPool& pool, Work work) -> QFuture<std::invoke_result_t<Wor
     } catch (...) {
       promise->setException(std::current_exception());
     }
-    detail::handOver(detail::finishedPoolWork());
+    detail::handOver(finished);
     promise->finish();
   });
   return future;

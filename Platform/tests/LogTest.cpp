@@ -1,9 +1,7 @@
 #include "Log.h"
 
 #include <gtest/gtest.h>
-#include <QThread>
-
-#include <memory>
+#include <thread>
 
 TEST(Log, CategoriesAreNamedAfterTheBundleAndMadeOnce) {
   const QLoggingCategory& catalog = pellworth::logCategory("catalog");
@@ -13,8 +11,6 @@ TEST(Log, CategoriesAreNamedAfterTheBundleAndMadeOnce) {
   EXPECT_TRUE(catalog.isInfoEnabled());
 
   const QLoggingCategory* fromWorker = nullptr;
-  std::unique_ptr<QThread> worker(QThread::create([&] { fromWorker = &pellworth::logCategory("catalog"); }));
-  worker->start();
-  worker->wait();
+  std::thread([&] { fromWorker = &pellworth::logCategory("catalog"); }).join();
   EXPECT_EQ(fromWorker, &catalog);
 }

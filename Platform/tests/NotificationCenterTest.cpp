@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <thread>
 
 using pellworth::NotificationCenter;
 
@@ -30,11 +31,10 @@ TEST(NotificationCenter, PostsFromAWorkerThreadArriveOnTheMainThread) {
     deliveredOn = QThread::currentThread();
     loop.quit();
   });
-  std::unique_ptr<QThread> worker(QThread::create([&center] { center.post("done"); }));
-  worker->start();
+  std::thread worker([&center] { center.post("done"); });
   QTimer::singleShot(5000, &loop, &QEventLoop::quit);
   loop.exec();
-  worker->wait();
+  worker.join();
   EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
 }
 
@@ -54,9 +54,7 @@ TEST(NotificationCenter, ObserversEndWithTheirContextOrWhenRemoved) {
 
 TEST(NotificationCenter, DefaultCenterIsOneObjectOnTheMainThread) {
   NotificationCenter* fromWorker = nullptr;
-  std::unique_ptr<QThread> worker(QThread::create([&] { fromWorker = &NotificationCenter::defaultCenter(); }));
-  worker->start();
-  worker->wait();
+  std::thread([&] { fromWorker = &NotificationCenter::defaultCenter(); }).join();
   EXPECT_EQ(fromWorker, &NotificationCenter::defaultCenter());
   EXPECT_EQ(fromWorker->thread(), QCoreApplication::instance()->thread());
 }

@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <chrono>
 #include <limits>
@@ -174,17 +173,16 @@ TEST_F(UserDefaultsTest, SyncTakesInTheFileAsAnotherProgramLeftIt) {
 
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
   auto defaults = std::make_unique<UserDefaults>(path());
-  std::vector<std::unique_ptr<QThread>> threads;
+  std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back(QThread::create([&defaults, t] {
+    threads.emplace_back([&defaults, t] {
       for (int i = 0; i < 100; ++i) {
         defaults->set(QStringLiteral("t%1.k%2").arg(t).arg(i), i);
         (void)defaults->value(QStringLiteral("t%1.k%2").arg((t + 1) % 4).arg(i));
       }
-    }));
-    threads.back()->start();
+    });
   }
-  for (auto& thread : threads) thread->wait();
+  for (std::thread& thread : threads) thread.join();
   QCoreApplication::processEvents();  // lets a queued background write run alongside
   defaults.reset();
   UserDefaults reopened(path());

@@ -1,5 +1,6 @@
 #include "CSV/CSVParser.h"
 #include "CSV/CSVReader.h"
+#include "ParameterNames.h"
 
 #include <QBuffer>
 #include "QtPrinters.h"
@@ -17,6 +18,8 @@ struct ParseCase {
   QByteArray input;  // header line included
   Rows expected;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class CSVParserCases : public ::testing::TestWithParam<ParseCase> {};
 
@@ -52,13 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UTF-8 text", kH + "Caf\xc3\xa9,\"\xe2\x80\x9cq\xe2\x80\x9d\"\n", {{"Café", "“q”"}}},
         ParseCase{"invalid UTF-8 empties only its field", kH + "ok,bad\xff,\"q\xc3\"\n", {{"ok", "", ""}}},
         ParseCase{"truncated multibyte character", kH + "a\xe2\x80,b\n", {{"", "b"}}}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
-    });
+    test::NamedCase());
 
 TEST(CSVParser, TextAndBytesGiveTheSameRows) {
   const QString text = QString::fromUtf8("h\n\"Bricks, Sloped\",Ünïcode\r\n");

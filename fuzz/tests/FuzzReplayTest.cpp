@@ -1,4 +1,5 @@
 #include "FuzzTargets.h"
+#include "ParameterNames.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -56,7 +57,6 @@ TEST_P(FuzzReplay, EverySeedAndPastCrashRunsClean) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, testing::ValuesIn(kTargets),
-                         [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, testing::ValuesIn(kTargets), test::NamedCase());
 
 }  // namespace

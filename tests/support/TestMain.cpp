@@ -4,6 +4,35 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace {
+
+// Every test program has this test. A parameterised test is named after its case, not by its
+// number alone, and its parameter prints as text, not as raw bytes, so that a failure can be named
+// and run again by its name.
+TEST(TestNames, EveryParameterisedCaseHasAPrintableName) {
+  const testing::UnitTest& program = *testing::UnitTest::GetInstance();
+  for (int s = 0; s < program.total_test_suite_count(); ++s) {
+    const testing::TestSuite& suite = *program.GetTestSuite(s);
+    for (int t = 0; t < suite.total_test_count(); ++t) {
+      const testing::TestInfo& test = *suite.GetTestInfo(t);
+      if (!test.value_param()) continue;
+      const std::string name = test.name();
+      const std::string last = name.substr(name.rfind('/') + 1);
+      const bool numberOnly =
+          !last.empty() && std::all_of(last.begin(), last.end(), [](unsigned char c) { return std::isdigit(c); });
+      EXPECT_FALSE(numberOnly) << suite.name() << '.' << name << " is named by its number only";
+      EXPECT_EQ(std::string(test.value_param()).find("-byte object <"), std::string::npos)
+          << suite.name() << '.' << name << " prints its parameter as bytes: " << test.value_param();
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   pellworth::test::enterTemporaryProfile();
   QApplication app(argc, argv);

@@ -22,7 +22,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -110,14 +109,17 @@ void MinifigInstanceEditor::buildNextSectionLater() {
 
 // Makes the next section with its edits, styles and measures it, and shows the copy's values in it.
 void MinifigInstanceEditor::buildSection() {
-  static constexpr void (MinifigInstanceEditor::*kBuilders[])() = {
-      &MinifigInstanceEditor::buildSource,      &MinifigInstanceEditor::buildReference,
-      &MinifigInstanceEditor::buildAcquisition, &MinifigInstanceEditor::buildCondition,
-      &MinifigInstanceEditor::buildDisposal,    &MinifigInstanceEditor::buildNotesAndActions};
-  static_assert(std::size(kBuilders) == kSections);
+  static_assert(kSections == 6, "one case per section below");
   column_->removeItem(stretch_);
   const int before = column_->count();
-  (this->*kBuilders[madeSections_])();
+  switch (madeSections_) {
+    case 0: buildSource(); break;
+    case 1: buildReference(); break;
+    case 2: buildAcquisition(); break;
+    case 3: buildCondition(); break;
+    case 4: buildDisposal(); break;
+    case 5: buildNotesAndActions(); break;
+  }
   for (int item = before; item < column_->count(); ++item) {
     if (QWidget* box = column_->itemAt(item)->widget()) {
       box->ensurePolished();

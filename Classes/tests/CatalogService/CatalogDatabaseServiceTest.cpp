@@ -3,6 +3,7 @@
 #include "AppSupportDirectory.h"
 #include "Model/AppSettingsKeys.h"
 #include "NotificationCenter.h"
+#include "ParameterNames.h"
 #include "QtPrinters.h"
 #include "RebrickableDownloader.h"
 #include "RebrickableKitSettingsKeys.h"
@@ -365,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Importing inventory_minifigs failed: could not read inventory_minifigs.csv: the file is empty."},
         FailureCase{"UpdateCheckRefused", [](CatalogDumpServer& s) { s.failTable("sets", 503); },
                     "Checking for catalog updates failed: the server answered with error 503."}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    test::NamedCase());
 
 TEST_F(CatalogDatabaseServiceTest, NoNetworkFailsAtTheFirstCheckBeforeAnyDownload) {
   CatalogDumpServer server(CatalogDump::small());
@@ -721,7 +722,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"Unchanged", "Thu, 26 Feb 2026 08:00:00 GMT", "Thu, 26 Feb 2026 08:00:00 GMT", false},
                       CheckCase{"Changed", "Thu, 26 Feb 2026 08:00:00 GMT", "Fri, 27 Mar 2026 08:00:00 GMT", true},
                       CheckCase{"NoneSent", "Thu, 26 Feb 2026 08:00:00 GMT", std::nullopt, true}),
-    [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+    test::NamedCase());
 
 TEST_F(CatalogDatabaseServiceTest, FailedUpdateCheckAnswersNothingAndReturnsToIdle) {
   CatalogDumpServer server(CatalogDump::small());

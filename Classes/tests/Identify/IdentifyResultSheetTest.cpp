@@ -1,6 +1,7 @@
 #include "BrickImage.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "ScopedDefaultLocale.h"
 #include "Views/Identify/IdentifyPieceResultSheet.h"
 #include "Views/Identify/IdentifyResultSheet.h"
 #include "Views/Identify/RaiseMainWindow.h"
@@ -25,12 +26,10 @@ struct Posted {
 class IdentifyResultSheetTest : public ::testing::Test {
  protected:
   IdentifyResultSheetTest() {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const QString& name : {NotificationNames::kNavigateToSet, NotificationNames::kNavigateToPart}) {
       center_.addObserver(name, &center_, [this, name](const QVariantMap& info) { posted_.append({name, info}); });
     }
   }
-  ~IdentifyResultSheetTest() override { QLocale::setDefault(QLocale::system()); }
 
   static RebrickableCatalog::CatalogSetResult set() {
     RebrickableCatalog::CatalogSetResult result;
@@ -41,6 +40,7 @@ class IdentifyResultSheetTest : public ::testing::Test {
     return result;
   }
 
+  test::ScopedDefaultLocale english_{QLocale(QLocale::English, QLocale::UnitedStates)};
   NotificationCenter center_;
   QList<Posted> posted_;
 };

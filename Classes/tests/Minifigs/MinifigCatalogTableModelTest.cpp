@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "ScopedDefaultLocale.h"
 #include "UserDefaults.h"
 #include "Views/Minifigs/MinifigCatalogTableModel.h"
 
@@ -24,12 +25,12 @@ class MinifigCatalogTableModelTest : public testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !listing_->isLoadingCatalog(); }, 5000));
     ASSERT_EQ(listing_->catalogResults().size(), 2);
   }
-  void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
   QVariant cell(int row, Column column, int role = Qt::DisplayRole) const {
     return table_.data(table_.index(row, column), role);
   }
 
+  test::ScopedDefaultLocale locale_{QLocale()};  // puts back the default a test changes
   test::CatalogFixture fixture_;
   std::shared_ptr<RebrickableCatalog> catalog_;
   QTemporaryDir dir_;

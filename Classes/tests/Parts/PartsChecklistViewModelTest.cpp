@@ -4,6 +4,7 @@
 #include "Model/CatalogPart.h"
 #include "Model/CatalogSetPart.h"
 #include "ObjectStore/ObjectChanges.h"
+#include "ParameterNames.h"
 #include "QtPrinters.h"
 #include "Services/LogCapture.h"
 #include "support/StoreReadFailure.h"
@@ -494,7 +495,8 @@ TEST_P(PartsChecklistReadFailure, CountsThatCouldNotBeLoadedRefuseEveryStep) {
 
 INSTANTIATE_TEST_SUITE_P(StoredRows, PartsChecklistReadFailure,
                          testing::Values(QStringLiteral("CatalogPart"), QStringLiteral("CatalogColor"),
-                                         QStringLiteral("CatalogSetPart")));
+                                         QStringLiteral("CatalogSetPart")),
+                         test::TextCase());
 
 TEST_F(PartsChecklistViewModelTest, ALoadThatEndsAfterItsModelIsGoneTouchesNothing) {
   auto model = std::make_unique<PartsChecklistViewModel>(f_.copyOf(QStringLiteral("6000-1")), f_.view(), f_.source());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Concurrency/HandOff.h"
+#include "Concurrency/ServiceThreads.h"
 #include "QtPrinters.h"
 
 #include <QCoreApplication>
@@ -20,8 +20,9 @@ namespace pellworth::test {
 template <typename T>
 T await(QFuture<T> future, int timeoutMs = 30000) {
   if (!QTest::qWaitFor([&] { return future.isFinished(); }, timeoutMs)) throw std::runtime_error("future timed out");
-  // Qt orders the finish before this inside its own library, out of ThreadSanitizer's sight.
-  detail::takeOver(detail::finishedPoolWork());
+  // Qt orders the finish before this inside its own library, out of ThreadSanitizer's sight; only
+  // the awaited work is ordered before what follows, never other work that happened to finish.
+  detail::takeOver(finishedWorkOf(future));
   if constexpr (std::is_void_v<T>) {
     future.waitForFinished();
   } else {

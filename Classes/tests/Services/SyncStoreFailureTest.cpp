@@ -7,6 +7,7 @@
 #include "Model/CatalogSetPart.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ParameterNames.h"
 #include "PriceServers.h"
 #include "Services/CatalogSyncService.h"
 #include "support/StoreReadFailure.h"
@@ -124,7 +125,8 @@ TEST_P(SyncStoreReadFailureTest, EndsThePartsSyncWithoutMakingStoredRowsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(StoredRows, SyncStoreReadFailureTest,
                          testing::Values(QStringLiteral("CatalogPart"), QStringLiteral("CatalogColor"),
-                                         QStringLiteral("CatalogSetPart")));
+                                         QStringLiteral("CatalogSetPart")),
+                         test::TextCase());
 
 TEST_F(SyncStoreFailureTest, GuidesThatCannotBeSavedKeepTheEarlierOnes) {
   const ObjectID set = sync_.syncSet(QStringLiteral("6000-1"));

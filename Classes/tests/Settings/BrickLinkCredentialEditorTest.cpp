@@ -2,6 +2,7 @@
 #include "Model/APICredentialRecord.h"
 #include "Model/APICredentialTokenRecord.h"
 #include "PackageStrings.h"
+#include "ParameterNames.h"
 #include "Settings/CredentialEditorSupport.h"
 #include "ViewModels/Settings/BrickLinkCredentialEditorViewModel.h"
 
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"HexWithG", Kind::pattern, "0123456789abcdef0123456789abcdeg", hex32},
                     RuleCase{"HexInsideLongerText", Kind::pattern, "x0123456789abcdef0123456789abcdef", hex32},
                     RuleCase{"EmptySecretIsRequiredNotHex", Kind::pattern, "", required}),
-    [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+    test::NamedCase());
 
 class BrickLinkEditorTest : public testing::Test {
  protected:

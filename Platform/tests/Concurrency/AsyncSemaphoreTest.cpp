@@ -1,5 +1,6 @@
 #include "Concurrency/AsyncSemaphore.h"
 
+#include <QTest>
 #include <QThread>
 #include "QtPrinters.h"
 
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using pellworth::AsyncSemaphore;
@@ -91,9 +93,9 @@ TEST(AsyncSemaphore, CancellingAfterTheGrantChangesNothing) {
 TEST(AsyncSemaphore, BlockingWaitersNeverExceedTheLimit) {
   AsyncSemaphore semaphore(3);
   std::atomic<int> inside{0}, most{0}, done{0};
-  std::vector<std::unique_ptr<QThread>> threads;
+  std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
-    threads.emplace_back(QThread::create([&] {
+    threads.emplace_back([&] {
       for (int i = 0; i < 50; ++i) {
         ASSERT_TRUE(semaphore.waitBlocking());
         const int now = ++inside;
@@ -105,10 +107,9 @@ TEST(AsyncSemaphore, BlockingWaitersNeverExceedTheLimit) {
         semaphore.signal();
         ++done;
       }
-    }));
-    threads.back()->start();
+    });
   }
-  for (auto& thread : threads) thread->wait();
+  for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(done.load(), 400);
   EXPECT_LE(most.load(), 3);
   EXPECT_EQ(semaphore.availableCount(), 3);
@@ -118,11 +119,11 @@ TEST(AsyncSemaphore, ABlockedWorkerReturnsFalseWhenCancelled) {
   AsyncSemaphore semaphore(0);
   const CancellationToken token = CancellationToken::create();
   std::atomic<int> result{-1};
-  std::unique_ptr<QThread> worker(QThread::create([&] { result = semaphore.waitBlocking(token) ? 1 : 0; }));
-  worker->start();
+  std::jthread worker([&] { result = semaphore.waitBlocking(token) ? 1 : 0; });
   while (semaphore.waitingCount() == 0) QThread::msleep(1);
   token.cancel();
-  ASSERT_TRUE(worker->wait(5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.load() != -1; }, 5000));
+  worker.join();
   EXPECT_EQ(result.load(), 0);
   EXPECT_EQ(semaphore.waitingCount(), 0);
   semaphore.signal();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 using pellworth::CancellationToken;
@@ -50,16 +51,14 @@ TEST(BackgroundWork, ResultArrivesOnTheMainThread) {
 TEST(BackgroundWork, CallsQueuedFromAWorkerRunOnTheMainThreadInTheirOrder) {
   QList<int> order;
   QList<QThread*> threads;
-  std::unique_ptr<QThread> worker(QThread::create([&] {
+  std::thread([&] {
     for (int i = 0; i < 100; ++i) {
       pellworth::postToMainThread([&, i] {
         order.append(i);
         threads.append(QThread::currentThread());
       });
     }
-  }));
-  worker->start();
-  ASSERT_TRUE(worker->wait(5000));
+  }).join();
   EXPECT_TRUE(order.isEmpty());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   QList<int> expected(100);

@@ -3,6 +3,7 @@
 #include "ObjectStore/ObjectID.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/Predicate.h"
+#include "ParameterNames.h"
 
 #include <QDateTime>
 #include <QSize>
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"a == 1 AND b == 2 OR c == 3", {}, "(a == 1 AND b == 2) OR c == 3"},
         FormatCase{"SOME offers.kind BEGINSWITH[c] 'st'", {}, R"(ANY offers.kind BEGINSWITH[c] "st")"},
         FormatCase{"SELF == %@", {kCopyId}, "SELF == CAST(\"" + kCopyId.uriText() + "\", \"ObjectID\")"},
-        FormatCase{"#name == 1", {}, "name == 1"}, FormatCase{"count == 1e3", {}, "count == 1000"}));
+        FormatCase{"#name == 1", {}, "name == 1"}, FormatCase{"count == 1e3", {}, "count == 1000"}),
+    test::numberedCases([](const FormatCase& c) { return c.format; }));
 
 TEST(PredicateCompounds, PrintEmptyAndSingleCompoundsAsTheirMeaning) {
   const auto x = Predicate::fromFormat("x == 1");

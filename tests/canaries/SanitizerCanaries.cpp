@@ -1,0 +1,110 @@
+// Deliberate faults, one per test, that scripts/sanitize.sh runs each in a process of its own
+// before the test suite and expects its sanitizer to report. A suppression rule or a hand-off mark
+// that hid one of them would hide the same fault in our own code, so the run fails then. The
+// program is never part of the test suite: ctest does not know it, and every test "passes" as far
+// as GoogleTest can tell.
+
+#include "Concurrency/ServiceThreads.h"
+#include "ServiceTestSupport.h"
+
+#include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pellworth {
+namespace {
+
+// Runs `write` on the service pool and on this thread at once, with nothing ordering the two; the
+// wait at the end orders only what follows it.
+template <typename Write>
+void writeOnBothSides(Write write) {
+  QFuture<void> worker = runOnServicePool(write);
+  write();
+  test::await(worker);
+}
+
+TEST(ThreadSanitizerCanary, IntWrittenByThePoolAndTheMainThread) {
+  int count = 0;
+  writeOnBothSides([&count] { ++count; });
+}
+
+// Qt's inline move assignment is compiled into our code: a rule that names it hides this race.
+TEST(ThreadSanitizerCanary, QStringAssignedByThePoolAndTheMainThread) {
+  QString text;
+  writeOnBothSides([&text] { text = QString::number(1); });
+}
+
+// An icon engine of ours, which Qt Gui calls from QIcon::pixmap: a rule that names Qt Gui hides
+// every race in code that Qt Gui calls (engines, delegates, accessibility).
+class CountingIconEngine final : public QIconEngine {
+ public:
+  explicit CountingIconEngine(int& paints) : paints_(paints) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    ++paints_;
+    painter->fillRect(rect, Qt::black);
+  }
+  QIconEngine* clone() const override { return new CountingIconEngine(paints_); }
+
+ private:
+  int& paints_;
+};
+
+TEST(ThreadSanitizerCanary, RaceInCodeThatQtGuiCalls) {
+  int paints = 0;
+  const QIcon icon(new CountingIconEngine(paints));
+  QFuture<void> worker = runOnServicePool([&paints] { ++paints; });
+  EXPECT_FALSE(icon.pixmap(QSize(16, 16)).isNull());
+  test::await(worker);
+}
+
+// A timer's call, which Qt's event loop makes through GLib's dispatcher: a rule that names GLib
+// hides every race in code that the main thread's event loop runs.
+TEST(ThreadSanitizerCanary, RaceInCodeTheEventLoopCalls) {
+  // Apart: the sanitizer keeps the last few accesses of each eight bytes, and the wait's many reads
+  // of `called` would push the worker's write of `calls` out.
+  struct {
+    alignas(64) int calls = 0;
+    alignas(64) bool called = false;
+  } shared;
+  QTimer::singleShot(0, [&shared] {
+    ++shared.calls;
+    shared.called = true;
+  });
+  QFuture<void> worker = runOnServicePool([&shared] { ++shared.calls; });
+  EXPECT_TRUE(QTest::qWaitFor([&shared] { return shared.called; }, 5000));
+  test::await(worker);
+}
+
+// The tests' await orders the test after the work it awaited, not after other work that happened
+// to finish before: here a write on another pool's thread that nothing waited for.
+TEST(ThreadSanitizerCanary, AwaitOrdersOnlyTheAwaitedWork) {
+  int written = 0;
+  const QFuture<void> unawaited = runOnPool(networkPool(), [&written] { written = 1; });
+  while (!unawaited.isFinished()) QThread::yieldCurrentThread();  // seen inside Qt, out of sight
+  test::await(runOnPool(backgroundPool(), [] {}));
+  written = 2;
+}
+
+TEST(AddressSanitizerCanary, UseAfterFree) {
+  std::vector<int> values{1, 2, 3};
+  const int* first = values.data();
+  values.assign(1000, 0);  // a larger buffer; the first one is freed
+  EXPECT_EQ(*first, 1);
+}
+
+TEST(AddressSanitizerCanary, Leak) {
+  // Made and dropped on a thread that ends, so no stack of a live thread keeps its address.
+  std::thread([] { new std::string(100, 'x'); }).join();
+}
+
+}  // namespace
+}  // namespace pellworth
