@@ -541,6 +541,12 @@ struct Cell {
   QString failure;  // an entity whose reads fail, or kSave
 };
 
+std::string cellName(const Cell& cell) {
+  return std::string(actions()[cell.action].name) + "_" +
+         (cell.failure == kSave ? std::string("SaveFails") : cell.failure.toStdString() + "ReadsFail");
+}
+void PrintTo(const Cell& cell, std::ostream* os) { *os << cellName(cell); }
+
 std::vector<Cell> cells() {
   std::vector<Cell> all;
   for (int action = 0; action < actions().size(); ++action) {
@@ -573,11 +579,7 @@ TEST_P(StoreWriteFailureMatrix, ChangesNothingAndTellsTheUser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWrite, StoreWriteFailureMatrix, testing::ValuesIn(cells()),
-                         [](const testing::TestParamInfo<Cell>& info) {
-                           return std::string(actions()[info.param.action].name) + "_" +
-                                  (info.param.failure == kSave ? std::string("SaveFails")
-                                                               : info.param.failure.toStdString() + "ReadsFail");
-                         });
+                         [](const testing::TestParamInfo<Cell>& info) { return cellName(info.param); });
 
 // The editor opened while its copy could not be read shows no form to type over it: an edit made
 // then is never saved, also when reads work again before the save would run, and no exception

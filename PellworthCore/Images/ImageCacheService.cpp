@@ -201,7 +201,7 @@ struct ImageCacheService::DiskOnlyScope {
 namespace {
 
 void finishPromise(QPromise<QImage>& promise) {
-  detail::handOver(detail::finishedPoolWork());
+  detail::handOver(finishedWorkOf(promise.future()));
   promise.finish();
 }
 

@@ -88,7 +88,7 @@ TEST(ThreadSanitizerCanary, RaceInCodeTheEventLoopCalls) {
 // to finish before: here a write on another pool's thread that nothing waited for.
 TEST(ThreadSanitizerCanary, AwaitOrdersOnlyTheAwaitedWork) {
   int written = 0;
-  const QFuture<void> unawaited = runOnPool(networkPool(), [&written] { written = 1; });
+  const QFuture<void> unawaited = runOnPool(networkLane(NetworkLane::updates), [&written] { written = 1; });
   while (!unawaited.isFinished()) QThread::yieldCurrentThread();  // seen inside Qt, out of sight
   test::await(runOnPool(backgroundPool(), [] {}));
   written = 2;

@@ -4,7 +4,9 @@
 #include "Images/ImageCacheService.h"
 #include "RebrickableCDN.h"
 
+#include <QCoreApplication>
 #include <QFuture>
+#include <QPointer>
 
 namespace pellworth {
 
@@ -31,11 +33,13 @@ MissingPartsPrefetch::MissingPartsPrefetch(ImageCacheService& images, const std:
 MissingPartsPrefetch::~MissingPartsPrefetch() { token_.cancel(); }
 
 void MissingPartsPrefetch::ask(ImageCacheService& images, const QString& url, std::function<void(QImage)> keep) {
+  // Delivered through the application object, which outlives every picture: a context that is
+  // gone when its future finishes is an assertion in Qt 6.4, and a cancelled print deletes this.
   images.runAsync([service = &images, url, token = token_] { return service->image(url, token); }, token_)
-      .then(this, [this, keep = std::move(keep)](const QImage& image) {
-        if (!running_) return;
+      .then(qApp, [self = QPointer<MissingPartsPrefetch>(this), keep = std::move(keep)](const QImage& image) {
+        if (!self || !self->running_) return;
         if (!image.isNull()) keep(image);
-        answer();
+        self->answer();
       });
 }
 

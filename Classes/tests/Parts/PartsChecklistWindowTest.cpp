@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -645,7 +646,9 @@ TEST_F(PartsChecklistWindowTest, PrintMissingShowsItsProgressAndCanBeCancelled) 
       5000));
   EXPECT_EQ(progress->labelText(), localized(QStringLiteral("detail.parts.fetchingPictures")));
   EXPECT_TRUE(window.isPrefetchingForPrint());
-  progress->cancel();
+  auto* cancel = progress->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  QTest::mouseClick(cancel, Qt::LeftButton);  // as the user cancels
   EXPECT_FALSE(window.isPrefetchingForPrint());
   EXPECT_TRUE(window.printButton()->isEnabled());
   // The downloads end now, not after their time-outs.

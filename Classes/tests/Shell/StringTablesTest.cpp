@@ -13,11 +13,14 @@ using namespace pellworth;
 namespace {
 
 // Whether `text` puts a number before a plural noun ("%lld matching sets", "in %lld days"): a word
-// of three letters or more ending in "s" among the two words after an integer placeholder.
+// of three letters or more ending in "s" among the two words after an integer placeholder. A
+// number that names a line ("line %lld holds …") is a place in a file, not a count.
 bool countsSomething(const QString& text) {
-  static const QRegularExpression counted(QStringLiteral(R"(%l{0,2}d((?:\s+[A-Za-z]+){1,2}))"));
+  static const QRegularExpression counted(QStringLiteral(R"((\w*)\s*%l{0,2}d((?:\s+[A-Za-z]+){1,2}))"));
   for (auto match = counted.globalMatch(text); match.hasNext();) {
-    const QStringList words = match.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QRegularExpressionMatch found = match.next();
+    if (found.captured(1).compare(QLatin1String("line"), Qt::CaseInsensitive) == 0) continue;
+    const QStringList words = found.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& word : words) {
       if (word.size() >= 3 && word.endsWith(QLatin1Char('s'))) return true;
     }
