@@ -23,14 +23,6 @@ QFont captionFont() { return IdentifyViewStyle::monospacedCaptionFont(true); }
 
 int innerWidth(int width) { return std::max(1, width - 2 * kPadding); }
 
-// Every card whose picture is not there draws the same tile: it is drawn once per look.
-void paintPlaceholder(QPainter& painter, const QRect& box, bool loading, int spinnerPhase) {
-  const QString look =
-      QStringLiteral("identifyCover.%1.%2").arg(loading ? spinnerPhase : -1).arg(QApplication::palette().cacheKey());
-  paintCachedShape(painter, QRectF(box), look,
-                   [&](QPainter& p, const QRectF& r) { paintCover(p, r, {}, loading, spinnerPhase); });
-}
-
 }  // namespace
 
 int IdentifyCandidateCard::height() {
@@ -54,8 +46,9 @@ void IdentifyCandidateCard::paint(QPainter& painter, const QRect& card, const Co
   // The picture keeps its shape, centred in its area.
   const QSize cover = coverSize(picture.image, inner, kImageHeight);
   const QRect coverBox(QPoint((width - cover.width()) / 2, kPadding + (kImageHeight - cover.height()) / 2), cover);
+  // A card whose picture is not there draws the tile the other cards draw (kept once per look).
   if (picture.image.isNull())
-    paintPlaceholder(painter, coverBox, picture.loading, picture.spinnerPhase);
+    paintCardTile(painter, QRectF(coverBox), {}, picture.loading, picture.spinnerPhase);
   else
     paintCover(painter, QRectF(coverBox), picture.image, false, 0);
   // The texts are drawn from their kept layouts: the grid repaints its cards on every turn of a

@@ -134,8 +134,8 @@ OnboardingView::OnboardingView(UserDefaults& defaults, QWidget* parent) : QDialo
     button->setAutoDefault(false);
     footer->addWidget(button);
   }
-  // Next and get-started are filled with the accent colour; as default buttons they would take
-  // Return, and the sheet binds no keys to its buttons.
+  // Next and get-started are filled with the accent colour; the one shown is the page's default
+  // button (showStep), so Return goes forward.
   // White text keeps 4.5:1 on the fill: a light accent is darkened until it does.
   QColor accent = accentColor();
   for (int step = 0; step < 12 && contrastRatio(accent, Qt::white) < 4.5; ++step) accent = accent.darker(110);
@@ -248,6 +248,9 @@ void OnboardingView::showStep() {
   backButton_->setVisible(currentStep_ > 0);
   nextButton_->setVisible(currentStep_ < last);
   getStartedButton_->setVisible(currentStep_ == last);
+  // Return presses the page's forward button.
+  nextButton_->setDefault(currentStep_ < last);
+  getStartedButton_->setDefault(currentStep_ == last);
   for (int index = 0; index < dots_.size(); ++index) {
     QColor color = secondaryForeground();
     color.setAlphaF(0.3);

@@ -3,6 +3,9 @@
 #include "Localization.h"
 #include "ViewModels/Shell/StoreListModel.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -10,13 +13,27 @@
 namespace pellworth {
 
 namespace {
+
+// The title bar writes the title beside the window's icon and its buttons, in a bold face. Qt
+// sizes an alert for its title with only 50 pixels to spare, and a short message left "Import
+// Complete" cut to "Imp… lete".
+int titleBarWidth(const QString& title) {
+  constexpr int buttonsAndIcon = 180;
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + buttonsAndIcon;
+}
+
 QMessageBox* makeAlert(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& message) {
   auto* box = new QMessageBox(icon, title, title, QMessageBox::NoButton, parent);
   box->setInformativeText(message);
+  // The alert's width follows its texts' labels.
+  if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) text->setMinimumWidth(titleBarWidth(title));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   return box;
 }
+
 }  // namespace
 
 QMessageBox* showInformation(QWidget* parent, const QString& title, const QString& message) {

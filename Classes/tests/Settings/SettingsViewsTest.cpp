@@ -327,6 +327,22 @@ TEST_F(SettingsViewsTest, OnboardingPagesThroughAndOnlyGetStartedRecordsIt) {
   EXPECT_EQ(defaults_.get<bool>("hasSeenOnboarding"), true);
 }
 
+// Each page has a default button: Return goes to the next page, and on the last one gets started.
+TEST_F(SettingsViewsTest, OnboardingReturnPressesEachPagesForwardButton) {
+  OnboardingView sheet(defaults_);
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  for (int step = 1; step < 5; ++step) {
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_EQ(sheet.currentStep(), step);
+  }
+  EXPECT_TRUE(sheet.getStartedButton()->isDefault());
+  QSignalSpy accepted(&sheet, &QDialog::accepted);
+  QTest::keyClick(&sheet, Qt::Key_Return);
+  EXPECT_EQ(accepted.count(), 1);
+  EXPECT_EQ(defaults_.get<bool>("hasSeenOnboarding"), true);
+}
+
 TEST_F(SettingsViewsTest, OnboardingBackAndNextStandApart) {
   OnboardingView sheet(defaults_);
   sheet.show();
