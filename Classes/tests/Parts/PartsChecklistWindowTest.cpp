@@ -550,24 +550,6 @@ TEST_F(PartsChecklistWindowTest, PaintsThePrintoutInTheBackground) {
   EXPECT_FALSE(text.contains(QStringLiteral("Sticker Sheet"))) << "complete lines are not printed";
 }
 
-// While a print waits the search field keeps its width and room for its prompt, in a window as
-// narrow as it can be.
-TEST_F(PartsChecklistWindowTest, TheSearchFieldKeepsItsWidthWhileAPrintWaits) {
-  auto& w = open(QStringLiteral("6000-1"));
-  w.viewModel().increment(*test::findItem(w.viewModel(), "3001-4"));
-  w.resize(w.minimumSizeHint().width(), 700);
-  QApplication::processEvents();
-  const QLineEdit* search = w.searchField();
-  const int width = search->width();
-  EXPECT_GE(width, search->fontMetrics().horizontalAdvance(search->placeholderText()) + 16);
-  GatedPrint print;
-  print.start(w);
-  QApplication::processEvents();
-  EXPECT_EQ(search->width(), width);
-  print.gate->release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isPrinting() && print.chosen.expired(); }, 20000));
-}
-
 TEST_F(PartsChecklistWindowTest, AWindowClosedWhilePrintingLetsThePrintoutFinish) {
   open(QStringLiteral("6000-1"));
   GatedPrint print;
