@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SilentServer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -47,17 +49,7 @@ class HostileServer {
 
   explicit HostileServer(Behaviour behaviour, std::chrono::milliseconds dripInterval = std::chrono::milliseconds(50))
       : behaviour_(behaviour), dripInterval_(dripInterval) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    int yes = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(listener_, 512);
-    socklen_t length = sizeof(address);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = listenOnLoopback(SOCK_STREAM | SOCK_NONBLOCK, 512, port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~HostileServer() {
