@@ -85,10 +85,15 @@ KeychainService& KeychainService::shared() {
 void KeychainService::setQuitting(bool quitting) {
   {
     std::lock_guard lock(waitMutex());
-    quittingDeadline() = quitting ? std::optional(Clock::now() + std::chrono::milliseconds(kQuittingDeadlineMs))
-                                  : std::nullopt;
+    quittingDeadline() =
+        quitting ? std::optional(Clock::now() + std::chrono::milliseconds(kQuittingDeadlineMs)) : std::nullopt;
   }
   waitChanged().notify_all();
+}
+
+bool KeychainService::isQuitting() {
+  std::lock_guard lock(waitMutex());
+  return quittingDeadline().has_value();
 }
 
 KeychainService::KeychainService(QString servicePrefix, JobStarter startJob, int answerDeadlineMs)

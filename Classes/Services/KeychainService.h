@@ -71,6 +71,7 @@ class KeychainService {
   // From now on no call of any service waits longer than kQuittingDeadlineMs, those waiting
   // included; `quitting` false gives the calls after it their whole deadline again (tests).
   static void setQuitting(bool quitting);
+  static bool isQuitting();
 
   explicit KeychainService(QString servicePrefix, JobStarter startJob = {}, int answerDeadlineMs = kAnswerDeadlineMs);
   KeychainService(const KeychainService&) = delete;

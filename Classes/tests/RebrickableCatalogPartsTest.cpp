@@ -5,7 +5,8 @@ using namespace pellworth::test;
 
 namespace {
 
-const QString kImages = RebrickableCatalog::partImagesBase();
+// The stored pictures' base, taken when a test asks: the program sets it first.
+QString images() { return RebrickableCatalog::partImagesBase(); }
 
 class RebrickableCatalogParts : public CatalogTest {};
 
@@ -13,7 +14,7 @@ TEST_F(RebrickableCatalogParts, ElementNumberGivesThePartInItsColour) {
   const auto rows = catalog().browseParts(QStringLiteral(" 300121 "), std::nullopt, {}, 1000);
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0], (RebrickableCatalog::CatalogBrowsePartResult{"3001", "Brick 2 x 4", 11, "Bricks", 4, "Red",
-                                                                  "C91A09", false, kImages + "ldraw/4/3001.png"}));
+                                                                  "C91A09", false, images() + "ldraw/4/3001.png"}));
   EXPECT_EQ(rows[0].id(), QStringLiteral("3001-4"));
 
   EXPECT_TRUE(catalog().browseParts(QStringLiteral("300121"), std::nullopt, {0, 1}, 1000).isEmpty());
@@ -120,8 +121,8 @@ TEST_F(RebrickableCatalogParts, InventoryPartsReadTheNewestVersionWithSpares) {
   }
   described.sort();  // the statement orders by part number only
   EXPECT_EQ(described,
-            (QStringList{"3001/4/1/1/" + kImages + "ldraw/4/3001.png", "3001/4/12/0/" + kImages + "ldraw/4/3001.png",
-                         "3003/14/2/0/" + kImages + "elements/300302.jpg", "3039/1/6/0/http://127.0.0.1:9/img/3039.png",
+            (QStringList{"3001/4/1/1/" + images() + "ldraw/4/3001.png", "3001/4/12/0/" + images() + "ldraw/4/3001.png",
+                         "3003/14/2/0/" + images() + "elements/300302.jpg", "3039/1/6/0/http://127.0.0.1:9/img/3039.png",
                          "sticker1/0/1/0/-"}));
   EXPECT_TRUE(catalog().inventoryParts(QStringLiteral("nope")).isEmpty());
 }

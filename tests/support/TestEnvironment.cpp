@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "OutsideNetworkSink.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -39,6 +41,10 @@ void enterTemporaryProfile() {
     QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Tests never reach the internet: every request to another host goes to the sink.
+  const QByteArray sink = QByteArray::fromStdString(OutsideNetworkSink::shared().proxyURL());
+  for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) qputenv(name, sink);
+  for (const char* name : {"no_proxy", "NO_PROXY"}) qputenv(name, "127.0.0.1,localhost,::1");
 }
 
 namespace {

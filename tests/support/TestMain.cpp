@@ -1,8 +1,11 @@
+#include "OutsideNetworkSink.h"
+#include "ProcessState.h"
 #include "TestEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLocale>
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +34,12 @@ TEST(TestNames, EveryParameterisedCaseHasAPrintableName) {
   }
 }
 
+// Runs after each test and before its result is printed (end events reach the listeners last
+// added first), so a state left changed fails the test that changed it.
+class ProcessStateListener : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override { pellworth::test::checkProcessStates(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,5 +48,18 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Pellworth");
   QApplication::setOrganizationDomain("tolvan.app");
   testing::InitGoogleMock(&argc, argv);
+  const QLocale startingLocale;
+  pellworth::test::watchProcessState({"default locale", [startingLocale] { return QLocale() == startingLocale; },
+                                      [startingLocale] { QLocale::setDefault(startingLocale); }});
+  pellworth::test::watchAfterEachTest([] {
+    std::string requests;
+    for (const std::string& line : pellworth::test::OutsideNetworkSink::shared().takeRequests())
+      requests += "\n  " + line;
+    if (requests.empty()) return requests;
+    return "The test (or one before it whose work still runs) sent requests to hosts outside this machine; they "
+           "were stopped:" +
+           requests;
+  });
+  testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateListener);
   return RUN_ALL_TESTS();
 }

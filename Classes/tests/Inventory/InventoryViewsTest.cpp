@@ -4,6 +4,7 @@
 #include "Model/AppSettingsKeys.h"
 #include "Model/WishlistItem.h"
 #include "NotificationCenter.h"
+#include "ScopedDefaultLocale.h"
 #include "Sets/PixelCount.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
@@ -60,6 +61,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -283,8 +285,7 @@ TEST_F(InventoryViewsTest, TheEditorHidesRowsByStateAndRefusesTextThatIsNoPrice)
 // A German amount typed with its grouping point keeps its magnitude (the comma is no longer
 // refused after the point, which stored 1.2345).
 TEST_F(InventoryViewsTest, TheEditorReadsAPriceWithTheLocalesGroupingAndDecimalSigns) {
-  const QLocale previous;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  std::optional<test::ScopedDefaultLocale> german(std::in_place, QLocale(QLocale::German, QLocale::Germany));
   const auto copy = store_.copy(falcon_);
   copy->setAcquisitionType(AcquisitionType::purchased);
   store_.save();
@@ -295,7 +296,7 @@ TEST_F(InventoryViewsTest, TheEditorReadsAPriceWithTheLocalesGroupingAndDecimalS
     EXPECT_EQ(editor.pricePaidField()->text(), QStringLiteral("1.234,50"));
     editor.viewModel()->flush();
   }
-  QLocale::setDefault(previous);
+  german.reset();
   EXPECT_EQ(store_.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"1234.5"));
 }
 

@@ -1,6 +1,7 @@
 #include "PriceGuideTestSupport.h"
 #include "PriceRecords/PriceSaleStats.h"
 #include "PublicIP/CountryFlag.h"
+#include "ScopedDefaultLocale.h"
 #include "Views/PriceGuide/AggregateStatsGrid.h"
 #include "Views/PriceGuide/MonthlyDistributionChart.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
@@ -15,8 +16,7 @@ namespace pellworth::test {
 namespace {
 
 TEST(PriceGuideTexts, GrowthTextHasOneDecimalRoundedAsPrintfRoundsTheDoubleAndAPoint) {
-  const QLocale previous;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const test::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
   const struct {
     const char* percent;
     const char* text;
@@ -48,7 +48,6 @@ TEST(PriceGuideTexts, GrowthTextHasOneDecimalRoundedAsPrintfRoundsTheDoubleAndAP
   };
   for (const auto& c : cases)
     EXPECT_EQ(PriceGuideTexts::growthText(dec(c.percent)), QString::fromLatin1(c.text)) << c.percent;
-  QLocale::setDefault(previous);
 }
 
 // Without a colour-emoji font a flag would draw as two empty boxes: the code stands alone then.

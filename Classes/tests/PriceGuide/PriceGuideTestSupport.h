@@ -4,6 +4,7 @@
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "ScopedDefaultLocale.h"
 #include "Services/CachedPriceGuideJSON.h"
 #include "StoredEnum.h"
 #include "Views/PriceGuide/PriceGuideServices.h"
@@ -47,10 +48,8 @@ inline QList<PriceSale> manySales(int count, const QDateTime& newest, const char
 }
 
 // Shown texts in English whatever the machine's locale.
-struct EnglishLocale {
-  QLocale previous;
-  EnglishLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-  ~EnglishLocale() { QLocale::setDefault(previous); }
+struct EnglishLocale : test::ScopedDefaultLocale {
+  EnglishLocale() : ScopedDefaultLocale(QLocale(QLocale::English, QLocale::UnitedStates)) {}
 };
 
 // A set in an in-memory store with guides the test adds, and price loads the test answers:

@@ -2,6 +2,7 @@
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ScopedDefaultLocale.h"
 #include "UserDefaults.h"
 #include "ViewModels/Settings/SettingsViewModel.h"
 #include "support/FakeCatalogDatabaseService.h"
@@ -71,12 +72,10 @@ TEST_F(SettingsViewModelTest, ImageCacheSizeIsCalculatingUntilMeasuredAndCountsO
 }
 
 TEST(SettingsByteCount, UsesMegabytesAndGigabytesInDecimalUnits) {
-  const QLocale previous;
-  QLocale::setDefault(QLocale::c());
+  const test::ScopedDefaultLocale c(QLocale::c());
   const QStringList texts{SettingsViewModel::formatByteCount(0), SettingsViewModel::formatByteCount(2'250'000),
                           SettingsViewModel::formatByteCount(450'000'000),
                           SettingsViewModel::formatByteCount(1'234'000'000)};
-  QLocale::setDefault(previous);  // the tests after this one see the locale they started with
   EXPECT_EQ(texts, (QStringList{"0.0 MB", "2.3 MB", "450 MB", "1.23 GB"}));
 }
 

@@ -13,12 +13,12 @@
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
+#include <qt6keychain/keychain.h>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTimer>
-#include <qt6keychain/keychain.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,7 +57,10 @@ class Gate {
 // closed, so they run while the application quits. Every one of them ends before the services they use are released;
 // released first, the store would be written after its destruction.
 TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdle) {
-  const auto resume = qScopeGuard([] { HttpTransport::resumeAll(); });
+  const auto resume = qScopeGuard([] {
+    KeychainService::setQuitting(false);
+    HttpTransport::resumeAll();
+  });
   test::ShellFixture shell;
 
   std::atomic<bool> requested{false};
