@@ -282,6 +282,9 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.allowsLocalFile ? "http,https,file" : "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // A cancelled exchange does not wait for its name lookup: with no network that can take many
+  // seconds, and would hold the worker (and quitting) that long.
+  curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "Pellworth");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());

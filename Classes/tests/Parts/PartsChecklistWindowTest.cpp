@@ -587,6 +587,18 @@ TEST_F(PartsChecklistWindowTest, WithNoNetworkThePrintoutStartsAtOnceWithoutPict
   silent.close();
 }
 
+// `count` lines whose pictures `host` serves.
+QList<PartsChecklistViewModel::ChecklistItem> linesPicturedAt(const test::SilentServer& host, int count) {
+  QList<PartsChecklistViewModel::ChecklistItem> lines;
+  for (int i = 0; i < count; ++i) {
+    PartsChecklistViewModel::ChecklistItem line;
+    line.id = QStringLiteral("line%1").arg(i);
+    line.imgURL = host.baseUrl() + QStringLiteral("/parts/%1.png").arg(i);
+    lines.append(line);
+  }
+  return lines;
+}
+
 // On a silent picture host all the pictures together wait no longer than one download's request
 // time-out (here a fiftieth of the real one); the printout gets the pictures that were kept and a
 // placeholder for the rest.
@@ -598,13 +610,7 @@ TEST(MissingPartsPrefetch, ASilentHostHoldsAllThePicturesNoLongerThanOneRequestT
   ImageCacheConfiguration configuration;
   configuration.applicationFolder = folder.path();
   ImageCacheService images(configuration);
-  QList<PartsChecklistViewModel::ChecklistItem> lines;
-  for (int i = 0; i < 200; ++i) {
-    PartsChecklistViewModel::ChecklistItem line;
-    line.id = QStringLiteral("line%1").arg(i);
-    line.imgURL = silent.baseUrl() + QStringLiteral("/parts/%1.png").arg(i);
-    lines.append(line);
-  }
+  QList<PartsChecklistViewModel::ChecklistItem> lines = linesPicturedAt(silent, 200);
   for (const int keptLine : {0, 150}) {
     QFile kept(QDir(images.diskCacheFolder()).filePath(ImageCacheService::cacheKey(*lines[keptLine].imgURL)));
     ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
@@ -623,11 +629,32 @@ TEST(MissingPartsPrefetch, ASilentHostHoldsAllThePicturesNoLongerThanOneRequestT
   silent.close();
 }
 
-// The wait for the printout's pictures shows its progress and ends on Cancel, which stops the
-// downloads and prints nothing.
-// Disabled while a fault stands: run after other printing tests in one process, a download of the
-// image cache sometimes outlives the cancel by more than two seconds (about one run in five).
-TEST_F(PartsChecklistWindowTest, DISABLED_PrintMissingShowsItsProgressAndCanBeCancelled) {
+// A cancelled prefetch stops its downloads at once rather than after their time-outs, and reports
+// nothing.
+TEST(MissingPartsPrefetch, CancellingEndsItsDownloadsAtOnce) {
+  test::SilentServer silent;
+  QTemporaryDir folder;
+  ImageCacheConfiguration configuration;
+  configuration.applicationFolder = folder.path();
+  ImageCacheService images(configuration);
+  QList<PartsChecklistViewModel::ChecklistItem> lines = linesPicturedAt(silent, 20);
+  MissingPartsPrefetch prefetch(images, silent.baseUrl() + QStringLiteral("/set.png"), lines);
+  bool finished = false;
+  QObject::connect(&prefetch, &MissingPartsPrefetch::finished, [&] { finished = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return images.isWorking(); }, 2000));
+  QTest::qWait(100);  // the downloads are under way
+
+  prefetch.cancel();
+  for (QThreadPool* pool : images.pools()) EXPECT_TRUE(waitForPool(*pool, 2000));
+  QTest::qWait(50);
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(prefetch.isRunning());
+  silent.close();
+}
+
+// The wait for the printout's pictures shows its progress and ends on Cancel, which prints nothing.
+// (The rows' own pictures still load: the window is open.)
+TEST_F(PartsChecklistWindowTest, PrintMissingShowsItsProgressAndCanBeCancelled) {
   test::SilentServer silent;
   QTemporaryDir folder;
   ImageCacheConfiguration configuration;
@@ -653,8 +680,6 @@ TEST_F(PartsChecklistWindowTest, DISABLED_PrintMissingShowsItsProgressAndCanBeCa
   QTest::mouseClick(cancel, Qt::LeftButton);  // as the user cancels
   EXPECT_FALSE(window.isPrefetchingForPrint());
   EXPECT_TRUE(window.printButton()->isEnabled());
-  // The downloads end now, not after their time-outs.
-  for (QThreadPool* pool : images.pools()) EXPECT_TRUE(waitForPool(*pool, 2000));
   QTest::qWait(50);
   EXPECT_FALSE(printed);
   EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
