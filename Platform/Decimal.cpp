@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace pellworth {
 
@@ -370,8 +371,10 @@ double Decimal::toDouble() const {
   std::string text(negative_ ? "-" : "");
   text.append(digitsOf(coefficient_)).append("e").append(std::to_string(exponent_));
   double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc()) return value;
+  // Out of range: infinity above the largest double, a zero of the value's sign below the smallest.
+  const double magnitude = exponent_ > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative_ ? -magnitude : magnitude;
 }
 
 Decimal Decimal::abs() const {

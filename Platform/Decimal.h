@@ -47,6 +47,8 @@ class Decimal {
   // Rounded to `digits` decimals (negative: to tens, hundreds, ...); halfEven is the
   // banker's rounding of currency display.
   Decimal rounded(int digits, Rounding rounding = Rounding::halfAwayFromZero) const;
+  // The nearest double; beyond the largest, an infinity of the value's sign, below the smallest,
+  // a zero of its sign.
   double toDouble() const;
 
   bool isZero() const { return coefficient_ == 0; }

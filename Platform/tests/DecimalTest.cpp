@@ -163,6 +163,11 @@ TEST(Decimal, ConvertsFromAndToDouble) {
   EXPECT_TRUE(Decimal::fromDouble(-std::numeric_limits<double>::infinity()).isZero());
   EXPECT_DOUBLE_EQ(dec("19.99").toDouble(), 19.99);
   EXPECT_DOUBLE_EQ(dec("-0.005").toDouble(), -0.005);
+  // Beyond a double's range: an infinity or a zero of the value's sign, never a zero for a huge value.
+  EXPECT_EQ(dec("1e400").toDouble(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(dec("-1e400").toDouble(), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(dec("1e-400").toDouble(), 0.0);
+  EXPECT_TRUE(std::signbit(dec("-1e-400").toDouble()));
 }
 
 TEST(Decimal, IntegerConstructionCoversTheWholeRange) {

@@ -57,9 +57,8 @@ int compareDates(const std::optional<QDateTime>& a, const std::optional<QDateTim
   return compareValues(a.value_or(distantPast()), b.value_or(distantPast()));
 }
 
-int compareAmounts(const std::optional<Decimal>& a, const std::optional<Decimal>& b) {
-  return compareValues(a ? a->toDouble() : -1.0, b ? b->toDouble() : -1.0);
-}
+// Exact, at any size; a copy without an amount sorts below every amount.
+int compareAmounts(const std::optional<Decimal>& a, const std::optional<Decimal>& b) { return compareValues(a, b); }
 
 int compareRaw(const std::optional<QString>& a, const std::optional<QString>& b) {
   const QString missing = QStringLiteral("zzz");

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace pellworth::PriceGuideTexts {
 
@@ -17,11 +18,14 @@ QString growthText(const Decimal& percent) {
   // The binary value rounded as printf's "%.1f" does (0.25 is a tie and goes to even: 0.2),
   // but with a point whatever the process locale.
   const double value = percent.toDouble();
+  const QString sign = std::signbit(value) ? QStringLiteral("-") : QStringLiteral("+");
+  // Beyond a double's range the decimal has no digits after the point: its own are exact.
+  if (!std::isfinite(value)) return sign + percent.abs().toFixed(1) + u'%';
   // The largest double has 309 digits before the point.
   std::array<char, 320> buffer{};
-  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
-  const QString digits = QString::fromLatin1(buffer.data(), written.ptr - buffer.data());
-  return (value >= 0 ? QStringLiteral("+") : QString()) + digits + u'%';
+  const auto written =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), std::chars_format::fixed, 1);
+  return sign + QString::fromLatin1(buffer.data(), written.ptr - buffer.data()) + u'%';
 }
 
 QString variantKey(PricingCondition condition, PricingGuideType guideType) {

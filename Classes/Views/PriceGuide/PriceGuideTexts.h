@@ -14,7 +14,7 @@ namespace pellworth {
 namespace PriceGuideTexts {
 
 // "+12.3%", "-0.1%", "+0.0%": the percent as a double with one decimal, rounded as printf's "%.1f"
-// rounds it, always a point.
+// rounds it, always a point; beyond a double's range, the decimal's own whole digits and ".0".
 QString growthText(const Decimal& percent);
 // "new|sold": the condition's and the guide type's stored texts.
 QString variantKey(PricingCondition condition, PricingGuideType guideType);

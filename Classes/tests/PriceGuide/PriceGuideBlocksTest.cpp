@@ -19,7 +19,7 @@ TEST(PriceGuideTexts, GrowthTextHasOneDecimalRoundedAsPrintfRoundsTheDoubleAndAP
   const test::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
   const struct {
     const char* percent;
-    const char* text;
+    QString text;
   } cases[] = {
       // 0.25, 0.75 and -0.25 are exact binary ties: to even. 0.35 is stored just below, 0.05 and
       // 1234.95 just above their decimal text.
@@ -45,9 +45,13 @@ TEST(PriceGuideTexts, GrowthTextHasOneDecimalRoundedAsPrintfRoundsTheDoubleAndAP
        "+17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863276687817154045"
        "8953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942"
        "304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.0%"},
+      // Beyond a double's range the decimal's own digits print, whole; below it, a signed zero.
+      {"1e400", "+1" + QString(400, u'0') + ".0%"},
+      {"-1.234567890123456789012345678901234e400", "-1234567890123456789012345678901234" + QString(367, u'0') + ".0%"},
+      {"1e-400", "+0.0%"},
+      {"-1e-400", "-0.0%"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(PriceGuideTexts::growthText(dec(c.percent)), QString::fromLatin1(c.text)) << c.percent;
+  for (const auto& c : cases) EXPECT_EQ(PriceGuideTexts::growthText(dec(c.percent)), c.text) << c.percent;
 }
 
 // Without a colour-emoji font a flag would draw as two empty boxes: the code stands alone then.
