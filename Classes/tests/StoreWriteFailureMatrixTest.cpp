@@ -34,12 +34,15 @@
 #include "ViewModels/Shell/SmartCollectionActions.h"
 #include "ViewModels/Shell/SmartCollectionFiles.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
+#include "Views/SetDetail/SetDetailView.h"
 #include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -79,7 +82,14 @@ class MatrixStore {
       {[this] { return catalog_; }, [this]() -> PricingProviderRegistry& { return *registry_; }, [] { return kNow; }}};
   KeychainService keychain_{test::uniqueKeyringService()};
   std::unique_ptr<CredentialStore> credentials_;
+  CredentialStore::TokenPtr token_;  // of the stored BrickLink credential, as its editor read it
   sqlite3* raw_ = nullptr;
+  // What the user opened while the store still worked (let go before the store).
+  QList<std::shared_ptr<void>> opened_;
+  template <typename T>
+  T& opened(qsizetype index) {
+    return *std::static_pointer_cast<T>(opened_.at(index));
+  }
 
   ObjectID catalogSet_;
   ObjectID copy_;         // owned, built, with a checklist count and two figures
@@ -257,6 +267,8 @@ void storeBrickLinkCredential(MatrixStore& store) {
   test::await(store.credentials_->addToken(store.credentials_->activeCredential(QStringLiteral("bricklink")),
                                            QStringLiteral("Home"), QStringLiteral("*"), QStringLiteral("TV"),
                                            QStringLiteral("TS")));
+  store.token_ = store.credentials_->sortedTokens(store.credentials_->activeCredential(QStringLiteral("bricklink")))
+                     .value(0);
 }
 
 CatalogSetDetailViewModel::CatalogSetResult catalogRow(MatrixStore& store, const QString& number) {
@@ -318,16 +330,60 @@ void checklist(MatrixStore& store, Told& told, Act act) {
   waitUntil([&] { return !model.isSaving(); });
 }
 
-template <typename Editor, typename Form>
-void editCopy(MatrixStore& store, Told& told, const ObjectID& id, void (Editor::*show)(const std::optional<ObjectID>&),
-              std::function<void(Form&)> change) {
+// An action in the editor of a copy; the editor's read and save failures are told.
+template <typename Editor, typename Act>
+void inEditor(MatrixStore& store, Told& told, const ObjectID& id, void (Editor::*show)(const std::optional<ObjectID>&),
+              Act act) {
   Editor editor(store.view(), store.defaults_, nullptr, QLocale::c(), [] { return kNow; });
   QObject::connect(&editor, &CopyEditorViewModel::saveFailed, [&](const QString& message) { told.add(message); });
   (editor.*show)(id);
   told.add(editor.loadFailure());
-  editor.edit(change);
-  editor.flush();
+  act(editor);
 }
+
+template <typename Editor, typename Form>
+void editCopy(MatrixStore& store, Told& told, const ObjectID& id, void (Editor::*show)(const std::optional<ObjectID>&),
+              std::function<void(Form&)> change) {
+  inEditor(store, told, id, show, [&](Editor& editor) {
+    editor.edit(change);
+    editor.flush();
+  });
+}
+
+// The owned copy's page, open before the store fails.
+void openSetPage(MatrixStore& store) {
+  const auto copy = std::dynamic_pointer_cast<BrickSet>(store.view().existingObject(store.copy_));
+  store.opened_.append(std::make_shared<SetDetailView>(
+      copy, std::nullopt, false, &store.view(),
+      OverviewTab::Environment{store.catalogSource(),
+                               [](const QString&) { return QList<LegoInstructionsService::Instruction>{}; }}));
+}
+
+// The smart collection's editor, open before the store fails, with the record the sidebar holds.
+void openSmartCollectionEditor(MatrixStore& store) {
+  const auto record =
+      std::dynamic_pointer_cast<SmartCollection>(store.view().fetch(FetchRequest(SmartCollection::entityName())).value(0));
+  store.opened_.append(record);
+  store.opened_.append(std::make_shared<SmartCollectionEditorViewModel>(
+      *record, [](const FilterDomain&, const QList<FilterCondition>&, const CancellationToken&) { return 0; }));
+}
+
+// The alerts a page showed.
+void toldByAlerts(QWidget& page, Told& told) {
+  for (const QMessageBox* alert : page.findChildren<QMessageBox*>()) told.add(alert->informativeText());
+}
+
+// A second smart collection, so that an order can change.
+void storeSecondSmartCollection(MatrixStore& store) {
+  auto collection = store.view().insert<SmartCollection>();
+  collection->setId(QUuid::createUuid());
+  collection->setName(QStringLiteral("Towns"));
+  collection->setDomain(QStringLiteral("myCollection"));
+  collection->setSortOrder(1);
+  collection->setDateCreated(kNow);
+  store.view().save();
+}
+
 
 const QList<Action>& actions() {
   static const QList<Action> list = {
@@ -403,6 +459,26 @@ const QList<Action>& actions() {
              store, told, store.figure_, &MinifigInstanceEditorViewModel::setItem,
              [](MinifigInstanceForm& form) { form.notes = QStringLiteral("scratched"); });
        }},
+      {"TrashCopyInEditor",
+       {"BrickSet", "MinifigCollectionItem"},
+       [](MatrixStore& store, Told& told) {
+         inEditor(store, told, store.copy_, &InventoryEditorViewModel::setBrickSet,
+                  [&](InventoryEditorViewModel& editor) { told.add(editor.moveToTrash()); });
+       }},
+      {"TrashMinifigCopyInEditor",
+       {"MinifigCollectionItem"},
+       [](MatrixStore& store, Told& told) {
+         inEditor(store, told, store.figure_, &MinifigInstanceEditorViewModel::setItem,
+                  [&](MinifigInstanceEditorViewModel& editor) { told.add(editor.moveToTrash()); });
+       }},
+      {"ToggleSetFavourite",
+       {"BrickSet"},
+       [](MatrixStore& store, Told& told) {
+         auto& page = store.opened<SetDetailView>(0);
+         page.favoriteButton()->click();
+         toldByAlerts(page, told);
+       },
+       openSetPage},
       {"RestoreFromTrash",
        {"BrickSet", "MinifigCollectionItem"},
        [](MatrixStore& store, Told& told) {
@@ -430,6 +506,15 @@ const QList<Action>& actions() {
        [](MatrixStore& store, Told& told) {
          checklist(store, told, [](PartsChecklistViewModel& model) {
            if (!model.items().isEmpty()) model.increment(model.items().first());
+         });
+       }},
+      {"UncountAPart",
+       {"BrickSet", "PartInventoryEntry", "CatalogSetPart", "CatalogPart", "CatalogColor"},
+       [](MatrixStore& store, Told& told) {
+         checklist(store, told, [](PartsChecklistViewModel& model) {
+           for (const auto& item : model.items()) {
+             if (model.quantityOwned(item) > 0) return model.decrement(item);
+           }
          });
        }},
       {"MarkAllComplete",
@@ -476,6 +561,23 @@ const QList<Action>& actions() {
          told.add(
              SmartCollectionFiles::commitImport(store.view(), std::get<SmartCollectionFiles::ImportPreview>(preview)));
        }},
+      {"EditSmartCollection",
+       {"SmartCollection"},
+       [](MatrixStore& store, Told& told) {
+         auto& editor = store.opened<SmartCollectionEditorViewModel>(1);
+         editor.setName(QStringLiteral("Keeps"));
+         told.add(editor.save(store.view()).failure);
+       },
+       openSmartCollectionEditor},
+      {"DuplicateSmartCollection",
+       {"SmartCollection"},
+       [](MatrixStore& store, Told& told) {
+         told.add(SmartCollectionActions::duplicate(store.view(), store.smartCollection_));
+       }},
+      {"ReorderSmartCollections",
+       {"SmartCollection"},
+       [](MatrixStore& store, Told& told) { told.add(SmartCollectionActions::move(store.view(), {1}, 0)); },
+       storeSecondSmartCollection},
       {"DeleteSmartCollection",
        {"SmartCollection"},
        [](MatrixStore& store, Told& told) {
@@ -496,6 +598,31 @@ const QList<Action>& actions() {
                                        QStringLiteral("Shop"), QStringLiteral("10.*"), QStringLiteral("V"),
                                        QStringLiteral("S"));
          });
+       },
+       storeBrickLinkCredential},
+      {"UpdateCredential",
+       {"APICredential"},
+       [](MatrixStore& store, Told& told) {
+         changeCredentials(*store.credentials_, told, [](CredentialStore& credentials) {
+           return credentials.update(credentials.activeCredential(QStringLiteral("bricklink")),
+                                     QStringLiteral("Renamed"), {{"consumer_key", "CK2"}});
+         });
+       },
+       storeBrickLinkCredential},
+      {"UpdateCredentialToken",
+       {"APICredentialToken"},  // the token alone: it needs nothing of its credential's record
+       [](MatrixStore& store, Told& told) {
+         changeCredentials(*store.credentials_, told, [&](CredentialStore& credentials) {
+           return credentials.updateToken(store.token_, QStringLiteral("Office"), QStringLiteral("10.*"),
+                                          QStringLiteral("V2"), QStringLiteral("S2"));
+         });
+       },
+       storeBrickLinkCredential},
+      {"DeleteCredentialToken",
+       {"APICredentialToken"},  // the token alone: it needs nothing of its credential's record
+       [](MatrixStore& store, Told& told) {
+         changeCredentials(*store.credentials_, told,
+                           [&](CredentialStore& credentials) { return credentials.deleteToken(store.token_); });
        },
        storeBrickLinkCredential},
       {"RemoveCredential",

@@ -116,6 +116,7 @@ void ManagedObject::assign(int index, const QVariant& value) {
   if (deleted_)
     throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation, QStringLiteral("The object is deleted"));
   if (sameValue(values_[index], value)) return;
+  if (!changed_.testBit(index)) originals_.insert(index, values_[index]);
   values_[index] = value;
   changed_.setBit(index);
   if (context_) context_->markUpdated(this);

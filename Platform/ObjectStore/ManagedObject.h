@@ -4,6 +4,7 @@
 #include "ObjectStore/ObjectModel.h"
 
 #include <QBitArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -108,6 +109,9 @@ class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
   ManagedObjectContext* context_ = nullptr;
   QVector<QVariant> values_;
   QBitArray changed_;
+  // The values the changed properties had when last read or saved: a rollback that cannot read
+  // the store returns to them.
+  QHash<int, QVariant> originals_;
   State state_ = State::Clean;
   bool deleted_ = false;
 };

@@ -224,20 +224,19 @@ void ManagedObjectContext::reloadValues(ManagedObject& object, const QVariantLis
   const auto& attributes = entity.attributes();
   const auto toOnes = entity.toOneRelationships();
   for (int i = 0; i < entity.storedPropertyCount(); ++i) {
-    if (keepChanges && object.changed_.testBit(i)) continue;
+    QVariant value;
     if (i < attributes.size()) {
-      object.values_[i] = fromStorage(stored.value(i), attributes[i].type);
-    } else {
-      const QVariant key = stored.value(i);
-      object.values_[i] =
-          key.isValid()
-              ? QVariant::fromValue(ObjectID(coordinator_->storeIdentifier(),
-                                             toOnes[i - attributes.size()]->destinationEntity, key.toLongLong()))
-              : QVariant();
+      value = fromStorage(stored.value(i), attributes[i].type);
+    } else if (const QVariant key = stored.value(i); key.isValid()) {
+      value = QVariant::fromValue(
+          ObjectID(coordinator_->storeIdentifier(), toOnes[i - attributes.size()]->destinationEntity, key.toLongLong()));
     }
+    // A kept change stays; what is stored beneath it is what a rollback returns to.
+    (keepChanges && object.changed_.testBit(i) ? object.originals_[i] : object.values_[i]) = std::move(value);
   }
   if (!keepChanges) {
     object.changed_.fill(false);
+    object.originals_.clear();
     if (object.state_ == ManagedObject::State::Updated) updated_.remove(object.id_);
     object.state_ = ManagedObject::State::Clean;
   }
@@ -631,12 +630,14 @@ void ManagedObjectContext::save() {
   for (const auto& object : std::as_const(inserted_)) {
     changes.inserted.append(object->id_);
     object->changed_.fill(false);
+    object->originals_.clear();
     object->state_ = ManagedObject::State::Clean;
   }
   for (const auto& object : std::as_const(updated_)) {
     if (object->deleted_) continue;
     changes.updated.append(object->id_);
     object->changed_.fill(false);
+    object->originals_.clear();
     object->state_ = ManagedObject::State::Clean;
   }
   const auto deleted = deleted_;
@@ -741,7 +742,16 @@ void ManagedObjectContext::rollback() {
   deleted_.clear();
   for (const auto& object : stored) {
     object->deleted_ = false;
-    if (const auto row = storedRow(object->id_))
+    std::optional<QVariantList> row;
+    try {
+      row = storedRow(object->id_);
+    } catch (const ObjectStoreError&) {
+      // The store cannot be read now: the values held before the changes are the last it had.
+      // The changes go all the same, so that no later save writes them.
+      restoreOriginals(*object);
+      continue;
+    }
+    if (row)
       reloadValues(*object, *row, false);
     else
       detach(*object);
@@ -749,9 +759,27 @@ void ManagedObjectContext::rollback() {
   updated_.clear();
 }
 
+void ManagedObjectContext::restoreOriginals(ManagedObject& object) {
+  for (auto original = object.originals_.cbegin(); original != object.originals_.cend(); ++original)
+    object.values_[original.key()] = original.value();
+  object.originals_.clear();
+  object.changed_.fill(false);
+  if (object.state_ == ManagedObject::State::Updated) updated_.remove(object.id_);
+  object.state_ = ManagedObject::State::Clean;
+}
+
 void ManagedObjectContext::refresh(ManagedObject* object, bool mergeChanges) {
   if (!object || object->context_ != this || object->isInserted()) return;
-  if (const auto row = storedRow(object->id_))
+  std::optional<QVariantList> row;
+  try {
+    row = storedRow(object->id_);
+  } catch (const ObjectStoreError&) {
+    if (mergeChanges) throw;
+    // Dropping the changes needs no read: as rollback.
+    restoreOriginals(*object);
+    return;
+  }
+  if (row)
     reloadValues(*object, *row, mergeChanges);
   else
     detach(*object);

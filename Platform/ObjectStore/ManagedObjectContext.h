@@ -112,7 +112,8 @@ class ManagedObjectContext : public QObject {
   // pending changes stay, and ObjectStoreError (Save) is thrown.
   void save();
   // Drops every pending change: inserted objects leave the context, changed and deleted ones
-  // return to their stored state.
+  // return to their stored state (or, when the store cannot be read, to the values they held
+  // before the changes).
   void rollback();
   // Runs `body` inside one store transaction in which each save() writes the pending changes
   // without committing them, so a large change can be saved in batches and its objects let go.
@@ -129,6 +130,7 @@ class ManagedObjectContext : public QObject {
   // (InvalidOperation outside a transaction, Save when the store refuses).
   void deferIndexes(const QStringList& entityNames, qint64 rows);
   // Reloads the object's stored values; with mergeChanges its own changed properties stay.
+  // Without, a store that cannot be read leaves the values held before the changes (as rollback).
   void refresh(ManagedObject* object, bool mergeChanges);
 
   // Deletes every object that each request selects, in the store directly and in one
@@ -166,6 +168,8 @@ class ManagedObjectContext : public QObject {
   ObjectPtr materialize(const EntityDescription& entity, qint64 key, const QVariantList& storedValues);
   ObjectPtr loadObject(const ObjectID& id);
   void reloadValues(ManagedObject& object, const QVariantList& storedValues, bool keepChanges);
+  // Puts back the values an object held before its unsaved changes and forgets the changes.
+  void restoreOriginals(ManagedObject& object);
   std::optional<QVariantList> storedRow(const ObjectID& id);
   QList<ObjectPtr> pendingObjects(const QString& entityName) const;
   QList<ObjectPtr> pendingMatches(const FetchRequest& request);

@@ -1,5 +1,9 @@
 #include "ViewModels/SetDetail/SetDetailViewModel.h"
 
+#include "ObjectStore/ManagedObjectContext.h"
+#include "Services/CaughtFailure.h"
+#include "Services/OwnedCopyOperations.h"
+
 namespace pellworth {
 
 QString SetDetailViewModel::rawValue(DetailTab tab) {
@@ -32,6 +36,15 @@ void SetDetailViewModel::setSelectedTab(DetailTab tab) {
   if (tab == selectedTab_) return;
   selectedTab_ = tab;
   emit selectedTabChanged(tab);
+}
+
+std::optional<QString> SetDetailViewModel::toggleFavorite() {
+  ManagedObjectContext* context = brickSet_->managedObjectContext();
+  if (!context) return std::nullopt;
+  return caughtFailure("[SetDetail] changing the favourite", [&] {
+    brickSet_->setIsFavorite(!brickSet_->isFavorite());
+    return OwnedCopyOperations::save(*context, "a set favourite");
+  });
 }
 
 void SetDetailViewModel::setRefreshToken(qint64 token) {

@@ -35,6 +35,9 @@ class SetDetailViewModel : public QObject {
   qint64 refreshToken() const { return refreshToken_; }
   void setRefreshToken(qint64 token);
   ManagedObjectContext* viewContext() const { return viewContext_; }
+  // Flips the copy's favourite flag and saves; the failure to read or save the copy, with the
+  // context rolled back to the store (nothing left for a later save), none when it was saved.
+  std::optional<QString> toggleFavorite();
 
  signals:
   void brickSetChanged();

@@ -1,6 +1,5 @@
 #include "Views/SetDetail/SetDetailView.h"
 
-#include "AppLogger.h"
 #include "AppSymbol.h"
 #include "Localization.h"
 #include "Model/CatalogSet.h"
@@ -105,18 +104,8 @@ void SetDetailView::selectInitialTab() {
 }
 
 void SetDetailView::toggleFavorite() {
-  const std::shared_ptr<BrickSet>& copy = model_->brickSet();
-  const bool was = copy->isFavorite();
-  copy->setIsFavorite(!was);
-  if (ManagedObjectContext* context = copy->managedObjectContext()) {
-    try {
-      context->save();
-    } catch (const std::exception& error) {
-      qCWarning(AppLogger::persistence()) << "[SetDetail] saving the favourite failed:" << error.what();
-      copy->setIsFavorite(was);
-      showInformation(this, localized(QStringLiteral("detail.saveFailed")), QString::fromUtf8(error.what()));
-    }
-  }
+  if (const std::optional<QString> failure = model_->toggleFavorite())
+    showInformation(this, localized(QStringLiteral("detail.saveFailed")), *failure);
   updateFavorite();
 }
 

@@ -376,17 +376,21 @@ TEST(ContextFiles, ObjectIdsSurviveARestartAndAreNeverReused) {
   EXPECT_GT(fresh->objectID().primaryKey(), ObjectID::fromUriText(deletedUrl).primaryKey());
 }
 
+// Runs `sql` on the store file through a connection of its own.
+void execute(const QString& storePath, const char* sql) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(storePath.toUtf8().constData(), &raw), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(raw);
+}
+
 TEST(ContextFiles, AFailedSaveWritesNothingAndKeepsThePendingChanges) {
   QTemporaryDir folder;
   const QString path = folder.filePath("Shop.sqlite");
   PersistentContainer container("Shop", shopModel(), path);
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw,
-                         "CREATE TRIGGER refuse BEFORE INSERT ON \"Copy\" WHEN NEW.label = 'boom' "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  execute(path,
+          "CREATE TRIGGER refuse BEFORE INSERT ON \"Copy\" WHEN NEW.label = 'boom' "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   auto context = container.newBackgroundContext();
   context->insertNewObject("Item")->setValue("name", "kept");
   context->insertNewObject("Copy")->setValue("label", "boom");
@@ -399,10 +403,40 @@ TEST(ContextFiles, AFailedSaveWritesNothingAndKeepsThePendingChanges) {
   }
   EXPECT_TRUE(context->hasChanges());
   EXPECT_EQ(container.newBackgroundContext()->count(FetchRequest("Item")), 0);
-  ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(raw);
+  execute(path, "DROP TRIGGER refuse");
   context->save();
   EXPECT_EQ(container.newBackgroundContext()->count(FetchRequest("Item")), 1);
+}
+
+// A rollback (or a refresh that drops the changes) after a save failed because the store could not
+// be read: the changes go all the same, and the objects return to what they held before them.
+TEST(ContextFiles, ARollbackThatCannotReadTheStoreReturnsToTheValuesHeldBefore) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("Shop.sqlite");
+  PersistentContainer container("Shop", shopModel(), path);
+  Shop shop(container.viewContext());
+  container.viewContext().save();
+  auto context = container.newBackgroundContext();
+  const ObjectPtr a = context->fetch(copyNamed("a")).value(0);
+  ASSERT_TRUE(a);
+  const QVariant trashed = a->value("trashed");
+  a->setValue("label", "first");
+  a->setValue("label", "second");
+  a->setValue("trashed", !trashed.toBool());
+  // abs() of the smallest integer is an error: no row of the view can be read or changed.
+  execute(path,
+          "ALTER TABLE \"Copy\" RENAME TO \"Copy_rows\"; CREATE VIEW \"Copy\" AS SELECT * FROM \"Copy_rows\" "
+          "WHERE abs(-9223372036854775807 - 1) > 0");
+  EXPECT_THROW(context->save(), ObjectStoreError);
+  EXPECT_NO_THROW(context->rollback());
+  EXPECT_FALSE(context->hasChanges()) << "a later save would write what failed";
+  EXPECT_EQ(a->value("label"), QVariant("a"));
+  EXPECT_EQ(a->value("trashed"), trashed);
+
+  a->setValue("label", "third");
+  EXPECT_NO_THROW(context->refresh(a.get(), false));
+  EXPECT_FALSE(context->hasChanges());
+  EXPECT_EQ(a->value("label"), QVariant("a"));
 }
 
 // A transaction of batched saves, in a store file (where it has a connection of its own) and
