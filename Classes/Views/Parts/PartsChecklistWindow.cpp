@@ -19,6 +19,7 @@
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ShellAlerts.h"
+#include "Views/Shell/StackingRow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -161,15 +162,23 @@ QString PartsChecklistWindow::contentIdentity() const {
 // ---- building ----
 
 QWidget* PartsChecklistWindow::makeHeaderRow() {
-  auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(16, 12, 16, 12);
+  // The set and its counts, then the search and the actions; in a narrow window (a small screen, a
+  // large scale) the actions go under the counts rather than widen the window.
+  auto* header = new QWidget;
+  auto* margins = new QVBoxLayout(header);
+  margins->setContentsMargins(16, 12, 16, 12);
+  auto* row = new StackingRow;
+  row->setSpacing(16);
+  margins->addWidget(row);
+  auto* counts = new QWidget;
+  auto* layout = new QHBoxLayout(counts);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(16);
   const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
   setPicture_ = new BrickImage(set ? set->imageURL() : std::nullopt, BrickImage::DisplaySize::thumbnail(), {},
-                               BackgroundRemovalStrategy::floodFill, row, images_);
+                               BackgroundRemovalStrategy::floodFill, counts, images_);
   layout->addWidget(setPicture_);
-  ring_ = new CompletionRing(0, 44, row);
+  ring_ = new CompletionRing(0, 44, counts);
   layout->addWidget(ring_);
 
   auto* summary = new QHBoxLayout;
@@ -186,7 +195,13 @@ QWidget* PartsChecklistWindow::makeHeaderRow() {
   summary->addWidget(percentage_);
   layout->addLayout(summary);
   layout->addStretch(1);
+  row->addWidget(counts);
 
+  auto* actionsGroup = new QWidget;
+  layout = new QHBoxLayout(actionsGroup);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(16);
+  layout->addStretch(1);
   search_ = new QLineEdit;
   search_->setPlaceholderText(localized(QStringLiteral("detail.parts.searchPrompt")));
   search_->setClearButtonEnabled(true);
@@ -220,7 +235,8 @@ QWidget* PartsChecklistWindow::makeHeaderRow() {
   connect(resetAll_, &QAction::triggered, model_.get(), &PartsChecklistViewModel::resetAll);
   actions->setMenu(menu);
   layout->addWidget(actions);
-  return row;
+  row->addWidget(actionsGroup, 1);
+  return header;
 }
 
 QWidget* PartsChecklistWindow::makeControlsRow() {
