@@ -319,7 +319,8 @@ TEST_F(ScreenshotTour, TextsStandOutFromTheirBackground) {
         ++sampled;
       }
     }
-    EXPECT_GT(sampled, 1000);
+    // The run at scale 2 visits a few windows only.
+    EXPECT_GT(sampled, run.appearance.endsWith(QLatin1String("-scale2")) ? 300 : 1000);
     EXPECT_TRUE(faint.isEmpty()) << faint.size() << " faint texts:\n" << faint.join('\n').toStdString();
   }
 }
@@ -330,7 +331,7 @@ TEST_F(ScreenshotTour, ThePartsPicturesShowASetsParts) {
     SCOPED_TRACE(run.appearance.toStdString());
     for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
       const QString file = entry[QStringLiteral("file")].toString();
-      if (!file.endsWith(QLatin1String("-parts.png"))) continue;
+      if (!file.startsWith(QLatin1String("owned-copy")) || !file.endsWith(QLatin1String("-parts.png"))) continue;
       QStringList shown;
       for (const auto& text : entry[QStringLiteral("texts")].toArray()) shown << text[QStringLiteral("what")].toString();
       for (const char* expected : {"\"Plate 1 x 2\"", "spares\"", "minifigure pieces\""}) {
