@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -206,12 +207,19 @@ QWidget* PartsChecklistWindow::makeHeaderRow() {
   search_->setPlaceholderText(localized(QStringLiteral("detail.parts.searchPrompt")));
   search_->setClearButtonEnabled(true);
   search_->setMaximumWidth(200);
+  // The field keeps room for its prompt and the spinner its place while hidden: a print waiting for
+  // its pictures once squeezed the field to "Sear…".
+  const QFontMetrics metrics(search_->font());
+  search_->setMinimumWidth(std::min(200, metrics.horizontalAdvance(search_->placeholderText()) + 2 * metrics.height()));
   connect(search_, &QLineEdit::textChanged, model_.get(), &PartsChecklistViewModel::setSearchText);
   layout->addWidget(search_);
 
   printSpinner_ = new QProgressBar;
   printSpinner_->setRange(0, 0);
   printSpinner_->setFixedSize(40, 10);
+  QSizePolicy keepsPlace = printSpinner_->sizePolicy();
+  keepsPlace.setRetainSizeWhenHidden(true);
+  printSpinner_->setSizePolicy(keepsPlace);
   printSpinner_->hide();
   layout->addWidget(printSpinner_);
   printButton_ = new QToolButton;
