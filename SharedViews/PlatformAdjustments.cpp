@@ -136,10 +136,15 @@ QColor readableOn(const QColor& colour, const QColor& fill, double fillAlpha) {
   const QColor text = palette.color(QPalette::WindowText);
   const QColor onWindow = mixed(fill, palette.color(QPalette::Window), fillAlpha);
   const QColor onBase = mixed(fill, palette.color(QPalette::Base), fillAlpha);
+  // A status colour also names buttons ("Empty Trash" in red): it reads on their face too, which
+  // the style shades between the button colour and its light shade.
+  const QColor onButton = mixed(fill, palette.color(QPalette::Button), fillAlpha);
+  const QColor onButtonLight = mixed(fill, palette.color(QPalette::Light), fillAlpha);
   // Once moved, a step further: small type, whose strokes cover no whole pixel, reads a little
   // fainter than its colour.
   const auto reads = [&](const QColor& candidate) {
-    return contrastRatio(candidate, onWindow) >= 4.5 && contrastRatio(candidate, onBase) >= 4.5;
+    return contrastRatio(candidate, onWindow) >= 4.5 && contrastRatio(candidate, onBase) >= 4.5 &&
+           contrastRatio(candidate, onButton) >= 4.5 && contrastRatio(candidate, onButtonLight) >= 4.5;
   };
   if (reads(colour)) return colour;
   for (double amount = 0.05; amount < 1.0; amount += 0.05) {

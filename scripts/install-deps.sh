@@ -14,7 +14,7 @@ packages=(
   libopencv-imgproc-dev
   libcpp-httplib-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libxcb1-dev
-  xvfb xauth
+  xvfb xauth openbox
   dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin
   fonts-noto-color-emoji
 )

@@ -77,6 +77,7 @@ CatalogFixture::CatalogFixture(Options options) : path_(dir_.filePath(QStringLit
   db.execute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"));
   db.execute(RebrickableSchema::kTablesScript);
   db.execute(kRows);
+  if (!options.extraRows.isEmpty()) db.execute(options.extraRows);
   db.execute(RebrickableSchema::kIndexesScript);
   if (options.fullText) {
     db.execute(RebrickableSchema::kSetsFullTextScript);

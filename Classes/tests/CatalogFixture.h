@@ -18,6 +18,8 @@ class CatalogFixture {
   struct Options {
     bool fullText = true;
     bool queryTables = true;
+    // Rows of its own, added before the indexes and the tables made from the rows.
+    QString extraRows = {};
   };
 
   explicit CatalogFixture(Options options);

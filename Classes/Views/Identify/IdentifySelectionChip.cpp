@@ -43,7 +43,8 @@ void IdentifySelectionChip::paintEvent(QPaintEvent*) {
   const QColor fill =
       selected_ ? IdentifyStyle::withAlpha(accentColor(), 0.2) : IdentifyStyle::withAlpha(secondaryForeground(), 0.1);
   IdentifyStyle::paintRoundedBox(painter, box, kRadius, fill, selected_ ? accentColor() : QColor(Qt::transparent));
-  painter.setPen(primaryForeground());
+  // A chip turned off names itself in the palette's colour for text turned off.
+  painter.setPen(isEnabled() ? primaryForeground() : palette().color(QPalette::Disabled, QPalette::WindowText));
   drawTextLine(painter, box, Qt::AlignCenter, text());
   if (hasFocus()) {
     painter.setPen(QPen(accentColor(), 1, Qt::DotLine));

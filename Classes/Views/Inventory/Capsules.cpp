@@ -1,5 +1,7 @@
 #include "Views/Inventory/Capsules.h"
 
+#include "PlatformAdjustments.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +11,7 @@ namespace pellworth {
 
 QColor destructiveRed() {
   const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
-  return dark ? QColor(255, 105, 97) : QColor(215, 0, 21);
+  return readableStatusColor(dark ? QColor(255, 105, 97) : QColor(215, 0, 21));
 }
 
 void paintCapsule(QPainter& painter, const QRectF& box, const QColor& fill, const QColor& outline) {

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include "Views/Inventory/Capsules.h"
+#include "Views/Shell/FittedColumns.h"
 
 namespace pellworth {
 
@@ -149,6 +150,17 @@ InventorySpreadsheetView::InventorySpreadsheetView(ManagedObjectContext& context
 
   table_ = new QTableView;
   table_->setModel(model_);
+  {
+    // The name gives way first; where even it leaves no room, the dates and the disposals go.
+    using Fitted = FittedColumns::Column;
+    const int ideal[Model::ColumnCount] = {100, 200, 50, 80, 80, 80, 85, 80, 85, 85};
+    QList<Fitted> fitted;
+    for (int column = 0; column < Model::ColumnCount; ++column) fitted.append({50, ideal[column]});
+    fitted[Model::NameColumn] = {120, 200, false, true};
+    for (const int column : {Model::AcquiredColumn, Model::DisposedColumn, Model::DisposedDateColumn, Model::AddedColumn})
+      fitted[column].givesWay = true;
+    new FittedColumns(table_, fitted);
+  }
   table_->setItemDelegate(new SpreadsheetCellDelegate(table_));
   applyPlatformBorderedListStyle(table_);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -161,11 +173,6 @@ InventorySpreadsheetView::InventorySpreadsheetView(ManagedObjectContext& context
   QHeaderView* columns = table_->horizontalHeader();
   columns->setSectionsClickable(true);
   columns->setSortIndicatorShown(true);
-  columns->setStretchLastSection(false);
-  const int widths[Model::ColumnCount] = {100, 200, 50, 80, 80, 80, 85, 80, 85, 85};
-  for (int column = 0; column < Model::ColumnCount; ++column) table_->setColumnWidth(column, widths[column]);
-  columns->setSectionResizeMode(Model::YearColumn, QHeaderView::Fixed);
-  columns->setMinimumSectionSize(50);
   layout->addWidget(table_, 1);
   auto* divider = separatorLine();
   layout->addWidget(divider);

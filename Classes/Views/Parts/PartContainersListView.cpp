@@ -11,6 +11,7 @@
 #include "ViewModels/Shell/NavigationRequests.h"
 #include "Views/Parts/PartPageWidgets.h"
 #include "Views/Parts/PartsControls.h"
+#include "Views/Shell/FittedColumns.h"
 #include "Views/Shell/WindowManager.h"
 
 #include <QApplication>
@@ -171,16 +172,17 @@ PartContainersListView::PartContainersListView(PartContainersWindowHandle handle
   sorted_->setSortCaseSensitivity(Qt::CaseSensitive);
   table_ = new QTableView;
   table_->setModel(sorted_);
+  // The picture, the number, the name that gives way, and a set's year and pieces.
+  using Fitted = FittedColumns::Column;
+  QList<Fitted> fitted{Fitted{50, 50, true}, Fitted{60, 110}, Fitted{120, 280, false, true}};
+  if (sets) fitted += {Fitted{40, 60}, Fitted{50, 70}};
+  new FittedColumns(table_, fitted);
   table_->verticalHeader()->hide();
   table_->setShowGrid(false);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setItemDelegateForColumn(0, new BrickImageDelegate(kURLRole, BackgroundRemovalStrategy::floodFill, table_));
   table_->verticalHeader()->setDefaultSectionSize(36);
-  table_->setColumnWidth(0, 50);
-  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-  table_->setColumnWidth(1, sets ? 110 : 120);
-  table_->setColumnWidth(2, 280);
   table_->horizontalHeader()->setSortIndicatorShown(true);
   table_->horizontalHeader()->setSectionsClickable(true);
   // Sorting is stable, so rows a column finds equal keep the catalog's order.

@@ -12,6 +12,7 @@
 #include "Views/Parts/PartsBrowserTableModel.h"
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/FittedColumns.h"
 
 #include <QButtonGroup>
 #include <QHeaderView>
@@ -112,6 +113,10 @@ class ColorCellDelegate : public QStyledItemDelegate {
     painter->setRenderHint(QPainter::Antialiasing);
     paintColorSwatch(*painter, swatch, index.data(PartsBrowserTableModel::kHexRole).toString(), false, false);
     painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(15, 0);
   }
 };
 
@@ -231,6 +236,8 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
 
   table_ = new QTableView;
   table_->setModel(sorted_);
+  // The picture, the number, the name that gives way, the colour and the category.
+  new FittedColumns(table_, {{50, 50, true}, {60, 110}, {120, 220, false, true}, {60, 130}, {60, 130}});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->verticalHeader()->hide();
@@ -242,12 +249,6 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
       new BrickImageDelegate(PartsBrowserTableModel::kImageURLRole, BackgroundRemovalStrategy::vision, table_));
   table_->setItemDelegateForColumn(PartsBrowserTableModel::colorColumn, new ColorCellDelegate(table_));
   table_->verticalHeader()->setDefaultSectionSize(36);
-  table_->horizontalHeader()->setSectionResizeMode(PartsBrowserTableModel::imageColumn, QHeaderView::Fixed);
-  table_->setColumnWidth(PartsBrowserTableModel::imageColumn, 50);
-  table_->setColumnWidth(PartsBrowserTableModel::partNumColumn, 110);
-  table_->setColumnWidth(PartsBrowserTableModel::nameColumn, 220);
-  table_->setColumnWidth(PartsBrowserTableModel::colorColumn, 130);
-  table_->horizontalHeader()->setStretchLastSection(true);
   resultPages_->addWidget(table_);
 
   // The list shows the rows in the model's order, unsorted, one picture and two lines each.

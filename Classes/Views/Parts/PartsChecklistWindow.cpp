@@ -19,10 +19,12 @@
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ShellAlerts.h"
+#include "Views/Shell/StackingRow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,15 +163,23 @@ QString PartsChecklistWindow::contentIdentity() const {
 // ---- building ----
 
 QWidget* PartsChecklistWindow::makeHeaderRow() {
-  auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(16, 12, 16, 12);
+  // The set and its counts, then the search and the actions; in a narrow window (a small screen, a
+  // large scale) the actions go under the counts rather than widen the window.
+  auto* header = new QWidget;
+  auto* margins = new QVBoxLayout(header);
+  margins->setContentsMargins(16, 12, 16, 12);
+  auto* row = new StackingRow;
+  row->setSpacing(16);
+  margins->addWidget(row);
+  auto* counts = new QWidget;
+  auto* layout = new QHBoxLayout(counts);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(16);
   const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
   setPicture_ = new BrickImage(set ? set->imageURL() : std::nullopt, BrickImage::DisplaySize::thumbnail(), {},
-                               BackgroundRemovalStrategy::floodFill, row, images_);
+                               BackgroundRemovalStrategy::floodFill, counts, images_);
   layout->addWidget(setPicture_);
-  ring_ = new CompletionRing(0, 44, row);
+  ring_ = new CompletionRing(0, 44, counts);
   layout->addWidget(ring_);
 
   auto* summary = new QHBoxLayout;
@@ -186,17 +196,30 @@ QWidget* PartsChecklistWindow::makeHeaderRow() {
   summary->addWidget(percentage_);
   layout->addLayout(summary);
   layout->addStretch(1);
+  row->addWidget(counts);
 
+  auto* actionsGroup = new QWidget;
+  layout = new QHBoxLayout(actionsGroup);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(16);
+  layout->addStretch(1);
   search_ = new QLineEdit;
   search_->setPlaceholderText(localized(QStringLiteral("detail.parts.searchPrompt")));
   search_->setClearButtonEnabled(true);
   search_->setMaximumWidth(200);
+  // The field keeps room for its prompt and the spinner its place while hidden: a print waiting for
+  // its pictures once squeezed the field to "Sear…".
+  const QFontMetrics metrics(search_->font());
+  search_->setMinimumWidth(std::min(200, metrics.horizontalAdvance(search_->placeholderText()) + 2 * metrics.height()));
   connect(search_, &QLineEdit::textChanged, model_.get(), &PartsChecklistViewModel::setSearchText);
   layout->addWidget(search_);
 
   printSpinner_ = new QProgressBar;
   printSpinner_->setRange(0, 0);
   printSpinner_->setFixedSize(40, 10);
+  QSizePolicy keepsPlace = printSpinner_->sizePolicy();
+  keepsPlace.setRetainSizeWhenHidden(true);
+  printSpinner_->setSizePolicy(keepsPlace);
   printSpinner_->hide();
   layout->addWidget(printSpinner_);
   printButton_ = new QToolButton;
@@ -220,7 +243,8 @@ QWidget* PartsChecklistWindow::makeHeaderRow() {
   connect(resetAll_, &QAction::triggered, model_.get(), &PartsChecklistViewModel::resetAll);
   actions->setMenu(menu);
   layout->addWidget(actions);
-  return row;
+  row->addWidget(actionsGroup, 1);
+  return header;
 }
 
 QWidget* PartsChecklistWindow::makeControlsRow() {

@@ -168,7 +168,14 @@ QWidget* chipRow(const QString& titleKey, QHBoxLayout*& row, QToolButton*& clear
   auto* title = new QLabel(localized(titleKey));
   title->setFont(textStyleFont(TextStyle::caption, true));
   title->setStyleSheet(QStringLiteral("color: %1;").arg(secondaryForeground().name(QColor::HexArgb)));
-  title->setFixedWidth(60);
+  // Both strips' titles take the width of the wider one, so that their chips start in one column.
+  int titleWidth = 60;
+  for (const char* key : {"detail.parts.colors", "detail.parts.category"}) {
+    title->setText(localized(QString::fromLatin1(key)));
+    titleWidth = std::max(titleWidth, title->minimumSizeHint().width());
+  }
+  title->setText(localized(titleKey));
+  title->setFixedWidth(titleWidth);
   layout->addWidget(title);
   layout->addWidget(strip, 1);
   layout->addWidget(clear);

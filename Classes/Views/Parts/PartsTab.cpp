@@ -48,6 +48,20 @@ QList<qsizetype> positions(const QList<PartRow>& rows) {
   return result;
 }
 
+// Asks for the least room of the page it shows, not of its largest page: the lines need less height
+// than the no-data note, and a set's page on a screen of 500 points (1000 pixels at scale 2) has
+// none to spare.
+class ShownPageStack : public QStackedWidget {
+ public:
+  ShownPageStack() { connect(this, &QStackedWidget::currentChanged, this, &QWidget::updateGeometry); }
+  QSize minimumSizeHint() const override {
+    const QWidget* page = currentWidget();
+    if (page == nullptr) return QStackedWidget::minimumSizeHint();
+    const QMargins frame = contentsMargins();
+    return page->minimumSizeHint().expandedTo(page->minimumSize()).grownBy(frame);
+  }
+};
+
 QLabel* styled(QLabel* label, TextStyle style, bool bold, const QColor& colour) {
   label->setFont(textStyleFont(style, bold));
   label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
@@ -68,7 +82,7 @@ PartsTab::PartsTab(const QString& setNum, UserDefaults& defaults, CatalogSource 
   chipsDivider_ = divider();
   layout->addWidget(chipsDivider_);
 
-  content_ = new QStackedWidget;
+  content_ = new ShownPageStack;
   noData_ = new ContentUnavailableView;
   noData_->setContent(QStringLiteral("square.grid.3x3"), localized(QStringLiteral("detail.parts.noData")),
                       localized(QStringLiteral("detail.parts.noDataShort")));

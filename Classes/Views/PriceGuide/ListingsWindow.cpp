@@ -14,6 +14,7 @@
 #include "Views/PriceGuide/PriceGuideTexts.h"
 #include "Views/PriceGuide/SalesFiguresCache.h"
 #include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/FittedColumns.h"
 #include "Views/Shell/SceneWindows.h"
 
 #include <QAbstractTableModel>
@@ -306,14 +307,14 @@ void ListingsWindow::rebuild() {
     auto* proxy = new SalesSortProxy(body_);
     proxy->setSourceModel(model);
     table_->setModel(proxy);
+    QList<FittedColumns::Column> fitted;
+    for (const ColumnSpec& spec : specs) fitted.append({50, spec.idealWidth});
+    new FittedColumns(table_, fitted);
     // Rows keep the loaded order (newest first) until the user picks a column.
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table_->setSortingEnabled(true);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->horizontalHeader()->setMinimumSectionSize(50);
-    for (int i = 0; i < specs.size(); ++i) table_->setColumnWidth(i, specs[i].idealWidth);
     column->addWidget(table_, 1);
   }
   column_->addWidget(body_, 1);

@@ -42,9 +42,9 @@ void paintInformationRow(QPainter& painter, const QRectF& row, const SetCardCont
     x += width + 4;
   };
   item(content.setNumber, secondaryForeground());
-  item(kSeparator, quaternaryForeground());
+  item(kSeparator, tertiaryForeground());
   item(content.year, secondaryForeground());
-  item(kSeparator, quaternaryForeground());
+  item(kSeparator, tertiaryForeground());
   item(content.pieces, secondaryForeground());
   if (content.isFavorite) {
     const qreal side = metrics.height() * 0.9;

@@ -7,10 +7,11 @@
 
 namespace pellworth {
 
-// What the set tables share: columns sized to their content (or fixed), of which only the ones that
-// hold long names elide and the trailing ones give way where the table has not the room, header clicks that ask the
-// list model to sort (the rows come back sorted; the header only shows the sort the model reports), and a one-row
-// selection named by a key that the table announces only when the user changes it.
+// What the set tables share: columns fitted as every table's are (FittedColumns: sized to their
+// content or fixed, only the ones that hold long names elide and the trailing ones give way where
+// the table has not the room), header clicks that ask the list model to sort (the rows come back
+// sorted; the header only shows the sort the model reports), and a one-row selection named by a
+// key that the table announces only when the user changes it.
 class SetListTable : public QTableView {
   Q_OBJECT
 
@@ -20,11 +21,8 @@ class SetListTable : public QTableView {
     int ideal = 0;
     bool fixed = false;
     bool sortable = false;
-    // Holds long names: narrows below its content, down to its minimum, where the table has not
-    // the room; every other column keeps the width of its content.
+    // See FittedColumns::Column.
     bool elides = false;
-    // Hidden while the columns before it, the names at their minimums, leave it no room; the
-    // last such column goes first.
     bool givesWay = false;
   };
   // The column that shows the sort and its direction; none when no column does.
@@ -41,8 +39,6 @@ class SetListTable : public QTableView {
   QVariant selectedKey() const;
 
   const QList<Column>& columns() const { return columns_; }
-  // The width the header and the rows in view need in `section`.
-  int contentWidth(int section) const;
 
  signals:
   // A click on the header of a sortable column; the list model decides the new order.
@@ -50,28 +46,14 @@ class SetListTable : public QTableView {
   // The user selected a row (its key) or cleared the selection (an invalid key).
   void selectedKeyChanged(const QVariant& key);
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
-
  private:
-  void applyColumnWidths(int firstSection);
-  void requestFit();
-  void fitPendingColumns();
-  void fitColumns();
   void headerClicked(int section);
   void showSortIndicator();
-  void keepMinimumWidth(int section, int oldSize, int newSize);
 
   QList<Column> columns_;
   int keyRole_;
   SortIndicator indicator_;
   bool applyingSelection_ = false;
-  bool sizingColumns_ = false;
-  bool resizedByUser_ = false;
-  bool fitPending_ = false;
-  bool painted_ = false;  // since the table last showed
 };
 
 }  // namespace pellworth

@@ -5,6 +5,7 @@
 #include "PlatformAdjustments.h"
 #include "Views/Sets/SetCellFormat.h"
 #include "Views/Sets/ThemeFilter.h"
+#include "Views/Shell/FittedColumns.h"
 
 #include <QHeaderView>
 #include <QHideEvent>
@@ -73,6 +74,8 @@ ThemeBrowserView::ThemeBrowserView(CatalogSource catalog, SceneStorage scene,
   model_ = new ThemeBrowserModel(this);
   table_ = new QTableView;
   table_->setModel(model_);
+  // The theme's name gives way; the counts keep their width.
+  new FittedColumns(table_, {{120, 350, false, true}, {40, 60}, {40, 65}, {40, 65}});
   applyPlatformBorderedListStyle(table_);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -83,10 +86,6 @@ ThemeBrowserView::ThemeBrowserView(CatalogSource catalog, SceneStorage scene,
   table_->verticalHeader()->hide();
   QHeaderView* header = table_->horizontalHeader();
   header->setSectionsClickable(false);
-  header->setMinimumSectionSize(40);
-  const int ideal[] = {350, 60, 65, 65};
-  for (int section = 0; section < ThemeBrowserModel::columnCount_; ++section)
-    header->resizeSection(section, ideal[section]);
   layout->addWidget(table_, 1);
 
   connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -65,12 +65,14 @@ class SidebarDelegate : public QStyledItemDelegate {
     const QRect pill = badgeRect(option, badge);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    constexpr double kPillAlpha = 0.15;
     QColor fill = secondaryForeground();
-    fill.setAlphaF(0.15f);
+    fill.setAlphaF(kPillAlpha);
     painter->setPen(Qt::NoPen);
     painter->setBrush(fill);
     painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
-    painter->setPen(secondaryForeground());
+    // In a shade that reads on the pill.
+    painter->setPen(readableOn(secondaryForeground(), secondaryForeground(), kPillAlpha));
     painter->drawText(pill, Qt::AlignCenter, badge);
     painter->restore();
   }

@@ -120,6 +120,9 @@ void fitToScreen(QWidget* window) {
   const bool framed = isFramed(window);
   QSize wanted = window->property(kWantedSize).toSize();
   if (!wanted.isValid()) wanted = window->size();
+  // A shown window is never smaller than its layout's least size: placed for a smaller one, it would
+  // grow past the screen's edge.
+  wanted = wanted.expandedTo(window->minimumSize());
   const QRect inner =
       fitted(QRect(window->geometry().topLeft(), wanted), frameMargins(window), target->availableGeometry());
   if (inner != window->geometry()) window->setGeometry(inner);

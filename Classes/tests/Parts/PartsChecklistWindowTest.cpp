@@ -550,6 +550,28 @@ TEST_F(PartsChecklistWindowTest, PaintsThePrintoutInTheBackground) {
   EXPECT_FALSE(text.contains(QStringLiteral("Sticker Sheet"))) << "complete lines are not printed";
 }
 
+// A screen of 800 points (1600 pixels at scale 2) holds the window and its frame: the header's
+// actions go under its counts rather than widen the window. While a print waits the search field
+// keeps its width and room for its prompt, and the window its least width.
+TEST_F(PartsChecklistWindowTest, TheHeaderWrapsAndTheSearchFieldKeepsItsWidthWhileAPrintWaits) {
+  auto& w = open(QStringLiteral("6000-1"));
+  w.viewModel().increment(*test::findItem(w.viewModel(), "3001-4"));
+  const int leastWidth = w.minimumSizeHint().width();
+  EXPECT_LE(leastWidth, 780);
+  w.resize(leastWidth, 700);
+  QApplication::processEvents();
+  const QLineEdit* search = w.searchField();
+  const int width = search->width();
+  EXPECT_GE(width, search->fontMetrics().horizontalAdvance(search->placeholderText()) + 16);
+  GatedPrint print;
+  print.start(w);
+  QApplication::processEvents();
+  EXPECT_EQ(search->width(), width);
+  EXPECT_EQ(w.minimumSizeHint().width(), leastWidth);
+  print.gate->release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isPrinting() && print.chosen.expired(); }, 20000));
+}
+
 TEST_F(PartsChecklistWindowTest, AWindowClosedWhilePrintingLetsThePrintoutFinish) {
   open(QStringLiteral("6000-1"));
   GatedPrint print;

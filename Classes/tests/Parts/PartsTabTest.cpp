@@ -1,14 +1,20 @@
 #include "ChecklistFixture.h"
 #include "Model/AppSettingsKeys.h"
+#include "PlatformAdjustments.h"
 #include "QtPrinters.h"
 #include "UserDefaults.h"
 #include "ViewModels/Parts/PartsTabViewModel.h"
 #include "Views/Parts/PartsTab.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 using namespace pellworth;
@@ -224,6 +230,38 @@ TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   empty.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !empty.viewModel().isLoading(); }, 5000));
   EXPECT_NE(empty.currentContent(), empty.linesView());
+}
+
+// The summary writes its counts in the locale's grouping ("1,202", as the checklist does), and its
+// fainter counts (spares, minifigure pieces) read at 4.5:1 on light and dark palettes: drawn in a
+// tenth of the text colour, they read at 1.24:1.
+TEST_F(PartsTabTest, TheSummaryGroupsItsCountsAndReadsOnLightAndDarkPalettes) {
+  UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
+  // Two police officers of 601 pieces each.
+  f_.catalogFile.execute(
+      QStringLiteral("UPDATE inventory_parts SET quantity = 600 WHERE inventory_id = 5 AND part_num = '973pr1'"));
+  const QPalette saved = QApplication::palette();
+  for (const QPalette& palette : {QApplication::style()->standardPalette(), QPalette(QColor(53, 53, 53))}) {
+    QApplication::setPalette(palette);
+    PartsTab tab(QStringLiteral("6000-1"), UserDefaults::standard(), f_.source());
+    tab.resize(700, 600);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
+    EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 unique parts", "24 pieces", "1 spare", "1,202 minifigure pieces"}));
+    const QColor window = palette.color(QPalette::Window);
+    for (const QLabel* label : tab.findChildren<QLabel*>()) {
+      if (!tab.summaryTexts().contains(label->text())) continue;
+      static const QRegularExpression colour(QStringLiteral("color: (#[0-9a-fA-F]+)"));
+      const QColor ink(colour.match(label->styleSheet()).captured(1));
+      ASSERT_TRUE(ink.isValid()) << label->text().toStdString();
+      // Drawn over the window.
+      const auto mix = [&](float a, float b) { return a * ink.alphaF() + b * (1 - ink.alphaF()); };
+      const QColor drawn = QColor::fromRgbF(mix(ink.redF(), window.redF()), mix(ink.greenF(), window.greenF()),
+                                            mix(ink.blueF(), window.blueF()));
+      EXPECT_GE(contrastRatio(drawn, window), 4.5) << label->text().toStdString() << " on " << window.name().toStdString();
+    }
+  }
+  QApplication::setPalette(saved);
 }
 
 }  // namespace

@@ -120,5 +120,32 @@ TEST(WindowPlacement, TheWindowManagerOpensEachWindowOverTheActiveWindowInsideTh
             origin.frameGeometry().center());
 }
 
+// A window whose layout needs more than its default size grows once shown: opened low on the
+// screen it grew past the bottom edge (the checklist at scale 2, the set identifier on a screen of
+// 1024 x 700) until the fitting took its least size for the size it asked for.
+TEST(WindowPlacement, AWindowThatGrowsToItsLayoutStillFitsTheScreen) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget origin;
+  origin.setGeometry(QRect(available.bottomLeft() + QPoint(60, -340), QSize(400, 300)));
+  origin.show();
+  origin.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&origin));
+  WindowManager manager;
+  manager.setDefaultSize(QStringLiteral("identify"), QSize(300, 100));
+  std::unique_ptr<QWidget> window(manager.openWindow(QStringLiteral("identify"), QString(), [&] {
+    auto* made = new QWidget;
+    auto* layout = new QVBoxLayout(made);
+    auto* tall = new QWidget;
+    tall->setMinimumSize(200, available.height() * 3 / 4);
+    layout->addWidget(tall);
+    return made;
+  }));
+  ASSERT_TRUE(window);
+  EXPECT_GE(window->height(), available.height() * 3 / 4);
+  // Its frame as it was taken before the window was framed.
+  const QRect frame = window->geometry().marginsAdded(WindowPlacement::kTypicalFrame);
+  EXPECT_TRUE(available.contains(frame)) << frame.y() << " + " << frame.height();
+}
+
 }  // namespace
 }  // namespace pellworth

@@ -2,11 +2,12 @@
 
 #include "Concurrency/ServiceThreads.h"
 #include "Images/ImageCacheService.h"
+#include "TextRecorder.h"
 #include "TolvanMacApp.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
-#include "Views/Sets/SetListTable.h"
 #include "Views/Shell/ContentView.h"
+#include "Views/Shell/FittedColumns.h"
 #include "Views/Shell/MainWindow.h"
 
 #include <QAbstractItemView>
@@ -31,6 +32,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
@@ -43,7 +45,6 @@ namespace {
 constexpr int kSettleLimitMs = 5000;
 constexpr int kQuietTurns = 3;
 constexpr int kTurnMs = 5;
-constexpr int kRowsSampled = 6;
 constexpr int kMinimumTextHeight = 8;
 
 // A rectangle of `window` in the pixels of its picture.
@@ -70,47 +71,17 @@ bool isSymbol(const QString& text) {
   return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
-// The part of `widget`'s `rect` that is drawn on screen, in `window`'s coordinates; none where a
-// page's fold cuts its lines (their glyphs' tops alone are no text to measure).
-QRect shownRect(QWidget* widget, const QRect& rect, QWidget* window) {
-  const QRect visible = widget->visibleRegion().boundingRect() & rect;
-  if (visible.height() < rect.height() || visible.width() < kMinimumTextHeight) return {};
-  return inPixels(QRect(widget->mapTo(window, visible.topLeft()), visible.size()) & window->rect(), window);
-}
-
-void addLabels(QWidget* window, QJsonArray& texts) {
-  for (QLabel* label : window->findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty()) continue;
-    const QRect rect = shownRect(label, label->contentsRect(), window);
-    if (rect.isValid())
-      texts.append(
-          rectObject(rect, QStringLiteral("label \"%1\"").arg(label->text().left(40)), isSymbol(label->text())));
+// Every text the window draws, where it shows: in the picture's pixels, inside the window.
+QJsonArray drawnTexts(QWidget* window) {
+  QJsonArray texts;
+  for (const RecordedText& text : recordTexts(window)) {
+    const QRect rect = inPixels(text.rect & window->rect(), window);
+    if (rect.height() < kMinimumTextHeight || rect.width() < 2) continue;
+    QJsonObject entry = rectObject(rect, QStringLiteral("\"%1\"").arg(text.text.left(40)), isSymbol(text.text));
+    entry.insert(QStringLiteral("colour"), text.colour.name(QColor::HexArgb));
+    texts.append(entry);
   }
-}
-
-// The first rows of each list and table (every column that shows text), down through open groups.
-void addItemViewRows(QWidget* window, QJsonArray& texts) {
-  for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
-    if (qobject_cast<QHeaderView*>(view) || !view->isVisibleTo(window) || view->model() == nullptr) continue;
-    auto* tree = qobject_cast<QTreeView*>(view);
-    QModelIndex row = view->model()->index(0, 0, view->rootIndex());
-    for (int n = 0; n < kRowsSampled * 2 && row.isValid(); ++n) {
-      for (int column = 0; column < view->model()->columnCount(row.parent()); ++column) {
-        const QModelIndex cell = row.siblingAtColumn(column);
-        if (cell.data(Qt::DisplayRole).toString().trimmed().isEmpty()) continue;
-        // A cell the view's edge cuts shows a sliver of its text, perhaps no background at all:
-        // nothing to measure a contrast on.
-        const QRect cellRect = view->visualRect(cell);
-        if (!view->viewport()->rect().contains(cellRect)) continue;
-        const QRect rect = shownRect(view->viewport(), cellRect, window);
-        if (rect.isValid())
-          texts.append(rectObject(rect, QStringLiteral("row \"%1\"").arg(cell.data().toString()),
-                                  isSymbol(cell.data().toString())));
-      }
-      row = tree ? tree->indexBelow(row) : row.sibling(row.row() + 1, 0);
-      if (!tree && n + 1 >= kRowsSampled) break;
-    }
-  }
+  return texts;
 }
 
 QString describe(const QWidget* widget) {
@@ -191,22 +162,34 @@ QJsonArray detailColumnCuts(MainWindow* window) {
   return cuts;
 }
 
-// What of the main window's set tables a user could not read without scrolling sideways: a column
-// past the table's edge, or one that keeps its content's width drawn narrower than that.
-QJsonArray setTableCuts(MainWindow* window) {
+// What of a window's tables a user could not read without scrolling sideways: a column past the
+// table's edge, or one that keeps its content's width (every column but a fixed one and the names)
+// drawn narrower than that. A table without a header is a list, whose lines elide.
+QJsonArray tableCuts(QWidget* window) {
   QJsonArray cuts;
-  for (SetListTable* table : window->contentView()->contentColumn()->findChildren<SetListTable*>()) {
-    if (!table->isVisibleTo(window)) continue;
+  for (QTableView* table : window->findChildren<QTableView*>()) {
+    if (!table->isVisibleTo(window) || table->model() == nullptr) continue;
     const QHeaderView* header = table->horizontalHeader();
-    if (table->horizontalScrollBar()->isVisible()) cuts.append(QStringLiteral("a horizontal scroll bar"));
-    for (int section = 0; section < std::min<int>(int(table->columns().size()), header->count()); ++section) {
+    const FittedColumns* fitted = FittedColumns::of(table);
+    // Named by the view that holds the table.
+    const QString holder = QString::fromLatin1(table->parentWidget()->metaObject()->className());
+    const auto report = [&](const QString& what) { cuts.append(QStringLiteral("%1: %2").arg(holder, what)); };
+    if (table->horizontalScrollBar()->isVisible()) report(QStringLiteral("a horizontal scroll bar"));
+    if (header->isHidden()) continue;
+    const QAbstractItemView* view = table;
+    for (int section = 0; section < header->count(); ++section) {
       if (header->isSectionHidden(section)) continue;
       const QString title = table->model()->headerData(section, Qt::Horizontal).toString();
       if (header->sectionViewportPosition(section) + header->sectionSize(section) > table->viewport()->width())
-        cuts.append(QStringLiteral("column \"%1\" past the table's edge").arg(title));
-      const SetListTable::Column& column = table->columns()[section];
-      if (!column.fixed && !column.elides && header->sectionSize(section) < table->contentWidth(section))
-        cuts.append(QStringLiteral("column \"%1\" elided").arg(title));
+        report(QStringLiteral("column \"%1\" past the table's edge").arg(title));
+      if (fitted && section < fitted->columns().size()) {
+        const FittedColumns::Column& column = fitted->columns()[section];
+        if (!column.fixed && !column.elides && header->sectionSize(section) < fitted->contentWidth(section))
+          report(QStringLiteral("column \"%1\" elided").arg(title));
+      } else if (header->sectionSize(section) <
+                 std::max(header->sectionSizeHint(section), view->sizeHintForColumn(section))) {
+        report(QStringLiteral("column \"%1\" elided").arg(title));
+      }
     }
   }
   return cuts;
@@ -225,6 +208,7 @@ MainWindow* ScreenshotTour::mainWindow() const {
   const QList<MainWindow*> windows = app_.mainWindows();
   if (windows.isEmpty()) return nullptr;
   MainWindow* window = windows.first();
+  if (mainWindowAsPlaced_) return window;
   const QRect available = window->screen()->availableGeometry();
   // As large as the screen: the frame too.
   const QSize size = mainWindowSize_.isValid()
@@ -272,8 +256,16 @@ bool ScreenshotTour::run(const QList<TourStep>& steps) {
     complete = save(step.picture, window) && complete;
   }
   QSaveFile manifest(QDir(outputFolder_).filePath(QStringLiteral("tour.json")));
+  // Texts of controls that are turned off are inactive: no contrast is asked of them.
+  QJsonArray inactive;
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    inactive.append(QApplication::palette().color(QPalette::Disabled, role).name(QColor::HexArgb));
   const QJsonObject root{
       {QStringLiteral("appearance"), appearance_},
+      {QStringLiteral("inactiveText"), inactive},
+      // A field's prompt reads only as well as the palette's own prompt colour on its base.
+      {QStringLiteral("placeholderText"), QApplication::palette().color(QPalette::PlaceholderText).name(QColor::HexArgb)},
+      {QStringLiteral("base"), QApplication::palette().color(QPalette::Base).name()},
       // Texts on the selection colour read only as well as the palette's own pair.
       {QStringLiteral("highlight"), QApplication::palette().color(QPalette::Highlight).name()},
       {QStringLiteral("highlightedText"), QApplication::palette().color(QPalette::HighlightedText).name()},
@@ -292,9 +284,7 @@ bool ScreenshotTour::save(const QString& picture, QWidget* window) {
     qWarning("The tour could not write %s", qUtf8Printable(file));
     return false;
   }
-  QJsonArray texts;
-  addLabels(window, texts);
-  addItemViewRows(window, texts);
+  const QJsonArray texts = drawnTexts(window);
   QJsonObject entry{{QStringLiteral("file"), file},
                     {QStringLiteral("window"), window->metaObject()->className()},
                     {QStringLiteral("width"), image.width()},
@@ -303,11 +293,18 @@ bool ScreenshotTour::save(const QString& picture, QWidget* window) {
                     {QStringLiteral("frame"), geometryObject(window->frameGeometry())},
                     {QStringLiteral("screen"), geometryObject(window->screen()->availableGeometry())},
                     {QStringLiteral("texts"), texts}};
-  if (auto* main = qobject_cast<MainWindow*>(window)) {
-    entry.insert(QStringLiteral("cut"), detailColumnCuts(main));
-    entry.insert(QStringLiteral("tableCut"), setTableCuts(main));
-  }
+  entry.insert(QStringLiteral("tableCut"), tableCuts(window));
+  if (auto* main = qobject_cast<MainWindow*>(window)) entry.insert(QStringLiteral("cut"), detailColumnCuts(main));
   pictures_.append(entry);
+  // Only a main window the tour sized to a picture's size may reach past the screen.
+  const bool placedByTheApplication =
+      !qobject_cast<MainWindow*>(window) || mainWindowAsPlaced_ || !mainWindowSize_.isValid();
+  if (placedByTheApplication && !window->screen()->availableGeometry().contains(window->frameGeometry())) {
+    const QRect frame = window->frameGeometry();
+    qWarning("The frame of %s, %dx%d at %d,%d, reaches past the screen", qUtf8Printable(picture), frame.width(),
+             frame.height(), frame.x(), frame.y());
+    return false;
+  }
   return true;
 }
 

@@ -32,7 +32,8 @@ struct TourStep {
 // Walks the application through the steps, saving each window as `<picture>.png` in the output
 // folder and a `tour.json` that lists every picture with its size, the places of the texts on it
 // (in the picture's pixels), where the window stood on the screen and what of its detail column
-// and its set table is cut, so that a test can check what was drawn.
+// and its set table is cut, so that a test can check what was drawn. A window the application
+// placed itself whose frame reaches past the screen's available area fails the run.
 class ScreenshotTour {
  public:
   ScreenshotTour(TolvanMacApp& app, TourCatalogService& catalogService, QString outputFolder, QString appearance);
@@ -47,6 +48,8 @@ class ScreenshotTour {
   MainWindow* mainWindow() const;
   QSize mainWindowSize() const { return mainWindowSize_; }
   void setMainWindowSize(QSize size) { mainWindowSize_ = size; }
+  // From now on the main window keeps the size and place it opened with.
+  void leaveMainWindowAsPlaced() { mainWindowAsPlaced_ = true; }
   void select(const SidebarItem& item);
   // Lets queued work, background loads and animations finish, for at least `minimumMs`.
   void settle(int minimumMs = 0);
@@ -62,6 +65,7 @@ class ScreenshotTour {
   QString appearance_;
   QJsonArray pictures_;
   QSize mainWindowSize_ = kMainWindowSize;
+  bool mainWindowAsPlaced_ = false;
 };
 
 }  // namespace tour

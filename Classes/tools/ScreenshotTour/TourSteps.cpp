@@ -678,6 +678,22 @@ QList<TourStep> scaledTourSteps(const QString& name) {
   return steps;
 }
 
+QList<TourStep> framesTourSteps() {
+  QList<TourStep> steps = setupSteps();
+  steps += QList<TourStep>{
+      {QStringLiteral("main-window"),
+       [](ScreenshotTour& tour) -> QWidget* {
+         tour.leaveMainWindowAsPlaced();
+         return place(Kind::allSets)(tour);
+       }},
+      {QStringLiteral("parts-checklist"), partsChecklist},
+      {QStringLiteral("identify-set"), commandWindow(&AppCommands::identifySet, WindowGroup::kIdentifySet)},
+      {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::kIdentifyPiece)},
+      {QStringLiteral("settings"), commandWindow(&AppCommands::preferences, WindowGroup::kSettings)},
+  };
+  return steps;
+}
+
 // The tour, one row per picture. To add a window or place, add one row: the picture's file name
 // (without ".png") and what brings the window on screen and returns it, usually place(item, form)
 // for the main window on a sidebar item, or a small function like partsChecklist above. A row

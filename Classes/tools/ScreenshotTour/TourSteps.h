@@ -15,5 +15,8 @@ QList<TourStep> tourSteps();
 // The stops of a run at a large scale: the main window as large as the screen and each secondary
 // window, each main-window picture named with `name`.
 QList<TourStep> scaledTourSteps(const QString& name);
+// The stops of a run on a small screen: the main window where and as large as it opens by itself,
+// and the secondary windows that open as large as they can.
+QList<TourStep> framesTourSteps();
 
 }  // namespace pellworth::tour

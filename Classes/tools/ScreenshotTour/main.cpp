@@ -1,10 +1,12 @@
 // The screenshot tour: starts the application on a throwaway profile, walks it through its
 // windows and places and saves a picture of each (see TourSteps.cpp). Never uses the network.
 //
-//   pellworth_screenshot_tour <output-folder> [--dark] [--scale <factor>]
+//   pellworth_screenshot_tour <output-folder> [--dark] [--scale <factor>] [--frames]
 //
 // With --scale the windows are drawn at that scale factor (QT_SCALE_FACTOR), the main window as
 // large as the screen, and only the stops that show how the windows fit the screen are visited.
+// With --frames only the main window as it opens and the secondary windows that open as large as
+// the screen allows are visited (for a small screen under a window manager).
 
 #include "AppSupportDirectory.h"
 #include "Model/AppSettingsKeys.h"
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Draw at this scale factor."),
                                  QStringLiteral("factor"));
   options.addOption(scale);
+  const QCommandLineOption frames(QStringLiteral("frames"),
+                                  QStringLiteral("Only the windows that open as large as the screen allows."));
+  options.addOption(frames);
   options.addHelpOption();
   options.process(app);
   if (options.positionalArguments().size() != 1) options.showHelp(EXIT_FAILURE);
@@ -71,8 +76,9 @@ int main(int argc, char** argv) {
   pellworth::tour::ScreenshotTour tour(application, catalogService, output,
                                        options.isSet(dark) ? QStringLiteral("dark") : QStringLiteral("light"));
   const bool complete =
-      tour.run(options.isSet(scale) ? pellworth::tour::scaledTourSteps(QStringLiteral("scale") + options.value(scale))
-                                    : pellworth::tour::tourSteps());
+      tour.run(options.isSet(frames)  ? pellworth::tour::framesTourSteps()
+               : options.isSet(scale) ? pellworth::tour::scaledTourSteps(QStringLiteral("scale") + options.value(scale))
+                                      : pellworth::tour::tourSteps());
   for (QWidget* window : QApplication::topLevelWidgets()) window->close();
   return complete ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -246,14 +247,14 @@ TEST_F(ScreenshotTour, NothingInTheDetailColumnIsCut) {
   }
 }
 
-// At every size the main window's set table shows its columns without a horizontal scroll bar,
-// none past its edge, and only the names elided.
-TEST_F(ScreenshotTour, NoColumnOfTheSetTableIsCut) {
+// In every picture every table shows its columns without a horizontal scroll bar, none past its
+// edge, and only the names elided.
+TEST_F(ScreenshotTour, NoColumnOfATableIsCut) {
   for (const TourRun& run : runs_) {
     SCOPED_TRACE(run.appearance.toStdString());
-    for (const QString& file : sizedPictures(run)) {
-      const QJsonObject entry = run.picture(file);
-      ASSERT_TRUE(entry.contains(QStringLiteral("tableCut"))) << file.toStdString();
+    for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
+      const QString file = entry[QStringLiteral("file")].toString();
+      ASSERT_TRUE(entry.toObject().contains(QStringLiteral("tableCut"))) << file.toStdString();
       QStringList cuts;
       for (const auto& cut : entry[QStringLiteral("tableCut")].toArray()) cuts << cut.toString();
       EXPECT_TRUE(cuts.isEmpty()) << file.toStdString() << ":\n" << cuts.join('\n').toStdString();
@@ -278,28 +279,39 @@ TEST_F(ScreenshotTour, EveryWindowLiesInsideTheScreen) {
   }
 }
 
-// WCAG AA: every label and the first rows of every list keep 4.5:1 against the colour they are
-// drawn on; a text on the selection colour as much as the palette's own selection pair gives; a
-// glyph used as an icon 3:1, as for graphics.
+// WCAG AA: every text of every picture keeps 4.5:1 against the colour it is drawn on; a text on
+// the selection colour as much as the palette's own selection pair gives; a glyph used as an icon
+// 3:1, as for graphics; a field's prompt as much as the palette's own prompt colour gives. The
+// texts of controls turned off are inactive and exempt.
 TEST_F(ScreenshotTour, TextsStandOutFromTheirBackground) {
   for (const TourRun& run : runs_) {
     SCOPED_TRACE(run.appearance.toStdString());
     const QRgb highlight = QColor(run.manifest[QStringLiteral("highlight")].toString()).rgb();
     const QRgb highlightedText = QColor(run.manifest[QStringLiteral("highlightedText")].toString()).rgb();
     const double selectionFloor = std::min(kTextContrast, contrast(highlight, highlightedText));
+    const QString placeholder = run.manifest[QStringLiteral("placeholderText")].toString();
+    const QColor prompt(placeholder), base(run.manifest[QStringLiteral("base")].toString());
+    const QColor promptOnBase = QColor::fromRgbF(
+        prompt.redF() * prompt.alphaF() + base.redF() * (1 - prompt.alphaF()),
+        prompt.greenF() * prompt.alphaF() + base.greenF() * (1 - prompt.alphaF()),
+        prompt.blueF() * prompt.alphaF() + base.blueF() * (1 - prompt.alphaF()));
+    const double promptFloor = std::min(kTextContrast, contrast(promptOnBase.rgb(), base.rgb()));
+    QStringList inactive;
+    for (const auto& colour : run.manifest[QStringLiteral("inactiveText")].toArray()) inactive << colour.toString();
     int sampled = 0;
     QStringList faint;
     for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
       const QString file = entry[QStringLiteral("file")].toString();
       const QImage& image = run.pictures.value(file);
       for (const auto& text : entry[QStringLiteral("texts")].toArray()) {
-        const QRect rect(text[QStringLiteral("x")].toInt(), text[QStringLiteral("y")].toInt(),
-                         text[QStringLiteral("width")].toInt(), text[QStringLiteral("height")].toInt());
+        if (inactive.contains(text[QStringLiteral("colour")].toString())) continue;
+        const QRect rect = rectOf(text);
         ASSERT_TRUE(image.rect().contains(rect)) << file.toStdString();
         const DrawnText drawn = drawnText(image, rect);
-        const double least = text[QStringLiteral("symbol")].toBool() ? kGraphicContrast
-                             : drawn.background == highlight         ? selectionFloor
-                                                                     : kTextContrast;
+        const double least = text[QStringLiteral("symbol")].toBool()                  ? kGraphicContrast
+                             : drawn.background == highlight                          ? selectionFloor
+                             : text[QStringLiteral("colour")].toString() == placeholder ? promptFloor
+                                                                                      : kTextContrast;
         if (drawn.contrast < least - kAntialiasing)
           faint.append(QStringLiteral("%1: %2 at %3:1")
                            .arg(file, text[QStringLiteral("what")].toString())
@@ -307,8 +319,27 @@ TEST_F(ScreenshotTour, TextsStandOutFromTheirBackground) {
         ++sampled;
       }
     }
-    EXPECT_GT(sampled, 100);
-    EXPECT_TRUE(faint.isEmpty()) << faint.join('\n').toStdString();
+    // The run at scale 2 visits a few windows only.
+    EXPECT_GT(sampled, run.appearance.endsWith(QLatin1String("-scale2")) ? 300 : 1000);
+    EXPECT_TRUE(faint.isEmpty()) << faint.size() << " faint texts:\n" << faint.join('\n').toStdString();
+  }
+}
+
+// The parts tab of the owned set shows its lines, its spares and its minifigures' pieces.
+TEST_F(ScreenshotTour, ThePartsPicturesShowASetsParts) {
+  for (const TourRun& run : runs_) {
+    SCOPED_TRACE(run.appearance.toStdString());
+    for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
+      const QString file = entry[QStringLiteral("file")].toString();
+      if (!file.startsWith(QLatin1String("owned-copy")) || !file.endsWith(QLatin1String("-parts.png"))) continue;
+      QStringList shown;
+      for (const auto& text : entry[QStringLiteral("texts")].toArray()) shown << text[QStringLiteral("what")].toString();
+      for (const char* expected : {"\"Plate 1 x 2\"", "spares\"", "minifigure pieces\""}) {
+        EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(),
+                                [&](const QString& what) { return what.contains(QLatin1String(expected)); }))
+            << file.toStdString() << " lacks " << expected;
+      }
+    }
   }
 }
 
