@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <map>
 
 namespace pellworth {
@@ -30,7 +32,7 @@ class BrickLinkAdapterTest : public AdapterTest {
     server_.server().Get(
         R"(/api/store/v1/items/SET/(.+)/price)", [this](const httplib::Request& request, httplib::Response& response) {
           requests_.add(request);
-          signaturesValid_ = signaturesValid_ && hasValidOAuthSignature(request, origin(), secretKey_, secretToken_);
+          if (!hasValidOAuthSignature(request, origin(), secretKey_, secretToken_)) signaturesValid_ = false;
           const std::string key = request.get_param_value("new_or_used") + "/" + request.get_param_value("guide_type");
           const auto answer = answers_.find(key);
           if (answer == answers_.end()) {
@@ -44,7 +46,7 @@ class BrickLinkAdapterTest : public AdapterTest {
         });
     server_.server().Get("/api/store/v1/orders", [this](const httplib::Request& request, httplib::Response& response) {
       requests_.add(request);
-      signaturesValid_ = signaturesValid_ && hasValidOAuthSignature(request, origin(), secretKey_, secretToken_);
+      if (!hasValidOAuthSignature(request, origin(), secretKey_, secretToken_)) signaturesValid_ = false;
       response.status = ordersAnswer_.first;
       response.set_content(ordersAnswer_.second, "application/json");
     });
@@ -62,7 +64,7 @@ class BrickLinkAdapterTest : public AdapterTest {
   std::pair<int, std::string> ordersAnswer_{200, testData("bricklink_orders.json")};
   std::string secretKey_ = kConsumerSecret.toStdString();
   std::string secretToken_ = kTokenSecret.toStdString();
-  bool signaturesValid_ = true;
+  std::atomic<bool> signaturesValid_ = true;  // written by the server's threads
 };
 
 QStringList pairs(const QList<PriceResult>& results) {

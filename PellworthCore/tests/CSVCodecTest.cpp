@@ -229,7 +229,7 @@ TEST(CSVText, TextAfterAClosingQuoteAndNulCharactersNameTheirLine) {
       {"h\r\n\"a\nb\" \n", afterQuote, 3},
       {"h\n\"a\"b\n\"open", afterQuote, 2},
       {"h\n\"open\nmore", unclosed, 2},
-      {QByteArray("h\n\n\"a\"\0", 9), nul, 3},
+      {QByteArrayLiteral("h\n\n\"a\"\0"), nul, 3},  // the literal's size, its NUL included
       {QByteArray("\0", 1), nul, 1},
   };
   for (const auto& c : cases) {

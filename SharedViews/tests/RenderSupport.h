@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Concurrency/ServiceThreads.h"
+
 #include <QColor>
 #include <QImage>
 #include <QThreadPool>
@@ -44,6 +46,7 @@ inline bool contains(const QImage& image, QColor colour, int tolerance = 12) {
 // Runs `paint` while every thread of Qt's global pool is held, and says whether it finished
 // without them. Qt hands large blends to that pool and waits for it on the painting thread; the
 // pool is let go after five seconds in any case, so a paint that needs it fails instead of hanging.
+// The holders go through startTask and waitForPool, which ThreadSanitizer sees order them.
 inline bool paintsWithoutQtsPool(const std::function<void()>& paint) {
   QThreadPool& pool = *QThreadPool::globalInstance();
   std::promise<void> release;
@@ -51,7 +54,7 @@ inline bool paintsWithoutQtsPool(const std::function<void()>& paint) {
   std::atomic<int> holding{0};
   const int threads = pool.maxThreadCount();
   for (int i = 0; i < threads; ++i)
-    pool.start([&holding, released] {
+    detail::startTask(pool, [&holding, released] {
       ++holding;
       released.wait();
     });
@@ -67,7 +70,7 @@ inline bool paintsWithoutQtsPool(const std::function<void()>& paint) {
   const bool withoutThePool = !freed;
   painted = true;
   guard.join();
-  pool.waitForDone();
+  waitForPool(pool);
   return withoutThePool;
 }
 

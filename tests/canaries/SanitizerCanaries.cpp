@@ -5,6 +5,8 @@
 // as GoogleTest can tell.
 
 #include "Concurrency/ServiceThreads.h"
+#include "HttpTransport.h"
+#include "LoopbackServer.h"
 #include "ServiceTestSupport.h"
 
 #include <QIcon>
@@ -92,6 +94,22 @@ TEST(ThreadSanitizerCanary, AwaitOrdersOnlyTheAwaitedWork) {
   while (!unawaited.isFinished()) QThread::yieldCurrentThread();  // seen inside Qt, out of sight
   test::await(runOnPool(backgroundPool(), [] {}));
   written = 2;
+}
+
+// A loopback server's handler, which cpp-httplib calls on a thread of its own, and a thread of the
+// test write the same `int`: a rule that names the library hides every race in the tests' handlers.
+TEST(ThreadSanitizerCanary, RaceInALoopbackServersHandler) {
+  int count = 0;
+  test::LoopbackServer server;
+  server.server().Get("/", [&count](const httplib::Request&, httplib::Response& response) {
+    ++count;
+    response.set_content("x", "text/plain");
+  });
+  std::thread writer([&count] { ++count; });
+  HttpRequest request;
+  request.url = server.url(QStringLiteral("/"));
+  EXPECT_TRUE(CurlHttpTransport().send(request).ok());
+  writer.join();
 }
 
 TEST(AddressSanitizerCanary, UseAfterFree) {

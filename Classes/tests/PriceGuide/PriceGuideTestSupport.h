@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Concurrency/ServiceThreads.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
@@ -115,7 +116,7 @@ class PriceGuideTest : public testing::Test {
     result.syncPrices = [answer](const QString&, const ObjectID&) { return answer(); };
     result.syncBrickLinkPriceGuide = [this, answer](const QString&, const ObjectID&, PricingCondition condition,
                                                     PricingGuideType guideType) {
-      QMetaObject::invokeMethod(qApp, [this, condition, guideType] {
+      postToMainThread([this, condition, guideType] {
         variantLoads_.append(rawValue(condition) + u'|' + rawValue(guideType));
       });
       return answer();

@@ -11,7 +11,6 @@
 #include "Services/ServiceTestSupport.h"
 #include "UserDefaults.h"
 
-#include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace pellworth::test {
@@ -39,10 +39,10 @@ class BrickLinkVerifyServer {
       const QRegularExpressionMatch token =
           QRegularExpression(QStringLiteral("oauth_token=\"([^\"]*)\"")).match(authorization);
       {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         tokens_.append(token.captured(1));
       }
-      QMutexLocker lock(&mutex_);
+      std::lock_guard lock(mutex_);
       response.set_content(answer_, "application/json");
     });
   }
@@ -60,24 +60,29 @@ class BrickLinkVerifyServer {
     return std::make_unique<PricingProviderRegistry>(PricingProviderRegistry::CredentialSource{}, context());
   }
   void setAnswer(std::string text) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     answer_ = std::move(text);
   }
   // The oauth_token of each verification, in order.
   QStringList verifiedTokens() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return tokens_;
   }
 
   QTemporaryDir folder;
   UserDefaults defaults;
   std::atomic<double> pacingSeconds = 1000.0;
-  LoopbackServer server;
 
  private:
-  mutable QMutex mutex_;
+  // A std::mutex rather than a QMutex: ThreadSanitizer sees only the former's locking whole, and
+  // the handler runs on the server's threads.
+  mutable std::mutex mutex_;
   std::string answer_ = kAccepted;
   QStringList tokens_;
+
+ public:
+  // Last, so that its threads end before the state its handler uses is destroyed.
+  LoopbackServer server;
 };
 
 inline QList<PricingProviderInfo> builtInProviderInfos() {
