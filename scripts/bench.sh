@@ -76,6 +76,7 @@ cases=(
   "collection_csv (main window, most rows)|collection_csv_benchmark $catalog window:rows-at-limit"
   "collection_csv (main window, largest cell)|collection_csv_benchmark $catalog window:cell-at-limit"
   "collection_csv (main window, largest file)|collection_csv_benchmark $catalog window:large-at-limit"
+  "collection_csv (main window, every column filled)|collection_csv_benchmark $catalog window:full-at-limit"
   "image_pipeline|image_pipeline_benchmark"
   "shell|shell_benchmark $catalog"
   "set_list|set_list_benchmark $catalog"
