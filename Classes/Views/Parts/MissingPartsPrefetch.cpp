@@ -8,12 +8,13 @@
 #include <QFuture>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace pellworth {
 
 MissingPartsPrefetch::MissingPartsPrefetch(ImageCacheService& images, const std::optional<QString>& setImageURL,
-                                           const QList<PartsChecklistViewModel::ChecklistItem>& lines,
-                                           QObject* parent)
-    : QObject(parent) {
+                                           const QList<PartsChecklistViewModel::ChecklistItem>& lines, QObject* parent)
+    : QObject(parent), images_(images) {
   const bool hasSetImage = setImageURL && !setImageURL->isEmpty();
   total_ = int(lines.size()) + (hasSetImage ? 1 : 0);
   // The downloads run side by side, each bounded by the request time-out; the first of them to
@@ -22,21 +23,31 @@ MissingPartsPrefetch::MissingPartsPrefetch(ImageCacheService& images, const std:
   deadline_.setInterval(HttpTransport::scaledTimeout(ImageCacheService::kRequestTimeoutMs));
   connect(&deadline_, &QTimer::timeout, this, &MissingPartsPrefetch::finish);
   deadline_.start();
-  if (hasSetImage) ask(images, *setImageURL, [this](QImage image) { setImage_ = std::move(image); });
+  asks_.reserve(total_);
+  if (hasSetImage) asks_.append({*setImageURL, [this](QImage image) { setImage_ = std::move(image); }});
   for (const auto& line : lines) {
-    ask(images, line.imgURL.value_or(RebrickableCDN::partImageURL(line.partNum, line.colorID)),
-        [this, id = line.id](QImage image) { partImages_.insert(id, std::move(image)); });
+    asks_.append({line.imgURL.value_or(RebrickableCDN::partImageURL(line.partNum, line.colorID)),
+                  [this, id = line.id](QImage image) { partImages_.insert(id, std::move(image)); }});
   }
   if (total_ == 0) QMetaObject::invokeMethod(this, &MissingPartsPrefetch::finish, Qt::QueuedConnection);
+  askMore();
 }
 
 MissingPartsPrefetch::~MissingPartsPrefetch() { token_.cancel(); }
 
-void MissingPartsPrefetch::ask(ImageCacheService& images, const QString& url, std::function<void(QImage)> keep) {
+void MissingPartsPrefetch::askMore() {
+  if (!running_) return;
+  const qsizetype end = std::min(asked_ + kAsksPerTurn, asks_.size());
+  for (; asked_ < end; ++asked_) ask(asks_.at(asked_));
+  if (asked_ < asks_.size()) QTimer::singleShot(0, this, &MissingPartsPrefetch::askMore);
+}
+
+void MissingPartsPrefetch::ask(const Ask& picture) {
   // Delivered through the application object, which outlives every picture: a context that is
   // gone when its future finishes is an assertion in Qt 6.4, and a cancelled print deletes this.
-  images.runAsync([service = &images, url, token = token_] { return service->image(url, token); }, token_)
-      .then(qApp, [self = QPointer<MissingPartsPrefetch>(this), keep = std::move(keep)](const QImage& image) {
+  images_
+      .runAsync([service = &images_, url = picture.url, token = token_] { return service->image(url, token); }, token_)
+      .then(qApp, [self = QPointer<MissingPartsPrefetch>(this), keep = picture.keep](const QImage& image) {
         if (!self || !self->running_) return;
         if (!image.isNull()) keep(image);
         self->answer();

@@ -14,8 +14,8 @@ namespace pellworth {
 
 class ImageCacheService;
 
-// Fetches the pictures of a printout: the set picture and every line's part picture at once (the
-// image cache bounds the downloads). All of them together wait no longer than one download's
+// Fetches the pictures of a printout: the set picture and every line's part picture side by side
+// (the image cache bounds the downloads), asked for a few hundred a turn. All of them together wait no longer than one download's
 // request time-out: then the pictures that arrived go to `finished` and the rest are left out (the
 // page draws a placeholder). cancel() stops every download and `finished` never comes. Main thread.
 class MissingPartsPrefetch : public QObject {
@@ -38,10 +38,23 @@ class MissingPartsPrefetch : public QObject {
   void finished(const QImage& setImage, const QHash<QString, QImage>& partImages);
 
  private:
-  void ask(ImageCacheService& images, const QString& url, std::function<void(QImage)> keep);
+  // One picture to ask for: its address and where its answer goes.
+  struct Ask {
+    QString url;
+    std::function<void(QImage)> keep;
+  };
+  // Asks for the next pictures, a bounded number per turn of the event loop: each ask costs the
+  // main thread a little, and a printout of thousands of lines would block it for a frame or more.
+  void askMore();
+  void ask(const Ask& picture);
   void answer();
   void finish();
 
+  static constexpr int kAsksPerTurn = 200;
+
+  ImageCacheService& images_;
+  QList<Ask> asks_;
+  qsizetype asked_ = 0;
   CancellationToken token_ = CancellationToken::create();
   QTimer deadline_;
   int total_ = 0;
