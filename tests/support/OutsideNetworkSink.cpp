@@ -2,6 +2,7 @@
 
 #include "SilentServer.h"
 
+#include <cerrno>
 #include <thread>
 
 namespace pellworth::test {
@@ -27,7 +28,10 @@ std::vector<std::string> OutsideNetworkSink::takeRequests() {
 void OutsideNetworkSink::serve() {
   for (;;) {
     const int connection = ::accept(socket_, nullptr, nullptr);
-    if (connection < 0) continue;
+    if (connection < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // no listening socket: requests to the proxy are refused, which fails them as fast
+    }
     timeval wait{2, 0};
     ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     std::string line;
