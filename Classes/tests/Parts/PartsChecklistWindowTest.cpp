@@ -711,12 +711,14 @@ TEST_F(PartsChecklistWindowTest, PrintMissingShowsItsProgressAndCanBeCancelled) 
 TEST_F(PartsChecklistWindowTest, AFailedPrintoutIsShown) {
   auto& w = open(QStringLiteral("6000-1"));
   QTemporaryDir folder;
+  bool chosen = false;
   w.setPrintDeviceChooser([&](QWidget*) {
+    chosen = true;
     return std::make_shared<QPdfWriter>(folder.filePath(QStringLiteral("no/such/folder/missing.pdf")));
   });
   w.printMissingParts();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.isPrinting(); }, 20000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isPrinting(); }, 20000));
+  // The failing printout can start and end within one turn of the wait: wait for its end.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen && !w.isPrefetchingForPrint() && !w.isPrinting(); }, 20000));
   const auto alerts = w.findChildren<QMessageBox*>();
   ASSERT_EQ(alerts.size(), 1);
   EXPECT_EQ(alerts.first()->informativeText(), localized(QStringLiteral("detail.parts.printFailed")));
