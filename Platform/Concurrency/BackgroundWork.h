@@ -69,6 +69,13 @@ void runInBackground(QObject* receiver, Work work, Apply apply) {
   runInBackground(backgroundPool(), receiver, std::move(work), std::move(apply));
 }
 
+// Lets `value` go on the background pool: freeing the strings of tens of thousands of rows at once
+// would hold the window for frames. Call with what a main-thread model has just replaced.
+template <typename T>
+void releaseInBackground(T value) {
+  detail::startTask(backgroundPool(), [held = std::move(value)]() mutable { T gone = std::move(held); });
+}
+
 // One kind of request of one receiver (the rows of a list, the tree of a sidebar). Each run()
 // supersedes the earlier ones: their tokens are cancelled and their results dropped, so a slow
 // answer can never overwrite the answer to a newer request. A result reaches `apply` only while

@@ -116,7 +116,8 @@ void ManagedObject::assign(int index, const QVariant& value) {
   if (deleted_)
     throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation, QStringLiteral("The object is deleted"));
   if (sameValue(values_[index], value)) return;
-  if (!changed_.testBit(index)) originals_.insert(index, values_[index]);
+  // A rollback drops a new object whole, so only a stored one keeps what it held before.
+  if (!changed_.testBit(index) && state_ != State::Inserted) originals_.insert(index, values_[index]);
   values_[index] = value;
   changed_.setBit(index);
   if (context_) context_->markUpdated(this);

@@ -196,12 +196,13 @@ void CollectionSetListModel::apply(Read read) {
   const auto sameCopy = [](const CollectionSetRow& a, const CollectionSetRow& b) { return a.id == b.id; };
   if (!std::equal(read.rows.cbegin(), read.rows.cend(), rows_.cbegin(), rows_.cend(), sameCopy)) {
     beginResetModel();
-    rows_ = std::move(read.rows);
+    rows_.swap(read.rows);
     endResetModel();
   } else if (read.rows != rows_) {
-    rows_ = std::move(read.rows);
+    rows_.swap(read.rows);
     emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, ColumnCount - 1));
   }
+  releaseInBackground(std::move(read));  // the rows it replaced, or its own when nothing changed
   emit displayedSetsChanged();
 }
 

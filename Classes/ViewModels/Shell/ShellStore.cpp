@@ -33,19 +33,20 @@ int distinctSets(ManagedObjectContext& context, const QString& copyCondition) {
                    QStringLiteral("setNumber != nil AND SUBQUERY(brickSets, $b, %1).@count > 0").arg(copyCondition)));
 }
 
-// Distinct figure numbers; the items without one count once together.
+// Distinct figure numbers; the items without one count once together. Values only: a collection
+// of many thousand figures would otherwise be made into objects for a count.
 int distinctMinifigs(ManagedObjectContext& context, const QString& format, const QVariantList& arguments = {}) {
   return guarded("minifigure count", 0, [&] {
     QSet<QString> numbers;
     bool withoutNumber = false;
-    for (const ObjectPtr& item : context.fetch(
-             FetchRequest(QStringLiteral("MinifigCollectionItem"), Predicate::fromFormat(format, arguments)))) {
-      if (const auto figNum = text(*item, QStringLiteral("figNum"))) {
-        numbers.insert(*figNum);
-      } else {
-        withoutNumber = true;
-      }
-    }
+    context.fetchValues(
+        FetchRequest(QStringLiteral("MinifigCollectionItem"), Predicate::fromFormat(format, arguments)),
+        {QStringLiteral("figNum")}, [&](const ObjectID&, const QVariantList& values) {
+          if (values[0].isValid())
+            numbers.insert(values[0].toString());
+          else
+            withoutNumber = true;
+        });
     return int(numbers.size()) + (withoutNumber ? 1 : 0);
   });
 }

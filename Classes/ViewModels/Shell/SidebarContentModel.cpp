@@ -6,6 +6,8 @@
 #include "ViewModels/Shell/ShellStore.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
 
+#include <QThread>
+
 namespace pellworth {
 
 namespace {
@@ -24,24 +26,45 @@ SidebarContentModel::SidebarContentModel(SidebarViewModel* sidebar, ManagedObjec
     : QObject(parent), sidebar_(sidebar), viewContext_(viewContext), defaults_(defaults) {
   refreshTimer_.setSingleShot(true);
   refreshTimer_.setInterval(0);
-  connect(&refreshTimer_, &QTimer::timeout, this, &SidebarContentModel::refresh);
-  connect(sidebar_, &SidebarViewModel::catalogTreeChanged, this, &SidebarContentModel::scheduleRefresh);
+  connect(&refreshTimer_, &QTimer::timeout, this, &SidebarContentModel::recount);
+  connect(sidebar_, &SidebarViewModel::catalogTreeChanged, this, &SidebarContentModel::publish);
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
-    if (key == AppSettingsKeys::kCatalogNewlyAddedSetNumbers) scheduleRefresh();
+    if (key == AppSettingsKeys::kCatalogNewlyAddedSetNumbers) publish();
   });
   if (viewContext_)
-    connect(viewContext_, &ManagedObjectContext::objectsDidChange, this, &SidebarContentModel::scheduleRefresh);
+    connect(viewContext_, &ManagedObjectContext::objectsDidChange, &refreshTimer_, qOverload<>(&QTimer::start));
   refresh();
 }
 
-void SidebarContentModel::scheduleRefresh() { refreshTimer_.start(); }
-
 void SidebarContentModel::refresh() {
+  recounts_.supersede();
+  if (viewContext_) store_ = readStore(*viewContext_);
+  publish();
+}
+
+SidebarContentModel::StoreContent SidebarContentModel::readStore(ManagedObjectContext& context) {
+  return {ShellStore::sidebarCounts(context), ShellStore::smartCollectionRows(context)};
+}
+
+void SidebarContentModel::recount() {
+  // Made here, used and destroyed by the worker.
+  std::shared_ptr<ManagedObjectContext> reader = viewContext_->newBackgroundContext();
+  reader->moveToThread(nullptr);
+  recounts_.run(
+      [reader] {
+        reader->moveToThread(QThread::currentThread());
+        return readStore(*reader);
+      },
+      [this](StoreContent read) {
+        store_ = std::move(read);
+        publish();
+      });
+}
+
+void SidebarContentModel::publish() {
   SidebarContent content;
-  if (viewContext_) {
-    content.counts = ShellStore::sidebarCounts(*viewContext_);
-    content.smartCollections = ShellStore::smartCollectionRows(*viewContext_);
-  }
+  content.counts = store_.counts;
+  content.smartCollections = store_.smartCollections;
   content.newlyAddedCount =
       int(defaults_.get<QStringList>(AppSettingsKeys::kCatalogNewlyAddedSetNumbers).value_or(QStringList{}).size());
   content.themes = sidebarThemes(sidebar_->themeTree());

@@ -1,13 +1,15 @@
 #include "Views/Minifigs/MinifigCollectionListModel.h"
 
+#include "Concurrency/BackgroundWork.h"
 #include "Localization.h"
 
 namespace pellworth {
 
 void MinifigCollectionListModel::setEntries(QList<Entry> entries) {
   beginResetModel();
-  entries_ = std::move(entries);
+  entries_.swap(entries);
   endResetModel();
+  releaseInBackground(std::move(entries));
 }
 
 int MinifigCollectionListModel::rowCount(const QModelIndex& parent) const {
