@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -46,6 +47,25 @@ constexpr int kSettleLimitMs = 5000;
 constexpr int kQuietTurns = 3;
 constexpr int kTurnMs = 5;
 constexpr int kMinimumTextHeight = 8;
+// The placement fits a window again within 50 ms of the window manager's framing it.
+constexpr qint64 kFramedFitMs = 100;
+// When the tour first saw a window framed.
+constexpr char kFramedAt[] = "pellworth.tour.framedAt";
+
+// A window the window manager has still to frame, or framed too short a time ago for the placement
+// to have fitted it again: its place on the screen is not yet its own.
+bool isBeingPlaced(QWidget* window) {
+  const Qt::WindowType type = window->windowType();
+  if (!window->isVisible() || (window->windowFlags() & Qt::FramelessWindowHint) ||
+      !(type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
+    return false;
+  if (window->frameGeometry() == window->geometry()) return true;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (const QVariant framedAt = window->property(kFramedAt); framedAt.isValid())
+    return now - framedAt.toLongLong() < kFramedFitMs;
+  window->setProperty(kFramedAt, now);
+  return true;
+}
 
 // A rectangle of `window` in the pixels of its picture.
 QRect inPixels(const QRect& rect, const QWidget* window) {
@@ -233,8 +253,9 @@ void ScreenshotTour::settle(int minimumMs) {
     turn.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<QThreadPool*> pools = sharedPools();
+    const QWidgetList windows = QApplication::topLevelWidgets();
     const bool working =
-        ImageCacheService::shared().isWorking() ||
+        std::any_of(windows.begin(), windows.end(), isBeingPlaced) || ImageCacheService::shared().isWorking() ||
         std::any_of(pools.begin(), pools.end(), [](QThreadPool* pool) { return pool->activeThreadCount() > 0; });
     quiet = working ? 0 : quiet + 1;
     if (quiet >= kQuietTurns && clock.elapsed() >= minimumMs) return;
