@@ -61,7 +61,9 @@ class ScreenWatch final : public QObject {
   static constexpr char kName[] = "pellworth.screenWatch";
 
   explicit ScreenWatch(QWidget* window)
-      : QObject(window), window_(window), framed_((window->windowFlags() & Qt::FramelessWindowHint) || isFramed(window)) {
+      : QObject(window),
+        window_(window),
+        framed_((window->windowFlags() & Qt::FramelessWindowHint) || isFramed(window)) {
     setObjectName(QString::fromLatin1(kName));
     window->installEventFilter(this);
     timer_.setInterval(50);
@@ -80,15 +82,12 @@ class ScreenWatch final : public QObject {
         if (!framed_ && !timer_.isActive()) timer_.start();
         break;
       case QEvent::Move:
-      case QEvent::Paint:
-        lookForFrame();
-        break;
+      case QEvent::Paint: lookForFrame(); break;
       case QEvent::Resize:
         lookForFrame();
         if (!event->spontaneous() && grewToLeastSize(*static_cast<QResizeEvent*>(event))) keepInsideSoon();
         break;
-      default:
-        break;
+      default: break;
     }
     return false;
   }

@@ -190,9 +190,7 @@ TEST(WindowPlacement, AWindowThatGrowsAfterItShowsIsKeptInsideTheScreen) {
     ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window.get())) << c.name;
     ASSERT_TRUE(available.contains(frameOf(window.get()))) << c.name;
     c.grow(window.get(), content);
-    const auto grown = [&] {
-      return window->width() >= c.least.width() && window->height() >= c.least.height();
-    };
+    const auto grown = [&] { return window->width() >= c.least.width() && window->height() >= c.least.height(); };
     ASSERT_TRUE(QTest::qWaitFor(grown, 500)) << c.name;
     EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(frameOf(window.get())); }, 500))
         << c.name << ": " << frameOf(window.get()).bottom() << " / " << frameOf(window.get()).right();
