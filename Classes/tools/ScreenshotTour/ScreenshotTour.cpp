@@ -217,6 +217,25 @@ QJsonArray tableCuts(QWidget* window) {
 
 }  // namespace
 
+// The columns of names a window's tables draw narrower than their content (elided), each as
+// "<view>: <column>".
+QJsonArray elidedNames(QWidget* window) {
+  QJsonArray elided;
+  for (QTableView* table : window->findChildren<QTableView*>()) {
+    const FittedColumns* fitted = FittedColumns::of(table);
+    if (!table->isVisibleTo(window) || fitted == nullptr || table->model() == nullptr) continue;
+    const QHeaderView* header = table->horizontalHeader();
+    for (int section = 0; section < std::min<int>(header->count(), fitted->columns().size()); ++section) {
+      if (!fitted->columns()[section].elides || header->isSectionHidden(section) ||
+          header->sectionSize(section) >= fitted->contentWidth(section))
+        continue;
+      elided.append(QStringLiteral("%1: %2").arg(QString::fromLatin1(table->parentWidget()->metaObject()->className()),
+                                                 table->model()->headerData(section, Qt::Horizontal).toString()));
+    }
+  }
+  return elided;
+}
+
 ScreenshotTour::ScreenshotTour(TolvanMacApp& app, TourCatalogService& catalogService, QString outputFolder,
                                QString appearance)
     : app_(app),
@@ -315,6 +334,7 @@ bool ScreenshotTour::save(const QString& picture, QWidget* window) {
                     {QStringLiteral("screen"), geometryObject(window->screen()->availableGeometry())},
                     {QStringLiteral("texts"), texts}};
   entry.insert(QStringLiteral("tableCut"), tableCuts(window));
+  entry.insert(QStringLiteral("elidedNames"), elidedNames(window));
   if (auto* main = qobject_cast<MainWindow*>(window)) entry.insert(QStringLiteral("cut"), detailColumnCuts(main));
   pictures_.append(entry);
   // Only a main window the tour sized to a picture's size may reach past the screen.
