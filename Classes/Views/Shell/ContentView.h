@@ -34,8 +34,8 @@ class ContentView : public QWidget {
   ContentViewModel* model() const { return model_; }
   QSplitter* splitter() const { return splitter_; }
   // The widths the sidebar and the content column open with: the content column at its widest,
-  // where the collection table's columns show whole with a long theme ("Ultimate Collector
-  // Series"); their ideal widths come to more than that.
+  // where the collection table's columns show whole with long names; their ideal widths come to
+  // more than that.
   static constexpr int kSidebarWidth = 220;
   static constexpr int kContentWidth = 800;
   static constexpr int kContentMinimumWidth = 300;
