@@ -38,12 +38,10 @@ bool isFramed(const QWidget* window) {
 QScreen* screenOf(const QWidget* window) { return screenOf(window, window->geometry()); }
 
 // Moves `window` inside the available area of its screen at the size it has, smaller only where it
-// is larger than that area; a size it asked for before its frame was known grows with it.
+// is larger than that area.
 void keepInside(QWidget* window) {
   QScreen* target = screenOf(window);
   if (target == nullptr) return;
-  if (const QSize wanted = window->property(kWantedSize).toSize(); wanted.isValid())
-    window->setProperty(kWantedSize, wanted.expandedTo(window->size()));
   const QRect inner = fitted(window->geometry(), frameMargins(window), target->availableGeometry());
   if (inner != window->geometry()) window->setGeometry(inner);
 }
