@@ -34,9 +34,10 @@ class ContentView : public QWidget {
   ContentViewModel* model() const { return model_; }
   QSplitter* splitter() const { return splitter_; }
   // The widths the sidebar and the content column open with: the content column at its widest,
-  // which its catalog table's columns need (their ideal widths come to more than that).
+  // where the collection table's columns show whole with long names; their ideal widths come to
+  // more than that.
   static constexpr int kSidebarWidth = 220;
-  static constexpr int kContentWidth = 700;
+  static constexpr int kContentWidth = 800;
   static constexpr int kContentMinimumWidth = 300;
   // The least width of the detail column, to which its pages lay out: with the sidebar and the
   // content column at theirs, the three fit a screen of 800 points (1600 pixels at scale 2).

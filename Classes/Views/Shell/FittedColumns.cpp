@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 
 #include <algorithm>
@@ -18,6 +20,25 @@ class ColumnHeader : public QHeaderView {
   ColumnHeader() : QHeaderView(Qt::Horizontal) {}
   int titleWidth(int section) const {
     return std::clamp(sectionSizeFromContents(section).width(), minimumSectionSize(), maximumSectionSize());
+  }
+
+ protected:
+  // Qt leaves room for the sort indicator beside every title; only the sorted column draws it.
+  QSize sectionSizeFromContents(int section) const override {
+    QSize size = QHeaderView::sectionSizeFromContents(section);
+    if (isSortIndicatorShown() && section != sortIndicatorSection()) size.rwidth() -= sortIndicatorRoom();
+    return size;
+  }
+
+ private:
+  int sortIndicatorRoom() const {
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.fontMetrics = fontMetrics();
+    option.text = QStringLiteral("M");
+    const int without = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width();
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width() - without;
   }
 };
 
@@ -37,6 +58,8 @@ FittedColumns::FittedColumns(QTableView* table, QList<Column> columns)
   // Sections a model adds later (an empty model has none) start at their ideal width too.
   connect(header, &QHeaderView::sectionCountChanged, this, [this](int oldCount, int) { applyColumnWidths(oldCount); });
   connect(header, &QHeaderView::sectionResized, this, &FittedColumns::keepMinimumWidth);
+  // The sorted column's title takes the indicator's room too.
+  connect(header, &QHeaderView::sortIndicatorChanged, this, &FittedColumns::requestFit);
   // New rows bring new contents, and so do rows whose data comes later (a theme's name, the owned
   // mark, a price).
   if (QAbstractItemModel* model = table->model()) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVariant>
@@ -34,47 +35,95 @@ bool isFramed(const QWidget* window) {
   return window->testAttribute(Qt::WA_WState_Created) && window->frameGeometry() != window->geometry();
 }
 
-// Fits its window to the screen again once the window manager has framed it, which happens after
-// the window is shown, when the window manager gets to it. Qt learns the frame without an event
-// to the window, so the watch looks at each move, resize and paint and, for two seconds after the
-// window shows, every 50 ms.
-class FrameWatch final : public QObject {
- public:
-  static constexpr char kName[] = "pellworth.frameWatch";
+QScreen* screenOf(const QWidget* window) { return screenOf(window, window->geometry()); }
 
-  explicit FrameWatch(QWidget* window) : QObject(window), window_(window) {
+// Moves `window` inside the available area of its screen at the size it has, smaller only where it
+// is larger than that area.
+void keepInside(QWidget* window) {
+  QScreen* target = screenOf(window);
+  if (target == nullptr) return;
+  const QRect inner = fitted(window->geometry(), frameMargins(window), target->availableGeometry());
+  if (inner != window->geometry()) window->setGeometry(inner);
+}
+
+// Keeps its window inside the screen after it was placed, for as long as the window lives:
+// - fits it to the screen again once the window manager has framed it, which happens after the
+//   window is shown, when the window manager gets to it. Qt learns the frame without an event to
+//   the window, so the watch looks at each move, resize and paint and, for two seconds after the
+//   window shows (or after the watch is made, for a window already shown), every 50 ms;
+// - moves it back inside (and shrinks it to the screen, where it is larger) when its content grows
+//   it past the screen's edge: its layout's least size grows as the content fills in. Resizes by
+//   the window manager, the user's own, are left as they are.
+class ScreenWatch final : public QObject {
+ public:
+  static constexpr char kName[] = "pellworth.screenWatch";
+
+  explicit ScreenWatch(QWidget* window)
+      : QObject(window),
+        window_(window),
+        framed_((window->windowFlags() & Qt::FramelessWindowHint) || isFramed(window)) {
     setObjectName(QString::fromLatin1(kName));
     window->installEventFilter(this);
     timer_.setInterval(50);
     connect(&timer_, &QTimer::timeout, this, [this] {
-      if (++ticks_ > 40) return finish(false);
-      look();
+      if (++ticks_ > 40) return timer_.stop();
+      lookForFrame();
     });
+    if (!framed_ && window->isVisible()) timer_.start();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != window_) return false;
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Show && !timer_.isActive()) timer_.start();
-    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint) look();
+    switch (event->type()) {
+      case QEvent::Show:
+        if (!framed_ && !timer_.isActive()) timer_.start();
+        break;
+      case QEvent::Move:
+      case QEvent::Paint: lookForFrame(); break;
+      case QEvent::Resize:
+        lookForFrame();
+        if (!event->spontaneous() && grewToLeastSize(*static_cast<QResizeEvent*>(event))) keepInsideSoon();
+        break;
+      default: break;
+    }
     return false;
   }
 
  private:
-  void look() {
-    if (window_->isVisible() && isFramed(window_)) finish(true);
-  }
-  void finish(bool framed) {
+  void lookForFrame() {
+    if (framed_ || !window_->isVisible() || !isFramed(window_)) return;
+    framed_ = true;
     timer_.stop();
-    window_->removeEventFilter(this);
-    deleteLater();
-    if (framed) fitToScreen(window_);
+    fitToScreen(window_);
+  }
+  // What a window's content filling in does: its layout's least size grows and pushes the window's
+  // size up with it. A size asked for is the asker's to fit.
+  bool grewToLeastSize(const QResizeEvent& resize) const {
+    const QSize size = resize.size();
+    const QSize old = resize.oldSize();
+    const QSize least = window_->minimumSize();
+    return (size.width() > old.width() && size.width() == least.width()) ||
+           (size.height() > old.height() && size.height() == least.height());
+  }
+  // Not from within the resize: a layout growing the window is still at work.
+  void keepInsideSoon() {
+    if (fitting_) return;
+    fitting_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          fitting_ = false;
+          if (window_->isVisible()) keepInside(window_);
+        },
+        Qt::QueuedConnection);
   }
 
   QWidget* window_;
   QTimer timer_;
   int ticks_ = 0;
+  bool framed_;
+  bool fitting_ = false;
 };
 
 }  // namespace
@@ -113,7 +162,7 @@ QMargins frameMargins(const QWidget* window) {
 // the screen; so would a default size on a small screen or at a large scale, and a window placed by
 // its inner area alone would have its title bar above the screen.
 void fitToScreen(QWidget* window) {
-  QScreen* target = screenOf(window, window->geometry());
+  QScreen* target = screenOf(window);
   if (target == nullptr) return;
   // Until the frame is known the window gives up room for a typical frame; once it is known, the
   // window takes back what the real frame leaves of the size it asked for.
@@ -127,9 +176,8 @@ void fitToScreen(QWidget* window) {
       fitted(QRect(window->geometry().topLeft(), wanted), frameMargins(window), target->availableGeometry());
   if (inner != window->geometry()) window->setGeometry(inner);
   window->setProperty(kWantedSize, framed ? QVariant() : QVariant(wanted));
-  if (!framed && !(window->windowFlags() & Qt::FramelessWindowHint) &&
-      window->findChild<QObject*>(QString::fromLatin1(FrameWatch::kName), Qt::FindDirectChildrenOnly) == nullptr)
-    new FrameWatch(window);
+  if (window->findChild<QObject*>(QString::fromLatin1(ScreenWatch::kName), Qt::FindDirectChildrenOnly) == nullptr)
+    new ScreenWatch(window);
 }
 
 void placeOver(QWidget* window, const QWidget* origin) {

@@ -28,7 +28,8 @@ QMargins frameMargins(const QWidget* window);
 
 // Moves and shrinks `window`, frame included, into the available area of the screen it stands on.
 // Until the window manager has framed it the frame is taken as typical, and once the frame is
-// known the window is fitted again, from the size it asked for.
+// known the window is fitted again, from the size it asked for. From then on, a window its content
+// grows past the screen's edge is moved back inside.
 void fitToScreen(QWidget* window);
 
 // Places a window that is about to open centred on the window it came from (`origin`: by default

@@ -302,6 +302,26 @@ TEST(SetListTable, TrailingColumnsGiveWayBeforeAShortColumnIsCut) {
   EXPECT_EQ(shown.width(2), 200);
 }
 
+// Only the sorted column's title makes room for the sort indicator: Qt leaves that room beside every
+// title, and columns whose titles are wider than their values took it from the names (the
+// collection table's year, pieces, condition and value, 80 points in all).
+TEST(SetListTable, OnlyTheSortedColumnsTitleMakesRoomForTheSortIndicator) {
+  ShownTable shown;
+  shown.model.setHorizontalHeaderLabels(
+      {QString(), QStringLiteral("A number's long title"), QStringLiteral("Name"), QStringLiteral("Theme")});
+  SetListTable& table = shown.table;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  const auto sortBy = [&](std::optional<int> section) {
+    table.setSortIndicator(section ? SetListTable::SortIndicator{{*section, Qt::AscendingOrder}} : std::nullopt);
+    QCoreApplication::processEvents();
+    return table.horizontalHeader()->sectionSize(1);
+  };
+  const int unsorted = sortBy(std::nullopt);
+  EXPECT_EQ(sortBy(2), unsorted);
+  EXPECT_GT(sortBy(1), unsorted);
+  EXPECT_EQ(sortBy(2), unsorted);
+}
+
 // Rows that arrive later (a load that finishes after the table is shown) and data that changes in a
 // row (the owned mark, a price), shown or hidden, size the columns again.
 TEST(SetListTable, NewRowsAndNewDataResizeTheColumnsToTheirContent) {

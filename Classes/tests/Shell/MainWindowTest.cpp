@@ -246,18 +246,21 @@ TEST(MainWindow, ASmallerWindowLeavesTheSidebarsWidthAlone) {
 
 // The content column gets its ideal width and the detail column the rest, rather than the detail
 // column taking what the window gained while it was laid out; on a narrow window the content column
-// gives way first.
+// gives way first. The list kept to 700 points beside an empty detail column of 900 and elided its
+// table's theme names.
 TEST(MainWindow, TheColumnsOpenAtTheirWidths) {
   struct Case {
     int columns;
     QList<int> expected;
   };
+  constexpr int kDetail = ContentView::kDetailMinimumWidth;
   for (const Case& c : {
-           Case{1196, {220, 700, 276}},  // the default size: the set table's columns fit
-           Case{792, {220, 422, 150}},   // a small screen: the content column narrows
-           Case{600, {220, 300, 80}},    // not below its minimum
+           Case{1590, {220, 800, 570}},      // as wide as a large screen: the table's columns whole
+           Case{1196, {220, 716, kDetail}},  // the default size: the detail column at its least
+           Case{792, {220, 312, kDetail}},   // a small screen: the content column narrows
+           Case{700, {220, 300, 180}},       // not below its minimum
        }) {
-    EXPECT_EQ(ContentView::openingColumnWidths(c.columns, 150), c.expected) << c.columns;
+    EXPECT_EQ(ContentView::openingColumnWidths(c.columns, kDetail), c.expected) << c.columns;
   }
 
   test::ShellFixture fixture;

@@ -7,7 +7,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace pellworth {
@@ -145,6 +147,65 @@ TEST(WindowPlacement, AWindowThatGrowsToItsLayoutStillFitsTheScreen) {
   // Its frame as it was taken before the window was framed.
   const QRect frame = window->geometry().marginsAdded(WindowPlacement::kTypicalFrame);
   EXPECT_TRUE(available.contains(frame)) << frame.y() << " + " << frame.height();
+}
+
+QRect frameOf(const QWidget* window) { return window->geometry().marginsAdded(WindowPlacement::frameMargins(window)); }
+
+// A window that grows after it was placed and shown (its content fills in and its layout's least
+// size grows) is moved back inside the screen, frame and all; placed near the screen's corner, it
+// grew past the edges. A resize by the window manager (the user dragging an edge) stays as the
+// user made it.
+TEST(WindowPlacement, AWindowThatGrowsAfterItShowsIsKeptInsideTheScreen) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget origin;
+  origin.setGeometry(QRect(available.bottomRight() - QPoint(400, 300), QSize(400, 300)));
+  origin.show();
+  origin.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&origin));
+  const QSize tall(100, available.height() * 3 / 4);
+  const QSize wide(available.width() * 3 / 4, 50);
+  struct Case {
+    const char* name;
+    std::function<void(QWidget* window, QWidget* content)> grow;
+    QSize least;  // what the window has grown to at least
+  };
+  for (const Case& c : {
+           Case{"its layout grows taller", [&](QWidget*, QWidget* content) { content->setMinimumSize(tall); }, tall},
+           Case{"its layout grows wider", [&](QWidget*, QWidget* content) { content->setMinimumSize(wide); }, wide},
+           Case{"its layout grows both ways",
+                [&](QWidget*, QWidget* content) { content->setMinimumSize(tall.expandedTo(wide)); },
+                tall.expandedTo(wide)},
+       }) {
+    WindowManager manager;
+    manager.setDefaultSize(QStringLiteral("identify"), QSize(300, 100));
+    QWidget* content = nullptr;
+    std::unique_ptr<QWidget> window(manager.openWindow(QStringLiteral("identify"), QString(), [&] {
+      auto* made = new QWidget;
+      auto* layout = new QVBoxLayout(made);
+      content = new QWidget;
+      content->setMinimumSize(50, 50);
+      layout->addWidget(content);
+      return made;
+    }));
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window.get())) << c.name;
+    ASSERT_TRUE(available.contains(frameOf(window.get()))) << c.name;
+    c.grow(window.get(), content);
+    const auto grown = [&] { return window->width() >= c.least.width() && window->height() >= c.least.height(); };
+    ASSERT_TRUE(QTest::qWaitFor(grown, 500)) << c.name;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(frameOf(window.get())); }, 500))
+        << c.name << ": " << frameOf(window.get()).bottom() << " / " << frameOf(window.get()).right();
+    EXPECT_TRUE(grown()) << c.name;
+  }
+  WindowManager manager;
+  std::unique_ptr<QWidget> window(
+      manager.openWindow(QStringLiteral("identify"), QString(), [] { return new QLabel(QStringLiteral("a")); }));
+  ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window.get()));
+  // Through its platform window, as the window manager resizes it.
+  const QRect dragged(window->geometry().topLeft(), QSize(window->width(), available.height()));
+  window->windowHandle()->setGeometry(dragged);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == dragged; }, 500));
+  QTest::qWait(50);
+  EXPECT_EQ(window->geometry(), dragged);
 }
 
 }  // namespace

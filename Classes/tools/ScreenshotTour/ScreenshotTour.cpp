@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -46,6 +47,25 @@ constexpr int kSettleLimitMs = 5000;
 constexpr int kQuietTurns = 3;
 constexpr int kTurnMs = 5;
 constexpr int kMinimumTextHeight = 8;
+// The placement fits a window again within 50 ms of the window manager's framing it.
+constexpr qint64 kFramedFitMs = 100;
+// When the tour first saw a window framed.
+constexpr char kFramedAt[] = "pellworth.tour.framedAt";
+
+// A window the window manager has still to frame, or framed too short a time ago for the placement
+// to have fitted it again: its place on the screen is not yet its own.
+bool isBeingPlaced(QWidget* window) {
+  const Qt::WindowType type = window->windowType();
+  if (!window->isVisible() || (window->windowFlags() & Qt::FramelessWindowHint) ||
+      !(type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
+    return false;
+  if (window->frameGeometry() == window->geometry()) return true;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (const QVariant framedAt = window->property(kFramedAt); framedAt.isValid())
+    return now - framedAt.toLongLong() < kFramedFitMs;
+  window->setProperty(kFramedAt, now);
+  return true;
+}
 
 // A rectangle of `window` in the pixels of its picture.
 QRect inPixels(const QRect& rect, const QWidget* window) {
@@ -197,6 +217,25 @@ QJsonArray tableCuts(QWidget* window) {
 
 }  // namespace
 
+// The columns of names a window's tables draw narrower than their content (elided), each as
+// "<view>: <column>".
+QJsonArray elidedNames(QWidget* window) {
+  QJsonArray elided;
+  for (QTableView* table : window->findChildren<QTableView*>()) {
+    const FittedColumns* fitted = FittedColumns::of(table);
+    if (!table->isVisibleTo(window) || fitted == nullptr || table->model() == nullptr) continue;
+    const QHeaderView* header = table->horizontalHeader();
+    for (int section = 0; section < std::min<int>(header->count(), fitted->columns().size()); ++section) {
+      if (!fitted->columns()[section].elides || header->isSectionHidden(section) ||
+          header->sectionSize(section) >= fitted->contentWidth(section))
+        continue;
+      elided.append(QStringLiteral("%1: %2").arg(QString::fromLatin1(table->parentWidget()->metaObject()->className()),
+                                                 table->model()->headerData(section, Qt::Horizontal).toString()));
+    }
+  }
+  return elided;
+}
+
 ScreenshotTour::ScreenshotTour(TolvanMacApp& app, TourCatalogService& catalogService, QString outputFolder,
                                QString appearance)
     : app_(app),
@@ -233,8 +272,9 @@ void ScreenshotTour::settle(int minimumMs) {
     turn.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<QThreadPool*> pools = sharedPools();
+    const QWidgetList windows = QApplication::topLevelWidgets();
     const bool working =
-        ImageCacheService::shared().isWorking() ||
+        std::any_of(windows.begin(), windows.end(), isBeingPlaced) || ImageCacheService::shared().isWorking() ||
         std::any_of(pools.begin(), pools.end(), [](QThreadPool* pool) { return pool->activeThreadCount() > 0; });
     quiet = working ? 0 : quiet + 1;
     if (quiet >= kQuietTurns && clock.elapsed() >= minimumMs) return;
@@ -294,6 +334,7 @@ bool ScreenshotTour::save(const QString& picture, QWidget* window) {
                     {QStringLiteral("screen"), geometryObject(window->screen()->availableGeometry())},
                     {QStringLiteral("texts"), texts}};
   entry.insert(QStringLiteral("tableCut"), tableCuts(window));
+  entry.insert(QStringLiteral("elidedNames"), elidedNames(window));
   if (auto* main = qobject_cast<MainWindow*>(window)) entry.insert(QStringLiteral("cut"), detailColumnCuts(main));
   pictures_.append(entry);
   // Only a main window the tour sized to a picture's size may reach past the screen.

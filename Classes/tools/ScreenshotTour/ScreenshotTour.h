@@ -51,7 +51,8 @@ class ScreenshotTour {
   // From now on the main window keeps the size and place it opened with.
   void leaveMainWindowAsPlaced() { mainWindowAsPlaced_ = true; }
   void select(const SidebarItem& item);
-  // Lets queued work, background loads and animations finish, for at least `minimumMs`.
+  // Lets queued work, background loads and animations finish, and the window manager frame the
+  // windows shown (and the placement fit them again), for at least `minimumMs`.
   void settle(int minimumMs = 0);
 
   static constexpr QSize kMainWindowSize{1600, 1000};

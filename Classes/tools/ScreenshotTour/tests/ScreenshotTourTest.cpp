@@ -262,6 +262,27 @@ TEST_F(ScreenshotTour, NoColumnOfATableIsCut) {
   }
 }
 
+// A main window of its default width (1200) or as wide as a screen of 1600 x 1000 has the room for
+// the lists' columns whole: the collection's table elided its theme names beside an empty detail
+// column.
+TEST_F(ScreenshotTour, TheMainWindowsListsElideNoNamesWhereTheyHaveTheRoom) {
+  for (const TourRun& run : runs_) {
+    if (run.appearance.endsWith(QLatin1String("-scale2"))) continue;
+    SCOPED_TRACE(run.appearance.toStdString());
+    int checked = 0;
+    for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
+      const QString file = entry[QStringLiteral("file")].toString();
+      if (!QStringList{"collection-list.png", "catalog-list.png", "collection-list-1200x800.png"}.contains(file))
+        continue;
+      ++checked;
+      QStringList elided;
+      for (const auto& name : entry[QStringLiteral("elidedNames")].toArray()) elided << name.toString();
+      EXPECT_TRUE(elided.isEmpty()) << file.toStdString() << ":\n" << elided.join('\n').toStdString();
+    }
+    EXPECT_EQ(checked, 3);
+  }
+}
+
 // Every secondary window, at scale 2 too, opens inside the screen's available area, and so does
 // the main window where it fills the screen at scale 2.
 TEST_F(ScreenshotTour, EveryWindowLiesInsideTheScreen) {
