@@ -53,6 +53,8 @@ QScrollArea* chipScroller(FilterChipStrip* strip, int height) {
   scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller->setWidgetResizable(true);
   scroller->setWidget(strip);
+  // The scroll area fills what it holds; the strip shows what the scroll area shows behind it.
+  strip->setAutoFillBackground(false);
   scroller->setFixedHeight(height);
   QObject::connect(strip, &FilterChipStrip::focusMoved, scroller, [scroller](const QRect& chip) {
     scroller->ensureVisible(chip.center().x(), chip.center().y(), chip.width() / 2 + FilterChipStrip::kSpacing, 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -34,6 +35,15 @@ QStringList manyCategories(const QString& prefix, int count) {
   return result;
 }
 
+// A page that paints its own ground, as a tab page does, not its palette's window colour.
+class PaintedPage : public QWidget {
+ public:
+  static inline const QColor kGround = QColor(0xC0, 0x30, 0xA0);
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kGround); }
+};
+
 class PartsControlsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -51,7 +61,7 @@ class PartsControlsTest : public testing::Test {
     showCategoryChips(strip_, shown_, categories, selected);
   }
 
-  QWidget window_;
+  PaintedPage window_;
   QStringList shown_;
   FilterChipStrip* strip_ = nullptr;
   QToolButton* clear_ = nullptr;
@@ -115,4 +125,16 @@ TEST_F(PartsControlsTest, TheFocusedChipScrollsIntoView) {
     EXPECT_TRUE(shown(strip_->focusedCard())) << strip_->focusedCard();
   }
   EXPECT_GT(scroller->horizontalScrollBar()->value(), 0);
+}
+
+// The chip row shows the page it stands on between and around its chips.
+TEST_F(PartsControlsTest, TheRowShowsThePageBehindItsChips) {
+  show({QStringLiteral("Bricks"), QStringLiteral("Plates")}, {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip_->width() > strip_->cardRect(1).right(); }, 5000));
+  const QImage page = window_.grab().toImage();
+  const auto at = [&](const QPoint& inStrip) { return page.pixelColor(strip_->mapTo(&window_, inStrip)); };
+  const QRect first = strip_->cardRect(0);
+  EXPECT_EQ(at(QPoint(first.right() + 2, first.center().y())), PaintedPage::kGround) << "between two chips";
+  EXPECT_EQ(at(QPoint(first.center().x(), 1)), PaintedPage::kGround) << "above the chips";
+  EXPECT_EQ(at(QPoint(strip_->width() - 2, first.center().y())), PaintedPage::kGround) << "after the last chip";
 }
