@@ -108,16 +108,17 @@ const QList<QRect>& FilterChipStrip::rects() const {
 }
 
 QSize FilterChipStrip::sizeHint() const {
-  const QList<QRect> rects = rectsFor(0);
   QRect bounds;
-  for (const QRect& rect : rects) bounds |= rect;
-  // Wrapped, the strip is as narrow as its widest chip.
-  if (wrapping_) {
-    int widest = 0;
-    for (const QSize& size : sizes_) widest = std::max(widest, size.width());
-    return {widest, bounds.height()};
-  }
-  return {bounds.width(), bounds.height()};
+  for (const QRect& rect : chipRects(sizes_, 0, kSpacing)) bounds |= rect;
+  return bounds.size();
+}
+
+// Wrapped, the strip can be as narrow as its widest chip.
+QSize FilterChipStrip::minimumSizeHint() const {
+  if (!wrapping_) return sizeHint();
+  int widest = 0;
+  for (const QSize& size : sizes_) widest = std::max(widest, size.width());
+  return {widest, heightForWidth(widest)};
 }
 
 int FilterChipStrip::heightForWidth(int width) const {

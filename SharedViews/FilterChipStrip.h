@@ -51,7 +51,7 @@ class FilterChipStrip : public DrawnCardsWidget {
   std::optional<bool> isCardChecked(int index) const override { return isSelected(index); }
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return wrapping_; }
   int heightForWidth(int width) const override;
 
