@@ -48,6 +48,10 @@ class CardAccessible : public QAccessibleInterface, public QAccessibleActionInte
     if (!isValid()) return state;
     state.focusable = true;
     state.focused = cards_->hasFocus() && cards_->focusedCard() == index_;
+    if (const std::optional<bool> checked = cards_->isCardChecked(index_)) {
+      state.checkable = true;
+      state.checked = *checked;
+    }
     if (cards_->visibleRegion().intersected(cards_->cardRect(index_)).isEmpty()) {
       state.invisible = true;
       state.offscreen = true;
@@ -114,7 +118,7 @@ QAccessibleInterface* cardsFactory(const QString&, QObject* object) {
 }  // namespace
 
 DrawnCardsWidget::DrawnCardsWidget(QWidget* parent, ImageCacheService* images)
-    : QWidget(parent), images_(images ? images : &ImageCacheService::shared()) {
+    : QWidget(parent), images_(images) {
   static const bool accessible = [] {
     QAccessible::installFactory(cardsFactory);
     return true;
@@ -147,6 +151,7 @@ ImageLoader& DrawnCardsWidget::loaderFor(int index) {
   std::unique_ptr<ImageLoader>& loader = loaders_[std::size_t(index)];
   if (loader) return *loader;
   loader = std::make_unique<ImageLoader>();
+  if (!images_) images_ = &ImageCacheService::shared();
   const PictureSource source = pictureSource(index);
   if (source.url) {
     const QString url = *source.url;

@@ -42,6 +42,8 @@ class DrawnCardsWidget : public QWidget {
   // What a screen reader says of a card.
   virtual QString cardName(int index) const = 0;
   virtual QString cardDescription(int index) const = 0;
+  // Whether a card that toggles is on; none for a card that only acts.
+  virtual std::optional<bool> isCardChecked(int) const { return std::nullopt; }
   // Activates a card as a click on it does.
   void pressCard(int index);
 
@@ -73,6 +75,7 @@ class DrawnCardsWidget : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // The shared cache unless one was given, taken when a first picture is asked for.
   ImageCacheService* images_;
   // One per card, made when the card is first drawn.
   std::vector<std::unique_ptr<ImageLoader>> loaders_;

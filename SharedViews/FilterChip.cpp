@@ -71,55 +71,77 @@ ColorFilterChip::ColorFilterChip(const QString& hexCode, const QString& name, bo
 
 void ColorFilterChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF swatch(2, 2, 20, 20);
-  paintColorSwatch(painter, swatch, hexCode_, isTransparent_, false);
-  // The ring is always drawn, clear when unselected, so selecting never moves anything.
-  const qreal ring = 2.5;
-  painter.setPen(
-      QPen(isSelected() ? accentColor() : QColor(Qt::transparent), ring, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawEllipse(swatch.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+  paintColorChip(painter, QRectF(rect()), hexCode_, isTransparent_, isSelected());
 }
 
-bool ColorFilterChip::hitButton(const QPoint& pos) const {
-  QPainterPath circle;
-  circle.addEllipse(QRectF(rect()));
-  return circle.contains(QPointF(pos) + QPointF(0.5, 0.5));
-}
+bool ColorFilterChip::hitButton(const QPoint& pos) const { return colorChipHit(rect(), pos); }
 
 CategoryFilterChip::CategoryFilterChip(const QString& name, bool isSelected, Action action, Action longPressAction,
                                        QWidget* parent)
     : FilterChipBase(isSelected, std::move(action), std::move(longPressAction), parent) {
   setText(name);
   setFont(textStyleFont(TextStyle::caption));
-  // The kept layout gives the width: measuring the name again would lay it out a second time.
-  size_ = {qRound(laidOutText(name, font()).size().width()) + 16, QFontMetrics(font()).height() + 6};
+  size_ = categoryChipSize(name, font());
   setFixedSize(size_);
 }
 
 void CategoryFilterChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  paintCategoryChip(painter, QRectF(rect()), text(), font(), isSelected());
+}
+
+bool CategoryFilterChip::hitButton(const QPoint& pos) const { return categoryChipHit(rect(), pos); }
+
+void paintColorChip(QPainter& painter, const QRectF& bounds, const QString& hexCode, bool isTransparent,
+                    bool isSelected) {
+  painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF bounds(rect());
+  const QRectF swatch(bounds.topLeft() + QPointF(2, 2), QSizeF(20, 20));
+  paintColorSwatch(painter, swatch, hexCode, isTransparent, false);
+  // The ring is always drawn, clear when unselected, so selecting never moves anything.
+  const qreal ring = 2.5;
+  painter.setPen(
+      QPen(isSelected ? accentColor() : QColor(Qt::transparent), ring, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(swatch.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+  painter.restore();
+}
+
+QSize categoryChipSize(const QString& name, const QFont& font) {
+  // The kept layout gives the width: measuring the name again would lay it out a second time.
+  return {qRound(laidOutText(name, font).size().width()) + 16, QFontMetrics(font).height() + 6};
+}
+
+void paintCategoryChip(QPainter& painter, const QRectF& bounds, const QString& name, const QFont& font,
+                       bool isSelected) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(font);
   const qreal radius = bounds.height() / 2;
-  QColor fill = isSelected() ? accentColor() : secondaryForeground();
-  fill.setAlphaF(isSelected() ? 0.2f : 0.1f);
+  QColor fill = isSelected ? accentColor() : secondaryForeground();
+  fill.setAlphaF(isSelected ? 0.2f : 0.1f);
   QPainterPath capsule;
   capsule.addRoundedRect(bounds, radius, radius);
   painter.fillPath(capsule, fill);
-  painter.setPen(isSelected() ? accentColor() : primaryForeground());
-  const QStaticText label = laidOutText(text(), font());
+  painter.setPen(isSelected ? accentColor() : primaryForeground());
+  const QStaticText label = laidOutText(name, font);
   painter.drawStaticText(bounds.center() - QPointF(label.size().width() / 2, label.size().height() / 2), label);
-  painter.setPen(QPen(isSelected() ? accentColor() : QColor(Qt::transparent), 1));
+  painter.setPen(QPen(isSelected ? accentColor() : QColor(Qt::transparent), 1));
   painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+  painter.restore();
 }
 
-bool CategoryFilterChip::hitButton(const QPoint& pos) const {
-  const qreal radius = height() / 2.0;
+bool colorChipHit(const QRect& bounds, const QPoint& point) {
+  QPainterPath circle;
+  circle.addEllipse(QRectF(bounds));
+  return circle.contains(QPointF(point) + QPointF(0.5, 0.5));
+}
+
+bool categoryChipHit(const QRect& bounds, const QPoint& point) {
+  const qreal radius = bounds.height() / 2.0;
   QPainterPath capsule;
-  capsule.addRoundedRect(QRectF(rect()), radius, radius);
-  return capsule.contains(QPointF(pos) + QPointF(0.5, 0.5));
+  capsule.addRoundedRect(QRectF(bounds), radius, radius);
+  return capsule.contains(QPointF(point) + QPointF(0.5, 0.5));
 }
 
 }  // namespace pellworth

@@ -5,7 +5,21 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace pellworth {
+
+// How a chip looks, drawn in `bounds` (its whole size): the chip widgets and a strip of drawn
+// chips (FilterChipStrip) draw alike. A colour chip is 24 × 24 points; a category chip is as
+// wide as its name in `font` plus its margins.
+void paintColorChip(QPainter& painter, const QRectF& bounds, const QString& hexCode, bool isTransparent,
+                    bool isSelected);
+QSize categoryChipSize(const QString& name, const QFont& font);
+void paintCategoryChip(QPainter& painter, const QRectF& bounds, const QString& name, const QFont& font,
+                       bool isSelected);
+// Whether a point hits the round colour chip or the capsule of a category chip in `bounds`.
+bool colorChipHit(const QRect& bounds, const QPoint& point);
+bool categoryChipHit(const QRect& bounds, const QPoint& point);
 
 // Shared behaviour of the filter chips: a tap runs `action`; a press held for 0.3 s
 // without moving more than 10 points runs `longPressAction` instead. The chip keeps no

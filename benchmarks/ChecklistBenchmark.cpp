@@ -12,6 +12,7 @@
 // network monitor reporting no connection. Run it where there is no network (`unshare -rn`).
 
 #include "BandedScrollBarStyle.h"
+#include "FilterChipStrip.h"
 #include "Images/ImageCacheService.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
@@ -185,23 +186,21 @@ int main(int argc, char** argv) {
     opened->show();
     return opened;
   };
-  // The rows count as painted when the window system has painted them, and the chips (which come
-  // a turn later) when the first of them has been: a grab would paint the whole window a second
-  // time beside the window's own paint.
+  // The rows count as painted when the window system has painted them, and the chips when their
+  // strip has been: a grab would paint the whole window a second time beside the window's own
+  // paint.
   benchmark::PaintsSeen paints;
   const auto rowsPainted = [&](PartsChecklistWindow& shown) {
-    if (shown.currentContent() != shown.linesView() || shown.isArrangingChips()) return false;
+    if (shown.currentContent() != shown.linesView()) return false;
     if (!paints.seen(shown.linesView()->viewport())) return false;
-    const QList<QWidget*> chips = shown.colorChips();
-    return chips.isEmpty() || paints.seen(chips.first());
+    return shown.colorChips()->cardCount() == 0 || paints.seen(shown.colorChips());
   };
   std::unique_ptr<PartsChecklistWindow> window;
-  // A step is done when the window has painted what it changed, its chips (arranged a turn
-  // later) too.
-  const auto painted = [&] { return paints.painted(window.get(), [&] { return !window->isArrangingChips(); }); };
+  // A step is done when the window has painted what it changed.
+  const auto painted = [&] { return paints.painted(window.get()); };
   // A bulk action is done once its save has ended and its counts are painted.
   const auto savedAndPainted = [&] {
-    return paints.painted(window.get(), [&] { return !window->viewModel().isSaving() && !window->isArrangingChips(); });
+    return paints.painted(window.get(), [&] { return !window->viewModel().isSaving(); });
   };
   // The application warms fonts, styles and symbols once its main window is idle, before any
   // checklist can be opened.
@@ -301,11 +300,11 @@ int main(int argc, char** argv) {
   std::printf("\nparts tab\n");
   std::unique_ptr<PartsTab> tab;
   const auto tabPainted = [&] {
-    return paints.painted(tab.get(), [&] { return !tab->viewModel().isLoading() && !tab->isArrangingChips(); });
+    return paints.painted(tab.get(), [&] { return !tab->viewModel().isLoading(); });
   };
   // The rows count as painted when the tab itself has painted its lines after the load, and the
-  // chips (which come a turn later) when the first of them has been (a grab would paint the whole
-  // tab a second time, in the load's own turn).
+  // chips when their strip has been (a grab would paint the whole tab a second time, in the
+  // load's own turn).
   qint64 tabWorst = benchmark::measureStep(
       "parts tab: shown until its rows are painted",
       [&] {
@@ -315,9 +314,9 @@ int main(int argc, char** argv) {
         tab->show();
       },
       [&] {
-        if (tab->viewModel().isLoading() || tab->isArrangingChips()) return false;
-        const QList<QWidget*> chips = tab->colorChips();
-        return paints.seen(tab->linesView()->viewport()) && (chips.isEmpty() || paints.seen(chips.first()));
+        if (tab->viewModel().isLoading()) return false;
+        return paints.seen(tab->linesView()->viewport()) &&
+               (tab->colorChips()->cardCount() == 0 || paints.seen(tab->colorChips()));
       });
   paints.restart();
   for (int group = 0; group < 3; ++group) {

@@ -64,10 +64,10 @@ QList<LegoInstructionsService::Instruction> sixBooklets(const QString&) {
   return list;
 }
 
-// Whether the parts tab has loaded its parts and made its chips (a turn after the rows).
+// Whether the parts tab has loaded its parts (and with them made its chips).
 bool partsListed(const LazyTabContent& tab) {
   auto* parts = qobject_cast<PartsTab*>(tab.content());
-  return parts && !parts->viewModel().isLoading() && !parts->isArrangingChips();
+  return parts && !parts->viewModel().isLoading();
 }
 
 }  // namespace

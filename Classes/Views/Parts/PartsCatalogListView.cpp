@@ -3,7 +3,6 @@
 #include "AppSymbol.h"
 #include "BrickImageDelegate.h"
 #include "ColorSwatch.h"
-#include "FilterChip.h"
 #include "ImagePreviewPopover.h"
 #include "LaidOutTexts.h"
 #include "Localization.h"
@@ -19,8 +18,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QSortFilterProxyModel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -138,21 +137,6 @@ class TableRows : public QSortFilterProxyModel {
   bool holdsRows_ = true;
 };
 
-QWidget* chipRow(QHBoxLayout*& layout) {
-  auto* inner = new QWidget;
-  layout = new QHBoxLayout(inner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
-  auto* scroll = new QScrollArea;
-  scroll->setWidget(inner);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedHeight(28);
-  return scroll;
-}
-
 QToolButton* symbolButton(const QString& symbol, const QString& fallback, const QString& tip) {
   auto* button = new QToolButton;
   button->setIcon(iconImage(symbol));
@@ -209,8 +193,13 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   bar->setSpacing(6);
   auto* chipRows = new QVBoxLayout;
   chipRows->setSpacing(6);
-  colorRow_ = chipRow(colorChips_);
-  categoryRow_ = chipRow(categoryChips_);
+  colorChips_ = PartsControls::colorChipStrip(
+      shownColors_, [this](int id) { model_->toggleColor(id); }, [this](int id) { model_->selectOnlyColor(id); });
+  categoryChips_ = PartsControls::categoryChipStrip(
+      shownCategories_, [this](const QString& name) { model_->toggleCategory(name); },
+      [this](const QString& name) { model_->setSelectedCategories({name}); });
+  colorRow_ = PartsControls::chipScroller(colorChips_, 28);
+  categoryRow_ = PartsControls::chipScroller(categoryChips_, 28);
   chipRows->addWidget(colorRow_);
   chipRows->addWidget(categoryRow_);
   bar->addLayout(chipRows, 1);
@@ -419,14 +408,10 @@ void PartsCatalogListView::update() {
 
 void PartsCatalogListView::rebuildChips() {
   // The chips are made again only when the offer changed; otherwise only their marks change.
-  PartsControls::showColorChips(
-      colorChips_, shownColors_, model_->availableColors(), model_->selectedColors(),
-      [this](int id) { model_->toggleColor(id); }, [this](int id) { model_->selectOnlyColor(id); });
+  PartsControls::showColorChips(colorChips_, shownColors_, model_->availableColors(), model_->selectedColors());
   colorRow_->setVisible(!model_->availableColors().isEmpty());
-  PartsControls::showCategoryChips(
-      categoryChips_, shownCategories_, model_->availableCategories(), model_->selectedCategories(),
-      [this](const QString& name) { model_->toggleCategory(name); },
-      [this](const QString& name) { model_->setSelectedCategories({name}); });
+  PartsControls::showCategoryChips(categoryChips_, shownCategories_, model_->availableCategories(),
+                                   model_->selectedCategories());
   categoryRow_->setVisible(model_->availableCategories().size() >= 2);
 }
 

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class QHBoxLayout;
 class QLineEdit;
 class QSortFilterProxyModel;
 class QStackedWidget;
@@ -18,6 +17,7 @@ class QToolButton;
 namespace pellworth {
 
 class ContentUnavailableView;
+class FilterChipStrip;
 class ImagePreviewPopover;
 class PartsBrowserTableModel;
 
@@ -67,8 +67,8 @@ class PartsCatalogListView : public QWidget {
   ContentUnavailableView* searchPanel_;
   QWidget* results_;
   QWidget* filterBar_;
-  QHBoxLayout* colorChips_;
-  QHBoxLayout* categoryChips_;
+  FilterChipStrip* colorChips_;
+  FilterChipStrip* categoryChips_;
   QList<PartColorInfo> shownColors_;
   QStringList shownCategories_;
   QWidget* colorRow_;

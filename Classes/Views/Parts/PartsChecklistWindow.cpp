@@ -3,7 +3,6 @@
 #include "AppSymbol.h"
 #include "BrickImage.h"
 #include "CompletionRing.h"
-#include "FilterChip.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
@@ -32,9 +31,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,8 +58,6 @@ QLabel* symbolLabel(const QString& symbol) {
 
 QString colorStyle(const QColor& colour) { return QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)); }
 
-constexpr int kChipsAfterLoadMs = 1;
-
 }  // namespace
 
 PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewModel> model, UserDefaults& defaults,
@@ -83,24 +80,7 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   layout->addWidget(PartsControls::divider());
   layout->addWidget(makeContentArea(), 1);
 
-  // Short waits, not zero ones: a zero wait's call is posted and runs with the paint the turn
-  // before it posted, so the work would still share one frame.
-  rowsLater_.setSingleShot(true);
-  rowsLater_.setInterval(kChipsAfterLoadMs);
-  connect(&rowsLater_, &QTimer::timeout, this, [this] {
-    chipsLater_.start();
-    content_->setCurrentWidget(lines_);
-  });
-  chipsLater_.setSingleShot(true);
-  chipsLater_.setInterval(kChipsAfterLoadMs);
-  // Nothing changed the offer since the load ended: any change refreshes the chips at once.
-  connect(&chipsLater_, &QTimer::timeout, this, [this] { refreshChips(std::exchange(loadedCategories_, {})); });
-  connect(model_.get(), &PartsChecklistViewModel::loadingChanged, this, [this](bool loading) {
-    if (loading)
-      refresh();
-    else
-      refreshAfterLoad();
-  });
+  connect(model_.get(), &PartsChecklistViewModel::loadingChanged, this, &PartsChecklistWindow::refresh);
   // The lines of a load arrive before its counts; the end of the load refreshes everything once.
   connect(model_.get(), &PartsChecklistViewModel::itemsChanged, this, [this] {
     itemPositions_.clear();
@@ -299,9 +279,15 @@ QWidget* PartsChecklistWindow::makeChipRows() {
   auto* layout = new QVBoxLayout(rows);
   layout->setContentsMargins(16, 6, 16, 6);
   layout->setSpacing(6);
-  layout->addWidget(chipRow(QStringLiteral("detail.parts.colors"), colorChipRow_, clearColors_));
+  PartsChecklistViewModel* model = model_.get();
+  colorChips_ = colorChipStrip(
+      shownColors_, [model](int id) { model->toggleColor(id); }, [model](int id) { model->selectOnlyColor(id); });
+  layout->addWidget(chipRow(QStringLiteral("detail.parts.colors"), colorChips_, clearColors_));
   connect(clearColors_, &QToolButton::clicked, this, [this] { model_->setSelectedColors({}); });
-  categoryRow_ = chipRow(QStringLiteral("detail.parts.category"), categoryChipRow_, clearCategories_);
+  categoryChips_ = categoryChipStrip(
+      shownCategories_, [model](const QString& c) { model->toggleCategory(c); },
+      [model](const QString& c) { model->selectOnlyCategory(c); });
+  categoryRow_ = chipRow(QStringLiteral("detail.parts.category"), categoryChips_, clearCategories_);
   connect(clearCategories_, &QToolButton::clicked, this, [this] { model_->setSelectedCategories({}); });
   layout->addWidget(categoryRow_);
   return rows;
@@ -357,17 +343,6 @@ QWidget* PartsChecklistWindow::makeContentArea() {
 
 // ---- refreshing ----
 
-void PartsChecklistWindow::refreshAfterLoad() {
-  // Taking the load's lines, painting the first rows and making the chips (a large set offers
-  // over a hundred) would hold one frame together; each gets a turn of its own, rows first.
-  refreshHeader();
-  // The category row takes its room now, so the rows do not move when its chips come.
-  loadedCategories_ = model_->availableCategories();
-  categoryRow_->setVisible(loadedCategories_.size() >= 2);
-  refreshContent(LinesShown::nextTurn);
-  if (!rowsLater_.isActive()) chipsLater_.start();
-}
-
 void PartsChecklistWindow::refresh() {
   refreshHeader();
   refreshChips();
@@ -403,26 +378,17 @@ void PartsChecklistWindow::refreshHeader() {
   if (search_->text() != m.searchText()) search_->setText(m.searchText());
 }
 
-void PartsChecklistWindow::refreshChips(std::optional<QStringList> offered) {
-  chipsLater_.stop();
-  loadedCategories_.clear();
+void PartsChecklistWindow::refreshChips() {
   const PartsChecklistViewModel& m = *model_;
-  PartsChecklistViewModel* model = model_.get();
-  showColorChips(
-      colorChipRow_, shownColors_, m.availableColors(), m.selectedColors(), [model](int id) { model->toggleColor(id); },
-      [model](int id) { model->selectOnlyColor(id); });
-  const QStringList categories = offered ? *std::move(offered) : m.availableCategories();
-  showCategoryChips(
-      categoryChipRow_, shownCategories_, categories, m.selectedCategories(),
-      [model](const QString& c) { model->toggleCategory(c); },
-      [model](const QString& c) { model->selectOnlyCategory(c); });
+  showColorChips(colorChips_, shownColors_, m.availableColors(), m.selectedColors());
+  const QStringList categories = m.availableCategories();
+  showCategoryChips(categoryChips_, shownCategories_, categories, m.selectedCategories());
   categoryRow_->setVisible(categories.size() >= 2);
   clearColors_->setVisible(!m.selectedColors().isEmpty());
   clearCategories_->setVisible(!m.selectedCategories().isEmpty());
 }
 
-void PartsChecklistWindow::refreshContent(LinesShown shown) {
-  rowsLater_.stop();
+void PartsChecklistWindow::refreshContent() {
   const PartsChecklistViewModel& m = *model_;
   if (m.isLoading()) {
     content_->setCurrentWidget(spinner_);
@@ -444,10 +410,7 @@ void PartsChecklistWindow::refreshContent(LinesShown shown) {
   lines_->setHiddenDetails(m.groupBy() == GroupMode::color, m.groupBy() == GroupMode::category);
   lines_->setSections(checklistSections(m.items(), visible, m.groupBy(), form), identity != shownIdentity_);
   shownIdentity_ = identity;
-  if (shown == LinesShown::nextTurn && content_->currentWidget() != lines_)
-    rowsLater_.start();
-  else
-    content_->setCurrentWidget(lines_);
+  content_->setCurrentWidget(lines_);
 }
 
 const ChecklistItem* PartsChecklistWindow::itemWithID(const QString& id) {
@@ -461,10 +424,6 @@ const ChecklistItem* PartsChecklistWindow::itemWithID(const QString& id) {
 }
 
 QWidget* PartsChecklistWindow::currentContent() const { return content_->currentWidget(); }
-
-QList<QWidget*> PartsChecklistWindow::colorChips() const { return chips(colorChipRow_); }
-
-QList<QWidget*> PartsChecklistWindow::categoryChips() const { return chips(categoryChipRow_); }
 
 // ---- printing ----
 

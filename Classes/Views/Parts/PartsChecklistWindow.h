@@ -5,18 +5,13 @@
 #include "Views/Parts/PartLinesView.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
-
-#include <optional>
 
 class QButtonGroup;
 class QComboBox;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
@@ -25,6 +20,7 @@ namespace pellworth {
 class BrickImage;
 class CompletionRing;
 class ContentUnavailableView;
+class FilterChipStrip;
 class ImageCacheService;
 class ManagedObjectContext;
 class ObjectID;
@@ -73,11 +69,8 @@ class PartsChecklistWindow : public QWidget {
   QLabel* piecesSummary() const { return piecesSummary_; }
   CompletionRing* completionRing() const { return ring_; }
   QWidget* categoryRow() const { return categoryRow_; }
-  // Whether the rows or the chips wait for their own turn after a load: until then the spinner and
-  // the last offer's chips show.
-  bool isArrangingChips() const { return rowsLater_.isActive() || chipsLater_.isActive(); }
-  QList<QWidget*> colorChips() const;
-  QList<QWidget*> categoryChips() const;
+  FilterChipStrip* colorChips() const { return colorChips_; }
+  FilterChipStrip* categoryChips() const { return categoryChips_; }
   QToolButton* clearColorsButton() const { return clearColors_; }
   QToolButton* clearCategoriesButton() const { return clearCategories_; }
   ContentUnavailableView* noMatchView() const { return noMatch_; }
@@ -93,14 +86,9 @@ class PartsChecklistWindow : public QWidget {
   QWidget* makeChipRows();
   QWidget* makeContentArea();
   void refresh();
-  // The end of a load: the header and the lines' sections now, the lines shown in the next turn
-  // and the chips in the turn after.
-  void refreshAfterLoad();
   void refreshHeader();
-  // The chips of the offer `categories`, or of the model's categories now.
-  void refreshChips(std::optional<QStringList> categories = std::nullopt);
-  enum class LinesShown { now, nextTurn };
-  void refreshContent(LinesShown shown = LinesShown::now);
+  void refreshChips();
+  void refreshContent();
   const PartsChecklistViewModel::ChecklistItem* itemWithID(const QString& id);
   void startPrintJob(QList<PartsChecklistViewModel::ChecklistItem> lines);
   MissingPartsDocument printDocument(const QList<PartsChecklistViewModel::ChecklistItem>& lines, QImage setImage,
@@ -119,10 +107,6 @@ class PartsChecklistWindow : public QWidget {
   QStringList shownCategories_;
   // Positions in the model's lines by line id, made when first asked after the lines changed.
   QHash<QString, qsizetype> itemPositions_;
-  QTimer rowsLater_;
-  QTimer chipsLater_;
-  // The categories the end of a load offered, for the chips made in the turn after it.
-  QStringList loadedCategories_;
 
   BrickImage* setPicture_ = nullptr;
   CompletionRing* ring_ = nullptr;
@@ -138,8 +122,8 @@ class PartsChecklistWindow : public QWidget {
   QComboBox* groupPicker_ = nullptr;
   QComboBox* sortPicker_ = nullptr;
   QButtonGroup* formButtons_ = nullptr;
-  QHBoxLayout* colorChipRow_ = nullptr;
-  QHBoxLayout* categoryChipRow_ = nullptr;
+  FilterChipStrip* colorChips_ = nullptr;
+  FilterChipStrip* categoryChips_ = nullptr;
   QWidget* categoryRow_ = nullptr;
   QToolButton* clearColors_ = nullptr;
   QToolButton* clearCategories_ = nullptr;

@@ -9,31 +9,35 @@
 
 class QButtonGroup;
 class QFrame;
-class QHBoxLayout;
 class QScrollArea;
 class QToolButton;
 class QWidget;
 
 namespace pellworth {
 
+class FilterChipStrip;
+
 // The controls that the checklist window and the parts tab share.
 namespace PartsControls {
 
-// The chips a strip adds in one turn of the event loop after its first, which fills its width; a
-// window's strips take these turns in turn.
-inline constexpr qsizetype kChipsPerTurn = 24;
-
 QFrame* divider();
-// A chip row: its title, a scrolling strip (its row layout in `row`) and its clear button.
-QWidget* chipRow(const QString& titleKey, QHBoxLayout*& row, QToolButton*& clear);
-// Refills a strip with colour chips (when the offer changed) and marks the selected ones.
-void showColorChips(QHBoxLayout* row, QList<PartColorInfo>& shown, const QList<PartColorInfo>& colors,
-                    const QSet<int>& selected, const std::function<void(int)>& toggle,
-                    const std::function<void(int)>& selectOnly);
-void showCategoryChips(QHBoxLayout* row, QStringList& shown, const QStringList& categories,
-                       const QSet<QString>& selected, const std::function<void(const QString&)>& toggle,
-                       const std::function<void(const QString&)>& selectOnly);
-QList<QWidget*> chips(QHBoxLayout* row);
+// The horizontally scrolling area, `height` points high and without scroll bars, that shows `strip`
+// in one row and brings the chip that takes the focus into view.
+QScrollArea* chipScroller(FilterChipStrip* strip, int height);
+// A chip row: its title, the scrolling strip of `strip` and its clear button.
+QWidget* chipRow(const QString& titleKey, FilterChipStrip* strip, QToolButton*& clear);
+// A strip of colour (category) chips whose click runs `toggle` and long press `selectOnly` with the
+// chip's entry of `shown`: the offer that showColorChips (showCategoryChips) keeps for the strip,
+// which outlives it.
+FilterChipStrip* colorChipStrip(const QList<PartColorInfo>& shown, const std::function<void(int)>& toggle,
+                                const std::function<void(int)>& selectOnly);
+FilterChipStrip* categoryChipStrip(const QStringList& shown, const std::function<void(const QString&)>& toggle,
+                                   const std::function<void(const QString&)>& selectOnly);
+// Offers `colors` in the strip (anew only when the offer changed) and marks the selected ones.
+void showColorChips(FilterChipStrip* strip, QList<PartColorInfo>& shown, const QList<PartColorInfo>& colors,
+                    const QSet<int>& selected);
+void showCategoryChips(FilterChipStrip* strip, QStringList& shown, const QStringList& categories,
+                       const QSet<QString>& selected);
 // The two-segment grid (id 1) or list (id 0) picker, 80 points wide.
 QWidget* formPicker(QButtonGroup*& buttons, QObject* owner);
 

@@ -93,11 +93,6 @@ PartsTab::PartsTab(const QString& setNum, UserDefaults& defaults, CatalogSource 
 
   connect(&model_, &PartsTabViewModel::inventoryChanged, this,
           [this] { lines_->setLines(partLines(model_.allRows())); });
-  // A short wait, not a zero one: a zero wait's call runs with the paint the load's end posted.
-  chipsLater_.setSingleShot(true);
-  chipsLater_.setInterval(1);
-  // Nothing changed the offer since the load ended: any change refreshes the chips at once.
-  connect(&chipsLater_, &QTimer::timeout, this, [this] { refreshChips(std::exchange(loadedCategories_, {})); });
   connect(&model_, &PartsTabViewModel::changed, this, &PartsTab::refresh);
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
     if (key == AppSettingsKeys::kPartsTabIsGridView) refresh();
@@ -177,39 +172,29 @@ QWidget* PartsTab::makeChipRows() {
   auto* layout = new QVBoxLayout(chips_);
   layout->setContentsMargins(16, 6, 16, 6);
   layout->setSpacing(6);
-  layout->addWidget(chipRow(QStringLiteral("detail.parts.colors"), colorChipRow_, clearColors_));
+  PartsTabViewModel* model = &model_;
+  colorChips_ = colorChipStrip(
+      shownColors_, [model](int id) { model->toggleColor(id); }, [model](int id) { model->selectOnlyColor(id); });
+  layout->addWidget(chipRow(QStringLiteral("detail.parts.colors"), colorChips_, clearColors_));
   connect(clearColors_, &QToolButton::clicked, &model_, &PartsTabViewModel::clearColorSelection);
-  categoryRow_ = chipRow(QStringLiteral("detail.parts.category"), categoryChipRow_, clearCategories_);
+  categoryChips_ = categoryChipStrip(
+      shownCategories_, [model](const QString& c) { model->toggleCategory(c); },
+      [model](const QString& c) { model->selectOnlyCategory(c); });
+  categoryRow_ = chipRow(QStringLiteral("detail.parts.category"), categoryChips_, clearCategories_);
   connect(clearCategories_, &QToolButton::clicked, &model_, &PartsTabViewModel::clearCategorySelection);
   layout->addWidget(categoryRow_);
   return chips_;
 }
 
 void PartsTab::refresh() {
-  // Taking a large inventory's rows, painting the first of them and making its chips (each with
-  // a swatch drawn the first time) would hold one frame together; the chips come a turn later.
-  const bool loadEnded = std::exchange(wasLoading_, model_.isLoading()) && !model_.isLoading();
   refreshSummary();
   refreshControls();
-  if (loadEnded)
-    refreshChipsLater();
-  else
-    refreshChips();
+  refreshChips();
   refreshContent();
 }
 
 // A minifigure's parts are few and offer no chips.
 bool PartsTab::offersChips() const { return !model_.setNum().startsWith(QStringLiteral("fig-")); }
-
-void PartsTab::refreshChipsLater() {
-  const bool shown = offersChips();
-  chips_->setVisible(shown);
-  chipsDivider_->setVisible(shown);
-  if (!shown) return;
-  loadedCategories_ = model_.availableCategories();
-  categoryRow_->setVisible(loadedCategories_.size() >= 2);
-  chipsLater_.start();
-}
 
 void PartsTab::refreshSummary() {
   const bool loading = model_.isLoading();
@@ -242,22 +227,14 @@ void PartsTab::refreshControls() {
   formButtons_->button(isGridView() ? 1 : 0)->setChecked(true);
 }
 
-void PartsTab::refreshChips(std::optional<QStringList> offered) {
-  chipsLater_.stop();
-  loadedCategories_.clear();
+void PartsTab::refreshChips() {
   const bool shown = !model_.isLoading() && offersChips();
   chips_->setVisible(shown);
   chipsDivider_->setVisible(shown);
   if (!shown) return;
-  PartsTabViewModel* model = &model_;
-  showColorChips(
-      colorChipRow_, shownColors_, model_.availableColors(), model_.selectedColors(),
-      [model](int id) { model->toggleColor(id); }, [model](int id) { model->selectOnlyColor(id); });
-  const QStringList categories = offered ? *std::move(offered) : model_.availableCategories();
-  showCategoryChips(
-      categoryChipRow_, shownCategories_, categories, model_.selectedCategories(),
-      [model](const QString& c) { model->toggleCategory(c); },
-      [model](const QString& c) { model->selectOnlyCategory(c); });
+  showColorChips(colorChips_, shownColors_, model_.availableColors(), model_.selectedColors());
+  const QStringList categories = model_.availableCategories();
+  showCategoryChips(categoryChips_, shownCategories_, categories, model_.selectedCategories());
   categoryRow_->setVisible(categories.size() >= 2);
   clearColors_->setVisible(!model_.selectedColors().isEmpty());
   clearCategories_->setVisible(!model_.selectedCategories().isEmpty());
@@ -320,8 +297,6 @@ void PartsTab::refreshContent() {
   lines_->setSections(sections(form), false);
   content_->setCurrentWidget(lines_);
 }
-
-QList<QWidget*> PartsTab::colorChips() const { return chips(colorChipRow_); }
 
 QWidget* PartsTab::currentContent() const { return content_->currentWidget(); }
 

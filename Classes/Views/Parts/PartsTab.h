@@ -3,14 +3,10 @@
 #include "ViewModels/Parts/PartsTabViewModel.h"
 #include "Views/Parts/PartLinesView.h"
 
-#include <QTimer>
 #include <QWidget>
-
-#include <optional>
 
 class QButtonGroup;
 class QComboBox;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -20,6 +16,7 @@ class QToolButton;
 namespace pellworth {
 
 class ContentUnavailableView;
+class FilterChipStrip;
 class ImageCacheService;
 class UserDefaults;
 
@@ -48,9 +45,8 @@ class PartsTab : public QWidget {
   QComboBox* sortPicker() const { return sortPicker_; }
   QLineEdit* searchField() const { return search_; }
   QToolButton* clearColorsButton() const { return clearColors_; }
-  QList<QWidget*> colorChips() const;
-  // Whether the chips wait for their own turn after a load: until then they show the last offer.
-  bool isArrangingChips() const { return chipsLater_.isActive(); }
+  FilterChipStrip* colorChips() const { return colorChips_; }
+  FilterChipStrip* categoryChips() const { return categoryChips_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -62,10 +58,7 @@ class PartsTab : public QWidget {
   void refreshSummary();
   void refreshControls();
   bool offersChips() const;
-  // The chip rows take their room now; the chips come in a later turn.
-  void refreshChipsLater();
-  // The chips of the offer `categories`, or of the model's categories now.
-  void refreshChips(std::optional<QStringList> categories = std::nullopt);
+  void refreshChips();
   void refreshContent();
   QList<PartLineSection> sections(PartLinesView::Form form) const;
 
@@ -83,15 +76,11 @@ class PartsTab : public QWidget {
   QButtonGroup* formButtons_ = nullptr;
   QWidget* chips_ = nullptr;
   QWidget* chipsDivider_ = nullptr;
-  QHBoxLayout* colorChipRow_ = nullptr;
-  QHBoxLayout* categoryChipRow_ = nullptr;
+  FilterChipStrip* colorChips_ = nullptr;
+  FilterChipStrip* categoryChips_ = nullptr;
   QWidget* categoryRow_ = nullptr;
   QToolButton* clearColors_ = nullptr;
   QToolButton* clearCategories_ = nullptr;
-  QTimer chipsLater_;
-  // The categories the end of a load offered, for the chips made in the turn after it.
-  QStringList loadedCategories_;
-  bool wasLoading_ = false;
   QStackedWidget* content_ = nullptr;
   ContentUnavailableView* noData_ = nullptr;
   PartLinesView* lines_ = nullptr;

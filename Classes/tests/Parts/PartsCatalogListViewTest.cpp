@@ -1,7 +1,7 @@
 #include "BrickImage.h"
 #include "CatalogFixture.h"
 #include "EventuallyAssertions.h"
-#include "FilterChip.h"
+#include "FilterChipStrip.h"
 #include "UserDefaults.h"
 #include "Views/Parts/PartsBrowserTableModel.h"
 #include "Views/Parts/PartsCatalogListView.h"
@@ -119,7 +119,7 @@ TEST_F(PartsCatalogListViewTest, RowsLoadedUnderTheListShowSortedInTheTableWithI
   EXPECT_EQ(tableNames(), (QStringList{"Brick 2 x 2", "Plate 1 x 1"}));
 }
 
-TEST_F(PartsCatalogListViewTest, ChipsFollowTheOfferAndAClickedChipOutlivesItsOwnClick) {
+TEST_F(PartsCatalogListViewTest, ChipsFollowTheOfferAndAClickedChipMayChangeIt) {
   const auto row = [](const char* number, int colorID, const char* colorName, const char* category) {
     Row made;
     made.partNum = QString::fromLatin1(number);
@@ -133,48 +133,50 @@ TEST_F(PartsCatalogListViewTest, ChipsFollowTheOfferAndAClickedChipOutlivesItsOw
   model_.setCatalogResults(
       {row("3001", 4, "Red", "Bricks"), row("3020", 1, "Blue", "Plates"), row("3003", 4, "Red", "Plates")});
   view_.show();
-  // New chips are shown by a queued call; replaced ones are hidden until they are deleted.
-  const auto colourChips = [&] {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    QList<FilterChipBase*> shown;
-    for (auto* chip : view_.findChildren<ColorFilterChip*>())
-      if (!chip->isHidden()) shown.append(chip);
-    return shown;
+  const auto strip = [&](FilterChipStrip::Kind kind) {
+    for (auto* chips : view_.findChildren<FilterChipStrip*>())
+      if (chips->kind() == kind) return chips;
+    return static_cast<FilterChipStrip*>(nullptr);
   };
-  const auto categoryNames = [&] {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    QStringList names;
-    for (auto* chip : view_.findChildren<CategoryFilterChip*>())
-      if (!chip->isHidden()) names.append(chip->text());
-    names.sort();
-    return names;
+  FilterChipStrip* colours = strip(FilterChipStrip::Kind::color);
+  FilterChipStrip* categories = strip(FilterChipStrip::Kind::category);
+  ASSERT_NE(colours, nullptr);
+  ASSERT_NE(categories, nullptr);
+  const auto names = [](const FilterChipStrip* chips) {
+    QStringList result;
+    for (const FilterChipStrip::Chip& chip : chips->chips()) result.append(chip.name);
+    return result;
   };
-  const QList<FilterChipBase*> colours = colourChips();
-  ASSERT_EQ(colours.size(), 2);
-  EXPECT_EQ(categoryNames(), (QStringList{"Bricks", "Plates"}));
+  const auto sortedNames = [&](const FilterChipStrip* chips) {
+    QStringList result = names(chips);
+    result.sort();
+    return result;
+  };
+  EXPECT_EQ(sortedNames(colours), (QStringList{"Blue", "Red"}));
+  EXPECT_EQ(sortedNames(categories), (QStringList{"Bricks", "Plates"}));
 
   // A colour leaves the colour offer as it was: the same chips, the chosen one marked.
+  const QStringList colourOrder = names(colours);
+  const int red = int(colourOrder.indexOf(QStringLiteral("Red")));
   model_.toggleColor(4);
-  EXPECT_EQ(colourChips(), colours);
-  EXPECT_TRUE(colours.first()->isSelected());
-  EXPECT_FALSE(colours.last()->isSelected());
+  EXPECT_EQ(names(colours), colourOrder);
+  EXPECT_TRUE(colours->isSelected(red));
+  EXPECT_FALSE(colours->isSelected(1 - red));
   model_.toggleColor(4);
 
   // With both categories chosen, blue keeps only Plates, whose colours come in another order:
   // the colour row is made again while blue's own click is still being handled.
   model_.toggleCategory(QStringLiteral("Bricks"));
   model_.toggleCategory(QStringLiteral("Plates"));
-  QPointer<FilterChipBase> blue = colourChips().last();
-  ASSERT_EQ(blue->property("colorID").toInt(), 1);
-  blue->click();
+  const int blue = int(names(colours).indexOf(QStringLiteral("Blue")));
+  ASSERT_EQ(blue, 1);
+  QTest::mouseClick(colours, Qt::LeftButton, {}, colours->cardRect(blue).center());
   EXPECT_EQ(model_.selectedColors(), QSet<int>{1});
   EXPECT_EQ(model_.selectedCategories(), QSet<QString>{QStringLiteral("Plates")});
-  EXPECT_EQ(categoryNames(), (QStringList{"Plates"}));
-  ASSERT_EQ(colourChips().size(), 2);
-  EXPECT_EQ(colourChips().first()->property("colorID").toInt(), 1);
-  EXPECT_TRUE(colourChips().first()->isSelected());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(blue.isNull()) << "the replaced chip goes once its click is over";
+  EXPECT_EQ(sortedNames(categories), (QStringList{"Plates"}));
+  ASSERT_EQ(names(colours), (QStringList{"Blue", "Red"}));
+  EXPECT_TRUE(colours->isSelected(0));
+  EXPECT_FALSE(colours->isSelected(1));
 }
 
 TEST_F(PartsCatalogListViewTest, InASmartCollectionTypingNeverQueries) {

@@ -1,6 +1,7 @@
 #include "ChecklistFixture.h"
 #include "CompletionRing.h"
 #include "FilterChip.h"
+#include "FilterChipStrip.h"
 #include "Concurrency/ServiceThreads.h"
 #include "HttpTransport.h"
 #include "ImageHost.h"
@@ -132,8 +133,7 @@ class PartsChecklistWindowTest : public testing::Test {
   }
   PartsChecklistWindow& open(const QString& setNumber, const QString& name = QStringLiteral("Police Station")) {
     showLoading(setNumber, name);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !window_->viewModel().isLoading() && !window_->isArrangingChips(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->viewModel().isLoading(); }, 5000));
     return *window_;
   }
   void click(const QRect& rect) {
@@ -268,18 +268,19 @@ TEST_F(PartsChecklistWindowTest, RowsFillUnderThePointerAndOnlyTheListsPictureSh
 
 TEST_F(PartsChecklistWindowTest, FiltersLeadToTheNoMatchStateAndChipsPruneEachOther) {
   auto& w = open(QStringLiteral("6000-1"));
-  EXPECT_EQ(w.colorChips().size(), 4);
-  ASSERT_EQ(w.categoryChips().size(), 5);
+  EXPECT_EQ(w.colorChips()->cardCount(), 4);
+  ASSERT_EQ(w.categoryChips()->cardCount(), 5);
   EXPECT_FALSE(w.clearColorsButton()->isVisible());
 
   // A long press on red keeps only red.
-  QWidget* red = w.colorChips()[2];
-  QTest::mousePress(red, Qt::LeftButton, {}, QPoint(12, 12));
+  const QPoint red = w.colorChips()->cardRect(2).center();
+  QTest::mousePress(w.colorChips(), Qt::LeftButton, {}, red);
   QTest::qWait(FilterChipBase::kLongPressMs + 100);
-  QTest::mouseRelease(red, Qt::LeftButton, {}, QPoint(12, 12));
+  QTest::mouseRelease(w.colorChips(), Qt::LeftButton, {}, red);
   EXPECT_EQ(w.viewModel().selectedColors(), QSet<int>{4});
+  EXPECT_TRUE(w.colorChips()->isSelected(2));
   EXPECT_TRUE(w.clearColorsButton()->isVisible());
-  EXPECT_EQ(w.categoryChips().size(), 2) << "red comes in bricks and plates";
+  EXPECT_EQ(w.categoryChips()->cardCount(), 2) << "red comes in bricks and plates";
   EXPECT_EQ(w.linesView()->lineIDs(), (QStringList{"3001-4", "3024-4", "fig-000001:3024-4"}));
 
   w.searchField()->setText(QStringLiteral("no such part"));
@@ -292,54 +293,44 @@ TEST_F(PartsChecklistWindowTest, FiltersLeadToTheNoMatchStateAndChipsPruneEachOt
   EXPECT_EQ(w.currentContent(), w.linesView());
 }
 
-// The end of a load takes the lines in one turn, shows the rows in the next and makes the chips in
-// a later one; the category row takes its room at once, so the rows do not move when its chips
-// come.
-TEST_F(PartsChecklistWindowTest, TheRowsComeBeforeTheChipsAndStayInPlace) {
+// The end of a load shows the rows and makes the chips in one turn: neither waits for a turn of
+// its own, and the rows do not move once they are shown.
+TEST_F(PartsChecklistWindowTest, TheRowsAndTheChipsComeTogetherAndStayInPlace) {
   PartsChecklistViewModel& m = showLoading(QStringLiteral("6000-1"));
   PartsChecklistWindow& w = *window_;
-  bool loadTaken = false;
   int rowsTop = -1;
   // Connected after the window: it runs once the window has taken the end of the load.
   QObject::connect(&m, &PartsChecklistViewModel::loaded, &w, [&] {
-    loadTaken = true;
-    EXPECT_NE(w.currentContent(), w.linesView()) << "the rows wait for a turn of their own";
-    EXPECT_TRUE(w.isArrangingChips());
+    EXPECT_EQ(w.currentContent(), w.linesView());
+    EXPECT_EQ(w.colorChips()->cardCount(), 4);
+    EXPECT_EQ(w.categoryChips()->cardCount(), 5);
     EXPECT_FALSE(w.categoryRow()->isHidden());
-  });
-  auto* content = qobject_cast<QStackedWidget*>(w.linesView()->parentWidget());
-  ASSERT_NE(content, nullptr);
-  QObject::connect(content, &QStackedWidget::currentChanged, &w, [&] {
-    if (w.currentContent() != w.linesView()) return;
-    EXPECT_TRUE(loadTaken);
-    EXPECT_TRUE(w.isArrangingChips());
-    EXPECT_TRUE(w.colorChips().isEmpty());
-    w.layout()->activate();
+    // The layouts the turn asked for are done before its paint.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     rowsTop = w.linesView()->mapTo(&w, QPoint()).y();
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isLoading() && !w.isArrangingChips(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isLoading(); }, 5000));
   ASSERT_GE(rowsTop, 0);
-  EXPECT_EQ(w.colorChips().size(), 4);
-  EXPECT_EQ(w.categoryChips().size(), 5);
+  QTest::qWait(20);
+  EXPECT_EQ(w.colorChips()->cardCount(), 4);
   EXPECT_EQ(w.linesView()->mapTo(&w, QPoint()).y(), rowsTop);
 }
 
-// A filter changed between the end of a load and its chips' turn offers the chips it leaves.
-TEST_F(PartsChecklistWindowTest, AColourPickedBeforeTheChipsComePrunesTheirCategories) {
+// A filter changed as soon as a load ends offers the chips it leaves.
+TEST_F(PartsChecklistWindowTest, AColourPickedAsTheLoadEndsPrunesTheCategoriesOffered) {
   PartsChecklistViewModel& m = showLoading(QStringLiteral("6000-1"));
   PartsChecklistWindow& w = *window_;
   bool picked = false;
   QObject::connect(&m, &PartsChecklistViewModel::loaded, &w, [&] {
-    if (!w.isArrangingChips()) return;
     m.selectOnlyColor(4);
     picked = true;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isLoading() && !w.isArrangingChips(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isLoading(); }, 5000));
   ASSERT_TRUE(picked);
   QStringList offered;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.categoryChips().size() == 2; }, 5000)) << w.categoryChips().size();
-  for (QWidget* chip : w.categoryChips()) offered.append(chip->property("category").toString());
+  for (const FilterChipStrip::Chip& chip : w.categoryChips()->chips()) offered.append(chip.name);
   EXPECT_EQ(offered, m.availableCategories()) << "red comes in bricks and plates";
+  EXPECT_EQ(offered.size(), 2);
 }
 
 TEST_F(PartsChecklistWindowTest, GroupingSortingAndTheGridForm) {
@@ -381,8 +372,7 @@ TEST_F(PartsChecklistWindowTest, AfterAStepAndAPaletteChangeTheLinesLookAsInAFre
     other->setAttribute(Qt::WA_DeleteOnClose, false);
     other->resize(w.size());
     other->show();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !other->viewModel().isLoading() && !other->isArrangingChips(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !other->viewModel().isLoading(); }, 5000));
     return other;
   };
   const auto looksFresh = [&] {

@@ -1,4 +1,5 @@
 #include "ChecklistFixture.h"
+#include "FilterChipStrip.h"
 #include "Model/AppSettingsKeys.h"
 #include "PlatformAdjustments.h"
 #include "QtPrinters.h"
@@ -23,6 +24,24 @@ using GroupMode = PartsTabViewModel::GroupMode;
 using SortMode = PartsTabViewModel::SortMode;
 
 namespace {
+
+// Runs `action` each time `object` gets an event of `type`.
+class OnEvent : public QObject {
+ public:
+  OnEvent(QObject* object, QEvent::Type type, std::function<void()> action) : type_(type), action_(std::move(action)) {
+    object->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) action_();
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  std::function<void()> action_;
+};
 
 QStringList ids(const QList<PartRow>& rows) {
   QStringList result;
@@ -174,29 +193,36 @@ TEST_F(PartsTabTest, ALoadOvertakenByANewerOneIsDroppedAndLoadingEnds) {
   EXPECT_TRUE(none.parts().isEmpty());
 }
 
-// The end of a load paints the rows in one turn and makes the chips in a later one; the chip rows
-// take their room at once, so the rows do not move when the chips come.
-TEST_F(PartsTabTest, TheRowsComeBeforeTheChipsAndStayInPlace) {
+// The end of a load shows the chips in the same turn as the rows, and the chip rows have their
+// room from the rows' first paint: the rows stand below them as they stay.
+TEST_F(PartsTabTest, TheRowsAndTheChipsComeTogetherAndStayInPlace) {
   UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
   PartsTab tab(QStringLiteral("6000-1"), UserDefaults::standard(), f_.source());
   tab.resize(700, 600);
   tab.show();
-  int rowsTop = -1;
+  bool loadTaken = false;
   // Connected after the tab: it runs once the tab has taken the end of the load.
   QObject::connect(&tab.viewModel(), &PartsTabViewModel::changed, &tab, [&] {
-    if (tab.viewModel().isLoading() || rowsTop >= 0) return;
-    EXPECT_TRUE(tab.isArrangingChips());
-    EXPECT_TRUE(tab.colorChips().isEmpty());
+    if (tab.viewModel().isLoading() || loadTaken) return;
+    loadTaken = true;
+    EXPECT_EQ(tab.colorChips()->cardCount(), 4);
+    EXPECT_EQ(tab.categoryChips()->cardCount(), 5);
     EXPECT_FALSE(tab.chipRows()->isHidden());
     EXPECT_FALSE(tab.categoryRow()->isHidden());
     EXPECT_EQ(tab.currentContent(), tab.linesView());
-    tab.layout()->activate();
-    rowsTop = tab.linesView()->mapTo(&tab, QPoint()).y();
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.viewModel().isLoading() && !tab.isArrangingChips(); }, 5000));
-  ASSERT_GE(rowsTop, 0);
-  EXPECT_EQ(tab.colorChips().size(), 4);
-  EXPECT_EQ(tab.linesView()->mapTo(&tab, QPoint()).y(), rowsTop);
+  // How far below the top of the chip rows the rows stand.
+  const auto rowsBelowChips = [&] {
+    return tab.linesView()->mapTo(&tab, QPoint()).y() - tab.chipRows()->mapTo(&tab, QPoint()).y();
+  };
+  int firstPainted = -1;
+  OnEvent firstPaint(tab.linesView()->viewport(), QEvent::Paint, [&] {
+    if (loadTaken && firstPainted < 0) firstPainted = rowsBelowChips();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firstPainted >= 0; }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(tab.colorChips()->cardCount(), 4);
+  EXPECT_EQ(rowsBelowChips(), firstPainted);
 }
 
 TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
@@ -217,8 +243,7 @@ TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   EXPECT_EQ(tab.currentContent(), tab.linesView()) << "a search that finds nothing shows the empty list";
   EXPECT_EQ(tab.linesView()->headerTitles(), (QStringList{"Parts"}));
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.isArrangingChips(); }, 5000));
-  EXPECT_FALSE(tab.colorChips().isEmpty());
+  EXPECT_GT(tab.colorChips()->cardCount(), 0);
 
   PartsTab figure(QStringLiteral("fig-000001"), UserDefaults::standard(), f_.source());
   figure.show();
