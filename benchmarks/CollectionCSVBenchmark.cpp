@@ -208,7 +208,8 @@ auto onWorker(const char* what, Work work) {
 
 // The import as a user runs it: the main window open over the store, the file handed to its import
 // command; ends once the alert that closes the import is up and the window has taken the change
-// in. Prints and records the main thread's longest block.
+// in (its lists read again and its sidebar recounted). Prints and records the main thread's
+// longest block.
 void importThroughWindow(const std::shared_ptr<RebrickableCatalog>& catalog, const QTemporaryDir& profile,
                          const QByteArray& file, const QString& label) {
   PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
@@ -240,7 +241,11 @@ void importThroughWindow(const std::shared_ptr<RebrickableCatalog>& catalog, con
   ShellViews::shared().importInventory(*window->contentView(), path);
   const bool ended = benchmark::turnLoopUntil(alertUp, 600000);
   const double elapsed = milliseconds(clock);
-  benchmark::turnLoopFor(1000);  // the merge and the counts after it
+  benchmark::turnLoopFor(1000);  // the merge, and the reads and counts it starts on workers
+  // The sidebar's counts of a large import land seconds later; their landing counts too.
+  const SidebarContentModel* sidebar = window->contentView()->sidebarContent();
+  (void)benchmark::turnLoopUntil([&] { return !sidebar->isRecounting(); }, 600000);
+  benchmark::turnLoopFor(500);
   const benchmark::Block block = heartbeat.longestBlock();
   std::printf("%-44s %9.1f ms%s, longest main-thread block %5.0f ms (busy %5.1f ms), %d sets in the sidebar\n",
               qPrintable(label), elapsed, ended ? "" : " (NO ALERT)", block.ms, block.busyMs,

@@ -73,7 +73,8 @@ void runInBackground(QObject* receiver, Work work, Apply apply) {
 // would hold the window for frames. Call with what a main-thread model has just replaced.
 template <typename T>
 void releaseInBackground(T value) {
-  detail::startTask(backgroundPool(), [held = std::move(value)]() mutable { T gone = std::move(held); });
+  if constexpr (!std::is_trivially_destructible_v<T>)
+    detail::startTask(backgroundPool(), [held = std::move(value)]() mutable { [[maybe_unused]] T gone = std::move(held); });
 }
 
 // One kind of request of one receiver (the rows of a list, the tree of a sidebar). Each run()
@@ -99,7 +100,10 @@ class RequestSlot {
     detail::startOnPool(
         backgroundPool(), std::move(work), state_->token,
         [receiver = receiver_, state = state_, generation, apply = std::move(apply)](auto&&... result) mutable {
-          if (!receiver || state->generation != generation) return;
+          if (!receiver || state->generation != generation) {
+            (releaseInBackground(std::move(result)), ...);  // a superseded answer may be a large one
+            return;
+          }
           state->pending = false;
           apply(std::forward<decltype(result)>(result)...);
         });
