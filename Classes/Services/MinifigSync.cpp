@@ -140,8 +140,6 @@ class FigureCounts {
   QHash<QString, int> owned_;
 };
 
-constexpr qsizetype kFiguresPerSave = 5000;
-
 bool saved(ManagedObjectContext& context) {
   try {
     context.save();
@@ -183,8 +181,6 @@ void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvi
           [&](const QString& figNum) { return counts.owned(figNum); });
       makeFigures(*copy, *setNumber, missing, context, environment);
       counts.add(missing, *copy);
-      // A batch at a time, so a large collection's new figures are not all held at once.
-      if (context.pendingChangeCount() >= kFiguresPerSave && !saved(context)) return;
     }
   }
   // The flag follows a successful save.
