@@ -186,8 +186,8 @@ CollectionSetListModel::Read CollectionSetListModel::read(ManagedObjectContext& 
   return result;
 }
 
-// One step on the main thread: a new list of copies resets the table, the same copies with other
-// values only redraw.
+// One step on the main thread: a new list of copies resets the table, the same copies
+// only redraw.
 void CollectionSetListModel::apply(Read read) {
   loaded_ = true;
   loadFailure_.reset();
@@ -198,7 +198,8 @@ void CollectionSetListModel::apply(Read read) {
     beginResetModel();
     rows_.swap(read.rows);
     endResetModel();
-  } else if (read.rows != rows_) {
+  } else if (!rows_.isEmpty()) {
+    // Redrawing the shown rows costs less than comparing every value of tens of thousands.
     rows_.swap(read.rows);
     emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, ColumnCount - 1));
   }
