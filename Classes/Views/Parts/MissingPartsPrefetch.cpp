@@ -1,5 +1,6 @@
 #include "Views/Parts/MissingPartsPrefetch.h"
 
+#include "Concurrency/ServiceThreads.h"
 #include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
 #include "RebrickableCDN.h"
@@ -43,15 +44,20 @@ void MissingPartsPrefetch::askMore() {
 }
 
 void MissingPartsPrefetch::ask(const Ask& picture) {
-  // Delivered through the application object, which outlives every picture: a context that is
-  // gone when its future finishes is an assertion in Qt 6.4, and a cancelled print deletes this.
-  images_
-      .runAsync([service = &images_, url = picture.url, token = token_] { return service->image(url, token); }, token_)
-      .then(qApp, [self = QPointer<MissingPartsPrefetch>(this), keep = picture.keep](const QImage& image) {
-        if (!self || !self->running_) return;
-        if (!image.isNull()) keep(image);
-        self->answer();
-      });
+  // The answer comes back through the application object, which outlives every picture; a
+  // cancelled print deletes this meanwhile, which the answer checks on the main thread.
+  (void)images_.runAsync(
+      [service = &images_, url = picture.url, token = token_, self = QPointer<MissingPartsPrefetch>(this),
+       keep = picture.keep] {
+        const QImage image = service->image(url, token);
+        postToMainThread([self, keep, image] {
+          if (!self || !self->running_) return;
+          if (!image.isNull()) keep(image);
+          self->answer();
+        });
+        return QImage();
+      },
+      token_);
 }
 
 void MissingPartsPrefetch::answer() {
