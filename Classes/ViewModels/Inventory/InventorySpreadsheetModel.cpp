@@ -10,12 +10,12 @@
 #include "Model/CatalogSet.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/WorkerContext.h"
 #include "SetNumberNormalizer.h"
 #include "UserDefaults.h"
 
 #include <QHash>
 #include <QLocale>
-#include <QThread>
 
 #include <utility>
 
@@ -154,13 +154,10 @@ InventorySpreadsheetModel::Arranged InventorySpreadsheetModel::Arrangement::of(c
 }
 
 void InventorySpreadsheetModel::reload() {
-  // Made here, used and destroyed by the worker.
-  std::shared_ptr<ManagedObjectContext> reader = context_.newBackgroundContext();
-  reader->moveToThread(nullptr);
+  const WorkerContext reader(context_);
   const Arrangement arrangement{filters_, sortColumn_, sortAscending_};
   reads_.run(
       [reader, arrangement]() -> std::optional<Read> {
-        reader->moveToThread(QThread::currentThread());
         Read read;
         try {
           const QHash<ObjectID, SetFacts> sets = catalogSetFacts(*reader);

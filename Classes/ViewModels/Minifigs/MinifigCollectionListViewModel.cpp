@@ -3,13 +3,13 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectChanges.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/WorkerContext.h"
 #include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 #include "SmartCollections/FilterCondition.h"
 #include "ViewModels/Shell/ChangeTracking.h"
 #include "ViewModels/Shell/ShellStore.h"
 
 #include <QHash>
-#include <QThread>
 
 namespace pellworth {
 namespace {
@@ -87,16 +87,13 @@ FetchRequest MinifigCollectionListViewModel::fetchRequest(const SidebarItem& ite
 
 // Read on a worker: making the objects of thousands of copies would hold the window for frames.
 void MinifigCollectionListViewModel::refetch() {
-  // Made here, used and destroyed by the worker.
-  std::shared_ptr<ManagedObjectContext> reader = context_.newBackgroundContext();
-  reader->moveToThread(nullptr);
+  const WorkerContext reader(context_);
   struct Outcome {
     QList<MinifigCopyRow> rows;
     std::optional<QString> failure;
   };
   reads_.run(
       [reader, request = request_]() -> Outcome {
-        reader->moveToThread(QThread::currentThread());
         try {
           return {read(*reader, request), std::nullopt};
         } catch (const ObjectStoreError& error) {

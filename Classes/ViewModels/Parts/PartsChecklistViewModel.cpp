@@ -10,9 +10,9 @@
 #include "Model/PartInventoryEntry.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/WorkerContext.h"
 #include "ViewModels/Parts/CatalogPartLookups.h"
 
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -285,12 +285,9 @@ void PartsChecklistViewModel::load() {
     emit loaded();
     return;
   }
-  // Made here, used and destroyed by the worker.
-  std::shared_ptr<ManagedObjectContext> reader = viewContext_.newBackgroundContext();
-  reader->moveToThread(nullptr);
+  const WorkerContext reader(viewContext_);
   catalogLoad_.run(
       [catalog, number = *setNumber, reader, copyID = brickSet_->objectID()] {
-        reader->moveToThread(QThread::currentThread());
         LoadResult result;
         result.items = buildItems(*catalog, number);
         PartLines::assignSortRanks(result.items);
@@ -600,15 +597,13 @@ void PartsChecklistViewModel::resetAll() {
 }
 
 void PartsChecklistViewModel::startBulkAction(BulkChange change) {
-  // Made here, used and destroyed by the worker; the view context takes the save by merging.
-  std::shared_ptr<ManagedObjectContext> worker = viewContext_.newBackgroundContext();
-  worker->moveToThread(nullptr);
+  // The view context takes the save by merging.
+  const WorkerContext worker(viewContext_);
   const ObjectID copyID = brickSet_ ? brickSet_->objectID() : ObjectID();
   isSaving_ = true;
   runInBackground(
       this,
       [worker, copyID, counts = counts_, change = std::move(change)]() mutable {
-        worker->moveToThread(QThread::currentThread());
         BulkResult result;
         try {
           const auto copy =

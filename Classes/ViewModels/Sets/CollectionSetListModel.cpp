@@ -11,10 +11,10 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectChanges.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/WorkerContext.h"
 #include "SetNumberNormalizer.h"
 
 #include <QLocale>
-#include <QThread>
 
 #include <algorithm>
 #include <variant>
@@ -146,13 +146,10 @@ void CollectionSetListModel::applyCollectionSort() {
 
 // Read on a worker: making the objects of thousands of copies would hold the window for frames.
 void CollectionSetListModel::reload() {
-  // Made here, used and destroyed by the worker.
-  std::shared_ptr<ManagedObjectContext> reader = context_.newBackgroundContext();
-  reader->moveToThread(nullptr);
+  const WorkerContext reader(context_);
   const bool partsInProgress = item_ && item_->is(SidebarItem::Kind::partsInProgress);
   reads_.run(
       [reader, request = request_, partsInProgress]() -> std::variant<Read, QString> {
-        reader->moveToThread(QThread::currentThread());
         try {
           return read(*reader, request, partsInProgress);
         } catch (const ObjectStoreError& error) {

@@ -7,6 +7,7 @@
 #include "Model/MinifigCollectionItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/WorkerContext.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Shell/StoreListModel.h"
 #include "Views/Minifigs/MinifigCardDelegate.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -199,12 +199,9 @@ void MinifigCatalogListView::scheduleSearch() {
 // Read on a worker: the numbers of thousands of copies would hold the window for a frame or more.
 void MinifigCatalogListView::refreshOwnedMinifigNums() {
   if (!context_) return;
-  // Made here, used and destroyed by the worker.
-  std::shared_ptr<ManagedObjectContext> reader = context_->newBackgroundContext();
-  reader->moveToThread(nullptr);
+  const WorkerContext reader(*context_);
   ownedReads_.run(
       [reader]() -> std::optional<QSet<QString>> {
-        reader->moveToThread(QThread::currentThread());
         QSet<QString> figNums;
         try {
           // Only the figure numbers: no object is made for a copy.
