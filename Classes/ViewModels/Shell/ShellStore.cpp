@@ -20,14 +20,15 @@ Result guarded(const char* what, Result fallback, Read read) {
   }
 }
 
-int count(ManagedObjectContext& context, const QString& entity,
-          const Predicate& predicate = Predicate::truePredicate()) {
-  return guarded("count", 0, [&] { return context.count(FetchRequest(entity, predicate)); });
+std::optional<int> count(ManagedObjectContext& context, const QString& entity,
+                         const Predicate& predicate = Predicate::truePredicate()) {
+  return guarded<std::optional<int>>("count", std::nullopt,
+                                     [&] { return context.count(FetchRequest(entity, predicate)); });
 }
 
 // Distinct set numbers of the copies the predicate selects: one catalog set record per number, so
 // a count of catalog sets with such a copy.
-int distinctSets(ManagedObjectContext& context, const QString& copyCondition) {
+std::optional<int> distinctSets(ManagedObjectContext& context, const QString& copyCondition) {
   return count(context, QStringLiteral("CatalogSet"),
                Predicate::fromFormat(
                    QStringLiteral("setNumber != nil AND SUBQUERY(brickSets, $b, %1).@count > 0").arg(copyCondition)));
@@ -35,8 +36,9 @@ int distinctSets(ManagedObjectContext& context, const QString& copyCondition) {
 
 // Distinct figure numbers; the items without one count once together. Values only: a collection
 // of many thousand figures would otherwise be made into objects for a count.
-int distinctMinifigs(ManagedObjectContext& context, const QString& format, const QVariantList& arguments = {}) {
-  return guarded("minifigure count", 0, [&] {
+std::optional<int> distinctMinifigs(ManagedObjectContext& context, const QString& format,
+                                    const QVariantList& arguments = {}) {
+  return guarded<std::optional<int>>("minifigure count", std::nullopt, [&] {
     QSet<QString> numbers;
     bool withoutNumber = false;
     context.fetchValues(
@@ -64,20 +66,26 @@ std::optional<int> brickSetCount(ManagedObjectContext& context) {
                                      [&] { return context.count(FetchRequest(QStringLiteral("BrickSet"))); });
 }
 
-SidebarCounts sidebarCounts(ManagedObjectContext& context) {
+SidebarCounts sidebarCounts(ManagedObjectContext& context, const SidebarCounts& last) {
   SidebarCounts counts;
-  counts.allSets = distinctSets(context, QStringLiteral("$b.isTrashed == NO"));
-  counts.favorites = distinctSets(context, QStringLiteral("$b.isTrashed == NO AND $b.isFavorite == YES"));
-  counts.wishlist = count(context, QStringLiteral("WishlistItem"));
-  counts.trash = count(context, QStringLiteral("BrickSet"), Predicate::fromFormat(QStringLiteral("isTrashed == YES")));
+  counts.allSets = distinctSets(context, QStringLiteral("$b.isTrashed == NO")).value_or(last.allSets);
+  counts.favorites =
+      distinctSets(context, QStringLiteral("$b.isTrashed == NO AND $b.isFavorite == YES")).value_or(last.favorites);
+  counts.wishlist = count(context, QStringLiteral("WishlistItem")).value_or(last.wishlist);
+  counts.trash = count(context, QStringLiteral("BrickSet"), Predicate::fromFormat(QStringLiteral("isTrashed == YES")))
+                     .value_or(last.trash);
   const QString owned = QStringLiteral("isWishlisted == NO AND isTrashed == NO");
-  counts.allMinifigs = distinctMinifigs(context, owned);
-  counts.looseMinifigs = distinctMinifigs(
-      context, owned + QStringLiteral(" AND sourceBrickSet == nil AND (sourceType == %@ OR sourceType == nil)"),
-      {QStringLiteral("external")});
-  counts.minifigFavorites = distinctMinifigs(context, owned + QStringLiteral(" AND isFavorite == YES"));
+  counts.allMinifigs = distinctMinifigs(context, owned).value_or(last.allMinifigs);
+  counts.looseMinifigs =
+      distinctMinifigs(context,
+                       owned + QStringLiteral(" AND sourceBrickSet == nil AND (sourceType == %@ OR sourceType == nil)"),
+                       {QStringLiteral("external")})
+          .value_or(last.looseMinifigs);
+  counts.minifigFavorites =
+      distinctMinifigs(context, owned + QStringLiteral(" AND isFavorite == YES")).value_or(last.minifigFavorites);
   counts.minifigWishlist = count(context, QStringLiteral("MinifigCollectionItem"),
-                                 Predicate::fromFormat(QStringLiteral("isWishlisted == YES")));
+                                 Predicate::fromFormat(QStringLiteral("isWishlisted == YES")))
+                               .value_or(last.minifigWishlist);
   return counts;
 }
 
@@ -92,9 +100,13 @@ QList<ObjectPtr> smartCollectionsInOrder(ManagedObjectContext& context) {
 
 QString iconName(const ManagedObject& collection) { return static_cast<const SmartCollection&>(collection).iconName(); }
 
-QList<SidebarSmartCollection> smartCollectionRows(ManagedObjectContext& context) {
+std::optional<QList<SidebarSmartCollection>> smartCollectionRows(ManagedObjectContext& context) {
+  const std::optional<QList<ObjectPtr>> collections =
+      guarded<std::optional<QList<ObjectPtr>>>("smart collections", std::nullopt,
+                                               [&] { return readSmartCollectionsInOrder(context); });
+  if (!collections) return std::nullopt;
   QList<SidebarSmartCollection> rows;
-  for (const ObjectPtr& collection : smartCollectionsInOrder(context)) {
+  for (const ObjectPtr& collection : *collections) {
     rows.append({collection->value(QStringLiteral("id")).toUuid(),
                  text(*collection, QStringLiteral("name")).value_or(QString()), iconName(*collection)});
   }

@@ -18,13 +18,15 @@ namespace ShellStore {
 
 // All owned copies, trashed ones included; none when the count fails.
 std::optional<int> brickSetCount(ManagedObjectContext& context);
-SidebarCounts sidebarCounts(ManagedObjectContext& context);
+// A count that cannot be read keeps its value in `last` (a badge is not emptied by a failed read).
+SidebarCounts sidebarCounts(ManagedObjectContext& context, const SidebarCounts& last = {});
 
 // Every smart collection in sidebar order (sort order, then name); empty when the fetch fails.
 QList<ObjectPtr> smartCollectionsInOrder(ManagedObjectContext& context);
 // The same for a read that a write acts on: throws ObjectStoreError when the fetch fails.
 QList<ObjectPtr> readSmartCollectionsInOrder(ManagedObjectContext& context);
-QList<SidebarSmartCollection> smartCollectionRows(ManagedObjectContext& context);
+// The sidebar's rows of them; none when the fetch fails.
+std::optional<QList<SidebarSmartCollection>> smartCollectionRows(ManagedObjectContext& context);
 // The collection with that id, or none.
 ObjectPtr smartCollection(ManagedObjectContext& context, const QUuid& id);
 // The stored icon, else the icon of the collection's domain, else "folder.badge.gearshape".

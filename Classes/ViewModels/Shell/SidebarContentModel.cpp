@@ -2,11 +2,11 @@
 
 #include "Model/AppSettingsKeys.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/WorkerContext.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/ShellStore.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
 
-#include <QThread>
 
 namespace pellworth {
 
@@ -38,23 +38,20 @@ SidebarContentModel::SidebarContentModel(SidebarViewModel* sidebar, ManagedObjec
 
 void SidebarContentModel::refresh() {
   recounts_.supersede();
-  if (viewContext_) store_ = readStore(*viewContext_);
+  if (viewContext_) store_ = readStore(*viewContext_, store_);
   publish();
 }
 
-SidebarContentModel::StoreContent SidebarContentModel::readStore(ManagedObjectContext& context) {
-  return {ShellStore::sidebarCounts(context), ShellStore::smartCollectionRows(context)};
+SidebarContentModel::StoreContent SidebarContentModel::readStore(ManagedObjectContext& context,
+                                                                 const StoreContent& last) {
+  return {ShellStore::sidebarCounts(context, last.counts),
+          ShellStore::smartCollectionRows(context).value_or(last.smartCollections)};
 }
 
 void SidebarContentModel::recount() {
-  // Made here, used and destroyed by the worker.
-  std::shared_ptr<ManagedObjectContext> reader = viewContext_->newBackgroundContext();
-  reader->moveToThread(nullptr);
+  const WorkerContext reader(*viewContext_);
   recounts_.run(
-      [reader] {
-        reader->moveToThread(QThread::currentThread());
-        return readStore(*reader);
-      },
+      [reader, last = store_] { return readStore(*reader, last); },
       [this](StoreContent read) {
         store_ = std::move(read);
         publish();

@@ -37,7 +37,8 @@ class SidebarContentModel : public QObject {
     SidebarCounts counts;
     QList<SidebarSmartCollection> smartCollections;
   };
-  static StoreContent readStore(ManagedObjectContext& context);
+  // What cannot be read keeps its value in `last`.
+  static StoreContent readStore(ManagedObjectContext& context, const StoreContent& last);
   void recount();
   void publish();
 

@@ -188,7 +188,7 @@ TEST_F(MainWindowCommandsTest, ADroppedFileIsPreviewedAndImportedWhenConfirmedAn
   ASSERT_NE(done, nullptr);
   done->close();
 
-  const QList<SidebarSmartCollection> rows = ShellStore::smartCollectionRows(store_.view());
+  const QList<SidebarSmartCollection> rows = ShellStore::smartCollectionRows(store_.view()).value();
   ASSERT_EQ(rows.size(), 1);
   const SidebarItem item = SidebarItem::smartCollection(rows.first().id, QStringLiteral("Castles"));
   ASSERT_EVENTUALLY(window->contentView()->sidebar()->indexOf(item).isValid());
@@ -197,7 +197,7 @@ TEST_F(MainWindowCommandsTest, ADroppedFileIsPreviewedAndImportedWhenConfirmedAn
   window->contentView()->handleDroppedFiles({path});
   QMessageBox* nothing = alertTitled(localized(QStringLiteral("smartCollection.import.complete.title")));
   ASSERT_NE(nothing, nullptr);
-  EXPECT_EQ(ShellStore::smartCollectionRows(store_.view()).size(), 1);
+  EXPECT_EQ(ShellStore::smartCollectionRows(store_.view()).value().size(), 1);
   nothing->close();
 }
 

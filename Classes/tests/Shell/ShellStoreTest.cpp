@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
+#include <vector>
+
 using namespace pellworth;
 
 namespace {
@@ -66,7 +68,7 @@ TEST(ShellStore, SmartCollectionsComeInSidebarOrderWithTheirIcons) {
   store.smartCollection(QString(), QString(), 2);
   store.view().save();
 
-  const QList<SidebarSmartCollection> rows = ShellStore::smartCollectionRows(store.view());
+  const QList<SidebarSmartCollection> rows = ShellStore::smartCollectionRows(store.view()).value();
   ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(rows[0].name, QStringLiteral("First"));
   EXPECT_EQ(rows[0].iconName, QStringLiteral("star"));
@@ -95,6 +97,51 @@ TEST(ShellStore, SetNumbersThatCannotBeReadThrow) {
     test::failReads(store.container->storePath(), QString::fromLatin1(c.table));
     EXPECT_THROW(c.read(store.view()), ObjectStoreError) << c.table;
   }
+}
+
+// A badge whose count cannot be read keeps the count it had: read as 0, the collection would look
+// emptied. Counts of the tables that still read follow the store.
+TEST(ShellStore, ACountThatCannotBeReadKeepsItsLastValue) {
+  SidebarCounts last;
+  for (int* badge : {&last.allSets, &last.favorites, &last.wishlist, &last.trash, &last.allMinifigs,
+                     &last.looseMinifigs, &last.minifigFavorites, &last.minifigWishlist})
+    *badge = 99;
+  const struct {
+    const char* table;
+    std::vector<int SidebarCounts::*> kept;
+  } cases[] = {
+      {"BrickSet", {&SidebarCounts::allSets, &SidebarCounts::favorites, &SidebarCounts::trash}},
+      {"WishlistItem", {&SidebarCounts::wishlist}},
+      {"MinifigCollectionItem",
+       {&SidebarCounts::allMinifigs, &SidebarCounts::looseMinifigs, &SidebarCounts::minifigFavorites,
+        &SidebarCounts::minifigWishlist}},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir folder;
+    test::CollectionStoreFixture store(folder.filePath(QStringLiteral("Pellworth.sqlite")));
+    store.brickSet(store.catalogSet(QStringLiteral("10305-1")), false, true);
+    store.brickSet(store.catalogSet(QStringLiteral("10294-1")), true);
+    store.wishlistItem(QStringLiteral("75192-1"));
+    store.minifig(QStringLiteral("fig-000001"), false, false, true);
+    store.minifig(QStringLiteral("fig-000002"), true);
+    store.view().save();
+    const SidebarCounts read = ShellStore::sidebarCounts(store.view(), last);
+    test::failReads(store.container->storePath(), QString::fromLatin1(c.table));
+
+    SidebarCounts expected = read;
+    for (int SidebarCounts::*badge : c.kept) expected.*badge = 99;
+    EXPECT_EQ(ShellStore::sidebarCounts(store.view(), last), expected) << c.table;
+  }
+}
+
+// The sidebar keeps the smart collections it lists when they cannot be read again.
+TEST(ShellStore, SmartCollectionsThatCannotBeReadAreNoneRatherThanNoRows) {
+  QTemporaryDir folder;
+  test::CollectionStoreFixture store(folder.filePath(QStringLiteral("Pellworth.sqlite")));
+  store.savedSmartCollection(QStringLiteral("Castles"), QStringLiteral("allSets"));
+  ASSERT_EQ(ShellStore::smartCollectionRows(store.view()).value().size(), 1);
+  test::failReads(store.container->storePath(), QStringLiteral("SmartCollection"));
+  EXPECT_FALSE(ShellStore::smartCollectionRows(store.view()).has_value());
 }
 
 }  // namespace
