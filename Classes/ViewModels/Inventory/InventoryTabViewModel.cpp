@@ -30,7 +30,11 @@ QString setNumberOf(ManagedObjectContext& context, const ObjectID& id) {
 }  // namespace
 
 OwnedCopyListModel::OwnedCopyListModel(ManagedObjectContext& context, const QString& setNumber, QObject* parent)
-    : StoreListModel(context, copiesOfSet(setNumber), parent) {}
+    : StoreListModel(context, copiesOfSet(setNumber), parent) {
+  setRowValue([](const ManagedObject& copy) {
+    return QVariant::fromValue(inventoryRowContent(static_cast<const BrickSet&>(copy)));
+  });
+}
 
 std::shared_ptr<BrickSet> OwnedCopyListModel::copy(int row) const {
   return std::dynamic_pointer_cast<BrickSet>(object(row));
@@ -90,16 +94,20 @@ std::optional<QString> InventoryTabViewModel::addCopy() {
     return error.message();
   }
   if (!set) return std::nullopt;
-  const OwnedCopyOperations::Added added = OwnedCopyOperations::addCopy(*set, context_);
-  if (added.copy) setSelectedID(added.copy->objectID());
-  return added.error;
+  return select(OwnedCopyOperations::addCopy(*set, context_));
 }
 
 std::optional<QString> InventoryTabViewModel::duplicateCopy(const ObjectID& id) {
   const std::shared_ptr<BrickSet> original = listedCopy(id);
   if (!original) return readFailure();
-  const OwnedCopyOperations::Added added = OwnedCopyOperations::duplicateCopy(*original, context_);
-  if (added.copy) setSelectedID(added.copy->objectID());
+  return select(OwnedCopyOperations::duplicateCopy(*original, context_));
+}
+
+// The tab's own new copy is listed and selected at once, ahead of the read its save started.
+std::optional<QString> InventoryTabViewModel::select(const OwnedCopyOperations::Added& added) {
+  if (!added.copy) return added.error;
+  copies_->takeSaved(added.copy);
+  setSelectedID(added.copy->objectID());
   return added.error;
 }
 
@@ -107,7 +115,9 @@ std::optional<QString> InventoryTabViewModel::moveToTrash(const ObjectID& id) {
   const std::shared_ptr<BrickSet> copy = listedCopy(id);
   if (!copy) return readFailure();
   if (selectedID_ == id) setSelectedID(std::nullopt);
-  return OwnedCopyOperations::moveToTrash(*copy, context_);
+  auto failure = OwnedCopyOperations::moveToTrash(*copy, context_);
+  if (!failure) copies_->takeSaved(copy);  // it leaves the list at once
+  return failure;
 }
 
 void InventoryTabViewModel::openChecklist(const ObjectID& copy) {

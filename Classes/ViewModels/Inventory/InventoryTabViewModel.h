@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ObjectStore/ObjectID.h"
+#include "Services/OwnedCopyOperations.h"
+#include "ViewModels/Inventory/InventoryRowContent.h"
 #include "ViewModels/Shell/StoreListModel.h"
 
 #include <QObject>
@@ -14,13 +16,16 @@ namespace pellworth {
 class BrickSet;
 class ManagedObjectContext;
 
-// The copies of one set that are not in the trash, oldest first, kept current from the store.
+// The copies of one set that are not in the trash, oldest first, with what each row shows, kept
+// current from the store.
 class OwnedCopyListModel : public StoreListModel {
   Q_OBJECT
 
  public:
   OwnedCopyListModel(ManagedObjectContext& context, const QString& setNumber, QObject* parent = nullptr);
   std::shared_ptr<BrickSet> copy(int row) const;
+  // What the row shows, as last read (its checklist progress reads the copy's entries).
+  InventoryRowContent content(int row) const { return rowValue(row).value<InventoryRowContent>(); }
 
  protected:
   QVariant objectData(const ManagedObject& object, int role) const override;
@@ -69,6 +74,7 @@ class InventoryTabViewModel : public QObject {
 
  private:
   std::shared_ptr<BrickSet> listedCopy(const ObjectID& id) const;
+  std::optional<QString> select(const OwnedCopyOperations::Added& added);
   void storeChanged(const ObjectChanges& changes);
 
   ManagedObjectContext& context_;

@@ -7,10 +7,10 @@
 #include "Model/CatalogSet.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/WorkerContext.h"
 #include "Services/OwnedCopyOperations.h"
 #include "SetNumberNormalizer.h"
 
-#include <QThread>
 
 namespace pellworth {
 
@@ -62,14 +62,12 @@ void TrashViewModel::emptyTrash(Done done) {
   QList<ObjectID> listed;
   listed.reserve(count());
   for (int row = 0; row < count(); ++row) listed.append(list_->objectID(row));
-  // Made here, used and destroyed by the worker; the view context takes the deletion by merging.
-  std::shared_ptr<ManagedObjectContext> worker = context_.newBackgroundContext();
-  worker->moveToThread(nullptr);
+  // The view context takes the deletion by merging.
+  const WorkerContext worker(context_);
   emptying_ = true;
   runInBackground(
       this,
       [worker, listed] {
-        worker->moveToThread(QThread::currentThread());
         return OwnedCopyOperations::deletePermanently(listed, *worker);
       },
       [this, done = std::move(done)](const std::optional<QString>& error) {
@@ -86,7 +84,9 @@ std::optional<QString> TrashViewModel::restore(const ObjectID& id) {
     return error.message();
   }
   if (!copy) return std::nullopt;
-  return OwnedCopyOperations::restoreFromTrash(*copy, context_);
+  auto failure = OwnedCopyOperations::restoreFromTrash(*copy, context_);
+  if (!failure) list_->takeSaved(copy);  // it leaves the trash at once
+  return failure;
 }
 
 std::optional<QString> TrashViewModel::deletePermanently(const ObjectID& copy) {

@@ -5,11 +5,14 @@
 #include "Model/WishlistItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/WorkerContext.h"
 #include "Services/OwnedCopyOperations.h"
 #include "SetNumberNormalizer.h"
 #include "ViewModels/Sets/CatalogSetListModel.h"
 
 #include <QLocale>
+
+#include <variant>
 
 namespace pellworth {
 
@@ -26,68 +29,100 @@ FetchRequest wishlistItems() {
 WishlistModel::WishlistModel(ManagedObjectContext& context, CatalogSource catalog, QObject* parent)
     : QAbstractTableModel(parent), context_(context), catalog_(std::move(catalog)) {
   connect(&context_, &ManagedObjectContext::objectsDidChange, this, &WishlistModel::storeChanged);
-  reload();
+  try {
+    apply(read(context_, catalog_ ? catalog_() : nullptr));
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[Wishlist] records could not be read:" << error.message();
+    setLoadFailure(error.message());
+  }
 }
 
 void WishlistModel::storeChanged(const ObjectChanges& changes) {
   for (const QList<ObjectID>* ids : {&changes.inserted, &changes.updated, &changes.deleted}) {
     for (const ObjectID& id : *ids) {
-      if (id.entityName() == WishlistItem::entityName()) return reload();
+      if (id.entityName() == WishlistItem::entityName()) return reloadInBackground();
     }
   }
 }
 
-void WishlistModel::reload() {
-  QList<std::shared_ptr<WishlistItem>> items;
-  try {
-    items = context_.fetch<WishlistItem>(wishlistItems());
-  } catch (const ObjectStoreError& error) {
-    qCWarning(AppLogger::persistence()) << "[Wishlist] records could not be read:" << error.message();
-    if (loadFailure_ == error.message()) return;
-    loadFailure_ = error.message();
-    emit loadFailureChanged();
-    return;
-  }
-  if (std::exchange(loadFailure_, std::nullopt)) emit loadFailureChanged();
-  const std::shared_ptr<RebrickableCatalog> catalog = catalog_ ? catalog_() : nullptr;
+void WishlistModel::reloadInBackground() {
+  const WorkerContext reader(context_);
+  reads_.run(
+      [reader, catalog = catalog_ ? catalog_() : nullptr]() -> std::variant<Read, QString> {
+        try {
+          return read(*reader, catalog);
+        } catch (const ObjectStoreError& error) {
+          qCWarning(AppLogger::persistence()) << "[Wishlist] records could not be read:" << error.message();
+          return error.message();
+        }
+      },
+      [this](std::variant<Read, QString> result) {
+        // A failed read keeps the rows read before and says why.
+        if (const QString* failure = std::get_if<QString>(&result)) return setLoadFailure(*failure);
+        apply(std::move(std::get<Read>(result)));
+      });
+}
+
+void WishlistModel::setLoadFailure(const std::optional<QString>& failure) {
+  if (loadFailure_ == failure) return;
+  loadFailure_ = failure;
+  emit loadFailureChanged();
+}
+
+// Values only: no object is made for a record.
+WishlistModel::Read WishlistModel::read(ManagedObjectContext& context,
+                                        const std::shared_ptr<RebrickableCatalog>& catalog) {
+  static const QStringList keys = {QStringLiteral("setNumber"), QStringLiteral("setName"),
+                                   QStringLiteral("year"),      QStringLiteral("pieceCount"),
+                                   QStringLiteral("imageURL"),  QStringLiteral("themeName")};
+  const QList<ManagedObjectContext::ObjectValues> records = context.fetchValues(wishlistItems(), keys);
+  const auto text = [](const QVariant& value) { return value.isValid() ? std::optional(value.toString()) : std::nullopt; };
   QStringList numbers;
-  for (const auto& item : items) {
-    if (item->setNumber()) numbers.append(*item->setNumber());
+  for (const ManagedObjectContext::ObjectValues& record : records) {
+    if (record.values[0].isValid()) numbers.append(record.values[0].toString());
   }
   QHash<QString, CatalogSetResult> known;
   if (catalog) {
     for (const CatalogSetResult& set : catalog->setsByNumbers(numbers)) known.insert(set.setNum, set);
   }
 
-  beginResetModel();
-  rows_.clear();
-  storedThemes_.clear();
-  catalogThemes_.clear();
-  recordCount_ = int(items.size());
-  for (const auto& item : items) {
-    const std::optional<QString> number = item->setNumber();
+  Read result;
+  result.recordCount = int(records.size());
+  for (const ManagedObjectContext::ObjectValues& record : records) {
+    const std::optional<QString> number = text(record.values[0]);
     if (!number) continue;
-    if (!storedThemes_.contains(*number)) storedThemes_.insert(*number, item->themeName().value_or(QString()));
+    if (!result.storedThemes.contains(*number))
+      result.storedThemes.insert(*number, text(record.values[5]).value_or(QString()));
     if (const auto found = known.constFind(*number); found != known.cend()) {
-      rows_.append(*found);
+      result.rows.append(*found);
       continue;
     }
     CatalogSetResult row;
     row.setNum = *number;
-    row.name = item->setName().value_or(*number);
-    row.year = item->year();
+    row.name = text(record.values[1]).value_or(*number);
+    row.year = record.values[2].toInt();
     row.themeID = 0;
-    row.numParts = item->pieceCount();
-    row.imgURL = item->imageURL();
-    rows_.append(row);
+    row.numParts = record.values[3].toInt();
+    row.imgURL = text(record.values[4]);
+    result.rows.append(row);
   }
   if (catalog) {
-    for (const CatalogSetResult& row : rows_) {
-      if (row.themeID == 0 || catalogThemes_.contains(row.themeID)) continue;
+    for (const CatalogSetResult& row : result.rows) {
+      if (row.themeID == 0 || result.catalogThemes.contains(row.themeID)) continue;
       const auto theme = catalog->theme(row.themeID);
-      catalogThemes_.insert(row.themeID, theme ? theme->name : QString());
+      result.catalogThemes.insert(row.themeID, theme ? theme->name : QString());
     }
   }
+  return result;
+}
+
+void WishlistModel::apply(Read read) {
+  setLoadFailure(std::nullopt);
+  beginResetModel();
+  releaseInBackground(std::exchange(rows_, std::move(read.rows)));
+  storedThemes_ = std::move(read.storedThemes);
+  catalogThemes_ = std::move(read.catalogThemes);
+  recordCount_ = read.recordCount;
   endResetModel();
 }
 
@@ -114,7 +149,13 @@ std::optional<QString> WishlistModel::removeItem(const QString& setNum) {
   } catch (const ObjectStoreError& error) {
     return error.message();
   }
-  return OwnedCopyOperations::save(context_, "removing a wishlist set");
+  if (auto failure = OwnedCopyOperations::save(context_, "removing a wishlist set")) return failure;
+  // The newest record of the number went, and with it the first of its rows (newest first).
+  beginResetModel();
+  if (const int at = row(setNum); at >= 0) rows_.removeAt(at);
+  --recordCount_;
+  endResetModel();
+  return std::nullopt;
 }
 
 int WishlistModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }

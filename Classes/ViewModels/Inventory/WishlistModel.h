@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
@@ -15,8 +16,9 @@ struct ObjectChanges;
 
 // The wish-listed sets, newest first, as catalog rows: the catalog's own row when the open
 // catalog has that exact set number, else one built from the stored record. It answers with the
-// catalog set table's columns and roles, so the catalog table and card delegates draw it. Kept
-// current from the store. Main thread only.
+// catalog set table's columns and roles, so the catalog table and card delegates draw it. Read as
+// it is made, then again on a worker after each change of a wishlist record (the rows land in one
+// step). Main thread only.
 class WishlistModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -36,9 +38,8 @@ class WishlistModel : public QAbstractTableModel {
   QString themeText(const CatalogSetResult& row) const;
 
   // Deletes the first record with exactly this set number and saves; the failure's text or none.
+  // Its row leaves at once.
   std::optional<QString> removeItem(const QString& setNum);
-
-  void reload();
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -49,7 +50,20 @@ class WishlistModel : public QAbstractTableModel {
   void loadFailureChanged();
 
  private:
+  // The rows and themes of one read of the records and the catalog.
+  struct Read {
+    QList<CatalogSetResult> rows;
+    QHash<QString, QString> storedThemes;
+    QHash<int, QString> catalogThemes;
+    int recordCount = 0;
+  };
+  // Throws ObjectStoreError when the records cannot be read.
+  static Read read(ManagedObjectContext& context, const std::shared_ptr<RebrickableCatalog>& catalog);
+
   void storeChanged(const ObjectChanges& changes);
+  void reloadInBackground();
+  void apply(Read read);
+  void setLoadFailure(const std::optional<QString>& failure);
 
   ManagedObjectContext& context_;
   CatalogSource catalog_;
@@ -58,6 +72,7 @@ class WishlistModel : public QAbstractTableModel {
   QHash<int, QString> catalogThemes_;
   int recordCount_ = 0;
   std::optional<QString> loadFailure_;
+  RequestSlot reads_{this};
 };
 
 }  // namespace pellworth

@@ -5,6 +5,7 @@
 #include "Model/MinifigCollectionItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/WorkerContext.h"
 #include "Services/CaughtFailure.h"
 #include "Services/OwnedCopyOperations.h"
 #include "ViewModels/Shell/NavigationRequests.h"
@@ -51,7 +52,8 @@ MinifigDetailViewModel::MinifigDetailViewModel(CatalogMinifigResult minifig, Env
     connect(owned_, &QAbstractItemModel::rowsRemoved, this, recount);
     connect(owned_, &QAbstractItemModel::modelReset, this, recount);
     connect(owned_, &StoreListModel::readFailureChanged, this, &MinifigDetailViewModel::readFailureChanged);
-    connect(context, &ManagedObjectContext::objectsDidChange, this, &MinifigDetailViewModel::recountWishlist);
+    connect(context, &ManagedObjectContext::objectsDidChange, this,
+            &MinifigDetailViewModel::recountWishlistInBackground);
     recountWishlist();
   }
   const std::shared_ptr<RebrickableCatalog> catalog =
@@ -75,19 +77,40 @@ std::optional<QString> MinifigDetailViewModel::readFailure() const {
   return owned_ ? owned_->readFailure() : std::nullopt;
 }
 
-void MinifigDetailViewModel::recountWishlist() {
-  int count = 0;
+namespace {
+
+std::variant<int, QString> countWishlist(ManagedObjectContext& context, const QString& figNum) {
   try {
-    count = environment_.viewContext->count(wishlistRecords(minifig_.figNum));
+    return context.count(wishlistRecords(figNum));
   } catch (const ObjectStoreError& error) {
-    // The last known state stays, marked unknown: read as 0, the toggle would add a second record.
     qCWarning(AppLogger::persistence()) << "[MinifigPage] wishlist count failed:" << error.message();
-    if (wishlistReadFailure_ == error.message()) return;
-    wishlistReadFailure_ = error.message();
+    return error.message();
+  }
+}
+
+}  // namespace
+
+void MinifigDetailViewModel::recountWishlist() {
+  wishlistCounts_.supersede();  // an older count must not land over this one
+  applyWishlistCount(countWishlist(*environment_.viewContext, minifig_.figNum));
+}
+
+void MinifigDetailViewModel::recountWishlistInBackground() {
+  const WorkerContext reader(*environment_.viewContext);
+  wishlistCounts_.run([reader, figNum = minifig_.figNum] { return countWishlist(*reader, figNum); },
+                      [this](std::variant<int, QString> counted) { applyWishlistCount(counted); });
+}
+
+void MinifigDetailViewModel::applyWishlistCount(const std::variant<int, QString>& counted) {
+  if (const QString* failure = std::get_if<QString>(&counted)) {
+    // The last known state stays, marked unknown: read as 0, the toggle would add a second record.
+    if (wishlistReadFailure_ == *failure) return;
+    wishlistReadFailure_ = *failure;
     emit readFailureChanged();
     return;
   }
   if (std::exchange(wishlistReadFailure_, std::nullopt)) emit readFailureChanged();
+  const int count = std::get<int>(counted);
   if (count == wishlistCount_) return;
   const bool was = isWishlisted();
   wishlistCount_ = count;
@@ -142,6 +165,7 @@ std::optional<QString> MinifigDetailViewModel::addCopy() {
   const std::shared_ptr<MinifigCollectionItem> item = newItem();
   const ObjectID id = item->objectID();
   if (auto error = OwnedCopyOperations::save(*environment_.viewContext, "a new minifigure copy")) return error;
+  owned_->takeSaved(item);
   setSelectedInstanceID(id);
   return std::nullopt;
 }
@@ -151,16 +175,23 @@ std::optional<QString> MinifigDetailViewModel::toggleWishlist() {
   if (!context) return std::nullopt;
   if (wishlistReadFailure_) recountWishlist();
   if (wishlistReadFailure_) return wishlistReadFailure_;
-  return caughtFailure("[MinifigPage] changing the wishlist", [&]() -> std::optional<QString> {
-    if (!isWishlisted()) {
-      newItem()->setIsWishlisted(true);
-    } else {
-      const QList<ObjectPtr> first = context->fetch(wishlistRecords(minifig_.figNum, 1));
-      if (first.isEmpty()) return std::nullopt;
-      context->deleteObject(first.first().get());
-    }
-    return OwnedCopyOperations::save(*context, "a minifigure wishlist change");
-  });
+  int change = 0;
+  const std::optional<QString> failure =
+      caughtFailure("[MinifigPage] changing the wishlist", [&]() -> std::optional<QString> {
+        if (!isWishlisted()) {
+          newItem()->setIsWishlisted(true);
+        } else {
+          const QList<ObjectPtr> first = context->fetch(wishlistRecords(minifig_.figNum, 1));
+          if (first.isEmpty()) return std::nullopt;
+          context->deleteObject(first.first().get());
+        }
+        auto saveFailure = OwnedCopyOperations::save(*context, "a minifigure wishlist change");
+        if (!saveFailure) change = isWishlisted() ? -1 : 1;
+        return saveFailure;
+      });
+  // The page's own change shows at once; the count the save started confirms it.
+  if (change != 0) applyWishlistCount(std::max(0, wishlistCount_ + change));
+  return failure;
 }
 
 std::optional<QString> MinifigDetailViewModel::toggleFavorite(const ObjectID& copy) {
@@ -176,6 +207,7 @@ std::optional<QString> MinifigDetailViewModel::moveToTrash(const ObjectID& copy)
   item->setIsTrashed(true);
   item->setTrashedDate(now());
   if (auto error = OwnedCopyOperations::save(*environment_.viewContext, "a trashed minifigure")) return error;
+  owned_->takeSaved(item);
   if (selectedInstanceID_ == copy) setSelectedInstanceID(std::nullopt);
   return std::nullopt;
 }

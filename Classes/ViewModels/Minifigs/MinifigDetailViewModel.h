@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
 #include "ObjectStore/ObjectID.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 #include "ViewModels/Shell/StoreListModel.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace pellworth {
 
@@ -29,7 +31,7 @@ class OwnedMinifigListModel : public StoreListModel {
 
 // The state of one catalog minifigure's page: its owned copies and wishlist records, the
 // selected copy and tab, the catalog's year range and the sets holding the figure (read off the
-// main thread), and the page's actions. Every count is a number of records, never of quantities.
+// main thread, as are the copies and records again after a change), and the page's actions. Every count is a number of records, never of quantities.
 // Main thread only.
 class MinifigDetailViewModel : public QObject {
   Q_OBJECT
@@ -111,7 +113,11 @@ class MinifigDetailViewModel : public QObject {
  private:
   std::shared_ptr<MinifigCollectionItem> ownedItem(const ObjectID& id) const;
   std::shared_ptr<MinifigCollectionItem> newItem() const;
+  // Counts on this thread, for the page's first state and its actions.
   void recountWishlist();
+  void recountWishlistInBackground();
+  // The count of the records, or why it failed.
+  void applyWishlistCount(const std::variant<int, QString>& counted);
   QDateTime now() const;
 
   const CatalogMinifigResult minifig_;
@@ -123,6 +129,7 @@ class MinifigDetailViewModel : public QObject {
   std::optional<CatalogFacts> facts_;
   MinifigTab selectedTab_ = MinifigTab::overview;
   std::optional<ObjectID> selectedInstanceID_;
+  RequestSlot wishlistCounts_{this};
 };
 
 }  // namespace pellworth

@@ -12,6 +12,7 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/Predicate.h"
+#include "ObjectStore/WorkerContext.h"
 #include "Services/CatalogSyncService.h"
 #include "Services/CaughtFailure.h"
 #include "Services/MinifigSync.h"
@@ -55,7 +56,7 @@ CatalogSetDetailViewModel::CatalogSetDetailViewModel(CatalogSetResult set, Envir
     : QObject(parent), set_(std::move(set)), environment_(std::move(environment)) {
   if (environment_.viewContext)
     connect(environment_.viewContext, &ManagedObjectContext::objectsDidChange, this,
-            &CatalogSetDetailViewModel::refetch);
+            &CatalogSetDetailViewModel::refetchInBackground);
   refetch();
   loadRelations();
 }
@@ -64,24 +65,37 @@ std::shared_ptr<RebrickableCatalog> CatalogSetDetailViewModel::catalog() const {
   return environment_.catalog ? environment_.catalog() : RebrickableCatalog::shared();
 }
 
-void CatalogSetDetailViewModel::refetch() {
-  const QVariantList number{set_.setNum};
-  const auto owned = fetchIDs(
-      environment_.viewContext,
-      FetchRequest(BrickSet::entityName(),
-                   Predicate::fromFormat(QStringLiteral("isTrashed == NO AND catalogSet.setNumber == %@"), number)));
-  if (const auto* ids = std::get_if<QList<ObjectID>>(&owned)) ownedCopies_ = *ids;
+CatalogSetDetailViewModel::StoreState CatalogSetDetailViewModel::readStoreState(ManagedObjectContext* context,
+                                                                                const QString& setNum) {
+  const QVariantList number{setNum};
+  return {fetchIDs(context, FetchRequest(BrickSet::entityName(),
+                                         Predicate::fromFormat(
+                                             QStringLiteral("isTrashed == NO AND catalogSet.setNumber == %@"), number))),
+          fetchIDs(context, FetchRequest(WishlistItem::entityName(),
+                                         Predicate::fromFormat(QStringLiteral("setNumber == %@"), number)))};
+}
+
+void CatalogSetDetailViewModel::apply(StoreState state) {
+  if (const auto* ids = std::get_if<QList<ObjectID>>(&state.owned)) ownedCopies_ = *ids;
   // A wishlist that could not be read is not an empty one: the toggle would add a second entry.
-  const auto wished = fetchIDs(
-      environment_.viewContext,
-      FetchRequest(WishlistItem::entityName(), Predicate::fromFormat(QStringLiteral("setNumber == %@"), number)));
-  if (const auto* ids = std::get_if<QList<ObjectID>>(&wished)) {
+  if (const auto* ids = std::get_if<QList<ObjectID>>(&state.wished)) {
     wishlistEntries_ = *ids;
     wishlistReadFailure_.reset();
   } else {
-    wishlistReadFailure_ = std::get<QString>(wished);
+    wishlistReadFailure_ = std::get<QString>(state.wished);
   }
   emit stateChanged();
+}
+
+void CatalogSetDetailViewModel::refetch() {
+  storeReads_.supersede();  // an older read must not land over this one
+  apply(readStoreState(environment_.viewContext, set_.setNum));
+}
+
+void CatalogSetDetailViewModel::refetchInBackground() {
+  const WorkerContext reader(*environment_.viewContext);
+  storeReads_.run([reader, setNum = set_.setNum] { return readStoreState(&*reader, setNum); },
+                  [this](StoreState state) { apply(std::move(state)); });
 }
 
 void CatalogSetDetailViewModel::loadRelations() {
@@ -176,7 +190,12 @@ void CatalogSetDetailViewModel::toggleWishlist() {
       if (const auto theme = catalog->theme(set_.themeID)) item->setThemeName(theme->name);
     }
     const QString failure = saveOrExplain(*context, "adding to the wishlist");
-    if (failure.isEmpty()) return;
+    if (failure.isEmpty()) {
+      // The page's own entry shows at once; the read the save started confirms it.
+      wishlistEntries_ = {item->objectID()};
+      emit stateChanged();
+      return;
+    }
     context->deleteObject(item.get());
     emit errorOccurred(localized(QStringLiteral("catalog.detail.wishlistFailed")), failure);
     return;
@@ -187,6 +206,8 @@ void CatalogSetDetailViewModel::toggleWishlist() {
                             context->save();
                           }).value_or(QString());
   if (failure.isEmpty()) {
+    wishlistEntries_.removeFirst();
+    emit stateChanged();
     emit dismissRequested();
     return;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
 #include "ObjectStore/ObjectID.h"
 #include "Services/LegoInstructionsService.h"
 #include "ViewModels/SetDetail/SetRelations.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace pellworth {
 
@@ -16,7 +18,8 @@ class ManagedObjectContext;
 
 // The state of one catalog set's page: whether the collection holds the set, adding it to the
 // collection, the wishlist entry, the booklets and what the catalog says around the set. Main
-// thread only; the sync, the booklet request and the catalog reads run on workers.
+// thread only; the sync, the booklet request, the catalog reads and the store reads that follow a
+// change run on workers.
 class CatalogSetDetailViewModel : public QObject {
   Q_OBJECT
 
@@ -85,7 +88,16 @@ class CatalogSetDetailViewModel : public QObject {
   void navigateRequested(const pellworth::RebrickableCatalog::CatalogSetResult& set);
 
  private:
+  // The set's untrashed copies and wishlist entries, each the ids or why they could not be read.
+  struct StoreState {
+    std::variant<QList<ObjectID>, QString> owned;
+    std::variant<QList<ObjectID>, QString> wished;
+  };
+  static StoreState readStoreState(ManagedObjectContext* context, const QString& setNum);
+  void apply(StoreState state);
+  // Reads on this thread, for the page's first state and its actions.
   void refetch();
+  void refetchInBackground();
   void loadRelations();
   std::shared_ptr<RebrickableCatalog> catalog() const;
 
@@ -99,6 +111,7 @@ class CatalogSetDetailViewModel : public QObject {
   QList<Instruction> instructions_;
   bool isLoadingInstructions_ = false;
   std::optional<SetRelations> relations_;
+  RequestSlot storeReads_{this};
 };
 
 }  // namespace pellworth

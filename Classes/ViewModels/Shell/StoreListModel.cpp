@@ -3,6 +3,8 @@
 #include "AppLogger.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/PredicateEvaluator.h"
+#include "ObjectStore/WorkerContext.h"
 
 #include <QSet>
 
@@ -16,6 +18,7 @@ StoreListModel::StoreListModel(ManagedObjectContext& context, FetchRequest reque
 }
 
 void StoreListModel::setFetchRequest(const FetchRequest& request) {
+  reads_.supersede();  // a read of the old request must not land
   beginResetModel();
   request_ = request;
   ids_ = fetchIDs().value_or(QList<ObjectID>());
@@ -36,17 +39,55 @@ auto readOrNothing(Read read) -> decltype(read()) {
   }
 }
 
-}  // namespace
-
-std::optional<QList<ObjectID>> StoreListModel::fetchIDs() {
+// The ids alone, or with their values from the objects.
+StoreListModel::RowsRead readRows(ManagedObjectContext& context, const FetchRequest& request,
+                                  const StoreListModel::RowValue& value) {
   try {
-    QList<ObjectID> ids = context_.fetchObjectIDs(request_);
-    setReadFailure(std::nullopt);
-    return ids;
+    StoreListModel::Rows rows;
+    if (!value) {
+      rows.ids = context.fetchObjectIDs(request);
+      return rows;
+    }
+    for (const ObjectPtr& object : context.fetch(request)) {
+      rows.ids.append(object->objectID());
+      rows.values.insert(object->objectID(), value(*object));
+    }
+    return rows;
   } catch (const ObjectStoreError& error) {
     qCWarning(AppLogger::persistence()) << "[StoreList] fetch failed:" << error.what();
-    setReadFailure(error.message());
+    return error.message();
+  }
+}
+
+std::optional<int> countOrNothing(ManagedObjectContext& context, const FetchRequest& request) {
+  try {
+    return context.count(request);
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[StoreCount] count failed:" << error.what();
     return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<QList<ObjectID>> StoreListModel::fetchIDs() { return take(readRows(context_, request_, rowValue_)); }
+
+std::optional<QList<ObjectID>> StoreListModel::take(RowsRead read) {
+  if (const QString* failure = std::get_if<QString>(&read)) {
+    setReadFailure(*failure);
+    return std::nullopt;
+  }
+  setReadFailure(std::nullopt);
+  Rows& rows = std::get<Rows>(read);
+  if (rowValue_) values_ = std::move(rows.values);
+  return std::move(rows.ids);
+}
+
+void StoreListModel::setRowValue(RowValue value) {
+  rowValue_ = std::move(value);
+  values_.clear();
+  for (const ObjectPtr& object : objects()) {
+    if (rows_.contains(object->objectID())) values_.insert(object->objectID(), rowValue_(*object));
   }
 }
 
@@ -60,6 +101,7 @@ void StoreListModel::reindex() {
   rows_.clear();
   for (int row = 0; row < ids_.size(); ++row) rows_.insert(ids_[row], row);
   read_.removeIf([this](decltype(read_)::iterator entry) { return !rows_.contains(entry.key()); });
+  values_.removeIf([this](decltype(values_)::iterator entry) { return !rows_.contains(entry.key()); });
 }
 
 int StoreListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(ids_.size()); }
@@ -75,7 +117,44 @@ ObjectPtr StoreListModel::object(int row) const {
 }
 
 QList<ObjectPtr> StoreListModel::objects() const {
-  return readOrNothing([this] { return context_.fetch(request_); });
+  QList<ObjectPtr> held;
+  held.reserve(ids_.size());
+  for (const ObjectID& id : ids_) {
+    const ObjectPtr object = read_.value(id);
+    if (!object || object->isDeleted()) break;
+    held.append(object);
+  }
+  if (held.size() == ids_.size()) return held;
+  const QList<ObjectPtr> fetched = readOrNothing([this] { return context_.fetch(request_); });
+  for (const ObjectPtr& object : fetched) {
+    if (rows_.contains(object->objectID())) read_.insert(object->objectID(), object);
+  }
+  return fetched;
+}
+
+void StoreListModel::takeSaved(const ObjectPtr& object) {
+  if (!object) return;
+  bool selected = false;
+  try {
+    selected = !object->isDeleted() && PredicateEvaluator(context_).evaluate(request_.predicate, *object);
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[StoreList] a saved object could not be judged:" << error.what();
+    return;  // the read the save started lists it or not
+  }
+  const int at = row(object->objectID());
+  if (selected && rowValue_) values_.insert(object->objectID(), rowValue_(*object));
+  if (selected && at < 0) {
+    beginInsertRows({}, int(ids_.size()), int(ids_.size()));
+    ids_.append(object->objectID());
+    rows_.insert(object->objectID(), int(ids_.size()) - 1);
+    read_.insert(object->objectID(), object);
+    endInsertRows();
+  } else if (!selected && at >= 0) {
+    dropRow(at);
+    reindex();
+  } else if (selected && rowValue_) {
+    emit dataChanged(index(at), index(at));
+  }
 }
 
 QVariant StoreListModel::data(const QModelIndex& index, int role) const {
@@ -88,10 +167,35 @@ QVariant StoreListModel::data(const QModelIndex& index, int role) const {
 QVariant StoreListModel::objectData(const ManagedObject&, int) const { return {}; }
 
 void StoreListModel::storeChanged(const ObjectChanges& changes) {
-  if (const auto ids = fetchIDs()) applyIDs(*ids);
+  // What is known without a read shows at once: deleted rows leave, updated ones are redrawn.
+  for (const ObjectID& id : changes.deleted) {
+    if (const int at = row(id); at >= 0) {
+      dropRow(at);
+      reindex();
+    }
+  }
   for (const ObjectID& id : changes.updated) {
     if (const int at = row(id); at >= 0) emit dataChanged(index(at), index(at));
   }
+  refetchInBackground();
+}
+
+void StoreListModel::refetchInBackground() {
+  const WorkerContext reader(context_);
+  reads_.run([reader, request = request_, value = rowValue_] { return readRows(*reader, request, value); },
+             [this](RowsRead read) {
+               // A failed read keeps the rows: a list that looks emptied would be acted on as empty.
+               const auto ids = take(std::move(read));
+               if (!ids) return;
+               applyIDs(*ids);
+               if (rowValue_ && !ids_.isEmpty()) emit dataChanged(index(0), index(int(ids_.size()) - 1));
+             });
+}
+
+void StoreListModel::dropRow(int at) {
+  beginRemoveRows({}, at, at);
+  ids_.removeAt(at);
+  endRemoveRows();
 }
 
 void StoreListModel::applyIDs(const QList<ObjectID>& ids) {
@@ -108,10 +212,7 @@ void StoreListModel::applyIDs(const QList<ObjectID>& ids) {
     return;
   }
   for (int at = int(ids_.size()) - 1; at >= 0; --at) {
-    if (wanted.contains(ids_[at])) continue;
-    beginRemoveRows({}, at, at);
-    ids_.removeAt(at);
-    endRemoveRows();
+    if (!wanted.contains(ids_[at])) dropRow(at);
   }
   reindex();
   for (int at = 0; at < ids.size(); ++at) {
@@ -132,21 +233,20 @@ void StoreListModel::applyIDs(const QList<ObjectID>& ids) {
 
 StoreCount::StoreCount(ManagedObjectContext& context, FetchRequest request, QObject* parent)
     : QObject(parent), context_(context), request_(std::move(request)) {
-  recount();
+  setValue(countOrNothing(context_, request_));
   connect(&context_, &ManagedObjectContext::objectsDidChange, this, &StoreCount::recount);
 }
 
 void StoreCount::recount() {
-  int counted = 0;
-  try {
-    counted = context_.count(request_);
-  } catch (const ObjectStoreError& error) {
-    // A count that failed is no count of 0: the last one stays.
-    qCWarning(AppLogger::persistence()) << "[StoreCount] count failed:" << error.what();
-    return;
-  }
-  if (counted == value_) return;
-  value_ = counted;
+  const WorkerContext reader(context_);
+  counts_.run([reader, request = request_] { return countOrNothing(*reader, request); },
+              [this](std::optional<int> counted) { setValue(counted); });
+}
+
+void StoreCount::setValue(std::optional<int> counted) {
+  // A count that failed is no count of 0: the last one stays.
+  if (!counted || *counted == value_) return;
+  value_ = *counted;
   emit valueChanged(value_);
 }
 

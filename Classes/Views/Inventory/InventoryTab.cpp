@@ -102,16 +102,13 @@ void InventoryTab::showEvent(QShowEvent* event) {
   });
 }
 
-// The rows are few (the copies of one set): each change redraws them as the copies are now.
+// The rows are few (the copies of one set): each change redraws them all.
 void InventoryTab::rebuildList() {
   rebuilding_ = true;
   list_->clear();
-  const QList<ObjectPtr> held = model_->copies()->objects();  // one read instead of one per row
-  for (int row = 0; row < model_->count(); ++row) {
-    const auto copy = model_->copies()->copy(row);
-    if (!copy) continue;
-    CopyListPane::addRow(list_, copy->objectID(), inventoryRowLook(inventoryRowContent(*copy)));
-  }
+  // From the contents last read: a change redraws the rows without reading the store.
+  for (int row = 0; row < model_->count(); ++row)
+    CopyListPane::addRow(list_, model_->copies()->objectID(row), inventoryRowLook(model_->copies()->content(row)));
   count_->setText(localizedFormat(QStringLiteral("detail.inventory.ownCount.%lld"), {qint64(model_->count())}));
   rebuilding_ = false;
   showSelection();

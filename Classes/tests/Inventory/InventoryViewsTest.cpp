@@ -1,4 +1,5 @@
 #include "CurrencyFormatter.h"
+#include "EventuallyAssertions.h"
 #include "InventoryFixture.h"
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
@@ -351,7 +352,7 @@ TEST_F(InventoryViewsTest, TrashListEmptiesWithItsCountedConfirmation) {
   QList<std::shared_ptr<BrickSet>> trashed;
   for (int i = 0; i < 3; ++i) trashed.append(store_.copy(falcon_, i, true));
   store_.save();
-  EXPECT_FALSE(view.isShowingEmptyState());
+  ASSERT_EVENTUALLY(!view.isShowingEmptyState());
   view.list()->setCurrentIndex(view.list()->model()->index(1, 0));
   ASSERT_TRUE(model->selectedBrickSet());
 
@@ -397,7 +398,7 @@ TEST_F(InventoryViewsTest, WishlistSwitchesWithTheSetListsAndRemovesFromItsMenu)
   item->setSetNumber(QStringLiteral("10294-1"));
   item->setSetName(QStringLiteral("Titanic"));
   store_.save();
-  EXPECT_FALSE(view.isShowingEmptyState());
+  ASSERT_EVENTUALLY(!view.isShowingEmptyState());
 
   view.gridButton()->click();
   EXPECT_TRUE(model->listVM()->isGridView());

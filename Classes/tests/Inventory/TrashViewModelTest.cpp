@@ -1,3 +1,4 @@
+#include "EventuallyAssertions.h"
 #include "InventoryFixture.h"
 #include "Localization.h"
 #include "NotificationCenter.h"
@@ -95,7 +96,7 @@ TEST_F(TrashViewModelTest, ListsTheMostRecentlyTrashedFirstWithItsTexts) {
   // Trashed again later: the newer date puts it first.
   OwnedCopyOperations::restoreFromTrash(*early, store_.view);
   OwnedCopyOperations::moveToTrash(*early, store_.view, clockAt(9));
-  EXPECT_EQ(trash.list()->objectID(0), early->objectID());
+  ASSERT_EVENTUALLY_EQ(trash.list()->objectID(0), early->objectID());
 }
 
 TEST_F(TrashViewModelTest, EmptyingDeletesTheListedCopiesWithTheirChecklistsAndKeepsTheRest) {

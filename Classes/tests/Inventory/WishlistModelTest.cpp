@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "EventuallyAssertions.h"
 #include "InventoryFixture.h"
 #include "Model/WishlistItem.h"
 #include "ViewModels/Inventory/WishlistModel.h"
@@ -79,5 +80,7 @@ TEST_F(WishlistModelTest, RemovingDeletesOneRecordAndTheRowsFollowTheStore) {
   EXPECT_EQ(model.removeItem(QStringLiteral("6000")), std::nullopt) << "no such record: nothing happens";
   wish(QStringLiteral("6002-1"), 0);
   store_.save();
-  EXPECT_EQ(column(model, Catalog::SetNumberColumn), (QStringList{QStringLiteral("6002"), QStringLiteral("6001")}));
+  ASSERT_EVENTUALLY_EQ(column(model, Catalog::SetNumberColumn),
+                       (QStringList{QStringLiteral("6002"), QStringLiteral("6001")}));
+  EXPECT_EQ(model.recordCount(), 2);
 }

@@ -51,6 +51,7 @@ TEST_F(SetDetailShellTest, ASelectedCatalogSetShowsItsPageAndItsActionsReachTheW
   // Taking the set off the wishlist closes the page.
   store_.wishlistItem(QStringLiteral("6003-1"));
   store_.view().save();
+  ASSERT_EVENTUALLY(page->model()->isWishlisted());
   page->wishlistButton()->click();
   EXPECT_FALSE(model()->selectedCatalogSet().has_value());
   EXPECT_EQ(qobject_cast<CatalogSetDetailView*>(content()->detailPage()), nullptr);

@@ -135,7 +135,7 @@ TEST_F(SetDetailViewsTest, ACopyMergedBeforeTheAddAnswersShowsInCollectionWithou
 
   ownedCopy(QStringLiteral("6001-1"));
   ASSERT_TRUE(page->model()->isAdding());
-  EXPECT_TRUE(page->inCollectionLabel()->isVisible());
+  ASSERT_EVENTUALLY(page->inCollectionLabel()->isVisible());
   EXPECT_TRUE(page->viewInCollectionButton()->isVisible());
   EXPECT_FALSE(page->addButton()->isVisible());
   EXPECT_FALSE(page->addingIndicator()->isVisible());

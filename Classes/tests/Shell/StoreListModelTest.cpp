@@ -1,3 +1,4 @@
+#include "EventuallyAssertions.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ViewModels/Shell/StoreListModel.h"
 #include "support/CollectionStoreFixture.h"
@@ -44,12 +45,15 @@ TEST(StoreListModel, FollowsSavesWithRowChangesNotResets) {
   store.wishlistItem(QStringLiteral("a"));
   store.wishlistItem(QStringLiteral("c"));
   store.view().save();
-  EXPECT_EQ(shown(model), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(shown(model), (QStringList{"b", "d"})) << "the ids are read on a worker";
+  ASSERT_EVENTUALLY_EQ(shown(model), (QStringList{"a", "b", "c", "d"}));
   EXPECT_EQ(inserted.count(), 2);
 
   store.view().deleteObject(d.get());
   store.view().save();
-  EXPECT_EQ(shown(model), (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(shown(model), (QStringList{"a", "b", "c"})) << "a deleted row leaves at once";
+  EXPECT_EQ(removed.count(), 1);
+  QTest::qWait(50);  // the read the deletion started changes nothing more
   EXPECT_EQ(removed.count(), 1);
 
   const ObjectPtr a =
@@ -59,7 +63,7 @@ TEST(StoreListModel, FollowsSavesWithRowChangesNotResets) {
           .first();
   a->setValue(QStringLiteral("setNumber"), QStringLiteral("e"));  // moves to the end
   store.view().save();
-  EXPECT_EQ(shown(model), (QStringList{"b", "c", "e"}));
+  ASSERT_EVENTUALLY_EQ(shown(model), (QStringList{"b", "c", "e"}));
   EXPECT_GE(changed.count(), 1);
   EXPECT_EQ(resets.count(), 0);
   EXPECT_EQ(model.row(a->objectID()), 2);
@@ -102,11 +106,36 @@ TEST(StoreCount, CountsByCountRequestsAsTheStoreChanges) {
   const ObjectPtr copy = store.brickSet(store.catalogSet(QStringLiteral("1-1")), true);
   store.brickSet(nullptr);
   store.view().save();
-  EXPECT_EQ(trash.value(), 1);
+  ASSERT_EVENTUALLY_EQ(trash.value(), 1);
   copy->setValue(QStringLiteral("isTrashed"), false);
   store.view().save();
-  EXPECT_EQ(trash.value(), 0);
+  ASSERT_EVENTUALLY_EQ(trash.value(), 0);
   EXPECT_EQ(changes.count(), 2);
+}
+
+// An object its owner has just saved is listed or unlisted at once, as the request's predicate
+// judges it; the read the save started then puts the rows in their order.
+TEST(StoreListModel, ASavedObjectIsTakenAtOnceAndTheReadPutsItInPlace) {
+  test::CollectionStoreFixture store;
+  store.wishlistItem(QStringLiteral("b"));
+  store.view().save();
+  WishlistModel model(store.view(), FetchRequest(QStringLiteral("WishlistItem"),
+                                                 Predicate::fromFormat(QStringLiteral("setNumber != %@"), {"x"}),
+                                                 {{QStringLiteral("setNumber"), true}}));
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+  const ObjectPtr a = store.wishlistItem(QStringLiteral("a"));
+  store.view().save();
+  model.takeSaved(a);
+  EXPECT_EQ(shown(model), (QStringList{"b", "a"})) << "listed at once, last";
+  ASSERT_EVENTUALLY_EQ(shown(model), (QStringList{"a", "b"}));
+
+  a->setValue(QStringLiteral("setNumber"), QStringLiteral("x"));
+  store.view().save();
+  model.takeSaved(a);
+  EXPECT_EQ(shown(model), (QStringList{"b"})) << "no longer selected: unlisted at once";
+  QTest::qWait(50);
+  EXPECT_EQ(shown(model), (QStringList{"b"}));
 }
 
 }  // namespace
