@@ -32,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -203,7 +204,11 @@ int main(int argc, char** argv) {
     return paints.painted(window.get(), [&] { return !window->viewModel().isSaving(); });
   };
   // The application warms fonts, styles and symbols once its main window is idle, before any
-  // checklist can be opened.
+  // checklist can be opened. That window's first paint has already read the system's fonts; a
+  // stand-in does so here, or the warm-up would count the font configuration's loading.
+  QLabel mainWindow(QStringLiteral("Pellworth"));
+  mainWindow.show();
+  (void)benchmark::turnLoopUntil([&] { return paints.seen(&mainWindow); }, 10000);
   bool warmed = false;
   worst = std::max(worst, benchmark::measureStep(
                               "first openings warmed while idle",

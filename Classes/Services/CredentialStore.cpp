@@ -9,6 +9,8 @@
 #include "Services/KeychainService.h"
 #include "Services/PricingProviderRegistry.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace pellworth {
@@ -422,18 +424,25 @@ QFuture<std::optional<CredentialStore::BrickLinkCredentialBundle>> CredentialSto
 std::optional<QString> CredentialStore::loadCredentialValue(const QString& providerID, const QString& key) {
   const ValueRead plan = runOnMainThread([&] { return planValue(providerID, key); });
   const Found found = readValue(plan);
-  if (found.used) postToMainThread([this, credential = *plan.credential] { markUsed(credential); });
+  if (found.used) markUsedLater(*plan.credential);
   return found.value;
 }
 
 std::optional<CredentialStore::BrickLinkCredentialBundle> CredentialStore::loadBrickLinkCredentials() {
   const BundleRead plan = runOnMainThread([&] { return planBundle(); });
   const auto bundle = readBundle(plan);
-  if (bundle) postToMainThread([this, credential = *plan.credential] { markUsed(credential); });
+  if (bundle) markUsedLater(*plan.credential);
   return bundle;
 }
 
 // ---- Use --------------------------------------------------------------------------------
+
+// From a worker: the store may be gone by the time the main thread runs it.
+void CredentialStore::markUsedLater(const CredentialRef& credential) {
+  postToMainThread([store = QPointer(this), credential] {
+    if (store) store->markUsed(credential);
+  });
+}
 
 void CredentialStore::markUsed(const CredentialPtr& credential) {
   if (const auto ref = refOf(credential)) markUsed(*ref);

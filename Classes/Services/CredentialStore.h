@@ -181,6 +181,8 @@ class CredentialStore : public QObject {
   void write(Change change);
   void deleteRecord(const ObjectID& id);
   void deleteRecordQuietly(const ObjectID& id);
+  // markUsed on the main thread, called from a worker.
+  void markUsedLater(const CredentialRef& credential);
   void markUsed(const CredentialRef& credential);
   QDateTime now() const;
 

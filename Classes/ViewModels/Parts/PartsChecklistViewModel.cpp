@@ -415,7 +415,9 @@ QList<qsizetype> PartsChecklistViewModel::filteredPositions() const {
     if (!needle.isEmpty() && !PartLines::matchesSearch(item, needle)) continue;
     shown.append(at);
   }
-  sortRows(shown, [this](qsizetype at) -> const ChecklistItem& { return items_[at]; });
+  sortRows(
+      shown, [this](qsizetype at) -> const ChecklistItem& { return items_[at]; }, sortBy_,
+      [this](const ChecklistItem& line) { return quantityOwned(line); });
   return shown;
 }
 
@@ -482,15 +484,15 @@ void PartsChecklistViewModel::clearFilters() {
 
 // ---- sorting ----
 
-template <typename Rows, typename Item>
-void PartsChecklistViewModel::sortRows(Rows& rows, Item item) const {
-  switch (sortBy_) {
+template <typename Rows, typename Item, typename Owned>
+void PartsChecklistViewModel::sortRows(Rows& rows, Item item, SortMode sortBy, Owned owned) {
+  switch (sortBy) {
     case SortMode::name: PartLines::sortByName(rows, item); break;
     case SortMode::quantity: PartLines::sortByQuantity(rows, item); break;
     case SortMode::partNumber: PartLines::sortByPartNumber(rows, item); break;
     case SortMode::completion: {
-      auto completion = [this](const ChecklistItem& line) {
-        return line.quantity >= 1 ? double(quantityOwned(line)) / double(line.quantity) : 0.0;
+      auto completion = [&owned](const ChecklistItem& line) {
+        return line.quantity >= 1 ? double(owned(line)) / double(line.quantity) : 0.0;
       };
       std::stable_sort(rows.begin(), rows.end(),
                        [&](const auto& a, const auto& b) { return completion(item(a)) < completion(item(b)); });
@@ -499,22 +501,26 @@ void PartsChecklistViewModel::sortRows(Rows& rows, Item item) const {
   }
 }
 
-QList<ChecklistItem> PartsChecklistViewModel::sortItems(QList<ChecklistItem> items) const {
-  sortRows(items, std::identity());
-  return items;
-}
-
 bool PartsChecklistViewModel::isSelected(const ChecklistItem& item) const {
   return (selectedColors_.isEmpty() || selectedColors_.contains(item.colorID)) &&
          (selectedCategories_.isEmpty() || selectedCategories_.contains(item.category));
 }
 
-QList<ChecklistItem> PartsChecklistViewModel::missingItemsForPrint() const {
-  QList<ChecklistItem> missing;
+PartsChecklistViewModel::MissingLines PartsChecklistViewModel::missingLinesForPrint() const {
+  MissingLines missing;
+  missing.sortBy = sortBy_;
   for (const auto& item : items_) {
-    if (quantityOwned(item) < item.quantity && isSelected(item)) missing.append(item);
+    const qint32 owned = quantityOwned(item);
+    if (owned >= item.quantity || !isSelected(item)) continue;
+    missing.lines.append(item);
+    missing.owned.insert(item.id, owned);
   }
-  return sortItems(std::move(missing));
+  return missing;
+}
+
+QList<ChecklistItem> PartsChecklistViewModel::MissingLines::ordered() && {
+  sortRows(lines, std::identity(), sortBy, [this](const ChecklistItem& line) { return owned.value(line.id); });
+  return std::move(lines);
 }
 
 bool PartsChecklistViewModel::hasMissingItemsForPrint() const {

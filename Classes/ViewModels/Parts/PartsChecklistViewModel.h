@@ -129,8 +129,17 @@ class PartsChecklistViewModel : public QObject {
   void markAllComplete();
   void resetAll();
 
-  QList<ChecklistItem> sortItems(QList<ChecklistItem> items) const;
-  QList<ChecklistItem> missingItemsForPrint() const;
+  // The lines a printout of the missing parts holds, taken on the main thread; ordered() sorts
+  // them anywhere (thousands of lines sorted on a click held the window for a frame).
+  struct MissingLines {
+    QList<ChecklistItem> lines;    // the missing lines the chips select, unsorted
+    QHash<QString, qint32> owned;  // each one's count when taken
+    SortMode sortBy = SortMode::name;
+    // The lines in the checklist's order.
+    QList<ChecklistItem> ordered() &&;
+  };
+  MissingLines missingLinesForPrint() const;
+  QList<ChecklistItem> missingItemsForPrint() const { return missingLinesForPrint().ordered(); }
   // Whether missingItemsForPrint() has any line, without making the list.
   bool hasMissingItemsForPrint() const;
 
@@ -160,9 +169,10 @@ class PartsChecklistViewModel : public QObject {
   // Runs `change` on the counts as stored in a context of its own on the pool and saves it there.
   void startBulkAction(BulkChange change);
   void bumpRevision();
-  // Sorts items, or positions in items_ (`item` gives each one's line), by the chosen order.
-  template <typename Rows, typename Item>
-  void sortRows(Rows& rows, Item item) const;
+  // Sorts items, or positions in items_ (`item` gives each one's line), by `sortBy`; `owned`
+  // gives a line's count.
+  template <typename Rows, typename Item, typename Owned>
+  static void sortRows(Rows& rows, Item item, SortMode sortBy, Owned owned);
   // Whether the line passes the colour and category chips.
   bool isSelected(const ChecklistItem& item) const;
 

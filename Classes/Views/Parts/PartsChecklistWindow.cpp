@@ -3,6 +3,7 @@
 #include "AppSymbol.h"
 #include "BrickImage.h"
 #include "CompletionRing.h"
+#include "Concurrency/BackgroundWork.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
@@ -427,16 +428,19 @@ QWidget* PartsChecklistWindow::currentContent() const { return content_->current
 
 // ---- printing ----
 
+// The lines are ordered on a worker; the button stays off from the click until the printout ends.
 void PartsChecklistWindow::printMissingParts() {
   if (isPrefetchingForPrint_ || isPrinting_) return;
-  QList<ChecklistItem> lines = missingPartsPrintOrder(model_->missingItemsForPrint());
-  if (lines.isEmpty()) return;
-  startPrintJob(std::move(lines));
+  PartsChecklistViewModel::MissingLines missing = model_->missingLinesForPrint();
+  if (missing.lines.isEmpty()) return;
+  isPrefetchingForPrint_ = true;
+  refreshHeader();
+  runInBackground(
+      this, [missing = std::move(missing)]() mutable { return missingPartsPrintOrder(std::move(missing).ordered()); },
+      [this](QList<ChecklistItem> lines) { startPrintJob(std::move(lines)); });
 }
 
 void PartsChecklistWindow::startPrintJob(QList<ChecklistItem> lines) {
-  isPrefetchingForPrint_ = true;
-  refreshHeader();
   const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
   const std::optional<QString> setImageURL = set ? set->imageURL() : std::nullopt;
   // Both are the window's: closing it stops the downloads.
