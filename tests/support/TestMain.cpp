@@ -1,3 +1,4 @@
+#include "Concurrency/ServiceThreads.h"
 #include "OutsideNetworkSink.h"
 #include "ProcessState.h"
 #include "TestEnvironment.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -61,5 +63,9 @@ int main(int argc, char** argv) {
            requests;
   });
   testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateListener);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Work a test left running (a list's read after its model went) must end before the process's
+  // statics are destroyed under it, as the application drains its pools when it quits.
+  if (!pellworth::drainPools(pellworth::sharedPools(), 30000)) std::fprintf(stderr, "background work still runs\n");
+  return result;
 }
