@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <tuple>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace pellworth {
 
 namespace {
@@ -44,6 +48,14 @@ QString figureKey(const QString& figNum, bool wishlisted) {
 }
 
 QString copyKey(const QString& referenceID, const QString& setNumber) { return referenceID + u'\n' + setNumber; }
+
+// The run's working set is freed by now, but the allocator keeps it for this thread; given back,
+// the main window's reading of the collection that follows does not come on top of it.
+void returnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace
 
@@ -118,20 +130,25 @@ CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf
   forEachRow(utf8, true, [&](DataRow& row) { survey(row, found); });
   // The second reading names the same parts and counts again.
   partCounts_ = 0;
-  // One transaction for every row, saved in batches: a failed read or save leaves nothing of
-  // the file behind, and other contexts hear of the file once, at the commit.
-  context_.performInTransaction([&] {
-    prefetch(found);
-    found = {};
-    forEachRow(utf8, false, [&](DataRow& row) {
-      importRow(row);
-      saveBatchIfLarge();
+  // Other contexts hear of the file and its figures once: each change sets a main window reading
+  // the whole collection again.
+  context_.announcingOnceAfter([&] {
+    // One transaction for every row, saved in batches: a failed read or save leaves nothing of
+    // the file behind.
+    context_.performInTransaction([&] {
+      prefetch(found);
+      found = {};
+      forEachRow(utf8, false, [&](DataRow& row) {
+        importRow(row);
+        saveBatchIfLarge();
+      });
+      storeNewEntries();
+      context_.save();
     });
-    storeNewEntries();
-    context_.save();
+    letGo();
+    finish();
+    returnFreedMemory();
   });
-  letGo();
-  finish();
   return result_;
 }
 
@@ -139,6 +156,8 @@ CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf
 void CollectionCSVImport::letGo() {
   sets_ = {};
   lastOwnedRow_ = {};
+  addedLines_ = {};
+  recurringCopies_ = {};
   copies_ = {};
   entries_ = {};
   figureEntries_ = {};
@@ -212,8 +231,10 @@ void CollectionCSVImport::survey(DataRow& row, Survey& found) {
   }
   found.setNumbers.insert(row.setNumber);
   lastOwnedRow_.insert(row.setNumber, row.line);
-  if (const auto id = CSVExportImportService::field(QStringLiteral("id"), row.fields, header_))
+  if (const auto id = CSVExportImportService::field(QStringLiteral("id"), row.fields, header_)) {
     found.referenceIDs.append(*id);
+    ++found.copyRows[copyKey(*id, row.setNumber)];
+  }
   const auto cell = readPartsOwned(row);
   if (!cell) return;
   found.tokens += cell->parts.size();
@@ -232,6 +253,8 @@ void CollectionCSVImport::importRow(DataRow& row) {
 
 // Every look-up of the rows, made before the first change.
 void CollectionCSVImport::prefetch(const Survey& found) {
+  for (auto copy = found.copyRows.cbegin(); copy != found.copyRows.cend(); ++copy)
+    if (*copy > 1) recurringCopies_.insert(copy.key());
   QStringList partNumbers = tokenPartNumbers_;
   tokenParts_.resize(tokenPartNumbers_.size());
   QList<int> colorIDs(found.namedColors.cbegin(), found.namedColors.cend());
@@ -464,7 +487,8 @@ std::optional<int> CollectionCSVImport::onlyColor(const SetState& state, qint64 
 }
 
 // The regular and the spare line of a part in a colour.
-CollectionCSVImport::LinePair CollectionCSVImport::linesOf(const SetState& state, qint64 partKey, qint64 colorKey) {
+CollectionCSVImport::LinePair CollectionCSVImport::linesOf(const SetState& state, qint64 partKey,
+                                                           qint64 colorKey) const {
   LinePair pair;
   auto line = std::lower_bound(state.lines.begin(), state.lines.end(), std::pair(partKey, colorKey),
                                [](const SetLine& line, const std::pair<qint64, qint64>& key) {
@@ -473,7 +497,8 @@ CollectionCSVImport::LinePair CollectionCSVImport::linesOf(const SetState& state
   for (; line != state.lines.end() && line->part == partKey && line->color == colorKey; ++line)
     (line->isSpare ? pair.spare : pair.regular) = LineRef{line->key, line->quantity};
   if (!pair.regular && !pair.spare)
-    if (const auto added = state.addedLines.constFind({partKey, colorKey}); added != state.addedLines.constEnd())
+    if (const auto added = addedLines_.constFind({state.set->objectID().primaryKey(), {partKey, colorKey}});
+        added != addedLines_.constEnd())
       pair.regular = LineRef{*added, 0};
   return pair;
 }
@@ -515,7 +540,8 @@ void CollectionCSVImport::importOwned(const DataRow& row) {
   if (const auto pieces = r.integer<qint32>(QStringLiteral("piece_count"))) set.setPieceCount(*pieces);
 
   bool found = false;
-  const auto copy = findOrInsertCopy(r.text(QStringLiteral("id")), row.setNumber, &found);
+  const auto referenceID = r.text(QStringLiteral("id"));
+  const auto copy = findOrInsertCopy(referenceID, row.setNumber, &found);
   copy->setCatalogSet(&set);
   if (const auto added = r.date(QStringLiteral("date_added")))
     copy->setDateAdded(*added);
@@ -536,7 +562,9 @@ void CollectionCSVImport::importOwned(const DataRow& row) {
   if (r.has(QStringLiteral("is_trashed"))) copy->setIsTrashed(r.flag(QStringLiteral("is_trashed")));
   if (r.text(QStringLiteral("trashed_date"))) copy->setTrashedDate(r.date(QStringLiteral("trashed_date")));
   if (r.text(QStringLiteral("retired_date"))) set.setDateLastAvailable(r.date(QStringLiteral("retired_date")));
-  if (const auto cell = readPartsOwned(row)) importPartsOwned(*cell, *copy, state, row.line);
+  if (const auto cell = readPartsOwned(row))
+    importPartsOwned(*cell, *copy, state, row.line,
+                     referenceID && recurringCopies_.contains(copyKey(*referenceID, row.setNumber)));
 
   ++(found ? result_.updated : result_.created);
   if (r.ignoredValues()) result_.linesWithIgnoredValues.append(row.line);
@@ -582,7 +610,9 @@ void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) 
   if (r.has(column("disposal_notes"))) item.setDisposalNotes(r.text(column("disposal_notes")));
 }
 
-void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line) {
+// `namedAgain`: another row gives the same copy, and must find the counts this one makes.
+void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line,
+                                           bool namedAgain) {
   // The new counts an earlier row gave this copy, by line.
   const qint64 copyKey = copy.objectID().primaryKey();
   copyNewEntries_.clear();
@@ -622,7 +652,8 @@ void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& cop
         CatalogSetPart::entityName(),
         {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor")}, newLines);
     for (qsizetype i = 0; i < qsizetype(newLines.size() / 3); ++i)
-      state.addedLines.insert({newLines[size_t(i) * 3 + 1], newLines[size_t(i) * 3 + 2]}, first + i);
+      addedLines_.insert({newLines[size_t(i) * 3], {newLines[size_t(i) * 3 + 1], newLines[size_t(i) * 3 + 2]}},
+                         first + i);
   }
   for (const auto& [key, quantity] : counts) {
     const LinePair pair = linesOf(state, key.first, key.second);
@@ -633,7 +664,7 @@ void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& cop
     if (pair.regular) setOwnedCount(copy, *pair.regular, regular);
     if (pair.spare) setOwnedCount(copy, *pair.spare, quantity - regular);
   }
-  if (newEntries_.size() > firstNew) newEntryRanges_[copyKey].append({firstNew, newEntries_.size()});
+  if (namedAgain && newEntries_.size() > firstNew) newEntryRanges_[copyKey].append({firstNew, newEntries_.size()});
   for (const FigureToken& token : cell.figureParts) setFigureCount(copy, token);
   if (unplaced > 0) {
     result_.unplacedParts += unplaced;

@@ -62,6 +62,7 @@ class CollectionCSVImport {
     QVariantList referenceIDs, wishNumbers, figNums;
     QSet<int> namedColors;
     qsizetype tokens = 0;
+    QHash<QString, int> copyRows;  // by reference id and set number
   };
   // Lines and counts are held by primary key: the run saves in batches and lets go of what it
   // saved.
@@ -98,9 +99,7 @@ class CollectionCSVImport {
   struct SetState {
     std::shared_ptr<CatalogSet> set;
     std::vector<SetLine> lines;
-    QHash<QPair<qint64, qint64>, qint64> addedLines;  // by part and colour: the run's lines for parts
-                                                      // the inventory lacks, with no quantity
-    bool imageChecked = false;                        // the catalog was asked for a missing picture
+    bool imageChecked = false;  // the catalog was asked for a missing picture
   };
   // The values of one row, noting those that had to be ignored.
   class RowReader;
@@ -113,7 +112,7 @@ class CollectionCSVImport {
   void importWishlist(const DataRow& row);
   void importMinifig(const DataRow& row, bool wishlisted);
   std::optional<int> onlyColor(const SetState& state, qint64 partKey) const;
-  static LinePair linesOf(const SetState& state, qint64 partKey, qint64 colorKey);
+  LinePair linesOf(const SetState& state, qint64 partKey, qint64 colorKey) const;
   SetState& catalogSet(const QString& setNumber);
   SetState& newCatalogSet(const QString& setNumber);
   std::optional<PartsOwned> readPartsOwned(const DataRow& row);
@@ -122,7 +121,7 @@ class CollectionCSVImport {
   std::shared_ptr<BrickSet> findOrInsertCopy(const std::optional<QString>& referenceID, const QString& setNumber,
                                              bool* found);
   void writeOwnedFields(OwnedItem& item, const RowReader& row);
-  void importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line);
+  void importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line, bool namedAgain);
   bool isPlaceableColor(int colorID) const;
   void setFigureCount(BrickSet& copy, const FigureToken& token);
   void setOwnedCount(BrickSet& copy, const LineRef& line, int quantity);
@@ -142,6 +141,10 @@ class CollectionCSVImport {
 
   QHash<QString, SetState> sets_;                          // by set number
   QHash<QString, int> lastOwnedRow_;                       // each set's last owned copy row, by set number
+  // The run's lines for parts an inventory lacks (with no quantity), by set, part and colour: one
+  // index for every set, as most sets get one or two.
+  QHash<QPair<qint64, QPair<qint64, qint64>>, qint64> addedLines_;
+  QSet<QString> recurringCopies_;  // reference id and set number of copies given in more than one row
   QHash<QString, ObjectID> copies_;                        // by reference id and set number
   QHash<QPair<qint64, qint64>, EntryRef> entries_;         // stored ones, by copy and line
   QHash<QPair<qint64, QString>, EntryRef> figureEntries_;  // by copy and figure line key

@@ -591,8 +591,8 @@ TEST_F(CollectionCSVTest, FigurePartCountsComeBackOnTheFiguresLine) {
 
 // A file of more rows than one batch of the store's work: a copy named again after its batch was
 // saved is found, a set's lines serve its rows wherever they stand, a row the store refuses late
-// keeps nothing of the file, and other contexts hear of the rows once and of their figures once.
-TEST_F(CollectionCSVTest, AFileOfManyBatchesMatchesAcrossThemAndIsOneChange) {
+// keeps nothing of the file, and other contexts hear of the rows and their figures as one change.
+TEST_F(CollectionCSVTest, AFileOfManyBatchesMatchesAcrossThemAndIsAnnouncedOnce) {
   QByteArray text = "id,set_number,notes,parts_owned\nFIRST,6000-1,first,2x3001\n";
   for (int i = 0; i < 10200; ++i) text += ",6001-1,,\n";
   text += "FIRST,6000-1,again,5x3001\nLAST,6000-1,last,3039\n";
@@ -621,13 +621,13 @@ TEST_F(CollectionCSVTest, AFileOfManyBatchesMatchesAcrossThemAndIsOneChange) {
   EXPECT_EQ(first[0]->notes(), "again");
   EXPECT_EQ(countsOf("FIRST"), (QMap<QString, int>{{"3001/4", 5}}));
   EXPECT_EQ(countsOf("LAST"), (QMap<QString, int>{{"3039/1", 1}}));
-  ASSERT_EQ(changes.count(), 2);
-  const auto insertedOf = [&](qsizetype change, const QString& entity) {
-    const auto ids = changes[change].first().value<ObjectChanges>().inserted;
+  ASSERT_EQ(changes.count(), 1);
+  const auto ids = changes[0].first().value<ObjectChanges>().inserted;
+  const auto inserted = [&](const QString& entity) {
     return std::count_if(ids.begin(), ids.end(), [&](const ObjectID& id) { return id.entityName() == entity; });
   };
-  EXPECT_EQ(insertedOf(0, BrickSet::entityName()), 10202);
-  EXPECT_EQ(insertedOf(1, MinifigCollectionItem::entityName()), 10200 + 2 * 2) << "the copies' figures";
+  EXPECT_EQ(inserted(BrickSet::entityName()), 10202);
+  EXPECT_EQ(inserted(MinifigCollectionItem::entityName()), 10200 + 2 * 2) << "the copies' figures";
 }
 
 TEST_F(CollectionCSVTest, AFailedSaveKeepsNothingOfTheFile) {
