@@ -21,10 +21,6 @@
 #include <algorithm>
 #include <tuple>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace pellworth {
 
 namespace {
@@ -48,14 +44,6 @@ QString figureKey(const QString& figNum, bool wishlisted) {
 }
 
 QString copyKey(const QString& referenceID, const QString& setNumber) { return referenceID + u'\n' + setNumber; }
-
-// The run's working set is freed by now, but the allocator keeps it for this thread; given back,
-// the main window's reading of the collection that follows does not come on top of it.
-void returnFreedMemory() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
-}
 
 }  // namespace
 
@@ -147,7 +135,6 @@ CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf
     });
     letGo();
     finish();
-    returnFreedMemory();
   });
   return result_;
 }
