@@ -103,6 +103,13 @@ void CatalogRecordIndex::loadColors(const QList<int>& colorIDs) {
   }
 }
 
+void CatalogRecordIndex::clear() {
+  parts_ = {};
+  colors_ = {};
+  lookedUpParts_ = {};
+  lookedUpColors_ = {};
+}
+
 std::shared_ptr<CatalogPart> CatalogRecordIndex::part(const QString& partNumber, bool* inserted) {
   auto& part = parts_[partNumber];
   if (inserted) *inserted = !part;

@@ -60,6 +60,9 @@ class CatalogRecordIndex {
   std::shared_ptr<CatalogPart> part(const QString& partNumber, bool* inserted = nullptr);
   std::shared_ptr<CatalogColor> color(int colorID, bool* inserted = nullptr);
 
+  // Lets go of every record and look-up.
+  void clear();
+
   ManagedObjectContext& context() const { return context_; }
   const QHash<int, std::shared_ptr<CatalogColor>>& knownColors() const { return colors_; }
 

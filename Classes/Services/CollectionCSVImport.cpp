@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <tuple>
 
 namespace pellworth {
 
@@ -105,27 +106,58 @@ CollectionCSVImport::CollectionCSVImport(ManagedObjectContext& context, MinifigS
 CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf8) {
   if (utf8.size() > CSVExportImportService::kMaxImportBytes) throw ImportError(ImportError::Kind::tooLarge);
   if (!QByteArrayView(utf8).isValidUtf8()) throw ImportError(ImportError::Kind::notUTF8);
-  readRecords(utf8);
-  // One transaction for every row, saved in batches: a failed read or save leaves nothing of
-  // the file behind.
-  context_.performInTransaction([&] {
-    prefetch();
-    for (DataRow& row : rows_) {
-      switch (row.kind) {
-        case Kind::owned: importOwned(row); break;
-        case Kind::wishlist: importWishlist(row); break;
-        case Kind::minifig: importMinifig(row, false); break;
-        case Kind::minifigWishlist: importMinifig(row, true); break;
-      }
-      row.fields.clear();
-      row.partsOwned.reset();
-      saveBatchIfLarge();
-    }
-    storeNewEntries();
-    context_.save();
+  // A catalog that answers no colour (its read failed) restricts nothing.
+  if (environment_.catalog) {
+    QSet<int> colors;
+    for (const auto& color : environment_.catalog->allColors()) colors.insert(color.id);
+    if (!colors.isEmpty()) catalogColors_ = std::move(colors);
+  }
+  // Every row is read before anything is stored: a file that cannot be read whole changes
+  // nothing.
+  Survey found;
+  forEachRow(utf8, true, [&](DataRow& row) { survey(row, found); });
+  // The second reading names the same parts and counts again.
+  partCounts_ = 0;
+  // Other contexts hear of the file and its figures once: each change sets a main window reading
+  // the whole collection again.
+  context_.announcingOnceAfter([&] {
+    // One transaction for every row, saved in batches: a failed read or save leaves nothing of
+    // the file behind.
+    context_.performInTransaction([&] {
+      prefetch(found);
+      found = {};
+      forEachRow(utf8, false, [&](DataRow& row) {
+        importRow(row);
+        saveBatchIfLarge();
+      });
+      storeNewEntries();
+      context_.save();
+    });
+    letGo();
+    finish();
   });
-  finish();
   return result_;
+}
+
+// The run's indexes go before the minifigure sync, which reads the whole collection.
+void CollectionCSVImport::letGo() {
+  sets_ = {};
+  lastOwnedRow_ = {};
+  addedLines_ = {};
+  recurringCopies_ = {};
+  copies_ = {};
+  entries_ = {};
+  figureEntries_ = {};
+  newEntries_ = {};
+  newEntryRanges_ = {};
+  copyNewEntries_ = {};
+  wishlisted_ = {};
+  looseFigures_ = {};
+  partIndexes_ = {};
+  tokenParts_ = {};
+  tokenPartNumbers_ = {};
+  colorIDs_ = {};
+  records_.clear();
 }
 
 void CollectionCSVImport::saveBatchIfLarge() {
@@ -133,16 +165,36 @@ void CollectionCSVImport::saveBatchIfLarge() {
   if (context_.pendingChangeCount() >= kBatchSize) context_.save();
 }
 
-// Every row of the file before anything is stored: a file that cannot be read whole changes
-// nothing.
-void CollectionCSVImport::readRecords(const QByteArray& utf8) {
+// Each data row that names a set, its fields handed over; the first reading also takes the
+// header and notes the rows it skips.
+void CollectionCSVImport::forEachRow(const QByteArray& utf8, bool firstReading,
+                                     const std::function<void(DataRow&)>& visit) {
   int line = 0;
   try {
     CSVText::forEachRecord(QByteArrayView(utf8), [&](QStringList&& fields) {
-      if (++line > 1) return readRow(std::move(fields), line);
-      for (qsizetype i = 0; i < fields.size(); ++i)
-        if (!header_.contains(fields[i])) header_.insert(fields[i], i);  // the first of a repeated name
-      if (!header_.contains(QStringLiteral("set_number"))) throw ImportError(ImportError::Kind::missingRequiredColumns);
+      if (++line == 1) {
+        if (!firstReading) return;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+          if (!header_.contains(fields[i])) header_.insert(fields[i], i);  // the first of a repeated name
+        if (!header_.contains(QStringLiteral("set_number")))
+          throw ImportError(ImportError::Kind::missingRequiredColumns);
+        return;
+      }
+      // Each row costs a record of the store, so a file of more rows than any collection is
+      // refused before its rows cost anything more.
+      if (line - 1 > CSVExportImportService::kMaxImportRows) throw ImportError(ImportError::Kind::tooManyRows);
+      const auto setNumber = CSVExportImportService::field(QStringLiteral("set_number"), fields, header_);
+      if (!setNumber) {
+        if (firstReading) result_.errors.append(QStringLiteral("Line %1: missing set_number").arg(line));
+        return;
+      }
+      const auto entryType = CSVExportImportService::field(QStringLiteral("entry_type"), fields, header_);
+      Kind kind = Kind::owned;
+      if (entryType == u"wishlist") kind = Kind::wishlist;
+      if (entryType == u"minifig") kind = Kind::minifig;
+      if (entryType == u"minifig_wishlist") kind = Kind::minifigWishlist;
+      DataRow row{line, *setNumber, kind, std::move(fields)};
+      visit(row);
     });
   } catch (const CSVText::UnclosedQuote& quote) {
     throw ImportError(ImportError::Kind::unclosedQuote, quote.line);
@@ -154,86 +206,82 @@ void CollectionCSVImport::readRecords(const QByteArray& utf8) {
   if (line == 0) throw ImportError(ImportError::Kind::emptyFile);
 }
 
-void CollectionCSVImport::readRow(QStringList&& fields, int line) {
-  // Each row costs a record of the store, so a file of more rows than any collection is refused
-  // before its rows cost anything more.
-  if (line - 1 > CSVExportImportService::kMaxImportRows) throw ImportError(ImportError::Kind::tooManyRows);
-  const auto setNumber = CSVExportImportService::field(QStringLiteral("set_number"), fields, header_);
-  if (!setNumber) {
-    result_.errors.append(QStringLiteral("Line %1: missing set_number").arg(line));
+// What the row will look up; its parts list is read for the limits and the part numbers.
+void CollectionCSVImport::survey(DataRow& row, Survey& found) {
+  if (row.kind == Kind::wishlist) {
+    found.wishNumbers.append(row.setNumber);
     return;
   }
-  const auto entryType = CSVExportImportService::field(QStringLiteral("entry_type"), fields, header_);
-  Kind kind = Kind::owned;
-  if (entryType == u"wishlist") kind = Kind::wishlist;
-  if (entryType == u"minifig") kind = Kind::minifig;
-  if (entryType == u"minifig_wishlist") kind = Kind::minifigWishlist;
-  rows_.append({line, *setNumber, kind, std::move(fields), std::nullopt});
+  if (row.kind != Kind::owned) {
+    found.figNums.append(row.setNumber);
+    return;
+  }
+  found.setNumbers.insert(row.setNumber);
+  lastOwnedRow_.insert(row.setNumber, row.line);
+  if (const auto id = CSVExportImportService::field(QStringLiteral("id"), row.fields, header_)) {
+    found.referenceIDs.append(*id);
+    ++found.copyRows[copyKey(*id, row.setNumber)];
+  }
+  const auto cell = readPartsOwned(row);
+  if (!cell) return;
+  found.tokens += cell->parts.size();
+  for (const PartToken& token : cell->parts)
+    if (token.hasColor) found.namedColors.insert(token.colorID);
+}
+
+void CollectionCSVImport::importRow(DataRow& row) {
+  switch (row.kind) {
+    case Kind::owned: importOwned(row); break;
+    case Kind::wishlist: importWishlist(row); break;
+    case Kind::minifig: importMinifig(row, false); break;
+    case Kind::minifigWishlist: importMinifig(row, true); break;
+  }
 }
 
 // Every look-up of the rows, made before the first change.
-void CollectionCSVImport::prefetch() {
-  // A catalog that answers no colour (its read failed) restricts nothing.
-  if (environment_.catalog) {
-    QSet<int> colors;
-    for (const auto& color : environment_.catalog->allColors()) colors.insert(color.id);
-    if (!colors.isEmpty()) catalogColors_ = std::move(colors);
-  }
-  QSet<QString> setNumbers;
-  QVariantList referenceIDs, wishNumbers, figNums;
-  PartIndexes partIndexes;
-  QSet<int> namedColors;
-  qsizetype tokens = 0;
-  for (DataRow& row : rows_) {
-    if (row.kind == Kind::wishlist) {
-      wishNumbers.append(row.setNumber);
-    } else if (row.kind != Kind::owned) {
-      figNums.append(row.setNumber);
-    } else {
-      setNumbers.insert(row.setNumber);
-      if (const auto id = CSVExportImportService::field(QStringLiteral("id"), row.fields, header_))
-        referenceIDs.append(*id);
-      readPartsOwned(row, partIndexes);
-      if (!row.partsOwned) continue;
-      tokens += row.partsOwned->parts.size();
-      for (const PartToken& token : std::as_const(row.partsOwned->parts))
-        if (token.hasColor) namedColors.insert(token.colorID);
-    }
-  }
+void CollectionCSVImport::prefetch(const Survey& found) {
+  for (auto copy = found.copyRows.cbegin(); copy != found.copyRows.cend(); ++copy)
+    if (*copy > 1) recurringCopies_.insert(copy.key());
   QStringList partNumbers = tokenPartNumbers_;
   tokenParts_.resize(tokenPartNumbers_.size());
-  QList<int> colorIDs(namedColors.cbegin(), namedColors.cend());
+  QList<int> colorIDs(found.namedColors.cbegin(), found.namedColors.cend());
 
   for (const auto& object :
-       fetchAll(context_, WishlistItem::entityName(), QStringLiteral("setNumber IN %@"), wishNumbers))
+       fetchAll(context_, WishlistItem::entityName(), QStringLiteral("setNumber IN %@"), found.wishNumbers))
     wishlisted_.insert(std::static_pointer_cast<WishlistItem>(object)->setNumber().value_or(QString()));
   for (const auto& object : fetchAll(context_, MinifigCollectionItem::entityName(),
-                                     QStringLiteral("figNum IN %@ AND sourceBrickSet == nil"), figNums)) {
+                                     QStringLiteral("figNum IN %@ AND sourceBrickSet == nil"), found.figNums)) {
     const auto figure = std::static_pointer_cast<MinifigCollectionItem>(object);
     looseFigures_.insert(figureKey(figure->figNum().value_or(QString()), figure->isWishlisted()));
   }
 
   // The sets the file names that the store holds, with their lines and the copies it names.
-  const QVariantList numberList(setNumbers.begin(), setNumbers.end());
+  const QVariantList numberList(found.setNumbers.begin(), found.setNumbers.end());
   QVariantList setIDs;
+  QHash<qint64, QString> numbersByKey;
   for (const auto& object :
        fetchAll(context_, CatalogSet::entityName(), QStringLiteral("setNumber IN %@"), numberList)) {
     auto set = std::static_pointer_cast<CatalogSet>(object);
     const QString number = set->setNumber().value_or(QString());
+    numbersByKey.insert(set->objectID().primaryKey(), number);
     if (sets_.contains(number)) continue;
     sets_[number].set = set;
     setIDs.append(QVariant::fromValue(set->objectID()));
   }
-  for (const auto& object :
-       fetchAll(context_, BrickSet::entityName(), QStringLiteral("referenceID IN %@"), referenceIDs)) {
-    auto copy = std::static_pointer_cast<BrickSet>(object);
-    const auto set = copy->catalogSet();
-    if (!set || !set->setNumber()) continue;
-    const QString key = copyKey(copy->referenceID().value_or(QString()), *set->setNumber());
-    if (!copies_.contains(key)) copies_.insert(key, copy);
-  }
+  QHash<qint64, SetState*> statesByKey;
+  for (SetState& state : sets_) statesByKey.insert(state.set->objectID().primaryKey(), &state);
+  context_.fetchValues(
+      FetchRequest(BrickSet::entityName(),
+                   Predicate::fromFormat(QStringLiteral("referenceID IN %@"), {QVariant(found.referenceIDs)})),
+      {QStringLiteral("referenceID"), QStringLiteral("catalogSet")}, [&](const ObjectID& id, const QVariantList& values) {
+        if (!values[1].isValid()) return;
+        const auto number = numbersByKey.constFind(values[1].value<ObjectID>().primaryKey());
+        if (number == numbersByKey.constEnd()) return;
+        const QString key = copyKey(values[0].toString(), *number);
+        if (!copies_.contains(key)) copies_.insert(key, id);
+      });
   QVariantList copyIDs;
-  for (const auto& copy : std::as_const(copies_)) copyIDs.append(QVariant::fromValue(copy->objectID()));
+  for (const auto& copy : std::as_const(copies_)) copyIDs.append(QVariant::fromValue(copy));
   fetchIntegers(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs,
                 {QStringLiteral("brickSet"), QStringLiteral("catalogSetPart"), QStringLiteral("quantityOwned")},
                 [&](qint64 key, const qint64* values) {
@@ -249,81 +297,127 @@ void CollectionCSVImport::prefetch() {
       });
   // Counts the store lacks are kept as values until the end; a file of the stored copies adds
   // few.
-  newEntries_.reserve(std::max<qsizetype>(0, tokens - entries_.size()));
-  struct StoredLine {
-    qint64 set, part, color;
-    bool isSpare;
-    LineRef line;
-  };
-  QList<StoredLine> storedLines;
+  newEntries_.reserve(std::max<qsizetype>(0, found.tokens - entries_.size()));
+  QSet<qint64> setsWithLines;
   fetchIntegers(context_, CatalogSetPart::entityName(), QStringLiteral("catalogSet IN %@"), setIDs,
                 {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor"),
                  QStringLiteral("isSpare"), QStringLiteral("quantity")},
                 [&](qint64 key, const qint64* values) {
-                  storedLines.append({values[0], values[1], values[2], values[3] != 0, {key, int(values[4])}});
+                  setsWithLines.insert(values[0]);
+                  SetState* state = statesByKey.value(values[0]);
+                  if (!state || values[1] < 0 || values[2] < 0) return;
+                  state->lines.push_back({values[1], values[2], key, int(values[4]), 0, false, values[3] != 0});
                 });
-  QSet<qint64> setsWithLines;
-  for (const auto& line : std::as_const(storedLines)) setsWithLines.insert(line.set);
 
   // Inventories of the sets the store has never seen (or holds without lines), read from the
   // catalog once, so their parts are fetched with the others below.
-  QHash<QString, CatalogInventory> inventories;
+  CatalogInventory known;
+  // Each line with its part number by index into `inventoryParts`: a whole catalog of lines
+  // waits here for the fetches.
+  struct PendingLine {
+    qint64 quantity = 0;
+    qint32 part = 0;
+    qint32 colorID = 0;
+    bool isSpare = false;
+  };
+  struct Pending {
+    QString setNumber;
+    std::vector<PendingLine> lines;
+  };
+  QList<Pending> inventories;
+  QStringList inventoryParts;
+  QHash<QString, qint32> inventoryPartIndexes;
+  qint64 newLines = found.tokens - entries_.size();
   if (environment_.catalog) {
-    CatalogInventory known;
-    for (const QString& number : std::as_const(setNumbers)) {
-      const auto found = sets_.constFind(number);
-      if (found != sets_.constEnd() && setsWithLines.contains(found->set->objectID().primaryKey())) continue;
-      CatalogInventory inventory = CatalogInventory::read(*environment_.catalog, number, &known);
-      partNumbers += inventory.partNames.keys();
-      colorIDs += inventory.colors.keys();
-      inventories.insert(number, std::move(inventory));
+    for (const QString& number : found.setNumbers) {
+      const auto state = sets_.constFind(number);
+      if (state != sets_.constEnd() && setsWithLines.contains(state->set->objectID().primaryKey())) continue;
+      const CatalogInventory inventory = CatalogInventory::read(*environment_.catalog, number, &known);
+      Pending& pending = inventories.emplace_back(Pending{number, {}});
+      pending.lines.reserve(size_t(inventory.lines.size()));
+      for (const auto& line : inventory.lines) {
+        auto index = inventoryPartIndexes.constFind(line.partNum);
+        if (index == inventoryPartIndexes.constEnd()) {
+          index = inventoryPartIndexes.insert(line.partNum, qint32(inventoryParts.size()));
+          inventoryParts.append(line.partNum);
+        }
+        pending.lines.push_back({line.quantity, *index, line.colorID, line.isSpare});
+      }
+      newLines += inventory.lines.size();
     }
   }
+  inventoryPartIndexes.clear();
+  partNumbers += known.partNames.keys();
+  colorIDs += known.colors.keys();
   records_.loadParts(partNumbers);
   for (const auto& object : fetchAll(context_, FetchRequest(CatalogColor::entityName())))
     colorIDs.append(std::static_pointer_cast<CatalogColor>(object)->colorID());
   records_.loadColors(colorIDs);
   for (const auto& color : records_.knownColors()) colorIDs_.insert(color->objectID().primaryKey(), color->colorID());
-
-  QHash<qint64, SetState*> statesByKey;
-  for (SetState& state : sets_) statesByKey.insert(state.set->objectID().primaryKey(), &state);
-  for (const auto& line : std::as_const(storedLines)) {
-    SetState* state = statesByKey.value(line.set);
-    if (!state || line.part < 0 || line.color < 0) continue;
-    LinePair& pair = state->lines[{line.part, line.color}];
-    (line.isSpare ? pair.spare : pair.regular) = line.line;
-    // Lines without a required quantity (added by an earlier import) imply no colour, as on
-    // export.
-    if (line.line.quantity > 0 && colorIDs_.contains(line.color))
-      state->colorsByPart[line.part].insert(colorIDs_.value(line.color));
+  // Lines without a required quantity (added by an earlier import) imply no colour, as on
+  // export.
+  for (SetState& state : sets_) {
+    for (SetLine& line : state.lines) {
+      const auto colorID = colorIDs_.constFind(line.color);
+      line.colorKnown = colorID != colorIDs_.constEnd();
+      line.colorID = line.colorKnown ? *colorID : 0;
+    }
+    sortLines(state);
   }
 
   // Sets to complete from the catalog get their inventories now, all fetches being done. A file
   // that adds more lines and counts than the store holds has them indexed once at the end.
-  qint64 newLines = tokens - entries_.size();
-  for (const auto& inventory : std::as_const(inventories)) newLines += inventory.lines.size();
   context_.deferIndexes({CatalogSetPart::entityName()}, newLines);
-  context_.deferIndexes({PartInventoryEntry::entityName()}, tokens - entries_.size());
-  for (auto it = inventories.cbegin(); it != inventories.cend(); ++it) {
-    SetState& state = sets_.contains(it.key()) ? sets_[it.key()] : newCatalogSet(it.key());
-    const QList<qint64> lineKeys = writeCatalogInventory(*state.set, *it, records_, {});
-    for (qsizetype i = 0; i < it->lines.size(); ++i) {
-      const CatalogInventory::Line& entry = it->lines[i];
-      addLine(state, records_.part(entry.partNum)->objectID().primaryKey(),
-              records_.color(entry.colorID)->objectID().primaryKey(), entry.isSpare,
-              {lineKeys[i], entry.storedQuantity()}, entry.colorID);
+  context_.deferIndexes({PartInventoryEntry::entityName()}, found.tokens - entries_.size());
+  for (Pending& pending : inventories) {
+    CatalogInventory inventory;
+    inventory.lines.reserve(qsizetype(pending.lines.size()));
+    for (const PendingLine& line : pending.lines) {
+      const QString& partNum = inventoryParts[line.part];
+      inventory.lines.append({partNum, line.colorID, line.isSpare, line.quantity});
+      inventory.partNames.insert(partNum, known.partNames.value(partNum));
+      inventory.colors.insert(line.colorID, known.colors.value(line.colorID));
     }
+    pending.lines = {};
+    SetState& state = sets_.contains(pending.setNumber) ? sets_[pending.setNumber] : newCatalogSet(pending.setNumber);
+    const QList<qint64> lineKeys = writeCatalogInventory(*state.set, inventory, records_, {});
+    state.lines.reserve(state.lines.size() + size_t(inventory.lines.size()));
+    for (qsizetype i = 0; i < inventory.lines.size(); ++i) {
+      const CatalogInventory::Line& entry = inventory.lines[i];
+      state.lines.push_back({records_.part(entry.partNum)->objectID().primaryKey(),
+                             records_.color(entry.colorID)->objectID().primaryKey(), lineKeys[i],
+                             entry.storedQuantity(), entry.colorID, true, entry.isSpare});
+    }
+    sortLines(state);
     saveBatchIfLarge();
   }
 }
 
+// By part, colour and spare flag; of lines given twice the later one stands.
+void CollectionCSVImport::sortLines(SetState& state) {
+  const auto order = [](const SetLine& a, const SetLine& b) {
+    return std::tie(a.part, a.color, a.isSpare) < std::tie(b.part, b.color, b.isSpare);
+  };
+  std::vector<SetLine>& lines = state.lines;
+  std::stable_sort(lines.begin(), lines.end(), order);
+  std::vector<SetLine> unique;
+  unique.reserve(lines.size());
+  for (const SetLine& line : lines) {
+    if (!unique.empty() && !order(unique.back(), line))
+      unique.back() = line;
+    else
+      unique.push_back(line);
+  }
+  lines = std::move(unique);
+  lines.shrink_to_fit();
+}
+
 // The cell's counts, each part number kept once: the file names a part hundreds of thousands
-// of times. The text itself is let go.
-void CollectionCSVImport::readPartsOwned(DataRow& row, PartIndexes& partIndexes) {
-  const auto column = header_.constFind(QStringLiteral("parts_owned"));
+// of times.
+std::optional<CollectionCSVImport::PartsOwned> CollectionCSVImport::readPartsOwned(const DataRow& row) {
   const auto cell = CSVExportImportService::field(QStringLiteral("parts_owned"), row.fields, header_);
-  if (!cell) return;
-  PartsOwned& tokens = row.partsOwned.emplace();
+  if (!cell) return std::nullopt;
+  PartsOwned tokens;
   PartsListCodec::forEachStorableToken(
       *cell,
       [&](const PartsListCodec::TokenView& token) {
@@ -348,36 +442,52 @@ void CollectionCSVImport::readPartsOwned(DataRow& row, PartIndexes& partIndexes)
               {PartInventoryEntry::figureLineKey(*token.figNum, token.partNum, *token.colorID), token.quantity});
           return;
         }
-        auto index = partIndexes.find(token.partNum);
-        if (index == partIndexes.end()) {
+        auto index = partIndexes_.find(token.partNum);
+        if (index == partIndexes_.end()) {
           if (tokenPartNumbers_.size() >= CSVExportImportService::kMaxImportPartNumbers)
             throw ImportError(ImportError::Kind::tooManyParts);
           tokenPartNumbers_.append(token.partNum.toString());
           // The key views the kept number, whose text stays where it is.
-          index = partIndexes.emplace(tokenPartNumbers_.constLast(), qint32(tokenPartNumbers_.size() - 1)).first;
+          index = partIndexes_.emplace(tokenPartNumbers_.constLast(), qint32(tokenPartNumbers_.size() - 1)).first;
         }
         tokens.parts.append({index->second, token.colorID.value_or(0), token.quantity, token.colorID.has_value()});
       },
       [&](QStringView) { ++tokens.unreadable; });
-  row.fields[*column] = QString();
+  return tokens;
 }
 
 bool CollectionCSVImport::isPlaceableColor(int colorID) const {
   return !catalogColors_ || catalogColors_->contains(colorID);
 }
 
-void CollectionCSVImport::addLine(SetState& state, qint64 partKey, qint64 colorKey, bool isSpare, const LineRef& line,
-                                  int colorID) {
-  LinePair& pair = state.lines[{partKey, colorKey}];
-  (isSpare ? pair.spare : pair.regular) = line;
-  if (line.quantity > 0) state.colorsByPart[partKey].insert(colorID);
+// The colour a token that names none stands for: the set's only colour of the part.
+std::optional<int> CollectionCSVImport::onlyColor(const SetState& state, qint64 partKey) const {
+  const auto first = std::lower_bound(state.lines.begin(), state.lines.end(), partKey,
+                                      [](const SetLine& line, qint64 part) { return line.part < part; });
+  std::optional<int> only;
+  for (auto line = first; line != state.lines.end() && line->part == partKey; ++line) {
+    if (line->quantity <= 0 || !line->colorKnown) continue;
+    if (only && *only != line->colorID) return std::nullopt;
+    only = line->colorID;
+  }
+  return only;
 }
 
-// The colour a token that names none stands for: the set's only colour of the part.
-std::optional<int> CollectionCSVImport::onlyColor(const SetState& state, qint64 partKey) {
-  const auto colors = state.colorsByPart.constFind(partKey);
-  if (colors == state.colorsByPart.constEnd() || colors->size() != 1) return std::nullopt;
-  return *colors->constBegin();
+// The regular and the spare line of a part in a colour.
+CollectionCSVImport::LinePair CollectionCSVImport::linesOf(const SetState& state, qint64 partKey,
+                                                           qint64 colorKey) const {
+  LinePair pair;
+  auto line = std::lower_bound(state.lines.begin(), state.lines.end(), std::pair(partKey, colorKey),
+                               [](const SetLine& line, const std::pair<qint64, qint64>& key) {
+                                 return std::pair(line.part, line.color) < key;
+                               });
+  for (; line != state.lines.end() && line->part == partKey && line->color == colorKey; ++line)
+    (line->isSpare ? pair.spare : pair.regular) = LineRef{line->key, line->quantity};
+  if (!pair.regular && !pair.spare)
+    if (const auto added = addedLines_.constFind({state.set->objectID().primaryKey(), {partKey, colorKey}});
+        added != addedLines_.constEnd())
+      pair.regular = LineRef{*added, 0};
+  return pair;
 }
 
 CollectionCSVImport::SetState& CollectionCSVImport::catalogSet(const QString& setNumber) {
@@ -417,7 +527,8 @@ void CollectionCSVImport::importOwned(const DataRow& row) {
   if (const auto pieces = r.integer<qint32>(QStringLiteral("piece_count"))) set.setPieceCount(*pieces);
 
   bool found = false;
-  const auto copy = findOrInsertCopy(r.text(QStringLiteral("id")), row.setNumber, &found);
+  const auto referenceID = r.text(QStringLiteral("id"));
+  const auto copy = findOrInsertCopy(referenceID, row.setNumber, &found);
   copy->setCatalogSet(&set);
   if (const auto added = r.date(QStringLiteral("date_added")))
     copy->setDateAdded(*added);
@@ -438,18 +549,22 @@ void CollectionCSVImport::importOwned(const DataRow& row) {
   if (r.has(QStringLiteral("is_trashed"))) copy->setIsTrashed(r.flag(QStringLiteral("is_trashed")));
   if (r.text(QStringLiteral("trashed_date"))) copy->setTrashedDate(r.date(QStringLiteral("trashed_date")));
   if (r.text(QStringLiteral("retired_date"))) set.setDateLastAvailable(r.date(QStringLiteral("retired_date")));
-  if (row.partsOwned) importPartsOwned(*row.partsOwned, *copy, state, row.line);
+  if (const auto cell = readPartsOwned(row))
+    importPartsOwned(*cell, *copy, state, row.line,
+                     referenceID && recurringCopies_.contains(copyKey(*referenceID, row.setNumber)));
 
   ++(found ? result_.updated : result_.created);
   if (r.ignoredValues()) result_.linesWithIgnoredValues.append(row.line);
+  // No later row needs the set's lines.
+  if (lastOwnedRow_.value(row.setNumber) == row.line) sets_.remove(row.setNumber);
 }
 
 std::shared_ptr<BrickSet> CollectionCSVImport::findOrInsertCopy(const std::optional<QString>& referenceID,
                                                                 const QString& setNumber, bool* found) {
   if (referenceID) {
-    if (const auto copy = copies_.value(copyKey(*referenceID, setNumber))) {
+    if (const auto copy = copies_.constFind(copyKey(*referenceID, setNumber)); copy != copies_.constEnd()) {
       *found = true;
-      return copy;
+      return std::static_pointer_cast<BrickSet>(context_.existingObject(*copy));
     }
   }
   *found = false;
@@ -457,7 +572,7 @@ std::shared_ptr<BrickSet> CollectionCSVImport::findOrInsertCopy(const std::optio
   copy->setId(QUuid::createUuid());
   if (referenceID) {
     copy->setReferenceID(*referenceID);
-    copies_.insert(copyKey(*referenceID, setNumber), copy);
+    copies_.insert(copyKey(*referenceID, setNumber), copy->objectID());
   }
   return copy;
 }
@@ -482,7 +597,9 @@ void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) 
   if (r.has(column("disposal_notes"))) item.setDisposalNotes(r.text(column("disposal_notes")));
 }
 
-void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line) {
+// `namedAgain`: another row gives the same copy, and must find the counts this one makes.
+void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line,
+                                           bool namedAgain) {
   // The new counts an earlier row gave this copy, by line.
   const qint64 copyKey = copy.objectID().primaryKey();
   copyNewEntries_.clear();
@@ -495,7 +612,7 @@ void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& cop
   // A part the set's inventory lacks gets a line of its own, with no required quantity; the
   // cell's new lines are stored together.
   std::vector<qint64> newLines;  // set, part and colour of each
-  QList<LineKey> newLineKeys;
+  QSet<LineKey> newLineKeys;
   int unplaced = cell.unreadable;
   for (const PartToken& token : cell.parts) {
     const auto& partRecord = tokenPart(token.part);
@@ -508,11 +625,12 @@ void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& cop
     }
     const auto colorRecord = color(*colorID);
     const LineKey key{partRecord->objectID().primaryKey(), colorRecord->objectID().primaryKey()};
-    LinePair& pair = state.lines[key];
-    if (!pair.regular && !pair.spare) {
-      pair.regular = LineRef{0, 0};  // its key once stored, below
-      newLines.insert(newLines.end(), {state.set->objectID().primaryKey(), key.first, key.second});
-      newLineKeys.append(key);
+    if (!newLineKeys.contains(key)) {
+      const LinePair pair = linesOf(state, key.first, key.second);
+      if (!pair.regular && !pair.spare) {
+        newLines.insert(newLines.end(), {state.set->objectID().primaryKey(), key.first, key.second});
+        newLineKeys.insert(key);
+      }
     }
     counts.append({key, token.quantity});
   }
@@ -520,10 +638,12 @@ void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& cop
     const qint64 first = context_.insertIntegers(
         CatalogSetPart::entityName(),
         {QStringLiteral("catalogSet"), QStringLiteral("catalogPart"), QStringLiteral("catalogColor")}, newLines);
-    for (qsizetype i = 0; i < newLineKeys.size(); ++i) state.lines[newLineKeys[i]].regular->key = first + i;
+    for (qsizetype i = 0; i < qsizetype(newLines.size() / 3); ++i)
+      addedLines_.insert({newLines[size_t(i) * 3], {newLines[size_t(i) * 3 + 1], newLines[size_t(i) * 3 + 2]}},
+                         first + i);
   }
   for (const auto& [key, quantity] : counts) {
-    const LinePair pair = state.lines.value(key);
+    const LinePair pair = linesOf(state, key.first, key.second);
     // The count fills the regular line first; what is left over is spare pieces.
     int regular = quantity;
     if (pair.regular && pair.spare) regular = std::min(quantity, std::max(pair.regular->quantity, 0));
@@ -531,7 +651,7 @@ void CollectionCSVImport::importPartsOwned(const PartsOwned& cell, BrickSet& cop
     if (pair.regular) setOwnedCount(copy, *pair.regular, regular);
     if (pair.spare) setOwnedCount(copy, *pair.spare, quantity - regular);
   }
-  if (newEntries_.size() > firstNew) newEntryRanges_[copyKey].append({firstNew, newEntries_.size()});
+  if (namedAgain && newEntries_.size() > firstNew) newEntryRanges_[copyKey].append({firstNew, newEntries_.size()});
   for (const FigureToken& token : cell.figureParts) setFigureCount(copy, token);
   if (unplaced > 0) {
     result_.unplacedParts += unplaced;

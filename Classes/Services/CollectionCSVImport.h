@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CollectionFiles/PartsListCodec.h"
+#include "ObjectStore/ObjectID.h"
 #include "Services/CSVExportImportService.h"
 #include "Services/CatalogInventoryCopy.h"
 #include "Services/MinifigSync.h"
@@ -18,9 +19,10 @@ class CatalogSetPart;
 class OwnedItem;
 class PartInventoryEntry;
 
-// One run of the collection CSV import over one context. Everything the rows look up is
-// fetched once before the first change, and what the run makes joins those indexes, so a
-// row never rescans the run's own pending work.
+// One run of the collection CSV import over one context. The file is read twice and never held
+// as rows: once for what the rows look up, which is fetched before the first change, and once to
+// import each row as it is read. What the run makes joins those indexes, so a row never rescans
+// the run's own pending work; objects are held by id, so each batch's save lets them go.
 class CollectionCSVImport {
  public:
   using ImportResult = CSVExportImportService::ImportResult;
@@ -53,7 +55,14 @@ class CollectionCSVImport {
     QString setNumber;
     Kind kind = Kind::owned;
     QStringList fields;
-    std::optional<PartsOwned> partsOwned;  // when the row has the cell
+  };
+  // What the first reading gathers for the look-ups.
+  struct Survey {
+    QSet<QString> setNumbers;  // of owned copy rows
+    QVariantList referenceIDs, wishNumbers, figNums;
+    QSet<int> namedColors;
+    qsizetype tokens = 0;
+    QHash<QString, int> copyRows;  // by reference id and set number
   };
   // Lines and counts are held by primary key: the run saves in batches and lets go of what it
   // saved.
@@ -75,33 +84,44 @@ class CollectionCSVImport {
     qint64 line = 0;
     int quantityOwned = 0;
   };
-  // One catalog set of the run with its inventory lines by part and colour.
+  // One inventory line of a set, by primary keys; a set keeps them sorted by part, colour and
+  // spare flag, a plain array being a fraction of a hash's size for a whole catalog of sets.
+  struct SetLine {
+    qint64 part = 0;
+    qint64 color = 0;
+    qint64 key = 0;
+    qint32 quantity = 0;
+    qint32 colorID = 0;
+    bool colorKnown = false;
+    bool isSpare = false;
+  };
+  // One catalog set of the run with its inventory lines, kept until the set's last row.
   struct SetState {
     std::shared_ptr<CatalogSet> set;
-    QHash<QPair<qint64, qint64>, LinePair> lines;
-    QHash<qint64, QSet<int>> colorsByPart;  // the colour IDs of each part's lines, by part key
-    bool imageChecked = false;              // the catalog was asked for a missing picture
+    std::vector<SetLine> lines;
+    bool imageChecked = false;  // the catalog was asked for a missing picture
   };
   // The values of one row, noting those that had to be ignored.
   class RowReader;
 
-  void readRecords(const QByteArray& utf8);
-  void readRow(QStringList&& fields, int line);
-  void prefetch();
+  void forEachRow(const QByteArray& utf8, bool firstReading, const std::function<void(DataRow&)>& visit);
+  void survey(DataRow& row, Survey& found);
+  void prefetch(const Survey& found);
+  void importRow(DataRow& row);
   void importOwned(const DataRow& row);
   void importWishlist(const DataRow& row);
   void importMinifig(const DataRow& row, bool wishlisted);
-  static std::optional<int> onlyColor(const SetState& state, qint64 partKey);
+  std::optional<int> onlyColor(const SetState& state, qint64 partKey) const;
+  LinePair linesOf(const SetState& state, qint64 partKey, qint64 colorKey) const;
   SetState& catalogSet(const QString& setNumber);
   SetState& newCatalogSet(const QString& setNumber);
-  using PartIndexes = std::unordered_map<QStringView, qint32, PartsListCodec::TextHash>;  // into tokenPartNumbers_
-  void readPartsOwned(DataRow& row, PartIndexes& partIndexes);
-  void addLine(SetState& state, qint64 partKey, qint64 colorKey, bool isSpare, const LineRef& line, int colorID);
+  std::optional<PartsOwned> readPartsOwned(const DataRow& row);
+  static void sortLines(SetState& state);
   void saveBatchIfLarge();
   std::shared_ptr<BrickSet> findOrInsertCopy(const std::optional<QString>& referenceID, const QString& setNumber,
                                              bool* found);
   void writeOwnedFields(OwnedItem& item, const RowReader& row);
-  void importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line);
+  void importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line, bool namedAgain);
   bool isPlaceableColor(int colorID) const;
   void setFigureCount(BrickSet& copy, const FigureToken& token);
   void setOwnedCount(BrickSet& copy, const LineRef& line, int quantity);
@@ -110,17 +130,22 @@ class CollectionCSVImport {
   const std::shared_ptr<CatalogPart>& tokenPart(qint32 index);
   std::shared_ptr<CatalogColor> color(int colorID);
   QDateTime now() const;
+  void letGo();
   void finish();
 
   ManagedObjectContext& context_;
   const MinifigSyncEnvironment environment_;
   QHash<QString, qsizetype> header_;
-  QList<DataRow> rows_;
   ImportResult result_;
   CatalogRecordIndex records_;
 
   QHash<QString, SetState> sets_;                          // by set number
-  QHash<QString, std::shared_ptr<BrickSet>> copies_;       // by reference id and set number
+  QHash<QString, int> lastOwnedRow_;                       // each set's last owned copy row, by set number
+  // The run's lines for parts an inventory lacks (with no quantity), by set, part and colour: one
+  // index for every set, as most sets get one or two.
+  QHash<QPair<qint64, QPair<qint64, qint64>>, qint64> addedLines_;
+  QSet<QString> recurringCopies_;  // reference id and set number of copies given in more than one row
+  QHash<QString, ObjectID> copies_;                        // by reference id and set number
   QHash<QPair<qint64, qint64>, EntryRef> entries_;         // stored ones, by copy and line
   QHash<QPair<qint64, QString>, EntryRef> figureEntries_;  // by copy and figure line key
   QList<NewEntry> newEntries_;
@@ -128,8 +153,10 @@ class CollectionCSVImport {
   // those of the copy being imported by line.
   QHash<qint64, QList<std::pair<qsizetype, qsizetype>>> newEntryRanges_;
   QHash<qint64, qsizetype> copyNewEntries_;
-  QSet<QString> wishlisted_;                              // set numbers
-  QSet<QString> looseFigures_;                            // figure number and wish flag
+  QSet<QString> wishlisted_;    // set numbers
+  QSet<QString> looseFigures_;  // figure number and wish flag
+  using PartIndexes = std::unordered_map<QStringView, qint32, PartsListCodec::TextHash>;  // into tokenPartNumbers_
+  PartIndexes partIndexes_;
   QStringList tokenPartNumbers_;                          // each part number the cells name, once
   qint64 partCounts_ = 0;                                 // counts the cells give
   std::vector<std::shared_ptr<CatalogPart>> tokenParts_;  // their records, found or made at first use

@@ -39,20 +39,36 @@ class InventoryMinifigs {
   QHash<QString, QList<RebrickableCatalog::InventoryMinifigResult>> inventories_;
 };
 
-ExpectedMinifigCounts expectedMinifigCounts(const QList<std::shared_ptr<BrickSet>>& copies,
-                                            InventoryMinifigs& inventory) {
-  ExpectedMinifigCounts counts;
-  for (const auto& copy : copies) {
-    const auto setNumber = copy->setNumber();
-    if (!setNumber) continue;
-    for (const auto& line : inventory(*setNumber)) counts[line.figNum] += std::max(line.quantity, 1);
-  }
-  return counts;
+// An untrashed copy of a set, as plain values: a whole collection of copies as objects would cost
+// more than the sync itself.
+struct CopyOfSet {
+  ObjectID id;
+  QString setNumber;
+};
+
+// Throws ObjectStoreError when the copies or their sets cannot be read.
+QList<CopyOfSet> untrashedCopiesOfSets(ManagedObjectContext& context) {
+  QHash<qint64, QString> setNumbers;
+  context.fetchValues(FetchRequest(CatalogSet::entityName()), {QStringLiteral("setNumber")},
+                      [&](const ObjectID& id, const QVariantList& values) {
+                        if (values[0].isValid()) setNumbers.insert(id.primaryKey(), values[0].toString());
+                      });
+  QList<CopyOfSet> copies;
+  context.fetchValues(
+      FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO"))),
+      {QStringLiteral("catalogSet")}, [&](const ObjectID& id, const QVariantList& values) {
+        if (!values[0].isValid()) return;
+        const auto number = setNumbers.constFind(values[0].value<ObjectID>().primaryKey());
+        if (number != setNumbers.constEnd()) copies.append({id, *number});
+      });
+  return copies;
 }
 
-QList<std::shared_ptr<BrickSet>> fetchUntrashedCopies(ManagedObjectContext& context) {
-  return context.fetch<BrickSet>(
-      FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("isTrashed == NO"))));
+ExpectedMinifigCounts expectedMinifigCounts(const QList<CopyOfSet>& copies, InventoryMinifigs& inventory) {
+  ExpectedMinifigCounts counts;
+  for (const auto& copy : copies)
+    for (const auto& line : inventory(copy.setNumber)) counts[line.figNum] += std::max(line.quantity, 1);
+  return counts;
 }
 
 int countFigures(ManagedObjectContext& context, const QString& format, const QVariantList& arguments) {
@@ -107,37 +123,76 @@ void makeFigures(BrickSet& copy, const QString& setNumber, const QList<MissingFi
   }
 }
 
-// The counts the per-copy sync asks the store for, read in one fetch and kept up to date as
+// The counts the per-copy sync asks the store for, read in one pass and kept up to date as
 // records are made, so syncing many copies costs no query per figure and copy.
 class FigureCounts {
  public:
   // Throws ObjectStoreError when the records cannot be read.
   explicit FigureCounts(ManagedObjectContext& context) {
-    const auto records = context.fetchValues(FetchRequest(MinifigCollectionItem::entityName()),
-                                             {QStringLiteral("figNum"), QStringLiteral("sourceBrickSet"),
-                                              QStringLiteral("isWishlisted"), QStringLiteral("isTrashed")});
-    for (const auto& record : records) {
-      if (!record.values[0].isValid()) continue;
-      const QString figNum = record.values[0].toString();
-      if (record.values[1].isValid()) ++ofCopy_[{figNum, record.values[1].value<ObjectID>().primaryKey()}];
-      if (!record.values[2].toBool() && !record.values[3].toBool()) ++owned_[figNum];
-    }
+    context.fetchValues(FetchRequest(MinifigCollectionItem::entityName()),
+                        {QStringLiteral("figNum"), QStringLiteral("sourceBrickSet"), QStringLiteral("isWishlisted"),
+                         QStringLiteral("isTrashed")},
+                        [&](const ObjectID&, const QVariantList& values) {
+                          if (!values[0].isValid()) return;
+                          const QString figNum = values[0].toString();
+                          if (values[1].isValid()) ++ofCopy_[{figNum, values[1].value<ObjectID>().primaryKey()}];
+                          if (!values[2].toBool() && !values[3].toBool()) ++owned_[figNum];
+                        });
   }
-  int ofCopy(const QString& figNum, const BrickSet& copy) const {
-    return ofCopy_.value({figNum, copy.objectID().primaryKey()});
-  }
+  int ofCopy(const QString& figNum, qint64 copyKey) const { return ofCopy_.value({figNum, copyKey}); }
   int owned(const QString& figNum) const { return owned_.value(figNum); }
-  // Records made for the copy: owned, untrashed and sourced from it.
-  void add(const QList<MissingFigures>& made, const BrickSet& copy) {
-    for (const auto& line : made) {
-      ofCopy_[{line.figNum, copy.objectID().primaryKey()}] += line.to - line.from;
-      owned_[line.figNum] += line.to - line.from;
-    }
+  // Records made for a copy the sync visits once: owned and untrashed.
+  void add(const QList<MissingFigures>& made) {
+    for (const auto& line : made) owned_[line.figNum] += line.to - line.from;
   }
 
  private:
   QHash<QPair<QString, qint64>, int> ofCopy_;
   QHash<QString, int> owned_;
+};
+
+// The figures of many copies, stored as rows in batches: no object of them is ever made, and
+// inside a transaction other contexts hear of them once, at its commit. The catalog is asked for
+// each figure once.
+class FigureRows {
+ public:
+  FigureRows(ManagedObjectContext& context, const MinifigSyncEnvironment& environment)
+      : context_(context), environment_(environment) {}
+
+  void add(const ObjectID& copy, const QString& setNumber, const QList<MissingFigures>& missing) {
+    for (const MissingFigures& line : missing) {
+      const auto& figure = catalogFigure(line.figNum);
+      for (int n = line.from; n < line.to; ++n) {
+        rows_.append({line.figNum, figure ? QVariant(figure->name) : QVariant(), figure ? figure->numParts : 0,
+                      figure && figure->imgURL ? QVariant(*figure->imgURL) : QVariant(),
+                      currentTime(environment_.now), 1, setNumber, kSet, QVariant(copy)});
+        if (rows_.size() >= kRowsPerBatch) flush();
+      }
+    }
+  }
+  void flush() {
+    if (rows_.isEmpty()) return;
+    static const QStringList keys = {
+        QStringLiteral("figNum"),     QStringLiteral("name"),     QStringLiteral("numParts"),
+        QStringLiteral("imgURL"),     QStringLiteral("dateAdded"), QStringLiteral("quantity"),
+        QStringLiteral("sourceSetNumber"), QStringLiteral("sourceType"), QStringLiteral("sourceBrickSet")};
+    context_.insertValues(MinifigCollectionItem::entityName(), keys, rows_);
+    rows_.clear();
+  }
+
+ private:
+  static constexpr qsizetype kRowsPerBatch = 5000;
+
+  const std::optional<RebrickableCatalog::CatalogMinifigResult>& catalogFigure(const QString& figNum) {
+    auto found = figures_.find(figNum);
+    if (found == figures_.end()) found = figures_.insert(figNum, environment_.catalog->minifig(figNum));
+    return *found;
+  }
+
+  ManagedObjectContext& context_;
+  const MinifigSyncEnvironment& environment_;
+  QHash<QString, std::optional<RebrickableCatalog::CatalogMinifigResult>> figures_;
+  QList<QVariantList> rows_;
 };
 
 bool saved(ManagedObjectContext& context) {
@@ -166,25 +221,39 @@ void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvi
   // Every read below throws before the flag is set: a repair made from reads that failed would
   // leave figures unlinked for good. An interrupted run repeats the (idempotent) repair.
   if (migrating) migrateLegacyMinifigs(context);
+  QList<CopyOfSet> copies;
+  std::optional<InventoryMinifigs> inventory;
+  ExpectedMinifigCounts expected;
+  std::optional<FigureCounts> counts;
   if (environment.catalog) {
-    const auto copies = fetchUntrashedCopies(context);
+    copies = untrashedCopiesOfSets(context);
     // Each set's figures are read from the catalog once, for the expected counts and the copies.
-    InventoryMinifigs inventory(*environment.catalog);
-    const ExpectedMinifigCounts expected = expectedMinifigCounts(copies, inventory);
+    inventory.emplace(*environment.catalog);
+    expected = expectedMinifigCounts(copies, *inventory);
     // Every count is read before the first record is made (as for one copy).
-    FigureCounts counts(context);
-    for (const auto& copy : copies) {
-      const auto setNumber = copy->setNumber();
-      if (!setNumber) continue;
-      const auto missing = missingFigures(
-          inventory(*setNumber), expected, [&](const QString& figNum) { return counts.ofCopy(figNum, *copy); },
-          [&](const QString& figNum) { return counts.owned(figNum); });
-      makeFigures(*copy, *setNumber, missing, context, environment);
-      counts.add(missing, *copy);
-    }
+    counts.emplace(context);
   }
-  // The flag follows a successful save.
-  if (saved(context) && migrating) defaults.set(AppSettingsKeys::kMinifigMigrationDone, true);
+  // The repair and the caller's changes first; on failure they stay pending. The flag follows
+  // a successful save.
+  if (!saved(context)) return;
+  if (migrating) defaults.set(AppSettingsKeys::kMinifigMigrationDone, true);
+  if (copies.isEmpty()) return;
+  try {
+    context.performInTransaction([&] {
+      FigureRows rows(context, environment);
+      for (const auto& copy : std::as_const(copies)) {
+        const auto missing = missingFigures(
+            (*inventory)(copy.setNumber), expected,
+            [&](const QString& figNum) { return counts->ofCopy(figNum, copy.id.primaryKey()); },
+            [&](const QString& figNum) { return counts->owned(figNum); });
+        rows.add(copy.id, copy.setNumber, missing);
+        counts->add(missing);
+      }
+      rows.flush();
+    });
+  } catch (const ObjectStoreError& error) {
+    qCCritical(AppLogger::sync(), "Failed to save the collection's minifigures: %s", error.what());
+  }
 }
 
 void syncCollectionMinifigsInOwnContext(PersistenceController& store) {
@@ -206,7 +275,7 @@ void syncCollectionMinifigsInOwnContext(PersistenceController& store, const Mini
 
 ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const RebrickableCatalog& catalog) {
   InventoryMinifigs inventories(catalog);
-  return expectedMinifigCounts(fetchUntrashedCopies(context), inventories);
+  return expectedMinifigCounts(untrashedCopiesOfSets(context), inventories);
 }
 
 void syncMinifigsForBrickSet(BrickSet& copy, ManagedObjectContext& context,

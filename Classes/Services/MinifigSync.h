@@ -33,10 +33,12 @@ struct MinifigSyncEnvironment {
   static MinifigSyncEnvironment standard();
 };
 
-// Once per installation the legacy repair, then the records of every untrashed copy; saves the
-// context at the end. The migration flag is set only once its changes are saved. A failed save
-// leaves the context's changes pending (logged); a read that fails throws ObjectStoreError before
-// anything is saved, the flag unset.
+// Once per installation the legacy repair, then the records of every untrashed copy. Every count is
+// read first; then the context's pending changes (the repair's among them) are saved, and the new
+// records stored as rows in batches of one transaction, which other contexts hear of once. The
+// migration flag is set only once its changes are saved. A failed save of the pending changes
+// leaves them pending and makes no record; a failed batch keeps none of the records (both logged);
+// a read that fails throws ObjectStoreError before anything is saved, the flag unset.
 void syncCollectionMinifigs(ManagedObjectContext& context);
 void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment);
 

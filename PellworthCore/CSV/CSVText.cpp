@@ -43,7 +43,9 @@ void forEachRecord(QByteArrayView utf8, const std::function<void(QStringList&&)>
         visit(std::move(fields));
       },
       CSVReader::Options{.unicodeLineBreaks = true, .skipBlankRows = true, .quotesOnlyAtFieldStart = true});
-  reader.append(utf8);
+  // In pieces: the reader keeps only the record it is in, not a second copy of the text.
+  constexpr qsizetype kPiece = qsizetype(1) << 20;
+  for (qsizetype offset = 0; offset < utf8.size(); offset += kPiece) reader.append(utf8.sliced(offset, std::min(kPiece, utf8.size() - offset)));
   reader.finish();
   const auto unclosed = reader.unclosedQuoteOffset();
   const auto stray = reader.textAfterQuoteOffset();

@@ -319,16 +319,14 @@ QList<ObjectPtr> ManagedObjectContext::fetch(const FetchRequest& request) {
   }
   const auto statement =
       SqlFetchCompiler(coordinator_->model()).compile(stored, SqlFetchCompiler::Output::Rows, excluded);
-  const auto rows = withDatabase([&](SqliteDatabase& db) {
-    QList<std::pair<qint64, QVariantList>> rows;
+  // Each row becomes its object as it is read: tens of thousands of rows held as values
+  // beside their objects would double what the fetch costs.
+  QList<ObjectPtr> objects;
+  withDatabase([&](SqliteDatabase& db) {
     auto query = db.prepare(statement.sql);
     query.bind(statement.bindings);
-    while (query.step()) rows.append({query.integer(0), rowValues(query, 1)});
-    return rows;
+    while (query.step()) objects.append(materialize(entity, query.integer(0), rowValues(query, 1)));
   });
-  QList<ObjectPtr> objects;
-  objects.reserve(rows.size());
-  for (const auto& [key, values] : rows) objects.append(materialize(entity, key, values));
   if (pending.isEmpty()) return objects;
 
   const QList<ObjectPtr> matches = pendingMatches(request);
@@ -554,8 +552,7 @@ qint64 ManagedObjectContext::insertRows(
   if (transaction_) {
     transaction_->saved.append(changes);
   } else {
-    emit objectsDidChange(changes);
-    coordinator_->announceSave(changes, quintptr(this));
+    announce(changes);
   }
   return firstKey;
 }
@@ -652,8 +649,33 @@ void ManagedObjectContext::save() {
     transaction_->saved.append(changes);
     return;
   }
+  announce(changes);
+}
+
+void ManagedObjectContext::announce(const ObjectChanges& changes) {
+  if (heldChanges_) {
+    heldChanges_->append(changes);
+    return;
+  }
   emit objectsDidChange(changes);
   coordinator_->announceSave(changes, quintptr(this));
+}
+
+void ManagedObjectContext::announcingOnceAfter(const std::function<void()>& body) {
+  if (heldChanges_) return body();
+  heldChanges_.emplace();
+  const auto release = [this] {
+    const ObjectChanges changes = std::move(*heldChanges_);
+    heldChanges_.reset();
+    if (!changes.isEmpty()) announce(changes);
+  };
+  try {
+    body();
+  } catch (...) {
+    release();  // what was committed before the failure is stored, so it is told
+    throw;
+  }
+  release();
 }
 
 void ManagedObjectContext::performInTransaction(const std::function<void()>& body) {
@@ -688,8 +710,7 @@ void ManagedObjectContext::performInTransaction(const std::function<void()>& bod
   const ObjectChanges changes = std::move(transaction_->saved);
   transaction_.reset();
   if (changes.isEmpty()) return;
-  emit objectsDidChange(changes);
-  coordinator_->announceSave(changes, quintptr(this));
+  announce(changes);
 }
 
 void ManagedObjectContext::deferIndexes(const QStringList& entityNames, qint64 rows) {

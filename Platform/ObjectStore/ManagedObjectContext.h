@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pellworth {
@@ -123,6 +124,11 @@ class ManagedObjectContext : public QObject {
   // return to their stored state (those it deleted are fetched anew) and the error is
   // rethrown. Not nested.
   void performInTransaction(const std::function<void()>& body);
+  // Runs `body`, holding back what the saves, transactions and row stores it makes announce,
+  // then announces all of it as one change (also when `body` throws: what was committed is
+  // stored). For work committed in steps that other contexts should take in once. Nested, the
+  // outer one announces.
+  void announcingOnceAfter(const std::function<void()>& body);
   // Inside performInTransaction, before a load of about `rows` new rows into each entity's
   // table: a table holding fewer rows than that has its indexes dropped now and built again
   // before the commit, which costs less than keeping them up to date row by row. Until then
@@ -163,6 +169,7 @@ class ManagedObjectContext : public QObject {
   qint64 insertRows(const EntityDescription& entity, qsizetype rowCount,
                     const std::function<void(SqliteDatabase::Statement&, qsizetype row, qint64 key)>& bindRow);
   void storeDidSave(const pellworth::ObjectChanges& changes, quintptr origin);
+  void announce(const ObjectChanges& changes);
   const EntityDescription& entityNamed(const QString& name) const;
   void markUpdated(ManagedObject* object);
   ObjectPtr materialize(const EntityDescription& entity, qint64 key, const QVariantList& storedValues);
@@ -186,6 +193,7 @@ class ManagedObjectContext : public QObject {
   QHash<ObjectID, ObjectPtr> deleted_;
   qsizetype registeredHighWater_ = 1024;
   std::unique_ptr<Transaction> transaction_;
+  std::optional<ObjectChanges> heldChanges_;  // inside announcingOnceAfter
 };
 
 }  // namespace pellworth

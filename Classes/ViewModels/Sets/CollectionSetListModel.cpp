@@ -165,18 +165,40 @@ void CollectionSetListModel::reload() {
 
 CollectionSetListModel::Read CollectionSetListModel::read(ManagedObjectContext& context, const FetchRequest& request,
                                                           bool partsInProgress) {
-  const QList<std::shared_ptr<BrickSet>> copies = context.fetch<BrickSet>(request);
-  // Held for the whole pass, so each catalog set is read from the store once.
-  const QList<ObjectPtr> held = readCatalogSets(context, copies);
+  // The copies a page of ids at a time, the ids taken in one read: a whole collection of copies
+  // as objects at once would cost hundreds of megabytes. Only the shown ones are kept.
+  const QList<ObjectID> ids = context.fetchObjectIDs(request);
   Read result;
-  result.fetched.reserve(copies.size());
-  for (const auto& copy : copies) {
-    result.fetched.append(copy->objectID());
-    const std::shared_ptr<CatalogSet> set = copy->catalogSet();
-    if (const std::optional<QString> number = set ? set->setNumber() : std::nullopt)
-      result.ownedSetNumbers.insert(*number);
+  result.fetched.reserve(ids.size());
+  QSet<QString> seen;
+  QList<std::shared_ptr<BrickSet>> shown;
+  // Held for the whole pass, so each catalog set is read from the store once.
+  QList<ObjectPtr> held;
+  QSet<ObjectID> heldIDs;
+  constexpr qsizetype kPage = 2000;
+  for (qsizetype first = 0; first < ids.size(); first += kPage) {
+    const QList<ObjectID> pageIDs = ids.mid(first, kPage);
+    QHash<ObjectID, std::shared_ptr<BrickSet>> byID;
+    for (auto& copy : context.fetch<BrickSet>(FetchRequest(
+             BrickSet::entityName(),
+             Predicate::fromFormat(QStringLiteral("SELF IN %@"), {QVariant(QVariantList(pageIDs.cbegin(), pageIDs.cend()))}))))
+      byID.insert(copy->objectID(), std::move(copy));
+    QList<std::shared_ptr<BrickSet>> copies;
+    for (const ObjectID& id : pageIDs)  // in the request's order; a copy deleted meanwhile is gone
+      if (auto copy = byID.value(id)) copies.append(std::move(copy));
+    for (ObjectPtr& set : readCatalogSets(context, copies))
+      if (!heldIDs.contains(set->objectID())) {
+        heldIDs.insert(set->objectID());
+        held.append(std::move(set));
+      }
+    for (const auto& copy : std::as_const(copies)) {
+      result.fetched.append(copy->objectID());
+      const std::shared_ptr<CatalogSet> set = copy->catalogSet();
+      if (const std::optional<QString> number = set ? set->setNumber() : std::nullopt)
+        result.ownedSetNumbers.insert(*number);
+    }
+    shown += displayedCopies(copies, partsInProgress, seen);
   }
-  const QList<std::shared_ptr<BrickSet>> shown = displayedCopies(copies, partsInProgress);
   const SetExtras extras = shown.isEmpty() ? SetExtras() : readSetExtras(context, held);
   result.rows.reserve(shown.size());
   for (const auto& copy : shown) result.rows.append(rowOf(*copy, extras));
@@ -234,6 +256,11 @@ int CollectionSetListModel::row(const ObjectID& id) const {
 QList<std::shared_ptr<BrickSet>> CollectionSetListModel::displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
                                                                          bool partsInProgress) {
   QSet<QString> seen;
+  return displayedCopies(copies, partsInProgress, seen);
+}
+
+QList<std::shared_ptr<BrickSet>> CollectionSetListModel::displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
+                                                                         bool partsInProgress, QSet<QString>& seen) {
   QList<std::shared_ptr<BrickSet>> shown;
   for (const auto& copy : copies) {
     const QString key = displayKey(*copy);

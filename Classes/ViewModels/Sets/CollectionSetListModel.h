@@ -96,6 +96,9 @@ class CollectionSetListModel : public SetListTableModel {
   // count, so a complete first copy never hides an incomplete later one.
   static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
                                                           bool partsInProgress);
+  // The same for a further page of one list: `seen` holds the keys the pages before it showed.
+  static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
+                                                          bool partsInProgress, QSet<QString>& seen);
   // Whether two requests select the same objects in the same order.
   static bool sameRequest(const FetchRequest& a, const FetchRequest& b);
   // Whether every checklist entry of the copy has all its parts (a copy without entries is not).

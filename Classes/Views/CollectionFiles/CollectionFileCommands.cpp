@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace pellworth {
 
 namespace {
@@ -111,7 +113,15 @@ ImportOutcome importFile(const CollectionFileEnvironment& environment, const QSt
     return {
         std::nullopt,
         CSVExportImportService::ImportError(CSVExportImportService::ImportError::Kind::tooLarge).errorDescription()};
-  const QByteArray bytes = file.read(CSVExportImportService::kMaxImportBytes + 1);
+  // Into a buffer of the file's size (a read of the limit would hold twice the limit), plus
+  // whatever it has grown by since, up to one byte beyond the limit.
+  const qint64 limit = CSVExportImportService::kMaxImportBytes + 1;
+  const qint64 wanted = std::min(file.size() + 1, limit);
+  QByteArray bytes(wanted, Qt::Uninitialized);
+  const qint64 read = file.read(bytes.data(), wanted);
+  if (read < 0 || file.error() != QFileDevice::NoError) return {std::nullopt, file.errorString()};
+  bytes.truncate(read);
+  if (read == wanted && read < limit) bytes += file.read(limit - read);
   if (file.error() != QFileDevice::NoError) return {std::nullopt, file.errorString()};
   try {
     const auto context = environment.newBackgroundContext();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace pellworth;
@@ -586,6 +587,47 @@ TEST_F(CollectionCSVTest, FigurePartCountsComeBackOnTheFiguresLine) {
   EXPECT_EQ(fresh.import(changed.toUtf8(), catalog_).updated, 1);
   EXPECT_EQ(fresh.all<PartInventoryEntry>("lineKey == %@", {"fig-000001:3001-1"}).size(), 1);
   EXPECT_EQ(fresh.all<PartInventoryEntry>("lineKey == %@", {"fig-000001:3001-1"})[0]->quantityOwned(), 5);
+}
+
+// A file of more rows than one batch of the store's work: a copy named again after its batch was
+// saved is found, a set's lines serve its rows wherever they stand, a row the store refuses late
+// keeps nothing of the file, and other contexts hear of the rows and their figures as one change.
+TEST_F(CollectionCSVTest, AFileOfManyBatchesMatchesAcrossThemAndIsAnnouncedOnce) {
+  QByteArray text = "id,set_number,notes,parts_owned\nFIRST,6000-1,first,2x3001\n";
+  for (int i = 0; i < 10200; ++i) text += ",6001-1,,\n";
+  text += "FIRST,6000-1,again,5x3001\nLAST,6000-1,last,3039\n";
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(source_.persistence.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON \"BrickSet\" "
+                         "WHEN NEW.notes = 'last' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_THROW(source_.import(text, catalog_), ObjectStoreError);
+  EXPECT_TRUE(source_.all<BrickSet>().isEmpty());
+  EXPECT_TRUE(source_.all<CatalogSetPart>().isEmpty());
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+
+  const auto observer = source_.persistence.newBackgroundContext();
+  observer->setAutomaticallyMergesChanges(true);
+  QSignalSpy changes(observer.get(), &ManagedObjectContext::objectsDidChange);
+  const Result result = source_.import(text, catalog_);
+  EXPECT_EQ(result.created, 10202);
+  EXPECT_EQ(result.updated, 1);
+  const auto first = source_.all<BrickSet>("referenceID == %@", {"FIRST"});
+  ASSERT_EQ(first.size(), 1);
+  EXPECT_EQ(first[0]->notes(), "again");
+  EXPECT_EQ(countsOf("FIRST"), (QMap<QString, int>{{"3001/4", 5}}));
+  EXPECT_EQ(countsOf("LAST"), (QMap<QString, int>{{"3039/1", 1}}));
+  ASSERT_EQ(changes.count(), 1);
+  const auto ids = changes[0].first().value<ObjectChanges>().inserted;
+  const auto inserted = [&](const QString& entity) {
+    return std::count_if(ids.begin(), ids.end(), [&](const ObjectID& id) { return id.entityName() == entity; });
+  };
+  EXPECT_EQ(inserted(BrickSet::entityName()), 10202);
+  EXPECT_EQ(inserted(MinifigCollectionItem::entityName()), 10200 + 2 * 2) << "the copies' figures";
 }
 
 TEST_F(CollectionCSVTest, AFailedSaveKeepsNothingOfTheFile) {

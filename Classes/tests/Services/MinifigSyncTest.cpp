@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace pellworth;
@@ -97,6 +98,37 @@ TEST_F(MinifigSyncTest, StartUpSyncsOfSeveralWindowsCreateEachFigureOnce) {
   // Six copies of a set with two figures, one of a set with one.
   EXPECT_EQ(persistence_.newBackgroundContext()->count(FetchRequest(MinifigCollectionItem::entityName())), 13);
   EXPECT_EQ(defaults_.get<bool>(AppSettingsKeys::kMinifigMigrationDone), true);
+}
+
+// A collection's figures are stored in batches, yet as one change: other contexts hear of them
+// once, and a batch the store refuses keeps none of the others.
+TEST_F(MinifigSyncTest, ACollectionsFiguresAreStoredAllOrNoneAndAnnouncedOnce) {
+  for (int n = 0; n < 2600; ++n) copy(QStringLiteral("6000-1"));
+  copy(QStringLiteral("6001-1"));  // stored last, its figure in the last batch
+  context_->save();
+  const auto stored = [this] {
+    return persistence_.newBackgroundContext()->count(FetchRequest(MinifigCollectionItem::entityName()));
+  };
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(persistence_.container().storePath().toUtf8().constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON \"MinifigCollectionItem\" "
+                         "WHEN NEW.figNum = 'fig-000002' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  syncAll();
+  EXPECT_EQ(stored(), 0);
+  EXPECT_FALSE(context_->hasChanges());
+
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  const auto observer = persistence_.newBackgroundContext();
+  observer->setAutomaticallyMergesChanges(true);
+  QSignalSpy changes(observer.get(), &ManagedObjectContext::objectsDidChange);
+  syncAll();
+  EXPECT_EQ(stored(), 2 * 2600 + 1);
+  ASSERT_EQ(changes.count(), 1);
+  EXPECT_EQ(changes.first().first().value<ObjectChanges>().inserted.size(), 2 * 2600 + 1);
 }
 
 TEST_F(MinifigSyncTest, FiguresOwnedElsewhereCountTowardsTheExpectedTotal) {

@@ -111,6 +111,26 @@ TEST_F(SetListItemModelsTest, OneRowPerSetNumberAndPartsInProgressSkipsOnlyCompl
   EXPECT_TRUE(CollectionSetListModel::displayedCopies({complete}, true).isEmpty());
 }
 
+// A collection read in pages gives what one read of every copy gives: each copy in the request's
+// order, and a set shown on an earlier page not shown again.
+TEST_F(SetListItemModelsTest, AReadOfManyPagesEqualsOneReadOfEveryCopy) {
+  const auto& f = *fixture_;
+  for (int i = 0; i < 4500; ++i) copyWithChecklist("copy", i % 3 == 0 ? f.cafe : i % 3 == 1 ? f.falcon : nullptr, {});
+  context().save();
+  const FetchRequest request(BrickSet::entityName(), Predicate(),
+                             {SortDescriptor(QStringLiteral("catalogSet.setNumber"), false)});
+  const auto reader = container_.newBackgroundContext();
+  const CollectionSetListModel::Read read = CollectionSetListModel::read(*reader, request, false);
+  const auto every = reader->fetch<BrickSet>(request);
+  QList<ObjectID> everyID, shownIDs, rowIDs;
+  for (const auto& copy : every) everyID.append(copy->objectID());
+  for (const auto& copy : CollectionSetListModel::displayedCopies(every, false)) shownIDs.append(copy->objectID());
+  for (const auto& row : read.rows) rowIDs.append(row.id);
+  EXPECT_EQ(read.fetched, everyID);
+  EXPECT_EQ(rowIDs, shownIDs);
+  EXPECT_GT(rowIDs.size(), 1500) << "every set-less copy stands alone";
+}
+
 TEST_F(SetListItemModelsTest, CollectionRowsFollowThePlaceTheSearchAndTheSort) {
   CollectionSetListModel model(*list_, context());
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -501,6 +501,41 @@ TEST_P(Transactions, BatchesCommitTogetherAndAreAnnouncedOnce) {
   EXPECT_EQ(merged.first().first().value<ObjectChanges>().inserted.size(), 30);
 }
 
+// Work committed in steps (a transaction, a save, stored rows) is told once at its end, and
+// what was committed before a failure is still told.
+TEST_P(Transactions, HeldAnnouncementsAreToldOnceAtTheEnd) {
+  QSignalSpy merged(&container_.viewContext(), &ManagedObjectContext::objectsDidChange);
+  auto context = container_.newBackgroundContext();
+  QSignalSpy own(context.get(), &ManagedObjectContext::objectsDidChange);
+  const auto steps = [&](bool fail) {
+    context->announcingOnceAfter([&] {
+      context->performInTransaction([&] {
+        context->insertNewObject("Part")->setValue("number", "t1");
+        context->save();
+      });
+      context->insertNewObject("Part")->setValue("number", "s1");
+      context->save();
+      context->insertValues("Part", {"number"}, {{"v1"}, {"v2"}});
+      EXPECT_EQ(merged.count() + own.count(), 0);
+      if (fail) throw std::runtime_error("stopped");
+    });
+  };
+  for (const bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? "the work fails after its commits" : "the work ends");
+    merged.clear();
+    own.clear();
+    if (fail)
+      EXPECT_THROW(steps(true), std::runtime_error);
+    else
+      steps(false);
+    ASSERT_EQ(own.count(), 1);
+    EXPECT_EQ(own.first().first().value<ObjectChanges>().inserted.size(), 4);
+    ASSERT_EQ(merged.count(), 1);
+    EXPECT_EQ(merged.first().first().value<ObjectChanges>().inserted.size(), 4);
+  }
+  EXPECT_EQ(stored(FetchRequest("Part")), 3 + 8);
+}
+
 TEST_P(Transactions, AFailureKeepsNothingOfAnyBatch) {
   sqlite3* raw = nullptr;
   if (GetParam()) {  // a store in memory cannot be reached from outside to make a save fail
