@@ -1,6 +1,9 @@
 #include "NotificationCenter.h"
 
+#include "Concurrency/ServiceThreads.h"
+
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 namespace pellworth {
@@ -20,6 +23,14 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 void NotificationCenter::post(const QString& name, const QVariantMap& userInfo) {
   if (QThread::currentThread() == thread()) {
     emit posted(name, userInfo);
+    return;
+  }
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && thread() == app->thread()) {
+    // Through the main thread's queue of our own, whose hand-off ThreadSanitizer is shown.
+    postToMainThread([center = QPointer<NotificationCenter>(this), name, userInfo] {
+      if (center) emit center->posted(name, userInfo);
+    });
     return;
   }
   QMetaObject::invokeMethod(

@@ -1,9 +1,9 @@
 #include "Services/NetworkMonitor.h"
 
 #include "AppLogger.h"
+#include "Concurrency/ServiceThreads.h"
 #include "NetworkReachability.h"
 
-#include <QCoreApplication>
 #include <QNetworkInformation>
 #include <QPointer>
 
@@ -84,14 +84,9 @@ NetworkMonitor::NetworkMonitor(std::unique_ptr<NetworkPathSource> source, QObjec
   // weakly, so a report after the monitor is gone changes nothing.
   QPointer<NetworkMonitor> weak(this);
   hasBackend_ = source_->start([weak](const NetworkPath& path) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [weak, path] {
-          if (weak) weak->apply(path);
-        },
-        Qt::QueuedConnection);
+    detail::queueOnMainThread([weak, path] {
+      if (weak) weak->apply(path);
+    });
   });
   if (!hasBackend_) {
     qCInfo(AppLogger::general(), "No network reachability backend; the connection state is unknown");

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +111,51 @@ TEST(ThreadSanitizerCanary, RaceInALoopbackServersHandler) {
   request.url = server.url(QStringLiteral("/"));
   EXPECT_TRUE(CurlHttpTransport().send(request).ok());
   writer.join();
+}
+
+// Adds one to `count` when the last copy goes: a stand-in for what a functor of ours captures.
+std::shared_ptr<int> writesWhenDropped(int& count) {
+  return std::shared_ptr<int>(&count, [](int* dropped) { ++*dropped; });
+}
+
+// Qt destroys a queued functor, and what it captured, inside its event's destructor: a rule that
+// names the destructor (or the slot object's release) hides every race in our captures' destructors.
+TEST(ThreadSanitizerCanary, WhatAQueuedFunctorCapturedIsDestroyedAfterTheCall) {
+  int count = 0;
+  QObject receiver;
+  QMetaObject::invokeMethod(&receiver, [dropped = writesWhenDropped(count)] {}, Qt::QueuedConnection);
+  QFuture<void> worker = runOnServicePool([&count] { ++count; });
+  QCoreApplication::processEvents();
+  test::await(worker);
+}
+
+// An event of ours that its receiver's end drops unrun, inside QCoreApplication::removePostedEvents.
+class WritesWhenDestroyedEvent final : public QEvent {
+ public:
+  explicit WritesWhenDestroyedEvent(int& count) : QEvent(QEvent::User), count_(count) {}
+  ~WritesWhenDestroyedEvent() override { ++count_; }
+
+ private:
+  int& count_;
+};
+
+TEST(ThreadSanitizerCanary, AnEventDroppedWithItsReceiver) {
+  int count = 0;
+  auto* receiver = new QObject;
+  QCoreApplication::postEvent(receiver, new WritesWhenDestroyedEvent(count));
+  QFuture<void> worker = runOnServicePool([&count] { ++count; });
+  delete receiver;
+  test::await(worker);
+}
+
+// invokeMethod on the receiver's own thread, without Qt::QueuedConnection, calls the functor at once
+// inside QMetaObject::invokeMethodImpl.
+TEST(ThreadSanitizerCanary, AFunctorThatInvokeMethodCallsAtOnce) {
+  int count = 0;
+  QObject receiver;
+  QFuture<void> worker = runOnServicePool([&count] { ++count; });
+  QMetaObject::invokeMethod(&receiver, [&count] { ++count; });
+  test::await(worker);
 }
 
 TEST(AddressSanitizerCanary, UseAfterFree) {

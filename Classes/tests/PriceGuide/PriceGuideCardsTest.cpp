@@ -186,7 +186,7 @@ TEST_F(BrickLinkCardTest, ALoadThatEndsAfterTheCardClosedTouchesNothing) {
   ASSERT_TRUE(waitFor([&] { return loads_ == 1; }));
   delete card;
   release_.release();
-  waitForPool(servicePool(), 5000);
+  waitForPool(networkLane(NetworkLane::prices), 5000);
   QTest::qWait(10);  // the result is delivered, and dropped
   SUCCEED();
 }
@@ -196,7 +196,7 @@ TEST_F(BrickLinkCardTest, ASetWithoutNumberNeverLoads) {
   BrickLinkPriceGuideView card(set_, services());
   loadButton(card)->button()->click();
   EXPECT_FALSE(card.isLoadingInitial());
-  waitForPool(servicePool(), 5000);
+  waitForPool(networkLane(NetworkLane::prices), 5000);
   EXPECT_EQ(loads_, 0);
 }
 

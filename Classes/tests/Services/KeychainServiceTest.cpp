@@ -294,7 +294,7 @@ TEST(KeychainWithoutAnswer, EveryCallEndsAtItsDeadlineWithAClearError) {
   for (const KeyringCall& call : everyKeyringCall()) {
     expectNoAnswer(call, [&] { call.call(keychain); });
     QFuture<void> worker = pellworth::runOnServicePool([&] { call.call(keychain); });
-    expectNoAnswer(call, [&] { worker.waitForFinished(); });
+    expectNoAnswer(call, [&] { pellworth::test::awaitWithoutEvents(worker); });
   }
   QCoreApplication::processEvents();  // the workers' late jobs reach the silent keyring
   EXPECT_EQ(keyring.jobs.children().size(), 2 * everyKeyringCall().size());
@@ -312,6 +312,6 @@ TEST(KeychainWithoutAnswer, QuittingEndsTheWaitsAtOnce) {
 
   KeychainService::setQuitting(true);
   EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isFinished(); }, 30'000)) << "the worker still waits";
-  expectNoAnswer(load, [&] { worker.waitForFinished(); });
+  expectNoAnswer(load, [&] { pellworth::test::awaitWithoutEvents(worker); });
   expectNoAnswer(load, [&] { load.call(keychain); });
 }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 
 #include <stdexcept>
@@ -17,17 +18,30 @@ namespace pellworth::test {
 
 // The main thread waits for service work by running its event loop (workers may need it),
 // then takes the result or the failure.
+// The result or the failure of a finished `future`.
 template <typename T>
-T await(QFuture<T> future, int timeoutMs = 30000) {
-  if (!QTest::qWaitFor([&] { return future.isFinished(); }, timeoutMs)) throw std::runtime_error("future timed out");
+T takeFinished(const QFuture<T>& future) {
   // Qt orders the finish before this inside its own library, out of ThreadSanitizer's sight; only
   // the awaited work is ordered before what follows, never other work that happened to finish.
   detail::takeOver(finishedWorkOf(future));
   if constexpr (std::is_void_v<T>) {
-    future.waitForFinished();
+    QFuture<T>(future).waitForFinished();
   } else {
     return future.result();
   }
+}
+
+template <typename T>
+T await(QFuture<T> future, int timeoutMs = 30000) {
+  if (!QTest::qWaitFor([&] { return future.isFinished(); }, timeoutMs)) throw std::runtime_error("future timed out");
+  return takeFinished(future);
+}
+
+// The same without running the main thread's events, as a main thread whose loop does not turn.
+template <typename T>
+T awaitWithoutEvents(QFuture<T> future) {
+  while (!future.isFinished()) QThread::msleep(1);
+  return takeFinished(future);
 }
 
 // A keyring service name of its own per test, so tests never see each other's items.
