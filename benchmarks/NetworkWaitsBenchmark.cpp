@@ -33,21 +33,29 @@ using namespace pellworth;
 namespace {
 
 // Turns the event loop until `done`, and gives the longest time the main thread spent between two
-// turns (a block of the window, were there one).
+// turns (a block of the window, were there one) with its own processor time in it.
 template <typename Done>
-double turnUntil(Done done, int timeoutMs, double* longestTurnMs = nullptr) {
+double turnUntil(Done done, int timeoutMs, benchmark::Block* longestTurn = nullptr, double* longestEndedMs = nullptr) {
   QElapsedTimer clock, turn;
   clock.start();
   turn.start();
-  double longest = 0;
+  double busy = benchmark::threadProcessorMs();
+  benchmark::Block longest;
+  double longestEnded = 0;
   QTimer wake;
   wake.start(1);
   while (!done() && clock.elapsed() < timeoutMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    longest = std::max(longest, benchmark::milliseconds(turn));
+    const double busyNow = benchmark::threadProcessorMs();
+    if (benchmark::milliseconds(turn) > longest.ms) {
+      longest = {benchmark::milliseconds(turn), busyNow - busy};
+      longestEnded = benchmark::milliseconds(clock);
+    }
     turn.restart();
+    busy = busyNow;
   }
-  if (longestTurnMs) *longestTurnMs = longest;
+  if (longestTurn) *longestTurn = longest;
+  if (longestEndedMs) *longestEndedMs = longestEnded;
   return benchmark::milliseconds(clock);
 }
 
@@ -89,7 +97,8 @@ void measureLanes(const QString& folder, int lookups, int downloads) {
   });
   const int port = catalogHost.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { catalogHost.listen_after_bind(); });
-  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, QStringLiteral("http://127.0.0.1:%1").arg(port));
+  UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin,
+                               QStringLiteral("http://127.0.0.1:%1").arg(port));
 
   QObject receiver;
   for (int i = 0; i < lookups; ++i) {
@@ -122,9 +131,10 @@ void measureLanes(const QString& folder, int lookups, int downloads) {
     return images.image(kept);
   });
   turnUntil([&] { return checked >= 0 && priced >= 0 && keptPicture.isFinished(); }, 120000);
-  std::printf("%3d lookups and %2d picture downloads hanging: catalog check answered after %.1f ms, price load "
-              "started after %.1f ms, kept picture decode started after %.1f ms\n",
-              lookups, downloads, checked, priced, drawn);
+  std::printf(
+      "%3d lookups and %2d picture downloads hanging: catalog check answered after %.1f ms, price load "
+      "started after %.1f ms, kept picture decode started after %.1f ms\n",
+      lookups, downloads, checked, priced, drawn);
   std::fflush(stdout);
 
   silent.close();
@@ -183,7 +193,8 @@ void measureWaits(const QString& folder) {
     ImageCacheService* images = run.images.get();
     run.download = images->runAsync([images, url] { return images->image(url); });
   }
-  double longestTurn = 0;
+  benchmark::Block longestTurn;
+  double longestEndedMs = 0;
   turnUntil(
       [&] {
         for (Run& run : runs) {
@@ -192,9 +203,12 @@ void measureWaits(const QString& folder) {
         }
         return std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.endedMs >= 0; });
       },
-      120000, &longestTurn);
+      120000, &longestTurn, &longestEndedMs);
   for (const Run& run : runs) std::printf("%-45s ended after %.2f s\n", run.label, run.endedMs / 1000);
-  std::printf("longest main-thread turn meanwhile: %.1f ms\n", longestTurn);
+  std::printf(
+      "longest main-thread turn meanwhile: %.1f ms, %.1f ms of it the main thread's own processor time, "
+      "ended after %.2f s\n",
+      longestTurn.ms, longestTurn.busyMs, longestEndedMs / 1000);
   silent.close();
   for (Run& run : runs) run.prefetch.reset();
 }

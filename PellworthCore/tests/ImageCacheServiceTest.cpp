@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -364,6 +366,46 @@ class FailingTransport : public HttpTransport {
 };
 
 }  // namespace
+
+// A picture's download gives up after 15 s without a byte and after 30 s in all, however it is
+// asked for: a silent or trickling host holds a download thread no longer, whatever a transport's
+// own default.
+TEST_F(ImageCacheServiceTest, EveryPictureDownloadIsBoundedByItsStallAndItsWholeTimeOut) {
+  struct Recording : FailingTransport {
+    Recording() : FailingTransport(HttpFailure::timedOut) {}
+    HttpResult send(const HttpRequest& request, const CancellationToken& token) override {
+      std::lock_guard lock(mutex);
+      bounds.push_back({request.stallTimeoutMs, request.timeoutMs});
+      return FailingTransport::send(request, token);
+    }
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> bounds;
+  };
+  struct Ask {
+    const char* name;
+    std::function<void(ImageCacheService&, const QString&)> ask;
+  };
+  const Ask asks[] = {
+      {"image", [](ImageCacheService& s, const QString& url) { (void)s.image(url); }},
+      {"thumbnail",
+       [](ImageCacheService& s, const QString& url) { (void)s.thumbnail(url, BackgroundRemovalStrategy::floodFill); }},
+      {"imageWithFallbacks", [](ImageCacheService& s, const QString& url) { (void)s.imageWithFallbacks({url}); }},
+  };
+  for (const Ask& ask : asks) {
+    auto transport = std::make_shared<Recording>();
+    ImageCacheConfiguration config = configuration();
+    config.transport = transport;
+    ImageCacheService service(config);
+    ask.ask(service, QStringLiteral("http://127.0.0.1:9/%1.png").arg(QLatin1String(ask.name)));
+    ASSERT_FALSE(transport->bounds.empty()) << ask.name;
+    for (const auto& [stallMs, wholeMs] : transport->bounds) {
+      EXPECT_EQ(stallMs, ImageCacheService::kRequestTimeoutMs) << ask.name;
+      EXPECT_EQ(wholeMs, ImageCacheService::kResourceTimeoutMs) << ask.name;
+    }
+  }
+  EXPECT_EQ(ImageCacheService::kRequestTimeoutMs, 15000);
+  EXPECT_EQ(ImageCacheService::kResourceTimeoutMs, 30000);
+}
 
 TEST_F(ImageCacheServiceTest, TimeoutsAreTransientFailuresAndCancellationsRecordNothing) {
   struct Case {

@@ -154,31 +154,31 @@ InventorySpreadsheetModel::Arranged InventorySpreadsheetModel::Arrangement::of(c
 }
 
 void InventorySpreadsheetModel::reload() {
-  const WorkerContext reader(context_);
   const Arrangement arrangement{filters_, sortColumn_, sortAscending_};
-  reads_.run(
-      [reader, arrangement]() -> std::optional<Read> {
-        Read read;
-        try {
-          const QHash<ObjectID, SetFacts> sets = catalogSetFacts(*reader);
-          const auto copies = reader->fetch<BrickSet>(activeCopies());
-          read.all.reserve(copies.size());
-          for (const auto& copy : copies) read.all.append(rowOf(*copy, sets));
-        } catch (const ObjectStoreError& error) {
-          qCWarning(AppLogger::persistence()) << "[Inventory] copies could not be read:" << error.message();
-          return std::nullopt;
-        }
-        read.shown = arrangement.of(read.all);
-        return read;
-      },
-      [this, arrangedAt = arrangement_](std::optional<Read> read) {
-        // A failed read keeps the rows shown rather than showing an empty collection.
-        if (!read) return refilter();
-        releaseInBackground(this, std::exchange(all_, std::move(read->all)));
-        // Filters or order changed while the rows were read: arranged again here.
-        if (arrangedAt != arrangement_) return refilter();
-        show(std::move(read->shown));
-      });
+  reads_.run(withWorkerContext(context_,
+                               [arrangement](ManagedObjectContext& reader) -> std::optional<Read> {
+                                 Read read;
+                                 try {
+                                   const QHash<ObjectID, SetFacts> sets = catalogSetFacts(reader);
+                                   const auto copies = reader.fetch<BrickSet>(activeCopies());
+                                   read.all.reserve(copies.size());
+                                   for (const auto& copy : copies) read.all.append(rowOf(*copy, sets));
+                                 } catch (const ObjectStoreError& error) {
+                                   qCWarning(AppLogger::persistence())
+                                       << "[Inventory] copies could not be read:" << error.message();
+                                   return std::nullopt;
+                                 }
+                                 read.shown = arrangement.of(read.all);
+                                 return read;
+                               }),
+             [this, arrangedAt = arrangement_](std::optional<Read> read) {
+               // A failed read keeps the rows shown rather than showing an empty collection.
+               if (!read) return refilter();
+               releaseInBackground(this, std::exchange(all_, std::move(read->all)));
+               // Filters or order changed while the rows were read: arranged again here.
+               if (arrangedAt != arrangement_) return refilter();
+               show(std::move(read->shown));
+             });
 }
 
 void InventorySpreadsheetModel::storeChanged(const ObjectChanges& changes) {

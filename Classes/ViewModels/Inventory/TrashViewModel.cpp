@@ -63,17 +63,16 @@ void TrashViewModel::emptyTrash(Done done) {
   listed.reserve(count());
   for (int row = 0; row < count(); ++row) listed.append(list_->objectID(row));
   // The view context takes the deletion by merging.
-  const WorkerContext worker(context_);
   emptying_ = true;
-  runInBackground(
-      this,
-      [worker, listed] {
-        return OwnedCopyOperations::deletePermanently(listed, *worker);
-      },
-      [this, done = std::move(done)](const std::optional<QString>& error) {
-        emptying_ = false;
-        if (done) done(error);
-      });
+  runInBackground(this,
+                  withWorkerContext(context_,
+                                    [listed](ManagedObjectContext& worker) {
+                                      return OwnedCopyOperations::deletePermanently(listed, worker);
+                                    }),
+                  [this, done = std::move(done)](const std::optional<QString>& error) {
+                    emptying_ = false;
+                    if (done) done(error);
+                  });
 }
 
 std::optional<QString> TrashViewModel::restore(const ObjectID& id) {

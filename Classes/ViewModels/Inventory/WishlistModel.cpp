@@ -46,16 +46,17 @@ void WishlistModel::storeChanged(const ObjectChanges& changes) {
 }
 
 void WishlistModel::reloadInBackground() {
-  const WorkerContext reader(context_);
   reads_.run(
-      [reader, catalog = catalog_ ? catalog_() : nullptr]() -> std::variant<Read, QString> {
-        try {
-          return read(*reader, catalog);
-        } catch (const ObjectStoreError& error) {
-          qCWarning(AppLogger::persistence()) << "[Wishlist] records could not be read:" << error.message();
-          return error.message();
-        }
-      },
+      withWorkerContext(
+          context_,
+          [catalog = catalog_ ? catalog_() : nullptr](ManagedObjectContext& reader) -> std::variant<Read, QString> {
+            try {
+              return read(reader, catalog);
+            } catch (const ObjectStoreError& error) {
+              qCWarning(AppLogger::persistence()) << "[Wishlist] records could not be read:" << error.message();
+              return error.message();
+            }
+          }),
       [this](std::variant<Read, QString> result) {
         // A failed read keeps the rows read before and says why.
         if (const QString* failure = std::get_if<QString>(&result)) return setLoadFailure(*failure);

@@ -87,27 +87,27 @@ FetchRequest MinifigCollectionListViewModel::fetchRequest(const SidebarItem& ite
 
 // Read on a worker: making the objects of thousands of copies would hold the window for frames.
 void MinifigCollectionListViewModel::refetch() {
-  const WorkerContext reader(context_);
   struct Outcome {
     QList<MinifigCopyRow> rows;
     std::optional<QString> failure;
   };
-  reads_.run(
-      [reader, request = request_]() -> Outcome {
-        try {
-          return {read(*reader, request), std::nullopt};
-        } catch (const ObjectStoreError& error) {
-          qCWarning(AppLogger::persistence()) << "[Minifigs] copies could not be read:" << error.message();
-          return {{}, error.message()};
-        }
-      },
-      [this](Outcome outcome) {
-        loaded_ = true;
-        // A failed read lists nothing and says why, rather than passing old rows off as current.
-        loadFailure_ = std::move(outcome.failure);
-        records_ = std::move(outcome.rows);
-        emit changed();
-      });
+  reads_.run(withWorkerContext(context_,
+                               [request = request_](ManagedObjectContext& reader) -> Outcome {
+                                 try {
+                                   return {read(reader, request), std::nullopt};
+                                 } catch (const ObjectStoreError& error) {
+                                   qCWarning(AppLogger::persistence())
+                                       << "[Minifigs] copies could not be read:" << error.message();
+                                   return {{}, error.message()};
+                                 }
+                               }),
+             [this](Outcome outcome) {
+               loaded_ = true;
+               // A failed read lists nothing and says why, rather than passing old rows off as current.
+               loadFailure_ = std::move(outcome.failure);
+               records_ = std::move(outcome.rows);
+               emit changed();
+             });
 }
 
 QList<MinifigCopyRow> MinifigCollectionListViewModel::read(ManagedObjectContext& context, const FetchRequest& request) {

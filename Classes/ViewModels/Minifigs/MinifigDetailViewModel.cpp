@@ -96,8 +96,10 @@ void MinifigDetailViewModel::recountWishlist() {
 }
 
 void MinifigDetailViewModel::recountWishlistInBackground() {
-  const WorkerContext reader(*environment_.viewContext);
-  wishlistCounts_.run([reader, figNum = minifig_.figNum] { return countWishlist(*reader, figNum); },
+  wishlistCounts_.run(withWorkerContext(*environment_.viewContext,
+                                        [figNum = minifig_.figNum](ManagedObjectContext& reader) {
+                                          return countWishlist(reader, figNum);
+                                        }),
                       [this](std::variant<int, QString> counted) { applyWishlistCount(counted); });
 }
 

@@ -285,19 +285,19 @@ void PartsChecklistViewModel::load() {
     emit loaded();
     return;
   }
-  const WorkerContext reader(viewContext_);
   catalogLoad_.run(
-      [catalog, number = *setNumber, reader, copyID = brickSet_->objectID()] {
-        LoadResult result;
-        result.items = buildItems(*catalog, number);
-        PartLines::assignSortRanks(result.items);
-        try {
-          result.counts = readCounts(*reader, copyID);
-        } catch (const ObjectStoreError& error) {
-          result.readError = error.message();
-        }
-        return result;
-      },
+      withWorkerContext(viewContext_,
+                        [catalog, number = *setNumber, copyID = brickSet_->objectID()](ManagedObjectContext& reader) {
+                          LoadResult result;
+                          result.items = buildItems(*catalog, number);
+                          PartLines::assignSortRanks(result.items);
+                          try {
+                            result.counts = readCounts(reader, copyID);
+                          } catch (const ObjectStoreError& error) {
+                            result.readError = error.message();
+                          }
+                          return result;
+                        }),
       [this, generation](LoadResult result) {
         items_ = std::move(result.items);
         emit itemsChanged();
@@ -604,31 +604,32 @@ void PartsChecklistViewModel::resetAll() {
 
 void PartsChecklistViewModel::startBulkAction(BulkChange change) {
   // The view context takes the save by merging.
-  const WorkerContext worker(viewContext_);
   const ObjectID copyID = brickSet_ ? brickSet_->objectID() : ObjectID();
   isSaving_ = true;
   runInBackground(
       this,
-      [worker, copyID, counts = counts_, change = std::move(change)]() mutable {
-        BulkResult result;
-        try {
-          const auto copy =
-              copyID.isNull() ? nullptr : std::static_pointer_cast<BrickSet>(worker->existingObject(copyID));
-          EntryWriter writer(*worker, copy);
-          change(writer, counts);
-        } catch (const ObjectStoreError& error) {
-          result.readError = error.message();
-          return result;
-        }
-        try {
-          worker->save();
-        } catch (const ObjectStoreError& error) {
-          result.saveError = error.message();
-          return result;
-        }
-        result.counts = std::move(counts);
-        return result;
-      },
+      withWorkerContext(viewContext_,
+                        [copyID, counts = counts_, change = std::move(change)](ManagedObjectContext& worker) mutable {
+                          BulkResult result;
+                          try {
+                            const auto copy = copyID.isNull()
+                                                  ? nullptr
+                                                  : std::static_pointer_cast<BrickSet>(worker.existingObject(copyID));
+                            EntryWriter writer(worker, copy);
+                            change(writer, counts);
+                          } catch (const ObjectStoreError& error) {
+                            result.readError = error.message();
+                            return result;
+                          }
+                          try {
+                            worker.save();
+                          } catch (const ObjectStoreError& error) {
+                            result.saveError = error.message();
+                            return result;
+                          }
+                          result.counts = std::move(counts);
+                          return result;
+                        }),
       [this](BulkResult result) {
         isSaving_ = false;
         if (result.readError) {

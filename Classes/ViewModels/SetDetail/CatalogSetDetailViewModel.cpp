@@ -93,8 +93,9 @@ void CatalogSetDetailViewModel::refetch() {
 }
 
 void CatalogSetDetailViewModel::refetchInBackground() {
-  const WorkerContext reader(*environment_.viewContext);
-  storeReads_.run([reader, setNum = set_.setNum] { return readStoreState(&*reader, setNum); },
+  storeReads_.run(withWorkerContext(
+                      *environment_.viewContext,
+                      [setNum = set_.setNum](ManagedObjectContext& reader) { return readStoreState(&reader, setNum); }),
                   [this](StoreState state) { apply(std::move(state)); });
 }
 

@@ -146,21 +146,21 @@ void CollectionSetListModel::applyCollectionSort() {
 
 // Read on a worker: making the objects of thousands of copies would hold the window for frames.
 void CollectionSetListModel::reload() {
-  const WorkerContext reader(context_);
   const bool partsInProgress = item_ && item_->is(SidebarItem::Kind::partsInProgress);
-  reads_.run(
-      [reader, request = request_, partsInProgress]() -> std::variant<Read, QString> {
-        try {
-          return read(*reader, request, partsInProgress);
-        } catch (const ObjectStoreError& error) {
-          qCWarning(AppLogger::persistence()) << "[SetList] fetch failed:" << error.what();
-          return error.message();
-        }
-      },
-      [this](std::variant<Read, QString> result) {
-        if (Read* read = std::get_if<Read>(&result)) return apply(std::move(*read));
-        fail(std::get<QString>(result));
-      });
+  reads_.run(withWorkerContext(
+                 context_,
+                 [request = request_, partsInProgress](ManagedObjectContext& reader) -> std::variant<Read, QString> {
+                   try {
+                     return read(reader, request, partsInProgress);
+                   } catch (const ObjectStoreError& error) {
+                     qCWarning(AppLogger::persistence()) << "[SetList] fetch failed:" << error.what();
+                     return error.message();
+                   }
+                 }),
+             [this](std::variant<Read, QString> result) {
+               if (Read* read = std::get_if<Read>(&result)) return apply(std::move(*read));
+               fail(std::get<QString>(result));
+             });
 }
 
 CollectionSetListModel::Read CollectionSetListModel::read(ManagedObjectContext& context, const FetchRequest& request,

@@ -49,13 +49,12 @@ SidebarContentModel::StoreContent SidebarContentModel::readStore(ManagedObjectCo
 }
 
 void SidebarContentModel::recount() {
-  const WorkerContext reader(*viewContext_);
-  recounts_.run(
-      [reader, last = store_] { return readStore(*reader, last); },
-      [this](StoreContent read) {
-        store_ = std::move(read);
-        publish();
-      });
+  recounts_.run(withWorkerContext(*viewContext_,
+                                  [last = store_](ManagedObjectContext& reader) { return readStore(reader, last); }),
+                [this](StoreContent read) {
+                  store_ = std::move(read);
+                  publish();
+                });
 }
 
 void SidebarContentModel::publish() {

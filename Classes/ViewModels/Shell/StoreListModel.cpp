@@ -181,15 +181,16 @@ void StoreListModel::storeChanged(const ObjectChanges& changes) {
 }
 
 void StoreListModel::refetchInBackground() {
-  const WorkerContext reader(context_);
-  reads_.run([reader, request = request_, value = rowValue_] { return readRows(*reader, request, value); },
-             [this](RowsRead read) {
-               // A failed read keeps the rows: a list that looks emptied would be acted on as empty.
-               const auto ids = take(std::move(read));
-               if (!ids) return;
-               applyIDs(*ids);
-               if (rowValue_ && !ids_.isEmpty()) emit dataChanged(index(0), index(int(ids_.size()) - 1));
-             });
+  reads_.run(
+      withWorkerContext(context_, [request = request_, value = rowValue_](
+                                      ManagedObjectContext& reader) { return readRows(reader, request, value); }),
+      [this](RowsRead read) {
+        // A failed read keeps the rows: a list that looks emptied would be acted on as empty.
+        const auto ids = take(std::move(read));
+        if (!ids) return;
+        applyIDs(*ids);
+        if (rowValue_ && !ids_.isEmpty()) emit dataChanged(index(0), index(int(ids_.size()) - 1));
+      });
 }
 
 void StoreListModel::dropRow(int at) {
@@ -238,9 +239,10 @@ StoreCount::StoreCount(ManagedObjectContext& context, FetchRequest request, QObj
 }
 
 void StoreCount::recount() {
-  const WorkerContext reader(context_);
-  counts_.run([reader, request = request_] { return countOrNothing(*reader, request); },
-              [this](std::optional<int> counted) { setValue(counted); });
+  counts_.run(
+      withWorkerContext(context_,
+                        [request = request_](ManagedObjectContext& reader) { return countOrNothing(reader, request); }),
+      [this](std::optional<int> counted) { setValue(counted); });
 }
 
 void StoreCount::setValue(std::optional<int> counted) {

@@ -199,26 +199,27 @@ void MinifigCatalogListView::scheduleSearch() {
 // Read on a worker: the numbers of thousands of copies would hold the window for a frame or more.
 void MinifigCatalogListView::refreshOwnedMinifigNums() {
   if (!context_) return;
-  const WorkerContext reader(*context_);
-  ownedReads_.run(
-      [reader]() -> std::optional<QSet<QString>> {
-        QSet<QString> figNums;
-        try {
-          // Only the figure numbers: no object is made for a copy.
-          reader->fetchValues(ownedCopies(), {QStringLiteral("figNum")},
-                              [&](const ObjectID&, const QVariantList& values) {
-                                if (values.first().isValid()) figNums.insert(values.first().toString());
-                              });
-        } catch (const ObjectStoreError& error) {
-          qCWarning(AppLogger::persistence()) << "[Minifigs] owned figures could not be read:" << error.what();
-          return std::nullopt;
-        }
-        return figNums;
-      },
-      [this](std::optional<QSet<QString>> figNums) {
-        // A failed read keeps the marks as they were rather than clearing them.
-        if (figNums) model_->setOwnedMinifigNums(*figNums);
-      });
+  ownedReads_.run(withWorkerContext(*context_,
+                                    [](ManagedObjectContext& reader) -> std::optional<QSet<QString>> {
+                                      QSet<QString> figNums;
+                                      try {
+                                        // Only the figure numbers: no object is made for a copy.
+                                        reader.fetchValues(ownedCopies(), {QStringLiteral("figNum")},
+                                                           [&](const ObjectID&, const QVariantList& values) {
+                                                             if (values.first().isValid())
+                                                               figNums.insert(values.first().toString());
+                                                           });
+                                      } catch (const ObjectStoreError& error) {
+                                        qCWarning(AppLogger::persistence())
+                                            << "[Minifigs] owned figures could not be read:" << error.what();
+                                        return std::nullopt;
+                                      }
+                                      return figNums;
+                                    }),
+                  [this](std::optional<QSet<QString>> figNums) {
+                    // A failed read keeps the marks as they were rather than clearing them.
+                    if (figNums) model_->setOwnedMinifigNums(*figNums);
+                  });
 }
 
 void MinifigCatalogListView::selectTableRow(const QVariant& figNum) {

@@ -18,7 +18,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <optional>
 
 using namespace pellworth;
 
@@ -28,14 +27,13 @@ namespace {
 // Were the window to read the store on its own thread meanwhile, it would wait for the release.
 class StoreHeldByWorker {
  public:
-  explicit StoreHeldByWorker(ManagedObjectContext& view) : writer_(view) {
-    thread_.reset(QThread::create([this] {
-      (*writer_)->performInTransaction([this] {
+  explicit StoreHeldByWorker(ManagedObjectContext& view) {
+    thread_.reset(QThread::create(withWorkerContext(view, [this](ManagedObjectContext& writer) {
+      writer.performInTransaction([this] {
         holding_.release();
         timedOut_ = !release_.tryAcquire(1, kHoldAtMostMs);
       });
-      writer_.reset();
-    }));
+    })));
     thread_->start();
     holding_.acquire();
   }
@@ -50,7 +48,6 @@ class StoreHeldByWorker {
 
  private:
   static constexpr int kHoldAtMostMs = 10000;
-  std::optional<WorkerContext> writer_;
   std::unique_ptr<QThread> thread_;
   QSemaphore holding_;
   QSemaphore release_;
