@@ -1,5 +1,7 @@
 #include "HttpTransport.h"
 
+#include "Log.h"
+
 #include <QSaveFile>
 
 #include <curl/curl.h>
@@ -224,6 +226,31 @@ HttpFailure failureFor(CURLcode code) {
   }
 }
 
+// What the user reads when an exchange fails: libcurl's own texts ("transfer closed with 4900
+// bytes remaining to read") speak of its internals, so each failure gets a sentence of ours.
+// `answerBegun`: the server's answer had started (its status line arrived).
+QString failureText(CURLcode code, bool answerBegun) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return answerBegun ? QStringLiteral("The server's answer took too long to arrive.")
+                         : QStringLiteral("The server did not answer in time.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("The server's address could not be found.");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION: return QStringLiteral("A secure connection to the server could not be made.");
+    case CURLE_TOO_MANY_REDIRECTS: return QStringLiteral("The server redirected the request too many times.");
+    case CURLE_UNSUPPORTED_PROTOCOL: return QStringLiteral("The request was sent to an address that is not a web address.");
+    case CURLE_URL_MALFORMAT: return QStringLiteral("The address is not a valid web address.");
+    default: break;
+  }
+  switch (failureFor(code)) {
+    case HttpFailure::connection:
+      return answerBegun ? QStringLiteral("The connection closed before the end of the server's answer.")
+                         : QStringLiteral("The server could not be reached.");
+    default: return QStringLiteral("The request failed: %1.").arg(QString::fromUtf8(curl_easy_strerror(code)));
+  }
+}
+
 std::unique_ptr<curl_slist, CurlDeleter> headerList(const HttpHeaders& headers) {
   curl_slist* list = nullptr;
   bool hasExpect = false;
@@ -274,7 +301,6 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
   std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
   CURL* curl = handle.get();
   exchange.curl = curl;
-  char errorBuffer[CURL_ERROR_SIZE] = {};
   const QByteArray url = request.url.toEncoded();
   const auto headers = headerList(request.headers);
 
@@ -285,7 +311,6 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
   // A cancelled exchange does not wait for its name lookup: with no network that can take many
   // seconds, and would hold the worker (and quitting) that long.
   curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "Pellworth");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
@@ -320,8 +345,8 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
     result.errorText = QStringLiteral("The request was cancelled.");
   } else if (code == CURLE_ABORTED_BY_CALLBACK && exchange.stalled) {
     result.failure = HttpFailure::timedOut;
-    result.errorText =
-        QStringLiteral("The transfer stalled for more than %1 ms.").arg(exchange.stallLimit.count());
+    result.errorText = status > 0 ? QStringLiteral("The server stopped sending before the end of its answer.")
+                                  : QStringLiteral("The server did not answer in time.");
   } else if (exchange.tooLarge) {
     result.failure = HttpFailure::tooLarge;
     result.errorText = QStringLiteral("The answer is larger than %1 bytes.").arg(request.maxBodyBytes);
@@ -332,7 +357,10 @@ HttpResult perform(const HttpRequest& request, Exchange& exchange) {
   } else {
     result.response.status = int(status);
     result.failure = failureFor(code);
-    result.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    result.errorText = failureText(code, status > 0);
+    // libcurl's own detail stays in the log; its generic text for the code carries no address.
+    qCInfo(logCategory("networking")).noquote()
+        << QStringLiteral("Transfer failed (curl %1: %2)").arg(int(code)).arg(QString::fromUtf8(curl_easy_strerror(code)));
   }
   return result;
 }

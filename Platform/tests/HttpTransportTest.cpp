@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace pellworth;
@@ -279,9 +281,9 @@ TEST(HttpTransportTimeOuts, ASilentHostEndsByTheStallAndATricklingOneByTheWhole)
     test::HostileServer::Behaviour behaviour;
     const char* endedBy;  // a word of the message
   };
-  const Case cases[] = {{test::HostileServer::Behaviour::silence, "stalled"},
-                        {test::HostileServer::Behaviour::wrongLength, "stalled"},
-                        {test::HostileServer::Behaviour::trickle, "timed out"}};
+  const Case cases[] = {{test::HostileServer::Behaviour::silence, "did not answer"},
+                        {test::HostileServer::Behaviour::wrongLength, "stopped sending"},
+                        {test::HostileServer::Behaviour::trickle, "took too long"}};
   HttpTransport::setTimeoutScale(0.01);
   const auto restore = qScopeGuard([] { HttpTransport::setTimeoutScale(1); });
   for (const Case& c : cases) {
@@ -297,6 +299,47 @@ TEST(HttpTransportTimeOuts, ASilentHostEndsByTheStallAndATricklingOneByTheWhole)
     EXPECT_TRUE(result.errorText.contains(QLatin1String(c.endedBy), Qt::CaseInsensitive))
         << test::HostileServer::name(c.behaviour) << ": " << result.errorText.toStdString();
     EXPECT_LT(took, std::chrono::seconds(5)) << test::HostileServer::name(c.behaviour);
+  }
+}
+
+// What a failed exchange tells the user is a sentence of ours for each way a server can fail,
+// never libcurl's account of its internals.
+TEST(HttpTransportFailures, EachWayAServerFailsEndsInASentenceOfOurs) {
+  using Behaviour = test::HostileServer::Behaviour;
+  struct Case {
+    std::optional<Behaviour> behaviour;  // none: nothing listens on the port
+    HttpFailure failure;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Behaviour::silence, HttpFailure::timedOut, "The server did not answer in time."},
+      {Behaviour::trickle, HttpFailure::timedOut, "The server's answer took too long to arrive."},
+      {Behaviour::wrongLength, HttpFailure::timedOut, "The server stopped sending before the end of its answer."},
+      {Behaviour::redirectLoop, HttpFailure::other, "The server redirected the request too many times."},
+      {Behaviour::closeMidBody, HttpFailure::connection, "The connection closed before the end of the server's answer."},
+      {std::nullopt, HttpFailure::connection, "The server could not be reached."},
+  };
+  HttpTransport::setTimeoutScale(0.01);
+  const auto restore = qScopeGuard([] { HttpTransport::setTimeoutScale(1); });
+  for (const Case& c : cases) {
+    const char* name = c.behaviour ? test::HostileServer::name(*c.behaviour) : "Nothing listening";
+    std::optional<test::HostileServer> host;
+    QString base;
+    if (c.behaviour) {
+      host.emplace(*c.behaviour, std::chrono::milliseconds(20));
+      base = host->baseUrl();
+    } else {
+      QTcpServer closed;
+      ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+      base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    }
+    HttpRequest request;
+    request.url = QUrl(base + QStringLiteral("/answer.json"));
+    request.timeoutMs = 30000;
+    request.stallTimeoutMs = 15000;
+    const HttpResult result = CurlHttpTransport().send(request);
+    EXPECT_EQ(result.failure, c.failure) << name;
+    EXPECT_EQ(result.errorText, QString::fromUtf8(c.text)) << name;
   }
 }
 
