@@ -11,6 +11,13 @@ namespace {
 
 using DownloadError = RebrickableDownloader::DownloadError;
 
+// Another error's own sentence, made the end of ours.
+QString asReason(QString text) {
+  if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) text[0] = text[0].toLower();
+  if (!text.endsWith(u'.')) text += u'.';
+  return text;
+}
+
 QString transportReason(const CatalogTransportError& error) {
   switch (error.failure()) {
     case HttpFailure::timedOut:
@@ -25,7 +32,7 @@ QString transportReason(const CatalogTransportError& error) {
     case HttpFailure::cancelled:
     case HttpFailure::other: break;
   }
-  return QStringLiteral("the transfer failed (%1).").arg(error.description());
+  return asReason(error.description());  // the transport's own sentence
 }
 
 QString downloadReason(const DownloadError& error) {
@@ -47,12 +54,6 @@ QString databaseReason(const SQLiteConnection::SQLiteError& error) {
   return QStringLiteral("the database could not be written (%1).").arg(error.message());
 }
 
-// Another error's own sentence, made the end of ours.
-QString asReason(QString text) {
-  if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) text[0] = text[0].toLower();
-  if (!text.endsWith(u'.')) text += u'.';
-  return text;
-}
 
 bool isUnpacking(const std::exception_ptr& cause) {
   try {
