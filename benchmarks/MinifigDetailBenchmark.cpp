@@ -5,6 +5,7 @@
 // Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
 
 #include "BandedScrollBarStyle.h"
+#include "Images/ImageCacheService.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
@@ -103,7 +104,11 @@ int main(int argc, char** argv) {
   const CatalogSource source = [catalog] { return catalog; };
 
   // As in the application, where the main window is up first and warms fonts, styles and symbols
-  // while idle, before any page can be opened. Each step ends when the page has painted it.
+  // while idle, before any page can be opened. Each step ends when the page has painted it. The
+  // page takes the shared picture cache, which the main window's lists have made (with its
+  // transport and the TLS library's start) long before a figure page opens, as the other view
+  // benchmarks make theirs before they measure.
+  (void)ImageCacheService::shared();
   bool warmed = false;
   warmUpFirstOpenings(&app, [&] { warmed = true; });
   (void)benchmark::turnLoopUntil([&] { return warmed; }, 60000);

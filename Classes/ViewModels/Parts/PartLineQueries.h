@@ -189,11 +189,11 @@ void sortByPartNumber(Rows& rows, Row row = {}) {
                    [&](const auto& a, const auto& b) { return row(a).partNumRank < row(b).partNumRank; });
 }
 // Colour name in the locale's order; exactly equal colour names by part name.
-template <typename Rows>
-void sortByColorThenName(Rows& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-    if (a.colorName != b.colorName) return a.colorNameRank < b.colorNameRank;
-    return a.nameRank < b.nameRank;
+template <typename Rows, typename Row = std::identity>
+void sortByColorThenName(Rows& rows, Row row = {}) {
+  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+    if (row(a).colorName != row(b).colorName) return row(a).colorNameRank < row(b).colorNameRank;
+    return row(a).nameRank < row(b).nameRank;
   });
 }
 

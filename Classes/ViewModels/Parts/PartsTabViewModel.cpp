@@ -177,36 +177,45 @@ void PartsTabViewModel::publish() {
 
 const PartsTabViewModel::Shown& PartsTabViewModel::shown() const {
   if (shown_) return *shown_;
+  const QString needle = searchText_.toLower();
+  QList<qsizetype> kept;
+  kept.reserve(parts_.size());
+  for (const auto& row : parts_) {
+    if (passes(row, needle)) kept.append(row.position);
+  }
+  sort(kept, [this](qsizetype at) -> const PartRow& { return allRows_[at]; });
   Shown shown;
-  for (auto& row : sortRows(applyFilters(parts_))) (row.isSpare ? shown.spares : shown.regular).append(std::move(row));
+  for (const qsizetype at : kept) (allRows_[at].isSpare ? shown.spares : shown.regular).append(at);
   shown.minifigGroups = filteredMinifigGroupsNow();
   return shown_.emplace(std::move(shown));
 }
 
-QList<PartRow> PartsTabViewModel::applyFilters(const QList<PartRow>& rows) const {
-  const QString needle = searchText_.toLower();
-  QList<PartRow> kept;
-  for (const auto& row : rows) {
-    if (!inSelections(row, selectedColors_, selectedCategories_)) continue;
-    if (!needle.isEmpty() && !PartLines::matchesSearch(row, needle)) continue;
-    kept.append(row);
+bool PartsTabViewModel::passes(const PartRow& row, const QString& needle) const {
+  return inSelections(row, selectedColors_, selectedCategories_) &&
+         (needle.isEmpty() || PartLines::matchesSearch(row, needle));
+}
+
+template <typename Rows, typename Row>
+void PartsTabViewModel::sort(Rows& rows, Row row) const {
+  switch (sortBy_) {
+    case SortMode::name: PartLines::sortByName(rows, row); break;
+    case SortMode::color: PartLines::sortByColorThenName(rows, row); break;
+    case SortMode::quantity: PartLines::sortByQuantity(rows, row); break;
+    case SortMode::partNumber: PartLines::sortByPartNumber(rows, row); break;
   }
-  return kept;
 }
 
 QList<PartRow> PartsTabViewModel::sortRows(QList<PartRow> rows) const {
-  switch (sortBy_) {
-    case SortMode::name: PartLines::sortByName(rows); break;
-    case SortMode::color: PartLines::sortByColorThenName(rows); break;
-    case SortMode::quantity: PartLines::sortByQuantity(rows); break;
-    case SortMode::partNumber: PartLines::sortByPartNumber(rows); break;
-  }
+  sort(rows);
   return rows;
 }
 
-QList<PartRow> PartsTabViewModel::regularParts() const { return shown().regular; }
-
-QList<PartRow> PartsTabViewModel::spareParts() const { return shown().spares; }
+QList<PartRow> PartsTabViewModel::rowsAt(const QList<qsizetype>& positions) const {
+  QList<PartRow> rows;
+  rows.reserve(positions.size());
+  for (const qsizetype at : positions) rows.append(allRows_[at]);
+  return rows;
+}
 
 QList<PartsTabViewModel::MinifigGroup> PartsTabViewModel::filteredMinifigGroups() const {
   return shown().minifigGroups;
@@ -220,9 +229,7 @@ QList<PartsTabViewModel::MinifigGroup> PartsTabViewModel::filteredMinifigGroupsN
     const bool nameMatches = !needle.isEmpty() && group.name.toLower().contains(needle);
     QList<PartRow> kept;
     for (const auto& row : group.parts) {
-      if (!inSelections(row, selectedColors_, selectedCategories_)) continue;
-      if (!needle.isEmpty() && !nameMatches && !PartLines::matchesSearch(row, needle)) continue;
-      kept.append(row);
+      if (passes(row, nameMatches ? QString() : needle)) kept.append(row);
     }
     if (kept.isEmpty()) continue;
     MinifigGroup copy = group;
@@ -232,19 +239,20 @@ QList<PartsTabViewModel::MinifigGroup> PartsTabViewModel::filteredMinifigGroupsN
   return groups;
 }
 
-QList<std::pair<QString, QList<PartRow>>> PartsTabViewModel::groupedRegularParts() const {
-  const QList<PartRow> rows = regularParts();
-  if (groupBy_ == GroupMode::none) return {{QString(), rows}};
-  QList<std::pair<QString, QList<PartRow>>> groups;
+QList<std::pair<QString, QList<qsizetype>>> PartsTabViewModel::groupedRegularPositions() const {
+  const QList<qsizetype>& positions = regularPositions();
+  if (groupBy_ == GroupMode::none) return {{QString(), positions}};
+  QList<std::pair<QString, QList<qsizetype>>> groups;
   QHash<QString, qsizetype> byKey;
-  for (const auto& row : rows) {
+  for (const qsizetype at : positions) {
+    const PartRow& row = allRows_[at];
     const QString& key = groupBy_ == GroupMode::color ? row.colorName : row.category;
     auto found = byKey.constFind(key);
     if (found == byKey.cend()) {
       found = byKey.insert(key, groups.size());
       groups.append({key, {}});
     }
-    groups[*found].second.append(row);
+    groups[*found].second.append(at);
   }
   std::stable_sort(groups.begin(), groups.end(),
                    [](const auto& a, const auto& b) { return PartLines::plainLess(a.first, b.first); });
@@ -266,7 +274,7 @@ QList<PartsTabViewModel::SortMode> PartsTabViewModel::availableSortModes() const
 
 qint64 PartsTabViewModel::totalPieces() const {
   qint64 total = 0;
-  for (const auto& row : shown().regular) total += row.quantity;
+  for (const qsizetype at : regularPositions()) total += allRows_[at].quantity;
   return total;
 }
 

@@ -82,16 +82,18 @@ class PartsTabViewModel : public QObject {
   void selectOnlyCategory(const QString& category);
   void clearCategorySelection();
 
-  // Derived lists, made once per change of the inventory or of a setting.
+  // Derived lists, made once per change of the inventory or of a setting. The shown lines are
+  // positions in allRows(): a keystroke or a new grouping copies no rows.
   const QList<PartRow>& allRows() const { return allRows_; }
-  QList<PartRow> applyFilters(const QList<PartRow>& rows) const;
   QList<PartRow> sortRows(QList<PartRow> rows) const;
-  QList<PartRow> regularParts() const;
-  QList<PartRow> spareParts() const;
+  const QList<qsizetype>& regularPositions() const { return shown().regular; }
+  const QList<qsizetype>& sparePositions() const { return shown().spares; }
+  QList<PartRow> regularParts() const { return rowsAt(regularPositions()); }
+  QList<PartRow> spareParts() const { return rowsAt(sparePositions()); }
   QList<MinifigGroup> filteredMinifigGroups() const;
   // The regular lines by colour name or category (key order: plain text); one unnamed group
   // without grouping.
-  QList<std::pair<QString, QList<PartRow>>> groupedRegularParts() const;
+  QList<std::pair<QString, QList<qsizetype>>> groupedRegularPositions() const;
   QList<ColorInfo> availableColors() const;
   QStringList availableCategories() const;
   QList<SortMode> availableSortModes() const;
@@ -105,11 +107,16 @@ class PartsTabViewModel : public QObject {
 
  private:
   struct Shown {
-    QList<PartRow> regular;
-    QList<PartRow> spares;
+    QList<qsizetype> regular;  // positions in allRows_
+    QList<qsizetype> spares;
     QList<MinifigGroup> minifigGroups;
   };
   const Shown& shown() const;
+  QList<PartRow> rowsAt(const QList<qsizetype>& positions) const;
+  // Whether a row passes the selections and the search (`needle`: the search lower-cased).
+  bool passes(const PartRow& row, const QString& needle) const;
+  template <typename Rows, typename Row = std::identity>
+  void sort(Rows& rows, Row row = {}) const;
   QList<MinifigGroup> filteredMinifigGroupsNow() const;
   // Drops what was derived from the old state and tells the change.
   void publish();

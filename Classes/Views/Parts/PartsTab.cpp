@@ -202,14 +202,14 @@ void PartsTab::refreshSummary() {
   loadingLabel_->setVisible(loading);
   for (QLabel* label : summary_) label->setVisible(!loading);
   if (loading) return;
-  const QList<PartRow> regular = model_.regularParts();
-  const qsizetype spares = model_.spareParts().size();
+  const qsizetype regular = model_.regularPositions().size();
+  const qsizetype spares = model_.sparePositions().size();
   // Counts in the locale's grouping ("1,067"), as the checklist writes them.
   const QLocale locale;
   const auto count = [&](const char* key, qint64 number) {
     return localizedFormat(QString::fromLatin1(key), {locale.toString(number)});
   };
-  summary_[0]->setText(count("detail.parts.uniqueCount.%lld", regular.size()));
+  summary_[0]->setText(count("detail.parts.uniqueCount.%lld", regular));
   summary_[1]->setText(count("detail.parts.totalPieces.%lld", model_.totalPieces()));
   summary_[2]->setText(count("detail.parts.sparesCount.%lld", spares));
   summary_[2]->setVisible(spares > 0);
@@ -243,7 +243,7 @@ void PartsTab::refreshChips() {
 QList<PartLineSection> PartsTab::sections(PartLinesView::Form form) const {
   QList<PartLineSection> result;
   const bool list = form == PartLinesView::Form::list;
-  for (const auto& [key, rows] : model_.groupedRegularParts()) {
+  for (const auto& [key, lines] : model_.groupedRegularPositions()) {
     PartLineSection section;
     switch (model_.groupBy()) {
       case GroupMode::none:
@@ -255,25 +255,21 @@ QList<PartLineSection> PartsTab::sections(PartLinesView::Form form) const {
       case GroupMode::color:
         section.header = PartLineSection::Header::color;
         section.title = key;
-        section.colorHex = rows.isEmpty() ? QString() : rows.first().colorHex;
-        section.isTransparent = !rows.isEmpty() && rows.first().isTransparent;
+        section.colorHex = model_.allRows()[lines.first()].colorHex;
+        section.isTransparent = model_.allRows()[lines.first()].isTransparent;
         break;
       case GroupMode::category:
         section.header = PartLineSection::Header::title;
         section.title = list ? key : localized(key);
         break;
     }
-    section.lines = positions(rows);
+    section.lines = lines;
     result.append(section);
   }
-  const QList<PartRow> spares = model_.spareParts();
+  const QList<qsizetype>& spares = model_.sparePositions();
   if (!spares.isEmpty()) {
-    result.append({PartLineSection::Header::title,
-                   localized(QStringLiteral("detail.parts.spareParts")),
-                   {},
-                   false,
-                   0,
-                   positions(spares)});
+    result.append(
+        {PartLineSection::Header::title, localized(QStringLiteral("detail.parts.spareParts")), {}, false, 0, spares});
   }
   for (const auto& group : model_.filteredMinifigGroups()) {
     result.append({PartLineSection::Header::figure,

@@ -148,11 +148,11 @@ TEST_F(PartsTabTest, GroupingByColourOffersThreeSortsAndResetsAColourSort) {
   EXPECT_EQ(tab->sortBy(), SortMode::quantity) << "an offered sort stays";
 
   QStringList keys;
-  for (const auto& [key, rows] : tab->groupedRegularParts()) keys.append(key);
+  for (const auto& [key, lines] : tab->groupedRegularPositions()) keys.append(key);
   EXPECT_EQ(keys, (QStringList{"Bricks", "Bricks Sloped", "Plates", "Stickers"}));
   tab->setGroupBy(GroupMode::color);
   keys.clear();
-  for (const auto& [key, rows] : tab->groupedRegularParts()) keys.append(key);
+  for (const auto& [key, lines] : tab->groupedRegularPositions()) keys.append(key);
   EXPECT_EQ(keys, (QStringList{"Black", "Blue", "Red", "Yellow"}));
 }
 
@@ -290,3 +290,78 @@ TEST_F(PartsTabTest, TheSummaryGroupsItsCountsAndReadsOnLightAndDarkPalettes) {
 }
 
 }  // namespace
+
+// The shown lines are positions sorted through the rows they name: each sort orders the regular
+// lines by its key, keeps the load's order between equal keys, and each group keeps that order.
+TEST_F(PartsTabTest, EverySortOrdersTheShownLinesByItsKeyAndKeepsTiesInLoadOrder) {
+  using Key = std::function<std::pair<qint64, qint64>(const PartRow&)>;
+  const struct {
+    SortMode sort;
+    Key key;
+  } cases[] = {
+      {SortMode::name, [](const PartRow& r) { return std::pair<qint64, qint64>{r.nameRank, 0}; }},
+      {SortMode::color, [](const PartRow& r) { return std::pair<qint64, qint64>{r.colorNameRank, r.nameRank}; }},
+      {SortMode::quantity, [](const PartRow& r) { return std::pair<qint64, qint64>{-r.quantity, 0}; }},
+      {SortMode::partNumber, [](const PartRow& r) { return std::pair<qint64, qint64>{r.partNumRank, 0}; }},
+  };
+  for (const QString& number : {QStringLiteral("6000-1"), QStringLiteral("7000-1")}) {
+    const auto tab = loaded(number);
+    ASSERT_TRUE(tab);
+    tab->setGroupBy(GroupMode::category);
+    QStringList regularIDs;
+    for (const auto& row : tab->parts()) {
+      if (!row.isSpare) regularIDs.append(row.id);
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE((number + u'/' + QString::number(int(c.sort))).toStdString());
+      tab->setSortBy(c.sort);
+      const QList<PartRow> rows = tab->regularParts();
+      QStringList sortedIDs = ids(rows);
+      sortedIDs.sort();
+      QStringList expectedIDs = regularIDs;
+      expectedIDs.sort();
+      EXPECT_EQ(sortedIDs, expectedIDs) << "every regular line once";
+      for (qsizetype i = 1; i < rows.size(); ++i) {
+        EXPECT_LE(c.key(rows[i - 1]), c.key(rows[i])) << rows[i].id.toStdString();
+        if (c.key(rows[i - 1]) == c.key(rows[i])) {
+          EXPECT_LT(rows[i - 1].position, rows[i].position);
+        }
+      }
+      QList<qsizetype> grouped;
+      for (const auto& [key, lines] : tab->groupedRegularPositions()) {
+        for (const qsizetype at : lines) EXPECT_EQ(tab->allRows()[at].category, key);
+        EXPECT_TRUE(std::is_sorted(lines.cbegin(), lines.cend(), [&](qsizetype a, qsizetype b) {
+          return tab->regularPositions().indexOf(a) < tab->regularPositions().indexOf(b);
+        }));
+        grouped.append(lines);
+      }
+      EXPECT_EQ(grouped.size(), rows.size());
+    }
+  }
+}
+
+// Filtering, sorting and grouping name positions in the rows: however often the shown lines are
+// made again, the model holds no copy of a row beside its own.
+TEST_F(PartsTabTest, TheShownLinesAreMadeWithoutCopyingARow) {
+  const auto tab = loaded(QStringLiteral("6000-1"));
+  ASSERT_TRUE(tab);
+  // The holders of the first row's name, this one included: one more for each copy of the row.
+  QString name = tab->allRows().first().partName;
+  const auto holders = [&] { return name.data_ptr().d_ptr()->ref_.loadRelaxed(); };
+  const int held = holders();
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } cases[] = {
+      {"counted", [&] { (void)tab->totalPieces(); }},
+      {"sorted by quantity", [&] { tab->setSortBy(SortMode::quantity); }},
+      {"grouped by category", [&] { tab->setGroupBy(GroupMode::category); }},
+      {"searched", [&] { tab->setSearchText(name.left(3)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    EXPECT_GT(tab->totalPieces() + tab->minifigPieces(), 0) << "the shown lines were made";
+    EXPECT_EQ(holders(), held);
+  }
+}
