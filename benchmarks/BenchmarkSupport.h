@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Concurrency/ServiceThreads.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,6 +22,17 @@
 #include <utility>
 
 namespace pellworth::benchmark {
+
+// Declared right after the application object: work a benchmark left running ends before the
+// process's statics are destroyed under it, as the application drains its pools when it quits.
+struct PoolsDrainedAtExit {
+  PoolsDrainedAtExit() = default;
+  PoolsDrainedAtExit(const PoolsDrainedAtExit&) = delete;
+  PoolsDrainedAtExit& operator=(const PoolsDrainedAtExit&) = delete;
+  ~PoolsDrainedAtExit() {
+    if (!drainPools(sharedPools(), 30000)) std::fprintf(stderr, "background work still runs\n");
+  }
+};
 
 // Turns the main thread's event loop until `done` holds or `timeoutMs` has passed, and says
 // whether it held. QTest::qWaitFor and qWait sleep up to 10 ms between their turns with the loop

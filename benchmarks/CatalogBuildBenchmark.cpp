@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
   QTemporaryDir profile;
   benchmark::useTemporaryProfile(profile.path());
   QCoreApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   if (argc == 2 && QByteArrayView(argv[1]) == "--schema-sql") {
     std::printf("%s\n", qPrintable(RebrickableSchema::kTablesScript));
     return 0;

@@ -201,6 +201,7 @@ QString prepareCatalog(const QString& path, const QString& preparedPath) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   QCommandLineParser parser;
   parser.addHelpOption();
   parser.addOption({QStringLiteral("catalog"), QStringLiteral("Catalog database file."), QStringLiteral("path")});

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   QTemporaryDir profile;
   benchmark::useTemporaryProfile(profile.path());
   QCoreApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
 
   QStringList arguments = app.arguments().mid(1);
   QString replaced;

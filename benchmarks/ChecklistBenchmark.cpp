@@ -131,6 +131,7 @@ void printWithoutNetwork(const std::function<std::unique_ptr<PartsChecklistWindo
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite> [lines]\n", argv[0]);

@@ -258,6 +258,7 @@ void importThroughWindow(const std::shared_ptr<RebrickableCatalog>& catalog, con
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: collection_csv_benchmark <rebrickable.sqlite> [copies] [part counts]\n");

@@ -109,6 +109,7 @@ void populate(PersistenceController& controller) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   QTemporaryDir temporary;
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
   const QString path = folder + QStringLiteral("/CollectionBenchmark.sqlite");

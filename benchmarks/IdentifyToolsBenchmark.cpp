@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", profile.filePath(QStringLiteral("data")).toLocal8Bit());
   qputenv("XDG_CACHE_HOME", profile.filePath(QStringLiteral("cache")).toLocal8Bit());
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);

@@ -149,6 +149,7 @@ void timeSingle(const char* label, const QImage& image, BackgroundRemovalStrateg
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");  // shows no window; runs without a display
   QGuiApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
   QTemporaryDir folder;
   {

@@ -10,6 +10,7 @@
 // The folder holds the catalog service's tables (sets.csv.gz is read). Runs offscreen in a
 // temporary profile.
 
+#include "BenchmarkSupport.h"
 #include "BandedScrollBarStyle.h"
 #include "CSV/CSVParser.h"
 #include "Localization.h"
@@ -124,6 +125,7 @@ void report(const QString& label, double ms, const Block& block, const QString& 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: inventory_benchmark <catalog tables folder> [copies] [trashed] [entries]\n");

@@ -4,6 +4,7 @@
 // Usage: minifig_detail_benchmark <rebrickable.sqlite>
 // Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
 
+#include "BenchmarkSupport.h"
 #include "BandedScrollBarStyle.h"
 #include "Images/ImageCacheService.h"
 #include "Model/MinifigCollectionItem.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   QTemporaryDir profile;
   benchmark::isolateProcess(profile.path().toUtf8());
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);

@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
   benchmark::useTemporaryProfile(home.path());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   std::printf("load: %s\n", qPrintable(QString::fromLocal8Bit([] {
                 QFile load(QStringLiteral("/proc/loadavg"));
                 load.open(QIODevice::ReadOnly);

@@ -43,6 +43,7 @@ void measure(const char* label, const PartsBrowserViewModel& model, Step step, D
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);

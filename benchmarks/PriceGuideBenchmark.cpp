@@ -5,6 +5,7 @@
 // Usage: price_guide_benchmark [sales per guide, default 2000] [pool threads, default one per
 // core]. Runs offscreen in a temporary profile; no catalog and no network are needed.
 
+#include "BenchmarkSupport.h"
 #include "BandedScrollBarStyle.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Model/CachedPriceGuide.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   pellworth::installPlatformStyle();
   const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
   // Fewer workers than cores keeps the main thread's own core free, so its longest block is its

@@ -5,6 +5,7 @@
 // Usage: set_detail_benchmark <rebrickable.sqlite>
 // Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
 
+#include "BenchmarkSupport.h"
 #include "BandedScrollBarStyle.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   QTemporaryDir profile;
   benchmark::isolateProcess(profile.path().toUtf8());
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);

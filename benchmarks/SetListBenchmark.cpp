@@ -7,6 +7,7 @@
 //
 // Runs offscreen in a temporary profile.
 
+#include "BenchmarkSupport.h"
 #include "BandedScrollBarStyle.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
@@ -132,6 +133,7 @@ void reportMainThread(const QString& what, const Block& block, const QString& de
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite> [owned copies]\n", argv[0]);

@@ -6,6 +6,7 @@
 // Usage: smart_collection_editor_benchmark <rebrickable.sqlite>. Runs offscreen in a temporary
 // profile.
 
+#include "BenchmarkSupport.h"
 #include "BandedScrollBarStyle.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
@@ -129,6 +130,7 @@ void reportCounts(PersistenceController& store) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const pellworth::benchmark::PoolsDrainedAtExit poolsDrained;
   pellworth::installPlatformStyle();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <rebrickable.sqlite>\n", argv[0]);
