@@ -15,8 +15,8 @@ trap 'rm -rf "$logs"' EXIT
 
 # One line per process: program, folder, part, parts, and the filter of its tests. A program of
 # one test has no order to shuffle. A large one is cut by test suites, which a filter names
-# ("Suite.*:Other.*"): GoogleTest's own sharding would hand GTEST_SHARD_INDEX to the child
-# processes some tests start, which then run a share of their single test, often none.
+# ("Suite.*:Other.*"), so that the seed, not GoogleTest's fixed sharding, draws which suites share
+# a process.
 mapfile -t jobs < <(ctest --test-dir "$dir" --show-only=json-v1 | python3 -c '
 import json, random, sys
 shards, seed = int(sys.argv[1]), int(sys.argv[2])

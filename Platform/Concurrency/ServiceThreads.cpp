@@ -4,16 +4,33 @@
 #include <QEventLoop>
 
 #include <array>
+#include <atomic>
 
 namespace pellworth {
 
 namespace {
 
+// The receiver of queued calls, once made.
+std::atomic<const QObject*> queuedCallReceiver{nullptr};
+
+#ifdef PELLWORTH_THREAD_SANITIZER
+// A queued call is written by its worker before it is handed over. Qt passes every event to this
+// hook before any event filter or receiver sees it (application-wide filters included, which see
+// every event first), so nothing of ours reads a queued call before the main thread takes it over.
+bool takeOverQueuedCall(void** notified) {
+  if (notified[0] == queuedCallReceiver.load(std::memory_order_relaxed)) detail::takeOver(notified[1]);
+  return false;
+}
+
+// Registered before main, while the process has one thread: Qt keeps its hooks without a lock.
+[[maybe_unused]] const bool kQueuedCallsTakenOver =
+    QInternal::registerCallback(QInternal::EventNotifyCallback, takeOverQueuedCall);
+#endif
+
 // Lives on the main thread for the whole process and runs the calls queued to it.
 class QueuedCallReceiver final : public QObject {
  public:
   bool event(QEvent* event) override {
-    detail::takeOver(event);  // a queued call is written by its worker before it is handed over
     if (event->type() != QEvent::MetaCall) return QObject::event(event);
     static_cast<detail::QueuedCall*>(event)->run();
     return true;
@@ -66,6 +83,7 @@ void detail::postQueuedCall(QueuedCall* call) {
   static QObject* const receiver = [] {
     auto* made = new QueuedCallReceiver;
     made->moveToThread(QCoreApplication::instance()->thread());
+    queuedCallReceiver.store(made, std::memory_order_relaxed);
     return made;
   }();
   QCoreApplication::postEvent(receiver, call);

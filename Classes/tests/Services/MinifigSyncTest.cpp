@@ -94,7 +94,7 @@ TEST_F(MinifigSyncTest, StartUpSyncsOfSeveralWindowsCreateEachFigureOnce) {
   for (int n = 0; n < 4; ++n) {
     windows.append(runOnServicePool([this] { syncCollectionMinifigsInOwnContext(persistence_, environment_); }));
   }
-  for (auto& window : windows) window.waitForFinished();
+  for (const auto& window : windows) test::await(window);
   // Six copies of a set with two figures, one of a set with one.
   EXPECT_EQ(persistence_.newBackgroundContext()->count(FetchRequest(MinifigCollectionItem::entityName())), 13);
   EXPECT_EQ(defaults_.get<bool>(AppSettingsKeys::kMinifigMigrationDone), true);

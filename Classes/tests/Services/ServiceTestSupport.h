@@ -59,9 +59,18 @@ struct ChildRun {
   bool passed() const { return exitCode == 0 && output.contains("[  PASSED  ] 1 test"); }
 };
 
+// The test program's environment for a child that runs one of its tests: without the parent's
+// gtest shard, under which the child would skip that one test unless it fell in the same shard.
+inline QProcessEnvironment childTestEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* shardVariable : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+    environment.remove(QString::fromLatin1(shardVariable));
+  return environment;
+}
+
 inline ChildRun runWithoutKeyring(const QString& testName) {
   QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment = childTestEnvironment();
   environment.insert(QStringLiteral("PELLWORTH_EXPECT_NO_KEYRING"), QStringLiteral("1"));
   environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
   child.setProcessEnvironment(environment);
@@ -83,6 +92,7 @@ inline ChildRun runWithPrivateKeyring(const QString& testName) {
       "printf pellworth-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
       "\"$0\" \"$1\"; status=$?; rm -rf \"$home\"; exit $status");
   QProcess child;
+  child.setProcessEnvironment(childTestEnvironment());
   child.start(QStringLiteral("dbus-run-session"),
               {QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), script,
                QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName});

@@ -7,6 +7,7 @@
 #include "Model/PersistenceController.h"
 #include "Services/CatalogSyncService.h"
 #include "Services/KeychainService.h"
+#include "Services/ServiceTestSupport.h"
 #include "SilentServer.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/MainWindow.h"
@@ -197,7 +198,7 @@ TEST(Shutdown, QuittingWhileTheKeyringHangsEndsItsWaits) {
 
   EXPECT_TRUE(released) << "the exit waited for the keyring";
   ASSERT_TRUE(secret.isFinished());
-  EXPECT_THROW(secret.waitForFinished(), KeychainService::KeychainError);
+  EXPECT_THROW(test::takeFinished(secret), KeychainService::KeychainError);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 #include <QSemaphore>
 #include <QTest>
-#include <QThread>
 
 #include <atomic>
+#include <thread>
 
 using namespace pellworth;
 
@@ -25,30 +25,32 @@ namespace {
 
 // A worker that holds the store's lock, as a long import's transaction does, until released.
 // Were the window to read the store on its own thread meanwhile, it would wait for the release.
+// A std::thread, joined: ThreadSanitizer sees a join, not QThread::wait.
 class StoreHeldByWorker {
  public:
   explicit StoreHeldByWorker(ManagedObjectContext& view) {
-    thread_.reset(QThread::create(withWorkerContext(view, [this](ManagedObjectContext& writer) {
+    thread_ = std::thread(withWorkerContext(view, [this](ManagedObjectContext& writer) {
       writer.performInTransaction([this] {
         holding_.release();
         timedOut_ = !release_.tryAcquire(1, kHoldAtMostMs);
       });
-    })));
-    thread_->start();
+    }));
     holding_.acquire();
   }
   ~StoreHeldByWorker() { release(); }
 
   // Whether the worker had to give the lock up on its own: something waited for it all along.
   bool release() {
-    if (!thread_->isFinished()) release_.release();
-    thread_->wait();
+    if (thread_.joinable()) {
+      release_.release();
+      thread_.join();
+    }
     return !timedOut_;
   }
 
  private:
   static constexpr int kHoldAtMostMs = 10000;
-  std::unique_ptr<QThread> thread_;
+  std::thread thread_;
   QSemaphore holding_;
   QSemaphore release_;
   std::atomic<bool> timedOut_ = false;

@@ -48,6 +48,38 @@ TEST(DrainPools, OrderWhatTheyHandOverForTheThreadSanitizer) {
   EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
 }
 
+// An application-wide event filter reads every event before its receiver does, a call queued from
+// a worker included: a build with ThreadSanitizer reports a race here unless the main thread has
+// taken the call over before the filter reads it. The main thread learns of the call only through
+// Qt's own lock (it reads no wake-up and finds no pool idle first), as when it is busy while the
+// call is posted.
+TEST(DrainPools, OrderAQueuedCallBeforeApplicationWideEventFilters) {
+  class TypeReader : public QObject {
+   public:
+    int seen = 0;
+
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::MetaCall) ++seen;
+      return false;
+    }
+  } filter;
+  qApp->installEventFilter(&filter);
+  QThreadPool pool;
+  std::atomic<bool> posted{false};
+  bool ran = false;
+  runOnPool(pool, [&] {
+    postToMainThread([&] { ran = true; });
+    posted.store(true, std::memory_order_relaxed);  // no ordering ThreadSanitizer sees
+  });
+  while (!posted.load(std::memory_order_relaxed)) QThread::msleep(1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  qApp->removeEventFilter(&filter);
+  ASSERT_TRUE(waitForPool(pool, 5000));
+  EXPECT_TRUE(ran);
+  EXPECT_GE(filter.seen, 1);
+}
+
 TEST(DrainPools, GivesUpAfterTheTimeOnWorkThatDoesNotEnd) {
   QThreadPool pool;
   std::atomic<bool> release{false};

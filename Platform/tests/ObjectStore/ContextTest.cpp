@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -169,6 +170,25 @@ TEST_F(Contexts, BackgroundSavesReachTheViewContextOnTheMainThread) {
   EXPECT_EQ(changed.first().first().value<ObjectChanges>().inserted.size(), 100);
   EXPECT_EQ(mergeThread, QThread::currentThreadId());
   EXPECT_EQ(view().count(FetchRequest("Part")), 103);
+}
+
+// The main thread learns of the save only through Qt's own lock here (it reads no wake-up), as when
+// it is busy while a worker saves: a build with ThreadSanitizer reports a race in the merge unless
+// the changes were handed over where it sees the hand-off.
+TEST_F(Contexts, AWorkersSaveReachesTheViewContextThroughAHandOffThreadSanitizerSees) {
+  QSignalSpy changed(&view(), &ManagedObjectContext::objectsDidChange);
+  std::atomic<bool> saved{false};
+  std::thread worker([&] {
+    auto context = container_.newBackgroundContext();
+    context->insertNewObject("Part");
+    context->save();
+    saved.store(true, std::memory_order_relaxed);  // no ordering ThreadSanitizer sees
+  });
+  while (!saved.load(std::memory_order_relaxed)) QThread::msleep(1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  worker.join();
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.first().first().value<ObjectChanges>().inserted.size(), 1);
 }
 
 TEST_F(Contexts, DeleteRulesCascadeAndNullify) {
