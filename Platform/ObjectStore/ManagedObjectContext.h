@@ -163,6 +163,10 @@ class ManagedObjectContext : public QObject {
   struct Transaction;
   template <class Body>
   auto withDatabase(Body&& body);
+  // For a body that writes: on the main thread it never waits for another context's long
+  // transaction (StoreCoordinator::writeWithDatabase).
+  template <class Body>
+  auto writeWithDatabase(Body&& body);
   void undoTransaction(const ObjectChanges& saved);
   void forEachStoredRow(const FetchRequest& request,
                         const std::function<void(const SqliteDatabase::Statement&)>& visit);
