@@ -98,8 +98,14 @@ struct ManagedObjectContext::Transaction {
 // context sees what it saved there.
 template <class Body>
 auto ManagedObjectContext::withDatabase(Body&& body) {
-  if (transaction_) return body(*transaction_->lease.database);
+  if (transaction_) return body(transaction_->lease.database());
   return coordinator_->withDatabase(std::forward<Body>(body));
+}
+
+template <class Body>
+auto ManagedObjectContext::writeWithDatabase(Body&& body) {
+  if (transaction_) return body(transaction_->lease.database());
+  return coordinator_->writeWithDatabase(std::forward<Body>(body));
 }
 
 ManagedObjectContext::ManagedObjectContext(std::shared_ptr<StoreCoordinator> coordinator)
@@ -530,7 +536,7 @@ qint64 ManagedObjectContext::insertRows(
     const std::function<void(SqliteDatabase::Statement&, qsizetype row, qint64 key)>& bindRow) {
   const qint64 firstKey = coordinator_->allocatePrimaryKeys(entity.name(), rowCount);
   try {
-    withDatabase([&](SqliteDatabase& db) {
+    writeWithDatabase([&](SqliteDatabase& db) {
       db.transaction([&] {
         auto& statement = insertStatement(db, entity);
         for (qsizetype row = 0; row < rowCount; ++row) {
@@ -559,7 +565,7 @@ qint64 ManagedObjectContext::insertRows(
 }
 
 void ManagedObjectContext::writeChanges() {
-  withDatabase([&](SqliteDatabase& db) {
+  writeWithDatabase([&](SqliteDatabase& db) {
     db.transaction([&] {
       // Rows go in by entity and key, so each table grows at its end instead of at random
       // places, and each entity's statement is made once.
@@ -690,7 +696,6 @@ void ManagedObjectContext::performInTransaction(const std::function<void()>& bod
   transaction_ = std::make_unique<Transaction>();
   try {
     transaction_->lease = coordinator_->leaseDatabase();
-    transaction_->lease.database->execute(QStringLiteral("BEGIN IMMEDIATE"));
   } catch (const ObjectStoreError& error) {
     transaction_.reset();
     throw ObjectStoreError(ObjectStoreError::Code::Save,
@@ -700,14 +705,14 @@ void ManagedObjectContext::performInTransaction(const std::function<void()>& bod
     body();
     try {
       for (const QString& definition : std::as_const(transaction_->droppedIndexes))
-        transaction_->lease.database->execute(definition);
-      transaction_->lease.database->execute(QStringLiteral("COMMIT"));
+        transaction_->lease.database().execute(definition);
+      transaction_->lease.database().execute(QStringLiteral("COMMIT"));
     } catch (const ObjectStoreError& error) {
       throw ObjectStoreError(ObjectStoreError::Code::Save,
                              QStringLiteral("The changes could not be saved: %1").arg(error.message()));
     }
   } catch (...) {
-    sqlite3_exec(transaction_->lease.database->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(transaction_->lease.database().handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     const ObjectChanges saved = std::move(transaction_->saved);
     transaction_.reset();  // reads go to the committed state again
     undoTransaction(saved);
@@ -723,7 +728,7 @@ void ManagedObjectContext::deferIndexes(const QStringList& entityNames, qint64 r
   if (!transaction_)
     throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation,
                            QStringLiteral("Indexes are deferred only inside a transaction"));
-  SqliteDatabase& db = *transaction_->lease.database;
+  SqliteDatabase& db = transaction_->lease.database();
   try {
     for (const QString& name : entityNames) {
       const QString table = entityNamed(name).name();
@@ -833,7 +838,7 @@ void ManagedObjectContext::mergeChanges(const ObjectChanges& changes) {
 ObjectChanges ManagedObjectContext::executeBatchDelete(const QList<FetchRequest>& requests) {
   ObjectChanges changes;
   try {
-    changes = withDatabase([&](SqliteDatabase& db) {
+    changes = writeWithDatabase([&](SqliteDatabase& db) {
       ObjectChanges all;
       db.transaction([&] {
         for (const auto& request : requests)

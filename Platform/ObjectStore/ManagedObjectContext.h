@@ -110,7 +110,9 @@ class ManagedObjectContext : public QObject {
   // Inserted, changed and deleted objects waiting for a save.
   qsizetype pendingChangeCount() const { return inserted_.size() + updated_.size() + deleted_.size(); }
   // Commits every pending change in one transaction. On failure nothing is written, the
-  // pending changes stay, and ObjectStoreError (Save) is thrown.
+  // pending changes stay, and ObjectStoreError (Save) is thrown. On the main thread it fails
+  // at once, the store busy, while another context's performInTransaction is open; elsewhere
+  // it waits for the store's lock.
   void save();
   // Drops every pending change: inserted objects leave the context, changed and deleted ones
   // return to their stored state (or, when the store cannot be read, to the values they held
@@ -122,7 +124,8 @@ class ManagedObjectContext : public QObject {
   // saves are then announced as one change. When `body` or the commit throws, the store keeps
   // nothing of the transaction, the objects it inserted leave this context, those it changed
   // return to their stored state (those it deleted are fetched anew) and the error is
-  // rethrown. Not nested.
+  // rethrown. Not nested. Begun on the main thread, it fails as save() does while another one
+  // is open.
   void performInTransaction(const std::function<void()>& body);
   // Runs `body`, holding back what the saves, transactions and row stores it makes announce,
   // then announces all of it as one change (also when `body` throws: what was committed is
@@ -163,6 +166,10 @@ class ManagedObjectContext : public QObject {
   struct Transaction;
   template <class Body>
   auto withDatabase(Body&& body);
+  // For a body that writes: on the main thread it never waits for another context's long
+  // transaction (StoreCoordinator::writeWithDatabase).
+  template <class Body>
+  auto writeWithDatabase(Body&& body);
   void undoTransaction(const ObjectChanges& saved);
   void forEachStoredRow(const FetchRequest& request,
                         const std::function<void(const SqliteDatabase::Statement&)>& visit);

@@ -135,7 +135,7 @@ SqliteDatabase::SqliteDatabase(const QString& path) {
     throw ObjectStoreError(ObjectStoreError::Code::StoreOpen, message);
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kLockWaitMs);
   sqlite3_create_function_v2(db_, "pw_fold", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction, nullptr,
                              nullptr, nullptr);
   sqlite3_create_collation_v2(db_, "decimal", SQLITE_UTF8, nullptr, decimalCollation, nullptr);
@@ -184,6 +184,14 @@ QVariant SqliteDatabase::scalar(const QString& sql, const QVariantList& bindings
 }
 
 qint64 SqliteDatabase::changes() const { return sqlite3_changes64(db_); }
+
+void SqliteDatabase::setBusyHandler(std::function<bool(int attempts)> keepWaiting) {
+  busyHandler_ = std::move(keepWaiting);
+  sqlite3_busy_handler(
+      db_,
+      [](void* self, int attempts) { return int(static_cast<SqliteDatabase*>(self)->busyHandler_(attempts)); },
+      this);
+}
 
 void SqliteDatabase::transaction(const std::function<void()>& body) {
   // Inside a transaction that is already open (a context's long one), a failure undoes only

@@ -64,6 +64,13 @@ class SqliteDatabase {
   QVariant scalar(const QString& sql, const QVariantList& bindings = {});
   qint64 changes() const;
 
+  // How long a statement waits for a lock that another connection holds, unless a busy handler
+  // decides otherwise.
+  static constexpr int kLockWaitMs = 5000;
+  // Replaces that wait: SQLite asks `keepWaiting` (with the number of times it asked before)
+  // whether to try the lock again, and the handler does its own sleeping.
+  void setBusyHandler(std::function<bool(int attempts)> keepWaiting);
+
   // Runs `body` in one BEGIN IMMEDIATE … COMMIT; rolls back and rethrows when it throws or the
   // commit fails. Inside an open transaction, `body` runs under a savepoint instead.
   void transaction(const std::function<void()>& body);
@@ -74,6 +81,7 @@ class SqliteDatabase {
  private:
   sqlite3* db_ = nullptr;
   QHash<QString, std::shared_ptr<Statement>> cache_;
+  std::function<bool(int attempts)> busyHandler_;
 };
 
 }  // namespace pellworth

@@ -6,6 +6,9 @@
 
 #include <QThread>
 
+#include <chrono>
+#include <thread>
+
 namespace pellworth {
 
 namespace {
@@ -46,6 +49,7 @@ StoreCoordinator::StoreCoordinator(std::shared_ptr<const ObjectModel> model, con
     if (path != QLatin1String(":memory:")) {
       useWriteAheadLog(*database_);
       ownerDatabase_ = openConnection();
+      ownerDatabase_->setBusyHandler([this](int attempts) { return ownerKeepsWaiting(attempts); });
     }
     auto recorded = database_->prepare(QStringLiteral("SELECT entity, max FROM pw_primary_keys"));
     while (recorded.step()) highestKeys_.insert(recorded.value(0).toString(), recorded.integer(1));
@@ -64,19 +68,28 @@ StoreCoordinator::StoreCoordinator(std::shared_ptr<const ObjectModel> model, con
 }
 
 StoreCoordinator::DatabaseLease StoreCoordinator::leaseDatabase() {
+  const bool owner = isOwnerThread();
   DatabaseLease lease;
   if (path_ == QLatin1String(":memory:")) {
-    lease.sharedLock = std::unique_lock(databaseMutex_);
-    lease.database = database_.get();
-    return lease;
+    lease.sharedLock_ = owner ? lockSharedOnOwnerThread() : std::unique_lock(databaseMutex_);
+    lease.database_ = database_.get();
+  } else {
+    try {
+      lease.ownConnection_ = openConnection();
+    } catch (const ObjectStoreError& error) {
+      throw ObjectStoreError(ObjectStoreError::Code::Save,
+                             QStringLiteral("The store \"%1\" cannot be opened: %2").arg(path_, error.message()));
+    }
+    lease.database_ = lease.ownConnection_.get();
   }
-  try {
-    lease.ownConnection = openConnection();
-  } catch (const ObjectStoreError& error) {
-    throw ObjectStoreError(ObjectStoreError::Code::Save,
-                           QStringLiteral("The store \"%1\" cannot be opened: %2").arg(path_, error.message()));
+  if (owner && lease.ownConnection_) {
+    lease.ownConnection_->setBusyHandler([this](int attempts) { return ownerKeepsWaiting(attempts); });
+    failingFastWhenBusy([&] { lease.database_->execute(QStringLiteral("BEGIN IMMEDIATE")); });
+  } else {
+    lease.database_->execute(QStringLiteral("BEGIN IMMEDIATE"));
   }
-  lease.database = lease.ownConnection.get();
+  ++longTransactions_;
+  lease.counted_.reset(&longTransactions_);
   return lease;
 }
 
@@ -87,6 +100,34 @@ std::unique_ptr<SqliteDatabase> StoreCoordinator::openConnection() const {
 }
 
 bool StoreCoordinator::isOwnerThread() const { return QThread::currentThread() == thread(); }
+
+// Well under one frame: time for a worker's statement to end, not for its transaction.
+constexpr std::chrono::milliseconds kOwnerLockWait(4);
+
+bool StoreCoordinator::ownerKeepsWaiting(int attempts) {
+  if (attempts == 0) ownerWait_.start();
+  const qint64 waited = ownerWait_.elapsed();
+  if (longTransactions_ > 0 && waited >= kOwnerLockWait.count()) {
+    ownerGaveUp_ = true;
+    return false;
+  }
+  if (waited >= SqliteDatabase::kLockWaitMs) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
+std::unique_lock<std::timed_mutex> StoreCoordinator::lockSharedOnOwnerThread() {
+  std::unique_lock lock(databaseMutex_, std::defer_lock);
+  while (!lock.try_lock_for(kOwnerLockWait))
+    if (longTransactions_ > 0) throwBusy();
+  return lock;
+}
+
+void StoreCoordinator::throwBusy() {
+  throw ObjectStoreError(
+      ObjectStoreError::Code::Database,
+      QStringLiteral("the collection is busy with another change. Try again when it has finished."));
+}
 
 qint64 StoreCoordinator::allocatePrimaryKeys(const QString& entityName, qint64 count) {
   std::lock_guard lock(keysMutex_);

@@ -1,3 +1,4 @@
+#include "HeldWorker.h"
 #include "QtPrinters.h"
 #include "ShopFixture.h"
 #include "ShopModel.h"
@@ -15,9 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <tuple>
 
@@ -838,49 +837,6 @@ TEST(ContextFiles, InMemoryStoresShareNothing) {
 
 }  // namespace
 
-// A worker that stops inside a store operation until released (or after kLongestHoldMs, so a
-// main thread that waits for it ends the test instead of hanging it).
-class HeldWorker {
- public:
-  static constexpr int kLongestHoldMs = 10'000;
-  using Hold = std::function<void(PersistentContainer&, const std::function<void()>& wait)>;
-
-  HeldWorker(PersistentContainer& container, Hold hold)
-      : thread_([this, &container, hold = std::move(hold)] { hold(container, [this] { waitForRelease(); }); }) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(kLongestHoldMs), [this] { return holding_; });
-  }
-  ~HeldWorker() {
-    release();
-    thread_.join();
-  }
-  // Whether the worker is still inside its operation, not let go by its time limit.
-  bool holds() {
-    std::lock_guard lock(mutex_);
-    return holding_ && !gaveUp_;
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  void waitForRelease() {
-    std::unique_lock lock(mutex_);
-    holding_ = true;
-    changed_.notify_all();
-    gaveUp_ = !changed_.wait_for(lock, std::chrono::milliseconds(kLongestHoldMs), [this] { return released_; });
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool holding_ = false;
-  bool released_ = false;
-  bool gaveUp_ = false;
-  std::thread thread_;
-};
-
 // Whatever a worker holds the store with (a statement it is stepping through, a long write
 // transaction), the main thread's reads and, where the worker writes nothing, its saves go on.
 TEST(ContextFiles, TheMainThreadNeverWaitsForAWorkersStoreOperation) {
@@ -890,14 +846,14 @@ TEST(ContextFiles, TheMainThreadNeverWaitsForAWorkersStoreOperation) {
   Shop shop(view);
   view.save();
 
-  const HeldWorker::Hold readingRows = [](PersistentContainer& store, const std::function<void()>& wait) {
+  const auto readingRows = [&](const std::function<void()>& wait) {
     bool first = true;
-    store.newBackgroundContext()->fetchValues(FetchRequest("Copy"), {"label"}, [&](const ObjectID&, const QVariantList&) {
+    container.newBackgroundContext()->fetchValues(FetchRequest("Copy"), {"label"}, [&](const ObjectID&, const QVariantList&) {
       if (std::exchange(first, false)) wait();
     });
   };
-  const HeldWorker::Hold writingLong = [](PersistentContainer& store, const std::function<void()>& wait) {
-    const auto context = store.newBackgroundContext();
+  const auto writingLong = [&](const std::function<void()>& wait) {
+    const auto context = container.newBackgroundContext();
     context->performInTransaction([&] {
       context->insertNewObject("Part")->setValue("number", "held");
       context->save();
@@ -924,10 +880,11 @@ TEST(ContextFiles, TheMainThreadNeverWaitsForAWorkersStoreOperation) {
        true},
   };
   for (const auto& [holdName, hold, holdWrites] :
-       {std::tuple{"reading rows", readingRows, false}, std::tuple{"in a long write", writingLong, true}}) {
+       {std::tuple{"reading rows", HeldWorker::Hold(readingRows), false},
+        std::tuple{"in a long write", HeldWorker::Hold(writingLong), true}}) {
     for (const Action& action : actions) {
       if (action.writes && holdWrites) continue;  // a second writer waits for the first
-      HeldWorker worker(container, hold);
+      HeldWorker worker(hold);
       ASSERT_TRUE(worker.holds()) << holdName;
       action.run();
       EXPECT_TRUE(worker.holds()) << action.name << " waited for a worker " << holdName;
