@@ -1,12 +1,16 @@
 #include "SQLite/SQLiteConnection.h"
 
+#include "Log.h"
+#include "SqliteFailure.h"
+
 #include <sqlite3.h>
 
 namespace pellworth {
 
 namespace {
 
-const QString kUnknownError = QStringLiteral("Unknown error");
+// What the catalog's file holds, in the user's words, for the failure texts.
+constexpr QStringView kCatalogData = u"catalog";
 
 QString prefixFor(SQLiteConnection::SQLiteError::Kind kind) {
   switch (kind) {
@@ -26,24 +30,28 @@ int flagsFor(SQLiteConnection::OpenMode mode) {
   return SQLITE_OPEN_READONLY;
 }
 
-QString messageOf(sqlite3* db) {
-  const char* message = db ? sqlite3_errmsg(db) : nullptr;
-  return message ? QString::fromUtf8(message) : kUnknownError;
-}
-
 }  // namespace
 
+SQLiteConnection::SQLiteError::SQLiteError(Kind kind, int code, const QString& message)
+    : CatalogError(prefixFor(kind) + message), kind_(kind), code_(code), message_(message) {}
+
+SQLiteConnection::SQLiteError::SQLiteError(Kind kind, sqlite3* db, int resultCode)
+    : SQLiteError(kind, db ? sqlite3_extended_errcode(db) : resultCode,
+                  reportSqliteFailure(db, resultCode, kCatalogData, logCategory("catalog"))) {}
+
+SQLiteConnection::SQLiteError::SQLiteError(Kind kind, const SQLiteStatement& statement)
+    : SQLiteError(kind, sqlite3_db_handle(statement.handle()), SQLITE_ERROR) {}
+
 SQLiteConnection::SQLiteError::SQLiteError(Kind kind, const QString& message)
-    : CatalogError(prefixFor(kind) + message), kind_(kind), message_(message) {}
+    : SQLiteError(kind, SQLITE_ERROR, message) {}
 
 SQLiteConnection::SQLiteConnection(const QString& path, OpenMode mode) {
   sqlite3* db = nullptr;
   const int result = sqlite3_open_v2(path.toUtf8().constData(), &db, flagsFor(mode), nullptr);
-  if (!db) throw SQLiteError(SQLiteError::Kind::openFailed, kUnknownError);
-  if (result != SQLITE_OK) {
-    const QString message = messageOf(db);
+  if (result != SQLITE_OK || !db) {
+    const SQLiteError error(SQLiteError::Kind::openFailed, db, result == SQLITE_OK ? SQLITE_NOMEM : result);
     sqlite3_close(db);
-    throw SQLiteError(SQLiteError::Kind::openFailed, message);
+    throw error;
   }
   db_ = db;
 }
@@ -51,11 +59,9 @@ SQLiteConnection::SQLiteConnection(const QString& path, OpenMode mode) {
 SQLiteConnection::~SQLiteConnection() { close(); }
 
 void SQLiteConnection::execute(const QString& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK) return;
-  const QString message = error ? QString::fromUtf8(error) : kUnknownError;
-  sqlite3_free(error);
-  throw SQLiteError(SQLiteError::Kind::executeFailed, message);
+  // The connection keeps the failure's code and message, which the error reads.
+  const int result = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  if (result != SQLITE_OK) throw SQLiteError(SQLiteError::Kind::executeFailed, db_, result);
 }
 
 SQLiteStatement SQLiteConnection::prepare(const QString& sql) {
@@ -63,7 +69,7 @@ SQLiteStatement SQLiteConnection::prepare(const QString& sql) {
   const int result = sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr);
   if (result != SQLITE_OK || !stmt) {
     sqlite3_finalize(stmt);
-    throw SQLiteError(SQLiteError::Kind::prepareFailed, messageOf(db_));
+    throw SQLiteError(SQLiteError::Kind::prepareFailed, db_, result);
   }
   return SQLiteStatement(stmt);
 }
