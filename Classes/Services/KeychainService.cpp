@@ -1,7 +1,6 @@
 #include "Services/KeychainService.h"
 
 #include "AppBundle.h"
-#include "AppLogger.h"
 #include "Concurrency/ServiceThreads.h"
 
 #include <qt6keychain/keychain.h>
@@ -21,32 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the keyring's status means, in a sentence of ours. The keyring library's own texts name
-// D-Bus services and backend internals ("The name org.freedesktop.secrets was not provided by
-// any .service files"); they go to the log only.
-QString keyringFailureText(qint32 status) {
-  switch (status) {
-    case QKeychain::NoError: return QStringLiteral("The keyring answered without the stored value.");
-    case QKeychain::EntryNotFound: return QStringLiteral("The keyring has no such item.");
-    case QKeychain::CouldNotDeleteEntry: return QStringLiteral("The keyring could not remove the item. Try again.");
-    case QKeychain::AccessDeniedByUser:
-      return QStringLiteral("Access to the keyring was refused. Allow it when the keyring asks, then try again.");
-    case QKeychain::AccessDenied:
-      return QStringLiteral("The keyring is locked or refused access. Unlock it, then try again.");
-    case QKeychain::NoBackendAvailable:
-      return QStringLiteral("No system keyring is available. Start your desktop's keyring service, then try again.");
-    case QKeychain::NotImplemented: return QStringLiteral("The system keyring cannot do this on this computer.");
-    default: return QStringLiteral("The keyring failed unexpectedly. Try again later.");
-  }
-}
-
 QString describe(KeychainService::KeychainError::Kind kind, qint32 status) {
   using Kind = KeychainService::KeychainError::Kind;
   const char* verb = kind == Kind::saveFailed ? "save to" : kind == Kind::loadFailed ? "load from" : "delete from";
-  return QStringLiteral("Failed to %1 Keychain (status: %2). %3")
-      .arg(QLatin1String(verb))
-      .arg(status)
-      .arg(keyringFailureText(status));
+  return QStringLiteral("Failed to %1 Keychain (status: %2)").arg(QLatin1String(verb)).arg(status);
 }
 
 // Strict UTF-8: bytes that are not valid UTF-8 give nothing rather than replacement characters.
@@ -90,21 +67,14 @@ struct KeychainService::Call {
   std::optional<Outcome> outcome;  // under waitMutex()
 };
 
-KeychainService::KeychainError::KeychainError(Kind kind, qint32 status)
-    : KeychainError(kind, status, describe(kind, status)) {}
+KeychainService::KeychainError::KeychainError(Kind kind, qint32 status, QString detail)
+    : KeychainError(kind, status, describe(kind, status), std::move(detail)) {}
 
-KeychainService::KeychainError::KeychainError(Kind kind, qint32 status, QString description)
-    : ServiceError(std::move(description)), kind_(kind), status_(status) {}
+KeychainService::KeychainError::KeychainError(Kind kind, qint32 status, QString description, QString detail)
+    : ServiceError(std::move(description)), kind_(kind), status_(status), detail_(std::move(detail)) {}
 
 KeychainService::KeychainError KeychainService::KeychainError::noAnswer(Kind kind) {
-  return KeychainError(kind, kNoAnswer, QStringLiteral("The system keyring did not answer."));
-}
-
-KeychainService::KeychainError KeychainService::failure(KeychainError::Kind kind, const Outcome& outcome) {
-  // The library's text carries no value: only the keyring's account of what went wrong.
-  qCInfo(AppLogger::networking()).noquote()
-      << QStringLiteral("Keyring failure (QtKeychain %1: %2)").arg(int(outcome.error)).arg(outcome.errorString);
-  return KeychainError(kind, outcome.error);
+  return KeychainError(kind, kNoAnswer, QStringLiteral("The system keyring did not answer."), {});
 }
 
 KeychainService& KeychainService::shared() {
@@ -206,7 +176,7 @@ void KeychainService::save(const QString& account, const QString& value) {
         if (done.error == QKeychain::NoError) memory->remember(account, value);
       });
   if (outcome.error != QKeychain::NoError) {
-    throw failure(KeychainError::Kind::saveFailed, outcome);
+    throw KeychainError(KeychainError::Kind::saveFailed, outcome.error, outcome.errorString);
   }
 }
 
@@ -229,7 +199,7 @@ std::optional<QString> KeychainService::load(const QString& account) {
       });
   if (outcome.error == QKeychain::EntryNotFound) return std::nullopt;
   if (outcome.error != QKeychain::NoError) {
-    throw failure(KeychainError::Kind::loadFailed, outcome);
+    throw KeychainError(KeychainError::Kind::loadFailed, outcome.error, outcome.errorString);
   }
   return decodeUtf8(outcome.data);
 }
@@ -248,7 +218,7 @@ void KeychainService::deleteItem(const QString& account) {
           memory->remember(account, std::nullopt);
       });
   if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound) {
-    throw failure(KeychainError::Kind::deleteFailed, outcome);
+    throw KeychainError(KeychainError::Kind::deleteFailed, outcome.error, outcome.errorString);
   }
 }
 

@@ -32,14 +32,12 @@ namespace pellworth {
 // finishes, in the order the keyring carried the jobs out.
 class KeychainService {
  public:
-  // localizedDescription(): "Failed to save to Keychain (status: 5). No system keyring is
-  // available. …": the status, then a sentence of ours for it. The keyring library's own text
-  // goes to the networking log where the failure happens, never into the error.
+  // localizedDescription(): "Failed to save to Keychain (status: 5)" and the like.
   class KeychainError : public ServiceError {
    public:
     enum class Kind { saveFailed, loadFailed, deleteFailed };
 
-    KeychainError(Kind kind, qint32 status);
+    KeychainError(Kind kind, qint32 status, QString detail = {});
     // "The system keyring did not answer."
     static KeychainError noAnswer(Kind kind);
 
@@ -47,13 +45,16 @@ class KeychainService {
     // The keyring's status code (QKeychain::Error on this platform); kNoAnswer when it did not
     // answer.
     qint32 status() const { return status_; }
+    // The keyring's own explanation, for logs; never carries a value.
+    const QString& detail() const { return detail_; }
 
     static constexpr qint32 kNoAnswer = -1;
 
    private:
-    KeychainError(Kind kind, qint32 status, QString description);
+    KeychainError(Kind kind, qint32 status, QString description, QString detail);
     Kind kind_;
     qint32 status_;
+    QString detail_;
   };
 
   // Starts a job of the keyring library on the main thread; the standard one is Job::start.
@@ -94,8 +95,6 @@ class KeychainService {
   // Throws noAnswer(kind) when the deadline passes first.
   Outcome run(KeychainError::Kind kind, std::function<QKeychain::Job*()> makeJob,
               std::function<void(const Outcome&)> finished);
-  // The error for a job that failed; the keyring's own code and text go to the log.
-  static KeychainError failure(KeychainError::Kind kind, const Outcome& outcome);
 
   const QString servicePrefix_;
   const JobStarter startJob_;

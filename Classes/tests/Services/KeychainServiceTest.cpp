@@ -163,15 +163,12 @@ TEST(KeychainErrorTest, DescriptionsCarryTheSignedStatus) {
     qint32 status;
     const char* text;
   } cases[] = {
-      {Kind::saveFailed, 5,
-       "Failed to save to Keychain (status: 5). No system keyring is available. Start your desktop's keyring "
-       "service, then try again."},
-      {Kind::loadFailed, 0, "Failed to load from Keychain (status: 0). The keyring answered without the stored value."},
-      {Kind::deleteFailed, -25300,
-       "Failed to delete from Keychain (status: -25300). The keyring failed unexpectedly. Try again later."},
+      {Kind::saveFailed, 5, "Failed to save to Keychain (status: 5)"},
+      {Kind::loadFailed, 0, "Failed to load from Keychain (status: 0)"},
+      {Kind::deleteFailed, -25300, "Failed to delete from Keychain (status: -25300)"},
   };
   for (const auto& c : cases) {
-    const KeychainService::KeychainError error(c.kind, c.status);
+    const KeychainService::KeychainError error(c.kind, c.status, QStringLiteral("detail"));
     EXPECT_EQ(error.localizedDescription(), QLatin1String(c.text));
     EXPECT_STREQ(error.what(), c.text);
   }

@@ -1,11 +1,9 @@
 #include "Model/APICredentialRecord.h"
 #include "PackageStrings.h"
 #include "Settings/CredentialEditorSupport.h"
-#include "Services/LogCapture.h"
 #include "ViewModels/Settings/CredentialEditorViewModel.h"
 
 #include <gtest/gtest.h>
-#include <qt6keychain/keychain.h>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -164,45 +162,6 @@ TEST_F(CredentialEditorTest, AKeyringFailureLeavesNoRecordSoARetryFailsTheSameWa
   saveAndWait(*form);
   EXPECT_EQ(form->topLevelError(), first);
   EXPECT_FALSE(first.contains("already exists"));
-}
-
-// Whatever the keyring answers, the sheet says it in a sentence of ours after the status; the
-// keyring library's own text (D-Bus service names, backend details) goes to the log only.
-TEST_F(CredentialEditorTest, EachKeyringFailureReadsAsASentenceOfOurs) {
-  const QString libraryText = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown: org.freedesktop.secrets");
-  const struct {
-    QKeychain::Error code;
-    const char* shown;
-  } cases[] = {
-      {QKeychain::EntryNotFound, "Failed to save to Keychain (status: 1). The keyring has no such item."},
-      {QKeychain::CouldNotDeleteEntry,
-       "Failed to save to Keychain (status: 2). The keyring could not remove the item. Try again."},
-      {QKeychain::AccessDeniedByUser,
-       "Failed to save to Keychain (status: 3). Access to the keyring was refused. Allow it when the keyring asks, "
-       "then try again."},
-      {QKeychain::AccessDenied,
-       "Failed to save to Keychain (status: 4). The keyring is locked or refused access. Unlock it, then try again."},
-      {QKeychain::NoBackendAvailable,
-       "Failed to save to Keychain (status: 5). No system keyring is available. Start your desktop's keyring "
-       "service, then try again."},
-      {QKeychain::NotImplemented,
-       "Failed to save to Keychain (status: 6). The system keyring cannot do this on this computer."},
-      {QKeychain::OtherError, "Failed to save to Keychain (status: 7). The keyring failed unexpectedly. Try again later."},
-  };
-  test::LogCapture log;
-  for (const auto& c : cases) {
-    KeychainService failing(env_.keyringService,
-                            [&](QKeychain::Job* job) { job->emitFinishedWithError(c.code, libraryText); });
-    CredentialStore store(env_.persistence, failing, [] { return test::builtInProviderInfos(); },
-                          [] { return std::optional<QString>(); });
-    CredentialEditorViewModel form(test::providerInfo("brickeconomy"), nullptr, store, registry_);
-    form.loadExistingValues();
-    form.setFieldValue("api_token", "SECRET-TOKEN-VALUE");
-    saveAndWait(form);
-    EXPECT_EQ(form.topLevelError(), QString::fromUtf8(c.shown)) << int(c.code);
-    EXPECT_GE(log.count(QStringLiteral("QtKeychain %1: %2").arg(int(c.code)).arg(libraryText)), 1) << int(c.code);
-  }
-  EXPECT_FALSE(log.text().contains("SECRET-TOKEN-VALUE"));
 }
 
 }  // namespace
