@@ -12,7 +12,8 @@ namespace pellworth {
 // sets", "attempt to write a readonly database") speak of its internals, so each result code
 // gets a sentence of ours, written to follow "…: " in the caller's message ("The changes could
 // not be saved: the disk is full. Free some space, then try again."). `data` names what the
-// file holds, in the user's words: "collection", "catalog". Both SQLite wrappers use it.
+// file holds, in the user's words ("collection"). The catalog package's own wrapper keeps SQLite's
+// message in its errors, as its callers expect.
 QString sqliteFailureText(int resultCode, QStringView data);
 
 // For a failure just met: SQLite's code and message go to `log`, once, and never further; the

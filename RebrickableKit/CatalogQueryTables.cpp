@@ -191,7 +191,7 @@ class RowWriter {
         insert.bind(std::optional<qint64>());
     }
     if (insert.stepResult() != SQLITE_DONE)
-      throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, insert);
+      throw SQLiteConnection::SQLiteError(SQLiteConnection::SQLiteError::Kind::executeFailed, insert.errorMessage());
     insert.resetBindings();
     pending_.clear();
   }

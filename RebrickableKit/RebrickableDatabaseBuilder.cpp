@@ -57,7 +57,7 @@ QString insertSQL(const QString& table, const QStringList& columns, int rows) {
 }
 
 void runInsert(SQLiteStatement& insert) {
-  if (insert.stepResult() != SQLITE_DONE) throw Error(Error::Kind::executeFailed, insert);
+  if (insert.stepResult() != SQLITE_DONE) throw Error(Error::Kind::executeFailed, insert.errorMessage());
   insert.resetBindings();
 }
 

@@ -3,6 +3,8 @@
 #include "RebrickableDownloader.h"
 #include "SQLite/SQLiteConnection.h"
 
+#include <sqlite3.h>
+
 namespace pellworth {
 
 namespace {
@@ -45,6 +47,11 @@ QString downloadReason(const DownloadError& error) {
       return QStringLiteral("the table unpacks to more than %1 MB.").arg(RebrickableDownloader::kMaxTableBytes >> 20);
   }
   return error.description();
+}
+
+QString databaseReason(const SQLiteConnection::SQLiteError& error) {
+  if (error.message().contains(QLatin1String(sqlite3_errstr(SQLITE_FULL)))) return QStringLiteral("the disk is full.");
+  return QStringLiteral("the database could not be written (%1).").arg(error.message());
 }
 
 
@@ -96,7 +103,7 @@ QString CatalogStepError::reason(const std::exception_ptr& cause) {
   } catch (const DownloadError& error) {
     return downloadReason(error);
   } catch (const SQLiteConnection::SQLiteError& error) {
-    return error.message();  // already a sentence of ours for SQLite's code
+    return databaseReason(error);
   } catch (const CatalogError& error) {
     return asReason(error.description());
   } catch (const std::exception& error) {

@@ -1,16 +1,12 @@
 #include "SQLite/SQLiteConnection.h"
 
-#include "Log.h"
-#include "SqliteFailure.h"
-
 #include <sqlite3.h>
 
 namespace pellworth {
 
 namespace {
 
-// What the catalog's file holds, in the user's words, for the failure texts.
-constexpr QStringView kCatalogData = u"catalog";
+const QString kUnknownError = QStringLiteral("Unknown error");
 
 QString prefixFor(SQLiteConnection::SQLiteError::Kind kind) {
   switch (kind) {
@@ -30,28 +26,24 @@ int flagsFor(SQLiteConnection::OpenMode mode) {
   return SQLITE_OPEN_READONLY;
 }
 
+QString messageOf(sqlite3* db) {
+  const char* message = db ? sqlite3_errmsg(db) : nullptr;
+  return message ? QString::fromUtf8(message) : kUnknownError;
+}
+
 }  // namespace
 
-SQLiteConnection::SQLiteError::SQLiteError(Kind kind, int code, const QString& message)
-    : CatalogError(prefixFor(kind) + message), kind_(kind), code_(code), message_(message) {}
-
-SQLiteConnection::SQLiteError::SQLiteError(Kind kind, sqlite3* db, int resultCode)
-    : SQLiteError(kind, db ? sqlite3_extended_errcode(db) : resultCode,
-                  reportSqliteFailure(db, resultCode, kCatalogData, logCategory("catalog"))) {}
-
-SQLiteConnection::SQLiteError::SQLiteError(Kind kind, const SQLiteStatement& statement)
-    : SQLiteError(kind, sqlite3_db_handle(statement.handle()), SQLITE_ERROR) {}
-
 SQLiteConnection::SQLiteError::SQLiteError(Kind kind, const QString& message)
-    : SQLiteError(kind, SQLITE_ERROR, message) {}
+    : CatalogError(prefixFor(kind) + message), kind_(kind), message_(message) {}
 
 SQLiteConnection::SQLiteConnection(const QString& path, OpenMode mode) {
   sqlite3* db = nullptr;
   const int result = sqlite3_open_v2(path.toUtf8().constData(), &db, flagsFor(mode), nullptr);
-  if (result != SQLITE_OK || !db) {
-    const SQLiteError error(SQLiteError::Kind::openFailed, db, result == SQLITE_OK ? SQLITE_NOMEM : result);
+  if (!db) throw SQLiteError(SQLiteError::Kind::openFailed, kUnknownError);
+  if (result != SQLITE_OK) {
+    const QString message = messageOf(db);
     sqlite3_close(db);
-    throw error;
+    throw SQLiteError(SQLiteError::Kind::openFailed, message);
   }
   db_ = db;
 }
@@ -59,9 +51,11 @@ SQLiteConnection::SQLiteConnection(const QString& path, OpenMode mode) {
 SQLiteConnection::~SQLiteConnection() { close(); }
 
 void SQLiteConnection::execute(const QString& sql) {
-  // The connection keeps the failure's code and message, which the error reads.
-  const int result = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-  if (result != SQLITE_OK) throw SQLiteError(SQLiteError::Kind::executeFailed, db_, result);
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK) return;
+  const QString message = error ? QString::fromUtf8(error) : kUnknownError;
+  sqlite3_free(error);
+  throw SQLiteError(SQLiteError::Kind::executeFailed, message);
 }
 
 SQLiteStatement SQLiteConnection::prepare(const QString& sql) {
@@ -69,7 +63,7 @@ SQLiteStatement SQLiteConnection::prepare(const QString& sql) {
   const int result = sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr);
   if (result != SQLITE_OK || !stmt) {
     sqlite3_finalize(stmt);
-    throw SQLiteError(SQLiteError::Kind::prepareFailed, db_, result);
+    throw SQLiteError(SQLiteError::Kind::prepareFailed, messageOf(db_));
   }
   return SQLiteStatement(stmt);
 }

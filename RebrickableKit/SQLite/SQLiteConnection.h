@@ -21,29 +21,15 @@ class SQLiteConnection {
  public:
   enum class OpenMode { readOnly, readWrite, create };
 
-  // description(): "Failed to open database: " and the like, then message(). SQLite's own texts
-  // ("disk I/O error", "no such table: sets") never reach it: they go to the "catalog" log where
-  // the failure happens, and message() is a sentence of ours for SQLite's result code
-  // (SqliteFailure.h).
   class SQLiteError : public CatalogError {
    public:
     enum class Kind { openFailed, executeFailed, prepareFailed };
-    // The failure just met on `db`; without a connection (an open that got none), `resultCode`
-    // says what failed.
-    SQLiteError(Kind kind, sqlite3* db, int resultCode);
-    // The failure of the statement's last step.
-    SQLiteError(Kind kind, const SQLiteStatement& statement);
-    // A failure told in words of ours.
     SQLiteError(Kind kind, const QString& message);
     Kind kind() const { return kind_; }
-    // SQLite's extended result code (SQLITE_ERROR for a failure of ours).
-    int code() const { return code_; }
     const QString& message() const { return message_; }
 
    private:
-    SQLiteError(Kind kind, int code, const QString& message);
     Kind kind_;
-    int code_;
     QString message_;
   };
 

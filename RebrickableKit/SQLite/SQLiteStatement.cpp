@@ -47,6 +47,11 @@ int SQLiteStatement::stepResult() {
   return sqlite3_extended_errcode(sqlite3_db_handle(state_->stmt));
 }
 
+QString SQLiteStatement::errorMessage() const {
+  const char* message = sqlite3_errmsg(sqlite3_db_handle(state_->stmt));
+  return message ? QString::fromUtf8(message) : QStringLiteral("Unknown error");
+}
+
 void SQLiteStatement::resetBindings() {
   sqlite3_reset(state_->stmt);
   sqlite3_clear_bindings(state_->stmt);

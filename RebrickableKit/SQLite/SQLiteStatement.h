@@ -41,6 +41,8 @@ class SQLiteStatement {
   // Steps and returns SQLite's extended result code (SQLITE_ROW, SQLITE_DONE or the error),
   // for callers that must tell a rejected duplicate from a real failure.
   int stepResult();
+  // SQLite's message for the last failure on this statement's connection.
+  QString errorMessage() const;
 
   // Resets the statement, clears every binding and starts binding at position 1 again.
   void resetBindings();

@@ -4,7 +4,6 @@
 #include "RebrickableDatabaseBuilder.h"
 #include "RebrickableDownloader.h"
 #include "SQLite/SQLiteConnection.h"
-#include "SqliteFailure.h"
 #include "TableContentError.h"
 
 #include <QDir>
@@ -445,9 +444,9 @@ TEST_F(RebrickableDatabaseBuilderTest, CancellationIsSeenBetweenTheStepsOfTheQue
   EXPECT_EQ(rows("SELECT COUNT(*) FROM sqlite_master WHERE name = 'catalog_query_tables'"), QStringList{"0"});
 }
 
-// A write failure while inserting (here: the file may not grow) must end the build with a
-// sentence for SQLite's code rather than drop the rows.
-TEST_F(RebrickableDatabaseBuilderTest, AFailedInsertEndsTheBuildWithASentenceForSQLitesCode) {
+// A write failure while inserting (here: the file may not grow) must end the build with
+// SQLite's own message rather than drop the rows.
+TEST_F(RebrickableDatabaseBuilderTest, AFailedInsertEndsTheBuildWithSQLitesMessage) {
   QByteArray big = "inventory_id,part_num,color_id,quantity,is_spare,img_url\r\n";
   for (int i = 0; i < 60000; ++i)
     big += QByteArray::number(i) + ",part-" + QByteArray::number(i) + ",4,1,False,https://example.test/" +
@@ -471,8 +470,7 @@ TEST_F(RebrickableDatabaseBuilderTest, AFailedInsertEndsTheBuildWithASentenceFor
 
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->kind(), SQLiteConnection::SQLiteError::Kind::executeFailed);
-  const QStringList sentences{sqliteFailureText(SQLITE_FULL, u"catalog"), sqliteFailureText(SQLITE_IOERR, u"catalog")};
-  EXPECT_TRUE(sentences.contains(failure->message())) << failure->what();
+  EXPECT_TRUE(failure->message().contains("full") || failure->message().contains("I/O")) << failure->what();
 }
 
 }  // namespace

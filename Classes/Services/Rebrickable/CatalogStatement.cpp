@@ -46,7 +46,7 @@ bool CatalogStatement::step() {
   const int result = statement_->stepResult();
   if (result == SQLITE_ROW) return true;
   if (result != SQLITE_DONE)
-    failure_.emplace(SQLiteConnection::SQLiteError::Kind::executeFailed, *statement_);
+    failure_.emplace(SQLiteConnection::SQLiteError::Kind::executeFailed, statement_->errorMessage());
   return false;
 }
 

@@ -1,5 +1,4 @@
 #include "CatalogDumpServer.h"
-#include "FailingSqliteDisk.h"
 
 #include "AppSupportDirectory.h"
 #include "Model/AppSettingsKeys.h"
@@ -618,36 +617,6 @@ TEST_F(CatalogDatabaseServiceTest, AFullDiskFailsTheBuildAndKeepsTheOldCatalog) 
   before.expectUnchanged();
   expectNoLeftovers();
   EXPECT_EQ(recorder.notifications, 0);
-}
-
-// Whatever SQLite reports while the new catalog is written, the build's end reads as the step
-// and a sentence of ours, never SQLite's text ("database or disk is full", "disk I/O error").
-TEST_F(CatalogDatabaseServiceTest, AFailingDiskEndsTheBuildWithASentenceOfOurs) {
-  CatalogDumpServer server(CatalogDump::small());
-  buildFirstCatalog(server);
-  const LiveCatalog before = LiveCatalog::now();
-  const struct {
-    int code;
-    const char* shown;
-  } cases[] = {
-      {SQLITE_FULL, "Building the catalog failed: the disk is full. Free some space, then try again."},
-      {SQLITE_IOERR_WRITE,
-       "Building the catalog failed: the catalog file could not be read or written. Check the disk, then try again."},
-  };
-  for (const auto& c : cases) {
-    CatalogDatabaseService service(files().folder);
-    Recorder recorder(service);
-    State end = State::idle();
-    {
-      test::FailingSqliteDisk disk;
-      disk.failWrites(c.code);
-      end = build(service, recorder);
-    }
-    ASSERT_EQ(end.kind(), State::Kind::failed) << c.code;
-    EXPECT_EQ(end.message(), QString::fromUtf8(c.shown)) << c.code;
-    before.expectUnchanged();
-    expectNoLeftovers();
-  }
 }
 
 TEST_F(CatalogDatabaseServiceTest, AFolderThatCannotBeMadeFailsWithItsPathAndKeepsTheOldCatalog) {

@@ -3,7 +3,6 @@
 #include "Services/CatalogStepError.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace pellworth;
 
@@ -52,12 +51,12 @@ TEST(CatalogStepErrors, NameTheStepTheTableAndWhatWentWrong) {
        "Unpacking elements failed: the table unpacks to more than 1024 MB."},
       {Step::downloading, "", failure(FileSystemError("Could not create the folder /x.")),
        "Downloading the catalog failed: could not create the folder /x."},
-      {Step::importing, "inventory_parts", failure(SQLiteError(SQLiteError::Kind::executeFailed, nullptr, SQLITE_FULL)),
-       "Importing inventory_parts failed: the disk is full. Free some space, then try again."},
+      {Step::importing, "inventory_parts", failure(SQLiteError(SQLiteError::Kind::executeFailed, "database or disk is full")),
+       "Importing inventory_parts failed: the disk is full."},
       {Step::importing, "minifigs", failure(FileSystemError("Could not read minifigs.csv: the file is not UTF-8 text.")),
        "Importing minifigs failed: could not read minifigs.csv: the file is not UTF-8 text."},
-      {Step::importing, "", failure(SQLiteError(SQLiteError::Kind::executeFailed, nullptr, SQLITE_IOERR_WRITE)),
-       "Building the catalog failed: the catalog file could not be read or written. Check the disk, then try again."},
+      {Step::importing, "", failure(SQLiteError(SQLiteError::Kind::executeFailed, "disk I/O error")),
+       "Building the catalog failed: the database could not be written (disk I/O error)."},
   };
   for (const auto& c : cases) {
     const CatalogStepError error(c.step, QString::fromUtf8(c.table), c.cause);
