@@ -247,7 +247,7 @@ QString failureText(CURLcode code, bool answerBegun) {
     case HttpFailure::connection:
       return answerBegun ? QStringLiteral("The connection closed before the end of the server's answer.")
                          : QStringLiteral("The server could not be reached.");
-    default: return QStringLiteral("The request failed: %1.").arg(QString::fromUtf8(curl_easy_strerror(code)));
+    default: return QStringLiteral("The request failed. Try again later.");
   }
 }
 

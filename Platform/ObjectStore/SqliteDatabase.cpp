@@ -3,6 +3,8 @@
 #include "ObjectStore/DecimalCollation.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/TextFolding.h"
+#include "SqliteFailure.h"
+#include "Log.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +12,13 @@ namespace pellworth {
 
 namespace {
 
-[[noreturn]] void fail(const QString& message) { throw ObjectStoreError(ObjectStoreError::Code::Database, message); }
+QString reportFailure(sqlite3* db, int resultCode) {
+  return reportSqliteFailure(db, resultCode, SqliteDatabase::kStoreData, logCategory("persistence"));
+}
+
+[[noreturn]] void fail(sqlite3* db, int resultCode) {
+  throw ObjectStoreError(ObjectStoreError::Code::Database, reportFailure(db, resultCode));
+}
 
 QString text(const unsigned char* utf8, int bytes) {
   return QString::fromUtf8(reinterpret_cast<const char*>(utf8), bytes);
@@ -82,7 +90,7 @@ void SqliteDatabase::Statement::bind(const QVariantList& values) {
                                  SQLITE_UTF8);
       }
     }
-    if (rc != SQLITE_OK) fail(database_->errorMessage());
+    if (rc != SQLITE_OK) fail(database_->handle(), rc);
   }
 }
 
@@ -90,7 +98,7 @@ bool SqliteDatabase::Statement::step() {
   const int rc = sqlite3_step(statement_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  fail(database_->errorMessage());
+  fail(database_->handle(), rc);
 }
 
 void SqliteDatabase::Statement::reset() {
@@ -102,7 +110,7 @@ void SqliteDatabase::Statement::rewind() { sqlite3_reset(statement_); }
 
 void SqliteDatabase::Statement::bindInteger(int index, std::optional<qint64> value) {
   const int rc = value ? sqlite3_bind_int64(statement_, index, *value) : sqlite3_bind_null(statement_, index);
-  if (rc != SQLITE_OK) fail(database_->errorMessage());
+  if (rc != SQLITE_OK) fail(database_->handle(), rc);
 }
 
 int SqliteDatabase::Statement::columnCount() const { return sqlite3_column_count(statement_); }
@@ -128,8 +136,8 @@ bool SqliteDatabase::Statement::isNull(int column) const {
 
 SqliteDatabase::SqliteDatabase(const QString& path) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
-    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+  if (const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr); rc != SQLITE_OK) {
+    const QString message = reportFailure(db_, rc);
     sqlite3_close(db_);
     db_ = nullptr;
     throw ObjectStoreError(ObjectStoreError::Code::StoreOpen, message);
@@ -149,8 +157,8 @@ SqliteDatabase::~SqliteDatabase() {
 SqliteDatabase::Statement SqliteDatabase::prepare(const QString& sql) {
   sqlite3_stmt* statement = nullptr;
   const QByteArray utf8 = sql.toUtf8();
-  if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &statement, nullptr) != SQLITE_OK)
-    fail(errorMessage());
+  if (const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &statement, nullptr); rc != SQLITE_OK)
+    fail(db_, rc);
   return Statement(*this, statement);
 }
 
@@ -163,12 +171,9 @@ SqliteDatabase::Statement& SqliteDatabase::cached(const QString& sql) {
 
 void SqliteDatabase::execute(const QString& sql, const QVariantList& bindings) {
   if (bindings.isEmpty() && !sql.contains(u'?')) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-      const QString message = QString::fromUtf8(error ? error : "unknown error");
-      sqlite3_free(error);
-      fail(message);
-    }
+    // The connection keeps the failure's code and message, which fail() reads.
+    if (const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+      fail(db_, rc);
     return;
   }
   auto statement = prepare(sql);
@@ -206,7 +211,5 @@ void SqliteDatabase::transaction(const std::function<void()>& body) {
     throw;
   }
 }
-
-QString SqliteDatabase::errorMessage() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
 
 }  // namespace pellworth

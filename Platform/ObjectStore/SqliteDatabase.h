@@ -17,7 +17,8 @@ namespace pellworth {
 
 // A small RAII layer over one SQLite connection of the object store. Not thread-safe: the
 // store coordinator serialises every use behind its own lock. Failures throw ObjectStoreError
-// with the given code and SQLite's message.
+// (StoreOpen when the file cannot be opened, else Database) with a sentence of ours for SQLite's
+// result code (SqliteFailure.h); SQLite's own message goes to the "persistence" log.
 class SqliteDatabase {
  public:
   class Statement {
@@ -64,6 +65,10 @@ class SqliteDatabase {
   QVariant scalar(const QString& sql, const QVariantList& bindings = {});
   qint64 changes() const;
 
+  // What a store holds, in the user's words, for the failure texts: the object store keeps the
+  // user's collection.
+  static constexpr QStringView kStoreData = u"collection";
+
   // How long a statement waits for a lock that another connection holds, unless a busy handler
   // decides otherwise.
   static constexpr int kLockWaitMs = 5000;
@@ -75,7 +80,6 @@ class SqliteDatabase {
   // commit fails. Inside an open transaction, `body` runs under a savepoint instead.
   void transaction(const std::function<void()>& body);
 
-  QString errorMessage() const;
   sqlite3* handle() const { return db_; }
 
  private:

@@ -3,8 +3,12 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/SqlFetchCompiler.h"
 #include "ObjectStore/StoreSchema.h"
+#include "Log.h"
+#include "SqliteFailure.h"
 
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <thread>
@@ -24,7 +28,10 @@ void useWriteAheadLog(SqliteDatabase& database) {
 // program is never adopted (our tables added to it). Both are only read.
 void checkStoreFile(SqliteDatabase& database) {
   const QString check = database.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
-  if (check != QLatin1String("ok")) throw ObjectStoreError(ObjectStoreError::Code::StoreOpen, check);
+  if (check != QLatin1String("ok")) {
+    qCInfo(logCategory("persistence")).noquote() << QStringLiteral("SQLite quick_check: %1").arg(check);
+    throw ObjectStoreError(ObjectStoreError::Code::StoreOpen, sqliteFailureText(SQLITE_CORRUPT, SqliteDatabase::kStoreData));
+  }
   const qint64 objects = database.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toLongLong();
   const qint64 ours =
       database
@@ -124,9 +131,7 @@ std::unique_lock<std::timed_mutex> StoreCoordinator::lockSharedOnOwnerThread() {
 }
 
 void StoreCoordinator::throwBusy() {
-  throw ObjectStoreError(
-      ObjectStoreError::Code::Database,
-      QStringLiteral("the collection is busy with another change. Try again when it has finished."));
+  throw ObjectStoreError(ObjectStoreError::Code::Database, sqliteFailureText(SQLITE_BUSY, SqliteDatabase::kStoreData));
 }
 
 qint64 StoreCoordinator::allocatePrimaryKeys(const QString& entityName, qint64 count) {

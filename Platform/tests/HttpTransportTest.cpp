@@ -426,6 +426,18 @@ TEST_F(HttpTransportTest, BodiesLongerThanTheLimitFailAsTheyArrive) {
   EXPECT_TRUE(transport_.download(big, folder_.filePath("kept")).ok());
 }
 
+// A failure without a sentence of its own still reads as ours, never as libcurl's text
+// ("Unrecognized or bad HTTP Content or Transfer-Encoding").
+TEST_F(HttpTransportTest, AnyOtherFailureReadsAsOurGeneralSentence) {
+  loopback_.server().Get("/garbled", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "deflate");
+    res.set_content("this is not a deflate stream", "application/json");
+  });
+  const HttpResult result = transport_.send(get("/garbled"));
+  EXPECT_EQ(result.failure, HttpFailure::other);
+  EXPECT_EQ(result.errorText, QStringLiteral("The request failed. Try again later."));
+}
+
 TEST_F(HttpTransportTest, RedirectToAFileUrlIsRefused) {
   loopback_.server().Get(
       "/sneaky", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });

@@ -736,7 +736,11 @@ TEST(PartsChecklistWindowSaveFailure, AMarkAllWhoseSaveIsRefusedShowsItsAlertWhe
   ASSERT_TRUE(test::bulkActionEnded(w.viewModel()));
   const auto alerts = w.findChildren<QMessageBox*>();
   ASSERT_EQ(alerts.size(), 1);
-  EXPECT_TRUE(alerts.first()->informativeText().contains(QStringLiteral("refused")));
+  // The reason in words of ours, not the store's own text ("refused").
+  EXPECT_TRUE(alerts.first()->informativeText().contains(
+      QStringLiteral("the change conflicts with what the collection already holds.")))
+      << alerts.first()->informativeText().toStdString();
+  EXPECT_FALSE(alerts.first()->informativeText().contains(QStringLiteral("refused")));
   EXPECT_EQ(w.percentageLabel()->text(), "0%") << "the counts are the stored ones";
   EXPECT_EQ(f.view().count(FetchRequest(PartInventoryEntry::entityName())), 0);
 }

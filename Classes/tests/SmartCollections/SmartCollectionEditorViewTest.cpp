@@ -377,7 +377,11 @@ TEST_F(SmartCollectionEditorSheetTest, AFailedSaveKeepsTheSheetOpenWithTheReason
   ASSERT_FALSE(view.isNull());
   EXPECT_TRUE(view->isVisible());
   EXPECT_TRUE(view->errorLabel()->isVisible());
-  EXPECT_TRUE(view->errorLabel()->text().contains(QStringLiteral("refused")));
+  // The reason in words of ours, not the store's own text ("refused").
+  EXPECT_TRUE(view->errorLabel()->text().contains(
+      QStringLiteral("the change conflicts with what the collection already holds.")))
+      << view->errorLabel()->text().toStdString();
+  EXPECT_FALSE(view->errorLabel()->text().contains(QStringLiteral("refused")));
   EXPECT_TRUE(posted_.isEmpty());
   EXPECT_FALSE(persistence_.viewContext().hasChanges());
   view->close();

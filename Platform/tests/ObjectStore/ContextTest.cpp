@@ -418,7 +418,8 @@ TEST(ContextFiles, AFailedSaveWritesNothingAndKeepsThePendingChanges) {
     ADD_FAILURE() << "saved";
   } catch (const ObjectStoreError& error) {
     EXPECT_EQ(error.code(), ObjectStoreError::Code::Save);
-    EXPECT_TRUE(error.message().contains("refused"));
+    EXPECT_EQ(error.message(),
+              "The changes could not be saved: the change conflicts with what the collection already holds.");
   }
   EXPECT_TRUE(context->hasChanges());
   EXPECT_EQ(container.newBackgroundContext()->count(FetchRequest("Item")), 0);
@@ -723,7 +724,8 @@ TEST_P(Transactions, InsertedValuesOfTheWrongKindStoreNothing) {
     ADD_FAILURE() << "stored";
   } catch (const ObjectStoreError& error) {
     EXPECT_EQ(error.code(), ObjectStoreError::Code::Save);
-    EXPECT_TRUE(error.message().contains("refused"));
+    EXPECT_EQ(error.message(),
+              "The changes could not be saved: the change conflicts with what the collection already holds.");
   }
   EXPECT_EQ(stored(FetchRequest("Entry")), 3);
 }

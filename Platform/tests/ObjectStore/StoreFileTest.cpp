@@ -5,6 +5,7 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/PersistentContainer.h"
 #include "ObjectStore/SqliteDatabase.h"
+#include "FailingSqliteDisk.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 using namespace pellworth;
 using namespace pellworth::test;
@@ -32,6 +36,23 @@ class StoreFiles : public testing::Test {
     QFile::copy(PELLWORTH_TEST_DATA_DIR "/ObjectStore/shop-v1.sqlite", path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
+  }
+
+  // A store with some pages in the middle of the file overwritten.
+  QString damagedStore() {
+    const QString damaged = folder_.filePath("Damaged.sqlite");
+    {
+      PersistentContainer container("Shop", shopModel(), damaged);
+      for (int i = 0; i < 3000; ++i)
+        container.viewContext().insertNewObject("Item")->setValue("name", QString("item %1 ").arg(i).repeated(8));
+      container.viewContext().save();
+    }
+    QFile file(damaged);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    EXPECT_GT(file.size(), 256 * 1024);
+    file.seek(file.size() / 2);
+    file.write(QByteArray(8 * 1024, '\x5a'));
+    return damaged;
   }
 
   QTemporaryDir folder_;
@@ -120,20 +141,7 @@ TEST_F(StoreFiles, AFileThatIsNoStoreIsReportedAndKept) {
 }
 
 TEST_F(StoreFiles, ADamagedOrForeignDatabaseIsReportedAndKept) {
-  const QString damaged = folder_.filePath("Damaged.sqlite");
-  {
-    PersistentContainer container("Shop", shopModel(), damaged);
-    for (int i = 0; i < 3000; ++i)
-      container.viewContext().insertNewObject("Item")->setValue("name", QString("item %1 ").arg(i).repeated(8));
-    container.viewContext().save();
-  }
-  {
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_GT(file.size(), 256 * 1024);
-    file.seek(file.size() / 2);
-    file.write(QByteArray(8 * 1024, '\x5a'));
-  }
+  const QString damaged = damagedStore();
   const QString foreign = folder_.filePath("Foreign.sqlite");
   {
     SqliteDatabase database(foreign);
@@ -154,6 +162,85 @@ TEST_F(StoreFiles, ADamagedOrForeignDatabaseIsReportedAndKept) {
   const QString empty = folder_.filePath("Empty.sqlite");
   ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
   EXPECT_NO_THROW(PersistentContainer("Shop", shopModel(), empty));
+}
+
+// Whatever SQLite reports, the user reads the store's own words and then a sentence of ours,
+// never SQLite's text ("file is not a database", "database or disk is full"): for a store that
+// cannot be opened and for changes that cannot be saved.
+TEST_F(StoreFiles, WhatSQLiteReportsReadsAsASentenceOfOurs) {
+  FailingSqliteDisk disk;
+  const auto cannotOpen = [](const QString& path, const char* sentence) {
+    return QStringLiteral("The store \"%1\" cannot be opened: %2").arg(path, QString::fromUtf8(sentence));
+  };
+  const QString notADatabase = folder_.filePath("Text.sqlite");
+  QFile text(notADatabase);
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write(QByteArray(4096, 'x'));
+  text.close();
+  const QString damaged = damagedStore();
+  const QString inMissingFolder = folder_.filePath("missing/folder/Shop.sqlite");
+  const struct {
+    QString path;
+    QString shown;
+  } opens[] = {
+      {damaged, cannotOpen(damaged, "the collection file is damaged.")},
+      {notADatabase, cannotOpen(notADatabase, "the collection file is in a format this application cannot read.")},
+      {inMissingFolder, cannotOpen(inMissingFolder, "the collection file cannot be opened. Check that its folder "
+                                                    "exists and can be written to.")},
+  };
+  for (const auto& c : opens) {
+    try {
+      PersistentContainer container("Shop", shopModel(), c.path);
+      ADD_FAILURE() << "opened " << c.path.toStdString();
+    } catch (const ObjectStoreError& error) {
+      EXPECT_EQ(error.message(), c.shown);
+    }
+  }
+
+  // Each failure is made before the store is opened (the connections open with it) or between
+  // opening it and saving.
+  const struct {
+    const char* name;
+    std::function<void(const QString& path)> beforeOpening;
+    std::function<void()> beforeSaving;
+    const char* shown;
+  } saves[] = {
+      {"full disk", {}, [&] { disk.failWrites(SQLITE_FULL); },
+       "The changes could not be saved: the disk is full. Free some space, then try again."},
+      {"failing disk", {}, [&] { disk.failWrites(SQLITE_IOERR_WRITE); },
+       "The changes could not be saved: the collection file could not be read or written. Check the disk, then try "
+       "again."},
+      {"read-only file", [&](const QString&) { disk.openReadOnly(true); }, {},
+       "The changes could not be saved: the collection file cannot be written to. Check the permissions of the file "
+       "and its folder, then try again."},
+      {"refusing trigger",
+       [](const QString& path) {
+         SqliteDatabase(path).execute(
+             "CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END");
+       },
+       {}, "The changes could not be saved: the change conflicts with what the collection already holds."},
+  };
+  for (const auto& c : saves) {
+    const QString path = folder_.filePath(QString::fromUtf8(c.name) + ".sqlite");
+    PersistentContainer("Shop", shopModel(), path);
+    if (c.beforeOpening) c.beforeOpening(path);
+    try {
+      PersistentContainer container("Shop", shopModel(), path);
+      container.viewContext().insertNewObject("Item")->setValue("name", "kept in memory");
+      if (c.beforeSaving) c.beforeSaving();
+      try {
+        container.viewContext().save();
+        ADD_FAILURE() << c.name << ": saved";
+      } catch (const ObjectStoreError& error) {
+        EXPECT_EQ(error.message(), QString::fromUtf8(c.shown)) << c.name;
+      }
+      disk.failWrites(SQLITE_OK);
+    } catch (const ObjectStoreError& error) {
+      ADD_FAILURE() << c.name << ": " << error.message().toStdString();
+    }
+    disk.failWrites(SQLITE_OK);
+    disk.openReadOnly(false);
+  }
 }
 
 TEST(ObjectModels, RefuseRelationshipsWithoutAMatchingInverse) {
