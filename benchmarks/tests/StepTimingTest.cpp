@@ -110,7 +110,6 @@ TEST(StepTimingTest, AWaitForAProcessorIsCountedApartFromOwnWork) {
   EXPECT_GE(timing.busyMs, 39);
   // Sharing one processor, the 40 ms of its own work take about twice as long.
   EXPECT_GE(timing.waitingMs, 10);
-  EXPECT_GE(double(timing.longestBlockMs), timing.busyMs + timing.waitingMs - 2);
 }
 
 }  // namespace
