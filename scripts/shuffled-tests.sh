@@ -80,6 +80,9 @@ for program, names in tests.items():
     for i, (size, suites) in enumerate(parts):
         label = "part %d of %d" % (i + 1, n) if n > 1 else "whole"
         jobs.append((size, program, folders[program], label, "%s-%d" % (name, i), ":".join(suites) + left_out))
+unmatched = [p for p in apart if not any(fnmatch.fnmatchcase(n, p) for names in tests.values() for n in names)]
+if unmatched and every:
+    print("shuffled-tests.sh: no test is named by " + ", ".join(unmatched) + " (a list to mend?)", file=sys.stderr)
 for job in sorted(jobs, key=lambda j: -j[0]):
     print(*job[1:], sep="\t")
 ' "$shards" "$seed" "${SHUFFLE_EVERY_PROGRAM:-0}")
