@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer (asan) or with
-# ThreadSanitizer (tsan) in a build folder of its own, runs the whole test suite as
-# scripts/test.sh does and exits non-zero on any report. docs/FUZZING.md says what to expect.
-#   scripts/sanitize.sh asan|tsan [ctest arguments, e.g. -R 'ViewModel']
+# ThreadSanitizer (tsan) in a build folder of its own, runs the test suite and exits non-zero when
+# a test fails, a report is shown or a canary goes unreported. docs/FUZZING.md says what to expect.
+#   scripts/sanitize.sh asan|tsan                          the whole suite
+#   scripts/sanitize.sh asan|tsan [ctest arguments, e.g. -R 'ViewModel']   the tests ctest picks
 # Before the tests it runs the canaries (tests/canaries): deliberate faults that the sanitizer must
 # report through the same options and suppressions; the run fails when one goes unreported.
+# The whole suite runs as few processes per program as scripts/shuffled-tests.sh cuts it into (a
+# sanitized program takes seconds to start, which ctest's process per test pays 1,700 times); the
+# tests that start a child process run each in a process of their own. With ctest arguments every
+# test runs in a process of its own, as ctest runs it.
 # SANITIZE_BUILD_JOBS sets the build's parallel jobs (3 by default); SANITIZE_TARGET builds only
-# the targets it lists and the canaries (then choose their tests with ctest's -R). SANITIZE_TEST_JOBS sets how many
-# tests run side by side (half the cores by default: a sanitized test runs several times slower,
-# and the tests that wait with a bound miss it on a machine kept full).
+# the targets it lists and the canaries (then choose their tests with ctest's -R, or run the whole
+# suite of what was built). SANITIZE_TEST_JOBS sets how many processes run side by side (half the
+# cores by default); SHUFFLE_SEED repeats a whole suite's order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,7 +31,8 @@ case $kind in
     $clang || flags+=" -fno-sanitize=vptr"
     link="-fsanitize=address,undefined"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:print_summary=1
-    export LSAN_OPTIONS=suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0
+    # Each process lists the leak rules it matched at its end, for the count below.
+    export LSAN_OPTIONS=suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     canaries=AddressSanitizerCanary
     reported='ERROR: (Address|Leak)Sanitizer'
@@ -92,24 +98,50 @@ for canary in $(QT_QPA_PLATFORM=offscreen "$canary_program" --gtest_list_tests -
 done
 [ ${#hidden[@]} = 0 ] || status=1
 jobs=${SANITIZE_TEST_JOBS:-$((($(nproc) + 1) / 2))}
-dbus-run-session -- bash scripts/ctest-in-keyring.sh "$dir" --parallel "$jobs" "$@" || status=$?
-# What the sanitizer said, from the log of every test (ctest shows only the failed ones' output).
-log=$dir/Testing/Temporary/LastTest.log
-awk -v kind="$kind" '
-  /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+if [ $# = 0 ]; then
+  logs=$root/$dir/test-logs
+  rm -rf "$logs" && mkdir -p "$logs"
+  SHUFFLE_LOGS=$logs SHUFFLE_EVERY_PROGRAM=1 SHUFFLE_JOBS=$jobs \
+    dbus-run-session -- bash scripts/in-keyring.sh bash scripts/shuffled-tests.sh "$dir" >&2 || status=1
+  shopt -s nullglob
+  outputs=(/dev/null "$logs"/*.log)
+else
+  dbus-run-session -- bash scripts/ctest-in-keyring.sh "$dir" --parallel "$jobs" "$@" || status=1
+  # ctest shows only the failed tests' output; its log holds every test's.
+  outputs=("$dir/Testing/Temporary/LastTest.log")
+fi
+# What the sanitizers said, from the output of every process: the reports shown (each names the
+# test that ran, or the process's end, where leaks are found) and the rules that hid reports.
+reports=$(awk -v kind="$kind" '
+  FNR == 1 { test = ""; program = FILENAME; sub(/.*\//, "", program); sub(/\.log$/, "", program) }
+  /^[0-9]+\/[0-9]+ Testing: / { test = $3; program = "" }
+  /^\[ RUN      \] / { test = $4 }
+  /^\[==========\] .* ran\./ { test = "(its end)" }
   /^(WARNING: ThreadSanitizer|==[0-9]+==ERROR: (Address|Leak)Sanitizer)|runtime error: / {
-    reports++; if (!(test in shown)) { shown[test] = 1; tests = tests "\n  " test }
+    reports++
+    where = program == "" ? test : program ": " test
+    if (!(where in shown)) { shown[where] = 1; places = places "\n  " where }
   }
-  /^ThreadSanitizer: Matched [0-9]+ suppressions/ { matched = 1; next }
-  matched && /^ *[0-9]+ [a-z_]+:/ { hits[$2] += $1; suppressed += $1; next }
-  { matched = 0 }
+  /^ThreadSanitizer: Matched [0-9]+ suppressions/ { matched = "tsan"; next }
+  /^Suppressions used:/ { matched = "lsan"; next }
+  matched == "tsan" && /^ *[0-9]+ [a-z_]+:/ { hits[$2] += $1; suppressed += $1; next }
+  matched == "lsan" && /^ *count +bytes +template/ { next }
+  matched == "lsan" && /^ *[0-9]+ +[0-9]+ +[^ ]/ { hits["leak:" $3] += $1; suppressed += $1; next }
+  { matched = "" }
   END {
-    printf "sanitize.sh %s: %d reports shown%s\n", kind, reports, reports ? ", in" tests : ""
-    if (kind == "tsan") {
-      printf "sanitize.sh tsan: %d reports suppressed (each rule of scripts/sanitizers/tsan.supp, how often):\n", suppressed
-      for (rule in hits) printf "  %7d %s\n", hits[rule], rule
-    }
-  }' "$log" >&2
+    printf "sanitize.sh %s: %d reports shown%s\n", kind, reports, reports ? ", in" places : "" > "/dev/stderr"
+    printf "sanitize.sh %s: %d reports suppressed (each rule of scripts/sanitizers, how often)%s\n", kind, suppressed,
+           suppressed ? ":" : "" > "/dev/stderr"
+    for (rule in hits) printf "  %7d %s\n", hits[rule], rule > "/dev/stderr"
+    print reports + 0
+  }' "${outputs[@]}")
+[ "$reports" = 0 ] || status=1
+if [ $# = 0 ]; then
+  echo "sanitize.sh $kind: each process (seconds, result, program, part):" >&2
+  sort -t $'\t' -k1,1 -k2,2 "$logs/processes.tsv" |
+    awk -F '\t' '{ printf "  %5d s %-6s %s (%s)\n", $4, $3, $1, $2 }' >&2
+  echo "sanitize.sh $kind: the output of each process is in $logs" >&2
+fi
 [ ${#hidden[@]} = 0 ] || echo "sanitize.sh $kind: ${#hidden[@]} canaries NOT reported (a rule or a mark hides them): ${hidden[*]}" >&2
 echo "sanitize.sh $kind: the canaries and tests took $((SECONDS - start)) s and $([ $status = 0 ] && echo passed || echo FAILED)" >&2
 exit $status

@@ -21,6 +21,7 @@
 #include "Services/PriceServers.h"
 #include "Services/ServiceTestSupport.h"
 #include "SmartCollections/FilterDomainRegistry.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
 #include "ViewModels/Inventory/InventoryTabViewModel.h"
@@ -234,7 +235,7 @@ struct Told {
 
 template <typename Predicate>
 void waitUntil(Predicate done) {
-  EXPECT_TRUE(QTest::qWaitFor(done, 10000)) << "the action did not end";
+  EXPECT_TRUE(test::waitFor(done, 10000)) << "the action did not end";
 }
 
 struct Action {
@@ -720,7 +721,7 @@ TEST(CopyEditorReadFailure, AnEditorThatCouldNotReadItsCopyNeverWritesOverIt) {
   EXPECT_TRUE(editor.loadFailure()) << "the form would look like an empty copy";
   editor.edit([](InventoryForm& form) { form.notes = QStringLiteral("typed into the empty form"); });
   test::restoreReads(store.raw_, BrickSet::entityName());
-  QTest::qWait(CopyEditorViewModel::kSaveDelayMs + 100);  // the timer's slot runs
+  QTest::qWait(CopyEditorViewModel::kSaveDelayMs + test::timeBound(100));  // the timer's slot runs
   editor.flush();
   EXPECT_EQ(store.snapshot(), before) << "the empty form was written over the copy";
   const auto copy =

@@ -1,6 +1,7 @@
 #include "ImageHost.h"
 #include "Images/ImageCacheService.h"
 #include "Images/ImageProcessing.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -80,7 +81,7 @@ struct RemovalProbe {
   }
   bool waitForRunning(int count) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(5), [&] { return running >= count; });
+    return changed.wait_for(lock, std::chrono::milliseconds(test::timeBound(5000)), [&] { return running >= count; });
   }
 };
 

@@ -1,5 +1,6 @@
 #include "EventuallyAssertions.h"
 #include "SingleInstance.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -18,8 +19,8 @@ namespace {
 // The later start blocks while it hands over; the running copy answers from its event loop.
 bool handOverFromAnotherThread(const SingleInstance& later) {
   std::future<bool> handed = std::async(std::launch::async, [&later] { return later.handOver(); });
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return handed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000));
+  EXPECT_TRUE(pellworth::test::waitFor(
+      [&] { return handed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000));
   return handed.get();
 }
 

@@ -1,5 +1,6 @@
 #include "AutocompleteTextField.h"
 #include "RenderSupport.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -74,7 +75,7 @@ TEST(AutocompleteField, PickingCommitsTheIdAndTypingAloneCommitsNothing) {
   if (sinceFocusLeft.elapsed() < AutocompleteTextField::kHideDelayMs) {
     EXPECT_TRUE(field->isShowingSuggestions());
   }
-  QTest::qWait(AutocompleteTextField::kHideDelayMs + 100);
+  QTest::qWait(AutocompleteTextField::kHideDelayMs + test::timeBound(100));
   EXPECT_FALSE(field->isShowingSuggestions());
   EXPECT_EQ(field->selection(), "Technic");
   EXPECT_EQ(changed.count(), 0);
@@ -84,7 +85,7 @@ TEST(AutocompleteField, PickingCommitsTheIdAndTypingAloneCommitsNothing) {
   other->setFocus();
   field->lineEdit()->setFocus();
   QApplication::processEvents();
-  QTest::qWait(AutocompleteTextField::kHideDelayMs + 100);
+  QTest::qWait(AutocompleteTextField::kHideDelayMs + test::timeBound(100));
   EXPECT_FALSE(field->isShowingSuggestions());
   QTest::keyClick(field->lineEdit(), Qt::Key_S);
   EXPECT_TRUE(field->isShowingSuggestions());

@@ -7,6 +7,7 @@
 #include "PlatformAdjustments.h"
 #include "RenderSupport.h"
 #include "SilentServer.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -42,7 +43,7 @@ class BrickImageTest : public ::testing::Test {
     return std::make_unique<BrickImage>(url, size, fallbacks, strategy, nullptr, service_.get());
   }
   static bool settles(const BrickImage& image) {
-    return QTest::qWaitFor([&] { return !image.loader().isLoading(); }, 5000);
+    return test::waitFor([&] { return !image.loader().isLoading(); }, 5000);
   }
 
   QTemporaryDir folder_;
@@ -171,13 +172,13 @@ TEST_F(BrickImageTest, APreviewThatGrowsWithItsPictureStaysInsideTheScreen) {
     const QSize opened = popover->frameGeometry().size();
     auto* picture = popover->findChild<BrickImage*>();
     ASSERT_TRUE(settles(*picture));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->frameGeometry().size() != opened; }, 2000))
+    ASSERT_TRUE(test::waitFor([&] { return popover->frameGeometry().size() != opened; }, 2000))
         << "the picture makes the popover larger";
     EXPECT_TRUE(available.contains(popover->frameGeometry()))
         << popover->frameGeometry().x() << "," << popover->frameGeometry().y() << " "
         << popover->frameGeometry().width() << "x" << popover->frameGeometry().height();
     popover->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return popover.isNull(); }, 2000));
   }
 }
 
@@ -284,7 +285,7 @@ TEST_F(BrickImageTest, ListDelegateLoadsEachThumbnailOnceAndRepaints) {
   list.resize(80, 200);
   list.show();
   (void)test::rendered(list);  // the first paint asks for every picture
-  ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pendingCount() == 0 && host_.totalHits() >= 3; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return delegate->pendingCount() == 0 && host_.totalHits() >= 3; }, 5000));
   QTest::qWait(50);
   EXPECT_EQ(host_.hits("/blue.png"), 1);
   EXPECT_EQ(host_.hits("/missing.png"), 1);
@@ -323,10 +324,10 @@ TEST_F(BrickImageTest, ListDelegateStartsAPaintsLoadsAfterItAndEveryRowGetsItsPi
   EXPECT_FALSE(service_->isWorking());  // nothing started while painting
   // Paints while the pictures load ask for nothing again.
   (void)test::rendered(list);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return host_.open() > 0; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return host_.open() > 0; }, 5000));
   (void)test::rendered(list);
   host_.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->pendingCount() == 0; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return delegate->pendingCount() == 0; }, 5000));
   const QImage drawn = test::rendered(*list.viewport());
   for (int row = 0; row < 20; ++row) {
     EXPECT_EQ(host_.hits("/row" + std::to_string(row % 10) + ".png"), 1) << row;
@@ -350,10 +351,10 @@ TEST_F(BrickImageTest, ListDelegateGoneBeforeItsPicturesArriveDropsThem) {
     list.setItemDelegate(new BrickImageDelegate(Qt::UserRole, kFloodFill, &list, service_.get()));
     list.resize(80, 100);
     (void)test::rendered(list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host_.open() > 0; }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return host_.open() > 0; }, 5000));
   }
   host_.release();
-  for (QThreadPool* pool : service_->pools()) ASSERT_TRUE(waitForPool(*pool, 5000));
+  for (QThreadPool* pool : service_->pools()) ASSERT_TRUE(waitForPool(*pool, test::timeBound(5000)));
   QTest::qWait(20);  // the dropped results' calls run
   EXPECT_EQ(host_.totalHits(), 2);
 }

@@ -2,6 +2,7 @@
 #include "FilterChipStrip.h"
 #include "PlatformAdjustments.h"
 #include "RenderSupport.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QAccessible>
@@ -177,7 +178,7 @@ TEST(FilterChipStrip, KeyboardAndMouseReachEveryChip) {
   EXPECT_EQ(clickedIndexes(), QList<int>{3});
 
   QTest::mousePress(strip, Qt::LeftButton, {}, third);
-  QTest::qWait(FilterChipBase::kLongPressMs + 100);
+  QTest::qWait(FilterChipBase::kLongPressMs + test::timeBound(100));
   QTest::mouseRelease(strip, Qt::LeftButton, {}, third);
   ASSERT_EQ(longPressed.size(), 1);
   EXPECT_EQ(longPressed.at(0).at(0).toInt(), 3);
@@ -186,7 +187,7 @@ TEST(FilterChipStrip, KeyboardAndMouseReachEveryChip) {
   const QPoint away = third + QPoint(0, 16);
   QTest::mousePress(strip, Qt::LeftButton, {}, third);
   QTest::mouseMove(strip, away);
-  QTest::qWait(FilterChipBase::kLongPressMs + 100);
+  QTest::qWait(FilterChipBase::kLongPressMs + test::timeBound(100));
   QTest::mouseRelease(strip, Qt::LeftButton, {}, away);
   EXPECT_EQ(longPressed.size(), 1);
   EXPECT_EQ(clicked.size(), 1);

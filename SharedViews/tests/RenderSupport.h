@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Concurrency/ServiceThreads.h"
+#include "TimeBounds.h"
 
 #include <QColor>
 #include <QImage>
@@ -62,7 +63,8 @@ inline bool paintsWithoutQtsPool(const std::function<void()>& paint) {
   std::atomic<bool> painted{false};
   std::atomic<bool> freed{false};
   std::thread guard([&] {
-    for (int i = 0; i < 500 && !painted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < test::timeBound(500) && !painted; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     freed = true;
     release.set_value();
   });

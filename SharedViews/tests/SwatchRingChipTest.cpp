@@ -3,6 +3,7 @@
 #include "FilterChip.h"
 #include "PlatformAdjustments.h"
 #include "RenderSupport.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -153,7 +154,7 @@ TEST(FilterChips, TapAndLongPress) {
   QTest::mouseClick(&chip, Qt::LeftButton, {}, middle);
   EXPECT_EQ(taps, 1);
   QTest::mousePress(&chip, Qt::LeftButton, {}, middle);
-  QTest::qWait(FilterChipBase::kLongPressMs + 150);
+  QTest::qWait(FilterChipBase::kLongPressMs + test::timeBound(150));
   QTest::mouseRelease(&chip, Qt::LeftButton, {}, middle);
   EXPECT_EQ(longPresses, 1);
   EXPECT_EQ(taps, 1);
@@ -165,7 +166,7 @@ TEST(FilterChips, TapAndLongPress) {
   ColorFilterChip colour("FFFFFF", "White", false, false, [&] { ++plainTaps; });
   colour.show();
   QTest::mousePress(&colour, Qt::LeftButton, {}, {12, 12});
-  QTest::qWait(FilterChipBase::kLongPressMs + 150);
+  QTest::qWait(FilterChipBase::kLongPressMs + test::timeBound(150));
   QTest::mouseRelease(&colour, Qt::LeftButton, {}, {12, 12});
   EXPECT_EQ(plainTaps, 1);
   // The corner lies outside the round hit shape.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TimeBounds.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -13,7 +15,7 @@ namespace pellworth::test {
 // and calls `wait` where it is to stop; the constructor returns once it stopped there.
 class HeldWorker {
  public:
-  static constexpr int kLongestHoldMs = 10'000;
+  static constexpr int kLongestHoldMs = timeBound(10'000);
   using Hold = std::function<void(const std::function<void()>& wait)>;
 
   explicit HeldWorker(Hold hold) : thread_([this, hold = std::move(hold)] { hold([this] { waitForRelease(); }); }) {

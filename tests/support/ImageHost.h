@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoopbackServer.h"
+#include "TimeBounds.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -70,7 +71,7 @@ class ImageHost {
   }
   bool waitForOpen(int count, int timeoutMs = 5000) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return open_ >= count; });
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeBound(timeoutMs)), [&] { return open_ >= count; });
   }
 
   int hits(const std::string& path) {

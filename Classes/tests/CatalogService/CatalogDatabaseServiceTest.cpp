@@ -11,6 +11,7 @@
 #include "Services/CatalogDatabaseService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "TestEnvironment.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 
 #include <QCryptographicHash>
@@ -147,7 +148,7 @@ class CatalogDatabaseServiceTest : public ::testing::Test {
   static State build(CatalogDatabaseService& service, Recorder& recorder) {
     recorder.states.clear();
     service.startBuild();
-    const bool ended = QTest::qWaitFor([&] { return recorder.ended(); }, 30'000);
+    const bool ended = test::waitFor([&] { return recorder.ended(); }, 30'000);
     EXPECT_TRUE(ended) << "the build did not end";
     return service.state();
   }
@@ -399,11 +400,11 @@ TEST_F(CatalogDatabaseServiceTest, CancellingDuringTheDownloadsKeepsTheOldCatalo
   Recorder recorder(service);
 
   service.startBuild();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return service.state().status() == "Downloading parts.csv..."; }, 10'000));
+  ASSERT_TRUE(test::waitFor([&] { return service.state().status() == "Downloading parts.csv..."; }, 10'000));
   service.currentTask()->cancel();
   service.setCurrentTask(nullptr);
   EXPECT_TRUE(service.state().isWorking()) << "the state changes only when the build stops";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 10'000));
+  ASSERT_TRUE(test::waitFor([&] { return recorder.ended(); }, 10'000));
 
   EXPECT_EQ(service.state(), State::idle());
   before.expectUnchanged();
@@ -429,7 +430,7 @@ TEST_F(CatalogDatabaseServiceTest, CancellingDuringTheDatabaseBuildKeepsTheOldCa
                      service.currentTask()->cancel();
                    });
   service.startBuild();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 10'000));
+  ASSERT_TRUE(test::waitFor([&] { return recorder.ended(); }, 10'000));
   ASSERT_TRUE(cancelled);
 
   // Whether the builder stops early or the run stops before the swap, the new file never goes live.
@@ -470,14 +471,14 @@ TEST_F(CatalogDatabaseServiceTest, CancellingWhileATableDecompressesStopsAtOnceA
 
   service.startBuild();
   const QString unpacked = QDir(files().tableFolder()).filePath(QStringLiteral("colors.csv"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(unpacked).size() > 0; }, 10'000)) << "no decompression began";
+  ASSERT_TRUE(test::waitFor([&] { return QFileInfo(unpacked).size() > 0; }, 10'000)) << "no decompression began";
   EXPECT_EQ(service.state().status(), "Downloading colors.csv...");
   QElapsedTimer clock;
   clock.start();
   service.currentTask()->cancel();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 10'000));
+  ASSERT_TRUE(test::waitFor([&] { return recorder.ended(); }, 10'000));
 
-  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_LT(clock.elapsed(), test::timeBound(1000));
   EXPECT_EQ(service.state(), State::idle()) << "a cancelled build ends as cancelled, not as failed";
   before.expectUnchanged();
   expectNoLeftovers();
@@ -527,7 +528,7 @@ TEST_F(CatalogDatabaseServiceTest, ReadersKeepWorkingWhileTheNewCatalogIsSwapped
   });
   const State end = build(service, recorder);
   const int readsAtTheEnd = reads;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return reads > readsAtTheEnd + 10; }, 2'000));  // reads after the swap too
+  EXPECT_TRUE(test::waitFor([&] { return reads > readsAtTheEnd + 10; }, 2'000));  // reads after the swap too
   stop = true;
   reader.join();
 
@@ -650,7 +651,7 @@ TEST_F(CatalogDatabaseServiceTest, OnlyOneBuildRunsAndAnUpdateCheckLeavesItsStat
   const std::shared_ptr<CatalogBuildTask> first = service.currentTask();
   service.startBuild();  // before the first report, while the state still reads idle
   EXPECT_EQ(service.currentTask(), first);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return service.state().status() == "Downloading minifigs.csv..."; }, 10'000));
+  ASSERT_TRUE(test::waitFor([&] { return service.state().status() == "Downloading minifigs.csv..."; }, 10'000));
 
   service.setCurrentTask(nullptr);  // a caller may drop the handle; the build still counts as running
   service.startBuild();
@@ -658,11 +659,11 @@ TEST_F(CatalogDatabaseServiceTest, OnlyOneBuildRunsAndAnUpdateCheckLeavesItsStat
   std::optional<bool> answer;
   service.checkForUpdates([&](std::optional<bool> hasUpdates) { answer = hasUpdates.value_or(false); });
   EXPECT_EQ(service.state().status(), "Downloading minifigs.csv...");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10'000));
+  ASSERT_TRUE(test::waitFor([&] { return answer.has_value(); }, 10'000));
   EXPECT_EQ(service.state().status(), "Downloading minifigs.csv...");
 
   server.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 30'000));
+  ASSERT_TRUE(test::waitFor([&] { return recorder.ended(); }, 30'000));
   EXPECT_EQ(service.state(), State::completed());
   EXPECT_EQ(recorder.statuses().filter("Checking").size(), 0);
   EXPECT_EQ(server.requests().filter("GET sets").size(), 1);
@@ -673,7 +674,7 @@ TEST_F(CatalogDatabaseServiceTest, OnlyOneBuildRunsAndAnUpdateCheckLeavesItsStat
   service.startBuild();
   EXPECT_TRUE(service.currentTask());
   EXPECT_NE(service.currentTask(), first);
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(test::waitFor(
       [&] { return recorder.states.last() == State::completed() && recorder.notifications == 2; }, 30'000));
 }
 
@@ -708,7 +709,7 @@ TEST_P(CatalogUpdateCheckTest, AnswersFromTheLastModifiedValue) {
   std::optional<bool> answer;
 
   service.checkForUpdates([&](std::optional<bool> hasUpdates) { answer = hasUpdates.value_or(false); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10'000));
+  ASSERT_TRUE(test::waitFor([&] { return answer.has_value(); }, 10'000));
 
   EXPECT_EQ(answer, GetParam().expected);
   EXPECT_EQ(recorder.states, (QList<State>{State::working("Checking for updates...", 0.0), State::idle()}));
@@ -733,7 +734,7 @@ TEST_F(CatalogDatabaseServiceTest, FailedUpdateCheckAnswersNothingAndReturnsToId
   std::optional<std::optional<bool>> answer;
 
   service.checkForUpdates([&](std::optional<bool> hasUpdates) { answer = hasUpdates; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10'000));
+  ASSERT_TRUE(test::waitFor([&] { return answer.has_value(); }, 10'000));
 
   EXPECT_EQ(*answer, std::nullopt);
   EXPECT_EQ(service.state(), State::idle());
@@ -886,7 +887,7 @@ TEST_F(CatalogDatabaseServiceTest, DISABLED_RealCatalogEndToEnd) {
   clock.start();
   recorder.states.clear();
   service.startBuild();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 1'800'000));
+  ASSERT_TRUE(test::waitFor([&] { return recorder.ended(); }, 1'800'000));
   const double seconds = double(clock.elapsed()) / 1000.0;
 
   EXPECT_EQ(service.state(), State::completed());

@@ -1,4 +1,5 @@
 #include "CatalogDumpServer.h"
+#include "TimeBounds.h"
 
 #include <QDate>
 #include <QStringList>
@@ -126,7 +127,7 @@ void CatalogDumpServer::handle(const httplib::Request& request, httplib::Respons
   std::unique_lock lock(mutex_);
   requests_.append(QString::fromStdString(request.method) + u' ' + table);
   if (request.method == "GET" && table == held_) {
-    released_.wait_for(lock, std::chrono::seconds(20), [this] { return !holding_; });
+    released_.wait_for(lock, std::chrono::milliseconds(test::timeBound(20'000)), [this] { return !holding_; });
   }
   if (failures_.contains(table)) {
     response.status = failures_.value(table);

@@ -2,6 +2,7 @@
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
+#include "TimeBounds.h"
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
 #include "Views/CollectionFiles/CollectionFileCommands.h"
@@ -89,7 +90,7 @@ TEST(ImportSummaryText, NamesTheCountsThatAreNotZero) {
 using test::alertTitled;
 
 // QTest's QTRY macros end a GoogleTest body silently when they time out; this wait is asserted.
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+bool eventually(const std::function<bool()>& condition) { return test::waitFor(condition, 5000); }
 
 // File > Export Data… of the window, made the active one first (an alert may have taken that).
 ExportOptionsView* openExportSheet(TolvanMacApp& app, MainWindow* window) {

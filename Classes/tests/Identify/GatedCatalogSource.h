@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Concurrency/ServiceThreads.h"
+#include "TimeBounds.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ class GatedCatalogSource {
 
   CatalogSource source() const {
     return [state = state_] {
-      if (state->calls.fetch_add(1) == 0) state->gate.tryAcquire(1, 10000);
+      if (state->calls.fetch_add(1) == 0) state->gate.tryAcquire(1, test::timeBound(10000));
       return state->catalog;
     };
   }

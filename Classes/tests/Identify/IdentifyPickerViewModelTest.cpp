@@ -1,5 +1,6 @@
 #include "Identify/GatedCatalogSource.h"
 #include "Identify/IdentifyViewModelTest.h"
+#include "TimeBounds.h"
 #include "ViewModels/Identify/IdentifyPickerViewModel.h"
 
 #include <QSignalSpy>
@@ -154,7 +155,7 @@ TEST_F(IdentifyPickerViewModelTest, AnOvertakenSearchNeverShowsItsRows) {
   GatedCatalogSource gated(catalogPointer());
   IdentifyPickerViewModel model(Kind::parts, gated.source());
   model.setSearchText("brick");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   model.setSearchText("plate");
   settle(model);
   const QStringList plates = rowIDs(model);
@@ -172,7 +173,7 @@ TEST_F(IdentifyPickerViewModelTest, ShorteningTheTextDropsTheRunningSearch) {
   GatedCatalogSource gated(catalogPointer());
   IdentifyPickerViewModel model(Kind::minifigs, gated.source());
   model.setSearchText("batman");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   ASSERT_EQ(model.state(), State::loading);
   model.setSearchText("b");
   EXPECT_FALSE(model.isLoading());
@@ -186,7 +187,7 @@ TEST_F(IdentifyPickerViewModelTest, ASearchEndingAfterThePickerClosedTouchesNoth
   GatedCatalogSource gated(catalogPointer());
   auto* model = new IdentifyPickerViewModel(Kind::parts, gated.source());
   model->setSearchText("brick");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   delete model;
   gated.releaseAndFinish();  // would write into the deleted model
 }

@@ -1,5 +1,6 @@
 #include "Identify/GatedCatalogSource.h"
 #include "Identify/IdentifyViewModelTest.h"
+#include "TimeBounds.h"
 #include "ViewModels/Identify/IdentifyPieceViewModel.h"
 
 #include <QSignalSpy>
@@ -163,7 +164,7 @@ TEST_F(IdentifyPieceViewModelTest, ResetDropsTheRunningQueryAndClearsEverything)
   model.setDimensionExactAxisCount(true);
   model.setTechnic(T::no);
   model.toggleColorGroup(ColorGroup::red);  // the one query, held
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   ASSERT_TRUE(model.isLoading());
   model.reset();
   EXPECT_FALSE(model.isLoading());
@@ -180,7 +181,7 @@ TEST_F(IdentifyPieceViewModelTest, AnOvertakenQueryNeverPublishes) {
   GatedCatalogSource gated(catalogPointer());
   IdentifyPieceViewModel model(gated.source());
   model.toggleColorGroup(ColorGroup::red);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   model.setTransparent(T::yes);
   model.refresh();
   settle(model);

@@ -2,6 +2,7 @@
 #include "FilterChip.h"
 #include "Identify/GatedCatalogSource.h"
 #include "Identify/IdentifyViewModelTest.h"
+#include "TimeBounds.h"
 #include "ViewModels/Identify/IdentifyPieceViewModel.h"
 #include "Views/Identify/ColorGroupChipGrid.h"
 #include "Views/Identify/IdentifyCandidateCard.h"
@@ -197,7 +198,7 @@ TEST_F(IdentifyPieceViewTest, ANewQueryKeepsTheLastAnswerAndClickingACardPreview
   GatedCatalogSource gated(catalogPointer());
   IdentifyPieceView& form = show(gated.source());
   form.nameField()->setText("horse");  // the held query
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   form.nameField()->setText("brick 2 x 4");
   settle(*model_);
   ASSERT_EQ(form.candidates()->cards().size(), 1);

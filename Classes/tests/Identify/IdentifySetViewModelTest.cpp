@@ -1,6 +1,7 @@
 #include "EventuallyAssertions.h"
 #include "Identify/GatedCatalogSource.h"
 #include "Identify/IdentifyViewModelTest.h"
+#include "TimeBounds.h"
 #include "ViewModels/Identify/IdentifySetViewModel.h"
 
 #include <QSignalSpy>
@@ -221,7 +222,7 @@ TEST_F(IdentifySetViewModelTest, AnOvertakenQueryNeverPublishes) {
   GatedCatalogSource gated(catalogPointer());
   IdentifySetViewModel model(gated.source());
   model.toggleColorGroup(ColorGroup::red);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   model.toggleColorGroup(ColorGroup::red);
   model.toggleColorGroup(ColorGroup::yellow);
   settle(model);
@@ -240,7 +241,7 @@ TEST_F(IdentifySetViewModelTest, ResetDropsTheRunningQueryAndClearsEverything) {
   model.setStickers(IdentifyTriState::yes);
   model.setMinYear(2000);
   model.toggleColorGroup(ColorGroup::red);  // the one query, held
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   ASSERT_TRUE(model.isLoading());
   model.reset();
   EXPECT_FALSE(model.isLoading());
@@ -257,7 +258,7 @@ TEST_F(IdentifySetViewModelTest, AQueryOutlivingItsModelTouchesNothing) {
   GatedCatalogSource gated(catalogPointer());
   auto model = std::make_unique<IdentifySetViewModel>(gated.source());
   model->toggleColorGroup(ColorGroup::red);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   model = nullptr;
   gated.releaseAndFinish();  // the late answer finds no model; nothing to crash on
 }

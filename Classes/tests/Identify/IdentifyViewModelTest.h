@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogTestSupport.h"
+#include "TimeBounds.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 #include "Views/Identify/IdentifyCandidatesSection.h"
 
@@ -16,14 +17,14 @@ class IdentifyViewModelTest : public CatalogTest {
     return [] { return catalogPointer(); };
   }
   static void settle(Model& model) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 5000)) << "the query never published";
+    ASSERT_TRUE(test::waitFor([&] { return !model.isLoading(); }, 5000)) << "the query never published";
   }
 };
 
 // Clicks the middle of a shown candidate card, once the grid is laid out.
 inline void clickCard(IdentifyCandidatesSection& section, int index) {
   IdentifyCandidateGrid* grid = section.grid();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->cardRect(index).isEmpty() && grid->width() > 0; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !grid->cardRect(index).isEmpty() && grid->width() > 0; }, 5000));
   QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cardRect(index).center());
 }
 

@@ -2,6 +2,7 @@
 #include "Identify/GatedCatalogSource.h"
 #include "Identify/IdentifyViewModelTest.h"
 #include "PlatformAdjustments.h"
+#include "TimeBounds.h"
 #include "ViewModels/Identify/IdentifySetViewModel.h"
 #include "Views/Identify/IdentifyCandidatesSection.h"
 #include "Views/Identify/IdentifyPartFilterRow.h"
@@ -151,13 +152,13 @@ TEST(IdentifyCandidatesSection, OnlyDrawnCardsAskForTheirPictures) {
   for (qsizetype i = 0; i < many.size(); ++i) many[i].imageURL = QStringLiteral("http://127.0.0.1:9/%1.png").arg(i);
   section->showResults(false, 100, many);
   IdentifyCandidateGrid* grid = section->grid();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->picturesAsked() > 0; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return grid->picturesAsked() > 0; }, 5000));
   const int inView = grid->picturesAsked();
   EXPECT_LE(inView, 4 * grid->columnCount());
   EXPECT_GT(grid->height(), area.viewport()->height() * 4);  // every row is there to scroll to
 
   area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->picturesAsked() > inView; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return grid->picturesAsked() > inView; }, 5000));
   EXPECT_LT(grid->picturesAsked(), 100);
 }
 
@@ -465,7 +466,7 @@ TEST_F(IdentifyViewTest, TheWindowsPickersAddTheirFilterAndClose) {
     ASSERT_NE(picker, nullptr);
     picker->searchField()->setText(minifig ? QStringLiteral("pilot") : QStringLiteral("brick"));
     using State = IdentifyPickerViewModel::State;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitFor(
         [&] { return picker->model()->state() == State::results || picker->model()->state() == State::empty; }, 5000));
     picker->pickRow(0);  // the typed text as a search term
   }
@@ -486,7 +487,7 @@ TEST_F(IdentifyViewTest, ClearingDuringAQueryDropsIt) {
   window.show();
   IdentifyView* view = window.view();
   view->colorChips().at(0)->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   EXPECT_TRUE(view->candidatesSection()->isHeaderSpinning());
   view->clearButton()->click();
   EXPECT_FALSE(window.viewModel()->isLoading());
@@ -507,7 +508,7 @@ TEST_F(IdentifyViewTest, AWindowClosedDuringAQueryIsLeftAlone) {
   QPointer<IdentifySetViewModel> model = window->viewModel();
   QPointer<IdentifyView> view = window->view();
   window->view()->colorChips().at(0)->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return gated.isHolding(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return gated.isHolding(); }, 5000));
   EXPECT_TRUE(model->isLoading());
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

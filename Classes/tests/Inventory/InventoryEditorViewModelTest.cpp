@@ -1,4 +1,5 @@
 #include "InventoryFixture.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
 
@@ -19,7 +20,7 @@ class InventoryEditorViewModelTest : public testing::Test {
   std::unique_ptr<InventoryEditorViewModel> editor_ = std::make_unique<InventoryEditorViewModel>(
       store_.view, defaults_, nullptr, QLocale(QLocale::English), [this] { return store_.clock; });
 
-  void waitPastDelay() { QTest::qWait(InventoryEditorViewModel::kSaveDelayMs + 150); }
+  void waitPastDelay() { QTest::qWait(InventoryEditorViewModel::kSaveDelayMs + test::timeBound(150)); }
 };
 
 }  // namespace

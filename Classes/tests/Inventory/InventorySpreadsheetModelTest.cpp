@@ -2,6 +2,7 @@
 #include "InventoryFixture.h"
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventorySpreadsheetModel.h"
 
@@ -34,7 +35,7 @@ class InventorySpreadsheetModelTest : public testing::Test {
   }
   // The rows are read off the main thread.
   static void waitForRows(const Model& model) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return !model.isLoading(); }, 5000));
   }
   static QDateTime local(int year, int month, int day, int hour = 12) {
     return QDateTime(QDate(year, month, day), QTime(hour, 0));

@@ -7,6 +7,7 @@
 #include "NotificationCenter.h"
 #include "ScopedDefaultLocale.h"
 #include "Sets/PixelCount.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
 #include "ViewModels/Inventory/InventoryRowContent.h"
@@ -92,7 +93,7 @@ class InventoryViewsTest : public testing::Test {
     return tab;
   }
   static bool editorShows(const InventoryTab& tab, InventoryTab::EditorPane pane) {
-    return QTest::qWaitFor([&] { return tab.editorPane() == pane; }, 2000);
+    return test::waitFor([&] { return tab.editorPane() == pane; }, 2000);
   }
   static QMessageBox* openAlert() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -368,7 +369,7 @@ TEST_F(InventoryViewsTest, TrashListEmptiesWithItsCountedConfirmation) {
   EXPECT_EQ(store_.storedCount(BrickSet::entityName()), 3) << "cancelling deletes nothing";
 
   view.emptyTrash();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel()->isEmptying(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !view.viewModel()->isEmptying(); }, 5000));
   EXPECT_EQ(store_.storedCount(BrickSet::entityName()), 0);
   EXPECT_FALSE(model->selectedBrickSet());
   EXPECT_TRUE(view.isShowingEmptyState());
@@ -425,7 +426,7 @@ TEST_F(InventoryViewsTest, SpreadsheetFooterAndDateBar) {
   store_.save();
   InventorySpreadsheetView view(store_.view, defaults_);
   view.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.model()->isLoading(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !view.model()->isLoading(); }, 5000));
   EXPECT_EQ(view.itemCountLabel()->text(), localizedFormat(QStringLiteral("inventory.itemCount.%lld"), {2}));
   EXPECT_TRUE(view.inStockLabel()->isVisible());
   EXPECT_TRUE(view.disposedLabel()->isVisible());

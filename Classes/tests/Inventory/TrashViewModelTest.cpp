@@ -3,6 +3,7 @@
 #include "Localization.h"
 #include "NotificationCenter.h"
 #include "Services/OwnedCopyOperations.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/TrashViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
@@ -33,7 +34,7 @@ class TrashViewModelTest : public testing::Test {
   static std::optional<QString> emptied(TrashViewModel& trash) {
     std::optional<std::optional<QString>> result;
     trash.emptyTrash([&](const std::optional<QString>& error) { result = error; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_TRUE(test::waitFor([&] { return result.has_value(); }, 5000));
     return result.value_or(QStringLiteral("not finished"));
   }
 };

@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 #include "EventuallyAssertions.h"
 #include "Localization.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "Views/Minifigs/MinifigCatalogListView.h"
 #include "Views/Minifigs/MinifigCatalogTableModel.h"
@@ -83,7 +84,7 @@ TEST_F(MinifigCatalogListViewTest, TypingSearchesOnceAfterThePauseAndClearingSho
   EXPECT_TRUE(model_.catalogResults().isEmpty()) << "cleared without waiting";
 
   type(*view, QStringLiteral("   "));
-  QTest::qWait(MinifigCatalogListView::kSearchPauseMs + 100);
+  QTest::qWait(MinifigCatalogListView::kSearchPauseMs + test::timeBound(100));
   EXPECT_EQ(view->page(), Page::prompt);
   EXPECT_EQ(queries_, 1) << "a blank text lists nothing";
 }
@@ -110,7 +111,7 @@ TEST_F(MinifigCatalogListViewTest, ThemeAndSmartCollectionListingsStayWhenTheVie
   ASSERT_EVENTUALLY(!model_.isLoadingCatalog());
   auto view = makeView();
   view->show();
-  QTest::qWait(MinifigCatalogListView::kSearchPauseMs + 100);
+  QTest::qWait(MinifigCatalogListView::kSearchPauseMs + test::timeBound(100));
   EXPECT_EQ(view->page(), Page::results);
   EXPECT_EQ(listed(*view), (QStringList{"fig-000002", "fig-000001"}));
 
@@ -118,7 +119,7 @@ TEST_F(MinifigCatalogListViewTest, ThemeAndSmartCollectionListingsStayWhenTheVie
   model_.setCatalogResults({{QStringLiteral("fig-000003"), QStringLiteral("Batman 2019"), 6, std::nullopt}});
   const int before = queries_;
   type(*view, QStringLiteral("police"));
-  QTest::qWait(MinifigCatalogListView::kSearchPauseMs + 100);
+  QTest::qWait(MinifigCatalogListView::kSearchPauseMs + test::timeBound(100));
   EXPECT_EQ(queries_, before);
   EXPECT_EQ(view->page(), Page::results);
   EXPECT_EQ(listed(*view), QStringList{"fig-000003"});

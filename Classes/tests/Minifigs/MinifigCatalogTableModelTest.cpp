@@ -1,5 +1,6 @@
 #include "CatalogFixture.h"
 #include "ScopedDefaultLocale.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "Views/Minifigs/MinifigCatalogTableModel.h"
 
@@ -22,7 +23,7 @@ class MinifigCatalogTableModelTest : public testing::Test {
     // "Batman" first appears in 2015; "Batman 2019" is in no set, so its year is unknown.
     listing_->setSearchText(QStringLiteral("batman"));
     listing_->search();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !listing_->isLoadingCatalog(); }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return !listing_->isLoadingCatalog(); }, 5000));
     ASSERT_EQ(listing_->catalogResults().size(), 2);
   }
 

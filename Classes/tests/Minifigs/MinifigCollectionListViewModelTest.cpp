@@ -2,6 +2,7 @@
 #include "EventuallyAssertions.h"
 #include "Model/MinifigCollectionItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "TimeBounds.h"
 #include "ViewModels/Minifigs/MinifigCollectionListViewModel.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/StoreReadFailure.h"
@@ -38,7 +39,7 @@ class MinifigCollectionListViewModelTest : public testing::Test {
     return model;
   }
   static void settle(const MinifigCollectionListViewModel& model) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
+    EXPECT_TRUE(test::waitFor([&] { return !model.isLoading(); }, 10000));
   }
   // The entries once the read after a save of the view context has landed.
   static QList<Entry> settled(const MinifigCollectionListViewModel& model) {
@@ -183,7 +184,7 @@ TEST_F(MinifigCollectionListViewModelTest, CopiesChangedOrAddedElsewhereShowAsTh
     expected.append(QStringLiteral("fig-old"));
     elsewhere->save();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.groupedItems().size() == added + 1; }, 10000));
+    ASSERT_TRUE(test::waitFor([&] { return model.groupedItems().size() == added + 1; }, 10000));
     EXPECT_EQ(figNums(model.groupedItems()), expected);
     EXPECT_EQ(model.groupedItems().last().copy.name, QStringLiteral("After"));
   }

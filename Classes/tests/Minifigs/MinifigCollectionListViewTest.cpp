@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 #include "EventuallyAssertions.h"
 #include "Localization.h"
+#include "TimeBounds.h"
 #include "TolvanMacApp.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Minifigs/MinifigCatalogListView.h"
@@ -55,7 +56,7 @@ class MinifigCollectionListViewTest : public testing::Test {
   }
   // Waits for the copies of the place shown to land.
   static void settle(const MinifigCollectionListView& view) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.model() && !view.model()->isLoading(); }, 10000));
+    EXPECT_TRUE(test::waitFor([&] { return view.model() && !view.model()->isLoading(); }, 10000));
   }
   static QStringList labelTexts(const QWidget& widget) {
     QStringList texts;

@@ -2,6 +2,7 @@
 #include "Images/ImageCacheService.h"
 #include "PlatformAdjustments.h"
 #include "Sets/PixelCount.h"
+#include "TimeBounds.h"
 #include "Views/Minifigs/MinifigCardDelegate.h"
 #include "Views/Minifigs/MinifigGridItemView.h"
 #include "Views/Sets/CardGridView.h"
@@ -187,7 +188,7 @@ TEST(MinifigGridItemView, TheGridShowsBackgroundFreePicturesAndAnnouncesTheClick
   grid.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
   EXPECT_EQ(grid.visualRect(model.index(0, 0)).size(), MinifigGridItemView::cardSize(grid.metrics().columnWidth));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.cardDelegate()->hasPicture(url); }, 10000));
+  ASSERT_TRUE(test::waitFor([&] { return grid.cardDelegate()->hasPicture(url); }, 10000));
   EXPECT_FALSE(images.cachedBackgroundRemovedImage(url, BackgroundRemovalStrategy::vision).isNull());
   EXPECT_EQ(host.hits("/fig.png"), 1);
 

@@ -1,5 +1,6 @@
 #include "Inventory/InventoryFixture.h"
 #include "Localization.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
 #include "Views/Minifigs/MinifigInstanceEditor.h"
@@ -42,7 +43,7 @@ class MinifigInstanceEditorTest : public testing::Test {
     contexts_.append(context);
     return std::dynamic_pointer_cast<MinifigCollectionItem>(context->objectIfExists(id));
   }
-  static void waitPastDelay() { QTest::qWait(MinifigInstanceEditorViewModel::kSaveDelayMs + 150); }
+  static void waitPastDelay() { QTest::qWait(MinifigInstanceEditorViewModel::kSaveDelayMs + test::timeBound(150)); }
 
  private:
   QList<std::shared_ptr<ManagedObjectContext>> contexts_;
@@ -297,12 +298,12 @@ TEST_F(MinifigInstanceEditorTest, AnEditorBuiltOverTurnsEndsWholeWithTheLastHand
   form->setItem(first->objectID());
   EXPECT_FALSE(form->isBuilt());
   EXPECT_EQ(form->notesField(), nullptr) << "the later sections come in later turns";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->referenceField() != nullptr; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return form->referenceField() != nullptr; }, 5000));
   EXPECT_EQ(form->referenceField()->text(), QStringLiteral("A-1"));
   QTest::keyClicks(form->referenceField(), QStringLiteral("-a"));
   EXPECT_FALSE(form->isBuilt());
   form->setItem(second->objectID());
-  ASSERT_TRUE(built.wait(5000));
+  ASSERT_TRUE(built.wait(test::timeBound(5000)));
   ASSERT_TRUE(form->isBuilt());
   EXPECT_EQ(stored(first->objectID())->referenceID(), QStringLiteral("A-1-a"));
 

@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 #include "Concurrency/ServiceThreads.h"
 #include "EventuallyAssertions.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
 
@@ -53,7 +54,7 @@ class MinifigListViewModelTest : public testing::Test {
   static void searchAndWait(MinifigListViewModel& model, const QString& text) {
     model.setSearchText(text);
     model.search();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoadingCatalog(); }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return !model.isLoadingCatalog(); }, 5000));
   }
 
   // Lets every started load finish and deliver, so a late answer would show.
@@ -130,7 +131,7 @@ TEST_F(MinifigListViewModelTest, FirstYearsOfTheLastListingReplaceTheEarlierOnes
 
   // The theme's figures replace the map; a figure without sets gets no entry.
   model->browseTheme(2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isLoadingCatalog(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !model->isLoadingCatalog(); }, 5000));
   EXPECT_EQ(figNums(model->catalogResults()),
             (QStringList{QStringLiteral("fig-000002"), QStringLiteral("fig-000001")}));
   const QHash<QString, int> police = {{QStringLiteral("fig-000001"), 2015}, {QStringLiteral("fig-000002"), 2015}};
@@ -163,7 +164,7 @@ TEST_F(MinifigListViewModelTest, WithoutACatalogTheListStaysAndLoadingEnds) {
   searchAndWait(*model, QStringLiteral("batman"));
   EXPECT_EQ(model->catalogResults().size(), 3);
   model->browseTheme(2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isLoadingCatalog(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !model->isLoadingCatalog(); }, 5000));
   EXPECT_EQ(model->catalogResults().size(), 3);
 }
 

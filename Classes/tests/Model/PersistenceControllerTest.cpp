@@ -7,6 +7,7 @@
 #include "Model/CachedInstructionURL.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "TimeBounds.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -97,7 +98,7 @@ TEST(PersistenceController, AResetOnAWorkerThreadReachesTheViewContextOnTheMainT
   QSignalSpy changed(&view, &ManagedObjectContext::objectsDidChange);
   std::thread([&] { controller.resetCollection(); }).join();
   EXPECT_FALSE(f.copies[0]->isDeleted());  // not before the main thread's event loop runs
-  ASSERT_TRUE(changed.wait(2000));
+  ASSERT_TRUE(changed.wait(test::timeBound(2000)));
   EXPECT_TRUE(f.copies[0]->isDeleted());
   EXPECT_TRUE(f.figures[0]->isDeleted());
   EXPECT_EQ(view.count(FetchRequest("BrickSet")), 0);

@@ -7,6 +7,7 @@
 #include "Model/PartInventoryEntry.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/PersistentContainer.h"
+#include "TimeBounds.h"
 #include "ViewModels/Parts/PartsChecklistViewModel.h"
 
 #include <QDateTime>
@@ -73,14 +74,14 @@ INSERT INTO inventory_minifigs VALUES (31, 'fig-000002', 3);
   std::unique_ptr<PartsChecklistViewModel> loadedModel(const std::shared_ptr<BrickSet>& copy) {
     auto model = std::make_unique<PartsChecklistViewModel>(copy, view(), source());
     model->load();
-    if (!QTest::qWaitFor([&] { return !model->isLoading(); }, 5000)) return nullptr;
+    if (!test::waitFor([&] { return !model->isLoading(); }, 5000)) return nullptr;
     return model;
   }
 };
 
 // Waits until the bulk action being saved has ended.
 inline bool bulkActionEnded(const PartsChecklistViewModel& model) {
-  return QTest::qWaitFor([&] { return !model.isSaving(); }, 5000);
+  return test::waitFor([&] { return !model.isSaving(); }, 5000);
 }
 
 inline const PartsChecklistViewModel::ChecklistItem* findItem(const PartsChecklistViewModel& model, const QString& id) {

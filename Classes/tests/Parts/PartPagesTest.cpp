@@ -1,6 +1,7 @@
 #include "BrickImage.h"
 #include "CatalogFixture.h"
 #include "EventuallyAssertions.h"
+#include "TimeBounds.h"
 #include "ViewModels/Parts/PartContainersWindowHandle.h"
 #include "Views/Identify/AdaptiveGridLayout.h"
 #include "Views/Parts/CatalogPartDetailView.h"
@@ -112,7 +113,7 @@ TEST_F(PartPagesTest, ThePartPageLoadsColoursAndCountsAndOpensTheContainersOfIts
   EXPECT_FALSE(page.containingSetsTotal());
   QSignalSpy loaded(&page, &CatalogPartDetailView::detailsLoaded);
   page.show();
-  ASSERT_TRUE(loaded.wait(5000));
+  ASSERT_TRUE(loaded.wait(test::timeBound(5000)));
   QList<int> colours;
   for (const auto& colour : page.availableColors()) colours.append(colour.id);
   EXPECT_TRUE(colours.contains(1) && colours.contains(0));
@@ -168,7 +169,7 @@ TEST_F(PartPagesTest, TheColourGridFitsColumnsOf120To180PointsToTheWidthFromTheL
   QSignalSpy loaded(&page, &CatalogPartDetailView::detailsLoaded);
   page.resize(900, 700);
   page.show();
-  ASSERT_TRUE(loaded.wait(5000));
+  ASSERT_TRUE(loaded.wait(test::timeBound(5000)));
   AdaptiveGridLayout* grid = page.colorGrid();
   ASSERT_NE(grid, nullptr);
   struct Case {
@@ -203,7 +204,7 @@ TEST_F(PartPagesTest, ContainersOpenNewestFirstAndReverseStably) {
   QSignalSpy loaded(&view, &PartContainersListView::loaded);
   EXPECT_TRUE(view.isLoading());
   view.show();
-  ASSERT_TRUE(loaded.wait(5000));
+  ASSERT_TRUE(loaded.wait(test::timeBound(5000)));
   ASSERT_GE(view.sets().size(), 2);
   EXPECT_EQ(view.countLine()->text().contains(QString::number(view.sets().size())), true);
   QStringList expected;
@@ -222,7 +223,7 @@ TEST_F(PartPagesTest, FocusOpensNoPreviewAndASelectedRowOpensItsOwnOnce) {
   PartContainersListView view(brickHandle(), source());
   QSignalSpy loaded(&view, &PartContainersListView::loaded);
   view.show();
-  ASSERT_TRUE(loaded.wait(5000));
+  ASSERT_TRUE(loaded.wait(test::timeBound(5000)));
   view.table()->setFocus();
   QTest::qWait(50);
   EXPECT_TRUE(view.findChildren<QDialog*>().isEmpty());

@@ -7,6 +7,7 @@
 #include "ParameterNames.h"
 #include "QtPrinters.h"
 #include "Services/LogCapture.h"
+#include "TimeBounds.h"
 #include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST_F(PartsChecklistViewModelTest, ALoadStartedAsAnEarlierOnesLinesArriveEndsOn
     if (++linesArrived == 1) model.load();
   });
   model.load();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !loaded.isEmpty(); }, 5000));
   EXPECT_EQ(linesArrived, 2) << "the earlier load's end was taken for the later one's";
   EXPECT_EQ(loaded.size(), 1);
   EXPECT_FALSE(model.isLoading());
@@ -192,7 +193,7 @@ TEST_F(PartsChecklistViewModelTest, BulkActionsCoverEveryLineWithOneSaveAndOneRe
 
   model->markAllComplete();
   ASSERT_TRUE(test::bulkActionEnded(*model));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return saves.count() >= 1; }, 2000));
+  EXPECT_TRUE(test::waitFor([&] { return saves.count() >= 1; }, 2000));
   QTest::qWait(50);
   EXPECT_EQ(saves.count(), 1);
   EXPECT_EQ(model->revision(), 1u);
@@ -202,7 +203,7 @@ TEST_F(PartsChecklistViewModelTest, BulkActionsCoverEveryLineWithOneSaveAndOneRe
 
   model->resetAll();
   ASSERT_TRUE(test::bulkActionEnded(*model));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return saves.count() >= 2; }, 2000));
+  EXPECT_TRUE(test::waitFor([&] { return saves.count() >= 2; }, 2000));
   QTest::qWait(50);
   EXPECT_EQ(saves.count(), 2);
   EXPECT_EQ(model->revision(), 2u);

@@ -3,7 +3,6 @@
 #include "FilterChip.h"
 #include "FilterChipStrip.h"
 #include "Concurrency/ServiceThreads.h"
-#include "HttpTransport.h"
 #include "ImageHost.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
@@ -11,7 +10,9 @@
 #include "PdfText.h"
 #include "PlatformAdjustments.h"
 #include "QtPrinters.h"
+#include "ShortNetworkTimeouts.h"
 #include "SilentServer.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "Views/Parts/MissingPartsPrefetch.h"
 #include "Views/Parts/PartsChecklistWindow.h"
@@ -37,7 +38,6 @@
 #include <QPdfWriter>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QStackedWidget>
@@ -100,8 +100,8 @@ struct GatedPrint {
       return writer;
     });
     window.printMissingParts();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isPrinting(); }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitFor([&] { return window.isPrinting(); }, 20000));
+    ASSERT_TRUE(test::waitFor(
         [&] {
           const auto writer = chosen.lock();
           return writer && writer->wasPaintedOffTheMainThread();
@@ -133,7 +133,7 @@ class PartsChecklistWindowTest : public testing::Test {
   }
   PartsChecklistWindow& open(const QString& setNumber, const QString& name = QStringLiteral("Police Station")) {
     showLoading(setNumber, name);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->viewModel().isLoading(); }, 5000));
+    EXPECT_TRUE(test::waitFor([&] { return !window_->viewModel().isLoading(); }, 5000));
     return *window_;
   }
   void click(const QRect& rect) {
@@ -146,7 +146,7 @@ class PartsChecklistWindowTest : public testing::Test {
         f_.copyOf(QStringLiteral("6000-1"), QStringLiteral("Police")), f_.view(), f_.source());
     auto window = std::make_unique<PartsChecklistWindow>(std::move(model), UserDefaults::standard(), &images);
     window->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->viewModel().isLoading(); }, 5000));
+    EXPECT_TRUE(test::waitFor([&] { return !window->viewModel().isLoading(); }, 5000));
     return window;
   }
 };
@@ -275,7 +275,7 @@ TEST_F(PartsChecklistWindowTest, FiltersLeadToTheNoMatchStateAndChipsPruneEachOt
   // A long press on red keeps only red.
   const QPoint red = w.colorChips()->cardRect(2).center();
   QTest::mousePress(w.colorChips(), Qt::LeftButton, {}, red);
-  QTest::qWait(FilterChipBase::kLongPressMs + 100);
+  QTest::qWait(FilterChipBase::kLongPressMs + test::timeBound(100));
   QTest::mouseRelease(w.colorChips(), Qt::LeftButton, {}, red);
   EXPECT_EQ(w.viewModel().selectedColors(), QSet<int>{4});
   EXPECT_TRUE(w.colorChips()->isSelected(2));
@@ -309,7 +309,7 @@ TEST_F(PartsChecklistWindowTest, TheRowsAndTheChipsComeTogetherAndStayInPlace) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     rowsTop = w.linesView()->mapTo(&w, QPoint()).y();
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isLoading(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !m.isLoading(); }, 5000));
   ASSERT_GE(rowsTop, 0);
   QTest::qWait(20);
   EXPECT_EQ(w.colorChips()->cardCount(), 4);
@@ -325,7 +325,7 @@ TEST_F(PartsChecklistWindowTest, AColourPickedAsTheLoadEndsPrunesTheCategoriesOf
     m.selectOnlyColor(4);
     picked = true;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isLoading(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !m.isLoading(); }, 5000));
   ASSERT_TRUE(picked);
   QStringList offered;
   for (const FilterChipStrip::Chip& chip : w.categoryChips()->chips()) offered.append(chip.name);
@@ -372,7 +372,7 @@ TEST_F(PartsChecklistWindowTest, AfterAStepAndAPaletteChangeTheLinesLookAsInAFre
     other->setAttribute(Qt::WA_DeleteOnClose, false);
     other->resize(w.size());
     other->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !other->viewModel().isLoading(); }, 5000));
+    EXPECT_TRUE(test::waitFor([&] { return !other->viewModel().isLoading(); }, 5000));
     return other;
   };
   const auto looksFresh = [&] {
@@ -506,7 +506,7 @@ TEST_F(PartsChecklistWindowTest, PrintsTheMissingPartsToAPdf) {
   EXPECT_TRUE(w.isPrefetchingForPrint());
   EXPECT_FALSE(w.printButton()->isEnabled()) << "one print job at a time";
   w.printMissingParts();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 20000));
+  ASSERT_TRUE(test::waitFor([&] { return runs > 0; }, 20000));
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(w.isPrefetchingForPrint());
 
@@ -529,7 +529,7 @@ TEST_F(PartsChecklistWindowTest, PaintsThePrintoutInTheBackground) {
   // Counts changed while the pages are painted do not reach them.
   w.viewModel().increment(*test::findItem(w.viewModel(), "3001-4"));
   print.gate->release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isPrinting() && print.chosen.expired(); }, 20000));
+  ASSERT_TRUE(test::waitFor([&] { return !w.isPrinting() && print.chosen.expired(); }, 20000));
   EXPECT_TRUE(w.printButton()->isEnabled());
 
   const QString text = test::pdfText(print.path);
@@ -559,7 +559,7 @@ TEST_F(PartsChecklistWindowTest, TheHeaderWrapsAndTheSearchFieldKeepsItsWidthWhi
   EXPECT_EQ(search->width(), width);
   EXPECT_EQ(w.minimumSizeHint().width(), leastWidth);
   print.gate->release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isPrinting() && print.chosen.expired(); }, 20000));
+  ASSERT_TRUE(test::waitFor([&] { return !w.isPrinting() && print.chosen.expired(); }, 20000));
 }
 
 TEST_F(PartsChecklistWindowTest, AWindowClosedWhilePrintingLetsThePrintoutFinish) {
@@ -569,7 +569,7 @@ TEST_F(PartsChecklistWindowTest, AWindowClosedWhilePrintingLetsThePrintoutFinish
   window_.reset();
   EXPECT_FALSE(print.chosen.expired()) << "the job holds the printer";
   print.gate->release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return print.chosen.expired(); }, 20000));
+  ASSERT_TRUE(test::waitFor([&] { return print.chosen.expired(); }, 20000));
   QTest::qWait(50);  // the finished job's answer finds no window
   EXPECT_TRUE(test::pdfText(print.path).contains(QStringLiteral("Missing Parts")));
 }
@@ -591,8 +591,8 @@ TEST_F(PartsChecklistWindowTest, WithNoNetworkThePrintoutStartsAtOnceWithoutPict
   QElapsedTimer clock;
   clock.start();
   window.printMissingParts();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.has_value(); }, 10000)) << "the job waited for the server";
-  EXPECT_LT(clock.elapsed(), 2000);
+  ASSERT_TRUE(test::waitFor([&] { return printed.has_value(); }, 10000)) << "the job waited for the server";
+  EXPECT_LT(clock.elapsed(), test::timeBound(2000));
   EXPECT_FALSE(printed->lines.isEmpty());
   EXPECT_TRUE(printed->partImages.isEmpty());
   EXPECT_TRUE(printed->setImage.isNull());
@@ -615,8 +615,7 @@ QList<PartsChecklistViewModel::ChecklistItem> linesPicturedAt(const test::Silent
 // time-out (here a fiftieth of the real one); the printout gets the pictures that were kept and a
 // placeholder for the rest.
 TEST(MissingPartsPrefetch, ASilentHostHoldsAllThePicturesNoLongerThanOneRequestTimeOut) {
-  HttpTransport::setTimeoutScale(0.02);
-  const auto restore = qScopeGuard([] { HttpTransport::setTimeoutScale(1); });
+  const test::ShortNetworkTimeouts timeouts(0.02);
   test::SilentServer silent;
   QTemporaryDir folder;
   ImageCacheConfiguration configuration;
@@ -634,7 +633,7 @@ TEST(MissingPartsPrefetch, ASilentHostHoldsAllThePicturesNoLongerThanOneRequestT
   QObject::connect(&prefetch, &MissingPartsPrefetch::finished,
                    [&](const QImage&, const QHash<QString, QImage>& parts) { printed = parts; });
   // One download after another, eight at a time, would take 25 request time-outs (7.5 s here).
-  ASSERT_TRUE(QTest::qWaitFor([&] { return printed.has_value(); }, 3000));
+  ASSERT_TRUE(test::waitFor([&] { return printed.has_value(); }, 3000));
   EXPECT_EQ(QSet<QString>(printed->keyBegin(), printed->keyEnd()),
             (QSet<QString>{QStringLiteral("line0"), QStringLiteral("line150")}));
   EXPECT_FALSE(prefetch.isRunning());
@@ -653,11 +652,11 @@ TEST(MissingPartsPrefetch, CancellingEndsItsDownloadsAtOnce) {
   MissingPartsPrefetch prefetch(images, silent.baseUrl() + QStringLiteral("/set.png"), lines);
   bool finished = false;
   QObject::connect(&prefetch, &MissingPartsPrefetch::finished, [&] { finished = true; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return images.isWorking(); }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return images.isWorking(); }, 2000));
   QTest::qWait(100);  // the downloads are under way
 
   prefetch.cancel();
-  for (QThreadPool* pool : images.pools()) EXPECT_TRUE(waitForPool(*pool, 2000));
+  for (QThreadPool* pool : images.pools()) EXPECT_TRUE(waitForPool(*pool, test::timeBound(2000)));
   QTest::qWait(50);
   EXPECT_FALSE(finished);
   EXPECT_FALSE(prefetch.isRunning());
@@ -679,7 +678,7 @@ TEST_F(PartsChecklistWindowTest, PrintMissingShowsItsProgressAndCanBeCancelled) 
 
   window.printMissingParts();
   QProgressDialog* progress = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(test::waitFor(
       [&] {
         progress = window.findChild<QProgressDialog*>();
         return progress && progress->isVisible();
@@ -708,7 +707,7 @@ TEST_F(PartsChecklistWindowTest, AFailedPrintoutIsShown) {
   });
   w.printMissingParts();
   // The failing printout can start and end within one turn of the wait: wait for its end.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen && !w.isPrefetchingForPrint() && !w.isPrinting(); }, 20000));
+  ASSERT_TRUE(test::waitFor([&] { return chosen && !w.isPrefetchingForPrint() && !w.isPrinting(); }, 20000));
   const auto alerts = w.findChildren<QMessageBox*>();
   ASSERT_EQ(alerts.size(), 1);
   EXPECT_EQ(alerts.first()->informativeText(), localized(QStringLiteral("detail.parts.printFailed")));
@@ -724,7 +723,7 @@ TEST(PartsChecklistWindowSaveFailure, AMarkAllWhoseSaveIsRefusedShowsItsAlertWhe
       UserDefaults::standard());
   w.setAttribute(Qt::WA_DeleteOnClose, false);
   w.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.viewModel().isLoading(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !w.viewModel().isLoading(); }, 5000));
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(f.container->storePath().toUtf8().constData(), &raw), SQLITE_OK);
   test::executeOrFail(raw, QStringLiteral("CREATE TRIGGER refuseNew BEFORE INSERT ON PartInventoryEntry BEGIN "

@@ -1,5 +1,6 @@
 #include "FilterChip.h"
 #include "FilterChipStrip.h"
+#include "TimeBounds.h"
 #include "Views/Parts/PartsControls.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(PartsControlsTest, ALongOfferIsWholeInOrderAndMarkedAtOnce) {
     EXPECT_EQ(strip_->cardRect(i).left(), strip_->cardRect(i - 1).right() + 1 + FilterChipStrip::kSpacing) << i;
   }
   // The strip grows as wide as its row; the scrolling area shows what fits.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return strip_->width() > strip_->cardRect(149).right(); }, 5000));
+  EXPECT_TRUE(test::waitFor([&] { return strip_->width() > strip_->cardRect(149).right(); }, 5000));
 }
 
 // A new offer replaces the older one; a click and a long press name the chip of the offer shown.
@@ -99,7 +100,7 @@ TEST_F(PartsControlsTest, ANewOfferReplacesTheOlderAndItsChipsNameTheirOwnEntrie
   QTest::mouseClick(strip_, Qt::LeftButton, {}, bricks);
   EXPECT_EQ(toggled_, QStringList{QStringLiteral("Bricks")});
   QTest::mousePress(strip_, Qt::LeftButton, {}, bricks);
-  QTest::qWait(FilterChipBase::kLongPressMs + 100);
+  QTest::qWait(FilterChipBase::kLongPressMs + test::timeBound(100));
   QTest::mouseRelease(strip_, Qt::LeftButton, {}, bricks);
   EXPECT_EQ(selectedOnly_, QStringList{QStringLiteral("Bricks")});
   EXPECT_EQ(toggled_.size(), 1) << "a long press is no click too";
@@ -110,7 +111,7 @@ TEST_F(PartsControlsTest, TheFocusedChipScrollsIntoView) {
   show(manyCategories(QStringLiteral("Category "), 40), {});
   auto* scroller = qobject_cast<QScrollArea*>(strip_->parentWidget()->parentWidget());
   ASSERT_NE(scroller, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return strip_->width() > scroller->viewport()->width(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return strip_->width() > scroller->viewport()->width(); }, 5000));
   strip_->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(strip_->hasFocus());
   const auto shown = [&](int index) {
@@ -130,7 +131,7 @@ TEST_F(PartsControlsTest, TheFocusedChipScrollsIntoView) {
 // The chip row shows the page it stands on between and around its chips.
 TEST_F(PartsControlsTest, TheRowShowsThePageBehindItsChips) {
   show({QStringLiteral("Bricks"), QStringLiteral("Plates")}, {});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return strip_->width() > strip_->cardRect(1).right(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return strip_->width() > strip_->cardRect(1).right(); }, 5000));
   const QImage page = window_.grab().toImage();
   const auto at = [&](const QPoint& inStrip) { return page.pixelColor(strip_->mapTo(&window_, inStrip)); };
   const QRect first = strip_->cardRect(0);

@@ -3,6 +3,7 @@
 #include "Model/AppSettingsKeys.h"
 #include "PlatformAdjustments.h"
 #include "QtPrinters.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Parts/PartsTabViewModel.h"
 #include "Views/Parts/PartsTab.h"
@@ -56,7 +57,7 @@ class PartsTabTest : public testing::Test {
   std::unique_ptr<PartsTabViewModel> loaded(const QString& number) {
     auto model = std::make_unique<PartsTabViewModel>(number, f_.source());
     model->loadParts();
-    if (!QTest::qWaitFor([&] { return !model->isLoading(); }, 5000)) return nullptr;
+    if (!test::waitFor([&] { return !model->isLoading(); }, 5000)) return nullptr;
     return model;
   }
 };
@@ -182,7 +183,7 @@ TEST_F(PartsTabTest, ALoadOvertakenByANewerOneIsDroppedAndLoadingEnds) {
   });
   tab.loadParts();
   tab.setSetNum(QStringLiteral("6001-1"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.isLoading(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !tab.isLoading(); }, 5000));
   QTest::qWait(50);
   EXPECT_EQ(ids(tab.parts()), (QStringList{"3020-0", "3024-14", "p50-15"}));
   EXPECT_FALSE(seen.contains(QStringLiteral("3001-4"))) << "the first set's lines never showed";
@@ -219,7 +220,7 @@ TEST_F(PartsTabTest, TheRowsAndTheChipsComeTogetherAndStayInPlace) {
   OnEvent firstPaint(tab.linesView()->viewport(), QEvent::Paint, [&] {
     if (loadTaken && firstPainted < 0) firstPainted = rowsBelowChips();
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return firstPainted >= 0; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return firstPainted >= 0; }, 5000));
   QTest::qWait(50);
   EXPECT_EQ(tab.colorChips()->cardCount(), 4);
   EXPECT_EQ(rowsBelowChips(), firstPainted);
@@ -231,7 +232,7 @@ TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   PartsTab tab(QStringLiteral("6000-1"), UserDefaults::standard(), f_.source());
   tab.resize(700, 600);
   tab.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
   EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 unique parts", "24 pieces", "1 spare", "4 minifigure pieces"}));
   EXPECT_TRUE(tab.chipRows()->isVisible());
   EXPECT_EQ(tab.linesView()->headerTitles(),
@@ -247,13 +248,13 @@ TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
 
   PartsTab figure(QStringLiteral("fig-000001"), UserDefaults::standard(), f_.source());
   figure.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !figure.viewModel().isLoading(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !figure.viewModel().isLoading(); }, 5000));
   EXPECT_FALSE(figure.chipRows()->isVisible());
   EXPECT_TRUE(figure.controlsRow()->isVisible());
 
   PartsTab empty(QString(), UserDefaults::standard(), f_.source());
   empty.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !empty.viewModel().isLoading(); }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return !empty.viewModel().isLoading(); }, 5000));
   EXPECT_NE(empty.currentContent(), empty.linesView());
 }
 
@@ -271,7 +272,7 @@ TEST_F(PartsTabTest, TheSummaryGroupsItsCountsAndReadsOnLightAndDarkPalettes) {
     PartsTab tab(QStringLiteral("6000-1"), UserDefaults::standard(), f_.source());
     tab.resize(700, 600);
     tab.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
     EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 unique parts", "24 pieces", "1 spare", "1,202 minifigure pieces"}));
     const QColor window = palette.color(QPalette::Window);
     for (const QLabel* label : tab.findChildren<QLabel*>()) {

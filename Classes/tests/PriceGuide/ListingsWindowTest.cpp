@@ -1,5 +1,6 @@
 #include "Concurrency/ServiceThreads.h"
 #include "PriceGuideTestSupport.h"
+#include "TimeBounds.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/PriceGuide/MonthlyDistributionChart.h"
 #include "Views/PriceGuide/SalesFiguresCache.h"
@@ -132,7 +133,7 @@ TEST_F(ListingsWindowTest, ALargeGuidesSalesAreDecodedOffTheMainThreadThenKept) 
   EXPECT_EQ(window.table(), nullptr);
   EXPECT_EQ(window.countText(), QString());
   EXPECT_TRUE(spinning());
-  ASSERT_TRUE(loaded.wait(10000));
+  ASSERT_TRUE(loaded.wait(test::timeBound(10000)));
   EXPECT_FALSE(window.isLoadingSales());
   EXPECT_EQ(window.countText(), QStringLiteral("1200 entries"));
   ASSERT_NE(window.table(), nullptr);
@@ -159,7 +160,7 @@ TEST_F(ListingsWindowTest, ALoadSupersedesTheDecodingBeforeIt) {
   sold->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(manySales(1100, utc(2026, 6, 14))));
   view().save();
   window.load();
-  ASSERT_TRUE(loaded.wait(10000));
+  ASSERT_TRUE(loaded.wait(test::timeBound(10000)));
   waitForPool(backgroundPool(), 10000);
   QTest::qWait(10);
   EXPECT_EQ(loaded.size(), 1);

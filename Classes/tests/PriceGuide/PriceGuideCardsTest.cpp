@@ -1,6 +1,7 @@
 #include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
 #include "PriceGuideTestSupport.h"
+#include "TimeBounds.h"
 #include "Views/PriceGuide/BrickLinkPriceGuideView.h"
 #include "Views/PriceGuide/GenericPriceGuideView.h"
 #include "Views/PriceGuide/PriceLoadButton.h"
@@ -215,7 +216,7 @@ TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTh
   EXPECT_EQ(texts(card, QStringLiteral("variantTitle")), QStringList{"New \u00B7 Sold"});  // no timeframe yet
   EXPECT_TRUE(texts(card, QStringLiteral("summary")).isEmpty());
   QSignalSpy computed(&card, &BrickLinkPriceGuideView::figuresComputed);
-  ASSERT_TRUE(computed.wait(10000));
+  ASSERT_TRUE(computed.wait(test::timeBound(10000)));
   EXPECT_FALSE(card.isComputingFigures());
   EXPECT_EQ(expected.trimmedSales.size(), 1200);
   EXPECT_EQ(texts(card, QStringLiteral("summary")),
@@ -248,7 +249,7 @@ TEST_F(BrickLinkCardTest, EveryLargeGuideEndsWithItsFigures) {
           manySales(counts[i], utc(2026, 6, 14)));
   BrickLinkPriceGuideView card(set_, services());
   ASSERT_TRUE(card.isComputingFigures());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !card.isComputingFigures(); }, 20000));
+  ASSERT_TRUE(test::waitFor([&] { return !card.isComputingFigures(); }, 20000));
   QStringList buttons = texts(card, QStringLiteral("openListings"));
   buttons.sort();
   EXPECT_EQ(buttons, (QStringList{"View 1200 Sales", "View 1300 Listings", "View 1400 Sales"}));
@@ -289,7 +290,7 @@ TEST_F(BrickLinkCardTest, AStaleComputationNeverLandsInAClosedCardNorForAGuideSi
   sold->setPriceDetailJSON(CachedPriceGuideJSON::encodePriceDetails(manySales(3, utc(2026, 6, 14), "7")));
   view().save();
   QSignalSpy computed(&card, &BrickLinkPriceGuideView::figuresComputed);
-  ASSERT_TRUE(computed.wait(10000));
+  ASSERT_TRUE(computed.wait(test::timeBound(10000)));
   EXPECT_EQ(SalesFiguresCache::shared().find(large), nullptr);
   EXPECT_EQ(texts(card, QStringLiteral("openListings")), QStringList{"View 3 Sales"});
 }
@@ -305,7 +306,7 @@ TEST_F(BrickLinkCardTest, FiguresArrivingAfterTheirGuideWasDeletedLeaveNoRowOfIt
   view().deleteObject(large.get());
   view().save();
   QSignalSpy computed(&card, &BrickLinkPriceGuideView::figuresComputed);
-  ASSERT_TRUE(computed.wait(10000));
+  ASSERT_TRUE(computed.wait(test::timeBound(10000)));
   EXPECT_EQ(texts(card, QStringLiteral("variantTitle")).size(), 1);
   EXPECT_TRUE(texts(card, QStringLiteral("variantTitle")).first().startsWith(QStringLiteral("Used")));
   EXPECT_TRUE(card.findChildren<QWidget*>(QStringLiteral("pendingVariantRow")).isEmpty());

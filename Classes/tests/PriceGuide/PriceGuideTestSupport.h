@@ -8,6 +8,7 @@
 #include "ScopedDefaultLocale.h"
 #include "Services/CachedPriceGuideJSON.h"
 #include "StoredEnum.h"
+#include "TimeBounds.h"
 #include "Views/PriceGuide/PriceGuideServices.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ class PriceGuideTest : public testing::Test {
 
   template <typename Condition>
   static bool waitFor(Condition condition) {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(timeBound(10000));
     while (!condition() && !deadline.hasExpired()) QTest::qWait(5);
     return condition();
   }

@@ -8,6 +8,8 @@
 #include "RebrickableDownloader.h"
 #include "RebrickableKitSettingsKeys.h"
 #include "Services/LegoInstructionsService.h"
+#include "ShortNetworkTimeouts.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "Views/Parts/MissingPartsPrefetch.h"
 
@@ -168,8 +170,7 @@ std::string stillWaiting(const std::vector<Cell>& cells) {
 // Every path against every way a host can misbehave: each wait ends by its own time-out (here a
 // fiftieth of the real one) with a message, and none of them holds up work of another kind.
 TEST(HostileNetwork, EveryWaitEndsByItsTimeOutAndHoldsUpNothingElse) {
-  HttpTransport::setTimeoutScale(0.02);
-  const auto restore = qScopeGuard([] { HttpTransport::setTimeoutScale(1); });
+  const test::ShortNetworkTimeouts timeouts(0.02);
   Harness harness;
   const QString kept = harness.hosts[Behaviour::silence]->baseUrl() + QStringLiteral("/kept.png");
   QFile keptFile(QDir(harness.images->diskCacheFolder()).filePath(ImageCacheService::cacheKey(kept)));
@@ -182,11 +183,11 @@ TEST(HostileNetwork, EveryWaitEndsByItsTimeOutAndHoldsUpNothingElse) {
   bool queried = false;
   runInBackground(
       &harness.receiver, [] { return true; }, [&](bool) { queried = true; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return picture.isFinished() && queried; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return picture.isFinished() && queried; }, 5000));
   EXPECT_FALSE(picture.result().isNull());
   EXPECT_FALSE(allEnded(cells)) << "the kept picture and the query waited for the hostile hosts";
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return allEnded(cells); }, 20000)) << stillWaiting(cells);
+  ASSERT_TRUE(test::waitFor([&] { return allEnded(cells); }, 20000)) << stillWaiting(cells);
   for (const Cell& cell : cells) {
     // A HEAD is answered by a host that only botches bodies; every other wait fails.
     const bool headersSuffice = std::string_view(cell.path->name) == "CatalogCheck" &&
@@ -205,7 +206,7 @@ TEST(HostileNetwork, QuittingEndsEveryWaitAtOnce) {
   QTest::qWait(300);  // the waits are under way
   const auto resume = qScopeGuard([] { HttpTransport::resumeAll(); });
   HttpTransport::cancelAll();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return allEnded(cells); }, 2000)) << stillWaiting(cells);
+  ASSERT_TRUE(test::waitFor([&] { return allEnded(cells); }, 2000)) << stillWaiting(cells);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "ServiceTestSupport.h"
 #include "Services/KeychainService.h"
 #include "TestEnvironment.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <qt6keychain/keychain.h>
@@ -127,7 +128,7 @@ TEST_F(KeychainServiceTest, WorkersAndTheMainThreadCallAtOnce) {
     }));
   }
   const auto workersEnded = [&] {
-    return QTest::qWaitFor(
+    return pellworth::test::waitFor(
         [&] { return std::all_of(workers.begin(), workers.end(), [](const auto& f) { return f.isFinished(); }); },
         20000);
   };
@@ -228,7 +229,7 @@ TEST(KeychainPrivateKeyring, AFailedSaveKeepsTheEarlierValue) {
   ASSERT_EQ(pellworth::test::runInPrivateKeyring(QStringLiteral(
                 "printf pellworth-test | gnome-keyring-daemon --replace --unlock --components=secrets >/dev/null")),
             0);
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(pellworth::test::waitFor(
       [&] {
         return pellworth::test::runInPrivateKeyring(
                    QStringLiteral("secret-tool search --all server %1 user %2 2>&1 | grep -q 'secret = earlier'")
@@ -308,10 +309,10 @@ TEST(KeychainWithoutAnswer, QuittingEndsTheWaitsAtOnce) {
   const auto restore = qScopeGuard([] { KeychainService::setQuitting(false); });
   const KeyringCall& load = everyKeyringCall()[1];
   QFuture<void> worker = pellworth::runOnServicePool([&] { load.call(keychain); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !keyring.jobs.children().isEmpty(); }, 5000));
+  ASSERT_TRUE(pellworth::test::waitFor([&] { return !keyring.jobs.children().isEmpty(); }, 5000));
 
   KeychainService::setQuitting(true);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isFinished(); }, 30'000)) << "the worker still waits";
+  EXPECT_TRUE(pellworth::test::waitFor([&] { return worker.isFinished(); }, 30'000)) << "the worker still waits";
   expectNoAnswer(load, [&] { pellworth::test::awaitWithoutEvents(worker); });
   expectNoAnswer(load, [&] { load.call(keychain); });
 }

@@ -8,6 +8,7 @@
 #include "Services/CatalogDatabaseService.h"
 #include "Services/LegoInstructionsService.h"
 #include "SilentServer.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +92,10 @@ TEST(NetworkWaits, OneKindOfWaitNeverHoldsUpAnother) {
       &waits.receiver, [] { return true; }, [&](bool) { queried = true; });
 
   // Each would wait for tens of seconds behind the hanging waits if it shared their threads.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return checked; }, 5000)) << "the catalog check waited";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return pricesLoaded; }, 5000)) << "the price load waited";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return picture.isFinished(); }, 5000)) << "the kept picture waited";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return queried; }, 5000)) << "the catalog query waited";
+  EXPECT_TRUE(test::waitFor([&] { return checked; }, 5000)) << "the catalog check waited";
+  EXPECT_TRUE(test::waitFor([&] { return pricesLoaded; }, 5000)) << "the price load waited";
+  EXPECT_TRUE(test::waitFor([&] { return picture.isFinished(); }, 5000)) << "the kept picture waited";
+  EXPECT_TRUE(test::waitFor([&] { return queried; }, 5000)) << "the catalog query waited";
   if (picture.isFinished()) {
     EXPECT_FALSE(picture.result().isNull());
   }

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "Model/AppSettingsKeys.h"
 #include "Services/PriceRefreshScheduler.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ class PriceRefreshSchedulerTest : public testing::Test {
 
   void finishRefresh() {
     running_->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return defaults_.contains(AppSettingsKeys::kPriceRefreshLastSuccess); }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return defaults_.contains(AppSettingsKeys::kPriceRefreshLastSuccess); }, 2000));
   }
   void enable() { defaults_.set(AppSettingsKeys::kPriceAutoRefreshEnabled, true); }
 };

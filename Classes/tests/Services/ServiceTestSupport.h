@@ -2,6 +2,7 @@
 
 #include "Concurrency/ServiceThreads.h"
 #include "QtPrinters.h"
+#include "TimeBounds.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -33,7 +34,7 @@ T takeFinished(const QFuture<T>& future) {
 
 template <typename T>
 T await(QFuture<T> future, int timeoutMs = 30000) {
-  if (!QTest::qWaitFor([&] { return future.isFinished(); }, timeoutMs)) throw std::runtime_error("future timed out");
+  if (!test::waitFor([&] { return future.isFinished(); }, timeoutMs)) throw std::runtime_error("future timed out");
   return takeFinished(future);
 }
 

@@ -3,6 +3,7 @@
 #include "FakePriceProvider.h"
 #include "LogCapture.h"
 #include "Pacing/DailyCallBudget.h"
+#include "TimeBounds.h"
 
 #include <QSemaphore>
 
@@ -165,7 +166,7 @@ TEST_F(StaleRefreshTest, ASecondRunWhileOneIsUnderWayReturnsAtOnce) {
   registry_ = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{slow});
   ownedSet("1-1");
   auto first = runOnServicePool([&] { sync_.refreshStalePrices(); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return entered.tryAcquire(); }, 10000));
+  ASSERT_TRUE(test::waitFor([&] { return entered.tryAcquire(); }, 10000));
   EXPECT_TRUE(sync_.isRefreshingStalePrices());
   test::LogCapture log;
   sync_.refreshStalePrices();

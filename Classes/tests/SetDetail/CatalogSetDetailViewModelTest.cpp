@@ -5,6 +5,7 @@
 #include "Model/WishlistItem.h"
 #include "SetDetailTestSupport.h"
 #include "SilentServer.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/SetDetail/CatalogSetDetailViewModel.h"
 #include "support/StoreReadFailure.h"
@@ -26,7 +27,7 @@ class CatalogSetDetailViewModelTest : public test::SetDetailTest {
     return std::make_unique<CatalogSetDetailViewModel>(set, pageEnvironment());
   }
   static bool settle(CatalogSetDetailViewModel& model) {
-    return QTest::qWaitFor([&] { return !model.isAdding() && model.relations().has_value(); });
+    return test::waitFor([&] { return !model.isAdding() && model.relations().has_value(); });
   }
 };
 
@@ -108,7 +109,7 @@ TEST_F(CatalogSetDetailViewModelTest, AnAddThatEndsAfterThePageClosedStillStores
   auto model = page(QStringLiteral("6000-1"));
   model->addToCollection();
   model.reset();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return count(QStringLiteral("BrickSet")) == 1; }));
+  EXPECT_TRUE(test::waitFor([&] { return count(QStringLiteral("BrickSet")) == 1; }));
 }
 
 TEST_F(CatalogSetDetailViewModelTest, WishlistTogglesWithTheSetsOwnThemeAndClosesOnRemoval) {
@@ -192,7 +193,7 @@ TEST_F(CatalogSetDetailReadFailureTest, AnAddWhoseMinifiguresCannotBeReadStoresN
   const auto model = page(QStringLiteral("6000-1"));
   QSignalSpy errors(model.get(), &CatalogSetDetailViewModel::errorOccurred);
   model->addToCollection();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isAdding(); }));
+  ASSERT_TRUE(test::waitFor([&] { return !model->isAdding(); }));
   EXPECT_EQ(errors.count(), 1);
   EXPECT_FALSE(model->addedSet());
   EXPECT_EQ(rows(QStringLiteral("BrickSet")), 0);
@@ -208,19 +209,19 @@ TEST_F(CatalogSetDetailViewModelTest, BookletsAreAskedForSetsFrom2016UntilAListA
   model->loadInstructions();
   EXPECT_TRUE(model->isLoadingInstructions());
   model->loadInstructions();  // one request at a time
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isLoadingInstructions(); }));
+  ASSERT_TRUE(test::waitFor([&] { return !model->isLoadingInstructions(); }));
   EXPECT_EQ(lookups_, 1);
   EXPECT_TRUE(model->instructions().isEmpty());
 
   lookupFails_ = true;  // a failure leaves the list empty and the next showing asks again
   model->loadInstructions();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isLoadingInstructions(); }));
+  ASSERT_TRUE(test::waitFor([&] { return !model->isLoadingInstructions(); }));
   EXPECT_EQ(lookups_, 2);
 
   lookupFails_ = false;
   booklets_ = {booklet(1, 2), booklet(2, 2)};
   model->loadInstructions();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isLoadingInstructions(); }));
+  ASSERT_TRUE(test::waitFor([&] { return !model->isLoadingInstructions(); }));
   EXPECT_EQ(model->instructions().size(), 2);
   model->loadInstructions();  // a list is never asked for again
   EXPECT_FALSE(model->isLoadingInstructions());
@@ -250,7 +251,7 @@ TEST_F(CatalogSetDetailViewModelTest, LookupsHangingOnASilentServerLeaveTheShare
     silent.close();
     for (QThreadPool* pool : sharedPools()) waitForPool(*pool);
   });
-  (void)QTest::qWaitFor([&] { return started == lookups; }, 2000);
+  (void)test::waitFor([&] { return started == lookups; }, 2000);
 
   QElapsedTimer clock;
   clock.start();
@@ -258,8 +259,8 @@ TEST_F(CatalogSetDetailViewModelTest, LookupsHangingOnASilentServerLeaveTheShare
   QObject receiver;
   runInBackground(
       &receiver, [catalog = catalog_] { return catalog->setCount(); }, [&](int) { finishedAfter = clock.elapsed(); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return finishedAfter >= 0; }, 3000)) << "the catalog job waited for the lookups";
-  EXPECT_LT(finishedAfter, 100);
+  ASSERT_TRUE(test::waitFor([&] { return finishedAfter >= 0; }, 3000)) << "the catalog job waited for the lookups";
+  EXPECT_LT(finishedAfter, test::timeBound(100));
   for (const auto& page : pages) EXPECT_TRUE(page->isLoadingInstructions()) << "every lookup still waits";
 }
 

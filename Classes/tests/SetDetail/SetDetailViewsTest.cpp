@@ -5,6 +5,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "SetDetailTestSupport.h"
+#include "TimeBounds.h"
 #include "Views/Parts/PartsTab.h"
 #include "Views/SetDetail/BookletSection.h"
 #include "Views/SetDetail/CatalogSetDetailView.h"
@@ -72,7 +73,7 @@ class SetDetailViewsTest : public test::SetDetailTest {
     auto page = std::make_unique<CatalogSetDetailView>(*catalog_->setByNumber(setNumber), std::move(environment));
     page->resize(700, 900);
     page->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->relations().has_value(); }, kWorkDeadline));
+    EXPECT_TRUE(test::waitFor([&] { return page->model()->relations().has_value(); }, kWorkDeadline));
     QTest::qWait(0);
     return page;
   }
@@ -217,7 +218,7 @@ TEST_F(SetDetailViewsTest, CatalogBookletsFillUpToFourColumnsAndOpenOnlyWebLinks
   OpenedLinks links;
   booklets_ = {booklet(1, 6), booklet(2, 6), booklet(3, 6), booklet(4, 6), booklet(5, 6), booklet(6, 6)};
   const auto page = catalogPage(QStringLiteral("6005-1"));  // 2020: looked up when shown
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page->booklets()->tileButtons().size() == 6; }));
+  ASSERT_TRUE(test::waitFor([&] { return page->booklets()->tileButtons().size() == 6; }));
   EXPECT_EQ(page->booklets()->columnCount(), 4);
   EXPECT_EQ(tileTitles(*page->booklets()).first(), QStringLiteral("Book 1 of 6"));
   EXPECT_FALSE(page->booklets()->isLoadingShown());
@@ -250,7 +251,7 @@ TEST_F(SetDetailViewsTest, OverviewStoresBookletsOnceAndListsThemByTitle) {
   booklets_ = {booklet(2, 2), booklet(1, 2), booklet(1, 1, true)};
   const auto page = ownedPage(copy);
   page->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->refreshToken() == 1; }));
+  ASSERT_TRUE(test::waitFor([&] { return page->model()->refreshToken() == 1; }));
   EXPECT_FALSE(page->overview()->isLoadingInstructions());
   EXPECT_EQ(storedRows(copy).size(), 3);
   EXPECT_EQ(
@@ -272,14 +273,14 @@ TEST_F(SetDetailViewsTest, AnEmptyAnswerStoresTheMarkerAndAFailureStoresNothing)
   {
     const auto page = ownedPage(copy);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lookups_ == 1 && !page->overview()->isLoadingInstructions(); }));
+    ASSERT_TRUE(test::waitFor([&] { return lookups_ == 1 && !page->overview()->isLoadingInstructions(); }));
     EXPECT_TRUE(storedRows(copy).isEmpty());  // tried again next time
     EXPECT_EQ(page->model()->refreshToken(), 0);
   }
   lookupFails_ = false;
   const auto page = ownedPage(copy);
   page->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->refreshToken() == 1; }));
+  ASSERT_TRUE(test::waitFor([&] { return page->model()->refreshToken() == 1; }));
   ASSERT_EQ(storedRows(copy).size(), 1);
   EXPECT_EQ(storedRows(copy)[0]->pdfURL(), QStringLiteral("none"));
   EXPECT_EQ(storedRows(copy)[0]->descriptionText(), std::nullopt);
@@ -294,7 +295,7 @@ TEST_F(SetDetailViewsTest, OverlappingLookupsOfOneSetStoreItsBookletsOnce) {
   const auto second = ownedPage(copy);
   first->show();
   second->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(test::waitFor([&] {
     return lookups_ == 2 && !first->overview()->isLoadingInstructions() && !second->overview()->isLoadingInstructions();
   }));
   EXPECT_EQ(storedRows(copy).size(), 2);
@@ -307,7 +308,7 @@ TEST_F(SetDetailViewsTest, BookletsThatCannotBeSavedAreNotKeptAndAskedForAgain) 
   refuseInserts(QStringLiteral("CachedInstructionURL"));
   const auto page = ownedPage(copy);
   page->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lookups_ == 1 && !page->overview()->isLoadingInstructions(); }));
+  ASSERT_TRUE(test::waitFor([&] { return lookups_ == 1 && !page->overview()->isLoadingInstructions(); }));
   EXPECT_TRUE(storedRows(copy).isEmpty());
   EXPECT_FALSE(view().hasChanges());
 }
@@ -318,14 +319,14 @@ TEST_F(SetDetailViewsTest, ALookupEndingAfterThePageClosedStillStoresTheRows) {
   auto page = ownedPage(copy);
   page->show();
   page.reset();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return count(QStringLiteral("CachedInstructionURL")) == 1; }));
+  EXPECT_TRUE(test::waitFor([&] { return count(QStringLiteral("CachedInstructionURL")) == 1; }));
 }
 
 TEST_F(SetDetailViewsTest, OverviewCardsAskTheMainWindowForTheSet) {
   const auto copy = ownedCopy(QStringLiteral("6000-1"));
   const auto page = ownedPage(copy);
   page->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page->overview()->subSetsSection() != nullptr; }));
+  ASSERT_TRUE(test::waitFor([&] { return page->overview()->subSetsSection() != nullptr; }));
   QList<QVariantMap> posted;
   const auto connection = NotificationCenter::defaultCenter().addObserver(
       NotificationNames::kNavigateToSet, page.get(), [&](const QVariantMap& info) { posted.append(info); });
@@ -490,14 +491,14 @@ TEST(RelatedItemStrip, OnlyCardsInViewAskForTheirPicturesAndAClickNamesItsCard) 
   row.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
   RelatedItemStrip* strip = row.strip();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->picturesAsked() > 0; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return strip->picturesAsked() > 0; }, 5000));
   const int inView = strip->picturesAsked();
   EXPECT_LE(inView, 5);
   EXPECT_EQ(strip->width(), strip->cardRect(68).right() + 1);
 
   QScrollBar* bar = row.scrollArea()->horizontalScrollBar();
   bar->setValue(bar->maximum());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->picturesAsked() > inView; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return strip->picturesAsked() > inView; }, 5000));
   EXPECT_LT(strip->picturesAsked(), 69);
 
   QSignalSpy clicked(strip, &RelatedItemStrip::cardClicked);

@@ -3,6 +3,7 @@
 #include "Localization.h"
 #include "PixelCount.h"
 #include "PlatformAdjustments.h"
+#include "TimeBounds.h"
 #include "Views/Sets/CardPainting.h"
 #include "Views/Sets/GridSizing.h"
 #include "Views/Sets/SetCardDelegate.h"
@@ -157,7 +158,7 @@ TEST_F(SetGridViewTest, OnlyVisibleCardsRequestTheirPictures) {
   grid.resize(480, 500);
   grid.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return host.totalHits() > 0 && grid.cardDelegate()->pendingCount() == 0; }, 10000));
+  ASSERT_TRUE(test::waitFor([&] { return host.totalHits() > 0 && grid.cardDelegate()->pendingCount() == 0; }, 10000));
   QTest::qWait(50);
   const int firstScreen = host.totalHits();
   EXPECT_GE(firstScreen, 2);
@@ -166,7 +167,7 @@ TEST_F(SetGridViewTest, OnlyVisibleCardsRequestTheirPictures) {
   EXPECT_TRUE(grid.cardDelegate()->hasPicture(host.url("/set0.png")));
 
   grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return host.hits("/set59.png") == 1; }, 10000));
+  ASSERT_TRUE(test::waitFor([&] { return host.hits("/set59.png") == 1; }, 10000));
   EXPECT_LT(host.totalHits(), 20);
 }
 

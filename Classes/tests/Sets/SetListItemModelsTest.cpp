@@ -2,6 +2,7 @@
 #include "Model/CollectionFixture.h"
 #include "Model/CollectionModel.h"
 #include "ObjectStore/PersistentContainer.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Sets/CatalogSetListModel.h"
 #include "ViewModels/Sets/CollectionSetListModel.h"
@@ -68,7 +69,7 @@ class SetListItemModelsTest : public testing::Test {
     return out;
   }
   static void settle(const CollectionSetListModel& model) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
+    EXPECT_TRUE(test::waitFor([&] { return !model.isLoading(); }, 10000));
   }
   static QStringList column(const QAbstractItemModel& model, int column, int role = Qt::DisplayRole) {
     QStringList out;
@@ -202,7 +203,7 @@ TEST_F(SetListItemModelsTest, TheLastRequestLandsAndNewValuesRedrawWithoutAReset
   QSignalSpy redrawn(&model, &QAbstractItemModel::dataChanged);
   fixture_->treeHouse->setName(QStringLiteral("Tree House (renamed)"));
   context().save();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !redrawn.isEmpty(); }, 10000));
+  ASSERT_TRUE(test::waitFor([&] { return !redrawn.isEmpty(); }, 10000));
   EXPECT_EQ(column(model, CollectionSetListModel::NameColumn),
             (QStringList{"", "Millennium Falcon", "Tree House (renamed)"}));
   EXPECT_EQ(resets.count(), 0);
@@ -257,7 +258,7 @@ TEST_F(SetListItemModelsTest, CollectionCellsShowFallbacksForMissingValues) {
   EXPECT_EQ(model.index(1, C::ImageColumn).data(C::CopyCountRole).toInt(), 1);
   fixture_->copies[2]->setOverallCondition(QStringLiteral("mint"));
   context().save();
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(test::waitFor(
       [&] { return model.index(2, C::ConditionColumn).data().toString() == overallConditionName(std::nullopt); },
       10000));
   EXPECT_FALSE(model.index(2, C::ConditionColumn).data(C::ConditionRole).isValid());

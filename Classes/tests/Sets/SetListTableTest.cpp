@@ -1,4 +1,5 @@
 #include "PixelCount.h"
+#include "TimeBounds.h"
 #include "Views/Sets/SetListTable.h"
 #include "Views/Sets/SetTableCellDelegate.h"
 
@@ -622,7 +623,7 @@ TEST(SetListTable, ColumnsAreFittedOnceAfterATurnsChangesAndBeforeTheRowsAreDraw
   QCoreApplication::processEvents();
   EXPECT_EQ(delegate->measured, oneFit);
   EXPECT_EQ(shown.width(1), shown.content(1));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate->drawnWidths.isEmpty(); }));
+  ASSERT_TRUE(test::waitFor([&] { return !delegate->drawnWidths.isEmpty(); }));
   for (const int drawn : delegate->drawnWidths) EXPECT_EQ(drawn, shown.content(1));
 
   // Drawn before the turn ends (the window painted at once): the columns are fitted first.
@@ -642,7 +643,7 @@ TEST(SetListTable, ColumnsAreFittedOnceAfterATurnsChangesAndBeforeTheRowsAreDraw
   delegate->measured = 0;
   delegate->drawnWidths.clear();
   shown.table.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate->drawnWidths.isEmpty(); }));
+  ASSERT_TRUE(test::waitFor([&] { return !delegate->drawnWidths.isEmpty(); }));
   EXPECT_EQ(delegate->measured, oneFit);
   for (const int drawn : delegate->drawnWidths) EXPECT_EQ(drawn, shown.content(1));
   EXPECT_EQ(shown.width(1), shown.content(1));

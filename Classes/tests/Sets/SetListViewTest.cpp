@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "NotificationCenter.h"
 #include "SmartCollections/FilterCondition.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Sets/CatalogSetListModel.h"
 #include "ViewModels/Sets/CollectionSetListModel.h"
@@ -90,11 +91,11 @@ class SetListViewTest : public testing::Test {
   }
   void select(const SidebarItem& item) { window_->sidebarVM()->setSelectedItem(item); }
   bool settled() {
-    return QTest::qWaitFor([&] { return !window_->listVM()->isLoadingCatalog(); }, 5000);
+    return test::waitFor([&] { return !window_->listVM()->isLoadingCatalog(); }, 5000);
   }
   // The collection's rows for the last change have landed.
   bool collectionSettled() {
-    return QTest::qWaitFor([&] { return !view_->collectionModel()->isLoading(); }, 10000);
+    return test::waitFor([&] { return !view_->collectionModel()->isLoading(); }, 10000);
   }
   ObjectPtr copyOf(const QString& number, const QString& name = {}) {
     ObjectPtr set = store_.catalogSet(number);
@@ -130,7 +131,7 @@ TEST_F(SetListViewTest, CollectionShowsOneRowPerSetNumberOrTheEmptyState) {
   ObjectPtr again = store_.brickSet(first->object(QStringLiteral("catalogSet")));
   store_.view().save();
   copyOf(QStringLiteral("6001-1"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view.page() == Page::collectionTable; }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return view.page() == Page::collectionTable; }, 2000));
   EXPECT_EQ(view.collectionModel()->rowCount(), 2);
   EXPECT_FALSE(view.isCatalogMode());
   EXPECT_EQ(view.searchField()->placeholderText(), localized(QStringLiteral("setList.filter.prompt")));
@@ -185,7 +186,7 @@ TEST_F(SetListViewTest, CatalogTypingReloadsOnceAfterThePause) {
   QTest::keyClicks(view.searchField(), QStringLiteral("Police"));
   QCoreApplication::processEvents();
   EXPECT_EQ(loads.size(), 0);  // not yet: the pause runs
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loads.size() > 0; }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return loads.size() > 0; }, 2000));
   ASSERT_TRUE(settled());
   QTest::qWait(50);
   EXPECT_EQ(loads.size(), 1);  // one load for six key strokes
@@ -203,7 +204,7 @@ TEST_F(SetListViewTest, SingleMatchesSelectThemselves) {
   SetListView& view = makeView();
   select(SidebarItem(Kind::allSets));
   window_->listVM()->setSearchText(QStringLiteral("harbor"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->selectedBrickSet().has_value(); }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return window_->selectedBrickSet().has_value(); }, 2000));
   EXPECT_EQ(*window_->selectedBrickSet(), harbor->objectID());
   // Clearing the text keeps the selection.
   window_->listVM()->setSearchText({});
@@ -215,14 +216,14 @@ TEST_F(SetListViewTest, SingleMatchesSelectThemselves) {
   ASSERT_TRUE(settled());
   window_->setSelectedBrickSet(harbor->objectID());
   window_->listVM()->setSearchText(QStringLiteral("10179"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->selectedCatalogSet().has_value(); }, 3000));
+  ASSERT_TRUE(test::waitFor([&] { return window_->selectedCatalogSet().has_value(); }, 3000));
   EXPECT_EQ(window_->selectedCatalogSet()->setNum, QStringLiteral("10179-1"));
   EXPECT_FALSE(window_->selectedBrickSet().has_value());
   EXPECT_EQ(view.page(), Page::catalogTable);
 
   // Results that become empty clear the catalog selection; the empty state names the search.
   window_->listVM()->setSearchText(QStringLiteral("zzzz"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->selectedCatalogSet().has_value(); }, 3000));
+  ASSERT_TRUE(test::waitFor([&] { return !window_->selectedCatalogSet().has_value(); }, 3000));
   ASSERT_TRUE(settled());
   EXPECT_EQ(view.page(), Page::catalogEmpty);
   EXPECT_EQ(view.emptyState()->title(), localized(QStringLiteral("catalog.noResults.title")));
@@ -299,7 +300,7 @@ TEST_F(SetListViewTest, CatalogSmartCollectionFiltersInMemoryAndExports) {
     return dir_.filePath(QStringLiteral("missing/out.csv"));
   };
   view.exportButton()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QMessageBox*>() != nullptr; }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return view.findChild<QMessageBox*>() != nullptr; }, 2000));
 
   // Nothing left to show: the collection's own empty state, and no export.
   window_->listVM()->setSearchText(QStringLiteral("zzzz"));
@@ -343,7 +344,7 @@ TEST(SetListPlaces, OneSetListServesTheSetPlacesAndTheThemeBrowserSelectsATheme)
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAllThemes));
   auto* browser = qobject_cast<ThemeBrowserView*>(content->contentPlaceWidget(ContentPlace::themeBrowser));
   ASSERT_NE(browser, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return browser->model()->rowCount() > 0; }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return browser->model()->rowCount() > 0; }, 2000));
   browser->setSearchText(QStringLiteral("harbor"));
   ASSERT_EQ(browser->model()->rowCount(), 1);
   browser->table()->selectRow(0);

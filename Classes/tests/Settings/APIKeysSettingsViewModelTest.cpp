@@ -2,6 +2,7 @@
 #include "Model/APICredentialRecord.h"
 #include "Model/AppSettingsKeys.h"
 #include "Settings/CredentialEditorSupport.h"
+#include "TimeBounds.h"
 #include "ViewModels/Settings/APIKeysSettingsViewModel.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST_F(APIKeysTest, RowsShowNameServiceLastUseAndTheDisabledTag) {
   add("rapidapi", "RapidAPI LEGO Prices");
   add("retired", "Old service");
   env_.store.markUsed(eBay);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return eBay->dateLastUsed().has_value(); }));
+  ASSERT_TRUE(test::waitFor([&] { return eBay->dateLastUsed().has_value(); }));
 
   const auto rows = model_.rows();
   ASSERT_EQ(rows.size(), 4);
@@ -88,7 +89,7 @@ TEST_F(APIKeysTest, RemovingDeletesTheRecordAndItsSecrets) {
   QSignalSpy changed(&model_, &APIKeysSettingsViewModel::changed);
   QSignalSpy failed(&model_, &APIKeysSettingsViewModel::removalFailed);
   model_.remove(credential);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !env_.stored(account).has_value(); }));
+  ASSERT_TRUE(test::waitFor([&] { return !env_.stored(account).has_value(); }));
   EXPECT_TRUE(model_.rows().isEmpty());
   EXPECT_GE(changed.count(), 1);
   EXPECT_EQ(failed.count(), 0);
@@ -114,7 +115,7 @@ TEST_F(APIKeysTest, ARemovalFailureIsReported) {
 
   QSignalSpy failed(&model_, &APIKeysSettingsViewModel::removalFailed);
   model_.remove(env_.store.credentials().first());
-  ASSERT_TRUE(failed.wait(15000));
+  ASSERT_TRUE(failed.wait(test::timeBound(15000)));
   EXPECT_FALSE(failed.first().first().toString().isEmpty());
   EXPECT_TRUE(model_.rows().isEmpty());
   EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 0);

@@ -4,6 +4,7 @@
 #include "PackageStrings.h"
 #include "ParameterNames.h"
 #include "Settings/CredentialEditorSupport.h"
+#include "TimeBounds.h"
 #include "ViewModels/Settings/BrickLinkCredentialEditorViewModel.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ class BrickLinkEditorTest : public testing::Test {
     auto made = std::make_unique<Editor>(test::providerInfo(QStringLiteral("bricklink")), existing, env_.store,
                                          *env_.registry, [this] { return env_.publicAddress; });
     made->loadIfNeeded();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !made->isDetectingIP(); }, 10000));
+    EXPECT_TRUE(test::waitFor([&] { return !made->isDetectingIP(); }, 10000));
     return made;
   }
   // The first draft filled with a complete token.
@@ -88,7 +89,7 @@ class BrickLinkEditorTest : public testing::Test {
   }
   // The stored consumer values and `tokens` drafts have arrived.
   static bool loaded(const Editor& form, int tokens) {
-    return QTest::qWaitFor([&] { return form.draftTokens().size() == tokens && !form.consumerKey().isEmpty(); });
+    return test::waitFor([&] { return form.draftTokens().size() == tokens && !form.consumerKey().isEmpty(); });
   }
   CredentialStore::CredentialPtr storedBrickLink(const QList<std::pair<QString, QString>>& tokens) {
     await(env_.store.add(QStringLiteral("bricklink"), QStringLiteral("Shop"),
@@ -118,7 +119,7 @@ TEST_F(BrickLinkEditorTest, AddingStartsWithTheServiceNameOneBlankTokenAndTheDet
 TEST_F(BrickLinkEditorTest, StoredTokensLoadAsAddressAndMaskNotReducedToTheNetwork) {
   const auto credential = storedBrickLink({{"10.1.2.3/32", kTokenA}, {"10.1.2.3/8", kTokenB}, {"garbage", kTokenA}});
   auto form = editor(credential);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->draftTokens().size() == 3 && !form->consumerKey().isEmpty(); }));
+  ASSERT_TRUE(test::waitFor([&] { return form->draftTokens().size() == 3 && !form->consumerKey().isEmpty(); }));
   EXPECT_EQ(form->consumerKey(), kKey);
   EXPECT_EQ(form->consumerSecret(), kSecret);
   const auto& drafts = form->draftTokens();
@@ -158,7 +159,7 @@ TEST_F(BrickLinkEditorTest, ValidationMarksEveryBadRowAndTypingClearsOnlyThatRow
 TEST_F(BrickLinkEditorTest, EditingACredentialWithoutTokensAsksForOne) {
   const auto credential = storedBrickLink({});
   auto form = editor(credential);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->consumerKey().isEmpty(); }));
+  ASSERT_TRUE(test::waitFor([&] { return !form->consumerKey().isEmpty(); }));
   EXPECT_TRUE(form->draftTokens().isEmpty());
   form->verifyAndSave();
   EXPECT_EQ(form->topLevelError(), localized("settings.apiKeys.editor.atLeastOneToken"));
@@ -290,7 +291,7 @@ TEST_F(BrickLinkEditorTest, CopyMarkLastsOnlyAMoment) {
   auto form = editor();
   form->markCopied();
   EXPECT_TRUE(form->didCopyIP());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->didCopyIP(); }, Editor::kCopiedMs + 1000));
+  EXPECT_TRUE(test::waitFor([&] { return !form->didCopyIP(); }, Editor::kCopiedMs + 1000));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "EventuallyAssertions.h"
 #include "Localization.h"
+#include "TimeBounds.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Settings/CatalogUpdateStatusBar.h"
 #include "support/FakeCatalogDatabaseService.h"
@@ -72,7 +73,7 @@ TEST_F(CatalogSetupViewTest, WorkingShowsTheStatusVerbatimUnderTheBarAndOkCloses
   EXPECT_TRUE(service_.state().isWorking());
   // The completion after an OK touches nothing.
   service_.setState(State::completed());
-  QTest::qWait(CatalogSetupView::kCloseDelayMs + 100);
+  QTest::qWait(CatalogSetupView::kCloseDelayMs + pellworth::test::timeBound(100));
 }
 
 TEST_F(CatalogSetupViewTest, ClosesItselfHalfASecondAfterTheBuildCompletes) {
@@ -124,7 +125,7 @@ TEST(CatalogSetupViewOpening, TheStateItOpensWithNeverClosesIt) {
   service.setState(State::completed());
   CatalogSetupView sheet(service);
   sheet.show();
-  QTest::qWait(CatalogSetupView::kCloseDelayMs + 200);
+  QTest::qWait(CatalogSetupView::kCloseDelayMs + pellworth::test::timeBound(200));
   EXPECT_TRUE(sheet.isVisible());
 }
 

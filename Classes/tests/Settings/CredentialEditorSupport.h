@@ -9,6 +9,7 @@
 #include "Services/KeychainService.h"
 #include "Services/PricingProviderRegistry.h"
 #include "Services/ServiceTestSupport.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 
 #include <QRegularExpression>
@@ -119,7 +120,7 @@ struct CredentialEnvironment {
 // Spins the event loop until `model` is no longer working (or a few seconds pass).
 template <typename Model>
 bool waitUntilIdle(const Model& model) {
-  return QTest::qWaitFor([&] { return !model.isWorking(); }, 15000);
+  return test::waitFor([&] { return !model.isWorking(); }, 15000);
 }
 
 }  // namespace pellworth::test

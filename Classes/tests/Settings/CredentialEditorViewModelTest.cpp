@@ -1,6 +1,7 @@
 #include "Model/APICredentialRecord.h"
 #include "PackageStrings.h"
 #include "Settings/CredentialEditorSupport.h"
+#include "TimeBounds.h"
 #include "ViewModels/Settings/CredentialEditorViewModel.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST_F(CredentialEditorTest, EditingLoadsTheStoredSecretsAndUpdatesInPlace) {
   const auto credential = env_.store.activeCredential("brickeconomy");
   auto form = editor("brickeconomy", credential);
   EXPECT_EQ(form->name(), QStringLiteral("Old"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->fieldValue("api_token") == "stored-token"; }));
+  ASSERT_TRUE(test::waitFor([&] { return form->fieldValue("api_token") == "stored-token"; }));
   form->setName("New");
   saveAndWait(*form);
   EXPECT_EQ(form->topLevelError(), std::nullopt);
@@ -139,7 +140,7 @@ TEST_F(CredentialEditorTest, ASheetClosedWhileItsSaveRunsLeavesTheSaveToFinishQu
   form->setFieldValue("api_token", "token");
   form->save();
   form.reset();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return brickEconomy_->verifications > 0; }, 5000));
+  ASSERT_TRUE(test::waitFor([&] { return brickEconomy_->verifications > 0; }, 5000));
   QTest::qWait(100);
   EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 0);  // verified, but nobody stores it
 }

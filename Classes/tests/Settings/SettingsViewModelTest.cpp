@@ -3,6 +3,7 @@
 #include "Model/AppSettingsKeys.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ScopedDefaultLocale.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Settings/SettingsViewModel.h"
 #include "support/FakeCatalogDatabaseService.h"
@@ -62,11 +63,11 @@ TEST_F(SettingsViewModelTest, ImageCacheSizeIsCalculatingUntilMeasuredAndCountsO
   writeBytes(images_->backgroundFreeFolder() + "/c", 250'000);
   writeBytes(images_->negativeCacheFolder() + "/d", 9'000'000);  // failure records are not counted
   model.refreshImageCacheSize();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model.imageCacheSize() != "Calculating..."; }));
+  ASSERT_TRUE(test::waitFor([&] { return model.imageCacheSize() != "Calculating..."; }));
   EXPECT_EQ(model.imageCacheSize(), SettingsViewModel::formatByteCount(2'250'000));
 
   model.clearImageCache();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model.imageCacheSize() == SettingsViewModel::formatByteCount(0); }));
+  ASSERT_TRUE(test::waitFor([&] { return model.imageCacheSize() == SettingsViewModel::formatByteCount(0); }));
   EXPECT_TRUE(QDir(images_->diskCacheFolder()).isEmpty());
   EXPECT_TRUE(QDir(images_->thumbnailFolder()).exists());
 }

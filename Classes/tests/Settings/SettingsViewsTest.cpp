@@ -1,5 +1,6 @@
 #include "Localization.h"
 #include "Settings/CredentialEditorSupport.h"
+#include "TimeBounds.h"
 #include "ViewModels/Settings/BrickLinkCredentialEditorViewModel.h"
 #include "ViewModels/Settings/CredentialEditorViewModel.h"
 #include "Views/Settings/APIKeysSettingsTab.h"
@@ -108,7 +109,7 @@ TEST_F(SettingsViewsTest, GenericEditorMasksItsFieldAndShowsTheRequiredMessageOn
   type(token, "  secret-token-value ");
   EXPECT_FALSE(token->messageLabel()->isVisible());
   QTest::mouseClick(sheet.saveButton(), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 15000));
+  ASSERT_TRUE(test::waitFor([&] { return !sheet.isVisible(); }, 15000));
   EXPECT_EQ(await(env.store.credentialValue("brickeconomy", "api_token")), QStringLiteral("secret-token-value"));
 }
 
@@ -118,7 +119,7 @@ TEST_F(SettingsViewsTest, BrickLinkEditorShowsTheAddressCopiesItAndKeepsSecretsO
                                        [] { return std::optional<QString>("192.0.2.99"); });
   sheet.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.addressLabel()->isVisible(); }));
+  ASSERT_TRUE(test::waitFor([&] { return sheet.addressLabel()->isVisible(); }));
   EXPECT_EQ(sheet.addressLabel()->text(), QStringLiteral("192.0.2.99"));
   QTest::mouseClick(sheet.copyButton(), Qt::LeftButton);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("192.0.2.99"));
@@ -141,7 +142,7 @@ TEST_F(SettingsViewsTest, BrickLinkEditorShowsTheAddressCopiesItAndKeepsSecretsO
   EXPECT_TRUE(sheet.tokenRow(draft, Field::ip)->messageLabel()->isVisible());  // "/" refused in the address
   type(sheet.tokenRow(draft, Field::ip), "192.0.2.99");
   QTest::mouseClick(sheet.saveButton(), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 15000));
+  ASSERT_TRUE(test::waitFor([&] { return !sheet.isVisible(); }, 15000));
   ASSERT_TRUE(env.store.activeCredential("bricklink"));
 
   for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -186,10 +187,10 @@ TEST_F(SettingsViewsTest, APIKeysTabListsRowsOffersTheAddMenuAndConfirmsRemoval)
   ASSERT_TRUE(remove);
   remove->click();
   QAbstractButton* confirm = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = alertButton("settings.apiKeys.remove")) != nullptr; }));
+  ASSERT_TRUE(test::waitFor([&] { return (confirm = alertButton("settings.apiKeys.remove")) != nullptr; }));
   confirm->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return env.store.credentials().isEmpty() && !env.stored(secret); }, 15000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tab.rowsWidget()->findChild<QPushButton*>("remove") == nullptr; }));
+  ASSERT_TRUE(test::waitFor([&] { return env.store.credentials().isEmpty() && !env.stored(secret); }, 15000));
+  ASSERT_TRUE(test::waitFor([&] { return tab.rowsWidget()->findChild<QPushButton*>("remove") == nullptr; }));
 }
 
 // Credentials that cannot be read are said on the tab, which would otherwise list none.
@@ -244,7 +245,7 @@ TEST_F(CacheTabTest, ShowsTheMeasuredSizeTheBuildAndAFailedCheck) {
   EXPECT_EQ(tab.imageCacheLabel()->text(), QStringLiteral("Calculating..."));
   tab.show();
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return tab.imageCacheLabel()->text() == SettingsViewModel::formatByteCount(12'500'000); }));
+      test::waitFor([&] { return tab.imageCacheLabel()->text() == SettingsViewModel::formatByteCount(12'500'000); }));
   EXPECT_EQ(tab.databaseLabel()->text(), localized("settings.cache.notDownloaded"));
 
   catalog_.updateAvailable = std::nullopt;
@@ -277,7 +278,7 @@ TEST_F(CacheTabTest, ExportFirstWritesTheFileThenResetsAndACancelledPanelDoesNei
     tab.resetButton()->click();
     QAbstractButton* exportFirst = nullptr;
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (exportFirst = alertButton("settings.cache.exportDataFirst")) != nullptr; }));
+        test::waitFor([&] { return (exportFirst = alertButton("settings.cache.exportDataFirst")) != nullptr; }));
     exportFirst->click();
   };
   chooseExportFirst();
@@ -286,7 +287,7 @@ TEST_F(CacheTabTest, ExportFirstWritesTheFileThenResetsAndACancelledPanelDoesNei
 
   answer = folder_.filePath("before-reset.csv");
   chooseExportFirst();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calls().size() == 2; }));
+  ASSERT_TRUE(test::waitFor([&] { return calls().size() == 2; }));
   EXPECT_EQ(calls(), (QStringList{"csv 1", "reset"}));
   EXPECT_TRUE(QFile::exists(answer));
 }
@@ -387,7 +388,7 @@ TEST_F(SettingsViewsTest, OnboardingPageComesInFromItsEdgeWhileTheLeavingPageFad
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     for (int step = 0; step < c.from; ++step) sheet.nextButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isTransitionRunning(); }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return !sheet.isTransitionRunning(); }, 2000));
 
     (c.next ? sheet.nextButton() : sheet.backButton())->click();
     const int to = c.from + (c.next ? 1 : -1);
@@ -408,7 +409,7 @@ TEST_F(SettingsViewsTest, OnboardingPageComesInFromItsEdgeWhileTheLeavingPageFad
     EXPECT_GT(opacityOf(incoming), 0.0);
     EXPECT_LT(opacityOf(leaving), 1.0);
     EXPECT_EQ(incoming->x() < 0, c.fromLeft);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isTransitionRunning(); }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return !sheet.isTransitionRunning(); }, 2000));
     EXPECT_EQ(shownInPageArea(sheet), QList<QWidget*>{incoming});
     EXPECT_EQ(incoming->pos(), QPoint(0, 0));
     EXPECT_EQ(incoming->graphicsEffect(), nullptr);
@@ -433,7 +434,7 @@ TEST_F(SettingsViewsTest, RapidOnboardingClicksLeaveOneOpaquePage) {
   EXPECT_TRUE(sheet.dots()[2]->property("isCurrent").toBool());
   EXPECT_LE(shownInPageArea(sheet).size(), 2);
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isTransitionRunning(); }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return !sheet.isTransitionRunning(); }, 2000));
   EXPECT_EQ(shownInPageArea(sheet), QList<QWidget*>{sheet.page(2)});
   EXPECT_EQ(sheet.page(2)->graphicsEffect(), nullptr);
   EXPECT_EQ(sheet.page(2)->geometry(), sheet.pageArea()->rect());

@@ -2,6 +2,7 @@
 #include "LoopbackServer.h"
 #include "Model/AppSettingsKeys.h"
 #include "Services/AppUpdateService.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
 
@@ -32,7 +33,7 @@ TEST(AppUpdateService, TheCheckItemFollowsTheFeedSettingAndARunningCheck) {
   QSignalSpy finished(service.updaterController(), &SoftwareUpdater::updateCheckFinished);
   item.checkForUpdates();
   EXPECT_FALSE(item.canCheckForUpdates());
-  ASSERT_TRUE(finished.wait(5000));
+  ASSERT_TRUE(finished.wait(test::timeBound(5000)));
   EXPECT_TRUE(item.canCheckForUpdates());
   EXPECT_EQ(finished.first().first().value<UpdateCheckResult>().outcome, UpdateCheckResult::Outcome::updateAvailable);
 

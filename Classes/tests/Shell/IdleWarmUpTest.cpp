@@ -1,3 +1,4 @@
+#include "TimeBounds.h"
 #include "Views/Shell/IdleWarmUp.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(IdleWarmUp, RunsOnLaterTurnsOfTheEventLoopAndShowsNothing) {
   bool done = false;
   warmUpFirstOpenings(&owner, [&] { done = true; });
   EXPECT_FALSE(done) << "nothing is done before the event loop turns";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+  ASSERT_TRUE(test::waitFor([&] { return done; }, 20000));
   EXPECT_FALSE(anyWindowShown());
 }
 

@@ -1,4 +1,5 @@
 #include "EventuallyAssertions.h"
+#include "TimeBounds.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Shell/AppCommands.h"
@@ -143,12 +144,12 @@ TEST(MainWindow, MenusHaveMnemonicsAndF10OpensTheMenuBar) {
 
   QMenu* file = window->menuBar()->actions().first()->menu();
   QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == file; }, 2000)) << "Alt+F opens File";
+  EXPECT_TRUE(test::waitFor([&] { return openMenu() == file; }, 2000)) << "Alt+F opens File";
   if (openMenu()) openMenu()->close();
-  ASSERT_TRUE(QTest::qWaitFor([] { return openMenu() == nullptr; }, 2000));
+  ASSERT_TRUE(test::waitFor([] { return openMenu() == nullptr; }, 2000));
   activeMainWindow(app);
   QTest::keyClick(window, Qt::Key_F10);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == file; }, 2000)) << "F10 opens the first menu";
+  EXPECT_TRUE(test::waitFor([&] { return openMenu() == file; }, 2000)) << "F10 opens the first menu";
   if (openMenu()) openMenu()->close();
 }
 

@@ -3,6 +3,7 @@
 #include "LoopbackServer.h"
 #include "Model/AppSettingsKeys.h"
 #include "Services/AppUpdateService.h"
+#include "TimeBounds.h"
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/ContentView.h"
@@ -61,7 +62,7 @@ T* visibleTopLevel(const std::function<bool(T*)>& accept = {}) {
 
 QMessageBox* alertTitled(const QString& title) {
   QMessageBox* box = nullptr;
-  (void)QTest::qWaitFor(
+  (void)test::waitFor(
       [&] { return (box = visibleTopLevel<QMessageBox>([&](QMessageBox* b) { return b->text() == title; })); }, 5000);
   return box;
 }

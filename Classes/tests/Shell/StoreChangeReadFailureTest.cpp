@@ -1,6 +1,7 @@
 #include "Concurrency/ServiceThreads.h"
 #include "EventuallyAssertions.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "TimeBounds.h"
 #include "ViewModels/Inventory/TrashViewModel.h"
 #include "ViewModels/Inventory/WishlistModel.h"
 #include "ViewModels/Minifigs/MinifigDetailViewModel.h"
@@ -98,7 +99,7 @@ TEST_P(StoreChangeReadFailureTest, AFailedReadAfterAChangeKeepsWhatThePlaceShows
   if (shown.saysReadFailed) {
     ASSERT_EVENTUALLY(shown.saysReadFailed());
   } else {
-    ASSERT_TRUE(waitForPool(backgroundPool(), 5000));
+    ASSERT_TRUE(waitForPool(backgroundPool(), test::timeBound(5000)));
     QTest::qWait(20);  // the read's landing
   }
   EXPECT_EQ(shown.count(), 1);

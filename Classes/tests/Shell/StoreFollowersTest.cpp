@@ -1,6 +1,7 @@
 #include "EventuallyAssertions.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/WorkerContext.h"
+#include "TimeBounds.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
 #include "Views/Minifigs/MinifigDetailView.h"
@@ -49,7 +50,7 @@ class StoreHeldByWorker {
   }
 
  private:
-  static constexpr int kHoldAtMostMs = 10000;
+  static constexpr int kHoldAtMostMs = test::timeBound(10000);
   std::thread thread_;
   QSemaphore holding_;
   QSemaphore release_;

@@ -1,5 +1,6 @@
 #include "EventuallyAssertions.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "TimeBounds.h"
 #include "ViewModels/Shell/StoreListModel.h"
 #include "support/CollectionStoreFixture.h"
 
@@ -85,7 +86,7 @@ TEST(StoreListModel, ARowReadOnceStillShowsLaterChanges) {
   const ObjectPtr b = other->existingObject(model.objectID(1));
   b->setValue(QStringLiteral("setNumber"), QStringLiteral("c"));
   other->save();
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(test::waitFor(
       [&] {
         return shown(model) == QStringList({"a", "c"});
       },

@@ -1,3 +1,4 @@
+#include "TimeBounds.h"
 #include "Views/Shell/WindowManager.h"
 #include "Views/Shell/WindowPlacement.h"
 
@@ -191,8 +192,8 @@ TEST(WindowPlacement, AWindowThatGrowsAfterItShowsIsKeptInsideTheScreen) {
     ASSERT_TRUE(available.contains(frameOf(window.get()))) << c.name;
     c.grow(window.get(), content);
     const auto grown = [&] { return window->width() >= c.least.width() && window->height() >= c.least.height(); };
-    ASSERT_TRUE(QTest::qWaitFor(grown, 500)) << c.name;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(frameOf(window.get())); }, 500))
+    ASSERT_TRUE(test::waitFor(grown, 500)) << c.name;
+    EXPECT_TRUE(test::waitFor([&] { return available.contains(frameOf(window.get())); }, 500))
         << c.name << ": " << frameOf(window.get()).bottom() << " / " << frameOf(window.get()).right();
     EXPECT_TRUE(grown()) << c.name;
   }
@@ -203,7 +204,7 @@ TEST(WindowPlacement, AWindowThatGrowsAfterItShowsIsKeptInsideTheScreen) {
   // Through its platform window, as the window manager resizes it.
   const QRect dragged(window->geometry().topLeft(), QSize(window->width(), available.height()));
   window->windowHandle()->setGeometry(dragged);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == dragged; }, 500));
+  ASSERT_TRUE(test::waitFor([&] { return window->geometry() == dragged; }, 500));
   QTest::qWait(50);
   EXPECT_EQ(window->geometry(), dragged);
 }

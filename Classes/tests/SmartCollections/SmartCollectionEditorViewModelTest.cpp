@@ -8,6 +8,7 @@
 #include "SQLite/SQLiteConnection.h"
 #include "Services/LogCapture.h"
 #include "SmartCollections/FilterDomainRegistry.h"
+#include "TimeBounds.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "support/StoreReadFailure.h"
 
@@ -375,7 +376,7 @@ TEST_F(SmartCollectionEditorViewModelTest, ABurstOfChangesCostsOneCountAfterTheP
     model.addCondition();
   }
   QSignalSpy changed(&model, &VM::liveMatchCountChanged);
-  ASSERT_TRUE(changed.wait(2000));
+  ASSERT_TRUE(changed.wait(test::timeBound(2000)));
   EXPECT_EQ(counts.load(), 1);
   EXPECT_EQ(model.liveMatchCount(), 4);
 }
@@ -394,7 +395,7 @@ TEST_F(SmartCollectionEditorViewModelTest, ACountThatEndsAfterANewerChangeIsDrop
     return int(rules.size());
   });
   model.selectDomain(domain("allSets"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return started.load() == 1; }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return started.load() == 1; }, 2000));
   model.addCondition();
   {
     std::lock_guard lock(mutex);
@@ -402,7 +403,7 @@ TEST_F(SmartCollectionEditorViewModelTest, ACountThatEndsAfterANewerChangeIsDrop
   }
   released.notify_all();
   QSignalSpy changed(&model, &VM::liveMatchCountChanged);
-  ASSERT_TRUE(changed.wait(2000));
+  ASSERT_TRUE(changed.wait(test::timeBound(2000)));
   EXPECT_EQ(model.liveMatchCount(), 1);
   QTest::qWait(50);
   EXPECT_EQ(model.liveMatchCount(), 1);
@@ -417,14 +418,14 @@ TEST_F(SmartCollectionEditorViewModelTest, ACountThatFailsIsAFailureNotZero) {
   });
   test::LogCapture log;
   model.selectDomain(domain("allSets"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model.countFailed(); }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return model.countFailed(); }, 2000));
   EXPECT_EQ(model.liveMatchCount(), std::nullopt);
   EXPECT_EQ(
       log.count("[SmartCollectionEditor] The matches could not be counted: Failed to prepare statement: too deep"), 1);
 
   fail = false;
   model.addCondition();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model.liveMatchCount().has_value(); }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return model.liveMatchCount().has_value(); }, 2000));
   EXPECT_FALSE(model.countFailed());
   EXPECT_EQ(model.liveMatchCount(), 1);
 }

@@ -8,6 +8,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "SmartCollections/FilterDomainRegistry.h"
+#include "TimeBounds.h"
 #include "ViewModels/SmartCollections/ConditionRowRules.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/Identify/ColorGroupChipGrid.h"
@@ -327,7 +328,7 @@ TEST_F(SmartCollectionEditorSheetTest, ANewCollectionStartsOnTheChooserAndSavesW
   EXPECT_EQ(view->rows().size(), 1);
   EXPECT_TRUE(view->domainLabel()->isVisible());
   EXPECT_EQ(view->countLabel()->text(), localized(QStringLiteral("smartCollection.editor.counting")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model->liveMatchCount().has_value(); }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return model->liveMatchCount().has_value(); }, 2000));
   EXPECT_EQ(view->countLabel()->text(),
             QStringLiteral("\u26a0 ") +
                 localizedFormat(QStringLiteral("smartCollection.editor.matchCount.minifigures %lld"), {qint64(0)}));
@@ -404,7 +405,7 @@ TEST_F(SmartCollectionEditorSheetTest, EditingOpensOnTheRulesWithoutTheDomainRow
   EXPECT_FALSE(view->domainLabel()->isVisible());
   EXPECT_EQ(view->nameField()->text(), QStringLiteral("Town"));
   ASSERT_EQ(view->rows().size(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model->liveMatchCount() == 2; }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return model->liveMatchCount() == 2; }, 2000));
   EXPECT_EQ(view->countLabel()->text(),
             localizedFormat(QStringLiteral("smartCollection.editor.matchCount.parts %lld"), {qint64(2)}));
   QMenu* menu = view->iconButton()->menu();
@@ -458,7 +459,7 @@ TEST_F(SmartCollectionEditorSheetTest, ACountThatFailedSaysSoInsteadOfANumber) {
   QPointer<SmartCollectionEditorView> view = sheet(model);
   view->show();
   model->selectDomain(domain("allSets"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model->countFailed(); }, 2000));
+  ASSERT_TRUE(test::waitFor([&] { return model->countFailed(); }, 2000));
   EXPECT_EQ(view->countLabel()->text(),
             QStringLiteral("\u26a0 ") + localized(QStringLiteral("smartCollection.editor.countFailed")));
   EXPECT_TRUE(view->countLabel()->text().contains(QStringLiteral("could not be counted")));
@@ -485,7 +486,7 @@ TEST_F(SmartCollectionEditorSheetTest, PickedPartsAndMinifiguresBecomeContainmen
   ASSERT_TRUE(parts);
   EXPECT_TRUE(parts->isVisible());
   QTest::keyClicks(parts->searchField(), QStringLiteral("3001"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return parts->model()->state() == IdentifyPickerViewModel::State::results; }));
+  ASSERT_TRUE(test::waitFor([&] { return parts->model()->state() == IdentifyPickerViewModel::State::results; }));
   parts->colorChips()->chip(ColorGroup::red)->click();
   parts->pickRow(1);
   QTest::qWait(0);
@@ -495,7 +496,7 @@ TEST_F(SmartCollectionEditorSheetTest, PickedPartsAndMinifiguresBecomeContainmen
   auto* figures = view->findChild<IdentifyMinifigPickerView*>();
   ASSERT_NE(figures, nullptr);
   QTest::keyClicks(figures->searchField(), QStringLiteral(" pilot "));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !figures->model()->isLoading(); }));
+  ASSERT_TRUE(test::waitFor([&] { return !figures->model()->isLoading(); }));
   figures->pickRow(0);
   QTest::qWait(0);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TimeBounds.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -9,7 +11,7 @@ namespace pellworth::test {
 // The visible alert whose title is `title`, once it appears (null after the wait).
 inline QMessageBox* alertTitled(const QString& title, int timeoutMs = 5000) {
   QMessageBox* found = nullptr;
-  (void)QTest::qWaitFor(
+  (void)test::waitFor(
       [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
           auto* box = qobject_cast<QMessageBox*>(widget);

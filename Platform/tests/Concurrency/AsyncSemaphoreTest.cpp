@@ -1,4 +1,5 @@
 #include "Concurrency/AsyncSemaphore.h"
+#include "TimeBounds.h"
 
 #include <QTest>
 #include <QThread>
@@ -122,7 +123,7 @@ TEST(AsyncSemaphore, ABlockedWorkerReturnsFalseWhenCancelled) {
   std::jthread worker([&] { result = semaphore.waitBlocking(token) ? 1 : 0; });
   while (semaphore.waitingCount() == 0) QThread::msleep(1);
   token.cancel();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return result.load() != -1; }, 5000));
+  ASSERT_TRUE(pellworth::test::waitFor([&] { return result.load() != -1; }, 5000));
   worker.join();
   EXPECT_EQ(result.load(), 0);
   EXPECT_EQ(semaphore.waitingCount(), 0);

@@ -1,4 +1,5 @@
 #include "Concurrency/BackgroundWork.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ namespace {
 // Runs the event loop until `done` holds or a generous limit passes.
 template <typename Predicate>
 bool waitFor(Predicate done) {
-  return QTest::qWaitFor(done, 5000);
+  return pellworth::test::waitFor(done, 5000);
 }
 
 TEST(BackgroundWork, ResultArrivesOnTheMainThread) {
@@ -112,11 +113,11 @@ TEST(BackgroundWork, LeavesQtsOwnPoolFreeForImageWork) {
     for (int i = 0; i < workers; ++i) {
       start(&receiver, [&] {
         ++started;
-        gate.tryAcquire(1, 5000);
+        gate.tryAcquire(1, pellworth::test::timeBound(5000));
         ++ended;
       });
     }
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(pellworth::test::timeBound(5000));
     while (started < workers && !deadline.hasExpired()) QThread::msleep(1);
     ASSERT_EQ(started, workers);
 

@@ -1,4 +1,5 @@
 #include "Concurrency/ServiceThreads.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -75,7 +76,7 @@ TEST(DrainPools, OrderAQueuedCallBeforeApplicationWideEventFilters) {
   while (!posted.load(std::memory_order_relaxed)) QThread::msleep(1);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   qApp->removeEventFilter(&filter);
-  ASSERT_TRUE(waitForPool(pool, 5000));
+  ASSERT_TRUE(waitForPool(pool, test::timeBound(5000)));
   EXPECT_TRUE(ran);
   EXPECT_GE(filter.seen, 1);
 }

@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "ShopFixture.h"
 #include "ShopModel.h"
+#include "TimeBounds.h"
 
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/PersistentContainer.h"
@@ -165,7 +166,7 @@ TEST_F(Contexts, BackgroundSavesReachTheViewContextOnTheMainThread) {
   });
   worker.join();
   EXPECT_EQ(changed.count(), 0);  // delivered through the main thread's event loop
-  ASSERT_TRUE(changed.wait(2000));
+  ASSERT_TRUE(changed.wait(test::timeBound(2000)));
   EXPECT_EQ(changed.first().first().value<ObjectChanges>().inserted.size(), 100);
   EXPECT_EQ(mergeThread, QThread::currentThreadId());
   EXPECT_EQ(view().count(FetchRequest("Part")), 103);

@@ -2,6 +2,7 @@
 #include "LoopbackServer.h"
 #include "SoftwareUpdate/Appcast.h"
 #include "SoftwareUpdate/SoftwareUpdater.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
@@ -81,7 +82,7 @@ class SoftwareUpdaterTest : public testing::Test {
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
     updater.checkForUpdates();
     EXPECT_FALSE(updater.canCheckForUpdates());  // a check runs
-    EXPECT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.wait(pellworth::test::timeBound(5000)));
     return finished.isEmpty() ? UpdateCheckResult{} : finished.first().first().value<UpdateCheckResult>();
   }
   pellworth::test::LoopbackServer server_;
