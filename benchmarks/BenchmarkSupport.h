@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QList>
 #include <QString>
@@ -91,24 +93,52 @@ inline double threadProcessorMs() {
   return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
 }
 
-// The main thread's longest stretch without turning its event loop, and its own processor time
-// in it: a block much longer than its processor time is the thread waiting for a processor (a
-// busy machine), not work of its own.
+// How long the thread that made it has waited for a processor while it was ready to run (the
+// kernel's run-queue delay), in milliseconds; negative where the kernel does not keep it. Read
+// through a file kept open, so a heartbeat can read it every beat.
+class ProcessorWait {
+ public:
+  ProcessorWait() : file_(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+  ~ProcessorWait() {
+    if (file_ >= 0) ::close(file_);
+  }
+  ProcessorWait(const ProcessorWait&) = delete;
+  ProcessorWait& operator=(const ProcessorWait&) = delete;
+
+  double ms() const {
+    char text[96] = {};
+    if (file_ < 0 || ::pread(file_, text, sizeof text - 1, 0) <= 0) return -1;
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return -1;
+    return double(waiting) / 1e6;
+  }
+
+ private:
+  int file_;
+};
+
+// The main thread's longest stretch without turning its event loop; its own processor time in it;
+// and how long in it the thread was ready but waited for a processor (a busy machine). What is
+// left of the block beyond both, the thread slept: on a lock, a disk or another thread.
 struct Block {
   double ms = 0;
   double busyMs = 0;
+  double waitingMs = -1;
 };
 
 // The median of `runs` calls of `body`, which blocks the main thread while it runs: its time and
-// the thread's processor time in it.
+// the thread's processor time and processor wait in it.
 inline Block medianBlock(int runs, const std::function<void()>& body) {
+  const ProcessorWait wait;
   QList<Block> calls;
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer timer;
     timer.start();
     const double busy = threadProcessorMs();
+    const double waited = wait.ms();
     body();
-    calls.append({milliseconds(timer), threadProcessorMs() - busy});
+    calls.append({milliseconds(timer), threadProcessorMs() - busy, waited < 0 ? -1 : wait.ms() - waited});
   }
   std::sort(calls.begin(), calls.end(), [](const Block& a, const Block& b) { return a.ms < b.ms; });
   return calls[calls.size() / 2];
@@ -123,15 +153,19 @@ class MainThreadHeartbeat {
   explicit MainThreadHeartbeat(int intervalMs) {
     clock_.start();
     lastBusy_ = threadProcessorMs();
+    lastWaiting_ = wait_.ms();
     timer_.setInterval(intervalMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       ++beats_;
       const double now = milliseconds(clock_);
       const double busy = threadProcessorMs();
-      if (now - lastBeat_ > longest_.ms) longest_ = {now - lastBeat_, busy - lastBusy_};
+      const double waiting = wait_.ms();
+      if (now - lastBeat_ > longest_.ms)
+        longest_ = {now - lastBeat_, busy - lastBusy_, waiting < 0 ? -1 : waiting - lastWaiting_};
       longestBusy_ = std::max(longestBusy_, busy - lastBusy_);
       lastBeat_ = now;
       lastBusy_ = busy;
+      lastWaiting_ = waiting;
     });
     timer_.start();
   }
@@ -147,9 +181,11 @@ class MainThreadHeartbeat {
 
  private:
   QElapsedTimer clock_;
+  ProcessorWait wait_;
   QTimer timer_;
   double lastBeat_ = 0;
   double lastBusy_ = 0;
+  double lastWaiting_ = 0;
   Block longest_;
   double longestBusy_ = 0;
   qint64 beats_ = 0;
@@ -167,16 +203,17 @@ bool waitForStep(const MainThreadHeartbeat& heartbeat, Done done, int timeoutMs 
 }
 
 // One row of the table scripts/bench.sh prints, appended to the file PELLWORTH_BENCH_TABLE names
-// (nothing without it): the step, its time, the main thread's longest block and its own processor
-// time in it (negative: not measured), and the process's peak memory so far.
+// (nothing without it): the step, its time, the main thread's longest block, its own processor
+// time and its wait for a processor in it (negative: not measured), and the process's peak memory
+// so far.
 inline void tableRow(const QString& step, double timeMs, Block block = {-1, -1}) {
   static FILE* const table = [] {
     const QByteArray path = qgetenv("PELLWORTH_BENCH_TABLE");
     return path.isEmpty() ? nullptr : std::fopen(path.constData(), "a");
   }();
   if (!table) return;
-  std::fprintf(table, "%s\t%.1f\t%.1f\t%.1f\t%.0f\n", step.simplified().toUtf8().constData(), timeMs, block.ms,
-               block.busyMs, peakResidentMiB());
+  std::fprintf(table, "%s\t%.1f\t%.1f\t%.1f\t%.0f\t%.1f\n", step.simplified().toUtf8().constData(), timeMs,
+               block.ms, block.busyMs, peakResidentMiB(), block.waitingMs);
   std::fflush(table);
 }
 

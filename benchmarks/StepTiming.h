@@ -14,9 +14,10 @@ struct StepTiming {
   qint64 longestBlockMs = 0;  // the main thread's longest stretch without turning its loop
   qint64 totalMs = 0;         // until `done` held
   double busyMs = 0;          // the main thread's own processor time in its longest block
+  double waitingMs = -1;      // and the time in it that the thread waited for a processor
   bool done = false;
 
-  Block block() const { return {double(longestBlockMs), busyMs}; }
+  Block block() const { return {double(longestBlockMs), busyMs, waitingMs}; }
 };
 
 // Runs `step` on the main thread, then turns the event loop until `done` holds and once more, so
@@ -26,24 +27,30 @@ StepTiming timeStep(Step step, Done done, int timeoutMs = 30000) {
   QElapsedTimer clock;
   clock.start();
   const MainThreadHeartbeat heartbeat(1);
+  const ProcessorWait wait;
   const double busyBefore = threadProcessorMs();
+  const double waitingBefore = wait.ms();
   step();
   StepTiming timing;
   timing.synchronousMs = clock.elapsed();
-  const double stepBusy = threadProcessorMs() - busyBefore;
+  const Block stepBlock{double(timing.synchronousMs), threadProcessorMs() - busyBefore,
+                        waitingBefore < 0 ? -1 : wait.ms() - waitingBefore};
   timing.done = waitForStep(heartbeat, done, timeoutMs);
   timing.totalMs = clock.elapsed();
   const Block longest = heartbeat.longestBlock();
   timing.longestBlockMs = std::max(qint64(longest.ms), timing.synchronousMs);
-  timing.busyMs = longest.ms >= double(timing.synchronousMs) ? longest.busyMs : stepBusy;
+  const Block& counted = longest.ms >= double(timing.synchronousMs) ? longest : stepBlock;
+  timing.busyMs = counted.busyMs;
+  timing.waitingMs = counted.waitingMs;
   return timing;
 }
 
 // Prints one step's line: the main thread's longest block and its own processor time in it, the
 // time until `done` held and `detail`; and adds the step to the table of scripts/bench.sh.
 inline void reportStep(const QString& label, const StepTiming& timing, const QString& detail = {}) {
-  std::printf("%-56s longest block %4lld ms (busy %5.1f ms), done after %6lld ms%s%s\n", label.toUtf8().constData(),
-              timing.longestBlockMs, timing.busyMs, timing.totalMs, detail.isEmpty() ? "" : ", ",
+  std::printf("%-56s longest block %4lld ms (busy %5.1f ms, waiting for a processor %5.1f ms), done after %6lld ms%s%s\n",
+              label.toUtf8().constData(), timing.longestBlockMs, timing.busyMs, timing.waitingMs, timing.totalMs,
+              detail.isEmpty() ? "" : ", ",
               (detail + (timing.done ? QString() : QStringLiteral(" (NOT DONE)"))).toUtf8().constData());
   std::fflush(stdout);
   tableRow(label, double(timing.totalMs), timing.block());

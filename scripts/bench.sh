@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark program on the full-size catalog and prints one table: program, step, time,
-# the main thread's longest block and its own processor time in that block, and peak memory.
+# the main thread's longest block, its own processor time and its wait for a processor in that
+# block, and peak memory.
 # docs/ARCHITECTURE.md ("Benchmarks") says how to read it.
 #
 #   bash scripts/bench.sh [--quick] [--runs N] [--only REGEX] [--out FOLDER]
@@ -121,8 +122,10 @@ import statistics, sys
 path, runs = sys.argv[1], int(sys.argv[2])
 steps = {}  # (program, step) -> list of (time, block, busy, peak), in first-seen order
 for line in open(path, encoding="utf-8"):
-    program, _run, step, time, block, busy, peak = line.rstrip("\n").split("\t")
-    steps.setdefault((program, step), []).append((float(time), float(block), float(busy), float(peak)))
+    fields = line.rstrip("\n").split("\t")
+    program, _run, step, time, block, busy, peak = fields[:7]
+    waiting = fields[7] if len(fields) > 7 else "-1"
+    steps.setdefault((program, step), []).append((float(time), float(block), float(busy), float(peak), float(waiting)))
 
 def median(values):
     values = [v for v in values if v >= 0]
@@ -131,7 +134,7 @@ def median(values):
 def cell(value, digits=0):
     return "-" if value is None else f"{value:.{digits}f}"
 
-header = ("program", "step", "time ms", "block ms", "max block", "busy ms", "peak MiB", "")
+header = ("program", "step", "time ms", "block ms", "max block", "busy ms", "wait ms", "peak MiB", "")
 table = [header]
 for (program, step), samples in steps.items():
     block = median([s[1] for s in samples])
@@ -139,11 +142,12 @@ for (program, step), samples in steps.items():
     busy = median([s[2] for s in samples])
     flag = "" if block is None else ">=50" if longest >= 50 else ">=16" if block >= 16 else ""
     table.append((program, step, cell(median([s[0] for s in samples]), 1), cell(block), cell(longest if longest >= 0 else None),
-                  cell(busy, 1), cell(max(s[3] for s in samples)), flag))
+                  cell(busy, 1), cell(median([s[4] for s in samples]), 1), cell(max(s[3] for s in samples)), flag))
 widths = [max(len(row[i]) for row in table) for i in range(len(header))]
 for row in table:
     print("  ".join(value.ljust(widths[i]) if i < 2 else value.rjust(widths[i]) for i, value in enumerate(row)).rstrip())
-print(f"\n{runs} run(s) per program; time, block and busy are medians; '>=16': a median block of a lost frame, "
-      "'>=50': a run blocked 50 ms or more")
+print(f"\n{runs} run(s) per program; time, block, busy and wait are medians; busy: the main thread's own processor "
+      "time in its longest block; wait: its time in that block ready to run but waiting for a processor; "
+      "'>=16': a median block of a lost frame, '>=50': a run blocked 50 ms or more")
 EOF
 echo "programs' output, rows and table: $out" >&2

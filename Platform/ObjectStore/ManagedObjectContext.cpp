@@ -1,5 +1,6 @@
 #include "ObjectStore/ManagedObjectContext.h"
 
+#include "Concurrency/ServiceThreads.h"
 #include "ObjectStore/BatchDelete.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/PredicateEvaluator.h"
@@ -664,7 +665,12 @@ void ManagedObjectContext::announce(const ObjectChanges& changes) {
     return;
   }
   emit objectsDidChange(changes);
-  coordinator_->announceSave(changes, quintptr(this));
+  // The merging contexts live on the main thread (the view context). A worker's save reaches them
+  // through the main thread's queue of our own, whose hand-off ThreadSanitizer sees: a signal that
+  // Qt queued would copy the changes on the worker and hand the copy over inside Qt.
+  postToMainThread([coordinator = std::weak_ptr(coordinator_), changes, origin = quintptr(this)] {
+    if (const auto alive = coordinator.lock()) alive->announceSave(changes, origin);
+  });
 }
 
 void ManagedObjectContext::announcingOnceAfter(const std::function<void()>& body) {

@@ -9,7 +9,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace pellworth::benchmark {
 namespace {
@@ -67,6 +72,45 @@ TEST(StepTimingTest, TheTurnThatEndsAStepIsCounted) {
     EXPECT_GE(timing.longestBlockMs, qint64(turn.ms));
     EXPECT_GE(timing.busyMs, turn.ms - 1);
   }
+}
+
+// A block in which another thread holds the main thread's one processor shows that wait apart
+// from the main thread's own work.
+TEST(StepTimingTest, AWaitForAProcessorIsCountedApartFromOwnWork) {
+  if (ProcessorWait().ms() < 0) GTEST_SKIP() << "this kernel does not keep run-queue delays";
+  cpu_set_t before;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &before)) continue;
+    CPU_SET(cpu, &one);
+    break;
+  }
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
+  std::atomic<bool> stop{false};
+  std::thread rival([&] {
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    while (!stop.load(std::memory_order_relaxed)) {
+    }
+  });
+  bool ran = false;
+  const StepTiming timing = timeStep(
+      [&] {
+        QTimer::singleShot(0, [&ran] {
+          spin(40);
+          ran = true;
+        });
+      },
+      [&] { return ran; }, 5000);
+  stop = true;
+  rival.join();
+  pthread_setaffinity_np(pthread_self(), sizeof before, &before);
+  EXPECT_TRUE(timing.done);
+  EXPECT_GE(timing.busyMs, 39);
+  // Sharing one processor, the 40 ms of its own work take about twice as long.
+  EXPECT_GE(timing.waitingMs, 10);
+  EXPECT_GE(double(timing.longestBlockMs), timing.busyMs + timing.waitingMs - 2);
 }
 
 }  // namespace

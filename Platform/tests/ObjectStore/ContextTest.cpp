@@ -172,8 +172,8 @@ TEST_F(Contexts, BackgroundSavesReachTheViewContextOnTheMainThread) {
 }
 
 // The main thread learns of the save only through Qt's own lock here (it reads no wake-up), as when
-// it is busy while a worker saves. A build with ThreadSanitizer reports a race in the merge, because
-// Qt's queued signal hands the changes over out of its sight.
+// it is busy while a worker saves: a build with ThreadSanitizer reports a race in the merge unless
+// the changes were handed over where it sees the hand-off.
 TEST_F(Contexts, AWorkersSaveReachesTheViewContextWhileTheMainThreadIsBusy) {
   QSignalSpy changed(&view(), &ManagedObjectContext::objectsDidChange);
   std::atomic<bool> saved{false};
