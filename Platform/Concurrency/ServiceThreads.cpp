@@ -3,6 +3,10 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -87,6 +91,17 @@ void detail::postQueuedCall(QueuedCall* call) {
     return made;
   }();
   QCoreApplication::postEvent(receiver, call);
+}
+
+void detail::yieldToMainThread() {
+  thread_local const bool lowered = [] {
+    if (isMainThread()) return false;
+    // The main thread's id is the process's. Lowering a priority needs no privilege; threads a
+    // worker starts (the CSV reader's) inherit it.
+    const int main = getpriority(PRIO_PROCESS, getpid());
+    return setpriority(PRIO_PROCESS, gettid(), std::min(main + kWorkerNicenessAboveMain, 19)) == 0;
+  }();
+  (void)lowered;
 }
 
 bool waitForPool(QThreadPool& pool, int timeoutMs) {

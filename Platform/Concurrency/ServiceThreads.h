@@ -62,6 +62,14 @@ void queueOnMainThread(Call call) {
   postQueuedCall(queued);
 }
 
+// Gives the calling worker thread a lower scheduling weight than the main thread, once per thread:
+// when our workers keep every processor busy, the main thread's next turn preempts them instead of
+// queueing behind one for a whole time slice (20 ms and more seen on two processors).
+void yieldToMainThread();
+
+// How much nicer a worker is than the main thread: about a tenth of its scheduling weight.
+inline constexpr int kWorkerNicenessAboveMain = 10;
+
 // Starts `task` on `pool`. What this thread did before is ordered before the task, and the task
 // before a waitForDone that follows it (the pool's own lock does both, out of ThreadSanitizer's
 // sight). The runnable is made whole before it is handed over, so the pool only passes a pointer,
@@ -73,6 +81,7 @@ void startTask(QThreadPool& pool, Task task) {
     Run(QThreadPool& pool, Task task) : pool_(pool), task_(std::move(task)) {}
     void run() override {
       takeOver(this);
+      yieldToMainThread();
       task_();
       handOver(&pool_);
     }
