@@ -177,8 +177,7 @@ const void* finishedWorkOf(const QFuture<T>& future) {
 }
 
 // Runs `work` on `pool`; the future carries its result, or the very exception it threw (so
-// callers can catch it by type with onFailed). It finishes on the worker, for code that waits for
-// it; the main thread continues a future through runForMainThread (MainThreadFutures.h) instead.
+// callers can catch it by type with onFailed).
 template <typename Work>
 auto runOnPool(QThreadPool& pool, Work work) -> QFuture<std::invoke_result_t<Work&>> {
   using Result = std::invoke_result_t<Work&>;
@@ -197,10 +196,6 @@ auto runOnPool(QThreadPool& pool, Work work) -> QFuture<std::invoke_result_t<Wor
     }
     detail::handOver(finished);
     promise->finish();
-    // The worker's reference goes on the main thread: were it the last, the result that a waiting
-    // thread has read would be freed here, ordered after that read only by the future's count,
-    // inside Qt.
-    detail::queueOnMainThread([promise = std::move(promise)] {});
   });
   return future;
 }
