@@ -1,6 +1,7 @@
 #include "Services/CredentialStore.h"
 
 #include "AppLogger.h"
+#include "Concurrency/MainThreadFutures.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
@@ -198,15 +199,17 @@ void CredentialStore::saveOrDelete(const Items& items) {
 }
 
 QFuture<void> CredentialStore::storeSecretsOfNewRecord(const Items& items, const ObjectID& record) {
-  return runOnServicePool([this, items, record] {
-           try {
-             saveAll(items);
-           } catch (...) {
-             deleteRecordQuietly(record);
-             throw;
-           }
-         })
-      .then(this, [this] { reload(); });
+  return runForMainThread(
+      servicePool(), this,
+      [this, items, record] {
+        try {
+          saveAll(items);
+        } catch (...) {
+          deleteRecordQuietly(record);
+          throw;
+        }
+      },
+      [this] { reload(); });
 }
 
 void CredentialStore::deleteAll(const QStringList& accounts) {
@@ -274,7 +277,7 @@ QFuture<void> CredentialStore::update(const CredentialPtr& credential, const QSt
   for (auto field = fieldValues.begin(); field != fieldValues.end(); ++field) {
     items.append({fieldAccount(ref->providerID, ref->id, field.key()), field.value()});
   }
-  return runOnServicePool([this, items] { saveOrDelete(items); }).then(this, [this] { reload(); });
+  return runForMainThread(servicePool(), this, [this, items] { saveOrDelete(items); }, [this] { reload(); });
 }
 
 QFuture<void> CredentialStore::remove(const CredentialPtr& credential) {
@@ -298,7 +301,7 @@ QFuture<void> CredentialStore::remove(const CredentialPtr& credential) {
     return QtFuture::makeExceptionalFuture<void>(std::current_exception());
   }
   reload();
-  return runOnServicePool([this, accounts] { deleteAll(accounts); });
+  return runForMainThread(servicePool(), this, [this, accounts] { deleteAll(accounts); });
 }
 
 // ---- Reading secrets ----------------------------------------------------------------------
@@ -381,17 +384,18 @@ std::optional<CredentialStore::BrickLinkCredentialBundle> CredentialStore::readB
 
 QFuture<std::optional<QString>> CredentialStore::credentialValue(const QString& providerID, const QString& key) {
   const ValueRead plan = planValue(providerID, key);
-  return runOnServicePool([this, plan] { return readValue(plan); }).then(this, [this, plan](const Found& found) {
-    if (found.used) markUsed(*plan.credential);
-    return found.value;
-  });
+  return runForMainThread(servicePool(), this, [this, plan] { return readValue(plan); },
+                          [this, plan](const Found& found) {
+                            if (found.used) markUsed(*plan.credential);
+                            return found.value;
+                          });
 }
 
 QFuture<std::optional<CredentialStore::TokenSecrets>> CredentialStore::tokenSecrets(const TokenPtr& token) {
   const auto refs = refOf(token);
   if (!refs) return QtFuture::makeReadyFuture(std::optional<TokenSecrets>());
   const TokenAccounts accounts = tokenAccounts(refs->first, *token);
-  return runOnServicePool([this, accounts] { return readTokenSecrets(accounts); });
+  return runForMainThread(servicePool(), this, [this, accounts] { return readTokenSecrets(accounts); });
 }
 
 QFuture<CredentialStore::FieldValues> CredentialStore::fieldValues(const CredentialPtr& credential) {
@@ -402,7 +406,7 @@ QFuture<CredentialStore::FieldValues> CredentialStore::fieldValues(const Credent
   for (const auto& field : info->credentialKeys) {
     accounts.append({field.key, fieldAccount(ref->providerID, ref->id, field.key)});
   }
-  return runOnServicePool([this, accounts] {
+  return runForMainThread(servicePool(), this, [this, accounts] {
     FieldValues values;
     for (const auto& [key, account] : accounts) {
       const std::optional<QString> value = loadQuietly(account);
@@ -414,11 +418,11 @@ QFuture<CredentialStore::FieldValues> CredentialStore::fieldValues(const Credent
 
 QFuture<std::optional<CredentialStore::BrickLinkCredentialBundle>> CredentialStore::brickLinkCredentials() {
   const BundleRead plan = planBundle();
-  return runOnServicePool([this, plan] { return readBundle(plan); })
-      .then(this, [this, plan](const std::optional<BrickLinkCredentialBundle>& bundle) {
-        if (bundle) markUsed(*plan.credential);
-        return bundle;
-      });
+  return runForMainThread(servicePool(), this, [this, plan] { return readBundle(plan); },
+                          [this, plan](const std::optional<BrickLinkCredentialBundle>& bundle) {
+                            if (bundle) markUsed(*plan.credential);
+                            return bundle;
+                          });
 }
 
 std::optional<QString> CredentialStore::loadCredentialValue(const QString& providerID, const QString& key) {
@@ -511,7 +515,7 @@ QFuture<void> CredentialStore::updateToken(const TokenPtr& token, const std::opt
   }
   const TokenAccounts accounts = tokenAccounts(refs->first, *token);
   const Items items{{accounts.value, tokenValue}, {accounts.secret, tokenSecret}};
-  return runOnServicePool([this, items] { saveOrDelete(items); }).then(this, [this] { reload(); });
+  return runForMainThread(servicePool(), this, [this, items] { saveOrDelete(items); }, [this] { reload(); });
 }
 
 QFuture<void> CredentialStore::deleteToken(const TokenPtr& token) {
@@ -519,10 +523,9 @@ QFuture<void> CredentialStore::deleteToken(const TokenPtr& token) {
   if (!refs) return QtFuture::makeReadyFuture();
   const TokenAccounts accounts = tokenAccounts(refs->first, *token);
   const ObjectID objectID = token->objectID();
-  return runOnServicePool([this, accounts] {
-           deleteQuietly({accounts.value, accounts.secret});
-         })
-      .then(this, [this, objectID] {
+  return runForMainThread(
+      servicePool(), this, [this, accounts] { deleteQuietly({accounts.value, accounts.secret}); },
+      [this, objectID] {
         deleteRecord(objectID);
         reload();
       });

@@ -46,11 +46,11 @@ class CredentialStoreError : public ServiceError {
 // "pricing.<provider>.<credential UUID>.tokens.<token UUID>.token_value|token_secret".
 // Empty values are never written to the keyring.
 //
-// Main thread. Records are read through the view context; every change is written in a
-// background context of its own, so it never commits anything else the view context holds.
-// The asynchronous operations do their keyring work on the service pool and finish on the main
-// thread; their futures fail with the store's, the keyring's or this store's error. An add
-// whose secrets cannot be written takes its record out again, so it can simply be retried.
+// Main thread. Records are read through the view context; every change is written in a background
+// context of its own. The asynchronous operations do their keyring work on the service pool and
+// finish on the main thread (runForMainThread); their futures fail with the store's, the keyring's
+// or this store's error, and are cancelled once the store is gone. An add whose secrets cannot be
+// written takes its record out again, so it can simply be retried.
 class CredentialStore : public QObject {
   Q_OBJECT
 

@@ -1,16 +1,19 @@
 #include "Services/PriceRefreshScheduler.h"
 
 #include "AppLogger.h"
-#include "Concurrency/ServiceThreads.h"
+#include "Concurrency/MainThreadFutures.h"
 #include "Model/AppSettingsKeys.h"
 #include "Services/CatalogSyncService.h"
 #include "UserDefaults.h"
+
+#include <QCoreApplication>
 
 namespace pellworth {
 
 PriceRefreshScheduler& PriceRefreshScheduler::shared() {
   static PriceRefreshScheduler* const instance = new PriceRefreshScheduler(UserDefaults::standard(), [] {
-    return runOnPool(networkLane(NetworkLane::prices), [] { CatalogSyncService::shared().refreshStalePrices(); });
+    return runForMainThread(networkLane(NetworkLane::prices), QCoreApplication::instance(),
+                            [] { CatalogSyncService::shared().refreshStalePrices(); });
   });
   return *instance;
 }

@@ -21,7 +21,8 @@ class PriceRefreshScheduler : public QObject {
   static constexpr double kMinimumInterval = 86400.0;  // seconds
 
   using Clock = std::function<QDateTime()>;
-  // Starts the stale-price refresh off the main thread; the future finishes when it returned.
+  // Starts the stale-price refresh off the main thread; the future finishes on the main thread
+  // (runForMainThread) when it returned, so the continuation of runIfDue makes no hop of Qt's.
   using Refresh = std::function<QFuture<void>()>;
 
   // The process's scheduler over the standard settings and the sync service's refresh on the

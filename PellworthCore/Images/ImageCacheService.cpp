@@ -1,5 +1,6 @@
 #include "Images/ImageCacheService.h"
 
+#include "Concurrency/MainThreadFutures.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Images/ImageCacheTrace.h"
 #include "Images/ImageDecoders.h"
@@ -198,37 +199,25 @@ struct ImageCacheService::DiskOnlyScope {
   DiskOnlyScope& operator=(const DiskOnlyScope&) = delete;
 };
 
-namespace {
-
-void finishPromise(QPromise<QImage>& promise) {
-  detail::handOver(finishedWorkOf(promise.future()));
-  promise.finish();
-}
-
-}  // namespace
-
 QFuture<QImage> ImageCacheService::runAsync(std::function<QImage()> work, const CancellationToken& token) {
   auto promise = std::make_shared<QPromise<QImage>>();
   QFuture<QImage> future = promise->future();
   promise->start();
-  detail::startTask(pool_, [this, work = std::move(work), token, promise]() mutable {
+  detail::startTask(pool_, [this, work = std::move(work), token, promise = std::move(promise)]() mutable {
+    auto picture = [work = std::move(work), token] { return token.isCancelled() ? QImage() : work(); };
+    detail::Outcome<QImage> decoded;
     try {
       const DiskOnlyScope diskOnly;
-      promise->addResult(token.isCancelled() ? QImage() : work());
+      decoded.value = picture();
     } catch (const NeedsNetwork&) {
-      detail::startTask(downloadPool_, [work = std::move(work), token, promise] {
-        try {
-          promise->addResult(token.isCancelled() ? QImage() : work());
-        } catch (...) {
-          promise->setException(std::current_exception());
-        }
-        finishPromise(*promise);
+      detail::startTask(downloadPool_, [picture = std::move(picture), promise = std::move(promise)]() mutable {
+        detail::finishOnMainThread(std::move(promise), detail::outcomeOf(picture));
       });
       return;
     } catch (...) {
-      promise->setException(std::current_exception());
+      decoded.error = std::current_exception();
     }
-    finishPromise(*promise);
+    detail::finishOnMainThread(std::move(promise), std::move(decoded));
   });
   return future;
 }

@@ -94,10 +94,10 @@ class ImageCacheService {
   qint64 diskUsage() const;
 
   // Runs `work` (calls of the blocking operations) off the calling thread: first on the decoding
-  // pool from the memory and disk caches alone, so a picture already kept is drawn at once
-  // whatever the network does; when it needs a download, again from the start on the download
-  // pool (so it must be safe to run twice, as calls of the blocking operations are). A cancelled
-  // `token` ends work that has not started yet with no picture.
+  // pool from the memory and disk caches alone, so a kept picture is drawn whatever the network
+  // does; when it needs a download, again on the download pool (so it must be safe to run twice).
+  // A cancelled `token` ends work not yet started with no picture. The future finishes on the
+  // main thread (detail::finishOnMainThread), where its watchers and continuations run.
   QFuture<QImage> runAsync(std::function<QImage()> work, const CancellationToken& token = {});
   // Whether a pool is working (a tool that photographs windows waits until none is).
   bool isWorking() const { return pool_.activeThreadCount() > 0 || downloadPool_.activeThreadCount() > 0; }

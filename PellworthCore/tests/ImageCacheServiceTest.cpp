@@ -1,3 +1,4 @@
+#include "Concurrency/ServiceThreads.h"
 #include "ImageHost.h"
 #include "Images/ImageCacheService.h"
 #include "Images/ImageDecoders.h"
@@ -6,11 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -147,6 +150,36 @@ TEST_F(ImageCacheServiceTest, DownloadIsStoredByteForByteUnderItsKeyAndServedFro
   EXPECT_FALSE(third->image(url).isNull());
   EXPECT_EQ(host_.hits("/media/sets/6000-1.jpg"), 2);
   EXPECT_EQ(readAll(file), body);
+}
+
+// The picture (or the failure) reaches the main thread through its queue, whichever pool made it:
+// the future is still open once the pools are idle, and finishes when the main thread's events run.
+TEST_F(ImageCacheServiceTest, RunAsyncFinishesOnTheMainThreadWhicheverPoolMadeThePicture) {
+  host_.servePicture("/kept.png");
+  host_.servePicture("/new.png");
+  auto service = makeService();
+  ASSERT_FALSE(service->image(host_.url("/kept.png")).isNull());
+  const struct {
+    const char* name;
+    std::function<QImage()> work;
+    bool fails;
+  } cases[] = {
+      {"from the caches", [&] { return service->image(host_.url("/kept.png")); }, false},
+      {"downloaded", [&] { return service->image(host_.url("/new.png")); }, false},
+      {"failed", []() -> QImage { throw std::runtime_error("no picture"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QFuture<QImage> picture = service->runAsync(c.work);
+    for (QThreadPool* pool : service->pools()) ASSERT_TRUE(waitForPool(*pool, 5000));
+    EXPECT_FALSE(picture.isFinished()) << "finished on a worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picture.isFinished(); }, 5000));
+    if (c.fails) {
+      EXPECT_THROW(QFuture<QImage>(picture).waitForFinished(), std::runtime_error);
+    } else {
+      EXPECT_EQ(picture.result().size(), QSize(40, 30));
+    }
+  }
 }
 
 TEST_F(ImageCacheServiceTest, PermanentFailuresSurviveARestartForThirtyDays) {

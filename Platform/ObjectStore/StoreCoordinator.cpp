@@ -125,7 +125,10 @@ bool StoreCoordinator::ownerKeepsWaiting(int attempts) {
 
 std::unique_lock<std::timed_mutex> StoreCoordinator::lockSharedOnOwnerThread() {
   std::unique_lock lock(databaseMutex_, std::defer_lock);
-  while (!lock.try_lock_for(kOwnerLockWait))
+  // Against the system clock: for the steady clock the standard library locks with
+  // pthread_mutex_clocklock, which ThreadSanitizer (gcc 12's) does not follow, so it takes the
+  // unlock for one of a mutex never locked and misses the ordering the lock makes.
+  while (!lock.try_lock_until(std::chrono::system_clock::now() + kOwnerLockWait))
     if (longTransactions_ > 0) throwBusy();
   return lock;
 }

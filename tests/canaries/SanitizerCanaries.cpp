@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPromise>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pellworth {
@@ -155,6 +157,50 @@ TEST(ThreadSanitizerCanary, AFunctorThatInvokeMethodCallsAtOnce) {
   QObject receiver;
   QFuture<void> worker = runOnServicePool([&count] { ++count; });
   QMetaObject::invokeMethod(&receiver, [&count] { ++count; });
+  test::await(worker);
+}
+
+// Qt runs a future's continuation inside QFutureInterfaceBase::runContinuation: a rule that names it
+// hides every race in our continuations.
+TEST(ThreadSanitizerCanary, RaceInAFuturesContinuation) {
+  int count = 0;
+  QPromise<void> promise;
+  promise.start();
+  promise.future().then([&count] { ++count; });
+  QFuture<void> worker = runOnServicePool([&count] { ++count; });
+  promise.finish();  // runs the continuation here
+  test::await(worker);
+}
+
+// Adds one to `count` when destroyed, unless it was moved from.
+class WritesWhenDestroyed {
+ public:
+  explicit WritesWhenDestroyed(int& count) : count_(&count) {}
+  WritesWhenDestroyed(WritesWhenDestroyed&& other) noexcept : count_(std::exchange(other.count_, nullptr)) {}
+  WritesWhenDestroyed(const WritesWhenDestroyed&) = delete;
+  WritesWhenDestroyed& operator=(const WritesWhenDestroyed&) = delete;
+  WritesWhenDestroyed& operator=(WritesWhenDestroyed&&) = delete;
+  ~WritesWhenDestroyed() {
+    if (count_) ++*count_;
+  }
+
+ private:
+  int* count_;
+};
+
+// A future's results (of types of ours) are destroyed with its last reference, inside
+// ~QFutureInterface and QtPrivate::ResultStoreBase::clear: a rule that names either hides every race
+// in our result types' destructors.
+TEST(ThreadSanitizerCanary, AResultDestroyedWithItsFuture) {
+  int count = 0;
+  QFuture<void> worker;
+  {
+    QPromise<WritesWhenDestroyed> promise;
+    promise.start();
+    promise.addResult(WritesWhenDestroyed(count));
+    promise.finish();
+    worker = runOnServicePool([&count] { ++count; });
+  }  // the last reference: the result is destroyed here
   test::await(worker);
 }
 

@@ -1,6 +1,6 @@
 #include "ViewModels/Settings/BrickLinkCredentialEditorViewModel.h"
 
-#include "Concurrency/ServiceThreads.h"
+#include "Concurrency/MainThreadFutures.h"
 #include "Localization.h"
 #include "PackageStrings.h"
 #include "PublicIP/IPv4CIDR.h"
@@ -167,7 +167,7 @@ void BrickLinkCredentialEditorViewModel::detectPublicIP() {
   if (isDetectingIP_) return;
   isDetectingIP_ = true;
   emit changed();
-  onResult(runOnServicePool(publicIP_), [this](const std::optional<QString>& address) {
+  onResult(runForMainThread(servicePool(), this, publicIP_), [this](const std::optional<QString>& address) {
     detectedIP_ = address;
     didCopyIP_ = false;
     isDetectingIP_ = false;
@@ -234,7 +234,7 @@ void BrickLinkCredentialEditorViewModel::verifyAndSave() {
   clearError(QString());
   if (!validateAll()) return;
   setWorking(true);
-  onOutcome(runOnServicePool(publicIP_), [this](const std::optional<QString>& address) {
+  onOutcome(runForMainThread(servicePool(), this, publicIP_), [this](const std::optional<QString>& address) {
     if (!address) return fail(localized(QStringLiteral("settings.apiKeys.editor.verifyNoIP")));
     const std::optional<TokenDraft> draft = matchingDraft(*address);
     if (!draft) {
@@ -246,7 +246,7 @@ void BrickLinkCredentialEditorViewModel::verifyAndSave() {
                                          {kConsumerSecret, consumerSecret_.trimmed()},
                                          {CredentialStore::kTokenValueKey, draft->tokenValue.trimmed()},
                                          {CredentialStore::kTokenSecretKey, draft->tokenSecret.trimmed()}};
-    onOutcome(runOnServicePool([adapter, values] { return adapter->verifyCredentials(values); }),
+    onOutcome(runForMainThread(servicePool(), this, [adapter, values] { return adapter->verifyCredentials(values); }),
               [this](const std::optional<QString>& refusal) {
                 if (refusal) return fail(*refusal);
                 writeCredential({{kConsumerKey, consumerKey_.trimmed()}, {kConsumerSecret, consumerSecret_.trimmed()}});

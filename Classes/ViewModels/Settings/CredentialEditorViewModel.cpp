@@ -1,6 +1,6 @@
 #include "ViewModels/Settings/CredentialEditorViewModel.h"
 
-#include "Concurrency/ServiceThreads.h"
+#include "Concurrency/MainThreadFutures.h"
 #include "PackageStrings.h"
 #include "Services/PricingProviderRegistry.h"
 
@@ -78,7 +78,7 @@ void CredentialEditorViewModel::save() {
   QHash<QString, QString> values;
   for (auto it = trimmed.cbegin(); it != trimmed.cend(); ++it) values.insert(it.key(), it.value());
   // The adapter may ask its service over the network: off the main thread.
-  onOutcome(runOnServicePool([adapter, values] { return adapter->verifyCredentials(values); }),
+  onOutcome(runForMainThread(servicePool(), this, [adapter, values] { return adapter->verifyCredentials(values); }),
             [this, trimmed](const std::optional<QString>& refusal) {
               if (refusal) return fail(*refusal);
               store(trimmed);

@@ -62,7 +62,8 @@ class CredentialFormModel : public QObject {
 
   // The continuations of this model's futures run on the application object and only while
   // the model lives: one attached to the model itself would fault once the sheet had closed
-  // before the future finished.
+  // before the future finished. The futures finish on the main thread (the store's, or work
+  // started with runForMainThread), so Qt makes no hop between threads for them.
   template <typename T, typename Function>
   void onResult(QFuture<T> future, Function function) {
     continueWhileAlive(std::move(future), std::move(function));

@@ -1,4 +1,5 @@
 #include "Concurrency/BackgroundWork.h"
+#include "Concurrency/MainThreadFutures.h"
 #include "TimeBounds.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,14 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 using pellworth::CancellationToken;
 using pellworth::RequestSlot;
+using pellworth::runForMainThread;
 using pellworth::runInBackground;
 
 namespace {
@@ -199,6 +203,89 @@ TEST(RequestSlot, ASlotDestroyedWithItsReceiverDropsTheResult) {
   ASSERT_TRUE(waitFor([&] { return finished.load(); }));
   QTest::qWait(50);
   EXPECT_FALSE(applied);
+}
+
+// The future finishes on the main thread, never on the worker, with the step's result or the
+// failure of either side; a context destroyed first means the step does not run.
+TEST(RunForMainThread, TheFutureEndsOnTheMainThreadWithTheStepsResultOrTheFailure) {
+  const struct {
+    const char* name;
+    bool workThrows;
+    bool stepThrows;
+    bool contextGone;
+    bool stepRuns;
+    std::optional<int> result;
+    const char* failure;
+  } cases[] = {
+      {"both succeed", false, false, false, true, 14, nullptr},
+      {"the work fails", true, false, false, false, std::nullopt, "work failed"},
+      {"the step fails", false, true, false, true, std::nullopt, "step failed"},
+      {"the context is gone", false, false, true, false, std::nullopt, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto context = std::make_unique<QObject>();
+    QSemaphore release;
+    QThread* stepThread = nullptr;
+    QFuture<int> future = runForMainThread(
+        pellworth::backgroundPool(), context.get(),
+        [&] {
+          release.acquire();
+          if (c.workThrows) throw std::runtime_error("work failed");
+          return 7;
+        },
+        [&](int value) {
+          stepThread = QThread::currentThread();
+          if (c.stepThrows) throw std::runtime_error("step failed");
+          return value * 2;
+        });
+    if (c.contextGone) context.reset();
+    release.release();
+    ASSERT_TRUE(pellworth::waitForPool(pellworth::backgroundPool(), 5000));
+    EXPECT_FALSE(future.isFinished()) << "finished on the worker";
+    ASSERT_TRUE(waitFor([&] { return future.isFinished(); }));
+
+    EXPECT_EQ(stepThread != nullptr, c.stepRuns);
+    if (stepThread) {
+      EXPECT_EQ(stepThread, QCoreApplication::instance()->thread());
+    }
+    // Qt marks a failed future cancelled as well; only a gone context cancels without a failure.
+    EXPECT_EQ(future.isCanceled(), c.contextGone || c.failure);
+    if (c.result) {
+      EXPECT_EQ(future.result(), *c.result);
+    }
+    if (c.failure) {
+      try {
+        future.waitForFinished();
+        ADD_FAILURE() << "no failure";
+      } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), c.failure);
+      }
+    } else {
+      EXPECT_NO_THROW(future.waitForFinished());
+    }
+  }
+}
+
+// What the main thread attaches to the future runs there, after what the work wrote: a build with
+// ThreadSanitizer reports a race on the plain vector here unless the result's hop is one it sees
+// (Qt's own hop of QFuture::then(context, ...) from a worker is not).
+TEST(RunForMainThread, WhatTheMainThreadAttachesRunsThereAfterTheWork) {
+  QObject context;
+  std::vector<int> written;
+  QThread* continuationThread = nullptr;
+  std::vector<int> seen;
+  runForMainThread(pellworth::backgroundPool(), &context, [&] {
+    written = {1, 2, 3};
+    return std::vector<int>{4, 5};
+  }).then([&](const std::vector<int>& result) {
+    continuationThread = QThread::currentThread();
+    seen = written;
+    seen.insert(seen.end(), result.begin(), result.end());
+  });
+  ASSERT_TRUE(waitFor([&] { return continuationThread != nullptr; }));
+  EXPECT_EQ(continuationThread, QCoreApplication::instance()->thread());
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "Concurrency/MainThreadFutures.h"
 #include "Concurrency/ServiceThreads.h"
 #include "TimeBounds.h"
 
@@ -20,15 +21,18 @@ namespace {
 TEST(DrainPools, ServesWorkersWaitingForTheMainThreadAndWaitsForWorkTheirResultsStart) {
   QThreadPool pool;
   std::atomic<bool> followUpDone{false};
-  runOnPool(pool, [] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return runOnMainThread([] { return 7; });
-  }).then(qApp, [&](int) {
-    runOnPool(pool, [&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      followUpDone = true;
-    });
-  });
+  runForMainThread(
+      pool, qApp,
+      [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return runOnMainThread([] { return 7; });
+      },
+      [&](int) {
+        runOnPool(pool, [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          followUpDone = true;
+        });
+      });
   EXPECT_TRUE(drainPools({&pool, &servicePool()}, 5000));
   EXPECT_TRUE(followUpDone);
   EXPECT_EQ(pool.activeThreadCount(), 0);

@@ -39,7 +39,11 @@ TEST(WorkerPriority, EveryPoolsWorkYieldsToTheMainThread) {
   const int expected = std::min(main + detail::kWorkerNicenessAboveMain, 19);
   for (const Pool& each : pools) {
     SCOPED_TRACE(each.name);
-    EXPECT_EQ(runOnPool(each.pool(), [] { return threadNiceness(); }).result(), expected);
+    const QFuture<int> niceness = runOnPool(each.pool(), [] { return threadNiceness(); });
+    // Read once the worker has let its reference go: the last one frees the result, and a free on
+    // the worker after this read would be ordered only inside Qt.
+    ASSERT_TRUE(waitForPool(each.pool(), 5000));
+    EXPECT_EQ(niceness.result(), expected);
     QObject receiver;
     int delivered = -100;
     runInBackground(each.pool(), &receiver, [] { return threadNiceness(); }, [&](int niceness) { delivered = niceness; });
