@@ -1,5 +1,6 @@
 #include "Concurrency/ServiceThreads.h"
 #include "ImageHost.h"
+#include "TimeBounds.h"
 #include "Images/ImageCacheService.h"
 #include "Images/ImageDecoders.h"
 
@@ -173,7 +174,7 @@ TEST_F(ImageCacheServiceTest, RunAsyncFinishesOnTheMainThreadWhicheverPoolMadeTh
     const QFuture<QImage> picture = service->runAsync(c.work);
     for (QThreadPool* pool : service->pools()) ASSERT_TRUE(waitForPool(*pool, 5000));
     EXPECT_FALSE(picture.isFinished()) << "finished on a worker";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picture.isFinished(); }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return picture.isFinished(); }));
     if (c.fails) {
       EXPECT_THROW(QFuture<QImage>(picture).waitForFinished(), std::runtime_error);
     } else {
