@@ -117,7 +117,10 @@ void runPhase(const Phase& phase, const QString& folder, int count) {
       return QImage();
     });
   }
-  for (QFuture<QImage>& future : futures) future.waitForFinished();
+  // The futures finish on the main thread's queue: turn it, never block on them here.
+  benchmark::turnLoopUntil(
+      [&] { return std::all_of(futures.begin(), futures.end(), [](const auto& f) { return f.isFinished(); }); },
+      600000);
   const double seconds = timer.nsecsElapsed() / 1e9;
   const auto use = service.memoryUse();
   std::printf("%-34s %5d pictures %7.2f s %8.1f /s  background removed %4d  peak RSS %6.1f MiB (+%.1f)\n", phase.name,

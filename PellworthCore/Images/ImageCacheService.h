@@ -97,7 +97,8 @@ class ImageCacheService {
   // pool from the memory and disk caches alone, so a kept picture is drawn whatever the network
   // does; when it needs a download, again on the download pool (so it must be safe to run twice).
   // A cancelled `token` ends work not yet started with no picture. The future finishes on the
-  // main thread (detail::finishOnMainThread), where its watchers and continuations run.
+  // main thread (detail::finishOnMainThread), where its watchers and continuations run: the main
+  // thread must turn its event loop for it, never block waiting on it.
   QFuture<QImage> runAsync(std::function<QImage()> work, const CancellationToken& token = {});
   // Whether a pool is working (a tool that photographs windows waits until none is).
   bool isWorking() const { return pool_.activeThreadCount() > 0 || downloadPool_.activeThreadCount() > 0; }
