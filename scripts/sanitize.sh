@@ -25,7 +25,10 @@ clang=false
 
 case $kind in
   asan)
-    flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+    # Every check stops the process but the null-argument check, which must be able to go on
+    # past the one rule of ubsan.supp (a suppressed report that stops the process still stops it);
+    # halt_on_error stops at any report of it that no rule hides.
+    flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize-recover=nonnull-attribute"
     # gcc's vptr check reports lambdas that capture `this` and call through a pointer to a
     # member function as the wrong dynamic type; clang's does not.
     $clang || flags+=" -fno-sanitize=vptr"
@@ -33,9 +36,9 @@ case $kind in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:print_summary=1
     # Each process lists the leak rules it matched at its end, for the count below.
     export LSAN_OPTIONS=suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export UBSAN_OPTIONS=suppressions=$root/scripts/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1
     canaries=AddressSanitizerCanary
-    reported='ERROR: (Address|Leak)Sanitizer'
+    reported='ERROR: (Address|Leak)Sanitizer|runtime error: '
     ;;
   tsan)
     flags="-fsanitize=thread"

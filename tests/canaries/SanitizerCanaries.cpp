@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -209,6 +210,15 @@ TEST(AddressSanitizerCanary, UseAfterFree) {
   const int* first = values.data();
   values.assign(1000, 0);  // a larger buffer; the first one is freed
   EXPECT_EQ(*first, 1);
+}
+
+TEST(AddressSanitizerCanary, NullPassedToMemcmp) {
+  // The same call as the one Qt's list comparison makes, here in our own file: the rule for Qt's
+  // header must not hide it.
+  const char bytes[] = "x";
+  const char* volatile none = nullptr;
+  volatile std::size_t length = 0;
+  EXPECT_EQ(std::memcmp(bytes, none, length), 0);
 }
 
 TEST(AddressSanitizerCanary, Leak) {
