@@ -51,17 +51,15 @@ void BrickImageDelegate::startLoads() {
   ImageCacheService* service = service_;
   const auto strategy = backgroundRemoval_;
   const QPointer<BrickImageDelegate> self(this);
-  (void)service->runAsync([service, strategy, self, urls] {
+  service->runDetached([service, strategy, self, urls] {
     for (const QString& url : urls) {
-      (void)service->runAsync([service, strategy, self, url] {
-        const QImage thumbnail = service->thumbnail(url, strategy);
-        postToMainThread([self, url, failed = thumbnail.isNull()] {
+      service->runDetached([service, strategy, self, url] {
+        const bool failed = service->thumbnail(url, strategy).isNull();
+        postToMainThread([self, url, failed] {
           if (self) self->loaded(url, failed);
         });
-        return thumbnail;
       });
     }
-    return QImage();
   });
 }
 

@@ -200,26 +200,43 @@ struct ImageCacheService::DiskOnlyScope {
 };
 
 QFuture<QImage> ImageCacheService::runAsync(std::function<QImage()> work, const CancellationToken& token) {
+  Q_ASSERT(isMainThread());
   auto promise = std::make_shared<QPromise<QImage>>();
   QFuture<QImage> future = promise->future();
   promise->start();
-  detail::startTask(pool_, [this, work = std::move(work), token, promise = std::move(promise)]() mutable {
+  start(std::move(work), token, [promise = std::move(promise)](detail::Outcome<QImage> outcome) mutable {
+    detail::finishOnMainThread(std::move(promise), std::move(outcome));
+  });
+  return future;
+}
+
+void ImageCacheService::runDetached(std::function<void()> work, const CancellationToken& token) {
+  start(
+      [work = std::move(work)] {
+        work();
+        return QImage();
+      },
+      token, [](detail::Outcome<QImage>) {});
+}
+
+void ImageCacheService::start(std::function<QImage()> work, const CancellationToken& token,
+                              std::function<void(detail::Outcome<QImage>)> finish) {
+  detail::startTask(pool_, [this, work = std::move(work), token, finish = std::move(finish)]() mutable {
     auto picture = [work = std::move(work), token] { return token.isCancelled() ? QImage() : work(); };
     detail::Outcome<QImage> decoded;
     try {
       const DiskOnlyScope diskOnly;
       decoded.value = picture();
     } catch (const NeedsNetwork&) {
-      detail::startTask(downloadPool_, [picture = std::move(picture), promise = std::move(promise)]() mutable {
-        detail::finishOnMainThread(std::move(promise), detail::outcomeOf(picture));
+      detail::startTask(downloadPool_, [picture = std::move(picture), finish = std::move(finish)]() mutable {
+        finish(detail::outcomeOf(picture));
       });
       return;
     } catch (...) {
       decoded.error = std::current_exception();
     }
-    detail::finishOnMainThread(std::move(promise), std::move(decoded));
+    finish(std::move(decoded));
   });
-  return future;
 }
 
 QImage ImageCacheService::coalesced(QHash<QString, SharedResult>& inFlight, const QString& key,

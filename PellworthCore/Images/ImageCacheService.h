@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CancellationToken.h"
+#include "Concurrency/MainThreadFutures.h"
 #include "Concurrency/AsyncSemaphore.h"
 #include "HttpTransport.h"
 #include "Images/BackgroundRemovalStrategy.h"
@@ -98,8 +99,13 @@ class ImageCacheService {
   // does; when it needs a download, again on the download pool (so it must be safe to run twice).
   // A cancelled `token` ends work not yet started with no picture. The future finishes on the
   // main thread (detail::finishOnMainThread), where its watchers and continuations run: the main
-  // thread must turn its event loop for it, never block waiting on it.
+  // thread must turn its event loop for it, never block waiting on it. Main thread only: the
+  // future's last reference frees its picture, and a worker holding one would free it there,
+  // ordered after the main thread's write only inside Qt.
   QFuture<QImage> runAsync(std::function<QImage()> work, const CancellationToken& token = {});
+  // Runs `work` the same way without a future, for work that posts its own answer to the main
+  // thread. Any thread may call it.
+  void runDetached(std::function<void()> work, const CancellationToken& token = {});
   // Whether a pool is working (a tool that photographs windows waits until none is).
   bool isWorking() const { return pool_.activeThreadCount() > 0 || downloadPool_.activeThreadCount() > 0; }
   // The decoding pool, then the download pool: what quitting drains with the others, in this
@@ -136,6 +142,10 @@ class ImageCacheService {
   // is waited for there.
   static thread_local bool diskOnly_;
   struct DiskOnlyScope;
+  // Runs `work` on the decoding pool, and on the download pool when it needs the network; hands
+  // what it made, or the exception it threw, to `finish` on the pool that ran it last.
+  void start(std::function<QImage()> work, const CancellationToken& token,
+             std::function<void(detail::Outcome<QImage>)> finish);
 
   // Fetching.
   QImage downloadTask(bool primaryFailed, const QString& url, const QString& key, const QString& file,

@@ -14,7 +14,9 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -181,6 +183,57 @@ TEST_F(ImageCacheServiceTest, RunAsyncFinishesOnTheMainThreadWhicheverPoolMadeTh
       EXPECT_EQ(picture.result().size(), QSize(40, 30));
     }
   }
+}
+
+// Work that posts its own answer runs without a future, called from the main thread or from a
+// worker, the way runAsync runs its work: from the caches, through a download when it needs one,
+// not at all once its token is cancelled.
+TEST_F(ImageCacheServiceTest, RunDetachedRunsTheSameWayFromAnyThread) {
+  host_.servePicture("/kept.png");
+  auto service = makeService();
+  ASSERT_FALSE(service->image(host_.url("/kept.png")).isNull());
+  const CancellationToken cancelled = CancellationToken::create();
+  cancelled.cancel();
+  for (const bool fromWorker : {false, true}) {
+    const std::string fresh = fromWorker ? "/new-from-a-worker.png" : "/new.png";
+    host_.servePicture(fresh);
+    const struct {
+      const char* name;
+      std::string path;
+      CancellationToken token;
+      bool runs;
+    } cases[] = {
+        {"from the caches", "/kept.png", {}, true},
+        {"downloaded", fresh, {}, true},
+        {"cancelled", fresh, cancelled, false},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (fromWorker ? ", from a worker" : ", from the main thread"));
+      std::optional<bool> pictured;
+      const auto run = [&service, &pictured, url = host_.url(c.path), token = c.token] {
+        service->runDetached([&service, &pictured, url] {
+          const bool got = !service->image(url).isNull();
+          postToMainThread([&pictured, got] { pictured = got; });
+        }, token);
+      };
+      if (fromWorker) {
+        (void)runOnServicePool(run);
+        ASSERT_TRUE(waitForPool(servicePool(), test::timeBound(5000)));
+      } else {
+        run();
+      }
+      if (c.runs) {
+        ASSERT_TRUE(test::waitFor([&] { return pictured.has_value(); }));
+        EXPECT_TRUE(*pictured);
+      } else {
+        for (QThreadPool* pool : service->pools()) ASSERT_TRUE(waitForPool(*pool, test::timeBound(5000)));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(pictured.has_value()) << "the cancelled work ran";
+      }
+    }
+    EXPECT_EQ(host_.hits(fresh), 1) << "one download, on the download pool";
+  }
+  EXPECT_EQ(host_.hits("/kept.png"), 1) << "the kept picture came from the caches";
 }
 
 TEST_F(ImageCacheServiceTest, PermanentFailuresSurviveARestartForThirtyDays) {

@@ -123,6 +123,7 @@ auto runForMainThread(QThreadPool& pool, QObject* context, Work work, Next next 
     -> QFuture<typename detail::NextResult<Next, std::invoke_result_t<Work&>>::type> {
   using WorkResult = std::invoke_result_t<Work&>;
   using Result = typename detail::NextResult<Next, WorkResult>::type;
+  Q_ASSERT(isMainThread());  // held on a worker, the future's last reference would free its result there
   auto promise = std::make_shared<QPromise<Result>>();
   QFuture<Result> future = promise->future();
   promise->start();

@@ -46,7 +46,7 @@ void MissingPartsPrefetch::askMore() {
 void MissingPartsPrefetch::ask(const Ask& picture) {
   // The answer comes back through the application object, which outlives every picture; a
   // cancelled print deletes this meanwhile, which the answer checks on the main thread.
-  (void)images_.runAsync(
+  images_.runDetached(
       [service = &images_, url = picture.url, token = token_, self = QPointer<MissingPartsPrefetch>(this),
        keep = picture.keep] {
         const QImage image = service->image(url, token);
@@ -55,7 +55,6 @@ void MissingPartsPrefetch::ask(const Ask& picture) {
           if (!image.isNull()) keep(image);
           self->answer();
         });
-        return QImage();
       },
       token_);
 }
