@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogCapture.h"
 #include "LoopbackServer.h"
 #include "Pacing/DailyCallBudget.h"
 #include "Pacing/RateLimiter.h"
@@ -28,42 +29,6 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace pellworth::test {
-
-// Collects every message of the process while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    active() = this;
-    previous_ = qInstallMessageHandler(&LogCapture::handle);
-  }
-  ~LogCapture() {
-    qInstallMessageHandler(previous_);
-    active() = nullptr;
-  }
-
-  QStringList lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  QString text() const { return lines().join('\n'); }
-  QStringList linesContaining(const QString& fragment) const { return lines().filter(fragment); }
-
- private:
-  static LogCapture*& active() {
-    static LogCapture* capture = nullptr;
-    return capture;
-  }
-  static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
-    if (LogCapture* capture = active()) {
-      std::lock_guard lock(capture->mutex_);
-      capture->lines_.append(QString::fromLatin1(context.category ? context.category : "") + ": " + message);
-    }
-  }
-
-  mutable std::mutex mutex_;
-  QStringList lines_;
-  QtMessageHandler previous_ = nullptr;
-};
 
 // A monotonic clock that only moves when someone sleeps on it (or a test advances it).
 class FakePacingClock {

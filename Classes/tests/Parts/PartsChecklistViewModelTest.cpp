@@ -6,7 +6,7 @@
 #include "ObjectStore/ObjectChanges.h"
 #include "ParameterNames.h"
 #include "QtPrinters.h"
-#include "Services/LogCapture.h"
+#include "LogCapture.h"
 #include "TimeBounds.h"
 #include "support/StoreReadFailure.h"
 

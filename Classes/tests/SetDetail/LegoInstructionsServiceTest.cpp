@@ -3,7 +3,7 @@
 #include "LoopbackServer.h"
 #include "Model/AppSettingsKeys.h"
 #include "Services/LegoInstructionsService.h"
-#include "Services/LogCapture.h"
+#include "LogCapture.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>

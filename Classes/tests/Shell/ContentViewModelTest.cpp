@@ -5,7 +5,7 @@
 #include "NotificationNames.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Services/CatalogDatabaseService.h"
-#include "Services/LogCapture.h"
+#include "LogCapture.h"
 #include "SmartCollections/FilterCondition.h"
 #include "UserDefaults.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"

@@ -6,7 +6,7 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "SQLite/SQLiteConnection.h"
-#include "Services/LogCapture.h"
+#include "LogCapture.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "TimeBounds.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"

@@ -27,6 +27,7 @@ class LogCapture {
     return lines_;
   }
   QString text() const { return lines().join(QLatin1Char('\n')); }
+  QStringList linesContaining(const QString& fragment) const { return lines().filter(fragment); }
   // The messages of one category whose text contains `fragment`.
   int count(const QString& fragment) const {
     int n = 0;
