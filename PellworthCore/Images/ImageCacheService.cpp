@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 
 namespace pellworth {
@@ -216,7 +217,17 @@ void ImageCacheService::runDetached(std::function<void()> work, const Cancellati
         work();
         return QImage();
       },
-      token, [](detail::Outcome<QImage>) {});
+      token, [](const detail::Outcome<QImage>& outcome) {
+        // No one waits for detached work, so its failure is at least written down.
+        if (!outcome.error) return;
+        try {
+          std::rethrow_exception(outcome.error);
+        } catch (const std::exception& error) {
+          qCWarning(logCategory("cache")).noquote() << "Picture work failed:" << error.what();
+        } catch (...) {
+          qCWarning(logCategory("cache")).noquote() << "Picture work failed.";
+        }
+      });
 }
 
 void ImageCacheService::start(std::function<QImage()> work, const CancellationToken& token,

@@ -104,7 +104,7 @@ class ImageCacheService {
   // ordered after the main thread's write only inside Qt.
   QFuture<QImage> runAsync(std::function<QImage()> work, const CancellationToken& token = {});
   // Runs `work` the same way without a future, for work that posts its own answer to the main
-  // thread. Any thread may call it.
+  // thread; what it throws is logged. Any thread may call it.
   void runDetached(std::function<void()> work, const CancellationToken& token = {});
   // Whether a pool is working (a tool that photographs windows waits until none is).
   bool isWorking() const { return pool_.activeThreadCount() > 0 || downloadPool_.activeThreadCount() > 0; }

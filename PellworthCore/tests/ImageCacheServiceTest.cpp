@@ -1,5 +1,6 @@
 #include "Concurrency/ServiceThreads.h"
 #include "ImageHost.h"
+#include "LogCapture.h"
 #include "TimeBounds.h"
 #include "Images/ImageCacheService.h"
 #include "Images/ImageDecoders.h"
@@ -234,6 +235,12 @@ TEST_F(ImageCacheServiceTest, RunDetachedRunsTheSameWayFromAnyThread) {
     EXPECT_EQ(host_.hits(fresh), 1) << "one download, on the download pool";
   }
   EXPECT_EQ(host_.hits("/kept.png"), 1) << "the kept picture came from the caches";
+
+  // Nothing waits for its answer, so what the work throws goes to the log, not nowhere.
+  const test::LogCapture log;
+  service->runDetached([] { throw std::runtime_error("no decoder"); });
+  for (QThreadPool* pool : service->pools()) ASSERT_TRUE(waitForPool(*pool, test::timeBound(5000)));
+  EXPECT_EQ(log.count(QStringLiteral("Picture work failed: no decoder")), 1) << log.text().toStdString();
 }
 
 TEST_F(ImageCacheServiceTest, PermanentFailuresSurviveARestartForThirtyDays) {
