@@ -175,7 +175,7 @@ TEST_F(ImageCacheServiceTest, RunAsyncFinishesOnTheMainThreadWhicheverPoolMadeTh
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QFuture<QImage> picture = service->runAsync(c.work);
-    for (QThreadPool* pool : service->pools()) ASSERT_TRUE(waitForPool(*pool, 5000));
+    for (QThreadPool* pool : service->pools()) ASSERT_TRUE(waitForPool(*pool, test::timeBound(5000)));
     EXPECT_FALSE(picture.isFinished()) << "finished on a worker";
     ASSERT_TRUE(test::waitFor([&] { return picture.isFinished(); }));
     if (c.fails) {

@@ -161,7 +161,7 @@ TEST_F(ListingsWindowTest, ALoadSupersedesTheDecodingBeforeIt) {
   view().save();
   window.load();
   ASSERT_TRUE(loaded.wait(test::timeBound(10000)));
-  waitForPool(backgroundPool(), 10000);
+  waitForPool(backgroundPool(), test::timeBound(10000));
   QTest::qWait(10);
   EXPECT_EQ(loaded.size(), 1);
   EXPECT_EQ(window.countText(), QStringLiteral("1100 entries"));

@@ -187,7 +187,7 @@ TEST_F(BrickLinkCardTest, ALoadThatEndsAfterTheCardClosedTouchesNothing) {
   ASSERT_TRUE(waitFor([&] { return loads_ == 1; }));
   delete card;
   release_.release();
-  waitForPool(networkLane(NetworkLane::prices), 5000);
+  waitForPool(networkLane(NetworkLane::prices), test::timeBound(5000));
   QTest::qWait(10);  // the result is delivered, and dropped
   SUCCEED();
 }
@@ -197,7 +197,7 @@ TEST_F(BrickLinkCardTest, ASetWithoutNumberNeverLoads) {
   BrickLinkPriceGuideView card(set_, services());
   loadButton(card)->button()->click();
   EXPECT_FALSE(card.isLoadingInitial());
-  waitForPool(networkLane(NetworkLane::prices), 5000);
+  waitForPool(networkLane(NetworkLane::prices), test::timeBound(5000));
   EXPECT_EQ(loads_, 0);
 }
 
@@ -280,7 +280,7 @@ TEST_F(BrickLinkCardTest, AStaleComputationNeverLandsInAClosedCardNorForAGuideSi
   auto* closed = new BrickLinkPriceGuideView(set_, services());
   ASSERT_TRUE(closed->isComputingFigures());
   delete closed;
-  waitForPool(backgroundPool(), 10000);
+  waitForPool(backgroundPool(), test::timeBound(10000));
   QTest::qWait(10);
   EXPECT_EQ(SalesFiguresCache::shared().find(large), nullptr);  // the result was dropped with the card
 

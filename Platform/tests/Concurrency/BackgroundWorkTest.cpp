@@ -132,7 +132,7 @@ TEST(BackgroundWork, LeavesQtsOwnPoolFreeForImageWork) {
     EXPECT_EQ(converted.pixelColor(1000, 1000), QColor(Qt::red));
 
     gate.release(workers);
-    ASSERT_TRUE(pellworth::waitForPool(pellworth::backgroundPool(), 10000));
+    ASSERT_TRUE(pellworth::waitForPool(pellworth::backgroundPool(), pellworth::test::timeBound(10000)));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     openSlots.clear();
   }
@@ -241,7 +241,7 @@ TEST(RunForMainThread, TheFutureEndsOnTheMainThreadWithTheStepsResultOrTheFailur
         });
     if (c.contextGone) context.reset();
     release.release();
-    ASSERT_TRUE(pellworth::waitForPool(pellworth::backgroundPool(), 5000));
+    ASSERT_TRUE(pellworth::waitForPool(pellworth::backgroundPool(), pellworth::test::timeBound(5000)));
     EXPECT_FALSE(future.isFinished()) << "finished on the worker";
     ASSERT_TRUE(waitFor([&] { return future.isFinished(); }));
 

@@ -33,7 +33,7 @@ TEST(DrainPools, ServesWorkersWaitingForTheMainThreadAndWaitsForWorkTheirResults
           followUpDone = true;
         });
       });
-  EXPECT_TRUE(drainPools({&pool, &servicePool()}, 5000));
+  EXPECT_TRUE(drainPools({&pool, &servicePool()}, test::timeBound(5000)));
   EXPECT_TRUE(followUpDone);
   EXPECT_EQ(pool.activeThreadCount(), 0);
 }
@@ -47,9 +47,9 @@ TEST(DrainPools, OrderWhatTheyHandOverForTheThreadSanitizer) {
     steps.push_back(2);
     postToMainThread([&] { steps.push_back(3); });
   });
-  ASSERT_TRUE(drainPools({&pool}, 5000));
+  ASSERT_TRUE(drainPools({&pool}, test::timeBound(5000)));
   runOnPool(pool, [&] { steps.push_back(4); });
-  ASSERT_TRUE(drainPools({&pool}, 5000));
+  ASSERT_TRUE(drainPools({&pool}, test::timeBound(5000)));
   EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
 }
 

@@ -1,5 +1,6 @@
 #include "Concurrency/BackgroundWork.h"
 #include "Concurrency/ServiceThreads.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QObject>
@@ -42,12 +43,12 @@ TEST(WorkerPriority, EveryPoolsWorkYieldsToTheMainThread) {
     const QFuture<int> niceness = runOnPool(each.pool(), [] { return threadNiceness(); });
     // Read once the worker has let its reference go: the last one frees the result, and a free on
     // the worker after this read would be ordered only inside Qt.
-    ASSERT_TRUE(waitForPool(each.pool(), 5000));
+    ASSERT_TRUE(waitForPool(each.pool(), test::timeBound(5000)));
     EXPECT_EQ(niceness.result(), expected);
     QObject receiver;
     int delivered = -100;
     runInBackground(each.pool(), &receiver, [] { return threadNiceness(); }, [&](int niceness) { delivered = niceness; });
-    ASSERT_TRUE(drainPools({&each.pool()}, 5000));
+    ASSERT_TRUE(drainPools({&each.pool()}, test::timeBound(5000)));
     EXPECT_EQ(delivered, expected);
   }
   EXPECT_EQ(threadNiceness(), main);
