@@ -30,8 +30,11 @@ set(PELLWORTH_PCH_CORE
     <algorithm> <functional> <memory> <mutex> <optional> <utility> <vector>)
 set(PELLWORTH_PCH_WIDGETS ${PELLWORTH_PCH_CORE}
     <QAbstractItemModel> <QApplication> <QHBoxLayout> <QLabel> <QPainter> <QVBoxLayout> <QWidget>)
+# The tests' one set of printers for Qt values (tests/support/QtPrinters.h) is part of their header,
+# so every unit of every test program prints a value alike.
+set(PELLWORTH_TEST_PRINTERS ${CMAKE_CURRENT_LIST_DIR}/../tests/support/QtPrinters.h)
 set(PELLWORTH_PCH_TESTS ${PELLWORTH_PCH_WIDGETS}
-    <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
+    <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h> ${PELLWORTH_TEST_PRINTERS})
 option(PELLWORTH_PRECOMPILED_HEADERS "Build with precompiled headers" ON)
 
 # The target that makes the precompiled header of `kind`, compiled with the flags its users get
@@ -55,6 +58,16 @@ function(pellworth_precompile target kind)
     return()
   endif()
   target_precompile_headers(${target} REUSE_FROM pellworth_pch_${kind})
+endfunction()
+
+# A test program: its units see the tests' precompiled header, or without one the printers it
+# holds, included ahead of each unit.
+function(pellworth_test_program target)
+  if(PELLWORTH_PRECOMPILED_HEADERS)
+    pellworth_precompile(${target} tests)
+  else()
+    target_compile_options(${target} PRIVATE -include ${PELLWORTH_TEST_PRINTERS})
+  endif()
 endfunction()
 
 # A library over the sources below `folder` (tests/ and benchmarks/ excluded), seen by its users
@@ -109,7 +122,7 @@ function(pellworth_add_tests target folder)
   add_executable(${target}_tests ${test_sources})
   target_include_directories(${target}_tests PRIVATE ${folder}/tests)
   target_link_libraries(${target}_tests PRIVATE ${target} pellworth_test_main ${ARG_LINKS})
-  pellworth_precompile(${target}_tests tests)
+  pellworth_test_program(${target}_tests)
   target_compile_definitions(${target}_tests PRIVATE
     PELLWORTH_TEST_DATA_DIR="${folder}/tests/data"
     PELLWORTH_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"

@@ -44,7 +44,3 @@ inline QStringList setNumbers(const QList<RebrickableCatalog::SubSetResult>& row
 
 }  // namespace pellworth::test
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-  *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}

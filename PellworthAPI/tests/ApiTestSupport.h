@@ -25,9 +25,6 @@
 #include <string>
 #include <vector>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace pellworth::test {
 
 // A monotonic clock that only moves when someone sleeps on it (or a test advances it).

@@ -2,7 +2,7 @@
 
 #include "CSV/CSVReader.h"
 #include "CSV/CSVText.h"
-#include "QtTestPrinters.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "SmartCollections/FilterDomains.h"
 
 #include "Localization.h"
-#include "QtTestPrinters.h"
+#include "QtPrinters.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 #include "SmartCollections/FilterQueryEngine.h"
 
 #include "CollectionStoreFixture.h"
-#include "QtTestPrinters.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "SmartCollections/FilterQueryEngine.h"
 
 #include "CatalogFixture.h"
-#include "QtTestPrinters.h"
+#include "QtPrinters.h"
 
 #include <QTimeZone>
 

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QTimeZone>
 
-#include "QtTestPrinters.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <QSet>
 
-#include "QtTestPrinters.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

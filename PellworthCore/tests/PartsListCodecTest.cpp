@@ -1,7 +1,7 @@
 #include "CollectionFiles/EncodablePartsList.h"
 #include "CollectionFiles/PartsListCodec.h"
 
-#include "QtTestPrinters.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

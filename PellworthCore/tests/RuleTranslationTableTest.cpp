@@ -3,7 +3,7 @@
 
 #include "CatalogFixture.h"
 #include "CollectionStoreFixture.h"
-#include "QtTestPrinters.h"
+#include "QtPrinters.h"
 #include "RuleSamples.h"
 
 #include <gtest/gtest.h>

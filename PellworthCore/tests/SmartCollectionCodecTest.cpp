@@ -1,7 +1,7 @@
 #include "SmartCollections/SmartCollectionCodec.h"
 
 #include "Localization.h"
-#include "QtTestPrinters.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SmartCollections/SmartCollectionTitleGenerator.h"
 
-#include "QtTestPrinters.h"
+#include "QtPrinters.h"
 
 #include <QLocale>
 
