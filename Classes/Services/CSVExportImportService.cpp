@@ -327,6 +327,8 @@ QString CSVExportImportService::ImportError::errorDescription() const {
       return localizedFormat(QStringLiteral("import.error.unclosedQuote %lld"), {qlonglong(line_)});
     case Kind::textAfterQuote:
       return localizedFormat(QStringLiteral("import.error.textAfterQuote %lld"), {qlonglong(line_)});
+    case Kind::extraFields:
+      return localizedFormat(QStringLiteral("import.error.extraFields %lld"), {qlonglong(line_)});
     case Kind::nulCharacter:
       return localizedFormat(QStringLiteral("import.error.nulCharacter %lld"), {qlonglong(line_)});
     case Kind::tooLarge:

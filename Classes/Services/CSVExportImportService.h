@@ -43,6 +43,7 @@ class CSVExportImportService {
       notUTF8,
       unclosedQuote,
       textAfterQuote,
+      extraFields,
       nulCharacter,
       tooLarge,
       tooManyRows,
@@ -51,7 +52,8 @@ class CSVExportImportService {
     explicit ImportError(Kind kind, int line = 0) : kind_(kind), line_(line) {}
     Kind kind() const { return kind_; }
     // The line of the opening quote (unclosedQuote), of the text after a closing quote
-    // (textAfterQuote), of the NUL character (nulCharacter).
+    // (textAfterQuote), of the row with more fields than the header (extraFields), of the NUL
+    // character (nulCharacter).
     int line() const { return line_; }
     QString errorDescription() const;
 

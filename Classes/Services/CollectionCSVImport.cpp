@@ -174,6 +174,7 @@ void CollectionCSVImport::forEachRow(const QByteArray& utf8, bool firstReading,
     CSVText::forEachRecord(QByteArrayView(utf8), [&](QStringList&& fields) {
       if (++line == 1) {
         if (!firstReading) return;
+        headerWidth_ = fields.size();
         for (qsizetype i = 0; i < fields.size(); ++i)
           if (!header_.contains(fields[i])) header_.insert(fields[i], i);  // the first of a repeated name
         if (!header_.contains(QStringLiteral("set_number")))
@@ -183,6 +184,9 @@ void CollectionCSVImport::forEachRow(const QByteArray& utf8, bool firstReading,
       // Each row costs a record of the store, so a file of more rows than any collection is
       // refused before its rows cost anything more.
       if (line - 1 > CSVExportImportService::kMaxImportRows) throw ImportError(ImportError::Kind::tooManyRows);
+      // A comma left unquoted in a value moves every value after it one column on: which value
+      // belongs where cannot be told.
+      if (fields.size() > headerWidth_) throw ImportError(ImportError::Kind::extraFields, line);
       const auto setNumber = CSVExportImportService::field(QStringLiteral("set_number"), fields, header_);
       if (!setNumber) {
         if (firstReading) result_.errors.append(QStringLiteral("Line %1: missing set_number").arg(line));

@@ -136,6 +136,7 @@ class CollectionCSVImport {
   ManagedObjectContext& context_;
   const MinifigSyncEnvironment environment_;
   QHash<QString, qsizetype> header_;
+  qsizetype headerWidth_ = 0;  // fields of the header line
   ImportResult result_;
   CatalogRecordIndex records_;
 

@@ -183,6 +183,7 @@ QString DecodeError::errorDescription() const {
     case Kind::unclosedQuote:
       return QStringLiteral("The quoted field that begins on line %1 is never closed.").arg(line_);
     case Kind::textAfterQuote: return QStringLiteral("Line %1 has text after the closing quote of a field.").arg(line_);
+    case Kind::extraFields: return QStringLiteral("Line %1 has more fields than the header.").arg(line_);
     case Kind::nulCharacter: return QStringLiteral("Line %1 holds a NUL character.").arg(line_);
   }
   return {};
@@ -213,6 +214,8 @@ DecodeResult decode(const QString& text) {
     throw DecodeError(DecodeError::Kind::missingRequiredColumns);
   DecodeResult result;
   for (qsizetype n = 1; n < records.size(); ++n) {
+    // Its values stand one column on from where their names are: none can be taken.
+    if (records[n].size() > records.first().size()) throw DecodeError(DecodeError::Kind::extraFields, int(n + 1));
     if (auto r = record(Row(records[n], index)))
       result.records.append(std::move(*r));
     else

@@ -17,14 +17,16 @@ const QStringList& columns();
 
 class DecodeError {
  public:
-  enum class Kind { emptyFile, missingRequiredColumns, unclosedQuote, textAfterQuote, nulCharacter };
+  enum class Kind { emptyFile, missingRequiredColumns, unclosedQuote, textAfterQuote, extraFields, nulCharacter };
   explicit DecodeError(Kind kind, int line = 0) : kind_(kind), line_(line) {}
   Kind kind() const { return kind_; }
-  // Of the opening quote (unclosedQuote), of the text after a quote, of the NUL character.
+  // Of the opening quote (unclosedQuote), of the text after a quote, of the row with more
+  // fields than the header, of the NUL character.
   int line() const { return line_; }
   // "The CSV file is empty." / "The CSV file is missing required columns (id, set_number)." /
   // "The quoted field that begins on line <n> is never closed." / "Line <n> has text after the
-  // closing quote of a field." / "Line <n> holds a NUL character."
+  // closing quote of a field." / "Line <n> has more fields than the header." / "Line <n> holds a
+  // NUL character."
   QString errorDescription() const;
   bool operator==(const DecodeError&) const = default;
 

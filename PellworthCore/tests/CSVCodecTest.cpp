@@ -256,6 +256,12 @@ TEST(CSVText, TextAfterAClosingQuoteAndNulCharactersNameTheirLine) {
   } catch (const CSVCodec::DecodeError& error) {
     EXPECT_EQ(error, CSVCodec::DecodeError(CSVCodec::DecodeError::Kind::textAfterQuote, 2));
   }
+  try {
+    CSVCodec::decode("id,set_number,notes\nx,6000-1,a\ny,6000-1,boxed, sealed");
+    ADD_FAILURE();
+  } catch (const CSVCodec::DecodeError& error) {
+    EXPECT_EQ(error, CSVCodec::DecodeError(CSVCodec::DecodeError::Kind::extraFields, 3));
+  }
 }
 
 // A row longer than the reader's bound stops the reading as soon as the bound is passed, however

@@ -404,10 +404,11 @@ TEST_F(CollectionCSVTest, AStrayQuoteStaysInItsFieldAndAnOpenQuotedFieldRefusesT
   EXPECT_TRUE(fresh.all<CatalogSet>().isEmpty());
 }
 
-// A quote closed before its field ends (an inch mark typed at the field's start) and a NUL
-// character leave what the fields hold unknowable: the file is refused naming the line, and
-// nothing of it is stored, the rows before that line included.
-TEST_F(CollectionCSVTest, TextAfterAClosingQuoteOrANulRefusesTheFileNamingItsLine) {
+// A quote closed before its field ends (an inch mark typed at the field's start), a NUL
+// character and a row with more fields than the header (a comma left unquoted in a value: every
+// value after it would land one column on) leave what the fields hold unknowable: the file is
+// refused naming the line, and nothing of it is stored, the rows before that line included.
+TEST_F(CollectionCSVTest, TextAfterAClosingQuoteANulOrExtraFieldsRefuseTheFileNamingItsLine) {
   using Kind = CSVExportImportService::ImportError::Kind;
   const struct {
     QByteArray text;
@@ -421,6 +422,11 @@ TEST_F(CollectionCSVTest, TextAfterAClosingQuoteOrANulRefusesTheFileNamingItsLin
       {"set_number,notes\n6000-1,\"closed\"\"\"x\n", Kind::textAfterQuote, 2},
       {QByteArray("set_number,notes\n6000-1,ok\n6001-1,a\0b\n", 38), Kind::nulCharacter, 3},
       {QByteArray("set_number\0,notes\n", 18), Kind::nulCharacter, 1},
+      {"id,set_number,notes,acquisition_source\nA,6000-1,boxed, sealed,shop\n", Kind::extraFields, 2},
+      {"id,set_number,notes,acquisition_source\r\nB,6001-1,ok,shop\r\n\r\nA,6000-1,boxed, sealed,shop\r\n",
+       Kind::extraFields, 3},
+      {"set_number,notes\n6000-1,\"two\nlines\"\n6001-1,a,\n", Kind::extraFields, 3},
+      {"set_number\n6000-1\n6001-1,\"\"\n", Kind::extraFields, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
@@ -435,8 +441,11 @@ TEST_F(CollectionCSVTest, TextAfterAClosingQuoteOrANulRefusesTheFileNamingItsLin
     EXPECT_TRUE(source_.all<BrickSet>().isEmpty());
     EXPECT_TRUE(source_.all<CatalogSet>().isEmpty());
   }
-  // A closed quote followed by a comma or a line break is what every writer makes.
+  // A closed quote followed by a comma or a line break is what every writer makes; a row with
+  // fewer fields than the header lacks only its last values.
   EXPECT_EQ(source_.import("set_number,notes,x\n\"6000-1\",\"a \"\"b\"\"\",\"\"\n", catalog_).created, 1);
+  EXPECT_EQ(source_.import("id,set_number,notes,acquisition_source\nA,6001-1,\"boxed, sealed\"\n", catalog_).created, 1);
+  EXPECT_EQ(source_.all<BrickSet>("catalogSet.setNumber == %@", {"6001-1"})[0]->notes(), "boxed, sealed");
 }
 
 // Colours are few: a count in a colour the catalog does not hold is a typing error and cannot
