@@ -5,6 +5,7 @@
 #include "CSV/ConcurrentTableScan.h"
 #include "CatalogError.h"
 #include "CatalogQueryTables.h"
+#include "Log.h"
 #include "RebrickableCDN.h"
 #include "RebrickableSchema.h"
 #include "SQLite/SQLiteConnection.h"
@@ -74,17 +75,56 @@ void throwIfCancelled(const CancellationToken& token) {
   if (token.isCancelled()) throw CancelledError();
 }
 
-// Inserts one table's rows from the feeder; rows that give no record are skipped. Checks the
-// header first and the cancellation after each batch; a table that yields no row at all is
-// refused, so a damaged download never replaces a catalog that works.
-using TableLoader =
-    std::function<void(SQLiteConnection&, CSVRowFeeder&, const QString& fileName, const CancellationToken&)>;
+const QLoggingCategory& buildLog() { return logCategory("catalogDB"); }
+
+// A row with more fields than the header had a comma left unquoted in a value: read as a record,
+// the values after it would stand in the wrong columns.
+template <class Record>
+std::optional<Record> parseFitting(std::optional<Record> (*parse)(CSVRow), CSVRow row, size_t headerWidth) {
+  if (row.size() > headerWidth) return std::nullopt;
+  return parse(row);
+}
+
+// What a table's file gave, checked once it is read.
+struct TableRows {
+  qint64 records = 0;     // rows that gave a record
+  qint64 unreadable = 0;  // rows that gave none, or whose fields run past the header's
+};
+
+// A table that gives no row, too many unreadable ones, or far fewer than the catalog it replaces
+// is refused, so a damaged download never replaces a catalog that works.
+void checkRows(const TableRows& rows, std::optional<qint64> liveRows, const QString& table, const QString& fileName) {
+  qCInfo(buildLog(), "Imported %s: %lld rows, %lld skipped", qUtf8Printable(table), qlonglong(rows.records),
+         qlonglong(rows.unreadable));
+  if (rows.records == 0)
+    throw TableContentError(
+        QStringLiteral("Could not read %1: it holds no rows of the %2 table.").arg(fileName, table));
+  const qint64 read = rows.records + rows.unreadable;
+  if (rows.unreadable > kUnreadableRowsAlwaysAllowed && rows.unreadable * 100 > read * kUnreadableRowsShareAllowed)
+    throw TableContentError(QStringLiteral("Could not read %1: %2 of its %3 rows are not rows of the %4 table.")
+                                .arg(fileName)
+                                .arg(rows.unreadable)
+                                .arg(read)
+                                .arg(table));
+  if (liveRows && rows.records * 100 < *liveRows * kLiveRowsShareNeeded)
+    throw TableContentError(
+        QStringLiteral("Could not read %1: it holds far fewer rows of the %2 table (%3) than the catalog in use (%4).")
+            .arg(fileName, table)
+            .arg(rows.records)
+            .arg(*liveRows));
+}
+
+// Inserts one table's rows from the feeder; rows that give no record are skipped and counted.
+// Checks the header first, the cancellation after each batch and the rows at the end.
+using TableLoader = std::function<void(SQLiteConnection&, CSVRowFeeder&, const QString& fileName,
+                                       std::optional<qint64> liveRows, const CancellationToken&)>;
 
 template <class Record, class Bind>
 TableLoader loader(const QString& table, const QStringList& columns, std::optional<Record> (*parse)(CSVRow), Bind bind,
                    const QStringList& header = {}) {
   const QStringList expectedHeader = header.isEmpty() ? columns : header;
-  return [=](SQLiteConnection& db, CSVRowFeeder& feeder, const QString& fileName, const CancellationToken& token) {
+  return [=](SQLiteConnection& db, CSVRowFeeder& feeder, const QString& fileName, std::optional<qint64> liveRows,
+             const CancellationToken& token) {
     SQLiteStatement many = db.prepare(insertSQL(table, columns, kRowsPerInsert));
     detail::FinalizeOnExit finalizeMany{many};
     SQLiteStatement one = db.prepare(insertSQL(table, columns, 1));
@@ -106,13 +146,20 @@ TableLoader loader(const QString& table, const QStringList& columns, std::option
       pending.clear();
     };
     bool isHeader = true;
-    qint64 records = 0;
+    size_t headerWidth = 0;
+    TableRows rows;
     feeder.forEachRow(
         [&](CSVRow row) {
-          if (std::exchange(isHeader, false)) return checkHeader(row, expectedHeader, table, fileName);
-          std::optional<Record> record = parse(row);
-          if (!record) return;
-          ++records;
+          if (std::exchange(isHeader, false)) {
+            headerWidth = row.size();
+            return checkHeader(row, expectedHeader, table, fileName);
+          }
+          std::optional<Record> record = parseFitting(parse, row, headerWidth);
+          if (!record) {
+            ++rows.unreadable;
+            return;
+          }
+          ++rows.records;
           pending.push_back(std::move(*record));
           if (pending.size() == size_t(kRowsPerInsert)) flush();
         },
@@ -121,9 +168,7 @@ TableLoader loader(const QString& table, const QStringList& columns, std::option
           throwIfCancelled(token);
         });
     if (isHeader) throw TableContentError(QStringLiteral("Could not read %1: the file is empty.").arg(fileName));
-    if (records == 0)
-      throw TableContentError(
-          QStringLiteral("Could not read %1: it holds no rows of the %2 table.").arg(fileName, table));
+    checkRows(rows, liveRows, table, fileName);
   };
 }
 
@@ -137,8 +182,12 @@ std::optional<Bytes> storedImage(std::optional<Bytes> url, const QByteArray& par
 // lines.
 std::function<void(CSVRow)> inventoryLineFolder(const QByteArray& partsBaseURL,
                                                 CatalogQueryTables::StreamedInventoryLines& lines) {
-  return [partsBaseURL, &lines](CSVRow row) {
-    if (const auto r = parseInventoryPartAs<Bytes>(row))
+  return [partsBaseURL, &lines, headerWidth = std::optional<size_t>()](CSVRow row) mutable {
+    if (!headerWidth) {
+      headerWidth = row.size();
+      return;
+    }
+    if (const auto r = parseFitting(&parseInventoryPartAs<Bytes>, row, *headerWidth))
       lines.addLine(r->inventoryID, r->partNum, r->colorID, r->quantity, r->isSpare,
                     storedImage(r->imgURL, partsBaseURL));
   };
@@ -196,14 +245,15 @@ void removeOldFile(const QString& path) {
 
 // Streams one table file into its table inside one transaction. The file is read and split
 // on a helper thread while this thread inserts.
-void importTable(SQLiteConnection& db, const QString& path, const TableLoader& load, const CancellationToken& token) {
+void importTable(SQLiteConnection& db, const QString& path, const TableLoader& load, std::optional<qint64> liveRows,
+                 const CancellationToken& token) {
   QFile file(path);
   const QString fileName = QFileInfo(path).fileName();
   if (!file.open(QIODevice::ReadOnly))
     throw FileSystemError(QStringLiteral("Could not read %1: %2").arg(fileName, file.errorString()));
   db.execute(QStringLiteral("BEGIN TRANSACTION"));
   CSVRowFeeder feeder(file, fileName);
-  load(db, feeder, fileName, token);
+  load(db, feeder, fileName, liveRows, token);
   db.execute(QStringLiteral("COMMIT"));
 }
 
@@ -227,8 +277,26 @@ const std::array<TableEntry, 12>& tables() {
   return entries;
 }
 
+RowCounts rowCounts(const QString& catalogPath) {
+  if (!QFileInfo::exists(catalogPath)) return {};
+  RowCounts counts;
+  try {
+    SQLiteConnection db(catalogPath, SQLiteConnection::OpenMode::readOnly);
+    for (const TableEntry& table : tables()) {
+      // The names are the builder's own, never read from outside.
+      const auto count = db.queryOne(QStringLiteral("SELECT COUNT(*) FROM ") + table.tableName, {},
+                                     [](SQLiteStatement& row) { return row.integer(0); });
+      if (count) counts.insert(table.tableName, *count);
+    }
+  } catch (const SQLiteConnection::SQLiteError& error) {
+    qCWarning(buildLog(), "The rows of the catalog in use could not be counted: %s", qUtf8Printable(error.message()));
+    return {};
+  }
+  return counts;
+}
+
 void build(const QString& csvDirectory, const QString& outputPath, const Progress& progress,
-           const CancellationToken& token) try {
+           const CancellationToken& token, const RowCounts& liveRows) try {
   const auto report = [&](const BuildPhase& phase) {
     if (progress) progress(phase);
   };
@@ -265,7 +333,9 @@ void build(const QString& csvDirectory, const QString& outputPath, const Progres
       streamed.readInventories(db);
       folding.emplace(path, inventoryLineFolder(partsBaseURL, streamed), token);
     }
-    importTable(db, path, loaders[i], token);
+    const auto live = liveRows.constFind(table.tableName);
+    importTable(db, path, loaders[i], live != liveRows.constEnd() && *live > 0 ? std::optional(*live) : std::nullopt,
+                token);
     done += table.weight;
   }
   report(BuildPhase::importing(QString(), 1.0));

@@ -2,6 +2,7 @@
 
 #include "CancellationToken.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -42,15 +43,33 @@ inline constexpr double kTotalWeight = 1'128'000;
 
 using Progress = std::function<void(const BuildPhase&)>;
 
+// Rows of each table by table name.
+using RowCounts = QHash<QString, qint64>;
+
+// A catalog only grows between releases (the sets of one year are about a twentieth of all
+// sets), so a table with less than nine tenths of the rows the replaced catalog holds is cut
+// short or damaged, not a new release.
+inline constexpr qint64 kLiveRowsShareNeeded = 90;  // percent
+// The published tables hold no row their parsers turn away; a few odd rows are skipped, but
+// more than one in a hundred (and more than ten) means the file is not laid out as they read it.
+inline constexpr qint64 kUnreadableRowsShareAllowed = 1;  // percent
+inline constexpr qint64 kUnreadableRowsAlwaysAllowed = 10;
+
+// The rows of each table in the catalog file at path: none when there is no such file, or
+// when it cannot be read (a damaged catalog must not keep a new one from replacing it).
+RowCounts rowCounts(const QString& catalogPath);
+
 // Replaces any file at outputPath with the new catalog. Reports twelve importing phases,
-// importing("", 1.0), creatingIndexes, vacuuming and complete. Throws the SQLite error of a
-// failed statement (a rejected duplicate key is skipped, any other failed insert ends the
-// build), FileSystemError for a missing or unreadable table, TableContentError for a table
-// that gives no row, whose first line is not its header or that has a row longer than
-// CSVRowFeeder::kMaxRowBytes, or CancelledError when token is cancelled (looked at before
-// each table, after each batch of a table's rows, and by SQLite while a statement runs). A
-// failed build leaves its partial file for the caller to delete.
+// importing("", 1.0), creatingIndexes, vacuuming and complete; logs each table's rows and the
+// rows it skipped. Throws the SQLite error of a failed statement (a rejected duplicate key is
+// skipped, any other failed insert ends the build), FileSystemError for a missing or unreadable
+// table, TableContentError for a table that gives no row, whose first line is not its header,
+// that has a row longer than CSVRowFeeder::kMaxRowBytes, more unreadable rows than allowed
+// above (rows that give no record, or that have more fields than the header), or fewer rows
+// than needed above of those liveRows gives for it; or CancelledError when token is cancelled
+// (looked at before each table, after each batch of a table's rows, and by SQLite while a
+// statement runs). A failed build leaves its partial file for the caller to delete.
 void build(const QString& csvDirectory, const QString& outputPath, const Progress& progress = {},
-           const CancellationToken& token = {});
+           const CancellationToken& token = {}, const RowCounts& liveRows = {});
 
 }  // namespace pellworth::RebrickableDatabaseBuilder

@@ -172,6 +172,8 @@ Built downloadAndBuildFiles(const Inputs& inputs, const CancellationToken& token
 
   const QString buildingFile = inputs.files.buildingFile();
   qCInfo(serviceLog(), "Building database at %s", qUtf8Printable(buildingFile));
+  // A new table far shorter than the one in use is refused: the catalog in use stays.
+  const RebrickableDatabaseBuilder::RowCounts liveRows = RebrickableDatabaseBuilder::rowCounts(inputs.files.liveFile());
   table.clear();
   inStep(Step::importing, table, [&] {
     RebrickableDatabaseBuilder::build(
@@ -180,7 +182,7 @@ Built downloadAndBuildFiles(const Inputs& inputs, const CancellationToken& token
           if (phase.kind == RebrickableDatabaseBuilder::BuildPhase::Kind::importing) table = phase.tableName;
           if (const std::optional<State> state = buildState(phase)) report(*state);
         },
-        token);
+        token, liveRows);
   });
   if (!inputs.storedLastModified) built.lastModified = publishedLastModified(downloader, token);
 

@@ -36,15 +36,10 @@ void ConcurrentTableScan::scan(const std::stop_token& stop) {
     if (!file.open(QIODevice::ReadOnly))
       throw FileSystemError(QStringLiteral("Could not read %1: %2").arg(fileName, file.errorString()));
     CSVRowFeeder feeder(file, fileName);
-    bool isHeader = true;
-    feeder.forEachRow(
-        [&](CSVRow row) {
-          if (!std::exchange(isHeader, false)) onRow_(row);
-        },
-        [&] {
-          if (stop.stop_requested()) throw ScanStopped();
-          if (token_.isCancelled()) throw CancelledError();
-        });
+    feeder.forEachRow(onRow_, [&] {
+      if (stop.stop_requested()) throw ScanStopped();
+      if (token_.isCancelled()) throw CancelledError();
+    });
   } catch (const ScanStopped&) {
   } catch (...) {
     error_ = std::current_exception();

@@ -11,7 +11,7 @@
 
 namespace pellworth {
 
-// Reads a table file on a thread of its own and hands each row after the header to onRow
+// Reads a table file on a thread of its own and hands each row, the header first, to onRow
 // there, so that work on a table's rows runs beside whatever the calling thread does.
 // Destroying the scan stops it at the next batch of rows and waits for the thread.
 class ConcurrentTableScan {

@@ -25,7 +25,7 @@ class ConcurrentTableScanTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-TEST_F(ConcurrentTableScanTest, HandsEveryRowAfterTheHeaderInOrderOnItsOwnThread) {
+TEST_F(ConcurrentTableScanTest, HandsEveryRowHeaderFirstInOrderOnItsOwnThread) {
   QByteArray text = "id,name\r\n";
   for (int i = 0; i < 50'000; ++i) text += QByteArray::number(i) + ",\"row, " + QByteArray::number(i) + "\"\r\n";
   QStringList rows;
@@ -37,8 +37,9 @@ TEST_F(ConcurrentTableScanTest, HandsEveryRowAfterTheHeaderInOrderOnItsOwnThread
                            },
                            {});
   scan.wait();
-  ASSERT_EQ(rows.size(), 50'000);
-  EXPECT_EQ(rows.first(), "0|row, 0");
+  ASSERT_EQ(rows.size(), 50'001);
+  EXPECT_EQ(rows.first(), "id|name");
+  EXPECT_EQ(rows[1], "0|row, 0");
   EXPECT_EQ(rows.last(), "49999|row, 49999");
   EXPECT_NE(scanThread, std::this_thread::get_id());
 }

@@ -1,6 +1,7 @@
 #include "CSV/CSVRowFeeder.h"
 #include "CatalogFixtures.h"
 #include "CatalogQueryTables.h"
+#include "LogCapture.h"
 #include "RebrickableDatabaseBuilder.h"
 #include "RebrickableDownloader.h"
 #include "SQLite/SQLiteConnection.h"
@@ -127,7 +128,7 @@ TEST_F(RebrickableDatabaseBuilderTest, LargeTablesKeepEveryAcceptedRowInFileOrde
   QByteArray parts = "part_num,name,part_cat_id,part_material\r\n";
   QStringList expectedParts;
   for (int i = 0; i < 5000; ++i) {
-    if (i % 11 == 5) {
+    if (i % 500 == 5) {  // ten unreadable rows, as many as a table may skip
       parts += "bad-" + QByteArray::number(i) + ",Bad,x,Plastic\r\n";
     } else if (i % 7 == 3 && expectedParts.size() > 100) {
       // A key stored earlier, often in an earlier batch.
@@ -318,6 +319,89 @@ TEST_F(RebrickableDatabaseBuilderTest, EveryTableMustGiveRowsUnderItsOwnHeader) 
     ASSERT_TRUE(test::writeFile(table(name), original));
   }
   EXPECT_EQ(buildCatalog().size(), 16u);
+}
+
+// Every table is compared with the same table of the catalog in use, and refused naming it when
+// it is far shorter or when more than a few of its rows give no record; without a catalog in use
+// (the first build) nothing is compared.
+TEST_F(RebrickableDatabaseBuilderTest, EveryTableFarShorterThanTheCatalogInUseOrMostlyUnreadableIsRefused) {
+  buildCatalog();
+  const RowCounts live = rowCounts(outputPath());
+  EXPECT_EQ(live.size(), 12);
+  EXPECT_EQ(live.value("sets"), 2);
+  EXPECT_EQ(live.value("inventory_parts"), 5);
+  for (const TableEntry& entry : RebrickableDatabaseBuilder::tables()) {
+    const QString name = entry.tableName;
+    const QString fileName = name + ".csv";
+    SCOPED_TRACE(fileName.toStdString());
+    const QByteArray original = test::readFile(table(name));
+    const auto refusal = [&](const RowCounts& liveRows) {
+      try {
+        build(tableDir_.path(), outputPath(), {}, {}, liveRows);
+      } catch (const TableContentError& error) {
+        return error.description();
+      }
+      return QString();
+    };
+    const QString shorter = refusal({{name, 1000}});
+    EXPECT_TRUE(shorter.startsWith("Could not read " + fileName + ": it holds far fewer rows of the " + name + " table ("))
+        << shorter.toStdString();
+    EXPECT_TRUE(shorter.endsWith(") than the catalog in use (1000).")) << shorter.toStdString();
+
+    ASSERT_TRUE(test::writeFile(table(name), original + QByteArray("x,x,x,x,x,x\r\n").repeated(11)));
+    const QString unreadable = refusal(live);
+    EXPECT_TRUE(unreadable.startsWith("Could not read " + fileName + ": ")) << unreadable.toStdString();
+    EXPECT_TRUE(unreadable.endsWith(" rows are not rows of the " + name + " table.")) << unreadable.toStdString();
+    ASSERT_TRUE(test::writeFile(table(name), original));
+    EXPECT_EQ(refusal(live), QString());
+  }
+}
+
+// Where the two rules fall, on the sets table: nine tenths of the rows in use are enough; ten
+// unreadable rows, or fewer than one in a hundred, are skipped; a row whose fields run past the
+// header's (a comma left unquoted) is one of them, and none of its values is stored.
+TEST_F(RebrickableDatabaseBuilderTest, TheRowRulesHoldAtTheirBounds) {
+  const QByteArray header = "set_num,name,year,theme_id,num_parts,img_url\r\n";
+  const auto sets = [](int count) {
+    QByteArray rows;
+    for (int i = 0; i < count; ++i) rows += QByteArray::number(i) + "-1,Set " + QByteArray::number(i) + ",2001,1,1,\r\n";
+    return rows;
+  };
+  const QByteArray shifted = "s-1,Name,2001,1,1,https://example.com/a,b.jpg\r\n";
+  const QByteArray unusable = "u-1,Name,1999.5,1,1,\r\n";
+  const struct {
+    const char* label;
+    QByteArray rows;
+    RowCounts live;
+    QString refusal;
+    const char* logged;
+  } cases[] = {
+      {"nine tenths", sets(900), {{"sets", 1000}}, {}, "Imported sets: 900 rows, 0 skipped"},
+      {"less than nine tenths", sets(899), {{"sets", 1000}},
+       "Could not read sets.csv: it holds far fewer rows of the sets table (899) than the catalog in use (1000).",
+       "Imported sets: 899 rows, 0 skipped"},
+      {"first build", sets(1), {}, {}, "Imported sets: 1 rows, 0 skipped"},
+      {"ten unreadable", sets(100) + unusable.repeated(9) + shifted, {}, {}, "Imported sets: 100 rows, 10 skipped"},
+      {"eleven unreadable", sets(1000) + unusable.repeated(10) + shifted, {},
+       "Could not read sets.csv: 11 of its 1011 rows are not rows of the sets table.",
+       "Imported sets: 1000 rows, 11 skipped"},
+      {"under one in a hundred", sets(2000) + unusable.repeated(19) + shifted, {}, {},
+       "Imported sets: 2000 rows, 20 skipped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(test::writeFile(table("sets"), header + c.rows));
+    test::LogCapture log;
+    QString refusal;
+    try {
+      build(tableDir_.path(), outputPath(), {}, {}, c.live);
+      EXPECT_EQ(rows("SELECT COUNT(*) FROM sets WHERE set_num IN ('s-1', 'u-1')"), QStringList{"0"});
+    } catch (const TableContentError& error) {
+      refusal = error.description();
+    }
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(log.count(c.logged), 1) << log.text().toStdString();
+  }
 }
 
 // Real rows are short: a row up to the bound is read, one byte more is refused, also in a table

@@ -356,6 +356,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Every table must give rows under its own header before the new file may replace the old.
         FailureCase{"SetsWithOnlyTheHeader", servingTable("sets", "set_num,name,year,theme_id,num_parts,img_url\n"),
                     "Importing sets failed: could not read sets.csv: it holds no rows of the sets table."},
+        // A table cut short or misread must not replace the one in use.
+        FailureCase{"SetsFarShorterThanTheCatalogInUse",
+                    servingTable("sets", "set_num,name,year,theme_id,num_parts,img_url\n900-1,Town House,2001,1,300,\n"),
+                    "Importing sets failed: could not read sets.csv: it holds far fewer rows of the sets table (1) "
+                    "than the catalog in use (4)."},
+        FailureCase{"SetsMostlyUnreadable",
+                    servingTable("sets", CatalogDump::small().tables.value("sets") + QByteArray("x,x,x,x,x,x\n").repeated(11)),
+                    "Importing sets failed: could not read sets.csv: 11 of its 15 rows are not rows of the sets table."},
         FailureCase{"ColorsOfZeroBytes", servingTable("colors", QByteArray(3 << 20, '\0')),
                     "Importing colors failed: could not read colors.csv: a row is longer than 1048576 bytes."},
         FailureCase{"ColorsWithRowsThatAreNoColours", servingTable("colors", "id,name,rgb,is_trans\nx,Red,C91A09,f\n"),
