@@ -65,5 +65,7 @@ const QList<FilterOperator>& allCases() {
   return cases;
 }
 
+bool isNegating(FilterOperator op) { return op == O::notEquals || op == O::notContains || op == O::isNotNil; }
+
 }  // namespace FilterOperators
 }  // namespace pellworth

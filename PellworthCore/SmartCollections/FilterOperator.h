@@ -34,6 +34,9 @@ QString labelKey(FilterOperator op);
 QString displayName(FilterOperator op);
 // The 13 operators in declaration order.
 const QList<FilterOperator>& allCases();
+// "is not", "does not contain", "is not empty": a rule that leaves values out. Such rules on one
+// field must all hold ("neither"), where the others are alternatives.
+bool isNegating(FilterOperator op);
 }  // namespace FilterOperators
 
 inline size_t qHash(FilterOperator op, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(op), seed); }

@@ -259,6 +259,8 @@ SQLQuery buildSQL(const FilterDomain& domain, const QList<FilterCondition>& cond
     // The equalities stand together where the first of them stood.
     QStringList fragments;
     QList<QVariantList> params;
+    QStringList negations;  // each must hold
+    QVariantList negationParams;
     QStringList equalTexts;
     qsizetype equalitiesAt = -1;
     for (const FilterCondition& condition : group.conditions) {
@@ -270,8 +272,13 @@ SQLQuery buildSQL(const FilterDomain& domain, const QList<FilterCondition>& cond
         }
         equalTexts.append(*text);
       } else if (auto fragment = translate(*field, condition, ctx)) {
-        fragments.append(fragment->text);
-        params.append(fragment->params);
+        if (FilterOperators::isNegating(condition.op)) {
+          negations.append(fragment->text);  // no fragment has an OR outside parentheses
+          negationParams += fragment->params;
+        } else {
+          fragments.append(fragment->text);
+          params.append(fragment->params);
+        }
       }
     }
     if (equalitiesAt >= 0) {
@@ -280,9 +287,15 @@ SQLQuery buildSQL(const FilterDomain& domain, const QList<FilterCondition>& cond
       params[equalitiesAt] = equalities.params;
     }
     for (const QVariantList& values : std::as_const(params)) query.params += values;
-    if (fragments.size() == 1) clauses.append(fragments.first());
+    query.params += negationParams;
+    QStringList allOf;  // the alternatives as one term, then each negating rule
+    if (fragments.size() == 1) allOf.append(fragments.first());
     if (fragments.size() > 1)
-      clauses.append(QLatin1Char('(') + joinSqlTerms(std::move(fragments), QStringLiteral(" OR ")) + QLatin1Char(')'));
+      allOf.append(QLatin1Char('(') + joinSqlTerms(std::move(fragments), QStringLiteral(" OR ")) + QLatin1Char(')'));
+    allOf += negations;
+    if (allOf.size() == 1) clauses.append(allOf.first());
+    if (allOf.size() > 1)
+      clauses.append(QLatin1Char('(') + joinSqlTerms(std::move(allOf), QStringLiteral(" AND ")) + QLatin1Char(')'));
   }
   query.whereClause =
       clauses.isEmpty() ? QStringLiteral("1=1") : joinSqlTerms(std::move(clauses), QStringLiteral(" AND "));

@@ -191,11 +191,17 @@ Predicate buildPredicate(const FilterDomain& domain, const QList<FilterCondition
     const FilterField* field = findField(fields, group.fieldID);
     if (!field) continue;
     QList<Predicate> alternatives;
+    QList<Predicate> negations;  // each must hold
     for (const FilterCondition& condition : group.conditions) {
-      if (auto predicate = translate(*field, condition, ctx)) alternatives.append(*predicate);
+      if (auto predicate = translate(*field, condition, ctx))
+        (FilterOperators::isNegating(condition.op) ? negations : alternatives).append(*predicate);
     }
-    if (alternatives.size() == 1) groups.append(alternatives.first());
-    if (alternatives.size() > 1) groups.append(Predicate::orPredicate(alternatives));
+    QList<Predicate> allOf;  // the alternatives as one, then each negating rule
+    if (alternatives.size() == 1) allOf.append(alternatives.first());
+    if (alternatives.size() > 1) allOf.append(Predicate::orPredicate(alternatives));
+    allOf += negations;
+    if (allOf.size() == 1) groups.append(allOf.first());
+    if (allOf.size() > 1) groups.append(Predicate::andPredicate(allOf));
   }
   if (!groups.isEmpty()) all.append(Predicate::andPredicate(groups));
   return Predicate::andPredicate(all);

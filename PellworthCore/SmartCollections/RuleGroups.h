@@ -7,7 +7,8 @@
 
 namespace pellworth {
 
-// Rules of one field, in rule order; the rules engine joins them with OR.
+// Rules of one field, in rule order. The rules engine joins them as alternatives (OR), except
+// negating ones, which must all hold as well: "is not CASTLE" and "is not TOWN" is neither.
 struct RuleGroup {
   FilterFieldID fieldID;
   QList<FilterCondition> conditions;
