@@ -204,6 +204,11 @@ QList<PieceCase> pieceCases() {
   IdentifyPieceCriteria brick2x4;
   brick2x4.shape = ShapeFamily::brick;
   brick2x4.dimensionAxes = {4, 2};
+  // Sizes alone search every part, as a shape with sizes searches its parts.
+  IdentifyPieceCriteria sizesOnly;
+  sizesOnly.dimensionAxes = {4, 2};
+  IdentifyPieceCriteria oneSizeOnly;
+  oneSizeOnly.dimensionAxes = {8};
   IdentifyPieceCriteria studs;
   studs.requireStudsOnTop = true;
   IdentifyPieceCriteria noStuds;
@@ -224,6 +229,8 @@ QList<PieceCase> pieceCases() {
       {"red and transparent", redTransparent, {"3024"}},
       {"brick shape, never transparent", neverTransparent, {"3003", "3001", "9999", "3039"}},
       {"brick 2 x 4", brick2x4, {"3001"}},
+      {"sizes 2 x 4 alone", sizesOnly, {"3001", "3020"}},
+      {"size 8 alone", oneSizeOnly, {"9999"}},
       {"studs on top", studs, {"3003", "3001", "9999", "3024", "3020", "3039", "p50"}},
       {"no studs on top", noStuds, {"horse1", "x100", "sticker1", "973pr1"}},
       {"name with wildcards", name, {"p50"}},
@@ -278,10 +285,6 @@ TEST_F(RebrickableCatalogIdentify, PieceRowsCarryImageCategoryAndDimensions) {
                          "9999|Bricks|-|2", "x100||-|2", "3024|Plates|-|2", "3020|Plates|-|2",
                          "3039|Bricks Sloped|http://127.0.0.1:9/img/3039.png|2"}));
   EXPECT_EQ(catalog().identifyPieces(criteria, 2).size(), 2);
-  IdentifyPieceCriteria onlyDimensions;
-  onlyDimensions.dimensionAxes = {2, 4};
-  EXPECT_TRUE(catalog().identifyPieces(onlyDimensions, 200).isEmpty());
-  EXPECT_EQ(catalog().identifyPieceCount(onlyDimensions), 0);
 }
 
 }  // namespace

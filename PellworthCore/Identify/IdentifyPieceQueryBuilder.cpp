@@ -131,6 +131,22 @@ void addNameClause(Intersection& into, bool wanted, const QStringList& patterns)
   into.addOnParts(wanted ? match : QStringLiteral("NOT (") + match + QLatin1Char(')'), {}, patterns);
 }
 
+// Sizes are read from the parsed names after the fetch; only a name that holds each size's
+// digits and a times sign can give them, so the fetch takes those parts, out of every part when
+// nothing else narrows it.
+void addSizesClause(Intersection& into, const QList<qint64>& axes) {
+  QStringList patterns;
+  for (const qint64 axis : axes) {
+    const QString pattern = QLatin1Char('%') + QString::number(axis) + QLatin1Char('%');
+    if (!patterns.contains(pattern)) patterns.append(pattern);
+  }
+  QStringList likes;
+  likes.fill(kNameLike, patterns.size());
+  patterns += {QStringLiteral("%x%"), QStringLiteral("%\u00D7%")};
+  into.addOnParts(likes.join(QStringLiteral(" AND ")) + QStringLiteral(" AND (") + nameLikes(2) + QLatin1Char(')'), {},
+                  patterns);
+}
+
 void addStudsOnTopClause(Intersection& into, bool wanted) {
   const QList<int> ids = kBrickCategories + IdentifyPieceQueryBuilder::kPlateCategoryIDs;
   const QString marks = placeholders(ids.size());
@@ -203,6 +219,7 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::intersectQuery(
 
   const QString term = criteria.nameSearchTerm.trimmed();
   if (!term.isEmpty()) query.addOnParts(kNameLike, {}, {FilterQueryEngine::likeContainsPattern(term)});
+  if (!criteria.dimensionAxes.isEmpty()) addSizesClause(query, criteria.dimensionAxes);
 
   if (query.isEmpty()) return std::nullopt;
   return query.build(prefix, suffix, appendLimit, limit, sources.singlePass);

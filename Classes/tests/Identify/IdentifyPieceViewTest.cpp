@@ -107,6 +107,19 @@ TEST_F(IdentifyPieceViewTest, ClearFiltersAndCandidatesComeWithTheFirstCriterion
   EXPECT_FALSE(form.exactAxisCountBox()->isChecked());
 }
 
+// Sizes typed with no shape or other criterion search every part by those sizes.
+TEST_F(IdentifyPieceViewTest, SizesAloneFindThePartsOfThoseSizes) {
+  IdentifyPieceView& form = show();
+  type(0, "2");
+  type(1, "4");
+  settle(*model_);
+  EXPECT_EQ(form.candidates()->shownBody(), Area::grid);
+  EXPECT_EQ(form.candidates()->countText(), localizedFormat("identifyPiece.candidates.count %lld", {2}));
+  QStringList captions;
+  for (const auto& card : form.candidates()->cards()) captions << card.caption;
+  EXPECT_EQ(captions, (QStringList{"3001", "3020"}));
+}
+
 TEST_F(IdentifyPieceViewTest, FieldsFollowTheShapeAndOnlyTheirEditsReachTheModel) {
   IdentifyPieceView& form = show();
   type(1, "4");
