@@ -228,7 +228,9 @@ void CredentialStore::deleteQuietly(const QStringList& accounts) {
   for (const QString& account : accounts) {
     try {
       keychain_.deleteItem(account);
-    } catch (const KeychainService::KeychainError&) {
+    } catch (const KeychainService::KeychainError& error) {
+      qCWarning(AppLogger::persistence(), "A price-service secret could not be removed from the keyring: %s",
+                error.what());
     }
   }
 }
@@ -463,7 +465,10 @@ void CredentialStore::markUsed(const CredentialRef& credential) {
         std::static_pointer_cast<APICredentialRecord>(record)->setDateLastUsed(moment);
       }
     });
-  } catch (const ObjectStoreError&) {
+  } catch (const ObjectStoreError& error) {
+    // Only the date of last use is lost; the credential itself is untouched.
+    qCWarning(AppLogger::persistence(), "The date a price-service credential was last used could not be stored: %s",
+              error.what());
   }
 }
 

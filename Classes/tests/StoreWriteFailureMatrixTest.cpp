@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "LogCapture.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
@@ -624,6 +625,15 @@ const QList<Action>& actions() {
        [](MatrixStore& store, Told& told) {
          changeCredentials(*store.credentials_, told,
                            [&](CredentialStore& credentials) { return credentials.deleteToken(store.token_); });
+       },
+       storeBrickLinkCredential},
+      // Background bookkeeping of a credential's use: its failure is logged, not shown.
+      {"MarkCredentialUsed",
+       {"APICredential"},
+       [](MatrixStore& store, Told& told) {
+         test::LogCapture log;
+         store.credentials_->markUsed(store.credentials_->activeCredential(QStringLiteral("bricklink")));
+         if (log.count(QStringLiteral("was last used could not be stored")) == 1) told.add(QStringLiteral("logged"));
        },
        storeBrickLinkCredential},
       {"RemoveCredential",

@@ -1,5 +1,6 @@
 #include "Views/Inventory/TrashDetailView.h"
 
+#include "AppLogger.h"
 #include "AppSymbol.h"
 #include "BrickImage.h"
 #include "CollectionEnums.h"
@@ -46,7 +47,9 @@ TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& 
   std::shared_ptr<BrickSet> copy;
   try {
     copy = std::dynamic_pointer_cast<BrickSet>(context.objectIfExists(brickSet));
-  } catch (const ObjectStoreError&) {
+  } catch (const ObjectStoreError& error) {
+    // The page shows no copy then; the trash list itself says whether it can be read.
+    qCWarning(AppLogger::persistence(), "The trashed copy could not be read: %s", error.what());
   }
   const std::shared_ptr<CatalogSet> set = copy ? copy->catalogSet() : nullptr;
   auto* layout = new QVBoxLayout(this);
