@@ -5,7 +5,8 @@
 #   scripts/sanitize.sh asan|tsan                          the whole suite
 #   scripts/sanitize.sh asan|tsan [ctest arguments, e.g. -R 'ViewModel']   the tests ctest picks
 # Before the tests it runs the canaries (tests/canaries): deliberate faults that the sanitizer must
-# report through the same options and suppressions; the run fails when one goes unreported.
+# report through the same options and suppressions; the run fails when one goes unreported. Under
+# ThreadSanitizer it then runs the blind spots, races the rules hide by design, which must stay hidden.
 # The whole suite runs as few processes per program as scripts/shuffled-tests.sh cuts it into (a
 # sanitized program takes seconds to start, which ctest's process per test pays 1,700 times); the
 # tests that start a child process run each in a process of their own. With ctest arguments every
@@ -100,6 +101,23 @@ for canary in $(QT_QPA_PLATFORM=offscreen "$canary_program" --gtest_list_tests -
   fi
 done
 [ ${#hidden[@]} = 0 ] || status=1
+# The blind spots (ThreadSanitizer only): races the rules hide by design. One run each, which must
+# show no report; one that is reported has become a canary, and docs/FUZZING.md is out of date.
+seen=()
+if [ "$kind" = tsan ]; then
+  for blind in $(QT_QPA_PLATFORM=offscreen "$canary_program" --gtest_list_tests --gtest_filter='ThreadSanitizerBlindSpot.*' 2>/dev/null |
+                 awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }'); do
+    output=$(QT_QPA_PLATFORM=offscreen "$canary_program" --gtest_filter="$blind" 2>&1) || true
+    if grep -qE "$reported" <<<"$output"; then
+      seen+=("$blind")
+      echo "sanitize.sh $kind: blind spot now REPORTED: $blind (no rule hides it any more); its output:" >&2
+      echo "$output" >&2
+    else
+      echo "sanitize.sh $kind: blind spot hidden, as docs/FUZZING.md says: $blind" >&2
+    fi
+  done
+fi
+[ ${#seen[@]} = 0 ] || status=1
 jobs=${SANITIZE_TEST_JOBS:-$((($(nproc) + 1) / 2))}
 if [ $# = 0 ]; then
   logs=$root/$dir/test-logs
@@ -146,5 +164,6 @@ if [ $# = 0 ]; then
   echo "sanitize.sh $kind: the output of each process is in $logs" >&2
 fi
 [ ${#hidden[@]} = 0 ] || echo "sanitize.sh $kind: ${#hidden[@]} canaries NOT reported (a rule or a mark hides them): ${hidden[*]}" >&2
+[ ${#seen[@]} = 0 ] || echo "sanitize.sh $kind: ${#seen[@]} blind spots reported (move them to the canaries): ${seen[*]}" >&2
 echo "sanitize.sh $kind: the canaries and tests took $((SECONDS - start)) s and $([ $status = 0 ] && echo passed || echo FAILED)" >&2
 exit $status

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -85,6 +87,26 @@ TEST(ThreadSanitizerCanary, RaceInCodeTheEventLoopCalls) {
     ++shared.calls;
     shared.called = true;
   });
+  QFuture<void> worker = runOnServicePool([&shared] { ++shared.calls; });
+  EXPECT_TRUE(QTest::qWaitFor([&shared] { return shared.called; }, 5000));
+  test::await(worker);
+}
+
+// A callback of ours that GLib calls itself (an idle source's), with GLib's frame below it: a rule
+// that names GLib hides every race in such code. No code of ours hands GLib a callback today.
+TEST(ThreadSanitizerCanary, RaceInACallbackGLibCalls) {
+  struct Shared {
+    alignas(64) int calls = 0;
+    alignas(64) bool called = false;
+  } shared;
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* callbackShared = static_cast<Shared*>(data);
+        ++callbackShared->calls;
+        callbackShared->called = true;
+        return G_SOURCE_REMOVE;
+      },
+      &shared);
   QFuture<void> worker = runOnServicePool([&shared] { ++shared.calls; });
   EXPECT_TRUE(QTest::qWaitFor([&shared] { return shared.called; }, 5000));
   test::await(worker);
