@@ -11,6 +11,7 @@
 #include "Model/AppSettingsKeys.h"
 #include "Model/PersistenceController.h"
 #include "Services/AppUpdateService.h"
+#include "Services/CSVExportImportService.h"
 #include "Services/CatalogDatabaseService.h"
 #include "Services/CatalogSyncService.h"
 #include "Services/CredentialStore.h"
@@ -19,6 +20,7 @@
 #include "Services/NetworkMonitor.h"
 #include "Services/PriceRefreshScheduler.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
+#include "SingleInstance.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
@@ -213,21 +215,48 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
   });
   followActiveWindow(*services_.router);
   qApp->installEventFilter(this);
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-    quitting_ = true;
-    storeAllWindows();
-    // A download that hangs would otherwise hold the process after its windows are gone.
-    if (const auto build = services_.catalogService->currentTask()) build->cancel();
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &TolvanMacApp::beginQuitting);
+}
+
+void TolvanMacApp::acceptHandOvers(SingleInstance& instance) {
+  connect(&instance, &SingleInstance::activationRequested, this, [this] {
+    MainWindow* window = frontmostMainWindow();
+    if (window == nullptr) window = openMainWindow();
+    WindowManager::raise(window);
   });
+  connect(this, &TolvanMacApp::quittingStarted, &instance, &SingleInstance::stopListening);
+}
+
+void TolvanMacApp::quit() {
+  beginQuitting();
+  // A sheet refuses to close while its work runs (a credential sheet waiting for the keyring);
+  // that work's wait has just been cut short, and quitting does not wait for it. Done with a
+  // rejection, it never stores what it holds.
+  QList<QPointer<QDialog>> dialogs;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialogs.append(dialog);
+  }
+  for (const auto& dialog : dialogs) {
+    if (dialog) dialog->done(QDialog::Rejected);
+  }
+  QCoreApplication::quit();
+}
+
+void TolvanMacApp::beginQuitting() {
+  if (std::exchange(quittingStarted_, true)) return;
+  quitting_ = true;
+  emit quittingStarted();
+  storeAllWindows();
+  // A download that hangs would otherwise hold the process after its windows are gone.
+  if (const auto build = services_.catalogService->currentTask()) build->cancel();
+  HttpTransport::cancelAll();
+  KeychainService::setQuitting(true);       // a keyring that does not answer must not hold the exit
+  CSVExportImportService::cancelImports();  // nothing of the file is stored
 }
 
 void TolvanMacApp::shutDown() {
   if (std::exchange(shutDown_, true)) return;
-  quitting_ = true;
-  storeAllWindows();
-  if (const auto build = services_.catalogService->currentTask()) build->cancel();
-  HttpTransport::cancelAll();
-  KeychainService::setQuitting(true);  // a keyring that does not answer must not hold the exit
+  beginQuitting();
   // A closed window drops its requests (those made to delete on close are deleted while the pools
   // drain); their work still runs and is waited for below.
   QList<QPointer<QWidget>> windows;
@@ -267,7 +296,7 @@ void TolvanMacApp::connectCommands() {
   connect(commands_->closeWindow, &QAction::triggered, this, [] {
     if (QWidget* window = QApplication::activeWindow()) window->close();
   });
-  connect(commands_->quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  connect(commands_->quit, &QAction::triggered, this, &TolvanMacApp::quit, Qt::QueuedConnection);
   connect(commands_->preferences, &QAction::triggered, this, [&windows] {
     openSecondaryWindow(windows, WindowGroup::kSettings, {}, QStringLiteral("settings.title"),
                         ShellViews::shared().settingsView);

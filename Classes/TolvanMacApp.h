@@ -25,6 +25,7 @@ class CheckForUpdatesViewModel;
 class CommandRouter;
 class MainWindow;
 class ManagedObjectContext;
+class SingleInstance;
 class UserDefaults;
 class WindowManager;
 
@@ -81,6 +82,12 @@ class TolvanMacApp : public QObject {
 
   // Opens the main windows that were open at the last quit (one new window when none was).
   void start();
+  // A later start's hand-over brings the frontmost main window up (a new one when none is
+  // open); once quitting starts, `instance` stops taking hand-overs.
+  void acceptHandOvers(SingleInstance& instance);
+  // What the quit command does: quitting starts (below), every dialog is closed, those that
+  // refuse while their work runs too, and the event loop ends.
+  void quit();
   // Quits in order, once the event loop has ended: the windows are stored and closed, network
   // requests and the catalog build are cancelled, the worker pools drain while the main thread's
   // events still run, and only then are the services released. Runs once.
@@ -96,10 +103,18 @@ class TolvanMacApp : public QObject {
   LaunchChecks& launchChecks() { return *launchChecks_; }
   const Services& services() const { return services_; }
 
+ signals:
+  // Quitting has started: from now on the process is leaving (no later start may hand over to
+  // it). Emitted once.
+  void quittingStarted();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Lets go of every wait: the catalog build, the network's requests, the keyring's calls and
+  // the collection import are cancelled. Runs once, whichever way quitting starts.
+  void beginQuitting();
   void connectCommands();
   void connectSheets();
   void mainWindowShown(MainWindow* window);
@@ -114,6 +129,7 @@ class TolvanMacApp : public QObject {
   std::unique_ptr<LaunchChecks> launchChecks_;
   QList<QPointer<MainWindow>> mainWindows_;
   bool quitting_ = false;
+  bool quittingStarted_ = false;
   bool warmedUp_ = false;  // the first openings' fonts, styles and symbols, once per process
   bool shutDown_ = false;
 };

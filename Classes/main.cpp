@@ -8,9 +8,7 @@
 #include "SingleInstance.h"
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
-#include "Views/Shell/MainWindow.h"
 #include "Views/Shell/WindowCloseRequests.h"
-#include "Views/Shell/WindowManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,11 +47,7 @@ int main(int argc, char** argv) {
   pellworth::TolvanMacApp::installStandardViews();
   pellworth::TolvanMacApp application(pellworth::TolvanMacApp::standardServices());
   application.start();
-  QObject::connect(&instance, &pellworth::SingleInstance::activationRequested, &application, [&application] {
-    pellworth::MainWindow* window = application.frontmostMainWindow();
-    if (window == nullptr) window = application.openMainWindow();
-    pellworth::WindowManager::raise(window);
-  });
+  application.acceptHandOvers(instance);
   pellworth::CrashReporter::markLaunchPhase(QStringLiteral("mainWindowShown"));
   pellworth::CrashReporter::finishLaunchTrace();
 

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace pellworth {
 
 namespace {
@@ -60,6 +62,12 @@ bool SingleInstance::listen() {
   }
   connect(server_, &QLocalServer::newConnection, this, &SingleInstance::readRequests);
   return true;
+}
+
+void SingleInstance::stopListening() {
+  if (server_ == nullptr) return;
+  server_->close();                        // removes the socket file
+  delete std::exchange(server_, nullptr);  // with the connections it had taken
 }
 
 void SingleInstance::readRequests() {

@@ -22,6 +22,9 @@ class SingleInstance : public QObject {
   bool handOver(int timeoutMs = 2000) const;
   // Becomes the running copy; false when the socket could not be made (the start goes on alone).
   bool listen();
+  // This copy is leaving: the socket goes, and a later start comes up on its own instead of
+  // handing over to a copy that is about to end. Requests already taken are dropped.
+  void stopListening();
 
   // The address of the socket, for tests.
   const QString& serverName() const { return serverName_; }

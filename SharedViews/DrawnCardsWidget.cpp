@@ -190,6 +190,13 @@ void DrawnCardsWidget::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
+void DrawnCardsWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || indexAt(event->position().toPoint()) < 0)
+    return QWidget::mouseDoubleClickEvent(event);
+  pressed_ = -1;
+  event->accept();
+}
+
 void DrawnCardsWidget::keyPressEvent(QKeyEvent* event) {
   if (focused_ < 0 || focused_ >= cardCount()) return QWidget::keyPressEvent(event);
   switch (event->key()) {

@@ -68,6 +68,9 @@ class DrawnCardsWidget : public QWidget {
 
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A card opens what it shows: the second press of a double-click opens it no second time. A
+  // widget whose cards toggle counts it as a press of its own.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

@@ -65,6 +65,8 @@ class FilterChipStrip : public DrawnCardsWidget {
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // A chip toggles: the second press of a double-click toggles it back.
+  void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   PictureSource pictureSource(int) const override { return {}; }

@@ -18,6 +18,8 @@
 #include "Services/CollectionCSVImport.h"
 #include "Services/MinifigSync.h"
 
+#include <atomic>
+
 namespace pellworth {
 
 namespace {
@@ -391,6 +393,14 @@ CSVExportImportService::ImportResult CSVExportImportService::importCSV(const QBy
                                                                        const MinifigSyncEnvironment& environment) {
   return CollectionCSVImport(context, environment).run(utf8);
 }
+
+namespace {
+std::atomic<bool> importsCancelled{false};
+}  // namespace
+
+void CSVExportImportService::cancelImports() { importsCancelled = true; }
+void CSVExportImportService::resumeImports() { importsCancelled = false; }
+bool CSVExportImportService::isCancellingImports() { return importsCancelled; }
 
 QStringList CSVExportImportService::parseCSVLine(QStringView line) { return CSVText::parseRecord(line, true); }
 

@@ -92,10 +92,17 @@ class CSVExportImportService {
 
   // Reads the file into the context and saves it, all on the calling thread (the context's).
   // Throws ImportError before anything changed, or the store's error when a read or the save
-  // failed (the context is rolled back then: nothing of the file is kept).
+  // failed, or CancelledError once imports are cancelled (the context is rolled back then:
+  // nothing of the file is kept).
   static ImportResult importCSV(const QByteArray& utf8, ManagedObjectContext& context);
   static ImportResult importCSV(const QByteArray& utf8, ManagedObjectContext& context,
                                 const MinifigSyncEnvironment& environment);
+
+  // On quit: every import running ends within a row or a batch's save, rolled back, and every
+  // later one at its start, with CancelledError. resumeImports() lifts it (tests).
+  static void cancelImports();
+  static void resumeImports();
+  static bool isCancellingImports();
 
   // One record's fields, its quotes read as the import reads them.
   static QStringList parseCSVLine(QStringView line);

@@ -2,6 +2,7 @@
 
 #include "AppLogger.h"
 #include "CSV/CSVText.h"
+#include "CatalogError.h"
 #include "CollectionEnums.h"
 #include "CollectionFiles/CSVValues.h"
 #include "Model/BrickSet.h"
@@ -103,7 +104,12 @@ class CollectionCSVImport::RowReader {
 CollectionCSVImport::CollectionCSVImport(ManagedObjectContext& context, MinifigSyncEnvironment environment)
     : context_(context), environment_(std::move(environment)), records_(context) {}
 
+void CollectionCSVImport::stopIfCancelled() {
+  if (CSVExportImportService::isCancellingImports()) throw CancelledError();
+}
+
 CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf8) {
+  stopIfCancelled();
   if (utf8.size() > CSVExportImportService::kMaxImportBytes) throw ImportError(ImportError::Kind::tooLarge);
   if (!QByteArrayView(utf8).isValidUtf8()) throw ImportError(ImportError::Kind::notUTF8);
   // A catalog that answers no colour (its read failed) restricts nothing.
@@ -131,10 +137,12 @@ CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf
         saveBatchIfLarge();
       });
       storeNewEntries();
+      stopIfCancelled();
       context_.save();
     });
     letGo();
-    finish();
+    // The figures are made again at the next start: quitting does not wait for them.
+    if (!CSVExportImportService::isCancellingImports()) finish();
   });
   return result_;
 }
@@ -172,6 +180,7 @@ void CollectionCSVImport::forEachRow(const QByteArray& utf8, bool firstReading,
   int line = 0;
   try {
     CSVText::forEachRecord(QByteArrayView(utf8), [&](QStringList&& fields) {
+      stopIfCancelled();
       if (++line == 1) {
         if (!firstReading) return;
         headerWidth_ = fields.size();
@@ -244,6 +253,7 @@ void CollectionCSVImport::importRow(DataRow& row) {
 
 // Every look-up of the rows, made before the first change.
 void CollectionCSVImport::prefetch(const Survey& found) {
+  stopIfCancelled();
   for (auto copy = found.copyRows.cbegin(); copy != found.copyRows.cend(); ++copy)
     if (*copy > 1) recurringCopies_.insert(copy.key());
   QStringList partNumbers = tokenPartNumbers_;
@@ -709,6 +719,7 @@ void CollectionCSVImport::storeNewEntries() {
                             QStringLiteral("quantityOwned")};
   std::vector<qint64> rows;
   for (qsizetype first = 0; first < newEntries_.size(); first += kRowsPerCall) {
+    stopIfCancelled();
     rows.clear();
     for (qsizetype i = first; i < std::min(first + kRowsPerCall, newEntries_.size()); ++i) {
       const NewEntry& entry = newEntries_[i];

@@ -104,6 +104,8 @@ class CollectionCSVImport {
   // The values of one row, noting those that had to be ignored.
   class RowReader;
 
+  // Quitting ends the run between two steps: throws CancelledError.
+  static void stopIfCancelled();
   void forEachRow(const QByteArray& utf8, bool firstReading, const std::function<void(DataRow&)>& visit);
   void survey(DataRow& row, Survey& found);
   void prefetch(const Survey& found);

@@ -2,6 +2,7 @@
 
 #include "HttpTransport.h"
 #include "RebrickableKitSettingsKeys.h"
+#include "Services/CSVExportImportService.h"
 #include "Services/KeychainService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "UserDefaults.h"
@@ -16,6 +17,9 @@ namespace {
 const bool watched = test::watchProcessState({"keyring calls end as on quitting",
                                               [] { return !KeychainService::isQuitting(); },
                                               [] { KeychainService::setQuitting(false); }}) &&
+    test::watchProcessState({"collection imports cancelled",
+                             [] { return !CSVExportImportService::isCancellingImports(); },
+                             [] { CSVExportImportService::resumeImports(); }}) &&
                      test::watchProcessState({"every HTTP exchange cancelled",
                                               [] { return !HttpTransport::isCancellingAll(); },
                                               [] { HttpTransport::resumeAll(); }}) &&

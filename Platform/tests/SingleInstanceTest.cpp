@@ -66,4 +66,22 @@ TEST(SingleInstance, ASocketFileLeftByAKilledCopyIsTakenOver) {
   EXPECT_TRUE(handOverFromAnotherThread(later));
 }
 
+// A copy that is leaving stops listening: a later start neither hands over to it nor fails to
+// become the running copy, and a request it took before is not acted on.
+TEST(SingleInstance, ACopyThatStoppedListeningTakesNoHandOverAndTheLaterStartRunsAlone) {
+  QTemporaryDir profile;
+  SingleInstance leaving(profile.path());
+  ASSERT_TRUE(leaving.listen());
+  QSignalSpy asked(&leaving, &SingleInstance::activationRequested);
+  leaving.stopListening();
+
+  SingleInstance later(profile.path());
+  EXPECT_FALSE(later.handOver(200));
+  EXPECT_TRUE(later.listen());
+  EXPECT_TRUE(handOverFromAnotherThread(SingleInstance(profile.path())));
+  QTest::qWait(50);
+  EXPECT_EQ(asked.size(), 0);
+  leaving.stopListening();  // twice is harmless
+}
+
 }  // namespace

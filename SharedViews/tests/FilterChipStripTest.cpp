@@ -191,6 +191,12 @@ TEST(FilterChipStrip, KeyboardAndMouseReachEveryChip) {
   QTest::mouseRelease(strip, Qt::LeftButton, {}, away);
   EXPECT_EQ(longPressed.size(), 1);
   EXPECT_EQ(clicked.size(), 1);
+
+  // Qt delivers the second press of a double-click as a double-click only: a chip toggles for
+  // each press all the same.
+  clicked.clear();
+  QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, strip->mapTo(&window, third));
+  EXPECT_EQ(clickedIndexes(), (QList<int>{3, 3}));
 }
 
 // Screen readers meet the strip as a list and each chip as a checkable button with its name, its

@@ -4,12 +4,19 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 
 namespace pellworth {
 
 std::shared_ptr<QPagedPaintDevice> chooseMissingPartsPrinter(QWidget* parent) {
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   QPrintDialog dialog(printer.get(), parent);
+  // Opened as a long preparation ends, the dialog takes the keyboard at once (Return prints,
+  // Escape cancels): the window under it may still hold the focus the progress box gave back.
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    dialog.raise();
+    dialog.activateWindow();
+  });
   if (dialog.exec() != QDialog::Accepted) return nullptr;
   return printer;
 }

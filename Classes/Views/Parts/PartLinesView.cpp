@@ -622,6 +622,15 @@ void PartLinesView::mousePressEvent(QMouseEvent* event) {
   viewport()->update();
 }
 
+// The second press of a quick pair arrives as a double-click only (the scroll area drops it): on
+// a stepper it is one more step. The picture's preview, opened by the first press, stays.
+void PartLinesView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const auto [item, part] = hit(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !item || part == Part::image)
+    return QAbstractScrollArea::mouseDoubleClickEvent(event);
+  mousePressEvent(event);
+}
+
 QList<std::pair<QString, QString>> PartLinesView::imageMenu(const QString& id) const {
   const Item* item = itemOf(id);
   if (!item) return {};

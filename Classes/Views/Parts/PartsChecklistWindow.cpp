@@ -458,10 +458,17 @@ void PartsChecklistWindow::startPrintJob(QList<ChecklistItem> lines) {
   progress->setBar(bar);
   progress->hide();
   // Pictures already kept arrive at once; the dialog shows only when the network makes them wait.
-  QTimer::singleShot(kPrefetchProgressDelayMs, progress, [progress, prefetch = QPointer(prefetch)] {
+  auto* showLater = new QTimer(progress);
+  showLater->setSingleShot(true);
+  connect(showLater, &QTimer::timeout, progress, [progress, prefetch = QPointer(prefetch)] {
     if (prefetch && prefetch->isRunning()) progress->show();
   });
-  const auto end = [this, prefetch, progress] {
+  showLater->start(kPrefetchProgressDelayMs);
+  // The box ends with its work: a show or a deletion left pending would come due inside the print
+  // dialog's own event loop and put the box over it.
+  const auto end = [this, prefetch, progress, showLater] {
+    showLater->stop();
+    progress->hide();
     prefetch->deleteLater();
     progress->deleteLater();
     isPrefetchingForPrint_ = false;
@@ -474,8 +481,8 @@ void PartsChecklistWindow::startPrintJob(QList<ChecklistItem> lines) {
   });
   connect(prefetch, &MissingPartsPrefetch::finished, this,
           [this, lines, progress, end](const QImage& setImage, const QHash<QString, QImage>& parts) {
-            progress->hide();
             end();
+            delete progress;  // not this signal's sender: gone before the print dialog opens
             print(printDocument(lines, setImage, parts));
           });
 }

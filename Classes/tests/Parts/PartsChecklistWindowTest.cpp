@@ -15,6 +15,7 @@
 #include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "Views/Parts/MissingPartsPrefetch.h"
+#include "Views/Parts/MissingPartsPrintJob.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/SceneWindows.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
@@ -43,6 +45,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace pellworth;
@@ -597,6 +600,45 @@ TEST_F(PartsChecklistWindowTest, WithNoNetworkThePrintoutStartsAtOnceWithoutPict
   EXPECT_TRUE(printed->partImages.isEmpty());
   EXPECT_TRUE(printed->setImage.isNull());
   silent.close();
+}
+
+// The print dialog opens as the wait for the pictures ends. No progress box outlives that wait
+// (left for a later turn, it came due inside the dialog's own event loop and stood over it, and
+// Print did nothing until it was cancelled), and the dialog has the keyboard at once: Escape,
+// sent where the keyboard is, cancels it.
+TEST_F(PartsChecklistWindowTest, ThePrintDialogOpensWithNoProgressBoxLeftAndTakesTheKeyboard) {
+  auto& w = open(QStringLiteral("6000-1"));
+  QApplication::setActiveWindow(&w);
+  bool chosen = false;
+  int boxesLeft = -1;
+  bool dialogHadTheKeyboard = false;
+  w.setPrintDeviceChooser([&](QWidget* parent) {
+    chosen = true;
+    boxesLeft = int(w.findChildren<QProgressDialog*>().size());
+    QTimer poll;
+    poll.setInterval(20);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+      if (keyboard && keyboard->window() == dialog) {
+        dialogHadTheKeyboard = true;
+        QTest::keyClick(keyboard, Qt::Key_Escape);
+      } else if (waited.elapsed() > 2000) {
+        dialog->reject();  // the keyboard never came to it
+      }
+    });
+    poll.start();
+    return chooseMissingPartsPrinter(parent);
+  });
+  w.printMissingParts();
+  ASSERT_TRUE(test::waitFor([&] { return chosen && !w.isPrefetchingForPrint() && !w.isPrinting(); }, 20000));
+  EXPECT_EQ(boxesLeft, 0);
+  EXPECT_TRUE(dialogHadTheKeyboard);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape closed the dialog";
+  EXPECT_TRUE(w.printButton()->isEnabled());
 }
 
 // `count` lines whose pictures `host` serves.

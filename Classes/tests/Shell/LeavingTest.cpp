@@ -8,6 +8,7 @@
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/WindowCloseRequests.h"
 #include "support/CollectionStoreFixture.h"
+#include "support/QuitGestures.h"
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,22 +31,7 @@ CatalogSetupView* setupSheet() {
   return nullptr;
 }
 
-constexpr int kStuck = 99;
-
-// Runs the application's event loop, does `gesture` in it, and returns how the loop ended
-// (kStuck when it was still running five seconds later). The deadline dies with the loop.
-int runAndDo(const std::function<void()>& gesture) {
-  QTimer::singleShot(0, gesture);
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(kStuck); });
-  deadline.start(5000);
-  const int result = QApplication::exec();
-  // Closing the last window as the loop ends posts another quit; delivered later, it would end
-  // every event loop of the tests that run next in this process.
-  QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
-  return result;
-}
+using test::runAndDo;
 
 // A new user without a catalog meets the set-up sheet; whatever state it is in, every way of
 // leaving ends the application.

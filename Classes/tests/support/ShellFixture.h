@@ -3,6 +3,8 @@
 #include "CatalogFixture.h"
 #include "HttpTransport.h"
 #include "Services/AppUpdateService.h"
+#include "Services/CSVExportImportService.h"
+#include "Services/KeychainService.h"
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/CommandRouter.h"
@@ -49,6 +51,11 @@ struct ShellFixture {
     return services;
   }
   ~ShellFixture() {
+    // An application of these services that quit let go of every wait of the process; the next
+    // test starts with them whole.
+    KeychainService::setQuitting(false);
+    HttpTransport::resumeAll();
+    CSVExportImportService::resumeImports();
     // Deleting a window deletes the windows it owns: hold them weakly.
     QList<QPointer<QWidget>> open;
     for (QWidget* window : QApplication::topLevelWidgets()) open.append(window);
