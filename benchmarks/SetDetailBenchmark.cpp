@@ -53,7 +53,7 @@ QString firstText(const QString& path, const char* sql) {
   return text;
 }
 
-QList<LegoInstructionsService::Instruction> sixBooklets(const QString&) {
+QList<LegoInstructionsService::Instruction> sixBooklets(const QString&, const CancellationToken&) {
   QList<LegoInstructionsService::Instruction> list;
   for (int book = 1; book <= 6; ++book) {
     LegoInstructionsService::Instruction instruction;

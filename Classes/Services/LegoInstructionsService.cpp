@@ -11,8 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 
 namespace pellworth {
 
@@ -139,41 +141,90 @@ QUrl LegoInstructionsService::endpoint() const {
   return QUrl(text, QUrl::StrictMode);
 }
 
-QList<LegoInstructionsService::Instruction> LegoInstructionsService::instructions(const QString& setNumber) {
+// One exchange for a base number and the callers that wait for it.
+struct LegoInstructionsService::Exchange {
+  CancellationToken token = CancellationToken::create();  // cancelled once no caller waits
+  int waiting = 0;
+  bool settled = false;
+  QList<Instruction> list;
+  std::exception_ptr error;
+};
+
+namespace {
+
+[[noreturn]] void throwCancelled() {
+  throw PriceTransportError(HttpFailure::cancelled, QStringLiteral("The request was cancelled."));
+}
+
+}  // namespace
+
+QList<LegoInstructionsService::Instruction> LegoInstructionsService::instructions(const QString& setNumber,
+                                                                                  const CancellationToken& token) {
   const QString key = SetNumberNormalizer::baseNumber(setNumber);
-  std::promise<QList<Instruction>> promise;
-  SharedResult running;
+  std::shared_ptr<Exchange> exchange;
+  bool runs = false;
   {
     std::lock_guard lock(mutex_);
     if (const auto known = cache_.constFind(key); known != cache_.cend()) return *known;
-    if (const auto joined = inFlight_.constFind(key); joined != inFlight_.cend()) {
-      running = *joined;
-    } else {
-      inFlight_.insert(key, promise.get_future().share());
+    // Asked for a page that has been left before its turn came: it gives way.
+    if (token.isCancelled()) throwCancelled();
+    exchange = inFlight_.value(key);
+    if (!exchange) {
+      exchange = std::make_shared<Exchange>();
+      inFlight_.insert(key, exchange);
+      runs = true;
     }
+    ++exchange->waiting;
   }
-  if (running.valid()) return running.get();
-
-  try {
-    QList<Instruction> list = fetchInstructions(key);
-    {
-      std::lock_guard lock(mutex_);
-      inFlight_.remove(key);
-      cache_.insert(key, list);
-    }
-    promise.set_value(list);
-    return list;
-  } catch (...) {
-    {
-      std::lock_guard lock(mutex_);
-      inFlight_.remove(key);
-    }
-    promise.set_exception(std::current_exception());
-    throw;
-  }
+  const quint64 callback = token.addCallback([this, key, exchange] { letGo(key, exchange); });
+  const auto forget = qScopeGuard([&] { token.removeCallback(callback); });
+  return awaitExchange(key, exchange, runs, token);
 }
 
-QList<LegoInstructionsService::Instruction> LegoInstructionsService::fetchInstructions(const QString& baseNumber) {
+QList<LegoInstructionsService::Instruction> LegoInstructionsService::awaitExchange(
+    const QString& key, const std::shared_ptr<Exchange>& exchange, bool runs, const CancellationToken& token) {
+  if (runs) {
+    QList<Instruction> list;
+    std::exception_ptr error;
+    try {
+      list = fetchInstructions(key, exchange->token);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (inFlight_.value(key) == exchange) inFlight_.remove(key);
+      if (!error) cache_.insert(key, list);
+      exchange->settled = true;
+      exchange->list = list;
+      exchange->error = error;
+    }
+    settled_.notify_all();
+    if (error) std::rethrow_exception(error);
+    return list;
+  }
+  std::unique_lock lock(mutex_);
+  settled_.wait(lock, [&] { return exchange->settled || token.isCancelled(); });
+  if (!exchange->settled) throwCancelled();
+  if (exchange->error) std::rethrow_exception(exchange->error);
+  return exchange->list;
+}
+
+// A caller stopped waiting. The last one cancels the exchange, which no later caller joins: it
+// starts one of its own instead of meeting a cancelled one.
+void LegoInstructionsService::letGo(const QString& key, const std::shared_ptr<Exchange>& exchange) {
+  bool last = false;
+  {
+    std::lock_guard lock(mutex_);
+    last = --exchange->waiting == 0 && !exchange->settled;
+    if (last && inFlight_.value(key) == exchange) inFlight_.remove(key);
+  }
+  settled_.notify_all();
+  if (last) exchange->token.cancel();
+}
+
+QList<LegoInstructionsService::Instruction> LegoInstructionsService::fetchInstructions(const QString& baseNumber,
+                                                                                       const CancellationToken& token) {
   const QUrl url = endpoint();
   if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
     throw EndpointError();
@@ -184,7 +235,7 @@ QList<LegoInstructionsService::Instruction> LegoInstructionsService::fetchInstru
   request.headers = requestHeaders();
   request.body = requestBody(baseNumber);
   request.timeoutMs = kTimeoutMs;
-  const HttpResult result = transport()->send(request);
+  const HttpResult result = transport()->send(request, token);
   if (result.failure != HttpFailure::none) throw PriceTransportError(result.failure, result.errorText);
   if (!result.ok()) {
     // Not cached: a server in trouble today may list the booklets tomorrow.
@@ -265,6 +316,18 @@ QUrl LegoInstructionsService::webPageURL(const QString& setNumber) {
   if (base.isEmpty()) return {};
   const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(base));
   return QUrl(QStringLiteral("https://www.lego.com/en-au/service/building-instructions/") + segment, QUrl::StrictMode);
+}
+
+std::optional<QList<LegoInstructionsService::Instruction>> askForBooklets(const BookletLookup& lookup,
+                                                                         const QString& setNumber,
+                                                                         const CancellationToken& token) {
+  try {
+    return lookup ? lookup(setNumber, token) : LegoInstructionsService::shared().instructions(setNumber, token);
+  } catch (const std::exception& error) {
+    if (!token.isCancelled())
+      qCWarning(logger()) << "Booklet lookup for" << setNumber << "failed:" << error.what();
+    return std::nullopt;
+  }
 }
 
 }  // namespace pellworth

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancellationToken.h"
 #include "HttpTransport.h"
 #include "Services/ServiceError.h"
 
@@ -8,7 +9,8 @@
 #include <QString>
 #include <QUrl>
 
-#include <future>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,7 +24,8 @@ class UserDefaults;
 // number, and callers asking for one base number at the same time share one exchange.
 //
 // Calls block (run them on a worker thread). The tables sit behind one mutex that is never held
-// across the network exchange, so calls for other sets run side by side.
+// across the network exchange, so calls for other sets run side by side. A caller that no longer
+// waits (its token cancelled) lets go at once; the exchange ends when no caller waits for it.
 class LegoInstructionsService {
  public:
   struct Instruction {
@@ -68,8 +71,9 @@ class LegoInstructionsService {
   // The booklets of the set's base number, sorted by booklet number (stable), possibly empty.
   // Answered from memory when known; joins an exchange that is running for the same base number.
   // Throws PriceTransportError, JsonDecodingError, StatusError or EndpointError; a failure caches
-  // nothing, so the next call asks again.
-  QList<Instruction> instructions(const QString& setNumber);
+  // nothing, so the next call asks again. Once `token` is cancelled the call stops waiting and
+  // throws PriceTransportError (cancelled); one cancelled before it asks never asks.
+  QList<Instruction> instructions(const QString& setNumber, const CancellationToken& token = {});
 
   // The address asked: the setting, else the public endpoint.
   QUrl endpoint() const;
@@ -85,16 +89,30 @@ class LegoInstructionsService {
   static QUrl webPageURL(const QString& setNumber);
 
  private:
-  using SharedResult = std::shared_future<QList<Instruction>>;
+  struct Exchange;
 
-  QList<Instruction> fetchInstructions(const QString& baseNumber);
+  QList<Instruction> awaitExchange(const QString& key, const std::shared_ptr<Exchange>& exchange, bool runs,
+                                   const CancellationToken& token);
+  void letGo(const QString& key, const std::shared_ptr<Exchange>& exchange);
+  QList<Instruction> fetchInstructions(const QString& baseNumber, const CancellationToken& token);
   std::shared_ptr<HttpTransport> transport() const;
   UserDefaults& defaults() const;
 
   const Dependencies dependencies_;
   std::mutex mutex_;
+  std::condition_variable settled_;
   QHash<QString, QList<Instruction>> cache_;
-  QHash<QString, SharedResult> inFlight_;
+  QHash<QString, std::shared_ptr<Exchange>> inFlight_;
 };
+
+// How a page asks for a set's booklets: the shared service, or what a test puts in its place.
+using BookletLookup =
+    std::function<QList<LegoInstructionsService::Instruction>(const QString& setNumber, const CancellationToken&)>;
+
+// The set's booklets through `lookup` (the shared service when empty), or none when the lookup
+// failed; the failure is logged unless the page that asked has gone (`token` cancelled).
+std::optional<QList<LegoInstructionsService::Instruction>> askForBooklets(const BookletLookup& lookup,
+                                                                         const QString& setNumber,
+                                                                         const CancellationToken& token);
 
 }  // namespace pellworth

@@ -108,7 +108,7 @@ class MatrixStore {
   }
   CatalogSetDetailViewModel::Environment pageEnvironment() {
     return {&view(), catalogSource(), [this](const QString& number) { return sync_.syncSet(number); },
-            [](const QString&) { return QList<LegoInstructionsService::Instruction>{}; },
+            [](const QString&, const CancellationToken&) { return QList<LegoInstructionsService::Instruction>{}; },
             [this] { return persistence_.newBackgroundContext(); }};
   }
   std::unique_ptr<CredentialStore> credentials() {
@@ -358,7 +358,7 @@ void openSetPage(MatrixStore& store) {
   store.opened_.append(std::make_shared<SetDetailView>(
       copy, std::nullopt, false, &store.view(),
       OverviewTab::Environment{store.catalogSource(),
-                               [](const QString&) { return QList<LegoInstructionsService::Instruction>{}; }}));
+                               [](const QString&, const CancellationToken&) { return QList<LegoInstructionsService::Instruction>{}; }}));
 }
 
 // The smart collection's editor, open before the store fails, with the record the sidebar holds.

@@ -16,6 +16,7 @@
 #include "Services/CatalogSyncService.h"
 #include "Services/CaughtFailure.h"
 #include "Services/MinifigSync.h"
+#include "ViewModels/SetDetail/BookletRequests.h"
 #include "ViewModels/SetDetail/InstructionLinkStore.h"
 
 #include <QDateTime>
@@ -60,6 +61,9 @@ CatalogSetDetailViewModel::CatalogSetDetailViewModel(CatalogSetResult set, Envir
   refetch();
   loadRelations();
 }
+
+// No page waits for its booklets any more: a lookup still queued gives way, one running stops.
+CatalogSetDetailViewModel::~CatalogSetDetailViewModel() { pageLeft_.cancel(); }
 
 std::shared_ptr<RebrickableCatalog> CatalogSetDetailViewModel::catalog() const {
   return environment_.catalog ? environment_.catalog() : RebrickableCatalog::shared();
@@ -222,24 +226,14 @@ void CatalogSetDetailViewModel::loadInstructions() {
   if (!instructions_.isEmpty() || isLoadingInstructions_ || set_.year < InstructionLinkStore::kFirstYearWithBooklets)
     return;
   isLoadingInstructions_ = true;
+  instructionsFailed_ = false;
   emit instructionsChanged();
-  auto lookup = environment_.instructions;
-  if (!lookup) lookup = [](const QString& number) { return LegoInstructionsService::shared().instructions(number); };
-  runInBackground(
-      networkLane(NetworkLane::instructions), this,
-      [lookup, number = set_.setNum]() -> QList<Instruction> {
-        try {
-          return lookup(number);
-        } catch (const std::exception& error) {
-          qCWarning(logCategory("instructions")) << "Booklet lookup for" << number << "failed:" << error.what();
-          return {};
-        }
-      },
-      [this](QList<Instruction> list) {
-        instructions_ = std::move(list);
-        isLoadingInstructions_ = false;
-        emit instructionsChanged();
-      });
+  BookletRequests::ask(this, environment_.instructions, set_.setNum, pageLeft_, [this](BookletRequests::Answer list) {
+    instructionsFailed_ = !list;
+    instructions_ = std::move(list).value_or(QList<Instruction>());
+    isLoadingInstructions_ = false;
+    emit instructionsChanged();
+  });
 }
 
 void CatalogSetDetailViewModel::navigateToSet(const QString& setNum) {

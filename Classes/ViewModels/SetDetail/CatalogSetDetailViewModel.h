@@ -31,7 +31,7 @@ class CatalogSetDetailViewModel : public QObject {
     ManagedObjectContext* viewContext = nullptr;
     CatalogSource catalog;                                           // empty: the shared catalog
     std::function<ObjectID(const QString&)> syncSet;                 // empty: the shared sync service
-    std::function<QList<Instruction>(const QString&)> instructions;  // empty: the shared service
+    BookletLookup instructions;                                      // empty: the shared service
     // A context for one operation on a worker; empty: one of the shared collection store.
     std::function<std::shared_ptr<ManagedObjectContext>()> newBackgroundContext;
   };
@@ -43,6 +43,7 @@ class CatalogSetDetailViewModel : public QObject {
   };
 
   CatalogSetDetailViewModel(CatalogSetResult set, Environment environment, QObject* parent = nullptr);
+  ~CatalogSetDetailViewModel() override;
 
   const CatalogSetResult& catalogSet() const { return set_; }
 
@@ -55,6 +56,8 @@ class CatalogSetDetailViewModel : public QObject {
 
   const QList<Instruction>& instructions() const { return instructions_; }
   bool isLoadingInstructions() const { return isLoadingInstructions_; }
+  // The last lookup failed (it is asked again when the booklets next come on screen).
+  bool instructionsFailed() const { return instructionsFailed_; }
   // None until the catalog reads are back.
   const std::optional<SetRelations>& relations() const { return relations_; }
 
@@ -63,7 +66,8 @@ class CatalogSetDetailViewModel : public QObject {
   void addToCollection();
   // Puts the set on the wishlist, or takes the first entry off it (then asks to close the page).
   void toggleWishlist();
-  // Asks for the booklets of a set from 2016 on, one request at a time, until a list arrives.
+  // Asks for the booklets of a set from 2016 on, one request at a time, until a list arrives. A
+  // lookup still running when the page goes is cancelled.
   void loadInstructions();
   // Shows the given contained or containing set when the catalog knows it.
   void navigateToSet(const QString& setNum);
@@ -110,6 +114,8 @@ class CatalogSetDetailViewModel : public QObject {
   std::optional<QString> wishlistReadFailure_;  // the last read of the wishlist failed
   QList<Instruction> instructions_;
   bool isLoadingInstructions_ = false;
+  bool instructionsFailed_ = false;
+  const CancellationToken pageLeft_ = CancellationToken::create();  // cancelled when the page goes
   std::optional<SetRelations> relations_;
   RequestSlot storeReads_{this};
 };

@@ -41,20 +41,18 @@ QPushButton* makeTile(const BookletSection::Tile& tile) {
 
 }  // namespace
 
-BookletSection::BookletSection(const QString& title, const QString& linkText, const QUrl& webPage,
-                               const QString& loadingText, QWidget* parent)
-    : QGroupBox(parent) {
+BookletSection::BookletSection(const Texts& texts, const QUrl& webPage, QWidget* parent) : QGroupBox(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(12);
 
   // The link goes under the heading where the column is narrow.
   auto* header = new StackingRow;
-  auto* heading = new QLabel(title);
+  auto* heading = new QLabel(texts.title);
   heading->setFont(textStyleFont(TextStyle::body, true));
   header->addWidget(heading);
   header->addStretch(1);
   if (webPage.isValid()) {
-    link_ = new QPushButton(iconImage(QStringLiteral("safari")), linkText);
+    link_ = new QPushButton(iconImage(QStringLiteral("safari")), texts.link);
     link_->setToolTip(webPage.toString());
     connect(link_, &QPushButton::clicked, this, [webPage] { openWebLink(webPage); });
     header->addWidget(link_);
@@ -79,7 +77,7 @@ BookletSection::BookletSection(const QString& title, const QString& linkText, co
   spinner->setMaximumWidth(60);
   spinner->setTextVisible(false);
   row->addWidget(spinner);
-  auto* text = new QLabel(loadingText);
+  auto* text = new QLabel(texts.loading);
   text->setFont(textStyleFont(TextStyle::caption));
   QPalette palette = text->palette();
   palette.setColor(QPalette::WindowText, secondaryForeground());
@@ -88,6 +86,14 @@ BookletSection::BookletSection(const QString& title, const QString& linkText, co
   row->addStretch(1);
   loading_->hide();
   layout->addWidget(loading_);
+
+  failed_ = new QLabel(texts.failed);
+  failed_->setWordWrap(true);
+  failed_->setAlignment(Qt::AlignCenter);
+  failed_->setFont(textStyleFont(TextStyle::caption));
+  failed_->setPalette(palette);
+  failed_->hide();
+  layout->addWidget(failed_);
 }
 
 void BookletSection::setTiles(const QList<Tile>& tiles) {
@@ -108,10 +114,18 @@ void BookletSection::setTiles(const QList<Tile>& tiles) {
     tileButtons_.append(button);
   }
   grid_->setVisible(!tiles.isEmpty());
-  if (!tiles.isEmpty()) loading_->hide();
+  if (!tiles.isEmpty()) {
+    loading_->hide();
+    failed_->hide();
+  }
 }
 
-void BookletSection::setLoading(bool loading) { loading_->setVisible(loading && columns_ == 0); }
+void BookletSection::setLoading(bool loading) {
+  loading_->setVisible(loading && columns_ == 0);
+  if (loading) failed_->hide();
+}
+
+void BookletSection::setFailed(bool failed) { failed_->setVisible(failed && columns_ == 0); }
 
 bool BookletSection::isLoadingShown() const { return !loading_->isHidden(); }
 

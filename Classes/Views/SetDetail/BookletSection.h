@@ -13,7 +13,8 @@ class QPushButton;
 namespace pellworth {
 
 // The building-instructions box of a set page: a heading with a link to the toy maker's page of
-// the set, then the booklet tiles (up to four columns), or a loading row while they are looked up.
+// the set, then the booklet tiles (up to four columns), a loading row while they are looked up, or
+// a line that says the lookup failed.
 class BookletSection : public QGroupBox {
   Q_OBJECT
 
@@ -26,17 +27,28 @@ class BookletSection : public QGroupBox {
 
   static constexpr int kMaxColumns = 4;
 
-  BookletSection(const QString& title, const QString& linkText, const QUrl& webPage, const QString& loadingText,
-                 QWidget* parent = nullptr);
+  // The page's own words: its heading, the link's text, the loading row's and the failure's.
+  struct Texts {
+    QString title;
+    QString link;
+    QString loading;
+    QString failed;
+  };
+
+  BookletSection(const Texts& texts, const QUrl& webPage, QWidget* parent = nullptr);
 
   void setTiles(const QList<Tile>& tiles);
   void setLoading(bool loading);
+  // Says that the last lookup failed, while no tile is shown.
+  void setFailed(bool failed);
 
   QPushButton* webLink() const { return link_; }
   int columnCount() const { return columns_; }
   // The tiles shown, in order (each a button that opens its booklet).
   QList<QPushButton*> tileButtons() const { return tileButtons_; }
   bool isLoadingShown() const;
+  // The failure line; hidden unless the last lookup failed.
+  QLabel* failureLabel() const { return failed_; }
 
  signals:
   // Each time the box comes on screen.
@@ -50,6 +62,7 @@ class BookletSection : public QGroupBox {
   QWidget* grid_;
   QGridLayout* gridLayout_;
   QWidget* loading_;
+  QLabel* failed_;
   QList<QPushButton*> tileButtons_;
   int columns_ = 0;
 };

@@ -69,9 +69,11 @@ CatalogSetDetailView::CatalogSetDetailView(RebrickableCatalog::CatalogSetResult 
   adding_->setTextVisible(true);
   addSection(adding_);
 
-  booklets_ = new BookletSection(
-      localized(QStringLiteral("instructions.title")), localized(QStringLiteral("instructions.viewOnLego")),
-      LegoInstructionsService::webPageURL(info.setNum), localized(QStringLiteral("instructions.loading")));
+  booklets_ = new BookletSection({localized(QStringLiteral("instructions.title")),
+                                  localized(QStringLiteral("instructions.viewOnLego")),
+                                  localized(QStringLiteral("instructions.loading")),
+                                  localized(QStringLiteral("instructions.failed"))},
+                                 LegoInstructionsService::webPageURL(info.setNum));
   addSection(booklets_);
 
   connect(viewInCollection_, &QPushButton::clicked, model_, &CatalogSetDetailViewModel::viewInCollection);
@@ -109,6 +111,7 @@ void CatalogSetDetailView::updateBooklets() {
     tiles.append({booklet.pdfURL, booklet.coverImageURL, booklet.displayTitle()});
   booklets_->setTiles(tiles);
   booklets_->setLoading(model_->isLoadingInstructions());
+  booklets_->setFailed(model_->instructionsFailed());
 }
 
 void CatalogSetDetailView::showRelations() {

@@ -3,7 +3,6 @@
 #include "AppLogger.h"
 #include "Concurrency/BackgroundWork.h"
 #include "Localization.h"
-#include "Log.h"
 #include "Model/CachedInstructionURL.h"
 #include "Model/CatalogSet.h"
 #include "NotificationCenter.h"
@@ -11,6 +10,7 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CaughtFailure.h"
 #include "SetNumberNormalizer.h"
+#include "ViewModels/SetDetail/BookletRequests.h"
 #include "ViewModels/SetDetail/InstructionLinkStore.h"
 #include "ViewModels/SetDetail/SetDetailViewModel.h"
 #include "Views/PriceGuide/PriceGuideStack.h"
@@ -60,10 +60,11 @@ OverviewTab::OverviewTab(SetDetailViewModel* model, Environment environment, QWi
 
   const QString setNumber = set ? set->setNumber().value_or(QString()) : QString();
   if (set && set->setNumber()) {
-    booklets_ = new BookletSection(localized(QStringLiteral("detail.overview.instructions")),
-                                   localized(QStringLiteral("detail.overview.viewOnLego")),
-                                   LegoInstructionsService::webPageURL(setNumber),
-                                   localized(QStringLiteral("detail.overview.loadingBooklets")));
+    booklets_ = new BookletSection({localized(QStringLiteral("detail.overview.instructions")),
+                                    localized(QStringLiteral("detail.overview.viewOnLego")),
+                                    localized(QStringLiteral("detail.overview.loadingBooklets")),
+                                    localized(QStringLiteral("detail.overview.bookletsFailed"))},
+                                   LegoInstructionsService::webPageURL(setNumber));
     addSection(booklets_);
     connect(booklets_, &BookletSection::shown, this, &OverviewTab::loadInstructionsIfNeeded);
     connect(model_, &SetDetailViewModel::refreshTokenChanged, this, &OverviewTab::updateBooklets);
@@ -108,7 +109,11 @@ void OverviewTab::updateBooklets() {
   }
   booklets_->setTiles(tiles);
   booklets_->setLoading(isLoadingInstructions_);
+  booklets_->setFailed(instructionsFailed_);
 }
+
+// No page waits for its booklets any more: a lookup still queued gives way, one running stops.
+OverviewTab::~OverviewTab() { tabLeft_.cancel(); }
 
 void OverviewTab::loadInstructionsIfNeeded() {
   if (isLoadingInstructions_) return;
@@ -121,29 +126,20 @@ void OverviewTab::loadInstructionsIfNeeded() {
   });
   if (!needed) return;
   isLoadingInstructions_ = true;
+  instructionsFailed_ = false;
   updateBooklets();
 
-  auto lookup = environment_.instructions;
-  if (!lookup) lookup = [](const QString& number) { return LegoInstructionsService::shared().instructions(number); };
-  using Answer = std::optional<QList<LegoInstructionsService::Instruction>>;
   // The rows belong to the store: they are written through the view context even when this tab
   // has closed, and the tab hears of it only while it lives.
   QPointer<OverviewTab> tab(this);
   ManagedObjectContext* context = model_->viewContext();
-  runInBackground(
-      networkLane(NetworkLane::instructions), context,
-      [lookup, number = *set->setNumber()]() -> Answer {
-        try {
-          return lookup(number);
-        } catch (const std::exception& error) {
-          qCWarning(logCategory("instructions")) << "Booklet lookup for" << number << "failed:" << error.what();
-          return std::nullopt;
-        }
-      },
-      [tab, context, id = set->objectID()](Answer answer) {
+  BookletRequests::ask(
+      context, environment_.instructions, *set->setNumber(), tabLeft_,
+      [tab, context, id = set->objectID()](BookletRequests::Answer answer) {
         const InstructionLinkStore::StoreOutcome outcome = InstructionLinkStore::store(*context, id, answer);
         if (!tab) return;
         tab->isLoadingInstructions_ = false;
+        tab->instructionsFailed_ = !answer;
         if (outcome.stored) tab->model_->setRefreshToken(tab->model_->refreshToken() + 1);
         tab->updateBooklets();
         if (!outcome.error.isEmpty())

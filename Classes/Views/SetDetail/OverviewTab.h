@@ -25,10 +25,11 @@ class OverviewTab : public SetPage {
  public:
   struct Environment {
     CatalogSource catalog;  // empty: the shared catalog
-    std::function<QList<LegoInstructionsService::Instruction>(const QString&)> instructions;  // empty: shared
+    BookletLookup instructions;  // empty: the shared service
   };
 
   explicit OverviewTab(SetDetailViewModel* model, Environment environment = {}, QWidget* parent = nullptr);
+  ~OverviewTab() override;
 
   bool isLoadingInstructions() const { return isLoadingInstructions_; }
   SetHeroHeader* header() const { return header_; }
@@ -36,7 +37,8 @@ class OverviewTab : public SetPage {
   BookletSection* booklets() const { return booklets_; }
   QGroupBox* notesBox() const { return notes_; }
 
-  // Asks the instructions service for the set's booklets when the store holds none yet.
+  // Asks the instructions service for the set's booklets when the store holds none yet. A lookup
+  // still running when the tab goes is cancelled.
   void loadInstructionsIfNeeded();
 
  private:
@@ -52,6 +54,8 @@ class OverviewTab : public SetPage {
   BookletSection* booklets_ = nullptr;
   QGroupBox* notes_ = nullptr;
   bool isLoadingInstructions_ = false;
+  bool instructionsFailed_ = false;
+  const CancellationToken tabLeft_ = CancellationToken::create();  // cancelled when the tab goes
 };
 
 }  // namespace pellworth

@@ -1,19 +1,19 @@
 #include "Concurrency/BackgroundWork.h"
 #include "Concurrency/ServiceThreads.h"
-#include "Model/AppSettingsKeys.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/WishlistItem.h"
 #include "SetDetailTestSupport.h"
-#include "SilentServer.h"
 #include "TimeBounds.h"
-#include "UserDefaults.h"
 #include "ViewModels/SetDetail/CatalogSetDetailViewModel.h"
 #include "support/StoreReadFailure.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSemaphore>
 #include <QScopeGuard>
 #include <QSignalSpy>
+
+#include <mutex>
 
 namespace pellworth {
 namespace {
@@ -231,14 +231,9 @@ TEST_F(CatalogSetDetailViewModelTest, BookletsAreAskedForSetsFrom2016UntilAListA
 // A lookup waits for a server that may never answer; it must not hold a thread that the
 // catalog's lists and counts need. More lookups hang than the shared pool has threads.
 TEST_F(CatalogSetDetailViewModelTest, LookupsHangingOnASilentServerLeaveTheSharedPoolFree) {
-  test::SilentServer silent;
-  QTemporaryDir folder;
-  UserDefaults defaults(folder.filePath(QStringLiteral("UserDefaults.json")));
-  defaults.set(AppSettingsKeys::kInstructionsEndpoint, silent.baseUrl() + QStringLiteral("/graphql"));
-  LegoInstructionsService service({nullptr, &defaults});
-  std::atomic<int> started = 0;
+  test::SilentInstructionsHost silent;
   CatalogSetDetailViewModel::Environment environment = pageEnvironment();
-  environment.instructions = [&](const QString&) { return service.instructions(QString::number(++started)); };
+  environment.instructions = silent.lookup();
 
   const int lookups = backgroundPool().maxThreadCount() + 2;
   const RebrickableCatalog::CatalogSetResult set = *catalog_->setByNumber(QStringLiteral("6005-1"));
@@ -251,7 +246,7 @@ TEST_F(CatalogSetDetailViewModelTest, LookupsHangingOnASilentServerLeaveTheShare
     silent.close();
     for (QThreadPool* pool : sharedPools()) waitForPool(*pool);
   });
-  (void)test::waitFor([&] { return started == lookups; }, 2000);
+  (void)test::waitFor([&] { return silent.asked() == lookups; }, 2000);
 
   QElapsedTimer clock;
   clock.start();
@@ -262,6 +257,49 @@ TEST_F(CatalogSetDetailViewModelTest, LookupsHangingOnASilentServerLeaveTheShare
   ASSERT_TRUE(test::waitFor([&] { return finishedAfter >= 0; }, 3000)) << "the catalog job waited for the lookups";
   EXPECT_LT(finishedAfter, test::timeBound(100));
   for (const auto& page : pages) EXPECT_TRUE(page->isLoadingInstructions()) << "every lookup still waits";
+}
+
+// The lane's threads all wait; the lookups queued behind them start newest first, so the page the
+// user opened last is asked as soon as a thread is free, ahead of the pages opened before it.
+TEST_F(CatalogSetDetailViewModelTest, TheNewestQueuedLookupStartsFirst) {
+  const int threads = networkLane(NetworkLane::instructions).maxThreadCount();
+  const int earlier = threads + 24;
+  QSemaphore gate;
+  std::mutex mutex;
+  QList<int> started;  // the pages in the order their lookups started
+  const auto pageNumber = [&](int number) {
+    CatalogSetDetailViewModel::Environment environment = pageEnvironment();
+    environment.instructions = [&, number](const QString&, const CancellationToken&) {
+      {
+        std::lock_guard lock(mutex);
+        started.append(number);
+      }
+      gate.acquire();
+      return QList<Instruction>{booklet(1, 1)};
+    };
+    return std::make_unique<CatalogSetDetailViewModel>(*catalog_->setByNumber(QStringLiteral("6005-1")), environment);
+  };
+  const auto startedCount = [&] {
+    std::lock_guard lock(mutex);
+    return started.size();
+  };
+  const auto endLookups = qScopeGuard([&] {
+    gate.release(earlier + 1);
+    waitForPool(networkLane(NetworkLane::instructions));
+  });
+  std::vector<std::unique_ptr<CatalogSetDetailViewModel>> pages;
+  for (int i = 0; i < earlier; ++i) {
+    pages.push_back(pageNumber(i));
+    pages.back()->loadInstructions();
+  }
+  ASSERT_TRUE(test::waitFor([&] { return startedCount() == threads; }));
+  const auto front = pageNumber(earlier);
+  front->loadInstructions();
+
+  gate.release();  // one thread comes free
+  ASSERT_TRUE(test::waitFor([&] { return startedCount() == threads + 1; }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(started.last(), earlier) << "the page in front waited behind older lookups";
 }
 
 TEST_F(CatalogSetDetailViewModelTest, NavigationOnlyToSetsTheCatalogKnows) {

@@ -4,6 +4,7 @@
 #include "Model/AppSettingsKeys.h"
 #include "Services/LegoInstructionsService.h"
 #include "LogCapture.h"
+#include "TimeBounds.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -194,6 +197,62 @@ TEST_F(LegoInstructionsServiceTest, FailuresReachEveryWaitingCallerAndAreNotCach
   // The server recovers: the next call asks again and gets the booklets.
   server_.answerWith(200, kTwoBooklets);
   EXPECT_EQ(service_.instructions(QStringLiteral("42-1")).size(), 2);
+  EXPECT_EQ(server_.requests(), 2);
+}
+
+// A caller that joined an exchange stops waiting at once when its page has gone; the exchange goes
+// on while a caller still waits for it (on the thread that runs it) and ends when the last one
+// lets go. A later caller asks afresh instead of meeting the cancelled exchange, and a caller
+// cancelled before it asks never asks.
+TEST_F(LegoInstructionsServiceTest, CallersThatNoLongerWaitLetGoAndTheLastOneEndsTheExchange) {
+  server_.hold();
+  struct Caller {
+    CancellationToken token = CancellationToken::create();
+    std::atomic<bool> cancelled = false;
+    std::atomic<bool> ended = false;
+    std::thread thread;
+  };
+  const auto start = [this](Caller& caller) {
+    caller.thread = std::thread([this, &caller] {
+      try {
+        service_.instructions(QStringLiteral("42-1"), caller.token);
+      } catch (const PriceTransportError& error) {
+        caller.cancelled = error.failure() == HttpFailure::cancelled;
+      }
+      caller.ended = true;
+    });
+  };
+  const auto endsSoon = [](const Caller& caller) {
+    const QDeadlineTimer deadline(test::timeBound(2000));
+    while (!caller.ended && !deadline.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return caller.ended.load();
+  };
+  Caller running;
+  Caller joined;
+  const auto join = qScopeGuard([&] {
+    server_.release();
+    for (Caller* caller : {&running, &joined})
+      if (caller->thread.joinable()) caller->thread.join();
+  });
+  start(running);
+  while (server_.requests() == 0) std::this_thread::yield();
+  start(joined);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let it join the exchange
+
+  joined.token.cancel();
+  ASSERT_TRUE(endsSoon(joined)) << "a caller no page waits for holds its thread";
+  EXPECT_TRUE(joined.cancelled);
+  running.token.cancel();
+  ASSERT_TRUE(endsSoon(running)) << "the exchange outlived every caller";
+  EXPECT_TRUE(running.cancelled);
+
+  server_.release();
+  EXPECT_EQ(service_.instructions(QStringLiteral("42-1")).size(), 2);
+  EXPECT_EQ(server_.requests(), 2);
+
+  const CancellationToken gone = CancellationToken::create();
+  gone.cancel();
+  EXPECT_THROW(service_.instructions(QStringLiteral("43-1"), gone), PriceTransportError);
   EXPECT_EQ(server_.requests(), 2);
 }
 

@@ -2,12 +2,15 @@
 
 #include "CatalogFixture.h"
 #include "Concurrency/ServiceThreads.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CatalogSyncService.h"
 #include "Services/LegoInstructionsService.h"
+#include "SilentServer.h"
+#include "UserDefaults.h"
 #include "ViewModels/SetDetail/CatalogSetDetailViewModel.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
@@ -21,6 +24,30 @@
 #include <atomic>
 
 namespace pellworth::test {
+
+// An instructions host that takes connections and never answers. Each lookup through lookup()
+// asks for a set of its own, so none joins another's exchange, and waits out its time-out or its
+// cancellation; close() ends every wait.
+class SilentInstructionsHost {
+ public:
+  SilentInstructionsHost() {
+    defaults_.set(AppSettingsKeys::kInstructionsEndpoint, server_.baseUrl() + QStringLiteral("/graphql"));
+  }
+  BookletLookup lookup() {
+    return [this](const QString&, const CancellationToken& token) {
+      return service_.instructions(QString::number(++asked_), token);
+    };
+  }
+  int asked() const { return asked_; }
+  void close() { server_.close(); }
+
+ private:
+  SilentServer server_;
+  QTemporaryDir folder_;
+  UserDefaults defaults_{folder_.filePath(QStringLiteral("UserDefaults.json"))};
+  LegoInstructionsService service_{{nullptr, &defaults_}};
+  std::atomic<int> asked_ = 0;
+};
 
 // The fixture catalog, a collection store in a temporary file (so a test can make its writes
 // fail), a sync service over both and a booklet lookup the test answers.
@@ -48,8 +75,8 @@ class SetDetailTest : public testing::Test {
   CatalogSource catalogSource() {
     return [this] { return catalog_; };
   }
-  std::function<QList<Instruction>(const QString&)> lookup() {
-    return [this](const QString&) {
+  BookletLookup lookup() {
+    return [this](const QString&, const CancellationToken&) {
       ++lookups_;
       if (lookupFails_) throw LegoInstructionsService::StatusError(503);
       return booklets_;

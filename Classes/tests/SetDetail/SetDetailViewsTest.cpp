@@ -1,6 +1,7 @@
 #include "BrickImage.h"
 #include "Concurrency/ServiceThreads.h"
 #include "EventuallyAssertions.h"
+#include "Localization.h"
 #include "Model/CachedInstructionURL.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
@@ -229,7 +230,7 @@ TEST_F(SetDetailViewsTest, CatalogBookletsFillUpToFourColumnsAndOpenOnlyWebLinks
   EXPECT_EQ(links.urls[0], booklets_[1].pdfURL);
   EXPECT_EQ(links.urls[1].path(), QStringLiteral("/en-au/service/building-instructions/6005"));
 
-  BookletSection section(QStringLiteral("t"), QStringLiteral("l"), QUrl(QStringLiteral("file:///etc/passwd")), {});
+  BookletSection section({QStringLiteral("t"), QStringLiteral("l"), {}, {}}, QUrl(QStringLiteral("file:///etc/passwd")));
   section.setTiles({{QUrl(QStringLiteral("javascript:alert(1)")), {}, QStringLiteral("x")}});
   section.tileButtons()[0]->click();
   section.webLink()->click();
@@ -242,6 +243,67 @@ TEST_F(SetDetailViewsTest, OldSetsNeverAskForBooklets) {
   EXPECT_EQ(lookups_, 0);
   EXPECT_FALSE(page->booklets()->isLoadingShown());
   EXPECT_NE(page->booklets()->webLink(), nullptr);
+}
+
+// Paging through set pages while the instructions host never answers: each page left behind
+// lets go of the lane at once, so the page in front is answered now, not after the earlier
+// lookups' time-outs (60 s each, 16 at a time).
+TEST_F(SetDetailViewsTest, PagesLeftBehindGiveTheBookletLaneToThePageInFront) {
+  test::SilentInstructionsHost silent;
+  const auto endWaits = qScopeGuard([&] {
+    silent.close();
+    waitForPool(networkLane(NetworkLane::instructions));
+  });
+  CatalogSetDetailViewModel::Environment paged = pageEnvironment();
+  paged.instructions = silent.lookup();
+  std::unique_ptr<CatalogSetDetailView> page;
+  for (int i = 0; i < 40; ++i) page = catalogPage(QStringLiteral("6005-1"), paged);
+
+  booklets_ = {booklet(1, 1)};
+  page = catalogPage(QStringLiteral("6005-1"));
+  EXPECT_TRUE(test::waitFor([&] { return page->booklets()->tileButtons().size() == 1; }))
+      << "the page in front waits behind the pages left";
+  EXPECT_TRUE(waitForPool(networkLane(NetworkLane::instructions), test::timeBound(5000)))
+      << "a lookup of a page left still holds its thread";
+}
+
+// A lookup that fails leaves a line in the page's own words instead of an empty section; the
+// next time the booklets come on screen they are asked for again.
+TEST_F(SetDetailViewsTest, AFailedLookupSaysSoOnThePage) {
+  lookupFails_ = true;
+  const struct {
+    const char* name;
+    const char* failedText;
+    std::function<std::unique_ptr<QWidget>(BookletSection*&)> open;
+  } pages[] = {
+      {"the catalog set's page", "instructions.failed",
+       [&](BookletSection*& section) -> std::unique_ptr<QWidget> {
+         auto page = catalogPage(QStringLiteral("6005-1"));
+         section = page->booklets();
+         return page;
+       }},
+      {"an owned copy's page", "detail.overview.bookletsFailed",
+       [&](BookletSection*& section) -> std::unique_ptr<QWidget> {
+         auto page = ownedPage(ownedCopy(QStringLiteral("6005-1")));
+         page->show();
+         section = page->overview()->booklets();
+         return page;
+       }},
+  };
+  for (const auto& each : pages) {
+    SCOPED_TRACE(each.name);
+    lookups_ = 0;
+    BookletSection* section = nullptr;
+    const std::unique_ptr<QWidget> page = each.open(section);
+    ASSERT_TRUE(test::waitFor([&] { return lookups_ == 1 && section->failureLabel()->isVisible(); }));
+    EXPECT_EQ(section->failureLabel()->text(), localized(QString::fromLatin1(each.failedText)));
+    EXPECT_FALSE(section->isLoadingShown());
+    EXPECT_TRUE(section->tileButtons().isEmpty());
+
+    page->hide();
+    page->show();
+    ASSERT_TRUE(test::waitFor([&] { return lookups_ == 2 && section->failureLabel()->isVisible(); }));
+  }
 }
 
 // ---- the owned copy's page ----
