@@ -129,8 +129,10 @@ CatalogPartDetailView::CatalogPartDetailView(CatalogBrowsePartResult part, Catal
   factsRow->addWidget(markedFact(folder, part_.categoryName));
   factsRow->addStretch();
   facts->addWidget(factsRow);
+  // A stretch, not an alignment, keeps the facts at the top: an aligned block gets only the height
+  // of its preferred width, too little for a name wrapped in less.
+  facts->addStretch(1);
   header_->addLayout(facts, 1);
-  header_->setAlignment(facts, Qt::AlignTop);
   column->addLayout(header_);
   column->addWidget(PartsControls::divider());
 
