@@ -8,6 +8,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QToolTip>
 
@@ -138,17 +139,60 @@ int FilterChipStrip::indexAt(const QPoint& point) const {
   return -1;
 }
 
-void FilterChipStrip::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
+QRect FilterChipStrip::shownRect() const {
+  const QWidget* parent = parentWidget();
+  return parent ? rect() & parent->rect().translated(-pos()) : rect();
+}
+
+void FilterChipStrip::paintChips(QPainter& painter, const QRegion& region) const {
   const QList<QRect>& chips = rects();
   for (int i = 0; i < chips.size(); ++i) {
     const QRect chip = chips[i];
-    if (!event->region().intersects(chip)) continue;
+    if (!region.intersects(chip)) continue;
     if (kind_ == Kind::color)
       paintColorChip(painter, QRectF(chip), chips_[i].hexCode, chips_[i].isTransparent, selected_[i]);
     else
       paintCategoryChip(painter, QRectF(chip), chips_[i].name, font(), selected_[i]);
   }
+}
+
+// Drawn apart and faded through their own transparency, the chips show the page behind them,
+// whatever it paints.
+void FilterChipStrip::paintFaded(QPainter& painter, const QRect& fade, int cutSide) const {
+  const qreal ratio = devicePixelRatioF();
+  QImage image((QSizeF(fade.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter faded(&image);
+  faded.translate(-fade.topLeft());
+  paintChips(faded, QRegion(fade));
+  faded.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+  QLinearGradient ramp(cutSide, 0, cutSide == fade.left() ? fade.right() + 1 : fade.left(), 0);
+  ramp.setColorAt(0, Qt::transparent);
+  ramp.setColorAt(1, Qt::black);
+  faded.fillRect(fade, ramp);
+  faded.end();
+  painter.drawImage(fade.topLeft(), image);
+}
+
+void FilterChipStrip::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect shown = shownRect();
+  QRegion plain = event->region();
+  if (shown.left() > 0) {
+    const QRect fade(shown.left(), 0, kFadeWidth, height());
+    if (event->region().intersects(fade)) paintFaded(painter, fade, fade.left());
+    plain -= fade;
+  }
+  if (shown.right() < width() - 1) {
+    const QRect fade(shown.right() + 1 - kFadeWidth, 0, kFadeWidth, height());
+    if (event->region().intersects(fade)) paintFaded(painter, fade, fade.right() + 1);
+    plain -= fade;
+  }
+  painter.setClipRegion(plain);
+  paintChips(painter, plain);
+  painter.setClipping(false);
+  const QList<QRect>& chips = rects();
   const int focused = focusedCard();
   if (hasFocus() && focused >= 0 && focused < chips.size()) {
     // The focus ring follows the chip's own shape, inside its bounds.
@@ -161,6 +205,11 @@ void FilterChipStrip::paintEvent(QPaintEvent* event) {
     else
       painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
   }
+}
+
+void FilterChipStrip::moveEvent(QMoveEvent* event) {
+  update();
+  DrawnCardsWidget::moveEvent(event);
 }
 
 bool FilterChipStrip::event(QEvent* event) {

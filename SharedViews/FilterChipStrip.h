@@ -5,6 +5,8 @@
 #include <QList>
 #include <QTimer>
 
+class QPainter;
+
 namespace pellworth {
 
 // Where chips of `sizes` stand, `spacing` apart, in rows no wider than `width` (one row when
@@ -19,6 +21,8 @@ QList<QRect> chipRects(const QList<QSize>& sizes, int width, int spacing);
 // or Return on the focused chip clicks it. Screen readers meet each chip as a toggle button with
 // its name and its selection. The strip keeps the chips in one row (its least width) unless it
 // wraps them to its width; either way their block stands in the middle of the strip's height.
+// Where its parent (a scrolling area's viewport) shows only part of the row, the chips fade out
+// toward each side beyond which the row goes on, so that the cut reads as more to come.
 class FilterChipStrip : public DrawnCardsWidget {
   Q_OBJECT
 
@@ -31,6 +35,8 @@ class FilterChipStrip : public DrawnCardsWidget {
     bool isTransparent = false;
   };
   static constexpr int kSpacing = 4;
+  // How far in from a cut side the chips fade.
+  static constexpr int kFadeWidth = 28;
 
   explicit FilterChipStrip(Kind kind, QWidget* parent = nullptr);
 
@@ -54,6 +60,8 @@ class FilterChipStrip : public DrawnCardsWidget {
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return wrapping_; }
   int heightForWidth(int width) const override;
+  // The part of the strip its parent shows: all of it, unless a scrolling area cuts it.
+  QRect shownRect() const;
 
  signals:
   void chipClicked(int index);
@@ -69,6 +77,8 @@ class FilterChipStrip : public DrawnCardsWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A scrolling area moves the strip: the fading sides go with the part shown.
+  void moveEvent(QMoveEvent* event) override;
   PictureSource pictureSource(int) const override { return {}; }
   void activate(int index) override { emit chipClicked(index); }
   void focusedCardChanged() override;
@@ -77,6 +87,9 @@ class FilterChipStrip : public DrawnCardsWidget {
   // The chips' places for the widget's size, their block in the middle of its height.
   const QList<QRect>& rects() const;
   QList<QRect> rectsFor(int width) const;
+  void paintChips(QPainter& painter, const QRegion& region) const;
+  // The chips in `fade`, fading out toward the side of the strip at `cutSide`'s x.
+  void paintFaded(QPainter& painter, const QRect& fade, int cutSide) const;
   void longPressTimedOut();
 
   Kind kind_;

@@ -28,6 +28,11 @@ void AdaptiveGridLayout::setMaximumColumnWidth(int width) {
   invalidate();
 }
 
+void AdaptiveGridLayout::setColumnsFitContent(bool fit) {
+  columnsFitContent_ = fit;
+  invalidate();
+}
+
 int AdaptiveGridLayout::columnWidth(int width) const {
   const int columns = columnCount(width);
   const int shared = std::max(1, (width - (columns - 1) * horizontalSpacing_) / columns);
@@ -72,15 +77,34 @@ void AdaptiveGridLayout::setGeometry(const QRect& rect) {
   arrange(rect.marginsRemoved(contentsMargins()), true);
 }
 
+QList<int> AdaptiveGridLayout::columnWidths(const QList<QLayoutItem*>& items, int width) const {
+  if (!columnsFitContent_) return QList<int>(columnCount(width), columnWidth(width));
+  for (int columns = columnCount(width);; --columns) {
+    QList<int> widths(columns, minimumColumnWidth_);
+    for (qsizetype i = 0; i < items.size(); ++i)
+      widths[i % columns] = std::max(widths[i % columns], items[i]->sizeHint().width());
+    int left = width - (columns - 1) * horizontalSpacing_;
+    for (int column : widths) left -= column;
+    if (left < 0 && columns > 1) continue;
+    for (int& column : widths) {
+      column += std::max(left, 0) / columns;
+      if (maximumColumnWidth_ > 0) column = std::min(column, maximumColumnWidth_);
+    }
+    // One column holds no more than the width.
+    if (columns == 1) widths[0] = std::min(widths[0], std::max(1, width));
+    return widths;
+  }
+}
+
 int AdaptiveGridLayout::arrange(const QRect& rect, bool apply) const {
   QList<QLayoutItem*> shown;
   for (QLayoutItem* item : items_) {
     if (!item->isEmpty()) shown.append(item);
   }
   if (shown.isEmpty()) return 0;
-  const int columns = columnCount(rect.width());
-  const int cellWidth = columnWidth(rect.width());
-  auto sizeIn = [cellWidth](QLayoutItem* item) {
+  const QList<int> widths = columnWidths(shown, rect.width());
+  const auto columns = widths.size();
+  auto sizeIn = [](QLayoutItem* item, int cellWidth) {
     const bool fills = item->expandingDirections() & Qt::Horizontal;
     const int width = fills ? cellWidth : std::min(cellWidth, item->sizeHint().width());
     return QSize(width, item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height());
@@ -89,12 +113,14 @@ int AdaptiveGridLayout::arrange(const QRect& rect, bool apply) const {
   for (qsizetype first = 0; first < shown.size(); first += columns) {
     const qsizetype end = std::min(shown.size(), first + columns);
     int rowHeight = 0;
-    for (qsizetype i = first; i < end; ++i) rowHeight = std::max(rowHeight, sizeIn(shown[i]).height());
+    for (qsizetype i = first; i < end; ++i) rowHeight = std::max(rowHeight, sizeIn(shown[i], widths[i - first]).height());
+    int x = rect.x();
     for (qsizetype i = first; apply && i < end; ++i) {
-      const QSize size = sizeIn(shown[i]);
+      const int cellWidth = widths[i - first];
+      const QSize size = sizeIn(shown[i], cellWidth);
       const bool fills = shown[i]->expandingDirections() & Qt::Horizontal;
-      const int x = rect.x() + int(i - first) * (cellWidth + horizontalSpacing_) + (cellWidth - size.width()) / 2;
-      shown[i]->setGeometry(QRect(QPoint(x, y), fills ? QSize(size.width(), rowHeight) : size));
+      shown[i]->setGeometry(QRect(QPoint(x + (cellWidth - size.width()) / 2, y), fills ? QSize(size.width(), rowHeight) : size));
+      x += cellWidth + horizontalSpacing_;
     }
     y += rowHeight + verticalSpacing_;
   }

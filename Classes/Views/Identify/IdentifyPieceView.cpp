@@ -118,6 +118,7 @@ QWidget* IdentifyPieceView::makeShapes() {
   QVBoxLayout* content = box->body();
   auto* grid = new QWidget;
   auto* layout = new AdaptiveGridLayout(110, 6, 6, grid);
+  layout->setColumnsFitContent(true);
   for (ShapeFamily shape : allCases<ShapeFamily>()) {
     auto* chip = new IdentifyShapeChip(identifyLabel(shape), iconImage(systemImage(shape)));
     // The chosen shape's chip clears the shape.

@@ -10,6 +10,8 @@
 #include "Views/Parts/PartPageWidgets.h"
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/SceneWindows.h"
+#include "Views/Shell/StackingRow.h"
+#include "WrappedLabel.h"
 
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -17,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace pellworth {
@@ -68,13 +72,16 @@ class ColorNameCell : public QWidget {
   QFont caption_;
 };
 
-QWidget* swatchAndName(const QString& hex, qreal size, bool transparent, bool noColor, QLabel* name) {
+// A fact of the header: its mark and its text, which wraps in a narrow column.
+QWidget* markedFact(QWidget* mark, const QString& text) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
-  layout->addWidget(new ColorSwatch(hex, size, transparent, noColor));
-  layout->addWidget(name);
+  layout->addWidget(mark, 0, Qt::AlignTop);
+  auto* name = new WrappedLabel(text);
+  name->setTextFormat(Qt::PlainText);
+  layout->addWidget(secondaryLabel(name), 1);
   return row;
 }
 
@@ -91,13 +98,13 @@ CatalogPartDetailView::CatalogPartDetailView(CatalogBrowsePartResult part, Catal
   auto* column = new QVBoxLayout(content);
   column->setSpacing(20);
 
-  auto* header = new QHBoxLayout;
-  header->setSpacing(16);
+  header_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  header_->setSpacing(16);
   image_ = new BrickImage(part_.imgURL, BrickImage::DisplaySize::hero(180), {}, BackgroundRemovalStrategy::vision);
-  image_->setFixedSize(180, 180);
+  image_->setFixedSize(kImageSide, kImageSide);
   setPointingHandCursor(image_, part_.imgURL.has_value());
   image_->installEventFilter(this);
-  header->addWidget(image_, 0, Qt::AlignTop);
+  header_->addWidget(image_, 0, Qt::AlignTop | Qt::AlignLeft);
   auto* facts = new QVBoxLayout;
   facts->setSpacing(8);
   QLabel* number = secondaryLabel(plainLabel(part_.partNum));
@@ -106,26 +113,27 @@ CatalogPartDetailView::CatalogPartDetailView(CatalogBrowsePartResult part, Catal
   number->setFont(mono);
   number->setTextInteractionFlags(Qt::TextSelectableByMouse);
   facts->addWidget(number);
-  QLabel* name = plainLabel(part_.name);
+  auto* name = new WrappedLabel(part_.name);
+  name->setTextFormat(Qt::PlainText);
   QFont title = font();
   title.setPointSizeF(font().pointSizeF() * 1.8);
   title.setBold(true);
   name->setFont(title);
-  name->setWordWrap(true);
   facts->addWidget(name);
-  auto* factsRow = new QHBoxLayout;
+  auto* factsRow = new StackingRow;
   factsRow->setSpacing(16);
   // The header's swatch is always opaque, whatever the colour.
-  factsRow->addWidget(swatchAndName(part_.colorHex, 14, false, false, secondaryLabel(plainLabel(part_.colorName))));
+  factsRow->addWidget(markedFact(new ColorSwatch(part_.colorHex, 14, false, false), part_.colorName));
   auto* folder = new QLabel;
   folder->setPixmap(iconImage(QStringLiteral("folder")).pixmap(14, 14));
-  factsRow->addWidget(folder);
-  factsRow->addWidget(secondaryLabel(plainLabel(part_.categoryName)));
+  factsRow->addWidget(markedFact(folder, part_.categoryName));
   factsRow->addStretch();
-  facts->addLayout(factsRow);
-  header->addLayout(facts, 1);
-  header->setAlignment(facts, Qt::AlignTop);
-  column->addLayout(header);
+  facts->addWidget(factsRow);
+  // A stretch, not an alignment, keeps the facts at the top: an aligned block gets only the height
+  // of its preferred width, too little for a name wrapped in less.
+  facts->addStretch(1);
+  header_->addLayout(facts, 1);
+  column->addLayout(header_);
   column->addWidget(PartsControls::divider());
 
   blocks_ = new QWidget;
@@ -153,6 +161,20 @@ void CatalogPartDetailView::openImagePreview() {
 }
 
 QWidget* CatalogPartDetailView::imagePreview() const { return preview_; }
+
+bool CatalogPartDetailView::isHeaderStacked() const { return header_->direction() == QBoxLayout::TopToBottom; }
+
+// The facts stand beside the picture where they keep a readable width, under it in a narrow column.
+// Measured on the page, whether or not it scrolls, so that a scroll bar coming never turns it back.
+bool CatalogPartDetailView::event(QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    const int room = static_cast<QResizeEvent*>(event)->size().width() - verticalScrollBar()->sizeHint().width();
+    const QMargins margins = widget()->layout()->contentsMargins();
+    const bool beside = room - margins.left() - margins.right() >= kImageSide + header_->spacing() + kFactsLeastWidth;
+    header_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  }
+  return QScrollArea::event(event);
+}
 
 void CatalogPartDetailView::showEvent(QShowEvent* event) {
   QScrollArea::showEvent(event);
@@ -199,15 +221,18 @@ QGroupBox* CatalogPartDetailView::countBox(int count, const QString& countKey, c
                                            const QString& symbol, PartContainersWindowHandle::Kind kind) {
   auto* box = new QGroupBox;
   auto* layout = new QHBoxLayout(box);
+  // The button goes under the count where the two do not fit side by side.
+  auto* row = new StackingRow;
   auto* label = new QLabel(localizedFormat(countKey, {count}));
   QFont headline = label->font();
   headline.setBold(true);
   label->setFont(headline);
-  layout->addWidget(label);
-  layout->addStretch();
+  row->addWidget(label);
+  row->addStretch();
   auto* button = new QPushButton(iconImage(symbol), localized(buttonKey));
   connect(button, &QPushButton::clicked, this, [this, kind] { viewAll(kind); });
-  layout->addWidget(button);
+  row->addWidget(button);
+  layout->addWidget(row);
   return box;
 }
 

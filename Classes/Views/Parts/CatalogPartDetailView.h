@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -29,6 +30,9 @@ class CatalogPartDetailView : public QScrollArea {
   using CatalogBrowsePartResult = RebrickableCatalog::CatalogBrowsePartResult;
   using CatalogColorResult = RebrickableCatalog::CatalogColorResult;
   static constexpr int kNoColorID = 9999;
+  static constexpr int kImageSide = 180;
+  // The least width the facts keep beside the picture; in less they stand under it.
+  static constexpr int kFactsLeastWidth = 240;
 
   // `openWindow`: opens the containers window for a handle (the shared window manager when unset).
   CatalogPartDetailView(CatalogBrowsePartResult part, CatalogSource catalog,
@@ -48,6 +52,8 @@ class CatalogPartDetailView : public QScrollArea {
   void openImagePreview();
   bool isImagePreviewShown() const { return !preview_.isNull(); }
   QWidget* imagePreview() const;
+  // Whether the facts stand under the picture.
+  bool isHeaderStacked() const;
   // The colours block's grid, while it is shown.
   AdaptiveGridLayout* colorGrid() const { return colorGrid_; }
 
@@ -56,6 +62,7 @@ class CatalogPartDetailView : public QScrollArea {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -83,6 +90,7 @@ class CatalogPartDetailView : public QScrollArea {
   BrickImage* image_ = nullptr;
   QPointer<ImagePreviewPopover> preview_;
   AdaptiveGridLayout* colorGrid_ = nullptr;
+  QBoxLayout* header_ = nullptr;
 };
 
 }  // namespace pellworth

@@ -7,6 +7,7 @@
 #include "LaidOutTexts.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
+#include "Views/Parts/ChipScroller.h"
 #include "Views/Parts/PartPageWidgets.h"
 #include "Views/Parts/PartsBrowserTableModel.h"
 #include "Views/Parts/PartsControls.h"
@@ -19,7 +20,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSortFilterProxyModel>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -198,8 +198,8 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   categoryChips_ = PartsControls::categoryChipStrip(
       shownCategories_, [this](const QString& name) { model_->toggleCategory(name); },
       [this](const QString& name) { model_->setSelectedCategories({name}); });
-  colorRow_ = PartsControls::chipScroller(colorChips_, 28);
-  categoryRow_ = PartsControls::chipScroller(categoryChips_, 28);
+  colorRow_ = new ChipScroller(colorChips_, 28);
+  categoryRow_ = new ChipScroller(categoryChips_, 28);
   chipRows->addWidget(colorRow_);
   chipRows->addWidget(categoryRow_);
   bar->addLayout(chipRows, 1);

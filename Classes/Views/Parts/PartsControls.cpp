@@ -4,12 +4,12 @@
 #include "FilterChipStrip.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
+#include "Views/Parts/ChipScroller.h"
 
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QToolButton>
 
 #include <algorithm>
@@ -46,22 +46,6 @@ QFrame* divider() {
   return line;
 }
 
-QScrollArea* chipScroller(FilterChipStrip* strip, int height) {
-  auto* scroller = new QScrollArea;
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setWidgetResizable(true);
-  scroller->setWidget(strip);
-  // The scroll area fills what it holds; the strip shows what the scroll area shows behind it.
-  strip->setAutoFillBackground(false);
-  scroller->setFixedHeight(height);
-  QObject::connect(strip, &FilterChipStrip::focusMoved, scroller, [scroller](const QRect& chip) {
-    scroller->ensureVisible(chip.center().x(), chip.center().y(), chip.width() / 2 + FilterChipStrip::kSpacing, 0);
-  });
-  return scroller;
-}
-
 QWidget* chipRow(const QString& titleKey, FilterChipStrip* strip, QToolButton*& clear) {
   const QString clearKey = titleKey == QStringLiteral("detail.parts.colors")
                                ? QStringLiteral("detail.parts.clearColorFilter")
@@ -89,7 +73,7 @@ QWidget* chipRow(const QString& titleKey, FilterChipStrip* strip, QToolButton*& 
   title->setText(localized(titleKey));
   title->setFixedWidth(titleWidth);
   strip->setAccessibleName(localized(titleKey));
-  QScrollArea* scroller = chipScroller(strip, 30);
+  auto* scroller = new ChipScroller(strip, 30);
   // The strip shows what it stands on, in a window or in a tab page alike.
   scroller->viewport()->setAutoFillBackground(false);
   layout->addWidget(title);

@@ -9,7 +9,6 @@
 
 class QButtonGroup;
 class QFrame;
-class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -21,10 +20,7 @@ class FilterChipStrip;
 namespace PartsControls {
 
 QFrame* divider();
-// The horizontally scrolling area, `height` points high and without scroll bars, that shows `strip`
-// in one row and brings the chip that takes the focus into view.
-QScrollArea* chipScroller(FilterChipStrip* strip, int height);
-// A chip row: its title, the scrolling strip of `strip` and its clear button.
+// A chip row: its title, `strip` in a ChipScroller and its clear button.
 QWidget* chipRow(const QString& titleKey, FilterChipStrip* strip, QToolButton*& clear);
 // A strip of colour (category) chips whose click runs `toggle` and long press `selectOnly` with the
 // chip's entry of `shown`: the offer that showColorChips (showCategoryChips) keeps for the strip,

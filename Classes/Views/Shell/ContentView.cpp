@@ -15,6 +15,7 @@
 #include "Views/Settings/CatalogUpdateStatusBar.h"
 #include "Views/Shell/APIUsageFooter.h"
 #include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/FittedColumns.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/SidebarView.h"
 #include "Views/Shell/SmartCollectionCommands.h"
@@ -26,6 +27,7 @@
 #include <QSplitter>
 
 #include <QStackedWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -71,6 +73,7 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   splitter_->setStretchFactor(2, 1);
   splitter_->setSizes({kSidebarWidth, kContentWidth, 530});
   layout->addWidget(splitter_, 1);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] { columnsPlacedByUser_ = true; });
 
   statusBar_ = new CatalogUpdateStatusBar(catalogService);
   layout->addWidget(statusBar_);
@@ -124,6 +127,36 @@ void ContentView::showContentPlace() {
     contentColumn_->addWidget(widget);
   }
   contentColumn_->setCurrentWidget(widget);
+  // The set list moves between its places' pages: every table of the column is followed.
+  for (FittedColumns* columns : contentColumn_->findChildren<FittedColumns*>())
+    connect(columns, &FittedColumns::neededWidthChanged, this, &ContentView::fitContentColumn, Qt::UniqueConnection);
+  fitContentColumn();
+}
+
+// The list column is no wider than the table it shows needs (within its own limits), so that the
+// detail column takes the room a table of few or short columns leaves; a list without a table may
+// take the column's whole width. Where the table needs more again, the list takes it back from the
+// detail column's room above its least width, unless the user has placed the columns.
+void ContentView::fitContentColumn() {
+  QWidget* place = contentColumn_->currentWidget();
+  int need = 0;
+  for (const FittedColumns* columns : contentColumn_->findChildren<FittedColumns*>()) {
+    const QTableView* table = columns->table();
+    if (place == nullptr || !place->isAncestorOf(table) || !table->isVisibleTo(place) || columns->neededWidth() == 0)
+      continue;
+    need = std::max(need, columns->neededWidth() + place->width() - table->width());
+  }
+  const int widest = need > 0 ? std::clamp(need, kContentMinimumWidth, kContentWidth) : kContentWidth;
+  const int before = contentColumn_->maximumWidth();
+  if (widest == before) return;
+  contentColumn_->setMaximumWidth(widest);
+  if (widest < before || columnsPlacedByUser_) return;
+  QList<int> sizes = splitter_->sizes();
+  const int taken = std::min(widest - sizes[1], sizes[2] - detailColumn_->minimumSizeHint().width());
+  if (taken <= 0) return;
+  sizes[1] += taken;
+  sizes[2] -= taken;
+  splitter_->setSizes(sizes);
 }
 
 void ContentView::showDetail() {

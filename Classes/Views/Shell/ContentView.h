@@ -75,6 +75,7 @@ class ContentView : public QWidget {
 
  private:
   void showContentPlace();
+  void fitContentColumn();
   void showDetail();
   void restoreLayout();
 
@@ -93,6 +94,7 @@ class ContentView : public QWidget {
   QPointer<QWidget> detailPage_;
   QString detailIdentity_;
   bool shownOnce_ = false;
+  bool columnsPlacedByUser_ = false;
 };
 
 }  // namespace pellworth

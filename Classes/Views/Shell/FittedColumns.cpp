@@ -123,6 +123,7 @@ void FittedColumns::fitColumns() {
     widths.append(column.elides ? std::max(content, column.minimum) : content);
     least.append(column.elides ? column.minimum : widths.last());
   }
+  noteNeededWidth(std::accumulate(widths.cbegin(), widths.cend(), 0) + table_->width() - table_->viewport()->width());
   QList<bool> shown(count, true);
   int needed = std::accumulate(least.cbegin(), least.cend(), 0);
   for (int section = count - 1; section >= 0 && needed > room; --section) {
@@ -165,6 +166,12 @@ void FittedColumns::fitColumns() {
   }
 }
 
+void FittedColumns::noteNeededWidth(int width) {
+  if (width == neededWidth_) return;
+  neededWidth_ = width;
+  emit neededWidthChanged();
+}
+
 // Rows that changed while the table was hidden (another list form, another place) are measured
 // when it shows. The viewport narrows with the table and when the vertical scroll bar appears: a
 // table on screen follows its width at once, one being shown is fitted once for its size and rows.
@@ -172,6 +179,7 @@ bool FittedColumns::eventFilter(QObject* watched, QEvent* event) {
   if (watched == table_) {
     if (event->type() == QEvent::Show) requestFit();
     if (event->type() == QEvent::Hide) painted_ = false;
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) emit neededWidthChanged();
   } else if (watched == table_->viewport()) {
     if (event->type() == QEvent::Paint) {
       fitPendingColumns();

@@ -15,6 +15,8 @@ namespace pellworth {
 // goes to the first name (the last column in a table without one). Once the user sizes a column, all show and the table scrolls sideways.
 // Made right after its table, whose header it replaces; it lives as the table's child.
 class FittedColumns final : public QObject {
+  Q_OBJECT
+
  public:
   struct Column {
     int minimum = 0;
@@ -37,6 +39,14 @@ class FittedColumns final : public QObject {
   // The width the header and the rows in view need in `section`.
   int contentWidth(int section) const;
   bool resizedByUser() const { return resizedByUser_; }
+  QTableView* table() const { return table_; }
+  // The table's width at which every column has the width of its content (a fixed one its own),
+  // as last fitted; 0 before the first fit.
+  int neededWidth() const { return neededWidth_; }
+
+ signals:
+  // The width the table needs changed, or the table showed or hid.
+  void neededWidthChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +57,7 @@ class FittedColumns final : public QObject {
   void fitPendingColumns();
   void fitColumns();
   void keepMinimumWidth(int section, int oldSize, int newSize);
+  void noteNeededWidth(int width);
 
   QTableView* table_;
   QList<Column> columns_;
@@ -54,6 +65,7 @@ class FittedColumns final : public QObject {
   bool resizedByUser_ = false;
   bool fitPending_ = false;
   bool painted_ = false;  // since the table last showed
+  int neededWidth_ = 0;
 };
 
 }  // namespace pellworth

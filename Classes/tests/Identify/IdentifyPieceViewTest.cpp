@@ -12,6 +12,7 @@
 #include "Views/Identify/IdentifyShapeChip.h"
 #include "Views/Identify/TriStateChipRow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -241,3 +242,23 @@ TEST_F(IdentifyPieceViewTest, ANewQueryKeepsTheLastAnswerAndClickingACardPreview
 }
 
 }  // namespace
+
+// Each shape's chip is as wide as its name at every width of the form that holds the widest one:
+// a long name takes room from a short one beside it, or the grid has fewer columns. At 400 points
+// "Window or door" was cut while the chip beside it had room to spare.
+TEST_F(IdentifyPieceViewTest, EveryShapeNameIsWholeAtEveryWidth) {
+  IdentifyPieceView& form = show();
+  for (const int width : {360, 400, 460, 520, 600, 720, 900}) {
+    SCOPED_TRACE(width);
+    form.resize(width, 820);
+    QApplication::processEvents();
+    QList<QRect> places;
+    for (ShapeFamily shape : allCases<ShapeFamily>()) {
+      IdentifyShapeChip* chip = form.shapeChip(shape);
+      EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
+      EXPECT_TRUE(chip->parentWidget()->rect().contains(chip->geometry())) << chip->text().toStdString();
+      for (const QRect& other : places) EXPECT_FALSE(other.intersects(chip->geometry())) << chip->text().toStdString();
+      places.append(chip->geometry());
+    }
+  }
+}

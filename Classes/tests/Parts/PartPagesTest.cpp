@@ -12,11 +12,14 @@
 #include "Views/Shell/WindowManager.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -196,6 +199,49 @@ TEST_F(PartPagesTest, TheColourGridFitsColumnsOf120To180PointsToTheWidthFromTheL
     EXPECT_EQ(cells[1]->x(), cells[0]->x() + columnWidth + 8);
     EXPECT_EQ(cells[1]->y(), cells[0]->y());
     EXPECT_EQ(cells[0]->height(), cells[0]->sizeHint().height());  // one line
+  }
+}
+
+// A part with long names in a detail column from its least width up: the name wraps whole, the
+// facts wrap or stand under the picture, the counts' buttons go under their counts, and nothing
+// needs a sideways scroll. At 260 points the name was cut to a word a line beside the picture and
+// the buttons stood past a horizontal scroll bar.
+TEST_F(PartPagesTest, ThePartPageIsWholeInANarrowColumn) {
+  RebrickableCatalog::CatalogBrowsePartResult arm = part(QStringLiteral("973pr1"), 1);
+  arm.name = QStringLiteral("Arm Holder Brick 1 x 2 with 2 Horizontal Fingers");
+  arm.colorName = QStringLiteral("Trans-Light Blue with Glitter");
+  arm.categoryName = QStringLiteral("Technic Bricks, Beams and Liftarms, Special");
+  struct Case {
+    int width;
+    bool stacked;
+  };
+  for (const Case& c : {Case{260, true}, Case{330, true}, Case{460, true}, Case{560, false}, Case{900, false}}) {
+    SCOPED_TRACE(c.width);
+    CatalogPartDetailView page(arm, source());
+    QSignalSpy loaded(&page, &CatalogPartDetailView::detailsLoaded);
+    page.resize(c.width, 500);
+    page.show();
+    ASSERT_TRUE(loaded.wait(test::timeBound(5000)));
+    QTest::qWait(50);  // the blocks' layouts settle
+    EXPECT_EQ(page.isHeaderStacked(), c.stacked);
+    EXPECT_FALSE(page.horizontalScrollBar()->isVisible());
+    QStringList buttons;
+    for (QWidget* widget : page.widget()->findChildren<QWidget*>()) {
+      if (!widget->isVisible()) continue;
+      const auto* label = qobject_cast<QLabel*>(widget);
+      const auto* button = qobject_cast<QPushButton*>(widget);
+      if (label == nullptr && button == nullptr) continue;
+      const QString what = label ? label->text() : button->text();
+      if (button) buttons.append(what);
+      const QRect place(widget->mapTo(page.viewport(), QPoint()), widget->size());
+      EXPECT_GE(place.left(), 0) << what.toStdString();
+      EXPECT_LE(place.right(), page.viewport()->width() - 1) << what.toStdString();
+      if (label && label->wordWrap())
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << what.toStdString();
+      else
+        EXPECT_GE(widget->width(), widget->minimumSizeHint().width()) << what.toStdString();
+    }
+    EXPECT_EQ(buttons.size(), 2);
   }
 }
 

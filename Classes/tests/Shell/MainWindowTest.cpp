@@ -4,6 +4,7 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/ContentView.h"
+#include "Views/Shell/FittedColumns.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/SidebarView.h"
@@ -16,10 +17,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace pellworth;
@@ -282,3 +285,50 @@ TEST(MainWindow, TheColumnsOpenAtTheirWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fitted table the list column shows, if it shows one.
+const FittedColumns* shownTable(const ContentView* view) {
+  QWidget* place = view->contentColumn()->currentWidget();
+  for (const FittedColumns* columns : view->contentColumn()->findChildren<FittedColumns*>()) {
+    if (place && place->isAncestorOf(columns->table()) && columns->table()->isVisible()) return columns;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// The list column is as wide as the table it shows needs, within its limits, and the detail column
+// takes the rest; a list without a table takes its column's whole width back. The catalog's table
+// of a few short columns kept 800 points beside a detail column that cut its names.
+TEST(MainWindow, TheDetailColumnTakesTheRoomTheListDoesNotNeed) {
+  using Kind = SidebarItem::Kind;
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = app.mainWindows().first();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->resize(1600, 1000);
+  ContentView* view = window->contentView();
+  ContentViewModel* model = view->model();
+  QSplitter* splitter = view->splitter();
+  const auto columnsWidth = [&] { return splitter->width() - 2 * splitter->handleWidth(); };
+
+  model->listVM()->setGridView(false);
+  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAll));
+  ASSERT_EVENTUALLY(shownTable(view) && shownTable(view)->neededWidth() > 0 &&
+                    splitter->sizes()[1] == view->contentColumn()->maximumWidth());
+  const FittedColumns* table = shownTable(view);
+  const int chrome = view->contentColumn()->width() - table->table()->width();
+  const int need = std::clamp(table->neededWidth() + chrome, ContentView::kContentMinimumWidth,
+                              ContentView::kContentWidth);
+  EXPECT_LT(need, ContentView::kContentWidth);
+  EXPECT_EQ(splitter->sizes()[1], need);
+  EXPECT_EQ(splitter->sizes()[2], columnsWidth() - splitter->sizes()[0] - need);
+  EXPECT_FALSE(table->table()->horizontalScrollBar()->isVisible());
+
+  model->listVM()->setGridView(true);
+  ASSERT_EVENTUALLY(splitter->sizes()[1] == ContentView::kContentWidth);
+  EXPECT_EQ(splitter->sizes()[2], columnsWidth() - splitter->sizes()[0] - ContentView::kContentWidth);
+}

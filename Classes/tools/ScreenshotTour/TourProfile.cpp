@@ -93,8 +93,11 @@ namespace {
 // categories and colours, spares, and minifigures made of parts of their own.
 const QString kOwnedSetInventory = QStringLiteral(R"sql(
 INSERT INTO sets VALUES ('75192-1', 'Millennium Falcon', 2017, 7, 7541, 'http://127.0.0.1:9/img/sets/75192-1.jpg');
+INSERT INTO part_categories VALUES (30, 'Pneumatics');
 INSERT INTO parts VALUES
   ('3023', 'Plate 1 x 2', 14, 'Plastic'), ('3710', 'Plate 1 x 4', 14, 'Plastic'),
+  ('arm1', 'Arm Holder Brick 1 x 2 with 2 Horizontal Fingers', 11, 'Plastic'),
+  ('hose1', 'Hose, Pneumatic 4mm D. 12L / 9.6cm', 30, 'Plastic'),
   ('3040', 'Slope 45 2 x 1', 3, 'Plastic'), ('3062b', 'Round Brick 1 x 1', 11, 'Plastic'),
   ('973pr2', 'Torso Flight Jacket', 13, 'Plastic');
 INSERT INTO inventories VALUES (30, 1, '75192-1'), (31, 1, 'fig-000010');
@@ -103,7 +106,8 @@ INSERT INTO inventory_parts VALUES
   (30, '3023', 0, 120, 0, NULL), (30, '3023', 0, 6, 1, NULL), (30, '3710', 71, 40, 0, NULL),
   (30, '3039', 71, 22, 0, NULL), (30, '3040', 71, 30, 0, NULL), (30, '3040', 71, 2, 1, NULL),
   (30, '3062b', 36, 12, 0, NULL), (30, '3024', 15, 80, 0, NULL), (30, '3024', 15, 4, 1, NULL),
-  (31, '973pr2', 15, 1, 0, NULL), (31, '3024', 0, 1, 0, NULL);
+  (30, 'arm1', 71, 2, 0, NULL), (30, 'hose1', 0, 4, 0, NULL),
+  (31, '973pr2', 15, 1, 0, NULL), (31, '3024', 0, 1, 0, NULL), (31, 'arm1', 71, 1, 0, NULL);
 INSERT INTO inventory_minifigs VALUES (30, 'fig-000001', 1), (30, 'fig-000010', 2);
 INSERT INTO minifigs VALUES ('fig-000010', 'Pilot', 2, NULL);
 )sql");

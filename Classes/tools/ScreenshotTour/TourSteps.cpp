@@ -407,18 +407,26 @@ QWidget* listingsWindow(ScreenshotTour& tour) {
   return window;
 }
 
-// The parts browser on a part category, as a table or a list; then its red brick picked.
-std::function<QWidget*(ScreenshotTour&)> partCategory(bool table, bool selectBrick = false) {
-  return [table, selectBrick](ScreenshotTour& tour) -> QWidget* {
+// The parts browser on a part category, as a table or a list.
+std::function<QWidget*(ScreenshotTour&)> partCategory(bool table) {
+  return [table](ScreenshotTour& tour) -> QWidget* {
     MainWindow* window = tour.mainWindow();
     if (window == nullptr) return nullptr;
-    ContentViewModel* model = window->contentView()->model();
-    model->partsBrowserVM()->setTableView(table);
+    window->contentView()->model()->partsBrowserVM()->setTableView(table);
     tour.select(SidebarItem::catalogPartCategory(11, QStringLiteral("Bricks")));
     tour.settle(300);
-    if (!selectBrick) return window;
+    return window;
+  };
+}
+
+// The same list with one of its parts in one colour on the part page.
+std::function<QWidget*(ScreenshotTour&)> partPage(QString partNum, int colorID) {
+  return [partNum, colorID](ScreenshotTour& tour) -> QWidget* {
+    QWidget* window = partCategory(false)(tour);
+    if (window == nullptr) return nullptr;
+    ContentViewModel* model = tour.mainWindow()->contentView()->model();
     for (const auto& row : model->partsBrowserVM()->filteredItems()) {
-      if (row.partNum != QLatin1String("3001") || row.colorID != 4) continue;
+      if (row.partNum != partNum || row.colorID != colorID) continue;
       model->setSelectedCatalogPart(row);
       tour.settle(300);
       return window;
@@ -638,8 +646,8 @@ QWidget* closePickers(ScreenshotTour& tour) {
   return nullptr;
 }
 
-// The main window at one size: the collection's table, the owned copy on each tab of its page and
-// a catalog set's page, each named `<place>-<name>`.
+// The main window at one size: the collection's table, the owned copy on each tab of its page, a
+// catalog set's page and a part's page, each named `<place>-<name>`.
 QList<TourStep> sizedSteps(const QString& name, QSize size) {
   using Tab = SetDetailViewModel::DetailTab;
   return {
@@ -648,6 +656,8 @@ QList<TourStep> sizedSteps(const QString& name, QSize size) {
       {QStringLiteral("owned-copy-%1-inventory").arg(name), ownedCopyAt(size, Tab::inventory)},
       {QStringLiteral("owned-copy-%1-parts").arg(name), ownedCopyAt(size, Tab::parts)},
       {QStringLiteral("catalog-set-") + name, sizedPlace(size, selectedCatalogSet)},
+      // A part whose long name wraps in the narrow detail column.
+      {QStringLiteral("catalog-part-") + name, sizedPlace(size, partPage(QStringLiteral("arm1"), 71))},
       {QString(), defaultSize},
   };
 }
@@ -759,7 +769,7 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("catalog-parts"), place(Kind::catalogParts)},
       {QStringLiteral("catalog-part-category"), partCategory(false)},
       {QStringLiteral("catalog-part-category-table"), partCategory(true)},
-      {QStringLiteral("catalog-part-selected"), partCategory(false, true)},
+      {QStringLiteral("catalog-part-selected"), partPage(QStringLiteral("3001"), 4)},
       {QStringLiteral("catalog-part-image-preview"), partImagePreview},
       {QString(), closePartImagePreview},
       {QStringLiteral("catalog-parts-search"), partsSearch},

@@ -154,7 +154,8 @@ QStringList sizedPictures(const TourRun& run) {
                                 : QStringList{QStringLiteral("1200x800"), QStringLiteral("1024x700")};
   QStringList files;
   for (const QString& size : sizes) {
-    files << QStringLiteral("collection-list-%1.png").arg(size) << QStringLiteral("catalog-set-%1.png").arg(size);
+    files << QStringLiteral("collection-list-%1.png").arg(size) << QStringLiteral("catalog-set-%1.png").arg(size)
+          << QStringLiteral("catalog-part-%1.png").arg(size);
     for (const QString& tab : kDetailTabs) files << QStringLiteral("owned-copy-%1-%2.png").arg(size, tab);
   }
   return files;
@@ -361,6 +362,37 @@ TEST_F(ScreenshotTour, ThePartsPicturesShowASetsParts) {
             << file.toStdString() << " lacks " << expected;
       }
     }
+  }
+}
+
+// The part page in the narrow detail column of the small windows and at scale 2 shows a long part
+// name in its title's lines (the tallest texts of the picture), every word in order; whether any
+// field of the page is cut is checked with the whole detail column's.
+TEST_F(ScreenshotTour, ThePartPageShowsALongNameWhole) {
+  const QString name = QStringLiteral("Arm Holder Brick 1 x 2 with 2 Horizontal Fingers");
+  for (const TourRun& run : runs_) {
+    SCOPED_TRACE(run.appearance.toStdString());
+    int pages = 0;
+    for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
+      const QString file = entry[QStringLiteral("file")].toString();
+      if (!sizedPictures(run).contains(file) || !file.startsWith(QLatin1String("catalog-part-"))) continue;
+      ++pages;
+      QList<QJsonObject> texts;
+      int tallest = 0;
+      for (const auto& text : entry[QStringLiteral("texts")].toArray()) {
+        texts.append(text.toObject());
+        tallest = std::max(tallest, text[QStringLiteral("height")].toInt());
+      }
+      texts.removeIf([&](const QJsonObject& text) { return text[QStringLiteral("height")].toInt() < tallest; });
+      std::sort(texts.begin(), texts.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return std::pair(a[QStringLiteral("y")].toInt(), a[QStringLiteral("x")].toInt()) <
+               std::pair(b[QStringLiteral("y")].toInt(), b[QStringLiteral("x")].toInt());
+      });
+      QStringList lines;
+      for (const QJsonObject& text : texts) lines << text[QStringLiteral("what")].toString().chopped(1).mid(1).trimmed();
+      EXPECT_EQ(lines.join(' ').simplified(), name) << file.toStdString();
+    }
+    EXPECT_EQ(pages, run.appearance.endsWith(QLatin1String("-scale2")) ? 1 : 2);
   }
 }
 
