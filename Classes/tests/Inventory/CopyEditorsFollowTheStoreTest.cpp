@@ -229,6 +229,8 @@ struct Cell {
   std::string name;
 };
 
+void PrintTo(const Cell& cell, std::ostream* os) { *os << cell.name; }
+
 QList<Cell> cells() {
   const Scenario scenarios[] = {Scenario::importThenKeystroke,    Scenario::otherWindowThenKeystroke,
                                 Scenario::busyThenSaved,          Scenario::refusedThenPutBack,
@@ -393,6 +395,8 @@ struct GoneCell {
   bool reset;  // Reset Collection, else a batch delete elsewhere (the trash emptied in another window)
   std::string name;
 };
+
+void PrintTo(const GoneCell& cell, std::ostream* os) { *os << cell.name; }
 
 class CopyEditorsOnADeletedCopyTest : public testing::TestWithParam<GoneCell> {
  protected:

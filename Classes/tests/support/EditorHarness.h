@@ -4,6 +4,7 @@
 #include "HeldWorker.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "QtPrinters.h"
 #include "TimeBounds.h"
 
 #include <QApplication>
