@@ -8,6 +8,7 @@
 #include "ObjectStore/StorageValue.h"
 #include "ObjectStore/StoreCoordinator.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -119,11 +120,22 @@ ManagedObjectContext::~ManagedObjectContext() {
 void ManagedObjectContext::setAutomaticallyMergesChanges(bool merges) {
   if (merges == mergesAutomatically_) return;
   mergesAutomatically_ = merges;
-  if (merges)
+  if (merges) {
     mergeConnection_ =
         connect(coordinator_.get(), &StoreCoordinator::didSave, this, &ManagedObjectContext::storeDidSave);
-  else
+    connect(coordinator_.get(), &StoreCoordinator::longTransactionsEnded, this,
+            &ManagedObjectContext::longTransactionsEnded);
+  } else {
     disconnect(mergeConnection_);
+    disconnect(coordinator_.get(), &StoreCoordinator::longTransactionsEnded, this,
+               &ManagedObjectContext::longTransactionsEnded);
+  }
+}
+
+bool ManagedObjectContext::isStoreBusy() const { return coordinator_->hasLongTransaction(); }
+
+bool ManagedObjectContext::isBusyFailure(const QString& message) {
+  return message.endsWith(StoreCoordinator::busyText());  // after the save's own "could not be saved: "
 }
 
 void ManagedObjectContext::storeDidSave(const ObjectChanges& changes, quintptr origin) {
@@ -235,8 +247,8 @@ void ManagedObjectContext::reloadValues(ManagedObject& object, const QVariantLis
     if (i < attributes.size()) {
       value = fromStorage(stored.value(i), attributes[i].type);
     } else if (const QVariant key = stored.value(i); key.isValid()) {
-      value = QVariant::fromValue(
-          ObjectID(coordinator_->storeIdentifier(), toOnes[i - attributes.size()]->destinationEntity, key.toLongLong()));
+      value = QVariant::fromValue(ObjectID(coordinator_->storeIdentifier(),
+                                           toOnes[i - attributes.size()]->destinationEntity, key.toLongLong()));
     }
     // A kept change stays; what is stored beneath it is what a rollback returns to.
     (keepChanges && object.changed_.testBit(i) ? object.originals_[i] : object.values_[i]) = std::move(value);
@@ -693,6 +705,12 @@ void ManagedObjectContext::announcingOnceAfter(const std::function<void()>& body
 void ManagedObjectContext::performInTransaction(const std::function<void()>& body) {
   if (transaction_)
     throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation, QStringLiteral("The transaction is already open"));
+  // Told on the main thread after the commit's announcement, which it follows in the same queue.
+  const auto tellEnded = qScopeGuard([this] {
+    postToMainThread([coordinator = std::weak_ptr(coordinator_)] {
+      if (const auto alive = coordinator.lock()) alive->announceTransactionEnded();
+    });
+  });
   transaction_ = std::make_unique<Transaction>();
   try {
     transaction_->lease = coordinator_->leaseDatabase();

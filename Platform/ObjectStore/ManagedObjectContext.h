@@ -106,6 +106,13 @@ class ManagedObjectContext : public QObject {
   // The same, but null instead of throwing.
   ObjectPtr objectIfExists(const ObjectID& id);
 
+  // Whether a long transaction (performInTransaction) of any context is open now: a save of the
+  // main thread is refused as busy meanwhile.
+  bool isStoreBusy() const;
+  // Whether a save's failure is that refusal: the store busy, to be tried again once no long
+  // transaction is open.
+  static bool isBusyFailure(const QString& message);
+
   bool hasChanges() const;
   // Inserted, changed and deleted objects waiting for a save.
   qsizetype pendingChangeCount() const { return inserted_.size() + updated_.size() + deleted_.size(); }
@@ -155,6 +162,9 @@ class ManagedObjectContext : public QObject {
  signals:
   // After this context saved or merged a change.
   void objectsDidChange(const pellworth::ObjectChanges& changes);
+  // In a context that merges automatically: the last open long transaction has ended (after
+  // its change was announced), so a save refused as busy may be tried again.
+  void longTransactionsEnded();
 
  private:
   friend class PersistentContainer;

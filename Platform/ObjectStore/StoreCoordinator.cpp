@@ -1,9 +1,9 @@
 #include "ObjectStore/StoreCoordinator.h"
 
+#include "Log.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/SqlFetchCompiler.h"
 #include "ObjectStore/StoreSchema.h"
-#include "Log.h"
 #include "SqliteFailure.h"
 
 #include <QThread>
@@ -30,7 +30,8 @@ void checkStoreFile(SqliteDatabase& database) {
   const QString check = database.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
   if (check != QLatin1String("ok")) {
     qCInfo(logCategory("persistence")).noquote() << QStringLiteral("SQLite quick_check: %1").arg(check);
-    throw ObjectStoreError(ObjectStoreError::Code::StoreOpen, sqliteFailureText(SQLITE_CORRUPT, SqliteDatabase::kStoreData));
+    throw ObjectStoreError(ObjectStoreError::Code::StoreOpen,
+                           sqliteFailureText(SQLITE_CORRUPT, SqliteDatabase::kStoreData));
   }
   const qint64 objects = database.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toLongLong();
   const qint64 ours =
@@ -133,9 +134,9 @@ std::unique_lock<std::timed_mutex> StoreCoordinator::lockSharedOnOwnerThread() {
   return lock;
 }
 
-void StoreCoordinator::throwBusy() {
-  throw ObjectStoreError(ObjectStoreError::Code::Database, sqliteFailureText(SQLITE_BUSY, SqliteDatabase::kStoreData));
-}
+QString StoreCoordinator::busyText() { return sqliteFailureText(SQLITE_BUSY, SqliteDatabase::kStoreData); }
+
+void StoreCoordinator::throwBusy() { throw ObjectStoreError(ObjectStoreError::Code::Database, busyText()); }
 
 qint64 StoreCoordinator::allocatePrimaryKeys(const QString& entityName, qint64 count) {
   std::lock_guard lock(keysMutex_);

@@ -97,8 +97,19 @@ class StoreCoordinator : public QObject {
   // Tells every merging context what a save changed; `origin` is the saving context.
   void announceSave(const ObjectChanges& changes, quintptr origin) { emit didSave(changes, origin); }
 
+  // The message of a write of the main thread refused during a long transaction.
+  static QString busyText();
+  // Whether a long transaction (a lease) is open now.
+  bool hasLongTransaction() const { return longTransactions_ > 0; }
+  // On the opening thread, after a long transaction has ended: tells it once none is open.
+  void announceTransactionEnded() {
+    if (!hasLongTransaction()) emit longTransactionsEnded();
+  }
+
  signals:
   void didSave(const pellworth::ObjectChanges& changes, quintptr origin);
+  // No long transaction is open any more; a write the store refused as busy may be tried again.
+  void longTransactionsEnded();
 
  private:
   bool isOwnerThread() const;

@@ -16,9 +16,12 @@ CopyEditorViewModel::CopyEditorViewModel(ManagedObjectContext& context, UserDefa
       defaults_(defaults),
       locale_(std::move(locale)),
       now_(std::move(now)),
-      pending_(new PendingSave([this](const ObjectID& target) { return guardedSave(target); }, this)) {
+      pending_(new PendingSave(
+          context, [this](const ObjectID& target) { return saveOf(target); }, this)) {
   connect(pending_, &PendingSave::saved, this, &CopyEditorViewModel::saved);
-  connect(pending_, &PendingSave::saveFailed, this, &CopyEditorViewModel::saveFailed);
+  connect(pending_, &PendingSave::saveFailed, this, &CopyEditorViewModel::refused);
+  connect(pending_, &PendingSave::waitingChanged, this, &CopyEditorViewModel::waitingChanged);
+  connect(&context_, &ManagedObjectContext::objectsDidChange, this, &CopyEditorViewModel::storeChanged);
 }
 
 std::shared_ptr<ManagedObject> CopyEditorViewModel::loadStored(const std::optional<ObjectID>& id, const char* tag) {
@@ -37,24 +40,41 @@ std::shared_ptr<ManagedObject> CopyEditorViewModel::stored(const std::optional<O
   return id ? context_.objectIfExists(*id) : nullptr;
 }
 
-PendingSave::Written CopyEditorViewModel::guardedSave(const ObjectID& target) {
-  PendingSave::Written written;
-  if (auto failure = caughtFailure("saving an edited copy", [&] { written = save(target); })) {
-    context_.rollback();  // nothing half-written may ride along with a later save
-    written = {false, failure};
-  }
-  return written;
-}
-
 QDateTime CopyEditorViewModel::now() const { return now_ ? now_() : QDateTime::currentDateTimeUtc(); }
 
 QString CopyEditorViewModel::preferredCurrency() const {
   return defaults_.get<QString>(AppSettingsKeys::kPreferredCurrency).value_or(QStringLiteral("USD"));
 }
 
-void CopyEditorViewModel::finishLoad(const std::optional<ObjectID>& copy, const QString& storedKey) {
-  pending_->loaded(loadFailure_ ? std::nullopt : copy, storedKey);
+void CopyEditorViewModel::finishLoad(const std::optional<ObjectID>& copy) {
+  shown_ = loadFailure_ ? std::nullopt : copy;
+  gone_ = false;
+  pending_->loaded(shown_);
   emit loaded();
+}
+
+void CopyEditorViewModel::storeChanged(const ObjectChanges& changes) {
+  if (!shown_ || gone_) return;
+  if (changes.deleted.contains(*shown_)) {
+    gone_ = true;
+    pending_->cancel();  // nothing is written over a deleted copy
+    emit gone();
+    return;
+  }
+  if (!changes.updated.contains(*shown_)) return;
+  // A copy that cannot be read now keeps what it showed; the next change or save tries again.
+  if (caughtFailure("[Editor] following the copy", [this] { follow(); })) return;
+  emit followed();
+}
+
+void CopyEditorViewModel::refused(const ObjectID& target, const QString& message) {
+  if (target == shown_ && !gone_) {
+    // Re-read first: what the store holds now is what the fields go back to.
+    (void)caughtFailure("[Editor] reading the copy after a refused save", [this] { follow(); });
+    putBack();
+    emit followed();
+  }
+  emit saveFailed(message);
 }
 
 }  // namespace pellworth

@@ -1,6 +1,7 @@
 #include "ViewModels/Inventory/InventoryEditorViewModel.h"
 
 #include "Model/BrickSet.h"
+#include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CaughtFailure.h"
 #include "Services/OwnedCopyOperations.h"
 
@@ -16,20 +17,24 @@ void InventoryEditorViewModel::setBrickSet(const std::optional<ObjectID>& copy) 
   flush();
   brickSet_ = copy;
   const std::shared_ptr<BrickSet> object = load<BrickSet>(copy, "[Editor]");
-  form_ = object ? InventoryForm::load(*object, preferredCurrency(), now()) : InventoryForm();
-  finishLoad(copy, form_.changeSignature());
+  form_.reset(object ? InventoryForm::load(*object, preferredCurrency(), now()) : InventoryForm());
+  finishLoad(copy);
 }
 
 void InventoryEditorViewModel::edit(const std::function<void(InventoryForm&)>& change) {
-  change(form_);
-  edited(form_.changeSignature());
+  change(form_.shown);
+  edited(!form_.changed(locale()).isEmpty());
 }
 
-PendingSave::Written InventoryEditorViewModel::save(const ObjectID& target) {
-  const std::shared_ptr<BrickSet> copy = resolve<BrickSet>(target);
-  if (!copy) return {};  // deleted meanwhile: never brought back
-  form_.write(*copy, locale());
-  return {true, OwnedCopyOperations::saveEdited(*copy, context())};
+void InventoryEditorViewModel::follow() {
+  if (const std::shared_ptr<BrickSet> copy = resolve<BrickSet>(brickSet_))
+    form_.follow(InventoryForm::load(*copy, preferredCurrency(), now()), locale());
+}
+
+HeldSaves::Save InventoryEditorViewModel::saveOf(const ObjectID& target) {
+  return form_.saveTo<BrickSet>(context(), target, locale(), [](BrickSet& copy, ManagedObjectContext& context) {
+    return OwnedCopyOperations::saveEdited(copy, context);
+  });
 }
 
 std::optional<QString> InventoryEditorViewModel::moveToTrash() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ViewModels/Inventory/CopyEditorViewModel.h"
-#include "ViewModels/Inventory/InventoryForm.h"
+#include "ViewModels/Inventory/FollowedForm.h"
 
 namespace pellworth {
 
@@ -10,8 +10,9 @@ class BrickSet;
 // The owned-copy editor's state: the form of one copy, saved by itself 300 ms after the last
 // edit. A save is bound to the copy it was scheduled for: handing in another copy, closing the
 // editor or quitting first writes a pending edit to that copy, and a copy deleted meanwhile is
-// never written (so never brought back). Loading writes nothing. A failed save is logged and
-// reported, and the form keeps what was typed. Main thread only.
+// never written (so never brought back). Loading writes nothing; a save writes the fields the
+// user changed, and the form follows the store in the others (see CopyEditorViewModel). Main
+// thread only.
 class InventoryEditorViewModel : public CopyEditorViewModel {
   Q_OBJECT
 
@@ -23,7 +24,7 @@ class InventoryEditorViewModel : public CopyEditorViewModel {
   // Saves a pending edit of the previous copy, then loads this one (none: an empty form).
   void setBrickSet(const std::optional<ObjectID>& copy);
   const std::optional<ObjectID>& brickSet() const { return brickSet_; }
-  const InventoryForm& form() const { return form_; }
+  const InventoryForm& form() const { return form_.shown; }
 
   // One edit of the form; schedules a save when the values differ from the stored ones.
   void edit(const std::function<void(InventoryForm&)>& change);
@@ -31,10 +32,12 @@ class InventoryEditorViewModel : public CopyEditorViewModel {
   std::optional<QString> moveToTrash();
 
  private:
-  PendingSave::Written save(const ObjectID& target) override;
+  HeldSaves::Save saveOf(const ObjectID& target) override;
+  void follow() override;
+  void putBack() override { form_.putBack(locale()); }
 
   std::optional<ObjectID> brickSet_;
-  InventoryForm form_;
+  FollowedForm<InventoryForm> form_;
 };
 
 }  // namespace pellworth

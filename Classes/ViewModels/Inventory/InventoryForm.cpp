@@ -56,6 +56,23 @@ QString escaped(QString text) {
   return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'|', QStringLiteral("\\|"));
 }
 
+std::optional<Decimal> parsedPrice(const QString& text, const QLocale& locale) {
+  return PriceText::parse(text, locale);
+}
+
+QString storedPrice(const QString& text, const QLocale& locale) {
+  const std::optional<Decimal> price = parsedPrice(text, locale);
+  return price ? price->toString() : QString();
+}
+
+FormFields changedFields(const QStringList& values, const QStringList& others) {
+  FormFields changed;
+  for (int index = 0; index < values.size() && index < others.size(); ++index) {
+    if (values[index] != others[index]) changed.append(FormField(index));
+  }
+  return changed;
+}
+
 }  // namespace FormValues
 
 using namespace FormValues;
@@ -106,26 +123,35 @@ InventoryForm InventoryForm::load(const BrickSet& copy, const QString& preferred
   return form;
 }
 
-void InventoryForm::write(BrickSet& copy, const QLocale& locale) const {
-  copy.setReferenceID(noneWhenEmpty(referenceID));
-  copy.setAcquisitionType(acquisitionType);
-  copy.setAcquisitionDate(acquisitionDate);
-  copy.setAcquisitionSource(noneWhenEmpty(source));
-  copy.setPricePaid(PriceText::parse(pricePaidText, locale));
-  copy.setPriceCurrency(noneWhenEmpty(priceCurrency));
-  if (overallCondition) copy.setOverallCondition(rawValue(*overallCondition));
-  copy.setCompleteness(rawValue(completeness));
-  copy.setBoxCondition(rawValue(boxCondition));
-  copy.setInstructionsCondition(rawValue(instructionsCondition));
-  copy.setBuiltStatus(rawValue(builtStatus));
-  copy.setStickerStatus(rawValue(stickerStatus));
-  copy.setIsDisposed(isDisposed);
-  copy.setDisposalType(isDisposed ? std::optional<QString>(rawValue(disposalType)) : std::nullopt);
-  copy.setDisposalDate(isDisposed ? std::optional<QDateTime>(disposalDate) : std::nullopt);
-  copy.setDisposalPrice(isDisposed ? PriceText::parse(disposalPriceText, locale) : std::nullopt);
-  copy.setDisposalCurrency(isDisposed ? noneWhenEmpty(disposalCurrency) : std::nullopt);
-  copy.setDisposalNotes(isDisposed ? noneWhenEmpty(disposalNotes) : std::nullopt);
-  copy.setNotes(noneWhenEmpty(notes));
+void InventoryForm::write(BrickSet& copy, const QLocale& locale, const FormFields& fields) const {
+  writeShared(copy, *this, locale, fields);
+  for (const FormField field : fields) {
+    switch (field) {
+      case FormField::completeness: copy.setCompleteness(rawValue(completeness)); break;
+      case FormField::boxCondition: copy.setBoxCondition(rawValue(boxCondition)); break;
+      case FormField::instructionsCondition: copy.setInstructionsCondition(rawValue(instructionsCondition)); break;
+      case FormField::builtStatus: copy.setBuiltStatus(rawValue(builtStatus)); break;
+      case FormField::stickerStatus: copy.setStickerStatus(rawValue(stickerStatus)); break;
+      default: break;
+    }
+  }
+}
+
+QStringList InventoryForm::storedValues(const QLocale& locale) const {
+  return sharedStoredValues(*this, locale)
+         << rawValue(completeness) << rawValue(boxCondition) << rawValue(instructionsCondition) << rawValue(builtStatus)
+         << rawValue(stickerStatus);
+}
+
+void InventoryForm::take(FormField field, const InventoryForm& other) {
+  switch (field) {
+    case FormField::completeness: completeness = other.completeness; break;
+    case FormField::boxCondition: boxCondition = other.boxCondition; break;
+    case FormField::instructionsCondition: instructionsCondition = other.instructionsCondition; break;
+    case FormField::builtStatus: builtStatus = other.builtStatus; break;
+    case FormField::stickerStatus: stickerStatus = other.stickerStatus; break;
+    default: takeShared(*this, field, other); break;
+  }
 }
 
 QString InventoryForm::changeSignature() const {

@@ -2,6 +2,7 @@
 
 #include "CollectionEnums.h"
 #include "Decimal.h"
+#include "Model/OwnedItem.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -13,6 +14,31 @@
 namespace pellworth {
 
 class BrickSet;
+
+// The values of a copy's form one by one, in the order of its change signature: those of every
+// copy, then a set copy's own five.
+enum class FormField {
+  referenceID,
+  acquisitionType,
+  pricePaid,
+  priceCurrency,
+  acquisitionDate,
+  source,
+  overallCondition,
+  isDisposed,
+  disposalType,
+  disposalDate,
+  disposalPrice,
+  disposalCurrency,
+  disposalNotes,
+  notes,
+  completeness,
+  boxCondition,
+  instructionsCondition,
+  builtStatus,
+  stickerStatus,
+};
+using FormFields = QList<FormField>;
 
 // The editable values of one owned copy as the editor's form holds them: enumerations as cases,
 // prices as the text typed, dates always present.
@@ -41,12 +67,15 @@ struct InventoryForm {
   // The form of a stored copy: missing or unknown stored values take their fallbacks (dates:
   // `now`; currencies: `preferredCurrency`; overall condition: none unless "new" or "used").
   static InventoryForm load(const BrickSet& copy, const QString& preferredCurrency, const QDateTime& now);
-  // Writes every value into the copy: empty texts as none, prices parsed in `locale`, the
-  // disposal values only while disposed.
-  void write(BrickSet& copy, const QLocale& locale) const;
+  // Writes `fields` into the copy (see FormValues::writeShared), the conditions as their cases.
+  void write(BrickSet& copy, const QLocale& locale, const FormFields& fields) const;
 
   // The nineteen values as one text; any edit changes it, dates to the second.
   QString changeSignature() const;
+  // The nineteen values as they would be stored, in FormField order: prices as the number read.
+  QStringList storedValues(const QLocale& locale) const;
+  // Takes one value from `other`.
+  void take(FormField field, const InventoryForm& other);
 };
 
 // The value rules the copy forms of sets and minifigures share.
@@ -77,6 +106,98 @@ QStringList sharedSignature(const Form& form) {
           escaped(form.disposalCurrency),
           escaped(form.disposalNotes),
           escaped(form.notes)};
+}
+// A typed price as PriceText reads it, and that number as text (empty for none).
+std::optional<Decimal> parsedPrice(const QString& text, const QLocale& locale);
+QString storedPrice(const QString& text, const QLocale& locale);
+// The shared values as they would be stored, in FormField order: prices as the number read.
+template <typename Form>
+QStringList sharedStoredValues(const Form& form, const QLocale& locale) {
+  QStringList values = sharedSignature(form);
+  values[int(FormField::pricePaid)] = storedPrice(form.pricePaidText, locale);
+  values[int(FormField::disposalPrice)] = storedPrice(form.disposalPriceText, locale);
+  return values;
+}
+// The fields whose stored values differ between two forms.
+FormFields changedFields(const QStringList& values, const QStringList& others);
+
+template <typename Form>
+void takeShared(Form& form, FormField field, const Form& other) {
+  switch (field) {
+    case FormField::referenceID: form.referenceID = other.referenceID; break;
+    case FormField::acquisitionType: form.acquisitionType = other.acquisitionType; break;
+    case FormField::pricePaid: form.pricePaidText = other.pricePaidText; break;
+    case FormField::priceCurrency: form.priceCurrency = other.priceCurrency; break;
+    case FormField::acquisitionDate: form.acquisitionDate = other.acquisitionDate; break;
+    case FormField::source: form.source = other.source; break;
+    case FormField::overallCondition: form.overallCondition = other.overallCondition; break;
+    case FormField::isDisposed: form.isDisposed = other.isDisposed; break;
+    case FormField::disposalType: form.disposalType = other.disposalType; break;
+    case FormField::disposalDate: form.disposalDate = other.disposalDate; break;
+    case FormField::disposalPrice: form.disposalPriceText = other.disposalPriceText; break;
+    case FormField::disposalCurrency: form.disposalCurrency = other.disposalCurrency; break;
+    case FormField::disposalNotes: form.disposalNotes = other.disposalNotes; break;
+    case FormField::notes: form.notes = other.notes; break;
+    default: break;
+  }
+}
+
+// Writes the shared `fields` of a form into the item: empty texts as none, prices parsed in
+// `locale`, the disposal values only while disposed (turned off, they are all cleared). A value
+// shown beside a written one that the item does not hold yet (the fallback date, currency or
+// disposal shown with an acquisition, a price or a disposal) is written with it: what was shown
+// is what is stored. A condition that is none leaves the stored one alone.
+template <typename Form>
+void writeShared(OwnedItem& item, const Form& form, const QLocale& locale, const FormFields& fields) {
+  const auto price = [&](const QString& text) { return parsedPrice(text, locale); };
+  for (const FormField field : fields) {
+    switch (field) {
+      case FormField::referenceID: item.setReferenceID(noneWhenEmpty(form.referenceID)); break;
+      case FormField::acquisitionType:
+        item.setAcquisitionType(form.acquisitionType);
+        if (form.acquisitionType != AcquisitionType::unknown && !item.acquisitionDate())
+          item.setAcquisitionDate(form.acquisitionDate);
+        break;
+      case FormField::pricePaid:
+        item.setPricePaid(price(form.pricePaidText));
+        if (!item.priceCurrency()) item.setPriceCurrency(noneWhenEmpty(form.priceCurrency));
+        break;
+      case FormField::priceCurrency: item.setPriceCurrency(noneWhenEmpty(form.priceCurrency)); break;
+      case FormField::acquisitionDate: item.setAcquisitionDate(form.acquisitionDate); break;
+      case FormField::source: item.setAcquisitionSource(noneWhenEmpty(form.source)); break;
+      case FormField::overallCondition:
+        if (form.overallCondition) item.setOverallCondition(rawValue(*form.overallCondition));
+        break;
+      case FormField::isDisposed:
+        item.setIsDisposed(form.isDisposed);
+        if (!form.isDisposed) {
+          item.setDisposalType(std::nullopt);
+          item.setDisposalDate(std::nullopt);
+          item.setDisposalPrice(std::nullopt);
+          item.setDisposalCurrency(std::nullopt);
+          item.setDisposalNotes(std::nullopt);
+          break;
+        }
+        if (!item.disposalType()) item.setDisposalType(rawValue(form.disposalType));
+        if (!item.disposalDate()) item.setDisposalDate(form.disposalDate);
+        if (!item.disposalCurrency()) item.setDisposalCurrency(noneWhenEmpty(form.disposalCurrency));
+        break;
+      default: break;
+    }
+    if (!form.isDisposed) continue;
+    switch (field) {
+      case FormField::disposalType: item.setDisposalType(rawValue(form.disposalType)); break;
+      case FormField::disposalDate: item.setDisposalDate(form.disposalDate); break;
+      case FormField::disposalPrice:
+        item.setDisposalPrice(price(form.disposalPriceText));
+        if (!item.disposalCurrency()) item.setDisposalCurrency(noneWhenEmpty(form.disposalCurrency));
+        break;
+      case FormField::disposalCurrency: item.setDisposalCurrency(noneWhenEmpty(form.disposalCurrency)); break;
+      case FormField::disposalNotes: item.setDisposalNotes(noneWhenEmpty(form.disposalNotes)); break;
+      default: break;
+    }
+  }
+  if (fields.contains(FormField::notes)) item.setNotes(noneWhenEmpty(form.notes));
 }
 }  // namespace FormValues
 

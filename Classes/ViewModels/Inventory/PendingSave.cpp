@@ -4,25 +4,27 @@
 
 namespace pellworth {
 
-PendingSave::PendingSave(Write write, QObject* parent) : QObject(parent), write_(std::move(write)) {
+PendingSave::PendingSave(ManagedObjectContext& context, MakeSave makeSave, QObject* parent)
+    : QObject(parent), held_(HeldSaves::of(context)), makeSave_(std::move(makeSave)) {
   timer_.setSingleShot(true);
   timer_.setInterval(kDelayMs);
   connect(&timer_, &QTimer::timeout, this, &PendingSave::save);
+  connect(&held_, &HeldSaves::ended, this, [this](quintptr owner, const ObjectID& target, const Written& written) {
+    if (owner == quintptr(this)) ended(target, written);
+  });
   if (QCoreApplication* app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, &PendingSave::flush);
 }
 
-void PendingSave::loaded(const std::optional<ObjectID>& current, const QString& storedKey) {
+void PendingSave::loaded(const std::optional<ObjectID>& current) {
   flush();
   current_ = current;
-  storedKey_ = storedKey;
-  key_ = storedKey;
+  emit waitingChanged();
 }
 
-void PendingSave::edited(const QString& key) {
-  key_ = key;
+void PendingSave::edited(bool changed) {
   if (!current_) return;
-  if (key == storedKey_ && target_ == current_) {
+  if (!changed && target_ == current_) {
     // Back to what is stored: nothing to write.
     timer_.stop();
     target_.reset();
@@ -32,24 +34,41 @@ void PendingSave::edited(const QString& key) {
   timer_.start();
 }
 
+bool PendingSave::isWaiting() const { return current_ && held_.isHeld(quintptr(this), *current_); }
+
 void PendingSave::flush() {
   if (!timer_.isActive()) return;
   timer_.stop();
   save();
 }
 
+void PendingSave::cancel() {
+  timer_.stop();
+  target_.reset();
+}
+
 void PendingSave::save() {
   const std::optional<ObjectID> target = std::exchange(target_, std::nullopt);
   if (!target) return;
-  const QString key = key_;
-  const Written result = write_(*target);
-  if (result.error) {
-    emit saveFailed(*result.error);
+  const HeldSaves::Outcome outcome = held_.run(quintptr(this), *target, makeSave_(*target));
+  if (outcome.waiting) {
+    emit waitingChanged();
     return;
   }
-  if (!result.done) return;
-  if (target == current_) storedKey_ = key;
-  emit saved();
+  report(*target, outcome.written);
+}
+
+void PendingSave::ended(const ObjectID& target, const Written& written) {
+  report(target, written);
+  emit waitingChanged();
+}
+
+void PendingSave::report(const ObjectID& target, const Written& written) {
+  if (written.error) {
+    emit saveFailed(target, *written.error);
+    return;
+  }
+  if (written.done) emit saved();
 }
 
 }  // namespace pellworth

@@ -2,6 +2,7 @@
 
 #include "Model/BrickSet.h"
 #include "Model/MinifigCollectionItem.h"
+#include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CaughtFailure.h"
 #include "Services/OwnedCopyOperations.h"
 #include "ViewModels/Minifigs/MinifigCollectionListViewModel.h"
@@ -27,23 +28,34 @@ void MinifigInstanceEditorViewModel::setItem(const std::optional<ObjectID>& item
   flush();
   item_ = item;
   const std::shared_ptr<MinifigCollectionItem> object = load<MinifigCollectionItem>(item, "[MinifigEditor]");
-  form_ = object ? MinifigInstanceForm::load(*object, preferredCurrency(), now()) : MinifigInstanceForm();
+  form_.reset(object ? MinifigInstanceForm::load(*object, preferredCurrency(), now()) : MinifigInstanceForm());
+  readSource(object.get());
+  finishLoad(item);
+}
+
+void MinifigInstanceEditorViewModel::readSource(const MinifigCollectionItem* object) {
   isFromSet_ = object && MinifigCollectionListViewModel::cameFromSet(*object);
   isStoredDisposed_ = object && object->isDisposed();
   sourceSetName_ = object ? sourceSetNameOf(*object) : QString();
-  finishLoad(item, form_.changeKey());
 }
 
 void MinifigInstanceEditorViewModel::edit(const std::function<void(MinifigInstanceForm&)>& change) {
-  change(form_);
-  edited(form_.changeKey());
+  change(form_.shown);
+  edited(!form_.changed(locale()).isEmpty());
 }
 
-PendingSave::Written MinifigInstanceEditorViewModel::save(const ObjectID& target) {
-  const std::shared_ptr<MinifigCollectionItem> item = resolve<MinifigCollectionItem>(target);
-  if (!item) return {};  // deleted meanwhile: never brought back
-  form_.write(*item, locale());
-  return {true, OwnedCopyOperations::save(context(), "an edited minifigure")};
+void MinifigInstanceEditorViewModel::follow() {
+  const std::shared_ptr<MinifigCollectionItem> object = resolve<MinifigCollectionItem>(item_);
+  if (!object) return;
+  form_.follow(MinifigInstanceForm::load(*object, preferredCurrency(), now()), locale());
+  readSource(object.get());
+}
+
+HeldSaves::Save MinifigInstanceEditorViewModel::saveOf(const ObjectID& target) {
+  return form_.saveTo<MinifigCollectionItem>(context(), target, locale(),
+                                             [](MinifigCollectionItem&, ManagedObjectContext& context) {
+                                               return OwnedCopyOperations::save(context, "an edited minifigure");
+                                             });
 }
 
 std::optional<QString> MinifigInstanceEditorViewModel::moveToTrash() {

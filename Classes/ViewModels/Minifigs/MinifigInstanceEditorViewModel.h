@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewModels/Inventory/CopyEditorViewModel.h"
+#include "ViewModels/Inventory/FollowedForm.h"
 #include "ViewModels/Minifigs/MinifigInstanceForm.h"
 
 namespace pellworth {
@@ -10,8 +11,8 @@ class MinifigCollectionItem;
 // The minifigure copy editor's state: the form of one copy, saved by itself 300 ms after the
 // last edit. A save is bound to the copy it was scheduled for: handing in another copy, closing
 // the editor or quitting first writes a pending edit to that copy, and a copy deleted meanwhile is
-// never written. Loading writes nothing. A failed save is reported, and the form keeps what was
-// typed. Main thread only.
+// never written. Loading writes nothing; a save writes the fields the user changed, and the form
+// follows the store in the others (see CopyEditorViewModel). Main thread only.
 class MinifigInstanceEditorViewModel : public CopyEditorViewModel {
   Q_OBJECT
 
@@ -23,7 +24,7 @@ class MinifigInstanceEditorViewModel : public CopyEditorViewModel {
   // Saves a pending edit of the previous copy, then loads this one (none: an empty form).
   void setItem(const std::optional<ObjectID>& item);
   const std::optional<ObjectID>& item() const { return item_; }
-  const MinifigInstanceForm& form() const { return form_; }
+  const MinifigInstanceForm& form() const { return form_.shown; }
   // Whether the loaded copy came with an owned set (then only condition and notes are edited).
   bool isFromSet() const { return isFromSet_; }
   // What the source row names for a copy from a set: the set's name, else its number.
@@ -38,10 +39,14 @@ class MinifigInstanceEditorViewModel : public CopyEditorViewModel {
   std::optional<QString> moveToTrash();
 
  private:
-  PendingSave::Written save(const ObjectID& target) override;
+  HeldSaves::Save saveOf(const ObjectID& target) override;
+  void follow() override;
+  void putBack() override { form_.putBack(locale()); }
+  // What the form shows beside its values: where the copy came from.
+  void readSource(const MinifigCollectionItem* object);
 
   std::optional<ObjectID> item_;
-  MinifigInstanceForm form_;
+  FollowedForm<MinifigInstanceForm> form_;
   bool isFromSet_ = false;
   bool isStoredDisposed_ = false;
   QString sourceSetName_;

@@ -28,24 +28,12 @@ MinifigInstanceForm MinifigInstanceForm::load(const MinifigCollectionItem& item,
   return form;
 }
 
-void MinifigInstanceForm::write(MinifigCollectionItem& item, const QLocale& locale) const {
+void MinifigInstanceForm::write(MinifigCollectionItem& item, const QLocale& locale, const FormFields& fields) const {
   // A copy that came with an owned set follows that set: only its condition and notes are its own.
-  if (!MinifigCollectionListViewModel::cameFromSet(item)) {
-    item.setReferenceID(noneWhenEmpty(referenceID));
-    item.setAcquisitionType(acquisitionType);
-    item.setAcquisitionDate(acquisitionDate);
-    item.setAcquisitionSource(noneWhenEmpty(source));
-    item.setPricePaid(PriceText::parse(pricePaidText, locale));
-    item.setPriceCurrency(noneWhenEmpty(priceCurrency));
-    item.setIsDisposed(isDisposed);
-    item.setDisposalType(isDisposed ? std::optional<QString>(rawValue(disposalType)) : std::nullopt);
-    item.setDisposalDate(isDisposed ? std::optional<QDateTime>(disposalDate) : std::nullopt);
-    item.setDisposalPrice(isDisposed ? PriceText::parse(disposalPriceText, locale) : std::nullopt);
-    item.setDisposalCurrency(isDisposed ? noneWhenEmpty(disposalCurrency) : std::nullopt);
-    item.setDisposalNotes(isDisposed ? noneWhenEmpty(disposalNotes) : std::nullopt);
-  }
-  if (overallCondition) item.setOverallCondition(rawValue(*overallCondition));
-  item.setNotes(noneWhenEmpty(notes));
+  FormFields written = fields;
+  if (MinifigCollectionListViewModel::cameFromSet(item))
+    written.removeIf([](FormField field) { return field != FormField::overallCondition && field != FormField::notes; });
+  writeShared(item, *this, locale, written);
 }
 
 QString MinifigInstanceForm::changeKey() const { return sharedSignature(*this).join(u'|'); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CollectionEnums.h"
+#include "ViewModels/Inventory/InventoryForm.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -35,13 +36,16 @@ struct MinifigInstanceForm {
   // `now`; currencies: `preferredCurrency`); the condition stays none.
   static MinifigInstanceForm load(const MinifigCollectionItem& item, const QString& preferredCurrency,
                                   const QDateTime& now);
-  // Writes the values into the copy: every value for a loose copy (empty texts as none, prices
-  // read in `locale`, the disposal values only while disposed), only the condition and the notes
-  // for a copy from a set. A condition that is none leaves the stored one alone.
-  void write(MinifigCollectionItem& item, const QLocale& locale) const;
+  // Writes `fields` into the copy (see FormValues::writeShared); of a copy from a set, only its
+  // condition and notes.
+  void write(MinifigCollectionItem& item, const QLocale& locale, const FormFields& fields) const;
 
   // The fourteen values as one text; any edit changes it, dates to the second.
   QString changeKey() const;
+  // The fourteen values as they would be stored, in FormField order.
+  QStringList storedValues(const QLocale& locale) const { return FormValues::sharedStoredValues(*this, locale); }
+  // Takes one value from `other`.
+  void take(FormField field, const MinifigInstanceForm& other) { FormValues::takeShared(*this, field, other); }
 };
 
 }  // namespace pellworth

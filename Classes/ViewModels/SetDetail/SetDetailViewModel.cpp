@@ -1,5 +1,6 @@
 #include "ViewModels/SetDetail/SetDetailViewModel.h"
 
+#include "Localization.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CaughtFailure.h"
 #include "Services/OwnedCopyOperations.h"
@@ -24,7 +25,21 @@ std::optional<SetDetailViewModel::DetailTab> SetDetailViewModel::tabFromRawValue
 
 SetDetailViewModel::SetDetailViewModel(std::shared_ptr<BrickSet> brickSet, ManagedObjectContext* viewContext,
                                        QObject* parent)
-    : QObject(parent), brickSet_(std::move(brickSet)), viewContext_(viewContext) {}
+    : QObject(parent), brickSet_(std::move(brickSet)), viewContext_(viewContext) {
+  if (viewContext_)
+    connect(viewContext_, &ManagedObjectContext::objectsDidChange, this, &SetDetailViewModel::storeChanged);
+}
+
+void SetDetailViewModel::storeChanged(const ObjectChanges& changes) {
+  if (gone_ || !brickSet_) return;
+  const ObjectID id = brickSet_->objectID();
+  if (changes.deleted.contains(id)) {
+    gone_ = true;
+    emit gone();
+  } else if (changes.updated.contains(id)) {
+    emit storedCopyChanged();
+  }
+}
 
 void SetDetailViewModel::setBrickSet(std::shared_ptr<BrickSet> brickSet) {
   if (brickSet == brickSet_) return;
@@ -40,7 +55,7 @@ void SetDetailViewModel::setSelectedTab(DetailTab tab) {
 
 std::optional<QString> SetDetailViewModel::toggleFavorite() {
   ManagedObjectContext* context = brickSet_->managedObjectContext();
-  if (!context) return std::nullopt;
+  if (gone_ || !context) return localized(QStringLiteral("detail.copyGone"));
   return caughtFailure("[SetDetail] changing the favourite", [&] {
     brickSet_->setIsFavorite(!brickSet_->isFavorite());
     return OwnedCopyOperations::save(*context, "a set favourite");

@@ -11,6 +11,7 @@
 namespace pellworth {
 
 class ManagedObjectContext;
+struct ObjectChanges;
 
 // The model of an owned copy's page, shared by the page and its overview tab: the copy, the
 // selected tab and a counter the overview raises after storing booklet links, so that what reads
@@ -38,8 +39,14 @@ class SetDetailViewModel : public QObject {
   // Flips the copy's favourite flag and saves; the failure to read or save the copy, with the
   // context rolled back to the store (nothing left for a later save), none when it was saved.
   std::optional<QString> toggleFavorite();
+  // Whether the copy was deleted (Reset Collection, the trash emptied) since the page opened.
+  bool isGone() const { return gone_; }
 
  signals:
+  // The copy changed in the store, here or elsewhere (its favourite flag among its values).
+  void storedCopyChanged();
+  // The copy was deleted.
+  void gone();
   void brickSetChanged();
   void selectedTabChanged(pellworth::SetDetailViewModel::DetailTab tab);
   void refreshTokenChanged(qint64 token);
@@ -49,6 +56,9 @@ class SetDetailViewModel : public QObject {
   DetailTab selectedTab_ = DetailTab::overview;
   qint64 refreshToken_ = 0;
   ManagedObjectContext* viewContext_;
+  bool gone_ = false;
+
+  void storeChanged(const ObjectChanges& changes);
 };
 
 }  // namespace pellworth

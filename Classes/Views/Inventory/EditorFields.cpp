@@ -140,6 +140,32 @@ QFormLayout* section(QVBoxLayout* column, const char* key) {
   return form;
 }
 
+QLabel* formNote(QVBoxLayout* column, const char* name) {
+  auto* note = new QLabel;
+  note->setObjectName(QLatin1String(name));
+  note->setTextFormat(Qt::PlainText);
+  note->setWordWrap(true);
+  note->setFont(textStyleFont(TextStyle::body, true));
+  note->setContentsMargins(4, 4, 4, 4);
+  note->hide();
+  column->addWidget(note);
+  return note;
+}
+
+void enableSections(QWidget* content, bool enabled) {
+  for (QGroupBox* box : content->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+    box->setEnabled(enabled);
+}
+
+void showText(QLineEdit* field, const QString& text) {
+  if (field->text() != text) field->setText(text);
+}
+
+void showDate(QDateEdit* field, const QDateTime& date) {
+  const QDate day = date.toLocalTime().date();
+  if (field->date() != day) field->setDate(day);
+}
+
 QPushButton* trashButton(QFormLayout* actions) {
   auto* trash = new QPushButton(text("detail.inventory.moveToTrash"));
   QPalette palette = trash->palette();

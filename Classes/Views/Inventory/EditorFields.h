@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 class QFormLayout;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -70,6 +71,15 @@ QDateEdit* datePicker(const QString& title);
 // A titled group of form rows at the end of `column` (no title when `key` is null).
 QFormLayout* section(QVBoxLayout* column, const char* key);
 
+// A note at the end of `column`, above the sections to come, hidden until the editor has something
+// to say (a save that waits, a copy that is gone); `name` is its object name.
+QLabel* formNote(QVBoxLayout* column, const char* name);
+// Turns the form's sections on or off; its notes stay readable.
+void enableSections(QWidget* content, bool enabled);
+// Sets the field's text where it differs: a field being typed in keeps its cursor.
+void showText(QLineEdit* field, const QString& text);
+void showDate(QDateEdit* field, const QDateTime& date);
+
 // The red "move to trash" button, in a row of `actions`.
 QPushButton* trashButton(QFormLayout* actions);
 
@@ -115,10 +125,10 @@ void connectAcquisitionEdits(QObject* owner, const AcquisitionFields& fields, Ed
 template <typename Form>
 void showAcquisition(const AcquisitionFields& fields, const Form& form) {
   showCase(fields.type, form.acquisitionType);
-  fields.price->setText(form.pricePaidText);
+  showText(fields.price, form.pricePaidText);
   showCurrency(fields.currency, form.priceCurrency);
-  fields.date->setDate(form.acquisitionDate.toLocalTime().date());
-  fields.source->setText(form.source);
+  showDate(fields.date, form.acquisitionDate);
+  showText(fields.source, form.source);
 }
 
 // The disposal fields of a copy's form, the same in both editors.
@@ -136,10 +146,10 @@ template <typename Form>
 void showDisposal(const DisposalFields& fields, const Form& form) {
   fields.disposed->setChecked(form.isDisposed);
   showCase(fields.type, form.disposalType);
-  fields.date->setDate(form.disposalDate.toLocalTime().date());
-  fields.price->setText(form.disposalPriceText);
+  showDate(fields.date, form.disposalDate);
+  showText(fields.price, form.disposalPriceText);
   showCurrency(fields.currency, form.disposalCurrency);
-  fields.notes->setText(form.disposalNotes);
+  showText(fields.notes, form.disposalNotes);
 }
 
 }  // namespace EditorFields

@@ -32,6 +32,9 @@ InventoryEditor::InventoryEditor(ManagedObjectContext& context, UserDefaults& de
   build();
   connectEdits();
   connect(model_, &InventoryEditorViewModel::loaded, this, &InventoryEditor::fill);
+  connect(model_, &InventoryEditorViewModel::followed, this, &InventoryEditor::fill);
+  connect(model_, &InventoryEditorViewModel::waitingChanged, this, &InventoryEditor::showState);
+  connect(model_, &InventoryEditorViewModel::gone, this, &InventoryEditor::showState);
   // A copy that could not be read leaves an empty form that takes no edits, and says why.
   connect(model_, &InventoryEditorViewModel::loaded, this, [this] {
     widget()->setEnabled(!model_->loadFailure());
@@ -53,6 +56,10 @@ void InventoryEditor::build() {
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   const QLocale& locale = model_->locale();
+  waiting_ = formNote(column, "saveWaitingNote");
+  waiting_->setText(text("detail.inventory.saveWaiting"));
+  gone_ = formNote(column, "copyGoneNote");
+  gone_->setText(text("detail.inventory.copyGone"));
 
   QFormLayout* reference = section(column, "detail.inventory.reference");
   reference_ = new QLineEdit;
@@ -164,7 +171,7 @@ void InventoryEditor::fill() {
   std::vector<std::unique_ptr<QSignalBlocker>> blocked;
   for (QObject* control : controls) blocked.push_back(std::make_unique<QSignalBlocker>(control));
   for (QComboBox* picker : conditions_) blocked.push_back(std::make_unique<QSignalBlocker>(picker));
-  reference_->setText(form.referenceID);
+  showText(reference_, form.referenceID);
   showAcquisition(AcquisitionFields{acquisitionType_, pricePaid_, priceCurrency_, acquisitionDate_, source_}, form);
   showOptionalCase(conditions_[0], form.overallCondition, overallConditionName(std::nullopt));
   showCase(conditions_[1], form.completeness);
@@ -177,6 +184,14 @@ void InventoryEditor::fill() {
   if (notes_->toPlainText() != form.notes) notes_->setPlainText(form.notes);
   updateRows();
   setEnabled(model_->brickSet().has_value());
+  showState();
+}
+
+// What the editor says above its form, and whether the form takes edits.
+void InventoryEditor::showState() {
+  waiting_->setVisible(model_->isWaiting() && !model_->isGone());
+  gone_->setVisible(model_->isGone());
+  enableSections(widget(), !model_->isGone());
 }
 
 void InventoryEditor::updateRows() {

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,7 +23,9 @@ class UserDefaults;
 
 // The form that edits one owned copy: reference, acquisition (with price and currency), the six
 // conditions, disposal and notes. It has no save button: the view model saves 300 ms after the
-// last change, and a failed save is shown over the window with the typed values kept.
+// last change. The fields follow the store where the user has not changed them; a save that waits
+// for the store is said above the form, a refused one is shown over the window with the fields
+// put back, and a copy deleted elsewhere is said there with the form turned off.
 class InventoryEditor : public QScrollArea {
   Q_OBJECT
 
@@ -45,7 +48,9 @@ class InventoryEditor : public QScrollArea {
   QComboBox* conditionPicker(int index) const { return conditions_.value(index); }
   QCheckBox* disposedSwitch() const { return disposed_; }
   QComboBox* disposalPicker() const { return disposalType_; }
+  QDateEdit* disposalDateField() const { return disposalDate_; }
   QLineEdit* salePriceField() const { return salePrice_; }
+  QComboBox* saleCurrencyPicker() const { return disposalCurrency_; }
   QLineEdit* disposalNotesField() const { return disposalNotes_; }
   QPlainTextEdit* notesField() const { return notes_; }
   QPushButton* moveToTrashButton() const { return trash_; }
@@ -57,11 +62,14 @@ class InventoryEditor : public QScrollArea {
  private:
   void build();
   void fill();
+  void showState();
   void updateRows();
   void connectEdits();
   void moveToTrash();
 
   InventoryEditorViewModel* model_;
+  QLabel* waiting_ = nullptr;
+  QLabel* gone_ = nullptr;
   QFormLayout* acquisitionForm_ = nullptr;
   QFormLayout* disposalForm_ = nullptr;
   QLineEdit* reference_ = nullptr;

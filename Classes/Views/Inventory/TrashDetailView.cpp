@@ -14,6 +14,7 @@
 #include "PriceLabel.h"
 #include "SetNumberNormalizer.h"
 #include "ViewModels/Inventory/TrashViewModel.h"
+#include "Views/Inventory/Capsules.h"
 #include "Views/Shell/ShellAlerts.h"
 
 #include <QFrame>
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "Views/Inventory/Capsules.h"
 
 namespace pellworth {
 
@@ -92,16 +92,34 @@ TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& 
   palette.setColor(QPalette::ButtonText, destructiveRed());
   delete_->setPalette(palette);
   layout->addWidget(delete_, 0, Qt::AlignHCenter);
+  auto* gone = label(localized(QStringLiteral("detail.copyGone")), textStyleFont(TextStyle::body));
+  gone->setObjectName(QStringLiteral("copyGoneNote"));
+  gone->setWordWrap(true);
+  gone->hide();
+  layout->addWidget(gone);
   layout->addStretch(1);
   setWindowTitle(localized(QStringLiteral("trash.detail.title")));
 
   connect(restore_, &QPushButton::clicked, this, &TrashDetailView::restore);
   connect(delete_, &QPushButton::clicked, this, &TrashDetailView::deletePermanently);
+  // Deleted elsewhere (the trash emptied in another window, Reset Collection): said, and no
+  // button acts on it any more.
+  connect(&context, &ManagedObjectContext::objectsDidChange, this, [this, gone](const ObjectChanges& changes) {
+    if (deleting_ || !changes.deleted.contains(brickSet_)) return;
+    gone->show();
+    restore_->setEnabled(false);
+    delete_->setEnabled(false);
+  });
 }
 
 void TrashDetailView::restore() { report(model_->restore(brickSet_)); }
 
-void TrashDetailView::deletePermanently() { report(model_->deletePermanently(brickSet_)); }
+void TrashDetailView::deletePermanently() {
+  deleting_ = true;
+  const std::optional<QString> error = model_->deletePermanently(brickSet_);
+  deleting_ = false;
+  report(error);
+}
 
 // Once the copy has left the trash, this page no longer acts on it: a restored copy cannot be
 // deleted for good from a page that still shows it as trashed.

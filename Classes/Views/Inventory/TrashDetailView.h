@@ -12,7 +12,8 @@ class ManagedObjectContext;
 class TrashViewModel;
 
 // The page of one trashed copy: its picture, name, number, when it was trashed, condition and
-// price, with Restore and Delete Permanently.
+// price, with Restore and Delete Permanently. A copy deleted elsewhere meanwhile is said, the
+// buttons turned off.
 class TrashDetailView : public QWidget {
   Q_OBJECT
 
@@ -31,6 +32,7 @@ class TrashDetailView : public QWidget {
   ObjectID brickSet_;
   QPushButton* restore_ = nullptr;
   QPushButton* delete_ = nullptr;
+  bool deleting_ = false;  // the delete is this page's own
 };
 
 }  // namespace pellworth

@@ -70,11 +70,18 @@ MinifigInstanceEditor::MinifigInstanceEditor(ManagedObjectContext& context, User
   setFrameShape(QFrame::NoFrame);
   auto* content = new QWidget;
   column_ = new QVBoxLayout(content);
+  waiting_ = formNote(column_, "saveWaitingNote");
+  waiting_->setText(text("minifig.editor.saveWaiting"));
+  gone_ = formNote(column_, "copyGoneNote");
+  gone_->setText(text("minifig.editor.copyGone"));
   // Sections go above the stretch, so one that arrives leaves those above it where they are.
   stretch_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
   column_->addSpacerItem(stretch_);
   setWidget(content);
   connect(model_, &MinifigInstanceEditorViewModel::loaded, this, &MinifigInstanceEditor::fill);
+  connect(model_, &MinifigInstanceEditorViewModel::followed, this, &MinifigInstanceEditor::fill);
+  connect(model_, &MinifigInstanceEditorViewModel::waitingChanged, this, &MinifigInstanceEditor::showState);
+  connect(model_, &MinifigInstanceEditorViewModel::gone, this, &MinifigInstanceEditor::showState);
   // A copy that could not be read leaves an empty form that takes no edits, and says why.
   connect(model_, &MinifigInstanceEditorViewModel::loaded, this, [this] {
     widget()->setEnabled(!model_->loadFailure());
@@ -248,7 +255,7 @@ void MinifigInstanceEditor::fillSection(int section) {
       break;
     case 1: {
       const QSignalBlocker blocker(reference_);
-      reference_->setText(form.referenceID);
+      showText(reference_, form.referenceID);
       referenceBox_->setVisible(!fromSet);
       break;
     }
@@ -283,6 +290,14 @@ void MinifigInstanceEditor::fillSection(int section) {
   }
   updateRows();
   setEnabled(model_->item().has_value());
+  showState();
+}
+
+// What the editor says above its form, and whether the form takes edits.
+void MinifigInstanceEditor::showState() {
+  waiting_->setVisible(model_->isWaiting() && !model_->isGone());
+  gone_->setVisible(model_->isGone());
+  enableSections(widget(), !model_->isGone());
 }
 
 void MinifigInstanceEditor::updateRows() {

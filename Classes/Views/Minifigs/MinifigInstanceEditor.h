@@ -29,7 +29,9 @@ class UserDefaults;
 // The form that edits one minifigure copy: where it came from, and for a loose copy its
 // reference, acquisition (with price and currency), disposal and the move to the trash; for every
 // copy its condition and notes. It has no save button: the view model saves 300 ms after the last
-// change, and a failed save is shown over the window with the typed values kept.
+// change. The fields follow the store where the user has not changed them; a save that waits for
+// the store is said above the form, a refused one is shown over the window with the fields put
+// back, and a copy deleted elsewhere is said there with the form turned off.
 //
 // Built at once, or one section per event-loop turn (each shown with its values and edits as it
 // comes) so that no turn makes, styles and paints the whole form; `built` then says it is whole.
@@ -58,11 +60,14 @@ class MinifigInstanceEditor : public QScrollArea {
   QComboBox* acquisitionPicker() const { return acquisitionType_; }
   QLineEdit* pricePaidField() const { return pricePaid_; }
   QComboBox* priceCurrencyPicker() const { return priceCurrency_; }
+  QDateEdit* acquisitionDateField() const { return acquisitionDate_; }
   QLineEdit* sourceField() const { return source_; }
   QComboBox* conditionPicker() const { return condition_; }
   QCheckBox* disposedSwitch() const { return disposed_; }
   QComboBox* disposalPicker() const { return disposalType_; }
+  QDateEdit* disposalDateField() const { return disposalDate_; }
   QLineEdit* salePriceField() const { return salePrice_; }
+  QComboBox* saleCurrencyPicker() const { return disposalCurrency_; }
   QLineEdit* disposalNotesField() const { return disposalNotes_; }
   QPlainTextEdit* notesField() const { return notes_; }
   QPushButton* moveToTrashButton() const { return trash_; }
@@ -87,6 +92,7 @@ class MinifigInstanceEditor : public QScrollArea {
   void edit(const std::function<void(MinifigInstanceForm&)>& change);
   void fill();
   void fillSection(int section);
+  void showState();
   void updateRows();
   void moveToTrash();
 
@@ -94,6 +100,8 @@ class MinifigInstanceEditor : public QScrollArea {
   QVBoxLayout* column_ = nullptr;
   QSpacerItem* stretch_ = nullptr;
   int madeSections_ = 0;
+  QLabel* waiting_ = nullptr;
+  QLabel* gone_ = nullptr;
   QLabel* sourceTitle_ = nullptr;
   QLabel* sourceValue_ = nullptr;
   QWidget* disposedWithSet_ = nullptr;

@@ -12,6 +12,7 @@
 #include "Views/Shell/ShellAlerts.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -49,6 +50,12 @@ SetDetailView::SetDetailView(std::shared_ptr<BrickSet> brickSet, std::optional<D
   layout->setContentsMargins(12, 12, 12, 12);
 
   auto* toolbar = new QHBoxLayout;
+  gone_ = new QLabel(localized(QStringLiteral("detail.copyGone")));
+  gone_->setObjectName(QStringLiteral("copyGoneNote"));
+  gone_->setTextFormat(Qt::PlainText);
+  gone_->setWordWrap(true);
+  gone_->hide();
+  toolbar->addWidget(gone_, 1);
   toolbar->addStretch(1);
   favorite_ = new QToolButton;
   favorite_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -81,8 +88,15 @@ SetDetailView::SetDetailView(std::shared_ptr<BrickSet> brickSet, std::optional<D
     inventory_->setSelected(tab == DetailTab::inventory);
     parts_->setSelected(tab == DetailTab::parts);
   });
+  connect(model_, &SetDetailViewModel::storedCopyChanged, this, &SetDetailView::updateFavorite);
+  connect(model_, &SetDetailViewModel::gone, this, &SetDetailView::showGone);
   updateFavorite();
   updateTitle();
+}
+
+void SetDetailView::showGone() {
+  gone_->show();
+  favorite_->setEnabled(false);
 }
 
 // In a narrow column the tabs drop their symbols before their titles would be cut.

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QLabel;
 class QTabWidget;
 class QToolButton;
 
@@ -17,7 +18,8 @@ namespace pellworth {
 class LazyTabContent;
 
 // The page of one owned copy: overview, owned copies and parts tabs (the last two built when
-// first chosen) and the copy's favourite toggle.
+// first chosen) and the copy's favourite toggle, which shows the stored flag as it changes in any
+// window. A copy deleted elsewhere is said in the toolbar, the toggle turned off.
 class SetDetailView : public QWidget {
   Q_OBJECT
 
@@ -44,6 +46,7 @@ class SetDetailView : public QWidget {
  private:
   void selectInitialTab();
   void updateFavorite();
+  void showGone();
   void updateTitle();
 
   SetDetailViewModel* model_;
@@ -55,6 +58,7 @@ class SetDetailView : public QWidget {
   LazyTabContent* inventory_;
   LazyTabContent* parts_;
   QToolButton* favorite_;
+  QLabel* gone_;
 };
 
 }  // namespace pellworth

@@ -48,7 +48,10 @@ TEST_F(InventoryEditorViewModelTest, LoadingACopyWritesNothing) {
   EXPECT_FALSE(stored->acquisitionDate());
 }
 
-TEST_F(InventoryEditorViewModelTest, TheFirstSaveWritesTheFormWithItsFallbacks) {
+// A save writes the fields the user changed, never the fallbacks of the others; a value shown
+// beside a changed one that the copy did not hold (the date and currency of an acquisition) is
+// stored with it, since the user saw it.
+TEST_F(InventoryEditorViewModelTest, TheFirstSaveWritesTheChangedFieldsAndWhatWasShownBesideThem) {
   defaults_.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
   const auto copy = store_.copy(falcon_);
   copy->setBoxCondition(QStringLiteral("excellent"));
@@ -57,22 +60,27 @@ TEST_F(InventoryEditorViewModelTest, TheFirstSaveWritesTheFormWithItsFallbacks) 
   editor_->setBrickSet(copy->objectID());
   editor_->edit([](InventoryForm& form) { form.referenceID = QStringLiteral("A-1"); });
   waitPastDelay();
-  const auto stored = store_.stored(copy->objectID());
+  auto stored = store_.stored(copy->objectID());
   EXPECT_EQ(stored->referenceID(), QStringLiteral("A-1"));
-  EXPECT_EQ(stored->acquisitionDate(), store_.clock);
-  EXPECT_EQ(stored->priceCurrency(), QStringLiteral("EUR"));
-  EXPECT_EQ(stored->overallCondition(), QStringLiteral("mint")) << "no known condition is left as stored";
-  EXPECT_EQ(stored->completeness(), QStringLiteral("unknown"));
-  EXPECT_EQ(stored->boxCondition(), QStringLiteral("good"));
-  EXPECT_EQ(stored->instructionsCondition(), QStringLiteral("good"));
-  EXPECT_EQ(stored->builtStatus(), QStringLiteral("built"));
-  EXPECT_EQ(stored->stickerStatus(), QStringLiteral("no_stickers"));
-  EXPECT_FALSE(stored->pricePaid());
-  EXPECT_FALSE(stored->isDisposed());
-  EXPECT_FALSE(stored->disposalType());
-  EXPECT_FALSE(stored->disposalDate());
-  EXPECT_FALSE(stored->disposalCurrency());
-  EXPECT_FALSE(stored->notes()) << "empty text is stored as none";
+  EXPECT_EQ(stored->boxCondition(), QStringLiteral("excellent")) << "an unchanged field keeps its stored value";
+  EXPECT_EQ(stored->overallCondition(), QStringLiteral("mint"));
+  for (const auto& unstored :
+       {stored->acquisitionType(), stored->completeness(), stored->instructionsCondition(), stored->builtStatus(),
+        stored->stickerStatus(), stored->priceCurrency(), stored->notes()})
+    EXPECT_FALSE(unstored) << "no fallback is written";
+  EXPECT_FALSE(stored->acquisitionDate());
+
+  editor_->edit([](InventoryForm& form) {
+    form.acquisitionType = AcquisitionType::purchased;
+    form.pricePaidText = QStringLiteral("12");
+  });
+  waitPastDelay();
+  stored = store_.stored(copy->objectID());
+  EXPECT_EQ(stored->acquisitionType(), QStringLiteral("purchased"));
+  EXPECT_EQ(stored->acquisitionDate(), store_.clock) << "the date shown with the acquisition";
+  EXPECT_EQ(stored->pricePaid(), Decimal(12));
+  EXPECT_EQ(stored->priceCurrency(), QStringLiteral("EUR")) << "the currency shown with the price";
+  EXPECT_FALSE(stored->completeness());
 }
 
 TEST_F(InventoryEditorViewModelTest, ABurstOfEditsSavesOnceAfterThePause) {
@@ -150,7 +158,7 @@ TEST_F(InventoryEditorViewModelTest, TrashingDuringAPendingSaveKeepsBoth) {
   EXPECT_EQ(stored->notes(), QStringLiteral("before trash"));
 }
 
-TEST_F(InventoryEditorViewModelTest, AFailedSaveIsReportedAndTheFormKeepsTheTypedValues) {
+TEST_F(InventoryEditorViewModelTest, AFailedSaveIsReportedAndTheFormShowsTheStoredValuesAgain) {
   const auto copy = store_.copy(falcon_);
   store_.save();
   editor_->setBrickSet(copy->objectID());
@@ -160,7 +168,8 @@ TEST_F(InventoryEditorViewModelTest, AFailedSaveIsReportedAndTheFormKeepsTheType
   waitPastDelay();
   ASSERT_EQ(failed.count(), 1);
   EXPECT_FALSE(failed.first().first().toString().isEmpty());
-  EXPECT_EQ(editor_->form().notes, QStringLiteral("kept"));
+  EXPECT_TRUE(editor_->form().notes.isEmpty()) << "put back to the stored value";
+  EXPECT_FALSE(editor_->hasPendingSave());
   EXPECT_FALSE(store_.stored(copy->objectID())->notes());
   EXPECT_FALSE(store_.view.hasChanges()) << "an unrelated later save does not write it silently";
 }
@@ -193,7 +202,7 @@ TEST_F(InventoryEditorViewModelTest, DisposalOffClearsTheCopysAndItsMinifiguresD
   EXPECT_FALSE(stored->disposalCurrency());
   EXPECT_FALSE(stored->disposalNotes());
   EXPECT_FALSE(figure->isDisposed());
-  EXPECT_EQ(editor_->form().disposalNotes, QStringLiteral("to a friend")) << "the form still holds them";
+  EXPECT_TRUE(editor_->form().disposalNotes.isEmpty()) << "the form shows what is stored";
 }
 
 TEST_F(InventoryEditorViewModelTest, AnUnofferedCurrencyIsWrittenBackUnchanged) {

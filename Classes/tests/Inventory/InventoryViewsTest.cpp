@@ -326,7 +326,7 @@ TEST_F(InventoryViewsTest, TheEditorShowsTheStoredOverallConditionAndUnknownForN
   EXPECT_EQ(overall->findText(overallConditionName(std::nullopt)), -1) << "a picked condition is not taken back";
 }
 
-TEST_F(InventoryViewsTest, AFailedEditorSaveIsShownAndTheFieldKeepsTheText) {
+TEST_F(InventoryViewsTest, AFailedEditorSaveIsShownAndTheFieldShowsTheStoredTextAgain) {
   const auto copy = store_.copy(falcon_);
   store_.save();
   QWidget host;
@@ -339,7 +339,7 @@ TEST_F(InventoryViewsTest, AFailedEditorSaveIsShownAndTheFieldKeepsTheText) {
   QMessageBox* alert = openAlert();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->text(), localized(QStringLiteral("detail.inventory.saveFailed.title")));
-  EXPECT_EQ(editor->referenceField()->text(), QStringLiteral("R-7"));
+  EXPECT_TRUE(editor->referenceField()->text().isEmpty()) << "put back beside the alert";
   alert->close();
 }
 

@@ -148,7 +148,7 @@ TEST_F(MinifigInstanceEditorTest, APendingEditIsSavedToItsCopyOnSwitchingAndOnCl
   EXPECT_EQ(stored(second->objectID())->notes(), QStringLiteral("second's notes"));
 }
 
-TEST_F(MinifigInstanceEditorTest, AFailedSaveIsShownAndTheFormKeepsWhatWasTyped) {
+TEST_F(MinifigInstanceEditorTest, AFailedSaveIsShownAndTheFieldShowsTheStoredValueAgain) {
   const auto item = loose();
   store_.refuseWrites(QStringLiteral("MinifigCollectionItem"));
   QWidget window;
@@ -161,7 +161,7 @@ TEST_F(MinifigInstanceEditorTest, AFailedSaveIsShownAndTheFormKeepsWhatWasTyped)
   ASSERT_NE(alert, nullptr);
   alert->close();
   EXPECT_EQ(failed.count(), 1);
-  EXPECT_EQ(form->referenceField()->text(), QStringLiteral("R-9"));
+  EXPECT_TRUE(form->referenceField()->text().isEmpty()) << "put back beside the alert";
   EXPECT_FALSE(stored(item->objectID())->referenceID());
 }
 

@@ -39,6 +39,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <thread>
+
 namespace pellworth {
 namespace {
 
@@ -440,6 +442,43 @@ TEST_F(SetDetailViewsTest, FavouriteTogglesAndSavesEachTime) {
   EXPECT_FALSE(copy->isFavorite());
   EXPECT_EQ(count(QStringLiteral("BrickSet"), QStringLiteral("isFavorite == YES")), 0);
   EXPECT_EQ(page->favoriteButton()->accessibleName(), add);
+}
+
+// Two windows on one copy (File > New Window), and a change of the flag by an import: every
+// page's button shows the stored flag, so no click in a stale window undoes another's.
+TEST_F(SetDetailViewsTest, EveryPagesFavouriteShowsTheStoredFlag) {
+  const auto copy = ownedCopy(QStringLiteral("6000-1"));
+  const auto first = ownedPage(copy);
+  const auto second = ownedPage(copy);
+  const auto stored = [&] { return count(QStringLiteral("BrickSet"), QStringLiteral("isFavorite == YES")) == 1; };
+  first->favoriteButton()->click();
+  ASSERT_TRUE(stored());
+  EXPECT_TRUE(second->favoriteButton()->isChecked()) << "the other window shows the star";
+  second->favoriteButton()->click();
+  EXPECT_FALSE(stored()) << "the other window's click takes it off";
+  EXPECT_FALSE(first->favoriteButton()->isChecked());
+
+  std::thread import([&] {
+    const auto context = persistence_.newBackgroundContext();
+    context->existingObject(copy->objectID())->setValue(QStringLiteral("isFavorite"), true);
+    context->save();
+  });
+  import.join();
+  ASSERT_TRUE(test::waitFor([&] { return first->favoriteButton()->isChecked(); }, 2000));
+  EXPECT_TRUE(second->favoriteButton()->isChecked());
+  EXPECT_EQ(first->favoriteButton()->accessibleName(), second->favoriteButton()->accessibleName());
+}
+
+// A page left open on a copy deleted elsewhere says so, and its favourite takes no click.
+TEST_F(SetDetailViewsTest, APageOnADeletedCopySaysItIsGone) {
+  const auto copy = ownedCopy(QStringLiteral("6000-1"));
+  const auto page = ownedPage(copy);
+  page->show();
+  persistence_.resetCollection();
+  const auto* note = page->findChild<QLabel*>(QStringLiteral("copyGoneNote"));
+  EXPECT_TRUE(note && note->isVisibleTo(page.get()));
+  EXPECT_FALSE(page->favoriteButton()->isEnabled());
+  EXPECT_EQ(count(QStringLiteral("BrickSet")), 0);
 }
 
 TEST_F(SetDetailViewsTest, ACopyWithoutACatalogSetStillOpens) {
