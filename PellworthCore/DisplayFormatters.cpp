@@ -45,6 +45,13 @@ QString mediumDateFormat(const QLocale& locale) {
   return format.simplified();
 }
 
+QString fieldDateFormat(const QLocale& locale) {
+  static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,2}(?!y)"));
+  QString format = locale.dateFormat(QLocale::ShortFormat);
+  format.replace(shortYear, QStringLiteral("yyyy"));
+  return format;
+}
+
 QString formatOptionalDate(const std::optional<QDateTime>& date) {
   if (!date || !date->isValid()) return kUnknown;
   const QLocale locale;  // the default locale as it is now: it can change while the process runs

@@ -24,6 +24,10 @@ QString formatRelativeDate(const QDateTime& date, const QDateTime& now);
 // weekday and with abbreviated month names.
 QString mediumDateFormat(const QLocale& locale);
 
+// The QLocale format of date fields for `locale`: its short format with four-digit years
+// ("M/d/yyyy", "dd.MM.yyyy"), so that every year can be read and typed.
+QString fieldDateFormat(const QLocale& locale);
+
 // Price services whose prices are shown: false only for "rapidapi", "ebay" and "brickowl"
 // (exact, case-sensitive ids).
 bool isPricingProviderEnabled(QStringView providerID);

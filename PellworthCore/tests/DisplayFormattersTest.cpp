@@ -89,3 +89,15 @@ TEST(OptionalOrdering, AbsentValuesSortFirst) {
 }
 
 }  // namespace
+
+// Date fields show four-digit years in every locale, so no year reads or types as another century.
+TEST(DisplayFormatters, DateFieldsShowFourDigitYears) {
+  EXPECT_EQ(fieldDateFormat(QLocale(QStringLiteral("en_US"))), "M/d/yyyy");
+  EXPECT_EQ(fieldDateFormat(QLocale(QStringLiteral("de_DE"))), "dd.MM.yyyy");
+  for (const char* name : {"C", "fr_FR", "ja_JP", "en_GB"}) {
+    const QLocale locale{QString::fromLatin1(name)};
+    const QString format = fieldDateFormat(locale);
+    EXPECT_EQ(format.count(QStringLiteral("yyyy")), 1) << name << ' ' << format.toStdString();
+    EXPECT_TRUE(locale.toString(QDate(1998, 12, 16), format).contains(QStringLiteral("1998"))) << name;
+  }
+}
