@@ -6,7 +6,8 @@
 #
 #   bash scripts/bench.sh [--quick] [--runs N] [--only REGEX] [--out FOLDER] [--loaded]
 #     --quick      each program runs once (default: three runs, the median of each figure)
-#     --only       only the programs whose name matches REGEX (e.g. 'checklist|shell')
+#     --only       only the programs whose name matches REGEX (e.g. 'checklist|shell'); only they
+#                  and the catalog's builder are built
 #     --out        where the programs' own output, the rows and the table are kept
 #                  (default: out/bench/<date-time>)
 #     --loaded     one busy program on each bench processor, started here, so in the programs'
@@ -46,32 +47,7 @@ tables=$(realpath "$tables")
 cpus=${PELLWORTH_BENCH_CPUS:-$(($(nproc --all) - 2)),$(($(nproc --all) - 1))}
 pinned=(taskset -c "$cpus")
 dir=$(realpath -m "${PELLWORTH_BUILD_DIR:-$root/build/release}")
-programs=(catalog_build_benchmark catalog_service_benchmark catalog_query_benchmark collection_store_benchmark
-  collection_csv_benchmark image_pipeline_benchmark shell_benchmark set_list_benchmark set_list_view_benchmark
-  inventory_benchmark set_detail_benchmark minifig_detail_benchmark checklist_benchmark
-  smart_collection_editor_benchmark price_guide_benchmark parts_browser_benchmark minifig_browser_benchmark
-  identify_set_benchmark identify_tools_benchmark)
-if [ ! -f "$dir/build.ninja" ]; then
-  launcher=()
-  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-fi
-if ! grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$dir/CMakeCache.txt"; then
-  echo "$dir is not a Release build" >&2
-  exit 1
-fi
-cmake --build "$dir" --parallel "${PELLWORTH_BUILD_JOBS:-3}" --target "${programs[@]}" >&2
-bin=$dir/benchmarks
-
 catalog=${PELLWORTH_BENCH_CATALOG:-/tmp/pellworth-bench/rebrickable.sqlite}
-if [ ! -f "$catalog" ] || [ -n "$(find "$tables" -newer "$catalog" -name '*.csv.gz' | head -n 1)" ]; then
-  echo "building the catalog into $catalog" >&2
-  mkdir -p "$(dirname "$catalog")"
-  "${pinned[@]}" "$bin/catalog_build_benchmark" "$tables" "$catalog.new" >/dev/null
-  mv "$catalog.new" "$catalog"
-fi
-
-mkdir -p "$out"
 scratch=$(mktemp -d)
 busy=()
 finish() {
@@ -79,16 +55,6 @@ finish() {
   rm -rf "$scratch"
 }
 trap finish EXIT
-if [ -n "$loaded" ]; then
-  # Started from this script, the busy programs share the benchmarks' session and so their
-  # scheduling group: each takes its fair share of its processor against every thread of them.
-  for range in ${cpus//,/ }; do
-    for cpu in $(seq "${range%-*}" "${range#*-}"); do
-      taskset -c "$cpu" bash -c 'while :; do :; done' &
-      busy+=($!)
-    done
-  done
-fi
 # name, then the program and its arguments; the name tells two cases of one program apart.
 cases=(
   "catalog_build|catalog_build_benchmark $tables $scratch/built.sqlite"
@@ -118,6 +84,44 @@ cases=(
   "identify_set|identify_set_benchmark $catalog"
   "identify_tools|identify_tools_benchmark $catalog"
 )
+# The programs of the cases chosen, and the catalog's builder.
+programs=(catalog_build_benchmark)
+for entry in "${cases[@]}"; do
+  name=${entry%%|*}
+  read -r -a command <<<"${entry#*|}"
+  [[ $name =~ $only ]] || continue
+  [[ " ${programs[*]} " == *" ${command[0]} "* ]] || programs+=("${command[0]}")
+done
+if [ ! -f "$dir/build.ninja" ]; then
+  launcher=()
+  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+fi
+if ! grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$dir/CMakeCache.txt"; then
+  echo "$dir is not a Release build" >&2
+  exit 1
+fi
+cmake --build "$dir" --parallel "${PELLWORTH_BUILD_JOBS:-3}" --target "${programs[@]}" >&2
+bin=$dir/benchmarks
+
+if [ ! -f "$catalog" ] || [ -n "$(find "$tables" -newer "$catalog" -name '*.csv.gz' | head -n 1)" ]; then
+  echo "building the catalog into $catalog" >&2
+  mkdir -p "$(dirname "$catalog")"
+  "${pinned[@]}" "$bin/catalog_build_benchmark" "$tables" "$catalog.new" >/dev/null
+  mv "$catalog.new" "$catalog"
+fi
+
+mkdir -p "$out"
+if [ -n "$loaded" ]; then
+  # Started from this script, the busy programs share the benchmarks' session and so their
+  # scheduling group: each takes its fair share of its processor against every thread of them.
+  for range in ${cpus//,/ }; do
+    for cpu in $(seq "${range%-*}" "${range#*-}"); do
+      taskset -c "$cpu" bash -c 'while :; do :; done' &
+      busy+=($!)
+    done
+  done
+fi
 rows=$out/rows.tsv
 : >"$rows"
 {
