@@ -86,6 +86,32 @@ inline double processorMs() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// The context switches so far: the main thread's (the caller's) and the other threads' (those that
+// ended too), each voluntary (it slept: a lock, a wait, its event loop) and involuntary (another
+// thread took its processor).
+struct ContextSwitches {
+  long mainVoluntary = 0;
+  long mainInvoluntary = 0;
+  long othersVoluntary = 0;
+  long othersInvoluntary = 0;
+
+  static ContextSwitches now() {
+    rusage process{};
+    rusage thread{};
+    getrusage(RUSAGE_SELF, &process);
+    getrusage(RUSAGE_THREAD, &thread);
+    return {thread.ru_nvcsw, thread.ru_nivcsw, process.ru_nvcsw - thread.ru_nvcsw, process.ru_nivcsw - thread.ru_nivcsw};
+  }
+  ContextSwitches operator-(const ContextSwitches& before) const {
+    return {mainVoluntary - before.mainVoluntary, mainInvoluntary - before.mainInvoluntary,
+            othersVoluntary - before.othersVoluntary, othersInvoluntary - before.othersInvoluntary};
+  }
+  void print(const char* what) const {
+    std::printf("  %s: context switches, main thread %ld voluntary + %ld involuntary, other threads %ld + %ld\n", what,
+                mainVoluntary, mainInvoluntary, othersVoluntary, othersInvoluntary);
+  }
+};
+
 // The processor time of the calling thread, in milliseconds.
 inline double threadProcessorMs() {
   timespec time{};
@@ -162,7 +188,6 @@ class MainThreadHeartbeat {
       const double waiting = wait_.ms();
       if (now - lastBeat_ > longest_.ms)
         longest_ = {now - lastBeat_, busy - lastBusy_, waiting < 0 ? -1 : waiting - lastWaiting_};
-      longestBusy_ = std::max(longestBusy_, busy - lastBusy_);
       lastBeat_ = now;
       lastBusy_ = busy;
       lastWaiting_ = waiting;
@@ -170,13 +195,11 @@ class MainThreadHeartbeat {
     timer_.start();
   }
 
-  qint64 longestGapMs() const { return qint64(longest_.ms); }
+  double longestGapMs() const { return longest_.ms; }
   Block longestBlock() const { return longest_; }
-  // The most processor time the main thread itself spent between two beats.
-  double longestBusyMs() const { return longestBusy_; }
   // The longest block so far, starting the count again.
   Block takeLongestBlock() { return std::exchange(longest_, {}); }
-  qint64 takeLongestGapMs() { return qint64(takeLongestBlock().ms); }
+  double takeLongestGapMs() { return takeLongestBlock().ms; }
   qint64 beats() const { return beats_; }
 
  private:
@@ -187,7 +210,6 @@ class MainThreadHeartbeat {
   double lastBusy_ = 0;
   double lastWaiting_ = 0;
   Block longest_;
-  double longestBusy_ = 0;
   qint64 beats_ = 0;
 };
 

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   clock.start();
 
   benchmark::MainThreadHeartbeat heartbeat(5);
-  qint64 longestBlock = 0;
+  double longestBlock = 0;
 
   // Stage times from the service's own reports, as the status bar shows them, each with the main
   // thread's longest block while it ran.
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
     if (next == stage) return;
     const qint64 now = clock.elapsed();
     const benchmark::Block block = heartbeat.takeLongestBlock();
-    longestBlock = std::max(longestBlock, qint64(block.ms));
+    longestBlock = std::max(longestBlock, block.ms);
     if (!stage.isEmpty()) {
-      std::printf("  %-12s %8.1f s   longest main-thread block %4.0f ms (busy %5.1f ms)\n", qUtf8Printable(stage),
+      std::printf("  %-12s %8.1f s   longest main-thread block %6.1f ms (busy %5.1f ms)\n", qUtf8Printable(stage),
                   double(now - stageStart) / 1000.0, block.ms, block.busyMs);
       benchmark::tableRow(QStringLiteral("stage: ") + stage, double(now - stageStart), block);
     }
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
                                      : qUtf8Printable(QStringLiteral("failed: ") + end.message()));
   std::printf("end to end (download, build, swap, reopen): %.1f s\n", seconds);
   benchmark::tableRow(QStringLiteral("end to end (download, build, swap, reopen)"), seconds * 1000.0);
-  std::printf("longest main-thread block: %lld ms\n", std::max(longestBlock, heartbeat.takeLongestGapMs()));
+  std::printf("longest main-thread block: %.1f ms\n", std::max(longestBlock, heartbeat.takeLongestGapMs()));
   std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
   std::printf("catalog: %d sets, %.1f MiB\n", catalog ? catalog->setCount() : 0,
               double(service.catalogFileSize().value_or(0)) / (1024.0 * 1024.0));

@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   const CatalogSource source = [catalog] { return catalog; };
 
   std::printf("set %s: %d inventory lines (newest version)\n", qPrintable(number), inventoryLines);
-  qint64 worst = 0;
+  double worst = 0;
   {
     // Every line gets a stored count first, so the window opens over a full set of entries.
     PartsChecklistViewModel model(copy, context, source);
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
   PartsChecklistViewModel& model = window->viewModel();
   std::printf("  complete lines: %d of %lld\n", model.completeItemCount(), qint64(model.items().size()));
 
-  qint64 slowestKey = 0;
+  double slowestKey = 0;
   for (const QChar c : QStringLiteral("brick")) {
     slowestKey = std::max(slowestKey, benchmark::measureStep(
                                           QStringLiteral("search: keystroke \"%1\"").arg(c),
@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
     chosen = true;
     return writer;
   });
-  const qint64 printBlock = benchmark::measureStep(
+  const double printBlock = benchmark::measureStep(
       "print the missing parts to a PDF (painted in the background)",
       [&] {
         printing.start();
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
               printing.elapsed(), writing.elapsed(), double(QFileInfo(pdf).size()) / 1048576.0,
               qint64(model.missingItemsForPrint().size()));
   worst = std::max(worst, printBlock);
-  std::printf("longest main-thread block of any step: %lld ms\n", worst);
+  std::printf("longest main-thread block of any step: %.1f ms\n", worst);
   window.reset();
   printWithoutNetwork(
       [&](ImageCacheService& fresh) {
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
   // The rows count as painted when the tab itself has painted its lines after the load, and the
   // chips when their strip has been (a grab would paint the whole tab a second time, in the
   // load's own turn).
-  qint64 tabWorst = benchmark::measureStep(
+  double tabWorst = benchmark::measureStep(
       "parts tab: shown until its rows are painted",
       [&] {
         paints.restart([&] { return tab && !tab->viewModel().isLoading(); });
@@ -335,7 +335,7 @@ int main(int argc, char** argv) {
                                       QStringLiteral("parts tab: search keystroke \"%1\"").arg(c),
                                       [&] { QTest::keyClick(tab->searchField(), c.toLatin1()); }, tabPainted()));
   }
-  std::printf("longest main-thread block of the parts tab: %lld ms\n", tabWorst);
+  std::printf("longest main-thread block of the parts tab: %.1f ms\n", tabWorst);
   std::printf("peak memory: %.0f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

@@ -185,6 +185,7 @@ auto onWorker(const char* what, Work work) {
   QElapsedTimer timer;
   timer.start();
   const double processorBefore = benchmark::processorMs();
+  const auto switchesBefore = benchmark::ContextSwitches::now();
   decltype(work()) result{};
   bool done = false;
   QObject receiver;
@@ -198,11 +199,12 @@ auto onWorker(const char* what, Work work) {
   // Let the view context take the merge the work queued, and count it as main-thread work.
   benchmark::turnLoopFor(50);
   std::printf(
-      "%-34s %9.1f ms (processor %9.1f ms), longest main-thread block %5lld ms (busy %4.1f ms), peak memory %6.1f "
+      "%-34s %9.1f ms (processor %9.1f ms), longest main-thread block %7.1f ms (busy %4.1f ms), peak memory %6.1f "
       "MiB\n",
       what, elapsed, benchmark::processorMs() - processorBefore, heartbeat.longestGapMs(),
       heartbeat.longestBlock().busyMs, benchmark::peakResidentMiB());
   benchmark::tableRow(QString::fromUtf8(what), elapsed, heartbeat.longestBlock());
+  (benchmark::ContextSwitches::now() - switchesBefore).print(what);
   return result;
 }
 
@@ -238,16 +240,18 @@ void importThroughWindow(const std::shared_ptr<RebrickableCatalog>& catalog, con
   const benchmark::MainThreadHeartbeat heartbeat(1);
   QElapsedTimer clock;
   clock.start();
+  const auto switchesBefore = benchmark::ContextSwitches::now();
   ShellViews::shared().importInventory(*window->contentView(), path);
   const bool ended = benchmark::turnLoopUntil(alertUp, 600000);
   const double elapsed = milliseconds(clock);
+  (benchmark::ContextSwitches::now() - switchesBefore).print("until the alert");
   benchmark::turnLoopFor(1000);  // the merge, and the reads and counts it starts on workers
   // The sidebar's counts of a large import land seconds later; their landing counts too.
   const SidebarContentModel* sidebar = window->contentView()->sidebarContent();
   (void)benchmark::turnLoopUntil([&] { return !sidebar->isRecounting(); }, 600000);
   benchmark::turnLoopFor(500);
   const benchmark::Block block = heartbeat.longestBlock();
-  std::printf("%-44s %9.1f ms%s, longest main-thread block %5.0f ms (busy %5.1f ms), %d sets in the sidebar\n",
+  std::printf("%-44s %9.1f ms%s, longest main-thread block %7.1f ms (busy %5.1f ms), %d sets in the sidebar\n",
               qPrintable(label), elapsed, ended ? "" : " (NO ALERT)", block.ms, block.busyMs,
               window->contentView()->sidebarContent()->content().counts.allSets);
   benchmark::tableRow(label, elapsed, block);

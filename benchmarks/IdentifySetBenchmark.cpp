@@ -150,14 +150,14 @@ int main(int argc, char** argv) {
     worst = std::max(worst, median);
     worstBlock = std::max(worstBlock, blocks[i].ms);
     std::printf(
-        "%-28s %7.1f ms to the shown result (median), count %6s, cards %3d, main thread: longest block %3.0f ms "
+        "%-28s %7.1f ms to the shown result (median), count %6s, cards %3d, main thread: longest block %5.1f ms "
         "(busy %5.1f ms), busy in the change %5.1f ms\n",
         changes[i].name, median, counts[i] ? QByteArray::number(*counts[i]).constData() : "none", cards[i],
         blocks[i].ms, blocks[i].busyMs, cpu[i]);
     benchmark::tableRow(QString::fromUtf8(changes[i].name), median, blocks[i]);
   }
   std::printf(
-      "slowest change %.1f ms, longest main-thread block %.0f ms, most main-thread processor time in a change "
+      "slowest change %.1f ms, longest main-thread block %.1f ms, most main-thread processor time in a change "
       "%.1f ms\n",
       worst, worstBlock, *std::max_element(cpu.cbegin(), cpu.cend()));
   std::printf("peak resident %.1f MiB\n", benchmark::peakResidentMiB());

@@ -38,7 +38,7 @@ namespace {
 
 void report(const char* label, const StepTiming& timing, const QString& result) {
   reportStep(QString::fromUtf8(label), timing,
-             QStringLiteral("step itself %1 ms, %2").arg(timing.synchronousMs).arg(result));
+             QStringLiteral("step itself %1 ms, %2").arg(timing.synchronousMs, 0, 'f', 1).arg(result));
 }
 
 PaintsSeen* paints = nullptr;  // the steps end when the window has painted them

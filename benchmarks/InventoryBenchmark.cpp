@@ -115,7 +115,7 @@ void fillStore(ManagedObjectContext& context, const QList<CatalogRow>& catalog, 
 
 // One figure: its time, the main thread's longest block and its processor time in it.
 void report(const QString& label, double ms, const Block& block, const QString& detail) {
-  std::printf("%-48s %8.1f ms, longest main-thread block %4.0f ms (busy %5.1f ms); %s\n", qPrintable(label), ms,
+  std::printf("%-48s %8.1f ms, longest main-thread block %6.1f ms (busy %5.1f ms); %s\n", qPrintable(label), ms,
               block.ms, block.busyMs, qPrintable(detail));
   tableRow(label, ms, block);
 }
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
   InventorySpreadsheetView* view = nullptr;
   const StepTiming opened = open(view);
   report(QStringLiteral("open spreadsheet"), double(opened.totalMs), opened.block(),
-         QStringLiteral("window %1 ms, %2 rows").arg(opened.synchronousMs).arg(view->model()->rowCount()));
+         QStringLiteral("window %1 ms, %2 rows").arg(opened.synchronousMs, 0, 'f', 1).arg(view->model()->rowCount()));
 
   // A second spreadsheet opened the same way: what the process does once (the first table's
   // fonts and styles, the string tables, the allocator tidying up after the store was filled)

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         typeLastKey(browser->searchField(), typed, paints, [&] { return loadsSeen > 0 && idle(); });
     QObject::disconnect(counter);
     report(label, timing, rows());
-    std::printf("%-48s %5lld ms after the pause\n", "", timing.totalMs - MinifigCatalogListView::kSearchPauseMs);
+    std::printf("%-48s %7.1f ms after the pause\n", "", timing.totalMs - MinifigCatalogListView::kSearchPauseMs);
   }
 
   // A copy added elsewhere: the owned marks are read again.

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   };
   std::printf("sales per guide: %d\n", count);
   benchmark::reportStep(QStringLiteral("BrickLink card, 4 guides, first (until its figures)"), firstCard,
-                        QStringLiteral("built in %1 ms").arg(firstCard.synchronousMs));
+                        QStringLiteral("built in %1 ms").arg(firstCard.synchronousMs, 0, 'f', 1));
   first.reset();
   mainThreadRow("BrickLink card, 4 guides, redraw",
                 benchmark::medianBlock(7, [&] { BrickLinkPriceGuideView card(set, services); }));

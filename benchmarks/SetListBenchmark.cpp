@@ -102,7 +102,7 @@ QUuid fillStore(PersistenceController& store, const RebrickableCatalog& catalog,
 }
 
 void reportLoad(const QString& what, const StepTiming& t, qsizetype rows) {
-  reportStep(what, t, QStringLiteral("call %1 ms, %2 rows").arg(t.synchronousMs).arg(rows));
+  reportStep(what, t, QStringLiteral("call %1 ms, %2 rows").arg(t.synchronousMs, 0, 'f', 1).arg(rows));
 }
 
 // The main thread's longest block from `start` until the collection's rows have landed (median

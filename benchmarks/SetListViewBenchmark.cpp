@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   };
   std::printf("owned copies: %d\n", copies);
 
-  qint64 worst = 0;
+  double worst = 0;
   worst = std::max(worst, benchmark::measureStep(
                               "collection: all sets, table painted",
                               [&] { window.sidebarVM()->setSelectedItem(SidebarItem()); }, collectionPainted()));
@@ -170,6 +170,6 @@ int main(int argc, char** argv) {
   worst = std::max(worst, benchmark::measureStep(
                               "theme browser: themes read and painted", [&] { themes.show(); },
                               paints.painted(&themes, [&] { return themes.isVisible(); })));
-  std::printf("longest main-thread block: %lld ms\n", worst);
+  std::printf("longest main-thread block: %.1f ms\n", worst);
   return 0;
 }

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   // The main thread's longest stretch without turning its event loop, measured by a heartbeat
   // timer while the selection is applied and its list loads. The first round meets each place
   // for the first time (its list, model and view made), the second comes back to it.
-  qint64 worstBlock = 0;
+  double worstBlock = 0;
   QPointer<SetListView> setList;
   benchmark::PaintsSeen paints;
   for (int round = 0; round < 2; ++round) {
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
       const benchmark::MainThreadHeartbeat heartbeat(1);
       const double busyBefore = benchmark::threadProcessorMs();
       model.sidebarVM()->setSelectedItem(place.item);
-      const qint64 synchronous = clock.elapsed();
+      const double synchronous = benchmark::milliseconds(clock);
       const double synchronousBusy = benchmark::threadProcessorMs() - busyBefore;
       (void)benchmark::waitForStep(
           heartbeat, paints.painted(window, [&] { return listsIdle(model, *window->contentView(), setList); }));
@@ -152,17 +152,17 @@ int main(int argc, char** argv) {
       // Work the place defers past its first paint counts to it too.
       benchmark::turnLoopFor(50);
       benchmark::Block block = heartbeat.longestBlock();
-      if (double(synchronous) > block.ms) block = {double(synchronous), synchronousBusy};
-      worstBlock = std::max(worstBlock, qint64(block.ms));
+      if (synchronous > block.ms) block = {synchronous, synchronousBusy};
+      worstBlock = std::max(worstBlock, block.ms);
       const QString label =
           QStringLiteral("switch to %1%2")
               .arg(QString::fromUtf8(place.label), round == 0 ? QStringLiteral(" (first)") : QString());
-      std::printf("%-56s selection applied in %3lld ms, longest block %3.0f ms (busy %5.1f ms), rows after %4lld ms\n",
+      std::printf("%-56s selection applied in %5.1f ms, longest block %5.1f ms (busy %5.1f ms), rows after %4lld ms\n",
                   qPrintable(label), synchronous, block.ms, block.busyMs, loaded);
       benchmark::tableRow(label, double(loaded), block);
     }
   }
-  std::printf("longest main-thread block of a switch: %lld ms\n", worstBlock);
+  std::printf("longest main-thread block of a switch: %.1f ms\n", worstBlock);
   std::printf("peak memory: %.0f MiB\n", benchmark::peakResidentMiB());
   return 0;
 }

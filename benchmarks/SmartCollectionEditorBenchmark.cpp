@@ -117,7 +117,7 @@ void reportCounts(PersistenceController& store) {
     const double afterPause = benchmark::milliseconds(clock) - SmartCollectionEditorViewModel::kCountDelayMs;
     const benchmark::Block block = heartbeat.longestBlock();
     std::printf(
-        "live count %-15s %-40s %9.1f ms after the pause, count %d, main thread longest block %.0f ms (busy %.1f ms)\n",
+        "live count %-15s %-40s %9.1f ms after the pause, count %d, main thread longest block %.1f ms (busy %.1f ms)\n",
         count.domain, title.toUtf8().constData(), afterPause, model.liveMatchCount().value_or(-1), block.ms,
         block.busyMs);
     benchmark::tableRow(QStringLiteral("live count %1: %2").arg(QString::fromLatin1(count.domain), title), afterPause,

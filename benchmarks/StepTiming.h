@@ -10,14 +10,15 @@
 namespace pellworth::benchmark {
 
 struct StepTiming {
-  qint64 synchronousMs = 0;   // the step itself, before the event loop turns again
-  qint64 longestBlockMs = 0;  // the main thread's longest stretch without turning its loop
-  qint64 totalMs = 0;         // until `done` held
+  // Milliseconds with their fractions: a 15.9 ms block is no whole 15, which the 16 ms flag misses.
+  double synchronousMs = 0;   // the step itself, before the event loop turns again
+  double longestBlockMs = 0;  // the main thread's longest stretch without turning its loop
+  double totalMs = 0;         // until `done` held
   double busyMs = 0;          // the main thread's own processor time in its longest block
   double waitingMs = -1;      // and the time in it that the thread waited for a processor
   bool done = false;
 
-  Block block() const { return {double(longestBlockMs), busyMs, waitingMs}; }
+  Block block() const { return {longestBlockMs, busyMs, waitingMs}; }
 };
 
 // Runs `step` on the main thread, then turns the event loop until `done` holds and once more, so
@@ -32,14 +33,14 @@ StepTiming timeStep(Step step, Done done, int timeoutMs = 30000) {
   const double waitingBefore = wait.ms();
   step();
   StepTiming timing;
-  timing.synchronousMs = clock.elapsed();
-  const Block stepBlock{double(timing.synchronousMs), threadProcessorMs() - busyBefore,
+  timing.synchronousMs = milliseconds(clock);
+  const Block stepBlock{timing.synchronousMs, threadProcessorMs() - busyBefore,
                         waitingBefore < 0 ? -1 : wait.ms() - waitingBefore};
   timing.done = waitForStep(heartbeat, done, timeoutMs);
-  timing.totalMs = clock.elapsed();
+  timing.totalMs = milliseconds(clock);
   const Block longest = heartbeat.longestBlock();
-  timing.longestBlockMs = std::max(qint64(longest.ms), timing.synchronousMs);
-  const Block& counted = longest.ms >= double(timing.synchronousMs) ? longest : stepBlock;
+  timing.longestBlockMs = std::max(longest.ms, timing.synchronousMs);
+  const Block& counted = longest.ms >= timing.synchronousMs ? longest : stepBlock;
   timing.busyMs = counted.busyMs;
   timing.waitingMs = counted.waitingMs;
   return timing;
@@ -48,17 +49,17 @@ StepTiming timeStep(Step step, Done done, int timeoutMs = 30000) {
 // Prints one step's line: the main thread's longest block and its own processor time in it, the
 // time until `done` held and `detail`; and adds the step to the table of scripts/bench.sh.
 inline void reportStep(const QString& label, const StepTiming& timing, const QString& detail = {}) {
-  std::printf("%-56s longest block %4lld ms (busy %5.1f ms, waiting for a processor %5.1f ms), done after %6lld ms%s%s\n",
+  std::printf("%-56s longest block %6.1f ms (busy %5.1f ms, waiting for a processor %5.1f ms), done after %8.1f ms%s%s\n",
               label.toUtf8().constData(), timing.longestBlockMs, timing.busyMs, timing.waitingMs, timing.totalMs,
               detail.isEmpty() ? "" : ", ",
               (detail + (timing.done ? QString() : QStringLiteral(" (NOT DONE)"))).toUtf8().constData());
   std::fflush(stdout);
-  tableRow(label, double(timing.totalMs), timing.block());
+  tableRow(label, timing.totalMs, timing.block());
 }
 
 // Runs one step, reports it and returns its longest block.
 template <typename Step, typename Done>
-qint64 measureStep(const QString& label, Step step, Done done, int timeoutMs = 60000) {
+double measureStep(const QString& label, Step step, Done done, int timeoutMs = 60000) {
   const StepTiming timing = timeStep(step, done, timeoutMs);
   reportStep(label, timing);
   return timing.longestBlockMs;

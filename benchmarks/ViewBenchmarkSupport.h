@@ -35,7 +35,7 @@ class OfflineTransport final : public HttpTransport {
 // next; prints the longest page (the longest block) with the main thread's processor time in it,
 // the median page (less moved by other work on a busy machine) and the whole time, adds the row to
 // the table, and returns the longest page.
-inline qint64 scrollThrough(const char* label, QAbstractScrollArea* view, int rows, int maxPages = -1) {
+inline double scrollThrough(const char* label, QAbstractScrollArea* view, int rows, int maxPages = -1) {
   QElapsedTimer total;
   total.start();
   QList<double> pages;
@@ -53,10 +53,10 @@ inline qint64 scrollThrough(const char* label, QAbstractScrollArea* view, int ro
     if (pages.last() > longest.ms) longest = {pages.last(), threadProcessorMs() - busy};
   }
   std::sort(pages.begin(), pages.end());
-  std::printf("%-56s longest block %4.0f ms (busy %5.1f ms), median page %3.0f ms, through after %5lld ms, %5d rows\n",
+  std::printf("%-56s longest block %6.1f ms (busy %5.1f ms), median page %3.0f ms, through after %5lld ms, %5d rows\n",
               label, longest.ms, longest.busyMs, pages.isEmpty() ? 0 : pages[pages.size() / 2], total.elapsed(), rows);
   tableRow(QString::fromUtf8(label), double(total.elapsed()), longest);
-  return qint64(longest.ms);
+  return longest.ms;
 }
 
 }  // namespace pellworth::benchmark

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Runs every benchmark program on the full-size catalog and prints one table: program, step, time,
-# the main thread's longest block, its own processor time and its wait for a processor in that
-# block, and peak memory.
+# the main thread's longest block, its own processor time, its wait for a processor and its sleep in
+# that block, and peak memory.
 # docs/ARCHITECTURE.md ("Benchmarks") says how to read it.
 #
-#   bash scripts/bench.sh [--quick] [--runs N] [--only REGEX] [--out FOLDER]
+#   bash scripts/bench.sh [--quick] [--runs N] [--only REGEX] [--out FOLDER] [--loaded]
 #     --quick      each program runs once (default: three runs, the median of each figure)
-#     --only       only the programs whose name matches REGEX (e.g. 'checklist|shell')
+#     --only       only the programs whose name matches REGEX (e.g. 'checklist|shell'); only they
+#                  and the catalog's builder are built
 #     --out        where the programs' own output, the rows and the table are kept
 #                  (default: out/bench/<date-time>)
+#     --loaded     one busy program on each bench processor, started here, so in the programs'
+#                  own scheduling group (as a user's other programs of one login or terminal)
+#
+# The programs run on two processors, PELLWORTH_BENCH_CPUS (a taskset list; default the machine's
+# last two); the build runs on what this script was given.
 #
 # The catalog tables come from ../shared/catalog (the newest rebrickable-* folder beside the
 # repository) or PELLWORTH_BENCH_TABLES. The programs that read a built catalog share one, built
@@ -18,6 +24,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
 only=.
+loaded=
 out=$root/out/bench/$(date -u +%Y%m%d-%H%M%S)
 while [ $# -gt 0 ]; do
   case $1 in
@@ -25,7 +32,8 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift ;;
     --only) only=$2; shift ;;
     --out) out=$2; shift ;;
-    *) sed -n '2,17p' "$0" >&2; exit 2 ;;
+    --loaded) loaded=1 ;;
+    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
   esac
   shift
 done
@@ -36,35 +44,17 @@ if [ -z "$tables" ] || [ ! -f "$tables/sets.csv.gz" ]; then
   exit 1
 fi
 tables=$(realpath "$tables")
+cpus=${PELLWORTH_BENCH_CPUS:-$(($(nproc --all) - 2)),$(($(nproc --all) - 1))}
+pinned=(taskset -c "$cpus")
 dir=$(realpath -m "${PELLWORTH_BUILD_DIR:-$root/build/release}")
-programs=(catalog_build_benchmark catalog_service_benchmark catalog_query_benchmark collection_store_benchmark
-  collection_csv_benchmark image_pipeline_benchmark shell_benchmark set_list_benchmark set_list_view_benchmark
-  inventory_benchmark set_detail_benchmark minifig_detail_benchmark checklist_benchmark
-  smart_collection_editor_benchmark price_guide_benchmark parts_browser_benchmark minifig_browser_benchmark
-  identify_set_benchmark identify_tools_benchmark)
-if [ ! -f "$dir/build.ninja" ]; then
-  launcher=()
-  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-fi
-if ! grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$dir/CMakeCache.txt"; then
-  echo "$dir is not a Release build" >&2
-  exit 1
-fi
-cmake --build "$dir" --parallel "${PELLWORTH_BUILD_JOBS:-3}" --target "${programs[@]}" >&2
-bin=$dir/benchmarks
-
 catalog=${PELLWORTH_BENCH_CATALOG:-/tmp/pellworth-bench/rebrickable.sqlite}
-if [ ! -f "$catalog" ] || [ -n "$(find "$tables" -newer "$catalog" -name '*.csv.gz' | head -n 1)" ]; then
-  echo "building the catalog into $catalog" >&2
-  mkdir -p "$(dirname "$catalog")"
-  "$bin/catalog_build_benchmark" "$tables" "$catalog.new" >/dev/null
-  mv "$catalog.new" "$catalog"
-fi
-
-mkdir -p "$out"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+busy=()
+finish() {
+  if [ ${#busy[@]} -gt 0 ]; then kill "${busy[@]}" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap finish EXIT
 # name, then the program and its arguments; the name tells two cases of one program apart.
 cases=(
   "catalog_build|catalog_build_benchmark $tables $scratch/built.sqlite"
@@ -94,9 +84,50 @@ cases=(
   "identify_set|identify_set_benchmark $catalog"
   "identify_tools|identify_tools_benchmark $catalog"
 )
+# The programs of the cases chosen, and the catalog's builder.
+programs=(catalog_build_benchmark)
+for entry in "${cases[@]}"; do
+  name=${entry%%|*}
+  read -r -a command <<<"${entry#*|}"
+  [[ $name =~ $only ]] || continue
+  [[ " ${programs[*]} " == *" ${command[0]} "* ]] || programs+=("${command[0]}")
+done
+if [ ! -f "$dir/build.ninja" ]; then
+  launcher=()
+  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+fi
+if ! grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$dir/CMakeCache.txt"; then
+  echo "$dir is not a Release build" >&2
+  exit 1
+fi
+cmake --build "$dir" --parallel "${PELLWORTH_BUILD_JOBS:-3}" --target "${programs[@]}" >&2
+bin=$dir/benchmarks
+
+if [ ! -f "$catalog" ] || [ -n "$(find "$tables" -newer "$catalog" -name '*.csv.gz' | head -n 1)" ]; then
+  echo "building the catalog into $catalog" >&2
+  mkdir -p "$(dirname "$catalog")"
+  "${pinned[@]}" "$bin/catalog_build_benchmark" "$tables" "$catalog.new" >/dev/null
+  mv "$catalog.new" "$catalog"
+fi
+
+mkdir -p "$out"
+if [ -n "$loaded" ]; then
+  # Started from this script, the busy programs share the benchmarks' session and so their
+  # scheduling group: each takes its fair share of its processor against every thread of them.
+  for range in ${cpus//,/ }; do
+    for cpu in $(seq "${range%-*}" "${range#*-}"); do
+      taskset -c "$cpu" bash -c 'while :; do :; done' &
+      busy+=($!)
+    done
+  done
+fi
 rows=$out/rows.tsv
 : >"$rows"
-echo "load before: $(uptime)" | tee "$out/load.txt" >&2
+{
+  echo "benchmark processors: $cpus${loaded:+, each shared with one busy program of the same session}"
+  echo "load before: $(uptime)"
+} | tee "$out/load.txt" >&2
 for entry in "${cases[@]}"; do
   name=${entry%%|*}
   read -r -a command <<<"${entry#*|}"
@@ -106,7 +137,7 @@ for entry in "${cases[@]}"; do
     log=$out/$(echo "$name" | tr -c 'a-z0-9_\n' '_')-$run.log
     rm -rf "$scratch"/built.sqlite* "$scratch"/prepared.sqlite* "$scratch/store"
     mkdir -p "$scratch/store"
-    if ! PELLWORTH_BENCH_TABLE=$scratch/rows.tsv "$bin/${command[0]}" "${command[@]:1}" >"$log" 2>&1; then
+    if ! PELLWORTH_BENCH_TABLE=$scratch/rows.tsv "${pinned[@]}" "$bin/${command[0]}" "${command[@]:1}" >"$log" 2>&1; then
       echo "  $name failed (see $log)" >&2
     fi
     if [ -f "$scratch/rows.tsv" ]; then
@@ -120,7 +151,7 @@ echo "load after: $(uptime)" | tee -a "$out/load.txt" >&2
 python3 - "$rows" "$runs" <<'EOF' | tee "$out/table.txt"
 import statistics, sys
 path, runs = sys.argv[1], int(sys.argv[2])
-steps = {}  # (program, step) -> list of (time, block, busy, peak), in first-seen order
+steps = {}  # (program, step) -> list of (time, block, busy, peak, wait), in first-seen order
 for line in open(path, encoding="utf-8"):
     fields = line.rstrip("\n").split("\t")
     program, _run, step, time, block, busy, peak = fields[:7]
@@ -131,23 +162,37 @@ def median(values):
     values = [v for v in values if v >= 0]
     return statistics.median(values) if values else None
 
-def cell(value, digits=0):
+def cell(value, digits=1):
     return "-" if value is None else f"{value:.{digits}f}"
 
-header = ("program", "step", "time ms", "block ms", "max block", "busy ms", "wait ms", "peak MiB", "")
+def sleep(sample):
+    # What is left of the block beyond the thread's own work and its wait for a processor.
+    _time, block, busy, _peak, waiting = sample
+    return max(0.0, block - busy - waiting) if block >= 0 and busy >= 0 and waiting >= 0 else -1
+
+header = ("program", "step", "time ms", "block ms", "max block", "busy ms", "wait ms", "sleep ms", "peak MiB", "")
 table = [header]
 for (program, step), samples in steps.items():
     block = median([s[1] for s in samples])
     longest = max(s[1] for s in samples)
-    busy = median([s[2] for s in samples])
-    flag = "" if block is None else ">=50" if longest >= 50 else ">=16" if block >= 16 else ""
-    table.append((program, step, cell(median([s[0] for s in samples]), 1), cell(block), cell(longest if longest >= 0 else None),
-                  cell(busy, 1), cell(median([s[4] for s in samples]), 1), cell(max(s[3] for s in samples)), flag))
+    slept = median([sleep(s) for s in samples])
+    flags = []
+    if block is not None and longest >= 50:
+        flags.append(">=50")
+    elif block is not None and block >= 16:
+        flags.append(">=16")
+    if slept is not None and slept > 5:
+        flags.append("sleep>5")
+    table.append((program, step, cell(median([s[0] for s in samples])), cell(block),
+                  cell(longest if longest >= 0 else None), cell(median([s[2] for s in samples])),
+                  cell(median([s[4] for s in samples])), cell(slept), cell(max(s[3] for s in samples), 0),
+                  " ".join(flags)))
 widths = [max(len(row[i]) for row in table) for i in range(len(header))]
 for row in table:
     print("  ".join(value.ljust(widths[i]) if i < 2 else value.rjust(widths[i]) for i, value in enumerate(row)).rstrip())
-print(f"\n{runs} run(s) per program; time, block, busy and wait are medians; busy: the main thread's own processor "
-      "time in its longest block; wait: its time in that block ready to run but waiting for a processor; "
-      "'>=16': a median block of a lost frame, '>=50': a run blocked 50 ms or more")
+print(f"\n{runs} run(s) per program; time, block, busy, wait and sleep are medians; busy: the main thread's own "
+      "processor time in its longest block; wait: its time in that block ready to run but waiting for a processor; "
+      "sleep: the rest of that block (a lock, the disk, another thread); '>=16': a median block of a lost frame, "
+      "'>=50': a run blocked 50 ms or more, 'sleep>5': a median sleep above 5 ms")
 EOF
 echo "programs' output, rows and table: $out" >&2

@@ -76,7 +76,7 @@ ImageCacheService::ImageCacheService(ImageCacheConfiguration configuration)
   thumbnailCache_.setLimits(500, 20971520);
   noBGCache_.setLimits(20, 31457280);
   pool_.setObjectName(QStringLiteral("ImageDecoding"));
-  pool_.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+  pool_.setMaxThreadCount(processorWorkThreads());
   // Twice the downloads at once: the rest of the threads wait for a permit or for a download
   // that another caller started.
   downloadPool_.setObjectName(QStringLiteral("ImageDownloads"));

@@ -3,9 +3,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -43,11 +40,13 @@ class QueuedCallReceiver final : public QObject {
 
 }  // namespace
 
+int processorWorkThreads() { return std::max(2, QThread::idealThreadCount() - 1); }
+
 QThreadPool& backgroundPool() {
   static QThreadPool* const pool = [] {
     auto* created = new QThreadPool;
     created->setObjectName(QStringLiteral("Background"));
-    created->setMaxThreadCount(QThread::idealThreadCount());
+    created->setMaxThreadCount(processorWorkThreads());
     return created;
   }();
   return *pool;
@@ -91,17 +90,6 @@ void detail::postQueuedCall(QueuedCall* call) {
     return made;
   }();
   QCoreApplication::postEvent(receiver, call);
-}
-
-void detail::yieldToMainThread() {
-  thread_local const bool lowered = [] {
-    if (isMainThread()) return false;
-    // The main thread's id is the process's. Lowering a priority needs no privilege; threads a
-    // worker starts (the CSV reader's) inherit it.
-    const int main = getpriority(PRIO_PROCESS, getpid());
-    return setpriority(PRIO_PROCESS, gettid(), std::min(main + kWorkerNicenessAboveMain, 19)) == 0;
-  }();
-  (void)lowered;
 }
 
 bool waitForPool(QThreadPool& pool, int timeoutMs) {

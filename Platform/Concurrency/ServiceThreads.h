@@ -62,14 +62,6 @@ void queueOnMainThread(Call call) {
   postQueuedCall(queued);
 }
 
-// Gives the calling worker thread a lower scheduling weight than the main thread, once per thread:
-// when our workers keep every processor busy, the main thread's next turn preempts them instead of
-// queueing behind one for a whole time slice (20 ms and more seen on two processors).
-void yieldToMainThread();
-
-// How much nicer a worker is than the main thread: about a tenth of its scheduling weight.
-inline constexpr int kWorkerNicenessAboveMain = 10;
-
 // Starts `task` on `pool`. What this thread did before is ordered before the task, and the task
 // before a waitForDone that follows it (the pool's own lock does both, out of ThreadSanitizer's
 // sight). The runnable is made whole before it is handed over, so the pool only passes a pointer,
@@ -81,7 +73,6 @@ void startTask(QThreadPool& pool, Task task) {
     Run(QThreadPool& pool, Task task) : pool_(pool), task_(std::move(task)) {}
     void run() override {
       takeOver(this);
-      yieldToMainThread();
       task_();
       handOver(&pool_);
     }
@@ -130,6 +121,12 @@ void postToMainThread(Work work) {
   }
   detail::queueOnMainThread(std::move(work));
 }
+
+// How many threads a pool of work for the processors alone keeps (the background pool, the image
+// cache's decoding): one processor fewer than the process may use, so the main thread's next turn
+// finds one free instead of waiting behind our own workers, but never fewer than two, so one long
+// query does not hold every list.
+int processorWorkThreads();
 
 // The threads on which work runs that waits for nothing but the disk and the CPU: a list's rows, a
 // count, a catalog search, the settings file's writing. Qt's global pool is left to Qt itself: its

@@ -13,6 +13,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -69,8 +70,42 @@ TEST(StepTimingTest, TheTurnThatEndsAStepIsCounted) {
     std::function<bool()> done;
     const StepTiming timing = timeStep([&] { done = turn.start(window, paints, ran); }, [&] { return done(); }, 5000);
     EXPECT_TRUE(timing.done);
-    EXPECT_GE(timing.longestBlockMs, qint64(turn.ms));
+    EXPECT_GE(timing.longestBlockMs, turn.ms);
     EXPECT_GE(timing.busyMs, turn.ms - 1);
+  }
+}
+
+// A block keeps its fraction: truncated to whole milliseconds, a 15.9 ms block read 15 and
+// escaped the 16 ms flag.
+TEST(StepTimingTest, ABlockKeepsItsFraction) {
+  struct Case {
+    const char* name;
+    std::function<void(bool& ran)> step;
+  };
+  const Case cases[] = {
+      {"the step itself",
+       [](bool& ran) {
+         spin(15.9);
+         ran = true;
+       }},
+      {"a posted call that ends it",
+       [](bool& ran) {
+         QTimer::singleShot(0, [&ran] {
+           spin(15.9);
+           ran = true;
+         });
+       }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    bool ran = false;
+    const StepTiming timing = timeStep([&] { each.step(ran); }, [&] { return ran; }, 5000);
+    EXPECT_TRUE(timing.done);
+    EXPECT_GE(timing.longestBlockMs, 15.9);
+    // A measured time is never a whole number of milliseconds but by a rare chance.
+    EXPECT_NE(timing.longestBlockMs, std::floor(timing.longestBlockMs));
+    EXPECT_NE(timing.totalMs, std::floor(timing.totalMs));
+    EXPECT_GE(timing.busyMs, 15.8);
   }
 }
 
