@@ -36,14 +36,19 @@ QColor mixed(const QColor& foreground, const QColor& background, double amount) 
                           float(mix(foreground.blueF(), background.blueF())));
 }
 
+// The panel a group box lays over the window: the styles shade it a little darker than the window
+// (Fusion's light one is #ECECEC on #EFEFEF), which is taken here as 2 % of black over the window.
+QColor groupPanel(const QPalette& palette) { return mixed(Qt::black, palette.color(QPalette::Window), 0.02); }
+
 // `share` of the text colour over the window, made stronger where that would read below 4.5:1 on
-// the window or list background (a plain half is too faint on white and on some dark themes), and
-// where the palette allows such a shade there, on the panes a style draws from the button colour
-// too (a tab page's pane is up to a third lighter).
+// the window, a group box's panel or the list background (a plain half is too faint on white and on
+// some dark themes), and where the palette allows such a shade there, on the panes a style draws
+// from the button colour too (a tab page's pane is up to a third lighter).
 QColor readableShade(const QPalette& palette, double share) {
   const QColor text = palette.color(QPalette::WindowText);
   const QColor window = palette.color(QPalette::Window);
-  const QList<QColor> surfaces{window, palette.color(QPalette::Base), palette.color(QPalette::Button).lighter(130)};
+  const QList<QColor> surfaces{window, groupPanel(palette), palette.color(QPalette::Base),
+                               palette.color(QPalette::Button).lighter(130)};
   for (const qsizetype count : {surfaces.size(), surfaces.size() - 1}) {
     for (double amount = share; amount < 1.0; amount += 0.05) {
       const QColor colour = mixed(text, window, amount);
@@ -135,6 +140,7 @@ QColor readableOn(const QColor& colour, const QColor& fill, double fillAlpha) {
   const QPalette palette = QApplication::palette();
   const QColor text = palette.color(QPalette::WindowText);
   const QColor onWindow = mixed(fill, palette.color(QPalette::Window), fillAlpha);
+  const QColor onPanel = mixed(fill, groupPanel(palette), fillAlpha);
   const QColor onBase = mixed(fill, palette.color(QPalette::Base), fillAlpha);
   // A status colour also names buttons ("Empty Trash" in red): it reads on their face too, which
   // the style shades between the button colour and its light shade.
@@ -143,7 +149,8 @@ QColor readableOn(const QColor& colour, const QColor& fill, double fillAlpha) {
   // Once moved, a step further: small type, whose strokes cover no whole pixel, reads a little
   // fainter than its colour.
   const auto reads = [&](const QColor& candidate) {
-    return contrastRatio(candidate, onWindow) >= 4.5 && contrastRatio(candidate, onBase) >= 4.5 &&
+    return contrastRatio(candidate, onWindow) >= 4.5 && contrastRatio(candidate, onPanel) >= 4.5 &&
+           contrastRatio(candidate, onBase) >= 4.5 &&
            contrastRatio(candidate, onButton) >= 4.5 && contrastRatio(candidate, onButtonLight) >= 4.5;
   };
   if (reads(colour)) return colour;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGroupBox>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
@@ -45,6 +47,34 @@ TEST(PaletteContrast, SecondaryAndTertiaryTextsReadOnLightAndDarkPalettes) {
     }
     EXPECT_LE(contrastRatio(tertiaryForeground(), palette.color(QPalette::Window)),
               contrastRatio(secondaryForeground(), palette.color(QPalette::Window)));
+  }
+  QApplication::setPalette(saved);
+}
+
+// The panel the style draws for a group box under `palette`, as a user sees it.
+QColor groupBoxPanel(const QPalette& palette) {
+  QGroupBox box;
+  box.setPalette(palette);
+  box.resize(200, 120);
+  QImage image(box.size(), QImage::Format_RGB32);
+  image.fill(palette.color(QPalette::Window));
+  box.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  return image.pixelColor(100, 80);
+}
+
+// The grey was tuned to the window (4.57:1 on #EFEFEF) but is drawn on group boxes too, whose
+// darker panel (#ECECEC) left it at 4.4:1: secondary and tertiary texts and status colours read
+// on the panel of a group box as well.
+TEST(PaletteContrast, TextsReadOnTheGroupBoxesPanel) {
+  const QPalette saved = QApplication::palette();
+  const QList<QPalette> palettes{QApplication::style()->standardPalette(), QPalette(QColor(53, 53, 53))};
+  for (const QPalette& palette : palettes) {
+    QApplication::setPalette(palette);
+    const QColor panel = groupBoxPanel(palette);
+    SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString() + " panel " + panel.name().toStdString());
+    for (const QColor& text : {secondaryForeground(), tertiaryForeground(), readableStatusColor(systemOrange()),
+                               readableStatusColor(systemGreen())})
+      EXPECT_GE(contrastRatio(text, panel), 4.5) << text.name().toStdString();
   }
   QApplication::setPalette(saved);
 }
