@@ -1,7 +1,6 @@
 #include "AppSupportDirectory.h"
 #include "BandedScrollBarStyle.h"
 #include "Diagnostics/CrashReporter.h"
-#include "FormWheelGuard.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
@@ -18,7 +17,6 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   pellworth::installPlatformStyle();
-  const pellworth::FormWheelGuard formWheel;
   pellworth::TolvanMacApp::describeApplication(QStringLiteral(PELLWORTH_VERSION));
   pellworth::WindowCloseRequests::install();
 

@@ -2,7 +2,6 @@
 
 #include "CollectionEnums.h"
 #include "Decimal.h"
-#include "ViewModels/Parts/ChecklistLines.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,21 +11,25 @@
 namespace pellworth {
 
 class BrickSet;
+class PartInventoryEntry;
 
-// How many of a copy's checklist lines are complete, by the checklist's rule (`checklistCompletion`:
-// over the catalog's `lines` when given, else over the lines the copy's entries name).
+// A checklist entry is complete when it has its inventory line and owns at least the line's
+// quantity. An entry that lost its line never is.
+bool entryIsComplete(const PartInventoryEntry& entry);
+
+// How many of a copy's checklist entries are complete; entries that do not exist do not count.
 struct ChecklistProgress {
   int completed = 0;
   int total = 0;
   bool isEmpty() const { return total == 0; }
   bool isComplete() const { return total > 0 && completed == total; }
 };
-ChecklistProgress checklistProgress(const BrickSet& copy, const ChecklistLines* lines = nullptr);
+ChecklistProgress checklistProgress(const BrickSet& copy);
 
 // Owned pieces over required pieces of a copy's checklist; none when it requires fewer than one.
-std::optional<double> checklistFillRatio(const BrickSet& copy, const ChecklistLines* lines = nullptr);
+std::optional<double> checklistFillRatio(const BrickSet& copy);
 // A checklist that is started but not finished.
-bool isPartlyCounted(const BrickSet& copy, const ChecklistLines* lines = nullptr);
+bool isPartlyCounted(const BrickSet& copy);
 
 // What one row of a set's copy list shows: condition, how and when acquired, from where, for
 // how much, built state, disposal and checklist progress, as of the moment it was read.
@@ -41,6 +44,6 @@ struct InventoryRowContent {
   bool isDisposed = false;
   ChecklistProgress checklist;
 };
-InventoryRowContent inventoryRowContent(const BrickSet& copy, const ChecklistLines* lines = nullptr);
+InventoryRowContent inventoryRowContent(const BrickSet& copy);
 
 }  // namespace pellworth

@@ -4,19 +4,16 @@
 #include "Decimal.h"
 #include "ObjectStore/ManagedObject.h"
 #include "ObjectStore/ObjectID.h"
-#include "ViewModels/Parts/ChecklistLines.h"
 #include "ViewModels/Sets/SetListTableModel.h"
 
 #include <QDateTime>
 
-#include <functional>
 #include <optional>
 
 namespace pellworth {
 
 class BrickSet;
 class ManagedObjectContext;
-class RebrickableCatalog;
 
 // What one shown copy's cells, card and roles show, read with its catalog set on a worker.
 struct CollectionSetRow {
@@ -94,22 +91,18 @@ class CollectionSetListModel : public SetListTableModel {
   // The copy to select after a search: the only row left when the search text is not empty.
   std::optional<ObjectID> singleSearchMatch() const;
 
-  // The checklist lines of a set number as the catalog lists them; none without them.
-  using LinesOf = std::function<const ChecklistLines*(const QString& setNumber)>;
   // Which of `copies` (in fetch order) a list shows: the first copy of each set number (copies
   // without one each stand alone); under partsInProgress only copies with an incomplete checklist
   // count, so a complete first copy never hides an incomplete later one.
   static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
-                                                          bool partsInProgress, const LinesOf& linesOf = {});
+                                                          bool partsInProgress);
   // The same for a further page of one list: `seen` holds the keys the pages before it showed.
   static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
-                                                          bool partsInProgress, QSet<QString>& seen,
-                                                          const LinesOf& linesOf = {});
+                                                          bool partsInProgress, QSet<QString>& seen);
   // Whether two requests select the same objects in the same order.
   static bool sameRequest(const FetchRequest& a, const FetchRequest& b);
-  // Whether the copy's checklist is complete by the checklist's rule (`checklistCompletion`: every
-  // line of `lines`, or without them every line its entries name); a copy without entries is not.
-  static bool hasCompleteChecklist(const BrickSet& copy, const ChecklistLines* lines = nullptr);
+  // Whether every checklist entry of the copy has all its parts (a copy without entries is not).
+  static bool hasCompleteChecklist(const BrickSet& copy);
 
   // What a read gives: every fetched copy, the owned set numbers and the shown rows.
   struct Read {
@@ -117,10 +110,8 @@ class CollectionSetListModel : public SetListTableModel {
     QSet<QString> ownedSetNumbers;
     QList<CollectionSetRow> rows;
   };
-  // Fetches `request` in `context` and makes the rows (throws ObjectStoreError); under
-  // partsInProgress the checklists count the lines of `catalog` when there is one. Any thread.
-  static Read read(ManagedObjectContext& context, const FetchRequest& request, bool partsInProgress,
-                   const RebrickableCatalog* catalog = nullptr);
+  // Fetches `request` in `context` and makes the rows (throws ObjectStoreError). Any thread.
+  static Read read(ManagedObjectContext& context, const FetchRequest& request, bool partsInProgress);
 
   // The store key path a sortable column sorts by, none otherwise.
   static std::optional<QString> sortKeyPath(int column);

@@ -1,7 +1,6 @@
 #include "Views/Inventory/InventorySpreadsheetView.h"
 
 #include "AppSymbol.h"
-#include "DateField.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventorySpreadsheetModel.h"
@@ -9,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -99,11 +99,12 @@ QWidget* barWithBackground() {
 }  // namespace
 
 OptionalDatePicker::OptionalDatePicker(const QString& label, QWidget* parent)
-    : QWidget(parent), check_(new QCheckBox(label)), picker_(new DateField) {
+    : QWidget(parent), check_(new QCheckBox(label)), picker_(new QDateEdit(QDate::currentDate())) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
   check_->setFont(textStyleFont(TextStyle::caption));
+  picker_->setCalendarPopup(true);
   picker_->setFixedWidth(110);
   picker_->setAccessibleName(label);
   picker_->setVisible(false);

@@ -3,7 +3,6 @@
 #include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
-#include "Model/SmartCollection.h"
 #include "NotificationCenter.h"
 #include "SmartCollections/FilterCondition.h"
 #include "TimeBounds.h"
@@ -12,8 +11,6 @@
 #include "ViewModels/Sets/CollectionSetListModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
-#include "ViewModels/Shell/ShellStore.h"
-#include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/Sets/SetCardGridView.h"
 #include "Views/Sets/SetListView.h"
 #include "Views/Sets/SetTableView.h"
@@ -22,9 +19,6 @@
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/FilePanels.h"
 #include "Views/Shell/MainWindow.h"
-#include "Views/SmartCollections/ConditionRowView.h"
-#include "Views/SmartCollections/RuleValueEditor.h"
-#include "Views/SmartCollections/SmartCollectionEditorView.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 #include "support/StoreReadFailure.h"
@@ -480,42 +474,4 @@ TEST_F(SetListViewTest, CollectionHeaderSortsThroughTheListModel) {
   clickHeader(CollectionSetListModel::ValueColumn);
   EXPECT_EQ(window_->listVM()->collectionSortColumn(), SetListViewModel::SortColumn::setNumber);
   EXPECT_EQ(header->sortIndicatorSection(), int(CollectionSetListModel::SetNumberColumn));
-}
-
-// A smart collection edited while it is shown lists what its stored rules give as soon as the
-// sheet's OK saved them, each time (its list kept the rules it was selected with).
-TEST_F(SetListViewTest, ASmartCollectionListsWhatItsEditedRulesGiveRightAfterOK) {
-  copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
-  copyOf(QStringLiteral("6001-1"), QStringLiteral("Harbor Patrol"));
-  const auto rule = [](const char* text) {
-    return FilterCondition::make(FilterFieldID::setNumber, FilterOperator::contains,
-                                 FilterValue::string(QString::fromLatin1(text)));
-  };
-  const QUuid id = store_.savedSmartCollection(QStringLiteral("Numbers"), QStringLiteral("myCollection"), {rule("600")});
-  SetListView& view = makeView();
-  select(SidebarItem::smartCollection(id, QStringLiteral("Numbers")));
-  ASSERT_TRUE(collectionSettled());
-  ASSERT_EQ(view.collectionModel()->rowCount(), 2);
-
-  const auto edit = [&](const QString& typed) {
-    const auto record = std::dynamic_pointer_cast<SmartCollection>(ShellStore::smartCollection(store_.view(), id));
-    ASSERT_TRUE(record);
-    auto* sheet = new SmartCollectionEditorView(
-        new SmartCollectionEditorViewModel(*record, [](auto&&...) { return 0; }), store_.view(), catalog_);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->show();
-    auto* field = sheet->rows().first()->valueEditor()->findChild<QLineEdit*>();
-    ASSERT_TRUE(field);
-    field->selectAll();
-    QTest::keyClicks(field, typed);
-    sheet->okButton()->click();
-    QTest::qWait(0);
-  };
-  edit(QStringLiteral("zzz"));
-  ASSERT_TRUE(test::waitFor([&] { return view.collectionModel()->rowCount() == 0; }, 2000));
-  EXPECT_EQ(view.page(), Page::smartCollectionEmpty);
-  edit(QStringLiteral("6001"));
-  ASSERT_TRUE(test::waitFor([&] { return view.collectionModel()->rowCount() == 1; }, 2000));
-  EXPECT_EQ(view.page(), Page::collectionTable);
-  EXPECT_EQ(view.collectionModel()->setRow(0)->setNumber, QStringLiteral("6001-1"));
 }
