@@ -37,6 +37,9 @@ void forEachRecord(QByteArrayView utf8, const std::function<void(QStringList&&)>
   if (const qsizetype nul = utf8.indexOf('\0'); nul >= 0) throw NulCharacter{lineAt(utf8, nul)};
   CSVReader reader(
       [&](CSVRow row) {
+        // A quote closed inside a field leaves where this row's fields end unknowable: refuse it
+        // as such before anything counts them.
+        if (const auto stray = reader.textAfterQuoteOffset()) throw TextAfterQuote{lineAt(utf8, *stray)};
         QStringList fields;
         fields.reserve(qsizetype(row.size()));
         for (const QByteArrayView field : row) fields.append(QString::fromUtf8(field));

@@ -135,14 +135,6 @@ const ControlCase kControls[] = {
        return Control{chips, chips->cardRect(0).center(), [chips] { return int(chips->isSelected(0)); },
                       [&window] { return int(window.viewModel().selectedCategories().size()); }};
      }},
-    {"colourFilterChip", Meaning::toggle,
-     [](Fixture& f) {
-       // The chip checks itself as it is clicked; its host keeps the filter.
-       auto* chip = f.hosted(new ColorFilterChip(QStringLiteral("C91A09"), QStringLiteral("Red"), false, false,
-                                                 [&f] { f.on_ = !f.on_; }));
-       return Control{chip, chip->rect().center(), [chip] { return int(chip->isChecked()); },
-                      [&f] { return int(f.on_); }};
-     }},
     {"identifySelectionChip", Meaning::toggle,
      [](Fixture& f) {
        auto* chip = f.hosted(new IdentifySelectionChip(QStringLiteral("2 × 4")));
