@@ -86,14 +86,14 @@ std::optional<Record> parseFitting(std::optional<Record> (*parse)(CSVRow), CSVRo
 }
 
 // What a table's file gave, checked once it is read.
-struct TableRows {
+struct TableRowTally {
   qint64 records = 0;     // rows that gave a record
   qint64 unreadable = 0;  // rows that gave none, or whose fields run past the header's
 };
 
 // A table that gives no row, too many unreadable ones, or far fewer than the catalog it replaces
 // is refused, so a damaged download never replaces a catalog that works.
-void checkRows(const TableRows& rows, std::optional<qint64> liveRows, const QString& table, const QString& fileName) {
+void checkRows(const TableRowTally& rows, std::optional<qint64> liveRows, const QString& table, const QString& fileName) {
   qCInfo(buildLog(), "Imported %s: %lld rows, %lld skipped", qUtf8Printable(table), qlonglong(rows.records),
          qlonglong(rows.unreadable));
   if (rows.records == 0)
@@ -147,7 +147,7 @@ TableLoader loader(const QString& table, const QStringList& columns, std::option
     };
     bool isHeader = true;
     size_t headerWidth = 0;
-    TableRows rows;
+    TableRowTally rows;
     feeder.forEachRow(
         [&](CSVRow row) {
           if (std::exchange(isHeader, false)) {
