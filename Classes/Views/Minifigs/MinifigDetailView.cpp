@@ -12,6 +12,7 @@
 #include "Views/SetDetail/RelatedItemStrip.h"
 #include "Views/SetDetail/SetHeroHeader.h"
 #include "Views/Shell/ShellAlerts.h"
+#include "Views/Shell/TabsInReach.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -85,6 +86,7 @@ MinifigDetailView::MinifigDetailView(RebrickableCatalog::CatalogMinifigResult mi
   tabs_->addTab(parts_, iconImage(QStringLiteral("square.grid.3x3")), localized(QStringLiteral("detail.tab.parts")));
   tabs_->addTab(copies_, iconImage(QStringLiteral("archivebox")),
                 localized(QStringLiteral("minifig.detail.tab.inventory")));
+  keepTabsInReach(*tabs_);
   layout->addWidget(tabs_, 1);
 
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
@@ -152,7 +154,14 @@ QWidget* MinifigDetailView::buildOverview() {
   connect(wishlist_, &QPushButton::clicked, this, [this] { showFailure(model_->toggleWishlist()); });
 
   scroll->setWidget(content);
+  overview_ = scroll;
+  scroll->viewport()->installEventFilter(this);
   return scroll;
+}
+
+bool MinifigDetailView::eventFilter(QObject* watched, QEvent* event) {
+  if (overview_ && watched == overview_->viewport() && event->type() == QEvent::Resize) placeButtons();
+  return QWidget::eventFilter(watched, event);
 }
 
 void MinifigDetailView::showEvent(QShowEvent* event) {
@@ -180,7 +189,6 @@ void MinifigDetailView::updateStatus() {
   ownership_->setVisible(owned > 0 || failure);
   ownership_->setText(failure ? localizedFormat(QStringLiteral("minifig.detail.readFailed.%@"), {*failure})
                               : localizedFormat(QStringLiteral("minifig.detail.inCollection.%lld"), {qint64(owned)}));
-  buttons_->setDirection(owned > 0 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   add_->setText(localized(owned > 0 ? QStringLiteral("minifig.detail.addCopy")
                                     : QStringLiteral("minifig.detail.addToCollection")));
   add_->setIcon(iconImage(owned > 0 ? QStringLiteral("plus") : QStringLiteral("plus.circle.fill")));
@@ -189,6 +197,16 @@ void MinifigDetailView::updateStatus() {
   wishlist_->setText(localized(listed ? QStringLiteral("minifig.detail.removeFromWishlist")
                                       : QStringLiteral("minifig.detail.addToWishlist")));
   wishlist_->setIcon(iconImage(listed ? QStringLiteral("heart.fill") : QStringLiteral("heart")));
+  placeButtons();
+}
+
+// Once the figure is owned the two buttons stand side by side where both fit whole; under each
+// other otherwise, so a narrow column never pushes one past a sideways scroll.
+void MinifigDetailView::placeButtons() {
+  const QMargins margins = column_->contentsMargins();
+  const int room = overview_->viewport()->width() - margins.left() - margins.right();
+  const bool fit = add_->sizeHint().width() + buttons_->spacing() + wishlist_->sizeHint().width() <= room;
+  buttons_->setDirection(model_->ownedCount() > 0 && fit ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void MinifigDetailView::showFacts() {

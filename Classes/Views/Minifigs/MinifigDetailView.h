@@ -7,6 +7,7 @@
 class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -45,16 +46,19 @@ class MinifigDetailView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* buildOverview();
   void updateStatus();
+  void placeButtons();
   void updateTabs();
   void showFacts();
   void showFailure(const std::optional<QString>& error);
 
   MinifigDetailViewModel* model_;
   QTabWidget* tabs_;
+  QScrollArea* overview_ = nullptr;
   QVBoxLayout* column_ = nullptr;
   SetHeroHeader* header_ = nullptr;
   QLabel* ownership_ = nullptr;

@@ -10,6 +10,7 @@
 #include "Views/SetDetail/LazyTabContent.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ShellAlerts.h"
+#include "Views/Shell/TabsInReach.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,6 +78,7 @@ SetDetailView::SetDetailView(std::shared_ptr<BrickSet> brickSet, std::optional<D
   tabs_->addTab(overview_, tabIcons_[0], localized(QStringLiteral("detail.tab.overview")));
   tabs_->addTab(inventory_, tabIcons_[1], localized(QStringLiteral("detail.tab.inventory")));
   tabs_->addTab(parts_, tabIcons_[2], localized(QStringLiteral("detail.tab.parts")));
+  keepTabsInReach(*tabs_);
   layout->addWidget(tabs_, 1);
 
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {

@@ -22,6 +22,7 @@
 #include "Views/Shell/MainWindow.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
+#include "support/WholeInColumn.h"
 
 #include <gtest/gtest.h>
 #include <QLabel>
@@ -110,6 +111,31 @@ TEST_F(MinifigDetailViewTest, AFigureNoSetHoldsHasNoSetsBox) {
   ASSERT_EVENTUALLY(view->model()->facts().has_value());
   QCoreApplication::processEvents();
   EXPECT_EQ(view->setsBox(), nullptr);
+}
+
+// In a detail column from its least width up, with and without copies, every tab's page keeps its
+// name and buttons whole: at 260 points "Add Copy" and "Add to Wishlist" stood side by side past a
+// sideways scroll and the centred name was cut at both edges.
+TEST_F(MinifigDetailViewTest, EveryTabIsWholeInANarrowColumn) {
+  for (const bool owned : {false, true}) {
+    if (owned) copy(1);
+    for (const int width : {260, 320, 420}) {
+      SCOPED_TRACE(testing::Message() << (owned ? "owned, " : "not owned, ") << width);
+      const auto view = page();
+      view->resize(width, 700);
+      test::expectEveryTabInReach(*view->tabs());
+      for (int tab = 0; tab < view->tabs()->count(); ++tab) {
+        if (!view->tabs()->isTabVisible(tab)) continue;
+        SCOPED_TRACE(tab);
+        view->tabs()->setCurrentIndex(tab);
+        QTest::qWait(50);  // the tab's content is made and laid out
+        const int areas = test::expectWholeInItsWidth(*view->tabs()->currentWidget());
+        if (tab == 0) {
+          EXPECT_GT(areas, 0);
+        }
+      }
+    }
+  }
 }
 
 // The oldest copy is selected when the page appears; the editor follows only after a short wait,

@@ -19,6 +19,7 @@
 #include "Views/SetDetail/SetHeroHeader.h"
 #include "Views/SetDetail/SetMinifigsSection.h"
 #include "Views/SetDetail/SubSetsSection.h"
+#include "support/WholeInColumn.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -427,6 +428,31 @@ TEST_F(SetDetailViewsTest, OwnedPageTabsAreBuiltWhenFirstChosen) {
   EXPECT_EQ(inventory->tabs()->currentIndex(), 1);
   EXPECT_TRUE(inventory->inventoryTab()->hasAppeared());
   EXPECT_FALSE(inventory->partsTab()->hasAppeared());
+}
+
+// In a detail column from its least width up, the catalog page and every tab of an owned copy's
+// page keep names and buttons whole and every tab in reach.
+TEST_F(SetDetailViewsTest, EveryPageIsWholeInANarrowColumn) {
+  const auto copy = ownedCopy(QStringLiteral("6000-1"));
+  for (const int width : {260, 320, 420}) {
+    SCOPED_TRACE(width);
+    const auto catalog = catalogPage(QStringLiteral("6000-1"));
+    catalog->resize(width, 800);
+    QTest::qWait(50);
+    EXPECT_GT(test::expectWholeInItsWidth(*catalog), 0);
+
+    const auto owned = ownedPage(copy);
+    owned->resize(width, 800);
+    owned->show();
+    test::expectEveryTabInReach(*owned->tabs());
+    for (int tab = 0; tab < owned->tabs()->count(); ++tab) {
+      if (!owned->tabs()->isTabVisible(tab)) continue;
+      SCOPED_TRACE(tab);
+      owned->tabs()->setCurrentIndex(tab);
+      QTest::qWait(50);  // the tab's content is made and laid out
+      test::expectWholeInItsWidth(*owned->tabs()->currentWidget());
+    }
+  }
 }
 
 TEST_F(SetDetailViewsTest, FavouriteTogglesAndSavesEachTime) {
