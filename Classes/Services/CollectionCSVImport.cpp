@@ -168,7 +168,9 @@ void CollectionCSVImport::letGo() {
   records_.clear();
 }
 
+// Called in every loop over the file's rows or sets, so quitting stops a large file within a set.
 void CollectionCSVImport::saveBatchIfLarge() {
+  stopIfCancelled();
   constexpr qsizetype kBatchSize = 10000;
   if (context_.pendingChangeCount() >= kBatchSize) context_.save();
 }
@@ -344,6 +346,7 @@ void CollectionCSVImport::prefetch(const Survey& found) {
   qint64 newLines = found.tokens - entries_.size();
   if (environment_.catalog) {
     for (const QString& number : found.setNumbers) {
+      stopIfCancelled();
       const auto state = sets_.constFind(number);
       if (state != sets_.constEnd() && setsWithLines.contains(state->set->objectID().primaryKey())) continue;
       const CatalogInventory inventory = CatalogInventory::read(*environment_.catalog, number, &known);
