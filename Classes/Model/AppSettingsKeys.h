@@ -37,6 +37,12 @@ inline const QString kCatalogNewlyAddedSetNumbers = QStringLiteral("catalog.newl
 // QDateTime: when those sets were found.
 inline const QString kCatalogNewlyAddedDetectionDate = QStringLiteral("catalog.newlyAddedDetectionDate");
 
+// ---- Price-service credentials -----------------------------------------------------------------
+
+// QVariantMap: per keyring service, the accounts (QStringList) of price-service secrets whose
+// removal failed; the next start removes them. Account names only, never a value.
+inline const QString kSecretsLeftInKeyring = QStringLiteral("credentials.secretsLeftInKeyring");
+
 // ---- Prices -----------------------------------------------------------------------------------
 
 // bool: stale prices are refreshed at start.

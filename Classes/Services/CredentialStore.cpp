@@ -9,6 +9,7 @@
 #include "PublicIP/PublicIP.h"
 #include "Services/KeychainService.h"
 #include "Services/PricingProviderRegistry.h"
+#include "UserDefaults.h"
 
 #include <QPointer>
 
@@ -44,9 +45,13 @@ CredentialStore& CredentialStore::shared() {
   // Made on the main thread only, so a worker asking first never holds the initialisation
   // while the main thread waits for it.
   if (!isMainThread()) return *runOnMainThread([] { return &shared(); });
-  static CredentialStore* const instance = new CredentialStore(
-      PersistenceController::shared(), KeychainService::shared(),
-      [] { return PricingProviderRegistry::shared().providerInfos(); }, [] { return PublicIP::current(); });
+  static CredentialStore* const instance = [] {
+    auto* store = new CredentialStore(
+        PersistenceController::shared(), KeychainService::shared(),
+        [] { return PricingProviderRegistry::shared().providerInfos(); }, [] { return PublicIP::current(); });
+    store->removeLeftSecrets();
+    return store;
+  }();
   return *instance;
 }
 
@@ -55,6 +60,7 @@ CredentialStore::CredentialStore(PersistenceController& store, KeychainService& 
     : QObject(parent),
       store_(store),
       keychain_(keychain),
+      leftovers_(UserDefaults::standard(), keychain.servicePrefix()),
       providerInfos_(std::move(providerInfos)),
       publicIP_(std::move(publicIP)),
       clock_(std::move(clock)) {}
@@ -175,15 +181,21 @@ std::optional<QString> CredentialStore::loadQuietly(const QString& account) {
   }
 }
 
+void CredentialStore::saveSecret(const QString& account, const QString& value) {
+  keychain_.save(account, value);
+  leftovers_.forget(account);
+}
+
 void CredentialStore::saveAll(const Items& items) {
-  QStringList written;
+  QStringList tried;
   try {
     for (const auto& [account, value] : items) {
-      keychain_.save(account, value);
-      written.append(account);
+      tried.append(account);
+      saveSecret(account, value);
     }
   } catch (...) {
-    deleteQuietly(written);
+    // The failed write too: a keyring that did not answer may still carry it out.
+    deleteQuietly(tried);
     throw;
   }
 }
@@ -193,7 +205,7 @@ void CredentialStore::saveOrDelete(const Items& items) {
     if (value.isEmpty()) {
       deleteQuietly({account});
     } else {
-      keychain_.save(account, value);
+      saveSecret(account, value);
     }
   }
 }
@@ -217,7 +229,9 @@ void CredentialStore::deleteAll(const QStringList& accounts) {
   for (const QString& account : accounts) {
     try {
       keychain_.deleteItem(account);
+      leftovers_.forget(account);
     } catch (const KeychainService::KeychainError&) {
+      leftovers_.note(account);
       if (!firstFailure) firstFailure = std::current_exception();
     }
   }
@@ -228,11 +242,18 @@ void CredentialStore::deleteQuietly(const QStringList& accounts) {
   for (const QString& account : accounts) {
     try {
       keychain_.deleteItem(account);
+      leftovers_.forget(account);
     } catch (const KeychainService::KeychainError& error) {
-      qCWarning(AppLogger::persistence(), "A price-service secret could not be removed from the keyring: %s",
+      leftovers_.note(account);
+      qCWarning(AppLogger::persistence(),
+                "A price-service secret could not be removed from the keyring; the next start tries again: %s",
                 error.what());
     }
   }
+}
+
+QFuture<void> CredentialStore::removeLeftSecrets() {
+  return runForMainThread(servicePool(), this, [this] { deleteQuietly(leftovers_.accounts()); });
 }
 
 // ---- Credentials ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "ObjectStore/ObjectID.h"
 #include "PriceAdapters/BrickLinkAdapter.h"
 #include "Providers/PricingProviderInfo.h"
+#include "Services/KeyringLeftovers.h"
 #include "Services/ServiceError.h"
 
 #include <QDateTime>
@@ -106,6 +107,9 @@ class CredentialStore : public QObject {
   QFuture<std::optional<BrickLinkCredentialBundle>> brickLinkCredentials();
   // Writes dateLastUsed, at most once a minute per credential.
   void markUsed(const CredentialPtr& credential);
+  // Removes the secrets whose removal failed before (noted in KeyringLeftovers); those the
+  // keyring still refuses stay noted. The shared store does this once it is made, at start.
+  QFuture<void> removeLeftSecrets();
 
   QFuture<void> addToken(const CredentialPtr& credential, const std::optional<QString>& name,
                          const std::optional<QString>& ipPattern, const QString& tokenValue,
@@ -165,12 +169,14 @@ class CredentialStore : public QObject {
   std::optional<TokenSecrets> readTokenSecrets(const TokenAccounts& accounts);
   std::optional<QString> loadQuietly(const QString& account);
   using Items = QList<std::pair<QString, QString>>;  // account, value
+  void saveSecret(const QString& account, const QString& value);
   // Writes each value in turn; when one fails, deletes those written before and rethrows.
   void saveAll(const Items& items);
   // Writes each non-empty value and deletes the item of each empty one; a failed write throws.
   void saveOrDelete(const Items& items);
+  // Tries every account; an item that could not be deleted is noted for the next start.
   void deleteQuietly(const QStringList& accounts);
-  // Tries every account; then throws the first keyring failure, if any.
+  // Tries every account; then throws the first keyring failure, if any (noted as above).
   void deleteAll(const QStringList& accounts);
   // Writes the secrets of a record just saved; when they cannot all be written, takes the
   // record and the secrets written out again and fails. Reloads on success.
@@ -188,6 +194,7 @@ class CredentialStore : public QObject {
 
   PersistenceController& store_;
   KeychainService& keychain_;
+  KeyringLeftovers leftovers_;
   const ProviderInfos providerInfos_;
   const PublicIPLookup publicIP_;
   const Clock clock_;

@@ -265,6 +265,8 @@ QWidget* SmartCollectionEditorView::makeIconGrid() {
     cell->setProperty("iconName", icons[i]);
     connect(cell, &QToolButton::clicked, this, [this, name = icons[i]] {
       model_->setIcon(name);
+      // A cell unchecks itself when the chosen icon is pressed again, which changes no icon.
+      updateIcon();
       iconButton_->menu()->close();
     });
     layout->addWidget(cell, int(i / kIconColumns), int(i % kIconColumns));

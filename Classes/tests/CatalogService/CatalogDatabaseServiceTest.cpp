@@ -13,6 +13,7 @@
 #include "TestEnvironment.h"
 #include "TimeBounds.h"
 #include "UserDefaults.h"
+#include "support/ClosedPictureHost.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -131,7 +132,7 @@ class CatalogDatabaseServiceTest : public ::testing::Test {
   void TearDown() override {
     if (!inTemporaryProfile_) return;
     resetCatalog();
-    defaults().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
+    test::useClosedPictureHost();
   }
 
   static void resetCatalog() {

@@ -6,6 +6,7 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ViewModels/SetDetail/CatalogSetDetailViewModel.h"
+#include "support/HeldWriteTransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +60,7 @@ class BusyStore {
   }
 
   bool holdLongTransaction() {
-    worker_ = std::make_unique<test::HeldWorker>([this](const std::function<void()>& wait) {
-      const auto context = persistence_.newBackgroundContext();
-      context->performInTransaction([&] {
-        context->insert<WishlistItem>()->setSetNumber(QStringLiteral("900-1"));
-        context->save();
-        wait();
-      });
-    });
+    worker_ = test::holdWriteTransaction(persistence_);
     return worker_->holds();
   }
   bool workerStillHolds() { return worker_->holds(); }

@@ -5,8 +5,13 @@
 #include "Model/PartInventoryEntry.h"
 #include "ParameterNames.h"
 #include "UserDefaults.h"
+#include "ViewModels/Identify/IdentifyPieceViewModel.h"
+#include "ViewModels/Identify/IdentifySetViewModel.h"
+#include "Views/Identify/ColorGroupChipGrid.h"
 #include "Views/Identify/IdentifyCandidateGrid.h"
+#include "Views/Identify/IdentifyPieceView.h"
 #include "Views/Identify/IdentifySelectionChip.h"
+#include "Views/Identify/IdentifyView.h"
 #include "Views/Parts/PartLinesView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/SetDetail/RelatedItemStrip.h"
@@ -89,6 +94,15 @@ class Fixture {
     return widget;
   }
 
+  // An identify form over the fixture's catalog, shown in a window of its own.
+  template <typename View, typename Model>
+  View& identify() {
+    auto* model = new Model(f_.source());
+    auto* view = hosted(new View(model), {720, 820});
+    model->setParent(view);
+    return *view;
+  }
+
   static inline const QString kBrick = QStringLiteral("3001-4");
   test::ChecklistFixture f_;
   std::unique_ptr<PartsChecklistWindow> window_;
@@ -134,6 +148,22 @@ const ControlCase kControls[] = {
        FilterChipStrip* chips = window.categoryChips();
        return Control{chips, chips->cardRect(0).center(), [chips] { return int(chips->isSelected(0)); },
                       [&window] { return int(window.viewModel().selectedCategories().size()); }};
+     }},
+    // The colour chips keep no selection of their own: each press asks the form's model, and
+    // the form passes the model's selection back.
+    {"identifySetsColourChip", Meaning::toggle,
+     [](Fixture& f) {
+       auto& view = f.identify<IdentifyView, IdentifySetViewModel>();
+       ColorFilterChip* chip = view.colorChips().at(0);
+       return Control{chip, chip->rect().center(), [chip] { return int(chip->isSelected()); },
+                      [&view] { return int(view.model()->selectedColorGroups().contains(ColorGroup::red)); }};
+     }},
+    {"identifyPieceColourChip", Meaning::toggle,
+     [](Fixture& f) {
+       auto& view = f.identify<IdentifyPieceView, IdentifyPieceViewModel>();
+       ColorFilterChip* chip = view.colorChips()->chip(ColorGroup::red);
+       return Control{chip, chip->rect().center(), [chip] { return int(chip->isSelected()); },
+                      [&view] { return int(view.model()->selectedColorGroups().contains(ColorGroup::red)); }};
      }},
     {"identifySelectionChip", Meaning::toggle,
      [](Fixture& f) {

@@ -21,6 +21,7 @@
 #include "Views/Shell/SceneWindows.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/WindowManager.h"
+#include "support/ClosedPictureHost.h"
 #include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
@@ -118,11 +119,9 @@ class PartsChecklistWindowTest : public testing::Test {
   test::ChecklistFixture f_;
   std::unique_ptr<PartsChecklistWindow> window_;
 
-  void SetUp() override {
-    // Pictures point at a closed loopback port: nothing is looked up.
-    UserDefaults::standard().set(QStringLiteral("catalog.cdnOrigin"), QStringLiteral("http://127.0.0.1:9"));
-    UserDefaults::standard().set(AppSettingsKeys::kChecklistIsGridView, false);
-  }
+  void SetUp() override { UserDefaults::standard().set(AppSettingsKeys::kChecklistIsGridView, false); }
+  // A test that served the pictures from a host of its own puts the closed one back.
+  void TearDown() override { test::useClosedPictureHost(); }
 
   // Shows the copy's window as it starts its load; its model.
   PartsChecklistViewModel& showLoading(const QString& setNumber, const QString& name = {}) {

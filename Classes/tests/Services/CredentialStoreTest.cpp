@@ -9,10 +9,14 @@
 #include "ServiceTestSupport.h"
 #include "Services/CredentialStore.h"
 #include "Services/KeychainService.h"
+#include "Services/KeyringLeftovers.h"
+#include "UserDefaults.h"
 #include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
+#include <qt6keychain/keychain.h>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -291,6 +295,51 @@ TEST_F(CredentialStoreTest, WritesNeverCommitUnsavedEditsOfTheViewContext) {
   await(store_.update(credential, QStringLiteral("renamed"), {}));
   EXPECT_EQ(storedCount(WishlistItem::entityName()), 0);
   EXPECT_TRUE(pending->isInserted());
+}
+
+// A keyring that carries out its first `answered` jobs and then stops answering: it keeps every
+// later job without starting it, as the keyring library does behind a call that hangs.
+struct KeyringThatStopsAnswering {
+  explicit KeyringThatStopsAnswering(int answered) : answered(answered) {}
+  int answered;
+  QObject held;
+  QStringList accounts;  // of every job it was given, in order
+  KeychainService::JobStarter starter() {
+    return [this](QKeychain::Job* job) {
+      accounts.append(job->key());
+      if (accounts.size() <= answered)
+        job->start();
+      else
+        job->setParent(&held);
+    };
+  }
+};
+
+// Quitting while the keyring hangs on the second secret of a new credential: its record is taken
+// out, and the first secret, already stored, cannot be taken out now (the keyring carries out no
+// later call). It is noted, and the next start removes it: no secret stays in the keyring without
+// a record naming it.
+TEST_F(CredentialStoreTest, ASecretStoredBeforeAQuitCutTheKeyringShortIsRemovedAtTheNextStart) {
+  const auto resume = qScopeGuard([] { KeychainService::setQuitting(false); });
+  KeyringThatStopsAnswering keyring(1);
+  KeychainService hanging(service_, keyring.starter(), 600'000);
+  {
+    CredentialStore store(persistence_, hanging, [this] { return infos_; }, [] { return std::optional<QString>(); });
+    QFuture<void> added = store.add(QStringLiteral("bricklink"), QStringLiteral("Mine"),
+                                    {{"consumer_key", "CK"}, {"consumer_secret", "CS"}});
+    ASSERT_TRUE(test::waitFor([&] { return !keyring.held.children().isEmpty(); }, 5000));
+    KeychainService::setQuitting(true);
+    EXPECT_THROW(await(added), KeychainService::KeychainError);
+  }
+  KeychainService::setQuitting(false);
+  EXPECT_EQ(storedCount(APICredentialRecord::entityName()), 0);
+  ASSERT_GE(keyring.accounts.size(), 2);
+  const QString first = keyring.accounts.first();
+  ASSERT_EQ(stored(first), QStringLiteral("CK")) << "the first secret reached the keyring";
+
+  await(store_.removeLeftSecrets());  // the next start, with a keyring that answers
+  for (const QString& account : keyring.accounts) EXPECT_EQ(stored(account), std::nullopt) << account.toStdString();
+  EXPECT_TRUE(KeyringLeftovers(UserDefaults::standard(), service_).accounts().isEmpty());
 }
 
 // A failed read of the records is no empty list: the records read before stay, the failure is

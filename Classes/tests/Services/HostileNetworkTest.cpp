@@ -12,6 +12,7 @@
 #include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "Views/Parts/MissingPartsPrefetch.h"
+#include "support/ClosedPictureHost.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -120,7 +121,7 @@ const NetworkPath kPaths[] = {
        // The download area is read when the downloader is made.
        UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, h.hosts[b]->baseUrl());
        auto downloader = std::make_shared<RebrickableDownloader>(h.folder.filePath(QStringLiteral("tables")));
-       UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
+       test::useClosedPictureHost();
        onLane(h, NetworkLane::catalog, [downloader] { downloader->checkForUpdates(std::nullopt); }, std::move(ended));
      }},
     {"BrowserPictures",

@@ -10,6 +10,7 @@
 #include "SilentServer.h"
 #include "TimeBounds.h"
 #include "UserDefaults.h"
+#include "support/ClosedPictureHost.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -38,7 +39,7 @@ TEST(NetworkWaits, OneKindOfWaitNeverHoldsUpAnother) {
   // Declared first, so that they go last: no lookup still queued may find the public endpoint.
   const auto restore = qScopeGuard([] {
     UserDefaults::standard().remove(AppSettingsKeys::kInstructionsEndpoint);
-    UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
+    test::useClosedPictureHost();
   });
   QTemporaryDir folder;
   LegoInstructionsService lookups;

@@ -7,6 +7,7 @@
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/WindowCloseRequests.h"
+#include "support/ClosedPictureHost.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/QuitGestures.h"
 #include "support/ShellFixture.h"
@@ -95,7 +96,7 @@ TEST(Leaving, QuittingDuringAHangingDownloadCancelsTheBuild) {
   EXPECT_EQ(runAndDo([&] { app.commands()->quit->trigger(); }), 0);
   EXPECT_TRUE(build->isCancelled());
   server.release();
-  UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
+  test::useClosedPictureHost();
 }
 
 // The main window's own close button, which the toolkit ignores while a sheet blocks the window:

@@ -13,6 +13,7 @@
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/SidebarView.h"
+#include "support/ClosedPictureHost.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 
@@ -105,7 +106,7 @@ class NewUserEndToEnd : public testing::Test {
   }
   void TearDown() override {
     removeCatalog();
-    UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
+    test::useClosedPictureHost();
   }
   static void removeCatalog() {
     RebrickableCatalog::resetShared();

@@ -13,17 +13,26 @@
 #include "TimeBounds.h"
 #include "ViewModels/Settings/BrickLinkCredentialEditorViewModel.h"
 #include "ViewModels/Settings/CredentialEditorViewModel.h"
+#include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/CollectionFiles/CollectionFileCommands.h"
+#include "Views/CollectionFiles/ExportOptionsView.h"
+#include "Views/Identify/IdentifyMinifigPickerView.h"
+#include "Views/Identify/IdentifyPartPickerView.h"
+#include "Views/Identify/IdentifyPieceResultSheet.h"
+#include "Views/Identify/IdentifyResultSheet.h"
 #include "Views/Parts/MissingPartsPrintJob.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/Settings/BrickLinkCredentialEditorSheet.h"
+#include "Views/Settings/CatalogSetupView.h"
 #include "Views/Settings/CredentialEditorSheet.h"
 #include "Views/Settings/CredentialInputRow.h"
+#include "Views/Settings/OnboardingView.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/ShellViews.h"
+#include "Views/SmartCollections/SmartCollectionEditorView.h"
 #include "support/QuitGestures.h"
 #include "support/ShellFixture.h"
 
@@ -33,6 +42,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -82,6 +92,7 @@ struct QuitScene {
   test::ShellFixture shell;
   std::unique_ptr<TolvanMacApp> app;
   std::unique_ptr<PartsChecklistWindow> checklistWindow;
+  CSVExportOptions exportOptions;
 
   QuitScene() {
     shell.viewContext = &persistence.viewContext();
@@ -158,6 +169,18 @@ std::optional<QString> askSilently(const QString& url) {
   return std::nullopt;
 }
 
+// An idle sheet over the main window, as the application opens it (window-modal).
+Wait idleSheet(const char* name, std::function<QDialog*(QuitScene&)> make) {
+  return {name, [make](QuitScene& scene) { shown(make(scene)); },
+          [](QuitScene&) -> QWidget* { return QApplication::activeModalWidget(); }};
+}
+
+// A dialog opened from a later turn, as a menu command does; some run an event loop of their own.
+Wait openedLater(const char* name, std::function<void(QuitScene&)> run) {
+  return {name, [run](QuitScene& scene) { QTimer::singleShot(0, scene.window(), [run, &scene] { run(scene); }); },
+          [](QuitScene&) -> QWidget* { return QApplication::activeModalWidget(); }};
+}
+
 const Wait kWaits[] = {
     {"credentialSheetSavingIntoASilentKeyring",
      [](QuitScene& scene) {
@@ -207,6 +230,52 @@ const Wait kWaits[] = {
        showInformation(scene.window(), QStringLiteral("Import complete"), QStringLiteral("2 sets added."));
      },
      [](QuitScene& scene) -> QWidget* { return visibleSheet<QMessageBox>(scene); }},
+    openedLater("confirmationOverTheMainWindow",
+                [](QuitScene& scene) {
+                  showConfirmation(scene.window(), QStringLiteral("Delete?"), QStringLiteral("It cannot be undone."),
+                                   QStringLiteral("Delete"), true, [] {});
+                }),
+    openedLater("aboutBox", [](QuitScene& scene) { scene.app->commands()->about->trigger(); }),
+    openedLater("savePanel",
+                [](QuitScene& scene) {
+                  QFileDialog::getSaveFileName(scene.window(), {}, scene.shell.folder.filePath(QStringLiteral("a.csv")),
+                                               QStringLiteral("CSV (*.csv)"), nullptr,
+                                               QFileDialog::DontUseNativeDialog);
+                }),
+    idleSheet("catalogSetupSheet",
+              [](QuitScene& scene) { return new CatalogSetupView(*scene.shell.catalogService, scene.window()); }),
+    idleSheet("onboardingSheet",
+              [](QuitScene& scene) { return new OnboardingView(*scene.shell.defaults, scene.window()); }),
+    idleSheet("exportOptionsSheet",
+              [](QuitScene& scene) { return new ExportOptionsView(scene.exportOptions, scene.window()); }),
+    idleSheet("smartCollectionEditorSheet",
+              [](QuitScene& scene) {
+                return new SmartCollectionEditorView(new SmartCollectionEditorViewModel([](auto&&...) { return 1; }),
+                                                     scene.persistence.viewContext(), scene.shell.openCatalog,
+                                                     scene.window());
+              }),
+    idleSheet("identifyPartPickerSheet",
+              [](QuitScene& scene) {
+                return new IdentifyPartPickerView([](const auto&) {}, scene.shell.catalog, scene.window());
+              }),
+    idleSheet("identifyMinifigPickerSheet",
+              [](QuitScene& scene) {
+                return new IdentifyMinifigPickerView([](const auto&) {}, scene.shell.catalog, scene.window());
+              }),
+    idleSheet("identifySetResultSheet",
+              [](QuitScene& scene) {
+                IdentifyResultSheet::CatalogSetResult set;
+                set.setNum = QStringLiteral("6000-1");
+                set.name = QStringLiteral("Police Station");
+                return new IdentifyResultSheet(set, scene.window());
+              }),
+    idleSheet("identifyPieceResultSheet",
+              [](QuitScene& scene) {
+                IdentifyPieceResult part;
+                part.partNum = QStringLiteral("3001");
+                part.name = QStringLiteral("Brick 2 x 4");
+                return new IdentifyPieceResultSheet(part, scene.window());
+              }),
 };
 
 class QuittingTest : public testing::TestWithParam<Wait> {};

@@ -451,6 +451,11 @@ TEST_F(SmartCollectionEditorSheetTest, TheIconMenuOffersEveryIconAndChecksTheCho
   star->click();
   EXPECT_EQ(model->icon(), QStringLiteral("star"));
   EXPECT_EQ(checked(), QStringList{"star"});
+  // The chosen icon pressed again stays chosen, and marked so.
+  menu->popup(view->mapToGlobal(QPoint()));
+  star->click();
+  EXPECT_EQ(model->icon(), QStringLiteral("star"));
+  EXPECT_EQ(checked(), QStringList{"star"});
   view->close();
 }
 
