@@ -5,7 +5,6 @@
 #include "Model/BrickSet.h"
 #include "Model/PersistenceController.h"
 #include "ParameterNames.h"
-#include "RebrickableKitSettingsKeys.h"
 #include "Parts/ChecklistFixture.h"
 #include "Settings/CredentialEditorSupport.h"
 #include "SilentServer.h"
@@ -82,12 +81,6 @@ struct QuitScene {
   test::BrickLinkVerifyServer brickLink;
   std::unique_ptr<PricingProviderRegistry> registry = brickLink.registry();
   test::SilentServer silent;
-  // A loopback port nobody listens on: every request to it is refused at once.
-  const QString refusingOrigin = [] {
-    int port = 0;
-    ::close(test::listenOnLoopback(SOCK_STREAM, 1, port));
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
-  }();
   test::ChecklistFixture checklist;
   test::ShellFixture shell;
   std::unique_ptr<TolvanMacApp> app;
@@ -105,7 +98,6 @@ struct QuitScene {
   ~QuitScene() {
     app->shutDown();
     silent.close();
-    UserDefaults::standard().remove(RebrickableKitSettingsKeys::kCatalogOrigin);
   }
   MainWindow* window() const { return app->mainWindows().first(); }
   int storedCredentials() {
@@ -214,8 +206,6 @@ const Wait kWaits[] = {
            scene.checklist.source());
        scene.checklistWindow = std::make_unique<PartsChecklistWindow>(std::move(model), UserDefaults::standard());
        scene.checklistWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-       // The parts' pictures are asked of this machine, which refuses them.
-       UserDefaults::standard().set(RebrickableKitSettingsKeys::kCatalogOrigin, scene.refusingOrigin);
        scene.checklistWindow->show();
        ASSERT_TRUE(test::waitFor([&] { return !scene.checklistWindow->viewModel().isLoading(); }));
        // The print dialog runs an event loop of its own, from a later turn.
