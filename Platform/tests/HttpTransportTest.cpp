@@ -275,7 +275,9 @@ TEST_F(HttpTransportTest, StalledDownloadTimesOut) {
 }
 
 // A send may bound both its silences and its whole length (a picture: 15 s without a byte, 30 s
-// in all). The scale stands in for the real lengths: a hundredth of them here.
+// in all). The scale stands in for the real lengths: a twentieth of them here, so that the stall
+// (750 ms) ends a stopped answer well before the whole (1.5 s) on a busy machine too; at a
+// hundredth the two were 150 ms apart and a late poll let the whole end it.
 TEST(HttpTransportTimeOuts, ASilentHostEndsByTheStallAndATricklingOneByTheWhole) {
   struct Case {
     test::HostileServer::Behaviour behaviour;
@@ -284,7 +286,7 @@ TEST(HttpTransportTimeOuts, ASilentHostEndsByTheStallAndATricklingOneByTheWhole)
   const Case cases[] = {{test::HostileServer::Behaviour::silence, "did not answer"},
                         {test::HostileServer::Behaviour::wrongLength, "stopped sending"},
                         {test::HostileServer::Behaviour::trickle, "took too long"}};
-  HttpTransport::setTimeoutScale(0.01);
+  HttpTransport::setTimeoutScale(0.05);
   const auto restore = qScopeGuard([] { HttpTransport::setTimeoutScale(1); });
   for (const Case& c : cases) {
     test::HostileServer host(c.behaviour, std::chrono::milliseconds(20));
