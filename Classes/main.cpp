@@ -1,6 +1,7 @@
 #include "AppSupportDirectory.h"
 #include "BandedScrollBarStyle.h"
 #include "Diagnostics/CrashReporter.h"
+#include "FormWheelGuard.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
@@ -17,6 +18,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   pellworth::installPlatformStyle();
+  const pellworth::FormWheelGuard formWheel;
   pellworth::TolvanMacApp::describeApplication(QStringLiteral(PELLWORTH_VERSION));
   pellworth::WindowCloseRequests::install();
 

@@ -4,46 +4,6 @@
 
 namespace pellworth {
 
-namespace {
-
-// The locale's sign when it is one character, else none.
-std::optional<QChar> singleSign(const QString& sign) {
-  return sign.size() == 1 ? std::optional(sign.at(0)) : std::nullopt;
-}
-
-// The text with every decimal digit made ASCII, grouping signs left out and the decimal
-// separator made "."; none when a character is none of these or the separators do not fit.
-// "." is a decimal separator everywhere, the locale's own one too. The locale's grouping sign
-// may stand before the decimal separator; where that sign is "." (de_DE), a "." is grouping
-// once the text also holds the locale's decimal separator or a second ".", so "1.234,50" and
-// "1.234.567" keep the magnitude they were typed with.
-std::optional<QString> normalizedPrice(const QString& text, const QLocale& locale) {
-  const std::optional<QChar> localPoint = singleSign(locale.decimalPoint());
-  const std::optional<QChar> group = singleSign(locale.groupSeparator());
-  const bool pointIsGroup = group == u'.';
-  const bool hasLocalPoint = localPoint && *localPoint != u'.' && text.contains(*localPoint);
-  const bool pointsGroup = pointIsGroup && (hasLocalPoint || text.count(u'.') >= 2);
-  QString plain;
-  plain.reserve(text.size());
-  bool separator = false;
-  for (const QChar ch : text) {
-    if (ch.isDigit()) {
-      plain.append(QChar(u'0' + ch.digitValue()));
-    } else if (ch == u'.' ? pointsGroup : ch == group) {
-      if (separator) return std::nullopt;  // grouping only stands before the separator
-    } else if (ch == u'.' || ch == localPoint) {
-      if (separator) return std::nullopt;
-      separator = true;
-      plain.append(u'.');
-    } else {
-      return std::nullopt;
-    }
-  }
-  return plain;
-}
-
-}  // namespace
-
 namespace FormValues {
 
 std::optional<QString> noneWhenEmpty(const QString& text) {
@@ -84,17 +44,11 @@ QStringList priceCurrencyCodes() {
 }
 
 PriceText::State PriceText::validate(const QString& text, const QLocale& locale) {
-  const std::optional<QString> plain = normalizedPrice(text, locale);
-  if (!plain) return State::invalid;
-  return !text.isEmpty() && (plain->isEmpty() || *plain == QLatin1String(".")) ? State::intermediate
-                                                                               : State::acceptable;
+  return TypedNumber::validate(text, locale);
 }
 
 std::optional<Decimal> PriceText::parse(const QString& text, const QLocale& locale) {
-  std::optional<QString> plain = normalizedPrice(text, locale);
-  if (!plain || plain->isEmpty() || *plain == QLatin1String(".")) return std::nullopt;
-  if (plain->endsWith(u'.')) plain->chop(1);
-  return Decimal::fromString(*plain);
+  return TypedNumber::read(text, locale);
 }
 
 QString PriceText::format(const std::optional<Decimal>& amount) { return amount ? amount->toString() : QString(); }

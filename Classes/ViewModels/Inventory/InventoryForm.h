@@ -3,6 +3,7 @@
 #include "CollectionEnums.h"
 #include "Decimal.h"
 #include "Model/OwnedItem.h"
+#include "TypedNumber.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -204,13 +205,10 @@ void writeShared(OwnedItem& item, const Form& form, const QLocale& locale, const
 // The currencies the price pickers offer, in order.
 QStringList priceCurrencyCodes();
 
-// Prices as typed: digits with at most one decimal separator, which is "." or the locale's own
-// (so "12,50" and "12.50" are the same number where the comma is the separator), and the
-// locale's grouping sign before it, which counts for nothing ("1.234,50" in de_DE and
-// "1,234.50" in en_US are 1234.5; "12,50" in en_US is 1250). No sign, no other character.
+// Prices as typed, read as every typed number is (`TypedNumber`): no sign, "12,50" in en_US and
+// "1.234" in de_DE are 12.5 and 1234.
 struct PriceText {
-  enum class State { invalid, intermediate, acceptable };
-  // invalid: refused at the field; intermediate: a lone separator.
+  using State = TypedNumber::State;
   static State validate(const QString& text, const QLocale& locale);
   // The exact number, or none (empty text, or no number).
   static std::optional<Decimal> parse(const QString& text, const QLocale& locale);

@@ -3,42 +3,25 @@
 #include "DisplayFormatters.h"
 #include "Localization.h"
 #include "Model/BrickSet.h"
-#include "Model/CatalogSetPart.h"
-#include "Model/PartInventoryEntry.h"
 
 namespace pellworth {
 
-bool entryIsComplete(const PartInventoryEntry& entry) {
-  const std::shared_ptr<CatalogSetPart> line = entry.catalogSetPart();
-  return line && entry.quantityOwned() >= line->quantity();
+ChecklistProgress checklistProgress(const BrickSet& copy, const ChecklistLines* lines) {
+  const ChecklistCompletion completion = checklistCompletion(copy, lines);
+  return {completion.completeLines, completion.lines};
 }
 
-ChecklistProgress checklistProgress(const BrickSet& copy) {
-  ChecklistProgress progress;
-  for (const auto& entry : copy.inventoryEntryList()) {
-    ++progress.total;
-    if (entryIsComplete(*entry)) ++progress.completed;
-  }
-  return progress;
+std::optional<double> checklistFillRatio(const BrickSet& copy, const ChecklistLines* lines) {
+  const ChecklistCompletion completion = checklistCompletion(copy, lines);
+  if (completion.required < 1) return std::nullopt;
+  return double(completion.owned) / double(completion.required);
 }
 
-std::optional<double> checklistFillRatio(const BrickSet& copy) {
-  qint64 required = 0;
-  qint64 owned = 0;
-  for (const auto& entry : copy.inventoryEntryList()) {
-    if (const auto line = entry->catalogSetPart()) required += line->quantity();
-    owned += entry->quantityOwned();
-  }
-  if (required < 1) return std::nullopt;
-  return double(owned) / double(required);
+bool isPartlyCounted(const BrickSet& copy, const ChecklistLines* lines) {
+  return checklistCompletion(copy, lines).isPartial();
 }
 
-bool isPartlyCounted(const BrickSet& copy) {
-  const std::optional<double> ratio = checklistFillRatio(copy);
-  return ratio && *ratio > 0 && *ratio < 1;
-}
-
-InventoryRowContent inventoryRowContent(const BrickSet& copy) {
+InventoryRowContent inventoryRowContent(const BrickSet& copy, const ChecklistLines* lines) {
   InventoryRowContent row;
   if (const auto condition = copy.overallCondition()) row.condition = fromRawValue<OverallCondition>(*condition);
   const auto type = fromRawValue<AcquisitionType>(copy.acquisitionType().value_or(QString()));
@@ -50,7 +33,7 @@ InventoryRowContent inventoryRowContent(const BrickSet& copy) {
   if (const auto built = fromRawValue<BuiltStatus>(copy.builtStatus().value_or(QString())))
     row.builtStatusName = displayName(*built);
   row.isDisposed = copy.isDisposed();
-  row.checklist = checklistProgress(copy);
+  row.checklist = checklistProgress(copy, lines);
   return row;
 }
 

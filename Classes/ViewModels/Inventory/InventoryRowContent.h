@@ -2,6 +2,7 @@
 
 #include "CollectionEnums.h"
 #include "Decimal.h"
+#include "ViewModels/Parts/ChecklistLines.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,25 +12,21 @@
 namespace pellworth {
 
 class BrickSet;
-class PartInventoryEntry;
 
-// A checklist entry is complete when it has its inventory line and owns at least the line's
-// quantity. An entry that lost its line never is.
-bool entryIsComplete(const PartInventoryEntry& entry);
-
-// How many of a copy's checklist entries are complete; entries that do not exist do not count.
+// How many of a copy's checklist lines are complete, by the checklist's rule (`checklistCompletion`:
+// over the catalog's `lines` when given, else over the lines the copy's entries name).
 struct ChecklistProgress {
   int completed = 0;
   int total = 0;
   bool isEmpty() const { return total == 0; }
   bool isComplete() const { return total > 0 && completed == total; }
 };
-ChecklistProgress checklistProgress(const BrickSet& copy);
+ChecklistProgress checklistProgress(const BrickSet& copy, const ChecklistLines* lines = nullptr);
 
 // Owned pieces over required pieces of a copy's checklist; none when it requires fewer than one.
-std::optional<double> checklistFillRatio(const BrickSet& copy);
+std::optional<double> checklistFillRatio(const BrickSet& copy, const ChecklistLines* lines = nullptr);
 // A checklist that is started but not finished.
-bool isPartlyCounted(const BrickSet& copy);
+bool isPartlyCounted(const BrickSet& copy, const ChecklistLines* lines = nullptr);
 
 // What one row of a set's copy list shows: condition, how and when acquired, from where, for
 // how much, built state, disposal and checklist progress, as of the moment it was read.
@@ -44,6 +41,6 @@ struct InventoryRowContent {
   bool isDisposed = false;
   ChecklistProgress checklist;
 };
-InventoryRowContent inventoryRowContent(const BrickSet& copy);
+InventoryRowContent inventoryRowContent(const BrickSet& copy, const ChecklistLines* lines = nullptr);
 
 }  // namespace pellworth

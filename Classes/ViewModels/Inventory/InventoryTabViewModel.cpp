@@ -1,5 +1,7 @@
 #include "ViewModels/Inventory/InventoryTabViewModel.h"
 
+#include "AppLogger.h"
+#include "CatalogError.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "ObjectStore/ManagedObjectContext.h"
@@ -29,10 +31,34 @@ QString setNumberOf(ManagedObjectContext& context, const ObjectID& id) {
 
 }  // namespace
 
-OwnedCopyListModel::OwnedCopyListModel(ManagedObjectContext& context, const QString& setNumber, QObject* parent)
-    : StoreListModel(context, copiesOfSet(setNumber), parent) {
-  setRowValue([](const ManagedObject& copy) {
-    return QVariant::fromValue(inventoryRowContent(static_cast<const BrickSet&>(copy)));
+OwnedCopyListModel::OwnedCopyListModel(ManagedObjectContext& context, const QString& setNumber,
+                                       const CatalogSource& catalog, QObject* parent)
+    : StoreListModel(context, copiesOfSet(setNumber), parent), linesRead_(this) {
+  showChecklistLines(nullptr);
+  // The checklist's lines come from the catalog, read once per list off the main thread; until
+  // they are in, the rows count the lines the copies' entries name.
+  linesRead_.run(
+      [catalog = catalog ? catalog() : nullptr, setNumber]() -> std::shared_ptr<const ChecklistLines> {
+        if (!catalog || setNumber.isEmpty()) return nullptr;
+        try {
+          return std::make_shared<const ChecklistLines>(pellworth::checklistLines(*catalog, setNumber));
+        } catch (const CatalogError& error) {
+          qCWarning(AppLogger::general()).noquote()
+              << "The checklist's lines could not be read:" << error.description();
+          return nullptr;
+        }
+      },
+      [this](std::shared_ptr<const ChecklistLines> lines) {
+        if (!lines) return;
+        showChecklistLines(std::move(lines));
+        if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+      });
+}
+
+void OwnedCopyListModel::showChecklistLines(std::shared_ptr<const ChecklistLines> lines) {
+  lines_ = lines;
+  setRowValue([lines](const ManagedObject& copy) {
+    return QVariant::fromValue(inventoryRowContent(static_cast<const BrickSet&>(copy), lines.get()));
   });
 }
 
@@ -52,7 +78,7 @@ InventoryTabViewModel::InventoryTabViewModel(ManagedObjectContext& context, cons
       brickSet_(brickSet),
       autoOpenChecklist_(autoOpenChecklist),
       openChecklist_(std::move(openChecklist)),
-      copies_(new OwnedCopyListModel(context, setNumberOf(context, brickSet), this)) {
+      copies_(new OwnedCopyListModel(context, setNumberOf(context, brickSet), sharedCatalogSource(), this)) {
   lastCount_ = count();
   connect(&context_, &ManagedObjectContext::objectsDidChange, this, &InventoryTabViewModel::storeChanged);
   const auto recount = [this] {
@@ -131,7 +157,7 @@ void InventoryTabViewModel::selectInitialCopy() {
     if (autoOpenChecklist_) {
       for (int row = 0; row < count(); ++row) {
         const auto copy = copies_->copy(row);
-        if (copy && isPartlyCounted(*copy)) {
+        if (copy && isPartlyCounted(*copy, copies_->checklistLines())) {
           first = copy->objectID();
           break;
         }

@@ -3,6 +3,7 @@
 #include "ObjectStore/ObjectID.h"
 #include "Services/OwnedCopyOperations.h"
 #include "ViewModels/Inventory/InventoryRowContent.h"
+#include "ViewModels/Shell/CatalogLoad.h"
 #include "ViewModels/Shell/StoreListModel.h"
 
 #include <QObject>
@@ -22,13 +23,22 @@ class OwnedCopyListModel : public StoreListModel {
   Q_OBJECT
 
  public:
-  OwnedCopyListModel(ManagedObjectContext& context, const QString& setNumber, QObject* parent = nullptr);
+  OwnedCopyListModel(ManagedObjectContext& context, const QString& setNumber, const CatalogSource& catalog,
+                     QObject* parent = nullptr);
   std::shared_ptr<BrickSet> copy(int row) const;
   // What the row shows, as last read (its checklist progress reads the copy's entries).
   InventoryRowContent content(int row) const { return rowValue(row).value<InventoryRowContent>(); }
+  // The set's checklist lines as the catalog lists them; none until read, or without a catalog.
+  const ChecklistLines* checklistLines() const { return lines_.get(); }
 
  protected:
   QVariant objectData(const ManagedObject& object, int role) const override;
+
+ private:
+  void showChecklistLines(std::shared_ptr<const ChecklistLines> lines);
+
+  std::shared_ptr<const ChecklistLines> lines_;
+  RequestSlot linesRead_;
 };
 
 // The owned-copies tab of a set's page: the copies of the hosting copy's set, the one selected

@@ -1,17 +1,17 @@
 #include "ViewModels/Sets/CollectionSetListModel.h"
 
 #include "AppLogger.h"
+#include "CatalogError.h"
 #include "CurrencyFormatter.h"
 #include "DisplayFormatters.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogSet.h"
-#include "Model/CatalogSetPart.h"
-#include "Model/PartInventoryEntry.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectChanges.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/WorkerContext.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
 #include "SetNumberNormalizer.h"
 
 #include <QLocale>
@@ -134,7 +134,6 @@ bool CollectionSetListModel::sameRequest(const FetchRequest& a, const FetchReque
 
 void CollectionSetListModel::refreshOwnedSetsFetch() {
   if (!list_) return;
-  request_ = list_->collectionFetchRequest(item_);
   reload();
 }
 
@@ -146,17 +145,21 @@ void CollectionSetListModel::applyCollectionSort() {
 
 // Read on a worker: making the objects of thousands of copies would hold the window for frames.
 void CollectionSetListModel::reload() {
+  // Made again for every read: a smart collection's request is its stored rules, which the change
+  // that asks for this read may have edited.
+  if (list_) request_ = list_->collectionFetchRequest(item_);
   const bool partsInProgress = item_ && item_->is(SidebarItem::Kind::partsInProgress);
-  reads_.run(withWorkerContext(
-                 context_,
-                 [request = request_, partsInProgress](ManagedObjectContext& reader) -> std::variant<Read, QString> {
-                   try {
-                     return read(reader, request, partsInProgress);
-                   } catch (const ObjectStoreError& error) {
-                     qCWarning(AppLogger::persistence()) << "[SetList] fetch failed:" << error.what();
-                     return error.message();
-                   }
-                 }),
+  std::shared_ptr<RebrickableCatalog> catalog = partsInProgress && list_ ? list_->catalog() : nullptr;
+  reads_.run(withWorkerContext(context_,
+                               [request = request_, partsInProgress, catalog = std::move(catalog)](
+                                   ManagedObjectContext& reader) -> std::variant<Read, QString> {
+                                 try {
+                                   return read(reader, request, partsInProgress, catalog.get());
+                                 } catch (const ObjectStoreError& error) {
+                                   qCWarning(AppLogger::persistence()) << "[SetList] fetch failed:" << error.what();
+                                   return error.message();
+                                 }
+                               }),
              [this](std::variant<Read, QString> result) {
                if (Read* read = std::get_if<Read>(&result)) return apply(std::move(*read));
                fail(std::get<QString>(result));
@@ -164,7 +167,23 @@ void CollectionSetListModel::reload() {
 }
 
 CollectionSetListModel::Read CollectionSetListModel::read(ManagedObjectContext& context, const FetchRequest& request,
-                                                          bool partsInProgress) {
+                                                          bool partsInProgress, const RebrickableCatalog* catalog) {
+  // Each set's checklist lines, read from the catalog once per read.
+  QHash<QString, std::optional<ChecklistLines>> lines;
+  const LinesOf linesOf = [&lines, catalog](const QString& setNumber) -> const ChecklistLines* {
+    if (!catalog) return nullptr;
+    auto found = lines.find(setNumber);
+    if (found == lines.end()) {
+      std::optional<ChecklistLines> read;
+      try {
+        read = checklistLines(*catalog, setNumber);
+      } catch (const CatalogError& error) {
+        qCWarning(AppLogger::persistence()) << "[SetList] checklist lines unread:" << error.description();
+      }
+      found = lines.insert(setNumber, std::move(read));
+    }
+    return found->has_value() ? &**found : nullptr;
+  };
   // The copies a page of ids at a time, the ids taken in one read: a whole collection of copies
   // as objects at once would cost hundreds of megabytes. Only the shown ones are kept.
   const QList<ObjectID> ids = context.fetchObjectIDs(request);
@@ -197,7 +216,7 @@ CollectionSetListModel::Read CollectionSetListModel::read(ManagedObjectContext& 
       if (const std::optional<QString> number = set ? set->setNumber() : std::nullopt)
         result.ownedSetNumbers.insert(*number);
     }
-    shown += displayedCopies(copies, partsInProgress, seen);
+    shown += displayedCopies(copies, partsInProgress, seen, linesOf);
   }
   const SetExtras extras = shown.isEmpty() ? SetExtras() : readSetExtras(context, held);
   result.rows.reserve(shown.size());
@@ -254,32 +273,31 @@ int CollectionSetListModel::row(const ObjectID& id) const {
 }
 
 QList<std::shared_ptr<BrickSet>> CollectionSetListModel::displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
-                                                                         bool partsInProgress) {
+                                                                         bool partsInProgress, const LinesOf& linesOf) {
   QSet<QString> seen;
-  return displayedCopies(copies, partsInProgress, seen);
+  return displayedCopies(copies, partsInProgress, seen, linesOf);
 }
 
 QList<std::shared_ptr<BrickSet>> CollectionSetListModel::displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
-                                                                         bool partsInProgress, QSet<QString>& seen) {
+                                                                         bool partsInProgress, QSet<QString>& seen,
+                                                                         const LinesOf& linesOf) {
   QList<std::shared_ptr<BrickSet>> shown;
   for (const auto& copy : copies) {
     const QString key = displayKey(*copy);
     if (seen.contains(key)) continue;
     // Tested before the number counts as seen: a complete copy must not hide an incomplete one.
-    if (partsInProgress && hasCompleteChecklist(*copy)) continue;
+    if (partsInProgress) {
+      const std::optional<QString> number = copy->setNumber();
+      if (hasCompleteChecklist(*copy, linesOf && number ? linesOf(*number) : nullptr)) continue;
+    }
     seen.insert(key);
     shown.append(copy);
   }
   return shown;
 }
 
-bool CollectionSetListModel::hasCompleteChecklist(const BrickSet& copy) {
-  const auto entries = copy.inventoryEntryList();
-  if (entries.isEmpty()) return false;
-  return std::all_of(entries.cbegin(), entries.cend(), [](const std::shared_ptr<PartInventoryEntry>& entry) {
-    const std::shared_ptr<CatalogSetPart> line = entry->catalogSetPart();
-    return line && entry->quantityOwned() >= line->quantity();
-  });
+bool CollectionSetListModel::hasCompleteChecklist(const BrickSet& copy, const ChecklistLines* lines) {
+  return checklistCompletion(copy, lines).isComplete();
 }
 
 std::optional<ObjectID> CollectionSetListModel::singleSearchMatch() const {

@@ -4,16 +4,19 @@
 #include "Decimal.h"
 #include "ObjectStore/ManagedObject.h"
 #include "ObjectStore/ObjectID.h"
+#include "ViewModels/Parts/ChecklistLines.h"
 #include "ViewModels/Sets/SetListTableModel.h"
 
 #include <QDateTime>
 
+#include <functional>
 #include <optional>
 
 namespace pellworth {
 
 class BrickSet;
 class ManagedObjectContext;
+class RebrickableCatalog;
 
 // What one shown copy's cells, card and roles show, read with its catalog set on a worker.
 struct CollectionSetRow {
@@ -91,18 +94,22 @@ class CollectionSetListModel : public SetListTableModel {
   // The copy to select after a search: the only row left when the search text is not empty.
   std::optional<ObjectID> singleSearchMatch() const;
 
+  // The checklist lines of a set number as the catalog lists them; none without them.
+  using LinesOf = std::function<const ChecklistLines*(const QString& setNumber)>;
   // Which of `copies` (in fetch order) a list shows: the first copy of each set number (copies
   // without one each stand alone); under partsInProgress only copies with an incomplete checklist
   // count, so a complete first copy never hides an incomplete later one.
   static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
-                                                          bool partsInProgress);
+                                                          bool partsInProgress, const LinesOf& linesOf = {});
   // The same for a further page of one list: `seen` holds the keys the pages before it showed.
   static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
-                                                          bool partsInProgress, QSet<QString>& seen);
+                                                          bool partsInProgress, QSet<QString>& seen,
+                                                          const LinesOf& linesOf = {});
   // Whether two requests select the same objects in the same order.
   static bool sameRequest(const FetchRequest& a, const FetchRequest& b);
-  // Whether every checklist entry of the copy has all its parts (a copy without entries is not).
-  static bool hasCompleteChecklist(const BrickSet& copy);
+  // Whether the copy's checklist is complete by the checklist's rule (`checklistCompletion`: every
+  // line of `lines`, or without them every line its entries name); a copy without entries is not.
+  static bool hasCompleteChecklist(const BrickSet& copy, const ChecklistLines* lines = nullptr);
 
   // What a read gives: every fetched copy, the owned set numbers and the shown rows.
   struct Read {
@@ -110,8 +117,10 @@ class CollectionSetListModel : public SetListTableModel {
     QSet<QString> ownedSetNumbers;
     QList<CollectionSetRow> rows;
   };
-  // Fetches `request` in `context` and makes the rows (throws ObjectStoreError). Any thread.
-  static Read read(ManagedObjectContext& context, const FetchRequest& request, bool partsInProgress);
+  // Fetches `request` in `context` and makes the rows (throws ObjectStoreError); under
+  // partsInProgress the checklists count the lines of `catalog` when there is one. Any thread.
+  static Read read(ManagedObjectContext& context, const FetchRequest& request, bool partsInProgress,
+                   const RebrickableCatalog* catalog = nullptr);
 
   // The store key path a sortable column sorts by, none otherwise.
   static std::optional<QString> sortKeyPath(int column);

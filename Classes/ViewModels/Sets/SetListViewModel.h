@@ -151,6 +151,8 @@ class SetListViewModel : public QObject {
   QList<SortDescriptor> collectionSortDescriptors() const;
 
   // ---- Catalog loads ------------------------------------------------------
+  // The catalog the lists read, none while there is none.
+  std::shared_ptr<RebrickableCatalog> catalog() const;
   // Loads the sets of currentCatalogThemeID (or searches the whole catalog) for searchText off the
   // main thread: an exact set-number match first, sorted by the persisted catalog order, with the
   // new theme names. A newer load, or cancelCatalogLoad(), drops this one's result.
@@ -196,7 +198,6 @@ class SetListViewModel : public QObject {
   void startCatalogLoad(std::function<QList<CatalogSetResult>(const RebrickableCatalog&)> rows, bool findExactMatch,
                         const QString& searchText);
   void publish(LoadResult result);
-  std::shared_ptr<RebrickableCatalog> catalog() const;
 
   CatalogSource catalog_;
   UserDefaults& defaults_;

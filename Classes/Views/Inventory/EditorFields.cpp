@@ -1,13 +1,13 @@
 #include "Views/Inventory/EditorFields.h"
 
 #include "AppSymbol.h"
+#include "DateField.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventoryForm.h"
 #include "Views/Inventory/Capsules.h"
 #include "Views/Shell/StackingRow.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -74,8 +74,7 @@ QWidget* priceRow(QLineEdit*& field, QComboBox*& currency, const QString& title,
 }
 
 QDateEdit* datePicker(const QString& title) {
-  auto* picker = new QDateEdit;
-  picker->setCalendarPopup(true);
+  auto* picker = new DateField;
   picker->setAccessibleName(title);
   return picker;
 }

@@ -1,6 +1,7 @@
 #include "Views/Inventory/InventorySpreadsheetView.h"
 
 #include "AppSymbol.h"
+#include "DateField.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventorySpreadsheetModel.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include "Views/Inventory/Capsules.h"
 #include "Views/Shell/FittedColumns.h"
+
+#include <algorithm>
 
 namespace pellworth {
 
@@ -99,13 +101,12 @@ QWidget* barWithBackground() {
 }  // namespace
 
 OptionalDatePicker::OptionalDatePicker(const QString& label, QWidget* parent)
-    : QWidget(parent), check_(new QCheckBox(label)), picker_(new QDateEdit(QDate::currentDate())) {
+    : QWidget(parent), check_(new QCheckBox(label)), picker_(new DateField) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
   check_->setFont(textStyleFont(TextStyle::caption));
-  picker_->setCalendarPopup(true);
-  picker_->setFixedWidth(110);
+  picker_->setFixedWidth(std::max(110, picker_->sizeHint().width()));  // a four-digit year fits
   picker_->setAccessibleName(label);
   picker_->setVisible(false);
   layout->addWidget(check_);

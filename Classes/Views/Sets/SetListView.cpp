@@ -389,7 +389,6 @@ void SetListView::syncCatalogSelection() {
 }
 
 void SetListView::selectCatalogSetNum(const std::optional<QString>& setNum) {
-  selectedCatalogSetNum_ = setNum;
   const int row = setNum ? catalog_->row(*setNum) : -1;
   window_.setSelectedCatalogSet(row >= 0 ? std::optional(catalog_->rows().at(row)) : std::nullopt);
   window_.setSelectedBrickSet(std::nullopt);
@@ -402,10 +401,12 @@ void SetListView::showSelectedKeys() {
     collectionTable_->setSelectedKey(copyKey);
     collectionGrid_->setSelectedKey(copyKey);
   }
-  // The catalog table shows its own selection; the grid shows the window's catalog set.
-  catalogTable_->setSelectedKey(selectedCatalogSetNum_ ? QVariant(*selectedCatalogSetNum_) : QVariant());
+  // Both show the window's catalog set: a page dismissed elsewhere (its set taken off the
+  // wishlist) leaves no row highlighted, so a click on that row shows its page again.
   const auto& set = window_.selectedCatalogSet();
-  catalogGrid_->setSelectedKey(set ? QVariant(set->setNum) : QVariant());
+  const QVariant setKey = set ? QVariant(set->setNum) : QVariant();
+  catalogTable_->setSelectedKey(setKey);
+  catalogGrid_->setSelectedKey(setKey);
 }
 
 // ---- actions ----

@@ -116,7 +116,6 @@ class SetListView : public QWidget {
   bool awaitsSearchMatch_ = false;
   std::optional<SidebarItem> sidebarItem_;
   bool cachedIsCatalog_ = false;
-  std::optional<QString> selectedCatalogSetNum_;
   qsizetype catalogCount_ = 0;
   Page page_ = Page::collectionEmpty;
   QTimer catalogSearchDelay_;

@@ -1,16 +1,15 @@
 #include "Views/SmartCollections/RuleValueEditor.h"
 
+#include "DateField.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
+#include "TypedNumberSpinBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 
 #include <algorithm>
 #include <limits>
@@ -145,8 +144,7 @@ void RuleValueEditor::buildControl(const FilterCondition& rule, const FilterFiel
         setSecondaryForeground(unit);
         row->addWidget(unit);
       } else {
-        auto* picker = new QDateEdit(value_.asDate() ? value_.asDate()->date() : QDate::currentDate());
-        picker->setCalendarPopup(true);
+        auto* picker = new DateField(value_.asDate() ? value_.asDate()->date() : QDate::currentDate());
         picker->setAccessibleName(localized(key("smartCollection.picker.date")));
         connect(picker, &QDateEdit::dateChanged, this, [this](QDate date) {
           if (const auto value = FilterValue::date(QDateTime(date, QTime(0, 0)))) write(*value);
@@ -215,7 +213,7 @@ QWidget* RuleValueEditor::textField(const QString& titleKey, int width) {
 
 QWidget* RuleValueEditor::integerField(const QString& titleKey, qint64 value, int width, bool grouped,
                                        std::function<void(qint64)> writeValue) {
-  auto* spin = new QSpinBox;
+  auto* spin = new TypedIntegerSpinBox;
   spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   spin->setGroupSeparatorShown(grouped);
   spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -230,7 +228,7 @@ QWidget* RuleValueEditor::integerField(const QString& titleKey, qint64 value, in
 
 QWidget* RuleValueEditor::numberField(const QString& titleKey, double value, int width,
                                       std::function<void(double)> writeValue) {
-  auto* spin = new QDoubleSpinBox;
+  auto* spin = new TypedDecimalSpinBox;
   spin->setRange(-1e12, 1e12);
   spin->setDecimals(2);
   spin->setButtonSymbols(QAbstractSpinBox::NoButtons);

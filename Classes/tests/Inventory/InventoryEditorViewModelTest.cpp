@@ -233,15 +233,16 @@ TEST(PriceTextTest, SeparatorsReadByTheLocaleGiveTheExactNumberAndOtherTextIsRef
       {QStringLiteral("12.50"), german, State::acceptable, QStringLiteral("12.5")},
       {QStringLiteral("12.50"), english, State::acceptable, QStringLiteral("12.5")},
       {QStringLiteral("0,1"), german, State::acceptable, QStringLiteral("0.1")},
-      // Both separators: the locale's grouping and decimal signs; one kind: as ever.
+      // Grouping signs count where they group thousands; a lone one that groups nothing is the
+      // decimal separator.
       {QStringLiteral("1.234,50"), german, State::acceptable, QStringLiteral("1234.5")},
       {QStringLiteral("1.234,5"), german, State::acceptable, QStringLiteral("1234.5")},
       {QStringLiteral("1.234.567,89"), german, State::acceptable, QStringLiteral("1234567.89")},
       {QStringLiteral("1.234.567"), german, State::acceptable, QStringLiteral("1234567")},
-      {QStringLiteral("1.234"), german, State::acceptable, QStringLiteral("1.234")},
+      {QStringLiteral("1.234"), german, State::acceptable, QStringLiteral("1234")},
       {QStringLiteral("1,234.50"), english, State::acceptable, QStringLiteral("1234.5")},
       {QStringLiteral("1,234,567.5"), english, State::acceptable, QStringLiteral("1234567.5")},
-      {QStringLiteral("12,50"), english, State::acceptable, QStringLiteral("1250")},
+      {QStringLiteral("12,50"), english, State::acceptable, QStringLiteral("12.5")},
       {QStringLiteral(","), english, State::intermediate, std::nullopt},
       // A grouping sign after the decimal separator, or a second decimal separator, is refused.
       {QStringLiteral("1,234.5,0"), english, State::invalid, std::nullopt},

@@ -52,8 +52,9 @@ class MinifigInstanceEditorTest : public testing::Test {
 }  // namespace
 
 // What the price field keeps of the keys typed, and the amount the save stores: "." is the
-// separator everywhere, the locale's own separator too; the locale's grouping sign stays and
-// counts for nothing; other text never gets in. No refused key changes the magnitude.
+// separator everywhere, the locale's own separator too; the locale's grouping sign counts where it
+// groups thousands and is the decimal separator where it groups nothing; other text never gets
+// in. No refused key changes the magnitude.
 TEST_F(MinifigInstanceEditorTest, APriceIsTypedWithEitherSeparatorAndStoredExactly) {
   const QLocale german(QLocale::German, QLocale::Germany);
   const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -68,7 +69,7 @@ TEST_F(MinifigInstanceEditorTest, APriceIsTypedWithEitherSeparatorAndStoredExact
       {german, QStringLiteral("12.50"), QStringLiteral("12.50"), Decimal::fromString(QStringLiteral("12.5"))},
       {english, QStringLiteral("12.50"), QStringLiteral("12.50"), Decimal::fromString(QStringLiteral("12.5"))},
       {english, QStringLiteral("1,234.50"), QStringLiteral("1,234.50"), Decimal::fromString(QStringLiteral("1234.5"))},
-      {english, QStringLiteral("12,50"), QStringLiteral("12,50"), Decimal::fromString(QStringLiteral("1250"))},
+      {english, QStringLiteral("12,50"), QStringLiteral("12,50"), Decimal::fromString(QStringLiteral("12.5"))},
       {german, QStringLiteral("1.234,50"), QStringLiteral("1.234,50"), Decimal::fromString(QStringLiteral("1234.5"))},
       {german, QStringLiteral("1.234,5"), QStringLiteral("1.234,5"), Decimal::fromString(QStringLiteral("1234.5"))},
       {german, QStringLiteral("1.234.567"), QStringLiteral("1.234.567"),

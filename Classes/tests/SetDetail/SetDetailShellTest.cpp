@@ -1,8 +1,11 @@
 #include "EventuallyAssertions.h"
+#include "ViewModels/Sets/CatalogSetListModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/SetDetail/CatalogSetDetailView.h"
 #include "Views/SetDetail/SetDetailPages.h"
 #include "Views/SetDetail/SetDetailView.h"
+#include "Views/Sets/SetListView.h"
+#include "Views/Sets/SetTableView.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/WindowManager.h"
@@ -82,6 +85,41 @@ TEST_F(SetDetailShellTest, AnOwnedCopyOpensInOneWindowPerCopy) {
   store_.view().deleteObject(copy.get());
   store_.view().save();
   EXPECT_EQ(SetDetailWindows::open(copy->objectID(), *shell_.windows, &store_.view()), nullptr);
+}
+
+// Taking a set off the wishlist on its page in a catalog list leaves the list and the detail
+// column agreeing: no row stays highlighted beside "No Selection", and a click on the row shows
+// its page again.
+TEST_F(SetDetailShellTest, AfterRemovingFromTheWishlistTheListsRowShowsItsPageAgainWhenClicked) {
+  store_.wishlistItem(QStringLiteral("6002-1"));
+  store_.view().save();
+  model()->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::catalogAll));
+  // One set list serves every place that lists sets, inside the place's own widget.
+  auto* list = content()->findChild<SetListView*>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->isCatalogMode());
+  ASSERT_EVENTUALLY(list->catalogModel()->row(QStringLiteral("6002-1")) >= 0);
+  CatalogTableContent* table = list->catalogTable();
+  const auto clickRow = [&] {
+    const int row = list->catalogModel()->row(QStringLiteral("6002-1"));
+    const QRect cell = table->visualRect(table->model()->index(row, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  clickRow();
+  auto* page = qobject_cast<CatalogSetDetailView*>(content()->detailPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_EVENTUALLY(page->model()->isWishlisted());
+
+  page->wishlistButton()->click();
+  EXPECT_EQ(qobject_cast<CatalogSetDetailView*>(content()->detailPage()), nullptr);
+  EXPECT_FALSE(table->selectedKey().isValid()) << "the row stays highlighted beside no page";
+
+  clickRow();
+  page = qobject_cast<CatalogSetDetailView*>(content()->detailPage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->model()->catalogSet().setNum, QStringLiteral("6002-1"));
+  EXPECT_FALSE(page->model()->isWishlisted());
+  EXPECT_EQ(table->selectedKey().toString(), QStringLiteral("6002-1"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
+#include "Model/SmartCollection.h"
 #include "NotificationCenter.h"
 #include "SmartCollections/FilterCondition.h"
 #include "TimeBounds.h"
@@ -11,6 +12,8 @@
 #include "ViewModels/Sets/CollectionSetListModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "ViewModels/Shell/ShellStore.h"
+#include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/Sets/SetCardGridView.h"
 #include "Views/Sets/SetListView.h"
 #include "Views/Sets/SetTableView.h"
@@ -19,6 +22,9 @@
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/FilePanels.h"
 #include "Views/Shell/MainWindow.h"
+#include "Views/SmartCollections/ConditionRowView.h"
+#include "Views/SmartCollections/RuleValueEditor.h"
+#include "Views/SmartCollections/SmartCollectionEditorView.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 #include "support/StoreReadFailure.h"
@@ -73,13 +79,15 @@ class SetListViewTest : public testing::Test {
   }
   ~SetListViewTest() override { FilePanels::savePanel() = nullptr; }
 
-  void makeWindow() {
+  void makeWindow() { makeWindow(&center_); }
+  // `notifications`: none for the application's default centre, where the editors post.
+  void makeWindow(NotificationCenter* notifications) {
     ContentViewModel::Environment environment;
     environment.defaults = &defaults_;
     environment.viewContext = &store_.view();
     environment.catalog = [this] { return catalog_; };
     environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
-    environment.notifications = &center_;
+    environment.notifications = notifications;
     window_ = std::make_unique<ContentViewModel>(SceneStorage(QStringLiteral("scene-1"), defaults_), environment);
   }
   SetListView& makeView() {
@@ -474,4 +482,62 @@ TEST_F(SetListViewTest, CollectionHeaderSortsThroughTheListModel) {
   clickHeader(CollectionSetListModel::ValueColumn);
   EXPECT_EQ(window_->listVM()->collectionSortColumn(), SetListViewModel::SortColumn::setNumber);
   EXPECT_EQ(header->sortIndicatorSection(), int(CollectionSetListModel::SetNumberColumn));
+}
+
+// A smart collection edited while it is shown lists what its stored rules give as soon as the
+// sheet's OK saved them, each time, over the owned sets and over the catalog (its list kept the
+// rules it was selected with).
+TEST_F(SetListViewTest, ASmartCollectionListsWhatItsEditedRulesGiveRightAfterOK) {
+  copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
+  copyOf(QStringLiteral("6001-1"), QStringLiteral("Harbor Patrol"));
+  makeWindow(nullptr);  // the sheet tells its edit to the whole application
+  SetListView& view = makeView();
+  struct Case {
+    const char* domain;
+    Page empty;  // owned sets say "No Sets", the catalog names the collection
+    Page listed;
+  };
+  const Case cases[] = {{"myCollection", Page::collectionEmpty, Page::collectionTable},
+                        {"allSets", Page::smartCollectionEmpty, Page::catalogTable}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.domain);
+    const bool catalog = c.listed == Page::catalogTable;
+    const auto shown = [&] {
+      QStringList numbers;
+      if (catalog) return test::setNumbers(view.displayedCatalogResults());
+      for (int row = 0; row < view.collectionModel()->rowCount(); ++row)
+        numbers.append(view.collectionModel()->setRow(row)->setNumber.value_or(QString()));
+      return numbers;
+    };
+    const auto rule = [](const QString& text) {
+      return FilterCondition::make(FilterFieldID::setNumber, FilterOperator::contains, FilterValue::string(text));
+    };
+    const QUuid id = store_.savedSmartCollection(QStringLiteral("Numbers"), QString::fromLatin1(c.domain),
+                                                 {rule(QStringLiteral("600"))});
+    select(SidebarItem::smartCollection(id, QStringLiteral("Numbers")));
+    ASSERT_TRUE(catalog ? settled() : collectionSettled());
+    ASSERT_GE(shown().size(), 2);
+
+    const auto edit = [&](const QString& typed) {
+      const auto record = std::dynamic_pointer_cast<SmartCollection>(ShellStore::smartCollection(store_.view(), id));
+      ASSERT_TRUE(record);
+      auto* sheet = new SmartCollectionEditorView(
+          new SmartCollectionEditorViewModel(*record, [](auto&&...) { return 0; }), store_.view(), catalog_);
+      sheet->setAttribute(Qt::WA_DeleteOnClose);
+      sheet->show();
+      auto* field = sheet->rows().first()->valueEditor()->findChild<QLineEdit*>();
+      ASSERT_TRUE(field);
+      field->selectAll();
+      QTest::keyClicks(field, typed);
+      sheet->okButton()->click();
+      QTest::qWait(0);
+    };
+    edit(QStringLiteral("zzz"));
+    ASSERT_TRUE(test::waitFor([&] { return shown().isEmpty() && view.page() == c.empty; }, 2000))
+        << shown().join(u' ').toStdString();
+    edit(QStringLiteral("6001"));
+    ASSERT_TRUE(test::waitFor([&] { return shown() == QStringList{QStringLiteral("6001-1")}; }, 2000))
+        << shown().join(u' ').toStdString();
+    EXPECT_EQ(view.page(), c.listed);
+  }
 }

@@ -1,0 +1,304 @@
+#include "DisplayFormatters.h"
+#include "FormWheelGuard.h"
+#include "InventoryFixture.h"
+#include "Model/MinifigCollectionItem.h"
+#include "Model/SmartCollection.h"
+#include "ScopedDefaultLocale.h"
+#include "TimeBounds.h"
+#include "TypedNumber.h"
+#include "UserDefaults.h"
+#include "ViewModels/Inventory/InventoryEditorViewModel.h"
+#include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
+#include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
+#include "Views/Inventory/InventoryEditor.h"
+#include "Views/Inventory/InventorySpreadsheetView.h"
+#include "Views/Minifigs/MinifigInstanceEditor.h"
+#include "Views/SmartCollections/ConditionRowView.h"
+#include "Views/SmartCollections/RuleValueEditor.h"
+#include "Views/SmartCollections/SmartCollectionEditorView.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
+#include <memory>
+
+using namespace pellworth;
+
+namespace {
+
+const char* const kLocales[] = {"en_US", "de_DE", "C"};
+
+// Texts typed into every number field, and the number each must store, in each locale: a
+// grouping sign counts where it groups thousands, a lone one that groups nothing is the decimal
+// separator. A whole-number field keeps what was typed before a fraction (never the fraction's
+// digits joined to it).
+struct TypedNumberCase {
+  const char* locale;
+  QString typed;
+  QString stored;
+  qint64 whole;
+};
+const TypedNumberCase kTypedNumbers[] = {
+    {"en_US", "1,234.50", "1234.5", 1234}, {"en_US", "12,50", "12.5", 12}, {"en_US", "1,234", "1234", 1234},
+    {"de_DE", "1.234,50", "1234.5", 1234}, {"de_DE", "12,50", "12.5", 12}, {"de_DE", "1.234", "1234", 1234},
+    {"C", "1,234.50", "1234.5", 1234},     {"C", "12,50", "12.5", 12},     {"C", "1,234", "1234", 1234},
+};
+
+class FormFieldsTest : public testing::Test {
+ protected:
+  std::shared_ptr<BrickSet> soldCopy() {
+    const auto copy = store_.copy(store_.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"), 2017));
+    copy->setAcquisitionType(AcquisitionType::purchased);
+    copy->setIsDisposed(true);
+    copy->setDisposalType(QStringLiteral("sold"));
+    store_.save();
+    return copy;
+  }
+  std::shared_ptr<MinifigCollectionItem> soldFigure() {
+    auto item = store_.view.insert<MinifigCollectionItem>();
+    item->setFigNum(QStringLiteral("fig-000001"));
+    item->setSourceType(QStringLiteral("external"));
+    item->setDateAdded(store_.clock);
+    item->setAcquisitionType(AcquisitionType::purchased);
+    item->setIsDisposed(true);
+    item->setDisposalType(QStringLiteral("sold"));
+    store_.save();
+    return item;
+  }
+  std::shared_ptr<SmartCollection> collection(const FilterCondition& rule) {
+    auto record = store_.view.insert<SmartCollection>();
+    record->setId(QUuid::createUuid());
+    record->setName(QStringLiteral("Rules"));
+    record->setDomain(QStringLiteral("myCollection"));
+    record->setConditions({rule});
+    store_.save();
+    return record;
+  }
+  // The sheet that edits `record`, shown; deleted with the test.
+  SmartCollectionEditorView* sheet(const SmartCollection& record) {
+    auto* model = new SmartCollectionEditorViewModel(record, [](auto&&...) { return 0; });
+    auto* view = new SmartCollectionEditorView(model, store_.view, nullptr);
+    sheets_.append(view);
+    view->show();
+    return view;
+  }
+  template <typename T>
+  std::shared_ptr<T> stored(const ObjectID& id) {
+    auto context = store_.persistence.newBackgroundContext();
+    contexts_.append(context);
+    return std::dynamic_pointer_cast<T>(context->objectIfExists(id));
+  }
+  // Types `text` into both price fields of an editor shown over `item`, closes the editor, and
+  // reads the item back.
+  template <typename Editor, typename Item>
+  std::shared_ptr<Item> typedPrices(const std::shared_ptr<Item>& item, const QString& text,
+                                    void (Editor::*show)(const std::optional<ObjectID>&)) {
+    {
+      Editor editor(store_.view, defaults_);
+      (editor.*show)(item->objectID());
+      for (QLineEdit* field : {editor.pricePaidField(), editor.salePriceField()}) {
+        field->clear();
+        QTest::keyClicks(field, text);
+        EXPECT_EQ(field->text(), text) << "every key is taken";
+      }
+    }
+    return stored<Item>(item->objectID());
+  }
+  // Types `text` into the value field of the sheet of a collection of one rule, ends the editing
+  // with Return, saves with OK and reads the rule's value back; `shown` is what the field showed.
+  template <typename Field>
+  FilterValue typedRuleValue(const FilterCondition& rule, const QString& text, QString& shown) {
+    const auto record = collection(rule);
+    SmartCollectionEditorView* view = sheet(*record);
+    auto* field = view->rows().value(0) ? view->rows().first()->valueEditor()->findChild<Field*>() : nullptr;
+    if (!field) {
+      ADD_FAILURE() << "no value field";
+      return {};
+    }
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    EXPECT_EQ(field->text(), text) << "every key is taken";
+    QTest::keyClick(field, Qt::Key_Return);
+    shown = field->text();
+    view->okButton()->click();
+    QTest::qWait(0);
+    return stored<SmartCollection>(record->objectID())->conditions().value(0).value;
+  }
+  ~FormFieldsTest() override {
+    for (const QPointer<QWidget>& sheet : sheets_) delete sheet.data();
+  }
+
+  test::InventoryFixture store_;
+  UserDefaults defaults_{store_.folder.filePath(QStringLiteral("defaults.json"))};
+
+ private:
+  QList<QPointer<QWidget>> sheets_;
+  QList<std::shared_ptr<ManagedObjectContext>> contexts_;
+};
+
+}  // namespace
+
+// Every field that takes a number reads what is typed the same way, and stores what it shows.
+TEST_F(FormFieldsTest, EveryNumberFieldStoresTheNumberItShowsInEachLocale) {
+  for (const TypedNumberCase& c : kTypedNumbers) {
+    const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(c.locale))};
+    const std::optional<Decimal> expected = Decimal::fromString(c.stored);
+    SCOPED_TRACE(std::string(c.locale) + " \"" + c.typed.toStdString() + '"');
+    const auto copy = typedPrices<InventoryEditor>(soldCopy(), c.typed, &InventoryEditor::setBrickSet);
+    EXPECT_EQ(copy->pricePaid(), expected) << "copy's price paid";
+    EXPECT_EQ(copy->disposalPrice(), expected) << "copy's sale price";
+    const auto figure = typedPrices<MinifigInstanceEditor>(soldFigure(), c.typed, &MinifigInstanceEditor::setItem);
+    EXPECT_EQ(figure->pricePaid(), expected) << "minifigure's price paid";
+    EXPECT_EQ(figure->disposalPrice(), expected) << "minifigure's sale price";
+
+    QString shown;
+    const FilterValue number = typedRuleValue<QDoubleSpinBox>(
+        FilterCondition::make(FilterFieldID::pricePaid, FilterOperator::greaterThan, *FilterValue::number(0)), c.typed,
+        shown);
+    ASSERT_TRUE(number.asNumber());
+    EXPECT_EQ(*number.asNumber(), expected->toDouble()) << "rule value";
+    EXPECT_EQ(TypedNumber::read(shown, QLocale(), {.allowSign = true}), expected) << shown.toStdString();
+    const FilterValue whole = typedRuleValue<QSpinBox>(
+        FilterCondition::make(FilterFieldID::pieceCount, FilterOperator::greaterThan, FilterValue::integer(0)), c.typed,
+        shown);
+    ASSERT_TRUE(whole.asInteger());
+    EXPECT_EQ(*whole.asInteger(), c.whole) << "whole-number rule value";
+    EXPECT_EQ(TypedNumber::read(shown, QLocale(), {.allowSign = true}), Decimal(c.whole)) << shown.toStdString();
+  }
+}
+
+// Every date field shows four-digit years and takes a year before 2000 as typed.
+TEST_F(FormFieldsTest, EveryDateFieldShowsAndTakesFourDigitYearsInEachLocale) {
+  for (const char* name : kLocales) {
+    const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(name))};
+    SCOPED_TRACE(name);
+    const auto copy = soldCopy();
+    const auto figure = soldFigure();
+    const auto record =
+        collection(FilterCondition::make(FilterFieldID::dateAdded, FilterOperator::greaterThan,
+                                         *FilterValue::date(QDateTime(QDate(2020, 1, 2), QTime(0, 0)))));
+    {
+      InventoryEditor copyEditor(store_.view, defaults_);
+      copyEditor.setBrickSet(copy->objectID());
+      MinifigInstanceEditor figureEditor(store_.view, defaults_);
+      figureEditor.setItem(figure->objectID());
+      OptionalDatePicker spreadsheetDate(QStringLiteral("Added"));
+      spreadsheetDate.setDate(QDate(2020, 1, 2));
+      const QList<QWidget*> forms{&copyEditor, &figureEditor, sheet(*record), &spreadsheetDate};
+      int fields = 0;
+      for (QWidget* form : forms) {
+        for (QDateEdit* field : form->findChildren<QDateEdit*>()) {
+          ++fields;
+          EXPECT_EQ(field->displayFormat(), fieldDateFormat(QLocale())) << form->metaObject()->className();
+          field->setSelectedSection(QDateTimeEdit::YearSection);
+          QTest::keyClicks(field, QStringLiteral("1998"));
+          EXPECT_EQ(field->date().year(), 1998) << form->metaObject()->className();
+          EXPECT_TRUE(field->text().contains(QStringLiteral("1998"))) << field->text().toStdString();
+        }
+      }
+      EXPECT_EQ(fields, 6);  // acquisition and disposal in both editors, the rule's, the spreadsheet's
+    }
+    const auto savedCopy = stored<BrickSet>(copy->objectID());
+    EXPECT_EQ(savedCopy->acquisitionDate()->toLocalTime().date().year(), 1998);
+    EXPECT_EQ(savedCopy->disposalDate()->toLocalTime().date().year(), 1998);
+    const auto savedFigure = stored<MinifigCollectionItem>(figure->objectID());
+    EXPECT_EQ(savedFigure->acquisitionDate()->toLocalTime().date().year(), 1998);
+    EXPECT_EQ(savedFigure->disposalDate()->toLocalTime().date().year(), 1998);
+  }
+  EXPECT_EQ(fieldDateFormat(QLocale(QStringLiteral("en_US"))), QStringLiteral("M/d/yyyy"));
+  EXPECT_EQ(fieldDateFormat(QLocale(QStringLiteral("de_DE"))), QStringLiteral("dd.MM.yyyy"));
+}
+
+// Over a scrolling form the wheel scrolls the form: no combo box, spin box or date field of an
+// editor takes it unless it has the focus, so scrolling never changes (and saves) a value.
+TEST_F(FormFieldsTest, TheWheelOverAnEditorsControlsScrollsTheFormAndChangesNoValue) {
+  const FormWheelGuard guard;
+  const auto copy = soldCopy();
+  const auto figure = soldFigure();
+  const auto record = collection(FilterCondition::make(FilterFieldID::overallCondition, FilterOperator::equals,
+                                                       FilterValue::string(QStringLiteral("used"))));
+  InventoryEditor copyEditor(store_.view, defaults_);
+  copyEditor.setBrickSet(copy->objectID());
+  MinifigInstanceEditor figureEditor(store_.view, defaults_);
+  figureEditor.setItem(figure->objectID());
+  // The rules sheet has a fixed size: it scrolls once it holds more rules than it shows. The rows
+  // an added rule brings show once the event loop turns, as they do for a person.
+  SmartCollectionEditorView* rules = sheet(*record);
+  auto* addCondition = rules->findChild<QPushButton*>(QStringLiteral("addCondition"));
+  ASSERT_TRUE(addCondition);
+  QScrollArea* rulesArea = nullptr;
+  for (QWidget* parent = addCondition->parentWidget(); parent && !rulesArea; parent = parent->parentWidget())
+    rulesArea = qobject_cast<QScrollArea*>(parent);
+  ASSERT_TRUE(rulesArea);
+  for (int added = 0; added < 12 && rulesArea->widget()->sizeHint().height() <= rulesArea->viewport()->height();
+       ++added) {
+    addCondition->click();
+    QTest::qWait(0);
+  }
+  ASSERT_TRUE(test::waitFor([&] { return rulesArea->verticalScrollBar()->maximum() > 0; }, 2000));
+  struct Form {
+    const char* name;
+    QWidget* window;
+  };
+  const Form forms[] = {{"copy editor", &copyEditor}, {"minifigure editor", &figureEditor}, {"rules", rules}};
+  const auto valueOf = [](QWidget* control) {
+    if (auto* combo = qobject_cast<QComboBox*>(control)) return QString::number(combo->currentIndex());
+    return static_cast<QAbstractSpinBox*>(control)->text();
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    form.window->resize(360, 220);
+    form.window->show();
+    QTest::qWait(0);
+    // Every shown control of the form's scrolling part.
+    QList<std::pair<QWidget*, QScrollBar*>> controls;
+    for (QWidget* control : form.window->findChildren<QWidget*>()) {
+      const bool stepped = qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control);
+      if (!stepped || !control->isVisibleTo(form.window)) continue;
+      for (QWidget* parent = control->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent)) {
+          controls.append({control, area->verticalScrollBar()});
+          break;
+        }
+      }
+    }
+    EXPECT_GE(controls.size(), 4);
+    for (const auto& [control, bar] : std::as_const(controls)) {
+      SCOPED_TRACE(control->accessibleName().toStdString());
+      bar->setValue(bar->minimum());
+      const QString before = valueOf(control);
+      const auto turn = [&](int delta) {
+        QWheelEvent wheel(QPointF(4, 4), control->mapToGlobal(QPointF(4, 4)), {}, QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &wheel);
+      };
+      // Two notches down, then one up: a short form may scroll back to its top.
+      turn(-120);
+      turn(-120);
+      EXPECT_GT(bar->value(), bar->minimum()) << "the form scrolls under the wheel";
+      turn(120);
+      EXPECT_EQ(valueOf(control), before);
+      EXPECT_NE(control->focusPolicy(), Qt::WheelFocus) << "the wheel would focus it, and then step it";
+    }
+  }
+  copyEditor.viewModel()->flush();
+  figureEditor.viewModel()->flush();
+  const auto savedCopy = stored<BrickSet>(copy->objectID());
+  EXPECT_EQ(savedCopy->boxCondition(), copy->boxCondition());
+  EXPECT_EQ(savedCopy->overallCondition(), copy->overallCondition());
+  EXPECT_EQ(savedCopy->acquisitionType(), QStringLiteral("purchased"));
+}
