@@ -342,7 +342,7 @@ QStringList UserDefaults::keys() const {
 // starts are written together.
 void UserDefaults::scheduleWrite() {
   if (std::exchange(store_->writeScheduled, true)) return;
-  (void)runOnPool(backgroundPool(), [store = store_] {
+  detail::startTask(backgroundPool(), [store = store_] {
     {
       std::lock_guard lock(store->mutex);
       store->writeScheduled = false;

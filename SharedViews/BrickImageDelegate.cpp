@@ -39,7 +39,7 @@ void BrickImageDelegate::request(const QString& url) const {
   asked_.append(url);
   if (asked_.size() == 1) {
     auto* self = const_cast<BrickImageDelegate*>(this);
-    QMetaObject::invokeMethod(self, &BrickImageDelegate::startLoads, Qt::QueuedConnection);
+    postToMainThread(self, [self] { self->startLoads(); });
   }
 }
 

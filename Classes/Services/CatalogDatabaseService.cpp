@@ -126,8 +126,7 @@ void CatalogDatabaseService::startBuild() {
   runningBuild_ = task;
   setCurrentTask(task);
   // Like a task started from here: the run begins once the caller has returned.
-  QMetaObject::invokeMethod(
-      this, [this, task] { runBuild(task); }, Qt::QueuedConnection);
+  postToMainThread(this, [this, task] { runBuild(task); });
 }
 
 void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& task) {
@@ -136,13 +135,15 @@ void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& t
   if (prepared.error) return finishBuild(task, prepared.error);
   if (prepared.value->storedLastModified) setState(State::working(kCheckingStatus, 0.0));
 
-  // Reports from the worker hop to the main thread through the application object and are
+  // Reports from the worker hop to the main thread through its queue of calls and are
   // dropped once this service is gone; reports made on the main thread apply at once.
   QPointer<CatalogDatabaseService> guard(this);
   const Pipeline::Reporter report = [guard](const State& state) {
-    postToMainThread([guard, state] {
+    const auto apply = [guard, state] {
       if (guard) guard->setState(state);
-    });
+    };
+    if (isMainThread()) return apply();
+    postToMainThread(apply);
   };
 
   const CancellationToken token = task->token();

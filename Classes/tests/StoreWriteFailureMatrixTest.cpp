@@ -1,6 +1,6 @@
 #include "CatalogFixture.h"
-#include "LogCapture.h"
 #include "Concurrency/ServiceThreads.h"
+#include "LogCapture.h"
 #include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
@@ -13,6 +13,7 @@
 #include "Model/WishlistItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectModel.h"
+#include "PoolFutures.h"
 #include "PriceAdapters/PriceServiceDescriptors.h"
 #include "Services/CSVExportImportService.h"
 #include "Services/CatalogSyncService.h"
@@ -657,8 +658,8 @@ const QList<Action>& actions() {
        [](MatrixStore& store, Told& told) {
          store.prices_.brickLinkFields = {
              {"consumer_key", "a"}, {"consumer_secret", "b"}, {"token_value", "c"}, {"token_secret", "d"}};
-         const auto outcome = test::await(
-             runOnServicePool([&] { return store.sync_.syncPrices(QStringLiteral("6000-1"), store.catalogSet_); }));
+         const auto outcome = test::await(test::runOnPool(
+             servicePool(), [&] { return store.sync_.syncPrices(QStringLiteral("6000-1"), store.catalogSet_); }));
          if (outcome.failed()) told.add(outcome.detail.isEmpty() ? QStringLiteral("failed") : outcome.detail);
        }},
       {"StoreBookletLinks",

@@ -1,9 +1,10 @@
 #include "Concurrency/ServiceThreads.h"
 #include "ImageHost.h"
-#include "LogCapture.h"
-#include "TimeBounds.h"
 #include "Images/ImageCacheService.h"
 #include "Images/ImageDecoders.h"
+#include "LogCapture.h"
+#include "PoolFutures.h"
+#include "TimeBounds.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -218,7 +219,7 @@ TEST_F(ImageCacheServiceTest, RunDetachedRunsTheSameWayFromAnyThread) {
         }, token);
       };
       if (fromWorker) {
-        (void)runOnServicePool(run);
+        (void)test::runOnPool(servicePool(), run);
         ASSERT_TRUE(waitForPool(servicePool(), test::timeBound(5000)));
       } else {
         run();

@@ -4,10 +4,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFuture>
 #include <QList>
-#include <QMetaObject>
-#include <QPromise>
+#include <QPointer>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -112,14 +110,22 @@ auto runOnMainThread(Work&& work) -> std::invoke_result_t<Work&> {
   return result.get();
 }
 
-// Runs `work` on the main thread later (at once when called there), without waiting.
+// The one way to reach the main thread without waiting: runs `work` there on a later turn of its
+// event loop, in the order of posting, from a worker or from the main thread itself (once the
+// event in hand has been handled). Through the queue of our own, whose hand-off ThreadSanitizer
+// sees.
 template <typename Work>
 void postToMainThread(Work work) {
-  if (isMainThread()) {
-    work();
-    return;
-  }
   detail::queueOnMainThread(std::move(work));
+}
+
+// The same, dropped when `context` has been destroyed by then. From a worker, only while something
+// else keeps `context` alive.
+template <typename Work>
+void postToMainThread(QObject* context, Work work) {
+  detail::queueOnMainThread([context = QPointer<QObject>(context), work = std::move(work)]() mutable {
+    if (context) work();
+  });
 }
 
 // How many threads a pool of work for the processors alone keeps (the background pool, the image
@@ -164,43 +170,5 @@ bool waitForPool(QThreadPool& pool, int timeoutMs = -1);
 // worker may wait for the main thread, and finished work posts its results there). Gives up
 // after `timeoutMs`; returns whether the pools went idle. Main thread only.
 bool drainPools(const QList<QThreadPool*>& pools, int timeoutMs);
-
-// The channel on which the work behind `future` hands over what it did before it finished: a
-// thread that has seen the future finished (Qt orders that inside its own library) takes it over
-// to order itself after that work, and after no other.
-template <typename T>
-const void* finishedWorkOf(const QFuture<T>& future) {
-  return &QFutureInterfaceBase::get(future).mutex();
-}
-
-// Runs `work` on `pool`; the future carries its result, or the very exception it threw (so
-// callers can catch it by type with onFailed).
-template <typename Work>
-auto runOnPool(QThreadPool& pool, Work work) -> QFuture<std::invoke_result_t<Work&>> {
-  using Result = std::invoke_result_t<Work&>;
-  auto promise = std::make_shared<QPromise<Result>>();
-  QFuture<Result> future = promise->future();
-  promise->start();
-  detail::startTask(pool, [promise, finished = finishedWorkOf(future), work = std::move(work)]() mutable {
-    try {
-      if constexpr (std::is_void_v<Result>) {
-        work();
-      } else {
-        promise->addResult(work());
-      }
-    } catch (...) {
-      promise->setException(std::current_exception());
-    }
-    detail::handOver(finished);
-    promise->finish();
-  });
-  return future;
-}
-
-// Runs `work` on the service pool (see runOnPool).
-template <typename Work>
-auto runOnServicePool(Work work) -> QFuture<std::invoke_result_t<Work&>> {
-  return runOnPool(servicePool(), std::move(work));
-}
 
 }  // namespace pellworth

@@ -677,9 +677,11 @@ void ManagedObjectContext::announce(const ObjectChanges& changes) {
     return;
   }
   emit objectsDidChange(changes);
-  // The merging contexts live on the main thread (the view context). A worker's save reaches them
-  // through the main thread's queue of our own, whose hand-off ThreadSanitizer sees: a signal that
-  // Qt queued would copy the changes on the worker and hand the copy over inside Qt.
+  // The merging contexts live on the main thread (the view context): a save made there reaches
+  // them at once. A worker's save reaches them through the main thread's queue of our own, whose
+  // hand-off ThreadSanitizer sees: a signal that Qt queued would copy the changes on the worker
+  // and hand the copy over inside Qt.
+  if (isMainThread()) return coordinator_->announceSave(changes, quintptr(this));
   postToMainThread([coordinator = std::weak_ptr(coordinator_), changes, origin = quintptr(this)] {
     if (const auto alive = coordinator.lock()) alive->announceSave(changes, origin);
   });
@@ -707,6 +709,7 @@ void ManagedObjectContext::performInTransaction(const std::function<void()>& bod
     throw ObjectStoreError(ObjectStoreError::Code::InvalidOperation, QStringLiteral("The transaction is already open"));
   // Told on the main thread after the commit's announcement, which it follows in the same queue.
   const auto tellEnded = qScopeGuard([this] {
+    if (isMainThread()) return coordinator_->announceTransactionEnded();
     postToMainThread([coordinator = std::weak_ptr(coordinator_)] {
       if (const auto alive = coordinator.lock()) alive->announceTransactionEnded();
     });

@@ -1,12 +1,12 @@
 // The ruler of the benchmarks: a step counts the main thread's work up to and including the turn
 // that ends it, and ends only when the window has painted.
 
+#include "Concurrency/ServiceThreads.h"
 #include "PaintsSeen.h"
 #include "StepTiming.h"
 
 #include <gtest/gtest.h>
 #include <QPaintEvent>
-#include <QTimer>
 #include <QWidget>
 
 #include <pthread.h>
@@ -46,7 +46,7 @@ TEST(StepTimingTest, TheTurnThatEndsAStepIsCounted) {
   const LastTurn turns[] = {
       {"a posted call", 40,
        [](SlowPaint&, PaintsSeen&, bool& ran) {
-         QTimer::singleShot(0, [&ran] {
+         pellworth::postToMainThread([&ran] {
            spin(40);
            ran = true;
          });
@@ -132,7 +132,7 @@ TEST(StepTimingTest, AWaitForAProcessorIsCountedApartFromOwnWork) {
   bool ran = false;
   const StepTiming timing = timeStep(
       [&] {
-        QTimer::singleShot(0, [&ran] {
+        pellworth::postToMainThread([&ran] {
           spin(40);
           ran = true;
         });

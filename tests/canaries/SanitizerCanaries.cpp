@@ -7,6 +7,7 @@
 #include "Concurrency/ServiceThreads.h"
 #include "HttpTransport.h"
 #include "LoopbackServer.h"
+#include "PoolFutures.h"
 #include "ServiceTestSupport.h"
 
 #include <QIcon>
@@ -35,7 +36,7 @@ namespace {
 // wait at the end orders only what follows it.
 template <typename Write>
 void writeOnBothSides(Write write) {
-  QFuture<void> worker = runOnServicePool(write);
+  QFuture<void> worker = test::runOnPool(servicePool(), write);
   write();
   test::await(worker);
 }
@@ -69,7 +70,7 @@ class CountingIconEngine final : public QIconEngine {
 TEST(ThreadSanitizerCanary, RaceInCodeThatQtGuiCalls) {
   int paints = 0;
   const QIcon icon(new CountingIconEngine(paints));
-  QFuture<void> worker = runOnServicePool([&paints] { ++paints; });
+  QFuture<void> worker = test::runOnPool(servicePool(), [&paints] { ++paints; });
   EXPECT_FALSE(icon.pixmap(QSize(16, 16)).isNull());
   test::await(worker);
 }
@@ -87,7 +88,7 @@ TEST(ThreadSanitizerCanary, RaceInCodeTheEventLoopCalls) {
     ++shared.calls;
     shared.called = true;
   });
-  QFuture<void> worker = runOnServicePool([&shared] { ++shared.calls; });
+  QFuture<void> worker = test::runOnPool(servicePool(), [&shared] { ++shared.calls; });
   EXPECT_TRUE(QTest::qWaitFor([&shared] { return shared.called; }, 5000));
   test::await(worker);
 }
@@ -107,7 +108,7 @@ TEST(ThreadSanitizerCanary, RaceInACallbackGLibCalls) {
         return G_SOURCE_REMOVE;
       },
       &shared);
-  QFuture<void> worker = runOnServicePool([&shared] { ++shared.calls; });
+  QFuture<void> worker = test::runOnPool(servicePool(), [&shared] { ++shared.calls; });
   EXPECT_TRUE(QTest::qWaitFor([&shared] { return shared.called; }, 5000));
   test::await(worker);
 }
@@ -116,9 +117,9 @@ TEST(ThreadSanitizerCanary, RaceInACallbackGLibCalls) {
 // to finish before: here a write on another pool's thread that nothing waited for.
 TEST(ThreadSanitizerCanary, AwaitOrdersOnlyTheAwaitedWork) {
   int written = 0;
-  const QFuture<void> unawaited = runOnPool(networkLane(NetworkLane::updates), [&written] { written = 1; });
+  const QFuture<void> unawaited = test::runOnPool(networkLane(NetworkLane::updates), [&written] { written = 1; });
   while (!unawaited.isFinished()) QThread::yieldCurrentThread();  // seen inside Qt, out of sight
-  test::await(runOnPool(backgroundPool(), [] {}));
+  test::await(test::runOnPool(backgroundPool(), [] {}));
   written = 2;
 }
 
@@ -149,7 +150,7 @@ TEST(ThreadSanitizerCanary, WhatAQueuedFunctorCapturedIsDestroyedAfterTheCall) {
   int count = 0;
   QObject receiver;
   QMetaObject::invokeMethod(&receiver, [dropped = writesWhenDropped(count)] {}, Qt::QueuedConnection);
-  QFuture<void> worker = runOnServicePool([&count] { ++count; });
+  QFuture<void> worker = test::runOnPool(servicePool(), [&count] { ++count; });
   QCoreApplication::processEvents();
   test::await(worker);
 }
@@ -168,7 +169,7 @@ TEST(ThreadSanitizerCanary, AnEventDroppedWithItsReceiver) {
   int count = 0;
   auto* receiver = new QObject;
   QCoreApplication::postEvent(receiver, new WritesWhenDestroyedEvent(count));
-  QFuture<void> worker = runOnServicePool([&count] { ++count; });
+  QFuture<void> worker = test::runOnPool(servicePool(), [&count] { ++count; });
   delete receiver;
   test::await(worker);
 }
@@ -178,7 +179,7 @@ TEST(ThreadSanitizerCanary, AnEventDroppedWithItsReceiver) {
 TEST(ThreadSanitizerCanary, AFunctorThatInvokeMethodCallsAtOnce) {
   int count = 0;
   QObject receiver;
-  QFuture<void> worker = runOnServicePool([&count] { ++count; });
+  QFuture<void> worker = test::runOnPool(servicePool(), [&count] { ++count; });
   QMetaObject::invokeMethod(&receiver, [&count] { ++count; });
   test::await(worker);
 }
@@ -190,7 +191,7 @@ TEST(ThreadSanitizerCanary, RaceInAFuturesContinuation) {
   QPromise<void> promise;
   promise.start();
   promise.future().then([&count] { ++count; });
-  QFuture<void> worker = runOnServicePool([&count] { ++count; });
+  QFuture<void> worker = test::runOnPool(servicePool(), [&count] { ++count; });
   promise.finish();  // runs the continuation here
   test::await(worker);
 }
@@ -222,7 +223,7 @@ TEST(ThreadSanitizerCanary, AResultDestroyedWithItsFuture) {
     promise.start();
     promise.addResult(WritesWhenDestroyed(count));
     promise.finish();
-    worker = runOnServicePool([&count] { ++count; });
+    worker = test::runOnPool(servicePool(), [&count] { ++count; });
   }  // the last reference: the result is destroyed here
   test::await(worker);
 }

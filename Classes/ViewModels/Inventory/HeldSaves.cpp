@@ -1,10 +1,9 @@
 #include "ViewModels/Inventory/HeldSaves.h"
 
 #include "AppLogger.h"
+#include "Concurrency/ServiceThreads.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CaughtFailure.h"
-
-#include <QTimer>
 
 namespace pellworth {
 
@@ -32,7 +31,7 @@ HeldSaves::Outcome HeldSaves::run(quintptr owner, const ObjectID& target, const 
   if (!written.error || !ManagedObjectContext::isBusyFailure(*written.error)) return {written, false};
   held_.append({owner, target, save});
   // The transaction may have ended since the refusal, its end told already.
-  if (!context_.isStoreBusy()) QTimer::singleShot(0, this, &HeldSaves::retry);
+  if (!context_.isStoreBusy()) postToMainThread(this, [this] { retry(); });
   return {written, true};
 }
 

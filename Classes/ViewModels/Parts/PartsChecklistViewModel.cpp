@@ -1,6 +1,7 @@
 #include "ViewModels/Parts/PartsChecklistViewModel.h"
 
 #include "AppLogger.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogColor.h"
@@ -12,8 +13,6 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/WorkerContext.h"
 #include "ViewModels/Parts/CatalogPartLookups.h"
-
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -314,7 +313,7 @@ void PartsChecklistViewModel::load() {
         // A window takes the lines in this turn of the event loop and arranges them (filters,
         // groups, chips) when the load ends, in the next: neither turn holds the main thread
         // for both. A load started meanwhile keeps its own end.
-        QTimer::singleShot(0, this, [this, generation] {
+        postToMainThread(this, [this, generation] {
           if (generation != loadGeneration_) return;
           setLoading(false);
           emit loaded();

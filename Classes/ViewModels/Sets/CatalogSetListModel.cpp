@@ -1,5 +1,6 @@
 #include "ViewModels/Sets/CatalogSetListModel.h"
 
+#include "Concurrency/ServiceThreads.h"
 #include "SetNumberNormalizer.h"
 
 #include <QLocale>
@@ -25,13 +26,10 @@ CatalogSetListModel::CatalogSetListModel(SetListViewModel& list, QObject* parent
   connect(&list, &SetListViewModel::themeNameCacheChanged, this, [this] {
     if (themeRedrawPending_) return;
     themeRedrawPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          themeRedrawPending_ = false;
-          if (!rows_.isEmpty()) emit dataChanged(index(0, ThemeColumn), index(int(rows_.size()) - 1, ThemeColumn));
-        },
-        Qt::QueuedConnection);
+    postToMainThread(this, [this] {
+      themeRedrawPending_ = false;
+      if (!rows_.isEmpty()) emit dataChanged(index(0, ThemeColumn), index(int(rows_.size()) - 1, ThemeColumn));
+    });
   });
   reload();
 }

@@ -2,6 +2,7 @@
 
 #include "AppLogger.h"
 #include "CatalogError.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Model/AppSettingsKeys.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
@@ -19,7 +20,6 @@
 #include "ViewModels/Shell/ShellStore.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 namespace pellworth {
 
@@ -377,9 +377,9 @@ void ContentViewModel::handleCatalogDidUpdate() {
   const SidebarItem item = copies.value_or(0) < 1 ? SidebarItem(Kind::catalogAll)
                                                   : sidebarVM_->selectedItem().value_or(SidebarItem(Kind::allSets));
   // Through none and back, so the lists reload from the new catalog even when the item stays.
-  QTimer::singleShot(0, this, [this, item] {
+  postToMainThread(this, [this, item] {
     sidebarVM_->setSelectedItem(std::nullopt);
-    QTimer::singleShot(0, this, [this, item] { sidebarVM_->setSelectedItem(item); });
+    postToMainThread(this, [this, item] { sidebarVM_->setSelectedItem(item); });
   });
 }
 

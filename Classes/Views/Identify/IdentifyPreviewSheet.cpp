@@ -2,6 +2,7 @@
 
 #include "AppSymbol.h"
 #include "BrickImage.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "Views/Identify/IdentifyStyle.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellworth {
@@ -76,7 +76,7 @@ void IdentifyPreviewSheet::revealInCatalog() {
   if (postReveal_) postReveal_();
   accept();
   // Raised on the next turn, once the sheet is gone, never from within the button's own click.
-  QTimer::singleShot(0, qApp, [identifier = ownWindowIdentifier_] { raiseMainWindow(identifier); });
+  postToMainThread([identifier = ownWindowIdentifier_] { raiseMainWindow(identifier); });
 }
 
 QStringList IdentifyPreviewSheet::textLines() const {

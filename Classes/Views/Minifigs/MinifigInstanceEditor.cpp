@@ -1,6 +1,7 @@
 #include "Views/Minifigs/MinifigInstanceEditor.h"
 
 #include "AppSymbol.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Minifigs/MinifigInstanceEditorViewModel.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -105,7 +105,7 @@ MinifigInstanceEditor::~MinifigInstanceEditor() {
 }
 
 void MinifigInstanceEditor::buildNextSectionLater() {
-  QTimer::singleShot(0, this, [this] {
+  postToMainThread(this, [this] {
     buildSection();
     if (isBuilt())
       emit built();

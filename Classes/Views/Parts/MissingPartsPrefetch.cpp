@@ -30,7 +30,7 @@ MissingPartsPrefetch::MissingPartsPrefetch(ImageCacheService& images, const std:
     asks_.append({line.imgURL.value_or(RebrickableCDN::partImageURL(line.partNum, line.colorID)),
                   [this, id = line.id](QImage image) { partImages_.insert(id, std::move(image)); }});
   }
-  if (total_ == 0) QMetaObject::invokeMethod(this, &MissingPartsPrefetch::finish, Qt::QueuedConnection);
+  if (total_ == 0) postToMainThread(this, [this] { finish(); });
   askMore();
 }
 
@@ -40,7 +40,7 @@ void MissingPartsPrefetch::askMore() {
   if (!running_) return;
   const qsizetype end = std::min(asked_ + kAsksPerTurn, asks_.size());
   for (; asked_ < end; ++asked_) ask(asks_.at(asked_));
-  if (asked_ < asks_.size()) QTimer::singleShot(0, this, &MissingPartsPrefetch::askMore);
+  if (asked_ < asks_.size()) postToMainThread(this, [this] { askMore(); });
 }
 
 void MissingPartsPrefetch::ask(const Ask& picture) {

@@ -4,7 +4,6 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimer>
 
 namespace pellworth {
 
@@ -13,7 +12,7 @@ std::shared_ptr<QPagedPaintDevice> chooseMissingPartsPrinter(QWidget* parent) {
   QPrintDialog dialog(printer.get(), parent);
   // Opened as a long preparation ends, the dialog takes the keyboard at once (Return prints,
   // Escape cancels): the window under it may still hold the focus the progress box gave back.
-  QTimer::singleShot(0, &dialog, [&dialog] {
+  postToMainThread(&dialog, [&dialog] {
     dialog.raise();
     dialog.activateWindow();
   });

@@ -3,6 +3,7 @@
 #include "AppSymbol.h"
 #include "BrickImage.h"
 #include "BrickImageDelegate.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
@@ -25,7 +26,6 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellworth {
@@ -104,7 +104,7 @@ QDialog* previewSheet(QWidget* parent, const QString& titleKey, const std::optio
     QWidget* window = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
     reveal();
     sheet->accept();
-    QTimer::singleShot(0, qApp, [window] { raiseMainWindow(window); });
+    postToMainThread([window] { raiseMainWindow(window); });
   });
   layout->addWidget(revealButton);
   return sheet;
@@ -195,7 +195,7 @@ PartContainersListView::PartContainersListView(PartContainersWindowHandle handle
     const QModelIndexList selected = table_->selectionModel()->selectedRows(1);
     if (selected.isEmpty()) return;
     const int row = selected.first().data(kRowRole).toInt();
-    QTimer::singleShot(0, this, [this, row] {
+    postToMainThread(this, [this, row] {
       table_->selectionModel()->clearSelection();
       preview(row);
     });

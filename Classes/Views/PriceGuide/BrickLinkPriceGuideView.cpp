@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -194,7 +193,7 @@ void BrickLinkPriceGuideView::computeFigures(const SalesFiguresCache::Key& key) 
         }
         // Figures that arrive together are shown by one rebuild, once the event loop turns.
         computed_.append(key);
-        if (computed_.size() == 1) QTimer::singleShot(0, this, &BrickLinkPriceGuideView::showComputedFigures);
+        if (computed_.size() == 1) postToMainThread(this, [this] { showComputedFigures(); });
       });
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppSymbol.h"
 #include "BrickImage.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Files/AtomicFileWrite.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
@@ -330,20 +331,17 @@ void SetListView::updatePage() {
 // first, while this view may still serve another place) has set this view's mode by then.
 void SetListView::searchTextChanged() {
   if (searchField_->text() != list_.searchText()) searchField_->setText(list_.searchText());
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (!active_) return;
-        if (cachedIsCatalog_) {
-          reloadCatalogForSearch();
-          updatePage();
-          return;
-        }
-        // The rows for the new text land later: the one match is selected then.
-        awaitsSearchMatch_ = collection_ != nullptr;
-        selectSearchMatch();
-      },
-      Qt::QueuedConnection);
+  postToMainThread(this, [this] {
+    if (!active_) return;
+    if (cachedIsCatalog_) {
+      reloadCatalogForSearch();
+      updatePage();
+      return;
+    }
+    // The rows for the new text land later: the one match is selected then.
+    awaitsSearchMatch_ = collection_ != nullptr;
+    selectSearchMatch();
+  });
 }
 
 void SetListView::selectSearchMatch() {

@@ -1,5 +1,7 @@
 #include "Views/Shell/FittedColumns.h"
 
+#include "Concurrency/ServiceThreads.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -101,7 +103,7 @@ int FittedColumns::contentWidth(int section) const {
 void FittedColumns::requestFit() {
   if (fitPending_) return;
   fitPending_ = true;
-  QMetaObject::invokeMethod(this, &FittedColumns::fitPendingColumns, Qt::QueuedConnection);
+  postToMainThread(this, [this] { fitPendingColumns(); });
 }
 
 void FittedColumns::fitPendingColumns() {

@@ -1,6 +1,7 @@
 #include "Views/Shell/IdleWarmUp.h"
 
 #include "AppSymbol.h"
+#include "Concurrency/ServiceThreads.h"
 #include "PlatformAdjustments.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -105,7 +105,7 @@ QList<Step> warmUpSteps() {
 
 void runStep(QPointer<QObject> owner, std::shared_ptr<QList<Step>> steps, qsizetype next,
              std::shared_ptr<std::function<void()>> done) {
-  QTimer::singleShot(0, owner.data(), [owner, steps, next, done] {
+  postToMainThread(owner.data(), [owner, steps, next, done] {
     if (!owner) return;
     if (next == steps->size()) {
       if (*done) (*done)();

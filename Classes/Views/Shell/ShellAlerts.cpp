@@ -1,5 +1,6 @@
 #include "Views/Shell/ShellAlerts.h"
 
+#include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
 #include "ViewModels/Shell/StoreListModel.h"
 
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 namespace pellworth {
 
@@ -65,7 +65,7 @@ void alertReadFailures(QWidget* place, const StoreListModel& list) {
       showInformation(place->window(), localized(QStringLiteral("general.readFailed.title")), *failure);
   };
   QObject::connect(&list, &StoreListModel::readFailureChanged, place, tell);
-  QTimer::singleShot(0, place, tell);
+  postToMainThread(place, tell);
 }
 
 }  // namespace pellworth

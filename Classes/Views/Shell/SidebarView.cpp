@@ -1,6 +1,7 @@
 #include "Views/Shell/SidebarView.h"
 
 #include "AppSymbol.h"
+#include "Concurrency/ServiceThreads.h"
 #include "LaidOutTexts.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
@@ -17,7 +18,6 @@
 #include <QStandardItemModel>
 #include <QStaticText>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -317,7 +317,7 @@ void SidebarView::layOutNames(const std::shared_ptr<const QList<std::pair<QStrin
   const auto* delegate = static_cast<const SidebarDelegate*>(list_->itemDelegate());
   for (qsizetype at = from; at < std::min(from + kRowsPerTurn, names->size()); ++at)
     delegate->layOutAhead((*names)[at].first, (*names)[at].second);
-  QTimer::singleShot(0, this, [this, names, from, pass] { layOutNames(names, from + kRowsPerTurn, pass); });
+  postToMainThread(this, [this, names, from, pass] { layOutNames(names, from + kRowsPerTurn, pass); });
 }
 
 void SidebarView::applyExpansion(const QModelIndex& parent) {

@@ -1,5 +1,7 @@
 #include "Views/Shell/WindowCloseRequests.h"
 
+#include "Concurrency/ServiceThreads.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -66,8 +68,7 @@ bool WindowCloseRequests::nativeEventFilter(const QByteArray& eventType, void* m
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (!window->isVisible() || window->internalWinId() != request->window || sheetsOver(window).isEmpty()) continue;
     // Closed once the event has been handled, outside the window system's event delivery.
-    QMetaObject::invokeMethod(
-        window, [window] { closeWithSheets(window); }, Qt::QueuedConnection);
+    postToMainThread(window, [window] { closeWithSheets(window); });
     return true;
   }
   return false;

@@ -1,5 +1,7 @@
 #include "Views/Shell/WindowPlacement.h"
 
+#include "Concurrency/ServiceThreads.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -110,13 +112,10 @@ class ScreenWatch final : public QObject {
   void keepInsideSoon() {
     if (fitting_) return;
     fitting_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          fitting_ = false;
-          if (window_->isVisible()) keepInside(window_);
-        },
-        Qt::QueuedConnection);
+    postToMainThread(this, [this] {
+      fitting_ = false;
+      if (window_->isVisible()) keepInside(window_);
+    });
   }
 
   QWidget* window_;

@@ -1,6 +1,7 @@
 #include "CatalogSyncTestSupport.h"
 #include "Concurrency/ServiceThreads.h"
 #include "LogCapture.h"
+#include "PoolFutures.h"
 
 using namespace pellworth;
 using test::CatalogSyncTest;
@@ -170,7 +171,7 @@ TEST_F(CatalogSyncTest, OverlappingSyncsNeverDuplicateRows) {
   QList<QFuture<ObjectID>> runs;
   for (int i = 0; i < 6; ++i) {
     const QString number = i % 2 ? QStringLiteral("6000") : QStringLiteral("6002-1");
-    runs.append(runOnServicePool([this, number] { return sync_.syncSet(number); }));
+    runs.append(test::runOnPool(servicePool(), [this, number] { return sync_.syncSet(number); }));
   }
   for (const auto& run : runs) test::await(run);
   EXPECT_EQ(count<CatalogSet>(), 2);

@@ -5,6 +5,7 @@
 #include "Model/PersistenceController.h"
 #include "Model/WishlistItem.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "PoolFutures.h"
 #include "PriceAdapters/PriceServiceDescriptors.h"
 #include "ServiceTestSupport.h"
 #include "Services/CredentialStore.h"
@@ -271,7 +272,7 @@ TEST_F(CredentialStoreTest, ABundleNeedsBothConsumerValuesAndAToken) {
 TEST_F(CredentialStoreTest, LoadersOnWorkerThreadsReadThroughTheMainThread) {
   const auto credential = addBrickLink({{"", "T"}});
   addCredential(QStringLiteral("brickeconomy"), {{"api_key", "BE"}});
-  auto read = runOnServicePool([this] {
+  auto read = test::runOnPool(servicePool(), [this] {
     return std::pair{store_.loadCredentialValue("brickeconomy", "api_key"), store_.loadBrickLinkCredentials()};
   });
   const auto [value, bundle] = await(read);

@@ -1,4 +1,5 @@
 #include "Concurrency/ServiceThreads.h"
+#include "PoolFutures.h"
 #include "ServiceTestSupport.h"
 #include "Services/KeychainService.h"
 #include "TestEnvironment.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTimer>
 #include <QUuid>
 
 using pellworth::KeychainService;
@@ -118,7 +118,7 @@ TEST_F(KeychainServiceTest, WorkersAndTheMainThreadCallAtOnce) {
   KeychainService keychain(service_);
   QList<QFuture<std::optional<QString>>> workers;
   for (int i = 0; i < 4; ++i) {
-    workers.append(pellworth::runOnServicePool([&, i] {
+    workers.append(pellworth::test::runOnPool(pellworth::servicePool(), [&, i] {
       const QString mine = account_ + QStringLiteral(".t%1").arg(i);
       for (int round = 0; round < 5; ++round) keychain.save(mine, QString::number(round));
       KeychainService fresh(service_);
@@ -153,7 +153,7 @@ TEST_F(KeychainServiceTest, CallsOnTheMainThreadStillFinishWhileTheApplicationQu
     EXPECT_EQ(KeychainService(service_).load(account_), QStringLiteral("saved while quitting"));
   }
   // The next exec() clears the quit, so the tests after this one run their event loops again.
-  QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+  pellworth::postToMainThread([] { QCoreApplication::quit(); });
   QCoreApplication::exec();
 }
 
@@ -294,7 +294,7 @@ TEST(KeychainWithoutAnswer, EveryCallEndsAtItsDeadlineWithAClearError) {
   KeychainService keychain(uniqueName("app.tolvan.Pellworth.tests.silent"), keyring.starter(), 200);
   for (const KeyringCall& call : everyKeyringCall()) {
     expectNoAnswer(call, [&] { call.call(keychain); });
-    QFuture<void> worker = pellworth::runOnServicePool([&] { call.call(keychain); });
+    QFuture<void> worker = pellworth::test::runOnPool(pellworth::servicePool(), [&] { call.call(keychain); });
     expectNoAnswer(call, [&] { pellworth::test::awaitWithoutEvents(worker); });
   }
   QCoreApplication::processEvents();  // the workers' late jobs reach the silent keyring
@@ -308,7 +308,7 @@ TEST(KeychainWithoutAnswer, QuittingEndsTheWaitsAtOnce) {
   KeychainService keychain(uniqueName("app.tolvan.Pellworth.tests.silent"), keyring.starter(), 600'000);
   const auto restore = qScopeGuard([] { KeychainService::setQuitting(false); });
   const KeyringCall& load = everyKeyringCall()[1];
-  QFuture<void> worker = pellworth::runOnServicePool([&] { load.call(keychain); });
+  QFuture<void> worker = pellworth::test::runOnPool(pellworth::servicePool(), [&] { load.call(keychain); });
   ASSERT_TRUE(pellworth::test::waitFor([&] { return !keyring.jobs.children().isEmpty(); }, 5000));
 
   KeychainService::setQuitting(true);

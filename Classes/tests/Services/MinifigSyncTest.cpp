@@ -5,6 +5,7 @@
 #include "Model/CatalogSet.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
+#include "PoolFutures.h"
 #include "ServiceTestSupport.h"
 #include "Services/MinifigSync.h"
 #include "Services/OwnedCopyOperations.h"
@@ -92,7 +93,8 @@ TEST_F(MinifigSyncTest, StartUpSyncsOfSeveralWindowsCreateEachFigureOnce) {
   context_->save();
   QList<QFuture<void>> windows;
   for (int n = 0; n < 4; ++n) {
-    windows.append(runOnServicePool([this] { syncCollectionMinifigsInOwnContext(persistence_, environment_); }));
+    windows.append(
+        test::runOnPool(servicePool(), [this] { syncCollectionMinifigsInOwnContext(persistence_, environment_); }));
   }
   for (const auto& window : windows) test::await(window);
   // Six copies of a set with two figures, one of a set with one.

@@ -1,6 +1,7 @@
 #include "CatalogSyncTestSupport.h"
 #include "Concurrency/ServiceThreads.h"
 #include "LogCapture.h"
+#include "PoolFutures.h"
 #include "Services/CachedPriceGuideJSON.h"
 
 using namespace pellworth;
@@ -150,7 +151,7 @@ TEST_F(CatalogSyncTest, BrickLinkPricesOneSoldGuideOfTheCopysCondition) {
   useBrickLink();
   const ObjectID set = ownedSet(QStringLiteral("6000-1"), {QStringLiteral("built")});
   test::LogCapture log;
-  test::await(runOnServicePool([&] { sync_.syncPrices(QStringLiteral("6000-1"), set); }));
+  test::await(test::runOnPool(servicePool(), [&] { sync_.syncPrices(QStringLiteral("6000-1"), set); }));
   EXPECT_EQ(prices_.requests(), QStringList{"bricklink 6000-1 U/sold USD"});
   EXPECT_EQ(guideKeys(set), QStringList{"bricklink used|sold"});
   const auto guide = object<CatalogSet>(set)->cachedPriceGuides().first();
@@ -166,7 +167,7 @@ TEST_F(CatalogSyncTest, OtherServicesStoreEverythingTheyReturn) {
   prices_.brickEconomyToken = QStringLiteral("token");
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
   CatalogSyncService::PriceSyncOutcome outcome;
-  test::await(runOnServicePool([&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set); }));
+  test::await(test::runOnPool(servicePool(), [&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set); }));
   EXPECT_FALSE(outcome.failed());
   EXPECT_EQ(outcome.storedGuides, 2);
   EXPECT_EQ(prices_.requests(), QStringList{"brickeconomy 6000-1"});
@@ -179,13 +180,13 @@ TEST_F(CatalogSyncTest, FailuresAreLoggedAndKeepTheStoredGuides) {
   addGuide(set, QStringLiteral("brickeconomy"), "new", "sold", clock_.addDays(-9));
   test::LogCapture log;
   CatalogSyncService::PriceSyncOutcome outcome;
-  test::await(runOnServicePool([&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set); }));
+  test::await(test::runOnPool(servicePool(), [&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set); }));
   EXPECT_EQ(log.count(QStringLiteral("sync: No pricing provider with valid credentials configured")), 1);
   EXPECT_EQ(outcome.status, CatalogSyncService::PriceSyncOutcome::Status::noProvider);
 
   prices_.brickEconomyToken = QStringLiteral("token");
   prices_.failing = true;
-  test::await(runOnServicePool([&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set); }));
+  test::await(test::runOnPool(servicePool(), [&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set); }));
   EXPECT_EQ(log.count(QStringLiteral("sync: Failed to sync prices for 6000-1: ")), 1);
   // The caller hears of the failure with its reason, never as an empty success.
   EXPECT_EQ(outcome.status, CatalogSyncService::PriceSyncOutcome::Status::failed);
@@ -199,7 +200,7 @@ TEST_F(CatalogSyncTest, OneBrickLinkGuideOfAChosenKind) {
   useBrickLink();
   const ObjectID set = ownedSet(QStringLiteral("6000-1"));
   test::LogCapture log;
-  test::await(runOnServicePool([&] {
+  test::await(test::runOnPool(servicePool(), [&] {
     sync_.syncBrickLinkPriceGuide(QStringLiteral("6000-1"), set, PricingCondition::used, PricingGuideType::stock);
   }));
   EXPECT_EQ(prices_.requests(), QStringList{"bricklink 6000-1 U/stock USD"});

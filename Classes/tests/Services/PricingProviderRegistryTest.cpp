@@ -1,6 +1,7 @@
 #include "Concurrency/ServiceThreads.h"
 #include "FakePriceProvider.h"
 #include "Model/AppSettingsKeys.h"
+#include "PoolFutures.h"
 #include "PriceServers.h"
 #include "ServiceTestSupport.h"
 #include "Services/PricingProviderRegistry.h"
@@ -76,7 +77,9 @@ TEST(RegistryAdapters, FiveServicesInRegistrationOrder) {
 TEST(RegistryAdapters, ActiveProviderFollowsTheStoredCredentials) {
   test::PriceServers servers;
   const auto registry = servers.registry();
-  auto active = [&] { return test::await(runOnServicePool([&] { return registry->activeProvider(false); })); };
+  auto active = [&] {
+    return test::await(test::runOnPool(servicePool(), [&] { return registry->activeProvider(false); }));
+  };
   EXPECT_EQ(active(), nullptr);
   servers.brickEconomyToken = QStringLiteral("token");
   EXPECT_EQ(active()->info().id, QStringLiteral("brickeconomy"));
@@ -92,8 +95,9 @@ TEST(RegistryAdapters, BrickLinkAsksInThePreferredCurrencyOfTheMoment) {
   const auto registry = servers.registry();
   const auto brickLink = registry->brickLinkAdapter();
   auto fetch = [&] {
-    test::await(runOnServicePool(
-        [&] { brickLink->fetchPriceGuide("6000-1", {PricingCondition::new_}, {PricingGuideType::sold}); }));
+    test::await(test::runOnPool(servicePool(), [&] {
+      brickLink->fetchPriceGuide("6000-1", {PricingCondition::new_}, {PricingGuideType::sold});
+    }));
   };
   fetch();
   servers.defaults.set(AppSettingsKeys::kPreferredCurrency, QStringLiteral("EUR"));

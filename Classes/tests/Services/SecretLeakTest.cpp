@@ -3,6 +3,7 @@
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
+#include "PoolFutures.h"
 #include "PriceServers.h"
 #include "ServiceTestSupport.h"
 #include "Services/CatalogSyncService.h"
@@ -75,7 +76,7 @@ TEST(SecretLeak, MarkedSecretsReachNoFileAndNoLogLine) {
       context->save();
       set = row->objectID();
     }
-    await(runOnServicePool([&] {
+    await(test::runOnPool(servicePool(), [&] {
       sync.syncPrices(QStringLiteral("6000-1"), set);
       sync.syncBrickLinkPriceGuide(QStringLiteral("6000-1"), set, PricingCondition::used, PricingGuideType::stock);
     }));
@@ -85,7 +86,7 @@ TEST(SecretLeak, MarkedSecretsReachNoFileAndNoLogLine) {
     await(store.remove(brickLink));
     await(store.add(QStringLiteral("brickeconomy"), QStringLiteral("b"), {{"api_token", secret("be")}}));
     servers.failing = true;
-    await(runOnServicePool([&] { sync.syncPrices(QStringLiteral("6000-1"), set); }));
+    await(test::runOnPool(servicePool(), [&] { sync.syncPrices(QStringLiteral("6000-1"), set); }));
     EXPECT_EQ(servers.requests().size(), 3);
     servers.defaults.sync();
     UserDefaults::standard().sync();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Concurrency/ServiceThreads.h"
+#include "PoolFutures.h"
 #include "QtPrinters.h"
 #include "TimeBounds.h"
 
@@ -24,7 +25,7 @@ template <typename T>
 T takeFinished(const QFuture<T>& future) {
   // Qt orders the finish before this inside its own library, out of ThreadSanitizer's sight; only
   // the awaited work is ordered before what follows, never other work that happened to finish.
-  detail::takeOver(finishedWorkOf(future));
+  detail::takeOver(test::finishedWorkOf(future));
   if constexpr (std::is_void_v<T>) {
     QFuture<T>(future).waitForFinished();
   } else {

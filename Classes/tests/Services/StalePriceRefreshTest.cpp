@@ -3,6 +3,7 @@
 #include "FakePriceProvider.h"
 #include "LogCapture.h"
 #include "Pacing/DailyCallBudget.h"
+#include "PoolFutures.h"
 #include "TimeBounds.h"
 
 #include <QSemaphore>
@@ -54,7 +55,7 @@ class StaleRefreshTest : public CatalogSyncTest {
                          count);
   }
   void refresh() {
-    test::await(runOnServicePool([&] { sync_.refreshStalePrices(); }));
+    test::await(test::runOnPool(servicePool(), [&] { sync_.refreshStalePrices(); }));
   }
 };
 
@@ -165,7 +166,7 @@ TEST_F(StaleRefreshTest, ASecondRunWhileOneIsUnderWayReturnsAtOnce) {
   };
   registry_ = std::make_unique<PricingProviderRegistry>(QList<PricingProviderRegistry::ProviderPtr>{slow});
   ownedSet("1-1");
-  auto first = runOnServicePool([&] { sync_.refreshStalePrices(); });
+  auto first = test::runOnPool(servicePool(), [&] { sync_.refreshStalePrices(); });
   ASSERT_TRUE(test::waitFor([&] { return entered.tryAcquire(); }, 10000));
   EXPECT_TRUE(sync_.isRefreshingStalePrices());
   test::LogCapture log;

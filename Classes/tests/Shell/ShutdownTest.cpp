@@ -5,6 +5,7 @@
 #include "Images/ImageCacheService.h"
 #include "LoopbackServer.h"
 #include "Model/PersistenceController.h"
+#include "PoolFutures.h"
 #include "Services/CatalogSyncService.h"
 #include "Services/KeychainService.h"
 #include "Services/ServiceTestSupport.h"
@@ -132,7 +133,7 @@ TEST(Shutdown, QuittingWithWorkInFlightReleasesTheServicesOnlyOnceThePoolsAreIdl
       [&applied](qsizetype) { applied = true; });
   image = images->runAsync(
       [&images, &server] { return images->image(server.url(QStringLiteral("/hang.png")).toString()); });
-  synced = runOnServicePool([&gate, &sync] {
+  synced = test::runOnPool(servicePool(), [&gate, &sync] {
     gate.wait();
     return sync->syncSet(QStringLiteral("6000-1"));
   });
@@ -184,10 +185,10 @@ TEST(Shutdown, QuittingWhileTheKeyringHangsEndsItsWaits) {
   TolvanMacApp app(services);
   app.start();
   QFuture<std::optional<QString>> secret =
-      runOnServicePool([&keychain] { return keychain.load(QStringLiteral("pricing.x.y.api_key")); });
+      test::runOnPool(servicePool(), [&keychain] { return keychain.load(QStringLiteral("pricing.x.y.api_key")); });
   ASSERT_EVENTUALLY(!neverStarted.children().isEmpty());
 
-  QTimer::singleShot(0, app.commands()->quit, &QAction::trigger);
+  postToMainThread(app.commands()->quit, [quit = app.commands()->quit] { quit->trigger(); });
   QTimer stuck;
   stuck.setSingleShot(true);
   QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });

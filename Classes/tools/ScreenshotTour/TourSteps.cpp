@@ -120,18 +120,24 @@ QWidget* finishBuild(ScreenshotTour& tour) {
   return nullptr;
 }
 
-QWidget* selectedCatalogSet(ScreenshotTour& tour) {
-  QWidget* window = place(Kind::catalogAll)(tour);
-  tour.settle();
-  ContentViewModel* model = tour.mainWindow()->contentView()->model();
-  // The fixture's set with a picture address, minifigures and a contained set.
-  for (const auto& row : model->listVM()->catalogResults()) {
-    if (row.setNum != QLatin1String("6000-1")) continue;
-    model->setSelectedCatalogSet(row);
-    return window;
-  }
-  return nullptr;
+// The catalog's list with the page of the set `setNum` beside it.
+std::function<QWidget*(ScreenshotTour&)> catalogSetPage(const QString& setNum) {
+  return [setNum](ScreenshotTour& tour) -> QWidget* {
+    QWidget* window = place(Kind::catalogAll)(tour);
+    tour.settle();
+    ContentViewModel* model = tour.mainWindow()->contentView()->model();
+    for (const auto& row : model->listVM()->catalogResults()) {
+      if (row.setNum != setNum) continue;
+      model->setSelectedCatalogSet(row);
+      return window;
+    }
+    return nullptr;
+  };
 }
+
+// The fixture's set with a picture address, minifigures and a contained set. It is from 2015, so
+// its page never asks for booklets and shows the link to the toy maker's page alone.
+QWidget* selectedCatalogSet(ScreenshotTour& tour) { return catalogSetPage(QStringLiteral("6000-1"))(tour); }
 
 MinifigDetailView* minifigPage(ScreenshotTour& tour) {
   return qobject_cast<MinifigDetailView*>(tour.mainWindow()->contentView()->detailPage());
@@ -756,6 +762,8 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("catalog-list"), place(Kind::catalogAll)},
       {QStringLiteral("catalog-grid"), place(Kind::catalogAll, ListForm::grid)},
       {QStringLiteral("catalog-set-selected"), selectedCatalogSet},
+      // A set from 2016 on asks for its booklets, and the closed network makes the lookup fail.
+      {QStringLiteral("catalog-set-booklets-failed"), catalogSetPage(QStringLiteral("6005-1"))},
       {QStringLiteral("catalog-recently-added"), place(Kind::catalogRecentlyAdded)},
       {QStringLiteral("catalog-themes"), place(Kind::catalogAllThemes)},
       {QStringLiteral("catalog-theme-list"), place(SidebarItem::catalogTheme(1, QStringLiteral("Town")))},

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QSemaphore>
+#include <QStringList>
 #include <QTest>
 #include <QThread>
 
@@ -70,6 +71,54 @@ TEST(BackgroundWork, CallsQueuedFromAWorkerRunOnTheMainThreadInTheirOrder) {
   std::iota(expected.begin(), expected.end(), 0);
   EXPECT_EQ(order, expected);
   EXPECT_EQ(threads, QList<QThread*>(100, QCoreApplication::instance()->thread()));
+}
+
+// postToMainThread is the one way to the main thread: its work runs there on a later turn, after
+// what the posting code does next, whichever thread posts; with a context, only while it lives.
+TEST(BackgroundWork, PostedWorkRunsOnALaterTurnOfTheMainThreadWhileItsContextLives) {
+  struct Case {
+    const char* name;
+    bool fromWorker;
+    bool withContext;
+    bool contextGoes;
+  };
+  const Case cases[] = {
+      {"from the main thread", false, false, false},
+      {"from the main thread, with a context", false, true, false},
+      {"from the main thread, with a context that goes first", false, true, true},
+      {"from a worker", true, false, false},
+      {"from a worker, with a context", true, true, false},
+      {"from a worker, with a context that goes first", true, true, true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    auto context = std::make_unique<QObject>();
+    QStringList steps;
+    QThread* ranOn = nullptr;
+    const std::function<void()> work = [&] {
+      steps << QStringLiteral("posted");
+      ranOn = QThread::currentThread();
+    };
+    const auto post = [&] {
+      if (each.withContext)
+        pellworth::postToMainThread(context.get(), work);
+      else
+        pellworth::postToMainThread(work);
+    };
+    if (each.fromWorker)
+      std::thread(post).join();
+    else
+      post();
+    steps << QStringLiteral("after");
+    if (each.contextGoes) context.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    if (each.contextGoes) {
+      EXPECT_EQ(steps, QStringList{QStringLiteral("after")});
+    } else {
+      EXPECT_EQ(steps, (QStringList{QStringLiteral("after"), QStringLiteral("posted")}));
+      EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+    }
+  }
 }
 
 TEST(BackgroundWork, ResultForADestroyedReceiverIsDropped) {

@@ -1,5 +1,6 @@
 #include "Concurrency/MainThreadFutures.h"
 #include "Concurrency/ServiceThreads.h"
+#include "PoolFutures.h"
 #include "TimeBounds.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ TEST(DrainPools, ServesWorkersWaitingForTheMainThreadAndWaitsForWorkTheirResults
         return runOnMainThread([] { return 7; });
       },
       [&](int) {
-        runOnPool(pool, [&] {
+        test::runOnPool(pool, [&] {
           std::this_thread::sleep_for(std::chrono::milliseconds(50));
           followUpDone = true;
         });
@@ -43,12 +44,12 @@ TEST(DrainPools, ServesWorkersWaitingForTheMainThreadAndWaitsForWorkTheirResults
 TEST(DrainPools, OrderWhatTheyHandOverForTheThreadSanitizer) {
   QThreadPool pool;
   std::vector<int> steps{1};
-  runOnPool(pool, [&] {
+  test::runOnPool(pool, [&] {
     steps.push_back(2);
     postToMainThread([&] { steps.push_back(3); });
   });
   ASSERT_TRUE(drainPools({&pool}, test::timeBound(5000)));
-  runOnPool(pool, [&] { steps.push_back(4); });
+  test::runOnPool(pool, [&] { steps.push_back(4); });
   ASSERT_TRUE(drainPools({&pool}, test::timeBound(5000)));
   EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
 }
@@ -73,7 +74,7 @@ TEST(DrainPools, OrderAQueuedCallBeforeApplicationWideEventFilters) {
   QThreadPool pool;
   std::atomic<bool> posted{false};
   bool ran = false;
-  runOnPool(pool, [&] {
+  test::runOnPool(pool, [&] {
     postToMainThread([&] { ran = true; });
     posted.store(true, std::memory_order_relaxed);  // no ordering ThreadSanitizer sees
   });
@@ -88,7 +89,7 @@ TEST(DrainPools, OrderAQueuedCallBeforeApplicationWideEventFilters) {
 TEST(DrainPools, GivesUpAfterTheTimeOnWorkThatDoesNotEnd) {
   QThreadPool pool;
   std::atomic<bool> release{false};
-  runOnPool(pool, [&] {
+  test::runOnPool(pool, [&] {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
   const auto started = std::chrono::steady_clock::now();

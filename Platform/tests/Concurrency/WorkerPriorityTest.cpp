@@ -1,5 +1,6 @@
 #include "Concurrency/BackgroundWork.h"
 #include "Concurrency/ServiceThreads.h"
+#include "PoolFutures.h"
 #include "TimeBounds.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST(WorkerPriority, EveryPoolsWorkRunsAtTheMainThreadsPriority) {
   const int main = threadNiceness();
   for (const Pool& each : pools) {
     SCOPED_TRACE(each.name);
-    const QFuture<int> niceness = runOnPool(each.pool(), [] { return threadNiceness(); });
+    const QFuture<int> niceness = test::runOnPool(each.pool(), [] { return threadNiceness(); });
     // Read once the worker has let its reference go: the last one frees the result, and a free on
     // the worker after this read would be ordered only inside Qt.
     ASSERT_TRUE(waitForPool(each.pool(), test::timeBound(5000)));
@@ -75,7 +76,7 @@ TEST(WorkerPriority, QtsGlobalPoolThreadMadeByAWorkerRunsAtTheMainThreadsPriorit
   ASSERT_TRUE(test::waitFor([&] { return held == threads; }));
   global.setMaxThreadCount(threads + 1);
   std::atomic<int> madeByWorker{-100};
-  (void)runOnPool(backgroundPool(), [&madeByWorker] {
+  (void)test::runOnPool(backgroundPool(), [&madeByWorker] {
     QThreadPool::globalInstance()->start([&madeByWorker] { madeByWorker = threadNiceness(); });
   });
   ASSERT_TRUE(waitForPool(backgroundPool(), test::timeBound(5000)));

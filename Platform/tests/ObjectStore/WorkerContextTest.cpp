@@ -1,3 +1,4 @@
+#include "PoolFutures.h"
 #include "ShopFixture.h"
 #include "ShopModel.h"
 
@@ -47,13 +48,14 @@ TEST(WorkerContexts, AContextIsDestroyedOnTheThreadThatUsedItWhicheverSideEndsFi
     std::atomic<int> counted = -1;
     QSemaphore starterReturned;
     const auto start = [&] {
-      runOnPool(backgroundPool(), withWorkerContext(container.viewContext(), [&](ManagedObjectContext& context) {
-                  QObject::connect(&context, &QObject::destroyed, [&] { destroyedOn = QThread::currentThread(); });
-                  usedOn = QThread::currentThread();
-                  counted = context.count(FetchRequest("Copy"));
-                  if (!ending.workEndsFirst) starterReturned.acquire();
-                  if (ending.workThrows) throw std::runtime_error("failed");
-                }));
+      test::runOnPool(backgroundPool(), withWorkerContext(container.viewContext(), [&](ManagedObjectContext& context) {
+                        QObject::connect(&context, &QObject::destroyed,
+                                         [&] { destroyedOn = QThread::currentThread(); });
+                        usedOn = QThread::currentThread();
+                        counted = context.count(FetchRequest("Copy"));
+                        if (!ending.workEndsFirst) starterReturned.acquire();
+                        if (ending.workThrows) throw std::runtime_error("failed");
+                      }));
       if (ending.workEndsFirst) waitForPool(backgroundPool());
     };
     start();

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -344,6 +345,28 @@ TEST_F(ScreenshotTour, TextsStandOutFromTheirBackground) {
     // The run at scale 2 visits a few windows only.
     EXPECT_GT(sampled, run.appearance.endsWith(QLatin1String("-scale2")) ? 300 : 1000);
     EXPECT_TRUE(faint.isEmpty()) << faint.size() << " faint texts:\n" << faint.join('\n').toStdString();
+  }
+}
+
+// The tour has no network: a set page that asks for its booklets says the lookup failed, under
+// the link to the toy maker's page; the 2015 set's page never asks and shows the link alone.
+TEST_F(ScreenshotTour, TheSetPagesSayWhatTheirBookletLookupDid) {
+  const QLatin1String failed("\"The booklets could not be looked up");
+  for (const TourRun& run : runs_) {
+    SCOPED_TRACE(run.appearance.toStdString());
+    if (run.appearance.endsWith(QLatin1String("-scale2"))) continue;  // it visits a few windows only
+    for (const auto& [file, saysFailed] :
+         {std::pair{"catalog-set-booklets-failed.png", true}, std::pair{"catalog-set-selected.png", false}}) {
+      const QJsonObject entry = run.picture(QLatin1String(file));
+      ASSERT_FALSE(entry.isEmpty()) << file;
+      QStringList shown;
+      for (const auto& text : entry[QStringLiteral("texts")].toArray())
+        shown << text[QStringLiteral("what")].toString();
+      EXPECT_TRUE(shown.contains(QStringLiteral("\"View on LEGO.com\""))) << file;
+      EXPECT_EQ(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& what) { return what.startsWith(failed); }),
+                saysFailed)
+          << file;
+    }
   }
 }
 
