@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -251,7 +252,7 @@ void SidebarView::updateBadges(const QList<SidebarRow>& rows) {
   for (const SidebarRow& row : rows) {
     if (row.item && row.badge) {
       const QModelIndex index = indexOf(*row.item);
-      const QString badge = (*row.badge != 0 || row.badgeShownAtZero) ? QString::number(*row.badge) : QString();
+      const QString badge = (*row.badge != 0 || row.badgeShownAtZero) ? QLocale().toString(*row.badge) : QString();
       if (index.isValid() && index.data(BadgeRole).toString() != badge) model_->setData(index, badge, BadgeRole);
     }
     updateBadges(row.children);
@@ -271,7 +272,7 @@ QStandardItem* SidebarView::makeItem(const SidebarRow& row) const {
   if (row.type == SidebarRow::Type::section && row.title == localized(QStringLiteral("sidebar.smartCollections"))) {
     flags |= Qt::ItemIsDropEnabled;
   }
-  if (row.badge && (*row.badge != 0 || row.badgeShownAtZero)) item->setData(QString::number(*row.badge), BadgeRole);
+  if (row.badge && (*row.badge != 0 || row.badgeShownAtZero)) item->setData(QLocale().toString(*row.badge), BadgeRole);
   item->setData(row.expansionKey, ExpansionKeyRole);
   item->setFlags(flags);
   for (const SidebarRow& child : row.children) item->appendRow(makeItem(child));

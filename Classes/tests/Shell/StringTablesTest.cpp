@@ -1,4 +1,12 @@
 #include "Localization.h"
+#include "ScopedDefaultLocale.h"
+#include "Services/CSVExportImportService.h"
+#include "UserDefaults.h"
+#include "ViewModels/Shell/SidebarRows.h"
+#include "ViewModels/Shell/SidebarViewModel.h"
+#include "Views/CollectionFiles/CollectionFileCommands.h"
+#include "Views/SetDetail/RelatedItemCard.h"
+#include "Views/Shell/SidebarView.h"
 
 #include <gtest/gtest.h>
 #include <QDirIterator>
@@ -7,6 +15,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 using namespace pellworth;
 
@@ -106,6 +115,37 @@ TEST(StringTables, OneThingIsCountedInTheSingular) {
            Case{"import.result.rowsSkipped %lld", qint64(2), "2 rows skipped"},
        }) {
     EXPECT_EQ(localizedFormat(QString::fromLatin1(c.key), {c.count}), QString::fromUtf8(c.expected)) << c.key;
+  }
+}
+
+// Identify a Set said "1093 found" under de_DE while the set list said "1.134": every count a
+// window shows groups its digits as the locale does, whichever way it is made.
+TEST(Counts, EveryCountGroupsItsDigitsAsTheLocaleDoes) {
+  const test::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+  CSVExportImportService::ImportResult imported;
+  imported.created = 1093;
+  QTemporaryDir folder;
+  UserDefaults defaults(folder.filePath(QStringLiteral("UserDefaults.json")));
+  SidebarViewModel sidebarModel(defaults, {});
+  SidebarView sidebar(&sidebarModel, defaults, nullptr);
+  SidebarContent content;
+  content.counts.trash = 1093;
+  sidebar.setContent(content);
+  struct Case {
+    const char* what;
+    QString shown;
+    const char* expected;
+  };
+  for (const Case& c : {
+           Case{"a count in a sentence", localizedFormat(QStringLiteral("identify.candidates.count %lld"), {1093}),
+                "1.093 found"},
+           Case{"two counts", localizedFormat(QStringLiteral("detail.parts.ownedOfRequired.%d.%d"), {1093, 2213}),
+                "1.093/2.213"},
+           Case{"the import's summary", importSummaryText(imported), "1.093 sets added."},
+           Case{"a card's quantity", RelatedItemCard::badgeText(1093), "1.093x"},
+           Case{"a sidebar badge", sidebar.badgeText(SidebarItem::Kind::trash), "1.093"},
+       }) {
+    EXPECT_EQ(c.shown, QString::fromUtf8(c.expected)) << c.what;
   }
 }
 
