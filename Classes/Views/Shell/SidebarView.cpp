@@ -125,11 +125,13 @@ class SidebarDelegate : public QStyledItemDelegate {
     painter->restore();
   }
 
+  // The pill, inside its row: a pill reaching past the row was left half painted when its count
+  // went, since a changed row repaints only itself.
   static QRect badgeRect(const QStyleOptionViewItem& option, const QString& badge) {
     const QFontMetrics metrics(option.font);
     const int width = metrics.horizontalAdvance(badge) + 12;
-    return {option.rect.right() - width - 6, option.rect.center().y() - metrics.height() / 2 - 1, width,
-            metrics.height() + 2};
+    const int height = std::min(metrics.height() + 2, option.rect.height());
+    return {option.rect.right() - width - 6, option.rect.top() + (option.rect.height() - height) / 2, width, height};
   }
 
   static QStyleOptionViewItem optionBesideBadge(const QStyleOptionViewItem& option, const QModelIndex& index) {
