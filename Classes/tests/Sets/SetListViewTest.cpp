@@ -71,7 +71,9 @@ class SetListViewTest : public testing::Test {
     images_ = std::make_unique<ImageCacheService>(configuration);
     catalog_ = catalogFixture_->open();
   }
-  ~SetListViewTest() override { FilePanels::savePanel() = nullptr; }
+  // The real panel comes back for the tests after this one.
+  ~SetListViewTest() override { FilePanels::savePanel() = savedSave_; }
+  FilePanels::SavePanel savedSave_ = FilePanels::savePanel();
 
   void makeWindow() {
     ContentViewModel::Environment environment;
