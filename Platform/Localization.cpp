@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
 
 namespace pellworth {
 
@@ -61,6 +62,22 @@ bool isOne(const QVariant& count) {
   return ok && value == 1.0;
 }
 
+// An integer placeholder's argument: a number in the default locale's digits and grouping
+// ("1,093", "1.093"), as it is when the text is made; a text given for it stays as it is.
+QString integerText(const QVariant& argument) {
+  switch (argument.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short: return QLocale().toString(argument.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort: return QLocale().toString(argument.toULongLong());
+    default: return argument.toString();
+  }
+}
+
 }  // namespace
 
 QString localized(const QString& key) {
@@ -68,6 +85,7 @@ QString localized(const QString& key) {
   return found == stringTable().constEnd() ? key : found->other;
 }
 
+// An integer fills its placeholder in the default locale's grouping ("1,093 found").
 QString formatPlaceholders(const QString& text, const QVariantList& args) {
   static const QString placeholders[] = {QStringLiteral("%@"), QStringLiteral("%lld"), QStringLiteral("%ld"),
                                          QStringLiteral("%d")};
@@ -97,7 +115,8 @@ QString formatPlaceholders(const QString& text, const QVariantList& args) {
       i += length;
       continue;
     }
-    result.append(args[next++].toString());
+    result.append(*matched == u"%@" ? args[next].toString() : integerText(args[next]));
+    ++next;
     i += matched->size();
   }
   return result;

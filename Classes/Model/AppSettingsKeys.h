@@ -74,6 +74,8 @@ inline const QString kSidebarCatalogMinifigsExpanded = QStringLiteral("sidebar.c
 inline const QString kSidebarCatalogPartsExpanded = QStringLiteral("sidebar.catalog.partsExpanded");
 // QStringList: the scene ids of the main windows open at the last quit, oldest first.
 inline const QString kOpenMainWindows = QStringLiteral("windows.main");
+// QString: the folder of the file last chosen in an open or save panel (the next one opens there).
+inline const QString kFilePanelsLastFolder = QStringLiteral("filePanels.lastFolder");
 
 // ---- One window's state, stored as "<kScenePrefix><scene id>.<key>" -------------------------
 

@@ -1,7 +1,9 @@
 #include "Services/KeychainService.h"
 
 #include "AppBundle.h"
+#include "AppLogger.h"
 #include "Concurrency/ServiceThreads.h"
+#include "Localization.h"
 
 #include <qt6keychain/keychain.h>
 #include <QCoreApplication>
@@ -20,10 +22,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QString describe(KeychainService::KeychainError::Kind kind, qint32 status) {
-  using Kind = KeychainService::KeychainError::Kind;
-  const char* verb = kind == Kind::saveFailed ? "save to" : kind == Kind::loadFailed ? "load from" : "delete from";
-  return QStringLiteral("Failed to %1 Keychain (status: %2)").arg(QLatin1String(verb)).arg(status);
+using Kind = KeychainService::KeychainError::Kind;
+
+const char* verb(Kind kind) {
+  return kind == Kind::saveFailed ? "save to" : kind == Kind::loadFailed ? "load from" : "delete from";
+}
+
+// What happened, in the user's words; the keyring's status stays in the log.
+QString describe(Kind kind) {
+  return localized(kind == Kind::saveFailed   ? QStringLiteral("keychain.error.saveFailed")
+                   : kind == Kind::loadFailed ? QStringLiteral("keychain.error.loadFailed")
+                                              : QStringLiteral("keychain.error.deleteFailed"));
+}
+
+// The error of a call the keyring refused, logged with its status and the keyring's explanation
+// (which never carries a value).
+KeychainService::KeychainError refused(Kind kind, qint32 status, const QString& detail) {
+  qCWarning(AppLogger::general(), "Could not %s the keyring (status %d): %s", verb(kind), int(status),
+            qUtf8Printable(detail));
+  return KeychainService::KeychainError(kind, status, detail);
 }
 
 // Strict UTF-8: bytes that are not valid UTF-8 give nothing rather than replacement characters.
@@ -68,13 +85,14 @@ struct KeychainService::Call {
 };
 
 KeychainService::KeychainError::KeychainError(Kind kind, qint32 status, QString detail)
-    : KeychainError(kind, status, describe(kind, status), std::move(detail)) {}
+    : KeychainError(kind, status, describe(kind), std::move(detail)) {}
 
 KeychainService::KeychainError::KeychainError(Kind kind, qint32 status, QString description, QString detail)
     : ServiceError(std::move(description)), kind_(kind), status_(status), detail_(std::move(detail)) {}
 
 KeychainService::KeychainError KeychainService::KeychainError::noAnswer(Kind kind) {
-  return KeychainError(kind, kNoAnswer, QStringLiteral("The system keyring did not answer."), {});
+  qCWarning(AppLogger::general(), "Could not %s the keyring: it did not answer", verb(kind));
+  return KeychainError(kind, kNoAnswer, localized(QStringLiteral("keychain.error.noAnswer")), {});
 }
 
 KeychainService& KeychainService::shared() {
@@ -176,7 +194,7 @@ void KeychainService::save(const QString& account, const QString& value) {
         if (done.error == QKeychain::NoError) memory->remember(account, value);
       });
   if (outcome.error != QKeychain::NoError) {
-    throw KeychainError(KeychainError::Kind::saveFailed, outcome.error, outcome.errorString);
+    throw refused(KeychainError::Kind::saveFailed, outcome.error, outcome.errorString);
   }
 }
 
@@ -199,7 +217,7 @@ std::optional<QString> KeychainService::load(const QString& account) {
       });
   if (outcome.error == QKeychain::EntryNotFound) return std::nullopt;
   if (outcome.error != QKeychain::NoError) {
-    throw KeychainError(KeychainError::Kind::loadFailed, outcome.error, outcome.errorString);
+    throw refused(KeychainError::Kind::loadFailed, outcome.error, outcome.errorString);
   }
   return decodeUtf8(outcome.data);
 }
@@ -218,7 +236,7 @@ void KeychainService::deleteItem(const QString& account) {
           memory->remember(account, std::nullopt);
       });
   if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound) {
-    throw KeychainError(KeychainError::Kind::deleteFailed, outcome.error, outcome.errorString);
+    throw refused(KeychainError::Kind::deleteFailed, outcome.error, outcome.errorString);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "Identify/IdentifyTriState.h"
 
 #include "QtPrinters.h"
+#include "ScopedDefaultLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,15 @@ TEST(IdentifyPieceBucket, RawValuesAreThePositionsAndNothingOutside) {
             (QList<IdentifyTriState>{IdentifyTriState::dontKnow, IdentifyTriState::yes, IdentifyTriState::no}));
 }
 
+// The bounds are piece counts: they group their digits as every count does.
 TEST(IdentifyOptions, LabelsNameInclusiveBoundsAndDontKnowHasNone) {
+  const test::ScopedDefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
   EXPECT_EQ(label(B::from100to500), formatPlaceholders(localized("identify.range.between %lld %lld"), {100, 499}));
   EXPECT_TRUE(label(B::from100to500).contains("499"));
-  EXPECT_TRUE(label(B::from1000to2000).contains("1999"));
+  EXPECT_TRUE(label(B::from1000to2000).contains("1,000")) << label(B::from1000to2000).toStdString();
+  EXPECT_TRUE(label(B::from1000to2000).contains("1,999")) << label(B::from1000to2000).toStdString();
   EXPECT_TRUE(label(B::under100).contains("100"));
-  EXPECT_TRUE(label(B::over2000).contains("2000"));
+  EXPECT_TRUE(label(B::over2000).contains("2,000")) << label(B::over2000).toStdString();
   EXPECT_EQ(label(IdentifyTriState::dontKnow), QString());
   EXPECT_NE(label(IdentifyTriState::yes), label(IdentifyTriState::no));
 }

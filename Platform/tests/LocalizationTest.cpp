@@ -1,4 +1,5 @@
 #include "Localization.h"
+#include "ScopedDefaultLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +55,23 @@ TEST(Localization, TextsWithACountTakeTheFormItsNumberNeeds) {
     EXPECT_EQ(localizedFormat(QString::fromUtf8(c.key), c.args), QString::fromUtf8(c.result)) << c.key;
   }
   EXPECT_EQ(localized("test.colours %lld"), "Available in %lld colours");
+}
+
+// Identify a Set said "1093 found" under de_DE while the set list said "1.134": an integer fills
+// its placeholder in the default locale's grouping, and a number given as text stays as it is.
+TEST(Localization, IntegersTakeTheLocalesGrouping) {
+  const struct {
+    QLocale locale;
+    QVariantList args;
+    const char* result;
+  } cases[] = {
+      {QLocale(QLocale::German, QLocale::Germany), {1093, qint64(2213)}, "1.093/2.213"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), {1093, qint64(2213)}, "1,093/2,213"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), {uint(7), QStringLiteral("1093")}, "7/1093"},
+      {QLocale::c(), {1093, qint64(-2213)}, "1093/-2213"},
+  };
+  for (const auto& c : cases) {
+    const pellworth::test::ScopedDefaultLocale locale(c.locale);
+    EXPECT_EQ(formatPlaceholders(QStringLiteral("%d/%lld"), c.args), QString::fromUtf8(c.result)) << c.result;
+  }
 }

@@ -10,6 +10,7 @@
 #include "ObjectStore/WorkerContext.h"
 #include "Services/OwnedCopyOperations.h"
 #include "SetNumberNormalizer.h"
+#include "ViewModels/Inventory/TrashClock.h"
 
 
 namespace pellworth {
@@ -31,11 +32,18 @@ QString trashedCopyTitle(const BrickSet& copy) {
 
 QString trashedDateText(const BrickSet& copy) {
   const std::optional<QDateTime> date = copy.trashedDate();
-  return date ? localizedFormat(QStringLiteral("trash.trashedDate.%@"), {formatRelativeDate(date)}) : QString();
+  return date && date->isValid()
+             ? localizedFormat(QStringLiteral("trash.trashedDate.%@"),
+                               {formatRelativeDate(*date, TrashClock::shared().now())})
+             : QString();
 }
 
 TrashListModel::TrashListModel(ManagedObjectContext& context, QObject* parent)
-    : StoreListModel(context, trashedCopies(), parent) {}
+    : StoreListModel(context, trashedCopies(), parent) {
+  TrashClock::shared().follow(this, [this] {
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {TrashedTextRole});
+  });
+}
 
 std::shared_ptr<BrickSet> TrashListModel::copy(int row) const {
   return std::dynamic_pointer_cast<BrickSet>(object(row));

@@ -62,7 +62,8 @@ class TrashViewModel : public QObject {
 
 // The name a trashed copy's row and page show: the set's name, else its number, else "".
 QString trashedCopyTitle(const BrickSet& copy);
-// "Trashed <relative date>", or "" when the copy has no trashed date.
+// "Trashed <relative date>" as of the trash's clock (TrashClock), or "" when the copy has no
+// trashed date.
 QString trashedDateText(const BrickSet& copy);
 
 }  // namespace pellworth

@@ -3,6 +3,7 @@
 #include "AppLogger.h"
 #include "ColorGroup.h"
 #include "Localization.h"
+#include "Model/BrickSet.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
 #include "NotificationCenter.h"
@@ -14,6 +15,8 @@
 #include "SmartCollections/SmartCollectionTitleGenerator.h"
 #include "ViewModels/Shell/ChangeTracking.h"
 #include "ViewModels/Shell/ShellStore.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -47,9 +50,20 @@ FilterFieldID inventoryField(RebrickableCatalog::IdentifyPartFilter::KindCase ki
   return FilterFieldID::containsPart;
 }
 
+// What the collection's list shows: the set list shows a set once however many of its copies
+// match (copies without a catalog set each on their own row), the other lists every match.
 int countInStore(const FilterDomain& domain, const QList<FilterCondition>& rules, ManagedObjectContext& context) {
-  const Predicate predicate = smartCollectionFetchPredicate(domain.id(), rules);
-  return context.count(FetchRequest(domain.dataSource().entityName, predicate));
+  const FetchRequest request(domain.dataSource().entityName, smartCollectionFetchPredicate(domain.id(), rules));
+  if (request.entityName != BrickSet::entityName()) return context.count(request);
+  QSet<qint64> sets;
+  int withoutSet = 0;
+  context.fetchIntegers(request, {QStringLiteral("catalogSet")}, [&](qint64, const qint64* values) {
+    if (values[0] < 0)
+      ++withoutSet;
+    else
+      sets.insert(values[0]);
+  });
+  return int(sets.size()) + withoutSet;
 }
 
 }  // namespace

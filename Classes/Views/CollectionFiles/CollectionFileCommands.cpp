@@ -168,12 +168,12 @@ void installCollectionFileCommands(ShellViews& views, CollectionFileEnvironment 
 QString importSummaryText(const CSVExportImportService::ImportResult& result) {
   QStringList pieces;
   const auto piece = [&](qsizetype count, const char* key) {
-    if (count >= 1) pieces.append(QString::number(count) + u' ' + localized(QString::fromLatin1(key)));
+    if (count >= 1) pieces.append(localizedFormat(QString::fromLatin1(key), {qint64(count)}));
   };
-  piece(result.created, "import.result.setsAdded");
-  piece(result.updated, "import.result.setsUpdated");
-  piece(result.minifigsCreated, "import.result.minifigsAdded");
-  piece(result.errors.size(), "import.result.rowsSkipped");
+  piece(result.created, "import.result.setsAdded %lld");
+  piece(result.updated, "import.result.setsUpdated %lld");
+  piece(result.minifigsCreated, "import.result.minifigsAdded %lld");
+  piece(result.errors.size(), "import.result.rowsSkipped %lld");
   QString text = pieces.isEmpty() ? localized(QStringLiteral("import.result.noChanges"))
                                   : pieces.join(QStringLiteral(", ")) + u'.';
   if (!result.linesWithIgnoredValues.isEmpty())

@@ -13,6 +13,7 @@
 #include "PlatformAdjustments.h"
 #include "PriceLabel.h"
 #include "SetNumberNormalizer.h"
+#include "ViewModels/Inventory/TrashClock.h"
 #include "ViewModels/Inventory/TrashViewModel.h"
 #include "Views/Inventory/Capsules.h"
 #include "Views/Shell/ShellAlerts.h"
@@ -65,7 +66,17 @@ TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& 
   layout->addWidget(label(SetNumberNormalizer::displayNumber(copy ? copy->setNumber().value_or(QString()) : QString()),
                           mono, secondaryForeground()));
   if (copy && copy->trashedDate()) {
-    layout->addWidget(label(trashedDateText(*copy), textStyleFont(TextStyle::caption), tertiaryForeground()));
+    QLabel* trashed = label(trashedDateText(*copy), textStyleFont(TextStyle::caption), tertiaryForeground());
+    trashed->setObjectName(QStringLiteral("trashedDate"));
+    layout->addWidget(trashed);
+    // Told again with the list beside it, from the same moment.
+    TrashClock::shared().follow(trashed, [trashed, copy] {
+      try {
+        trashed->setText(trashedDateText(*copy));
+      } catch (const ObjectStoreError&) {
+        // A copy that can no longer be read keeps the text it had.
+      }
+    });
   }
   auto* facts = new QHBoxLayout;
   facts->setSpacing(16);

@@ -5,6 +5,7 @@
 #include "Views/Sets/CardPictures.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,7 +35,7 @@ void paintCollectionMarks(QPainter& painter, const QRectF& image, const MinifigC
   const qreal inset = MinifigGridItemView::kMarkInset;
   const QFont font = textStyleFont(TextStyle::caption2, true);
   if (card.copyCount >= 2) {
-    paintCapsuleBadge(painter, QPointF(image.right() - inset, image.top() + inset), QString::number(card.copyCount),
+    paintCapsuleBadge(painter, QPointF(image.right() - inset, image.top() + inset), QLocale().toString(card.copyCount),
                       font, QSizeF(6, 2));
   }
   if (card.cameFromSet) {

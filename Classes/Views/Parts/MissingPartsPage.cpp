@@ -2,8 +2,10 @@
 
 #include "ColorSwatch.h"
 #include "Localization.h"
+#include "PlatformAdjustments.h"
 #include "Views/Shell/TolvanIconView.h"
 
+#include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -26,6 +28,11 @@ QFont pageFont(qreal points, bool bold = false) {
   font.setPixelSize(std::max(1, int(std::lround(points))));
   font.setBold(bold);
   return font;
+}
+
+// Black or white, whichever stands out more from the part's colour (white on aqua read at 1.5:1).
+QColor partNumberColour(const QColor& fill) {
+  return contrastRatio(Qt::black, fill) >= contrastRatio(Qt::white, fill) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 int rowsThatFit(qreal height, qreal pitch) { return std::max(1, int(height / pitch)); }
@@ -74,13 +81,12 @@ void paintCell(QPainter& painter, const QRectF& cell, const ChecklistItem& line,
     size.scale(s, s, Qt::KeepAspectRatio);
     painter.drawImage(QRectF(image.center() - QPointF(size.width() / 2, size.height() / 2), size), picture);
   } else {
+    const QColor fill = colorFromHex(line.colorHex);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colorFromHex(line.colorHex));
+    painter.setBrush(fill);
     painter.drawRoundedRect(image, 4, 4);
-    painter.setPen(QColor(0, 0, 0, 84));
+    painter.setPen(partNumberColour(fill));
     painter.setFont(pageFont(6));
-    painter.drawText(image.translated(0.5, 0.5), Qt::AlignCenter, line.partNum);
-    painter.setPen(Qt::white);
     painter.drawText(image, Qt::AlignCenter, line.partNum);
   }
   qreal y = image.bottom() + 1;
@@ -91,7 +97,7 @@ void paintCell(QPainter& painter, const QRectF& cell, const ChecklistItem& line,
            line.colorName, pageFont(layout.colorFontSize), kSecondary);
   y += layout.colorFontSize + 4 + 1;
   const qint32 missing = line.quantity - (document.quantityOwned ? document.quantityOwned(line) : 0);
-  const QString count = QStringLiteral("×") + QString::number(missing);
+  const QString count = QStringLiteral("×") + QLocale().toString(missing);
   const QFont countFont = pageFont(layout.nameFontSize + 1, true);
   const qreal box = layout.nameFontSize + 1;
   const qreal textWidth = QFontMetricsF(countFont).horizontalAdvance(count);

@@ -35,6 +35,9 @@ constexpr int kCountWidth = 44;
 constexpr int kGridImage = 80;
 constexpr int kGridPadding = 10;
 
+// A complete card's green tint.
+constexpr double kCompleteTint = 0.08;
+
 QColor withAlpha(QColor color, qreal alpha) {
   color.setAlphaF(alpha);
   return color;
@@ -113,6 +116,11 @@ void paintPicture(QPainter& painter, const QRectF& box, const QImage& picture) {
 }
 
 }  // namespace
+
+QColor completionTextColour(double fraction) {
+  if (fraction >= 1) return readableStatusColor(systemGreen(), kCompleteTint);
+  return fraction > 0 ? readableStatusColor(systemOrange()) : secondaryForeground();
+}
 
 PartLinesView::PartLinesView(QWidget* parent, ImageCacheService* images)
     : QAbstractScrollArea(parent), images_(images ? images : &ImageCacheService::shared()) {
@@ -450,7 +458,7 @@ void PartLinesView::paintCounter(QPainter& painter, const PartLine& line, const 
   QColor colour = primaryForeground();
   if (isCounting()) {
     const qint32 owned = counting_.owned(line);
-    colour = owned >= line.quantity ? systemGreen() : owned < 1 ? secondaryForeground() : systemOrange();
+    colour = completionTextColour(line.quantity > 0 ? double(owned) / double(line.quantity) : 1.0);
     for (const auto& [rect, isPlus, enabled] :
          {std::tuple(minus, false, minusEnabled(line)), std::tuple(plus, true, plusEnabled(line))}) {
       const QList<QRgb> look{1, QRgb(isPlus), QRgb(enabled), primaryForeground().rgba(),
@@ -532,7 +540,7 @@ void PartLinesView::paintGridCell(QPainter& painter, const Item& item) const {
   const bool complete = isComplete(line);
   paintShared(painter, r, {4, QRgb(complete), primaryForeground().rgba()}, [complete](QPainter& p, const QRectF& cell) {
     p.setPen(complete ? QPen(withAlpha(systemGreen(), 0.3), 1) : QPen(Qt::NoPen));
-    p.setBrush(complete ? withAlpha(systemGreen(), 0.08) : withAlpha(primaryForeground(), 0.03));
+    p.setBrush(complete ? withAlpha(systemGreen(), kCompleteTint) : withAlpha(primaryForeground(), 0.03));
     p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   });
 

@@ -2,6 +2,7 @@
 
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -15,6 +16,11 @@ namespace pellworth {
 
 class ImageCacheService;
 class ImagePreviewPopover;
+
+// The colour of a count's text at `fraction` counted: green once whole, orange once begun, the
+// secondary grey before; the status colours in a shade that reads at 4.5:1 on the window, the list
+// and a complete card's green tint (the plain hues read at about 2:1 on a light palette).
+QColor completionTextColour(double fraction);
 
 // One part line as a list row or grid cell shows it.
 struct PartLine {

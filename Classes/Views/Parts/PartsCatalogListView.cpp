@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -156,8 +157,15 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
+  // The place's heading over its search, as the sets' and the minifigures' places have.
+  auto* header = new QVBoxLayout;
+  header->setContentsMargins(12, 10, 12, 8);
+  header->setSpacing(6);
+  auto* title = new QLabel(localized(QStringLiteral("partsBrowser.title")));
+  title->setObjectName(QStringLiteral("placeTitle"));
+  title->setFont(textStyleFont(TextStyle::title2, true));
+  header->addWidget(title);
   auto* toolbar = new QHBoxLayout;
-  toolbar->setContentsMargins(8, 6, 8, 6);
   search_ = new QLineEdit;
   search_->setPlaceholderText(localized(QStringLiteral("partsBrowser.searchPrompt")));
   search_->setClearButtonEnabled(true);
@@ -171,7 +179,8 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   picker->addButton(tableButton_);
   toolbar->addWidget(gridButton_);
   toolbar->addWidget(tableButton_);
-  layout->addLayout(toolbar);
+  header->addLayout(toolbar);
+  layout->addLayout(header);
 
   pages_ = new QStackedWidget;
   layout->addWidget(pages_, 1);

@@ -354,7 +354,7 @@ void PartsChecklistWindow::refreshHeader() {
   const PartsChecklistViewModel& m = *model_;
   const PartsChecklistViewModel::Completion completion = m.completion();
   const double fraction = completion.fraction();
-  const QColor colour = fraction >= 1 ? systemGreen() : fraction > 0 ? systemOrange() : secondaryForeground();
+  const QColor colour = completionTextColour(fraction);
   ring_->setFraction(fraction);
   const QLocale locale;
   partsSummary_->setText(localizedFormat(QStringLiteral("detail.parts.completionParts.%lld.%lld"),

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -109,7 +110,7 @@ class SalesModel : public QAbstractTableModel {
       case Column::date:
         return sale.date ? QLocale().toString(sale.date->toLocalTime().date(), QLocale::ShortFormat)
                          : QStringLiteral("\u2014");
-      case Column::quantity: return QString::number(sale.quantity);
+      case Column::quantity: return QLocale().toString(sale.quantity);
       case Column::unitPrice: return CurrencyFormatter::format(sale.unitPrice, currency_);
       case Column::seller: return PriceGuideTexts::countryLabel(sale.sellerCountryCode, font_);
       case Column::buyer: return PriceGuideTexts::countryLabel(sale.buyerCountryCode, font_);

@@ -4,6 +4,7 @@
 #include "CachedShape.h"
 #include "PlatformAdjustments.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -31,7 +32,7 @@ QString RelatedItemCard::twoLineText(const QString& text, const QFontMetrics& me
 }
 
 QString RelatedItemCard::badgeText(int quantity) {
-  return quantity < 2 ? QString() : QString::number(quantity) + QLatin1Char('x');
+  return quantity < 2 ? QString() : QLocale().toString(quantity) + QLatin1Char('x');
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "Views/SetDetail/RelatedItemRow.h"
 #include "Views/SetDetail/RelatedItemStrip.h"
 
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace pellworth {
@@ -24,7 +25,7 @@ SetMinifigsSection::SetMinifigsSection(const QList<RebrickableCatalog::SetMinifi
   cards.reserve(minifigs.size());
   for (const RebrickableCatalog::SetMinifigDetail& figure : minifigs)
     cards.append({figure.imgURL, BackgroundRemovalStrategy::vision, figure.quantity, figure.name, figure.figNum, 120});
-  row_ = new RelatedItemRow(localized(QStringLiteral("detail.overview.minifigures")), QString::number(minifigs.size()),
+  row_ = new RelatedItemRow(localized(QStringLiteral("detail.overview.minifigures")), QLocale().toString(minifigs.size()),
                             cards);
   connect(row_->strip(), &RelatedItemStrip::cardClicked, this,
           [this, minifigs](int index) { openMinifig(minifigs.at(index).figNum); });

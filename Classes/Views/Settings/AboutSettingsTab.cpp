@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,9 +59,12 @@ AboutSettingsTab::AboutSettingsTab(SoftwareUpdater* updater, QWidget* parent)
   auto* divider = separatorLine();
   divider->setFixedWidth(200);
   layout->addWidget(divider, 0, Qt::AlignHCenter);
-  auto* support =
-      new QLabel(QStringLiteral("<a href=\"mailto:%1\">%2</a>")
-                     .arg(kSupportAddress, localized(QStringLiteral("settings.about.support")).toHtmlEscaped()));
+  // A desktop's link blue may fall just short of 4.5:1 on a dark window (#1d99f3: 4.49:1); the
+  // link's colour is written into the text, as the text takes the palette's when it is set.
+  const QColor link = readableStatusColor(palette().color(QPalette::Link));
+  auto* support = new QLabel(QStringLiteral("<a href=\"mailto:%1\" style=\"color: %2\">%3</a>")
+                                 .arg(kSupportAddress, link.name(),
+                                      localized(QStringLiteral("settings.about.support")).toHtmlEscaped()));
   support->setFont(textStyleFont(TextStyle::caption));
   support->setOpenExternalLinks(true);
   layout->addWidget(support, 0, Qt::AlignHCenter);

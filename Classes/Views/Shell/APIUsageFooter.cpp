@@ -54,7 +54,10 @@ QColor APIUsageBar::barColor(const APIUsage& usage) {
 
 void APIUsageBar::setUsage(const APIUsage& usage) {
   const QColor colour = barColor(usage);
-  count_->setText(localizedFormat(QStringLiteral("%lld/%lld"), {usage.used, usage.limit}));
+  // The meter reads in plain digits ("3749/5000"), given as text so that they are not grouped;
+  // the tooltip's sentence groups them as every count.
+  count_->setText(
+      localizedFormat(QStringLiteral("%lld/%lld"), {QString::number(usage.used), QString::number(usage.limit)}));
   colourText(count_, colour);
   bar_->setValue(int(std::lround(usage.fraction() * 1000)));
   QPalette palette = bar_->palette();

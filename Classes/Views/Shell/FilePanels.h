@@ -15,6 +15,12 @@ struct FilePanels {
   using OpenPanel = std::function<QString(QWidget* parent, const QString& filter)>;
   static SavePanel& savePanel();
   static OpenPanel& openPanel();
+
+  // Where every panel opens: the folder of the file last chosen in one, while that folder exists,
+  // else the user's documents folder (never the folder the application was started from).
+  static QString startFolder();
+  // Keeps the folder of a chosen file (none for an empty path) for the next panel.
+  static void rememberFolder(const QString& chosenPath);
 };
 
 // Shows a failure to the user in an alert over `parent` (without waiting for it to close).

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -124,11 +125,13 @@ class SidebarDelegate : public QStyledItemDelegate {
     painter->restore();
   }
 
+  // The pill, inside its row: a pill reaching past the row was left half painted when its count
+  // went, since a changed row repaints only itself.
   static QRect badgeRect(const QStyleOptionViewItem& option, const QString& badge) {
     const QFontMetrics metrics(option.font);
     const int width = metrics.horizontalAdvance(badge) + 12;
-    return {option.rect.right() - width - 6, option.rect.center().y() - metrics.height() / 2 - 1, width,
-            metrics.height() + 2};
+    const int height = std::min(metrics.height() + 2, option.rect.height());
+    return {option.rect.right() - width - 6, option.rect.top() + (option.rect.height() - height) / 2, width, height};
   }
 
   static QStyleOptionViewItem optionBesideBadge(const QStyleOptionViewItem& option, const QModelIndex& index) {
@@ -251,7 +254,7 @@ void SidebarView::updateBadges(const QList<SidebarRow>& rows) {
   for (const SidebarRow& row : rows) {
     if (row.item && row.badge) {
       const QModelIndex index = indexOf(*row.item);
-      const QString badge = (*row.badge != 0 || row.badgeShownAtZero) ? QString::number(*row.badge) : QString();
+      const QString badge = (*row.badge != 0 || row.badgeShownAtZero) ? QLocale().toString(*row.badge) : QString();
       if (index.isValid() && index.data(BadgeRole).toString() != badge) model_->setData(index, badge, BadgeRole);
     }
     updateBadges(row.children);
@@ -271,7 +274,7 @@ QStandardItem* SidebarView::makeItem(const SidebarRow& row) const {
   if (row.type == SidebarRow::Type::section && row.title == localized(QStringLiteral("sidebar.smartCollections"))) {
     flags |= Qt::ItemIsDropEnabled;
   }
-  if (row.badge && (*row.badge != 0 || row.badgeShownAtZero)) item->setData(QString::number(*row.badge), BadgeRole);
+  if (row.badge && (*row.badge != 0 || row.badgeShownAtZero)) item->setData(QLocale().toString(*row.badge), BadgeRole);
   item->setData(row.expansionKey, ExpansionKeyRole);
   item->setFlags(flags);
   for (const SidebarRow& child : row.children) item->appendRow(makeItem(child));

@@ -126,7 +126,7 @@ void SmartCollectionCommands::showImportPreview(
   const QString message = SmartCollectionFiles::previewText(preview.toImport, preview.duplicates);
   if (preview.toImport < 1) {
     pending_.reset();
-    showInformation(window_, localized(QStringLiteral("smartCollection.import.complete.title")), message);
+    showInformation(window_, localized(QStringLiteral("smartCollection.import.nothing.title")), message);
     return;
   }
   // A newer file replaces the preview that waits for an answer.

@@ -354,6 +354,8 @@ void SmartCollectionEditorView::showPage() {
   if (!model_->showDomainSelector()) {
     setWindowTitle(localized(model_->editingObjectID() ? QStringLiteral("smartCollection.editor.editTitle")
                                                        : QStringLiteral("smartCollection.domainSelector.title")));
+    // Typing names the collection at once, as the sheet opens or the domain is chosen.
+    nameField_->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -70,12 +70,17 @@ TEST(ImportSummaryText, NamesTheCountsThatAreNotZero) {
   all.updated = 2;
   all.minifigsCreated = 1;
   all.errors = QStringList(4, QStringLiteral("Line 2: missing set_number"));
-  EXPECT_EQ(importSummaryText(all),
-            "3 " + text("import.result.setsAdded") + ", 2 " + text("import.result.setsUpdated") + ", 1 " +
-                text("import.result.minifigsAdded") + ", 4 " + text("import.result.rowsSkipped") + ".");
+  EXPECT_EQ(importSummaryText(all), "3 sets added, 2 sets updated, 1 minifigure added, 4 rows skipped.");
+  // One of each is said in the singular.
+  Result ones;
+  ones.created = 1;
+  ones.updated = 1;
+  ones.minifigsCreated = 2;
+  ones.errors = QStringList(1, QStringLiteral("Line 2: missing set_number"));
+  EXPECT_EQ(importSummaryText(ones), "1 set added, 1 set updated, 2 minifigures added, 1 row skipped.");
   Result updated;
   updated.updated = 1;
-  EXPECT_EQ(importSummaryText(updated), "1 " + text("import.result.setsUpdated") + ".");
+  EXPECT_EQ(importSummaryText(updated), "1 set updated.");
   EXPECT_EQ(importSummaryText(Result()), text("import.result.noChanges"));
   Result ignored;
   ignored.linesWithIgnoredValues = {2, 3, 5, 8, 13, 21};
@@ -151,7 +156,7 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
   window->contentView()->handleDroppedFiles({writeFile("in.csv", file)});
   QMessageBox* done = alertTitled(localized(QStringLiteral("import.complete.title")));
   ASSERT_NE(done, nullptr);
-  EXPECT_EQ(done->informativeText(), "2 " + localized(QStringLiteral("import.result.setsAdded")) + ".");
+  EXPECT_EQ(done->informativeText(), QStringLiteral("2 sets added."));
   done->close();
   // The view context took the import's save.
   ASSERT_TRUE(eventually([&] { return persistence_.viewContext().count(FetchRequest(BrickSet::entityName())) == 1; }));

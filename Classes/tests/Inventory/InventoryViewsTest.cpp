@@ -390,6 +390,37 @@ TEST_F(InventoryViewsTest, TrashDetailRestoresAndDeletes) {
   EXPECT_EQ(store_.stored(other->objectID()), nullptr);
 }
 
+// The list said "Trashed 13 sec. ago" while the page beside it said "12 sec. ago": both tell the
+// time from one clock, and tell it again together as the clock moves on.
+TEST_F(InventoryViewsTest, TheTrashListAndItsPageTellTheSameTime) {
+  auto model = window();
+  const auto copy = store_.copy(falcon_, 0, true);
+  copy->setTrashedDate(QDateTime::currentDateTime().addMSecs(-10500));
+  store_.save();
+  TrashListView list(*model);
+  list.show();
+  ASSERT_EVENTUALLY(!list.isShowingEmptyState());
+  const QModelIndex row = list.list()->model()->index(0, 0);
+  const auto listed = [&] { return row.data(TrashListModel::TrashedTextRole).toString(); };
+  TrashDetailView page(store_.view, copy->objectID());
+  page.show();
+  const QString prefix = localizedFormat(QStringLiteral("trash.trashedDate.%@"), {QString()});
+  const auto shown = [&] {
+    for (const QLabel* label : page.findChildren<QLabel*>())
+      if (label->text().startsWith(prefix)) return label->text();
+    return QString();
+  };
+  ASSERT_FALSE(shown().isEmpty());
+  EXPECT_EQ(shown(), listed());
+  // Twice the list's text moves on a second; each time the page says the same.
+  for (int turn = 0; turn < 2; ++turn) {
+    const QString before = listed();
+    ASSERT_TRUE(test::waitFor([&] { return listed() != before; }, 5000)) << before.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), listed());
+  }
+}
+
 TEST_F(InventoryViewsTest, WishlistSwitchesWithTheSetListsAndRemovesFromItsMenu) {
   auto model = window();
   WishlistListView view(*model);

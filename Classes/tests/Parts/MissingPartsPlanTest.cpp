@@ -1,6 +1,14 @@
 #include "Views/Parts/MissingPartsPage.h"
 
+#include "PdfText.h"
+#include "PlatformAdjustments.h"
+#include "ScopedDefaultLocale.h"
+
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 using namespace pellworth;
 using Item = PartsChecklistViewModel::ChecklistItem;
@@ -76,6 +84,71 @@ TEST(MissingPartsPlan, PrintOrderIsColourThenNameWithTiesInTheirOrder) {
   for (const auto& i : missingPartsPrintOrder(items)) order.append(i.id);
   // "Blue" and "blue" differ, but compare equal ignoring case: they keep their order.
   EXPECT_EQ(order, (QStringList{"b", "d", "c", "e", "a"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A line without a picture, in the colour `hex`, of which `quantity` pieces are missing.
+Item colouredLine(const char* partNum, const char* hex, qint32 quantity) {
+  Item item;
+  item.id = QString::fromLatin1(partNum);
+  item.partNum = QString::fromLatin1(partNum);
+  item.partName = QStringLiteral("Brick");
+  item.colorHex = QString::fromLatin1(hex);
+  item.quantity = quantity;
+  return item;
+}
+
+// A part without a picture shows its number on a tile of its colour: the number is dark on a
+// light colour and light on a dark one ("3139" in white on aqua read at 1.5:1).
+TEST(MissingPartsPage, APartsNumberStandsOutFromItsColour) {
+  for (const char* hex : {"B3D7D1" /* aqua */, "F2CD37" /* yellow */, "FFFFFF", "05131D" /* black */,
+                          "0055BF" /* blue */, "C91A09" /* red */, "A0A5A9" /* light bluish grey */}) {
+    SCOPED_TRACE(hex);
+    MissingPartsDocument document;
+    document.lines = {colouredLine("3139", hex, 1)};
+    const MissingPartsPlan plan = MissingPartsPlan::make(document.lines, kLetter);
+    constexpr int scale = 4;
+    QImage page(QSize(540, 720) * scale, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(scale, scale);
+    paintMissingPartsPage(painter, kLetter, document, plan, 0);
+    painter.end();
+    // The tile: the first cell's picture square, below the header.
+    const MissingPartsLayout& layout = plan.layout;
+    const qreal cellWidth = (540 - 2 * 16 - (layout.columns - 1) * 4) / layout.columns;
+    const QRectF tile(16 + cellWidth / 2 - layout.imageSize / 2, 16 + 72 + 8, layout.imageSize, layout.imageSize);
+    const QRect inner = QRectF(tile.topLeft() * scale, tile.size() * scale).toRect().adjusted(8, 8, -8, -8);
+    const QColor fill(QStringLiteral("#") + QString::fromLatin1(hex));
+    ASSERT_EQ(QColor(page.pixel(inner.topLeft())), fill);
+    double strongest = 1;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+      for (int x = inner.left(); x <= inner.right(); ++x)
+        strongest = std::max(strongest, contrastRatio(QColor(page.pixel(x, y)), fill));
+    EXPECT_GE(strongest, 4.5);
+  }
+}
+
+// The header's count of pieces groups its digits as the checklist does ("2,213 pieces needed").
+TEST(MissingPartsPage, TheHeadersCountsGroupTheirDigits) {
+  const test::ScopedDefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+  MissingPartsDocument document;
+  document.setNumber = QStringLiteral("10294");
+  document.setTitle = QStringLiteral("Titanic");
+  document.lines = {colouredLine("3001", "C91A09", 2200), colouredLine("3003", "0055BF", 13)};
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("missing.pdf"));
+  {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    ASSERT_TRUE(printMissingParts(writer, document));
+  }
+  const QString text = test::pdfText(path);
+  EXPECT_TRUE(text.contains(QStringLiteral("2 parts, 2,213 pieces needed"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("×2,200"))) << text.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "CatalogFixture.h"
 #include "EventuallyAssertions.h"
 #include "FilterChipStrip.h"
+#include "Localization.h"
+#include "PlatformAdjustments.h"
 #include "UserDefaults.h"
 #include "Views/Parts/PartsBrowserTableModel.h"
 #include "Views/Parts/PartsCatalogListView.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -39,6 +42,20 @@ class PartsCatalogListViewTest : public testing::Test {
   std::optional<Row> selected_;
   PartsCatalogListView view_{&model_, [this](const std::optional<Row>& part) { selected_ = part; }};
 };
+
+// The place had no heading, unlike All Sets and Minifigures: its title stands above its search, in
+// the same style as theirs.
+TEST_F(PartsCatalogListViewTest, ThePlaceIsHeadedAsTheOtherCatalogPlacesAre) {
+  view_.resize(900, 600);
+  view_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+  auto* title = view_.findChild<QLabel*>(QStringLiteral("placeTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->isVisible());
+  EXPECT_EQ(title->text(), localized(QStringLiteral("partsBrowser.title")));
+  EXPECT_EQ(title->font(), textStyleFont(TextStyle::title2, true));
+  EXPECT_LT(title->mapTo(&view_, QPoint(0, title->height())).y(), view_.searchField()->mapTo(&view_, QPoint()).y() + 1);
+}
 
 TEST_F(PartsCatalogListViewTest, TypingReloadsAfterAPauseAndATableRowSelectsItsPart) {
   view_.show();

@@ -16,6 +16,7 @@
 #include "UserDefaults.h"
 #include "Views/Parts/MissingPartsPrefetch.h"
 #include "Views/Parts/MissingPartsPrintJob.h"
+#include "Views/Parts/PartLinesView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/SceneWindows.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfWriter>
+#include <QStyle>
 #include <QPrintDialog>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -153,6 +155,36 @@ class PartsChecklistWindowTest : public testing::Test {
   }
 };
 
+// The colour the header's percentage is drawn in.
+QColor percentageColour(PartsChecklistWindow& w) {
+  return QColor(w.percentageLabel()->styleSheet().section(u' ', 1).chopped(1));
+}
+
+// Orange "3/5" read at 2.2:1 and green "1/1" at 2.2:1 on a light palette: the counts' colours,
+// untouched, begun and complete, read at 4.5:1 on the window, the list, and a complete card's
+// green tint, in light and dark.
+TEST(PartsChecklistColours, CountsReadOnWhatTheyAreDrawnOnInLightAndDark) {
+  const QPalette saved = QApplication::palette();
+  const auto over = [](const QColor& tint, double alpha, const QColor& ground) {
+    return QColor::fromRgbF(float(tint.redF() * alpha + ground.redF() * (1 - alpha)),
+                            float(tint.greenF() * alpha + ground.greenF() * (1 - alpha)),
+                            float(tint.blueF() * alpha + ground.blueF() * (1 - alpha)));
+  };
+  for (const QPalette& palette : {QApplication::style()->standardPalette(), QPalette(QColor(53, 53, 53))}) {
+    QApplication::setPalette(palette);
+    const QColor window = palette.color(QPalette::Window), list = palette.color(QPalette::Base);
+    for (const double fraction : {0.0, 0.4, 1.0}) {
+      SCOPED_TRACE(window.name().toStdString() + " at " + std::to_string(fraction));
+      const QColor colour = completionTextColour(fraction);
+      QList<QColor> grounds{window, list};
+      if (fraction >= 1) grounds << over(systemGreen(), 0.08, list) << over(systemGreen(), 0.08, window);
+      for (const QColor& ground : grounds)
+        EXPECT_GE(contrastRatio(colour, ground), 4.5) << colour.name().toStdString() << " on " << ground.name().toStdString();
+    }
+  }
+  QApplication::setPalette(saved);
+}
+
 TEST_F(PartsChecklistWindowTest, ShowsTheLinesAndCountsWithTheStepper) {
   auto& w = open(QStringLiteral("6000-1"));
   EXPECT_EQ(w.windowTitle(), "6000 Police Station");
@@ -171,13 +203,15 @@ TEST_F(PartsChecklistWindowTest, ShowsTheLinesAndCountsWithTheStepper) {
   EXPECT_EQ(lines.countText(brick), "2/12");
   EXPECT_TRUE(lines.isMinusEnabled(brick));
   EXPECT_EQ(w.piecesSummary()->text(), "2 of 28 pieces");
-  EXPECT_EQ(w.percentageLabel()->styleSheet(), QStringLiteral("color: %1;").arg(systemOrange().name(QColor::HexArgb)));
+  EXPECT_NE(percentageColour(w), secondaryForeground()) << "begun, not untouched";
+  EXPECT_GE(contrastRatio(percentageColour(w), w.palette().color(QPalette::Window)), 4.5);
   click(lines.minusRect(brick));
   EXPECT_EQ(lines.countText(brick), "1/12");
 
   w.markAllAction()->trigger();
   ASSERT_TRUE(test::bulkActionEnded(w.viewModel()));
   EXPECT_EQ(w.percentageLabel()->text(), "100%");
+  EXPECT_GE(contrastRatio(percentageColour(w), w.palette().color(QPalette::Window)), 4.5);
   EXPECT_EQ(w.completionRing()->fraction(), 1.0);
   EXPECT_FALSE(lines.isPlusEnabled(brick));
   EXPECT_FALSE(w.printButton()->isEnabled()) << "nothing is missing";

@@ -1,5 +1,6 @@
 #include "Concurrency/ServiceThreads.h"
 #include "PriceGuideTestSupport.h"
+#include "ScopedDefaultLocale.h"
 #include "TimeBounds.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/PriceGuide/MonthlyDistributionChart.h"
@@ -30,6 +31,9 @@ class ListingsWindowTest : public PriceGuideTest {
     for (int row = 0; row < model->rowCount(); ++row) cells.append(model->index(row, index).data().toString());
     return cells;
   }
+
+  // Counts group their digits ("1,200 entries").
+  ScopedDefaultLocale english_{QLocale(QLocale::English, QLocale::UnitedStates)};
 };
 
 TEST(ListingsWindowHandle, TravelsAsItsFourKeysAndNeedsAllOfThem) {
@@ -135,7 +139,7 @@ TEST_F(ListingsWindowTest, ALargeGuidesSalesAreDecodedOffTheMainThreadThenKept) 
   EXPECT_TRUE(spinning());
   ASSERT_TRUE(loaded.wait(test::timeBound(10000)));
   EXPECT_FALSE(window.isLoadingSales());
-  EXPECT_EQ(window.countText(), QStringLiteral("1200 entries"));
+  EXPECT_EQ(window.countText(), QStringLiteral("1,200 entries"));
   ASSERT_NE(window.table(), nullptr);
   EXPECT_EQ(window.table()->model()->rowCount(), 1200);
   EXPECT_EQ(column(*window.table(), 2).first(), QStringLiteral("$12.50"));
@@ -145,7 +149,7 @@ TEST_F(ListingsWindowTest, ALargeGuidesSalesAreDecodedOffTheMainThreadThenKept) 
   ListingsWindow again(handle(QStringLiteral("new"), QStringLiteral("sold")), &view());
   again.show();
   EXPECT_FALSE(again.isLoadingSales());
-  EXPECT_EQ(again.countText(), QStringLiteral("1200 entries"));
+  EXPECT_EQ(again.countText(), QStringLiteral("1,200 entries"));
 }
 
 // A second load while the first decodes: only the newer load's sales land, and once.
@@ -164,7 +168,7 @@ TEST_F(ListingsWindowTest, ALoadSupersedesTheDecodingBeforeIt) {
   waitForPool(backgroundPool(), test::timeBound(10000));
   QTest::qWait(10);
   EXPECT_EQ(loaded.size(), 1);
-  EXPECT_EQ(window.countText(), QStringLiteral("1100 entries"));
+  EXPECT_EQ(window.countText(), QStringLiteral("1,100 entries"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
 #include "PriceGuideTestSupport.h"
+#include "ScopedDefaultLocale.h"
 #include "TimeBounds.h"
 #include "Views/PriceGuide/BrickLinkPriceGuideView.h"
 #include "Views/PriceGuide/GenericPriceGuideView.h"
@@ -25,7 +26,11 @@ QStringList texts(const QWidget& root, const QString& objectName) {
 
 PriceLoadButton* loadButton(const QWidget& card) { return card.findChild<PriceLoadButton*>(); }
 
-using BrickLinkCardTest = PriceGuideTest;
+class BrickLinkCardTest : public PriceGuideTest {
+ protected:
+  // Counts group their digits ("View 1,200 Sales").
+  ScopedDefaultLocale english_{QLocale(QLocale::English, QLocale::UnitedStates)};
+};
 
 TEST_F(BrickLinkCardTest, ShowsStoredVariantsInFixedOrderAndButtonsForTheMissingOnes) {
   guide(QStringLiteral("bricklink"), QStringLiteral("used"), QStringLiteral("sold"));
@@ -220,7 +225,7 @@ TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTh
   EXPECT_FALSE(card.isComputingFigures());
   EXPECT_EQ(expected.trimmedSales.size(), 1200);
   EXPECT_EQ(texts(card, QStringLiteral("summary")),
-            QStringList{QStringLiteral("%1 sales \u00B7 %2 units").arg(expected.firstCount).arg(expected.secondCount)});
+            QStringList{QStringLiteral("1,200 sales \u00B7 2,400 units")});
   EXPECT_EQ(expected.secondCount, 2400);
   EXPECT_EQ(texts(card, QStringLiteral("variantTitle")),
             QStringList{BrickLinkPriceGuideView::variantTitle(*sold, expected)});
@@ -252,7 +257,7 @@ TEST_F(BrickLinkCardTest, EveryLargeGuideEndsWithItsFigures) {
   ASSERT_TRUE(test::waitFor([&] { return !card.isComputingFigures(); }, 20000));
   QStringList buttons = texts(card, QStringLiteral("openListings"));
   buttons.sort();
-  EXPECT_EQ(buttons, (QStringList{"View 1200 Sales", "View 1300 Listings", "View 1400 Sales"}));
+  EXPECT_EQ(buttons, (QStringList{"View 1,200 Sales", "View 1,300 Listings", "View 1,400 Sales"}));
   EXPECT_EQ(texts(card, QStringLiteral("summary")).size(), 3);
   EXPECT_TRUE(card.findChildren<QWidget*>(QStringLiteral("pendingVariantRow")).isEmpty());
 }

@@ -1,4 +1,6 @@
 #include "Concurrency/ServiceThreads.h"
+#include "Localization.h"
+#include "LogCapture.h"
 #include "PoolFutures.h"
 #include "ServiceTestSupport.h"
 #include "Services/KeychainService.h"
@@ -16,6 +18,7 @@
 #include <QUuid>
 
 using pellworth::KeychainService;
+using pellworth::localized;
 
 namespace {
 
@@ -157,33 +160,41 @@ TEST_F(KeychainServiceTest, CallsOnTheMainThreadStillFinishWhileTheApplicationQu
   QCoreApplication::exec();
 }
 
-TEST(KeychainErrorTest, DescriptionsCarryTheSignedStatus) {
+// A refusal is told in a sentence of the string table that says what became of the key; the
+// keyring's status is for the log, not for the user ("Failed to save to Keychain (status: 7)").
+TEST(KeychainErrorTest, DescriptionsSayWhatHappenedWithoutTheStatus) {
   using Kind = KeychainService::KeychainError::Kind;
   const struct {
     Kind kind;
     qint32 status;
     const char* text;
   } cases[] = {
-      {Kind::saveFailed, 5, "Failed to save to Keychain (status: 5)"},
-      {Kind::loadFailed, 0, "Failed to load from Keychain (status: 0)"},
-      {Kind::deleteFailed, -25300, "Failed to delete from Keychain (status: -25300)"},
+      {Kind::saveFailed, 7, "The system keyring refused to store the key. Nothing was stored."},
+      {Kind::loadFailed, 0, "The system keyring refused to give the stored key."},
+      {Kind::deleteFailed, -25300, "The system keyring refused to remove the key. It is still stored."},
   };
   for (const auto& c : cases) {
     const KeychainService::KeychainError error(c.kind, c.status, QStringLiteral("detail"));
     EXPECT_EQ(error.localizedDescription(), QLatin1String(c.text));
     EXPECT_STREQ(error.what(), c.text);
+    EXPECT_EQ(error.status(), c.status);
   }
 }
 
 // Run only in the child process below, whose session bus leads nowhere.
 TEST(KeychainWithoutKeyring, FailsInsteadOfFallingBackToAFile) {
   if (!pellworth::test::isChildWithoutKeyring()) GTEST_SKIP() << "runs in a child process";
+  const pellworth::test::LogCapture log;
   KeychainService keychain(QStringLiteral("app.tolvan.Pellworth.tests.nokeyring"));
   try {
     keychain.save(QStringLiteral("pricing.x.y.api_key"), QStringLiteral("MARKED-SECRET-NO-KEYRING"));
     FAIL() << "saved without a keyring";
   } catch (const KeychainService::KeychainError& error) {
     EXPECT_EQ(error.kind(), KeychainService::KeychainError::Kind::saveFailed);
+    EXPECT_EQ(error.localizedDescription(), localized(QStringLiteral("keychain.error.saveFailed")));
+    // The status is logged with what was tried.
+    EXPECT_EQ(log.count(QStringLiteral("Could not save to the keyring (status %1)").arg(error.status())), 1)
+        << log.text().toStdString();
   }
   EXPECT_THROW(keychain.load(QStringLiteral("pricing.x.y.api_key")), KeychainService::KeychainError);
   QDirIterator files(pellworth::test::temporaryProfileRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -77,7 +77,9 @@ class SetListViewTest : public testing::Test {
     images_ = std::make_unique<ImageCacheService>(configuration);
     catalog_ = catalogFixture_->open();
   }
-  ~SetListViewTest() override { FilePanels::savePanel() = nullptr; }
+  // The real panel comes back for the tests after this one.
+  ~SetListViewTest() override { FilePanels::savePanel() = savedSave_; }
+  FilePanels::SavePanel savedSave_ = FilePanels::savePanel();
 
   void makeWindow() { makeWindow(&center_); }
   // `notifications`: none for the application's default centre, where the editors post.

@@ -62,7 +62,9 @@ QAbstractButton* alertButton(const QString& key) {
 
 class SettingsViewsTest : public testing::Test {
  protected:
-  ~SettingsViewsTest() override { FilePanels::savePanel() = nullptr; }
+  // The real panel comes back for the tests after this one.
+  ~SettingsViewsTest() override { FilePanels::savePanel() = savedSave_; }
+  FilePanels::SavePanel savedSave_ = FilePanels::savePanel();
   QTemporaryDir folder_;
   UserDefaults defaults_{folder_.filePath("defaults.json")};
 };

@@ -1,5 +1,6 @@
 #include "EventuallyAssertions.h"
 #include "Localization.h"
+#include "ScopedDefaultLocale.h"
 #include "Views/Shell/APIUsageFooter.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,9 @@ class FakeProbe : public APIUsageProbe {
   std::atomic<int> calls = 0;
 };
 
+// The count reads as a meter, in plain digits under a locale that groups them ("3749/5000").
 TEST(APIUsageBar, ColourAndFillFollowTheShareOfTheLimit) {
+  const test::ScopedDefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
   struct Case {
     qint64 used;
     qint64 limit;
@@ -49,6 +52,9 @@ TEST(APIUsageBar, ColourAndFillFollowTheShareOfTheLimit) {
     EXPECT_EQ(bar.countLabel()->palette().color(QPalette::WindowText), APIUsageBar::barColor(usage));
   }
   EXPECT_NE(APIUsageBar::barColor({3750, 5000}), APIUsageBar::barColor({4500, 5000}));
+  APIUsageBar bar;
+  bar.setUsage({3749, 5000});
+  EXPECT_EQ(bar.toolTip(), QStringLiteral("3,749 of 5,000 BrickLink API calls used today"));
 }
 
 TEST(APIUsageFooter, HiddenUntilCredentialsAreUsableThenShowsTheCount) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QColor>
 #include <QImage>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -237,6 +238,49 @@ TEST_F(SidebarViewTest, BadgesShowCountsAndTheNewCollectionRowAsks) {
   QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.list()->visualRect(add).center());
   EXPECT_EQ(asked.count(), 1);
   EXPECT_EQ(model.selectedItem(), SidebarItem(Kind::allSets));
+}
+
+// What the window holds of the rows around `item` (the row, and a row above and below), as the
+// screen shows it: the window system's copy, which only repaints what the view marks as changed.
+QImage shownAround(SidebarView& view, const SidebarItem& item) {
+  QCoreApplication::processEvents();
+  const QModelIndex index = view.indexOf(item);
+  QRect rows = view.list()->visualRect(index);
+  rows.adjust(0, -rows.height(), 0, rows.height());
+  rows.translate(view.list()->viewport()->mapTo(&view, QPoint()));
+  return view.screen()->grabWindow(view.winId(), rows.x(), rows.y(), rows.width(), rows.height()).toImage();
+}
+
+// A badge whose count drops to 0 leaves nothing of its pill behind (a one-pixel arc of it stayed
+// painted beside the Wishlist after a removal and the Trash after a restore): the rows look as
+// those of a sidebar that never had the badge.
+TEST_F(SidebarViewTest, ABadgeThatGoesLeavesNothingOfItsPill) {
+  for (const Kind kind : {Kind::wishlist, Kind::trash, Kind::favorites}) {
+    SCOPED_TRACE(int(kind));
+    SidebarViewModel model(defaults_, {});
+    SidebarContent content;
+    QImage emptied;
+    {
+      SidebarView view(&model, defaults_, nullptr);
+      content.counts.wishlist = content.counts.trash = content.counts.favorites = 1234;
+      view.setContent(content);
+      view.resize(220, 700);
+      view.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+      ASSERT_FALSE(view.badgeText(kind).isEmpty());
+      (void)shownAround(view, kind);
+      content.counts = {};
+      view.setContent(content);
+      ASSERT_TRUE(view.badgeText(kind).isEmpty());
+      emptied = shownAround(view, kind);
+    }
+    SidebarView never(&model, defaults_, nullptr);
+    never.setContent(content);
+    never.resize(220, 700);
+    never.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&never));
+    EXPECT_EQ(emptied, shownAround(never, kind));
+  }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "Localization.h"
+#include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
 #include "NotificationCenter.h"
@@ -6,9 +8,12 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "SQLite/SQLiteConnection.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
+#include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 #include "LogCapture.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "TimeBounds.h"
+#include "ViewModels/Sets/CollectionSetListModel.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "support/StoreReadFailure.h"
 
@@ -453,6 +458,36 @@ TEST_F(SmartCollectionEditorViewModelTest, TheStoreCounterCountsCollectionDomain
   EXPECT_EQ(counter(domain("myMinifigures"), {}, {}), 2);
   EXPECT_EQ(counter(domain("myMinifigures"), named, {}), 1);
   EXPECT_EQ(counter(domain("allSets"), {}, {}), 0);
+}
+
+// The editor counted copies ("12 matching sets" over a list of 2 sets): it counts what the
+// collection's list shows, a set once however many of its copies match, trashed copies not at all.
+TEST_F(SmartCollectionEditorViewModelTest, TheStoreCounterCountsTheSetsTheListShows) {
+  RebrickableCatalog::resetShared();
+  const auto copies = [&](const char* number, qint32 pieces, int count, bool trashed = false) {
+    auto set = view_.insert<CatalogSet>();
+    set->setSetNumber(QString::fromLatin1(number));
+    set->setPieceCount(pieces);
+    for (int i = 0; i < count; ++i) {
+      auto copy = view_.insert<BrickSet>();
+      copy->setId(QUuid::createUuid());
+      copy->setCatalogSet(set.get());
+      copy->setIsTrashed(trashed);
+      copy->setDateAdded(QDateTime::currentDateTimeUtc());
+    }
+  };
+  copies("75192-1", 7541, 3);
+  copies("10294-1", 9090, 1);
+  copies("10305-1", 4514, 2, true);
+  copies("6000-1", 100, 4);
+  view_.save();
+  const auto big = QList{FilterCondition::pieceCount(Op::greaterThan, 2000)};
+  const CollectionSetListModel::Read listed = CollectionSetListModel::read(
+      view_, FetchRequest(BrickSet::entityName(), smartCollectionFetchPredicate(QStringLiteral("myCollection"), big)),
+      false);
+  ASSERT_EQ(listed.rows.size(), 2);
+  EXPECT_EQ(VM::storeCounter(persistence_)(domain("myCollection"), big, {}), 2);
+  EXPECT_EQ(VM::storeCounter(persistence_)(domain("myCollection"), {}, {}), 3);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "Views/Minifigs/MinifigCopiesTab.h"
 #include "Views/Minifigs/MinifigDetailView.h"
 #include "Views/Parts/CatalogPartDetailView.h"
+#include "Views/Parts/PartLinesView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/SetDetail/OverviewTab.h"
@@ -61,6 +62,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+
+#include <algorithm>
+#include <optional>
 
 namespace pellworth::tour {
 
@@ -352,7 +356,38 @@ QWidget* closeOnboarding(ScreenshotTour& tour) {
   return nullptr;
 }
 
-QWidget* partsChecklist(ScreenshotTour&) { return SceneWindows::openPartsChecklist(collection().checklistCopy); }
+// The checklist's lines not started, one partly counted and one complete, so that each colour of
+// the counts (and the header's percentage between none and all) is in the pictures. The two
+// counted lines are the first ones shown, in view at every size. Counted once: the counts stay in
+// the store for the later stops.
+void countSomeLines(ScreenshotTour& tour, PartsChecklistWindow& window) {
+  PartsChecklistViewModel& model = window.viewModel();
+  for (int turn = 0; turn < 100 && model.isLoading(); ++turn) tour.settle(20);
+  tour.settle();
+  const QList<PartsChecklistViewModel::ChecklistItem>& items = model.items();
+  if (std::any_of(items.cbegin(), items.cend(), [&](const auto& item) { return model.quantityOwned(item) > 0; }))
+    return;
+  std::optional<PartsChecklistViewModel::ChecklistItem> partly, complete;
+  for (const QString& id : window.linesView()->lineIDs()) {
+    const auto item = std::find_if(items.cbegin(), items.cend(), [&](const auto& line) { return line.id == id; });
+    if (item == items.cend()) continue;
+    if (!partly && item->quantity >= 2)
+      partly = *item;
+    else if (!complete && item->quantity <= 20)
+      complete = *item;
+  }
+  if (!partly || !complete) return;
+  model.increment(*partly);
+  for (qint64 n = 0; n < complete->quantity; ++n) model.increment(*complete);
+  tour.settle();
+}
+
+QWidget* partsChecklist(ScreenshotTour& tour) {
+  auto* window = qobject_cast<PartsChecklistWindow*>(SceneWindows::openPartsChecklist(collection().checklistCopy));
+  if (window == nullptr) return nullptr;
+  countSomeLines(tour, *window);
+  return window;
+}
 
 // The same checklist in its grid form (the form stays for the checklists after it).
 QWidget* partsChecklistGrid(ScreenshotTour& tour) {

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -44,11 +45,14 @@ double contrast(QRgb a, QRgb b) {
 struct DrawnText {
   QRgb background = 0;
   double contrast = 1;
+  bool exact = false;  // measured from the text's own colour, not from its antialiased pixels
 };
 
-// The text drawn in `rect`: its background is the colour most of the area has, its contrast that
-// of the pixel that stands out most from it (a glyph's stem, fully covered).
-DrawnText drawnText(const QImage& image, const QRect& rect) {
+// The text drawn in `rect` in `colour`: its background is the colour most of the area has (the
+// window, a group box's panel, a list, a card: whatever the text stands on). Where the picture
+// shows the opaque colour itself (a glyph's stem, fully covered), its contrast is that colour's
+// against the background; otherwise that of the pixel that stands out most from it.
+DrawnText drawnText(const QImage& image, const QRect& rect, const QColor& colour) {
   QHash<QRgb, int> counts;
   for (int y = rect.top(); y <= rect.bottom(); ++y)
     for (int x = rect.left(); x <= rect.right(); ++x) ++counts[image.pixel(x, y) | 0xff000000];
@@ -56,6 +60,11 @@ DrawnText drawnText(const QImage& image, const QRect& rect) {
   int most = 0;
   for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
     if (it.value() > most) std::tie(text.background, most) = std::pair(it.key(), it.value());
+  }
+  if (colour.alpha() == 255 && colour.rgb() != text.background && counts.contains(colour.rgb())) {
+    text.contrast = contrast(colour.rgb(), text.background);
+    text.exact = true;
+    return text;
   }
   for (auto it = counts.cbegin(); it != counts.cend(); ++it)
     text.contrast = std::max(text.contrast, contrast(it.key(), text.background));
@@ -302,7 +311,9 @@ TEST_F(ScreenshotTour, EveryWindowLiesInsideTheScreen) {
   }
 }
 
-// WCAG AA: every text of every picture keeps 4.5:1 against the colour it is drawn on; a text on
+// WCAG AA: every text of every picture keeps 4.5:1 against the colour it is drawn on (measured
+// from the colour it was drawn in where the picture shows it whole, so that a grey a little too
+// faint for a group box's panel is not excused as antialiasing); a text on
 // the selection colour as much as the palette's own selection pair gives; a glyph used as an icon
 // 3:1, as for graphics; a field's prompt as much as the palette's own prompt colour gives. The
 // texts of controls turned off are inactive and exempt.
@@ -330,12 +341,12 @@ TEST_F(ScreenshotTour, TextsStandOutFromTheirBackground) {
         if (inactive.contains(text[QStringLiteral("colour")].toString())) continue;
         const QRect rect = rectOf(text);
         ASSERT_TRUE(image.rect().contains(rect)) << file.toStdString();
-        const DrawnText drawn = drawnText(image, rect);
+        const DrawnText drawn = drawnText(image, rect, QColor(text[QStringLiteral("colour")].toString()));
         const double least = text[QStringLiteral("symbol")].toBool()                  ? kGraphicContrast
                              : drawn.background == highlight                          ? selectionFloor
                              : text[QStringLiteral("colour")].toString() == placeholder ? promptFloor
                                                                                       : kTextContrast;
-        if (drawn.contrast < least - kAntialiasing)
+        if (drawn.contrast < least - (drawn.exact ? 0 : kAntialiasing))
           faint.append(QStringLiteral("%1: %2 at %3:1")
                            .arg(file, text[QStringLiteral("what")].toString())
                            .arg(drawn.contrast, 0, 'f', 2));
@@ -366,6 +377,35 @@ TEST_F(ScreenshotTour, TheSetPagesSayWhatTheirBookletLookupDid) {
       EXPECT_EQ(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& what) { return what.startsWith(failed); }),
                 saysFailed)
           << file;
+    }
+  }
+}
+
+// The checklist is taken with lines of every state, so that the contrast check meets the colour
+// of each count (its fixture once had nothing counted, and orange counts at 2:1 went unseen): a
+// line not started, one partly counted, one complete, and a percentage between none and all.
+TEST_F(ScreenshotTour, TheChecklistPicturesShowCountsOfEveryState) {
+  static const QRegularExpression count(QStringLiteral(R"re(^"(\d+)/(\d+)"$)re"));
+  static const QRegularExpression percentage(QStringLiteral(R"re(^"(\d+)%"$)re"));
+  for (const TourRun& run : runs_) {
+    SCOPED_TRACE(run.appearance.toStdString());
+    QStringList files{QStringLiteral("parts-checklist.png")};
+    if (!run.appearance.endsWith(QLatin1String("-scale2"))) files << QStringLiteral("parts-checklist-grid.png");
+    for (const QString& file : files) {
+      QSet<QString> states;
+      bool between = false;
+      for (const auto& text : run.picture(file)[QStringLiteral("texts")].toArray()) {
+        const QString what = text[QStringLiteral("what")].toString();
+        if (const auto found = count.match(what); found.hasMatch()) {
+          const int owned = found.captured(1).toInt(), required = found.captured(2).toInt();
+          states.insert(owned == 0 ? QStringLiteral("none") : owned < required ? QStringLiteral("partly")
+                                                                               : QStringLiteral("complete"));
+        }
+        if (const auto found = percentage.match(what); found.hasMatch())
+          between = between || (found.captured(1).toInt() > 0 && found.captured(1).toInt() < 100);
+      }
+      EXPECT_EQ(states, (QSet<QString>{"none", "partly", "complete"})) << file.toStdString();
+      EXPECT_TRUE(between) << file.toStdString();
     }
   }
 }
