@@ -173,14 +173,17 @@ inline Block medianBlock(int runs, const std::function<void()>& body) {
 // Median time of `runs` calls, in milliseconds.
 inline double median(int runs, const std::function<void()>& body) { return medianBlock(runs, body).ms; }
 
-// Measures blocks with a timer that should fire every `intervalMs` while it lives.
+// Measures blocks with a timer that should fire every millisecond while it lives. A gap between
+// beats holds the beat's own wait, so the interval is one: a 5 ms beat made every step of an idle
+// main thread sleep 5 ms and crossed the table's sleep flag.
 class MainThreadHeartbeat {
  public:
-  explicit MainThreadHeartbeat(int intervalMs) {
+  MainThreadHeartbeat() {
     clock_.start();
     lastBusy_ = threadProcessorMs();
     lastWaiting_ = wait_.ms();
-    timer_.setInterval(intervalMs);
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       ++beats_;
       const double now = milliseconds(clock_);

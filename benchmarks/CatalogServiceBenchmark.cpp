@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
 
-  benchmark::MainThreadHeartbeat heartbeat(5);
+  benchmark::MainThreadHeartbeat heartbeat;
   double longestBlock = 0;
 
   // Stage times from the service's own reports, as the status bar shows them, each with the main

@@ -181,7 +181,7 @@ QByteArray hostileFile(const RebrickableCatalog& catalog, const QByteArray& kind
 // the main thread's longest block.
 template <typename Work>
 auto onWorker(const char* what, Work work) {
-  benchmark::MainThreadHeartbeat heartbeat(5);
+  benchmark::MainThreadHeartbeat heartbeat;
   QElapsedTimer timer;
   timer.start();
   const double processorBefore = benchmark::processorMs();
@@ -237,7 +237,7 @@ void importThroughWindow(const std::shared_ptr<RebrickableCatalog>& catalog, con
     return false;
   };
 
-  const benchmark::MainThreadHeartbeat heartbeat(1);
+  const benchmark::MainThreadHeartbeat heartbeat;
   QElapsedTimer clock;
   clock.start();
   const auto switchesBefore = benchmark::ContextSwitches::now();

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     for (const Place& place : places) {
       QElapsedTimer clock;
       clock.start();
-      const benchmark::MainThreadHeartbeat heartbeat(1);
+      const benchmark::MainThreadHeartbeat heartbeat;
       const double busyBefore = benchmark::threadProcessorMs();
       model.sidebarVM()->setSelectedItem(place.item);
       const double synchronous = benchmark::milliseconds(clock);

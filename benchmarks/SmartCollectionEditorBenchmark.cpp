@@ -109,7 +109,7 @@ void reportCounts(PersistenceController& store) {
     model.scheduleCount();
     QElapsedTimer clock;
     clock.start();
-    benchmark::MainThreadHeartbeat heartbeat(5);
+    benchmark::MainThreadHeartbeat heartbeat;
     QSignalSpy shown(&model, &SmartCollectionEditorViewModel::liveMatchCountChanged);
     (void)benchmark::waitForStep(
         heartbeat, [&] { return !shown.isEmpty(); }, 120000);

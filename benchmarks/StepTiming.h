@@ -27,7 +27,7 @@ template <typename Step, typename Done>
 StepTiming timeStep(Step step, Done done, int timeoutMs = 30000) {
   QElapsedTimer clock;
   clock.start();
-  const MainThreadHeartbeat heartbeat(1);
+  const MainThreadHeartbeat heartbeat;
   const ProcessorWait wait;
   const double busyBefore = threadProcessorMs();
   const double waitingBefore = wait.ms();
