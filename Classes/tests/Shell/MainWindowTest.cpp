@@ -317,8 +317,11 @@ TEST(MainWindow, TheDetailColumnTakesTheRoomTheListDoesNotNeed) {
 
   model->listVM()->setGridView(false);
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAll));
-  ASSERT_EVENTUALLY(shownTable(view) && shownTable(view)->neededWidth() > 0 &&
-                    splitter->sizes()[1] == view->contentColumn()->maximumWidth());
+  // The rows, the fit and the splitter settle over several turns; a sideways scroll bar seen
+  // before the last of them is no fault, one that stays is.
+  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog() && shownTable(view) && shownTable(view)->neededWidth() > 0 &&
+                    splitter->sizes()[1] == view->contentColumn()->maximumWidth() &&
+                    !shownTable(view)->table()->horizontalScrollBar()->isVisible());
   const FittedColumns* table = shownTable(view);
   const int chrome = view->contentColumn()->width() - table->table()->width();
   const int need = std::clamp(table->neededWidth() + chrome, ContentView::kContentMinimumWidth,
@@ -326,7 +329,6 @@ TEST(MainWindow, TheDetailColumnTakesTheRoomTheListDoesNotNeed) {
   EXPECT_LT(need, ContentView::kContentWidth);
   EXPECT_EQ(splitter->sizes()[1], need);
   EXPECT_EQ(splitter->sizes()[2], columnsWidth() - splitter->sizes()[0] - need);
-  EXPECT_FALSE(table->table()->horizontalScrollBar()->isVisible());
 
   model->listVM()->setGridView(true);
   ASSERT_EVENTUALLY(splitter->sizes()[1] == ContentView::kContentWidth);
