@@ -354,8 +354,10 @@ void SmartCollectionEditorView::showPage() {
   if (!model_->showDomainSelector()) {
     setWindowTitle(localized(model_->editingObjectID() ? QStringLiteral("smartCollection.editor.editTitle")
                                                        : QStringLiteral("smartCollection.domainSelector.title")));
-    // Typing names the collection at once, as the sheet opens or the domain is chosen.
+    // Typing names the collection at once, as the sheet opens or the domain is chosen, and
+    // Return presses OK whatever button of the tiles' page had the keyboard.
     nameField_->setFocus(Qt::OtherFocusReason);
+    okButton_->setDefault(true);
   }
 }
 

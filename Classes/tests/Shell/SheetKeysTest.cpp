@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUuid>
 
 #include <functional>
@@ -157,6 +158,34 @@ TEST_F(SheetKeysTest, EverySheetOpensInItsFirstFieldAndReturnPressesItsDefaultBu
       EXPECT_EQ(pressed.count(), 1);
     }
   }
+}
+
+
+// A new smart collection opens on its domain tiles, where the tiles' Cancel held the keyboard; a
+// click on a tile brought the editor, whose Return then went to that hidden Cancel and did nothing.
+TEST_F(SheetKeysTest, ANewSmartCollectionTakesItsNameAndReturnAfterItsDomainIsClicked) {
+  auto* model = new SmartCollectionEditorViewModel([](auto&&...) { return 0; });
+  const auto sheet = std::make_unique<SmartCollectionEditorView>(model, persistence_.viewContext(), catalog_);
+  sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+  sheet->show();
+  sheet->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+  QToolButton* tile = nullptr;
+  for (QToolButton* each : sheet->findChildren<QToolButton*>(QStringLiteral("domainTile")))
+    if (!tile && each->isVisible()) tile = each;
+  ASSERT_NE(tile, nullptr);
+  QTest::mouseClick(tile, Qt::LeftButton);
+  ASSERT_TRUE(model->selectedDomain() != nullptr);
+
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_EQ(focus, firstField(sheet.get()));
+  QTest::keyClicks(focus, QStringLiteral("Abc"));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(focus)->text(), QStringLiteral("Abc"));
+  const QList<QPushButton*> defaults = defaultButtons(sheet.get());
+  ASSERT_EQ(defaults.size(), 1);
+  QSignalSpy pressed(defaults.first(), &QAbstractButton::clicked);
+  QTest::keyClick(focus, Qt::Key_Return);
+  EXPECT_EQ(pressed.count(), 1);
 }
 
 }  // namespace
