@@ -230,7 +230,8 @@ TEST(ThreadSanitizerCanary, AResultDestroyedWithItsFuture) {
 
 TEST(AddressSanitizerCanary, UseAfterFree) {
   std::vector<int> values{1, 2, 3};
-  const int* first = values.data();
+  // Kept in a volatile so the optimiser does not warn of the use after free this canary plants.
+  const int* volatile first = values.data();
   values.assign(1000, 0);  // a larger buffer; the first one is freed
   EXPECT_EQ(*first, 1);
 }
