@@ -5,6 +5,8 @@
 #include "Images/ImageCacheService.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QFuture>
 #include <QPainter>
 #include <QPointer>
 
@@ -43,24 +45,22 @@ void BrickImageDelegate::request(const QString& url) const {
   }
 }
 
-// One task for what the paints since the last call asked for; it starts each load from the pool,
-// so that downloads still run side by side.
+// Starts what the paints since the last call asked for, each load on its own so that downloads
+// run side by side; an answer for a delegate already gone is dropped.
 void BrickImageDelegate::startLoads() {
   const QStringList urls = std::exchange(asked_, {});
-  if (urls.isEmpty()) return;
   ImageCacheService* service = service_;
   const auto strategy = backgroundRemoval_;
   const QPointer<BrickImageDelegate> self(this);
-  service->runDetached([service, strategy, self, urls] {
-    for (const QString& url : urls) {
-      service->runDetached([service, strategy, self, url] {
-        const bool failed = service->thumbnail(url, strategy).isNull();
-        postToMainThread([self, url, failed] {
-          if (self) self->loaded(url, failed);
+  for (const QString& url : urls) {
+    service->runAsync([service, strategy, url] { return service->thumbnail(url, strategy); })
+        .then(qApp, [self, url](const QImage& picture) {
+          if (self) self->loaded(url, picture.isNull());
+        })
+        .onFailed(qApp, [self, url] {
+          if (self) self->loaded(url, true);
         });
-      });
-    }
-  });
+  }
 }
 
 void BrickImageDelegate::loaded(const QString& url, bool failed) {

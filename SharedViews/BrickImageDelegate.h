@@ -17,9 +17,9 @@ class ImageCacheService;
 // Shows a catalog picture's thumbnail tile (40 × 30) in the cells of a list or table: the URL
 // text is the index's data at `urlRole`. A thumbnail not yet in memory is loaded once per URL
 // on the cache's pool and the view repaints when it arrives; until then, and after a failed
-// load, the cell shows the empty tile. The thumbnails a paint asks for start together, after it,
-// as one task that starts each load from the pool: a table's first paint asks for every row in
-// view, and a task started per row cost the paint a thread's wake-up each.
+// load, the cell shows the empty tile. The thumbnails a paint asks for start together on a later
+// turn: a table's first paint asks for every row in view, and a load started per row inside the
+// paint cost it a thread's wake-up each.
 class BrickImageDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:

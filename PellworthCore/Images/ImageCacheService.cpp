@@ -211,25 +211,6 @@ QFuture<QImage> ImageCacheService::runAsync(std::function<QImage()> work, const 
   return future;
 }
 
-void ImageCacheService::runDetached(std::function<void()> work, const CancellationToken& token) {
-  start(
-      [work = std::move(work)] {
-        work();
-        return QImage();
-      },
-      token, [](const detail::Outcome<QImage>& outcome) {
-        // No one waits for detached work, so its failure is at least written down.
-        if (!outcome.error) return;
-        try {
-          std::rethrow_exception(outcome.error);
-        } catch (const std::exception& error) {
-          qCWarning(logCategory("cache")).noquote() << "Picture work failed:" << error.what();
-        } catch (...) {
-          qCWarning(logCategory("cache")).noquote() << "Picture work failed.";
-        }
-      });
-}
-
 void ImageCacheService::start(std::function<QImage()> work, const CancellationToken& token,
                               std::function<void(detail::Outcome<QImage>)> finish) {
   detail::startTask(pool_, [this, work = std::move(work), token, finish = std::move(finish)]() mutable {

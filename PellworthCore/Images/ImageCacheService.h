@@ -103,9 +103,6 @@ class ImageCacheService {
   // future's last reference frees its picture, and a worker holding one would free it there,
   // ordered after the main thread's write only inside Qt.
   QFuture<QImage> runAsync(std::function<QImage()> work, const CancellationToken& token = {});
-  // Runs `work` the same way without a future, for work that posts its own answer to the main
-  // thread; what it throws is logged. Any thread may call it.
-  void runDetached(std::function<void()> work, const CancellationToken& token = {});
   // Whether a pool is working (a tool that photographs windows waits until none is).
   bool isWorking() const { return pool_.activeThreadCount() > 0 || downloadPool_.activeThreadCount() > 0; }
   // The decoding pool, then the download pool: what quitting drains with the others, in this

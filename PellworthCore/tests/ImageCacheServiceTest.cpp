@@ -2,8 +2,6 @@
 #include "ImageHost.h"
 #include "Images/ImageCacheService.h"
 #include "Images/ImageDecoders.h"
-#include "LogCapture.h"
-#include "PoolFutures.h"
 #include "TimeBounds.h"
 
 #include <gtest/gtest.h>
@@ -159,89 +157,42 @@ TEST_F(ImageCacheServiceTest, DownloadIsStoredByteForByteUnderItsKeyAndServedFro
 
 // The picture (or the failure) reaches the main thread through its queue, whichever pool made it:
 // the future is still open once the pools are idle, and finishes when the main thread's events run.
+// Work whose token was cancelled before it started never runs and finishes with no picture.
 TEST_F(ImageCacheServiceTest, RunAsyncFinishesOnTheMainThreadWhicheverPoolMadeThePicture) {
   host_.servePicture("/kept.png");
   host_.servePicture("/new.png");
-  auto service = makeService();
-  ASSERT_FALSE(service->image(host_.url("/kept.png")).isNull());
-  const struct {
-    const char* name;
-    std::function<QImage()> work;
-    bool fails;
-  } cases[] = {
-      {"from the caches", [&] { return service->image(host_.url("/kept.png")); }, false},
-      {"downloaded", [&] { return service->image(host_.url("/new.png")); }, false},
-      {"failed", []() -> QImage { throw std::runtime_error("no picture"); }, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QFuture<QImage> picture = service->runAsync(c.work);
-    for (QThreadPool* pool : service->pools()) ASSERT_TRUE(waitForPool(*pool, test::timeBound(5000)));
-    EXPECT_FALSE(picture.isFinished()) << "finished on a worker";
-    ASSERT_TRUE(test::waitFor([&] { return picture.isFinished(); }));
-    if (c.fails) {
-      EXPECT_THROW(QFuture<QImage>(picture).waitForFinished(), std::runtime_error);
-    } else {
-      EXPECT_EQ(picture.result().size(), QSize(40, 30));
-    }
-  }
-}
-
-// Work that posts its own answer runs without a future, called from the main thread or from a
-// worker, the way runAsync runs its work: from the caches, through a download when it needs one,
-// not at all once its token is cancelled.
-TEST_F(ImageCacheServiceTest, RunDetachedRunsTheSameWayFromAnyThread) {
-  host_.servePicture("/kept.png");
+  host_.servePicture("/never.png");
   auto service = makeService();
   ASSERT_FALSE(service->image(host_.url("/kept.png")).isNull());
   const CancellationToken cancelled = CancellationToken::create();
   cancelled.cancel();
-  for (const bool fromWorker : {false, true}) {
-    const std::string fresh = fromWorker ? "/new-from-a-worker.png" : "/new.png";
-    host_.servePicture(fresh);
-    const struct {
-      const char* name;
-      std::string path;
-      CancellationToken token;
-      bool runs;
-    } cases[] = {
-        {"from the caches", "/kept.png", {}, true},
-        {"downloaded", fresh, {}, true},
-        {"cancelled", fresh, cancelled, false},
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (fromWorker ? ", from a worker" : ", from the main thread"));
-      std::optional<bool> pictured;
-      const auto run = [&service, &pictured, url = host_.url(c.path), token = c.token] {
-        service->runDetached([&service, &pictured, url] {
-          const bool got = !service->image(url).isNull();
-          postToMainThread([&pictured, got] { pictured = got; });
-        }, token);
-      };
-      if (fromWorker) {
-        (void)test::runOnPool(servicePool(), run);
-        ASSERT_TRUE(waitForPool(servicePool(), test::timeBound(5000)));
-      } else {
-        run();
-      }
-      if (c.runs) {
-        ASSERT_TRUE(test::waitFor([&] { return pictured.has_value(); }));
-        EXPECT_TRUE(*pictured);
-      } else {
-        for (QThreadPool* pool : service->pools()) ASSERT_TRUE(waitForPool(*pool, test::timeBound(5000)));
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(pictured.has_value()) << "the cancelled work ran";
-      }
+  enum class Ends { picture, noPicture, failure };
+  const struct {
+    const char* name;
+    std::function<QImage()> work;
+    CancellationToken token;
+    Ends ends;
+  } cases[] = {
+      {"from the caches", [&] { return service->image(host_.url("/kept.png")); }, {}, Ends::picture},
+      {"downloaded", [&] { return service->image(host_.url("/new.png")); }, {}, Ends::picture},
+      {"failed", []() -> QImage { throw std::runtime_error("no picture"); }, {}, Ends::failure},
+      {"cancelled", [&] { return service->image(host_.url("/never.png")); }, cancelled, Ends::noPicture},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QFuture<QImage> picture = service->runAsync(c.work, c.token);
+    for (QThreadPool* pool : service->pools()) ASSERT_TRUE(waitForPool(*pool, test::timeBound(5000)));
+    EXPECT_FALSE(picture.isFinished()) << "finished on a worker";
+    ASSERT_TRUE(test::waitFor([&] { return picture.isFinished(); }));
+    switch (c.ends) {
+      case Ends::failure: EXPECT_THROW(QFuture<QImage>(picture).waitForFinished(), std::runtime_error); break;
+      case Ends::picture: EXPECT_EQ(picture.result().size(), QSize(40, 30)); break;
+      case Ends::noPicture: EXPECT_TRUE(picture.result().isNull()); break;
     }
-    EXPECT_EQ(host_.hits(fresh), 1) << "one download, on the download pool";
   }
+  EXPECT_EQ(host_.hits("/new.png"), 1) << "one download, on the download pool";
   EXPECT_EQ(host_.hits("/kept.png"), 1) << "the kept picture came from the caches";
-
-  // Nothing waits for its answer, so what the work throws goes to the log, not nowhere.
-  const test::LogCapture log;
-  service->runDetached([] { throw std::runtime_error("no decoder"); });
-  for (QThreadPool* pool : service->pools()) ASSERT_TRUE(waitForPool(*pool, test::timeBound(5000)));
-  EXPECT_EQ(log.count(QStringLiteral("Picture work failed: no decoder")), 1) << log.text().toStdString();
+  EXPECT_EQ(host_.hits("/never.png"), 0) << "the cancelled work ran";
 }
 
 TEST_F(ImageCacheServiceTest, PermanentFailuresSurviveARestartForThirtyDays) {

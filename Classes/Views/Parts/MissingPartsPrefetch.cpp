@@ -44,19 +44,19 @@ void MissingPartsPrefetch::askMore() {
 }
 
 void MissingPartsPrefetch::ask(const Ask& picture) {
-  // The answer comes back through the application object, which outlives every picture; a
-  // cancelled print deletes this meanwhile, which the answer checks on the main thread.
-  images_.runDetached(
-      [service = &images_, url = picture.url, token = token_, self = QPointer<MissingPartsPrefetch>(this),
-       keep = picture.keep] {
-        const QImage image = service->image(url, token);
-        postToMainThread([self, keep, image] {
-          if (!self || !self->running_) return;
-          if (!image.isNull()) keep(image);
-          self->answer();
-        });
-      },
-      token_);
+  // A cancelled print deletes this before the answer comes; a picture that failed is still an answer.
+  const QPointer<MissingPartsPrefetch> self(this);
+  images_.runAsync([service = &images_, url = picture.url, token = token_] { return service->image(url, token); },
+                   token_)
+      .then(qApp,
+            [self, keep = picture.keep](const QImage& image) {
+              if (!self || !self->running_) return;
+              if (!image.isNull()) keep(image);
+              self->answer();
+            })
+      .onFailed(qApp, [self] {
+        if (self && self->running_) self->answer();
+      });
 }
 
 void MissingPartsPrefetch::answer() {
