@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <glib.h>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -173,27 +175,103 @@ inline Block medianBlock(int runs, const std::function<void()>& body) {
 // Median time of `runs` calls, in milliseconds.
 inline double median(int runs, const std::function<void()>& body) { return medianBlock(runs, body).ms; }
 
+namespace detail {
+
+// The main thread's waits in its event loop's poll, summed since the first heartbeat: their time,
+// the part of it up to each wait's time-out, the run-queue delay the kernel reported in them, and
+// the thread's voluntary switches in them.
+struct LoopWaits {
+  double ms = 0;
+  double dueMs = 0;
+  double processorWaitMs = 0;
+  long voluntarySwitches = 0;
+};
+
+inline long voluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+inline LoopWaits& loopWaits() {
+  static LoopWaits waits;
+  return waits;
+}
+
+inline gint timedPoll(GPollFD* fds, guint count, gint timeoutMs) {
+  static const ProcessorWait wait;  // made on the main thread, the one that polls here
+  QElapsedTimer clock;
+  clock.start();
+  const double waitedBefore = wait.ms();
+  const long switchesBefore = voluntarySwitches();
+  const gint ready = g_poll(fds, count, timeoutMs);
+  LoopWaits& waits = loopWaits();
+  const double ms = double(clock.nsecsElapsed()) / 1e6;
+  waits.ms += ms;
+  waits.dueMs += timeoutMs < 0 ? ms : std::min(ms, double(timeoutMs));
+  waits.processorWaitMs += waitedBefore < 0 ? 0 : wait.ms() - waitedBefore;
+  waits.voluntarySwitches += voluntarySwitches() - switchesBefore;
+  return ready;
+}
+
+// Times the main thread's event-loop waits from here on (GLib's dispatcher; under another one
+// nothing is timed and a block's rest reads as sleep).
+inline void timeLoopWaits() {
+  static const bool installed = [] {
+    g_main_context_set_poll_func(g_main_context_default(), timedPoll);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace detail
+
+// What the main thread did in one stretch between two turns, as the process sees it: the stretch,
+// its own processor time, the kernel's run-queue delay, its voluntary switches, and its waits in
+// the event loop's poll. The kernel's delay misses the wait of a thread woken from its poll while
+// the processor runs another (seen under `--loaded`: 5-9 ms ready to run, reported 0), so the
+// split is made here.
+struct BlockReadings {
+  double ms = 0;
+  double busyMs = 0;
+  double processorWaitMs = -1;  // negative: the kernel keeps none
+  long voluntarySwitches = 0;
+  detail::LoopWaits loop;
+};
+
+// Splits a stretch into own work, wait for a processor and sleep. In the loop's poll the thread
+// slept until the poll's time-out and waited for a processor after it. Outside the poll it slept
+// only if it switched away of its own accord there (a lock, the disk, another thread); if it did
+// not, what the kernel's delay leaves over was a wait for a processor too. The kernel's delay is
+// capped by what the stretch can hold: a wait it missed turns up in a later stretch.
+inline Block splitBlock(const BlockReadings& r) {
+  Block block{r.ms, r.busyMs, -1};
+  if (r.processorWaitMs < 0) return block;
+  const double outside = std::max(0.0, r.ms - r.loop.ms - r.busyMs);
+  const double waitOutside = std::clamp(r.processorWaitMs - r.loop.processorWaitMs, 0.0, outside);
+  const double restOutside = outside - waitOutside;
+  const bool sleptOutside = r.voluntarySwitches > r.loop.voluntarySwitches;
+  const double waitInLoop = std::max(0.0, r.loop.ms - r.loop.dueMs);
+  block.waitingMs = waitInLoop + waitOutside + (sleptOutside ? 0.0 : restOutside);
+  return block;
+}
+
 // Measures blocks with a timer that should fire every millisecond while it lives. A gap between
 // beats holds the beat's own wait, so the interval is one: a 5 ms beat made every step of an idle
 // main thread sleep 5 ms and crossed the table's sleep flag.
 class MainThreadHeartbeat {
  public:
   MainThreadHeartbeat() {
+    detail::timeLoopWaits();
     clock_.start();
-    lastBusy_ = threadProcessorMs();
-    lastWaiting_ = wait_.ms();
+    last_ = readings();
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(1);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       ++beats_;
-      const double now = milliseconds(clock_);
-      const double busy = threadProcessorMs();
-      const double waiting = wait_.ms();
-      if (now - lastBeat_ > longest_.ms)
-        longest_ = {now - lastBeat_, busy - lastBusy_, waiting < 0 ? -1 : waiting - lastWaiting_};
-      lastBeat_ = now;
-      lastBusy_ = busy;
-      lastWaiting_ = waiting;
+      const Readings now = readings();
+      if (now.ms - last_.ms > longest_.ms) longest_ = splitBlock(now - last_);
+      last_ = now;
     });
     timer_.start();
   }
@@ -206,12 +284,33 @@ class MainThreadHeartbeat {
   qint64 beats() const { return beats_; }
 
  private:
+  struct Readings : BlockReadings {
+    Readings operator-(const Readings& before) const {
+      Readings d;
+      d.ms = ms - before.ms;
+      d.busyMs = busyMs - before.busyMs;
+      d.processorWaitMs = processorWaitMs < 0 ? -1 : processorWaitMs - before.processorWaitMs;
+      d.voluntarySwitches = voluntarySwitches - before.voluntarySwitches;
+      d.loop = {loop.ms - before.loop.ms, loop.dueMs - before.loop.dueMs,
+                loop.processorWaitMs - before.loop.processorWaitMs,
+                loop.voluntarySwitches - before.loop.voluntarySwitches};
+      return d;
+    }
+  };
+  Readings readings() const {
+    Readings now;
+    now.ms = milliseconds(clock_);
+    now.busyMs = threadProcessorMs();
+    now.processorWaitMs = wait_.ms();
+    now.voluntarySwitches = detail::voluntarySwitches();
+    now.loop = detail::loopWaits();
+    return now;
+  }
+
   QElapsedTimer clock_;
   ProcessorWait wait_;
   QTimer timer_;
-  double lastBeat_ = 0;
-  double lastBusy_ = 0;
-  double lastWaiting_ = 0;
+  Readings last_;
   Block longest_;
   qint64 beats_ = 0;
 };

@@ -2,9 +2,11 @@
 // price load and a picture already on disk with building-instruction lookups and picture downloads
 // hanging on a silent loopback server; how long the printout's pictures keep Print Missing waiting
 // on a silent host; and when one picture download on a silent and on a trickling host ends. The
-// time-outs are the real ones, so a run takes about 35 s.
+// time-outs are the real ones, so a run takes about 35 s. With `settings`, it measures instead the
+// Settings window made and shown for the first time while booklet lookups hang (70, or the number
+// given).
 //
-//   network_waits_benchmark
+//   network_waits_benchmark [settings [lookups]]
 
 #include "../tests/support/HostileServer.h"
 #include "../tests/support/SilentServer.h"
@@ -18,6 +20,7 @@
 #include "Services/LegoInstructionsService.h"
 #include "UserDefaults.h"
 #include "Views/Parts/MissingPartsPrefetch.h"
+#include "Views/Settings/SettingsView.h"
 
 #include <httplib.h>
 
@@ -79,6 +82,21 @@ void drain(const QList<QThreadPool*>& pools) {
   for (QThreadPool* pool : pools) waitForPool(*pool);
 }
 
+// Starts `count` booklet lookups of sets numbered from `first` on the lookups' lane.
+void startLookups(LegoInstructionsService& instructions, QObject& receiver, int count, int first) {
+  for (int i = 0; i < count; ++i) {
+    runInBackground(
+        networkLane(NetworkLane::instructions), &receiver,
+        [&instructions, number = QStringLiteral("%1-1").arg(first + i)] {
+          try {
+            instructions.instructions(number);
+          } catch (const std::exception&) {
+          }
+        },
+        [] {});
+  }
+}
+
 // A catalog check, a price load and a kept picture while `lookups` lookups and `downloads`
 // picture downloads hang.
 void measureLanes(const QString& folder, int lookups, int downloads) {
@@ -101,17 +119,7 @@ void measureLanes(const QString& folder, int lookups, int downloads) {
                                QStringLiteral("http://127.0.0.1:%1").arg(port));
 
   QObject receiver;
-  for (int i = 0; i < lookups; ++i) {
-    runInBackground(
-        networkLane(NetworkLane::instructions), &receiver,
-        [&instructions, number = QStringLiteral("%1-1").arg(30000 + i)] {
-          try {
-            instructions.instructions(number);
-          } catch (const std::exception&) {
-          }
-        },
-        [] {});
-  }
+  startLookups(instructions, receiver, lookups, 30000);
   for (int i = 0; i < downloads; ++i) {
     const QString url = silent.baseUrl() + QStringLiteral("/hanging%1.png").arg(i);
     (void)images.runAsync([&images, url] { return images.image(url); });
@@ -215,6 +223,34 @@ void measureWaits(const QString& folder) {
 
 }  // namespace
 
+// Settings made and shown for the first time while `lookups` booklet lookups hang on a silent host:
+// the main thread's longest block until the window has painted, and when it was.
+void measureSettings(const QString& folder, int lookups) {
+  test::SilentServer silent;
+  UserDefaults defaults(folder + QStringLiteral("/defaults-settings.json"));
+  defaults.set(AppSettingsKeys::kInstructionsEndpoint, silent.baseUrl());
+  LegoInstructionsService instructions({{}, &defaults});
+  QObject receiver;
+  startLookups(instructions, receiver, lookups, 40000);
+  turnUntil([] { return false; }, 300);
+  benchmark::Block longest;
+  double endedMs = 0;
+  QElapsedTimer clock;
+  clock.start();
+  const double busyBefore = benchmark::threadProcessorMs();
+  SettingsView settings;
+  settings.show();
+  const double madeMs = benchmark::milliseconds(clock);
+  const double madeBusyMs = benchmark::threadProcessorMs() - busyBefore;
+  turnUntil([] { return false; }, 1000, &longest, &endedMs);
+  std::printf("settings made and shown in %.1f ms (busy %.1f ms) with %d lookups hanging; longest turn after it %.1f ms "
+              "(busy %.1f ms), %.1f ms after it was shown\n",
+              madeMs, madeBusyMs, lookups, longest.ms, longest.busyMs, endedMs);
+  std::fflush(stdout);
+  silent.close();
+  (void)waitForPool(networkLane(NetworkLane::instructions), 120000);
+}
+
 int main(int argc, char** argv) {
   QTemporaryDir home;
   benchmark::useTemporaryProfile(home.path());
@@ -226,6 +262,10 @@ int main(int argc, char** argv) {
                 load.open(QIODevice::ReadOnly);
                 return load.readAll().trimmed();
               }())));
+  if (argc > 1 && QByteArray(argv[1]) == "settings") {
+    measureSettings(home.path(), argc > 2 ? QByteArray(argv[2]).toInt() : 70);
+    return 0;
+  }
   measureLanes(home.path(), 64, 64);
   measureLanes(home.path(), 256, 64);
   measureLanes(home.path(), 0, 24);

@@ -13,8 +13,11 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace pellworth::benchmark {
@@ -145,6 +148,80 @@ TEST(StepTimingTest, AWaitForAProcessorIsCountedApartFromOwnWork) {
   EXPECT_GE(timing.busyMs, 39);
   // Sharing one processor, the 40 ms of its own work take about twice as long.
   EXPECT_GE(timing.waitingMs, 10);
+}
+
+// What the kernel's run-queue delay misses is told apart by where the thread was: in its event
+// loop's poll past the poll's time-out, or outside it without switching away of its own accord, it
+// was ready to run; it slept only up to the time-out, or outside the poll on a lock or the disk.
+TEST(StepTimingTest, ABlockIsSplitByWhereTheThreadWasOffItsProcessor) {
+  struct Case {
+    const char* name;
+    BlockReadings readings;
+    double waitMs;
+    double sleepMs;
+  };
+  const Case cases[] = {
+      {"woken from its poll, then queued behind another thread",
+       {9.0, 0.2, 0.0, 1, {8.5, 1.0, 0.0, 1}}, 7.8, 1.0},
+      {"preempted in a turn, the kernel's delay missing it",
+       {9.0, 0.5, 0.0, 1, {1.1, 1.0, 0.0, 1}}, 7.5, 1.0},
+      {"preempted in a turn, the kernel's delay keeping it",
+       {12.0, 3.0, 8.0, 1, {1.0, 1.0, 0.0, 1}}, 8.0, 1.0},
+      {"asleep on a lock in a turn",
+       {30.0, 0.5, 0.0, 2, {1.0, 1.0, 0.0, 1}}, 0.0, 29.5},
+      {"a lock and a wait the kernel kept",
+       {30.0, 0.5, 4.0, 2, {1.0, 1.0, 0.0, 1}}, 4.0, 25.5},
+      {"the kernel's delay holding an earlier stretch's wait",
+       {10.6, 3.5, 12.1, 1, {0.0, 0.0, 0.0, 0}}, 7.1, 0.0},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const Block block = splitBlock(each.readings);
+    EXPECT_DOUBLE_EQ(block.ms, each.readings.ms);
+    EXPECT_DOUBLE_EQ(block.busyMs, each.readings.busyMs);
+    EXPECT_NEAR(block.waitingMs, each.waitMs, 1e-9);
+    EXPECT_NEAR(block.ms - block.busyMs - block.waitingMs, each.sleepMs, 1e-9);
+  }
+  BlockReadings unknown{9.0, 0.2, -1, 1, {8.5, 1.0, 0.0, 1}};
+  EXPECT_LT(splitBlock(unknown).waitingMs, 0) << "no run-queue delays kept: no wait is made up";
+}
+
+// The split needs the loop's waits: the event loop the tests and the programs run polls through
+// the ruler's hook.
+TEST(StepTimingTest, TheEventLoopsWaitsAreTimed) {
+  const MainThreadHeartbeat heartbeat;
+  const double before = detail::loopWaits().ms;
+  turnLoopFor(30);
+  EXPECT_GT(detail::loopWaits().ms - before, 10);
+  EXPECT_GT(heartbeat.beats(), 0);
+}
+
+// A turn that sleeps on a lock a worker holds reads as sleep, not as a wait for a processor.
+TEST(StepTimingTest, ASleepOnAWorkersLockReadsAsSleep) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool free = false;
+  bool ran = false;
+  std::thread holder;
+  const StepTiming timing = timeStep(
+      [&] {
+        holder = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+          const std::lock_guard lock(mutex);
+          free = true;
+          released.notify_one();
+        });
+        pellworth::postToMainThread([&] {
+          std::unique_lock lock(mutex);
+          released.wait(lock, [&] { return free; });
+          ran = true;
+        });
+      },
+      [&] { return ran; }, 5000);
+  holder.join();
+  EXPECT_TRUE(timing.done);
+  if (timing.waitingMs < 0) GTEST_SKIP() << "this kernel does not keep run-queue delays";
+  EXPECT_GE(timing.longestBlockMs - timing.busyMs - timing.waitingMs, 20);
 }
 
 }  // namespace
