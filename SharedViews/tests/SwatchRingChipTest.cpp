@@ -131,6 +131,28 @@ TEST(CompletionRingView, LargeRingsRepaintWithoutQtsPoolAndEachFractionShowsItsO
   EXPECT_TRUE(near(at(threeQuarters, centre, view.height() - 2), systemOrange(), 40));
 }
 
+// Its first paint makes the kept picture without Qt's pool too, at every scale: a see-through
+// track stroked with antialiasing had enough spans at any size for Qt to blend them on its pool.
+TEST(CompletionRingView, AFirstPaintMakesItsPictureWithoutQtsPoolAtEveryScale) {
+  int look = 0;
+  for (const qreal scale : {1.0, 1.25, 2.0, 3.0}) {
+    for (const qreal size : {44.0, 140.0}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", size " << size);
+      CompletionRing view(0.01 * ++look + 0.3, size);  // a look of its own: no picture kept yet
+      view.resize(view.sizeHint());
+      QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(scale);
+      image.fill(Qt::transparent);
+      EXPECT_TRUE(test::paintsWithoutQtsPool([&] { view.render(&image); }));
+      // The arc still starts at the top and the track still shows at nine o'clock.
+      const int top = int(std::lround(1.5 * scale));
+      EXPECT_TRUE(near(at(image, image.width() / 2 + int(scale), top), systemOrange(), 40));
+      EXPECT_FALSE(near(at(image, top, image.height() / 2), systemOrange(), 60));
+      EXPECT_GT(at(image, top, image.height() / 2).alpha(), 0);
+    }
+  }
+}
+
 TEST(FilterChips, ColourChipKeepsItsSizeAndRingsTheSelection) {
   ColorFilterChip off("05131D", "Black", false, false, [] {});
   ColorFilterChip on("05131D", "Black", false, true, [] {});
