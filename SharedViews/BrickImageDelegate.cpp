@@ -5,10 +5,8 @@
 #include "Images/ImageCacheService.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QPainter>
-#include <QPointer>
 
 #include <utility>
 
@@ -46,20 +44,19 @@ void BrickImageDelegate::request(const QString& url) const {
 }
 
 // Starts what the paints since the last call asked for, each load on its own so that downloads
-// run side by side; an answer for a delegate already gone is dropped.
+// run side by side. Each answer comes through a watcher the delegate owns, so one that comes after
+// the delegate has gone, or after the application, is dropped with it.
 void BrickImageDelegate::startLoads() {
   const QStringList urls = std::exchange(asked_, {});
   ImageCacheService* service = service_;
   const auto strategy = backgroundRemoval_;
-  const QPointer<BrickImageDelegate> self(this);
   for (const QString& url : urls) {
-    service->runAsync([service, strategy, url] { return service->thumbnail(url, strategy); })
-        .then(qApp, [self, url](const QImage& picture) {
-          if (self) self->loaded(url, picture.isNull());
-        })
-        .onFailed(qApp, [self, url] {
-          if (self) self->loaded(url, true);
-        });
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, url] {
+      watcher->deleteLater();
+      loaded(url, ImageCacheService::pictureOf(watcher->future()).isNull());
+    });
+    watcher->setFuture(service->runAsync([service, strategy, url] { return service->thumbnail(url, strategy); }));
   }
 }
 

@@ -21,7 +21,7 @@ void ImageLoader::start(ImageCacheService& service, std::function<QImage()> work
   watcher_ = std::make_unique<QFutureWatcher<QImage>>();
   QFutureWatcher<QImage>* watcher = watcher_.get();
   connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
-    const QImage result = watcher->result();
+    const QImage result = ImageCacheService::pictureOf(watcher->future());
     watcher_.release()->deleteLater();
     if (!result.isNull()) {
       setImage(result);

@@ -6,8 +6,7 @@
 #include "RebrickableCDN.h"
 
 #include <QCoreApplication>
-#include <QFuture>
-#include <QPointer>
+#include <QFutureWatcher>
 
 #include <algorithm>
 
@@ -44,19 +43,17 @@ void MissingPartsPrefetch::askMore() {
 }
 
 void MissingPartsPrefetch::ask(const Ask& picture) {
-  // A cancelled print deletes this before the answer comes; a picture that failed is still an answer.
-  const QPointer<MissingPartsPrefetch> self(this);
-  images_.runAsync([service = &images_, url = picture.url, token = token_] { return service->image(url, token); },
-                   token_)
-      .then(qApp,
-            [self, keep = picture.keep](const QImage& image) {
-              if (!self || !self->running_) return;
-              if (!image.isNull()) keep(image);
-              self->answer();
-            })
-      .onFailed(qApp, [self] {
-        if (self && self->running_) self->answer();
-      });
+  // The watcher is this object's: a cancelled print deletes it with its answers still to come.
+  auto* watcher = new QFutureWatcher<QImage>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, keep = picture.keep] {
+    watcher->deleteLater();
+    if (!running_) return;
+    const QImage image = ImageCacheService::pictureOf(watcher->future());
+    if (!image.isNull()) keep(image);
+    answer();  // a picture that failed is answered too
+  });
+  watcher->setFuture(images_.runAsync(
+      [service = &images_, url = picture.url, token = token_] { return service->image(url, token); }, token_));
 }
 
 void MissingPartsPrefetch::answer() {
