@@ -677,12 +677,16 @@ void ManagedObjectContext::announce(const ObjectChanges& changes) {
     return;
   }
   emit objectsDidChange(changes);
+  announceToMergers(changes, quintptr(this));
+}
+
+void ManagedObjectContext::announceToMergers(const ObjectChanges& changes, quintptr origin) {
   // The merging contexts live on the main thread (the view context): a save made there reaches
   // them at once. A worker's save reaches them through the main thread's queue of our own, whose
   // hand-off ThreadSanitizer sees: a signal that Qt queued would copy the changes on the worker
   // and hand the copy over inside Qt.
-  if (isMainThread()) return coordinator_->announceSave(changes, quintptr(this));
-  postToMainThread([coordinator = std::weak_ptr(coordinator_), changes, origin = quintptr(this)] {
+  if (isMainThread()) return coordinator_->announceSave(changes, origin);
+  postToMainThread([coordinator = std::weak_ptr(coordinator_), changes, origin] {
     if (const auto alive = coordinator.lock()) alive->announceSave(changes, origin);
   });
 }
@@ -879,7 +883,7 @@ ObjectChanges ManagedObjectContext::executeBatchDelete(const QList<FetchRequest>
   if (transaction_)
     transaction_->saved.append(changes);
   else
-    coordinator_->announceSave(changes, 0);
+    announceToMergers(changes, 0);
   return changes;
 }
 

@@ -187,6 +187,9 @@ class ManagedObjectContext : public QObject {
                     const std::function<void(SqliteDatabase::Statement&, qsizetype row, qint64 key)>& bindRow);
   void storeDidSave(const pellworth::ObjectChanges& changes, quintptr origin);
   void announce(const ObjectChanges& changes);
+  // Hands `changes` to the merging contexts; `origin` is the saving context, or 0 when it must
+  // merge them too.
+  void announceToMergers(const ObjectChanges& changes, quintptr origin);
   const EntityDescription& entityNamed(const QString& name) const;
   void markUpdated(ManagedObject* object);
   ObjectPtr materialize(const EntityDescription& entity, qint64 key, const QVariantList& storedValues);

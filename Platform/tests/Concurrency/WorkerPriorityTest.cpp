@@ -68,7 +68,7 @@ TEST(WorkerPriority, QtsGlobalPoolThreadMadeByAWorkerRunsAtTheMainThreadsPriorit
   std::atomic<bool> release{false};
   std::atomic<int> held{0};
   for (int i = 0; i < threads; ++i) {
-    global.start([&] {
+    detail::startTask(global, [&] {
       ++held;
       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -77,11 +77,11 @@ TEST(WorkerPriority, QtsGlobalPoolThreadMadeByAWorkerRunsAtTheMainThreadsPriorit
   global.setMaxThreadCount(threads + 1);
   std::atomic<int> madeByWorker{-100};
   (void)test::runOnPool(backgroundPool(), [&madeByWorker] {
-    QThreadPool::globalInstance()->start([&madeByWorker] { madeByWorker = threadNiceness(); });
+    detail::startTask(*QThreadPool::globalInstance(), [&madeByWorker] { madeByWorker = threadNiceness(); });
   });
   ASSERT_TRUE(waitForPool(backgroundPool(), test::timeBound(5000)));
   release = true;
-  ASSERT_TRUE(global.waitForDone(test::timeBound(5000)));
+  ASSERT_TRUE(waitForPool(global, test::timeBound(5000)));
   global.setMaxThreadCount(threads);
   EXPECT_EQ(madeByWorker.load(), threadNiceness());
 }
