@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -74,7 +75,7 @@ void runInBackground(QObject* receiver, Work work, Apply apply) {
 template <typename T>
 void releaseInBackground(T value) {
   if constexpr (!std::is_trivially_destructible_v<T>)
-    detail::startTask(backgroundPool(), [held = std::move(value)]() mutable { [[maybe_unused]] T gone = std::move(held); });
+    detail::startTask(backgroundPool(), [held = std::optional<T>(std::move(value))]() mutable { held.reset(); });
 }
 
 // One kind of request of one receiver (the rows of a list, the tree of a sidebar). Each run()

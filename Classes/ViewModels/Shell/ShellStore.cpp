@@ -20,10 +20,21 @@ Result guarded(const char* what, Result fallback, Read read) {
   }
 }
 
+// The same with nothing as the fallback, made where it is returned: a disengaged optional passed
+// in and copied out read to the optimiser as a list it might copy uninitialised.
+template <typename Result, typename Read>
+std::optional<Result> guarded(const char* what, Read read) {
+  try {
+    return read();
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[Shell]" << what << "failed:" << error.what();
+    return std::nullopt;
+  }
+}
+
 std::optional<int> count(ManagedObjectContext& context, const QString& entity,
                          const Predicate& predicate = Predicate::truePredicate()) {
-  return guarded<std::optional<int>>("count", std::nullopt,
-                                     [&] { return context.count(FetchRequest(entity, predicate)); });
+  return guarded<int>("count", [&] { return context.count(FetchRequest(entity, predicate)); });
 }
 
 // Distinct set numbers of the copies the predicate selects: one catalog set record per number, so
@@ -38,7 +49,7 @@ std::optional<int> distinctSets(ManagedObjectContext& context, const QString& co
 // of many thousand figures would otherwise be made into objects for a count.
 std::optional<int> distinctMinifigs(ManagedObjectContext& context, const QString& format,
                                     const QVariantList& arguments = {}) {
-  return guarded<std::optional<int>>("minifigure count", std::nullopt, [&] {
+  return guarded<int>("minifigure count", [&] {
     QSet<QString> numbers;
     bool withoutNumber = false;
     context.fetchValues(
@@ -62,8 +73,7 @@ std::optional<QString> text(const ManagedObject& object, const QString& key) {
 }
 
 std::optional<int> brickSetCount(ManagedObjectContext& context) {
-  return guarded<std::optional<int>>("copy count", std::nullopt,
-                                     [&] { return context.count(FetchRequest(QStringLiteral("BrickSet"))); });
+  return guarded<int>("copy count", [&] { return context.count(FetchRequest(QStringLiteral("BrickSet"))); });
 }
 
 SidebarCounts sidebarCounts(ManagedObjectContext& context, const SidebarCounts& last) {
@@ -102,8 +112,7 @@ QString iconName(const ManagedObject& collection) { return static_cast<const Sma
 
 std::optional<QList<SidebarSmartCollection>> smartCollectionRows(ManagedObjectContext& context) {
   const std::optional<QList<ObjectPtr>> collections =
-      guarded<std::optional<QList<ObjectPtr>>>("smart collections", std::nullopt,
-                                               [&] { return readSmartCollectionsInOrder(context); });
+      guarded<QList<ObjectPtr>>("smart collections", [&] { return readSmartCollectionsInOrder(context); });
   if (!collections) return std::nullopt;
   QList<SidebarSmartCollection> rows;
   for (const ObjectPtr& collection : *collections) {
