@@ -5,7 +5,8 @@
 #include "Images/ImageCacheService.h"
 
 #include <QAbstractItemView>
-#include <QFutureWatcher>
+#include <QFuture>
+#include <QPointer>
 #include <QPainter>
 
 #include <utility>
@@ -44,19 +45,22 @@ void BrickImageDelegate::request(const QString& url) const {
 }
 
 // Starts what the paints since the last call asked for, each load on its own so that downloads
-// run side by side. Each answer comes through a watcher the delegate owns, so one that comes after
-// the delegate has gone, or after the application, is dropped with it.
+// run side by side. The answers run where the futures finish, on the main thread; one that comes
+// after the delegate has gone is dropped, and a future dropped at quit is cancelled, which runs
+// neither.
 void BrickImageDelegate::startLoads() {
   const QStringList urls = std::exchange(asked_, {});
   ImageCacheService* service = service_;
   const auto strategy = backgroundRemoval_;
+  const QPointer<BrickImageDelegate> self(this);
   for (const QString& url : urls) {
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, url] {
-      watcher->deleteLater();
-      loaded(url, ImageCacheService::pictureOf(watcher->future()).isNull());
-    });
-    watcher->setFuture(service->runAsync([service, strategy, url] { return service->thumbnail(url, strategy); }));
+    service->runAsync([service, strategy, url] { return service->thumbnail(url, strategy); })
+        .then([self, url](const QImage& picture) {
+          if (self) self->loaded(url, picture.isNull());
+        })
+        .onFailed([self, url] {
+          if (self) self->loaded(url, true);
+        });
   }
 }
 

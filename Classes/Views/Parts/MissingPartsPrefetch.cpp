@@ -6,7 +6,8 @@
 #include "RebrickableCDN.h"
 
 #include <QCoreApplication>
-#include <QFutureWatcher>
+#include <QFuture>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -43,17 +44,20 @@ void MissingPartsPrefetch::askMore() {
 }
 
 void MissingPartsPrefetch::ask(const Ask& picture) {
-  // The watcher is this object's: a cancelled print deletes it with its answers still to come.
-  auto* watcher = new QFutureWatcher<QImage>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, keep = picture.keep] {
-    watcher->deleteLater();
-    if (!running_) return;
-    const QImage image = ImageCacheService::pictureOf(watcher->future());
-    if (!image.isNull()) keep(image);
-    answer();  // a picture that failed is answered too
-  });
-  watcher->setFuture(images_.runAsync(
-      [service = &images_, url = picture.url, token = token_] { return service->image(url, token); }, token_));
+  // A cancelled print deletes this before its answers come; a picture that failed is answered too.
+  // No watcher per picture: a printout asks for thousands, and each watcher's signals cost the
+  // main thread events of their own.
+  const QPointer<MissingPartsPrefetch> self(this);
+  images_.runAsync([service = &images_, url = picture.url, token = token_] { return service->image(url, token); },
+                   token_)
+      .then([self, keep = picture.keep](const QImage& image) {
+        if (!self || !self->running_) return;
+        if (!image.isNull()) keep(image);
+        self->answer();
+      })
+      .onFailed([self] {
+        if (self && self->running_) self->answer();
+      });
 }
 
 void MissingPartsPrefetch::answer() {
