@@ -10,18 +10,9 @@ namespace {
 
 const QString kUntrashed = QStringLiteral("isTrashed == NO");
 
-template <typename Result, typename Read>
-Result guarded(const char* what, Result fallback, Read read) {
-  try {
-    return read();
-  } catch (const ObjectStoreError& error) {
-    qCWarning(AppLogger::persistence()) << "[Shell]" << what << "failed:" << error.what();
-    return fallback;
-  }
-}
-
-// The same with nothing as the fallback, made where it is returned: a disengaged optional passed
-// in and copied out read to the optimiser as a list it might copy uninitialised.
+// What `read` gives, or nothing when the store fails it (said in the log). The empty answer is made
+// where it is returned: a disengaged optional passed in and copied out read to the optimiser as a
+// list it might copy uninitialised.
 template <typename Result, typename Read>
 std::optional<Result> guarded(const char* what, Read read) {
   try {
@@ -30,6 +21,13 @@ std::optional<Result> guarded(const char* what, Read read) {
     qCWarning(AppLogger::persistence()) << "[Shell]" << what << "failed:" << error.what();
     return std::nullopt;
   }
+}
+
+// The same with `fallback` when the store fails it.
+template <typename Result, typename Read>
+Result guarded(const char* what, Result fallback, Read read) {
+  std::optional<Result> result = guarded<Result>(what, std::move(read));
+  return result ? std::move(*result) : std::move(fallback);
 }
 
 std::optional<int> count(ManagedObjectContext& context, const QString& entity,
