@@ -13,6 +13,7 @@ packages=(
   qtkeychain-qt6-dev
   libopencv-imgproc-dev
   libcpp-httplib-dev
+  libmimalloc-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libxcb1-dev
   xvfb xauth openbox
   dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin libglib2.0-dev

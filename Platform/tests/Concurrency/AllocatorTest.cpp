@@ -1,0 +1,87 @@
+// Every block, whoever makes it, comes from mimalloc: a worker's free of the main thread's block
+// (and the other way round) then takes no lock a preempted thread could hold. If the override
+// silently fails (the library linked after libc, or dropped as unneeded), these fail.
+#include <QByteArray>
+#include <QString>
+#include <QThreadPool>
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+
+// The sanitizers' builds keep their own allocator.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PELLWORTH_SYSTEM_ALLOCATOR
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PELLWORTH_SYSTEM_ALLOCATOR
+#endif
+#endif
+#ifndef PELLWORTH_SYSTEM_ALLOCATOR
+#include <mimalloc.h>
+#endif
+
+namespace {
+
+struct Maker {
+  const char* name;
+  std::function<bool()> madeByTheAllocator;
+};
+
+#ifndef PELLWORTH_SYSTEM_ALLOCATOR
+bool fromMimalloc(const void* block) { return block && mi_is_in_heap_region(block); }
+
+bool mallocBlock() {
+  void* block = std::malloc(48);
+  const bool ok = fromMimalloc(block);
+  std::free(block);
+  return ok;
+}
+
+bool onAThread(const std::function<bool()>& make) {
+  bool ok = false;
+  std::thread([&] { ok = make(); }).join();
+  return ok;
+}
+#endif
+
+TEST(Allocator, EveryWayOfMakingABlockUsesMimalloc) {
+#ifdef PELLWORTH_SYSTEM_ALLOCATOR
+  GTEST_SKIP() << "built with the system allocator (a sanitizer build)";
+#else
+  const Maker makers[] = {
+      {"malloc", mallocBlock},
+      {"a large malloc", [] {
+         void* block = std::malloc(64 << 20);
+         const bool ok = fromMimalloc(block);
+         std::free(block);
+         return ok;
+       }},
+      {"operator new", [] { return fromMimalloc(std::make_unique<char[]>(100).get()); }},
+      {"Qt's QByteArray", [] { return fromMimalloc(QByteArray(4096, 'x').constData()); }},
+      {"Qt's QString", [] { return fromMimalloc(QString(300, u'x').constData()); }},
+      {"SQLite", [] {
+         void* block = sqlite3_malloc(200);
+         const bool ok = fromMimalloc(block);
+         sqlite3_free(block);
+         return ok;
+       }},
+      {"a std::thread", [] { return onAThread(mallocBlock); }},
+      {"Qt's pool", [] {
+         bool ok = false;
+         QThreadPool pool;
+         pool.start([&] { ok = mallocBlock(); });
+         pool.waitForDone();
+         return ok;
+       }},
+  };
+  for (const Maker& maker : makers) EXPECT_TRUE(maker.madeByTheAllocator()) << maker.name;
+#endif
+}
+
+}  // namespace
