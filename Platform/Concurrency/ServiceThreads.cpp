@@ -1,5 +1,7 @@
 #include "Concurrency/ServiceThreads.h"
 
+#include "Concurrency/Allocator.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
@@ -7,9 +9,24 @@
 #include <array>
 #include <atomic>
 
+#ifndef PELLWORTH_SANITIZER_ALLOCATOR
+#include <mimalloc.h>
+#endif
+
 namespace pellworth {
 
 namespace {
+
+#ifndef PELLWORTH_SANITIZER_ALLOCATOR
+// mimalloc gives emptied pages back to the system 25 ms after they empty, each time with a flush
+// of every processor's address cache; a view that frees its rows and reads them again paid that
+// over and over (a first spreadsheet open blocked 118 ms, 12 ms with glibc's malloc). Emptied
+// pages are kept a second, as glibc keeps its heap.
+[[maybe_unused]] const bool kEmptiedPagesKept = [] {
+  mi_option_set(mi_option_decommit_delay, 1000);
+  return true;
+}();
+#endif
 
 // The receiver of queued calls, once made.
 std::atomic<const QObject*> queuedCallReceiver{nullptr};

@@ -1,6 +1,8 @@
 // Every block, whoever makes it, comes from mimalloc: a worker's free of the main thread's block
 // (and the other way round) then takes no lock a preempted thread could hold. If the override
 // silently fails (the library linked after libc, or dropped as unneeded), these fail.
+#include "Concurrency/Allocator.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QThreadPool>
@@ -14,15 +16,7 @@
 #include <memory>
 #include <thread>
 
-// The sanitizers' builds keep their own allocator.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PELLWORTH_SYSTEM_ALLOCATOR
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PELLWORTH_SYSTEM_ALLOCATOR
-#endif
-#endif
-#ifndef PELLWORTH_SYSTEM_ALLOCATOR
+#ifndef PELLWORTH_SANITIZER_ALLOCATOR
 #include <mimalloc.h>
 #endif
 
@@ -33,7 +27,7 @@ struct Maker {
   std::function<bool()> madeByTheAllocator;
 };
 
-#ifndef PELLWORTH_SYSTEM_ALLOCATOR
+#ifndef PELLWORTH_SANITIZER_ALLOCATOR
 bool fromMimalloc(const void* block) { return block && mi_is_in_heap_region(block); }
 
 bool mallocBlock() {
@@ -51,8 +45,8 @@ bool onAThread(const std::function<bool()>& make) {
 #endif
 
 TEST(Allocator, EveryWayOfMakingABlockUsesMimalloc) {
-#ifdef PELLWORTH_SYSTEM_ALLOCATOR
-  GTEST_SKIP() << "built with the system allocator (a sanitizer build)";
+#ifdef PELLWORTH_SANITIZER_ALLOCATOR
+  GTEST_SKIP() << "built with the sanitizer's allocator";
 #else
   const Maker makers[] = {
       {"malloc", mallocBlock},
@@ -81,6 +75,14 @@ TEST(Allocator, EveryWayOfMakingABlockUsesMimalloc) {
        }},
   };
   for (const Maker& maker : makers) EXPECT_TRUE(maker.madeByTheAllocator()) << maker.name;
+#endif
+}
+
+TEST(Allocator, EmptiedPagesAreKeptASecondBeforeTheyGoBackToTheSystem) {
+#ifdef PELLWORTH_SANITIZER_ALLOCATOR
+  GTEST_SKIP() << "built with the sanitizer's allocator";
+#else
+  EXPECT_EQ(mi_option_get(mi_option_decommit_delay), 1000);
 #endif
 }
 
