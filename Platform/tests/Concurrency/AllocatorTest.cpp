@@ -30,12 +30,16 @@ struct Maker {
 #ifndef PELLWORTH_SANITIZER_ALLOCATOR
 bool fromMimalloc(const void* block) { return block && mi_is_in_heap_region(block); }
 
-bool mallocBlock() {
-  void* block = std::malloc(48);
+bool mallocBlock(std::size_t size) {
+  auto* block = static_cast<char*>(std::malloc(size));
+  if (!block) return false;
+  block[0] = 1;  // a block handed on unwritten draws a warning
   const bool ok = fromMimalloc(block);
   std::free(block);
   return ok;
 }
+
+bool smallMallocBlock() { return mallocBlock(48); }
 
 bool onAThread(const std::function<bool()>& make) {
   bool ok = false;
@@ -49,13 +53,8 @@ TEST(Allocator, EveryWayOfMakingABlockUsesMimalloc) {
   GTEST_SKIP() << "built with the sanitizer's allocator";
 #else
   const Maker makers[] = {
-      {"malloc", mallocBlock},
-      {"a large malloc", [] {
-         void* block = std::malloc(64 << 20);
-         const bool ok = fromMimalloc(block);
-         std::free(block);
-         return ok;
-       }},
+      {"malloc", smallMallocBlock},
+      {"a large malloc", [] { return mallocBlock(64 << 20); }},
       {"operator new", [] { return fromMimalloc(std::make_unique<char[]>(100).get()); }},
       {"Qt's QByteArray", [] { return fromMimalloc(QByteArray(4096, 'x').constData()); }},
       {"Qt's QString", [] { return fromMimalloc(QString(300, u'x').constData()); }},
@@ -65,11 +64,11 @@ TEST(Allocator, EveryWayOfMakingABlockUsesMimalloc) {
          sqlite3_free(block);
          return ok;
        }},
-      {"a std::thread", [] { return onAThread(mallocBlock); }},
+      {"a std::thread", [] { return onAThread(smallMallocBlock); }},
       {"Qt's pool", [] {
          bool ok = false;
          QThreadPool pool;
-         pool.start([&] { ok = mallocBlock(); });
+         pool.start([&] { ok = smallMallocBlock(); });
          pool.waitForDone();
          return ok;
        }},
