@@ -7,8 +7,8 @@ namespace pellworth {
 class FilterChipStrip;
 
 // The horizontally scrolling area, `height` points high and without scroll bars, that shows a
-// strip of chips in one row: the strip fades out at a side where the row goes on, the ordinary
-// wheel scrolls it sideways as a sideways wheel does, and the chip that takes the focus comes into
+// strip of chips in one row: the strip fades out at a side where the row goes on, it takes the
+// wheel as every sideways row does (SidewaysWheel), and the chip that takes the focus comes into
 // view clear of the fade.
 class ChipScroller : public QScrollArea {
   Q_OBJECT
@@ -17,7 +17,6 @@ class ChipScroller : public QScrollArea {
   ChipScroller(FilterChipStrip* strip, int height, QWidget* parent = nullptr);
 
  protected:
-  void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 };
 

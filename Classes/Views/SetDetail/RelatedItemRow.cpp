@@ -1,17 +1,14 @@
 #include "Views/SetDetail/RelatedItemRow.h"
 
 #include "PlatformAdjustments.h"
+#include "SidewaysWheel.h"
 #include "Views/SetDetail/RelatedItemStrip.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-
-#include <cstdlib>
 
 namespace pellworth {
 
@@ -49,24 +46,8 @@ RelatedItemRow::RelatedItemRow(const QString& heading, const QString& count,
   connect(strip_, &RelatedItemStrip::focusMoved, scroll, [scroll](const QRect& card) {
     scroll->ensureVisible(card.center().x(), card.center().y(), card.width() / 2 + 12, 0);
   });
-  scroll->viewport()->installEventFilter(this);
+  SidewaysWheel::install(scroll);
   layout->addWidget(scroll);
-}
-
-bool RelatedItemRow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != scroll_->viewport() || event->type() != QEvent::Wheel) return QGroupBox::eventFilter(watched, event);
-  auto* wheel = static_cast<QWheelEvent*>(event);
-  const QPoint delta = wheel->angleDelta();
-  if (std::abs(delta.x()) > std::abs(delta.y())) return false;  // a sideways wheel scrolls the row itself
-  if (wheel->modifiers() & Qt::ShiftModifier) {
-    QScrollBar* bar = scroll_->horizontalScrollBar();
-    const double notches = delta.y() / double(QWheelEvent::DefaultDeltasPerStep);
-    bar->setValue(bar->value() - qRound(notches * QApplication::wheelScrollLines() * bar->singleStep()));
-    return true;
-  }
-  // Ignored and consumed: the application hands the event on to the widgets around the row.
-  wheel->ignore();
-  return true;
 }
 
 QString RelatedItemRow::heading() const { return heading_->text(); }

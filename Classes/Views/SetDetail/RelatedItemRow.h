@@ -13,8 +13,8 @@ namespace pellworth {
 class RelatedItemStrip;
 
 // A box of a set page with a heading (and an optional count) over one horizontally scrolling row
-// of cards (one strip that draws them). The vertical wheel over the row scrolls the page around it; Shift and the
-// wheel, or a sideways wheel, scroll the row.
+// of cards (one strip that draws them), which takes the wheel as every sideways row does
+// (SidewaysWheel).
 class RelatedItemRow : public QGroupBox {
   Q_OBJECT
 
@@ -26,9 +26,6 @@ class RelatedItemRow : public QGroupBox {
   QString heading() const;
   QString count() const;
   QScrollArea* scrollArea() const { return scroll_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLabel* heading_;

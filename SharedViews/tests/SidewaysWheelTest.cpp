@@ -1,0 +1,97 @@
+#include "SidewaysWheel.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace pellworth;
+
+namespace {
+
+// A row of `width` points holding 2,000 points of content, in a page that scrolls up and down or
+// in a fixed bar.
+struct Scene {
+  explicit Scene(bool inScrollingPage) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    row = new QScrollArea;
+    row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setFixedSize(2000, 40);
+    row->setWidget(content);
+    row->setFixedHeight(40);
+    SidewaysWheel::install(row);
+    layout->addWidget(row);
+    if (inScrollingPage) layout->addSpacing(2000);
+    page.setWidget(column);
+    page.setWidgetResizable(true);
+    page.resize(300, 200);
+    page.show();
+  }
+
+  // One notch, as from the mouse (only such a wheel event goes on to the widgets around one that
+  // ignores it).
+  void turn(QPoint delta, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(20, 20);
+    QWheelEvent event(at, row->viewport()->mapToGlobal(at), {}, delta, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(row->viewport(), &event);
+  }
+
+  QScrollArea page;
+  QScrollArea* row = nullptr;
+};
+
+}  // namespace
+
+// Every sideways row takes the wheel by one rule: the page first for the ordinary wheel, the row
+// for Shift and a sideways wheel, and the row for the ordinary wheel where no page scrolls.
+TEST(SidewaysWheel, TheOrdinaryWheelScrollsThePageWhereOneScrollsAndTheRowElsewhere) {
+  struct Case {
+    const char* name;
+    bool inScrollingPage;
+    QPoint delta;
+    Qt::KeyboardModifiers modifiers;
+    bool rowMoves;
+    bool pageMoves;
+  };
+  const QPoint down(0, -120);
+  const QPoint sideways(-120, 0);
+  for (const Case& c : {
+           Case{"ordinary wheel in a page", true, down, Qt::NoModifier, false, true},
+           Case{"Shift and the wheel in a page", true, down, Qt::ShiftModifier, true, false},
+           Case{"sideways wheel in a page", true, sideways, Qt::NoModifier, true, false},
+           Case{"ordinary wheel in a fixed bar", false, down, Qt::NoModifier, true, false},
+           Case{"Shift and the wheel in a fixed bar", false, down, Qt::ShiftModifier, true, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    Scene scene(c.inScrollingPage);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.page));
+    ASSERT_GT(scene.row->horizontalScrollBar()->maximum(), 0);
+    scene.turn(c.delta, c.modifiers);
+    EXPECT_EQ(scene.row->horizontalScrollBar()->value() > 0, c.rowMoves);
+    EXPECT_EQ(scene.page.verticalScrollBar()->value() > 0, c.pageMoves);
+  }
+}
+
+// A turn the row cannot use, at its end, goes on to the widgets around it instead of being lost.
+TEST(SidewaysWheel, ATurnPastTheRowsEndGoesOn) {
+  Scene scene(false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.page));
+  QScrollBar* bar = scene.row->horizontalScrollBar();
+  bar->setValue(bar->maximum());
+  const QPointF at(20, 20);
+  QWheelEvent event(at, scene.row->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QSpontaneKeyEvent::setSpontaneous(&event);
+  qApp->notify(scene.row->viewport(), &event);
+  EXPECT_FALSE(event.isAccepted());
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
