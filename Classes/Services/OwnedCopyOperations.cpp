@@ -121,8 +121,9 @@ std::optional<QString> restoreFromTrash(BrickSet& copy, ManagedObjectContext& co
   return saveWithFigures(context, "restoring a copy", [&] { propagateTrashToMinifigs(copy, context); });
 }
 
-std::optional<QString> saveEdited(BrickSet& copy, ManagedObjectContext& context) {
-  return saveWithFigures(context, "an edited copy", [&] { propagateDisposalToMinifigs(copy, context); });
+void writeEdited(BrickSet& copy, ManagedObjectContext& context) {
+  propagateDisposalToMinifigs(copy, context);
+  context.save();
 }
 
 // In the store directly, in one transaction with the delete rules applied there: a copy's

@@ -40,9 +40,10 @@ Added duplicateCopy(const BrickSet& original, ManagedObjectContext& context, con
 std::optional<QString> moveToTrash(BrickSet& copy, ManagedObjectContext& context, const Clock& now = {});
 // Active again; its minifigures follow, or nothing is saved (as moveToTrash).
 std::optional<QString> restoreFromTrash(BrickSet& copy, ManagedObjectContext& context);
-// Saves the copy's edited values; its disposal reaches its minifigures, or nothing is saved (as
-// moveToTrash).
-std::optional<QString> saveEdited(BrickSet& copy, ManagedObjectContext& context);
+// Saves the copy's edited values, its disposal reaching its minifigures. Throws the store's error
+// (ObjectStoreError) when the figures cannot be read or the save is refused; the caller then rolls
+// the context back, and nothing is stored.
+void writeEdited(BrickSet& copy, ManagedObjectContext& context);
 // Deletes the copies (with their checklist entries, by the store's delete rules) and saves once.
 // Ids that no longer name a copy are skipped.
 std::optional<QString> deletePermanently(const QList<ObjectID>& copies, ManagedObjectContext& context);

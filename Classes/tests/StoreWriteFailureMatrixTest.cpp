@@ -732,7 +732,7 @@ TEST(CopyEditorReadFailure, AnEditorThatCouldNotReadItsCopyNeverWritesOverIt) {
   EXPECT_TRUE(editor.loadFailure()) << "the form would look like an empty copy";
   editor.edit([](InventoryForm& form) { form.notes = QStringLiteral("typed into the empty form"); });
   test::restoreReads(store.raw_, BrickSet::entityName());
-  QTest::qWait(CopyEditorViewModel::kSaveDelayMs + test::timeBound(100));  // the timer's slot runs
+  QTest::qWait(PendingSave::kDelayMs + test::timeBound(100));  // the timer's slot runs
   editor.flush();
   EXPECT_EQ(store.snapshot(), before) << "the empty form was written over the copy";
   const auto copy =

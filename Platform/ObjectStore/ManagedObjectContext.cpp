@@ -134,12 +134,8 @@ void ManagedObjectContext::setAutomaticallyMergesChanges(bool merges) {
 
 bool ManagedObjectContext::isStoreBusy() const { return coordinator_->hasLongTransaction(); }
 
-bool ManagedObjectContext::isBusyFailure(const QString& message) {
-  return message.endsWith(StoreCoordinator::busyText());  // after the save's own "could not be saved: "
-}
-
-void ManagedObjectContext::storeDidSave(const ObjectChanges& changes, quintptr origin) {
-  if (origin != quintptr(this)) mergeChanges(changes);
+void ManagedObjectContext::storeDidSave(const ObjectChanges& changes, quint64 origin) {
+  if (origin != id_) mergeChanges(changes);
 }
 
 const EntityDescription& ManagedObjectContext::entityNamed(const QString& name) const {
@@ -560,8 +556,7 @@ qint64 ManagedObjectContext::insertRows(
     });
   } catch (const ObjectStoreError& error) {
     if (error.code() != ObjectStoreError::Code::Database) throw;
-    throw ObjectStoreError(ObjectStoreError::Code::Save,
-                           QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+    throw error.within(ObjectStoreError::Code::Save, QStringLiteral("The changes could not be saved"));
   }
 
   ObjectChanges changes;
@@ -639,8 +634,7 @@ void ManagedObjectContext::save() {
   try {
     writeChanges();
   } catch (const ObjectStoreError& error) {
-    throw ObjectStoreError(ObjectStoreError::Code::Save,
-                           QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+    throw error.within(ObjectStoreError::Code::Save, QStringLiteral("The changes could not be saved"));
   }
   ObjectChanges changes;
   for (const auto& object : std::as_const(inserted_)) {
@@ -677,10 +671,10 @@ void ManagedObjectContext::announce(const ObjectChanges& changes) {
     return;
   }
   emit objectsDidChange(changes);
-  announceToMergers(changes, quintptr(this));
+  announceToMergers(changes, id_);
 }
 
-void ManagedObjectContext::announceToMergers(const ObjectChanges& changes, quintptr origin) {
+void ManagedObjectContext::announceToMergers(const ObjectChanges& changes, quint64 origin) {
   // The merging contexts live on the main thread (the view context): a save made there reaches
   // them at once. A worker's save reaches them through the main thread's queue of our own, whose
   // hand-off ThreadSanitizer sees: a signal that Qt queued would copy the changes on the worker
@@ -723,8 +717,7 @@ void ManagedObjectContext::performInTransaction(const std::function<void()>& bod
     transaction_->lease = coordinator_->leaseDatabase();
   } catch (const ObjectStoreError& error) {
     transaction_.reset();
-    throw ObjectStoreError(ObjectStoreError::Code::Save,
-                           QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+    throw error.within(ObjectStoreError::Code::Save, QStringLiteral("The changes could not be saved"));
   }
   try {
     body();
@@ -733,8 +726,7 @@ void ManagedObjectContext::performInTransaction(const std::function<void()>& bod
         transaction_->lease.database().execute(definition);
       transaction_->lease.database().execute(QStringLiteral("COMMIT"));
     } catch (const ObjectStoreError& error) {
-      throw ObjectStoreError(ObjectStoreError::Code::Save,
-                             QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+      throw error.within(ObjectStoreError::Code::Save, QStringLiteral("The changes could not be saved"));
     }
   } catch (...) {
     sqlite3_exec(transaction_->lease.database().handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -771,8 +763,7 @@ void ManagedObjectContext::deferIndexes(const QStringList& entityNames, qint64 r
     }
   } catch (const ObjectStoreError& error) {
     if (error.code() != ObjectStoreError::Code::Database) throw;
-    throw ObjectStoreError(ObjectStoreError::Code::Save,
-                           QStringLiteral("The changes could not be saved: %1").arg(error.message()));
+    throw error.within(ObjectStoreError::Code::Save, QStringLiteral("The changes could not be saved"));
   }
 }
 
@@ -875,8 +866,7 @@ ObjectChanges ManagedObjectContext::executeBatchDelete(const QList<FetchRequest>
     if (error.code() == ObjectStoreError::Code::UnknownKeyPath ||
         error.code() == ObjectStoreError::Code::InvalidPredicate)
       throw;
-    throw ObjectStoreError(ObjectStoreError::Code::Save,
-                           QStringLiteral("The objects could not be deleted: %1").arg(error.message()));
+    throw error.within(ObjectStoreError::Code::Save, QStringLiteral("The objects could not be deleted"));
   }
   const QSet<ObjectID> deleted(changes.deleted.cbegin(), changes.deleted.cend());
   changes.updated.removeIf([&](const ObjectID& id) { return deleted.contains(id); });

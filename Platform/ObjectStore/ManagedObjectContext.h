@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstanceId.h"
 #include "ObjectStore/FetchRequest.h"
 #include "ObjectStore/ManagedObject.h"
 #include "ObjectStore/ObjectChanges.h"
@@ -107,11 +108,8 @@ class ManagedObjectContext : public QObject {
   ObjectPtr objectIfExists(const ObjectID& id);
 
   // Whether a long transaction (performInTransaction) of any context is open now: a save of the
-  // main thread is refused as busy meanwhile.
+  // main thread is refused as busy meanwhile (ObjectStoreError::isBusy).
   bool isStoreBusy() const;
-  // Whether a save's failure is that refusal: the store busy, to be tried again once no long
-  // transaction is open.
-  static bool isBusyFailure(const QString& message);
 
   bool hasChanges() const;
   // Inserted, changed and deleted objects waiting for a save.
@@ -185,11 +183,11 @@ class ManagedObjectContext : public QObject {
                         const std::function<void(const SqliteDatabase::Statement&)>& visit);
   qint64 insertRows(const EntityDescription& entity, qsizetype rowCount,
                     const std::function<void(SqliteDatabase::Statement&, qsizetype row, qint64 key)>& bindRow);
-  void storeDidSave(const pellworth::ObjectChanges& changes, quintptr origin);
+  void storeDidSave(const pellworth::ObjectChanges& changes, quint64 origin);
   void announce(const ObjectChanges& changes);
   // Hands `changes` to the merging contexts; `origin` is the saving context, or 0 when it must
   // merge them too.
-  void announceToMergers(const ObjectChanges& changes, quintptr origin);
+  void announceToMergers(const ObjectChanges& changes, quint64 origin);
   const EntityDescription& entityNamed(const QString& name) const;
   void markUpdated(ManagedObject* object);
   ObjectPtr materialize(const EntityDescription& entity, qint64 key, const QVariantList& storedValues);
@@ -205,6 +203,8 @@ class ManagedObjectContext : public QObject {
   void forgetExpired();
 
   std::shared_ptr<StoreCoordinator> coordinator_;
+  // Names this context's saves in their announcements, which may arrive after it is gone.
+  const quint64 id_ = newInstanceId();
   bool mergesAutomatically_ = false;
   QMetaObject::Connection mergeConnection_;
   QHash<ObjectID, std::weak_ptr<ManagedObject>> registered_;

@@ -22,15 +22,29 @@ class ObjectStoreError : public std::runtime_error {
     InvalidOperation,  // a value of the wrong kind, a relationship across contexts
   };
 
-  ObjectStoreError(Code code, const QString& message)
-      : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
+  enum class Cause {
+    other,
+    busy,  // another change held the store: the same write may be tried again once it has ended
+  };
+
+  ObjectStoreError(Code code, const QString& message, Cause cause = Cause::other)
+      : std::runtime_error(message.toStdString()), code_(code), message_(message), cause_(cause) {}
 
   Code code() const { return code_; }
   const QString& message() const { return message_; }
+  Cause cause() const { return cause_; }
+  bool isBusy() const { return cause_ == Cause::busy; }
+
+  // The same failure told as part of a larger step: `code`, and the message after `context`
+  // ("The changes could not be saved: …"); the cause stays.
+  ObjectStoreError within(Code code, const QString& context) const {
+    return ObjectStoreError(code, QStringLiteral("%1: %2").arg(context, message_), cause_);
+  }
 
  private:
   Code code_;
   QString message_;
+  Cause cause_;
 };
 
 }  // namespace pellworth

@@ -17,7 +17,9 @@ QString reportFailure(sqlite3* db, int resultCode) {
 }
 
 [[noreturn]] void fail(sqlite3* db, int resultCode) {
-  throw ObjectStoreError(ObjectStoreError::Code::Database, reportFailure(db, resultCode));
+  const bool busy = (resultCode & 0xff) == SQLITE_BUSY;
+  throw ObjectStoreError(ObjectStoreError::Code::Database, reportFailure(db, resultCode),
+                         busy ? ObjectStoreError::Cause::busy : ObjectStoreError::Cause::other);
 }
 
 QString text(const unsigned char* utf8, int bytes) {

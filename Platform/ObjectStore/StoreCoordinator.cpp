@@ -85,8 +85,7 @@ StoreCoordinator::DatabaseLease StoreCoordinator::leaseDatabase() {
     try {
       lease.ownConnection_ = openConnection();
     } catch (const ObjectStoreError& error) {
-      throw ObjectStoreError(ObjectStoreError::Code::Save,
-                             QStringLiteral("The store \"%1\" cannot be opened: %2").arg(path_, error.message()));
+      throw error.within(ObjectStoreError::Code::Save, QStringLiteral("The store \"%1\" cannot be opened").arg(path_));
     }
     lease.database_ = lease.ownConnection_.get();
   }
@@ -136,7 +135,9 @@ std::unique_lock<std::timed_mutex> StoreCoordinator::lockSharedOnOwnerThread() {
 
 QString StoreCoordinator::busyText() { return sqliteFailureText(SQLITE_BUSY, SqliteDatabase::kStoreData); }
 
-void StoreCoordinator::throwBusy() { throw ObjectStoreError(ObjectStoreError::Code::Database, busyText()); }
+void StoreCoordinator::throwBusy() {
+  throw ObjectStoreError(ObjectStoreError::Code::Database, busyText(), ObjectStoreError::Cause::busy);
+}
 
 qint64 StoreCoordinator::allocatePrimaryKeys(const QString& entityName, qint64 count) {
   std::lock_guard lock(keysMutex_);

@@ -95,7 +95,7 @@ class StoreCoordinator : public QObject {
   DatabaseLease leaseDatabase();
 
   // Tells every merging context what a save changed; `origin` is the saving context.
-  void announceSave(const ObjectChanges& changes, quintptr origin) { emit didSave(changes, origin); }
+  void announceSave(const ObjectChanges& changes, quint64 origin) { emit didSave(changes, origin); }
 
   // The message of a write of the main thread refused during a long transaction.
   static QString busyText();
@@ -107,7 +107,7 @@ class StoreCoordinator : public QObject {
   }
 
  signals:
-  void didSave(const pellworth::ObjectChanges& changes, quintptr origin);
+  void didSave(const pellworth::ObjectChanges& changes, quint64 origin);
   // No long transaction is open any more; a write the store refused as busy may be tried again.
   void longTransactionsEnded();
 

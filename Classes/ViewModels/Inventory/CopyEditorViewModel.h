@@ -33,7 +33,6 @@ class CopyEditorViewModel : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kSaveDelayMs = PendingSave::kDelayMs;
   using Clock = std::function<QDateTime()>;
 
   const QLocale& locale() const { return locale_; }
@@ -47,6 +46,8 @@ class CopyEditorViewModel : public QObject {
   bool isGone() const { return gone_; }
   // Runs a pending save now.
   void flush() { pending_->flush(); }
+  // Moves the shown copy to the trash; the failure's text when the store refused.
+  virtual std::optional<QString> moveToTrash() = 0;
 
  signals:
   // The form was filled from a copy.

@@ -32,7 +32,8 @@ struct FollowedForm {
     stored = fresh;
   }
   // The save of the changed fields to `target`, as they are now: it finds the copy when it runs
-  // (a copy deleted meanwhile is not written) and stores it with `store`.
+  // (a copy deleted meanwhile is not written) and stores it with `store`, which throws the
+  // store's error when the write is refused.
   template <typename Object, typename Store>
   HeldSaves::Save saveTo(ManagedObjectContext& context, const ObjectID& target, const QLocale& locale,
                          Store store) const {
@@ -40,7 +41,8 @@ struct FollowedForm {
       const auto object = std::dynamic_pointer_cast<Object>(context.objectIfExists(target));
       if (!object) return {};  // deleted meanwhile: never brought back
       form.write(*object, locale, fields);
-      return {true, store(*object, context)};
+      store(*object, context);
+      return HeldSaves::Written::stored();
     };
   }
   // Shows the stored values again in every field the user changed.

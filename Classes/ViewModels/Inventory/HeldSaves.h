@@ -22,10 +22,18 @@ class HeldSaves : public QObject {
   struct Written {
     bool done = false;  // false without an error: the object is gone, nothing was written
     std::optional<QString> error;
+    bool busy = false;  // the error is the store's refusal while another change held it
+
+    // The object was found and written.
+    static Written stored() { return {true, std::nullopt, false}; }
   };
-  // One edit's save: it finds its object and writes the values the edit changed. It holds what
-  // it writes, never its editor, which may close before it runs.
+  // One edit's save: it finds its object and writes the values the edit changed, throwing the
+  // store's error (ObjectStoreError) when the write is refused. It holds what it writes, never
+  // its editor, which may close before it runs.
   using Save = std::function<Written()>;
+  // Who asked for a save: a number of its own (newInstanceId), never reused, so an editor made
+  // after another closed is never told the other's outcome.
+  using Owner = quint64;
 
   static HeldSaves& of(ManagedObjectContext& context);
 
@@ -35,13 +43,12 @@ class HeldSaves : public QObject {
     Written written;
     bool waiting = false;
   };
-  Outcome run(quintptr owner, const ObjectID& target, const Save& save);
-  bool isHeld(quintptr owner, const ObjectID& target) const;
-  bool isHolding(quintptr owner) const;
+  Outcome run(Owner owner, const ObjectID& target, const Save& save);
+  bool isHeld(Owner owner, const ObjectID& target) const;
 
  signals:
   // A held save was tried again and is no longer held: stored, gone, or refused for good.
-  void ended(quintptr owner, const pellworth::ObjectID& target, const pellworth::HeldSaves::Written& written);
+  void ended(quint64 owner, const pellworth::ObjectID& target, const pellworth::HeldSaves::Written& written);
 
  private:
   explicit HeldSaves(ManagedObjectContext& context);
@@ -49,7 +56,7 @@ class HeldSaves : public QObject {
   void retry();
 
   struct Held {
-    quintptr owner;
+    Owner owner;
     ObjectID target;
     Save save;
   };

@@ -32,9 +32,7 @@ void InventoryEditorViewModel::follow() {
 }
 
 HeldSaves::Save InventoryEditorViewModel::saveOf(const ObjectID& target) {
-  return form_.saveTo<BrickSet>(context(), target, locale(), [](BrickSet& copy, ManagedObjectContext& context) {
-    return OwnedCopyOperations::saveEdited(copy, context);
-  });
+  return form_.saveTo<BrickSet>(context(), target, locale(), &OwnedCopyOperations::writeEdited);
 }
 
 std::optional<QString> InventoryEditorViewModel::moveToTrash() {

@@ -29,7 +29,7 @@ class InventoryEditorViewModel : public CopyEditorViewModel {
   // One edit of the form; schedules a save when the values differ from the stored ones.
   void edit(const std::function<void(InventoryForm&)>& change);
   // Trashes the shown copy (a pending save still follows; it writes the form's values).
-  std::optional<QString> moveToTrash();
+  std::optional<QString> moveToTrash() override;
 
  private:
   HeldSaves::Save saveOf(const ObjectID& target) override;

@@ -108,10 +108,4 @@ void InventoryForm::take(FormField field, const InventoryForm& other) {
   }
 }
 
-QString InventoryForm::changeSignature() const {
-  return (sharedSignature(*this) << rawValue(completeness) << rawValue(boxCondition) << rawValue(instructionsCondition)
-                                 << rawValue(builtStatus) << rawValue(stickerStatus))
-      .join(u'|');
-}
-
 }  // namespace pellworth

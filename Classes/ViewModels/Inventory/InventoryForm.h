@@ -16,8 +16,8 @@ namespace pellworth {
 
 class BrickSet;
 
-// The values of a copy's form one by one, in the order of its change signature: those of every
-// copy, then a set copy's own five.
+// The values of a copy's form one by one, in the order of its stored values: those of every copy,
+// then a set copy's own five.
 enum class FormField {
   referenceID,
   acquisitionType,
@@ -71,8 +71,6 @@ struct InventoryForm {
   // Writes `fields` into the copy (see FormValues::writeShared), the conditions as their cases.
   void write(BrickSet& copy, const QLocale& locale, const FormFields& fields) const;
 
-  // The nineteen values as one text; any edit changes it, dates to the second.
-  QString changeSignature() const;
   // The nineteen values as they would be stored, in FormField order: prices as the number read.
   QStringList storedValues(const QLocale& locale) const;
   // Takes one value from `other`.
@@ -90,7 +88,7 @@ std::optional<QString> noneWhenEmpty(const QString& text);
 QString dateSignature(const QDateTime& date);
 // Typed texts may hold the separator "|": escaped, two different forms never give one signature.
 QString escaped(QString text);
-// The values every copy form has, each as text, for its change signature.
+// The values every copy form has, each as text (dates to the second), in FormField order.
 template <typename Form>
 QStringList sharedSignature(const Form& form) {
   return {escaped(form.referenceID),

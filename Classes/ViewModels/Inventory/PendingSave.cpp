@@ -9,8 +9,8 @@ PendingSave::PendingSave(ManagedObjectContext& context, MakeSave makeSave, QObje
   timer_.setSingleShot(true);
   timer_.setInterval(kDelayMs);
   connect(&timer_, &QTimer::timeout, this, &PendingSave::save);
-  connect(&held_, &HeldSaves::ended, this, [this](quintptr owner, const ObjectID& target, const Written& written) {
-    if (owner == quintptr(this)) ended(target, written);
+  connect(&held_, &HeldSaves::ended, this, [this](HeldSaves::Owner owner, const ObjectID& target, const Written& written) {
+    if (owner == id_) ended(target, written);
   });
   if (QCoreApplication* app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, &PendingSave::flush);
@@ -34,7 +34,7 @@ void PendingSave::edited(bool changed) {
   timer_.start();
 }
 
-bool PendingSave::isWaiting() const { return current_ && held_.isHeld(quintptr(this), *current_); }
+bool PendingSave::isWaiting() const { return current_ && held_.isHeld(id_, *current_); }
 
 void PendingSave::flush() {
   if (!timer_.isActive()) return;
@@ -50,7 +50,7 @@ void PendingSave::cancel() {
 void PendingSave::save() {
   const std::optional<ObjectID> target = std::exchange(target_, std::nullopt);
   if (!target) return;
-  const HeldSaves::Outcome outcome = held_.run(quintptr(this), *target, makeSave_(*target));
+  const HeldSaves::Outcome outcome = held_.run(id_, *target, makeSave_(*target));
   if (outcome.waiting) {
     emit waitingChanged();
     return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstanceId.h"
 #include "ObjectStore/ObjectID.h"
 #include "ViewModels/Inventory/HeldSaves.h"
 
@@ -50,6 +51,7 @@ class PendingSave : public QObject {
   void ended(const ObjectID& target, const Written& written);
   void report(const ObjectID& target, const Written& written);
 
+  const HeldSaves::Owner id_ = newInstanceId();
   HeldSaves& held_;
   MakeSave makeSave_;
   std::optional<ObjectID> current_;

@@ -53,9 +53,7 @@ void MinifigInstanceEditorViewModel::follow() {
 
 HeldSaves::Save MinifigInstanceEditorViewModel::saveOf(const ObjectID& target) {
   return form_.saveTo<MinifigCollectionItem>(context(), target, locale(),
-                                             [](MinifigCollectionItem&, ManagedObjectContext& context) {
-                                               return OwnedCopyOperations::save(context, "an edited minifigure");
-                                             });
+                                             [](MinifigCollectionItem&, ManagedObjectContext& context) { context.save(); });
 }
 
 std::optional<QString> MinifigInstanceEditorViewModel::moveToTrash() {

@@ -36,7 +36,7 @@ class MinifigInstanceEditorViewModel : public CopyEditorViewModel {
   void edit(const std::function<void(MinifigInstanceForm&)>& change);
   // Moves the shown copy to the trash (a pending edit is saved first); the reason when the save
   // failed, none on success.
-  std::optional<QString> moveToTrash();
+  std::optional<QString> moveToTrash() override;
 
  private:
   HeldSaves::Save saveOf(const ObjectID& target) override;

@@ -36,6 +36,4 @@ void MinifigInstanceForm::write(MinifigCollectionItem& item, const QLocale& loca
   writeShared(item, *this, locale, written);
 }
 
-QString MinifigInstanceForm::changeKey() const { return sharedSignature(*this).join(u'|'); }
-
 }  // namespace pellworth

@@ -40,8 +40,6 @@ struct MinifigInstanceForm {
   // condition and notes.
   void write(MinifigCollectionItem& item, const QLocale& locale, const FormFields& fields) const;
 
-  // The fourteen values as one text; any edit changes it, dates to the second.
-  QString changeKey() const;
   // The fourteen values as they would be stored, in FormField order.
   QStringList storedValues(const QLocale& locale) const { return FormValues::sharedStoredValues(*this, locale); }
   // Takes one value from `other`.

@@ -37,8 +37,9 @@ QString storedKey(const OwnedItem& item, const char* key) {
   return value.isValid() ? value.toString() : QString();
 }
 
-template <typename Editor, typename Control>
-Field field(const char* name, Control* (Editor::*control)() const, std::function<QString(const OwnedItem&)> stored,
+// `Owner` is the editor or the view it shares with the other editor.
+template <typename Editor, typename Owner, typename Control>
+Field field(const char* name, Control* (Owner::*control)() const, std::function<QString(const OwnedItem&)> stored,
             std::function<void(OwnedItem&)> change, bool disposal = false) {
   return {name, [control](QWidget* editor) -> QWidget* { return (static_cast<Editor*>(editor)->*control)(); },
           std::move(stored), std::move(change), disposal};
@@ -285,9 +286,9 @@ class CopyEditorsFollowTheStoreTest : public testing::TestWithParam<Cell> {
   }
   bool waitForStored(const ObjectID& copy, const Field& field, const QString& value) {
     return test::waitFor([&] { return storedValue(copy, field) == value; },
-                         CopyEditorViewModel::kSaveDelayMs + test::timeBound(1000));
+                         PendingSave::kDelayMs + test::timeBound(1000));
   }
-  static void waitPastTheSave() { QTest::qWait(CopyEditorViewModel::kSaveDelayMs + test::timeBound(150)); }
+  static void waitPastTheSave() { QTest::qWait(PendingSave::kDelayMs + test::timeBound(150)); }
 
  private:
   QList<std::shared_ptr<ManagedObjectContext>> kept_;

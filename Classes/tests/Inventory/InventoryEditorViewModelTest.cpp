@@ -20,7 +20,7 @@ class InventoryEditorViewModelTest : public testing::Test {
   std::unique_ptr<InventoryEditorViewModel> editor_ = std::make_unique<InventoryEditorViewModel>(
       store_.view, defaults_, nullptr, QLocale(QLocale::English), [this] { return store_.clock; });
 
-  void waitPastDelay() { QTest::qWait(InventoryEditorViewModel::kSaveDelayMs + test::timeBound(150)); }
+  void waitPastDelay() { QTest::qWait(PendingSave::kDelayMs + test::timeBound(150)); }
 };
 
 }  // namespace
@@ -264,16 +264,19 @@ TEST(PriceTextTest, SeparatorsReadByTheLocaleGiveTheExactNumberAndOtherTextIsRef
   }
 }
 
-TEST(InventoryFormTest, SignatureTellsApartTextsThatHoldTheSeparator) {
+TEST(InventoryFormTest, ChangedFieldsTellApartTextsThatHoldTheSeparatorAndDatesASecondApart) {
+  const QLocale locale(QLocale::English, QLocale::UnitedStates);
   InventoryForm a;
   InventoryForm b;
   a.referenceID = QStringLiteral("x|");
   a.source = QStringLiteral("y");
   b.referenceID = QStringLiteral("x");
   b.source = QStringLiteral("|y");
-  EXPECT_NE(a.changeSignature(), b.changeSignature());
+  EXPECT_EQ(FormValues::changedFields(a.storedValues(locale), b.storedValues(locale)),
+            (FormFields{FormField::referenceID, FormField::source}));
   a.acquisitionDate = QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC);
   InventoryForm c = a;
   c.acquisitionDate = a.acquisitionDate.addSecs(1);
-  EXPECT_NE(a.changeSignature(), c.changeSignature());
+  EXPECT_EQ(FormValues::changedFields(a.storedValues(locale), c.storedValues(locale)),
+            FormFields{FormField::acquisitionDate});
 }

@@ -43,7 +43,7 @@ class MinifigInstanceEditorTest : public testing::Test {
     contexts_.append(context);
     return std::dynamic_pointer_cast<MinifigCollectionItem>(context->objectIfExists(id));
   }
-  static void waitPastDelay() { QTest::qWait(MinifigInstanceEditorViewModel::kSaveDelayMs + test::timeBound(150)); }
+  static void waitPastDelay() { QTest::qWait(PendingSave::kDelayMs + test::timeBound(150)); }
 
  private:
   QList<std::shared_ptr<ManagedObjectContext>> contexts_;

@@ -10,6 +10,7 @@
 #include "Services/MinifigSync.h"
 #include "Services/OwnedCopyOperations.h"
 #include "UserDefaults.h"
+#include "ViewModels/Inventory/HeldSaves.h"
 #include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
@@ -309,8 +310,13 @@ TEST_F(MinifigSyncTest, ACopysChangeWhoseFiguresCannotBeReadIsNotSaved) {
        "isTrashed = 1"},
       {"dispose", false,
        [this](BrickSet& c) {
+         // As the copy editor saves: through its held saves, which roll back a refused write.
          c.setIsDisposed(true);
-         return OwnedCopyOperations::saveEdited(c, *context_);
+         const HeldSaves::Save save = [&] {
+           OwnedCopyOperations::writeEdited(c, *context_);
+           return HeldSaves::Written::stored();
+         };
+         return HeldSaves::of(*context_).run(newInstanceId(), c.objectID(), save).written.error;
        },
        "isDisposed IS NOT 1"},
   };
