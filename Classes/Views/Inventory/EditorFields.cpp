@@ -156,6 +156,13 @@ void enableSections(QWidget* content, bool enabled) {
     box->setEnabled(enabled);
 }
 
+std::vector<QSignalBlocker> quieted(std::initializer_list<QObject*> controls) {
+  std::vector<QSignalBlocker> blockers;
+  blockers.reserve(controls.size());
+  for (QObject* control : controls) blockers.emplace_back(control);
+  return blockers;
+}
+
 void showText(QLineEdit* field, const QString& text) {
   if (field->text() != text) field->setText(text);
 }
@@ -174,8 +181,58 @@ QPushButton* trashButton(QFormLayout* actions) {
   return trash;
 }
 
+AcquisitionSection acquisitionSection(QVBoxLayout* column, const QLocale& locale, QObject* owner) {
+  AcquisitionSection made;
+  AcquisitionFields& fields = made.fields;
+  made.form = section(column, "detail.inventory.acquisition");
+  fields.type = enumPicker<AcquisitionType>(text("detail.inventory.howAcquired"));
+  made.form->addRow(text("detail.inventory.howAcquired"), fields.type);
+  made.priceRow = priceRow(fields.price, fields.currency, text("detail.inventory.pricePaid"), locale, owner);
+  made.form->addRow(text("detail.inventory.pricePaid"), made.priceRow);
+  fields.date = datePicker(text("detail.inventory.date"));
+  made.form->addRow(text("detail.inventory.date"), fields.date);
+  fields.source = new QLineEdit;
+  fields.source->setPlaceholderText(text("detail.inventory.sourcePrompt"));
+  made.form->addRow(text("detail.inventory.source"), fields.source);
+  return made;
+}
+
+DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale, QObject* owner) {
+  DisposalSection made;
+  DisposalFields& fields = made.fields;
+  made.form = section(column, "detail.inventory.disposal");
+  fields.disposed = new QCheckBox;
+  fields.disposed->setAccessibleName(text("detail.inventory.disposed"));
+  made.form->addRow(text("detail.inventory.disposed"), fields.disposed);
+  fields.type = enumPicker<DisposalType>(text("detail.inventory.how"));
+  made.form->addRow(text("detail.inventory.how"), fields.type);
+  fields.date = datePicker(text("detail.inventory.date"));
+  made.form->addRow(text("detail.inventory.date"), fields.date);
+  made.priceRow = priceRow(fields.price, fields.currency, text("detail.inventory.salePrice"), locale, owner);
+  made.form->addRow(text("detail.inventory.salePrice"), made.priceRow);
+  fields.notes = new QLineEdit;
+  made.form->addRow(text("detail.inventory.notes"), fields.notes);
+  return made;
+}
+
+void showRows(const AcquisitionSection& acquisition, const DisposalSection& disposal, bool acquired, bool disposed,
+              bool sold) {
+  if (QFormLayout* form = acquisition.form) {
+    for (QWidget* field : {acquisition.priceRow, static_cast<QWidget*>(acquisition.fields.date),
+                           static_cast<QWidget*>(acquisition.fields.source)})
+      form->setRowVisible(field, acquired);
+  }
+  if (QFormLayout* form = disposal.form) {
+    for (QWidget* field : {static_cast<QWidget*>(disposal.fields.type), static_cast<QWidget*>(disposal.fields.date),
+                           static_cast<QWidget*>(disposal.fields.notes)})
+      form->setRowVisible(field, disposed);
+    form->setRowVisible(disposal.priceRow, sold);
+  }
+}
+
 bool isFormRowShown(std::initializer_list<QFormLayout*> forms, QWidget* field) {
   for (QFormLayout* form : forms) {
+    if (!form) continue;  // a section not made yet
     int row = -1;
     QFormLayout::ItemRole role;
     form->getWidgetPosition(field, &row, &role);

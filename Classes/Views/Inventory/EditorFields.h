@@ -8,9 +8,11 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QString>
 
 #include <initializer_list>
+#include <vector>
 
 class QFormLayout;
 class QLabel;
@@ -76,6 +78,8 @@ QFormLayout* section(QVBoxLayout* column, const char* key);
 QLabel* formNote(QVBoxLayout* column, const char* name);
 // Turns the form's sections on or off; its notes stay readable.
 void enableSections(QWidget* content, bool enabled);
+// Keeps the controls from announcing anything for as long as the value lives (while they are filled).
+std::vector<QSignalBlocker> quieted(std::initializer_list<QObject*> controls);
 // Sets the field's text where it differs: a field being typed in keeps its cursor.
 void showText(QLineEdit* field, const QString& text);
 void showDate(QDateEdit* field, const QDateTime& date);
@@ -141,6 +145,25 @@ struct DisposalFields {
   QLineEdit* notes;
 };
 
+// Hands each user edit of the disposal fields to `edit` as a change of the form.
+template <typename Form, typename Edit>
+void connectDisposalEdits(QObject* owner, const DisposalFields& fields, Edit edit) {
+  QObject::connect(fields.disposed, &QCheckBox::clicked, owner,
+                   [edit](bool on) { edit([&](Form& form) { form.isDisposed = on; }); });
+  QObject::connect(fields.type, &QComboBox::activated, owner, [type = fields.type, edit] {
+    edit([type](Form& form) { form.disposalType = pickedCase<DisposalType>(type); });
+  });
+  QObject::connect(fields.date, &QDateEdit::userDateChanged, owner, [edit](QDate date) {
+    edit([&](Form& form) { form.disposalDate = withDate(form.disposalDate, date); });
+  });
+  QObject::connect(fields.price, &QLineEdit::textEdited, owner,
+                   [edit](const QString& value) { edit([&](Form& form) { form.disposalPriceText = value; }); });
+  QObject::connect(fields.currency, &QComboBox::textActivated, owner,
+                   [edit](const QString& code) { edit([&](Form& form) { form.disposalCurrency = code; }); });
+  QObject::connect(fields.notes, &QLineEdit::textEdited, owner,
+                   [edit](const QString& value) { edit([&](Form& form) { form.disposalNotes = value; }); });
+}
+
 // Shows a form's disposal values in its fields; the caller keeps the fields quiet meanwhile.
 template <typename Form>
 void showDisposal(const DisposalFields& fields, const Form& form) {
@@ -150,6 +173,33 @@ void showDisposal(const DisposalFields& fields, const Form& form) {
   showText(fields.price, form.disposalPriceText);
   showCurrency(fields.currency, form.disposalCurrency);
   showText(fields.notes, form.disposalNotes);
+}
+
+// The acquisition and disposal sections of a copy's form, the same in both editors: the form
+// layout and the row of each price field with its currency beside it.
+struct AcquisitionSection {
+  QFormLayout* form = nullptr;
+  QWidget* priceRow = nullptr;
+  AcquisitionFields fields{};
+};
+struct DisposalSection {
+  QFormLayout* form = nullptr;
+  QWidget* priceRow = nullptr;
+  DisposalFields fields{};
+};
+// Each section made at the end of `column`; `owner` keeps its price field's validator.
+AcquisitionSection acquisitionSection(QVBoxLayout* column, const QLocale& locale, QObject* owner);
+DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale, QObject* owner);
+
+// Shows the rows a form's values call for: the price, date and source of an acquisition that is
+// known; the disposal's rows once disposed, the sale price only for a sale. A section not made
+// yet (null form) is passed over.
+void showRows(const AcquisitionSection& acquisition, const DisposalSection& disposal, bool acquired, bool disposed,
+              bool sold);
+template <typename Form>
+void showRows(const AcquisitionSection& acquisition, const DisposalSection& disposal, const Form& form) {
+  showRows(acquisition, disposal, form.acquisitionType != AcquisitionType::unknown, form.isDisposed,
+           form.isDisposed && form.disposalType == DisposalType::sold);
 }
 
 }  // namespace EditorFields

@@ -17,65 +17,39 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <memory>
-#include <vector>
 
 namespace pellworth {
 
 using namespace EditorFields;
 
 InventoryEditor::InventoryEditor(ManagedObjectContext& context, UserDefaults& defaults, QWidget* parent)
-    : QScrollArea(parent), model_(new InventoryEditorViewModel(context, defaults, this)) {
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
+    : InventoryEditor(new InventoryEditorViewModel(context, defaults, nullptr), parent) {}
+
+InventoryEditor::InventoryEditor(InventoryEditorViewModel* model, QWidget* parent)
+    : CopyEditorView(*model,
+                     {"detail.inventory.saveWaiting", "detail.inventory.copyGone", "detail.inventory.readFailed.title",
+                      "detail.inventory.saveFailed.title", "inventory.changeFailed.title"},
+                     parent),
+      model_(model) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the form lays out to the width it gets
   build();
   connectEdits();
   connect(model_, &InventoryEditorViewModel::loaded, this, &InventoryEditor::fill);
   connect(model_, &InventoryEditorViewModel::followed, this, &InventoryEditor::fill);
-  connect(model_, &InventoryEditorViewModel::waitingChanged, this, &InventoryEditor::showState);
-  connect(model_, &InventoryEditorViewModel::gone, this, &InventoryEditor::showState);
-  // A copy that could not be read leaves an empty form that takes no edits, and says why.
-  connect(model_, &InventoryEditorViewModel::loaded, this, [this] {
-    widget()->setEnabled(!model_->loadFailure());
-    if (const auto& failure = model_->loadFailure())
-      showInformation(window(), text("detail.inventory.readFailed.title"), *failure);
-  });
-  connect(model_, &InventoryEditorViewModel::saveFailed, this, [this](const QString& message) {
-    showInformation(window(), text("detail.inventory.saveFailed.title"), message);
-  });
   fill();
 }
 
-InventoryEditor::~InventoryEditor() {
-  model_->flush();
-  disconnect(model_, nullptr, this, nullptr);
-}
+InventoryEditor::~InventoryEditor() { saveAndStopFollowing(); }
 
 void InventoryEditor::build() {
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  const QLocale& locale = model_->locale();
-  waiting_ = formNote(column, "saveWaitingNote");
-  waiting_->setText(text("detail.inventory.saveWaiting"));
-  gone_ = formNote(column, "copyGoneNote");
-  gone_->setText(text("detail.inventory.copyGone"));
-
+  QVBoxLayout* column = this->column();
   QFormLayout* reference = section(column, "detail.inventory.reference");
   reference_ = new QLineEdit;
   reference_->setPlaceholderText(text("detail.inventory.referencePlaceholder"));
   reference->addRow(text("detail.inventory.referenceID"), reference_);
 
-  acquisitionForm_ = section(column, "detail.inventory.acquisition");
-  acquisitionType_ = enumPicker<AcquisitionType>(text("detail.inventory.howAcquired"));
-  acquisitionForm_->addRow(text("detail.inventory.howAcquired"), acquisitionType_);
-  pricePaidRow_ = priceRow(pricePaid_, priceCurrency_, text("detail.inventory.pricePaid"), locale, this);
-  acquisitionForm_->addRow(text("detail.inventory.pricePaid"), pricePaidRow_);
-  acquisitionDate_ = datePicker(text("detail.inventory.date"));
-  acquisitionForm_->addRow(text("detail.inventory.date"), acquisitionDate_);
-  source_ = new QLineEdit;
-  source_->setPlaceholderText(text("detail.inventory.sourcePrompt"));
-  acquisitionForm_->addRow(text("detail.inventory.source"), source_);
+  const auto edit = [this](const auto& change) { this->edit(change); };
+  makeAcquisitionSection<InventoryForm>(edit);
 
   QFormLayout* condition = section(column, "detail.inventory.condition");
   conditions_ = {enumPicker<OverallCondition>(text("detail.inventory.overall")),
@@ -86,18 +60,7 @@ void InventoryEditor::build() {
                  enumPicker<StickerStatus>(text("detail.inventory.stickers"))};
   for (QComboBox* picker : conditions_) condition->addRow(picker->accessibleName(), picker);
 
-  disposalForm_ = section(column, "detail.inventory.disposal");
-  disposed_ = new QCheckBox;
-  disposed_->setAccessibleName(text("detail.inventory.disposed"));
-  disposalForm_->addRow(text("detail.inventory.disposed"), disposed_);
-  disposalType_ = enumPicker<DisposalType>(text("detail.inventory.how"));
-  disposalForm_->addRow(text("detail.inventory.how"), disposalType_);
-  disposalDate_ = datePicker(text("detail.inventory.date"));
-  disposalForm_->addRow(text("detail.inventory.date"), disposalDate_);
-  salePriceRow_ = priceRow(salePrice_, disposalCurrency_, text("detail.inventory.salePrice"), locale, this);
-  disposalForm_->addRow(text("detail.inventory.salePrice"), salePriceRow_);
-  disposalNotes_ = new QLineEdit;
-  disposalForm_->addRow(text("detail.inventory.notes"), disposalNotes_);
+  makeDisposalSection<InventoryForm>(edit);
 
   QFormLayout* notes = section(column, "detail.inventory.notes");
   notes_ = new QPlainTextEdit;
@@ -108,18 +71,17 @@ void InventoryEditor::build() {
   QFormLayout* actions = section(column, nullptr);
   trash_ = trashButton(actions);
   column->addStretch(1);
-  setWidget(content);
+}
+
+void InventoryEditor::edit(const std::function<void(InventoryForm&)>& change) {
+  model_->edit(change);
+  updateRows(model_->form());
 }
 
 void InventoryEditor::connectEdits() {
-  const auto edit = [this](auto change) {
-    model_->edit(change);
-    updateRows();
-  };
+  const auto edit = [this](const auto& change) { this->edit(change); };
   connect(reference_, &QLineEdit::textEdited, this,
           [edit](const QString& value) { edit([&](InventoryForm& form) { form.referenceID = value; }); });
-  connectAcquisitionEdits<InventoryForm>(
-      this, {acquisitionType_, pricePaid_, priceCurrency_, acquisitionDate_, source_}, edit);
   for (int index = 0; index < conditions_.size(); ++index) {
     connect(conditions_[index], &QComboBox::activated, this, [this, edit, index] {
       const QComboBox* picker = conditions_[index];
@@ -139,20 +101,6 @@ void InventoryEditor::connectEdits() {
       }
     });
   }
-  connect(disposed_, &QCheckBox::clicked, this,
-          [edit](bool on) { edit([&](InventoryForm& form) { form.isDisposed = on; }); });
-  connect(disposalType_, &QComboBox::activated, this, [this, edit] {
-    edit([this](InventoryForm& form) { form.disposalType = pickedCase<DisposalType>(disposalType_); });
-  });
-  connect(disposalDate_, &QDateEdit::userDateChanged, this, [edit](QDate date) {
-    edit([&](InventoryForm& form) { form.disposalDate = withDate(form.disposalDate, date); });
-  });
-  connect(salePrice_, &QLineEdit::textEdited, this,
-          [edit](const QString& value) { edit([&](InventoryForm& form) { form.disposalPriceText = value; }); });
-  connect(disposalCurrency_, &QComboBox::textActivated, this,
-          [edit](const QString& code) { edit([&](InventoryForm& form) { form.disposalCurrency = code; }); });
-  connect(disposalNotes_, &QLineEdit::textEdited, this,
-          [edit](const QString& value) { edit([&](InventoryForm& form) { form.disposalNotes = value; }); });
   connect(notes_, &QPlainTextEdit::textChanged, this, [this, edit] {
     const QString value = notes_->toPlainText();
     if (value != model_->form().notes) edit([&](InventoryForm& form) { form.notes = value; });
@@ -165,56 +113,21 @@ void InventoryEditor::setBrickSet(const std::optional<ObjectID>& copy) { model_-
 // Shows the form's values; the controls announce nothing while they are filled.
 void InventoryEditor::fill() {
   const InventoryForm& form = model_->form();
-  const QList<QObject*> controls{reference_,        acquisitionType_, pricePaid_,    priceCurrency_, acquisitionDate_,
-                                 source_,           disposed_,        disposalType_, disposalDate_,  salePrice_,
-                                 disposalCurrency_, disposalNotes_,   notes_};
-  std::vector<std::unique_ptr<QSignalBlocker>> blocked;
-  for (QObject* control : controls) blocked.push_back(std::make_unique<QSignalBlocker>(control));
-  for (QComboBox* picker : conditions_) blocked.push_back(std::make_unique<QSignalBlocker>(picker));
+  const auto quiet = quieted({reference_, notes_, conditions_[0], conditions_[1], conditions_[2], conditions_[3],
+                              conditions_[4], conditions_[5]});
   showText(reference_, form.referenceID);
-  showAcquisition(AcquisitionFields{acquisitionType_, pricePaid_, priceCurrency_, acquisitionDate_, source_}, form);
+  fillAcquisition(form);
+  fillDisposal(form);
   showOptionalCase(conditions_[0], form.overallCondition, overallConditionName(std::nullopt));
   showCase(conditions_[1], form.completeness);
   showCase(conditions_[2], form.boxCondition);
   showCase(conditions_[3], form.instructionsCondition);
   showCase(conditions_[4], form.builtStatus);
   showCase(conditions_[5], form.stickerStatus);
-  showDisposal(DisposalFields{disposed_, disposalType_, disposalDate_, salePrice_, disposalCurrency_, disposalNotes_},
-               form);
   if (notes_->toPlainText() != form.notes) notes_->setPlainText(form.notes);
-  updateRows();
+  updateRows(form);
   setEnabled(model_->brickSet().has_value());
   showState();
-}
-
-// What the editor says above its form, and whether the form takes edits.
-void InventoryEditor::showState() {
-  waiting_->setVisible(model_->isWaiting() && !model_->isGone());
-  gone_->setVisible(model_->isGone());
-  enableSections(widget(), !model_->isGone());
-}
-
-void InventoryEditor::updateRows() {
-  const InventoryForm& form = model_->form();
-  const bool acquired = form.acquisitionType != AcquisitionType::unknown;
-  for (QWidget* field : {pricePaidRow_, static_cast<QWidget*>(acquisitionDate_), static_cast<QWidget*>(source_)})
-    acquisitionForm_->setRowVisible(field, acquired);
-  for (QWidget* field : {static_cast<QWidget*>(disposalType_), static_cast<QWidget*>(disposalDate_),
-                         static_cast<QWidget*>(disposalNotes_)})
-    disposalForm_->setRowVisible(field, form.isDisposed);
-  disposalForm_->setRowVisible(salePriceRow_, form.isDisposed && form.disposalType == DisposalType::sold);
-}
-
-bool InventoryEditor::isRowShown(QWidget* field) const {
-  return isFormRowShown({acquisitionForm_, disposalForm_}, field);
-}
-
-void InventoryEditor::moveToTrash() {
-  if (const auto error = model_->moveToTrash()) {
-    showInformation(window(), localized(QStringLiteral("inventory.changeFailed.title")), *error);
-    return;
-  }
-  emit movedToTrash();
 }
 
 }  // namespace pellworth

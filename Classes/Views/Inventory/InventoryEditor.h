@@ -1,22 +1,19 @@
 #pragma once
 
 #include "ObjectStore/ObjectID.h"
+#include "Views/Inventory/CopyEditorView.h"
 
-#include <QScrollArea>
-
+#include <functional>
 #include <optional>
 
-class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QFormLayout;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace pellworth {
 
+struct InventoryForm;
 class InventoryEditorViewModel;
 class ManagedObjectContext;
 class UserDefaults;
@@ -26,12 +23,11 @@ class UserDefaults;
 // last change. The fields follow the store where the user has not changed them; a save that waits
 // for the store is said above the form, a refused one is shown over the window with the fields
 // put back, and a copy deleted elsewhere is said there with the form turned off.
-class InventoryEditor : public QScrollArea {
+class InventoryEditor : public CopyEditorView {
   Q_OBJECT
 
  public:
   InventoryEditor(ManagedObjectContext& context, UserDefaults& defaults, QWidget* parent = nullptr);
-  // Saves a pending edit while the editor can still report a failure.
   ~InventoryEditor() override;
 
   // Saves a pending edit of the shown copy first, then shows this one.
@@ -40,53 +36,20 @@ class InventoryEditor : public QScrollArea {
 
   // Parts, for tests.
   QLineEdit* referenceField() const { return reference_; }
-  QComboBox* acquisitionPicker() const { return acquisitionType_; }
-  QLineEdit* pricePaidField() const { return pricePaid_; }
-  QComboBox* priceCurrencyPicker() const { return priceCurrency_; }
-  QDateEdit* acquisitionDateField() const { return acquisitionDate_; }
-  QLineEdit* sourceField() const { return source_; }
   QComboBox* conditionPicker(int index) const { return conditions_.value(index); }
-  QCheckBox* disposedSwitch() const { return disposed_; }
-  QComboBox* disposalPicker() const { return disposalType_; }
-  QDateEdit* disposalDateField() const { return disposalDate_; }
-  QLineEdit* salePriceField() const { return salePrice_; }
-  QComboBox* saleCurrencyPicker() const { return disposalCurrency_; }
-  QLineEdit* disposalNotesField() const { return disposalNotes_; }
   QPlainTextEdit* notesField() const { return notes_; }
   QPushButton* moveToTrashButton() const { return trash_; }
-  bool isRowShown(QWidget* field) const;
-
- signals:
-  void movedToTrash();
 
  private:
+  InventoryEditor(InventoryEditorViewModel* model, QWidget* parent);
   void build();
   void fill();
-  void showState();
-  void updateRows();
   void connectEdits();
-  void moveToTrash();
+  void edit(const std::function<void(InventoryForm&)>& change);
 
   InventoryEditorViewModel* model_;
-  QLabel* waiting_ = nullptr;
-  QLabel* gone_ = nullptr;
-  QFormLayout* acquisitionForm_ = nullptr;
-  QFormLayout* disposalForm_ = nullptr;
   QLineEdit* reference_ = nullptr;
-  QComboBox* acquisitionType_ = nullptr;
-  QWidget* pricePaidRow_ = nullptr;
-  QLineEdit* pricePaid_ = nullptr;
-  QComboBox* priceCurrency_ = nullptr;
-  QDateEdit* acquisitionDate_ = nullptr;
-  QLineEdit* source_ = nullptr;
   QList<QComboBox*> conditions_;
-  QCheckBox* disposed_ = nullptr;
-  QComboBox* disposalType_ = nullptr;
-  QDateEdit* disposalDate_ = nullptr;
-  QWidget* salePriceRow_ = nullptr;
-  QLineEdit* salePrice_ = nullptr;
-  QComboBox* disposalCurrency_ = nullptr;
-  QLineEdit* disposalNotes_ = nullptr;
   QPlainTextEdit* notes_ = nullptr;
   QPushButton* trash_ = nullptr;
 };

@@ -65,32 +65,20 @@ QWidget* makeDisposedWithSetRow() {
 
 MinifigInstanceEditor::MinifigInstanceEditor(ManagedObjectContext& context, UserDefaults& defaults, QWidget* parent,
                                              const QLocale& locale, Building building)
-    : QScrollArea(parent), model_(new MinifigInstanceEditorViewModel(context, defaults, this, locale)) {
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget;
-  column_ = new QVBoxLayout(content);
-  waiting_ = formNote(column_, "saveWaitingNote");
-  waiting_->setText(text("minifig.editor.saveWaiting"));
-  gone_ = formNote(column_, "copyGoneNote");
-  gone_->setText(text("minifig.editor.copyGone"));
+    : MinifigInstanceEditor(new MinifigInstanceEditorViewModel(context, defaults, nullptr, locale), parent, building) {}
+
+MinifigInstanceEditor::MinifigInstanceEditor(MinifigInstanceEditorViewModel* model, QWidget* parent,
+                                             Building building)
+    : CopyEditorView(*model,
+                     {"minifig.editor.saveWaiting", "minifig.editor.copyGone", "minifig.editor.readFailed.title",
+                      "minifig.editor.saveFailed.title", "minifig.detail.changeFailed.title"},
+                     parent),
+      model_(model) {
   // Sections go above the stretch, so one that arrives leaves those above it where they are.
   stretch_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
-  column_->addSpacerItem(stretch_);
-  setWidget(content);
+  column()->addSpacerItem(stretch_);
   connect(model_, &MinifigInstanceEditorViewModel::loaded, this, &MinifigInstanceEditor::fill);
   connect(model_, &MinifigInstanceEditorViewModel::followed, this, &MinifigInstanceEditor::fill);
-  connect(model_, &MinifigInstanceEditorViewModel::waitingChanged, this, &MinifigInstanceEditor::showState);
-  connect(model_, &MinifigInstanceEditorViewModel::gone, this, &MinifigInstanceEditor::showState);
-  // A copy that could not be read leaves an empty form that takes no edits, and says why.
-  connect(model_, &MinifigInstanceEditorViewModel::loaded, this, [this] {
-    widget()->setEnabled(!model_->loadFailure());
-    if (const auto& failure = model_->loadFailure())
-      showInformation(window(), text("minifig.editor.readFailed.title"), *failure);
-  });
-  connect(model_, &MinifigInstanceEditorViewModel::saveFailed, this, [this](const QString& message) {
-    showInformation(window(), text("minifig.editor.saveFailed.title"), message);
-  });
   buildSection();
   if (building == Building::overTurns) {
     buildNextSectionLater();
@@ -99,10 +87,7 @@ MinifigInstanceEditor::MinifigInstanceEditor(ManagedObjectContext& context, User
   while (!isBuilt()) buildSection();
 }
 
-MinifigInstanceEditor::~MinifigInstanceEditor() {
-  model_->flush();
-  disconnect(model_, nullptr, this, nullptr);
-}
+MinifigInstanceEditor::~MinifigInstanceEditor() { saveAndStopFollowing(); }
 
 void MinifigInstanceEditor::buildNextSectionLater() {
   postToMainThread(this, [this] {
@@ -117,8 +102,8 @@ void MinifigInstanceEditor::buildNextSectionLater() {
 // Makes the next section with its edits, styles and measures it, and shows the copy's values in it.
 void MinifigInstanceEditor::buildSection() {
   static_assert(kSections == 6, "one case per section below");
-  column_->removeItem(stretch_);
-  const int before = column_->count();
+  column()->removeItem(stretch_);
+  const int before = column()->count();
   switch (madeSections_) {
     case 0: buildSource(); break;
     case 1: buildReference(); break;
@@ -127,24 +112,24 @@ void MinifigInstanceEditor::buildSection() {
     case 4: buildDisposal(); break;
     case 5: buildNotesAndActions(); break;
   }
-  for (int item = before; item < column_->count(); ++item) {
-    if (QWidget* box = column_->itemAt(item)->widget()) {
+  for (int item = before; item < column()->count(); ++item) {
+    if (QWidget* box = column()->itemAt(item)->widget()) {
       box->ensurePolished();
       (void)box->sizeHint();
     }
   }
-  column_->addSpacerItem(stretch_);
+  column()->addSpacerItem(stretch_);
   ++madeSections_;
   fillSection(madeSections_ - 1);
 }
 
 void MinifigInstanceEditor::edit(const std::function<void(MinifigInstanceForm&)>& change) {
   model_->edit(change);
-  updateRows();
+  updateRows(model_->form());
 }
 
 void MinifigInstanceEditor::buildSource() {
-  sourceForm_ = section(column_, "minifig.editor.source");
+  sourceForm_ = section(column(), "minifig.editor.source");
   sourceTitle_ = secondaryLabel(QString());
   sourceValue_ = new QLabel;
   sourceValue_->setTextFormat(Qt::PlainText);
@@ -155,7 +140,7 @@ void MinifigInstanceEditor::buildSource() {
 }
 
 void MinifigInstanceEditor::buildReference() {
-  QFormLayout* reference = section(column_, "minifig.editor.reference");
+  QFormLayout* reference = section(column(), "minifig.editor.reference");
   referenceBox_ = boxOf(reference);
   reference_ = new QLineEdit;
   reference_->setPlaceholderText(text("minifig.editor.referencePlaceholder"));
@@ -165,23 +150,11 @@ void MinifigInstanceEditor::buildReference() {
 }
 
 void MinifigInstanceEditor::buildAcquisition() {
-  acquisitionForm_ = section(column_, "detail.inventory.acquisition");
-  acquisitionBox_ = boxOf(acquisitionForm_);
-  acquisitionType_ = enumPicker<AcquisitionType>(text("detail.inventory.howAcquired"));
-  acquisitionForm_->addRow(text("detail.inventory.howAcquired"), acquisitionType_);
-  pricePaidRow_ = priceRow(pricePaid_, priceCurrency_, text("detail.inventory.pricePaid"), model_->locale(), this);
-  acquisitionForm_->addRow(text("detail.inventory.pricePaid"), pricePaidRow_);
-  acquisitionDate_ = datePicker(text("detail.inventory.date"));
-  acquisitionForm_->addRow(text("detail.inventory.date"), acquisitionDate_);
-  source_ = new QLineEdit;
-  source_->setPlaceholderText(text("detail.inventory.sourcePrompt"));
-  acquisitionForm_->addRow(text("detail.inventory.source"), source_);
-  connectAcquisitionEdits<Form>(this, {acquisitionType_, pricePaid_, priceCurrency_, acquisitionDate_, source_},
-                                [this](const auto& change) { edit(change); });
+  makeAcquisitionSection<Form>([this](const auto& change) { edit(change); });
 }
 
 void MinifigInstanceEditor::buildCondition() {
-  QFormLayout* condition = section(column_, "detail.inventory.condition");
+  QFormLayout* condition = section(column(), "detail.inventory.condition");
   condition_ = enumPicker<OverallCondition>(text("detail.inventory.overall"));
   condition->addRow(text("detail.inventory.overall"), condition_);
   connect(condition_, &QComboBox::activated, this, [this] {
@@ -194,34 +167,11 @@ void MinifigInstanceEditor::buildCondition() {
 }
 
 void MinifigInstanceEditor::buildDisposal() {
-  disposalForm_ = section(column_, "detail.inventory.disposal");
-  disposalBox_ = boxOf(disposalForm_);
-  disposed_ = new QCheckBox;
-  disposed_->setAccessibleName(text("detail.inventory.disposed"));
-  disposalForm_->addRow(text("detail.inventory.disposed"), disposed_);
-  disposalType_ = enumPicker<DisposalType>(text("detail.inventory.how"));
-  disposalForm_->addRow(text("detail.inventory.how"), disposalType_);
-  disposalDate_ = datePicker(text("detail.inventory.date"));
-  disposalForm_->addRow(text("detail.inventory.date"), disposalDate_);
-  salePriceRow_ = priceRow(salePrice_, disposalCurrency_, text("detail.inventory.salePrice"), model_->locale(), this);
-  disposalForm_->addRow(text("detail.inventory.salePrice"), salePriceRow_);
-  disposalNotes_ = new QLineEdit;
-  disposalForm_->addRow(text("detail.inventory.notes"), disposalNotes_);
-  connect(disposed_, &QCheckBox::clicked, this, [this](bool on) { edit([&](Form& form) { form.isDisposed = on; }); });
-  connect(disposalType_, &QComboBox::activated, this,
-          [this] { edit([this](Form& form) { form.disposalType = pickedCase<DisposalType>(disposalType_); }); });
-  connect(disposalDate_, &QDateEdit::userDateChanged, this,
-          [this](QDate date) { edit([&](Form& form) { form.disposalDate = withDate(form.disposalDate, date); }); });
-  connect(salePrice_, &QLineEdit::textEdited, this,
-          [this](const QString& value) { edit([&](Form& form) { form.disposalPriceText = value; }); });
-  connect(disposalCurrency_, &QComboBox::textActivated, this,
-          [this](const QString& code) { edit([&](Form& form) { form.disposalCurrency = code; }); });
-  connect(disposalNotes_, &QLineEdit::textEdited, this,
-          [this](const QString& value) { edit([&](Form& form) { form.disposalNotes = value; }); });
+  makeDisposalSection<Form>([this](const auto& change) { edit(change); });
 }
 
 void MinifigInstanceEditor::buildNotesAndActions() {
-  QFormLayout* notes = section(column_, "detail.inventory.notes");
+  QFormLayout* notes = section(column(), "detail.inventory.notes");
   notes_ = new QPlainTextEdit;
   notes_->setFixedHeight(80);
   notes_->setAccessibleName(text("detail.inventory.notes"));
@@ -231,7 +181,7 @@ void MinifigInstanceEditor::buildNotesAndActions() {
     if (value != model_->form().notes) edit([&](Form& form) { form.notes = value; });
   });
 
-  QFormLayout* actions = section(column_, nullptr);
+  QFormLayout* actions = section(column(), nullptr);
   actionsBox_ = boxOf(actions);
   trash_ = trashButton(actions);
   connect(trash_, &QPushButton::clicked, this, &MinifigInstanceEditor::moveToTrash);
@@ -259,28 +209,19 @@ void MinifigInstanceEditor::fillSection(int section) {
       referenceBox_->setVisible(!fromSet);
       break;
     }
-    case 2: {
-      const QSignalBlocker blockers[]{QSignalBlocker(acquisitionType_), QSignalBlocker(pricePaid_),
-                                      QSignalBlocker(priceCurrency_), QSignalBlocker(acquisitionDate_),
-                                      QSignalBlocker(source_)};
-      showAcquisition(AcquisitionFields{acquisitionType_, pricePaid_, priceCurrency_, acquisitionDate_, source_}, form);
-      acquisitionBox_->setVisible(!fromSet);
+    case 2:
+      fillAcquisition(form);
+      boxOf(acquisition_.form)->setVisible(!fromSet);
       break;
-    }
     case 3: {
       const QSignalBlocker blocker(condition_);
       showOptionalCase(condition_, form.overallCondition, overallConditionName(std::nullopt));
       break;
     }
-    case 4: {
-      const QSignalBlocker blockers[]{QSignalBlocker(disposed_),         QSignalBlocker(disposalType_),
-                                      QSignalBlocker(disposalDate_),     QSignalBlocker(salePrice_),
-                                      QSignalBlocker(disposalCurrency_), QSignalBlocker(disposalNotes_)};
-      showDisposal(
-          DisposalFields{disposed_, disposalType_, disposalDate_, salePrice_, disposalCurrency_, disposalNotes_}, form);
-      disposalBox_->setVisible(!fromSet);
+    case 4:
+      fillDisposal(form);
+      boxOf(disposal_.form)->setVisible(!fromSet);
       break;
-    }
     case 5: {
       const QSignalBlocker blocker(notes_);
       if (notes_->toPlainText() != form.notes) notes_->setPlainText(form.notes);
@@ -288,47 +229,9 @@ void MinifigInstanceEditor::fillSection(int section) {
       break;
     }
   }
-  updateRows();
+  updateRows(form);
   setEnabled(model_->item().has_value());
   showState();
-}
-
-// What the editor says above its form, and whether the form takes edits.
-void MinifigInstanceEditor::showState() {
-  waiting_->setVisible(model_->isWaiting() && !model_->isGone());
-  gone_->setVisible(model_->isGone());
-  enableSections(widget(), !model_->isGone());
-}
-
-void MinifigInstanceEditor::updateRows() {
-  const MinifigInstanceForm& form = model_->form();
-  const bool acquired = form.acquisitionType != AcquisitionType::unknown;
-  if (acquisitionForm_) {
-    for (QWidget* field : {pricePaidRow_, static_cast<QWidget*>(acquisitionDate_), static_cast<QWidget*>(source_)})
-      acquisitionForm_->setRowVisible(field, acquired);
-  }
-  if (disposalForm_) {
-    for (QWidget* field : {static_cast<QWidget*>(disposalType_), static_cast<QWidget*>(disposalDate_),
-                           static_cast<QWidget*>(disposalNotes_)})
-      disposalForm_->setRowVisible(field, form.isDisposed);
-    disposalForm_->setRowVisible(salePriceRow_, form.isDisposed && form.disposalType == DisposalType::sold);
-  }
-}
-
-bool MinifigInstanceEditor::isRowShown(QWidget* field) const {
-  for (QWidget* box = field; box; box = box->parentWidget()) {
-    if (box == this) break;
-    if (qobject_cast<QGroupBox*>(box) && box->isHidden()) return false;
-  }
-  return isFormRowShown({acquisitionForm_, disposalForm_}, field);
-}
-
-void MinifigInstanceEditor::moveToTrash() {
-  if (const auto error = model_->moveToTrash()) {
-    showInformation(window(), text("minifig.detail.changeFailed.title"), *error);
-    return;
-  }
-  emit movedToTrash();
 }
 
 }  // namespace pellworth

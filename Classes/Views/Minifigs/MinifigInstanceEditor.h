@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ObjectStore/ObjectID.h"
-
-#include <QScrollArea>
+#include "Views/Inventory/CopyEditorView.h"
 
 #include <functional>
 #include <optional>
@@ -35,7 +34,7 @@ class UserDefaults;
 //
 // Built at once, or one section per event-loop turn (each shown with its values and edits as it
 // comes) so that no turn makes, styles and paints the whole form; `built` then says it is whole.
-class MinifigInstanceEditor : public QScrollArea {
+class MinifigInstanceEditor : public CopyEditorView {
   Q_OBJECT
 
  public:
@@ -57,29 +56,17 @@ class MinifigInstanceEditor : public QScrollArea {
   QLabel* sourceValue() const { return sourceValue_; }
   QWidget* disposedWithSetRow() const { return disposedWithSet_; }
   QLineEdit* referenceField() const { return reference_; }
-  QComboBox* acquisitionPicker() const { return acquisitionType_; }
-  QLineEdit* pricePaidField() const { return pricePaid_; }
-  QComboBox* priceCurrencyPicker() const { return priceCurrency_; }
-  QDateEdit* acquisitionDateField() const { return acquisitionDate_; }
-  QLineEdit* sourceField() const { return source_; }
   QComboBox* conditionPicker() const { return condition_; }
-  QCheckBox* disposedSwitch() const { return disposed_; }
-  QComboBox* disposalPicker() const { return disposalType_; }
-  QDateEdit* disposalDateField() const { return disposalDate_; }
-  QLineEdit* salePriceField() const { return salePrice_; }
-  QComboBox* saleCurrencyPicker() const { return disposalCurrency_; }
-  QLineEdit* disposalNotesField() const { return disposalNotes_; }
   QPlainTextEdit* notesField() const { return notes_; }
   QPushButton* moveToTrashButton() const { return trash_; }
-  // Whether the field's row is shown, its section included.
-  bool isRowShown(QWidget* field) const;
 
  signals:
-  void movedToTrash();
   void built();
 
  private:
   static constexpr int kSections = 6;
+
+  MinifigInstanceEditor(MinifigInstanceEditorViewModel* model, QWidget* parent, Building building);
 
   void buildNextSectionLater();
   void buildSection();
@@ -92,41 +79,18 @@ class MinifigInstanceEditor : public QScrollArea {
   void edit(const std::function<void(MinifigInstanceForm&)>& change);
   void fill();
   void fillSection(int section);
-  void showState();
-  void updateRows();
-  void moveToTrash();
 
   MinifigInstanceEditorViewModel* model_;
-  QVBoxLayout* column_ = nullptr;
   QSpacerItem* stretch_ = nullptr;
   int madeSections_ = 0;
-  QLabel* waiting_ = nullptr;
-  QLabel* gone_ = nullptr;
   QLabel* sourceTitle_ = nullptr;
   QLabel* sourceValue_ = nullptr;
   QWidget* disposedWithSet_ = nullptr;
   QFormLayout* sourceForm_ = nullptr;
   QGroupBox* referenceBox_ = nullptr;
-  QGroupBox* acquisitionBox_ = nullptr;
-  QGroupBox* disposalBox_ = nullptr;
   QGroupBox* actionsBox_ = nullptr;
-  QFormLayout* acquisitionForm_ = nullptr;
-  QFormLayout* disposalForm_ = nullptr;
   QLineEdit* reference_ = nullptr;
-  QComboBox* acquisitionType_ = nullptr;
-  QWidget* pricePaidRow_ = nullptr;
-  QLineEdit* pricePaid_ = nullptr;
-  QComboBox* priceCurrency_ = nullptr;
-  QDateEdit* acquisitionDate_ = nullptr;
-  QLineEdit* source_ = nullptr;
   QComboBox* condition_ = nullptr;
-  QCheckBox* disposed_ = nullptr;
-  QComboBox* disposalType_ = nullptr;
-  QDateEdit* disposalDate_ = nullptr;
-  QWidget* salePriceRow_ = nullptr;
-  QLineEdit* salePrice_ = nullptr;
-  QComboBox* disposalCurrency_ = nullptr;
-  QLineEdit* disposalNotes_ = nullptr;
   QPlainTextEdit* notes_ = nullptr;
   QPushButton* trash_ = nullptr;
 };
