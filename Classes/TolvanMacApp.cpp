@@ -319,7 +319,7 @@ void TolvanMacApp::connectCommands() {
   connect(commands_->about, &QAction::triggered, this, [this] {
     QMessageBox box(frontmostMainWindow());
     box.setWindowTitle(localized(QStringLiteral("menu.help.about")));
-    box.setIconPixmap(applicationIcon().pixmap(96, 96));
+    box.setIconPixmap(tolvanIconPixmap(96, box.devicePixelRatioF()));
     box.setText(localizedFormat(QStringLiteral("about.version %@"), {QCoreApplication::applicationVersion()}));
     box.exec();
   });

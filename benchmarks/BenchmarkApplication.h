@@ -1,13 +1,17 @@
 #pragma once
 
 #include "HttpTransport.h"
+#include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/AppUpdateService.h"
 #include "Services/CatalogDatabaseService.h"
+#include "Services/MinifigSync.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/CommandRouter.h"
+#include "Views/CollectionFiles/CollectionFileCommands.h"
+#include "Views/Shell/ShellViews.h"
 #include "Views/Shell/WindowManager.h"
 
 #include <QDateTime>
@@ -34,6 +38,16 @@ struct BenchmarkApplication {
     services.windows = &windows;
     services.viewContext = &viewContext;
     services.catalog = [catalog = std::move(catalog)] { return catalog; };
+  }
+
+  // The main windows' collection file export and import, over `store` (which outlives them).
+  void installCollectionFileCommands(PersistenceController& store) {
+    UserDefaults* settings = &defaults;
+    pellworth::installCollectionFileCommands(ShellViews::shared(),
+                                             {[&store] { return store.newBackgroundContext(); },
+                                              [catalog = services.catalog(), settings] {
+                                                return MinifigSyncEnvironment{catalog, settings, {}};
+                                              }});
   }
 
   UserDefaults defaults;

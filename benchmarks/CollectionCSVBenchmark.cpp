@@ -216,10 +216,7 @@ void importThroughWindow(const std::shared_ptr<RebrickableCatalog>& catalog, con
                          const QByteArray& file, const QString& label) {
   PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
   benchmark::BenchmarkApplication services(profile.path(), store.viewContext(), catalog);
-  UserDefaults* defaults = &services.defaults;
-  installCollectionFileCommands(ShellViews::shared(),
-                                {[&store] { return store.newBackgroundContext(); },
-                                 [catalog, defaults] { return MinifigSyncEnvironment{catalog, defaults, {}}; }});
+  services.installCollectionFileCommands(store);
   TolvanMacApp application(services.services);
   application.start();
   MainWindow* window = application.mainWindows().first();

@@ -66,12 +66,13 @@ double measureStep(const QString& label, Step step, Done done, int timeoutMs = 6
 }
 
 // Points HOME and the XDG folders at `folder` and every proxy at a closed port, so a view
-// benchmark reads no real profile and every network request fails at once; offscreen.
-inline void isolateProcess(const QByteArray& folder) {
+// benchmark reads no real profile and every network request fails at once; on `platform`
+// (offscreen, or xcb for a real X window).
+inline void isolateProcess(const QByteArray& folder, const char* platform = "offscreen") {
   for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) qputenv(name, folder);
   for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"})
     qputenv(name, "http://127.0.0.1:9");
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QPA_PLATFORM", platform);
 }
 
 }  // namespace pellworth::benchmark

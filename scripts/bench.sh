@@ -83,7 +83,11 @@ cases=(
   "minifig_browser|minifig_browser_benchmark $catalog"
   "identify_set|identify_set_benchmark $catalog"
   "identify_tools|identify_tools_benchmark $catalog"
+  "dialogs (X window)|dialogs_benchmark $catalog"
 )
+# Programs that open real X windows; without a display they run in an Xvfb of their own, which
+# shares their processors as a user's X server shares the machine.
+x_programs=(dialogs_benchmark)
 # The programs of the cases chosen, and the catalog's builder.
 programs=(catalog_build_benchmark)
 for entry in "${cases[@]}"; do
@@ -137,7 +141,11 @@ for entry in "${cases[@]}"; do
     log=$out/$(echo "$name" | tr -c 'a-z0-9_\n' '_')-$run.log
     rm -rf "$scratch"/built.sqlite* "$scratch"/prepared.sqlite* "$scratch/store"
     mkdir -p "$scratch/store"
-    if ! PELLWORTH_BENCH_TABLE=$scratch/rows.tsv "${pinned[@]}" "$bin/${command[0]}" "${command[@]:1}" >"$log" 2>&1; then
+    display=()
+    if [[ " ${x_programs[*]} " == *" ${command[0]} "* ]] && [ -z "${DISPLAY:-}" ]; then
+      display=(xvfb-run -a -s '-screen 0 1280x800x24')
+    fi
+    if ! PELLWORTH_BENCH_TABLE=$scratch/rows.tsv "${pinned[@]}" "${display[@]}" "$bin/${command[0]}" "${command[@]:1}" >"$log" 2>&1; then
       echo "  $name failed (see $log)" >&2
     fi
     if [ -f "$scratch/rows.tsv" ]; then

@@ -37,7 +37,7 @@ AboutSettingsTab::AboutSettingsTab(SoftwareUpdater* updater, QWidget* parent)
   layout->setSpacing(20);
   layout->addStretch(1);
   auto* icon = new QLabel;
-  icon->setPixmap(applicationIcon().pixmap(64, 64));
+  icon->setPixmap(tolvanIconPixmap(64, devicePixelRatioF()));
   icon->setFixedSize(64, 64);
   layout->addWidget(icon, 0, Qt::AlignHCenter);
   auto* title = new QLabel(localized(QStringLiteral("app.title")));

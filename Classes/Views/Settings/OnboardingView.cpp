@@ -165,7 +165,7 @@ QWidget* OnboardingView::makePage(const OnboardingStep& step) {
   column->addStretch(1);
   auto* icon = new QLabel;
   const qreal scale = devicePixelRatioF();
-  icon->setPixmap(step.iconView == OnboardingStep::IconView::appIcon ? applicationIcon().pixmap(80, 80)
+  icon->setPixmap(step.iconView == OnboardingStep::IconView::appIcon ? tolvanIconPixmap(80, scale)
                                                                      : symbolPixmap(step.symbol, step.color, scale));
   column->addWidget(icon, 0, Qt::AlignHCenter);
   auto* title = new QLabel(step.title);

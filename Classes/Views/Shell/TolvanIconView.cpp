@@ -105,9 +105,21 @@ QImage renderTolvanIcon(int side) {
   return image;
 }
 
+QPixmap tolvanIconPixmap(int side, qreal ratio) {
+  QPixmap pixmap = QPixmap::fromImage(renderTolvanIcon(qRound(side * ratio)));
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
+}
+
+// Qt sends every size of this icon to the X server again for each new window, converted to
+// straight alpha first: with sizes up to 512 pixels (1.4 MB) each alert's first showing waited
+// for that conversion on Qt's global pool and for the X server to take the pixels in.
 QIcon applicationIcon() {
   QIcon icon;
-  for (const int side : {16, 24, 32, 48, 64, 128, 256, 512}) icon.addPixmap(QPixmap::fromImage(renderTolvanIcon(side)));
+  for (const int side : {16, 24, 32, 48, 64, 128}) {
+    icon.addPixmap(
+        QPixmap::fromImage(renderTolvanIcon(side).convertToFormat(QImage::Format_ARGB32), Qt::NoFormatConversion));
+  }
   return icon;
 }
 

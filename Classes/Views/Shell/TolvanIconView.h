@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 class QPainter;
@@ -15,7 +16,10 @@ void paintAppIconForeground(QPainter& painter, qreal side);
 
 // The icon rendered at `side` pixels, transparent outside the tile.
 QImage renderTolvanIcon(int side);
-// The icon at the usual window-icon sizes.
+// The icon for a picture in a window, `side` pixels on a screen of `ratio` device pixels to one.
+QPixmap tolvanIconPixmap(int side, qreal ratio);
+// The window system's icon of every window: sizes up to 128 pixels, each already in the format
+// that X takes (straight alpha).
 QIcon applicationIcon();
 
 // The complete icon, square, centred in the space it gets.

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
+
+#include <algorithm>
+#include <cstdlib>
+
+using pellworth::applicationIcon;
 using pellworth::renderTolvanIcon;
 
 namespace {
@@ -34,6 +40,34 @@ TEST(TolvanIcon, DrawsTheTileCardAndTabsWhereTheyBelong) {
     EXPECT_NEAR(seen.red(), tab.colour.red(), 3) << tab.y;
     EXPECT_NEAR(seen.green(), tab.colour.green(), 3) << tab.y;
     EXPECT_NEAR(seen.blue(), tab.colour.blue(), 3) << tab.y;
+  }
+}
+
+// Qt sends every size of the window icon to the X server for each new window, converting each to
+// straight alpha first. With a 512-pixel size in premultiplied alpha, every alert's first showing
+// waited for that conversion on Qt's global pool and for 1.4 MB to reach the X server.
+TEST(ApplicationIcon, HoldsSmallSizesAlreadyInTheFormatTheWindowSystemTakes) {
+  const QIcon icon = applicationIcon();
+  ASSERT_FALSE(icon.availableSizes().isEmpty());
+  for (const QSize& size : icon.availableSizes()) {
+    const QImage held = icon.pixmap(size).toImage();
+    EXPECT_EQ(held.format(), QImage::Format_ARGB32) << size.width();
+    EXPECT_LE(size.width(), 128);
+    // The same drawing, its translucent rim included: premultiplied again, it is the rendered icon.
+    const QImage again = held.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage rendered = renderTolvanIcon(size.width());
+    ASSERT_EQ(again.size(), rendered.size());
+    int largestDifference = 0;
+    for (int y = 0; y < rendered.height(); ++y) {
+      for (int x = 0; x < rendered.width(); ++x) {
+        const QRgb a = again.pixel(x, y);
+        const QRgb b = rendered.pixel(x, y);
+        for (const int difference :
+             {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b), qAlpha(a) - qAlpha(b)})
+          largestDifference = std::max(largestDifference, std::abs(difference));
+      }
+    }
+    EXPECT_LE(largestDifference, 2) << size.width();
   }
 }
 
