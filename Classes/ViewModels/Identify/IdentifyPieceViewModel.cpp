@@ -3,6 +3,8 @@
 #include "Identify/IdentifyLabels.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 
+#include <algorithm>
+
 namespace pellworth {
 
 IdentifyPieceViewModel::IdentifyPieceViewModel(CatalogSource catalog, QObject* parent)
@@ -96,7 +98,10 @@ IdentifyPieceViewModel::Results::Found IdentifyPieceViewModel::runQuery(const Re
   Results::Found result;
   // Measures are tested on the parsed names after the fetch, so no statement can count them.
   if (!criteria.dimensionAxes.isEmpty()) {
-    result.candidates = catalog.identifyPieces(criteria, kResultLimit);
+    // One part past the limit tells a count at the limit from more matches than are read.
+    result.candidates = catalog.identifyPieces(criteria, kResultLimit + 1);
+    result.moreThanCount = result.candidates.size() > kResultLimit;
+    result.candidates.resize(std::min<qsizetype>(result.candidates.size(), kResultLimit));
     result.count = static_cast<int>(result.candidates.size());
     return result;
   }

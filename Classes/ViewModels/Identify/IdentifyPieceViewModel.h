@@ -52,6 +52,8 @@ class IdentifyPieceViewModel : public QObject {
   bool isLoading() const { return results_.isLoading(); }
   // None while no criterion is set.
   const std::optional<int>& candidateCount() const { return results_.count(); }
+  // More match than candidateCount, which is the most a query reads.
+  bool moreThanCandidateCount() const { return results_.moreThanCount(); }
   const QList<IdentifyPieceResult>& candidates() const { return results_.candidates(); }
 
   bool hasActiveCriteria() const;

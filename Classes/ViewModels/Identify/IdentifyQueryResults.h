@@ -17,6 +17,8 @@ class IdentifyQueryResults {
  public:
   struct Found {
     int count = 0;
+    // The count is the query's limit and more rows match: "more than 200", not "200".
+    bool moreThanCount = false;
     QList<Row> candidates;
   };
   // Runs off the main thread; may stop early once the token is cancelled (its answer is dropped).
@@ -33,6 +35,7 @@ class IdentifyQueryResults {
   bool isLoading() const { return isLoading_; }
   // None while no criterion is set.
   const std::optional<int>& count() const { return count_; }
+  bool moreThanCount() const { return moreThanCount_; }
   const QList<Row>& candidates() const { return candidates_; }
 
   void start(Query query) {
@@ -49,7 +52,7 @@ class IdentifyQueryResults {
   // Drops the running query and shows no results: the state without criteria.
   void clear() {
     query_.supersede();
-    setCount(std::nullopt);
+    setCount(std::nullopt, false);
     setCandidates({});
     setLoading(false);
   }
@@ -59,11 +62,11 @@ class IdentifyQueryResults {
     if (!found) {
       // No catalog opens: readers see a search without matches.
       setLoading(false);
-      setCount(0);
+      setCount(0, false);
       setCandidates({});
       return;
     }
-    setCount(found->count);
+    setCount(found->count, found->moreThanCount);
     setCandidates(std::move(found->candidates));
     setLoading(false);
   }
@@ -71,8 +74,9 @@ class IdentifyQueryResults {
   void setLoading(bool loading) {
     if (assignIfChanged(isLoading_, loading)) observers_.loadingChanged();
   }
-  void setCount(std::optional<int> count) {
-    if (assignIfChanged(count_, count)) observers_.countChanged();
+  void setCount(std::optional<int> count, bool moreThanCount) {
+    const bool countChanged = assignIfChanged(count_, count);
+    if (assignIfChanged(moreThanCount_, moreThanCount) || countChanged) observers_.countChanged();
   }
   void setCandidates(QList<Row> candidates) {
     if (assignIfChanged(candidates_, candidates)) observers_.candidatesChanged();
@@ -83,6 +87,7 @@ class IdentifyQueryResults {
   RequestSlot query_;
   bool isLoading_ = false;
   std::optional<int> count_;
+  bool moreThanCount_ = false;
   QList<Row> candidates_;
 };
 

@@ -39,7 +39,7 @@ IdentifyCandidatesSection::IdentifyCandidatesSection(Keys keys, QWidget* parent,
     widget->hide();
     body()->addWidget(widget);
   }
-  showResults(false, std::nullopt, {});
+  showResults(false, std::nullopt, false, {});
 }
 
 IdentifyCandidatesSection::Body IdentifyCandidatesSection::bodyFor(bool isLoading, std::optional<int> count) {
@@ -59,11 +59,11 @@ QWidget* IdentifyCandidatesSection::bodyWidget(Body body) const {
   return nullptr;
 }
 
-void IdentifyCandidatesSection::showResults(bool isLoading, std::optional<int> count,
+void IdentifyCandidatesSection::showResults(bool isLoading, std::optional<int> count, bool moreThanCount,
                                             const QList<IdentifyCandidateCard::Content>& cards) {
   headerSpinner_->setVisible(isLoading);
   count_->setVisible(!isLoading && count);
-  if (count) count_->setText(localizedFormat(keys_.count, {*count}));
+  if (count) count_->setText(localizedFormat(moreThanCount ? keys_.moreThan : keys_.count, {*count}));
   // Cards past the limit are never made: above it the body shows the too-many text.
   grid_->setCards(count && *count <= kGridLimit ? cards.mid(0, kGridLimit) : QList<IdentifyCandidateCard::Content>{});
   body_ = bodyFor(isLoading, count);

@@ -12,10 +12,11 @@ namespace pellworth {
 class ActivitySpinner;
 class ImageCacheService;
 
-// The candidates of an identify form: a header with the number of matches (or a spinner while
-// a query runs) and, below it, a spinner before the first count, a no-match text, the cards
-// of up to 100 matches, or a text asking for more criteria. The previous result stays until a
-// new count arrives. A click on a card announces its position.
+// The candidates of an identify form: a header with the number of matches ("more than" it where
+// the count is a query's limit), or a spinner while a query runs, and, below it, a spinner before
+// the first count, a no-match text, the cards of up to 100 matches, or a text asking for more
+// criteria. The previous result stays until a new count arrives. A click on a card announces its
+// position.
 class IdentifyCandidatesSection : public IdentifySection {
   Q_OBJECT
 
@@ -27,13 +28,15 @@ class IdentifyCandidatesSection : public IdentifySection {
     QString count;  // with the number of matches
     QString none;
     QString tooMany;
+    QString moreThan;  // with the count, when more match than it (a query's limit)
   };
   enum class Body { nothing, progress, none, grid, tooMany };
 
   explicit IdentifyCandidatesSection(Keys keys, QWidget* parent = nullptr, ImageCacheService* images = nullptr);
 
   // What the model publishes; the grid starts again only when the cards differ.
-  void showResults(bool isLoading, std::optional<int> count, const QList<IdentifyCandidateCard::Content>& cards);
+  void showResults(bool isLoading, std::optional<int> count, bool moreThanCount,
+                   const QList<IdentifyCandidateCard::Content>& cards);
 
   Body shownBody() const { return body_; }
   static Body bodyFor(bool isLoading, std::optional<int> count);

@@ -214,7 +214,8 @@ QWidget* IdentifyPieceView::makeName() {
 QWidget* IdentifyPieceView::makeCandidates() {
   candidates_ = new IdentifyCandidatesSection(
       {QStringLiteral("identifyPiece.candidates.title"), QStringLiteral("identifyPiece.candidates.count %lld"),
-       QStringLiteral("identifyPiece.candidates.none"), QStringLiteral("identifyPiece.candidates.tooMany")},
+       QStringLiteral("identifyPiece.candidates.none"), QStringLiteral("identifyPiece.candidates.tooMany"),
+       QStringLiteral("identifyPiece.candidates.moreThan %lld")},
       nullptr, images_);
   connect(candidates_, &IdentifyCandidatesSection::cardPicked, this,
           [this](int index) { preview(model_->candidates().at(index)); });
@@ -301,7 +302,7 @@ void IdentifyPieceView::showCandidates() {
   QList<IdentifyCandidateCard::Content> cards;
   for (const IdentifyPieceResult& part : model_->candidates())
     cards.append({part.imgURL, BackgroundRemovalStrategy::vision, part.name, part.partNum});
-  candidates_->showResults(model_->isLoading(), model_->candidateCount(), cards);
+  candidates_->showResults(model_->isLoading(), model_->candidateCount(), model_->moreThanCandidateCount(), cards);
 }
 
 void IdentifyPieceView::preview(const IdentifyPieceResult& part) {

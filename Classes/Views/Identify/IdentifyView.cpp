@@ -83,7 +83,8 @@ IdentifyView::IdentifyView(IdentifySetViewModel* model, QWidget* parent, Service
   column->addWidget(parts_);
   candidates_ = new IdentifyCandidatesSection(
       {QStringLiteral("identify.candidates.title"), QStringLiteral("identify.candidates.count %lld"),
-       QStringLiteral("identify.candidates.none"), QStringLiteral("identify.candidates.tooMany")},
+       QStringLiteral("identify.candidates.none"), QStringLiteral("identify.candidates.tooMany"),
+       QStringLiteral("identify.candidates.moreThan %lld")},
       nullptr, services_.images);
   column->addWidget(candidates_);
   column->addStretch();
@@ -246,7 +247,7 @@ void IdentifyView::showResults() {
   QList<IdentifyCandidateCard::Content> cards;
   cards.reserve(model_->candidates().size());
   for (const CatalogSetResult& set : model_->candidates()) cards.append(cardContent(set));
-  candidates_->showResults(model_->isLoading(), model_->candidateCount(), cards);
+  candidates_->showResults(model_->isLoading(), model_->candidateCount(), model_->moreThanCandidateCount(), cards);
 }
 
 void IdentifyView::previewCandidate(int index) {

@@ -3,6 +3,7 @@
 #include "ColorSwatch.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
+#include "Views/Sets/CardPainting.h"
 #include "Views/Shell/TolvanIconView.h"
 
 #include <QLocale>
@@ -19,7 +20,10 @@ namespace {
 using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
 
 constexpr qreal kInset = 16;
-const QColor kSecondary(0, 0, 0, 128);
+// Secondary text on white paper: 6:1, so that type of 5 and 6 points still reads at 4.5:1 or more.
+const QColor kSecondary(0x5F, 0x5F, 0x5F);
+// The smallest type a part number shrinks to before it would leave its tile.
+constexpr int kSmallestNumberSize = 4;
 const QString kWebDomain = QStringLiteral("pellworth.app");
 
 // Fonts in points of the page's coordinates (the painter is scaled to points).
@@ -37,11 +41,68 @@ QColor partNumberColour(const QColor& fill) {
 
 int rowsThatFit(qreal height, qreal pitch) { return std::max(1, int(height / pitch)); }
 
+// One line of text, cut with an ellipsis where it is wider than its box.
 void drawText(QPainter& painter, const QRectF& box, int flags, const QString& text, const QFont& font,
               const QColor& colour = Qt::black) {
   painter.setFont(font);
   painter.setPen(colour);
-  painter.drawText(box, flags, text);
+  painter.drawText(box, flags, QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()));
+}
+
+// A part number's pieces, each starting where letters follow digits: "970c03pr0771" is "970",
+// "c03", "pr0771". A number broken over lines breaks there first.
+QStringList numberPieces(const QString& number) {
+  QStringList pieces;
+  for (qsizetype i = 0; i < number.size(); ++i) {
+    if (pieces.isEmpty() || (number[i].isLetter() && number[i - 1].isDigit())) pieces.append(QString());
+    pieces.last() += number[i];
+  }
+  return pieces;
+}
+
+// Lines no wider than `width`: whole pieces where they fit, a piece wider than a line cut anywhere.
+QStringList packedLines(const QStringList& pieces, const QFontMetricsF& metrics, qreal width) {
+  QStringList lines{QString()};
+  const auto add = [&](const QString& text) {
+    if (!lines.last().isEmpty() && metrics.horizontalAdvance(lines.last() + text) > width) lines.append(QString());
+    lines.last() += text;
+  };
+  for (const QString& piece : pieces) {
+    if (metrics.horizontalAdvance(piece) <= width) {
+      add(piece);
+      continue;
+    }
+    for (const QChar c : piece) add(c);
+  }
+  return lines;
+}
+
+struct FittedNumber {
+  QFont font;
+  QStringList lines;
+};
+
+// The part number whole inside `room`: on one line where it fits, else broken over lines, and in
+// smaller type only where the lines do not fit the height.
+FittedNumber fittedPartNumber(const QString& number, const QSizeF& room, int size) {
+  const QStringList pieces = numberPieces(number);
+  for (;; --size) {
+    FittedNumber fitted{pageFont(size), {}};
+    const QFontMetricsF metrics(fitted.font);
+    fitted.lines = packedLines(pieces, metrics, room.width());
+    if (fitted.lines.size() * metrics.lineSpacing() <= room.height() || size <= kSmallestNumberSize) return fitted;
+  }
+}
+
+// The lines centred in `box`, each centred across it.
+void drawLines(QPainter& painter, const QRectF& box, const QStringList& lines, const QFont& font) {
+  painter.setFont(font);
+  const qreal lineSpacing = QFontMetricsF(font).lineSpacing();
+  qreal y = box.center().y() - lines.size() * lineSpacing / 2;
+  for (const QString& line : lines) {
+    painter.drawText(QRectF(box.left(), y, box.width(), lineSpacing), Qt::AlignHCenter | Qt::AlignVCenter, line);
+    y += lineSpacing;
+  }
 }
 
 void paintHeader(QPainter& painter, qreal width, const MissingPartsDocument& document, qreal& y) {
@@ -86,12 +147,15 @@ void paintCell(QPainter& painter, const QRectF& cell, const ChecklistItem& line,
     painter.setBrush(fill);
     painter.drawRoundedRect(image, 4, 4);
     painter.setPen(partNumberColour(fill));
-    painter.setFont(pageFont(6));
-    painter.drawText(image, Qt::AlignCenter, line.partNum);
+    // Clear of the rounded corners.
+    const QRectF room = image.adjusted(3, 3, -3, -3);
+    const FittedNumber number = fittedPartNumber(line.partNum, room.size(), 6);
+    drawLines(painter, room, number.lines, number.font);
   }
   qreal y = image.bottom() + 1;
-  drawText(painter, QRectF(cell.left(), y, cell.width(), layout.nameHeight),
-           Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, line.partName, pageFont(layout.nameFontSize));
+  painter.setPen(Qt::black);
+  paintCardName(painter, QPointF(cell.left(), y), cell.width(), line.partName, pageFont(layout.nameFontSize),
+                Qt::AlignHCenter);
   y += layout.nameHeight + 1;
   drawText(painter, QRectF(cell.left(), y, cell.width(), layout.colorFontSize + 4), Qt::AlignHCenter | Qt::AlignTop,
            line.colorName, pageFont(layout.colorFontSize), kSecondary);

@@ -2,14 +2,15 @@
 
 #include "BrickImage.h"
 #include "CachedShape.h"
-#include "LaidOutTexts.h"
 #include "ColorSwatch.h"
 #include "ImagePreviewPopover.h"
 #include "Images/ImageCacheService.h"
+#include "LaidOutTexts.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "RebrickableCDN.h"
 #include "Views/Parts/PartLinesAccessible.h"
+#include "Views/Sets/CardPainting.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -556,11 +557,10 @@ void PartLinesView::paintGridCell(QPainter& painter, const Item& item) const {
   const int textTop = image.bottom() + 7;
   const QRect textBox(r.left() + kGridPadding, textTop, r.width() - 2 * kGridPadding,
                       isCounting() && line.minifigName ? 72 : 58);
-  painter.setFont(textStyleFont(TextStyle::caption));
+  const QFont nameFont = textStyleFont(TextStyle::caption);
   painter.setPen(primaryForeground());
-  const int nameHeight = painter.fontMetrics().lineSpacing() * 2;
-  painter.drawText(QRect(textBox.left(), textBox.top(), textBox.width(), nameHeight),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, line.partName);
+  const int nameHeight = QFontMetrics(nameFont).lineSpacing() * 2;
+  paintCardName(painter, textBox.topLeft(), textBox.width(), line.partName, nameFont, Qt::AlignHCenter);
   int y = textBox.top() + nameHeight + 2;
   // A centred line; a figure line keeps its figure just before the text.
   auto textLine = [&](const QString& text, const QFont& font, const QColor& colour, bool figure = false) {

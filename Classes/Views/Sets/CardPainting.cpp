@@ -11,14 +11,17 @@
 
 namespace pellworth {
 
-void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const QString& name, const QFont& font) {
+void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const QString& name, const QFont& font,
+                   Qt::Alignment alignment) {
+  const bool centred = alignment & Qt::AlignHCenter;
   painter.setFont(font);
   const QFontMetricsF metrics(font);
   const qreal lineSpacing = metrics.lineSpacing();
   if (!drawsLaidOutTexts(painter)) {
     qreal y = topLeft.y();
     for (const QString& line : cardNameLines(name, font, int(width))) {
-      painter.drawText(QRectF(topLeft.x(), y, width, lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+      painter.drawText(QRectF(topLeft.x(), y, width, lineSpacing),
+                       (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, line);
       y += lineSpacing;
     }
     return;
@@ -33,7 +36,8 @@ void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const
       painter.save();
       painter.setClipRect(QRectF(topLeft.x(), y, width, lineSpacing), Qt::IntersectClip);
     }
-    painter.drawStaticText(QPointF(topLeft.x(), y + inset), text);
+    const qreal indent = centred && !cut ? (width - text.size().width()) / 2 : 0;
+    painter.drawStaticText(QPointF(topLeft.x() + indent, y + inset), text);
     if (cut) painter.restore();
     y += lineSpacing;
   }

@@ -12,8 +12,10 @@ namespace pellworth {
 // The pieces that the set and minifigure cards draw alike.
 
 // `name` in the lines of cardNameLines, from `topLeft` down, each line `width` wide and one line
-// spacing of `font` high with its text centred in it; in the painter's pen.
-void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const QString& name, const QFont& font);
+// spacing of `font` high with its text centred in it vertically and aligned across it as
+// `alignment` says (left or centred); in the painter's pen.
+void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const QString& name, const QFont& font,
+                   Qt::Alignment alignment = Qt::AlignLeft);
 // The rounded card: the accent at 10 % with a 2-point accent outline when selected, else the
 // control background.
 void paintCardBackground(QPainter& painter, const QRectF& card, qreal cornerRadius, bool selected);

@@ -73,8 +73,9 @@ TEST(IdentifyCandidatesSection, ShowsWhatTheCountCalls) {
     SCOPED_TRACE(c.count ? *c.count : -1);
     IdentifyCandidatesSection section(
         {QStringLiteral("identify.candidates.title"), QStringLiteral("identify.candidates.count %lld"),
-         QStringLiteral("identify.candidates.none"), QStringLiteral("identify.candidates.tooMany")});
-    section.showResults(c.loading, c.count, cards(c.count ? std::min(*c.count, 200) : 0));
+         QStringLiteral("identify.candidates.none"), QStringLiteral("identify.candidates.tooMany"),
+         QStringLiteral("identify.candidates.moreThan %lld")});
+    section.showResults(c.loading, c.count, false, cards(c.count ? std::min(*c.count, 200) : 0));
     EXPECT_EQ(section.shownBody(), c.body);
     EXPECT_EQ(section.cards().size(), c.cards);
     EXPECT_EQ(section.countText(), c.header);
@@ -91,14 +92,14 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
   auto* layout = new QVBoxLayout(&window);
   auto* before = new QPushButton(QStringLiteral("before"));
   layout->addWidget(before);
-  auto* section = new IdentifyCandidatesSection(
-      {QStringLiteral("t"), QStringLiteral("c %lld"), QStringLiteral("n"), QStringLiteral("m")});
+  auto* section = new IdentifyCandidatesSection({QStringLiteral("t"), QStringLiteral("c %lld"), QStringLiteral("n"),
+                                                 QStringLiteral("m"), QStringLiteral("c+ %lld")});
   layout->addWidget(section);
   window.resize(640, 700);
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  section->showResults(false, 5, cards(5));
+  section->showResults(false, 5, false, cards(5));
   QSignalSpy picked(section, &IdentifyCandidatesSection::cardPicked);
   clickCard(*section, 2);
   ASSERT_EQ(picked.size(), 1);
@@ -129,9 +130,9 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
   EXPECT_EQ(picked.takeFirst().first().toInt(), 1);
 
   // The same rows again keep the focused card; new rows start from the first.
-  section->showResults(true, 5, cards(5));
+  section->showResults(true, 5, false, cards(5));
   EXPECT_EQ(grid->focusedCard(), 1);
-  section->showResults(false, 2, cards(2));
+  section->showResults(false, 2, false, cards(2));
   EXPECT_EQ(grid->focusedCard(), 0);
   before->setFocus();
   EXPECT_EQ(focusedName(), QString());
@@ -142,15 +143,15 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
 TEST(IdentifyCandidatesSection, OnlyDrawnCardsAskForTheirPictures) {
   QScrollArea area;
   area.setWidgetResizable(true);
-  auto* section = new IdentifyCandidatesSection(
-      {QStringLiteral("t"), QStringLiteral("c %lld"), QStringLiteral("n"), QStringLiteral("m")});
+  auto* section = new IdentifyCandidatesSection({QStringLiteral("t"), QStringLiteral("c %lld"), QStringLiteral("n"),
+                                                 QStringLiteral("m"), QStringLiteral("c+ %lld")});
   area.setWidget(section);
   area.resize(640, 500);
   area.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
   QList<IdentifyCandidateCard::Content> many = cards(100);
   for (qsizetype i = 0; i < many.size(); ++i) many[i].imageURL = QStringLiteral("http://127.0.0.1:9/%1.png").arg(i);
-  section->showResults(false, 100, many);
+  section->showResults(false, 100, false, many);
   IdentifyCandidateGrid* grid = section->grid();
   ASSERT_TRUE(test::waitFor([&] { return grid->picturesAsked() > 0; }, 5000));
   const int inView = grid->picturesAsked();
@@ -532,7 +533,8 @@ TEST(IdentifyTextLabel, DrawsAsALabelDraws) {
   const Qt::Alignment alignments[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignRight | Qt::AlignTop};
   for (const Qt::Alignment alignment : alignments) {
     for (const bool enabled : {true, false}) {
-      for (const QString& text : {QStringLiteral("Colour"), QStringLiteral("A much longer text than the label holds")}) {
+      for (const QString& text :
+           {QStringLiteral("Colour"), QStringLiteral("A much longer text than the label holds")}) {
         IdentifyTextLabel kept;
         QLabel plain;
         for (QLabel* label : {static_cast<QLabel*>(&kept), &plain}) {

@@ -3,6 +3,7 @@
 #include "PdfText.h"
 #include "PlatformAdjustments.h"
 #include "ScopedDefaultLocale.h"
+#include "TextRecordingDevice.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -149,6 +150,131 @@ TEST(MissingPartsPage, TheHeadersCountsGroupTheirDigits) {
   const QString text = test::pdfText(path);
   EXPECT_TRUE(text.contains(QStringLiteral("2 parts, 2,213 pieces needed"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("×2,200"))) << text.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The longest part numbers and names of the catalog, and its longest colour names: lines without
+// pictures, as printed when the pictures cannot be fetched.
+QList<Item> longestLines() {
+  struct Source {
+    const char* number;
+    const char* name;
+    const char* colour;
+    const char* hex;
+  };
+  const Source sources[] = {
+      {"dupupn0013c02pr0001a", "Duplo Car Formula One with One Stud in Cab, Blue Bottom and Yellow Number 2 Print",
+       "Trans-Flame Yellowish Orange", "FCB76D"},
+      {"100588pat0002pr0001",
+       "Creature Body Part, Dragon Head Upper Jaw with Spikes with Trans-Yellow Pattern, Metal Blue Markings, Bright "
+       "Light Yellow Eye print",
+       "Glitter Trans-Medium Purple", "8D73B3"},
+      {"973g33c75h75pr0001",
+       "Torso, Dual Molded Arms with Jacket, Black Straps, Utility Belt, Dark Purple Shirt with Bright Pink Prowler "
+       "Logo, Silver Backpack, Silver Weapons on Arms print, Medium Lavender Sleeves Pattern, Pearl Titanium Arms and "
+       "Hands",
+       "Modulex Light Bluish Gray", "AFB5C7"},
+      {"3070bpr9954", "Tile 1 x 1 with Black/Blue/White/Yellow/Bright Pink Mickey Mouse Outline print", "Black",
+       "05131D"},
+      {"69509pat0001", "Hair and Hat, Asian Conical Hat Tan with Hair Pattern", "Dark Bluish Gray", "6C6E68"},
+      {"3139", "Tyre 14 x 4 Smooth Small Single", "Aqua", "B3D7D1"},
+      {"970c03pr0771", "Hips and Black Legs with Green Sash Print", "Glitter Trans-Neon Green", "C0F500"},
+  };
+  QList<Item> lines;
+  for (const Source& source : sources) {
+    Item item = colouredLine(source.number, source.hex, 1);
+    item.partName = QString::fromLatin1(source.name);
+    item.colorName = QString::fromLatin1(source.colour);
+    lines.append(item);
+  }
+  return lines;
+}
+
+// Every number of a line without a picture reads whole inside its tile, every name in its lines
+// (cut with an ellipsis) above its colour, every colour in its column, and every text on the
+// white paper but the numbers at 4.5:1 or more.
+TEST(MissingPartsPage, LongNumbersNamesAndColoursReadWhole) {
+  using Recorded = test::TextRecordingDevice::Text;
+  constexpr int dpi = 1200;
+  constexpr qreal scale = dpi / 72.0;
+  for (const int count : {7, 51}) {
+    SCOPED_TRACE(count);
+    MissingPartsDocument document;
+    document.setNumber = QStringLiteral("10294");
+    document.setTitle = QStringLiteral("Titanic");
+    const QList<Item> longest = longestLines();
+    for (int i = 0; i < count; ++i) {
+      Item item = longest[i % longest.size()];
+      item.id = QString::number(i);
+      document.lines.append(item);
+    }
+    const MissingPartsPlan plan = MissingPartsPlan::make(document.lines, kLetter);
+    const MissingPartsLayout& layout = plan.layout;
+    test::TextRecordingDevice device((kLetter * scale).toSize(), dpi);
+    {
+      QPainter painter(&device);
+      painter.scale(scale, scale);
+      paintMissingPartsPage(painter, kLetter, document, plan, 0);
+    }
+    QList<QRectF> tiles;
+    for (const auto& shape : device.shapes()) {
+      if (std::abs(shape.box.width() - layout.imageSize * scale) < 1 &&
+          std::abs(shape.box.height() - shape.box.width()) < 1)
+        tiles.append(shape.box);
+    }
+    qsizetype onPage = 0;
+    for (const auto& row : plan.pages.first()) onPage += row.size();
+    ASSERT_EQ(tiles.size(), onPage);
+    const qreal halfCell = (tiles[1].center().x() - tiles[0].center().x()) / 2;
+    const qreal pitch = layout.rowPitch() * scale;
+
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+      const Item& line = document.lines[i];
+      SCOPED_TRACE(line.partNum.toStdString());
+      const QRectF tile = tiles[i];
+      const QRectF column(tile.center().x() - halfCell, tile.top(), 2 * halfCell, pitch);
+      QString number;
+      QList<Recorded> names, colours;
+      for (const Recorded& text : device.texts()) {
+        if (!column.contains(text.box.center())) continue;
+        if (tile.contains(text.box.center())) {
+          EXPECT_TRUE(tile.contains(text.box)) << "\"" << text.text.toStdString() << "\" leaves its tile";
+          number += text.text;
+        } else if (text.font.pixelSize() == int(layout.nameFontSize) && !text.font.bold()) {
+          names.append(text);
+        } else if (text.font.pixelSize() == int(layout.colorFontSize)) {
+          colours.append(text);
+        }
+      }
+      EXPECT_EQ(number, line.partNum);
+      ASSERT_FALSE(colours.isEmpty());
+      QString name, colour;
+      for (const Recorded& text : names) {
+        name += text.text + u' ';
+        EXPECT_TRUE(column.contains(text.box)) << "\"" << text.text.toStdString() << "\" leaves its column";
+        EXPECT_LE(text.box.bottom(), colours.first().box.top())
+            << "\"" << text.text.toStdString() << "\" is over the colour";
+      }
+      for (const Recorded& text : colours) {
+        colour += text.text;
+        EXPECT_TRUE(column.contains(text.box)) << "\"" << text.text.toStdString() << "\" leaves its column";
+      }
+      EXPECT_TRUE(test::readsWholeOrCut(name, line.partName));
+      EXPECT_TRUE(test::readsWholeOrCut(colour, line.colorName));
+    }
+    for (const Recorded& text : device.texts()) {
+      const bool inTile =
+          std::any_of(tiles.cbegin(), tiles.cend(), [&](const QRectF& t) { return t.contains(text.box.center()); });
+      if (inTile) continue;
+      const QColor onPaper = QColor::fromRgbF(1 - text.colour.alphaF() * (1 - text.colour.redF()),
+                                              1 - text.colour.alphaF() * (1 - text.colour.greenF()),
+                                              1 - text.colour.alphaF() * (1 - text.colour.blueF()));
+      EXPECT_GE(contrastRatio(onPaper, Qt::white), 4.5) << "\"" << text.text.toStdString() << "\"";
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "Views/Parts/PartLinesView.h"
 
+#include "PlatformAdjustments.h"
+#include "TextRecordingDevice.h"
+
 #include <gtest/gtest.h>
+#include <QFontMetricsF>
 #include <QImage>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -38,4 +44,37 @@ TEST(PartLinesRows, ANarrowedListCutsItsTextsAsOneMadeAtThatWidth) {
     narrowed->resize(width, 120);
     EXPECT_EQ(narrowed->viewport()->grab().toImage(), listOfOneLine(width)->viewport()->grab().toImage());
   }
+}
+
+// A name longer than a grid cell's two lines ends with an ellipsis inside them, never with its
+// third line cut off by the cell.
+TEST(PartLinesGrid, ALongNameEndsWithAnEllipsisInItsTwoLines) {
+  const QString name = QStringLiteral(
+      "Torso, Dual Molded Arms with Jacket, Black Straps, Utility Belt, Dark Purple Shirt with Bright Pink Prowler "
+      "Logo, Silver Backpack");
+  PartLinesView view;
+  view.setForm(PartLinesView::Form::grid);
+  view.setLines(
+      {PartLine{QStringLiteral("973g33c75h75pr0001:0"), QStringLiteral("973g33c75h75pr0001"), name, 0,
+                QStringLiteral("Black"), QStringLiteral("05131D"), false, QStringLiteral("Minifig Upper Body"), 1,
+                QStringLiteral("http://127.0.0.1:9/torso.png"), std::nullopt}});
+  PartLineSection all;
+  all.lines = {0};
+  view.setSections({all}, true);
+  view.resize(400, 400);
+  view.show();
+  test::TextRecordingDevice device(view.viewport()->size(), view.logicalDpiX());
+  view.viewport()->render(&device);
+  // The name's two lines: the texts from its first line down to two line spacings below it (the
+  // number and colour lines follow, perhaps in the same font).
+  const QFont nameFont = textStyleFont(TextStyle::caption);
+  const auto first = std::find_if(device.texts().cbegin(), device.texts().cend(),
+                                  [&](const auto& text) { return text.text.startsWith(QStringLiteral("Torso")); });
+  ASSERT_NE(first, device.texts().cend());
+  const qreal nameBottom = first->box.top() + 2 * QFontMetricsF(nameFont, &device).lineSpacing() - 1;
+  QString shown;
+  for (auto text = first; text != device.texts().cend() && text->box.top() < nameBottom; ++text)
+    shown += text->text + u' ';
+  EXPECT_TRUE(test::readsWholeOrCut(shown, name));
+  EXPECT_NE(shown.trimmed(), name);
 }
