@@ -82,4 +82,13 @@ TEST(TypedNumber, WholeAndSignedNumbersFollowTheSameGrouping) {
   EXPECT_EQ(TypedNumber::read(QStringLiteral("-12,5"), english, {.allowSign = true})->toString(), "-12.5");
 }
 
+// A failing test names the state it saw.
+TEST(TypedNumber, StatesPrintByName) {
+  const struct {
+    State state;
+    const char* name;
+  } cases[] = {{State::invalid, "invalid"}, {State::intermediate, "intermediate"}, {State::acceptable, "acceptable"}};
+  for (const auto& c : cases) EXPECT_EQ(testing::PrintToString(c.state), c.name);
+}
+
 }  // namespace
