@@ -1,4 +1,5 @@
 #include "DisplayFormatters.h"
+#include "FieldNote.h"
 #include "FormWheelGuard.h"
 #include "InventoryFixture.h"
 #include "Model/MinifigCollectionItem.h"
@@ -78,6 +79,28 @@ class FormFieldsTest : public testing::Test {
     item->setDisposalType(QStringLiteral("sold"));
     store_.save();
     return item;
+  }
+  // A sold copy and a sold figure whose dates are `date` and whose prices are `price` in `currency`.
+  std::pair<std::shared_ptr<BrickSet>, std::shared_ptr<MinifigCollectionItem>> dated(
+      const QDate& date, const std::optional<Decimal>& price = std::nullopt,
+      const QString& currency = QStringLiteral("USD")) {
+    const auto copy = soldCopy();
+    const auto figure = soldFigure();
+    const QDateTime moment(date, QTime(12, 0));
+    copy->setAcquisitionDate(moment);
+    copy->setDisposalDate(moment);
+    copy->setPricePaid(price);
+    copy->setDisposalPrice(price);
+    copy->setPriceCurrency(currency);
+    copy->setDisposalCurrency(currency);
+    figure->setAcquisitionDate(moment);
+    figure->setDisposalDate(moment);
+    figure->setPricePaid(price);
+    figure->setDisposalPrice(price);
+    figure->setPriceCurrency(currency);
+    figure->setDisposalCurrency(currency);
+    store_.save();
+    return {copy, figure};
   }
   std::shared_ptr<SmartCollection> collection(const FilterCondition& rule) {
     auto record = store_.view.insert<SmartCollection>();
@@ -221,6 +244,78 @@ TEST_F(FormFieldsTest, EveryDateFieldShowsAndTakesFourDigitYearsInEachLocale) {
   }
   EXPECT_EQ(fieldDateFormat(QLocale(QStringLiteral("en_US"))), QStringLiteral("M/d/yyyy"));
   EXPECT_EQ(fieldDateFormat(QLocale(QStringLiteral("de_DE"))), QStringLiteral("dd.MM.yyyy"));
+}
+
+// A date typed whole in the locale's short form, over the whole text or into a field tabbed into
+// (its first section selected), is taken whole by every date field; any other text is refused
+// whole: the field shows its date again and says so, and what was stored stays.
+TEST_F(FormFieldsTest, EveryDateFieldTakesADateTypedWholeOrRefusesItWhole) {
+  const struct {
+    const char* locale;
+    QString typed;
+    std::optional<QDate> taken;
+  } cases[] = {
+      {"en_US", "3/4/1987", QDate(1987, 3, 4)},     {"en_US", "06/15/2001", QDate(2001, 6, 15)},
+      {"en_US", "12/16/1999", QDate(1999, 12, 16)}, {"en_US", "3/4/87", std::nullopt},
+      {"en_US", "2/30/1987", std::nullopt},         {"de_DE", "3.4.1987", QDate(1987, 4, 3)},
+      {"de_DE", "24.12.1999", QDate(1999, 12, 24)}, {"de_DE", "24.12.99", std::nullopt},
+      {"de_DE", "3.4.x1987", std::nullopt},
+  };
+  const struct {
+    const char* name;
+    std::function<void(QDateEdit*)> select;
+  } starts[] = {
+      {"whole text selected", [](QDateEdit* field) { field->selectAll(); }},
+      {"tabbed into", [](QDateEdit* field) { field->setSelectedSection(field->sectionAt(0)); }},
+  };
+  const QDate before(2020, 1, 2);
+  for (const auto& c : cases) {
+    for (const auto& start : starts) {
+      const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(c.locale))};
+      SCOPED_TRACE(std::string(c.locale) + " \"" + c.typed.toStdString() + "\", " + start.name);
+      const QDate expected = c.taken.value_or(before);
+      const auto [copy, figure] = dated(before);
+      const auto record = collection(FilterCondition::make(FilterFieldID::dateAdded, FilterOperator::greaterThan,
+                                                           *FilterValue::date(QDateTime(before, QTime(0, 0)))));
+      {
+        InventoryEditor copyEditor(store_.view, defaults_);
+        copyEditor.setBrickSet(copy->objectID());
+        MinifigInstanceEditor figureEditor(store_.view, defaults_);
+        figureEditor.setItem(figure->objectID());
+        SmartCollectionEditorView* rules = sheet(*record);
+        OptionalDatePicker spreadsheetDate(QStringLiteral("Added"));
+        spreadsheetDate.setDate(before);
+        const QList<QWidget*> forms{&copyEditor, &figureEditor, rules, &spreadsheetDate};
+        int fields = 0;
+        for (QWidget* form : forms) {
+          for (QDateEdit* field : form->findChildren<QDateEdit*>()) {
+            SCOPED_TRACE(form->metaObject()->className());
+            ++fields;
+            ASSERT_EQ(field->date(), before);
+            start.select(field);
+            QTest::keyClicks(field, c.typed);
+            QTest::keyClick(field, Qt::Key_Tab);
+            EXPECT_EQ(field->date(), expected);
+            EXPECT_EQ(field->text(), QLocale().toString(expected, fieldDateFormat(QLocale())));
+            EXPECT_EQ(FieldNote::shown(field).isEmpty(), c.taken.has_value()) << "a refused text is told";
+          }
+        }
+        EXPECT_EQ(fields, 6);  // acquisition and disposal in both editors, the rule's, the spreadsheet's
+        EXPECT_EQ(spreadsheetDate.date(), expected) << "the spreadsheet filters by the date shown";
+        rules->okButton()->click();
+        QTest::qWait(0);
+      }
+      const auto savedCopy = stored<BrickSet>(copy->objectID());
+      EXPECT_EQ(savedCopy->acquisitionDate()->toLocalTime().date(), expected);
+      EXPECT_EQ(savedCopy->disposalDate()->toLocalTime().date(), expected);
+      const auto savedFigure = stored<MinifigCollectionItem>(figure->objectID());
+      EXPECT_EQ(savedFigure->acquisitionDate()->toLocalTime().date(), expected);
+      EXPECT_EQ(savedFigure->disposalDate()->toLocalTime().date(), expected);
+      const auto rule = stored<SmartCollection>(record->objectID())->conditions().value(0).value;
+      ASSERT_TRUE(rule.asDate());
+      EXPECT_EQ(rule.asDate()->date(), expected);
+    }
+  }
 }
 
 // Over a scrolling form the wheel scrolls the form: no combo box, spin box or date field of an
