@@ -15,30 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QValidator>
 
 #include <algorithm>
 
 namespace pellworth::EditorFields {
 
 namespace {
-
-// Refuses every keystroke that would not leave a price (digits, one separator).
-class PriceValidator : public QValidator {
- public:
-  PriceValidator(QLocale locale, QObject* parent) : QValidator(parent), locale_(std::move(locale)) {}
-  State validate(QString& input, int&) const override {
-    switch (PriceText::validate(input, locale_)) {
-      case PriceText::State::invalid: return Invalid;
-      case PriceText::State::intermediate: return Intermediate;
-      case PriceText::State::acceptable: return Acceptable;
-    }
-    return Invalid;
-  }
-
- private:
-  QLocale locale_;
-};
 
 QComboBox* currencyPicker() {
   auto* picker = new QComboBox;
@@ -59,15 +41,12 @@ void showCurrency(QComboBox* picker, const QString& code) {
   picker->setCurrentText(code);
 }
 
-QWidget* priceRow(QLineEdit*& field, QComboBox*& currency, const QString& title, const QLocale& locale,
-                  QObject* owner) {
+QWidget* priceRow(PriceField*& field, QComboBox*& currency, const QString& title, const QLocale& locale) {
   // The currency goes under the amount where the column is narrow.
   auto* row = new StackingRow;
-  field = new QLineEdit;
-  field->setAccessibleName(title);
-  field->setMaxLength(20);
-  field->setValidator(new PriceValidator(locale, owner));
   currency = currencyPicker();
+  field = new PriceField(locale, currency);
+  field->setAccessibleName(title);
   row->addWidget(field, 1);
   row->addWidget(currency);
   return row;
@@ -159,6 +138,8 @@ void enableSections(QWidget* content, bool enabled) {
 void showText(QLineEdit* field, const QString& text) {
   if (field->text() != text) field->setText(text);
 }
+
+void showText(PriceField* field, const QString& text) { field->showPrice(text); }
 
 void showDate(QDateEdit* field, const QDateTime& date) {
   const QDate day = date.toLocalTime().date();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CollectionEnums.h"
+#include "Views/Inventory/PriceField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,9 +63,8 @@ E pickedCase(const QComboBox* picker) {
 // A stored code that is not offered stays selected as an extra choice.
 void showCurrency(QComboBox* picker, const QString& code);
 
-// A price field (refusing every keystroke that would not leave a price) beside its currency
-// picker; `owner` keeps the field's validator.
-QWidget* priceRow(QLineEdit*& field, QComboBox*& currency, const QString& title, const QLocale& locale, QObject* owner);
+// A price field (see PriceField) beside its currency picker.
+QWidget* priceRow(PriceField*& field, QComboBox*& currency, const QString& title, const QLocale& locale);
 
 QDateEdit* datePicker(const QString& title);
 
@@ -78,6 +78,7 @@ QLabel* formNote(QVBoxLayout* column, const char* name);
 void enableSections(QWidget* content, bool enabled);
 // Sets the field's text where it differs: a field being typed in keeps its cursor.
 void showText(QLineEdit* field, const QString& text);
+void showText(PriceField* field, const QString& text);
 void showDate(QDateEdit* field, const QDateTime& date);
 
 // The red "move to trash" button, in a row of `actions`.
@@ -98,7 +99,7 @@ QDateTime withDate(const QDateTime& original, QDate date);
 // The acquisition fields of a copy's form, the same in both editors.
 struct AcquisitionFields {
   QComboBox* type;
-  QLineEdit* price;
+  PriceField* price;
   QComboBox* currency;
   QDateEdit* date;
   QLineEdit* source;
@@ -110,7 +111,7 @@ void connectAcquisitionEdits(QObject* owner, const AcquisitionFields& fields, Ed
   QObject::connect(fields.type, &QComboBox::activated, owner, [type = fields.type, edit] {
     edit([type](Form& form) { form.acquisitionType = pickedCase<AcquisitionType>(type); });
   });
-  QObject::connect(fields.price, &QLineEdit::textEdited, owner,
+  QObject::connect(fields.price, &PriceField::taken, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.pricePaidText = value; }); });
   QObject::connect(fields.currency, &QComboBox::textActivated, owner,
                    [edit](const QString& code) { edit([&](Form& form) { form.priceCurrency = code; }); });
@@ -136,7 +137,7 @@ struct DisposalFields {
   QCheckBox* disposed;
   QComboBox* type;
   QDateEdit* date;
-  QLineEdit* price;
+  PriceField* price;
   QComboBox* currency;
   QLineEdit* notes;
 };

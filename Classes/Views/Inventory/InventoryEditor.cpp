@@ -69,7 +69,7 @@ void InventoryEditor::build() {
   acquisitionForm_ = section(column, "detail.inventory.acquisition");
   acquisitionType_ = enumPicker<AcquisitionType>(text("detail.inventory.howAcquired"));
   acquisitionForm_->addRow(text("detail.inventory.howAcquired"), acquisitionType_);
-  pricePaidRow_ = priceRow(pricePaid_, priceCurrency_, text("detail.inventory.pricePaid"), locale, this);
+  pricePaidRow_ = priceRow(pricePaid_, priceCurrency_, text("detail.inventory.pricePaid"), locale);
   acquisitionForm_->addRow(text("detail.inventory.pricePaid"), pricePaidRow_);
   acquisitionDate_ = datePicker(text("detail.inventory.date"));
   acquisitionForm_->addRow(text("detail.inventory.date"), acquisitionDate_);
@@ -94,7 +94,7 @@ void InventoryEditor::build() {
   disposalForm_->addRow(text("detail.inventory.how"), disposalType_);
   disposalDate_ = datePicker(text("detail.inventory.date"));
   disposalForm_->addRow(text("detail.inventory.date"), disposalDate_);
-  salePriceRow_ = priceRow(salePrice_, disposalCurrency_, text("detail.inventory.salePrice"), locale, this);
+  salePriceRow_ = priceRow(salePrice_, disposalCurrency_, text("detail.inventory.salePrice"), locale);
   disposalForm_->addRow(text("detail.inventory.salePrice"), salePriceRow_);
   disposalNotes_ = new QLineEdit;
   disposalForm_->addRow(text("detail.inventory.notes"), disposalNotes_);
@@ -147,7 +147,7 @@ void InventoryEditor::connectEdits() {
   connect(disposalDate_, &QDateEdit::userDateChanged, this, [edit](QDate date) {
     edit([&](InventoryForm& form) { form.disposalDate = withDate(form.disposalDate, date); });
   });
-  connect(salePrice_, &QLineEdit::textEdited, this,
+  connect(salePrice_, &PriceField::taken, this,
           [edit](const QString& value) { edit([&](InventoryForm& form) { form.disposalPriceText = value; }); });
   connect(disposalCurrency_, &QComboBox::textActivated, this,
           [edit](const QString& code) { edit([&](InventoryForm& form) { form.disposalCurrency = code; }); });

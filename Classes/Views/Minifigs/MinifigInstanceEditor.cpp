@@ -169,7 +169,7 @@ void MinifigInstanceEditor::buildAcquisition() {
   acquisitionBox_ = boxOf(acquisitionForm_);
   acquisitionType_ = enumPicker<AcquisitionType>(text("detail.inventory.howAcquired"));
   acquisitionForm_->addRow(text("detail.inventory.howAcquired"), acquisitionType_);
-  pricePaidRow_ = priceRow(pricePaid_, priceCurrency_, text("detail.inventory.pricePaid"), model_->locale(), this);
+  pricePaidRow_ = priceRow(pricePaid_, priceCurrency_, text("detail.inventory.pricePaid"), model_->locale());
   acquisitionForm_->addRow(text("detail.inventory.pricePaid"), pricePaidRow_);
   acquisitionDate_ = datePicker(text("detail.inventory.date"));
   acquisitionForm_->addRow(text("detail.inventory.date"), acquisitionDate_);
@@ -203,7 +203,7 @@ void MinifigInstanceEditor::buildDisposal() {
   disposalForm_->addRow(text("detail.inventory.how"), disposalType_);
   disposalDate_ = datePicker(text("detail.inventory.date"));
   disposalForm_->addRow(text("detail.inventory.date"), disposalDate_);
-  salePriceRow_ = priceRow(salePrice_, disposalCurrency_, text("detail.inventory.salePrice"), model_->locale(), this);
+  salePriceRow_ = priceRow(salePrice_, disposalCurrency_, text("detail.inventory.salePrice"), model_->locale());
   disposalForm_->addRow(text("detail.inventory.salePrice"), salePriceRow_);
   disposalNotes_ = new QLineEdit;
   disposalForm_->addRow(text("detail.inventory.notes"), disposalNotes_);
@@ -212,7 +212,7 @@ void MinifigInstanceEditor::buildDisposal() {
           [this] { edit([this](Form& form) { form.disposalType = pickedCase<DisposalType>(disposalType_); }); });
   connect(disposalDate_, &QDateEdit::userDateChanged, this,
           [this](QDate date) { edit([&](Form& form) { form.disposalDate = withDate(form.disposalDate, date); }); });
-  connect(salePrice_, &QLineEdit::textEdited, this,
+  connect(salePrice_, &PriceField::taken, this,
           [this](const QString& value) { edit([&](Form& form) { form.disposalPriceText = value; }); });
   connect(disposalCurrency_, &QComboBox::textActivated, this,
           [this](const QString& code) { edit([&](Form& form) { form.disposalCurrency = code; }); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectStore/ObjectID.h"
+#include "Views/Inventory/PriceField.h"
 
 #include <QScrollArea>
 
@@ -58,7 +59,7 @@ class MinifigInstanceEditor : public QScrollArea {
   QWidget* disposedWithSetRow() const { return disposedWithSet_; }
   QLineEdit* referenceField() const { return reference_; }
   QComboBox* acquisitionPicker() const { return acquisitionType_; }
-  QLineEdit* pricePaidField() const { return pricePaid_; }
+  PriceField* pricePaidField() const { return pricePaid_; }
   QComboBox* priceCurrencyPicker() const { return priceCurrency_; }
   QDateEdit* acquisitionDateField() const { return acquisitionDate_; }
   QLineEdit* sourceField() const { return source_; }
@@ -66,7 +67,7 @@ class MinifigInstanceEditor : public QScrollArea {
   QCheckBox* disposedSwitch() const { return disposed_; }
   QComboBox* disposalPicker() const { return disposalType_; }
   QDateEdit* disposalDateField() const { return disposalDate_; }
-  QLineEdit* salePriceField() const { return salePrice_; }
+  PriceField* salePriceField() const { return salePrice_; }
   QComboBox* saleCurrencyPicker() const { return disposalCurrency_; }
   QLineEdit* disposalNotesField() const { return disposalNotes_; }
   QPlainTextEdit* notesField() const { return notes_; }
@@ -115,7 +116,7 @@ class MinifigInstanceEditor : public QScrollArea {
   QLineEdit* reference_ = nullptr;
   QComboBox* acquisitionType_ = nullptr;
   QWidget* pricePaidRow_ = nullptr;
-  QLineEdit* pricePaid_ = nullptr;
+  PriceField* pricePaid_ = nullptr;
   QComboBox* priceCurrency_ = nullptr;
   QDateEdit* acquisitionDate_ = nullptr;
   QLineEdit* source_ = nullptr;
@@ -124,7 +125,7 @@ class MinifigInstanceEditor : public QScrollArea {
   QComboBox* disposalType_ = nullptr;
   QDateEdit* disposalDate_ = nullptr;
   QWidget* salePriceRow_ = nullptr;
-  QLineEdit* salePrice_ = nullptr;
+  PriceField* salePrice_ = nullptr;
   QComboBox* disposalCurrency_ = nullptr;
   QLineEdit* disposalNotes_ = nullptr;
   QPlainTextEdit* notes_ = nullptr;
