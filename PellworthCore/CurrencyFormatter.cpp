@@ -28,8 +28,25 @@ QString effectiveCode(const std::optional<QString>& code) {
   return isoLike ? trimmed.toUpper() : trimmed;
 }
 
-// Groups ASCII digits with the locale's separator, then writes them in the locale's digits.
-QString localizedNumber(const QString& plain, const QLocale& locale) {
+// ASCII digits in the locale's own digits.
+QString localDigits(QStringView ascii, const QLocale& locale) {
+  const QString zero = locale.zeroDigit();
+  QString text;
+  for (const QChar digit : ascii) {
+    if (zero.size() == 1) {
+      text += QChar(zero[0].unicode() + (digit.unicode() - u'0'));
+    } else {
+      text += locale.toString(digit.unicode() - u'0');
+    }
+  }
+  return text;
+}
+
+enum class Grouping { locale, threes };
+
+// Plain digits with "." in the locale's digits, grouping and decimal separator: its own grouping
+// (3, or lakh), or threes wherever its grouping sign is one character, as typed numbers read.
+QString localizedNumber(const QString& plain, const QLocale& locale, Grouping grouping) {
   const qsizetype point = plain.indexOf(u'.');
   const QString integerDigits = point < 0 ? plain : plain.left(point);
   const QString fraction = point < 0 ? QString() : plain.mid(point + 1);
@@ -37,26 +54,17 @@ QString localizedNumber(const QString& plain, const QLocale& locale) {
   bool fits = false;
   const qlonglong integer = integerDigits.toLongLong(&fits);
   QString text;
-  if (fits) {
-    text = locale.toString(integer);  // the locale's own grouping (3, or lakh) and digits
+  if (fits && grouping == Grouping::locale) {
+    text = locale.toString(integer);
   } else {
+    const QString group =
+        locale.groupSeparator().size() == 1 || grouping == Grouping::locale ? locale.groupSeparator() : QString();
     for (qsizetype i = 0; i < integerDigits.size(); ++i) {
-      if (i > 0 && (integerDigits.size() - i) % 3 == 0) text += locale.groupSeparator();
-      text += integerDigits[i];
+      if (i > 0 && (integerDigits.size() - i) % 3 == 0) text += group;
+      text += localDigits(QStringView(integerDigits).mid(i, 1), locale);
     }
   }
-  if (!fraction.isEmpty()) {
-    const QString zero = locale.zeroDigit();
-    QString localizedFraction;
-    for (const QChar digit : fraction) {
-      if (zero.size() == 1) {
-        localizedFraction += QChar(zero[0].unicode() + (digit.unicode() - u'0'));
-      } else {
-        localizedFraction += locale.toString(digit.unicode() - u'0');
-      }
-    }
-    text += locale.decimalPoint() + localizedFraction;
-  }
+  if (!fraction.isEmpty()) text += locale.decimalPoint() + localDigits(fraction, locale);
   return text;
 }
 
@@ -85,7 +93,7 @@ QString CurrencyFormatter::symbol(const QString& code, const QLocale& locale) {
 QString CurrencyFormatter::format(const Decimal& amount, const QString& currencyCode, const QLocale& given) {
   const QLocale locale = moneyLocale(given);
   const Decimal rounded = amount.rounded(fractionDigits(currencyCode), Decimal::Rounding::halfEven);
-  const QString number = localizedNumber(rounded.abs().toFixed(fractionDigits(currencyCode)), locale);
+  const QString number = localizedNumber(rounded.abs().toFixed(fractionDigits(currencyCode)), locale, Grouping::locale);
   // The symbol's side and spacing come from the locale's own pattern; a negative amount takes the
   // minus sign in front (the accounting parentheses some locales use are not the display style).
   const QString symbolText = symbol(currencyCode, locale);
@@ -97,6 +105,18 @@ QString CurrencyFormatter::format(const Decimal& amount, const QString& currency
                                  : pattern.indexOf(one);
   QString text = numberAt < 0 ? number : QString(pattern).replace(numberAt, one.size(), number);
   if (rounded.isNegative()) text.prepend(locale.negativeSign());
+  return text;
+}
+
+QString CurrencyFormatter::amountText(const Decimal& amount, const QString& currencyCode, const QLocale& given) {
+  const QLocale locale = moneyLocale(given);
+  const QString exact = amount.abs().toString();
+  const qsizetype point = exact.indexOf(u'.');
+  const qsizetype decimals = point < 0 ? 0 : exact.size() - point - 1;
+  const int minorUnit = fractionDigits(currencyCode);
+  const QString plain = decimals >= minorUnit ? exact : amount.abs().toFixed(minorUnit);
+  QString text = localizedNumber(plain, locale, Grouping::threes);
+  if (amount.isNegative()) text.prepend(locale.negativeSign());
   return text;
 }
 

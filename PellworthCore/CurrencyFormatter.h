@@ -25,6 +25,11 @@ struct CurrencyFormatter {
   // The same rules for an explicit locale (tests, and callers that hold their own).
   static QString format(const Decimal& amount, const QString& currencyCode, const QLocale& locale);
 
+  // An amount as a price field shows it: no symbol, the locale's digits, decimal separator and
+  // grouping by threes (as typed numbers read), at least the currency's minor unit of decimals and
+  // every decimal the amount has: never rounded.
+  static QString amountText(const Decimal& amount, const QString& currencyCode, const QLocale& locale);
+
   // Digits after the decimal point for an ISO 4217 code (JPY 0, KWD 3, most 2).
   static int fractionDigits(const QString& currencyCode);
   // The symbol shown for a currency in `locale` ("$" for USD, "€" for EUR, the code when none).

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <ostream>
+
 namespace pellworth::TypedNumber {
 
 namespace {
@@ -86,6 +88,15 @@ Reading readText(const QString& text, const QLocale& locale, Rules rules) {
 }
 
 }  // namespace
+
+void PrintTo(State state, std::ostream* os) {
+  switch (state) {
+    case State::invalid: *os << "invalid"; return;
+    case State::intermediate: *os << "intermediate"; return;
+    case State::acceptable: *os << "acceptable"; return;
+  }
+  *os << "State(" << int(state) << ')';
+}
 
 State validate(const QString& text, const QLocale& locale, Rules rules) {
   return readText(text, locale, rules).state;

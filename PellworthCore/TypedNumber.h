@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <iosfwd>
 #include <optional>
 
 namespace pellworth {
@@ -18,6 +19,8 @@ namespace pellworth {
 namespace TypedNumber {
 
 enum class State { invalid, intermediate, acceptable };
+// A state by its name, for a failing test's message.
+void PrintTo(State state, std::ostream* os);
 
 struct Rules {
   bool allowSign = false;     // a leading "-" (or the locale's minus sign) is taken

@@ -1,14 +1,112 @@
 #include "DateField.h"
 
 #include "DisplayFormatters.h"
+#include "FieldNote.h"
+#include "Localization.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
 
 namespace pellworth {
+
+namespace {
+
+bool insertsText(const QKeyEvent* event) {
+  return !event->text().isEmpty() && event->text().at(0).isPrint() &&
+         !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+}
+
+}  // namespace
 
 DateField::DateField(QWidget* parent) : DateField(QDate::currentDate(), parent) {}
 
 DateField::DateField(QDate date, QWidget* parent) : QDateEdit(date, parent) {
   setDisplayFormat(fieldDateFormat(locale()));
   setCalendarPopup(true);
+}
+
+std::optional<QDate> DateField::typedDate(const QString& text) const {
+  // "d" and "M" read one digit or two, "dd" and "MM" only two.
+  static const QRegularExpression days(QStringLiteral("(?<!d)dd(?!d)"));
+  static const QRegularExpression months(QStringLiteral("(?<!M)MM(?!M)"));
+  const QString format =
+      QString(displayFormat()).replace(days, QStringLiteral("d")).replace(months, QStringLiteral("M"));
+  const QDate date = locale().toDate(text, format);
+  if (!date.isValid() || date < minimumDate() || date > maximumDate()) return std::nullopt;
+  return date;
+}
+
+bool DateField::startsFreeText(const QKeyEvent* event) const {
+  const QLineEdit* edit = lineEdit();
+  if (edit->text().isEmpty() || !edit->hasSelectedText()) return false;
+  const bool whole = edit->selectedText() == edit->text();
+  const bool firstSection = edit->selectionStart() == 0 && currentSectionIndex() == 0;
+  if (insertsText(event) || event->matches(QKeySequence::Paste)) return whole || firstSection;
+  return whole && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+}
+
+// The line edit's signals stay blocked while the text is free: Qt's section editing would read
+// every change (a cursor move too) as a section's and put its own text back.
+void DateField::startFreeText() {
+  freeText_ = true;
+  editSignalsWereBlocked_ = lineEdit()->blockSignals(true);
+  lineEdit()->selectAll();  // what is typed replaces the whole date, not only its first section
+  FieldNote::clear(this);
+}
+
+void DateField::finishFreeText() {
+  if (!freeText_) return;
+  freeText_ = false;
+  lineEdit()->blockSignals(editSignalsWereBlocked_);
+  const QString typed = lineEdit()->text();
+  if (const std::optional<QDate> date = typedDate(typed)) {
+    setDate(*date);
+    return;
+  }
+  setDateTime(dateTime());  // shows its own date again
+  FieldNote::show(this, localizedFormat(QStringLiteral("dateField.refused.%@.%@"), {typed, text()}));
+}
+
+void DateField::keyPressEvent(QKeyEvent* event) {
+  if (!freeText_ && startsFreeText(event)) startFreeText();
+  if (!freeText_) {
+    QDateEdit::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: finishFreeText(); break;
+    case Qt::Key_Escape:
+      freeText_ = false;
+      lineEdit()->blockSignals(editSignalsWereBlocked_);
+      setDateTime(dateTime());
+      break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: event->accept(); return;  // no section to step
+    default: QCoreApplication::sendEvent(lineEdit(), event); return;
+  }
+  QDateEdit::keyPressEvent(event);
+}
+
+// Tab and Backtab move between the sections of a section being edited; free text leaves the field.
+bool DateField::focusNextPrevChild(bool next) {
+  if (!freeText_) return QDateEdit::focusNextPrevChild(next);
+  finishFreeText();
+  return QWidget::focusNextPrevChild(next);
+}
+
+void DateField::focusOutEvent(QFocusEvent* event) {
+  finishFreeText();
+  QDateEdit::focusOutEvent(event);
+}
+
+QValidator::State DateField::validate(QString& text, int& position) const {
+  if (freeText_) return typedDate(text) ? QValidator::Acceptable : QValidator::Intermediate;
+  return QDateEdit::validate(text, position);
 }
 
 }  // namespace pellworth

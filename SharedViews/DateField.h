@@ -2,15 +2,43 @@
 
 #include <QDateEdit>
 
+#include <optional>
+
 namespace pellworth {
 
 // The application's date field: the default locale's short date with four-digit years, so that
 // "1998" reads and types as 1998 (a two-digit year would show "98" and take it as 2098), and a
 // calendar to pick from.
+//
+// A date typed over the whole text, or from the start of its first section as the field shows it
+// when tabbed into, is typed as free text (Qt's section editing would take its first digits into
+// one section and its separators as moves to the next) and taken whole when the editing ends
+// (Return, Tab, the focus leaving): a date in the locale's short form ("3/4/1987", "06/15/2001",
+// "3.4.1987"), or else refused whole, the field going back to its date and saying so. A single
+// section selected elsewhere edits as Qt edits it.
 class DateField : public QDateEdit {
  public:
   explicit DateField(QWidget* parent = nullptr);
   explicit DateField(QDate date, QWidget* parent = nullptr);
+
+  // The date `text` stands for in the locale's short form (one or two digits for the day and the
+  // month, four for the year); none for any other text.
+  std::optional<QDate> typedDate(const QString& text) const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  QValidator::State validate(QString& text, int& position) const override;
+
+ private:
+  bool startsFreeText(const QKeyEvent* event) const;
+  void startFreeText();
+  // Ends the free text: its date is taken, or the field goes back to its own.
+  void finishFreeText();
+
+  bool freeText_ = false;
+  bool editSignalsWereBlocked_ = false;
 };
 
 }  // namespace pellworth

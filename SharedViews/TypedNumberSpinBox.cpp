@@ -1,6 +1,11 @@
 #include "TypedNumberSpinBox.h"
 
+#include "FieldNote.h"
+#include "Localization.h"
 #include "TypedNumber.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <compare>
@@ -13,19 +18,13 @@ constexpr TypedNumber::Rules kWholeNumbers{.allowSign = true, .allowFraction = f
 constexpr TypedNumber::Rules kNumbers{.allowSign = true, .allowFraction = true};
 
 // A number within the box's range and with no more decimals than it keeps (more would be stored
-// rounded: not as typed) is acceptable.
+// rounded: not as typed) is acceptable; any other text is kept as typed until the editing ends.
 QValidator::State stateOf(const QString& text, const QLocale& locale, TypedNumber::Rules rules, double minimum,
                           double maximum, int decimals) {
-  switch (TypedNumber::validate(text, locale, rules)) {
-    case TypedNumber::State::invalid: return QValidator::Invalid;
-    case TypedNumber::State::intermediate: return QValidator::Intermediate;
-    case TypedNumber::State::acceptable: break;
-  }
   const std::optional<Decimal> number = TypedNumber::read(text, locale, rules);
-  if (!number) return QValidator::Intermediate;  // the empty text
-  if (std::is_neq(number->rounded(decimals) <=> *number)) return QValidator::Invalid;
+  if (!number || std::is_neq(number->rounded(decimals) <=> *number)) return QValidator::Intermediate;
   const double value = number->toDouble();
-  return value >= minimum && value <= maximum ? QValidator::Acceptable : QValidator::Invalid;
+  return value >= minimum && value <= maximum ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 std::optional<double> valueOf(const QString& text, const QLocale& locale, TypedNumber::Rules rules) {
@@ -33,17 +32,44 @@ std::optional<double> valueOf(const QString& text, const QLocale& locale, TypedN
   return number ? std::optional(number->toDouble()) : std::nullopt;
 }
 
+// A number as the box would show one, for its notes.
+QString example(const QAbstractSpinBox& box, TypedNumber::Rules rules) {
+  return rules.allowFraction ? box.locale().toString(1234.5, 'f', 1) : box.locale().toString(1234);
+}
+
+// Says while a text is typed that it reads as no number.
+void noteTyping(QAbstractSpinBox* box, const QString& text, TypedNumber::Rules rules) {
+  if (TypedNumber::validate(text, box->locale(), rules) == TypedNumber::State::invalid)
+    FieldNote::show(box, localizedFormat(QStringLiteral("numberField.notANumber.%@"), {example(*box, rules)}));
+  else
+    FieldNote::clear(box);
+}
+
+// The text the box is about to refuse as its editing ends; empty when it takes it.
+QString refusedText(QAbstractSpinBox& box, const QString& shownValue) {
+  QString text = box.text();
+  int position = 0;
+  if (text == shownValue || box.validate(text, position) == QValidator::Acceptable) return {};
+  return text;
+}
+
+void noteRefused(QAbstractSpinBox* box, const QString& typed, TypedNumber::Rules rules) {
+  if (typed.isEmpty()) return;
+  FieldNote::show(box, localizedFormat(QStringLiteral("numberField.refused.%@.%@"), {typed, example(*box, rules)}));
+}
+
+bool endsEditing(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
+
 }  // namespace
 
+TypedIntegerSpinBox::TypedIntegerSpinBox(QWidget* parent) : QSpinBox(parent) {
+  setKeyboardTracking(false);
+  connect(lineEdit(), &QLineEdit::textEdited, this,
+          [this](const QString& text) { noteTyping(this, text, kWholeNumbers); });
+}
+
 QValidator::State TypedIntegerSpinBox::validate(QString& text, int&) const {
-  // A fraction is kept as unfinished rather than refused: refused, the digits typed after its
-  // separator would join the whole part ("12,50" in de_DE would become 1250). Editing then ends on
-  // the value.
-  const QLocale locale = this->locale();
-  if (TypedNumber::validate(text, locale, kWholeNumbers) == TypedNumber::State::invalid &&
-      TypedNumber::validate(text, locale, kNumbers) != TypedNumber::State::invalid)
-    return QValidator::Intermediate;
-  return stateOf(text, locale, kWholeNumbers, minimum(), maximum(), 0);
+  return stateOf(text, locale(), kWholeNumbers, minimum(), maximum(), 0);
 }
 
 int TypedIntegerSpinBox::valueFromText(const QString& text) const {
@@ -51,9 +77,26 @@ int TypedIntegerSpinBox::valueFromText(const QString& text) const {
   return number ? int(std::clamp<double>(*number, minimum(), maximum())) : value();
 }
 
-// Qt's own fixup drops every grouping sign ("12,50" would become 1250); an unfinished text goes
-// back to the value.
+// Qt's own fixup drops every grouping sign ("12,50" would become 1250): a text refused goes back
+// to the value.
 void TypedIntegerSpinBox::fixup(QString& text) const { text = textFromValue(value()); }
+
+void TypedIntegerSpinBox::focusOutEvent(QFocusEvent* event) {
+  const QString refused = refusedText(*this, textFromValue(value()));
+  QSpinBox::focusOutEvent(event);
+  noteRefused(this, refused, kWholeNumbers);
+}
+
+void TypedIntegerSpinBox::keyPressEvent(QKeyEvent* event) {
+  const QString refused = endsEditing(event) ? refusedText(*this, textFromValue(value())) : QString();
+  QSpinBox::keyPressEvent(event);
+  noteRefused(this, refused, kWholeNumbers);
+}
+
+TypedDecimalSpinBox::TypedDecimalSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
+  setKeyboardTracking(false);
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { noteTyping(this, text, kNumbers); });
+}
 
 QValidator::State TypedDecimalSpinBox::validate(QString& text, int&) const {
   return stateOf(text, locale(), kNumbers, minimum(), maximum(), decimals());
@@ -65,5 +108,17 @@ double TypedDecimalSpinBox::valueFromText(const QString& text) const {
 }
 
 void TypedDecimalSpinBox::fixup(QString& text) const { text = textFromValue(value()); }
+
+void TypedDecimalSpinBox::focusOutEvent(QFocusEvent* event) {
+  const QString refused = refusedText(*this, textFromValue(value()));
+  QDoubleSpinBox::focusOutEvent(event);
+  noteRefused(this, refused, kNumbers);
+}
+
+void TypedDecimalSpinBox::keyPressEvent(QKeyEvent* event) {
+  const QString refused = endsEditing(event) ? refusedText(*this, textFromValue(value())) : QString();
+  QDoubleSpinBox::keyPressEvent(event);
+  noteRefused(this, refused, kNumbers);
+}
 
 }  // namespace pellworth

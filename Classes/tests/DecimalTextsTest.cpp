@@ -40,7 +40,8 @@ TEST(DecimalTexts, EveryFormatterPrintsADecimalBeyondADoublesRangeWhole) {
          return CurrencyFormatter::format(value, QStringLiteral("KWD"), QLocale(QLocale::German, QLocale::Germany));
        },
        3},
-      {"price field", [](const Decimal& value) { return PriceText::format(value); }, 0},
+      {"price field",
+       [](const Decimal& value) { return CurrencyFormatter::amountText(value, QStringLiteral("USD"), QLocale()); }, 2},
       {"spreadsheet total", [](const Decimal& value) { return CurrencyTotals{{{QStringLiteral("EUR"), value}}}.text(); },
        2},
       {"price label", [](const Decimal& value) { return PriceLabel(value, QStringLiteral("GBP")).text(); }, 2},

@@ -1,6 +1,7 @@
 #include "CurrencyFormatter.h"
 
 #include "QtPrinters.h"
+#include "TypedNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,34 @@ TEST(CurrencyFormatter, FollowsTheDefaultLocaleAtEachCall) {
   EXPECT_EQ(german, "1.234,50\u00a0$");
   EXPECT_EQ(posix, "$1,234.50");
   EXPECT_EQ(english, "$1,234.50");
+}
+
+// A price field shows an amount in the money form of its locale and currency, never rounded, and
+// reads back as the same amount there (a plain "1.234" would read as 1234 in de_DE).
+TEST(CurrencyFormatter, AmountTextsShowTheMoneyFormAndReadBackAsTheAmount) {
+  const struct {
+    const char* locale;
+    const char* amount;
+    const char* currency;
+    std::optional<QString> shown;  // none: the locale's own signs, only read back
+  } cases[] = {
+      {"en_US", "12.5", "USD", "12.50"},        {"en_US", "99.5", "USD", "99.50"},
+      {"en_US", "1234.5", "USD", "1,234.50"},   {"en_US", "1234567", "EUR", "1,234,567.00"},
+      {"en_US", "12.345", "USD", "12.345"},     {"en_US", "500", "JPY", "500"},
+      {"en_US", "0.5", "KWD", "0.500"},         {"de_DE", "12.5", "EUR", "12,50"},
+      {"de_DE", "1.234", "EUR", "1,234"},       {"de_DE", "1234.5", "USD", "1.234,50"},
+      {"C", "1234.5", "USD", "1,234.50"},       {"en_IN", "1234567", "INR", "1,234,567.00"},
+      {"fr_FR", "1234.5", "EUR", std::nullopt}, {"ar_EG", "12.5", "EGP", "\u0661\u0662\u066b\u0665\u0660"},
+  };
+  for (const auto& c : cases) {
+    const QLocale locale(QString::fromLatin1(c.locale));
+    SCOPED_TRACE(std::string(c.locale) + ' ' + c.amount + ' ' + c.currency);
+    const QString shown = CurrencyFormatter::amountText(dec(c.amount), QString::fromLatin1(c.currency), locale);
+    if (c.shown) {
+      EXPECT_EQ(shown, *c.shown);
+    }
+    EXPECT_EQ(pellworth::TypedNumber::read(shown, locale), dec(c.amount));
+  }
 }
 
 }  // namespace

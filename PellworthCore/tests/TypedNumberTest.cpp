@@ -21,6 +21,7 @@ const Case kCases[] = {
     {"en_US", "1,234.50", State::acceptable, "1234.5"},
     {"en_US", "1,234", State::acceptable, "1234"},
     {"en_US", "1,234,567", State::acceptable, "1234567"},
+    {"en_US", "1,234,567.5", State::acceptable, "1234567.5"},
     {"en_US", "12,50", State::acceptable, "12.5"},
     {"en_US", "12.50", State::acceptable, "12.5"},
     {"en_US", "1,5", State::acceptable, "1.5"},
@@ -40,6 +41,8 @@ const Case kCases[] = {
     {"en_US", "\u0661\u0662", State::acceptable, "12"},
     {"de_DE", "1.234", State::acceptable, "1234"},
     {"de_DE", "1.234,50", State::acceptable, "1234.5"},
+    {"de_DE", "1.234,5", State::acceptable, "1234.5"},
+    {"de_DE", "1.234.567", State::acceptable, "1234567"},
     {"de_DE", "1.234.567,89", State::acceptable, "1234567.89"},
     {"de_DE", "1.000", State::acceptable, "1000"},
     {"de_DE", "12,50", State::acceptable, "12.5"},
@@ -80,6 +83,15 @@ TEST(TypedNumber, WholeAndSignedNumbersFollowTheSameGrouping) {
   EXPECT_EQ(TypedNumber::validate(QStringLiteral("12.5"), english, whole), State::invalid);
   EXPECT_EQ(TypedNumber::validate(QStringLiteral("-"), english, whole), State::intermediate);
   EXPECT_EQ(TypedNumber::read(QStringLiteral("-12,5"), english, {.allowSign = true})->toString(), "-12.5");
+}
+
+// A failing test names the state it saw.
+TEST(TypedNumber, StatesPrintByName) {
+  const struct {
+    State state;
+    const char* name;
+  } cases[] = {{State::invalid, "invalid"}, {State::intermediate, "intermediate"}, {State::acceptable, "acceptable"}};
+  for (const auto& c : cases) EXPECT_EQ(testing::PrintToString(c.state), c.name);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ void InventoryEditorViewModel::setBrickSet(const std::optional<ObjectID>& copy) 
   flush();
   brickSet_ = copy;
   const std::shared_ptr<BrickSet> object = load<BrickSet>(copy, "[Editor]");
-  form_.reset(object ? InventoryForm::load(*object, preferredCurrency(), now()) : InventoryForm());
+  form_.reset(object ? InventoryForm::load(*object, preferredCurrency(), now(), locale()) : InventoryForm());
   finishLoad(copy);
 }
 
@@ -28,7 +28,7 @@ void InventoryEditorViewModel::edit(const std::function<void(InventoryForm&)>& c
 
 void InventoryEditorViewModel::follow() {
   if (const std::shared_ptr<BrickSet> copy = resolve<BrickSet>(brickSet_))
-    form_.follow(InventoryForm::load(*copy, preferredCurrency(), now()), locale());
+    form_.follow(InventoryForm::load(*copy, preferredCurrency(), now(), locale()), locale());
 }
 
 HeldSaves::Save InventoryEditorViewModel::saveOf(const ObjectID& target) {

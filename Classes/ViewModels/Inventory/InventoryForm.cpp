@@ -1,5 +1,6 @@
 #include "ViewModels/Inventory/InventoryForm.h"
 
+#include "CurrencyFormatter.h"
 #include "Model/BrickSet.h"
 
 namespace pellworth {
@@ -16,12 +17,12 @@ QString escaped(QString text) {
   return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'|', QStringLiteral("\\|"));
 }
 
-std::optional<Decimal> parsedPrice(const QString& text, const QLocale& locale) {
-  return PriceText::parse(text, locale);
+QString priceText(const std::optional<Decimal>& amount, const QString& currency, const QLocale& locale) {
+  return amount ? CurrencyFormatter::amountText(*amount, currency, locale) : QString();
 }
 
 QString storedPrice(const QString& text, const QLocale& locale) {
-  const std::optional<Decimal> price = parsedPrice(text, locale);
+  const std::optional<Decimal> price = TypedNumber::read(text, locale);
   return price ? price->toString() : QString();
 }
 
@@ -43,24 +44,15 @@ QStringList priceCurrencyCodes() {
           QStringLiteral("DKK"), QStringLiteral("NOK")};
 }
 
-PriceText::State PriceText::validate(const QString& text, const QLocale& locale) {
-  return TypedNumber::validate(text, locale);
-}
-
-std::optional<Decimal> PriceText::parse(const QString& text, const QLocale& locale) {
-  return TypedNumber::read(text, locale);
-}
-
-QString PriceText::format(const std::optional<Decimal>& amount) { return amount ? amount->toString() : QString(); }
-
-InventoryForm InventoryForm::load(const BrickSet& copy, const QString& preferredCurrency, const QDateTime& now) {
+InventoryForm InventoryForm::load(const BrickSet& copy, const QString& preferredCurrency, const QDateTime& now,
+                                  const QLocale& locale) {
   InventoryForm form;
   form.referenceID = copy.referenceID().value_or(QString());
   form.acquisitionType = storedCase(copy.acquisitionType(), AcquisitionType::unknown);
   form.acquisitionDate = copy.acquisitionDate().value_or(now);
   form.source = copy.acquisitionSource().value_or(QString());
-  form.pricePaidText = PriceText::format(copy.pricePaid());
   form.priceCurrency = copy.priceCurrency().value_or(preferredCurrency);
+  form.pricePaidText = priceText(copy.pricePaid(), form.priceCurrency, locale);
   form.overallCondition = fromRawValue<OverallCondition>(copy.overallCondition().value_or(QString()));
   form.completeness = storedCase(copy.completeness(), SetCompleteness::unknown);
   form.boxCondition = storedCase(copy.boxCondition(), BoxCondition::good);
@@ -70,8 +62,8 @@ InventoryForm InventoryForm::load(const BrickSet& copy, const QString& preferred
   form.isDisposed = copy.isDisposed();
   form.disposalType = storedCase(copy.disposalType(), DisposalType::sold);
   form.disposalDate = copy.disposalDate().value_or(now);
-  form.disposalPriceText = PriceText::format(copy.disposalPrice());
   form.disposalCurrency = copy.disposalCurrency().value_or(preferredCurrency);
+  form.disposalPriceText = priceText(copy.disposalPrice(), form.disposalCurrency, locale);
   form.disposalNotes = copy.disposalNotes().value_or(QString());
   form.notes = copy.notes().value_or(QString());
   return form;

@@ -66,8 +66,10 @@ struct InventoryForm {
   QString notes;
 
   // The form of a stored copy: missing or unknown stored values take their fallbacks (dates:
-  // `now`; currencies: `preferredCurrency`; overall condition: none unless "new" or "used").
-  static InventoryForm load(const BrickSet& copy, const QString& preferredCurrency, const QDateTime& now);
+  // `now`; currencies: `preferredCurrency`; overall condition: none unless "new" or "used"), prices
+  // in the money form of `locale`.
+  static InventoryForm load(const BrickSet& copy, const QString& preferredCurrency, const QDateTime& now,
+                            const QLocale& locale);
   // Writes `fields` into the copy (see FormValues::writeShared), the conditions as their cases.
   void write(BrickSet& copy, const QLocale& locale, const FormFields& fields) const;
 
@@ -106,8 +108,9 @@ QStringList sharedSignature(const Form& form) {
           escaped(form.disposalNotes),
           escaped(form.notes)};
 }
-// A typed price as PriceText reads it, and that number as text (empty for none).
-std::optional<Decimal> parsedPrice(const QString& text, const QLocale& locale);
+// A stored price as the form holds it: the locale's money form of `currency` (empty for none).
+QString priceText(const std::optional<Decimal>& amount, const QString& currency, const QLocale& locale);
+// A typed price as stored: the number read (`TypedNumber`), as text; empty for none.
 QString storedPrice(const QString& text, const QLocale& locale);
 // The shared values as they would be stored, in FormField order: prices as the number read.
 template <typename Form>
@@ -148,7 +151,7 @@ void takeShared(Form& form, FormField field, const Form& other) {
 // is what is stored. A condition that is none leaves the stored one alone.
 template <typename Form>
 void writeShared(OwnedItem& item, const Form& form, const QLocale& locale, const FormFields& fields) {
-  const auto price = [&](const QString& text) { return parsedPrice(text, locale); };
+  const auto price = [&](const QString& text) { return TypedNumber::read(text, locale); };
   for (const FormField field : fields) {
     switch (field) {
       case FormField::referenceID: item.setReferenceID(noneWhenEmpty(form.referenceID)); break;
@@ -202,16 +205,5 @@ void writeShared(OwnedItem& item, const Form& form, const QLocale& locale, const
 
 // The currencies the price pickers offer, in order.
 QStringList priceCurrencyCodes();
-
-// Prices as typed, read as every typed number is (`TypedNumber`): no sign, "12,50" in en_US and
-// "1.234" in de_DE are 12.5 and 1234.
-struct PriceText {
-  using State = TypedNumber::State;
-  static State validate(const QString& text, const QLocale& locale);
-  // The exact number, or none (empty text, or no number).
-  static std::optional<Decimal> parse(const QString& text, const QLocale& locale);
-  // A stored amount as the field shows it: plain digits with ".".
-  static QString format(const std::optional<Decimal>& amount);
-};
 
 }  // namespace pellworth

@@ -28,7 +28,8 @@ void MinifigInstanceEditorViewModel::setItem(const std::optional<ObjectID>& item
   flush();
   item_ = item;
   const std::shared_ptr<MinifigCollectionItem> object = load<MinifigCollectionItem>(item, "[MinifigEditor]");
-  form_.reset(object ? MinifigInstanceForm::load(*object, preferredCurrency(), now()) : MinifigInstanceForm());
+  form_.reset(object ? MinifigInstanceForm::load(*object, preferredCurrency(), now(), locale())
+                     : MinifigInstanceForm());
   readSource(object.get());
   finishLoad(item);
 }
@@ -47,7 +48,7 @@ void MinifigInstanceEditorViewModel::edit(const std::function<void(MinifigInstan
 void MinifigInstanceEditorViewModel::follow() {
   const std::shared_ptr<MinifigCollectionItem> object = resolve<MinifigCollectionItem>(item_);
   if (!object) return;
-  form_.follow(MinifigInstanceForm::load(*object, preferredCurrency(), now()), locale());
+  form_.follow(MinifigInstanceForm::load(*object, preferredCurrency(), now(), locale()), locale());
   readSource(object.get());
 }
 

@@ -9,20 +9,20 @@ namespace pellworth {
 using namespace FormValues;
 
 MinifigInstanceForm MinifigInstanceForm::load(const MinifigCollectionItem& item, const QString& preferredCurrency,
-                                              const QDateTime& now) {
+                                              const QDateTime& now, const QLocale& locale) {
   MinifigInstanceForm form;
   form.referenceID = item.referenceID().value_or(QString());
   form.acquisitionType = storedCase(item.acquisitionType(), AcquisitionType::unknown);
   form.acquisitionDate = item.acquisitionDate().value_or(now);
   form.source = item.acquisitionSource().value_or(QString());
-  form.pricePaidText = PriceText::format(item.pricePaid());
   form.priceCurrency = item.priceCurrency().value_or(preferredCurrency);
+  form.pricePaidText = priceText(item.pricePaid(), form.priceCurrency, locale);
   form.overallCondition = fromRawValue<OverallCondition>(item.overallCondition().value_or(QString()));
   form.isDisposed = item.isDisposed();
   form.disposalType = storedCase(item.disposalType(), DisposalType::sold);
   form.disposalDate = item.disposalDate().value_or(now);
-  form.disposalPriceText = PriceText::format(item.disposalPrice());
   form.disposalCurrency = item.disposalCurrency().value_or(preferredCurrency);
+  form.disposalPriceText = priceText(item.disposalPrice(), form.disposalCurrency, locale);
   form.disposalNotes = item.disposalNotes().value_or(QString());
   form.notes = item.notes().value_or(QString());
   return form;

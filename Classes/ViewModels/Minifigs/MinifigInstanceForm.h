@@ -33,9 +33,10 @@ struct MinifigInstanceForm {
   QString notes;
 
   // The form of a stored copy: missing or unknown stored values take their fallbacks (dates:
-  // `now`; currencies: `preferredCurrency`); the condition stays none.
+  // `now`; currencies: `preferredCurrency`), prices in the money form of `locale`; the condition
+  // stays none.
   static MinifigInstanceForm load(const MinifigCollectionItem& item, const QString& preferredCurrency,
-                                  const QDateTime& now);
+                                  const QDateTime& now, const QLocale& locale);
   // Writes `fields` into the copy (see FormValues::writeShared); of a copy from a set, only its
   // condition and notes.
   void write(MinifigCollectionItem& item, const QLocale& locale, const FormFields& fields) const;

@@ -22,14 +22,14 @@ class CopyEditorView : public QScrollArea {
  public:
   // Parts, for tests.
   QComboBox* acquisitionPicker() const { return acquisition_.fields.type; }
-  QLineEdit* pricePaidField() const { return acquisition_.fields.price; }
+  PriceField* pricePaidField() const { return acquisition_.fields.price; }
   QComboBox* priceCurrencyPicker() const { return acquisition_.fields.currency; }
   QDateEdit* acquisitionDateField() const { return acquisition_.fields.date; }
   QLineEdit* sourceField() const { return acquisition_.fields.source; }
   QCheckBox* disposedSwitch() const { return disposal_.fields.disposed; }
   QComboBox* disposalPicker() const { return disposal_.fields.type; }
   QDateEdit* disposalDateField() const { return disposal_.fields.date; }
-  QLineEdit* salePriceField() const { return disposal_.fields.price; }
+  PriceField* salePriceField() const { return disposal_.fields.price; }
   QComboBox* saleCurrencyPicker() const { return disposal_.fields.currency; }
   QLineEdit* disposalNotesField() const { return disposal_.fields.notes; }
   // Whether the field's row is shown, its section included.
@@ -59,12 +59,12 @@ class CopyEditorView : public QScrollArea {
   // The sections, made at the end of the column with their edits handed to `edit`.
   template <typename Form, typename Edit>
   void makeAcquisitionSection(Edit edit) {
-    acquisition_ = EditorFields::acquisitionSection(column_, locale(), this);
+    acquisition_ = EditorFields::acquisitionSection(column_, locale());
     EditorFields::connectAcquisitionEdits<Form>(this, acquisition_.fields, edit);
   }
   template <typename Form, typename Edit>
   void makeDisposalSection(Edit edit) {
-    disposal_ = EditorFields::disposalSection(column_, locale(), this);
+    disposal_ = EditorFields::disposalSection(column_, locale());
     EditorFields::connectDisposalEdits<Form>(this, disposal_.fields, edit);
   }
   // Shows the form's values in a made section; its fields announce nothing meanwhile.

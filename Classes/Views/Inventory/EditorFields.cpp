@@ -15,30 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QValidator>
 
 #include <algorithm>
 
 namespace pellworth::EditorFields {
 
 namespace {
-
-// Refuses every keystroke that would not leave a price (digits, one separator).
-class PriceValidator : public QValidator {
- public:
-  PriceValidator(QLocale locale, QObject* parent) : QValidator(parent), locale_(std::move(locale)) {}
-  State validate(QString& input, int&) const override {
-    switch (PriceText::validate(input, locale_)) {
-      case PriceText::State::invalid: return Invalid;
-      case PriceText::State::intermediate: return Intermediate;
-      case PriceText::State::acceptable: return Acceptable;
-    }
-    return Invalid;
-  }
-
- private:
-  QLocale locale_;
-};
 
 QComboBox* currencyPicker() {
   auto* picker = new QComboBox;
@@ -59,15 +41,12 @@ void showCurrency(QComboBox* picker, const QString& code) {
   picker->setCurrentText(code);
 }
 
-QWidget* priceRow(QLineEdit*& field, QComboBox*& currency, const QString& title, const QLocale& locale,
-                  QObject* owner) {
+QWidget* priceRow(PriceField*& field, QComboBox*& currency, const QString& title, const QLocale& locale) {
   // The currency goes under the amount where the column is narrow.
   auto* row = new StackingRow;
-  field = new QLineEdit;
-  field->setAccessibleName(title);
-  field->setMaxLength(20);
-  field->setValidator(new PriceValidator(locale, owner));
   currency = currencyPicker();
+  field = new PriceField(locale, currency);
+  field->setAccessibleName(title);
   row->addWidget(field, 1);
   row->addWidget(currency);
   return row;
@@ -167,6 +146,8 @@ void showText(QLineEdit* field, const QString& text) {
   if (field->text() != text) field->setText(text);
 }
 
+void showText(PriceField* field, const QString& text) { field->showPrice(text); }
+
 void showDate(QDateEdit* field, const QDateTime& date) {
   const QDate day = date.toLocalTime().date();
   if (field->date() != day) field->setDate(day);
@@ -181,13 +162,13 @@ QPushButton* trashButton(QFormLayout* actions) {
   return trash;
 }
 
-AcquisitionSection acquisitionSection(QVBoxLayout* column, const QLocale& locale, QObject* owner) {
+AcquisitionSection acquisitionSection(QVBoxLayout* column, const QLocale& locale) {
   AcquisitionSection made;
   AcquisitionFields& fields = made.fields;
   made.form = section(column, "detail.inventory.acquisition");
   fields.type = enumPicker<AcquisitionType>(text("detail.inventory.howAcquired"));
   made.form->addRow(text("detail.inventory.howAcquired"), fields.type);
-  made.priceRow = priceRow(fields.price, fields.currency, text("detail.inventory.pricePaid"), locale, owner);
+  made.priceRow = priceRow(fields.price, fields.currency, text("detail.inventory.pricePaid"), locale);
   made.form->addRow(text("detail.inventory.pricePaid"), made.priceRow);
   fields.date = datePicker(text("detail.inventory.date"));
   made.form->addRow(text("detail.inventory.date"), fields.date);
@@ -197,7 +178,7 @@ AcquisitionSection acquisitionSection(QVBoxLayout* column, const QLocale& locale
   return made;
 }
 
-DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale, QObject* owner) {
+DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale) {
   DisposalSection made;
   DisposalFields& fields = made.fields;
   made.form = section(column, "detail.inventory.disposal");
@@ -208,7 +189,7 @@ DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale, QObj
   made.form->addRow(text("detail.inventory.how"), fields.type);
   fields.date = datePicker(text("detail.inventory.date"));
   made.form->addRow(text("detail.inventory.date"), fields.date);
-  made.priceRow = priceRow(fields.price, fields.currency, text("detail.inventory.salePrice"), locale, owner);
+  made.priceRow = priceRow(fields.price, fields.currency, text("detail.inventory.salePrice"), locale);
   made.form->addRow(text("detail.inventory.salePrice"), made.priceRow);
   fields.notes = new QLineEdit;
   made.form->addRow(text("detail.inventory.notes"), fields.notes);

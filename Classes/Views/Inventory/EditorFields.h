@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CollectionEnums.h"
+#include "Views/Inventory/PriceField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,9 +65,8 @@ E pickedCase(const QComboBox* picker) {
 // A stored code that is not offered stays selected as an extra choice.
 void showCurrency(QComboBox* picker, const QString& code);
 
-// A price field (refusing every keystroke that would not leave a price) beside its currency
-// picker; `owner` keeps the field's validator.
-QWidget* priceRow(QLineEdit*& field, QComboBox*& currency, const QString& title, const QLocale& locale, QObject* owner);
+// A price field (see PriceField) beside its currency picker.
+QWidget* priceRow(PriceField*& field, QComboBox*& currency, const QString& title, const QLocale& locale);
 
 QDateEdit* datePicker(const QString& title);
 
@@ -82,6 +82,7 @@ void enableSections(QWidget* content, bool enabled);
 std::vector<QSignalBlocker> quieted(std::initializer_list<QObject*> controls);
 // Sets the field's text where it differs: a field being typed in keeps its cursor.
 void showText(QLineEdit* field, const QString& text);
+void showText(PriceField* field, const QString& text);
 void showDate(QDateEdit* field, const QDateTime& date);
 
 // The red "move to trash" button, in a row of `actions`.
@@ -102,7 +103,7 @@ QDateTime withDate(const QDateTime& original, QDate date);
 // The acquisition fields of a copy's form, the same in both editors.
 struct AcquisitionFields {
   QComboBox* type;
-  QLineEdit* price;
+  PriceField* price;
   QComboBox* currency;
   QDateEdit* date;
   QLineEdit* source;
@@ -114,7 +115,7 @@ void connectAcquisitionEdits(QObject* owner, const AcquisitionFields& fields, Ed
   QObject::connect(fields.type, &QComboBox::activated, owner, [type = fields.type, edit] {
     edit([type](Form& form) { form.acquisitionType = pickedCase<AcquisitionType>(type); });
   });
-  QObject::connect(fields.price, &QLineEdit::textEdited, owner,
+  QObject::connect(fields.price, &PriceField::taken, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.pricePaidText = value; }); });
   QObject::connect(fields.currency, &QComboBox::textActivated, owner,
                    [edit](const QString& code) { edit([&](Form& form) { form.priceCurrency = code; }); });
@@ -140,7 +141,7 @@ struct DisposalFields {
   QCheckBox* disposed;
   QComboBox* type;
   QDateEdit* date;
-  QLineEdit* price;
+  PriceField* price;
   QComboBox* currency;
   QLineEdit* notes;
 };
@@ -156,7 +157,7 @@ void connectDisposalEdits(QObject* owner, const DisposalFields& fields, Edit edi
   QObject::connect(fields.date, &QDateEdit::userDateChanged, owner, [edit](QDate date) {
     edit([&](Form& form) { form.disposalDate = withDate(form.disposalDate, date); });
   });
-  QObject::connect(fields.price, &QLineEdit::textEdited, owner,
+  QObject::connect(fields.price, &PriceField::taken, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.disposalPriceText = value; }); });
   QObject::connect(fields.currency, &QComboBox::textActivated, owner,
                    [edit](const QString& code) { edit([&](Form& form) { form.disposalCurrency = code; }); });
@@ -187,9 +188,9 @@ struct DisposalSection {
   QWidget* priceRow = nullptr;
   DisposalFields fields{};
 };
-// Each section made at the end of `column`; `owner` keeps its price field's validator.
-AcquisitionSection acquisitionSection(QVBoxLayout* column, const QLocale& locale, QObject* owner);
-DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale, QObject* owner);
+// Each section made at the end of `column`.
+AcquisitionSection acquisitionSection(QVBoxLayout* column, const QLocale& locale);
+DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale);
 
 // Shows the rows a form's values call for: the price, date and source of an acquisition that is
 // known; the disposal's rows once disposed, the sale price only for a sale. A section not made

@@ -1,4 +1,6 @@
+#include "CurrencyFormatter.h"
 #include "DisplayFormatters.h"
+#include "FieldNote.h"
 #include "FormWheelGuard.h"
 #include "InventoryFixture.h"
 #include "Model/MinifigCollectionItem.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -44,18 +47,24 @@ const char* const kLocales[] = {"en_US", "de_DE", "C"};
 
 // Texts typed into every number field, and the number each must store, in each locale: a
 // grouping sign counts where it groups thousands, a lone one that groups nothing is the decimal
-// separator. A whole-number field keeps what was typed before a fraction (never the fraction's
-// digits joined to it).
+// separator. A whole-number field refuses a fraction whole (none: its value stays as it was), never
+// keeping what was typed before it.
 struct TypedNumberCase {
   const char* locale;
   QString typed;
   QString stored;
-  qint64 whole;
+  std::optional<qint64> whole;
 };
 const TypedNumberCase kTypedNumbers[] = {
-    {"en_US", "1,234.50", "1234.5", 1234}, {"en_US", "12,50", "12.5", 12}, {"en_US", "1,234", "1234", 1234},
-    {"de_DE", "1.234,50", "1234.5", 1234}, {"de_DE", "12,50", "12.5", 12}, {"de_DE", "1.234", "1234", 1234},
-    {"C", "1,234.50", "1234.5", 1234},     {"C", "12,50", "12.5", 12},     {"C", "1,234", "1234", 1234},
+    {"en_US", "1,234.50", "1234.5", std::nullopt},
+    {"en_US", "12,50", "12.5", std::nullopt},
+    {"en_US", "1,234", "1234", 1234},
+    {"de_DE", "1.234,50", "1234.5", std::nullopt},
+    {"de_DE", "12,50", "12.5", std::nullopt},
+    {"de_DE", "1.234", "1234", 1234},
+    {"C", "1,234.50", "1234.5", std::nullopt},
+    {"C", "12,50", "12.5", std::nullopt},
+    {"C", "1,234", "1234", 1234},
 };
 
 class FormFieldsTest : public testing::Test {
@@ -78,6 +87,28 @@ class FormFieldsTest : public testing::Test {
     item->setDisposalType(QStringLiteral("sold"));
     store_.save();
     return item;
+  }
+  // A sold copy and a sold figure whose dates are `date` and whose prices are `price` in `currency`.
+  std::pair<std::shared_ptr<BrickSet>, std::shared_ptr<MinifigCollectionItem>> dated(
+      const QDate& date, const std::optional<Decimal>& price = std::nullopt,
+      const QString& currency = QStringLiteral("USD")) {
+    const auto copy = soldCopy();
+    const auto figure = soldFigure();
+    const QDateTime moment(date, QTime(12, 0));
+    copy->setAcquisitionDate(moment);
+    copy->setDisposalDate(moment);
+    copy->setPricePaid(price);
+    copy->setDisposalPrice(price);
+    copy->setPriceCurrency(currency);
+    copy->setDisposalCurrency(currency);
+    figure->setAcquisitionDate(moment);
+    figure->setDisposalDate(moment);
+    figure->setPricePaid(price);
+    figure->setDisposalPrice(price);
+    figure->setPriceCurrency(currency);
+    figure->setDisposalCurrency(currency);
+    store_.save();
+    return {copy, figure};
   }
   std::shared_ptr<SmartCollection> collection(const FilterCondition& rule) {
     auto record = store_.view.insert<SmartCollection>();
@@ -176,8 +207,9 @@ TEST_F(FormFieldsTest, EveryNumberFieldStoresTheNumberItShowsInEachLocale) {
         FilterCondition::make(FilterFieldID::pieceCount, FilterOperator::greaterThan, FilterValue::integer(0)), c.typed,
         shown);
     ASSERT_TRUE(whole.asInteger());
-    EXPECT_EQ(*whole.asInteger(), c.whole) << "whole-number rule value";
-    EXPECT_EQ(TypedNumber::read(shown, QLocale(), {.allowSign = true}), Decimal(c.whole)) << shown.toStdString();
+    EXPECT_EQ(*whole.asInteger(), c.whole.value_or(0)) << "whole-number rule value";
+    EXPECT_EQ(TypedNumber::read(shown, QLocale(), {.allowSign = true}), Decimal(c.whole.value_or(0)))
+        << shown.toStdString();
   }
 }
 
@@ -221,6 +253,217 @@ TEST_F(FormFieldsTest, EveryDateFieldShowsAndTakesFourDigitYearsInEachLocale) {
   }
   EXPECT_EQ(fieldDateFormat(QLocale(QStringLiteral("en_US"))), QStringLiteral("M/d/yyyy"));
   EXPECT_EQ(fieldDateFormat(QLocale(QStringLiteral("de_DE"))), QStringLiteral("dd.MM.yyyy"));
+}
+
+// A date typed whole in the locale's short form, over the whole text or into a field tabbed into
+// (its first section selected), is taken whole by every date field; any other text is refused
+// whole: the field shows its date again and says so, and what was stored stays.
+TEST_F(FormFieldsTest, EveryDateFieldTakesADateTypedWholeOrRefusesItWhole) {
+  const struct {
+    const char* locale;
+    QString typed;
+    std::optional<QDate> taken;
+  } cases[] = {
+      {"en_US", "3/4/1987", QDate(1987, 3, 4)},     {"en_US", "06/15/2001", QDate(2001, 6, 15)},
+      {"en_US", "12/16/1999", QDate(1999, 12, 16)}, {"en_US", "3/4/87", std::nullopt},
+      {"en_US", "2/30/1987", std::nullopt},         {"de_DE", "3.4.1987", QDate(1987, 4, 3)},
+      {"de_DE", "24.12.1999", QDate(1999, 12, 24)}, {"de_DE", "24.12.99", std::nullopt},
+      {"de_DE", "3.4.x1987", std::nullopt},
+  };
+  const struct {
+    const char* name;
+    std::function<void(QDateEdit*)> select;
+  } starts[] = {
+      {"whole text selected", [](QDateEdit* field) { field->selectAll(); }},
+      {"tabbed into", [](QDateEdit* field) { field->setSelectedSection(field->sectionAt(0)); }},
+  };
+  const QDate before(2020, 1, 2);
+  for (const auto& c : cases) {
+    for (const auto& start : starts) {
+      const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(c.locale))};
+      SCOPED_TRACE(std::string(c.locale) + " \"" + c.typed.toStdString() + "\", " + start.name);
+      const QDate expected = c.taken.value_or(before);
+      const auto [copy, figure] = dated(before);
+      const auto record = collection(FilterCondition::make(FilterFieldID::dateAdded, FilterOperator::greaterThan,
+                                                           *FilterValue::date(QDateTime(before, QTime(0, 0)))));
+      {
+        InventoryEditor copyEditor(store_.view, defaults_);
+        copyEditor.setBrickSet(copy->objectID());
+        MinifigInstanceEditor figureEditor(store_.view, defaults_);
+        figureEditor.setItem(figure->objectID());
+        SmartCollectionEditorView* rules = sheet(*record);
+        OptionalDatePicker spreadsheetDate(QStringLiteral("Added"));
+        spreadsheetDate.setDate(before);
+        const QList<QWidget*> forms{&copyEditor, &figureEditor, rules, &spreadsheetDate};
+        int fields = 0;
+        for (QWidget* form : forms) {
+          for (QDateEdit* field : form->findChildren<QDateEdit*>()) {
+            SCOPED_TRACE(form->metaObject()->className());
+            ++fields;
+            ASSERT_EQ(field->date(), before);
+            start.select(field);
+            QTest::keyClicks(field, c.typed);
+            QTest::keyClick(field, Qt::Key_Tab);
+            EXPECT_EQ(field->date(), expected);
+            EXPECT_EQ(field->text(), QLocale().toString(expected, fieldDateFormat(QLocale())));
+            EXPECT_EQ(FieldNote::shown(field).isEmpty(), c.taken.has_value()) << "a refused text is told";
+          }
+        }
+        EXPECT_EQ(fields, 6);  // acquisition and disposal in both editors, the rule's, the spreadsheet's
+        EXPECT_EQ(spreadsheetDate.date(), expected) << "the spreadsheet filters by the date shown";
+        rules->okButton()->click();
+        QTest::qWait(0);
+      }
+      const auto savedCopy = stored<BrickSet>(copy->objectID());
+      EXPECT_EQ(savedCopy->acquisitionDate()->toLocalTime().date(), expected);
+      EXPECT_EQ(savedCopy->disposalDate()->toLocalTime().date(), expected);
+      const auto savedFigure = stored<MinifigCollectionItem>(figure->objectID());
+      EXPECT_EQ(savedFigure->acquisitionDate()->toLocalTime().date(), expected);
+      EXPECT_EQ(savedFigure->disposalDate()->toLocalTime().date(), expected);
+      const auto rule = stored<SmartCollection>(record->objectID())->conditions().value(0).value;
+      ASSERT_TRUE(rule.asDate());
+      EXPECT_EQ(rule.asDate()->date(), expected);
+    }
+  }
+}
+
+// A number typed or pasted in the other convention ("1,234.50" in de_DE, "1.234,50" in en_US) is
+// refused whole by every number field, never read as part of it: the field keeps every key, says
+// so, and shows its value again when the editing ends; what was stored stays.
+TEST_F(FormFieldsTest, EveryNumberFieldRefusesANumberOfTheOtherConventionWholeAndSaysSo) {
+  const struct {
+    const char* locale;
+    QString text;
+    QString before;  // the price and the rule's number as the field shows them
+  } cases[] = {
+      {"de_DE", "1,234.50", "7,25"},
+      {"en_US", "1.234,50", "7.25"},
+      {"de_DE", "12.34,5", "7,25"},
+      {"en_US", "12a", "7.25"},
+  };
+  const struct {
+    const char* name;
+    std::function<void(QWidget*, const QString&)> enter;
+  } entries[] = {
+      {"typed", [](QWidget* field, const QString& text) { QTest::keyClicks(field, text); }},
+      {"pasted",
+       [](QWidget* field, const QString& text) {
+         QApplication::clipboard()->setText(text);
+         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+       }},
+  };
+  const Decimal price = *Decimal::fromString(u"7.25");
+  for (const auto& c : cases) {
+    for (const auto& entry : entries) {
+      const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(c.locale))};
+      SCOPED_TRACE(std::string(c.locale) + " \"" + c.text.toStdString() + "\" " + entry.name);
+      const auto [copy, figure] = dated(QDate(2020, 1, 2), price);
+      const auto numberRule = collection(
+          FilterCondition::make(FilterFieldID::pricePaid, FilterOperator::greaterThan, *FilterValue::number(7.25)));
+      const auto wholeRule = collection(
+          FilterCondition::make(FilterFieldID::pieceCount, FilterOperator::greaterThan, FilterValue::integer(7)));
+      {
+        InventoryEditor copyEditor(store_.view, defaults_);
+        copyEditor.setBrickSet(copy->objectID());
+        MinifigInstanceEditor figureEditor(store_.view, defaults_);
+        figureEditor.setItem(figure->objectID());
+        SmartCollectionEditorView* numberSheet = sheet(*numberRule);
+        SmartCollectionEditorView* wholeSheet = sheet(*wholeRule);
+        const QList<std::pair<QWidget*, QString>> fields{
+            {copyEditor.pricePaidField(), c.before},
+            {copyEditor.salePriceField(), c.before},
+            {figureEditor.pricePaidField(), c.before},
+            {figureEditor.salePriceField(), c.before},
+            {numberSheet->findChild<QDoubleSpinBox*>(), c.before},
+            {wholeSheet->findChild<QSpinBox*>(), QStringLiteral("7")},
+        };
+        for (const auto& [field, shown] : fields) {
+          ASSERT_TRUE(field);
+          SCOPED_TRACE(field->metaObject()->className());
+          auto* line = qobject_cast<QLineEdit*>(field) ? qobject_cast<QLineEdit*>(field)
+                                                       : static_cast<QAbstractSpinBox*>(field)->findChild<QLineEdit*>();
+          ASSERT_EQ(line->text(), shown);
+          line->selectAll();
+          entry.enter(field, c.text);
+          EXPECT_EQ(line->text(), c.text) << "no key is dropped";
+          QTest::keyClick(field, Qt::Key_Return);
+          EXPECT_EQ(line->text(), shown) << "refused whole";
+          EXPECT_TRUE(FieldNote::shown(field).contains(c.text)) << FieldNote::shown(field).toStdString();
+        }
+        numberSheet->okButton()->click();
+        wholeSheet->okButton()->click();
+        QTest::qWait(0);
+      }
+      for (const std::optional<Decimal>& kept :
+           {stored<BrickSet>(copy->objectID())->pricePaid(), stored<BrickSet>(copy->objectID())->disposalPrice(),
+            stored<MinifigCollectionItem>(figure->objectID())->pricePaid(),
+            stored<MinifigCollectionItem>(figure->objectID())->disposalPrice()})
+        EXPECT_EQ(kept, price);
+      const FilterValue number = stored<SmartCollection>(numberRule->objectID())->conditions().value(0).value;
+      const FilterValue whole = stored<SmartCollection>(wholeRule->objectID())->conditions().value(0).value;
+      ASSERT_TRUE(number.asNumber() && whole.asInteger());
+      EXPECT_EQ(*number.asNumber(), 7.25);
+      EXPECT_EQ(*whole.asInteger(), 7);
+    }
+  }
+}
+
+// Once the editing ends, and when a copy is shown, a price field shows its price in the money form
+// of its locale and currency, as the copy's row does, never rounded; what it shows reads as what
+// is stored.
+TEST_F(FormFieldsTest, APriceFieldShowsItsPriceInTheLocalesMoneyForm) {
+  const struct {
+    const char* locale;
+    const char* currency;
+    std::optional<QString> stored;  // before the edit
+    QString typed;                  // nothing: only shown
+    QString shown;
+  } cases[] = {
+      {"en_US", "USD", std::nullopt, "12,50", "12.50"},
+      {"de_DE", "EUR", std::nullopt, "12.5", "12,50"},
+      {"en_US", "USD", std::nullopt, "1234.5", "1,234.50"},
+      {"de_DE", "EUR", std::nullopt, "1234,567", "1.234,567"},
+      {"en_US", "JPY", std::nullopt, "500", "500"},
+      {"en_US", "USD", "99.5", "", "99.50"},
+      {"de_DE", "EUR", "1.234", "", "1,234"},
+      {"de_DE", "EUR", "12.5", "", "12,50"},
+  };
+  for (const auto& c : cases) {
+    const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(c.locale))};
+    SCOPED_TRACE(std::string(c.locale) + ' ' + c.currency + " \"" + c.typed.toStdString() + '"');
+    const std::optional<Decimal> before = c.stored ? Decimal::fromString(*c.stored) : std::nullopt;
+    const auto [copy, figure] = dated(QDate(2020, 1, 2), before, QString::fromLatin1(c.currency));
+    QMap<QString, QString> shown;
+    {
+      InventoryEditor copyEditor(store_.view, defaults_);
+      copyEditor.setBrickSet(copy->objectID());
+      MinifigInstanceEditor figureEditor(store_.view, defaults_);
+      figureEditor.setItem(figure->objectID());
+      const QList<std::pair<QString, QLineEdit*>> fields{
+          {"copy paid", copyEditor.pricePaidField()},
+          {"copy sale", copyEditor.salePriceField()},
+          {"figure paid", figureEditor.pricePaidField()},
+          {"figure sale", figureEditor.salePriceField()},
+      };
+      for (const auto& [name, field] : fields) {
+        if (!c.typed.isEmpty()) {
+          field->selectAll();
+          QTest::keyClicks(field, c.typed);
+          QTest::keyClick(field, Qt::Key_Return);
+        }
+        EXPECT_EQ(field->text(), c.shown) << name.toStdString();
+        shown[name] = field->text();
+      }
+    }
+    const QMap<QString, std::optional<Decimal>> storedPrices{
+        {"copy paid", stored<BrickSet>(copy->objectID())->pricePaid()},
+        {"copy sale", stored<BrickSet>(copy->objectID())->disposalPrice()},
+        {"figure paid", stored<MinifigCollectionItem>(figure->objectID())->pricePaid()},
+        {"figure sale", stored<MinifigCollectionItem>(figure->objectID())->disposalPrice()},
+    };
+    for (auto it = storedPrices.begin(); it != storedPrices.end(); ++it)
+      EXPECT_EQ(it.value(), TypedNumber::read(shown[it.key()], QLocale())) << it.key().toStdString();
+  }
 }
 
 // Over a scrolling form the wheel scrolls the form: no combo box, spin box or date field of an

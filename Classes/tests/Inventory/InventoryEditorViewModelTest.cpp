@@ -211,57 +211,11 @@ TEST_F(InventoryEditorViewModelTest, AnUnofferedCurrencyIsWrittenBackUnchanged) 
   copy->setPricePaid(*Decimal::fromString(u"12.50"));
   store_.save();
   editor_->setBrickSet(copy->objectID());
-  EXPECT_EQ(editor_->form().pricePaidText, QStringLiteral("12.5"));
+  EXPECT_EQ(editor_->form().pricePaidText, QStringLiteral("12.50")) << "the money form";
   editor_->edit([](InventoryForm& form) { form.notes = QStringLiteral("x"); });
   editor_->flush();
   EXPECT_EQ(store_.stored(copy->objectID())->priceCurrency(), QStringLiteral("NZD"));
   EXPECT_EQ(store_.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"12.5"));
-}
-
-TEST(PriceTextTest, SeparatorsReadByTheLocaleGiveTheExactNumberAndOtherTextIsRefused) {
-  const QLocale german(QLocale::German, QLocale::Germany);
-  const QLocale english(QLocale::English, QLocale::UnitedStates);
-  using State = PriceText::State;
-  struct Case {
-    QString text;
-    QLocale locale;
-    State state;
-    std::optional<QString> number;
-  };
-  const QList<Case> cases = {
-      {QStringLiteral("12,50"), german, State::acceptable, QStringLiteral("12.5")},
-      {QStringLiteral("12.50"), german, State::acceptable, QStringLiteral("12.5")},
-      {QStringLiteral("12.50"), english, State::acceptable, QStringLiteral("12.5")},
-      {QStringLiteral("0,1"), german, State::acceptable, QStringLiteral("0.1")},
-      // Grouping signs count where they group thousands; a lone one that groups nothing is the
-      // decimal separator.
-      {QStringLiteral("1.234,50"), german, State::acceptable, QStringLiteral("1234.5")},
-      {QStringLiteral("1.234,5"), german, State::acceptable, QStringLiteral("1234.5")},
-      {QStringLiteral("1.234.567,89"), german, State::acceptable, QStringLiteral("1234567.89")},
-      {QStringLiteral("1.234.567"), german, State::acceptable, QStringLiteral("1234567")},
-      {QStringLiteral("1.234"), german, State::acceptable, QStringLiteral("1234")},
-      {QStringLiteral("1,234.50"), english, State::acceptable, QStringLiteral("1234.5")},
-      {QStringLiteral("1,234,567.5"), english, State::acceptable, QStringLiteral("1234567.5")},
-      {QStringLiteral("12,50"), english, State::acceptable, QStringLiteral("12.5")},
-      {QStringLiteral(","), english, State::intermediate, std::nullopt},
-      // A grouping sign after the decimal separator, or a second decimal separator, is refused.
-      {QStringLiteral("1,234.5,0"), english, State::invalid, std::nullopt},
-      {QStringLiteral("1,2.3"), german, State::invalid, std::nullopt},
-      {QStringLiteral("1,2,3"), german, State::invalid, std::nullopt},
-      {QStringLiteral("1.2.3"), english, State::invalid, std::nullopt},
-      {QStringLiteral("12a"), english, State::invalid, std::nullopt},
-      {QStringLiteral("-5"), english, State::invalid, std::nullopt},
-      {QStringLiteral(" 5"), english, State::invalid, std::nullopt},
-      {QStringLiteral("12."), english, State::acceptable, QStringLiteral("12")},
-      {QStringLiteral(","), german, State::intermediate, std::nullopt},
-      {QString(), english, State::acceptable, std::nullopt},
-      {QStringLiteral("\u0661\u0662"), english, State::acceptable, QStringLiteral("12")},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PriceText::validate(c.text, c.locale), c.state) << c.text.toStdString();
-    const std::optional<Decimal> parsed = PriceText::parse(c.text, c.locale);
-    EXPECT_EQ(parsed ? std::optional(parsed->toString()) : std::nullopt, c.number) << c.text.toStdString();
-  }
 }
 
 TEST(InventoryFormTest, ChangedFieldsTellApartTextsThatHoldTheSeparatorAndDatesASecondApart) {

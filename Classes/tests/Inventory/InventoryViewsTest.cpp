@@ -1,5 +1,6 @@
 #include "CurrencyFormatter.h"
 #include "EventuallyAssertions.h"
+#include "FieldNote.h"
 #include "InventoryFixture.h"
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
@@ -271,7 +272,13 @@ TEST_F(InventoryViewsTest, TheEditorHidesRowsByStateAndRefusesTextThatIsNoPrice)
   EXPECT_TRUE(editor.isRowShown(editor.sourceField()));
 
   QTest::keyClicks(editor.pricePaidField(), QStringLiteral("1a2.5x0."));
-  EXPECT_EQ(editor.pricePaidField()->text(), QStringLiteral("12.50")) << "letters and a second point are refused";
+  EXPECT_EQ(editor.pricePaidField()->text(), QStringLiteral("1a2.5x0.")) << "every key stays as typed";
+  EXPECT_FALSE(FieldNote::shown(editor.pricePaidField()).isEmpty()) << "the field says it is no price";
+  QTest::keyClick(editor.pricePaidField(), Qt::Key_Return);
+  EXPECT_EQ(editor.pricePaidField()->text(), QString()) << "refused whole: no part of it is kept";
+  editor.viewModel()->flush();
+  EXPECT_FALSE(store_.stored(copy->objectID())->pricePaid());
+  QTest::keyClicks(editor.pricePaidField(), QStringLiteral("12.50"));
   editor.viewModel()->flush();
   EXPECT_EQ(store_.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"12.5"));
   EXPECT_EQ(store_.stored(copy->objectID())->acquisitionType(), QStringLiteral("purchased"));

@@ -51,10 +51,10 @@ class MinifigInstanceEditorTest : public testing::Test {
 
 }  // namespace
 
-// What the price field keeps of the keys typed, and the amount the save stores: "." is the
+// What the price field shows of the keys typed, and the amount the save stores: "." is the
 // separator everywhere, the locale's own separator too; the locale's grouping sign counts where it
-// groups thousands and is the decimal separator where it groups nothing; other text never gets
-// in. No refused key changes the magnitude.
+// groups thousands and is the decimal separator where it groups nothing; other text stays as
+// typed and stores nothing of it.
 TEST_F(MinifigInstanceEditorTest, APriceIsTypedWithEitherSeparatorAndStoredExactly) {
   const QLocale german(QLocale::German, QLocale::Germany);
   const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -74,10 +74,11 @@ TEST_F(MinifigInstanceEditorTest, APriceIsTypedWithEitherSeparatorAndStoredExact
       {german, QStringLiteral("1.234,5"), QStringLiteral("1.234,5"), Decimal::fromString(QStringLiteral("1234.5"))},
       {german, QStringLiteral("1.234.567"), QStringLiteral("1.234.567"),
        Decimal::fromString(QStringLiteral("1234567"))},
-      {english, QStringLiteral("1.2.3"), QStringLiteral("1.23"), Decimal::fromString(QStringLiteral("1.23"))},
-      {german, QStringLiteral("1,2,3"), QStringLiteral("1,23"), Decimal::fromString(QStringLiteral("1.23"))},
-      {english, QStringLiteral("$ 9.99"), QStringLiteral("9.99"), Decimal::fromString(QStringLiteral("9.99"))},
-      {english, QStringLiteral("abc"), QString(), std::nullopt},
+      // Text that is no price is kept as typed and taken by no part of it.
+      {english, QStringLiteral("1.2.3"), QStringLiteral("1.2.3"), std::nullopt},
+      {german, QStringLiteral("1,2,3"), QStringLiteral("1,2,3"), std::nullopt},
+      {english, QStringLiteral("$ 9.99"), QStringLiteral("$ 9.99"), std::nullopt},
+      {english, QStringLiteral("abc"), QStringLiteral("abc"), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString() + " in " + c.locale.name().toStdString());
@@ -310,7 +311,7 @@ TEST_F(MinifigInstanceEditorTest, AnEditorBuiltOverTurnsEndsWholeWithTheLastHand
 
   EXPECT_EQ(form->referenceField()->text(), QStringLiteral("B-2"));
   EXPECT_EQ(form->acquisitionPicker()->currentData().toString(), QStringLiteral("purchased"));
-  EXPECT_EQ(form->pricePaidField()->text(), QStringLiteral("12.5"));
+  EXPECT_EQ(form->pricePaidField()->text(), QStringLiteral("12.50"));
   EXPECT_TRUE(form->isRowShown(form->pricePaidField()));
   EXPECT_TRUE(form->disposedSwitch()->isChecked());
   EXPECT_TRUE(form->isRowShown(form->salePriceField()));

@@ -6,6 +6,7 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "QtPrinters.h"
 #include "TimeBounds.h"
+#include "Views/Inventory/PriceField.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,7 +37,7 @@ inline bool nudge(QWidget* control) {
   if (auto* line = qobject_cast<QLineEdit*>(control)) {
     const QString before = line->text();
     QTest::keyClick(line, Qt::Key_End);
-    QTest::keyClicks(line, line->validator() ? QStringLiteral("1") : QStringLiteral("x"));
+    QTest::keyClicks(line, qobject_cast<PriceField*>(line) ? QStringLiteral("1") : QStringLiteral("x"));
     return line->text() != before;
   }
   if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
@@ -68,11 +69,11 @@ inline bool nudge(QWidget* control) {
 // where it has none: currencies), a date as ISO, a switch as "true" or "false", a price as its
 // exact number.
 inline QString shownValue(const QWidget* control) {
-  if (const auto* line = qobject_cast<const QLineEdit*>(control)) {
-    if (!line->validator() || line->text().isEmpty()) return line->text();
-    const std::optional<Decimal> number = Decimal::fromString(line->text());
-    return number ? number->toString() : line->text();
+  if (const auto* price = qobject_cast<const PriceField*>(control)) {
+    const std::optional<Decimal> number = price->price();
+    return number ? number->toString() : price->text();
   }
+  if (const auto* line = qobject_cast<const QLineEdit*>(control)) return line->text();
   if (const auto* text = qobject_cast<const QPlainTextEdit*>(control)) return text->toPlainText();
   if (const auto* picker = qobject_cast<const QComboBox*>(control)) {
     const QVariant data = picker->currentData();

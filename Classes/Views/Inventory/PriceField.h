@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Decimal.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+#include <optional>
+
+class QComboBox;
+
+namespace pellworth {
+
+// A copy editor's price field, read in the editor's locale as every typed number is
+// (`TypedNumber`), and taken whole or not at all. Every key stays as typed (a refused key would
+// leave the rest read as another number: "1,234.50" in de_DE as 1.2345). While the text reads as
+// a price (or is empty: no price) the copy takes it; while it does not, the field says so and the
+// copy keeps the price shown before the editing began, which the field shows again when the
+// editing ends (Return, the focus leaving), saying that the text was not taken. A price taken
+// shows in the locale's money form of the currency beside it once the editing ends.
+class PriceField : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  PriceField(QLocale locale, const QComboBox* currency, QWidget* parent = nullptr);
+
+  // Shows a price of the form, not typed: what a refused edit goes back to.
+  void showPrice(const QString& text);
+  // The price the text reads as; none for no price, or no number.
+  std::optional<Decimal> price() const;
+
+ signals:
+  // The price text the copy takes now.
+  void taken(const QString& text);
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Shows `text` as the price from before any editing.
+  void settle(const QString& text);
+  void typed(const QString& text);
+  void finishEditing();
+  QString example() const;
+
+  QLocale locale_;
+  const QComboBox* currency_;
+  QString before_;  // shown before the editing began
+  bool editing_ = false;
+};
+
+}  // namespace pellworth

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace pellworth {
+
+// A short note under a field on what became of the text typed there (a text refused whole, for
+// one): a floating label that takes no focus and goes after kShownMs, when the field clears it, or
+// with the field. A tool tip would not do: Qt hides one at the next key press or focus change.
+namespace FieldNote {
+
+inline constexpr int kShownMs = 6000;
+
+// Shows `text` under `field`, in place of a note it shows already.
+void show(QWidget* field, const QString& text);
+void clear(QWidget* field);
+// The note shown under `field` now; empty when none.
+QString shown(const QWidget* field);
+
+}  // namespace FieldNote
+}  // namespace pellworth
