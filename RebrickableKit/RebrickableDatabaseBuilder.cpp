@@ -57,9 +57,11 @@ QString insertSQL(const QString& table, const QStringList& columns, int rows) {
          QStringList(rows, row).join(QStringLiteral(", "));
 }
 
-void runInsert(SQLiteStatement& insert) {
+// The rows the statement stored: a row whose key an earlier row had is left out.
+qint64 runInsert(SQLiteConnection& db, SQLiteStatement& insert) {
   if (insert.stepResult() != SQLITE_DONE) throw Error(Error::Kind::executeFailed, insert.errorMessage());
   insert.resetBindings();
+  return sqlite3_changes64(db.handle());
 }
 
 // A table's file starts with the names of the columns its rows are read by.
@@ -87,18 +89,31 @@ std::optional<Record> parseFitting(std::optional<Record> (*parse)(CSVRow), CSVRo
 
 // What a table's file gave, checked once it is read.
 struct TableRowTally {
-  qint64 records = 0;     // rows that gave a record
-  qint64 unreadable = 0;  // rows that gave none, or whose fields run past the header's
+  qint64 records = 0;       // rows that gave a record
+  qint64 unreadable = 0;    // rows that gave none, or whose fields run past the header's
+  qint64 repeatedKeys = 0;  // records whose key an earlier row had
+
+  qint64 stored() const { return records - repeatedKeys; }
+  qint64 skipped() const { return unreadable + repeatedKeys; }
 };
 
-// A table that gives no row, too many unreadable ones, or far fewer than the catalog it replaces
-// is refused, so a damaged download never replaces a catalog that works.
+// "26221 rows, 2010 skipped (10 unreadable, 2000 repeating a key)".
+QString rowsText(const TableRowTally& rows) {
+  QStringList reasons;
+  if (rows.unreadable > 0) reasons.append(QStringLiteral("%1 unreadable").arg(rows.unreadable));
+  if (rows.repeatedKeys > 0) reasons.append(QStringLiteral("%1 repeating a key").arg(rows.repeatedKeys));
+  QString text = QStringLiteral("%1 rows, %2 skipped").arg(rows.stored()).arg(rows.skipped());
+  if (!reasons.isEmpty()) text += QStringLiteral(" (") + reasons.join(QStringLiteral(", ")) + u')';
+  return text;
+}
+
+// A table that stores no row, has too many unreadable ones, or far fewer than the catalog it
+// replaces is refused, so a damaged download never replaces a catalog that works.
 void checkRows(const TableRowTally& rows, std::optional<qint64> liveRows, const QString& table, const QString& fileName) {
-  qCInfo(buildLog(), "Imported %s: %lld rows, %lld skipped", qUtf8Printable(table), qlonglong(rows.records),
-         qlonglong(rows.unreadable));
-  if (rows.records == 0)
-    throw TableContentError(
-        QStringLiteral("Could not read %1: it holds no rows of the %2 table.").arg(fileName, table));
+  qCInfo(buildLog(), "Imported %s: %s", qUtf8Printable(table), qUtf8Printable(rowsText(rows)));
+  if (rows.stored() == 0)
+    throw EmptyTableError(table,
+                          QStringLiteral("Could not read %1: it holds no rows of the %2 table.").arg(fileName, table));
   const qint64 read = rows.records + rows.unreadable;
   if (rows.unreadable > kUnreadableRowsAlwaysAllowed && rows.unreadable * 100 > read * kUnreadableRowsShareAllowed)
     throw TableContentError(QStringLiteral("Could not read %1: %2 of its %3 rows are not rows of the %4 table.")
@@ -106,11 +121,11 @@ void checkRows(const TableRowTally& rows, std::optional<qint64> liveRows, const 
                                 .arg(rows.unreadable)
                                 .arg(read)
                                 .arg(table));
-  if (liveRows && rows.records * 100 < *liveRows * kLiveRowsShareNeeded)
+  if (liveRows && rows.stored() * 100 < *liveRows * kLiveRowsShareNeeded)
     throw TableContentError(
         QStringLiteral("Could not read %1: it holds far fewer rows of the %2 table (%3) than the catalog in use (%4).")
             .arg(fileName, table)
-            .arg(rows.records)
+            .arg(rows.stored())
             .arg(*liveRows));
 }
 
@@ -133,21 +148,23 @@ TableLoader loader(const QString& table, const QStringList& columns, std::option
     // Records hold views into the feeder's current batch, so they are written before it goes.
     std::vector<Record> pending;
     pending.reserve(kRowsPerInsert);
+    TableRowTally rows;
     const auto flush = [&] {
+      qint64 stored = 0;
       if (pending.size() == size_t(kRowsPerInsert)) {
         for (const Record& record : pending) bind(many, record);
-        runInsert(many);
+        stored = runInsert(db, many);
       } else {
         for (const Record& record : pending) {
           bind(one, record);
-          runInsert(one);
+          stored += runInsert(db, one);
         }
       }
+      rows.repeatedKeys += qint64(pending.size()) - stored;
       pending.clear();
     };
     bool isHeader = true;
     size_t headerWidth = 0;
-    TableRowTally rows;
     feeder.forEachRow(
         [&](CSVRow row) {
           if (std::exchange(isHeader, false)) {

@@ -61,9 +61,10 @@ RowCounts rowCounts(const QString& catalogPath);
 
 // Replaces any file at outputPath with the new catalog. Reports twelve importing phases,
 // importing("", 1.0), creatingIndexes, vacuuming and complete; logs each table's rows and the
-// rows it skipped. Throws the SQLite error of a failed statement (a rejected duplicate key is
-// skipped, any other failed insert ends the build), FileSystemError for a missing or unreadable
-// table, TableContentError for a table that gives no row, whose first line is not its header,
+// rows it skipped with the reasons: unreadable, or a key an earlier row had (the first row of a
+// key stays). Throws the SQLite error of a failed statement, FileSystemError
+// for a missing or unreadable table, EmptyTableError for a table that stores no row,
+// TableContentError for a table whose first line is not its header,
 // that has a row longer than CSVRowFeeder::kMaxRowBytes, more unreadable rows than allowed
 // above (rows that give no record, or that have more fields than the header), or fewer rows
 // than needed above of those liveRows gives for it; or CancelledError when token is cancelled

@@ -11,4 +11,15 @@ class TableContentError : public CatalogError {
   using CatalogError::CatalogError;
 };
 
+// A table file from which no row could be stored.
+class EmptyTableError : public TableContentError {
+ public:
+  EmptyTableError(QString table, const QString& description)
+      : TableContentError(description), table_(std::move(table)) {}
+  const QString& table() const { return table_; }
+
+ private:
+  QString table_;
+};
+
 }  // namespace pellworth

@@ -93,6 +93,16 @@ QList<QStringList> readRecords(QByteArrayView utf8) {
 
 QList<QStringList> readRecords(const QString& text) { return readRecords(QByteArrayView(text.toUtf8())); }
 
+QHash<QString, qsizetype> headerIndex(const QStringList& header) {
+  QHash<QString, qsizetype> index;
+  for (qsizetype i = 0; i < header.size(); ++i) {
+    if (header[i].isEmpty()) continue;
+    if (index.contains(header[i])) throw RepeatedColumn{header[i]};
+    index.insert(header[i], i);
+  }
+  return index;
+}
+
 QStringList parseRecord(QStringView line, bool quotesOnlyAtFieldStart) {
   QStringList first;
   bool seen = false;

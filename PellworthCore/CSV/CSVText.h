@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,15 @@ struct TextAfterQuote {
 struct NulCharacter {
   int line = 0;
 };
+
+// A header that names one column twice: which of the two values a row means cannot be told.
+struct RepeatedColumn {
+  QString name;
+};
+
+// Each column's position by its name, used exactly as written. Throws RepeatedColumn for a name
+// given twice (columns without a name are never read, so they may repeat).
+QHash<QString, qsizetype> headerIndex(const QStringList& header);
 
 // The records of a UTF-8 text, header included, each handed over as it is read: a quote opens
 // a quoted field only at the field's start (elsewhere it is text); quoted fields keep commas,

@@ -185,6 +185,7 @@ QString DecodeError::errorDescription() const {
     case Kind::textAfterQuote: return QStringLiteral("Line %1 has text after the closing quote of a field.").arg(line_);
     case Kind::extraFields: return QStringLiteral("Line %1 has more fields than the header.").arg(line_);
     case Kind::nulCharacter: return QStringLiteral("Line %1 holds a NUL character.").arg(line_);
+    case Kind::repeatedColumn: return QStringLiteral("The header names the column %1 twice.").arg(column_);
   }
   return {};
 }
@@ -208,8 +209,11 @@ DecodeResult decode(const QString& text) {
   }
   if (records.isEmpty()) throw DecodeError(DecodeError::Kind::emptyFile);
   QHash<QString, qsizetype> index;
-  for (qsizetype i = 0; i < records.first().size(); ++i)
-    if (!index.contains(records.first()[i])) index.insert(records.first()[i], i);  // the first of a repeated name
+  try {
+    index = CSVText::headerIndex(records.first());
+  } catch (const CSVText::RepeatedColumn& repeated) {
+    throw DecodeError(DecodeError::Kind::repeatedColumn, 1, repeated.name);
+  }
   if (!index.contains(QStringLiteral("id")) || !index.contains(QStringLiteral("set_number")))
     throw DecodeError(DecodeError::Kind::missingRequiredColumns);
   DecodeResult result;

@@ -17,22 +17,34 @@ const QStringList& columns();
 
 class DecodeError {
  public:
-  enum class Kind { emptyFile, missingRequiredColumns, unclosedQuote, textAfterQuote, extraFields, nulCharacter };
-  explicit DecodeError(Kind kind, int line = 0) : kind_(kind), line_(line) {}
+  enum class Kind {
+    emptyFile,
+    missingRequiredColumns,
+    unclosedQuote,
+    textAfterQuote,
+    extraFields,
+    nulCharacter,
+    repeatedColumn
+  };
+  explicit DecodeError(Kind kind, int line = 0, QString column = {})
+      : kind_(kind), line_(line), column_(std::move(column)) {}
   Kind kind() const { return kind_; }
   // Of the opening quote (unclosedQuote), of the text after a quote, of the row with more
   // fields than the header, of the NUL character.
   int line() const { return line_; }
+  // The name the header gives twice (repeatedColumn).
+  const QString& column() const { return column_; }
   // "The CSV file is empty." / "The CSV file is missing required columns (id, set_number)." /
   // "The quoted field that begins on line <n> is never closed." / "Line <n> has text after the
   // closing quote of a field." / "Line <n> has more fields than the header." / "Line <n> holds a
-  // NUL character."
+  // NUL character." / "The header names the column <name> twice."
   QString errorDescription() const;
   bool operator==(const DecodeError&) const = default;
 
  private:
   Kind kind_;
   int line_;
+  QString column_;
 };
 
 struct DecodeResult {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "SmartCollections/FilterOperator.h"
 #include "SmartCollections/FilterPickerOption.h"
+#include "SmartCollections/FilterValue.h"
 
 #include <QList>
 
@@ -15,6 +17,11 @@ struct FilterValueType {
 
   static FilterValueType of(Kind kind) { return {kind, {}}; }
   static FilterValueType enumPicker(const QList<FilterPickerOption>& options) { return {Kind::enumPicker, options}; }
+
+  // Whether a rule with this operator and value can be read on a field of this type, as the
+  // editor writes it: a range for "in range", a day count for the day operators, nothing read
+  // for "is empty" and "is not empty", else the field's own kind.
+  bool fits(FilterOperator op, const FilterValue& value) const;
 
   // Picker types compare their option values in order (labels are ignored).
   bool operator==(const FilterValueType& other) const { return kind == other.kind && options == other.options; }

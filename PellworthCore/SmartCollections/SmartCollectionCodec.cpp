@@ -1,11 +1,15 @@
 #include "SmartCollections/SmartCollectionCodec.h"
 
 #include "Localization.h"
+#include "SmartCollections/FilterDomainRegistry.h"
 #include "SmartCollections/JsonReading.h"
+#include "SmartCollections/SmartCollectionName.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+
+#include <algorithm>
 
 namespace pellworth::SmartCollectionCodec {
 
@@ -75,6 +79,20 @@ std::optional<CollectionTransfer> readCollection(const QJsonValue& json) {
   return transfer;
 }
 
+// The field of the first rule whose value the field cannot take; none when every rule fits or the
+// domain is not known (such rules are left out wherever they run).
+std::optional<FilterField> unfittingField(const CollectionTransfer& transfer) {
+  const FilterDomain* domain = FilterDomainRegistry::domain(transfer.domain);
+  if (!domain) return std::nullopt;
+  const QList<FilterField> fields = domain->fields();
+  for (const FilterCondition& condition : transfer.conditions) {
+    const auto field = std::find_if(fields.begin(), fields.end(),
+                                    [&](const FilterField& candidate) { return candidate.id == condition.fieldID; });
+    if (field != fields.end() && !field->valueType.fits(condition.op, condition.value)) return *field;
+  }
+  return std::nullopt;
+}
+
 std::optional<QList<CollectionTransfer>> fail(CodecError* error, const CodecError& reason) {
   if (error) *error = reason;
   return std::nullopt;
@@ -88,6 +106,8 @@ QString CodecError::errorDescription() const {
     case Kind::invalidFormat: return localized(QStringLiteral("smartCollection.codec.invalidFormat"));
     case Kind::tooManyCollections:
       return localizedFormat(QStringLiteral("smartCollection.codec.tooManyCollections %lld"), {number_});
+    case Kind::ruleDoesNotFit:
+      return localizedFormat(QStringLiteral("smartCollection.codec.ruleDoesNotFit %@ %@"), {collection_, field_});
   }
   return {};
 }
@@ -119,6 +139,8 @@ std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes, CodecEr
   for (const QJsonValue& element : collections.toArray()) {
     auto transfer = readCollection(element);
     if (!transfer) return fail(error, CodecError::invalidFormat());
+    if (const auto field = unfittingField(*transfer))
+      return fail(error, CodecError::ruleDoesNotFit(SmartCollectionName::cleaned(transfer->name), field->displayName));
     transfers.append(*transfer);
   }
   return transfers;

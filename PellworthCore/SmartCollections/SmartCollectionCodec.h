@@ -42,31 +42,43 @@ struct ExportDocument {
 
 class CodecError {
  public:
-  enum class Kind { unsupportedVersion, invalidFormat, tooManyCollections };
+  enum class Kind { unsupportedVersion, invalidFormat, tooManyCollections, ruleDoesNotFit };
 
   static CodecError unsupportedVersion(qint64 version) { return {Kind::unsupportedVersion, version}; }
   static CodecError invalidFormat() { return {Kind::invalidFormat, 0}; }
   static CodecError tooManyCollections(qint64 limit) { return {Kind::tooManyCollections, limit}; }
+  // A rule whose value is not of the kind its field takes ("Year greater than" a text).
+  static CodecError ruleDoesNotFit(const QString& collection, const QString& field) {
+    return {Kind::ruleDoesNotFit, 0, collection, field};
+  }
 
   Kind kind() const { return kind_; }
   // The file's version (unsupportedVersion) or the collection limit (tooManyCollections).
   qint64 number() const { return number_; }
+  // The collection and the field's name (ruleDoesNotFit).
+  const QString& collection() const { return collection_; }
+  const QString& field() const { return field_; }
   // The user-facing message, localised when asked for.
   QString errorDescription() const;
 
   bool operator==(const CodecError&) const = default;
 
  private:
-  CodecError(Kind kind, qint64 number) : kind_(kind), number_(number) {}
+  CodecError(Kind kind, qint64 number, QString collection = {}, QString field = {})
+      : kind_(kind), number_(number), collection_(std::move(collection)), field_(std::move(field)) {}
   Kind kind_;
   qint64 number_;
+  QString collection_;
+  QString field_;
 };
 
 // Never fails: rule values always hold finite numbers and valid dates. The export writes compact.
 QByteArray encode(const QList<CollectionTransfer>& collections, bool prettyPrinted);
 
 // Every rule read gets a new random identifier. A version above kCurrentVersion is reported
-// before anything else of the file is looked at.
+// before anything else of the file is looked at. A rule on a field of its collection's domain
+// whose value that field cannot take is refused (ruleDoesNotFit, naming the first such
+// collection): it would filter by something nobody chose.
 std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes, CodecError* error = nullptr);
 
 // The rules as the file writes them: a compact JSON array, sorted keys, no identifiers.

@@ -97,6 +97,17 @@ TEST(CSVCodec, RejectsFilesItCannotRead) {
   EXPECT_EQ(CSVCodec::DecodeError(Kind::emptyFile).errorDescription(), "The CSV file is empty.");
 }
 
+// Two values for one column: which one a record means cannot be told.
+TEST(CSVCodec, RefusesAHeaderNamingAColumnTwice) {
+  try {
+    CSVCodec::decode("id,set_number,notes,notes\nA,6000-1,first,second");
+    ADD_FAILURE() << "read";
+  } catch (const CSVCodec::DecodeError& error) {
+    EXPECT_EQ(error, CSVCodec::DecodeError(CSVCodec::DecodeError::Kind::repeatedColumn, 1, "notes"));
+    EXPECT_TRUE(error.errorDescription().contains("notes"));
+  }
+}
+
 TEST(CSVCodec, ReadsRowsByNameAndReportsBadOnes) {
   const QString text =
       "set_number,id,is_favorite,acquisition_type,date_added,acquisition_date,year,extra\n"

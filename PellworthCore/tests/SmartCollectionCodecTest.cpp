@@ -60,7 +60,7 @@ TEST(SmartCollectionCodec, RoundTripsCompactAndPretty) {
   const QList<Transfer> collections{
       transfer("Ünïcødé / \"quoted\"", "myCollection",
                {FilterCondition::isFavorite(true), FilterCondition::dateAddedWithin(30),
-                *FilterCondition::pricePaid(FilterOperator::inRange, 12.5),
+                *FilterCondition::pricePaid(FilterOperator::greaterThan, 12.5),
                 FilterCondition::make(FilterFieldID::containsMinifig, FilterOperator::equals,
                                       FilterValue::inventoryFilter(figure))}),
       transfer("", "allParts", {}),
@@ -161,6 +161,48 @@ TEST(SmartCollectionCodec, CanonicalTextIgnoresIdentifiersButNotOrder) {
             Codec::canonicalConditionsJSON({FilterCondition::isFavorite(true), sameYear}));
   EXPECT_NE(Codec::canonicalConditionsJSON({favorite, year}), Codec::canonicalConditionsJSON({year, favorite}));
   EXPECT_EQ(Codec::duplicateKey("allSets", {}), "allSets|[]");
+}
+
+// A rule whose value is not of the kind its field takes would filter by something nobody chose:
+// the file is refused naming the collection and the field.
+TEST(SmartCollectionCodec, ARuleWhoseValueItsFieldCannotTakeRefusesTheFileNamingTheCollection) {
+  using F = FilterFieldID;
+  using O = FilterOperator;
+  const struct {
+    const char* name;
+    FilterFieldID field;
+    FilterOperator op;
+    FilterValue value;
+    bool fits;
+  } cases[] = {
+      {"Year as text", F::year, O::greaterThan, FilterValue::string("1990"), false},
+      {"Year", F::year, O::greaterThan, FilterValue::integer(1990), true},
+      {"Years as numbers", F::year, O::inRange, *FilterValue::numberRange(1990, 2000), false},
+      {"Years", F::year, O::inRange, FilterValue::integerRange(1990, 2000), true},
+      {"Favourite as text", F::isFavorite, O::equals, FilterValue::string("true"), false},
+      {"Added on a day", F::dateAdded, O::withinLast, *FilterValue::date(QDateTime::fromSecsSinceEpoch(0)), false},
+      {"Added lately", F::dateAdded, O::withinLast, FilterValue::daysAgo(30), true},
+      {"Theme as number", F::theme, O::equals, FilterValue::integer(5), false},
+      {"Paid", F::pricePaid, O::greaterThan, *FilterValue::number(9.5), true},
+      {"Part as text", F::containsPart, O::equals, FilterValue::string("3001"), false},
+      {"No set number", F::setNumber, O::isNil, FilterValue::none(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray file =
+        Codec::encode({transfer("Fine", "myCollection", {FilterCondition::year(O::lessThan, 2000)}),
+                       transfer(c.name, "myCollection", {FilterCondition::make(c.field, c.op, c.value)})},
+                      false);
+    const auto error = decodeError(file);
+    if (c.fits) {
+      EXPECT_EQ(error, std::nullopt);
+      continue;
+    }
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_EQ(error->kind(), Codec::CodecError::Kind::ruleDoesNotFit);
+    EXPECT_EQ(error->collection(), c.name);
+    EXPECT_TRUE(error->errorDescription().contains(c.name)) << error->errorDescription().toStdString();
+  }
 }
 
 TEST(SmartCollectionImport, SkipsDuplicatesOfStoredCollectionsAndNumbersTheRest) {

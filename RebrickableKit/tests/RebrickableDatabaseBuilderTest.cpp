@@ -404,6 +404,40 @@ TEST_F(RebrickableDatabaseBuilderTest, TheRowRulesHoldAtTheirBounds) {
   }
 }
 
+// A row whose key an earlier row had is not stored: the log counts it as skipped with its reason
+// beside the unreadable ones, and the rows count only what is stored.
+TEST_F(RebrickableDatabaseBuilderTest, SkippedRowsAreCountedWithTheirReasonInTheLog) {
+  const QByteArray header = "set_num,name,year,theme_id,num_parts,img_url\r\n";
+  QByteArray sets;
+  for (int i = 0; i < 100; ++i) sets += "n" + QByteArray::number(i) + "-1,Set,2001,1,1,\r\n";
+  const QByteArray again = "n7-1,Again,2002,1,1,\r\n";
+  const struct {
+    QByteArray rows;
+    const char* logged;
+  } cases[] = {
+      {sets + again.repeated(20), "Imported sets: 100 rows, 20 skipped (20 repeating a key)"},
+      {sets + again.repeated(2) + "u-1,Bad,1999.5,1,1,\r\n",
+       "Imported sets: 100 rows, 3 skipped (1 unreadable, 2 repeating a key)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    ASSERT_TRUE(test::writeFile(table("sets"), header + c.rows));
+    test::LogCapture log;
+    build(tableDir_.path(), outputPath(), {}, {}, {{"sets", 100}});
+    EXPECT_EQ(log.count(c.logged), 1) << log.text().toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM sets WHERE name IN ('Again', 'Bad')"), QStringList{"0"});
+  }
+  // Repeated keys make up no rows: a table of 100 sets repeated is as short as 100 sets.
+  ASSERT_TRUE(test::writeFile(table("sets"), header + sets + QByteArray(sets).replace(",Set,", ",Copy,")));
+  try {
+    build(tableDir_.path(), outputPath(), {}, {}, {{"sets", 200}});
+    ADD_FAILURE() << "no error";
+  } catch (const TableContentError& error) {
+    EXPECT_EQ(error.description(),
+              "Could not read sets.csv: it holds far fewer rows of the sets table (100) than the catalog in use (200).");
+  }
+}
+
 // Real rows are short: a row up to the bound is read, one byte more is refused, also in a table
 // whose other rows are fine and when the long row is quoted text.
 TEST_F(RebrickableDatabaseBuilderTest, ARowLongerThanTheBoundIsRefused) {
