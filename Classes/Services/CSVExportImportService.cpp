@@ -333,6 +333,8 @@ QString CSVExportImportService::ImportError::errorDescription() const {
       return localizedFormat(QStringLiteral("import.error.extraFields %lld"), {qlonglong(line_)});
     case Kind::nulCharacter:
       return localizedFormat(QStringLiteral("import.error.nulCharacter %lld"), {qlonglong(line_)});
+    case Kind::repeatedColumn:
+      return localizedFormat(QStringLiteral("import.error.repeatedColumn %@"), {column_});
     case Kind::tooLarge:
       return localizedFormat(QStringLiteral("import.error.tooLarge %lld"), {qlonglong(kMaxImportBytes >> 20)});
     case Kind::tooManyRows:

@@ -45,21 +45,26 @@ class CSVExportImportService {
       textAfterQuote,
       extraFields,
       nulCharacter,
+      repeatedColumn,
       tooLarge,
       tooManyRows,
       tooManyParts
     };
-    explicit ImportError(Kind kind, int line = 0) : kind_(kind), line_(line) {}
+    explicit ImportError(Kind kind, int line = 0, QString column = {})
+        : kind_(kind), line_(line), column_(std::move(column)) {}
     Kind kind() const { return kind_; }
     // The line of the opening quote (unclosedQuote), of the text after a closing quote
     // (textAfterQuote), of the row with more fields than the header (extraFields), of the NUL
     // character (nulCharacter).
     int line() const { return line_; }
+    // The name the header gives twice (repeatedColumn).
+    const QString& column() const { return column_; }
     QString errorDescription() const;
 
    private:
     Kind kind_;
     int line_;
+    QString column_;
   };
 
   struct ImportResult {

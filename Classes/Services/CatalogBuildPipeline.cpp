@@ -7,6 +7,7 @@
 #include "RebrickableSchema.h"
 #include "Services/CatalogStepError.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
+#include "TableContentError.h"
 #include "UserDefaults.h"
 
 #include <QDate>
@@ -141,6 +142,9 @@ void inStep(CatalogStepError::Step step, const QString& table, Work&& work) {
     work();
   } catch (const CancelledError&) {
     throw;
+  } catch (const CatalogBuildError& error) {
+    qCWarning(serviceLog(), "%s", error.what());
+    throw;
   } catch (...) {
     const CatalogStepError error(step, table, std::current_exception());
     qCWarning(serviceLog(), "%s (%s)", error.what(), qUtf8Printable(error.detail()));
@@ -176,13 +180,19 @@ Built downloadAndBuildFiles(const Inputs& inputs, const CancellationToken& token
   const RebrickableDatabaseBuilder::RowCounts liveRows = RebrickableDatabaseBuilder::rowCounts(inputs.files.liveFile());
   table.clear();
   inStep(Step::importing, table, [&] {
-    RebrickableDatabaseBuilder::build(
-        inputs.files.tableFolder(), buildingFile,
-        [&](const RebrickableDatabaseBuilder::BuildPhase& phase) {
-          if (phase.kind == RebrickableDatabaseBuilder::BuildPhase::Kind::importing) table = phase.tableName;
-          if (const std::optional<State> state = buildState(phase)) report(*state);
-        },
-        token, liveRows);
+    try {
+      RebrickableDatabaseBuilder::build(
+          inputs.files.tableFolder(), buildingFile,
+          [&](const RebrickableDatabaseBuilder::BuildPhase& phase) {
+            if (phase.kind == RebrickableDatabaseBuilder::BuildPhase::Kind::importing) table = phase.tableName;
+            if (const std::optional<State> state = buildState(phase)) report(*state);
+          },
+          token, liveRows);
+    } catch (const EmptyTableError& error) {
+      // A catalog without sets is what the check of the built file refuses too: one message for both.
+      if (error.table() == QLatin1String("sets")) throw CatalogBuildError(Service::BuildError::emptyDatabase);
+      throw;
+    }
   });
   if (!inputs.storedLastModified) built.lastModified = publishedLastModified(downloader, token);
 

@@ -186,8 +186,7 @@ void CollectionCSVImport::forEachRow(const QByteArray& utf8, bool firstReading,
       if (++line == 1) {
         if (!firstReading) return;
         headerWidth_ = fields.size();
-        for (qsizetype i = 0; i < fields.size(); ++i)
-          if (!header_.contains(fields[i])) header_.insert(fields[i], i);  // the first of a repeated name
+        header_ = CSVText::headerIndex(fields);
         if (!header_.contains(QStringLiteral("set_number")))
           throw ImportError(ImportError::Kind::missingRequiredColumns);
         return;
@@ -217,6 +216,8 @@ void CollectionCSVImport::forEachRow(const QByteArray& utf8, bool firstReading,
     throw ImportError(ImportError::Kind::textAfterQuote, text.line);
   } catch (const CSVText::NulCharacter& nul) {
     throw ImportError(ImportError::Kind::nulCharacter, nul.line);
+  } catch (const CSVText::RepeatedColumn& repeated) {
+    throw ImportError(ImportError::Kind::repeatedColumn, 1, repeated.name);
   }
   if (line == 0) throw ImportError(ImportError::Kind::emptyFile);
 }

@@ -6,10 +6,14 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "SmartCollections/FilterCondition.h"
+#include "SmartCollections/FilterDomainRegistry.h"
+#include "SmartCollections/SmartCollectionName.h"
 #include "ViewModels/Shell/ShellStore.h"
+#include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 #include <QUuid>
 
 namespace pellworth::SmartCollectionFiles {
@@ -76,18 +80,29 @@ std::variant<QList<Codec::CollectionTransfer>, QString> readFile(const QString& 
 std::variant<ImportPreview, QString> previewImport(ManagedObjectContext& context,
                                                    const QList<Codec::CollectionTransfer>& decoded) {
   QList<Codec::StoredCollection> stored;
+  QSet<QString> takenNames;
   try {
     // Read as none, the stored collections would all be imported again as new ones.
     for (const ObjectPtr& collection : ShellStore::readSmartCollectionsInOrder(context)) {
       stored.append({ShellStore::text(*collection, QStringLiteral("domain")),
                      ShellStore::text(*collection, QStringLiteral("conditionsJSON"))});
+      takenNames.insert(ShellStore::text(*collection, QStringLiteral("name")).value_or(QString()));
     }
   } catch (const ObjectStoreError& error) {
     return error.message();
   }
   Codec::CodecError error = Codec::CodecError::invalidFormat();
-  const auto plan = Codec::planImport(decoded, stored, &error);
+  auto plan = Codec::planImport(decoded, stored, &error);
   if (!plan) return error.errorDescription();
+  // A name from a file is taken as the editor takes a typed one, and is never one the sidebar
+  // already shows (a stored collection's or an earlier one's of the file).
+  for (Codec::CollectionTransfer& transfer : plan->collections) {
+    const FilterDomain* domain = FilterDomainRegistry::domain(transfer.domain);
+    const QString name = SmartCollectionEditorViewModel::resolvedName(
+        transfer.name, transfer.conditions, domain ? domain->fields() : QList<FilterField>());
+    transfer.name = SmartCollectionName::unused(name, takenNames);
+    takenNames.insert(transfer.name);
+  }
   return ImportPreview{plan->collections, plan->sortOrders, plan->collections.size(), plan->duplicateCount,
                        plan->storedCount};
 }
@@ -126,6 +141,13 @@ QString resultText(qint64 imported, qint64 skipped) {
   if (imported >= 1) pieces.append(localizedFormat(QStringLiteral("smartCollection.import.imported %lld"), {imported}));
   if (skipped >= 1) pieces.append(localizedFormat(QStringLiteral("smartCollection.import.skipped %lld"), {skipped}));
   return pieces.isEmpty() ? localized(QStringLiteral("import.result.noChanges")) : pieces.join(QStringLiteral(", "));
+}
+
+QString nothingImportedText(qint64 duplicates) {
+  QString text = localized(QStringLiteral("import.result.noChanges"));
+  if (duplicates >= 1)
+    text += u'\n' + localizedFormat(QStringLiteral("smartCollection.import.preview.alreadyExist %lld"), {duplicates});
+  return text;
 }
 
 QString fileFilter() {

@@ -56,6 +56,9 @@ std::optional<QString> commitImport(ManagedObjectContext& context, const ImportP
 
 QString previewText(qint64 toImport, qint64 duplicates);
 QString resultText(qint64 imported, qint64 skipped);
+// What a file that holds nothing new changed, in the words of every import that changes nothing,
+// and why.
+QString nothingImportedText(qint64 duplicates);
 
 // The file name filter of open and save panels.
 QString fileFilter();

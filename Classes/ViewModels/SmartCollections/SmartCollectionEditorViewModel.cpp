@@ -12,6 +12,7 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 #include "SmartCollections/FilterDomainRegistry.h"
+#include "SmartCollections/SmartCollectionName.h"
 #include "SmartCollections/SmartCollectionTitleGenerator.h"
 #include "ViewModels/Shell/ChangeTracking.h"
 #include "ViewModels/Shell/ShellStore.h"
@@ -29,15 +30,6 @@ bool startsWithoutRules(const FilterDomain& domain) {
   return domain.id() == QLatin1String("myCollection") || domain.id() == QLatin1String("allSets");
 }
 
-// Spaces and tabs only: a line break is part of the name.
-QString trimmedOfSpacesAndTabs(const QString& text) {
-  const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && blank(text[start])) ++start;
-  while (end > start && blank(text[end - 1])) --end;
-  return text.mid(start, end - start);
-}
 
 FilterFieldID inventoryField(RebrickableCatalog::IdentifyPartFilter::KindCase kind) {
   using Kind = RebrickableCatalog::IdentifyPartFilter::KindCase;
@@ -289,10 +281,14 @@ QString SmartCollectionEditorViewModel::automaticTitle() const {
   return SmartCollectionTitleGenerator::title(conditions_, fields(), &catalogPartName);
 }
 
-QString SmartCollectionEditorViewModel::resolvedName() const {
-  const QString trimmed = trimmedOfSpacesAndTabs(name_);
-  if (!trimmed.isEmpty()) return trimmed;
-  const QString title = automaticTitle();
+QString SmartCollectionEditorViewModel::resolvedName() const { return resolvedName(name_, conditions_, fields()); }
+
+QString SmartCollectionEditorViewModel::resolvedName(const QString& name, const QList<FilterCondition>& conditions,
+                                                     const QList<FilterField>& fields) {
+  const QString typed = SmartCollectionName::cleaned(name);
+  if (!typed.isEmpty()) return typed;
+  const QString title =
+      SmartCollectionName::cleaned(SmartCollectionTitleGenerator::title(conditions, fields, &catalogPartName));
   return title.isEmpty() ? localized(QStringLiteral("smartCollection.defaultName")) : title;
 }
 
@@ -345,7 +341,7 @@ SmartCollectionEditorViewModel::SaveResult SmartCollectionEditorViewModel::save(
 }
 
 std::optional<QString> SmartCollectionEditorViewModel::saveAndAnnounce(ManagedObjectContext& context) {
-  const QString announcedName = trimmedOfSpacesAndTabs(name_).isEmpty() ? resolvedName() : name_;
+  const QString announcedName = SmartCollectionName::cleaned(name_).isEmpty() ? resolvedName() : name_;
   const bool editing = editingObjectID_.has_value();
   const SaveResult result = save(context);
   if (result.failure) return result.failure;

@@ -88,9 +88,12 @@ class SmartCollectionEditorViewModel : public QObject {
 
   // The title made from the rules (the name field's placeholder); empty when the rules give none.
   QString automaticTitle() const;
-  // The name a save stores: trimmed of spaces and tabs; the automatic title when blank, else the
-  // default name.
+  // The name a save stores: SmartCollectionName::cleaned; the automatic title when blank, else
+  // the default name.
   QString resolvedName() const;
+  // The same of any name with its rules and its domain's fields (an imported collection's).
+  static QString resolvedName(const QString& name, const QList<FilterCondition>& conditions,
+                              const QList<FilterField>& fields);
   // The localisation key of the count line for the selected domain.
   QString matchCountKey() const;
 

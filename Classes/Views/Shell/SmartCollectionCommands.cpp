@@ -123,12 +123,13 @@ void SmartCollectionCommands::showImportPreview(
     return;
   }
   const auto preview = std::get<SmartCollectionFiles::ImportPreview>(std::move(prepared));
-  const QString message = SmartCollectionFiles::previewText(preview.toImport, preview.duplicates);
   if (preview.toImport < 1) {
     pending_.reset();
-    showInformation(window_, localized(QStringLiteral("smartCollection.import.nothing.title")), message);
+    showInformation(window_, localized(QStringLiteral("smartCollection.import.complete.title")),
+                    SmartCollectionFiles::nothingImportedText(preview.duplicates));
     return;
   }
+  const QString message = SmartCollectionFiles::previewText(preview.toImport, preview.duplicates);
   // A newer file replaces the preview that waits for an answer.
   pending_ = preview;
   const int generation = ++importGeneration_;

@@ -7,6 +7,7 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "PlatformAdjustments.h"
 #include "SmartCollections/FilterDomainRegistry.h"
+#include "SmartCollections/SmartCollectionName.h"
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/Identify/IdentifyMinifigPickerView.h"
 #include "Views/Identify/IdentifyPartPickerView.h"
@@ -242,6 +243,7 @@ QWidget* SmartCollectionEditorView::makeNameRow() {
   iconButton_->setMenu(menu);
   layout->addWidget(iconButton_);
   nameField_ = new QLineEdit(model_->name());
+  nameField_->setMaxLength(int(SmartCollectionName::kMaxLength));
   connect(nameField_, &QLineEdit::textEdited, model_, &SmartCollectionEditorViewModel::setName);
   layout->addWidget(nameField_, 1);
   updateIcon();

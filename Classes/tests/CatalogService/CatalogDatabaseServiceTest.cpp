@@ -354,9 +354,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unpacking parts failed: the file is damaged or incomplete."},
         FailureCase{"TableNotText", servingTable("colors", "id,name,rgb,is_trans\n1,\xff\xfe,000000,f\n"),
                     "Importing colors failed: could not read colors.csv: the file is not UTF-8 text."},
-        // Every table must give rows under its own header before the new file may replace the old.
+        // Every table must give rows under its own header before the new file may replace the old; a
+        // catalog without sets says so as the check of a built file does.
         FailureCase{"SetsWithOnlyTheHeader", servingTable("sets", "set_num,name,year,theme_id,num_parts,img_url\n"),
-                    "Importing sets failed: could not read sets.csv: it holds no rows of the sets table."},
+                    "The catalog database was built but contains no sets. The downloaded data may be corrupt. Try "
+                    "rebuilding from Settings."},
+        FailureCase{"SetsAllOfAMissingTheme",
+                    servingTable("sets", "set_num,name,year,theme_id,num_parts,img_url\n900-1,Town House,2001,77,300,\n"),
+                    "The catalog database was built but contains no sets. The downloaded data may be corrupt. Try "
+                    "rebuilding from Settings."},
         // A table cut short or misread must not replace the one in use.
         FailureCase{"SetsFarShorterThanTheCatalogInUse",
                     servingTable("sets", "set_num,name,year,theme_id,num_parts,img_url\n900-1,Town House,2001,1,300,\n"),

@@ -2,6 +2,8 @@
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
+#include "Model/SmartCollection.h"
+#include "SmartCollections/SmartCollectionCodec.h"
 #include "TimeBounds.h"
 #include "TolvanMacApp.h"
 #include "UserDefaults.h"
@@ -207,6 +209,7 @@ TEST_F(CollectionFileCommandsTest, FilesThatCannotBeImportedAreShownAndChangeNot
       {writeFile("empty.csv", "\n\n"), "The CSV file is empty."},
       {writeFile("columns.csv", "id,number\nA,6000-1"), "The CSV file is missing required columns (id, set_number)."},
       {folder_.filePath("gone.csv"), localized(QStringLiteral("import.error.fileAccess"))},
+      {writeFile("twice.csv", "id,set_number,notes,notes\nA,6000-1,a,b"), "The header names the column “notes” twice"},
   };
   for (const auto& c : cases) {
     view->handleDroppedFiles({c.path});
@@ -217,6 +220,37 @@ TEST_F(CollectionFileCommandsTest, FilesThatCannotBeImportedAreShownAndChangeNot
     ASSERT_TRUE(eventually([&] { return !failed->isVisible(); }));
   }
   EXPECT_EQ(persistence_.viewContext().count(FetchRequest(CatalogSet::entityName())), 0);
+}
+
+// Whichever kind of file it was, an import that changes nothing says so in the same words.
+TEST_F(CollectionFileCommandsTest, AnImportThatChangesNothingSaysSoInTheSameWordsForEitherFile) {
+  TolvanMacApp app(shell_.services());
+  app.start();
+  ContentView* view = app.mainWindows().first()->contentView();
+  const SmartCollectionCodec::CollectionTransfer castles{QStringLiteral("Castles"), QStringLiteral("allSets"),
+                                                         QStringLiteral("folder"),  true,
+                                                         {},                        QStringLiteral("list"),
+                                                         QStringLiteral("name"),    true};
+  SmartCollection::makeFromTransfer(castles, persistence_.viewContext(), 0);
+  persistence_.viewContext().save();
+  const QString noChanges = localized(QStringLiteral("import.result.noChanges"));
+  const struct {
+    QString path;
+    QString message;
+  } cases[] = {
+      {writeFile("header.csv", "id,set_number\n"), noChanges},
+      {writeFile("same.tolvancollection", SmartCollectionCodec::encode({castles}, false)),
+       noChanges + "\n1 collection of the file already exists."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    view->handleDroppedFiles({c.path});
+    QMessageBox* done = alertTitled(localized(QStringLiteral("import.complete.title")));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->informativeText(), c.message);
+    done->close();
+    ASSERT_TRUE(eventually([&] { return !done->isVisible(); }));
+  }
 }
 
 }  // namespace

@@ -448,6 +448,35 @@ TEST_F(CollectionCSVTest, TextAfterAClosingQuoteANulOrExtraFieldsRefuseTheFileNa
   EXPECT_EQ(source_.all<BrickSet>("catalogSet.setNumber == %@", {"6001-1"})[0]->notes(), "boxed, sealed");
 }
 
+// A header that names a column twice gives two values for one column: which one a row means
+// cannot be told, so the file is refused naming the column, and nothing of it is stored.
+TEST_F(CollectionCSVTest, AHeaderNamingAColumnTwiceRefusesTheFileNamingTheColumn) {
+  const struct {
+    QByteArray text;
+    QString column;
+  } cases[] = {
+      {"id,set_number,notes,notes\nA,6000-1,first,second\n", "notes"},
+      {"set_number,id,set_number\n6000-1,A,6001-1\n", "set_number"},
+      {"id,set_number,entry_type,notes,entry_type\nA,6000-1,owned,,wishlist\n", "entry_type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    try {
+      source_.import(c.text, catalog_);
+      ADD_FAILURE() << "read";
+    } catch (const CSVExportImportService::ImportError& error) {
+      EXPECT_EQ(error.kind(), CSVExportImportService::ImportError::Kind::repeatedColumn);
+      EXPECT_EQ(error.column(), c.column);
+      EXPECT_TRUE(error.errorDescription().contains(c.column)) << error.errorDescription().toStdString();
+    }
+    EXPECT_TRUE(source_.all<BrickSet>().isEmpty());
+    EXPECT_TRUE(source_.all<CatalogSet>().isEmpty());
+  }
+  // Names are used as written: " notes" is another column, and columns without a name are never read.
+  EXPECT_EQ(source_.import("id,set_number,notes, notes,,\nA,6000-1,kept,other,,\n", catalog_).created, 1);
+  EXPECT_EQ(source_.all<BrickSet>()[0]->notes(), "kept");
+}
+
 // Colours are few: a count in a colour the catalog does not hold is a typing error and cannot
 // be placed, so one cell naming thousands of colour ids adds no line to the set.
 TEST_F(CollectionCSVTest, ACountInAColourTheCatalogLacksIsUnplaced) {

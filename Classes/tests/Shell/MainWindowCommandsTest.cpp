@@ -193,12 +193,12 @@ TEST_F(MainWindowCommandsTest, ADroppedFileIsPreviewedAndImportedWhenConfirmedAn
   const SidebarItem item = SidebarItem::smartCollection(rows.first().id, QStringLiteral("Castles"));
   ASSERT_EVENTUALLY(window->contentView()->sidebar()->indexOf(item).isValid());
 
-  // Importing the same file again finds nothing new, and the alert does not say it imported.
+  // Importing the same file again finds nothing new, and the alert says nothing changed.
   window->contentView()->handleDroppedFiles({path});
-  QMessageBox* nothing = alertTitled(QStringLiteral("Nothing to Import"));
+  QMessageBox* nothing = alertTitled(localized(QStringLiteral("smartCollection.import.complete.title")));
   ASSERT_NE(nothing, nullptr);
-  EXPECT_EQ(nothing->informativeText(), QStringLiteral("1 collection already exists and will be skipped."));
-  EXPECT_EQ(alertTitled(localized(QStringLiteral("smartCollection.import.complete.title")), 0), nullptr);
+  EXPECT_EQ(nothing->informativeText(), QStringLiteral("Nothing was changed.\n1 collection of the file already exists."));
+  EXPECT_EQ(alertTitled(localized(QStringLiteral("smartCollection.import.confirm.title")), 0), nullptr);
   EXPECT_EQ(ShellStore::smartCollectionRows(store_.view()).value().size(), 1);
   nothing->close();
 }

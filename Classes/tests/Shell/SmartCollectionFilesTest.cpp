@@ -1,5 +1,6 @@
 #include "Localization.h"
 #include "SmartCollections/FilterCondition.h"
+#include "SmartCollections/SmartCollectionName.h"
 #include "ViewModels/Shell/ShellStore.h"
 #include "ViewModels/Shell/SmartCollectionFiles.h"
 #include "support/CollectionStoreFixture.h"
@@ -114,6 +115,37 @@ TEST_F(SmartCollectionFilesTest, FilesPastTheSizeLimitAreRefusedWithTheLimitName
   const auto read = Files::readFile(writeBytes(padded));
   ASSERT_TRUE((std::holds_alternative<QList<Codec::CollectionTransfer>>(read)));
   EXPECT_EQ(std::get<QList<Codec::CollectionTransfer>>(read).size(), 1);
+}
+
+// Names from a file are taken as the editor takes a typed one, and the sidebar never shows two
+// rows of one name: a name the store or an earlier collection of the file holds gets a number,
+// and one beyond the limit is cut to it (the number still fitting).
+TEST_F(SmartCollectionFilesTest, ImportedNamesAreCutToTheLimitAndNeverOnesAlreadyTaken) {
+  storeCollection(QStringLiteral("Castles"), QStringLiteral("allSets"), oldSets_, 0);
+  const QString longName(100000, QLatin1Char('x'));
+  const QString limitName(SmartCollectionName::kMaxLength, QLatin1Char('y'));
+  const struct {
+    QString inFile;
+    QString stored;
+  } cases[] = {
+      {QStringLiteral("Castles"), QStringLiteral("Castles 2")},
+      {QStringLiteral("Castles"), QStringLiteral("Castles 3")},
+      {QStringLiteral(" \tTrains\t "), QStringLiteral("Trains")},
+      {QStringLiteral("Trains"), QStringLiteral("Trains 2")},
+      {longName, longName.first(SmartCollectionName::kMaxLength)},
+      {limitName, limitName},
+      {limitName, limitName.first(SmartCollectionName::kMaxLength - 2) + QStringLiteral(" 2")},
+  };
+  QList<Codec::CollectionTransfer> transfers;
+  for (const auto& c : cases) transfers.append(transfer(c.inFile, QStringLiteral("allSets"), bigSets_));
+  const auto prepared = Files::prepareImport(store_.view(), writeFile(transfers));
+  ASSERT_TRUE(std::holds_alternative<Files::ImportPreview>(prepared)) << std::get<QString>(prepared).toStdString();
+  EXPECT_FALSE(Files::commitImport(store_.view(), std::get<Files::ImportPreview>(prepared)));
+
+  const QList<ObjectPtr> stored = ShellStore::smartCollectionsInOrder(store_.view());
+  ASSERT_EQ(stored.size(), qsizetype(std::size(cases)) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(ShellStore::text(*stored[qsizetype(i) + 1], QStringLiteral("name")), cases[i].stored) << i;
 }
 
 TEST_F(SmartCollectionFilesTest, ExportedCollectionsComeBackIntoAnotherStore) {

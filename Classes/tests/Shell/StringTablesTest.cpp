@@ -104,7 +104,7 @@ TEST(StringTables, OneThingIsCountedInTheSingular) {
            Case{"smartCollection.editor.matchCount.parts %lld", qint64(1), "1 matching part"},
            Case{"smartCollection.import.preview.willImport %lld", qint64(1), "1 collection will be imported."},
            Case{"smartCollection.import.preview.alreadyExist %lld", qint64(1),
-                "1 collection already exists and will be skipped."},
+                "1 collection of the file already exists."},
            Case{"relativeDate.past.day %lld", qint64(1), "1 day ago"},
            Case{"relativeDate.past.day %lld", qint64(3), "3 days ago"},
            Case{"detail.parts.minifigPieces.%lld", QStringLiteral("1,067"), "1,067 minifigure pieces"},
