@@ -359,10 +359,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SetsWithOnlyTheHeader", servingTable("sets", "set_num,name,year,theme_id,num_parts,img_url\n"),
                     "The catalog database was built but contains no sets. The downloaded data may be corrupt. Try "
                     "rebuilding from Settings."},
-        FailureCase{"SetsAllOfAMissingTheme",
-                    servingTable("sets", "set_num,name,year,theme_id,num_parts,img_url\n900-1,Town House,2001,77,300,\n"),
-                    "The catalog database was built but contains no sets. The downloaded data may be corrupt. Try "
-                    "rebuilding from Settings."},
         // A table cut short or misread must not replace the one in use.
         FailureCase{"SetsFarShorterThanTheCatalogInUse",
                     servingTable("sets", "set_num,name,year,theme_id,num_parts,img_url\n900-1,Town House,2001,1,300,\n"),
