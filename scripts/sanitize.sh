@@ -151,7 +151,7 @@ reports=$(awk -v kind="$kind" '
   { matched = "" }
   END {
     printf "sanitize.sh %s: %d reports shown%s\n", kind, reports, reports ? ", in" places : "" > "/dev/stderr"
-    printf "sanitize.sh %s: %d reports suppressed (each rule of scripts/sanitizers, how often)%s\n", kind, suppressed,
+    printf "sanitize.sh %s: %d reports suppressed (each rule that counts its matches, how often)%s\n", kind, suppressed,
            suppressed ? ":" : "" > "/dev/stderr"
     for (rule in hits) printf "  %7d %s\n", hits[rule], rule > "/dev/stderr"
     print reports + 0

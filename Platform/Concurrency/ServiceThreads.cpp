@@ -1,7 +1,5 @@
 #include "Concurrency/ServiceThreads.h"
 
-#include "Concurrency/Allocator.h"
-
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
@@ -9,7 +7,7 @@
 #include <array>
 #include <atomic>
 
-#ifndef PELLWORTH_SANITIZER_ALLOCATOR
+#ifdef PELLWORTH_MIMALLOC
 #include <mimalloc.h>
 #endif
 
@@ -17,7 +15,7 @@ namespace pellworth {
 
 namespace {
 
-#ifndef PELLWORTH_SANITIZER_ALLOCATOR
+#ifdef PELLWORTH_MIMALLOC
 // mimalloc gives emptied pages back to the system 25 ms after they empty, each time with a flush
 // of every processor's address cache; a view that frees its rows and reads them again paid that
 // over and over (a first spreadsheet open blocked 118 ms, 12 ms with glibc's malloc). Emptied

@@ -3,8 +3,11 @@
 // passing run cannot vouch for (docs/FUZZING.md, the rule table). A report here means a rule no
 // longer hides that kind of race: the test then belongs with the canaries.
 
+#include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,55 @@ TEST(ThreadSanitizerBlindSpot, AWorkerReadsThroughAPointerIntoAListTheMainThread
   });
   values.resize(100000);
   grown.store(true, std::memory_order_relaxed);
+  worker.join();
+}
+
+// called_from_lib:libQt6Core.so: the worker's append copies its bytes into the block's room with a
+// memcpy inside Qt Core, so the main thread's read of them through a copy of the array goes unseen.
+TEST(ThreadSanitizerBlindSpot, AQByteArrayAppendedOnAWorkerWhileTheMainThreadReadsACopy) {
+  QByteArray bytes("abcd");
+  bytes.reserve(64);
+  std::atomic<bool> appended{false};
+  std::thread worker([&bytes, &appended] {
+    bytes.append("efgh");
+    appended.store(true, std::memory_order_relaxed);
+  });
+  waitUnordered(appended);
+  const QByteArray copy = bytes;
+  volatile char seen = copy.at(5);
+  (void)seen;
+  worker.join();
+}
+
+// called_from_lib:libQt6Gui.so: QImage::copy reads the pixels with a memcpy inside Qt Gui, so a
+// worker's write of a pixel through bits() races it unseen.
+TEST(ThreadSanitizerBlindSpot, AQImageWrittenThroughBitsOnAWorkerWhileTheMainThreadCopiesIt) {
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  uchar* pixels = image.bits();
+  std::atomic<bool> written{false};
+  std::thread worker([pixels, &written] {
+    pixels[0] = 0;
+    written.store(true, std::memory_order_relaxed);
+  });
+  waitUnordered(written);
+  const QImage copy = image.copy();
+  worker.join();
+}
+
+// called_from_lib:libQt6Widgets.so: the tree deletes its item inside Qt Widgets, whose free the rule
+// leaves out, so a worker's read of the item just before goes unseen.
+TEST(ThreadSanitizerBlindSpot, AWorkerReadsATreeItemThatQtWidgetsThenDeletes) {
+  QTreeWidget tree;
+  auto* item = new QTreeWidgetItem(&tree, QTreeWidgetItem::UserType);
+  std::atomic<bool> read{false};
+  volatile int seen = 0;
+  std::thread worker([item, &read, &seen] {
+    seen = item->type();
+    read.store(true, std::memory_order_relaxed);
+  });
+  waitUnordered(read);
+  tree.clear();
   worker.join();
 }
 

@@ -95,6 +95,7 @@ class ImageHost {
 
   QString url(const std::string& path) const { return server_.baseUrl() + QString::fromStdString(path); }
   QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.port()); }
+  int port() const { return server_.port(); }
   QString baseUrl() const { return server_.baseUrl(); }
 
  private:

@@ -1,8 +1,6 @@
 // Every block, whoever makes it, comes from mimalloc: a worker's free of the main thread's block
 // (and the other way round) then takes no lock a preempted thread could hold. If the override
 // silently fails (the library linked after libc, or dropped as unneeded), these fail.
-#include "Concurrency/Allocator.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QThreadPool>
@@ -16,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-#ifndef PELLWORTH_SANITIZER_ALLOCATOR
+#ifdef PELLWORTH_MIMALLOC
 #include <mimalloc.h>
 #endif
 
@@ -27,7 +25,7 @@ struct Maker {
   std::function<bool()> madeByTheAllocator;
 };
 
-#ifndef PELLWORTH_SANITIZER_ALLOCATOR
+#ifdef PELLWORTH_MIMALLOC
 bool fromMimalloc(const void* block) { return block && mi_is_in_heap_region(block); }
 
 bool mallocBlock(std::size_t size) {
@@ -49,7 +47,7 @@ bool onAThread(const std::function<bool()>& make) {
 #endif
 
 TEST(Allocator, EveryWayOfMakingABlockUsesMimalloc) {
-#ifdef PELLWORTH_SANITIZER_ALLOCATOR
+#ifndef PELLWORTH_MIMALLOC
   GTEST_SKIP() << "built with the sanitizer's allocator";
 #else
   const Maker makers[] = {
@@ -78,7 +76,7 @@ TEST(Allocator, EveryWayOfMakingABlockUsesMimalloc) {
 }
 
 TEST(Allocator, EmptiedPagesAreKeptASecondBeforeTheyGoBackToTheSystem) {
-#ifdef PELLWORTH_SANITIZER_ALLOCATOR
+#ifndef PELLWORTH_MIMALLOC
   GTEST_SKIP() << "built with the sanitizer's allocator";
 #else
   EXPECT_EQ(mi_option_get(mi_option_decommit_delay), 1000);
