@@ -78,12 +78,18 @@ void CompletionRing::setFraction(double fraction) {
 }
 
 QString CompletionRing::percentageText(double fraction) {
-  const double percent = std::trunc(fraction * 100);
+  const double magnitude = std::abs(fraction);
+  double percent = std::trunc(magnitude * 100);
   // 2^63 is exactly representable; anything at or beyond it does not fit.
-  if (!std::isfinite(percent) || percent >= 9223372036854775808.0 || percent < -9223372036854775808.0) {
-    return QStringLiteral("–");
+  if (!std::isfinite(percent) || percent >= 9223372036854775808.0) return QStringLiteral("–");
+  // The product is rounded: 0.29 × 100 is 28.999…, and a share just short of 1 may come out as
+  // 100. The whole percentage is the largest whose share does not exceed the fraction.
+  if (percent < 9007199254740992.0) {
+    if ((percent + 1) / 100 <= magnitude) percent += 1;
+    else if (percent > 0 && percent / 100 > magnitude) percent -= 1;
   }
-  return localizedFormat(QStringLiteral("%lld%%"), {QVariant::fromValue(static_cast<qint64>(percent))});
+  const qint64 whole = static_cast<qint64>(percent);
+  return localizedFormat(QStringLiteral("%lld%%"), {QVariant::fromValue(fraction < 0 ? -whole : whole)});
 }
 
 QSize CompletionRing::sizeHint() const {
@@ -96,11 +102,18 @@ void CompletionRing::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRectF frame(QPointF(0, 0), QSizeF(size_, size_));
   const QRectF circle = frame.translated(QRectF(rect()).center() - frame.center());
+  paintRing(painter, circle, fraction_);
+  painter.setPen(primaryForeground());
+  painter.setFont(textStyleFont(TextStyle::caption2, true));
+  painter.drawText(circle, Qt::AlignCenter, percentageText(fraction_));
+}
+
+void CompletionRing::paintRing(QPainter& painter, const QRectF& circle, double fraction) {
   const QColor track = quaternaryForeground();
-  const QColor colour = fraction_ >= 1 ? systemGreen() : systemOrange();
+  const QColor colour = fraction >= 1 ? systemGreen() : systemOrange();
   // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
-  const int sweep = std::isfinite(fraction_) && fraction_ > 0 ? -int(std::lround(std::min(fraction_, 1.0) * 360.0 * 16))
-                                                              : 0;
+  const int sweep = std::isfinite(fraction) && fraction > 0 ? -int(std::lround(std::min(fraction, 1.0) * 360.0 * 16))
+                                                            : 0;
   // Kept as a picture per look, so a repaint only copies it.
   const QString look =
       QStringLiteral("completionRing.%1.%2.%3").arg(track.rgba(), 0, 16).arg(colour.rgba(), 0, 16).arg(sweep);
@@ -134,10 +147,6 @@ void CompletionRing::paintEvent(QPaintEvent*) {
                                     picture, band);
                      }
                    });
-
-  painter.setPen(primaryForeground());
-  painter.setFont(textStyleFont(TextStyle::caption2, true));
-  painter.drawText(circle, Qt::AlignCenter, percentageText(fraction_));
 }
 
 }  // namespace pellworth

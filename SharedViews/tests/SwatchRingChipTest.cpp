@@ -95,6 +95,71 @@ TEST(CompletionRingView, PercentageLabel) {
   }
 }
 
+// A share of counted pieces reads as its whole percentage, rounded down: 0.29 × 100 is 28.999… in
+// floating point, and 943 of 944 pieces must not read 100.
+TEST(CompletionRingView, APercentageOfCountsIsItsWholePartRoundedDown) {
+  struct Case {
+    qint64 owned;
+    qint64 required;
+    const char* text;
+  };
+  const auto fraction = [](qint64 owned, qint64 required) { return required < 1 ? 0.0 : double(owned) / double(required); };
+  for (const Case& c : {Case{943, 944, "99%"}, Case{1999, 2000, "99%"}, Case{0, 0, "0%"}, Case{944, 944, "100%"},
+                        Case{1, 3, "33%"}, Case{2, 3, "66%"}, Case{29, 100, "29%"}, Case{57, 100, "57%"},
+                        Case{999999, 1000000, "99%"}, Case{1, 1000000, "0%"}}) {
+    EXPECT_EQ(CompletionRing::percentageText(fraction(c.owned, c.required)), QString::fromUtf8(c.text))
+        << c.owned << " of " << c.required;
+  }
+  for (qint64 required = 1; required <= 300; ++required) {
+    for (qint64 owned = 0; owned <= required; ++owned) {
+      const QString expected = QString::number(owned * 100 / required) + u'%';
+      ASSERT_EQ(CompletionRing::percentageText(fraction(owned, required)), expected) << owned << " of " << required;
+    }
+  }
+}
+
+// The ring is drawn as a picture on the screen and stroked where the picture cannot stand for it
+// (a printer, a scaled painter): both drawings of one ring agree pixel for pixel, bar antialiasing.
+TEST(CompletionRingView, ThePictureAndTheStrokedRingAgree) {
+  constexpr int kScale = 3;
+  const QSize frame(47, 47);  // a ring of 44 and half a line on each side
+  const QRectF circle(1.5, 1.5, 44, 44);
+  for (const double fraction : {0.0, 0.2, 0.5, 0.93, 1.0}) {
+    SCOPED_TRACE(testing::Message() << "fraction " << fraction);
+    QImage picture(frame * kScale, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(kScale);
+    picture.fill(Qt::transparent);
+    {
+      QPainter painter(&picture);
+      CompletionRing::paintRing(painter, circle, fraction);
+    }
+    QImage stroked(frame * kScale, QImage::Format_ARGB32_Premultiplied);
+    stroked.fill(Qt::transparent);
+    {
+      QPainter painter(&stroked);
+      painter.scale(kScale, kScale);
+      CompletionRing::paintRing(painter, circle, fraction);
+    }
+    int inked = 0, differing = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        // Premultiplied, as drawn: a nearly clear pixel's colour alone says little.
+        const QRgb a = reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
+        const QRgb b = reinterpret_cast<const QRgb*>(stroked.constScanLine(y))[x];
+        if (qAlpha(a) == 0 && qAlpha(b) == 0) continue;
+        ++inked;
+        const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        if (difference > 24) ++differing;
+        ASSERT_LE(difference, 128) << "at " << x << ", " << y;
+      }
+    }
+    EXPECT_GT(inked, 1000);
+    // Edge pixels: the picture's coverage is worked out exactly, Qt's stroke is sampled.
+    EXPECT_LT(differing, inked / 5) << differing << " of " << inked << " inked pixels differ";
+  }
+}
+
 TEST(CompletionRingView, ArcRunsClockwiseFromTheTopInTheStateColour) {
   const auto ring = [](double fraction) {
     CompletionRing view(fraction, 40);

@@ -13,8 +13,8 @@ namespace pellworth {
 
 class BrickSet;
 
-// How many of a copy's checklist lines are complete, by the checklist's rule (`checklistCompletion`:
-// over the catalog's `lines` when given, else over the lines the copy's entries name).
+// How many of a copy's checklist lines are complete, by the checklist's rule (`checklistCompletion`
+// over the catalog's `lines`); nothing counted until the lines are known.
 struct ChecklistProgress {
   int completed = 0;
   int total = 0;

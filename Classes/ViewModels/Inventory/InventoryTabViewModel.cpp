@@ -9,6 +9,8 @@
 #include "Services/OwnedCopyOperations.h"
 #include "ViewModels/Inventory/InventoryRowContent.h"
 
+#include <utility>
+
 namespace pellworth {
 
 namespace {
@@ -36,7 +38,7 @@ OwnedCopyListModel::OwnedCopyListModel(ManagedObjectContext& context, const QStr
     : StoreListModel(context, copiesOfSet(setNumber), parent), linesRead_(this) {
   showChecklistLines(nullptr);
   // The checklist's lines come from the catalog, read once per list off the main thread; until
-  // they are in, the rows count the lines the copies' entries name.
+  // they are in, the rows show no count.
   linesRead_.run(
       [catalog = catalog ? catalog() : nullptr, setNumber]() -> std::shared_ptr<const ChecklistLines> {
         if (!catalog || setNumber.isEmpty()) return nullptr;
@@ -49,9 +51,11 @@ OwnedCopyListModel::OwnedCopyListModel(ManagedObjectContext& context, const QStr
         }
       },
       [this](std::shared_ptr<const ChecklistLines> lines) {
-        if (!lines) return;
-        showChecklistLines(std::move(lines));
-        if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+        if (lines) {
+          showChecklistLines(std::move(lines));
+          if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+        }
+        emit checklistLinesRead();
       });
 }
 
@@ -72,13 +76,14 @@ QVariant OwnedCopyListModel::objectData(const ManagedObject& object, int role) c
 }
 
 InventoryTabViewModel::InventoryTabViewModel(ManagedObjectContext& context, const ObjectID& brickSet,
-                                             bool autoOpenChecklist, ChecklistOpener openChecklist, QObject* parent)
+                                             bool autoOpenChecklist, ChecklistOpener openChecklist,
+                                             const CatalogSource& catalog, QObject* parent)
     : QObject(parent),
       context_(context),
       brickSet_(brickSet),
       autoOpenChecklist_(autoOpenChecklist),
       openChecklist_(std::move(openChecklist)),
-      copies_(new OwnedCopyListModel(context, setNumberOf(context, brickSet), sharedCatalogSource(), this)) {
+      copies_(new OwnedCopyListModel(context, setNumberOf(context, brickSet), catalog, this)) {
   lastCount_ = count();
   connect(&context_, &ManagedObjectContext::objectsDidChange, this, &InventoryTabViewModel::storeChanged);
   const auto recount = [this] {
@@ -89,6 +94,10 @@ InventoryTabViewModel::InventoryTabViewModel(ManagedObjectContext& context, cons
   connect(copies_, &QAbstractItemModel::rowsInserted, this, recount);
   connect(copies_, &QAbstractItemModel::rowsRemoved, this, recount);
   connect(copies_, &QAbstractItemModel::modelReset, this, recount);
+  connect(copies_, &OwnedCopyListModel::checklistLinesRead, this, [this] {
+    if (!std::exchange(choiceWaitsForLines_, false)) return;
+    selectInitialCopy();
+  });
 }
 
 void InventoryTabViewModel::setSelectedID(const std::optional<ObjectID>& id) {
@@ -151,6 +160,10 @@ void InventoryTabViewModel::openChecklist(const ObjectID& copy) {
 }
 
 void InventoryTabViewModel::selectInitialCopy() {
+  if (autoOpenChecklist_ && !didAutoOpen_ && !selectedID_ && copies_->isReadingChecklistLines()) {
+    choiceWaitsForLines_ = true;
+    return;
+  }
   if (!selectedID_) {
     std::optional<ObjectID> first;
     if (count() > 0) first = copies_->objectID(0);

@@ -30,6 +30,11 @@ class OwnedCopyListModel : public StoreListModel {
   InventoryRowContent content(int row) const { return rowValue(row).value<InventoryRowContent>(); }
   // The set's checklist lines as the catalog lists them; none until read, or without a catalog.
   const ChecklistLines* checklistLines() const { return lines_.get(); }
+  // Whether the lines are still being read; checklistLinesRead tells the end of the read.
+  bool isReadingChecklistLines() const { return linesRead_.isPending(); }
+
+ signals:
+  void checklistLinesRead();
 
  protected:
   QVariant objectData(const ManagedObject& object, int role) const override;
@@ -52,7 +57,8 @@ class InventoryTabViewModel : public QObject {
   using ChecklistOpener = std::function<void(const ObjectID& copy)>;
 
   InventoryTabViewModel(ManagedObjectContext& context, const ObjectID& brickSet, bool autoOpenChecklist,
-                        ChecklistOpener openChecklist, QObject* parent = nullptr);
+                        ChecklistOpener openChecklist, const CatalogSource& catalog = sharedCatalogSource(),
+                        QObject* parent = nullptr);
 
   OwnedCopyListModel* copies() const { return copies_; }
   int count() const { return copies_->rowCount(); }
@@ -75,7 +81,8 @@ class InventoryTabViewModel : public QObject {
   void openChecklist(const ObjectID& copy);
 
   // When the tab is shown: selects the first copy (with auto-opening, the first partly counted
-  // one) unless one is selected, and opens that copy's checklist once per tab.
+  // one) unless one is selected, and opens that copy's checklist once per tab. With auto-opening
+  // the choice waits until the checklist's lines are read: only they tell a partly counted copy.
   void selectInitialCopy();
 
  signals:
@@ -94,6 +101,7 @@ class InventoryTabViewModel : public QObject {
   OwnedCopyListModel* copies_;
   std::optional<ObjectID> selectedID_;
   bool didAutoOpen_ = false;
+  bool choiceWaitsForLines_ = false;
   int lastCount_ = 0;
 };
 

@@ -33,4 +33,22 @@ class CatalogPartLookups {
 // "3001-4": a part number and a colour id.
 inline QString partLineKey(const QString& partNum, int colorID) { return partNum + u'-' + QString::number(colorID); }
 
+// A row of a parts list (the checklist's or the parts tab's) for one inventory line: its key,
+// part, colour, texts and picture; the caller sets the quantity.
+template <typename Row>
+Row catalogLineRow(CatalogPartLookups& lookups, const RebrickableCatalog::CatalogInventoryPartResult& line) {
+  const CatalogLineTexts texts = lookups.texts(line.partNum, line.colorID);
+  Row row;
+  row.id = partLineKey(line.partNum, line.colorID);
+  row.partNum = line.partNum;
+  row.partName = texts.partName;
+  row.colorID = line.colorID;
+  row.colorName = texts.colorName;
+  row.colorHex = texts.colorHex;
+  row.isTransparent = texts.isTransparent;
+  row.category = texts.category;
+  row.imgURL = line.imgURL;
+  return row;
+}
+
 }  // namespace pellworth

@@ -28,34 +28,28 @@ std::optional<QString> entryLineKey(const PartInventoryEntry& entry) {
   return partLineKey(*partNumber, color->colorID());
 }
 
-namespace {
-
-void count(ChecklistCompletion& completion, qint64 owned, qint64 required, bool known) {
-  ++completion.lines;
-  completion.required += std::max<qint64>(required, 0);
-  completion.owned += std::clamp<qint64>(owned, 0, std::max<qint64>(required, 0));
-  if (known && owned >= required) ++completion.completeLines;
+void ChecklistCompletion::addLine(qint64 lineOwned, qint64 quantity) {
+  const qint64 needed = std::max<qint64>(quantity, 0);
+  ++lines;
+  required += needed;
+  owned += std::clamp<qint64>(lineOwned, 0, needed);
+  if (lineOwned >= quantity) ++completeLines;
 }
 
-}  // namespace
+double ChecklistCompletion::fraction() const {
+  return required < 1 ? 0 : std::min(1.0, double(owned) / double(required));
+}
 
 ChecklistCompletion checklistCompletion(const BrickSet& copy, const ChecklistLines* lines) {
   ChecklistCompletion completion;
+  if (!lines || lines->isEmpty()) return completion;
   const auto entries = copy.inventoryEntryList();
   if (entries.isEmpty()) return completion;
-  if (lines && !lines->isEmpty()) {
-    QHash<QString, qint32> owned;
-    for (const auto& entry : entries) {
-      if (const auto key = entryLineKey(*entry)) owned.insert(*key, entry->quantityOwned());
-    }
-    for (auto line = lines->cbegin(); line != lines->cend(); ++line)
-      count(completion, owned.value(line.key()), *line, true);
-    return completion;
-  }
+  QHash<QString, qint32> owned;
   for (const auto& entry : entries) {
-    const auto line = entry->catalogSetPart();
-    count(completion, entry->quantityOwned(), line ? line->quantity() : 0, line != nullptr);
+    if (const auto key = entryLineKey(*entry)) owned.insert(*key, entry->quantityOwned());
   }
+  for (auto line = lines->cbegin(); line != lines->cend(); ++line) completion.addLine(owned.value(line.key()), *line);
   return completion;
 }
 

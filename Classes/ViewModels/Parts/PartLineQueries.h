@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <type_traits>
+#include <utility>
 
 namespace pellworth {
 
@@ -109,6 +111,75 @@ inline QSet<int> colorIDs(const QList<PartColorInfo>& colors) {
   QSet<int> ids;
   for (const auto& color : colors) ids.insert(color.colorID);
   return ids;
+}
+
+// The colour and category chips' selections of a parts list.
+struct Selections {
+  QSet<int> colors;
+  QSet<QString> categories;
+  friend bool operator==(const Selections&, const Selections&) = default;
+};
+
+// Whether a row passes the selections (an empty one passes every row).
+template <typename Row>
+bool isSelected(const Row& row, const Selections& selections) {
+  return (selections.colors.isEmpty() || selections.colors.contains(row.colorID)) &&
+         (selections.categories.isEmpty() || selections.categories.contains(row.category));
+}
+
+// The selections after a click or long press on a chip. The other selection keeps only what the
+// changed one still offers among `rows`; the changed one is kept as chosen.
+template <typename Rows>
+Selections prunedCategories(const Rows& rows, Selections selections) {
+  const QStringList offered = categoryFacet(rows, selections.colors);
+  selections.categories = intersected(selections.categories, QSet<QString>(offered.cbegin(), offered.cend()));
+  return selections;
+}
+template <typename Rows>
+Selections prunedColors(const Rows& rows, Selections selections) {
+  selections.colors = intersected(selections.colors, colorIDs(colorFacet(rows, selections.categories)));
+  return selections;
+}
+template <typename Rows>
+Selections toggledColor(const Rows& rows, Selections selections, int colorID) {
+  if (!selections.colors.remove(colorID)) selections.colors.insert(colorID);
+  return prunedCategories(rows, std::move(selections));
+}
+template <typename Rows>
+Selections onlyColor(const Rows& rows, Selections selections, int colorID) {
+  selections.colors = {colorID};
+  return prunedCategories(rows, std::move(selections));
+}
+template <typename Rows>
+Selections toggledCategory(const Rows& rows, Selections selections, const QString& category) {
+  if (!selections.categories.remove(category)) selections.categories.insert(category);
+  return prunedColors(rows, std::move(selections));
+}
+template <typename Rows>
+Selections onlyCategory(const Rows& rows, Selections selections, const QString& category) {
+  selections.categories = {category};
+  return prunedColors(rows, std::move(selections));
+}
+
+// Positions grouped by `keyOf` (a group per key, made where the key first occurs; positions keep
+// their order inside it), the groups ordered by `titleOf` their first position in plain text
+// order, equal titles in the order they were met. Each group: its title and its positions.
+template <typename KeyOf, typename TitleOf>
+QList<std::pair<QString, QList<qsizetype>>> groupedPositions(const QList<qsizetype>& positions, KeyOf keyOf,
+                                                             TitleOf titleOf) {
+  using Key = std::decay_t<decltype(keyOf(qsizetype()))>;
+  QList<std::pair<QString, QList<qsizetype>>> groups;
+  QHash<Key, qsizetype> byKey;
+  for (const qsizetype at : positions) {
+    auto found = byKey.constFind(keyOf(at));
+    if (found == byKey.cend()) {
+      found = byKey.insert(keyOf(at), groups.size());
+      groups.append({titleOf(at), {}});
+    }
+    groups[*found].second.append(at);
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return plainLess(a.first, b.first); });
+  return groups;
 }
 
 // Ranks of texts so that sorting by rank equals sorting by `less`; texts that compare equal share

@@ -28,21 +28,6 @@ qint32 clampedQuantity(qint64 value) {
   return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
-ChecklistItem checklistItem(CatalogPartLookups& lookups, const RebrickableCatalog::CatalogInventoryPartResult& line) {
-  const CatalogLineTexts texts = lookups.texts(line.partNum, line.colorID);
-  ChecklistItem item;
-  item.id = partLineKey(line.partNum, line.colorID);
-  item.partNum = line.partNum;
-  item.partName = texts.partName;
-  item.colorID = line.colorID;
-  item.colorName = texts.colorName;
-  item.colorHex = texts.colorHex;
-  item.isTransparent = texts.isTransparent;
-  item.category = texts.category;
-  item.imgURL = line.imgURL;
-  return item;
-}
-
 // Appends `item`, or adds its quantity to the line of the same key already there.
 void appendMerging(QList<ChecklistItem>& items, QHash<QString, qsizetype>& positions, ChecklistItem item,
                    qint64 quantity) {
@@ -76,17 +61,7 @@ QHash<QString, StoredCount> readCounts(ManagedObjectContext& context, const Obje
       Predicate::fromFormat(QStringLiteral("ANY catalogSetParts.partInventoryEntries.brickSet == %@"), {copy})));
   related += context.fetch(FetchRequest(CatalogColor::entityName()));
   for (const auto& entry : entries) {
-    const StoredCount stored{entry->objectID(), entry->quantityOwned()};
-    if (const auto key = entry->lineKey(); key && !key->isEmpty()) {
-      byKey.insert(*key, stored);
-      continue;
-    }
-    const auto line = entry->catalogSetPart();
-    const auto part = line ? line->catalogPart() : nullptr;
-    const auto color = line ? line->catalogColor() : nullptr;
-    const auto partNumber = part ? part->partNumber() : std::nullopt;
-    if (!partNumber || !color) continue;
-    byKey.insert(partLineKey(*partNumber, color->colorID()), stored);
+    if (const auto key = entryLineKey(*entry)) byKey.insert(*key, {entry->objectID(), entry->quantityOwned()});
   }
   return byKey;
 }
@@ -327,14 +302,14 @@ QList<ChecklistItem> PartsChecklistViewModel::buildItems(const RebrickableCatalo
   QHash<QString, qsizetype> positions;
   for (const auto& line : catalog.inventoryParts(setNumber)) {
     if (line.isSpare) continue;
-    appendMerging(items, positions, checklistItem(lookups, line), line.quantity);
+    appendMerging(items, positions, catalogLineRow<ChecklistItem>(lookups, line), line.quantity);
   }
   for (const auto& figure : catalog.inventoryMinifigs(setNumber)) {
     const auto minifig = catalog.minifig(figure.figNum);
     const QString name = minifig ? minifig->name : figure.figNum;
     for (const auto& line : catalog.inventoryParts(figure.figNum)) {
       if (line.isSpare) continue;
-      ChecklistItem item = checklistItem(lookups, line);
+      ChecklistItem item = catalogLineRow<ChecklistItem>(lookups, line);
       item.id = figure.figNum + u':' + item.id;
       item.minifigName = name;
       appendMerging(items, positions, std::move(item), qint64(line.quantity) * qint64(figure.quantity));
@@ -387,6 +362,13 @@ void PartsChecklistViewModel::setSelectedCategories(const QSet<QString>& categor
   emit viewSettingsChanged();
 }
 
+void PartsChecklistViewModel::setSelections(PartLines::Selections selections) {
+  if (selections == this->selections()) return;
+  selectedColors_ = std::move(selections.colors);
+  selectedCategories_ = std::move(selections.categories);
+  emit viewSettingsChanged();
+}
+
 // ---- derived values ----
 
 qint32 PartsChecklistViewModel::quantityOwned(const ChecklistItem& item) const {
@@ -428,13 +410,7 @@ QList<ChecklistItem> PartsChecklistViewModel::filteredItems() const {
 
 PartsChecklistViewModel::Completion PartsChecklistViewModel::completion() const {
   Completion result;
-  for (const auto& item : items_) {
-    const qint32 owned = quantityOwned(item);
-    const qint32 required = std::max<qint32>(item.quantity, 0);
-    result.required += required;
-    result.owned += std::clamp<qint32>(owned, 0, required);
-    if (owned >= item.quantity) ++result.completeItems;
-  }
+  for (const auto& item : items_) result.addLine(quantityOwned(item), item.quantity);
   return result;
 }
 
@@ -442,44 +418,27 @@ qint64 PartsChecklistViewModel::totalRequired() const { return completion().requ
 
 qint64 PartsChecklistViewModel::totalOwned() const { return completion().owned; }
 
-int PartsChecklistViewModel::completeItemCount() const { return completion().completeItems; }
+int PartsChecklistViewModel::completeItemCount() const { return completion().completeLines; }
 
 double PartsChecklistViewModel::completionFraction() const { return completion().fraction(); }
 
 void PartsChecklistViewModel::toggleColor(int colorID) {
-  QSet<int> colors = selectedColors_;
-  if (!colors.remove(colorID)) colors.insert(colorID);
-  setSelectedColors(colors);
-  if (!selectedCategories_.isEmpty()) {
-    const QStringList offered = availableCategories();
-    setSelectedCategories(PartLines::intersected(selectedCategories_, QSet<QString>(offered.cbegin(), offered.cend())));
-  }
+  setSelections(PartLines::toggledColor(items_, selections(), colorID));
 }
 
 void PartsChecklistViewModel::selectOnlyColor(int colorID) {
-  setSelectedColors({colorID});
-  const QStringList offered = availableCategories();
-  setSelectedCategories(PartLines::intersected(selectedCategories_, QSet<QString>(offered.cbegin(), offered.cend())));
+  setSelections(PartLines::onlyColor(items_, selections(), colorID));
 }
 
 void PartsChecklistViewModel::toggleCategory(const QString& category) {
-  QSet<QString> categories = selectedCategories_;
-  if (!categories.remove(category)) categories.insert(category);
-  setSelectedCategories(categories);
-  if (!selectedColors_.isEmpty()) {
-    setSelectedColors(PartLines::intersected(selectedColors_, PartLines::colorIDs(availableColors())));
-  }
+  setSelections(PartLines::toggledCategory(items_, selections(), category));
 }
 
 void PartsChecklistViewModel::selectOnlyCategory(const QString& category) {
-  setSelectedCategories({category});
-  setSelectedColors(PartLines::intersected(selectedColors_, PartLines::colorIDs(availableColors())));
+  setSelections(PartLines::onlyCategory(items_, selections(), category));
 }
 
-void PartsChecklistViewModel::clearFilters() {
-  setSelectedColors({});
-  setSelectedCategories({});
-}
+void PartsChecklistViewModel::clearFilters() { setSelections({}); }
 
 // ---- sorting ----
 
@@ -501,8 +460,7 @@ void PartsChecklistViewModel::sortRows(Rows& rows, Item item, SortMode sortBy, O
 }
 
 bool PartsChecklistViewModel::isSelected(const ChecklistItem& item) const {
-  return (selectedColors_.isEmpty() || selectedColors_.contains(item.colorID)) &&
-         (selectedCategories_.isEmpty() || selectedCategories_.contains(item.category));
+  return PartLines::isSelected(item, selections());
 }
 
 PartsChecklistViewModel::MissingLines PartsChecklistViewModel::missingLinesForPrint() const {

@@ -3,6 +3,7 @@
 #include "Concurrency/BackgroundWork.h"
 #include "ObjectStore/ObjectID.h"
 #include "StoredEnum.h"
+#include "ViewModels/Parts/ChecklistLines.h"
 #include "ViewModels/Parts/PartLineQueries.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
@@ -108,12 +109,7 @@ class PartsChecklistViewModel : public QObject {
   // totalOwned / totalRequired, 0 without required pieces.
   double completionFraction() const;
   // The figures above, read in one pass over the lines.
-  struct Completion {
-    int completeItems = 0;
-    qint64 owned = 0;
-    qint64 required = 0;
-    double fraction() const { return required < 1 ? 0 : std::min(1.0, double(owned) / double(required)); }
-  };
+  using Completion = ChecklistCompletion;
   Completion completion() const;
 
   void toggleColor(int colorID);
@@ -175,6 +171,8 @@ class PartsChecklistViewModel : public QObject {
   static void sortRows(Rows& rows, Item item, SortMode sortBy, Owned owned);
   // Whether the line passes the colour and category chips.
   bool isSelected(const ChecklistItem& item) const;
+  PartLines::Selections selections() const { return {selectedColors_, selectedCategories_}; }
+  void setSelections(PartLines::Selections selections);
 
   std::shared_ptr<BrickSet> brickSet_;
   ManagedObjectContext& viewContext_;

@@ -10,25 +10,11 @@ using PartRow = PartsTabViewModel::PartRow;
 
 PartRow partRow(CatalogPartLookups& lookups, const RebrickableCatalog::CatalogInventoryPartResult& line,
                 const QString& idPrefix) {
-  const CatalogLineTexts texts = lookups.texts(line.partNum, line.colorID);
-  PartRow row;
-  row.id = idPrefix + partLineKey(line.partNum, line.colorID);
-  row.partNum = line.partNum;
-  row.partName = texts.partName;
-  row.colorID = line.colorID;
-  row.colorName = texts.colorName;
-  row.colorHex = texts.colorHex;
-  row.isTransparent = texts.isTransparent;
-  row.category = texts.category;
+  PartRow row = catalogLineRow<PartRow>(lookups, line);
+  row.id.prepend(idPrefix);
   row.quantity = line.quantity;
   row.isSpare = line.isSpare;
-  row.imgURL = line.imgURL;
   return row;
-}
-
-bool inSelections(const PartRow& row, const QSet<int>& colors, const QSet<QString>& categories) {
-  return (colors.isEmpty() || colors.contains(row.colorID)) &&
-         (categories.isEmpty() || categories.contains(row.category));
 }
 
 }  // namespace
@@ -124,49 +110,32 @@ void PartsTabViewModel::setSortBy(SortMode mode) {
   publish();
 }
 
-void PartsTabViewModel::setSelections(QSet<int> colors, QSet<QString> categories) {
-  if (colors == selectedColors_ && categories == selectedCategories_) return;
-  selectedColors_ = std::move(colors);
-  selectedCategories_ = std::move(categories);
+void PartsTabViewModel::setSelections(PartLines::Selections selections) {
+  if (selections == this->selections()) return;
+  selectedColors_ = std::move(selections.colors);
+  selectedCategories_ = std::move(selections.categories);
   publish();
 }
 
 void PartsTabViewModel::toggleColor(int colorID) {
-  QSet<int> colors = selectedColors_;
-  if (!colors.remove(colorID)) colors.insert(colorID);
-  QSet<QString> categories = selectedCategories_;
-  if (!categories.isEmpty()) categories = PartLines::intersected(categories, categoriesFor(colors));
-  setSelections(colors, categories);
+  setSelections(PartLines::toggledColor(allRows_, selections(), colorID));
 }
 
 void PartsTabViewModel::selectOnlyColor(int colorID) {
-  setSelections({colorID}, PartLines::intersected(selectedCategories_, categoriesFor({colorID})));
+  setSelections(PartLines::onlyColor(allRows_, selections(), colorID));
 }
 
-void PartsTabViewModel::clearColorSelection() { setSelections({}, selectedCategories_); }
+void PartsTabViewModel::clearColorSelection() { setSelections({{}, selectedCategories_}); }
 
 void PartsTabViewModel::toggleCategory(const QString& category) {
-  QSet<QString> categories = selectedCategories_;
-  if (!categories.remove(category)) categories.insert(category);
-  QSet<int> colors = selectedColors_;
-  if (!colors.isEmpty()) colors = PartLines::intersected(colors, colorsFor(categories));
-  setSelections(colors, categories);
+  setSelections(PartLines::toggledCategory(allRows_, selections(), category));
 }
 
 void PartsTabViewModel::selectOnlyCategory(const QString& category) {
-  setSelections(PartLines::intersected(selectedColors_, colorsFor({category})), {category});
+  setSelections(PartLines::onlyCategory(allRows_, selections(), category));
 }
 
-QSet<QString> PartsTabViewModel::categoriesFor(const QSet<int>& colors) const {
-  const QStringList offered = PartLines::categoryFacet(allRows_, colors);
-  return QSet<QString>(offered.cbegin(), offered.cend());
-}
-
-QSet<int> PartsTabViewModel::colorsFor(const QSet<QString>& categories) const {
-  return PartLines::colorIDs(PartLines::colorFacet(allRows_, categories));
-}
-
-void PartsTabViewModel::clearCategorySelection() { setSelections(selectedColors_, {}); }
+void PartsTabViewModel::clearCategorySelection() { setSelections({selectedColors_, {}}); }
 
 void PartsTabViewModel::publish() {
   shown_.reset();
@@ -191,7 +160,7 @@ const PartsTabViewModel::Shown& PartsTabViewModel::shown() const {
 }
 
 bool PartsTabViewModel::passes(const PartRow& row, const QString& needle) const {
-  return inSelections(row, selectedColors_, selectedCategories_) &&
+  return PartLines::isSelected(row, selections()) &&
          (needle.isEmpty() || PartLines::matchesSearch(row, needle));
 }
 
@@ -242,21 +211,10 @@ QList<PartsTabViewModel::MinifigGroup> PartsTabViewModel::filteredMinifigGroupsN
 QList<std::pair<QString, QList<qsizetype>>> PartsTabViewModel::groupedRegularPositions() const {
   const QList<qsizetype>& positions = regularPositions();
   if (groupBy_ == GroupMode::none) return {{QString(), positions}};
-  QList<std::pair<QString, QList<qsizetype>>> groups;
-  QHash<QString, qsizetype> byKey;
-  for (const qsizetype at : positions) {
-    const PartRow& row = allRows_[at];
-    const QString& key = groupBy_ == GroupMode::color ? row.colorName : row.category;
-    auto found = byKey.constFind(key);
-    if (found == byKey.cend()) {
-      found = byKey.insert(key, groups.size());
-      groups.append({key, {}});
-    }
-    groups[*found].second.append(at);
-  }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const auto& a, const auto& b) { return PartLines::plainLess(a.first, b.first); });
-  return groups;
+  const auto key = [this](qsizetype at) -> const QString& {
+    return groupBy_ == GroupMode::color ? allRows_[at].colorName : allRows_[at].category;
+  };
+  return PartLines::groupedPositions(positions, key, key);
 }
 
 QList<PartsTabViewModel::ColorInfo> PartsTabViewModel::availableColors() const {

@@ -120,10 +120,8 @@ class PartsTabViewModel : public QObject {
   QList<MinifigGroup> filteredMinifigGroupsNow() const;
   // Drops what was derived from the old state and tells the change.
   void publish();
-  void setSelections(QSet<int> colors, QSet<QString> categories);
-  // What each facet offers under a given selection of the other.
-  QSet<QString> categoriesFor(const QSet<int>& colors) const;
-  QSet<int> colorsFor(const QSet<QString>& categories) const;
+  PartLines::Selections selections() const { return {selectedColors_, selectedCategories_}; }
+  void setSelections(PartLines::Selections selections);
 
   QString setNum_;
   CatalogSource catalog_;

@@ -108,7 +108,7 @@ class CollectionSetListModel : public SetListTableModel {
   // Whether two requests select the same objects in the same order.
   static bool sameRequest(const FetchRequest& a, const FetchRequest& b);
   // Whether the copy's checklist is complete by the checklist's rule (`checklistCompletion`: every
-  // line of `lines`, or without them every line its entries name); a copy without entries is not.
+  // line of `lines`); without the lines, or without entries, it is not known to be.
   static bool hasCompleteChecklist(const BrickSet& copy, const ChecklistLines* lines = nullptr);
 
   // What a read gives: every fetched copy, the owned set numbers and the shown rows.

@@ -34,7 +34,7 @@ InventoryTab::InventoryTab(ManagedObjectContext& context, UserDefaults& defaults
       [this](const ObjectID& copy) {
         SceneWindows::openPartsChecklist(copy, windows_ ? *windows_ : WindowManager::shared(), &context_);
       },
-      this);
+      sharedCatalogSource(), this);
   alertReadFailures(this, *model_->copies());
   editor_ = new InventoryEditor(context, defaults);
 

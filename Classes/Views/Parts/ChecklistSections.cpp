@@ -35,39 +35,26 @@ QList<PartLineSection> checklistSections(const QList<ChecklistItem>& items, cons
     all.lines = visible;
     return {all};
   }
-  // Groups in order of first occurrence, lines in visible order; then the groups are ordered.
-  QList<PartLineSection> groups;
-  QHash<int, qsizetype> byColor;
-  QHash<QString, qsizetype> byCategory;
-  for (const qsizetype at : visible) {
-    const ChecklistItem& item = items[at];
-    const bool byColour = groupBy == GroupMode::color;
-    qsizetype group = byColour ? byColor.value(item.colorID, -1) : byCategory.value(item.category, -1);
-    if (group < 0) {
-      group = groups.size();
-      if (byColour) {
-        byColor.insert(item.colorID, group);
-      } else {
-        byCategory.insert(item.category, group);
-      }
-      PartLineSection section;
-      if (byColour) {
-        section.header = PartLineSection::Header::color;
-        section.title = item.colorName;
-        section.colorHex = item.colorHex;
-        section.isTransparent = item.isTransparent;
-      } else {
-        section.header = PartLineSection::Header::title;
-        section.title = item.category;
-      }
-      groups.append(section);
+  const bool byColour = groupBy == GroupMode::color;
+  const auto title = [&](qsizetype at) -> const QString& { return byColour ? items[at].colorName : items[at].category; };
+  // Colours are grouped by id: two colours of one name are two groups.
+  const auto groups = byColour ? PartLines::groupedPositions(
+                                     visible, [&](qsizetype at) { return items[at].colorID; }, title)
+                               : PartLines::groupedPositions(visible, title, title);
+  QList<PartLineSection> sections;
+  sections.reserve(groups.size());
+  for (const auto& [name, lines] : groups) {
+    PartLineSection section;
+    section.header = byColour ? PartLineSection::Header::color : PartLineSection::Header::title;
+    section.title = name;
+    if (byColour) {
+      section.colorHex = items[lines.first()].colorHex;
+      section.isTransparent = items[lines.first()].isTransparent;
     }
-    groups[group].lines.append(at);
+    section.lines = lines;
+    sections.append(std::move(section));
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const PartLineSection& a, const PartLineSection& b) {
-    return PartLines::plainLess(a.title, b.title);
-  });
-  return groups;
+  return sections;
 }
 
 }  // namespace pellworth

@@ -358,15 +358,15 @@ void PartsChecklistWindow::refreshHeader() {
   ring_->setFraction(fraction);
   const QLocale locale;
   partsSummary_->setText(localizedFormat(QStringLiteral("detail.parts.completionParts.%lld.%lld"),
-                                         {qint64(completion.completeItems), qint64(m.items().size())}));
+                                         {qint64(completion.completeLines), qint64(m.items().size())}));
   piecesSummary_->setText(localizedFormat(QStringLiteral("detail.parts.completionPieces.%@.%@"),
                                           {locale.toString(completion.owned), locale.toString(completion.required)}));
-  percentage_->setText(locale.toString(std::floor(fraction * 100 + 0.5), 'f', 0) + locale.percent());
+  percentage_->setText(CompletionRing::percentageText(fraction));
   // A style sheet set again polishes the label again, on every count.
   if (const QString style = colorStyle(colour); percentage_->styleSheet() != style) percentage_->setStyleSheet(style);
   const bool printBusy = isPrefetchingForPrint_ || isPrinting_;
   // A checklist whose every line is complete has nothing to print, without a second pass.
-  const bool missing = completion.completeItems < m.items().size() && m.hasMissingItemsForPrint();
+  const bool missing = completion.completeLines < m.items().size() && m.hasMissingItemsForPrint();
   printButton_->setEnabled(!printBusy && missing);
   printSpinner_->setVisible(printBusy);
 

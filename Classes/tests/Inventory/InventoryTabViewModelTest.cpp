@@ -1,4 +1,6 @@
+#include "CatalogFixture.h"
 #include "InventoryFixture.h"
+#include "TimeBounds.h"
 #include "Services/OwnedCopyOperations.h"
 #include "ViewModels/Inventory/InventoryRowContent.h"
 #include "ViewModels/Inventory/InventoryTabViewModel.h"
@@ -10,16 +12,32 @@ using namespace pellworth;
 
 namespace {
 
+// The catalog's checklist of the Falcon: three lines of 4, 2 and 4 pieces.
+const QString kFalconLines = QStringLiteral(R"sql(
+INSERT INTO sets VALUES ('75192-1', 'Falcon', 2017, 1, 10, NULL);
+INSERT INTO inventories VALUES (40, 1, '75192-1');
+INSERT INTO inventory_parts VALUES (40, '3001', 4, 4, 0, NULL), (40, '3003', 4, 2, 0, NULL), (40, '3024', 4, 4, 0, NULL);
+)sql");
+
 class InventoryTabViewModelTest : public testing::Test {
  protected:
   test::InventoryFixture store_;
+  test::CatalogFixture catalogFile_{{.extraRows = kFalconLines}};
+  std::shared_ptr<RebrickableCatalog> catalog_ = catalogFile_.open();
   std::shared_ptr<CatalogSet> falcon_ = store_.set(QStringLiteral("75192-1"), QStringLiteral("Falcon"));
   std::shared_ptr<CatalogSet> other_ = store_.set(QStringLiteral("10182-1"));
   QList<ObjectID> opened_;
 
   std::unique_ptr<InventoryTabViewModel> tab(const std::shared_ptr<BrickSet>& host, bool autoOpen = false) {
-    return std::make_unique<InventoryTabViewModel>(store_.view, host->objectID(), autoOpen,
-                                                   [this](const ObjectID& copy) { opened_.append(copy); });
+    return std::make_unique<InventoryTabViewModel>(
+        store_.view, host->objectID(), autoOpen, [this](const ObjectID& copy) { opened_.append(copy); },
+        [c = catalog_] { return c; });
+  }
+  // The copy's counts of the Falcon's lines 3001-4, 3003-4 and 3024-4.
+  void count(const std::shared_ptr<BrickSet>& copy, std::initializer_list<int> owned) {
+    const QStringList keys{QStringLiteral("3001-4"), QStringLiteral("3003-4"), QStringLiteral("3024-4")};
+    qsizetype line = 0;
+    for (const int pieces : owned) store_.entry(copy, 0, pieces, false)->setLineKey(keys[line++]);
   }
   static QList<ObjectID> listed(const InventoryTabViewModel& model) {
     QList<ObjectID> ids;
@@ -120,37 +138,43 @@ TEST_F(InventoryTabViewModelTest, ACopyDeletedElsewhereLeavesTheSelection) {
   EXPECT_EQ(model->selectedInstance(), nullptr);
 }
 
-// Fill ratios none, 0, 1 and 0.5 in list order: the half-counted copy is chosen and opened once.
+// Fill ratios none, 0, 1 and 0.3 in list order: the partly counted copy is chosen and opened once,
+// when the checklist's lines are known (its counts name no stored set line, so only the catalog's
+// lines tell how far it is counted).
 TEST_F(InventoryTabViewModelTest, AutoOpenPicksThePartlyCountedCopyOnce) {
   const auto noChecklist = store_.copy(falcon_, 40);
   const auto none = store_.copy(falcon_, 30);
-  store_.entry(none, 4, 0);
+  count(none, {0});
   const auto full = store_.copy(falcon_, 20);
-  store_.entry(full, 4, 4);
+  count(full, {4, 2, 4});
   const auto half = store_.copy(falcon_, 10);
-  store_.entry(half, 4, 1);
-  store_.entry(half, 2, 2);
-  store_.entry(half, 4, 0);
+  count(half, {1, 2, 0});
   store_.save();
-  EXPECT_FALSE(checklistFillRatio(*noChecklist));
-  EXPECT_DOUBLE_EQ(*checklistFillRatio(*half), 0.3);
+  const ChecklistLines lines = checklistLines(*catalog_, QStringLiteral("75192-1"));
+  EXPECT_FALSE(checklistFillRatio(*noChecklist, &lines));
+  EXPECT_DOUBLE_EQ(*checklistFillRatio(*half, &lines), 0.3);
+  EXPECT_FALSE(checklistFillRatio(*half)) << "no ratio before the lines are known";
   auto model = tab(noChecklist, true);
   model->selectInitialCopy();
+  EXPECT_TRUE(opened_.isEmpty()) << "the choice waits for the lines";
+  ASSERT_TRUE(test::waitFor([&] { return !opened_.isEmpty(); }, 5000));
   EXPECT_EQ(model->selectedID(), half->objectID());
   EXPECT_EQ(opened_, QList<ObjectID>{half->objectID()});
   model->selectInitialCopy();
+  QCoreApplication::processEvents();
   EXPECT_EQ(opened_.size(), 1) << "shown again, the window does not open again";
 }
 
 TEST_F(InventoryTabViewModelTest, AutoOpenWithoutPartlyCountedCopyOpensTheOldest) {
   const auto oldest = store_.copy(falcon_, 40);
   const auto over = store_.copy(falcon_, 30);
-  store_.entry(over, 2, 5);  // more owned than required counts as complete
+  count(over, {5, 9, 4});  // more owned than required counts as complete
   const auto lineless = store_.copy(falcon_, 20);
-  store_.entry(lineless, 0, 3, false);  // entries without a line: no fill ratio
+  store_.entry(lineless, 0, 3, false);  // an entry without a line or key counts for no line
   store_.save();
   auto model = tab(over, true);
   model->selectInitialCopy();
+  ASSERT_TRUE(test::waitFor([&] { return !opened_.isEmpty(); }, 5000));
   EXPECT_EQ(model->selectedID(), oldest->objectID());
   EXPECT_EQ(opened_, QList<ObjectID>{oldest->objectID()});
 }
@@ -172,27 +196,31 @@ TEST_F(InventoryTabViewModelTest, WithoutAutoOpenTheFirstCopyIsSelectedAndNothin
   EXPECT_FALSE(empty->selectedID());
 }
 
-TEST(InventoryRowContentTest, ChecklistBadgeCountsCompleteEntries) {
+// The badge counts the catalog's lines, counted or not; it counts nothing before they are known.
+TEST(InventoryRowContentTest, ChecklistBadgeCountsTheCatalogsLines) {
   test::InventoryFixture store;
   const auto set = store.set(QStringLiteral("1-1"));
+  const ChecklistLines lines{{QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}, {QStringLiteral("c"), 4}};
   struct Case {
     const char* name;
-    QList<std::tuple<int, int, bool>> entries;  // quantity, owned, has line
+    QList<std::pair<const char*, int>> entries;  // line key, owned
+    const ChecklistLines* lines;
     int completed;
     int total;
     bool complete;
   };
   const QList<Case> cases = {
-      {"none", {}, 0, 0, false},
-      {"two of three", {{2, 2, true}, {3, 5, true}, {4, 1, true}}, 2, 3, false},
-      {"none complete", {{2, 0, true}, {3, 1, true}, {4, 0, true}}, 0, 3, false},
-      {"all complete", {{2, 2, true}, {3, 3, true}, {1, 9, true}}, 3, 3, true},
-      {"lost line never completes", {{2, 2, true}, {0, 5, false}}, 1, 2, false},
+      {"no entries", {}, &lines, 0, 0, false},
+      {"two of three", {{"a", 2}, {"b", 5}, {"c", 1}}, &lines, 2, 3, false},
+      {"an uncounted line is incomplete", {{"a", 2}, {"b", 3}}, &lines, 2, 3, false},
+      {"all complete", {{"a", 2}, {"b", 3}, {"c", 9}}, &lines, 3, 3, true},
+      {"a key of no line counts for none", {{"a", 2}, {"b", 3}, {"x", 4}}, &lines, 2, 3, false},
+      {"lines not known", {{"a", 2}, {"b", 3}, {"c", 4}}, nullptr, 0, 0, false},
   };
   for (const Case& c : cases) {
     const auto copy = store.copy(set);
-    for (const auto& [quantity, owned, line] : c.entries) store.entry(copy, quantity, owned, line);
-    const ChecklistProgress progress = checklistProgress(*copy);
+    for (const auto& [key, owned] : c.entries) store.entry(copy, 0, owned, false)->setLineKey(QString::fromLatin1(key));
+    const ChecklistProgress progress = checklistProgress(*copy, c.lines);
     EXPECT_EQ(progress.completed, c.completed) << c.name;
     EXPECT_EQ(progress.total, c.total) << c.name;
     EXPECT_EQ(progress.isComplete(), c.complete) << c.name;

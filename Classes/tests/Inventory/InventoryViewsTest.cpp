@@ -1,3 +1,4 @@
+#include "CatalogFixture.h"
 #include "CurrencyFormatter.h"
 #include "EventuallyAssertions.h"
 #include "FieldNote.h"
@@ -93,6 +94,22 @@ class InventoryViewsTest : public testing::Test {
     tab->show();
     return tab;
   }
+  // The shared catalog, until the result goes, lists the Falcon's checklist: 4 of 3001-4, 2 of 3003-4.
+  static std::shared_ptr<void> useFalconCatalog() {
+    auto catalogFile = std::make_shared<test::CatalogFixture>(test::CatalogFixture::Options{.extraRows = QStringLiteral(R"sql(
+INSERT INTO sets VALUES ('75192-1', 'Falcon', 2017, 1, 6, NULL);
+INSERT INTO inventories VALUES (40, 1, '75192-1');
+INSERT INTO inventory_parts VALUES (40, '3001', 4, 4, 0, NULL), (40, '3003', 4, 2, 0, NULL);
+)sql")});
+    RebrickableCatalog::replaceShared(catalogFile->open());
+    return std::shared_ptr<void>(nullptr, [catalogFile](void*) { RebrickableCatalog::resetShared(); });
+  }
+  // The copy's counts of the Falcon's lines, in their order.
+  void count(const std::shared_ptr<BrickSet>& copy, std::initializer_list<int> owned) {
+    const QStringList keys{QStringLiteral("3001-4"), QStringLiteral("3003-4")};
+    qsizetype line = 0;
+    for (const int pieces : owned) store_.entry(copy, 0, pieces, false)->setLineKey(keys[line++]);
+  }
   static bool editorShows(const InventoryTab& tab, InventoryTab::EditorPane pane) {
     return test::waitFor([&] { return tab.editorPane() == pane; }, 2000);
   }
@@ -124,16 +141,18 @@ TEST_F(InventoryViewsTest, ASetWithNoCopiesLeftShowsCountZeroThenTheSelectCopyPl
 }
 
 TEST_F(InventoryViewsTest, TheCopyListsRowsAndContextMenuTrashesTheSelectedCopy) {
+  const auto catalog = useFalconCatalog();
   const auto first = store_.copy(falcon_, 30);
   first->setPricePaid(Decimal(20));
-  store_.entry(first, 4, 4);
+  count(first, {4, 2});
   const auto second = store_.copy(falcon_, 20);
-  store_.entry(second, 4, 4);
-  store_.entry(second, 2, 0);
+  count(second, {4, 0});
   store_.save();
   auto view = tab(first);
   ASSERT_EQ(view->copyList()->count(), 2);
-  // The checklist's piece ends each row: the complete mark, then the ratio with its help.
+  // The checklist's piece ends each row once the catalog's lines are read: the complete mark, then
+  // the ratio with its help.
+  ASSERT_TRUE(test::waitFor([&] { return CopyListPane::lookOf(view->copyList(), 1).trailing.size() == 1; }, 5000));
   const CopyRowLook firstRow = CopyListPane::lookOf(view->copyList(), 0);
   const CopyRowLook secondRow = CopyListPane::lookOf(view->copyList(), 1);
   ASSERT_FALSE(firstRow.trailing.isEmpty() || secondRow.trailing.isEmpty());
@@ -242,13 +261,15 @@ TEST_F(InventoryViewsTest, ANarrowTabStacksTheCopiesAboveAnEditorThatFitsItsWidt
 }
 
 TEST_F(InventoryViewsTest, AutoOpenOpensThePartlyCountedCopysChecklistWindowByItsObjectURL) {
+  const auto catalog = useFalconCatalog();
   const auto done = store_.copy(falcon_, 30);
-  store_.entry(done, 2, 2);
+  count(done, {4, 2});
   const auto half = store_.copy(falcon_, 20);
-  store_.entry(half, 2, 1);
+  count(half, {1});
   store_.save();
   auto view = tab(done, true);
-  EXPECT_NE(windows_.window(WindowGroup::kPartsChecklist, half->objectID().uriText()), nullptr);
+  EXPECT_TRUE(test::waitFor(
+      [&] { return windows_.window(WindowGroup::kPartsChecklist, half->objectID().uriText()) != nullptr; }, 5000));
   EXPECT_EQ(windows_.windows(WindowGroup::kPartsChecklist).size(), 1);
   view->hide();
   view->show();

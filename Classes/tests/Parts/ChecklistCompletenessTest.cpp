@@ -29,7 +29,7 @@ TEST(ChecklistCompleteness, ACopyCountedInFullIsCompleteInItsRowItsChecklistAndT
     checklist->markAllComplete();
     ASSERT_TRUE(test::waitFor([&] { return !checklist->isSaving(); }, 5000));
     fullChecklist = checklist->completion();
-    EXPECT_EQ(fullChecklist.completeItems, lines);
+    EXPECT_EQ(fullChecklist.completeLines, lines);
     EXPECT_EQ(fullChecklist.owned, fullChecklist.required);
   }
   {
@@ -40,14 +40,14 @@ TEST(ChecklistCompleteness, ACopyCountedInFullIsCompleteInItsRowItsChecklistAndT
     const auto figurePart = std::find_if(checklist->items().cbegin(), checklist->items().cend(),
                                          [](const ChecklistItem& item) { return item.minifigName.has_value(); });
     checklist->decrement(*figurePart);
-    EXPECT_EQ(checklist->completion().completeItems, lines - 1);
+    EXPECT_EQ(checklist->completion().completeLines, lines - 1);
   }
 
   // The copies' rows: the badge counts the lines the checklist counts.
   OwnedCopyListModel rows(fixture.view(), QStringLiteral("6001-1"), fixture.source());
   ASSERT_TRUE(test::waitFor([&] { return rows.rowCount() == 2 && rows.checklistLines(); }, 5000));
   const ChecklistProgress fullRow = rows.content(rows.row(full->objectID())).checklist;
-  EXPECT_EQ(fullRow.completed, fullChecklist.completeItems);
+  EXPECT_EQ(fullRow.completed, fullChecklist.completeLines);
   EXPECT_EQ(fullRow.total, lines);
   EXPECT_TRUE(fullRow.isComplete());
   const ChecklistProgress partlyRow = rows.content(rows.row(partly->objectID())).checklist;

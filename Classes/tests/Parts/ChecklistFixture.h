@@ -33,6 +33,9 @@ INSERT INTO inventory_parts VALUES
   (30, '973C01', 1, 4, 0, NULL), (30, '973c01', 1, 2, 0, NULL),
   (31, '3001', 9999, 2, 0, NULL), (31, '3003', 4, 2000000000, 0, NULL), (31, '3003', 4, 2000000000, 0, NULL);
 INSERT INTO inventory_minifigs VALUES (31, 'fig-000002', 3);
+INSERT INTO sets VALUES ('7002-1', 'Nearly Kit', 2021, 1, 944, NULL);
+INSERT INTO inventories VALUES (32, 1, '7002-1');
+INSERT INTO inventory_parts VALUES (32, '3001', 4, 943, 0, NULL), (32, '3024', 4, 1, 0, NULL);
 )sql");
 
   CatalogFixture catalogFile;

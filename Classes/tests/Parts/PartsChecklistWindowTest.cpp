@@ -14,6 +14,7 @@
 #include "SilentServer.h"
 #include "TimeBounds.h"
 #include "UserDefaults.h"
+#include "ViewModels/Inventory/InventoryTabViewModel.h"
 #include "Views/Parts/MissingPartsPrefetch.h"
 #include "Views/Parts/MissingPartsPrintJob.h"
 #include "Views/Parts/PartLinesView.h"
@@ -817,6 +818,34 @@ TEST(PartsChecklistWindowSaveFailure, AMarkAllWhoseSaveIsRefusedShowsItsAlertWhe
   EXPECT_FALSE(alerts.first()->informativeText().contains(QStringLiteral("refused")));
   EXPECT_EQ(w.percentageLabel()->text(), "0%") << "the counts are the stored ones";
   EXPECT_EQ(f.view().count(FetchRequest(PartInventoryEntry::entityName())), 0);
+}
+
+// 943 of 944 pieces: the header, the ring and the copy's row count it alike, as short of complete;
+// the header and the ring write one percentage, which never rounds up to 100.
+TEST_F(PartsChecklistWindowTest, AChecklistOnePieceShortReadsShortOfCompleteInHeaderRingAndRow) {
+  auto& w = open(QStringLiteral("7002-1"), QStringLiteral("Nearly Kit"));
+  PartsChecklistViewModel& m = w.viewModel();
+  w.markAllAction()->trigger();
+  ASSERT_TRUE(test::bulkActionEnded(m));
+  m.decrement(*test::findItem(m, QStringLiteral("3024-4")));
+  ASSERT_TRUE(test::waitFor([&] { return w.piecesSummary()->text() == "943 of 944 pieces"; }, 5000));
+  EXPECT_EQ(w.percentageLabel()->text(), "99%");
+  EXPECT_EQ(CompletionRing::percentageText(w.completionRing()->fraction()), w.percentageLabel()->text());
+  EXPECT_LT(w.completionRing()->fraction(), 1.0);
+  EXPECT_EQ(w.percentageLabel()->styleSheet(),
+            QStringLiteral("color: %1;").arg(completionTextColour(0.5).name(QColor::HexArgb)))
+      << "the colour of a begun checklist";
+
+  OwnedCopyListModel rows(f_.view(), QStringLiteral("7002-1"), f_.source());
+  ASSERT_TRUE(test::waitFor([&] { return rows.rowCount() == 1 && rows.checklistLines(); }, 5000));
+  const PartsChecklistViewModel::Completion window = m.completion();
+  const ChecklistCompletion row = checklistCompletion(*m.brickSet(), rows.checklistLines());
+  EXPECT_EQ(std::tuple(row.completeLines, row.lines, row.owned, row.required),
+            std::tuple(window.completeLines, window.lines, window.owned, window.required));
+  const ChecklistProgress badge = rows.content(0).checklist;
+  EXPECT_EQ(badge.completed, 1);
+  EXPECT_EQ(badge.total, 2);
+  EXPECT_FALSE(badge.isComplete());
 }
 
 }  // namespace

@@ -42,13 +42,15 @@ class SetListItemModelsTest : public testing::Test {
     auto copy = context().insert<BrickSet>();
     copy->setNotes(QString::fromLatin1(label));
     copy->setCatalogSet(set.get());
-    for (const auto& [owned, needed] : counts) {
+    for (qsizetype at = 0; at < counts.size(); ++at) {
+      const auto& [owned, needed] = counts[at];
       auto line = context().insert<CatalogSetPart>();
       line->setCatalogSet(set.get());
       line->setQuantity(needed);
       auto entry = context().insert<PartInventoryEntry>();
       entry->setBrickSet(copy.get());
       entry->setCatalogSetPart(line.get());
+      entry->setLineKey(QStringLiteral("line%1").arg(at));
       entry->setQuantityOwned(owned);
     }
     return copy;
@@ -104,12 +106,19 @@ TEST_F(SetListItemModelsTest, OneRowPerSetNumberAndPartsInProgressSkipsOnlyCompl
 
   const QList<std::shared_ptr<BrickSet>> copies{complete, incomplete, secondIncomplete, unchecked, orphanEntry,
                                                 noSet1,   noSet2};
-  EXPECT_EQ(labels(CollectionSetListModel::displayedCopies(copies, false)),
+  // The Falcon's checklist as the catalog lists it; the catalog lists no other set.
+  const ChecklistLines falconLines{{QStringLiteral("line0"), 2}, {QStringLiteral("line1"), 3}};
+  const CollectionSetListModel::LinesOf linesOf = [&](const QString& number) -> const ChecklistLines* {
+    return number == f.falcon->setNumber() ? &falconLines : nullptr;
+  };
+  EXPECT_EQ(labels(CollectionSetListModel::displayedCopies(copies, false, linesOf)),
             (QStringList{"complete", "unchecked", "orphan", "noSet1", "noSet2"}));
   // A complete first copy does not hide the incomplete copy of the same number behind it.
-  EXPECT_EQ(labels(CollectionSetListModel::displayedCopies(copies, true)),
+  EXPECT_EQ(labels(CollectionSetListModel::displayedCopies(copies, true, linesOf)),
             (QStringList{"incomplete", "unchecked", "orphan", "noSet1", "noSet2"}));
-  EXPECT_TRUE(CollectionSetListModel::displayedCopies({complete}, true).isEmpty());
+  EXPECT_TRUE(CollectionSetListModel::displayedCopies({complete}, true, linesOf).isEmpty());
+  // Without the catalog's lines a copy is not known to be complete, and stays in progress.
+  EXPECT_EQ(labels(CollectionSetListModel::displayedCopies({complete}, true)), QStringList{"complete"});
 }
 
 // A collection read in pages gives what one read of every copy gives: each copy in the request's
