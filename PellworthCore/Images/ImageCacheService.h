@@ -198,9 +198,10 @@ class ImageCacheService {
   QHash<QString, double> unresolvedHosts_;  // host → expiry, like transientFailures_
 
   // Picture work has pools of its own, off the background pool whose threads list queries need:
-  // one that decodes and processes what is on disk and never waits for the network, and one whose
-  // threads wait for downloads (the lane of the pictures). ~ImageCacheService waits for both.
-  QThreadPool pool_;
+  // one that decodes and processes what is on disk and never waits for the network (sharing the
+  // compute budget with the background pool), and one whose threads wait for downloads (the lane
+  // of the pictures). ~ImageCacheService waits for both.
+  ComputePool pool_{QStringLiteral("ImageDecoding")};
   QThreadPool downloadPool_;
 };
 
