@@ -209,11 +209,6 @@ QFuture<QImage> ImageCacheService::runAsync(std::function<QImage()> work, const 
   return future;
 }
 
-QImage ImageCacheService::pictureOf(const QFuture<QImage>& finished) {
-  // A failed future holds its exception and no result.
-  return finished.resultCount() > 0 ? finished.result() : QImage();
-}
-
 void ImageCacheService::start(std::function<QImage()> work, const CancellationToken& token,
                               std::function<void(detail::Outcome<QImage>)> finish) {
   startInBackground(pool_, [this, work = std::move(work), token, finish = std::move(finish)]() mutable {
