@@ -3,6 +3,7 @@
 #include "AppBundle.h"
 #include "AppLogger.h"
 #include "Concurrency/BackgroundWork.h"
+#include "Concurrency/MainThreadFutures.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Diagnostics/CrashReporter.h"
 #include "HttpTransport.h"
@@ -156,7 +157,7 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
   services.launchHooks.reloadCredentials = [] { CredentialStore::shared().reload(); };
   services.launchHooks.runPriceRefresh = [](std::function<void()> done) {
     // Whatever became of the run, the start task goes on.
-    PriceRefreshScheduler::shared().runIfDue().then(qApp, [done = std::move(done)](const QFuture<void>&) { done(); });
+    continueWhileAlive(PriceRefreshScheduler::shared().runIfDue(), qApp, done, done);
   };
   services.launchHooks.syncCollectionMinifigs = [] {
     syncCollectionMinifigsInOwnContext(PersistenceController::shared());

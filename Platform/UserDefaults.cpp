@@ -342,7 +342,7 @@ QStringList UserDefaults::keys() const {
 // starts are written together.
 void UserDefaults::scheduleWrite() {
   if (std::exchange(store_->writeScheduled, true)) return;
-  detail::startTask(backgroundPool(), [store = store_] {
+  startInBackground(backgroundPool(), [store = store_] {
     {
       std::lock_guard lock(store->mutex);
       store->writeScheduled = false;

@@ -1,12 +1,12 @@
 #include "BrickImageDelegate.h"
 
 #include "BrickImage.h"
+#include "Concurrency/MainThreadFutures.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Images/ImageCacheService.h"
 
 #include <QAbstractItemView>
 #include <QFuture>
-#include <QPointer>
 #include <QPainter>
 
 #include <utility>
@@ -45,22 +45,15 @@ void BrickImageDelegate::request(const QString& url) const {
 }
 
 // Starts what the paints since the last call asked for, each load on its own so that downloads
-// run side by side. The answers run where the futures finish, on the main thread; one that comes
-// after the delegate has gone is dropped, and a future dropped at quit is cancelled, which runs
-// neither.
+// run side by side.
 void BrickImageDelegate::startLoads() {
   const QStringList urls = std::exchange(asked_, {});
   ImageCacheService* service = service_;
   const auto strategy = backgroundRemoval_;
-  const QPointer<BrickImageDelegate> self(this);
   for (const QString& url : urls) {
-    service->runAsync([service, strategy, url] { return service->thumbnail(url, strategy); })
-        .then([self, url](const QImage& picture) {
-          if (self) self->loaded(url, picture.isNull());
-        })
-        .onFailed([self, url] {
-          if (self) self->loaded(url, true);
-        });
+    continueWhileAlive(
+        service->runAsync([service, strategy, url] { return service->thumbnail(url, strategy); }), this,
+        [this, url](const QImage& picture) { loaded(url, picture.isNull()); }, [this, url] { loaded(url, true); });
   }
 }
 

@@ -1,5 +1,6 @@
 #include "ImageLoader.h"
 
+#include "Concurrency/MainThreadFutures.h"
 #include "Images/ImageCacheService.h"
 
 namespace pellworth {
@@ -17,26 +18,24 @@ void ImageLoader::setFailed(bool failed) {
 }
 
 void ImageLoader::start(ImageCacheService& service, std::function<QImage()> work) {
-  cancel();
-  watcher_ = std::make_unique<QFutureWatcher<QImage>>();
-  QFutureWatcher<QImage>* watcher = watcher_.get();
-  connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
-    const QImage result = ImageCacheService::pictureOf(watcher->future());
-    watcher_.release()->deleteLater();
+  const quint64 load = ++load_;
+  loading_ = true;
+  const auto arrived = [this, load](const QImage& result) {
+    if (load != load_) return;  // cancelled, or superseded by a later start
+    loading_ = false;
     if (!result.isNull()) {
       setImage(result);
       setFailed(false);
     } else {
       setFailed(true);
     }
-  });
-  watcher->setFuture(service.runAsync(std::move(work)));
+  };
+  continueWhileAlive(service.runAsync(std::move(work)), this, arrived, [arrived] { arrived(QImage()); });
 }
 
 void ImageLoader::cancel() {
-  if (!watcher_) return;
-  watcher_->disconnect(this);
-  watcher_.release()->deleteLater();
+  ++load_;
+  loading_ = false;
 }
 
 void ImageLoader::reset() {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 
 #include <functional>
-#include <memory>
 
 namespace pellworth {
 
@@ -21,7 +19,7 @@ class ImageLoader : public QObject {
 
   QImage image() const { return image_; }
   bool failed() const { return failed_; }
-  bool isLoading() const { return watcher_ != nullptr; }
+  bool isLoading() const { return loading_; }
 
   // Setting the value already held notifies nobody.
   void setImage(const QImage& image);
@@ -39,7 +37,8 @@ class ImageLoader : public QObject {
  private:
   QImage image_;
   bool failed_ = false;
-  std::unique_ptr<QFutureWatcher<QImage>> watcher_;
+  quint64 load_ = 0;  // the latest start (or cancel); an earlier load's answer is dropped
+  bool loading_ = false;
 };
 
 }  // namespace pellworth

@@ -260,16 +260,46 @@ void syncCollectionMinifigsInOwnContext(PersistenceController& store) {
   syncCollectionMinifigsInOwnContext(store, MinifigSyncEnvironment::standard());
 }
 
-void syncCollectionMinifigsInOwnContext(PersistenceController& store, const MinifigSyncEnvironment& environment) {
-  // Each run counts what the store holds; a run beside another would not see the rows the other
-  // has not saved yet and would create them a second time.
-  static std::mutex oneRunAtATime;
-  const std::lock_guard lock(oneRunAtATime);
+namespace {
+
+void syncInOwnContext(PersistenceController& store, const MinifigSyncEnvironment& environment) {
   try {
     const std::shared_ptr<ManagedObjectContext> context = store.newBackgroundContext();
     syncCollectionMinifigs(*context, environment);
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync the collection's minifigures: %s", error.what());
+  }
+}
+
+}  // namespace
+
+void syncCollectionMinifigsInOwnContext(PersistenceController& store, const MinifigSyncEnvironment& environment) {
+  // Each run counts what the store holds; a run beside another would not see the rows the other
+  // has not saved yet and would create them a second time. So runs go one after another, yet no
+  // worker waits for another's: a run asked for while one is under way is left to that one's
+  // thread, which runs it next.
+  struct Runs {
+    std::mutex mutex;  // over the queue only
+    bool running = false;
+    QList<std::function<void()>> queued;
+  };
+  static Runs runs;
+  {
+    const std::lock_guard lock(runs.mutex);
+    runs.queued.append([&store, environment] { syncInOwnContext(store, environment); });
+    if (std::exchange(runs.running, true)) return;
+  }
+  for (;;) {
+    std::function<void()> run;
+    {
+      const std::lock_guard lock(runs.mutex);
+      if (runs.queued.isEmpty()) {
+        runs.running = false;
+        return;
+      }
+      run = runs.queued.takeFirst();
+    }
+    run();
   }
 }
 

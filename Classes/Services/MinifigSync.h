@@ -44,7 +44,8 @@ void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvi
 
 // The start-up sync of a main window: syncCollectionMinifigs in a background context of its own.
 // Runs are serialised across the process, so windows shown together (restored at launch) never
-// each create the same missing figures. Blocking: call it off the main thread.
+// each create the same missing figures: a call while another runs returns at once and leaves its
+// run to the running call, which makes it before it returns. Blocking: call it off the main thread.
 void syncCollectionMinifigsInOwnContext(PersistenceController& store);
 void syncCollectionMinifigsInOwnContext(PersistenceController& store, const MinifigSyncEnvironment& environment);
 

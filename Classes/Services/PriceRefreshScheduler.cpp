@@ -37,7 +37,7 @@ QFuture<void> PriceRefreshScheduler::runIfDue() {
   defaults_.set(AppSettingsKeys::kPriceRefreshLastAttempt, started);
   qCInfo(AppLogger::sync(), "PriceRefreshScheduler: starting daily auto-refresh");
 
-  return refresh_().then(this, [this] {
+  return continueWhileAlive(refresh_(), this, [this] {
     defaults_.set(AppSettingsKeys::kPriceRefreshLastSuccess, now());
     qCInfo(AppLogger::sync(), "PriceRefreshScheduler: auto-refresh finished");
   });

@@ -75,8 +75,6 @@ ImageCacheService::ImageCacheService(ImageCacheConfiguration configuration)
   memoryCache_.setLimits(30, 52428800);
   thumbnailCache_.setLimits(500, 20971520);
   noBGCache_.setLimits(20, 31457280);
-  pool_.setObjectName(QStringLiteral("ImageDecoding"));
-  pool_.setMaxThreadCount(processorWorkThreads());
   // Twice the downloads at once: the rest of the threads wait for a permit or for a download
   // that another caller started.
   downloadPool_.setObjectName(QStringLiteral("ImageDownloads"));
@@ -211,21 +209,16 @@ QFuture<QImage> ImageCacheService::runAsync(std::function<QImage()> work, const 
   return future;
 }
 
-QImage ImageCacheService::pictureOf(const QFuture<QImage>& finished) {
-  // A failed future holds its exception and no result.
-  return finished.resultCount() > 0 ? finished.result() : QImage();
-}
-
 void ImageCacheService::start(std::function<QImage()> work, const CancellationToken& token,
                               std::function<void(detail::Outcome<QImage>)> finish) {
-  detail::startTask(pool_, [this, work = std::move(work), token, finish = std::move(finish)]() mutable {
+  startInBackground(pool_, [this, work = std::move(work), token, finish = std::move(finish)]() mutable {
     auto picture = [work = std::move(work), token] { return token.isCancelled() ? QImage() : work(); };
     detail::Outcome<QImage> decoded;
     try {
       const DiskOnlyScope diskOnly;
       decoded.value = picture();
     } catch (const NeedsNetwork&) {
-      detail::startTask(downloadPool_, [picture = std::move(picture), finish = std::move(finish)]() mutable {
+      startInBackground(downloadPool_, [picture = std::move(picture), finish = std::move(finish)]() mutable {
         finish(detail::outcomeOf(picture));
       });
       return;

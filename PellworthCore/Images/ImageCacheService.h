@@ -103,8 +103,6 @@ class ImageCacheService {
   // future's last reference frees its picture, and a worker holding one would free it there,
   // ordered after the main thread's write only inside Qt.
   QFuture<QImage> runAsync(std::function<QImage()> work, const CancellationToken& token = {});
-  // The picture a finished runAsync future holds: none when its work failed or was cancelled.
-  static QImage pictureOf(const QFuture<QImage>& finished);
   // Whether a pool is working (a tool that photographs windows waits until none is).
   bool isWorking() const { return pool_.activeThreadCount() > 0 || downloadPool_.activeThreadCount() > 0; }
   // The decoding pool, then the download pool: what quitting drains with the others, in this
@@ -198,9 +196,10 @@ class ImageCacheService {
   QHash<QString, double> unresolvedHosts_;  // host → expiry, like transientFailures_
 
   // Picture work has pools of its own, off the background pool whose threads list queries need:
-  // one that decodes and processes what is on disk and never waits for the network, and one whose
-  // threads wait for downloads (the lane of the pictures). ~ImageCacheService waits for both.
-  QThreadPool pool_;
+  // one that decodes and processes what is on disk and never waits for the network (sharing the
+  // compute budget with the background pool), and one whose threads wait for downloads (the lane
+  // of the pictures). ~ImageCacheService waits for both.
+  ComputePool pool_{QStringLiteral("ImageDecoding")};
   QThreadPool downloadPool_;
 };
 

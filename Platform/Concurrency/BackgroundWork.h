@@ -37,7 +37,7 @@ using WorkResult = decltype(invokeWork(std::declval<Work&>(), std::declval<const
 // may die meanwhile.
 template <typename Work, typename Deliver>
 void startOnPool(QThreadPool& pool, Work work, CancellationToken token, Deliver deliver) {
-  startTask(pool, [work = std::move(work), token, deliver = std::move(deliver)]() mutable {
+  startInBackground(pool, [work = std::move(work), token, deliver = std::move(deliver)]() mutable {
     if constexpr (std::is_void_v<WorkResult<Work>>) {
       invokeWork(work, token);
       queueOnMainThread([deliver = std::move(deliver)]() mutable { deliver(); });
@@ -75,7 +75,7 @@ void runInBackground(QObject* receiver, Work work, Apply apply) {
 template <typename T>
 void releaseInBackground(T value) {
   if constexpr (!std::is_trivially_destructible_v<T>)
-    detail::startTask(backgroundPool(), [held = std::optional<T>(std::move(value))]() mutable { held.reset(); });
+    startInBackground(backgroundPool(), [held = std::optional<T>(std::move(value))]() mutable { held.reset(); });
 }
 
 // One kind of request of one receiver (the rows of a list, the tree of a sidebar). Each run()

@@ -141,4 +141,44 @@ auto runForMainThread(QThreadPool& pool, QObject* context, Work work, Next next 
   return future;
 }
 
+// The one way to continue a future while its owner lives: runs `next` with the future's result
+// while `owner` lives, and `failed` (given the std::exception, or nothing) when the future or `next`
+// failed; neither once `owner` is gone, nor when the future was cancelled (as one still loading is
+// at quit). For futures that finish on the main thread (runForMainThread, the image cache's
+// runAsync), where both run inline as the future is settled. No context object: Qt 6.4 asserts that
+// a context still lives when the future finishes, and a picture may finish after the application
+// object is gone; no watcher, whose signals cost the main thread an event per future. Returns the
+// continuation's future, which without `failed` carries the failure on. Call on the main thread.
+template <typename T, typename Next>
+QFuture<void> continueWhileAlive(QFuture<T> future, QObject* owner, Next next) {
+  Q_ASSERT(isMainThread());
+  QPointer<QObject> guard(owner);
+  if constexpr (std::is_void_v<T>) {
+    return future.then([guard, next = std::move(next)]() mutable {
+      Q_ASSERT(isMainThread());  // a future a worker finished runs its continuation there
+      if (guard) next();
+    });
+  } else {
+    return future.then([guard, next = std::move(next)](const T& value) mutable {
+      Q_ASSERT(isMainThread());
+      if (guard) next(value);
+    });
+  }
+}
+
+template <typename T, typename Next, typename Failed>
+QFuture<void> continueWhileAlive(QFuture<T> future, QObject* owner, Next next, Failed failed) {
+  QPointer<QObject> guard(owner);
+  QFuture<void> continued = continueWhileAlive(std::move(future), owner, std::move(next));
+  if constexpr (std::is_invocable_v<Failed&, const std::exception&>) {
+    return continued.onFailed([guard, failed = std::move(failed)](const std::exception& error) mutable {
+      if (guard) failed(error);
+    });
+  } else {
+    return continued.onFailed([guard, failed = std::move(failed)]() mutable {
+      if (guard) failed();
+    });
+  }
+}
+
 }  // namespace pellworth

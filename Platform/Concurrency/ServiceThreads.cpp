@@ -1,5 +1,7 @@
 #include "Concurrency/ServiceThreads.h"
 
+#include "Concurrency/AsyncSemaphore.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
@@ -57,13 +59,32 @@ class QueuedCallReceiver final : public QObject {
 
 int processorWorkThreads() { return std::max(2, QThread::idealThreadCount() - 1); }
 
+namespace {
+
+// Never destroyed: a pool's last task may end after static destruction began.
+AsyncSemaphore& computeBudget() {
+  static AsyncSemaphore* const budget = new AsyncSemaphore(processorWorkThreads());
+  return *budget;
+}
+
+}  // namespace
+
+ComputePool::ComputePool(const QString& name) {
+  setObjectName(name);
+  setMaxThreadCount(processorWorkThreads());
+}
+
+int ComputePool::waitingForTurn() { return computeBudget().waitingCount(); }
+
+detail::ComputeTurn::ComputeTurn(const QThreadPool& pool)
+    : held_(dynamic_cast<const ComputePool*>(&pool) != nullptr && computeBudget().waitBlocking()) {}
+
+detail::ComputeTurn::~ComputeTurn() {
+  if (held_) computeBudget().signal();
+}
+
 QThreadPool& backgroundPool() {
-  static QThreadPool* const pool = [] {
-    auto* created = new QThreadPool;
-    created->setObjectName(QStringLiteral("Background"));
-    created->setMaxThreadCount(processorWorkThreads());
-    return created;
-  }();
+  static QThreadPool* const pool = new ComputePool(QStringLiteral("Background"));
   return *pool;
 }
 

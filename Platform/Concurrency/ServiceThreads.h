@@ -60,19 +60,37 @@ void queueOnMainThread(Call call) {
   postQueuedCall(queued);
 }
 
-// Starts `task` on `pool`. What this thread did before is ordered before the task, and the task
-// before a waitForDone that follows it (the pool's own lock does both, out of ThreadSanitizer's
-// sight). The runnable is made whole before it is handed over, so the pool only passes a pointer,
-// and the worker takes it over by its address before it reads any of it.
+// While it lives, the task of a ComputePool that made it holds a turn of the compute budget.
+class ComputeTurn {
+ public:
+  explicit ComputeTurn(const QThreadPool& pool);
+  ~ComputeTurn();
+  ComputeTurn(const ComputeTurn&) = delete;
+  ComputeTurn& operator=(const ComputeTurn&) = delete;
+
+ private:
+  bool held_ = false;
+};
+
+}  // namespace detail
+
+// Starts `task` on `pool`, for work nobody waits for (a file's writing, a large value's freeing).
+// What this thread did before is ordered before the task, and the task before a waitForPool that
+// follows it (the pool's own lock does both, out of ThreadSanitizer's sight). The runnable is made
+// whole before it is handed over, so the pool only passes a pointer, and the worker takes it over
+// by its address before it reads any of it.
 template <typename Task>
-void startTask(QThreadPool& pool, Task task) {
+void startInBackground(QThreadPool& pool, Task task) {
   class Run final : public QRunnable {
    public:
     Run(QThreadPool& pool, Task task) : pool_(pool), task_(std::move(task)) {}
     void run() override {
-      takeOver(this);
-      task_();
-      handOver(&pool_);
+      detail::takeOver(this);
+      {
+        const detail::ComputeTurn turn(pool_);
+        task_();
+      }
+      detail::handOver(&pool_);
     }
 
    private:
@@ -80,11 +98,9 @@ void startTask(QThreadPool& pool, Task task) {
     Task task_;
   };
   auto* run = new Run(pool, std::move(task));
-  handOver(run);
+  detail::handOver(run);
   pool.start(run);
 }
-
-}  // namespace detail
 
 // Runs `work` on the main thread and hands back its result or rethrows its exception; runs it
 // at once when called there. A worker blocks until the main thread's event loop has run it, so
@@ -128,17 +144,28 @@ void postToMainThread(QObject* context, Work work) {
   });
 }
 
-// How many threads a pool of work for the processors alone keeps (the background pool, the image
-// cache's decoding): one processor fewer than the process may use, so the main thread's next turn
-// finds one free instead of waiting behind our own workers, but never fewer than two, so one long
-// query does not hold every list.
+// The compute budget: how many tasks the pools that only compute (ComputePool: the background
+// pool, the image cache's decoding) run at once, together. One processor fewer than the process
+// may use, so the main thread's next turn finds one free instead of waiting behind our own workers,
+// but never fewer than two, so one long query does not hold every list.
 int processorWorkThreads();
+
+// A pool of work for the processors alone. Each such pool keeps processorWorkThreads() threads, but
+// its tasks share the one budget with every other ComputePool: a task beyond it waits, on its
+// thread and in the order of asking, until a running one ends; so such a task never waits for
+// another ComputePool's task, whose turn it might hold up.
+class ComputePool final : public QThreadPool {
+ public:
+  explicit ComputePool(const QString& name);
+  // How many tasks wait for a turn of the budget now, over every ComputePool.
+  static int waitingForTurn();
+};
 
 // The threads on which work runs that waits for nothing but the disk and the CPU: a list's rows, a
 // count, a catalog search, the settings file's writing. Qt's global pool is left to Qt itself: its
 // image conversions, smooth scaling and blended fills split large jobs across that pool and wait
 // for them on the painting thread, so a global pool busy with our queries would hold up a paint
-// until they end. Never destroyed.
+// until they end. A ComputePool. Never destroyed.
 QThreadPool& backgroundPool();
 
 // The threads on which the collection services do their blocking work (price requests,

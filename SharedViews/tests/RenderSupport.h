@@ -47,7 +47,7 @@ inline bool contains(const QImage& image, QColor colour, int tolerance = 12) {
 // Runs `paint` while every thread of Qt's global pool is held, and says whether it finished
 // without them. Qt hands large blends to that pool and waits for it on the painting thread; the
 // pool is let go after five seconds in any case, so a paint that needs it fails instead of hanging.
-// The holders go through startTask and waitForPool, which ThreadSanitizer sees order them.
+// The holders go through startInBackground and waitForPool, which ThreadSanitizer sees order them.
 inline bool paintsWithoutQtsPool(const std::function<void()>& paint) {
   QThreadPool& pool = *QThreadPool::globalInstance();
   std::promise<void> release;
@@ -55,7 +55,7 @@ inline bool paintsWithoutQtsPool(const std::function<void()>& paint) {
   std::atomic<int> holding{0};
   const int threads = pool.maxThreadCount();
   for (int i = 0; i < threads; ++i)
-    detail::startTask(pool, [&holding, released] {
+    startInBackground(pool, [&holding, released] {
       ++holding;
       released.wait();
     });

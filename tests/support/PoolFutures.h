@@ -32,7 +32,7 @@ auto runOnPool(QThreadPool& pool, Work work) -> QFuture<std::invoke_result_t<Wor
   auto promise = std::make_shared<QPromise<Result>>();
   QFuture<Result> future = promise->future();
   promise->start();
-  pellworth::detail::startTask(pool, [promise, finished = finishedWorkOf(future), work = std::move(work)]() mutable {
+  pellworth::startInBackground(pool, [promise, finished = finishedWorkOf(future), work = std::move(work)]() mutable {
     try {
       if constexpr (std::is_void_v<Result>) {
         work();

@@ -2,6 +2,7 @@
 
 #include "AppSupportDirectory.h"
 #include "CatalogQueryTables.h"
+#include "Concurrency/LazyShared.h"
 #include "Log.h"
 #include "RebrickableCDN.h"
 #include "SQLite/SQLiteConnection.h"
@@ -87,19 +88,9 @@ bool isAllNumeric(const QString& text) {
 // "A+B", an upper-case AND) is searched as words, never read as query syntax.
 QString quotedPrefixTerm(const QString& token) { return QLatin1Char('"') + token + QStringLiteral("\"*"); }
 
-std::mutex& sharedMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-struct SharedSlot {
-  std::shared_ptr<RebrickableCatalog> catalog;
-  bool loaded = false;
-};
-
-SharedSlot& sharedSlot() {
-  static SharedSlot slot;
-  return slot;
+LazyShared<RebrickableCatalog>& sharedCatalog() {
+  static LazyShared<RebrickableCatalog> catalog([] { return RebrickableCatalog::openDefault(); });
+  return catalog;
 }
 
 }  // namespace
@@ -151,29 +142,12 @@ std::shared_ptr<RebrickableCatalog> RebrickableCatalog::openDefault(const QStrin
   return nullptr;
 }
 
-std::shared_ptr<RebrickableCatalog> RebrickableCatalog::shared() {
-  std::lock_guard lock(sharedMutex());
-  SharedSlot& slot = sharedSlot();
-  if (!slot.loaded) {
-    slot.catalog = openDefault();
-    slot.loaded = true;
-  }
-  return slot.catalog;
-}
+std::shared_ptr<RebrickableCatalog> RebrickableCatalog::shared() { return sharedCatalog().get(); }
 
-void RebrickableCatalog::resetShared() {
-  std::shared_ptr<RebrickableCatalog> released;
-  std::lock_guard lock(sharedMutex());
-  SharedSlot& slot = sharedSlot();
-  released.swap(slot.catalog);
-  slot.loaded = false;
-}
+void RebrickableCatalog::resetShared() { sharedCatalog().reset(); }
 
 void RebrickableCatalog::replaceShared(std::shared_ptr<RebrickableCatalog> catalog) {
-  std::lock_guard lock(sharedMutex());
-  SharedSlot& slot = sharedSlot();
-  catalog.swap(slot.catalog);
-  slot.loaded = true;
+  sharedCatalog().replace(std::move(catalog));
 }
 
 int RebrickableCatalog::queryInt(const QString& sql, const QVariantList& values) const {

@@ -224,7 +224,8 @@ class RebrickableCatalog final : public std::enable_shared_from_this<Rebrickable
 
   // The shared catalog, opened on first use; null when none opens, and not
   // retried until the catalog service resets or replaces it. A holder keeps its
-  // instance (and connections) alive across a replacement.
+  // instance (and connections) alive across a replacement. Opened outside any
+  // lock (LazyShared): a caller never waits for another thread's opening.
   static std::shared_ptr<RebrickableCatalog> shared();
   static void resetShared();
   static void replaceShared(std::shared_ptr<RebrickableCatalog> catalog);

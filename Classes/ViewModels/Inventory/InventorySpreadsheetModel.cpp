@@ -72,14 +72,6 @@ SpreadsheetRow rowOf(const BrickSet& copy, const QHash<ObjectID, SetFacts>& sets
   return row;
 }
 
-// Rows the model no longer holds, freed by a worker: some ten thousand texts and dates each time
-// the rows are read again.
-void releaseInBackground(QObject* owner, QList<SpreadsheetRow> rows) {
-  if (rows.isEmpty()) return;
-  runInBackground(
-      owner, [rows = std::move(rows)]() mutable { rows = {}; }, [] {});
-}
-
 QString shortDate(const std::optional<QDateTime>& date) { return date ? formatShortDate(*date) : kPlaceholder; }
 
 QString disposalText(const SpreadsheetRow& row) {
@@ -174,7 +166,7 @@ void InventorySpreadsheetModel::reload() {
              [this, arrangedAt = arrangement_](std::optional<Read> read) {
                // A failed read keeps the rows shown rather than showing an empty collection.
                if (!read) return refilter();
-               releaseInBackground(this, std::exchange(all_, std::move(read->all)));
+               releaseInBackground(std::exchange(all_, std::move(read->all)));
                // Filters or order changed while the rows were read: arranged again here.
                if (arrangedAt != arrangement_) return refilter();
                show(std::move(read->shown));
@@ -197,7 +189,7 @@ void InventorySpreadsheetModel::show(Arranged arranged) {
   Arranged replaced = std::exchange(shown_, std::move(arranged));
   endResetModel();
   emit rowsChanged();
-  releaseInBackground(this, std::move(replaced.rows));
+  releaseInBackground(std::move(replaced.rows));
 }
 
 void InventorySpreadsheetModel::arrangementChanged() {

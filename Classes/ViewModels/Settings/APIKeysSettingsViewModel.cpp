@@ -7,12 +7,6 @@
 #include "UserDefaults.h"
 #include "ViewModels/Settings/CredentialFormModel.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
-#include <QCoreApplication>
-#include <QPointer>
-
 namespace pellworth {
 
 APIKeysSettingsViewModel::APIKeysSettingsViewModel(CredentialStore& store, PricingProviderRegistry& registry,
@@ -91,9 +85,9 @@ void APIKeysSettingsViewModel::setAutoRefreshEnabled(bool enabled) {
 void APIKeysSettingsViewModel::reload() { store_.reload(); }
 
 void APIKeysSettingsViewModel::remove(const CredentialStore::CredentialPtr& record) {
-  // Attached to the application object: the tab may close before the removal ends.
-  store_.remove(record).onFailed(QCoreApplication::instance(), [guard = QPointer(this)](const std::exception& error) {
-    if (guard) emit guard->removalFailed(CredentialFormModel::describeFailure(error));
+  // The tab may close before the removal ends.
+  continueWhileAlive(store_.remove(record), this, [] {}, [this](const std::exception& error) {
+    emit removalFailed(CredentialFormModel::describeFailure(error));
   });
 }
 

@@ -1,18 +1,16 @@
 #pragma once
 
+#include "Concurrency/MainThreadFutures.h"
 #include "Providers/PricingProviderInfo.h"
 #include "Services/CredentialStore.h"
 
-#include <QCoreApplication>
 #include <QFuture>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <exception>
 #include <optional>
-#include <type_traits>
 
 namespace pellworth {
 
@@ -60,41 +58,23 @@ class CredentialFormModel : public QObject {
   void succeed();
   void assignName(const QString& name);
 
-  // The continuations of this model's futures run on the application object and only while
-  // the model lives: one attached to the model itself would fault once the sheet had closed
-  // before the future finished. The futures finish on the main thread (the store's, or work
-  // started with runForMainThread), so Qt makes no hop between threads for them.
+  // The continuations of this model's futures run only while the model lives: the sheet may
+  // close before a future finishes. The futures finish on the main thread (the store's, or work
+  // started with runForMainThread).
   template <typename T, typename Function>
   void onResult(QFuture<T> future, Function function) {
-    continueWhileAlive(std::move(future), std::move(function));
+    continueWhileAlive(std::move(future), this, std::move(function));
   }
   // The same; a failure (of the future or of `function`) ends the save with its message.
   template <typename T, typename Function>
   void onOutcome(QFuture<T> future, Function function) {
-    continueWhileAlive(std::move(future), std::move(function))
-        .onFailed(QCoreApplication::instance(),
-                  [guard = QPointer<CredentialFormModel>(this)](const std::exception& error) {
-                    if (guard) guard->fail(describeFailure(error));
-                  });
+    continueWhileAlive(std::move(future), this, std::move(function),
+                       [this](const std::exception& error) { fail(describeFailure(error)); });
   }
 
   CredentialStore& store_;
 
  private:
-  template <typename T, typename Function>
-  QFuture<void> continueWhileAlive(QFuture<T> future, Function function) {
-    QPointer<CredentialFormModel> guard(this);
-    if constexpr (std::is_void_v<T>) {
-      return future.then(QCoreApplication::instance(), [guard, function]() mutable {
-        if (guard) function();
-      });
-    } else {
-      return future.then(QCoreApplication::instance(), [guard, function](const T& value) mutable {
-        if (guard) function(value);
-      });
-    }
-  }
-
   const PricingProviderInfo providerInfo_;
   const CredentialStore::CredentialPtr existing_;
   QString name_;

@@ -1,5 +1,6 @@
 #include "Views/Parts/MissingPartsPrefetch.h"
 
+#include "Concurrency/MainThreadFutures.h"
 #include "Concurrency/ServiceThreads.h"
 #include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFuture>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -45,18 +45,17 @@ void MissingPartsPrefetch::askMore() {
 
 void MissingPartsPrefetch::ask(const Ask& picture) {
   // A cancelled print deletes this before its answers come; a picture that failed is answered too.
-  // No watcher per picture: a printout asks for thousands, and each watcher's signals cost the
-  // main thread events of their own.
-  const QPointer<MissingPartsPrefetch> self(this);
-  images_.runAsync([service = &images_, url = picture.url, token = token_] { return service->image(url, token); },
-                   token_)
-      .then([self, keep = picture.keep](const QImage& image) {
-        if (!self || !self->running_) return;
+  continueWhileAlive(
+      images_.runAsync([service = &images_, url = picture.url, token = token_] { return service->image(url, token); },
+                       token_),
+      this,
+      [this, keep = picture.keep](const QImage& image) {
+        if (!running_) return;
         if (!image.isNull()) keep(image);
-        self->answer();
-      })
-      .onFailed([self] {
-        if (self && self->running_) self->answer();
+        answer();
+      },
+      [this] {
+        if (running_) answer();
       });
 }
 

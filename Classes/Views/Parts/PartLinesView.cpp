@@ -4,6 +4,7 @@
 #include "CachedShape.h"
 #include "ColorSwatch.h"
 #include "ImagePreviewPopover.h"
+#include "Concurrency/MainThreadFutures.h"
 #include "Images/ImageCacheService.h"
 #include "LaidOutTexts.h"
 #include "Localization.h"
@@ -15,7 +16,6 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -363,15 +363,14 @@ void PartLinesView::request(const QString& url) const {
   if (pending_.contains(url)) return;
   pending_.insert(url);
   ImageCacheService* service = images_;
-  auto* watcher = new QFutureWatcher<QImage>(const_cast<PartLinesView*>(this));
-  connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url] {
+  const auto arrivedAs = [this, url](const QImage& result) {
     pending_.remove(url);
-    if (watcher->result().isNull()) failed_.insert(url);
-    watcher->deleteLater();
+    if (result.isNull()) failed_.insert(url);
     viewport()->update();
-  });
-  watcher->setFuture(
-      service->runAsync([service, url] { return service->thumbnail(url, BackgroundRemovalStrategy::vision); }));
+  };
+  continueWhileAlive(
+      service->runAsync([service, url] { return service->thumbnail(url, BackgroundRemovalStrategy::vision); }),
+      const_cast<PartLinesView*>(this), arrivedAs, [arrivedAs] { arrivedAs(QImage()); });
 }
 
 // ---- painting ----

@@ -1,8 +1,8 @@
 #include "Views/Sets/CardPictures.h"
 
+#include "Concurrency/MainThreadFutures.h"
 #include "Images/ImageCacheService.h"
 
-#include <QFutureWatcher>
 
 namespace pellworth {
 
@@ -38,20 +38,18 @@ void CardPictures::request(const QString& url) {
   pending_.insert(url);
   ImageCacheService* service = service_;
   const BackgroundRemovalStrategy strategy = strategy_;
-  auto* watcher = new QFutureWatcher<QImage>(this);
-  connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url] {
+  const auto arrivedAs = [this, url](const QImage& result) {
     pending_.remove(url);
-    const QImage result = watcher->result();
-    watcher->deleteLater();
     if (result.isNull()) {
       failed_.insert(url);
     } else {
       remember(url, result);
     }
     emit arrived();
-  });
-  watcher->setFuture(
-      service->runAsync([service, url, strategy] { return service->backgroundRemovedImage(url, strategy); }));
+  };
+  continueWhileAlive(
+      service->runAsync([service, url, strategy] { return service->backgroundRemovedImage(url, strategy); }), this,
+      arrivedAs, [arrivedAs] { arrivedAs(QImage()); });
 }
 
 }  // namespace pellworth

@@ -7,6 +7,7 @@
 #include "Model/PersistenceController.h"
 #include "PoolFutures.h"
 #include "ServiceTestSupport.h"
+#include "TimeBounds.h"
 #include "Services/MinifigSync.h"
 #include "Services/OwnedCopyOperations.h"
 #include "UserDefaults.h"
@@ -16,7 +17,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <QSignalSpy>
+#include <QSemaphore>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <future>
 
 using namespace pellworth;
 
@@ -101,6 +107,45 @@ TEST_F(MinifigSyncTest, StartUpSyncsOfSeveralWindowsCreateEachFigureOnce) {
   // Six copies of a set with two figures, one of a set with one.
   EXPECT_EQ(persistence_.newBackgroundContext()->count(FetchRequest(MinifigCollectionItem::entityName())), 13);
   EXPECT_EQ(defaults_.get<bool>(AppSettingsKeys::kMinifigMigrationDone), true);
+}
+
+// A start-up sync asked for while another runs does not hold its worker until that one ends: it
+// returns at once, and the running call makes it before it returns.
+TEST_F(MinifigSyncTest, ASyncAskedForWhileAnotherRunsIsMadeByThatOneWithoutWaiting) {
+  copy(QStringLiteral("6000-1"));
+  context_->save();
+  QTemporaryDir otherFolder;
+  PersistenceController other(otherFolder.filePath(QStringLiteral("Pellworth.sqlite")));
+  {
+    const auto context = other.newBackgroundContext();
+    auto set = context->insert<CatalogSet>();
+    set->setSetNumber(QStringLiteral("6005-1"));
+    auto copy = context->insert<BrickSet>();
+    copy->setCatalogSet(set.get());
+    copy->setDateAdded(clock_);
+    context->save();
+  }
+  QSemaphore entered;
+  QSemaphore release;
+  std::atomic<bool> first = true;
+  MinifigSyncEnvironment held = environment_;
+  held.now = [&] {  // the running sync stops inside its first record
+    if (first.exchange(false)) {
+      entered.release();
+      release.tryAcquire(1, test::timeBound(10000));
+    }
+    return clock_;
+  };
+  auto running = std::async(std::launch::async, [&] { syncCollectionMinifigsInOwnContext(persistence_, held); });
+  ASSERT_TRUE(entered.tryAcquire(1, test::timeBound(10000)));
+  auto asked = std::async(std::launch::async, [&] { syncCollectionMinifigsInOwnContext(other, environment_); });
+  const bool returned = asked.wait_for(std::chrono::milliseconds(test::timeBound(5000))) == std::future_status::ready;
+  release.release();
+  running.get();
+  asked.get();
+  EXPECT_TRUE(returned) << "the second call waited for the first";
+  EXPECT_EQ(figureCount(), 2);
+  EXPECT_EQ(other.newBackgroundContext()->count(FetchRequest(MinifigCollectionItem::entityName())), 1);
 }
 
 // A collection's figures are stored in batches, yet as one change: other contexts hear of them

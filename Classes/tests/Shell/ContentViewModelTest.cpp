@@ -297,7 +297,7 @@ TEST_F(ContentViewModelTest, AQueryForAnEarlierSelectionNeverLandsInALaterOne) {
   const int threads = pool->maxThreadCount();
   pool->setMaxThreadCount(1);
   QSemaphore release;
-  detail::startTask(*pool, [&release] { release.acquire(); });  // holds the only worker
+  startInBackground(*pool, [&release] { release.acquire(); });  // holds the only worker
 
   model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(all, QStringLiteral("All")));
   EXPECT_TRUE(model->listVM()->isLoadingCatalog());

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QPromise>
 #include <QSemaphore>
 #include <QStringList>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -335,6 +337,89 @@ TEST(RunForMainThread, WhatTheMainThreadAttachesRunsThereAfterTheWork) {
   ASSERT_TRUE(waitFor([&] { return continuationThread != nullptr; }));
   EXPECT_EQ(continuationThread, QCoreApplication::instance()->thread());
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+}  // namespace
+
+namespace {
+
+// How a future a main-thread owner continues ends: the owner hears of it only while it lives, on
+// the main thread, and not at all when the future is cancelled (its context gone, as at quit).
+TEST(ContinueWhileAlive, RunsOnTheMainThreadOnlyWhileTheOwnerLivesAndNeverOnACancelledFuture) {
+  enum class Heard { result, failure, nothing };
+  struct Case {
+    const char* name;
+    bool workThrows;
+    bool nextThrows;
+    bool ownerGone;
+    bool futureCancelled;
+    Heard heard;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"a result", false, false, false, false, Heard::result, nullptr},
+      {"the work fails", true, false, false, false, Heard::failure, "work failed"},
+      {"the continuation fails", false, true, false, false, Heard::failure, "next failed"},
+      {"a result after the owner went", false, false, true, false, Heard::nothing, nullptr},
+      {"a failure after the owner went", true, false, true, false, Heard::nothing, nullptr},
+      {"a cancelled future", false, false, false, true, Heard::nothing, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto futureContext = std::make_unique<QObject>();
+    auto owner = std::make_unique<QObject>();
+    QSemaphore release;
+    std::optional<int> result;
+    std::optional<std::string> failure;
+    QThread* heardOn = nullptr;
+    const QFuture<void> continued = pellworth::continueWhileAlive(
+        runForMainThread(pellworth::backgroundPool(), futureContext.get(),
+                         [&] {
+                           release.acquire();
+                           if (c.workThrows) throw std::runtime_error("work failed");
+                           return 7;
+                         }),
+        owner.get(),
+        [&](int value) {
+          heardOn = QThread::currentThread();
+          if (c.nextThrows) throw std::runtime_error("next failed");
+          result = value;
+        },
+        [&](const std::exception& error) {
+          heardOn = QThread::currentThread();
+          failure = error.what();
+        });
+    if (c.ownerGone) owner.reset();
+    if (c.futureCancelled) futureContext.reset();
+    release.release();
+    ASSERT_TRUE(waitFor([&] { return continued.isFinished(); }));
+
+    EXPECT_EQ(result.has_value(), c.heard == Heard::result);
+    if (result) {
+      EXPECT_EQ(*result, 7);
+    }
+    EXPECT_EQ(failure.has_value(), c.heard == Heard::failure);
+    if (failure) {
+      EXPECT_EQ(*failure, c.failure);
+    }
+    if (c.heard != Heard::nothing) {
+      EXPECT_EQ(heardOn, QCoreApplication::instance()->thread());
+    }
+  }
+}
+
+// A future whose promise is dropped unfinished (a picture still loading when its service goes at
+// quit) is cancelled: neither the result nor the failure is heard.
+TEST(ContinueWhileAlive, AFutureDroppedUnfinishedIsHeardOfByNobody) {
+  QObject owner;
+  bool heard = false;
+  auto promise = std::make_unique<QPromise<int>>();
+  promise->start();
+  const QFuture<void> continued = pellworth::continueWhileAlive(
+      promise->future(), &owner, [&](int) { heard = true; }, [&] { heard = true; });
+  promise.reset();
+  ASSERT_TRUE(waitFor([&] { return continued.isFinished(); }));
+  EXPECT_FALSE(heard);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(WorkerPriority, QtsGlobalPoolThreadMadeByAWorkerRunsAtTheMainThreadsPriorit
   std::atomic<bool> release{false};
   std::atomic<int> held{0};
   for (int i = 0; i < threads; ++i) {
-    detail::startTask(global, [&] {
+    startInBackground(global, [&] {
       ++held;
       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -77,7 +77,7 @@ TEST(WorkerPriority, QtsGlobalPoolThreadMadeByAWorkerRunsAtTheMainThreadsPriorit
   global.setMaxThreadCount(threads + 1);
   std::atomic<int> madeByWorker{-100};
   (void)test::runOnPool(backgroundPool(), [&madeByWorker] {
-    detail::startTask(*QThreadPool::globalInstance(), [&madeByWorker] { madeByWorker = threadNiceness(); });
+    startInBackground(*QThreadPool::globalInstance(), [&madeByWorker] { madeByWorker = threadNiceness(); });
   });
   ASSERT_TRUE(waitForPool(backgroundPool(), test::timeBound(5000)));
   release = true;
