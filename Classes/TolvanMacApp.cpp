@@ -160,7 +160,10 @@ TolvanMacApp::Services TolvanMacApp::standardServices() {
     continueWhileAlive(PriceRefreshScheduler::shared().runIfDue(), qApp, done, done);
   };
   services.launchHooks.syncCollectionMinifigs = [] {
-    syncCollectionMinifigsInOwnContext(PersistenceController::shared());
+    // Quitting leaves the figures to the next start, as it does an import's.
+    MinifigSyncEnvironment environment = MinifigSyncEnvironment::standard();
+    environment.cancellation = CSVExportImportService::importCancellation();
+    syncCollectionMinifigsInOwnContext(PersistenceController::shared(), environment);
   };
   services.workerPools = [] {
     QList<QThreadPool*> pools = sharedPools();
@@ -252,7 +255,7 @@ void TolvanMacApp::beginQuitting() {
   if (const auto build = services_.catalogService->currentTask()) build->cancel();
   HttpTransport::cancelAll();
   KeychainService::setQuitting(true);       // a keyring that does not answer must not hold the exit
-  CSVExportImportService::cancelImports();  // nothing of the file is stored
+  CSVExportImportService::cancelImports();  // an import and the figures sync end at their next step
 }
 
 void TolvanMacApp::shutDown() {

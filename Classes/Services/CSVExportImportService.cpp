@@ -18,7 +18,7 @@
 #include "Services/CollectionCSVImport.h"
 #include "Services/MinifigSync.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace pellworth {
 
@@ -397,12 +397,34 @@ CSVExportImportService::ImportResult CSVExportImportService::importCSV(const QBy
 }
 
 namespace {
-std::atomic<bool> importsCancelled{false};
+
+struct ImportCancellation {
+  std::mutex mutex;
+  CancellationToken token = CancellationToken::create();
+};
+
+ImportCancellation& importCancellationState() {
+  static ImportCancellation state;
+  return state;
+}
+
 }  // namespace
 
-void CSVExportImportService::cancelImports() { importsCancelled = true; }
-void CSVExportImportService::resumeImports() { importsCancelled = false; }
-bool CSVExportImportService::isCancellingImports() { return importsCancelled; }
+void CSVExportImportService::cancelImports() { importCancellation().cancel(); }
+
+void CSVExportImportService::resumeImports() {
+  ImportCancellation& state = importCancellationState();
+  const std::lock_guard lock(state.mutex);
+  if (state.token.isCancelled()) state.token = CancellationToken::create();
+}
+
+bool CSVExportImportService::isCancellingImports() { return importCancellation().isCancelled(); }
+
+CancellationToken CSVExportImportService::importCancellation() {
+  ImportCancellation& state = importCancellationState();
+  const std::lock_guard lock(state.mutex);
+  return state.token;
+}
 
 QStringList CSVExportImportService::parseCSVLine(QStringView line) { return CSVText::parseRecord(line, true); }
 

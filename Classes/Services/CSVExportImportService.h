@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancellationToken.h"
 #include "Decimal.h"
 #include "Services/CSVExportOptions.h"
 
@@ -97,17 +98,20 @@ class CSVExportImportService {
 
   // Reads the file into the context and saves it, all on the calling thread (the context's).
   // Throws ImportError before anything changed, or the store's error when a read or the save
-  // failed, or CancelledError once imports are cancelled (the context is rolled back then:
-  // nothing of the file is kept).
+  // failed, or CancelledError once imports are cancelled (see cancelImports).
   static ImportResult importCSV(const QByteArray& utf8, ManagedObjectContext& context);
   static ImportResult importCSV(const QByteArray& utf8, ManagedObjectContext& context,
                                 const MinifigSyncEnvironment& environment);
 
-  // On quit: every import running ends within a row or a batch's save, rolled back, and every
-  // later one at its start, with CancelledError. resumeImports() lifts it (tests).
+  // On quit: every import running ends at its next step with CancelledError, and every later one
+  // at its start. Before the file's commit nothing of it is kept; once committed, the copies'
+  // minifigures are left to the next start's sync. resumeImports() lifts it (tests).
   static void cancelImports();
   static void resumeImports();
   static bool isCancellingImports();
+  // The token an import starting now takes; cancelImports() cancels it. Other work that quitting
+  // leaves to the next start (the start-up minifigure sync) takes it too.
+  static CancellationToken importCancellation();
 
   // One record's fields, its quotes read as the import reads them.
   static QStringList parseCSVLine(QStringView line);

@@ -13,6 +13,7 @@
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PartInventoryEntry.h"
 #include "Model/WishlistItem.h"
+#include "ObjectStore/ContextCancellation.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
@@ -45,6 +46,12 @@ QString figureKey(const QString& figNum, bool wishlisted) {
 }
 
 QString copyKey(const QString& referenceID, const QString& setNumber) { return referenceID + u'\n' + setNumber; }
+
+// Quitting ends the run, its figures' sync included.
+MinifigSyncEnvironment endingOnQuit(MinifigSyncEnvironment environment) {
+  environment.cancellation = CSVExportImportService::importCancellation();
+  return environment;
+}
 
 }  // namespace
 
@@ -102,14 +109,23 @@ class CollectionCSVImport::RowReader {
 };
 
 CollectionCSVImport::CollectionCSVImport(ManagedObjectContext& context, MinifigSyncEnvironment environment)
-    : context_(context), environment_(std::move(environment)), records_(context) {}
-
-void CollectionCSVImport::stopIfCancelled() {
-  if (CSVExportImportService::isCancellingImports()) throw CancelledError();
-}
+    : context_(context), environment_(endingOnQuit(std::move(environment))), records_(context) {}
 
 CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf8) {
-  stopIfCancelled();
+  // The store heeds the cancellation too: a long statement (a batch, the indexes built again)
+  // stops where it stands and the commit is not made.
+  const ContextCancellation heeded(context_, environment_.cancellation);
+  try {
+    importFile(utf8);
+  } catch (const ObjectStoreError&) {
+    if (environment_.cancellation.isCancelled()) throw CancelledError();
+    throw;
+  }
+  return result_;
+}
+
+void CollectionCSVImport::importFile(const QByteArray& utf8) {
+  environment_.reach(ImportStage::reading);
   if (utf8.size() > CSVExportImportService::kMaxImportBytes) throw ImportError(ImportError::Kind::tooLarge);
   if (!QByteArrayView(utf8).isValidUtf8()) throw ImportError(ImportError::Kind::notUTF8);
   // A catalog that answers no colour (its read failed) restricts nothing.
@@ -137,14 +153,13 @@ CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf
         saveBatchIfLarge();
       });
       storeNewEntries();
-      stopIfCancelled();
+      // Heeded by the store from here: the last save, the indexes and the commit.
+      if (environment_.stageReached) environment_.stageReached(ImportStage::committing);
       context_.save();
     });
     letGo();
-    // The figures are made again at the next start: quitting does not wait for them.
-    if (!CSVExportImportService::isCancellingImports()) finish();
+    finish();
   });
-  return result_;
 }
 
 // The run's indexes go before the minifigure sync, which reads the whole collection.
@@ -168,9 +183,7 @@ void CollectionCSVImport::letGo() {
   records_.clear();
 }
 
-// Called in every loop over the file's rows or sets, so quitting stops a large file within a set.
 void CollectionCSVImport::saveBatchIfLarge() {
-  stopIfCancelled();
   constexpr qsizetype kBatchSize = 10000;
   if (context_.pendingChangeCount() >= kBatchSize) context_.save();
 }
@@ -182,7 +195,7 @@ void CollectionCSVImport::forEachRow(const QByteArray& utf8, bool firstReading,
   int line = 0;
   try {
     CSVText::forEachRecord(QByteArrayView(utf8), [&](QStringList&& fields) {
-      stopIfCancelled();
+      environment_.reach(firstReading ? ImportStage::reading : ImportStage::rows);
       if (++line == 1) {
         if (!firstReading) return;
         headerWidth_ = fields.size();
@@ -256,7 +269,7 @@ void CollectionCSVImport::importRow(DataRow& row) {
 
 // Every look-up of the rows, made before the first change.
 void CollectionCSVImport::prefetch(const Survey& found) {
-  stopIfCancelled();
+  environment_.reach(ImportStage::lookUps);
   for (auto copy = found.copyRows.cbegin(); copy != found.copyRows.cend(); ++copy)
     if (*copy > 1) recurringCopies_.insert(copy.key());
   QStringList partNumbers = tokenPartNumbers_;
@@ -347,7 +360,7 @@ void CollectionCSVImport::prefetch(const Survey& found) {
   qint64 newLines = found.tokens - entries_.size();
   if (environment_.catalog) {
     for (const QString& number : found.setNumbers) {
-      stopIfCancelled();
+      environment_.reach(ImportStage::inventories);
       const auto state = sets_.constFind(number);
       if (state != sets_.constEnd() && setsWithLines.contains(state->set->objectID().primaryKey())) continue;
       const CatalogInventory inventory = CatalogInventory::read(*environment_.catalog, number, &known);
@@ -388,6 +401,7 @@ void CollectionCSVImport::prefetch(const Survey& found) {
   context_.deferIndexes({CatalogSetPart::entityName()}, newLines);
   context_.deferIndexes({PartInventoryEntry::entityName()}, found.tokens - entries_.size());
   for (Pending& pending : inventories) {
+    environment_.reach(ImportStage::inventories);
     CatalogInventory inventory;
     inventory.lines.reserve(qsizetype(pending.lines.size()));
     for (const PendingLine& line : pending.lines) {
@@ -723,7 +737,7 @@ void CollectionCSVImport::storeNewEntries() {
                             QStringLiteral("quantityOwned")};
   std::vector<qint64> rows;
   for (qsizetype first = 0; first < newEntries_.size(); first += kRowsPerCall) {
-    stopIfCancelled();
+    environment_.reach(ImportStage::counts);
     rows.clear();
     for (qsizetype i = first; i < std::min(first + kRowsPerCall, newEntries_.size()); ++i) {
       const NewEntry& entry = newEntries_[i];
@@ -806,7 +820,7 @@ QDateTime CollectionCSVImport::now() const {
 
 void CollectionCSVImport::finish() {
   // The figures of the new copies are derived data, made the way start-up makes them (and made
-  // again there when this fails): the import itself is saved by now.
+  // again there when this fails or is cancelled): the import itself is saved by now.
   try {
     syncCollectionMinifigs(context_, environment_);
     if (context_.hasChanges()) context_.save();

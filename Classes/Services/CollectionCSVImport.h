@@ -104,8 +104,8 @@ class CollectionCSVImport {
   // The values of one row, noting those that had to be ignored.
   class RowReader;
 
-  // Quitting ends the run between two steps: throws CancelledError.
-  static void stopIfCancelled();
+  // Quitting ends the run at its next step (ImportStage): throws CancelledError.
+  void importFile(const QByteArray& utf8);
   void forEachRow(const QByteArray& utf8, bool firstReading, const std::function<void(DataRow&)>& visit);
   void survey(DataRow& row, Survey& found);
   void prefetch(const Survey& found);

@@ -1,12 +1,14 @@
 #include "Services/MinifigSync.h"
 
 #include "AppLogger.h"
+#include "CatalogError.h"
 #include "CollectionEnums.h"
 #include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
+#include "ObjectStore/ContextCancellation.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
@@ -24,18 +26,24 @@ const QString kExternal = rawValue(MinifigSourceType::external);
 
 QDateTime currentTime(const std::function<QDateTime()>& now) { return now ? now() : QDateTime::currentDateTimeUtc(); }
 
-// The catalog's figures of each set, read once.
+// The catalog's figures of each set, read once. A collection of many sets takes seconds of
+// reads, so each heeds the environment's cancellation when one is given.
 class InventoryMinifigs {
  public:
-  explicit InventoryMinifigs(const RebrickableCatalog& catalog) : catalog_(catalog) {}
+  explicit InventoryMinifigs(const RebrickableCatalog& catalog, const MinifigSyncEnvironment* environment = nullptr)
+      : catalog_(catalog), environment_(environment) {}
   const QList<RebrickableCatalog::InventoryMinifigResult>& operator()(const QString& setNumber) {
     auto found = inventories_.find(setNumber);
-    if (found == inventories_.end()) found = inventories_.insert(setNumber, catalog_.inventoryMinifigs(setNumber));
+    if (found == inventories_.end()) {
+      if (environment_) environment_->reach(ImportStage::figureCounts);
+      found = inventories_.insert(setNumber, catalog_.inventoryMinifigs(setNumber));
+    }
     return *found;
   }
 
  private:
   const RebrickableCatalog& catalog_;
+  const MinifigSyncEnvironment* environment_;
   QHash<QString, QList<RebrickableCatalog::InventoryMinifigResult>> inventories_;
 };
 
@@ -172,6 +180,7 @@ class FigureRows {
   }
   void flush() {
     if (rows_.isEmpty()) return;
+    environment_.reach(ImportStage::figures);
     static const QStringList keys = {
         QStringLiteral("figNum"),     QStringLiteral("name"),     QStringLiteral("numParts"),
         QStringLiteral("imgURL"),     QStringLiteral("dateAdded"), QStringLiteral("quantity"),
@@ -195,27 +204,19 @@ class FigureRows {
   QList<QVariantList> rows_;
 };
 
-bool saved(ManagedObjectContext& context) {
+bool saved(ManagedObjectContext& context, const CancellationToken& cancellation) {
   try {
     context.save();
     return true;
   } catch (const ObjectStoreError& error) {
+    if (cancellation.isCancelled()) throw;  // the cancellation's, no failure
     qCCritical(AppLogger::sync(), "Failed to save the collection's minifigures: %s", error.what());
     return false;
   }
 }
 
-}  // namespace
-
-MinifigSyncEnvironment MinifigSyncEnvironment::standard() {
-  return {RebrickableCatalog::shared(), &UserDefaults::standard(), {}};
-}
-
-void syncCollectionMinifigs(ManagedObjectContext& context) {
-  syncCollectionMinifigs(context, MinifigSyncEnvironment::standard());
-}
-
-void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment) {
+void syncAllMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment) {
+  environment.reach(ImportStage::figureCounts);
   UserDefaults& defaults = environment.defaults ? *environment.defaults : UserDefaults::standard();
   const bool migrating = !defaults.get<bool>(AppSettingsKeys::kMinifigMigrationDone).value_or(false);
   // Every read below throws before the flag is set: a repair made from reads that failed would
@@ -228,14 +229,14 @@ void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvi
   if (environment.catalog) {
     copies = untrashedCopiesOfSets(context);
     // Each set's figures are read from the catalog once, for the expected counts and the copies.
-    inventory.emplace(*environment.catalog);
+    inventory.emplace(*environment.catalog, &environment);
     expected = expectedMinifigCounts(copies, *inventory);
     // Every count is read before the first record is made (as for one copy).
     counts.emplace(context);
   }
   // The repair and the caller's changes first; on failure they stay pending. The flag follows
   // a successful save.
-  if (!saved(context)) return;
+  if (!saved(context, environment.cancellation)) return;
   if (migrating) defaults.set(AppSettingsKeys::kMinifigMigrationDone, true);
   if (copies.isEmpty()) return;
   try {
@@ -252,7 +253,35 @@ void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvi
       rows.flush();
     });
   } catch (const ObjectStoreError& error) {
+    if (environment.cancellation.isCancelled()) throw;
     qCCritical(AppLogger::sync(), "Failed to save the collection's minifigures: %s", error.what());
+  }
+}
+
+}  // namespace
+
+MinifigSyncEnvironment MinifigSyncEnvironment::standard() {
+  return {RebrickableCatalog::shared(), &UserDefaults::standard(), {}};
+}
+
+void MinifigSyncEnvironment::reach(ImportStage stage) const {
+  if (stageReached) stageReached(stage);
+  if (cancellation.isCancelled()) throw CancelledError();
+}
+
+void syncCollectionMinifigs(ManagedObjectContext& context) {
+  syncCollectionMinifigs(context, MinifigSyncEnvironment::standard());
+}
+
+void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment) {
+  // The store's statements heed the cancellation too: a long read or batch stops where it stands.
+  std::optional<ContextCancellation> heeded;
+  if (environment.cancellation.canBeCancelled()) heeded.emplace(context, environment.cancellation);
+  try {
+    syncAllMinifigs(context, environment);
+  } catch (const ObjectStoreError&) {
+    if (environment.cancellation.isCancelled()) throw CancelledError();
+    throw;
   }
 }
 
@@ -266,6 +295,8 @@ void syncInOwnContext(PersistenceController& store, const MinifigSyncEnvironment
   try {
     const std::shared_ptr<ManagedObjectContext> context = store.newBackgroundContext();
     syncCollectionMinifigs(*context, environment);
+  } catch (const CancelledError&) {
+    qCInfo(AppLogger::sync(), "The collection's minifigures are left to the next start");
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync the collection's minifigures: %s", error.what());
   }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CancellationToken.h"
+#include "Services/ImportStage.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -28,9 +31,17 @@ struct MinifigSyncEnvironment {
   std::shared_ptr<RebrickableCatalog> catalog;  // null: no catalog open
   UserDefaults* defaults = nullptr;             // for the migration flag
   std::function<QDateTime()> now;               // empty: the system clock
+  // Once cancelled, the sync ends at its next step with CancelledError, storing none of its
+  // records (they are made at the next run).
+  CancellationToken cancellation{};
+  // Tests: told at each step where a cancellation is heeded.
+  std::function<void(ImportStage)> stageReached{};
 
   // The shared catalog, the standard settings and the system clock.
   static MinifigSyncEnvironment standard();
+  // A step where a cancellation is heeded: tells stageReached, then throws CancelledError once
+  // cancelled.
+  void reach(ImportStage stage) const;
 };
 
 // Once per installation the legacy repair, then the records of every untrashed copy. Every count is
@@ -38,14 +49,16 @@ struct MinifigSyncEnvironment {
 // records stored as rows in batches of one transaction, which other contexts hear of once. The
 // migration flag is set only once its changes are saved. A failed save of the pending changes
 // leaves them pending and makes no record; a failed batch keeps none of the records (both logged);
-// a read that fails throws ObjectStoreError before anything is saved, the flag unset.
+// a read that fails throws ObjectStoreError before anything is saved, the flag unset. A
+// cancellation throws CancelledError, the records' transaction rolled back.
 void syncCollectionMinifigs(ManagedObjectContext& context);
 void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment);
 
 // The start-up sync of a main window: syncCollectionMinifigs in a background context of its own.
 // Runs are serialised across the process, so windows shown together (restored at launch) never
 // each create the same missing figures: a call while another runs returns at once and leaves its
-// run to the running call, which makes it before it returns. Blocking: call it off the main thread.
+// run to the running call, which makes it before it returns. A cancelled run is logged and left to
+// the next start. Blocking: call it off the main thread.
 void syncCollectionMinifigsInOwnContext(PersistenceController& store);
 void syncCollectionMinifigsInOwnContext(PersistenceController& store, const MinifigSyncEnvironment& environment);
 

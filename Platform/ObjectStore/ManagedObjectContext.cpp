@@ -2,6 +2,7 @@
 
 #include "Concurrency/ServiceThreads.h"
 #include "ObjectStore/BatchDelete.h"
+#include "ObjectStore/ContextCancellation.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/PredicateEvaluator.h"
 #include "ObjectStore/SqlFetchCompiler.h"
@@ -87,6 +88,26 @@ QList<int> numberIndexes(const EntityDescription& entity, const QStringList& key
   return indexes;
 }
 
+// Between two looks at a cancellation a statement runs this many virtual machine steps: a
+// fraction of a millisecond.
+constexpr int kStepsBetweenCancellationChecks = 1000;
+
+int interruptWhenCancelled(void* token) { return static_cast<const CancellationToken*>(token)->isCancelled() ? 1 : 0; }
+
+// Runs `body` on `db`, which is its alone meanwhile, so that the context's cancellation stops it;
+// the handler is taken off again, so a rollback that follows runs to its end.
+template <class Body>
+auto heedingCancellation(const ManagedObjectContext& context, SqliteDatabase& db, Body& body) {
+  const CancellationToken token = ContextCancellation::of(context);
+  if (!token.canBeCancelled()) return body(db);
+  if (token.isCancelled())
+    throw ObjectStoreError(ObjectStoreError::Code::Database, QStringLiteral("The work was cancelled."));
+  sqlite3_progress_handler(db.handle(), kStepsBetweenCancellationChecks, interruptWhenCancelled,
+                           const_cast<CancellationToken*>(&token));
+  const auto removeHandler = qScopeGuard([&] { sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr); });
+  return body(db);
+}
+
 }  // namespace
 
 struct ManagedObjectContext::Transaction {
@@ -99,14 +120,14 @@ struct ManagedObjectContext::Transaction {
 // context sees what it saved there.
 template <class Body>
 auto ManagedObjectContext::withDatabase(Body&& body) {
-  if (transaction_) return body(transaction_->lease.database());
-  return coordinator_->withDatabase(std::forward<Body>(body));
+  if (transaction_) return heedingCancellation(*this, transaction_->lease.database(), body);
+  return coordinator_->withDatabase([&](SqliteDatabase& db) { return heedingCancellation(*this, db, body); });
 }
 
 template <class Body>
 auto ManagedObjectContext::writeWithDatabase(Body&& body) {
-  if (transaction_) return body(transaction_->lease.database());
-  return coordinator_->writeWithDatabase(std::forward<Body>(body));
+  if (transaction_) return heedingCancellation(*this, transaction_->lease.database(), body);
+  return coordinator_->writeWithDatabase([&](SqliteDatabase& db) { return heedingCancellation(*this, db, body); });
 }
 
 ManagedObjectContext::ManagedObjectContext(std::shared_ptr<StoreCoordinator> coordinator)
@@ -722,9 +743,11 @@ void ManagedObjectContext::performInTransaction(const std::function<void()>& bod
   try {
     body();
     try {
-      for (const QString& definition : std::as_const(transaction_->droppedIndexes))
-        transaction_->lease.database().execute(definition);
-      transaction_->lease.database().execute(QStringLiteral("COMMIT"));
+      // Building the indexes again takes seconds after a large load: a cancellation ends it too.
+      writeWithDatabase([&](SqliteDatabase& db) {
+        for (const QString& definition : std::as_const(transaction_->droppedIndexes)) db.execute(definition);
+        db.execute(QStringLiteral("COMMIT"));
+      });
     } catch (const ObjectStoreError& error) {
       throw error.within(ObjectStoreError::Code::Save, QStringLiteral("The changes could not be saved"));
     }

@@ -4,6 +4,7 @@
 #include "ShopModel.h"
 #include "TimeBounds.h"
 
+#include "ObjectStore/ContextCancellation.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/PersistentContainer.h"
 
@@ -820,6 +821,39 @@ TEST_P(Transactions, DeferredIndexesStandAgainAfterTheTransaction) {
   });
   EXPECT_EQ(entryIndexes(), before);
   EXPECT_EQ(stored(entriesOfA), 103);
+}
+
+// A cancelled context stops a statement under way and commits nothing of its transaction, also
+// when the cancellation comes after the body's last statement (the indexes and the commit
+// follow it); its later reads fail at once.
+TEST_P(Transactions, ACancellationStopsTheStatementUnderWayAndCommitsNothing) {
+  const QList<QVariantList> rows(20000, QVariantList{QStringLiteral("part")});
+  {
+    const CancellationToken token = CancellationToken::create();
+    auto context = container_.newBackgroundContext();
+    const ContextCancellation heeded(*context, token);
+    int visited = 0;
+    EXPECT_THROW(context->performInTransaction([&] {
+      context->insertValues("Part", {"number"}, rows);
+      context->fetchValues(FetchRequest("Part"), {"number"}, [&](const ObjectID&, const QVariantList&) {
+        if (++visited == 1) token.cancel();
+      });
+    }),
+                 ObjectStoreError);
+    EXPECT_LT(visited, 1000) << "the fetch ran on";
+    EXPECT_EQ(stored(FetchRequest("Part")), 3);
+    EXPECT_THROW(context->count(FetchRequest("Part")), ObjectStoreError);
+  }
+  const CancellationToken token = CancellationToken::create();
+  auto context = container_.newBackgroundContext();
+  const ContextCancellation heeded(*context, token);
+  EXPECT_THROW(context->performInTransaction([&] {
+    context->deferIndexes({"Part"}, rows.size());
+    context->insertValues("Part", {"number"}, rows);
+    token.cancel();
+  }),
+               ObjectStoreError);
+  EXPECT_EQ(stored(FetchRequest("Part")), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoreKinds, Transactions, testing::Values(true, false),
