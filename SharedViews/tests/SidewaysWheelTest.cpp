@@ -81,17 +81,30 @@ TEST(SidewaysWheel, TheOrdinaryWheelScrollsThePageWhereOneScrollsAndTheRowElsewh
   }
 }
 
+// Counts the wheel turns that reach a widget.
+class WheelCount : public QObject {
+ public:
+  int turns = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Wheel) ++turns;
+    return false;
+  }
+};
+
 // A turn the row cannot use, at its end, goes on to the widgets around it instead of being lost.
 TEST(SidewaysWheel, ATurnPastTheRowsEndGoesOn) {
   Scene scene(false);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.page));
+  WheelCount around;
+  scene.row->parentWidget()->installEventFilter(&around);
   QScrollBar* bar = scene.row->horizontalScrollBar();
+  scene.turn(QPoint(0, -120), Qt::NoModifier);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_EQ(around.turns, 0) << "a turn the row used stays with it";
   bar->setValue(bar->maximum());
-  const QPointF at(20, 20);
-  QWheelEvent event(at, scene.row->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
-  QSpontaneKeyEvent::setSpontaneous(&event);
-  qApp->notify(scene.row->viewport(), &event);
-  EXPECT_FALSE(event.isAccepted());
+  scene.turn(QPoint(0, -120), Qt::NoModifier);
   EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(around.turns, 1) << "past the end, the turn goes on";
 }
