@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -93,18 +94,45 @@ struct TableRowTally {
   qint64 unreadable = 0;    // rows that gave none, or whose fields run past the header's
   qint64 repeatedKeys = 0;  // records whose key an earlier row had
 
+  QStringList unmatched;     // "500 name a missing theme", for each reference some stored rows miss
+
   qint64 stored() const { return records - repeatedKeys; }
   qint64 skipped() const { return unreadable + repeatedKeys; }
 };
 
-// "26221 rows, 2010 skipped (10 unreadable, 2000 repeating a key)".
+// "26221 rows, 2010 skipped (10 unreadable, 2000 repeating a key); 500 name a missing theme".
 QString rowsText(const TableRowTally& rows) {
   QStringList reasons;
   if (rows.unreadable > 0) reasons.append(QStringLiteral("%1 unreadable").arg(rows.unreadable));
   if (rows.repeatedKeys > 0) reasons.append(QStringLiteral("%1 repeating a key").arg(rows.repeatedKeys));
   QString text = QStringLiteral("%1 rows, %2 skipped").arg(rows.stored()).arg(rows.skipped());
   if (!reasons.isEmpty()) text += QStringLiteral(" (") + reasons.join(QStringLiteral(", ")) + u')';
+  if (!rows.unmatched.isEmpty()) text += QStringLiteral("; ") + rows.unmatched.join(QStringLiteral("; "));
   return text;
+}
+
+// A column that names a row of an earlier table. The catalog keeps relations by value, so a row
+// naming nothing is kept (a set of a theme the download lacks is still a set someone owns), but
+// the log counts such rows.
+struct Reference {
+  const char* column;
+  const char* target;  // "themes.id"
+  const char* missing;  // "a missing theme"
+};
+
+// "500 name a missing theme", or nothing when every stored row's reference is found.
+std::optional<QString> unmatchedText(SQLiteConnection& db, const QString& table, const Reference& reference) {
+  const QString target = QString::fromLatin1(reference.target);
+  const QString targetTable = target.section(u'.', 0, 0);
+  const QString targetColumn = target.section(u'.', 1);
+  // The names are the builder's own, never read from outside.
+  const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND %2 NOT IN (SELECT %3 FROM %4)")
+                          .arg(table, QLatin1StringView(reference.column), targetColumn, targetTable);
+  const qint64 count = db.queryOne(sql, {}, [](SQLiteStatement& row) { return row.integer(0); }).value_or(0);
+  if (count == 0) return std::nullopt;
+  return QStringLiteral("%1 %2 %3")
+      .arg(count)
+      .arg(count == 1 ? QStringLiteral("names") : QStringLiteral("name"), QLatin1StringView(reference.missing));
 }
 
 // A table that stores no row, has too many unreadable ones, or far fewer than the catalog it
@@ -136,7 +164,7 @@ using TableLoader = std::function<void(SQLiteConnection&, CSVRowFeeder&, const Q
 
 template <class Record, class Bind>
 TableLoader loader(const QString& table, const QStringList& columns, std::optional<Record> (*parse)(CSVRow), Bind bind,
-                   const QStringList& header = {}) {
+                   const QStringList& header = {}, std::vector<Reference> references = {}) {
   const QStringList expectedHeader = header.isEmpty() ? columns : header;
   return [=](SQLiteConnection& db, CSVRowFeeder& feeder, const QString& fileName, std::optional<qint64> liveRows,
              const CancellationToken& token) {
@@ -185,6 +213,8 @@ TableLoader loader(const QString& table, const QStringList& columns, std::option
           throwIfCancelled(token);
         });
     if (isHeader) throw TableContentError(QStringLiteral("Could not read %1: the file is empty.").arg(fileName));
+    for (const Reference& reference : references)
+      if (auto text = unmatchedText(db, table, reference)) rows.unmatched.append(*text);
     checkRows(rows, liveRows, table, fileName);
   };
 }
@@ -214,13 +244,15 @@ std::function<void(CSVRow)> inventoryLineFolder(const QByteArray& partsBaseURL,
 std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL) {
   return {{
       loader("themes", {"id", "name", "parent_id"}, &parseThemeAs<Bytes>,
-             [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.parentID); }),
+             [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.parentID); }, {},
+             {{"parent_id", "themes.id", "a missing parent theme"}}),
       loader("colors", {"id", "name", "rgb", "is_trans"}, &parseColorAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.rgb, r.isTransparent); }),
       loader("part_categories", {"id", "name"}, &parsePartCategoryAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.name); }),
       loader("parts", {"part_num", "name", "part_cat_id", "part_material"}, &parsePartAs<Bytes>,
-             [](auto& s, const auto& r) { bindAll(s, r.partNum, r.name, r.partCatID, r.partMaterial); }),
+             [](auto& s, const auto& r) { bindAll(s, r.partNum, r.name, r.partCatID, r.partMaterial); }, {},
+             {{"part_cat_id", "part_categories.id", "a missing part category"}}),
       loader("part_relationships", {"rel_type", "child_part_num", "parent_part_num"}, &parsePartRelationshipAs<Bytes>,
              [](auto& s, const auto& r) {
                const QLatin1StringView code = partRelationCode(r.relType);
@@ -232,7 +264,8 @@ std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL) {
       loader("minifigs", {"fig_num", "name", "num_parts", "img_url"}, &parseMinifigAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.figNum, r.name, r.numParts, r.imgURL); }),
       loader("sets", {"set_num", "name", "year", "theme_id", "num_parts", "img_url"}, &parseSetAs<Bytes>,
-             [](auto& s, const auto& r) { bindAll(s, r.setNum, r.name, r.year, r.themeID, r.numParts, r.imgURL); }),
+             [](auto& s, const auto& r) { bindAll(s, r.setNum, r.name, r.year, r.themeID, r.numParts, r.imgURL); }, {},
+             {{"theme_id", "themes.id", "a missing theme"}}),
       loader("inventories", {"id", "version", "set_num"}, &parseInventoryAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.version, r.setNum); }),
       loader("inventory_parts", {"inventory_id", "part_num", "color_id", "quantity", "is_spare", "img_url"},

@@ -27,9 +27,13 @@ namespace {
 
 class RebrickableDatabaseBuilderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const QString& name : RebrickableDownloader::allFiles())
+  void SetUp() override { restoreTables(); }
+
+  void restoreTables() {
+    for (const QString& name : RebrickableDownloader::allFiles()) {
+      QFile::remove(table(name));
       QFile::copy(QDir(test::fixtureCatalogDir()).filePath(name + ".csv"), table(name));
+    }
   }
 
   QString table(const QString& name) const { return QDir(tableDir_.path()).filePath(name + ".csv"); }
@@ -435,6 +439,37 @@ TEST_F(RebrickableDatabaseBuilderTest, SkippedRowsAreCountedWithTheirReasonInThe
   } catch (const TableContentError& error) {
     EXPECT_EQ(error.description(),
               "Could not read sets.csv: it holds far fewer rows of the sets table (100) than the catalog in use (200).");
+  }
+}
+
+// The catalog keeps relations by value: a row naming a theme, parent or category the download
+// lacks is stored, and the log says how many do, so none is taken in without a word.
+TEST_F(RebrickableDatabaseBuilderTest, RowsNamingAMissingRowAreKeptAndCountedInTheLog) {
+  const struct {
+    const char* table;
+    QByteArray text;
+    const char* logged;
+    const char* kept;
+  } cases[] = {
+      {"sets",
+       "set_num,name,year,theme_id,num_parts,img_url\r\n1-1,Known,2001,1,1,\r\n2-1,Lost,2001,999,1,\r\n"
+       "3-1,Lost,2002,998,1,\r\n",
+       "Imported sets: 3 rows, 0 skipped; 2 name a missing theme", "SELECT COUNT(*) FROM sets WHERE name = 'Lost'"},
+      {"themes", "id,name,parent_id\r\n1,Technic,\r\n2,Orphan,77\r\n3,Later Child,4\r\n4,Later Parent,\r\n",
+       "Imported themes: 4 rows, 0 skipped; 1 names a missing parent theme",
+       "SELECT COUNT(*) FROM themes WHERE name = 'Orphan'"},
+      {"parts", "part_num,name,part_cat_id,part_material\r\n3001,Brick 2 x 4,11,Plastic\r\nx1,Lost,404,Plastic\r\n",
+       "Imported parts: 2 rows, 0 skipped; 1 names a missing part category",
+       "SELECT COUNT(*) FROM parts WHERE name = 'Lost'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    restoreTables();
+    ASSERT_TRUE(test::writeFile(table(c.table), c.text));
+    test::LogCapture log;
+    build(tableDir_.path(), outputPath(), {}, {});
+    EXPECT_EQ(log.count(c.logged), 1) << log.text().toStdString();
+    EXPECT_NE(rows(c.kept), QStringList{"0"});
   }
 }
 
