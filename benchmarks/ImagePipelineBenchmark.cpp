@@ -7,6 +7,7 @@
 #include "BenchmarkSupport.h"
 #include "Images/ImageCacheService.h"
 #include "Images/ImageProcessing.h"
+#include "ProductPhoto.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -28,45 +29,6 @@
 using namespace pellworth;
 
 namespace {
-
-// An 800 × 600 studio shot: a slightly uneven light backdrop, a soft shadow and a shaded
-// subject of random shape and colour.
-QByteArray productJPEG(int seed) {
-  QRandomGenerator random(static_cast<quint32>(seed));
-  QImage image(800, 600, QImage::Format_RGB32);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient backdrop(0, 0, 0, 600);
-  const int base = 238 + random.bounded(14);  // at most 251
-  backdrop.setColorAt(0, QColor(base + 2, base + 2, base + 2));
-  backdrop.setColorAt(1, QColor(base - 8, base - 8, base - 6));
-  painter.fillRect(image.rect(), backdrop);
-  const QRectF body(150 + random.bounded(100), 100 + random.bounded(80), 300 + random.bounded(150),
-                    250 + random.bounded(100));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0, 0, 35));
-  painter.drawEllipse(QRectF(body.left(), body.bottom() - 15, body.width(), 40));
-  QLinearGradient shade(body.topLeft(), body.bottomRight());
-  const QColor colour = QColor::fromHsv(random.bounded(360), 150 + random.bounded(100), 120 + random.bounded(120));
-  shade.setColorAt(0, colour.lighter(130));
-  shade.setColorAt(1, colour.darker(140));
-  painter.setBrush(shade);
-  if (seed % 3 == 0) {
-    painter.drawEllipse(body);
-  } else {
-    painter.drawRoundedRect(body, 20, 20);
-    painter.setBrush(colour.darker(110));
-    for (int stud = 0; stud < 4; ++stud) {
-      painter.drawEllipse(QRectF(body.left() + 30 + stud * body.width() / 4.5, body.top() - 25, 50, 30));
-    }
-  }
-  painter.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG", 88);
-  return bytes;
-}
 
 long statusKiB(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -162,13 +124,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
       QFile file(QDir(layout.diskCacheFolder()).filePath(ImageCacheService::cacheKey(urlOf(i))));
       file.open(QIODevice::WriteOnly);
-      file.write(productJPEG(i));
+      file.write(benchmark::productPhotoJPEG(i));
     }
   }
   std::printf("%d cached 800x600 JPEG product photos, %d processing slots, pool of 16 threads, %d cores\n\n", count,
               ImageCacheService::kProcessingLimit, QThread::idealThreadCount());
 
-  const QImage sample = QImage::fromData(productJPEG(1));
+  const QImage sample = QImage::fromData(benchmark::productPhotoJPEG(1));
   const QImage work = ImageProcessing::shrunkInto(sample, ImageProcessing::kProcessingBox);
   std::printf("single removals:\n");
   timeSingle("floodFill 800x600", sample, BackgroundRemovalStrategy::floodFill);
@@ -180,7 +142,7 @@ int main(int argc, char** argv) {
     const int sampled = std::min(count, 100);
     int freed = 0;
     for (int i = 0; i < sampled; ++i) {
-      const QImage result = ImageProcessing::removeBackground(QImage::fromData(productJPEG(i)), strategy);
+      const QImage result = ImageProcessing::removeBackground(QImage::fromData(benchmark::productPhotoJPEG(i)), strategy);
       freed += processed(result) && !ImageProcessing::isMostlyTransparent(result);
     }
     std::printf("  %-28s %d of %d photos freed of their background\n", qPrintable(rawValue(strategy)), freed, sampled);

@@ -6,11 +6,14 @@
 // Runs offscreen; pictures are not fetched (the image cache has no network).
 
 #include "BandedScrollBarStyle.h"
+#include "Concurrency/BackgroundWork.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Images/ImageCacheService.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
 #include "NotificationCenter.h"
+#include "ProductPhoto.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"
 #include "UserDefaults.h"
@@ -25,12 +28,15 @@
 #include "Views/Sets/ThemeBrowserView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -152,6 +158,55 @@ int main(int argc, char** argv) {
                               "catalog: grid of 1000 painted", [&] { list.setGridView(true); }, painted()));
   worst = std::max(worst, benchmark::scrollThrough("catalog grid: scroll 30 pages and paint", view.catalogGrid(),
                                                    int(list.catalogResults().size()), 30));
+
+  // The grid's pictures in the disk cache: scrolling on through pages not yet shown decodes them on
+  // the image cache's pool while another list's rows load, one load after another, on the
+  // background pool; the two pools share one compute budget.
+  const QByteArray photo = benchmark::productPhotoJPEG();
+  for (const RebrickableCatalog::CatalogSetResult& row : list.catalogResults()) {
+    QFile file(QDir(images.diskCacheFolder()).filePath(ImageCacheService::cacheKey(row.imgURL.value_or(QString()))));
+    if (row.imgURL && file.open(QIODevice::WriteOnly)) file.write(photo);
+  }
+  int loads = 0;
+  bool loading = false;
+  int mostWaiting = 0;
+  const auto loadRows = [&] {
+    if (std::exchange(loading, true)) return;
+    runInBackground(
+        &view,
+        [catalog] {
+          auto rows = catalog->searchSets(QString(), 5000);
+          SetListViewModel::sortCatalogRows(rows, {});
+          return rows.size();
+        },
+        [&](qsizetype) {
+          loading = false;
+          ++loads;
+        });
+  };
+  // A page every 100 ms, as a person turns the wheel.
+  QScrollBar* bar = view.catalogGrid()->verticalScrollBar();
+  int pages = 0;
+  QTimer pacer;
+  pacer.setInterval(100);
+  QObject::connect(&pacer, &QTimer::timeout, [&] {
+    mostWaiting = std::max(mostWaiting, ComputePool::waitingForTurn());
+    if (pages++ == 30) {
+      pacer.stop();
+      return;
+    }
+    loadRows();
+    bar->setValue(bar->value() + bar->pageStep());
+  });
+  worst = std::max(worst, benchmark::measureStep(
+                              "catalog grid: 30 pages 100 ms apart, pictures decoded, rows loading",
+                              [&] { pacer.start(); },
+                              [&] { return !pacer.isActive() && !loading && ComputePool::waitingForTurn() == 0; }));
+  const qsizetype made = QDir(QDir(profile.path()).filePath(QStringLiteral("ImageCacheNoBG-v3")))
+                             .entryList(QDir::Files | QDir::NoDotAndDotDot)
+                             .size();
+  std::printf("  %d row loads of 5000 sets, %lld pictures made, at most %d tasks waiting for a turn; budget %d\n",
+              loads, qint64(made), mostWaiting, processorWorkThreads());
   list.setGridView(false);
 
   // From the last keystroke to the updated list: the 200 ms pause, the load and the paint.
