@@ -147,7 +147,7 @@ void postToMainThread(QObject* context, Work work) {
 // The compute budget: how many tasks the pools that only compute (ComputePool: the background
 // pool, the image cache's decoding) run at once, together. One processor fewer than the process
 // may use, so the main thread's next turn finds one free instead of waiting behind our own workers,
-// but never fewer than two, so one long query does not hold every list.
+// but never fewer than two (on two processors, both), so one long query does not hold every list.
 int processorWorkThreads();
 
 // A pool of work for the processors alone. Each such pool keeps processorWorkThreads() threads, but
