@@ -114,7 +114,9 @@ int main(int argc, char** argv) {
   }
   RebrickableCatalog::replaceShared(catalog);
   UserDefaults::setStandardFilePath(profile.filePath(QStringLiteral("UserDefaults.json")));
-  PersistenceController store(profile.filePath(QStringLiteral("Pellworth.sqlite")));
+  // The application's own store (in the temporary profile), opened before the window as the
+  // application opens it at start: sheets that reach for it find it open.
+  PersistenceController& store = PersistenceController::shared();
   benchmark::BenchmarkApplication services(profile.path(), store.viewContext(), catalog);
   services.installCollectionFileCommands(store);
   installSettingsViews(ShellViews::shared());
