@@ -94,7 +94,7 @@ struct TableRowTally {
   qint64 unreadable = 0;    // rows that gave none, or whose fields run past the header's
   qint64 repeatedKeys = 0;  // records whose key an earlier row had
 
-  QStringList unmatched;     // "500 name a missing theme", for each reference some stored rows miss
+  QStringList unmatched;  // "500 name a missing theme", for each reference some stored rows miss
 
   qint64 stored() const { return records - repeatedKeys; }
   qint64 skipped() const { return unreadable + repeatedKeys; }
@@ -116,7 +116,7 @@ QString rowsText(const TableRowTally& rows) {
 // the log counts such rows.
 struct Reference {
   const char* column;
-  const char* target;  // "themes.id"
+  const char* target;   // "themes.id"
   const char* missing;  // "a missing theme"
 };
 
@@ -137,7 +137,8 @@ std::optional<QString> unmatchedText(SQLiteConnection& db, const QString& table,
 
 // A table that stores no row, has too many unreadable ones, or far fewer than the catalog it
 // replaces is refused, so a damaged download never replaces a catalog that works.
-void checkRows(const TableRowTally& rows, std::optional<qint64> liveRows, const QString& table, const QString& fileName) {
+void checkRows(const TableRowTally& rows, std::optional<qint64> liveRows, const QString& table,
+               const QString& fileName) {
   qCInfo(buildLog(), "Imported %s: %s", qUtf8Printable(table), qUtf8Printable(rowsText(rows)));
   if (rows.stored() == 0)
     throw EmptyTableError(table,

@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     const int sampled = std::min(count, 100);
     int freed = 0;
     for (int i = 0; i < sampled; ++i) {
-      const QImage result = ImageProcessing::removeBackground(QImage::fromData(benchmark::productPhotoJPEG(i)), strategy);
+      const QImage result =
+          ImageProcessing::removeBackground(QImage::fromData(benchmark::productPhotoJPEG(i)), strategy);
       freed += processed(result) && !ImageProcessing::isMostlyTransparent(result);
     }
     std::printf("  %-28s %d of %d photos freed of their background\n", qPrintable(rawValue(strategy)), freed, sampled);

@@ -198,10 +198,10 @@ int main(int argc, char** argv) {
     loadRows();
     bar->setValue(bar->value() + bar->pageStep());
   });
-  worst = std::max(worst, benchmark::measureStep(
-                              "catalog grid: 30 pages 100 ms apart, pictures decoded, rows loading",
-                              [&] { pacer.start(); },
-                              [&] { return !pacer.isActive() && !loading && ComputePool::waitingForTurn() == 0; }));
+  worst =
+      std::max(worst, benchmark::measureStep(
+                          "catalog grid: 30 pages 100 ms apart, pictures decoded, rows loading", [&] { pacer.start(); },
+                          [&] { return !pacer.isActive() && !loading && ComputePool::waitingForTurn() == 0; }));
   const qsizetype made = QDir(QDir(profile.path()).filePath(QStringLiteral("ImageCacheNoBG-v3")))
                              .entryList(QDir::Files | QDir::NoDotAndDotDot)
                              .size();

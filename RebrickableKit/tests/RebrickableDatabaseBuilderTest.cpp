@@ -348,7 +348,8 @@ TEST_F(RebrickableDatabaseBuilderTest, EveryTableFarShorterThanTheCatalogInUseOr
       return QString();
     };
     const QString shorter = refusal({{name, 1000}});
-    EXPECT_TRUE(shorter.startsWith("Could not read " + fileName + ": it holds far fewer rows of the " + name + " table ("))
+    EXPECT_TRUE(
+        shorter.startsWith("Could not read " + fileName + ": it holds far fewer rows of the " + name + " table ("))
         << shorter.toStdString();
     EXPECT_TRUE(shorter.endsWith(") than the catalog in use (1000).")) << shorter.toStdString();
 
@@ -368,7 +369,8 @@ TEST_F(RebrickableDatabaseBuilderTest, TheRowRulesHoldAtTheirBounds) {
   const QByteArray header = "set_num,name,year,theme_id,num_parts,img_url\r\n";
   const auto sets = [](int count) {
     QByteArray rows;
-    for (int i = 0; i < count; ++i) rows += QByteArray::number(i) + "-1,Set " + QByteArray::number(i) + ",2001,1,1,\r\n";
+    for (int i = 0; i < count; ++i)
+      rows += QByteArray::number(i) + "-1,Set " + QByteArray::number(i) + ",2001,1,1,\r\n";
     return rows;
   };
   const QByteArray shifted = "s-1,Name,2001,1,1,https://example.com/a,b.jpg\r\n";
@@ -381,15 +383,22 @@ TEST_F(RebrickableDatabaseBuilderTest, TheRowRulesHoldAtTheirBounds) {
     const char* logged;
   } cases[] = {
       {"nine tenths", sets(900), {{"sets", 1000}}, {}, "Imported sets: 900 rows, 0 skipped"},
-      {"less than nine tenths", sets(899), {{"sets", 1000}},
+      {"less than nine tenths",
+       sets(899),
+       {{"sets", 1000}},
        "Could not read sets.csv: it holds far fewer rows of the sets table (899) than the catalog in use (1000).",
        "Imported sets: 899 rows, 0 skipped"},
       {"first build", sets(1), {}, {}, "Imported sets: 1 rows, 0 skipped"},
       {"ten unreadable", sets(100) + unusable.repeated(9) + shifted, {}, {}, "Imported sets: 100 rows, 10 skipped"},
-      {"eleven unreadable", sets(1000) + unusable.repeated(10) + shifted, {},
+      {"eleven unreadable",
+       sets(1000) + unusable.repeated(10) + shifted,
+       {},
        "Could not read sets.csv: 11 of its 1011 rows are not rows of the sets table.",
        "Imported sets: 1000 rows, 11 skipped"},
-      {"under one in a hundred", sets(2000) + unusable.repeated(19) + shifted, {}, {},
+      {"under one in a hundred",
+       sets(2000) + unusable.repeated(19) + shifted,
+       {},
+       {},
        "Imported sets: 2000 rows, 20 skipped"},
   };
   for (const auto& c : cases) {
@@ -437,8 +446,9 @@ TEST_F(RebrickableDatabaseBuilderTest, SkippedRowsAreCountedWithTheirReasonInThe
     build(tableDir_.path(), outputPath(), {}, {}, {{"sets", 200}});
     ADD_FAILURE() << "no error";
   } catch (const TableContentError& error) {
-    EXPECT_EQ(error.description(),
-              "Could not read sets.csv: it holds far fewer rows of the sets table (100) than the catalog in use (200).");
+    EXPECT_EQ(
+        error.description(),
+        "Could not read sets.csv: it holds far fewer rows of the sets table (100) than the catalog in use (200).");
   }
 }
 
