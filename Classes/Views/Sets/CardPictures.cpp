@@ -3,11 +3,19 @@
 #include "Concurrency/MainThreadFutures.h"
 #include "Images/ImageCacheService.h"
 
-
 namespace pellworth {
 
 namespace {
 constexpr int kPictureCacheKilobytes = 32 * 1024;
+
+// A smooth scaling of a full-size picture hands its pieces to Qt's global pool and waits for them,
+// which on a busy machine keeps the thread that asks from its work: the workers fit the pictures
+// they load, so the window does not.
+QImage fitted(QImage picture, QSize bound) {
+  if (picture.width() > bound.width() || picture.height() > bound.height())
+    picture = picture.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return picture;
+}
 }  // namespace
 
 CardPictures::CardPictures(BackgroundRemovalStrategy strategy, QSize bound, ImageCacheService* service, QObject* parent)
@@ -18,19 +26,13 @@ CardPictures::CardPictures(BackgroundRemovalStrategy strategy, QSize bound, Imag
 QImage CardPictures::picture(const QString& url) {
   if (url.isEmpty()) return {};
   if (const QImage* held = pictures_.object(url)) return *held;
-  QImage cached = service_->cachedBackgroundRemovedImage(url, strategy_);
-  if (cached.isNull()) {
-    if (!failed_.contains(url)) request(url);
-    return {};
-  }
-  return remember(url, cached);
+  // Even one the service holds in memory is full size: a worker fits it.
+  if (!failed_.contains(url)) request(url);
+  return {};
 }
 
-QImage CardPictures::remember(const QString& url, QImage picture) {
-  if (picture.width() > bound_.width() || picture.height() > bound_.height())
-    picture = picture.scaled(bound_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+void CardPictures::remember(const QString& url, const QImage& picture) {
   pictures_.insert(url, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
-  return picture;
 }
 
 void CardPictures::request(const QString& url) {
@@ -38,6 +40,7 @@ void CardPictures::request(const QString& url) {
   pending_.insert(url);
   ImageCacheService* service = service_;
   const BackgroundRemovalStrategy strategy = strategy_;
+  const QSize bound = bound_;
   const auto arrivedAs = [this, url](const QImage& result) {
     pending_.remove(url);
     if (result.isNull()) {
@@ -47,9 +50,10 @@ void CardPictures::request(const QString& url) {
     }
     emit arrived();
   };
-  continueWhileAlive(
-      service->runAsync([service, url, strategy] { return service->backgroundRemovedImage(url, strategy); }), this,
-      arrivedAs, [arrivedAs] { arrivedAs(QImage()); });
+  continueWhileAlive(service->runAsync([service, url, strategy, bound] {
+    return fitted(service->backgroundRemovedImage(url, strategy), bound);
+  }),
+                     this, arrivedAs, [arrivedAs] { arrivedAs(QImage()); });
 }
 
 }  // namespace pellworth

@@ -13,9 +13,9 @@ namespace pellworth {
 class ImageCacheService;
 
 // The pictures of a grid's cards: background-free pictures from the image pipeline, scaled down
-// to the largest card and kept in memory by URL. A picture not at hand is requested, a few at a
-// time; `arrived` tells the grid to repaint, which asks again for the cards then in view and so
-// also picks up those that waited for a free slot.
+// on a worker to the largest card and kept in memory by URL. A picture not at hand is requested, a
+// few at a time; `arrived` tells the grid to repaint, which asks again for the cards then in view
+// and so also picks up those that waited for a free slot.
 class CardPictures : public QObject {
   Q_OBJECT
 
@@ -38,7 +38,7 @@ class CardPictures : public QObject {
 
  private:
   void request(const QString& url);
-  QImage remember(const QString& url, QImage picture);
+  void remember(const QString& url, const QImage& picture);
 
   BackgroundRemovalStrategy strategy_;
   QSize bound_;
