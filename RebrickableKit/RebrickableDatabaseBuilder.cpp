@@ -111,23 +111,22 @@ QString rowsText(const TableRowTally& rows) {
   return text;
 }
 
-// A column that names a row of an earlier table. The catalog keeps relations by value, so a row
-// naming nothing is kept (a set of a theme the download lacks is still a set someone owns), but
-// the log counts such rows.
+// A column that names a row of a table read before it (or of its own). The catalog keeps relations
+// by value, so a row naming nothing is kept (a set of a theme the download lacks is still a set
+// someone owns), but the log counts such rows.
 struct Reference {
   const char* column;
-  const char* target;   // "themes.id"
+  const char* table;    // the table it names
+  const char* key;      // and that table's key
   const char* missing;  // "a missing theme"
 };
 
 // "500 name a missing theme", or nothing when every stored row's reference is found.
 std::optional<QString> unmatchedText(SQLiteConnection& db, const QString& table, const Reference& reference) {
-  const QString target = QString::fromLatin1(reference.target);
-  const QString targetTable = target.section(u'.', 0, 0);
-  const QString targetColumn = target.section(u'.', 1);
   // The names are the builder's own, never read from outside.
   const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND %2 NOT IN (SELECT %3 FROM %4)")
-                          .arg(table, QLatin1StringView(reference.column), targetColumn, targetTable);
+                          .arg(table, QLatin1StringView(reference.column), QLatin1StringView(reference.key),
+                               QLatin1StringView(reference.table));
   const qint64 count = db.queryOne(sql, {}, [](SQLiteStatement& row) { return row.integer(0); }).value_or(0);
   if (count == 0) return std::nullopt;
   return QStringLiteral("%1 %2 %3")
@@ -246,14 +245,14 @@ std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL) {
   return {{
       loader("themes", {"id", "name", "parent_id"}, &parseThemeAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.parentID); }, {},
-             {{"parent_id", "themes.id", "a missing parent theme"}}),
+             {{"parent_id", "themes", "id", "a missing parent theme"}}),
       loader("colors", {"id", "name", "rgb", "is_trans"}, &parseColorAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.name, r.rgb, r.isTransparent); }),
       loader("part_categories", {"id", "name"}, &parsePartCategoryAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.name); }),
       loader("parts", {"part_num", "name", "part_cat_id", "part_material"}, &parsePartAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.partNum, r.name, r.partCatID, r.partMaterial); }, {},
-             {{"part_cat_id", "part_categories.id", "a missing part category"}}),
+             {{"part_cat_id", "part_categories", "id", "a missing part category"}}),
       loader("part_relationships", {"rel_type", "child_part_num", "parent_part_num"}, &parsePartRelationshipAs<Bytes>,
              [](auto& s, const auto& r) {
                const QLatin1StringView code = partRelationCode(r.relType);
@@ -266,7 +265,7 @@ std::array<TableLoader, 12> tableLoaders(const QByteArray& partsBaseURL) {
              [](auto& s, const auto& r) { bindAll(s, r.figNum, r.name, r.numParts, r.imgURL); }),
       loader("sets", {"set_num", "name", "year", "theme_id", "num_parts", "img_url"}, &parseSetAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.setNum, r.name, r.year, r.themeID, r.numParts, r.imgURL); }, {},
-             {{"theme_id", "themes.id", "a missing theme"}}),
+             {{"theme_id", "themes", "id", "a missing theme"}}),
       loader("inventories", {"id", "version", "set_num"}, &parseInventoryAs<Bytes>,
              [](auto& s, const auto& r) { bindAll(s, r.id, r.version, r.setNum); }),
       loader("inventory_parts", {"inventory_id", "part_num", "color_id", "quantity", "is_spare", "img_url"},

@@ -50,10 +50,8 @@ void CardPictures::request(const QString& url) {
     }
     emit arrived();
   };
-  continueWhileAlive(service->runAsync([service, url, strategy, bound] {
-    return fitted(service->backgroundRemovedImage(url, strategy), bound);
-  }),
-                     this, arrivedAs, [arrivedAs] { arrivedAs(QImage()); });
+  auto load = [service, url, strategy, bound] { return fitted(service->backgroundRemovedImage(url, strategy), bound); };
+  continueWhileAlive(service->runAsync(std::move(load)), this, arrivedAs, [arrivedAs] { arrivedAs(QImage()); });
 }
 
 }  // namespace pellworth
