@@ -6,9 +6,12 @@
 // bytes, and which unit's choice a program keeps differs between builds.
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <gtest/gtest-printers.h>
 
 #include <ostream>
 
@@ -20,3 +23,22 @@ inline void PrintTo(const QStringList& value, std::ostream* os) {
 inline void PrintTo(const QVariant& value, std::ostream* os) {
   *os << value.typeName() << '(' << value.toString().toStdString() << ')';
 }
+inline void PrintTo(const QDate& value, std::ostream* os) {
+  *os << (value.isValid() ? value.toString(Qt::ISODate).toStdString() : std::string("(invalid date)"));
+}
+
+// A failed comparison prints a C string as its address unless the other side is a std::string;
+// one compared with Qt's text is text too (EXPECT_EQ(name, "Brick")).
+namespace testing::internal {
+#define PELLWORTH_FORMAT_C_STRING_AS_TEXT(CharType, TextType)                              \
+  template <>                                                                              \
+  class FormatForComparison<CharType*, TextType> {                                         \
+   public:                                                                                 \
+    static std::string Format(CharType* value) { return ::testing::PrintToString(value); } \
+  }
+PELLWORTH_FORMAT_C_STRING_AS_TEXT(char, QString);
+PELLWORTH_FORMAT_C_STRING_AS_TEXT(const char, QString);
+PELLWORTH_FORMAT_C_STRING_AS_TEXT(char, QByteArray);
+PELLWORTH_FORMAT_C_STRING_AS_TEXT(const char, QByteArray);
+#undef PELLWORTH_FORMAT_C_STRING_AS_TEXT
+}  // namespace testing::internal
