@@ -29,6 +29,13 @@ tour=$dir/Classes/tools/ScreenshotTour/pellworth_screenshot_tour
 # HOME, the XDG folders and every temporary file of the tour stay in here, removed at the end.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Under ThreadSanitizer (TSAN_OPTIONS naming tsan.supp) the tour reaches a bus, which no test does:
+# its rules add libdbus's (scripts/sanitizers/tsan-tour.supp).
+if [[ ${TSAN_OPTIONS:-} == *suppressions=*tsan.supp* ]]; then
+  cat "$root/scripts/sanitizers/tsan.supp" "$root/scripts/sanitizers/tsan-tour.supp" >"$scratch/tsan.supp"
+  TSAN_OPTIONS=$(sed -E "s#suppressions=[^:]*#suppressions=$scratch/tsan.supp#" <<<"$TSAN_OPTIONS")
+  export TSAN_OPTIONS
+fi
 # Runs the tour under the window manager on the virtual X server's display; the manager ends with it.
 under_window_manager=$(cat <<'SCRIPT'
 openbox --sm-disable >/dev/null 2>&1 &

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <glib.h>
+
 #include <atomic>
 #include <thread>
 
@@ -100,6 +103,45 @@ TEST(ThreadSanitizerBlindSpot, AWorkerReadsATreeItemThatQtWidgetsThenDeletes) {
   });
   waitUnordered(read);
   tree.clear();
+  worker.join();
+}
+
+// called_from_lib:libglib-2.0.so: GLib copies bytes handed to it (g_memdup2, as the keyring's
+// client is handed a secret) with a memcpy inside GLib, so the main thread's write of them meanwhile
+// goes unseen. Without the rule ThreadSanitizer stops at GLib's own locks (its type system's).
+TEST(ThreadSanitizerBlindSpot, OurBytesWrittenInPlaceWhileGLibCopiesThem) {
+  QByteArray bytes(64, 'a');
+  char* const inPlace = bytes.data();
+  std::atomic<bool> written{false};
+  std::thread worker([&bytes, &written] {
+    waitUnordered(written);
+    g_free(g_memdup2(bytes.constData(), gsize(bytes.size())));
+  });
+  inPlace[0] = 'b';
+  written.store(true, std::memory_order_relaxed);
+  worker.join();
+}
+
+// called_from_lib:libsecret-1.so: the keyring's client copies a secret handed to it (as the
+// keychain library hands on ours) with a memcpy inside libsecret, so the main thread's write of the
+// bytes meanwhile goes unseen. The keychain library opens libsecret at run time, as this does.
+TEST(ThreadSanitizerBlindSpot, ASecretWrittenInPlaceWhileLibsecretCopiesIt) {
+  void* const library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  using NewValue = void* (*)(const char* secret, long length, const char* contentType);
+  using Unref = void (*)(void* value);
+  const auto newValue = reinterpret_cast<NewValue>(dlsym(library, "secret_value_new"));
+  const auto unref = reinterpret_cast<Unref>(dlsym(library, "secret_value_unref"));
+  ASSERT_TRUE(newValue && unref);
+  QByteArray secret(64, 'a');
+  char* const inPlace = secret.data();
+  std::atomic<bool> written{false};
+  std::thread worker([&] {
+    waitUnordered(written);
+    unref(newValue(secret.constData(), long(secret.size()), "text/plain"));
+  });
+  inPlace[0] = 'b';
+  written.store(true, std::memory_order_relaxed);
   worker.join();
 }
 

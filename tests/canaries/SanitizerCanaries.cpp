@@ -10,13 +10,17 @@
 #include "PoolFutures.h"
 #include "ServiceTestSupport.h"
 
+#include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPromise>
+#include <QResizeEvent>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +79,28 @@ TEST(ThreadSanitizerCanary, RaceInCodeThatQtGuiCalls) {
   test::await(worker);
 }
 
+// A widget of ours, whose resize event Qt Widgets delivers (QWidget::event): a rule that names Qt
+// Widgets hides every race in code that Qt Widgets calls (event handlers, views, delegates).
+class ResizeCountingWidget final : public QWidget {
+ public:
+  explicit ResizeCountingWidget(int& resizes) : resizes_(resizes) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { ++resizes_; }
+
+ private:
+  int& resizes_;
+};
+
+TEST(ThreadSanitizerCanary, RaceInCodeThatQtWidgetsCalls) {
+  int resizes = 0;
+  ResizeCountingWidget widget(resizes);
+  QFuture<void> worker = test::runOnPool(servicePool(), [&resizes] { ++resizes; });
+  QResizeEvent resize(QSize(20, 20), QSize(10, 10));
+  QCoreApplication::sendEvent(&widget, &resize);
+  test::await(worker);
+}
+
 // A timer's call, which Qt's event loop makes through GLib's dispatcher: a rule that names GLib
 // hides every race in code that the main thread's event loop runs.
 TEST(ThreadSanitizerCanary, RaceInCodeTheEventLoopCalls) {
@@ -110,6 +136,54 @@ TEST(ThreadSanitizerCanary, RaceInACallbackGLibCalls) {
       &shared);
   QFuture<void> worker = test::runOnPool(servicePool(), [&shared] { ++shared.calls; });
   EXPECT_TRUE(QTest::qWaitFor([&shared] { return shared.called; }, 5000));
+  test::await(worker);
+}
+
+// A D-Bus marshalling operator of ours, which Qt D-Bus calls (QDBusMetaType::marshall): a rule that
+// names Qt D-Bus hides every race in such code.
+struct CountedOnTheBus {
+  int* marshalled = nullptr;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const CountedOnTheBus& value) {
+  ++*value.marshalled;
+  argument.beginStructure();
+  argument << 0;
+  argument.endStructure();
+  return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, CountedOnTheBus&) { return argument; }
+
+}  // namespace
+}  // namespace pellworth
+
+Q_DECLARE_METATYPE(pellworth::CountedOnTheBus)
+
+namespace pellworth {
+namespace {
+
+TEST(ThreadSanitizerCanary, RaceInCodeThatQtDBusCalls) {
+  int marshalled = 0;
+  qDBusRegisterMetaType<CountedOnTheBus>();
+  const CountedOnTheBus value{&marshalled};
+  QFuture<void> worker = test::runOnPool(servicePool(), [&marshalled] { ++marshalled; });
+  QDBusArgument argument;  // a message of its own, never sent: no bus needed
+  EXPECT_TRUE(QDBusMetaType::marshall(argument, QMetaType::fromType<CountedOnTheBus>(), &value));
+  test::await(worker);
+}
+
+// Our bytes, appended to a D-Bus message on a worker (libdbus copies them in) while this thread
+// writes them in place: a rule that leaves out or names libdbus hides every race on what our code
+// sends over the bus, as `called_from_lib:libdbus-1.so` did.
+TEST(ThreadSanitizerCanary, OurBytesWrittenWhileLibdbusCopiesThem) {
+  QByteArray bytes(64, 'a');
+  char* const inPlace = bytes.data();
+  QFuture<void> worker = test::runOnPool(servicePool(), [&bytes] {
+    QDBusArgument message;
+    message << bytes;
+  });
+  inPlace[0] = 'b';
   test::await(worker);
 }
 
@@ -149,7 +223,8 @@ std::shared_ptr<int> writesWhenDropped(int& count) {
 TEST(ThreadSanitizerCanary, WhatAQueuedFunctorCapturedIsDestroyedAfterTheCall) {
   int count = 0;
   QObject receiver;
-  QMetaObject::invokeMethod(&receiver, [dropped = writesWhenDropped(count)] {}, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &receiver, [dropped = writesWhenDropped(count)] {}, Qt::QueuedConnection);
   QFuture<void> worker = test::runOnPool(servicePool(), [&count] { ++count; });
   QCoreApplication::processEvents();
   test::await(worker);
