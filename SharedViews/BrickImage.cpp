@@ -20,7 +20,20 @@ QRectF fitted(QSizeF size, const QRectF& box) {
   return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
+// A picture its worker fitted to `box` (no larger than the box, and short of it on one side by
+// less than the two pixels the fitting may round away) is drawn at its own size, on whole device
+// pixels: scaling it by so little would only blur it. Another (a thumbnail, or one fitted to the
+// size before a resize until it is fitted again) is scaled.
 void drawFitted(QPainter& painter, const QImage& image, const QRectF& box) {
+  const qreal ratio = image.devicePixelRatio();
+  const QSizeF room = box.size() * ratio;
+  const qreal spareWidth = room.width() - image.width();
+  const qreal spareHeight = room.height() - image.height();
+  if (spareWidth > -0.5 && spareHeight > -0.5 && std::min(spareWidth, spareHeight) < 2) {
+    const QPointF corner = box.center() - QPointF(image.width(), image.height()) / ratio / 2;
+    painter.drawImage(QPointF(std::round(corner.x() * ratio), std::round(corner.y() * ratio)) / ratio, image);
+    return;
+  }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(fitted(image.deviceIndependentSize(), box), image);
 }
@@ -58,6 +71,8 @@ void paintMissingPicture(QPainter& painter, const QRectF& tile, const QColor& co
 }
 
 }  // namespace
+
+QRectF cardPictureBox(const QRectF& card) { return card.adjusted(8, 8, -8, -8); }
 
 void paintThumbnailTile(QPainter& painter, const QRectF& tile, const QImage& picture) {
   if (picture.isNull()) {
@@ -100,7 +115,7 @@ void paintCardTile(QPainter& painter, const QRectF& card, const QImage& picture,
   if (!picture.isNull()) {
     clipRounded(painter, card, 8);
     fillRounded(painter, card, 8);
-    drawFitted(painter, picture, card.adjusted(8, 8, -8, -8));
+    drawFitted(painter, picture, cardPictureBox(card));
     painter.restore();
     return;
   }
@@ -152,11 +167,36 @@ BrickImage::BrickImage(std::optional<QString> urlString, DisplaySize displaySize
   stateChanged();
 }
 
+// Only a thumbnail is shown as the cache holds it: a full-size picture is fitted by a worker.
 QImage BrickImage::memoryLookup() const {
-  const QString& url = *urlString_;
-  if (displaySize_.usesThumbnails()) return service_->cachedThumbnail(url, backgroundRemoval_);
-  if (backgroundRemoval_) return service_->cachedBackgroundRemovedImage(url, *backgroundRemoval_);
-  return service_->cachedImage(url);
+  if (!displaySize_.usesThumbnails()) return {};
+  return service_->cachedThumbnail(*urlString_, backgroundRemoval_);
+}
+
+QSizeF BrickImage::pictureBox() const {
+  const qreal value = std::isfinite(displaySize_.value) ? std::max<qreal>(0, displaySize_.value) : 0;
+  switch (displaySize_.kind) {
+    case DisplaySize::Kind::inlineSquare:
+    case DisplaySize::Kind::thumbnail: return size();
+    case DisplaySize::Kind::card: return cardPictureBox(cardRect()).size();
+    case DisplaySize::Kind::hero: return heroPictureBox().size();
+    case DisplaySize::Kind::cover: return {maximumCoverWidth_, value};
+    case DisplaySize::Kind::preview: return {kPreviewSide, kPreviewSide};
+  }
+  return {};
+}
+
+QRectF BrickImage::cardRect() const {
+  const qreal ratio = displaySize_.value > 0 ? displaySize_.value : 1;
+  return fitted(QSizeF(ratio, 1), QRectF(rect()));
+}
+
+QRectF BrickImage::heroPictureBox() const { return QRectF(rect()).adjusted(10, 10, -10, -10); }
+
+bool BrickImage::needsFitting() const {
+  if (!isVisible() || !urlString_ || displaySize_.usesThumbnails() || loader_.isLoading()) return false;
+  const QSizeF box = pictureBox();
+  return !box.isEmpty() && !loader_.isFittedTo(box, devicePixelRatioF());
 }
 
 std::function<QImage()> BrickImage::loadWork() const {
@@ -196,7 +236,14 @@ void BrickImage::loadFromMemoryCache() {
 
 void BrickImage::startLoad() {
   if (!urlString_) return;
-  loader_.start(*service_, loadWork());
+  if (displaySize_.usesThumbnails()) {
+    loader_.start(*service_, loadWork());
+  } else {
+    // Not laid out yet: the first size it takes asks for the picture.
+    const QSizeF box = pictureBox();
+    if (box.isEmpty()) return;
+    loader_.start(*service_, loadWork(), box, devicePixelRatioF());
+  }
   stateChanged();
 }
 
@@ -207,6 +254,13 @@ void BrickImage::showEvent(QShowEvent* event) {
   stateChanged();
 }
 
+// A picture is fitted to where it is drawn: another size asks for it fitted again, and the one held
+// is drawn until then.
+void BrickImage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (needsFitting()) startLoad();
+}
+
 void BrickImage::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   loader_.cancel();
@@ -214,6 +268,8 @@ void BrickImage::hideEvent(QHideEvent* event) {
 }
 
 void BrickImage::stateChanged() {
+  // A picture fitted to a place that changed size while it loaded is asked for again.
+  if (needsFitting()) return startLoad();
   const bool spinning = isVisible() && appearance() == Appearance::loading;
   if (spinning && !spinnerTimer_.isActive()) spinnerTimer_.start();
   if (!spinning) spinnerTimer_.stop();
@@ -241,7 +297,8 @@ QSize BrickImage::sizeHint() const {
     case DisplaySize::Kind::thumbnail: return {40, 30};
     case DisplaySize::Kind::preview: {
       QSizeF content(400, 400);
-      if (!image.isNull()) content = fitted(image.deviceIndependentSize(), QRectF(0, 0, 600, 600)).size();
+      if (!image.isNull())
+        content = fitted(image.deviceIndependentSize(), QRectF(0, 0, kPreviewSide, kPreviewSide)).size();
       return {int(std::ceil(content.width())) + 2 * kPreviewPadding,
               int(std::ceil(content.height())) + 2 * kPreviewPadding};
     }
@@ -285,16 +342,14 @@ void BrickImage::paintInline(QPainter& painter, Appearance now) {
 }
 
 void BrickImage::paintCard(QPainter& painter, Appearance now) {
-  const qreal ratio = displaySize_.value > 0 ? displaySize_.value : 1;
-  paintCardTile(painter, fitted(QSizeF(ratio, 1), QRectF(rect())), loader_.image(), now == Appearance::loading,
-                spinnerPhase_);
+  paintCardTile(painter, cardRect(), loader_.image(), now == Appearance::loading, spinnerPhase_);
 }
 
 void BrickImage::paintHero(QPainter& painter, Appearance now) {
   const QRectF hero(rect());
   clipRounded(painter, hero, 12);
   fillRounded(painter, hero, 12);
-  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), hero.adjusted(10, 10, -10, -10));
+  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), heroPictureBox());
   if (now == Appearance::loading) return paintSpinnerAt(painter, hero.center(), kRegularSpinner);
   const qreal glyph = pointsToPixels(48);
   paintSymbol(painter, Symbol::photo, QRectF(hero.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),

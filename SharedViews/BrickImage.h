@@ -24,6 +24,8 @@ QSize coverSize(const QImage& picture, qreal maxWidth, qreal maxHeight);
 // A cover in `box`: the picture, or a rounded tile with a spinner at `spinnerPhase` while it loads
 // or a closed book when there is none.
 void paintCover(QPainter& painter, const QRectF& box, const QImage& picture, bool loading, int spinnerPhase);
+// Where a card's picture is fitted in `card`.
+QRectF cardPictureBox(const QRectF& card);
 // A card's picture filling `card`: on a rounded tile, or the tile with a spinner at `spinnerPhase`
 // while it loads or with the photo symbol when there is none.
 void paintCardTile(QPainter& painter, const QRectF& card, const QImage& picture, bool loading, int spinnerPhase);
@@ -51,6 +53,7 @@ class BrickImage : public QWidget {
   };
 
   static constexpr int kPreviewPadding = 16;
+  static constexpr qreal kPreviewSide = 600;
 
   // `service`: the cache to use; the shared one when none is given.
   BrickImage(std::optional<QString> urlString, DisplaySize displaySize, QStringList fallbackURLs = {},
@@ -72,10 +75,16 @@ class BrickImage : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QImage memoryLookup() const;
+  // The box the picture is fitted into, in points.
+  QSizeF pictureBox() const;
+  QRectF cardRect() const;
+  QRectF heroPictureBox() const;
+  bool needsFitting() const;
   std::function<QImage()> loadWork() const;
   void loadFromMemoryCache();
   void startLoad();

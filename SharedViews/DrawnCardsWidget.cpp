@@ -149,23 +149,25 @@ void DrawnCardsWidget::resetCards(int focused) {
 
 ImageLoader& DrawnCardsWidget::loaderFor(int index) {
   std::unique_ptr<ImageLoader>& loader = loaders_[std::size_t(index)];
-  if (loader) return *loader;
-  loader = std::make_unique<ImageLoader>();
-  if (!images_) images_ = &ImageCacheService::shared();
-  const PictureSource source = pictureSource(index);
-  if (source.url) {
-    const QString url = *source.url;
-    loader->setImage(images_->cachedBackgroundRemovedImage(url, source.backgroundRemoval));
-    if (loader->image().isNull()) {
-      loader->start(*images_, [service = images_, url, strategy = source.backgroundRemoval] {
-        return service->backgroundRemovedImage(url, strategy);
-      });
-    }
+  if (!loader) {
+    loader = std::make_unique<ImageLoader>();
+    connect(loader.get(), &ImageLoader::changed, this, [this, index] {
+      update(cardRect(index));
+      updateSpinner();
+    });
   }
-  connect(loader.get(), &ImageLoader::changed, this, [this, index] {
-    update(cardRect(index));
-    updateSpinner();
-  });
+  const QSizeF box = pictureBox(index);
+  if (loader->isLoading() || loader->isFittedTo(box, devicePixelRatioF()) || box.isEmpty()) return *loader;
+  const PictureSource source = pictureSource(index);
+  if (!source.url) return *loader;
+  if (!images_) images_ = &ImageCacheService::shared();
+  // Even a picture the cache holds in memory is full size: a worker fits it.
+  loader->start(
+      *images_,
+      [service = images_, url = *source.url, strategy = source.backgroundRemoval] {
+        return service->backgroundRemovedImage(url, strategy);
+      },
+      box, devicePixelRatioF());
   return *loader;
 }
 

@@ -53,11 +53,14 @@ class DrawnCardsWidget : public QWidget {
   virtual PictureSource pictureSource(int index) const = 0;
   // What a turn of the spinner repaints.
   virtual QRect pictureRect(int index) const { return cardRect(index); }
+  // The box, in points, a card's picture is fitted into where it is drawn: a worker fits it there.
+  virtual QSizeF pictureBox(int index) const = 0;
   virtual void activate(int index) = 0;
   // After the focus moved to another card, or off the cards (-1).
   virtual void focusedCardChanged() {}
 
-  // The loading state of the card's picture; the first call asks for it.
+  // The loading state of the card's picture, fitted to its box; the first call asks for it, and so
+  // does a call after the box changed size.
   ImageLoader& loaderFor(int index);
   int spinnerPhase() const { return spinnerPhase_; }
   // For new cards: no picture asked, nothing pressed; the focus on `focused`.

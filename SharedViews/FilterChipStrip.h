@@ -80,6 +80,7 @@ class FilterChipStrip : public DrawnCardsWidget {
   // A scrolling area moves the strip: the fading sides go with the part shown.
   void moveEvent(QMoveEvent* event) override;
   PictureSource pictureSource(int) const override { return {}; }
+  QSizeF pictureBox(int) const override { return {}; }
   void activate(int index) override { emit chipClicked(index); }
   void focusedCardChanged() override;
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 
 #include <functional>
 
@@ -25,8 +26,15 @@ class ImageLoader : public QObject {
   void setImage(const QImage& image);
   void setFailed(bool failed);
 
-  // Starts `work` on the cache's pool; its result becomes the picture, or `failed`.
-  void start(ImageCacheService& service, std::function<QImage()> work);
+  // Starts `work` on the cache's pool; its result, fitted there into `box` (points, at `ratio`
+  // device pixels a point) with its shape kept, becomes the picture, or `failed`. A view draws it
+  // at its own size: a smooth scaling of a full-size picture on the main thread hands its pieces to
+  // Qt's global pool and waits for them. Without a box the result stays as loaded (a thumbnail,
+  // at most 80 × 60 pixels). The picture held stays until the new one arrives.
+  void start(ImageCacheService& service, std::function<QImage()> work, QSizeF box = {}, qreal ratio = 1);
+  // Whether the picture under way, or else the one held, is fitted into `box` at `ratio`; also
+  // after a failed load, which a new size does not make worth repeating.
+  bool isFittedTo(QSizeF box, qreal ratio) const;
   void cancel();
   // Drops the picture, the failure and any load, for a view that shows another URL now.
   void reset();
@@ -39,6 +47,9 @@ class ImageLoader : public QObject {
   bool failed_ = false;
   quint64 load_ = 0;  // the latest start (or cancel); an earlier load's answer is dropped
   bool loading_ = false;
+  // In device pixels: what the picture held and the load under way are fitted to.
+  QSize heldFit_;
+  QSize askedFit_;
 };
 
 }  // namespace pellworth

@@ -1,7 +1,6 @@
 #include "Services/CSVExportImportService.h"
 
 #include "CSV/CSVText.h"
-#include "CollectionFiles/CSVCodec.h"
 #include "CollectionFiles/CSVValues.h"
 #include "CollectionFiles/PartsListCodec.h"
 #include "Localization.h"
@@ -347,9 +346,36 @@ QString CSVExportImportService::ImportError::errorDescription() const {
 }
 
 const QStringList& CSVExportImportService::columns(Mode mode) {
-  // The record codec's columns up to "disposal_notes", then the row kind and the parts list.
-  static const QStringList withParts =
-      CSVCodec::columns().first(26) + QStringList{QStringLiteral("entry_type"), QStringLiteral("parts_owned")};
+  static const QStringList withParts{
+      "id",
+      "set_number",
+      "set_name",
+      "year",
+      "theme",
+      "piece_count",
+      "date_added",
+      "is_favorite",
+      "notes",
+      "acquisition_type",
+      "acquisition_date",
+      "acquisition_source",
+      "price_paid",
+      "price_currency",
+      "overall_condition",
+      "box_condition",
+      "instructions_condition",
+      "built_status",
+      "sticker_status",
+      "completeness",
+      "is_disposed",
+      "disposal_type",
+      "disposal_date",
+      "disposal_price",
+      "disposal_currency",
+      "disposal_notes",
+      "entry_type",
+      "parts_owned",
+  };
   static const QStringList withoutParts = withParts.first(27);
   return mode == Mode::none ? withoutParts : withParts;
 }
@@ -426,7 +452,7 @@ CancellationToken CSVExportImportService::importCancellation() {
   return state.token;
 }
 
-QStringList CSVExportImportService::parseCSVLine(QStringView line) { return CSVText::parseRecord(line, true); }
+QStringList CSVExportImportService::parseCSVLine(QStringView line) { return CSVText::parseRecord(line); }
 
 std::optional<QString> CSVExportImportService::field(const QString& column, const QStringList& fields,
                                                      const QHash<QString, qsizetype>& header) {

@@ -85,14 +85,6 @@ QStringView trimHorizontalSpace(QStringView text) {
   return text.sliced(start, end - start);
 }
 
-QList<QStringList> readRecords(QByteArrayView utf8) {
-  QList<QStringList> records;
-  forEachRecord(utf8, [&](QStringList&& fields) { records.append(std::move(fields)); });
-  return records;
-}
-
-QList<QStringList> readRecords(const QString& text) { return readRecords(QByteArrayView(text.toUtf8())); }
-
 QHash<QString, qsizetype> headerIndex(const QStringList& header) {
   QHash<QString, qsizetype> index;
   for (qsizetype i = 0; i < header.size(); ++i) {
@@ -103,7 +95,7 @@ QHash<QString, qsizetype> headerIndex(const QStringList& header) {
   return index;
 }
 
-QStringList parseRecord(QStringView line, bool quotesOnlyAtFieldStart) {
+QStringList parseRecord(QStringView line) {
   QStringList first;
   bool seen = false;
   CSVReader reader(
@@ -112,7 +104,7 @@ QStringList parseRecord(QStringView line, bool quotesOnlyAtFieldStart) {
         seen = true;
         for (const QByteArrayView field : row) first.append(QString::fromUtf8(field));
       },
-      CSVReader::Options{.quotesOnlyAtFieldStart = quotesOnlyAtFieldStart});
+      CSVReader::Options{.quotesOnlyAtFieldStart = true});
   reader.append(QByteArrayView(line.toUtf8()));
   reader.finish();
   // An empty line is one empty field.

@@ -55,11 +55,9 @@ QHash<QString, qsizetype> headerIndex(const QStringList& header);
 // UnclosedQuote when the text ends inside a quoted field, or TextAfterQuote when a quoted
 // field is followed by more than a comma or line break (whichever comes first in the text).
 void forEachRecord(QByteArrayView utf8, const std::function<void(QStringList&& fields)>& visit);
-QList<QStringList> readRecords(QByteArrayView utf8);
-QList<QStringList> readRecords(const QString& text);
 
-// The fields of one record's text (a line break outside quotes ends the record). A quote
-// opens a quoted section wherever it stands, or only at a field's start as forEachRecord reads.
-QStringList parseRecord(QStringView line, bool quotesOnlyAtFieldStart = false);
+// The fields of one record's text (a line break outside quotes ends the record), read as
+// forEachRecord reads them.
+QStringList parseRecord(QStringView line);
 
 }  // namespace pellworth::CSVText

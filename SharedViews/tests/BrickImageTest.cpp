@@ -74,7 +74,8 @@ TEST_F(BrickImageTest, SmallInlineLoadsAThumbnailLargerOneAFullPicture) {
   auto large = view(url, Size::inlineSide(81));
   large->show();
   ASSERT_TRUE(settles(*large));
-  EXPECT_EQ(large->loader().image().size(), QSize(200, 100));
+  // The full picture, fitted to the square it is drawn in.
+  EXPECT_EQ(large->loader().image().size(), QSize(81, 40));
   EXPECT_FALSE(service_->cachedImage(url).isNull());
   const QImage drawn = test::rendered(*large);
   EXPECT_EQ(drawn.size(), QSize(81, 81));
@@ -265,7 +266,7 @@ TEST_F(BrickImageTest, FallbackListIsAskedInOrderAndCachedUnderTheFirstURL) {
   auto card = view(primary, Size::card(1), {host_.url("/also-missing.png"), host_.url("/green.png")});
   card->show();
   ASSERT_TRUE(settles(*card));
-  EXPECT_EQ(card->loader().image().size(), QSize(120, 90));
+  EXPECT_EQ(card->loader().image().size(), QSize(144, 108));  // the 120 × 90 green one, fitted to the card
   EXPECT_EQ(host_.hits("/missing-set.jpg"), 1);
   EXPECT_EQ(host_.hits("/also-missing.png"), 1);
   EXPECT_FALSE(service_->cachedImage(primary).isNull());

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "Services/Rebrickable/RebrickableCatalog.h"
+#include "ViewModels/Parts/PartLine.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <limits>
 
 namespace pellworth {
 
@@ -33,12 +37,16 @@ class CatalogPartLookups {
 // "3001-4": a part number and a colour id.
 inline QString partLineKey(const QString& partNum, int colorID) { return partNum + u'-' + QString::number(colorID); }
 
-// A row of a parts list (the checklist's or the parts tab's) for one inventory line: its key,
-// part, colour, texts and picture; the caller sets the quantity.
-template <typename Row>
-Row catalogLineRow(CatalogPartLookups& lookups, const RebrickableCatalog::CatalogInventoryPartResult& line) {
+// A quantity held to the 32 bits of a part line.
+inline qint32 clampedQuantity(qint64 value) {
+  return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+// The line of a parts list (the checklist's or the parts tab's) for one inventory line: its key,
+// part, colour, texts, picture and quantity.
+inline PartLine catalogLine(CatalogPartLookups& lookups, const RebrickableCatalog::CatalogInventoryPartResult& line) {
   const CatalogLineTexts texts = lookups.texts(line.partNum, line.colorID);
-  Row row;
+  PartLine row;
   row.id = partLineKey(line.partNum, line.colorID);
   row.partNum = line.partNum;
   row.partName = texts.partName;
@@ -48,6 +56,7 @@ Row catalogLineRow(CatalogPartLookups& lookups, const RebrickableCatalog::Catalo
   row.isTransparent = texts.isTransparent;
   row.category = texts.category;
   row.imgURL = line.imgURL;
+  row.quantity = clampedQuantity(line.quantity);
   return row;
 }
 

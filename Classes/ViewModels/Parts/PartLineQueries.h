@@ -2,6 +2,7 @@
 
 #include "Model/CanonicalText.h"
 #include "StoredEnum.h"
+#include "ViewModels/Parts/PartLine.h"
 
 #include <QCollator>
 #include <QHash>
@@ -40,8 +41,7 @@ struct EnumTraits<PartGrouping> {
   }};
 };
 
-// The filters, facets and orders that the checklist and the parts tab share. A row type needs
-// partNum, partName, colorID, colorName, colorHex, isTransparent, category and quantity.
+// The filters, facets and orders of part lines that the checklist and the parts tab share.
 namespace PartLines {
 
 inline bool isAscii(const QString& text) {
@@ -58,8 +58,7 @@ inline bool containsLowered(const QString& text, const QString& loweredNeedle, b
 
 // Whether a row holds `loweredNeedle` (already lower-cased, used as typed) in its name, part
 // number, colour name or category, each lower-cased.
-template <typename Row>
-bool matchesSearch(const Row& row, const QString& loweredNeedle) {
+inline bool matchesSearch(const PartLine& row, const QString& loweredNeedle) {
   const bool ascii = isAscii(loweredNeedle);
   return containsLowered(row.partName, loweredNeedle, ascii) || containsLowered(row.partNum, loweredNeedle, ascii) ||
          containsLowered(row.colorName, loweredNeedle, ascii) || containsLowered(row.category, loweredNeedle, ascii);
@@ -69,8 +68,7 @@ inline bool plainLess(const QString& a, const QString& b) { return compareCanoni
 
 // The colours present among `rows` (narrowed to `categories` when that is not empty), one per
 // colour id from its first row, by name in plain text order; equal names keep their first-seen order.
-template <typename Rows>
-QList<PartColorInfo> colorFacet(const Rows& rows, const QSet<QString>& categories) {
+inline QList<PartColorInfo> colorFacet(const QList<PartLine>& rows, const QSet<QString>& categories) {
   QList<PartColorInfo> colors;
   QSet<int> seen;
   for (const auto& row : rows) {
@@ -86,8 +84,7 @@ QList<PartColorInfo> colorFacet(const Rows& rows, const QSet<QString>& categorie
 
 // The categories present among `rows` (narrowed to `colors` when that is not empty), each once,
 // in plain text order.
-template <typename Rows>
-QStringList categoryFacet(const Rows& rows, const QSet<int>& colors) {
+inline QStringList categoryFacet(const QList<PartLine>& rows, const QSet<int>& colors) {
   QStringList categories;
   QSet<QString> seen;
   for (const auto& row : rows) {
@@ -121,42 +118,35 @@ struct Selections {
 };
 
 // Whether a row passes the selections (an empty one passes every row).
-template <typename Row>
-bool isSelected(const Row& row, const Selections& selections) {
+inline bool isSelected(const PartLine& row, const Selections& selections) {
   return (selections.colors.isEmpty() || selections.colors.contains(row.colorID)) &&
          (selections.categories.isEmpty() || selections.categories.contains(row.category));
 }
 
 // The selections after a click or long press on a chip. The other selection keeps only what the
 // changed one still offers among `rows`; the changed one is kept as chosen.
-template <typename Rows>
-Selections prunedCategories(const Rows& rows, Selections selections) {
+inline Selections prunedCategories(const QList<PartLine>& rows, Selections selections) {
   const QStringList offered = categoryFacet(rows, selections.colors);
   selections.categories = intersected(selections.categories, QSet<QString>(offered.cbegin(), offered.cend()));
   return selections;
 }
-template <typename Rows>
-Selections prunedColors(const Rows& rows, Selections selections) {
+inline Selections prunedColors(const QList<PartLine>& rows, Selections selections) {
   selections.colors = intersected(selections.colors, colorIDs(colorFacet(rows, selections.categories)));
   return selections;
 }
-template <typename Rows>
-Selections toggledColor(const Rows& rows, Selections selections, int colorID) {
+inline Selections toggledColor(const QList<PartLine>& rows, Selections selections, int colorID) {
   if (!selections.colors.remove(colorID)) selections.colors.insert(colorID);
   return prunedCategories(rows, std::move(selections));
 }
-template <typename Rows>
-Selections onlyColor(const Rows& rows, Selections selections, int colorID) {
+inline Selections onlyColor(const QList<PartLine>& rows, Selections selections, int colorID) {
   selections.colors = {colorID};
   return prunedCategories(rows, std::move(selections));
 }
-template <typename Rows>
-Selections toggledCategory(const Rows& rows, Selections selections, const QString& category) {
+inline Selections toggledCategory(const QList<PartLine>& rows, Selections selections, const QString& category) {
   if (!selections.categories.remove(category)) selections.categories.insert(category);
   return prunedColors(rows, std::move(selections));
 }
-template <typename Rows>
-Selections onlyCategory(const Rows& rows, Selections selections, const QString& category) {
+inline Selections onlyCategory(const QList<PartLine>& rows, Selections selections, const QString& category) {
   selections.categories = {category};
   return prunedColors(rows, std::move(selections));
 }
@@ -224,8 +214,7 @@ inline QList<int> localizedRanks(const QStringList& texts) {
 inline QList<int> plainRanks(const QStringList& texts) { return ranks(texts, plainLess); }
 
 // Sets the sort keys of rows (nameRank, colorNameRank, partNumRank) from their texts.
-template <typename Rows>
-void assignSortRanks(Rows& rows) {
+inline void assignSortRanks(QList<PartLine>& rows) {
   QStringList names, colorNames, partNums;
   for (const auto& row : rows) {
     names.append(row.partName);

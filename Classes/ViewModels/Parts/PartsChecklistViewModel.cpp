@@ -24,10 +24,6 @@ namespace {
 
 using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
 
-qint32 clampedQuantity(qint64 value) {
-  return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
-
 // Appends `item`, or adds its quantity to the line of the same key already there.
 void appendMerging(QList<ChecklistItem>& items, QHash<QString, qsizetype>& positions, ChecklistItem item,
                    qint64 quantity) {
@@ -302,14 +298,14 @@ QList<ChecklistItem> PartsChecklistViewModel::buildItems(const RebrickableCatalo
   QHash<QString, qsizetype> positions;
   for (const auto& line : catalog.inventoryParts(setNumber)) {
     if (line.isSpare) continue;
-    appendMerging(items, positions, catalogLineRow<ChecklistItem>(lookups, line), line.quantity);
+    appendMerging(items, positions, catalogLine(lookups, line), line.quantity);
   }
   for (const auto& figure : catalog.inventoryMinifigs(setNumber)) {
     const auto minifig = catalog.minifig(figure.figNum);
     const QString name = minifig ? minifig->name : figure.figNum;
     for (const auto& line : catalog.inventoryParts(figure.figNum)) {
       if (line.isSpare) continue;
-      ChecklistItem item = catalogLineRow<ChecklistItem>(lookups, line);
+      ChecklistItem item = catalogLine(lookups, line);
       item.id = figure.figNum + u':' + item.id;
       item.minifigName = name;
       appendMerging(items, positions, std::move(item), qint64(line.quantity) * qint64(figure.quantity));

@@ -4,6 +4,7 @@
 #include "ObjectStore/ObjectID.h"
 #include "StoredEnum.h"
 #include "ViewModels/Parts/ChecklistLines.h"
+#include "ViewModels/Parts/PartLine.h"
 #include "ViewModels/Parts/PartLineQueries.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
@@ -28,23 +29,7 @@ class PartsChecklistViewModel : public QObject {
   Q_OBJECT
 
  public:
-  struct ChecklistItem {
-    QString id;
-    QString partNum;
-    QString partName;
-    int colorID = 0;
-    QString colorName;
-    QString colorHex;
-    bool isTransparent = false;
-    QString category;
-    qint32 quantity = 0;
-    std::optional<QString> imgURL;
-    std::optional<QString> minifigName;
-    // Sort keys set by the load: positions in the name, colour-name and part-number orders.
-    int nameRank = 0;
-    int colorNameRank = 0;
-    int partNumRank = 0;
-  };
+  using ChecklistItem = PartLine;
   // The stored count of one line: its entry and the count it held when last read or saved.
   struct StoredCount {
     ObjectID entry;

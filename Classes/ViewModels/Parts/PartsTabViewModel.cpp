@@ -10,9 +10,8 @@ using PartRow = PartsTabViewModel::PartRow;
 
 PartRow partRow(CatalogPartLookups& lookups, const RebrickableCatalog::CatalogInventoryPartResult& line,
                 const QString& idPrefix) {
-  PartRow row = catalogLineRow<PartRow>(lookups, line);
+  PartRow row = catalogLine(lookups, line);
   row.id.prepend(idPrefix);
-  row.quantity = line.quantity;
   row.isSpare = line.isSpare;
   return row;
 }

@@ -2,6 +2,7 @@
 
 #include "Concurrency/BackgroundWork.h"
 #include "StoredEnum.h"
+#include "ViewModels/Parts/PartLine.h"
 #include "ViewModels/Parts/PartLineQueries.h"
 #include "ViewModels/Shell/CatalogLoad.h"
 
@@ -19,23 +20,7 @@ class PartsTabViewModel : public QObject {
   Q_OBJECT
 
  public:
-  struct PartRow {
-    QString id;
-    QString partNum;
-    QString partName;
-    int colorID = 0;
-    QString colorName;
-    QString colorHex;
-    bool isTransparent = false;
-    QString category;
-    qint64 quantity = 0;
-    bool isSpare = false;
-    std::optional<QString> imgURL;
-    int nameRank = 0;
-    int colorNameRank = 0;
-    int partNumRank = 0;
-    qsizetype position = 0;  // in allRows(), set by the load
-  };
+  using PartRow = PartLine;
   struct MinifigGroup {
     QString id;
     QString figNum;

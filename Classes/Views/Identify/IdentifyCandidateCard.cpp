@@ -30,6 +30,8 @@ int IdentifyCandidateCard::height() {
          QFontMetrics(captionFont()).height() + kPadding;
 }
 
+QSizeF IdentifyCandidateCard::pictureBox(int width) { return QSizeF(innerWidth(width), kImageHeight); }
+
 QStringList IdentifyCandidateCard::nameLines(const QString& name, int width) {
   return cardNameLines(name, nameFont(), innerWidth(width));
 }

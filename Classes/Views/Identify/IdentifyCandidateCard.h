@@ -3,6 +3,7 @@
 #include "Images/BackgroundRemovalStrategy.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,8 @@ namespace pellworth {
 struct IdentifyCandidateCard {
   static constexpr int kMinimumWidth = 140;
   static constexpr int kImageHeight = 110;
+  // The box a card `width` wide fits its picture into.
+  static QSizeF pictureBox(int width);
 
   struct Content {
     std::optional<QString> imageURL;

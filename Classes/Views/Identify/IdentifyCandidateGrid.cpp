@@ -76,6 +76,8 @@ DrawnCardsWidget::PictureSource IdentifyCandidateGrid::pictureSource(int index) 
   return {cards_[index].imageURL, cards_[index].backgroundRemoval};
 }
 
+QSizeF IdentifyCandidateGrid::pictureBox(int index) const { return Card::pictureBox(cardRect(index).width()); }
+
 void IdentifyCandidateGrid::paintEvent(QPaintEvent* event) {
   if (cards_.isEmpty()) return;
   QPainter painter(this);

@@ -44,6 +44,7 @@ class IdentifyCandidateGrid : public DrawnCardsWidget {
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   PictureSource pictureSource(int index) const override;
+  QSizeF pictureBox(int index) const override;
   void activate(int index) override { emit cardPicked(index); }
 
  private:

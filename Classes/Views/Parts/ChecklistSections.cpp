@@ -7,23 +7,6 @@ namespace pellworth {
 using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
 using GroupMode = PartsChecklistViewModel::GroupMode;
 
-namespace {
-
-PartLine partLine(const ChecklistItem& item) {
-  return {item.id,        item.partNum,  item.partName,      item.colorID,
-          item.colorName, item.colorHex, item.isTransparent, item.category,
-          item.quantity,  item.imgURL,   item.minifigName};
-}
-
-}  // namespace
-
-QList<PartLine> partLines(const QList<ChecklistItem>& items) {
-  QList<PartLine> lines;
-  lines.reserve(items.size());
-  for (const auto& item : items) lines.append(partLine(item));
-  return lines;
-}
-
 QList<PartLineSection> checklistSections(const QList<ChecklistItem>& items, const QList<qsizetype>& visible,
                                          GroupMode groupBy, PartLinesView::Form form) {
   if (groupBy == GroupMode::none) {

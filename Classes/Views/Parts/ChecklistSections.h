@@ -12,7 +12,4 @@ QList<PartLineSection> checklistSections(const QList<PartsChecklistViewModel::Ch
                                          const QList<qsizetype>& visible, PartsChecklistViewModel::GroupMode groupBy,
                                          PartLinesView::Form form);
 
-// The lines of the view, one per item at the same position.
-QList<PartLine> partLines(const QList<PartsChecklistViewModel::ChecklistItem>& items);
-
 }  // namespace pellworth

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ViewModels/Parts/PartLine.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -21,21 +22,6 @@ class ImagePreviewPopover;
 // secondary grey before; the status colours in a shade that reads at 4.5:1 on the window, the list
 // and a complete card's green tint (the plain hues read at about 2:1 on a light palette).
 QColor completionTextColour(double fraction);
-
-// One part line as a list row or grid cell shows it.
-struct PartLine {
-  QString id;
-  QString partNum;
-  QString partName;
-  int colorID = 0;
-  QString colorName;
-  QString colorHex;
-  bool isTransparent = false;
-  QString category;
-  qint64 quantity = 0;
-  std::optional<QString> imgURL;
-  std::optional<QString> minifigName;
-};
 
 // A run of lines under one header; the lines are positions in the view's list of lines.
 struct PartLineSection {

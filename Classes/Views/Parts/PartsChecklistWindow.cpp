@@ -85,7 +85,7 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   // The lines of a load arrive before its counts; the end of the load refreshes everything once.
   connect(model_.get(), &PartsChecklistViewModel::itemsChanged, this, [this] {
     itemPositions_.clear();
-    lines_->setLines(partLines(model_->items()));
+    lines_->setLines(model_->items());
     if (!model_->isLoading()) refresh();
   });
   connect(model_.get(), &PartsChecklistViewModel::viewSettingsChanged, this, &PartsChecklistWindow::refresh);

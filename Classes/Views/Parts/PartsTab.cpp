@@ -29,18 +29,6 @@ using PartRow = PartsTabViewModel::PartRow;
 using GroupMode = PartsTabViewModel::GroupMode;
 using SortMode = PartsTabViewModel::SortMode;
 
-PartLine partLine(const PartRow& row) {
-  return {row.id,       row.partNum,  row.partName, row.colorID, row.colorName, row.colorHex, row.isTransparent,
-          row.category, row.quantity, row.imgURL,   std::nullopt};
-}
-
-QList<PartLine> partLines(const QList<PartRow>& rows) {
-  QList<PartLine> lines;
-  lines.reserve(rows.size());
-  for (const auto& row : rows) lines.append(partLine(row));
-  return lines;
-}
-
 QList<qsizetype> positions(const QList<PartRow>& rows) {
   QList<qsizetype> result;
   result.reserve(rows.size());
@@ -91,8 +79,7 @@ PartsTab::PartsTab(const QString& setNum, UserDefaults& defaults, CatalogSource 
   content_->addWidget(lines_);
   layout->addWidget(content_, 1);
 
-  connect(&model_, &PartsTabViewModel::inventoryChanged, this,
-          [this] { lines_->setLines(partLines(model_.allRows())); });
+  connect(&model_, &PartsTabViewModel::inventoryChanged, this, [this] { lines_->setLines(model_.allRows()); });
   connect(&model_, &PartsTabViewModel::changed, this, &PartsTab::refresh);
   connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
     if (key == AppSettingsKeys::kPartsTabIsGridView) refresh();

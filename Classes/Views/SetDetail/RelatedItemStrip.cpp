@@ -1,5 +1,6 @@
 #include "Views/SetDetail/RelatedItemStrip.h"
 
+#include "BrickImage.h"
 #include "ImageLoader.h"
 
 #include <QHelpEvent>
@@ -41,6 +42,10 @@ QRect RelatedItemStrip::cardRect(int index) const {
 QRect RelatedItemStrip::pictureRect(int index) const {
   const QRect card = cardRect(index);
   return card.isNull() ? card : Card::pictureRect(card.topLeft(), cards_[index].width);
+}
+
+QSizeF RelatedItemStrip::pictureBox(int index) const {
+  return cardPictureBox(QRectF(Card::pictureRect(QPoint(), cards_[index].width))).size();
 }
 
 int RelatedItemStrip::indexAt(const QPoint& point) const {

@@ -46,6 +46,7 @@ class RelatedItemStrip : public DrawnCardsWidget {
   void mousePressEvent(QMouseEvent* event) override;
   PictureSource pictureSource(int index) const override;
   QRect pictureRect(int index) const override;
+  QSizeF pictureBox(int index) const override;
   void activate(int index) override { emit cardClicked(index); }
   void focusedCardChanged() override;
 

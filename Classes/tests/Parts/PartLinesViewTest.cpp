@@ -15,15 +15,27 @@ using namespace pellworth;
 
 namespace {
 
+// A line of part `id` before its colon; the picture's address is a closed loopback port.
+PartLine line(const QString& id, const QString& name, const QString& colorName, const QString& category,
+              qint32 quantity) {
+  PartLine made;
+  made.id = id;
+  made.partNum = id.section(u':', 0, 0);
+  made.partName = name;
+  made.colorName = colorName;
+  made.colorHex = QStringLiteral("05131D");
+  made.category = category;
+  made.quantity = quantity;
+  made.imgURL = QStringLiteral("http://127.0.0.1:9/%1.png").arg(made.partNum);
+  return made;
+}
+
 // A list of one line whose texts are longer than a narrow row; the picture's address is a closed
 // loopback port, so nothing is fetched.
 std::unique_ptr<PartLinesView> listOfOneLine(int width) {
   auto view = std::make_unique<PartLinesView>();
-  view->setLines(
-      {PartLine{QStringLiteral("3001:4"), QStringLiteral("3001"),
-                QStringLiteral("Brick 2 x 4 with a name far longer than a narrow row"), 4, QStringLiteral("Red"),
-                QStringLiteral("C91A09"), false, QStringLiteral("Bricks and a category name as long"), 12,
-                QStringLiteral("http://127.0.0.1:9/3001.png"), std::nullopt}});
+  view->setLines({line(QStringLiteral("3001:4"), QStringLiteral("Brick 2 x 4 with a name far longer than a narrow row"),
+                       QStringLiteral("Red"), QStringLiteral("Bricks and a category name as long"), 12)});
   PartLineSection all;
   all.lines = {0};
   view->setSections({all}, true);
@@ -54,10 +66,8 @@ TEST(PartLinesGrid, ALongNameEndsWithAnEllipsisInItsTwoLines) {
       "Logo, Silver Backpack");
   PartLinesView view;
   view.setForm(PartLinesView::Form::grid);
-  view.setLines(
-      {PartLine{QStringLiteral("973g33c75h75pr0001:0"), QStringLiteral("973g33c75h75pr0001"), name, 0,
-                QStringLiteral("Black"), QStringLiteral("05131D"), false, QStringLiteral("Minifig Upper Body"), 1,
-                QStringLiteral("http://127.0.0.1:9/torso.png"), std::nullopt}});
+  view.setLines({line(QStringLiteral("973g33c75h75pr0001:0"), name, QStringLiteral("Black"),
+                      QStringLiteral("Minifig Upper Body"), 1)});
   PartLineSection all;
   all.lines = {0};
   view.setSections({all}, true);

@@ -36,11 +36,16 @@ class TextRecordingDevice::Engine : public QPaintEngine {
       return path;
     }());
   }
-  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawPixmap(const QRectF& box, const QPixmap&, const QRectF& source) override {
+    pictures.append({source.size(), transform_.mapRect(box)});
+  }
+  void drawImage(const QRectF& box, const QImage&, const QRectF& source, Qt::ImageConversionFlags) override {
+    pictures.append({source.size(), transform_.mapRect(box)});
+  }
 
   QList<Text> texts;
   QList<Shape> shapes;
+  QList<TextRecordingDevice::Picture> pictures;
 
  private:
   QTransform transform_;
@@ -55,6 +60,8 @@ TextRecordingDevice::~TextRecordingDevice() { delete engine_; }
 const QList<TextRecordingDevice::Text>& TextRecordingDevice::texts() const { return engine_->texts; }
 
 const QList<TextRecordingDevice::Shape>& TextRecordingDevice::shapes() const { return engine_->shapes; }
+
+const QList<TextRecordingDevice::Picture>& TextRecordingDevice::pictures() const { return engine_->pictures; }
 
 QPaintEngine* TextRecordingDevice::paintEngine() const { return engine_; }
 

@@ -13,8 +13,8 @@
 namespace pellworth::test {
 
 // A paint device that keeps what is painted on it instead of pixels: every run of text with the
-// box its line takes (unclipped, so a text that leaves its box shows it) and every filled shape.
-// Boxes are in device pixels.
+// box its line takes (unclipped, so a text that leaves its box shows it), every filled shape and
+// every picture. Boxes are in device pixels.
 class TextRecordingDevice : public QPaintDevice {
  public:
   struct Text {
@@ -27,12 +27,18 @@ class TextRecordingDevice : public QPaintDevice {
     QRectF box;
     QColor fill;
   };
+  // A picture drawn: the pixels taken from it and the box they cover.
+  struct Picture {
+    QSizeF pixels;
+    QRectF box;
+  };
 
   TextRecordingDevice(QSize size, int dpi);
   ~TextRecordingDevice() override;
 
   const QList<Text>& texts() const;
   const QList<Shape>& shapes() const;
+  const QList<Picture>& pictures() const;
 
   QPaintEngine* paintEngine() const override;
 

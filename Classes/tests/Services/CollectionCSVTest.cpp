@@ -472,8 +472,9 @@ TEST_F(CollectionCSVTest, AHeaderNamingAColumnTwiceRefusesTheFileNamingTheColumn
     EXPECT_TRUE(source_.all<BrickSet>().isEmpty());
     EXPECT_TRUE(source_.all<CatalogSet>().isEmpty());
   }
-  // Names are used as written: " notes" is another column, and columns without a name are never read.
-  EXPECT_EQ(source_.import("id,set_number,notes, notes,,\nA,6000-1,kept,other,,\n", catalog_).created, 1);
+  // A value is found by its name as written, and a repeat is told by that same comparison: " notes"
+  // and "Notes" are other columns, which no row is read from, and columns without a name are never read.
+  EXPECT_EQ(source_.import("id,set_number,Notes,notes, notes,,\nA,6000-1,upper,kept,other,,\n", catalog_).created, 1);
   EXPECT_EQ(source_.all<BrickSet>()[0]->notes(), "kept");
 }
 
