@@ -69,6 +69,9 @@ QAction* AppCommands::makeAction(const QString& textKey, QChar mnemonic, const Q
   action->setObjectName(textKey);
   action->setShortcuts(shortcuts);
   action->setShortcutContext(Qt::ApplicationShortcut);
+  // Each command opens, closes or leaves a window: a held shortcut acts once, not once for every
+  // repeat of the key (a held Ctrl+N would open a dozen windows a second).
+  action->setAutoRepeat(false);
   return action;
 }
 

@@ -11,9 +11,10 @@ class CheckForUpdatesViewModel;
 class CommandRouter;
 
 // The application's menu commands, one action each, shared by the menu bars of all main windows.
-// Their shortcuts work from every window of the application. The four data commands act on the
-// focused main window through the command router and are disabled while none is focused; the
-// others are always enabled, except the update check, which follows the updater.
+// Their shortcuts work from every window of the application, once per press of the keys. The four
+// data commands act on the focused main window through the command router and are disabled while
+// none is focused; the others are always enabled, except the update check, which follows the
+// updater.
 class AppCommands : public QObject {
   Q_OBJECT
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -234,6 +235,37 @@ TEST_F(MenuCommandsTest, TheUpdateItemFollowsTheUpdaterAndTheOutcomeIsShown) {
   ASSERT_NE(failed, nullptr);
   EXPECT_FALSE(failed->informativeText().isEmpty());
   failed->close();
+}
+
+// A shortcut held down acts once: the key's repeats open no more windows, a new press does.
+TEST_F(MenuCommandsTest, AHeldShortcutOpensOneWindowPerPress) {
+  TolvanMacApp& app = start();
+  MainWindow* first = app.mainWindows().first();
+  activate(first);
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<qsizetype()> open;
+  } cases[] = {
+      {"new window", Qt::Key_N, Qt::ControlModifier, [&] { return app.mainWindows().size(); }},
+      {"identify a set", Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier,
+       [&] { return shell_.windows->windows(WindowGroup::kIdentifySet).size(); }},
+      {"identify a piece", Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier,
+       [&] { return shell_.windows->windows(WindowGroup::kIdentifyPiece).size(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qsizetype before = c.open();
+    // A press and its repeats, as the window system sends them while the keys stay down.
+    for (const bool repeat : {false, true, true, true, true, true}) {
+      QWidget* target = QApplication::activeWindow() ? QApplication::activeWindow() : first;
+      qt_sendShortcutOverrideEvent(target, ulong(QDateTime::currentMSecsSinceEpoch()), c.key, c.modifiers, {}, repeat);
+    }
+    EXPECT_EQ(c.open(), before + 1);
+    qt_sendShortcutOverrideEvent(first, ulong(QDateTime::currentMSecsSinceEpoch()), c.key, c.modifiers);
+    EXPECT_EQ(c.open(), before + 2);
+  }
 }
 
 }  // namespace
