@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace pellworth {
 
@@ -207,8 +208,36 @@ void DrawnCardsWidget::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter: activate(focused_); return;
     case Qt::Key_Left: setFocusedCard(std::max(0, focused_ - 1)); return;
     case Qt::Key_Right: setFocusedCard(std::min(cardCount() - 1, focused_ + 1)); return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (const int target = cardInNextRow(event->key() == Qt::Key_Down); target >= 0) {
+        setFocusedCard(target);
+        return;
+      }
+      [[fallthrough]];
     default: QWidget::keyPressEvent(event);
   }
+}
+
+// The nearest row is the one with the least room between it and the focused card; in it, the
+// card whose middle is nearest to the focused card's.
+int DrawnCardsWidget::cardInNextRow(bool below) const {
+  const QRect from = cardRect(focused_);
+  int found = -1;
+  int foundGap = 0;
+  int foundOffset = 0;
+  for (int i = 0; i < cardCount(); ++i) {
+    const QRect card = cardRect(i);
+    const int gap = below ? card.top() - from.bottom() : from.top() - card.bottom();
+    if (gap <= 0) continue;
+    const int offset = std::abs(card.center().x() - from.center().x());
+    if (found < 0 || gap < foundGap || (gap == foundGap && offset < foundOffset)) {
+      found = i;
+      foundGap = gap;
+      foundOffset = offset;
+    }
+  }
+  return found;
 }
 
 void DrawnCardsWidget::pressCard(int index) {

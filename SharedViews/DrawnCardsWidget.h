@@ -17,7 +17,8 @@ class ImageLoader;
 // A widget that draws many picture cards itself instead of holding a widget per card, so only
 // the cards that get drawn cost anything: a card asks for its picture the first time it is drawn,
 // and a spinner turns over the pictures under way. A click, or Space or Return on the card that
-// has the focus (Tab and the arrow keys move it), activates the card. Screen readers meet the
+// has the focus (Tab and the arrow keys move it, up and down to the nearest card of the next row),
+// activates the card. Screen readers meet the
 // widget as a list and each card as a button of its own, with its name, description, place and a
 // press.
 class DrawnCardsWidget : public QWidget {
@@ -81,6 +82,9 @@ class DrawnCardsWidget : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // The card above or below the focused one; -1 when none.
+  int cardInNextRow(bool below) const;
+
   // The shared cache unless one was given, taken when a first picture is asked for.
   ImageCacheService* images_;
   // One per card, made when the card is first drawn.

@@ -90,3 +90,42 @@ TEST(DrawnCards, EveryCardIsAButtonForScreenReaders) {
     EXPECT_FALSE(list->child(0)->state().focused);
   }
 }
+
+// Up and down reach the nearest card of the next row, as left and right reach the neighbours; a
+// row with nothing beyond it keeps the focus where it is, and the form scrolls the card into view.
+TEST(DrawnCards, ArrowKeysMoveTheFocusThroughRowsAndColumns) {
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  auto* cards = static_cast<IdentifyCandidateGrid*>(candidateGrid());
+  area.setWidget(cards);
+  area.resize(400, 260);
+  area.show();
+  area.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+  const int columns = cards->columnCount();
+  ASSERT_GE(columns, 2);
+  ASSERT_LT(columns, 6);
+  cards->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(cards->focusedCard(), 0);
+  const struct {
+    Qt::Key key;
+    int focused;
+  } cases[] = {
+      {Qt::Key_Down, columns},
+      {Qt::Key_Right, columns + 1},
+      {Qt::Key_Up, 1},
+      {Qt::Key_Up, 1},
+      {Qt::Key_Down, columns + 1},
+      {Qt::Key_Down, 2 * columns + 1},
+      {Qt::Key_Left, 2 * columns},
+  };
+  for (const auto& c : cases) {
+    QTest::keyClick(cards, c.key);
+    EXPECT_EQ(cards->focusedCard(), c.focused) << "key " << int(c.key);
+  }
+  // Down to the last row: its card is in view.
+  for (int i = 0; i < 12; ++i) QTest::keyClick(cards, Qt::Key_Down);
+  EXPECT_GE(cards->focusedCard(), 12 - columns);
+  const QRect card = cards->cardRect(cards->focusedCard());
+  EXPECT_TRUE(area.viewport()->rect().contains(cards->mapTo(area.viewport(), card.center())));
+}

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolTip>
 
 #include <algorithm>
@@ -30,6 +31,19 @@ void IdentifyCandidateGrid::setCards(const QList<Card::Content>& cards) {
   resetCards(hasFocus() && !cards_.isEmpty() ? 0 : -1);
   updateGeometry();
   update();
+}
+
+// The form scrolls the card that takes the focus into view, as it does a focused field.
+void IdentifyCandidateGrid::focusedCardChanged() {
+  const int focused = focusedCard();
+  if (focused < 0 || focused >= cardCount()) return;
+  for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+    auto* scroll = qobject_cast<QScrollArea*>(up);
+    if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(this)) continue;
+    const QRect card(mapTo(scroll->widget(), cardRect(focused).topLeft()), cardRect(focused).size());
+    scroll->ensureVisible(card.center().x(), card.center().y(), 0, card.height() / 2 + kSpacing);
+    return;
+  }
 }
 
 int IdentifyCandidateGrid::columnCount() const {

@@ -12,7 +12,7 @@ class ImageCacheService;
 // The cards of an identify form's candidates, drawn by one widget in as many columns as fit at
 // the cards' minimum width. Only the cards that get drawn cost anything: a card asks for its
 // picture when it is first drawn. A click, or Space or Return on the card that has the focus
-// (Tab moves it), announces the card's position.
+// (Tab and the arrow keys move it), announces the card's position.
 class IdentifyCandidateGrid : public DrawnCardsWidget {
   Q_OBJECT
 
@@ -46,6 +46,7 @@ class IdentifyCandidateGrid : public DrawnCardsWidget {
   PictureSource pictureSource(int index) const override;
   QSizeF pictureBox(int index) const override;
   void activate(int index) override { emit cardPicked(index); }
+  void focusedCardChanged() override;
 
  private:
   int columnWidth() const;

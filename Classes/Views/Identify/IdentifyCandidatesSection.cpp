@@ -72,6 +72,12 @@ void IdentifyCandidatesSection::showResults(bool isLoading, std::optional<int> c
   }
 }
 
+void IdentifyCandidatesSection::setTooManyText(const QString& text) {
+  if (tooMany_->text() != text) tooMany_->setText(text);
+}
+
+QString IdentifyCandidatesSection::tooManyText() const { return tooMany_->text(); }
+
 QString IdentifyCandidatesSection::countText() const { return count_->isHidden() ? QString() : count_->text(); }
 
 bool IdentifyCandidatesSection::isHeaderSpinning() const { return !headerSpinner_->isHidden(); }

@@ -27,7 +27,7 @@ class IdentifyCandidatesSection : public IdentifySection {
     QString title;
     QString count;  // with the number of matches
     QString none;
-    QString tooMany;
+    QString tooMany;   // the text asking for more criteria, until the form words it itself
     QString moreThan;  // with the count, when more match than it (a query's limit)
   };
   enum class Body { nothing, progress, none, grid, tooMany };
@@ -37,6 +37,10 @@ class IdentifyCandidatesSection : public IdentifySection {
   // What the model publishes; the grid starts again only when the cards differ.
   void showResults(bool isLoading, std::optional<int> count, bool moreThanCount,
                    const QList<IdentifyCandidateCard::Content>& cards);
+
+  // The text asking for more criteria, worded from those not given yet.
+  void setTooManyText(const QString& text);
+  QString tooManyText() const;
 
   Body shownBody() const { return body_; }
   static Body bodyFor(bool isLoading, std::optional<int> count);

@@ -1,6 +1,7 @@
 #include "Views/Identify/IdentifyPieceView.h"
 
 #include "AppSymbol.h"
+#include "FieldNote.h"
 #include "Identify/IdentifyLabels.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
@@ -39,6 +40,17 @@ QLabel* note(const char* key, TextStyle style) {
 
 IdentifySection* section(const char* titleKey, int spacing) {
   return new IdentifySection(QString::fromLatin1(titleKey), spacing);
+}
+
+// "a, b or c" of the texts of `keys`.
+QString alternatives(const QStringList& keys) {
+  QString joined = localized(keys.constFirst());
+  for (qsizetype i = 1; i < keys.size(); ++i) {
+    const QString key = i + 1 < keys.size() ? QStringLiteral("identifyPiece.candidates.add.list %@ %@")
+                                            : QStringLiteral("identifyPiece.candidates.add.last %@ %@");
+    joined = localizedFormat(key, {joined, localized(keys[i])});
+  }
+  return joined;
 }
 
 }  // namespace
@@ -253,24 +265,48 @@ std::optional<qint64> IdentifyPieceView::readAxis(const QString& typed) {
   return fits ? std::optional(value) : std::nullopt;
 }
 
+// A text that reads as no size is left out, and the field says so until it reads again.
 void IdentifyPieceView::commitDimensionFields() {
   const int shown = dimensionAxisCount(model_->selectedShape());
   QList<qint64> axes;
   for (int axis = 0; axis < shown && axis < axisFields_.size(); ++axis) {
-    if (const auto value = readAxis(axisFields_[axis]->text())) axes.append(*value);
+    QLineEdit* field = axisFields_[axis];
+    const std::optional<qint64> value = readAxis(field->text());
+    if (value) axes.append(*value);
+    if (value || field->text().trimmed().isEmpty())
+      FieldNote::clear(field);
+    else
+      FieldNote::show(field,
+                      localizedFormat(QStringLiteral("numberField.notANumber.%@"), {field->locale().toString(2)}));
   }
   model_->setDimensionAxes(axes);
 }
 
+void IdentifyPieceView::clearAxisField(QLineEdit* field) {
+  field->clear();
+  FieldNote::clear(field);
+}
+
 void IdentifyPieceView::clearDimensionFields() {
-  for (QLineEdit* field : axisFields_) field->clear();
+  for (QLineEdit* field : axisFields_) clearAxisField(field);
   model_->setDimensionAxes({});
 }
 
 void IdentifyPieceView::resetHiddenAxisFields() {
   const int shown = dimensionAxisCount(model_->selectedShape());
-  if (shown < 3) axisFields_[2]->clear();
-  if (shown < 2) axisFields_[1]->clear();
+  if (shown < 3) clearAxisField(axisFields_[2]);
+  if (shown < 2) clearAxisField(axisFields_[1]);
+}
+
+QString IdentifyPieceView::tooManyText() const {
+  QStringList missing;
+  if (model_->selectedColorGroups().isEmpty()) missing << QStringLiteral("identifyPiece.candidates.add.color");
+  if (!model_->selectedShape()) missing << QStringLiteral("identifyPiece.candidates.add.shape");
+  if (dimensionAxisCount(model_->selectedShape()) > 0 && model_->dimensionAxes().isEmpty())
+    missing << QStringLiteral("identifyPiece.candidates.add.size");
+  if (model_->nameSearchTerm().trimmed().isEmpty()) missing << QStringLiteral("identifyPiece.candidates.add.name");
+  if (missing.isEmpty()) return localized(QStringLiteral("identifyPiece.candidates.tooMany"));
+  return localizedFormat(QStringLiteral("identifyPiece.candidates.tooMany.add %@"), {alternatives(missing)});
 }
 
 void IdentifyPieceView::showCriteria() {
@@ -296,6 +332,7 @@ void IdentifyPieceView::showCriteria() {
   answerRows_[1]->setVisible(shape != ShapeFamily::technic);
   answerRows_[2]->setVisible(shape != ShapeFamily::curved);
   if (nameField_->text() != model_->nameSearchTerm()) nameField_->setText(model_->nameSearchTerm());
+  candidates_->setTooManyText(tooManyText());
 }
 
 void IdentifyPieceView::showCandidates() {

@@ -72,9 +72,12 @@ class IdentifyPieceView : public QWidget {
   TriStateChipRow* answerRow(const char* captionKey, IdentifyTriState (IdentifyPieceViewModel::*get)() const,
                              void (IdentifyPieceViewModel::*set)(IdentifyTriState));
   void commitDimensionFields();
+  void clearAxisField(QLineEdit* field);
   void clearDimensionFields();
   void resetHiddenAxisFields();
   void showCriteria();
+  // What the candidates ask for when too many match: the criteria not given yet.
+  QString tooManyText() const;
   void showCandidates();
 
   IdentifyPieceViewModel* model_;

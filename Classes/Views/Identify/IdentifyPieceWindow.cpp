@@ -3,6 +3,7 @@
 #include "ViewModels/Identify/IdentifyPieceViewModel.h"
 #include "Views/Identify/IdentifyPieceView.h"
 #include "Views/Shell/ShellViews.h"
+#include "Views/Shell/WindowCloseRequests.h"
 
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@ IdentifyPieceWindow::IdentifyPieceWindow(CatalogSource catalog, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   form_ = new IdentifyPieceView(viewModel_);
   layout->addWidget(form_);
+  WindowCloseRequests::closeOnEscape(this);
 }
 
 }  // namespace pellworth

@@ -4,6 +4,7 @@
 #include "Views/Identify/IdentifyMinifigPickerView.h"
 #include "Views/Identify/IdentifyPartPickerView.h"
 #include "Views/Shell/ShellViews.h"
+#include "Views/Shell/WindowCloseRequests.h"
 
 #include <QVBoxLayout>
 
@@ -23,6 +24,7 @@ IdentifyWindow::IdentifyWindow(CatalogSource catalog, IdentifyView::Services ser
                        return new IdentifyMinifigPickerView(std::move(onPick), catalog, parent);
                      }});
   layout->addWidget(view_);
+  WindowCloseRequests::closeOnEscape(this);
 }
 
 }  // namespace pellworth

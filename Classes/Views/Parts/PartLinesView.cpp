@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace pellworth {
 
@@ -405,6 +407,12 @@ void PartLinesView::paintEvent(QPaintEvent*) {
       paintGridCell(painter, *it);
     }
   }
+  const Item* focused = hasFocus() ? itemOf(focusedID_) : nullptr;
+  if (focused && focused->rect.intersects(visible)) {
+    painter.setPen(QPen(accentColor(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(focused->rect).adjusted(2, 2, -2, -2), 6, 6);
+  }
 }
 
 void PartLinesView::paintHeader(QPainter& painter, const Item& item) const {
@@ -625,6 +633,7 @@ void PartLinesView::mousePressEvent(QMouseEvent* event) {
   const auto [item, part] = hit(event->position().toPoint());
   if (!item) return;
   const QString id = lineOf(*item).id;  // a step may rebuild the lines
+  focusedID_ = id;
   press(id, part);
   viewport()->update();
 }
@@ -636,6 +645,89 @@ void PartLinesView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !item || part == Part::image)
     return QAbstractScrollArea::mouseDoubleClickEvent(event);
   mousePressEvent(event);
+}
+
+const PartLinesView::Item* PartLinesView::focusedItem() const {
+  if (const Item* item = itemOf(focusedID_)) return item;
+  const int top = verticalScrollBar()->value();
+  const Item* firstLine = nullptr;
+  for (const Item& item : items_) {
+    if (item.kind != Item::Kind::line) continue;
+    if (item.rect.bottom() >= top) return &item;
+    if (!firstLine) firstLine = &item;
+  }
+  return firstLine;
+}
+
+const PartLinesView::Item* PartLinesView::lineAfterKey(const Item& from, int key) const {
+  const qsizetype at = &from - items_.constData();
+  const auto lineFrom = [this](qsizetype i, int step) -> const Item* {
+    for (; i >= 0 && i < items_.size(); i += step) {
+      if (items_[i].kind == Item::Kind::line) return &items_[i];
+    }
+    return nullptr;
+  };
+  // In the grid, up and down go to the nearest line of the next row that holds lines.
+  const auto lineInNextRow = [&](int step) -> const Item* {
+    const Item* found = nullptr;
+    for (qsizetype i = at + step; i >= 0 && i < items_.size(); i += step) {
+      const Item& item = items_[i];
+      if (item.kind != Item::Kind::line || item.gridRow == from.gridRow) continue;
+      if (found && item.gridRow != found->gridRow) break;
+      if (!found || std::abs(item.gridColumn - from.gridColumn) < std::abs(found->gridColumn - from.gridColumn))
+        found = &item;
+    }
+    return found;
+  };
+  const bool grid = form_ == Form::grid;
+  switch (key) {
+    case Qt::Key_Home: return lineFrom(0, 1);
+    case Qt::Key_End: return lineFrom(items_.size() - 1, -1);
+    case Qt::Key_Up: return grid ? lineInNextRow(-1) : lineFrom(at - 1, -1);
+    case Qt::Key_Down: return grid ? lineInNextRow(1) : lineFrom(at + 1, 1);
+    case Qt::Key_Left: return grid ? lineFrom(at - 1, -1) : nullptr;
+    case Qt::Key_Right: return grid ? lineFrom(at + 1, 1) : nullptr;
+    default: return nullptr;
+  }
+}
+
+void PartLinesView::setFocusedLine(const QString& id) {
+  focusedID_ = id;
+  scrollToLine(id);
+  viewport()->update();
+}
+
+void PartLinesView::keyPressEvent(QKeyEvent* event) {
+  const Item* focused = focusedItem();
+  if (!focused) return QAbstractScrollArea::keyPressEvent(event);
+  const QString id = lineOf(*focused).id;  // a step may rebuild the lines
+  const int key = event->key();
+  Part part = Part::none;
+  if (key == Qt::Key_Minus) part = Part::minus;
+  if (key == Qt::Key_Plus || key == Qt::Key_Equal) part = Part::plus;
+  if (key == Qt::Key_Space) part = Part::image;
+  if (part != Part::none) {
+    focusedID_ = id;
+    press(id, part);
+    viewport()->update();
+  } else if (const Item* next = lineAfterKey(*focused, key)) {
+    setFocusedLine(lineOf(*next).id);
+  } else {
+    return QAbstractScrollArea::keyPressEvent(event);
+  }
+  event->accept();
+}
+
+// The focused line shows its ring only while the view has the focus.
+void PartLinesView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  if (const Item* item = focusedItem()) focusedID_ = lineOf(*item).id;
+  viewport()->update();
+}
+
+void PartLinesView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
 }
 
 QList<std::pair<QString, QString>> PartLinesView::imageMenu(const QString& id) const {

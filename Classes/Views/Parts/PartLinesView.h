@@ -37,7 +37,9 @@ struct PartLineSection {
 // The part lines of a checklist or a parts tab, as a sectioned list or as a flowing grid whose
 // headers take a cell each. Only what is on screen is laid out in detail and painted, so long
 // inventories open and scroll at once. With counting set, each line carries the owned count with
-// a minus and a plus button; without, its quantity.
+// a minus and a plus button; without, its quantity. From the keyboard, one line has the focus (the
+// first in view when the view takes it): the arrow keys, Home and End move it, "-" and "+" (or
+// "=") press its buttons and Space opens its picture, as clicks on them do.
 class PartLinesView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -85,6 +87,8 @@ class PartLinesView : public QAbstractScrollArea {
   bool isMinusEnabled(const QString& id) const;
   bool isPlusEnabled(const QString& id) const;
   QString countText(const QString& id) const;
+  // The line with the keyboard focus; empty before the view first had the focus.
+  QString focusedLine() const { return focusedID_; }
   // Position in the flow of the grid (row, column) of a line or of a header by its title.
   QPoint gridPosition(const QString& idOrTitle) const;
   QWidget* previewPopup() const;
@@ -102,6 +106,9 @@ class PartLinesView : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   struct Item {
@@ -126,6 +133,11 @@ class PartLinesView : public QAbstractScrollArea {
   QRect toViewport(const QRect& content) const;
   QRect partRect(const Item& item, Part part) const;  // content coordinates
   std::pair<const Item*, Part> hit(const QPoint& viewportPos) const;
+  // The focused line's item; the first line in view when that line is not shown (or none was).
+  const Item* focusedItem() const;
+  // The line that `key` moves the focus to from `from`; none at the end.
+  const Item* lineAfterKey(const Item& from, int key) const;
+  void setFocusedLine(const QString& id);
   bool minusEnabled(const PartLine& line) const;
   bool plusEnabled(const PartLine& line) const;
   bool isComplete(const PartLine& line) const;
@@ -162,6 +174,7 @@ class PartLinesView : public QAbstractScrollArea {
   int columns_ = 1;
   int cellWidth_ = kGridMinWidth;
   QString hoveredID_;
+  QString focusedID_;
   bool handCursor_ = false;
   mutable QSet<QString> pending_;
   mutable QSet<QString> failed_;

@@ -3,6 +3,8 @@
 #include "Views/Sets/CardDelegate.h"
 #include "Views/Sets/CardPictures.h"
 
+#include <QHash>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -44,6 +46,30 @@ void CardGridView::setSelectedKey(const QVariant& key) {
 void CardGridView::resizeEvent(QResizeEvent* event) {
   QListView::resizeEvent(event);
   updateColumns();
+}
+
+void CardGridView::keyPressEvent(QKeyEvent* event) {
+  static const QHash<int, CursorAction> moves{{Qt::Key_Left, MoveLeft},     {Qt::Key_Right, MoveRight},
+                                              {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},
+                                              {Qt::Key_Home, MoveHome},     {Qt::Key_End, MoveEnd},
+                                              {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown}};
+  const auto move = moves.constFind(event->key());
+  if (move == moves.cend() || !model()) return QListView::keyPressEvent(event);
+  // A move starts from the selected card, wherever it was chosen; with none (or one not shown
+  // here) it reaches the first card.
+  if (!selectedKey_.isValid() || currentIndex().data(keyRole_) != selectedKey_) {
+    const QModelIndexList selected =
+        selectedKey_.isValid()
+            ? model()->match(model()->index(0, 0, rootIndex()), keyRole_, selectedKey_, 1, Qt::MatchExactly)
+            : QModelIndexList();
+    selectionModel()->setCurrentIndex(selected.value(0), QItemSelectionModel::NoUpdate);
+  }
+  event->accept();
+  const QModelIndex reached = moveCursor(*move, event->modifiers());
+  if (!reached.isValid()) return;
+  selectionModel()->setCurrentIndex(reached, QItemSelectionModel::NoUpdate);
+  scrollTo(reached);
+  if (reached.data(keyRole_) != selectedKey_) emit cardClicked(reached.data(keyRole_));
 }
 
 // Each card is centred in a grid cell that holds the spacing after it. The list lays the cells

@@ -12,7 +12,9 @@ class CardDelegate;
 // A scrolling grid of cards: an icon-mode list whose card delegate paints only the cards in
 // view. Columns adapt to the width (200 to 280 points, 16 apart, 16 between rows, 16 around the
 // grid). The selection is a key (the data of the key role) that the owner sets; a click on a card
-// announces its key, and clicking the selected card again keeps it.
+// announces its key, and clicking the selected card again keeps it. The arrow keys (and Home, End,
+// Page Up and Page Down) move on from the selected card, or to the first card when none is, and
+// announce the card they reach as a click does.
 class CardGridView : public QListView {
   Q_OBJECT
 
@@ -33,6 +35,7 @@ class CardGridView : public QListView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void updateColumns();

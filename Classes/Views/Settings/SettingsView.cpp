@@ -10,6 +10,7 @@
 #include "Views/Settings/AboutSettingsTab.h"
 #include "Views/Settings/CacheSettingsTab.h"
 #include "Views/Settings/GeneralSettingsTab.h"
+#include "Views/Shell/WindowCloseRequests.h"
 
 #include <QScrollArea>
 #include <QStyle>
@@ -53,6 +54,7 @@ SettingsView::SettingsView(GeneralSettingsTab* general, APIKeysSettingsTab* apiK
   for (const auto& entry : tabs) {
     tabs_->addTab(scrolled(entry.tab), standardIcon(entry.icon, this), localized(QString::fromLatin1(entry.key)));
   }
+  WindowCloseRequests::closeOnEscape(this);
   setMinimumSize(500, 400);
   resize(560, 560);
 }

@@ -6,6 +6,8 @@
 #include "Views/Shell/CommandBinding.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -49,6 +51,35 @@ AppCommands::AppCommands(CommandRouter& router, CheckForUpdatesViewModel* update
   } else {
     checkForUpdates->setEnabled(false);
   }
+  if (qApp) qApp->installEventFilter(this);
+}
+
+bool AppCommands::isShortcut(const QKeySequence& keys) const {
+  for (const QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+    if (action->shortcuts().contains(keys)) return true;
+  }
+  return false;
+}
+
+// A key's repeat that the window system marks as one (isAutoRepeat) or sends as a release and a
+// press with one timestamp is taken by the focused widget as a plain key, never as a command:
+// holding Ctrl+Shift+P would otherwise open a window for every repeat after the first window took
+// the focus.
+bool AppCommands::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyRelease) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    releasedKey_ = key->nativeScanCode() ? key->nativeScanCode() : quint32(key->key());
+    releasedAt_ = key->timestamp();
+  } else if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const quint32 code = key->nativeScanCode() ? key->nativeScanCode() : quint32(key->key());
+    const bool repeat = key->isAutoRepeat() || (code == releasedKey_ && key->timestamp() == releasedAt_);
+    if (repeat && isShortcut(QKeySequence(key->keyCombination()))) {
+      event->accept();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 QString AppCommands::withMnemonic(const QString& text, QChar letter) {

@@ -11,7 +11,9 @@ class CheckForUpdatesViewModel;
 class CommandRouter;
 
 // The application's menu commands, one action each, shared by the menu bars of all main windows.
-// Their shortcuts work from every window of the application. The four data commands act on the
+// Their shortcuts work from every window of the application, once per press of the keys: a held
+// key's repeats never trigger them, even those the window system sends as releases and presses
+// (as X11 does when the window that opened takes the focus). The four data commands act on the
 // focused main window through the command router and are disabled while none is focused; the
 // others are always enabled, except the update check, which follows the updater.
 class AppCommands : public QObject {
@@ -26,6 +28,8 @@ class AppCommands : public QObject {
 
   // `text` with the mnemonic mark before `letter` (either case), where a word starts if it can.
   static QString withMnemonic(const QString& text, QChar letter);
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QAction* newWindow;
   QAction* newSmartCollection;
@@ -45,6 +49,11 @@ class AppCommands : public QObject {
 
  private:
   QAction* makeAction(const QString& textKey, QChar mnemonic, const QList<QKeySequence>& shortcuts = {});
+  bool isShortcut(const QKeySequence& keys) const;
+
+  // The last key release: a repeat comes as a release and a press at the same moment.
+  quint32 releasedKey_ = 0;
+  quint64 releasedAt_ = 0;
 };
 
 }  // namespace pellworth

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -56,6 +57,12 @@ bool WindowCloseRequests::closeWithSheets(QWidget* window) {
     if (!sheet->close()) return false;
   }
   return guard.isNull() || guard->close();
+}
+
+void WindowCloseRequests::closeOnEscape(QWidget* window) {
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+  escape->setContext(Qt::WindowShortcut);
+  QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }
 
 bool WindowCloseRequests::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

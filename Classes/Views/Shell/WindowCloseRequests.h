@@ -16,6 +16,8 @@ class WindowCloseRequests : public QAbstractNativeEventFilter {
 
   // Closes the sheets over `window`, then `window`; false when a sheet or the window refused.
   static bool closeWithSheets(QWidget* window);
+  // Escape closes `window` as the close command does, from whatever has the focus in it.
+  static void closeOnEscape(QWidget* window);
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -27,9 +27,12 @@ QToolButton* domainTile(const FilterDomain& domain) {
   tile->setAccessibleName(domain.displayName());
   tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   tile->setMinimumHeight(28 + 2 * 14 + tile->fontMetrics().height() * 2);
+  // The style sheet takes the place of the style's focus frame: the tile with the keyboard focus
+  // wears the accent colour's ring as wide as the padding allows.
   tile->setStyleSheet(QStringLiteral("QToolButton#domainTile { background: %1; border: 1px solid %2; "
                                      "border-radius: 8px; padding: 14px 4px; }"
-                                     "QToolButton#domainTile:hover { border-color: %3; }")
+                                     "QToolButton#domainTile:hover { border-color: %3; }"
+                                     "QToolButton#domainTile:focus { border: 3px solid %3; padding: 12px 2px; }")
                           .arg(platformControlBackground().name(), platformSeparator().name(), accentColor().name()));
   return tile;
 }

@@ -1,4 +1,5 @@
 #include "ActivitySpinner.h"
+#include "FieldNote.h"
 #include "FilterChip.h"
 #include "Identify/GatedCatalogSource.h"
 #include "Identify/IdentifyViewModelTest.h"
@@ -154,6 +155,64 @@ TEST_F(IdentifyPieceViewTest, FieldsFollowTheShapeAndOnlyTheirEditsReachTheModel
   form.clearDimensionsButton()->click();
   EXPECT_EQ(fieldTexts(), (QStringList{"", "", ""}));
   EXPECT_TRUE(model_->dimensionAxes().isEmpty());
+}
+
+// A size that reads as no number is left out and the field says so; a number, or an emptied
+// field, takes the note away.
+TEST_F(IdentifyPieceViewTest, ASizeThatIsNoNumberIsRefusedWithANote) {
+  IdentifyPieceView& form = show();
+  QLineEdit* field = form.axisFields()[0];
+  const QString note = localizedFormat("numberField.notANumber.%@", {field->locale().toString(2)});
+  const struct {
+    const char* typed;
+    QList<qint64> axes;
+    bool noted;
+  } cases[] = {
+      {"2A", {}, true}, {"2", {2}, false}, {"2.5", {}, true}, {" +4 ", {4}, false},
+      {"x", {}, true},  {"", {}, false},   {"-1", {}, false},  // a number, dropped by the model
+  };
+  for (const auto& c : cases) {
+    type(0, c.typed);
+    EXPECT_EQ(model_->dimensionAxes(), c.axes) << c.typed;
+    EXPECT_EQ(FieldNote::shown(field), c.noted ? note : QString()) << c.typed;
+  }
+  type(0, "2A");
+  form.clearDimensionsButton()->click();
+  type(1, "3");
+  form.clearDimensionsButton()->click();
+  EXPECT_EQ(FieldNote::shown(field), QString());
+  settle(*model_);
+}
+
+// When too many parts match, the form asks only for what is not given yet; a shape without
+// measures has no size to ask for.
+TEST_F(IdentifyPieceViewTest, TooManyMatchesAskOnlyForCriteriaNotGivenYet) {
+  const struct {
+    bool color;
+    std::optional<ShapeFamily> shape;
+    const char* size;
+    const char* name;
+    const char* asked;  // empty: nothing left to add
+  } cases[] = {
+      {false, std::nullopt, "2", "", "a color, a shape or words of the name"},
+      {false, std::nullopt, "", "brick", "a color, a shape or a size"},
+      {true, ShapeFamily::brick, "", "", "a size or words of the name"},
+      {true, ShapeFamily::plant, "", "", "words of the name"},
+      {false, ShapeFamily::plateOrTile, "2", "plate", "a color"},
+      {true, ShapeFamily::sticker, "", "sheet", ""},
+  };
+  for (const auto& c : cases) {
+    IdentifyPieceView& form = show();
+    if (c.color) model_->toggleColorGroup(ColorGroup::red);
+    if (c.shape) model_->selectShape(c.shape);
+    if (*c.size) type(0, c.size);
+    if (*c.name) form.nameField()->setText(QString::fromUtf8(c.name));
+    const QString expected =
+        *c.asked ? QStringLiteral("Too many parts match to show them all. Add %1 to narrow them down.").arg(c.asked)
+                 : localized("identifyPiece.candidates.tooMany");
+    EXPECT_EQ(form.candidates()->tooManyText(), expected) << c.asked;
+    settle(*model_);
+  }
 }
 
 TEST_F(IdentifyPieceViewTest, AnswerChipsSetClearAndSwitchTheirCriterion) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
+#include <QTest>
 
 #include <algorithm>
 
@@ -87,4 +89,76 @@ TEST(PartLinesGrid, ALongNameEndsWithAnEllipsisInItsTwoLines) {
     shown += text->text + u' ';
   EXPECT_TRUE(test::readsWholeOrCut(shown, name));
   EXPECT_NE(shown.trimmed(), name);
+}
+
+// What a click on a line's minus and plus does, the keyboard does: the view takes the focus on
+// its first line in view, the arrow keys, Home and End move it, and "-", "+" and "=" press the
+// focused line's buttons (not past nothing owned nor past the quantity).
+TEST(PartLinesKeys, TheKeysReachEveryLineAndPressItsMinusAndPlus) {
+  QHash<QString, qint32> owned;
+  QList<PartLine> lines;
+  for (const char* id : {"a", "b", "c", "d", "e"}) {
+    lines.append(PartLine{QString::fromLatin1(id), QString::fromLatin1(id), QStringLiteral("Brick"), 4,
+                          QStringLiteral("Red"), QStringLiteral("C91A09"), false, QStringLiteral("Bricks"), 2, false,
+                          QStringLiteral("http://127.0.0.1:9/p.png"), std::nullopt});
+  }
+  struct Step {
+    Qt::Key key;
+    const char* focused;
+    const char* counts;  // owned of a to e
+  };
+  const struct {
+    PartLinesView::Form form;
+    QList<Step> steps;
+  } cases[] = {
+      {PartLinesView::Form::list,
+       {{Qt::Key_Plus, "a", "10000"},
+        {Qt::Key_Equal, "a", "20000"},
+        {Qt::Key_Plus, "a", "20000"},  // the quantity is reached
+        {Qt::Key_Down, "b", "20000"},
+        {Qt::Key_Minus, "b", "20000"},  // nothing owned
+        {Qt::Key_Plus, "b", "21000"},
+        {Qt::Key_End, "e", "21000"},
+        {Qt::Key_Up, "d", "21000"},
+        {Qt::Key_Plus, "d", "21010"},
+        {Qt::Key_Home, "a", "21010"},
+        {Qt::Key_Minus, "a", "11010"}}},
+      // Three cells a row: a b c / d e.
+      {PartLinesView::Form::grid,
+       {{Qt::Key_Right, "b", "00000"},
+        {Qt::Key_Down, "e", "00000"},
+        {Qt::Key_Plus, "e", "00001"},
+        {Qt::Key_Left, "d", "00001"},
+        {Qt::Key_Up, "a", "00001"},
+        {Qt::Key_Plus, "a", "10001"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form == PartLinesView::Form::list ? "list" : "grid");
+    owned.clear();
+    PartLinesView view;
+    view.setCounting({[&](const PartLine& line) { return owned.value(line.id); },
+                      [&](const PartLine& line) { ++owned[line.id]; },
+                      [&](const PartLine& line) { --owned[line.id]; }});
+    view.setForm(c.form);
+    view.setLines(lines);
+    PartLineSection all;
+    all.lines = {0, 1, 2, 3, 4};
+    view.setSections({all}, true);
+    view.resize(480, 700);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(view.focusedLine(), QStringLiteral("a"));
+    if (c.form == PartLinesView::Form::grid) {
+      ASSERT_EQ(view.gridPosition(QStringLiteral("d")), QPoint(0, 1));  // column, row
+    }
+    for (const Step& step : c.steps) {
+      QTest::keyClick(&view, step.key);
+      QString counts;
+      for (const PartLine& line : lines) counts += QString::number(owned.value(line.id));
+      EXPECT_EQ(view.focusedLine(), QString::fromLatin1(step.focused)) << "key " << int(step.key);
+      EXPECT_EQ(counts, QString::fromLatin1(step.counts)) << "key " << int(step.key);
+    }
+  }
 }

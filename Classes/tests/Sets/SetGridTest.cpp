@@ -145,6 +145,37 @@ TEST_F(SetGridViewTest, ClickAnnouncesTheKeyAndTheSelectedCardIsPaintedWithTheAc
   EXPECT_NE(plain.rgb(), accentColor().rgb());
 }
 
+// The arrow keys move the selection on from the selected card, wherever it was chosen; the owner
+// hears of each card reached as of a click.
+TEST_F(SetGridViewTest, ArrowKeysMoveTheSelectionThroughTheColumnsAndRows) {
+  QStandardItemModel model;
+  for (int i = 0; i < 7; ++i) addCard(model, QStringLiteral("%1-1").arg(i));
+  SetCardGridView grid(kKeyRole, cardOf, nullptr, images_.get());
+  grid.setModel(&model);
+  grid.resize(520, 600);  // two columns
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  ASSERT_EQ(grid.metrics().columns, 2);
+  QObject::connect(&grid, &SetCardGridView::cardClicked, &grid, &SetCardGridView::setSelectedKey);
+  const struct {
+    const char* selectedBefore;  // set by the owner first; null keeps the selection
+    Qt::Key key;
+    const char* selected;
+  } cases[] = {
+      {"", Qt::Key_Right, "0-1"},  // nothing selected: the first card
+      {nullptr, Qt::Key_Right, "1-1"}, {nullptr, Qt::Key_Down, "3-1"}, {nullptr, Qt::Key_Left, "2-1"},
+      {nullptr, Qt::Key_Up, "0-1"},    {nullptr, Qt::Key_End, "6-1"},  {"4-1", Qt::Key_Up, "2-1"},
+      {nullptr, Qt::Key_Home, "0-1"},
+  };
+  for (const auto& c : cases) {
+    if (c.selectedBefore)
+      grid.setSelectedKey(*c.selectedBefore ? QVariant(QString::fromLatin1(c.selectedBefore)) : QVariant());
+    QTest::keyClick(&grid, c.key);
+    EXPECT_EQ(grid.selectedKey().toString(), QString::fromLatin1(c.selected))
+        << "key " << int(c.key) << " to " << c.selected;
+  }
+}
+
 TEST_F(SetGridViewTest, OnlyVisibleCardsRequestTheirPictures) {
   ImageHost host;
   QStandardItemModel model;

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -234,6 +235,63 @@ TEST_F(MenuCommandsTest, TheUpdateItemFollowsTheUpdaterAndTheOutcomeIsShown) {
   ASSERT_NE(failed, nullptr);
   EXPECT_FALSE(failed->informativeText().isEmpty());
   failed->close();
+}
+
+// A shortcut held down acts once: the key's repeats open no more windows, whether the window system
+// marks them as repeats or sends each as a release and a press at the same moment (as X11 does once
+// the new window has the focus); a new press does open one.
+TEST_F(MenuCommandsTest, AHeldShortcutOpensOneWindowPerPress) {
+  TolvanMacApp& app = start();
+  MainWindow* first = app.mainWindows().first();
+  activate(first);
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<qsizetype()> open;
+  } cases[] = {
+      {"new window", Qt::Key_N, Qt::ControlModifier, [&] { return app.mainWindows().size(); }},
+      {"identify a set", Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier,
+       [&] { return shell_.windows->windows(WindowGroup::kIdentifySet).size(); }},
+      {"identify a piece", Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier,
+       [&] { return shell_.windows->windows(WindowGroup::kIdentifyPiece).size(); }},
+  };
+  ulong time = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto target = [&]() -> QWidget* {
+      return QApplication::activeWindow() ? QApplication::activeWindow() : first;
+    };
+    const auto press = [&](bool repeat) {
+      qt_sendShortcutOverrideEvent(target(), time, c.key, c.modifiers, {}, repeat);
+    };
+    const auto release = [&] {
+      QKeyEvent event(QEvent::KeyRelease, c.key, c.modifiers);
+      event.setTimestamp(time);
+      QCoreApplication::sendEvent(target(), &event);
+    };
+    const qsizetype before = c.open();
+    press(false);
+    EXPECT_EQ(c.open(), before + 1);
+    for (int i = 0; i < 3; ++i) {
+      time += 30;
+      press(true);
+    }
+    EXPECT_EQ(c.open(), before + 1) << "repeats marked as such";
+    for (int i = 0; i < 3; ++i) {
+      time += 30;
+      release();
+      press(false);
+    }
+    EXPECT_EQ(c.open(), before + 1) << "repeats sent as a release and a press";
+    time += 30;
+    release();
+    time += 80;
+    press(false);
+    EXPECT_EQ(c.open(), before + 2) << "a new press";
+    time += 30;
+    release();
+  }
 }
 
 }  // namespace
