@@ -283,9 +283,17 @@ TolvanMacApp::~TolvanMacApp() {
   for (const auto& window : mainWindows_) delete window.data();
 }
 
-// A sheet blocks its main window, and with it the menu bar's shortcuts; quitting stays a keystroke
-// away from every sheet and alert.
+// A dialog blocks the windows behind it, and with them the menu bars whose quit shortcut the key
+// would match. A key pressed as the dialog opens is still sent to the window that had the keyboard
+// and is dropped there, before any filter sees it, once the shortcut does not match: so every modal
+// dialog carries the quit action, whose shortcut then matches through the dialog. A key pressed in
+// the dialog itself is taken here too, whichever window is active.
 bool TolvanMacApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow() && window->isModal())
+      window->addAction(commands_->quit);
+    return QObject::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget() == nullptr)
     return QObject::eventFilter(watched, event);
   const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());

@@ -106,7 +106,8 @@ OnboardingView::OnboardingView(UserDefaults& defaults, QWidget* parent) : QDialo
   layout->setSpacing(0);
   pages_ = new QStackedWidget;
   pages_->setFixedHeight(kPageHeight);
-  for (const OnboardingStep& step : steps()) pages_->addWidget(makePage(step));
+  // A page's content is made when the page is first shown (showStep).
+  for (qsizetype index = 0, count = steps().size(); index < count; ++index) pages_->addWidget(new QWidget);
   layout->addWidget(pages_);
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
@@ -157,8 +158,7 @@ OnboardingView::OnboardingView(UserDefaults& defaults, QWidget* parent) : QDialo
 
 QWidget* OnboardingView::page(int step) const { return pages_->widget(step); }
 
-QWidget* OnboardingView::makePage(const OnboardingStep& step) {
-  auto* page = new QWidget;
+void OnboardingView::fillPage(QWidget* page, const OnboardingStep& step) {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(40, 0, 40, 0);
   column->setSpacing(20);
@@ -180,7 +180,6 @@ QWidget* OnboardingView::makePage(const OnboardingStep& step) {
   description->setPalette(palette);
   column->addWidget(description, 0, Qt::AlignHCenter);
   column->addStretch(1);
-  return page;
 }
 
 void OnboardingView::goTo(int step) {
@@ -243,6 +242,7 @@ void OnboardingView::finishTransition() {
 }
 
 void OnboardingView::showStep() {
+  if (QWidget* page = pages_->widget(currentStep_); page->layout() == nullptr) fillPage(page, steps()[currentStep_]);
   pages_->setCurrentIndex(currentStep_);
   const int last = pages_->count() - 1;
   backButton_->setVisible(currentStep_ > 0);

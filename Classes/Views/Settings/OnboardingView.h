@@ -55,7 +55,7 @@ class OnboardingView : public QDialog {
   // fades in. A new step ends a running transition at once, so one opaque page is left.
   void startTransition(const QPixmap& leaving);
   void finishTransition();
-  QWidget* makePage(const OnboardingStep& step);
+  void fillPage(QWidget* page, const OnboardingStep& step);
 
   UserDefaults& defaults_;
   int currentStep_ = 0;

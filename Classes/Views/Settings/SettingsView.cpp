@@ -17,46 +17,61 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pellworth {
 
-namespace {
-QWidget* scrolled(QWidget* tab) {
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(tab);
-  return scroll;
-}
-}  // namespace
-
 SettingsView::SettingsView(QWidget* parent)
-    : SettingsView(new GeneralSettingsTab(UserDefaults::standard()),
-                   new APIKeysSettingsTab(CredentialStore::shared(), PricingProviderRegistry::shared(),
-                                          UserDefaults::standard()),
-                   new CacheSettingsTab(SettingsViewModel::Environment::standard()),
-                   new AboutSettingsTab(AppUpdateService::shared().updaterController()), parent) {}
+    : SettingsView({[] { return new GeneralSettingsTab(UserDefaults::standard()); },
+                    [] {
+                      return new APIKeysSettingsTab(CredentialStore::shared(), PricingProviderRegistry::shared(),
+                                                    UserDefaults::standard());
+                    },
+                    [] { return new CacheSettingsTab(SettingsViewModel::Environment::standard()); },
+                    [] { return new AboutSettingsTab(AppUpdateService::shared().updaterController()); }},
+                   parent) {}
 
 SettingsView::SettingsView(GeneralSettingsTab* general, APIKeysSettingsTab* apiKeys, CacheSettingsTab* cache,
                            AboutSettingsTab* about, QWidget* parent)
-    : QWidget(parent), tabs_(new QTabWidget) {
+    : SettingsView({[general] { return general; }, [apiKeys] { return apiKeys; }, [cache] { return cache; },
+                    [about] { return about; }},
+                   parent) {
+  for (int index = 0; index < tabs_->count(); ++index) makeTab(index);
+}
+
+SettingsView::SettingsView(std::array<TabMaker, 4> makers, QWidget* parent)
+    : QWidget(parent), tabs_(new QTabWidget), makers_(makers.begin(), makers.end()) {
   setWindowTitle(localized(QStringLiteral("settings.title")));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tabs_);
   const struct {
-    QWidget* tab;
     const char* key;
     QStyle::StandardPixmap icon;
-  } tabs[] = {{general, "settings.tab.general", QStyle::SP_FileDialogDetailedView},
-              {apiKeys, "settings.tab.apiKeys", QStyle::SP_DialogApplyButton},
-              {cache, "settings.tab.cache", QStyle::SP_DriveHDIcon},
-              {about, "settings.tab.about", QStyle::SP_MessageBoxInformation}};
+  } tabs[] = {{"settings.tab.general", QStyle::SP_FileDialogDetailedView},
+              {"settings.tab.apiKeys", QStyle::SP_DialogApplyButton},
+              {"settings.tab.cache", QStyle::SP_DriveHDIcon},
+              {"settings.tab.about", QStyle::SP_MessageBoxInformation}};
   for (const auto& entry : tabs) {
-    tabs_->addTab(scrolled(entry.tab), standardIcon(entry.icon, this), localized(QString::fromLatin1(entry.key)));
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    tabs_->addTab(scroll, standardIcon(entry.icon, this), localized(QString::fromLatin1(entry.key)));
   }
   WindowCloseRequests::closeOnEscape(this);
+  makeTab(tabs_->currentIndex());
+  connect(tabs_, &QTabWidget::currentChanged, this, &SettingsView::makeTab);
   setMinimumSize(500, 400);
   resize(560, 560);
+}
+
+void SettingsView::makeTab(int index) {
+  if (index < 0 || index >= makers_.size() || !makers_[index]) return;
+  QWidget* tab = std::exchange(makers_[index], {})();
+  auto* scroll = static_cast<QScrollArea*>(tabs_->widget(index));
+  scroll->setWidget(tab);
+  // A page already shown does not show what it is given.
+  if (scroll->isVisible()) tab->show();
 }
 
 }  // namespace pellworth

@@ -6,6 +6,7 @@
 #include "Views/Settings/CatalogSetupView.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/MainWindow.h"
+#include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/WindowCloseRequests.h"
 #include "support/ClosedPictureHost.h"
 #include "support/CollectionStoreFixture.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +118,52 @@ TEST(Leaving, ClosingAMainWindowUnderASheetClosesItWithItsSheets) {
 
   EXPECT_EQ(runAndDo([&] { WindowCloseRequests::closeWithSheets(window); }), 0);
   EXPECT_EQ(setupSheet(), nullptr);
+}
+
+// Ctrl+Q pressed as a dialog opens reaches the window system addressed to the window that had the
+// keyboard, which the new dialog now blocks: the key is sent to that window as the window system
+// sends it, not to the dialog.
+TEST(Leaving, CtrlQToAWindowThatANewDialogBlocksEndsTheApplication) {
+  struct Case {
+    const char* name;
+    // Opens the dialog; returns the window the key is sent to.
+    std::function<QWidget*(TolvanMacApp&)> open;
+  };
+  const std::vector<Case> cases{
+      {"main window under its new alert",
+       [](TolvanMacApp& app) {
+         MainWindow* window = app.mainWindows().first();
+         showInformation(window, QStringLiteral("Import Complete"), QStringLiteral("2 sets were imported."));
+         return window;
+       }},
+      {"second main window under an application-modal box",
+       [](TolvanMacApp& app) {
+         MainWindow* second = app.openMainWindow();
+         // As the about box, which runs its own loop, blocks every window.
+         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About"), QStringLiteral("1.0"),
+                                     QMessageBox::Ok, app.mainWindows().first());
+         box->setAttribute(Qt::WA_DeleteOnClose);
+         box->setWindowModality(Qt::ApplicationModal);
+         box->show();
+         return second;
+       }},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    test::CollectionStoreFixture store;
+    test::ShellFixture shell;
+    shell.viewContext = &store.view();
+    TolvanMacApp app(shell.services());
+    app.start();
+    ASSERT_EVENTUALLY(app.mainWindows().first()->isVisible());
+
+    QWidget* blocked = testCase.open(app);
+    ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+    ASSERT_NE(QApplication::activeModalWidget()->window(), blocked);
+
+    EXPECT_EQ(runAndDo([&] { QTest::keyClick(blocked->windowHandle(), Qt::Key_Q, Qt::ControlModifier); }), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
 }
 
 }  // namespace

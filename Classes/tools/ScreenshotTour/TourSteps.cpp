@@ -308,9 +308,10 @@ std::function<QWidget*(ScreenshotTour&)> settingsTab(int index) {
 std::function<QWidget*(ScreenshotTour&)> credentialEditor(QString provider) {
   return [provider](ScreenshotTour& tour) -> QWidget* {
     SettingsView* view = settingsWindow(tour);
-    auto* tab = view ? view->findChild<APIKeysSettingsTab*>() : nullptr;
+    if (view == nullptr) return nullptr;
+    view->tabs()->setCurrentIndex(1);  // the tab is made when first chosen
+    auto* tab = view->findChild<APIKeysSettingsTab*>();
     if (tab == nullptr) return nullptr;
-    view->tabs()->setCurrentIndex(1);
     for (const auto& item : tab->model()->addMenuItems()) {
       if (item.target.info.id == provider) tab->openSheet(item.target);
     }
