@@ -61,6 +61,15 @@ void showCurrency(QComboBox* picker, const QString& code) {
   picker->setCurrentText(code);
 }
 
+void pickCurrency(PriceField* price, QComboBox* picker, const QString& code, QString& held) {
+  if (price->takesCurrency(code)) {
+    held = code;
+    return;
+  }
+  const QSignalBlocker quiet(picker);
+  showCurrency(picker, held);
+}
+
 QWidget* priceRow(PriceField*& field, QComboBox*& currency, const QString& title, const QLocale& locale) {
   auto* row = new QWidget;
   auto* column = new QVBoxLayout(row);

@@ -52,6 +52,10 @@ E pickedCase(const QComboBox* picker) {
 // A stored code that is not offered stays selected as an extra choice.
 void showCurrency(QComboBox* picker, const QString& code);
 
+// Takes the currency `code` picked beside `price` into `held`, unless the price has more decimals
+// than that currency has: the picker then shows `held` again and the field says why.
+void pickCurrency(PriceField* price, QComboBox* picker, const QString& code, QString& held);
+
 // A price field (see PriceField) beside its currency picker, with room under them for the field's
 // note.
 QWidget* priceRow(PriceField*& field, QComboBox*& currency, const QString& title, const QLocale& locale);
@@ -107,8 +111,9 @@ void connectAcquisitionEdits(QObject* owner, const AcquisitionFields& fields, Ed
   });
   QObject::connect(fields.price, &PriceField::taken, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.pricePaidText = value; }); });
-  QObject::connect(fields.currency, &QComboBox::textActivated, owner,
-                   [edit](const QString& code) { edit([&](Form& form) { form.priceCurrency = code; }); });
+  QObject::connect(fields.currency, &QComboBox::textActivated, owner, [edit, fields](const QString& code) {
+    edit([&](Form& form) { pickCurrency(fields.price, fields.currency, code, form.priceCurrency); });
+  });
   QObject::connect(fields.date, &QDateEdit::userDateChanged, owner, [edit](QDate date) {
     edit([&](Form& form) { form.acquisitionDate = withDate(form.acquisitionDate, date); });
   });
@@ -149,8 +154,9 @@ void connectDisposalEdits(QObject* owner, const DisposalFields& fields, Edit edi
   });
   QObject::connect(fields.price, &PriceField::taken, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.disposalPriceText = value; }); });
-  QObject::connect(fields.currency, &QComboBox::textActivated, owner,
-                   [edit](const QString& code) { edit([&](Form& form) { form.disposalCurrency = code; }); });
+  QObject::connect(fields.currency, &QComboBox::textActivated, owner, [edit, fields](const QString& code) {
+    edit([&](Form& form) { pickCurrency(fields.price, fields.currency, code, form.disposalCurrency); });
+  });
   QObject::connect(fields.notes, &QLineEdit::textEdited, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.disposalNotes = value; }); });
 }

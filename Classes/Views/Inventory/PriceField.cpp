@@ -44,10 +44,7 @@ PriceField::Verdict PriceField::judge(const QString& text) const {
   if (!amount) return {true, {}};  // no price
   const QString code = currency_->currentText();
   const int decimals = CurrencyFormatter::fractionDigits(code);
-  if (amount->rounded(decimals) != *amount) {
-    if (decimals == 0) return {false, localizedFormat(QStringLiteral("priceField.noDecimals.%@"), {code})};
-    return {false, localizedFormat(QStringLiteral("priceField.decimals.%@.%lld"), {code, qint64(decimals)})};
-  }
+  if (const QString tooMany = decimalsNote(*amount, code); !tooMany.isEmpty()) return {false, tooMany};
   if (*amount >= Decimal(kLargestPrice)) {
     Decimal step(1);  // the currency's smallest amount
     for (int digit = 0; digit < decimals; ++digit) step /= Decimal(10);
@@ -56,6 +53,21 @@ PriceField::Verdict PriceField::judge(const QString& text) const {
                                    {CurrencyFormatter::amountText(largest, code, locale_)})};
   }
   return {true, {}};
+}
+
+QString PriceField::decimalsNote(const Decimal& amount, const QString& code) {
+  const int decimals = CurrencyFormatter::fractionDigits(code);
+  if (amount.rounded(decimals) == amount) return {};
+  if (decimals == 0) return localizedFormat(QStringLiteral("priceField.noDecimals.%@"), {code});
+  return localizedFormat(QStringLiteral("priceField.decimals.%@.%lld"), {code, qint64(decimals)});
+}
+
+bool PriceField::takesCurrency(const QString& code) {
+  const std::optional<Decimal> amount = price();
+  const QString tooMany = amount ? decimalsNote(*amount, code) : QString();
+  if (tooMany.isEmpty()) return true;
+  FieldNote::show(this, tooMany);
+  return false;
 }
 
 void PriceField::typed(const QString& text) {

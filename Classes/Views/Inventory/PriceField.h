@@ -35,6 +35,9 @@ class PriceField : public QLineEdit {
   void showPrice(const QString& text);
   // The price the text reads as; none for no price, or no number.
   std::optional<Decimal> price() const;
+  // Whether the price shown may be in `code`: not when it has more decimals than that currency
+  // has, which the field then says.
+  bool takesCurrency(const QString& code);
 
  signals:
   // The price text the copy takes now.
@@ -51,6 +54,8 @@ class PriceField : public QLineEdit {
     QString note;
   };
   Verdict judge(const QString& text) const;
+  // What the field says of an amount with more decimals than `code` has; empty when it has not.
+  static QString decimalsNote(const Decimal& amount, const QString& code);
   // Shows `text` as the price from before any editing.
   void settle(const QString& text);
   void typed(const QString& text);

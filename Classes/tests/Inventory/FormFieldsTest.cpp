@@ -513,6 +513,41 @@ TEST_F(FormFieldsTest, EveryPriceFieldRefusesAPriceTheRowWouldShowOtherwise) {
   }
 }
 
+// A currency with fewer decimals than the price beside it is refused, saying so: the row would
+// show the price rounded. One that takes the price is taken.
+TEST_F(FormFieldsTest, ACurrencyThatCannotShowThePriceIsRefused) {
+  const auto [copy, figure] = dated(QDate(2020, 1, 2), *Decimal::fromString(u"7.25"));
+  {
+    InventoryEditor copyEditor(store_.view, defaults_);
+    copyEditor.setBrickSet(copy->objectID());
+    MinifigInstanceEditor figureEditor(store_.view, defaults_);
+    figureEditor.setItem(figure->objectID());
+    const QList<std::pair<PriceField*, QComboBox*>> rows{
+        {copyEditor.pricePaidField(), copyEditor.priceCurrencyPicker()},
+        {copyEditor.salePriceField(), copyEditor.saleCurrencyPicker()},
+        {figureEditor.pricePaidField(), figureEditor.priceCurrencyPicker()},
+        {figureEditor.salePriceField(), figureEditor.saleCurrencyPicker()},
+    };
+    for (const auto& [price, picker] : rows) {
+      SCOPED_TRACE(price->accessibleName().toStdString());
+      const auto pick = [picker = picker](const QString& code) {
+        picker->setCurrentText(code);
+        emit picker->textActivated(code);
+      };
+      pick(QStringLiteral("JPY"));
+      EXPECT_EQ(picker->currentText(), QStringLiteral("USD")) << "refused";
+      EXPECT_TRUE(FieldNote::shown(price).contains(QStringLiteral("JPY")));
+      pick(QStringLiteral("EUR"));
+      EXPECT_EQ(picker->currentText(), QStringLiteral("EUR"));
+    }
+  }
+  for (const std::optional<QString>& currency :
+       {stored<BrickSet>(copy->objectID())->priceCurrency(), stored<BrickSet>(copy->objectID())->disposalCurrency(),
+        stored<MinifigCollectionItem>(figure->objectID())->priceCurrency(),
+        stored<MinifigCollectionItem>(figure->objectID())->disposalCurrency()})
+    EXPECT_EQ(currency, QStringLiteral("EUR"));
+}
+
 // A price field's note takes room of its own under the price: the field below it moves down while
 // the note shows, and no note covers it.
 TEST_F(FormFieldsTest, APriceFieldsNoteTakesItsOwnRoom) {
