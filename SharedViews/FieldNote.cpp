@@ -11,8 +11,24 @@ namespace pellworth::FieldNote {
 namespace {
 
 const QString kName = QStringLiteral("fieldNote");
+constexpr const char* kRoomProperty = "fieldNoteInRoom";
 
-QLabel* noteOf(const QWidget* field) { return field->findChild<QLabel*>(kName, Qt::FindDirectChildrenOnly); }
+QLabel* placedNoteOf(const QWidget* field) {
+  return qobject_cast<QLabel*>(field->property(kRoomProperty).value<QObject*>());
+}
+
+QLabel* noteOf(const QWidget* field) {
+  if (QLabel* placed = placedNoteOf(field)) return placed;
+  return field->findChild<QLabel*>(kName, Qt::FindDirectChildrenOnly);
+}
+
+QTimer* hidingTimer(QLabel* note) {
+  auto* timer = new QTimer(note);
+  timer->setSingleShot(true);
+  timer->setInterval(kShownMs);
+  QObject::connect(timer, &QTimer::timeout, note, &QWidget::hide);
+  return timer;
+}
 
 }  // namespace
 
@@ -28,17 +44,26 @@ void show(QWidget* field, const QString& text) {
     note->setFont(QToolTip::font());
     note->setMargin(4);
     note->setFrameShape(QFrame::Box);
-    auto* timer = new QTimer(note);
-    timer->setSingleShot(true);
-    timer->setInterval(kShownMs);
-    QObject::connect(timer, &QTimer::timeout, note, &QWidget::hide);
+    hidingTimer(note);
   }
   note->setText(text);
-  note->setMaximumWidth(std::max(field->width(), 320));
-  note->adjustSize();
-  note->move(field->mapToGlobal(QPoint(0, field->height() + 2)));
+  if (note != placedNoteOf(field)) {
+    note->setMaximumWidth(std::max(field->width(), 320));
+    note->adjustSize();
+    note->move(field->mapToGlobal(QPoint(0, field->height() + 2)));
+  }
   note->show();
   note->findChild<QTimer*>()->start();
+}
+
+void giveRoom(QWidget* field, QLabel* note) {
+  note->setObjectName(kName);
+  note->setTextFormat(Qt::PlainText);
+  note->setWordWrap(true);
+  note->hide();
+  hidingTimer(note);
+  field->setProperty(kRoomProperty, QVariant::fromValue<QObject*>(note));
+  QObject::connect(note, &QObject::destroyed, field, [field] { field->setProperty(kRoomProperty, QVariant()); });
 }
 
 void clear(QWidget* field) {
@@ -47,7 +72,9 @@ void clear(QWidget* field) {
 
 QString shown(const QWidget* field) {
   const QLabel* note = noteOf(field);
-  return note && note->isVisible() ? note->text() : QString();
+  // A note in the field's room is shown with its form, even one not on screen yet.
+  const bool shown = note && (note == placedNoteOf(field) ? !note->isHidden() : note->isVisible());
+  return shown ? note->text() : QString();
 }
 
 }  // namespace pellworth::FieldNote

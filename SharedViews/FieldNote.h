@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace pellworth {
@@ -15,6 +16,10 @@ inline constexpr int kShownMs = 6000;
 
 // Shows `text` under `field`, in place of a note it shows already.
 void show(QWidget* field, const QString& text);
+// Makes `note`, a label the caller has laid out under the field, the field's note from now on:
+// it takes its own room in the layout instead of floating over the fields below. Hidden until
+// there is something to say.
+void giveRoom(QWidget* field, QLabel* note);
 void clear(QWidget* field);
 // The note shown under `field` now; empty when none.
 QString shown(const QWidget* field);

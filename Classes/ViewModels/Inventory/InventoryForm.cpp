@@ -26,6 +26,26 @@ QString storedPrice(const QString& text, const QLocale& locale) {
   return price ? price->toString() : QString();
 }
 
+namespace {
+
+bool noText(const std::optional<QString>& stored) { return !stored || stored->isEmpty(); }
+
+}  // namespace
+
+FormFields standIns(const OwnedItem& item) {
+  FormFields missing;
+  if (noCase<AcquisitionType>(item.acquisitionType())) missing.append(FormField::acquisitionType);
+  if (noText(item.priceCurrency())) missing.append(FormField::priceCurrency);
+  if (!item.acquisitionDate()) missing.append(FormField::acquisitionDate);
+  if (noCase<OverallCondition>(item.overallCondition())) missing.append(FormField::overallCondition);
+  if (item.isDisposed()) {
+    if (noCase<DisposalType>(item.disposalType())) missing.append(FormField::disposalType);
+    if (!item.disposalDate()) missing.append(FormField::disposalDate);
+    if (noText(item.disposalCurrency())) missing.append(FormField::disposalCurrency);
+  }
+  return missing;
+}
+
 FormFields changedFields(const QStringList& values, const QStringList& others) {
   FormFields changed;
   for (int index = 0; index < values.size() && index < others.size(); ++index) {
@@ -51,9 +71,9 @@ InventoryForm InventoryForm::load(const BrickSet& copy, const QString& preferred
   form.acquisitionType = storedCase(copy.acquisitionType(), AcquisitionType::unknown);
   form.acquisitionDate = copy.acquisitionDate().value_or(now);
   form.source = copy.acquisitionSource().value_or(QString());
-  form.priceCurrency = copy.priceCurrency().value_or(preferredCurrency);
+  form.priceCurrency = noneWhenEmpty(copy.priceCurrency().value_or(QString())).value_or(preferredCurrency);
   form.pricePaidText = priceText(copy.pricePaid(), form.priceCurrency, locale);
-  form.overallCondition = fromRawValue<OverallCondition>(copy.overallCondition().value_or(QString()));
+  form.overallCondition = storedCase(copy.overallCondition(), OverallCondition::used);
   form.completeness = storedCase(copy.completeness(), SetCompleteness::unknown);
   form.boxCondition = storedCase(copy.boxCondition(), BoxCondition::good);
   form.instructionsCondition = storedCase(copy.instructionsCondition(), InstructionsCondition::good);
@@ -62,7 +82,7 @@ InventoryForm InventoryForm::load(const BrickSet& copy, const QString& preferred
   form.isDisposed = copy.isDisposed();
   form.disposalType = storedCase(copy.disposalType(), DisposalType::sold);
   form.disposalDate = copy.disposalDate().value_or(now);
-  form.disposalCurrency = copy.disposalCurrency().value_or(preferredCurrency);
+  form.disposalCurrency = noneWhenEmpty(copy.disposalCurrency().value_or(QString())).value_or(preferredCurrency);
   form.disposalPriceText = priceText(copy.disposalPrice(), form.disposalCurrency, locale);
   form.disposalNotes = copy.disposalNotes().value_or(QString());
   form.notes = copy.notes().value_or(QString());
@@ -70,6 +90,22 @@ InventoryForm InventoryForm::load(const BrickSet& copy, const QString& preferred
 }
 
 void InventoryForm::write(BrickSet& copy, const QLocale& locale, const FormFields& fields) const {
+  writeFields(copy, locale, fields);
+  // After the edits: a copy the user has just disposed has its disposal's stand-ins written too.
+  writeFields(copy, locale, standIns(copy));
+}
+
+FormFields InventoryForm::standIns(const BrickSet& copy) {
+  FormFields missing = FormValues::standIns(copy);
+  if (noCase<SetCompleteness>(copy.completeness())) missing.append(FormField::completeness);
+  if (noCase<BoxCondition>(copy.boxCondition())) missing.append(FormField::boxCondition);
+  if (noCase<InstructionsCondition>(copy.instructionsCondition())) missing.append(FormField::instructionsCondition);
+  if (noCase<BuiltStatus>(copy.builtStatus())) missing.append(FormField::builtStatus);
+  if (noCase<StickerStatus>(copy.stickerStatus())) missing.append(FormField::stickerStatus);
+  return missing;
+}
+
+void InventoryForm::writeFields(BrickSet& copy, const QLocale& locale, const FormFields& fields) const {
   writeShared(copy, *this, locale, fields);
   for (const FormField field : fields) {
     switch (field) {

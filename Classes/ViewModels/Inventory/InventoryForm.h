@@ -50,8 +50,7 @@ struct InventoryForm {
   QString source;
   QString pricePaidText;
   QString priceCurrency = QStringLiteral("USD");
-  // None while the copy holds no known condition; saving then leaves the stored value as it is.
-  std::optional<OverallCondition> overallCondition;
+  OverallCondition overallCondition = OverallCondition::used;
   SetCompleteness completeness = SetCompleteness::unknown;
   BoxCondition boxCondition = BoxCondition::good;
   InstructionsCondition instructionsCondition = InstructionsCondition::good;
@@ -66,17 +65,24 @@ struct InventoryForm {
   QString notes;
 
   // The form of a stored copy: missing or unknown stored values take their fallbacks (dates:
-  // `now`; currencies: `preferredCurrency`; overall condition: none unless "new" or "used"), prices
-  // in the money form of `locale`.
+  // `now`; currencies: `preferredCurrency`; overall condition: used unless "new"), prices in the
+  // money form of `locale`.
   static InventoryForm load(const BrickSet& copy, const QString& preferredCurrency, const QDateTime& now,
                             const QLocale& locale);
-  // Writes `fields` into the copy (see FormValues::writeShared), the conditions as their cases.
+  // Writes `fields` into the copy (see FormValues::writeShared), the conditions as their cases,
+  // then the fallbacks the form shows for the copy's missing values (see FormValues::standIns).
   void write(BrickSet& copy, const QLocale& locale, const FormFields& fields) const;
 
   // The nineteen values as they would be stored, in FormField order: prices as the number read.
   QStringList storedValues(const QLocale& locale) const;
   // Takes one value from `other`.
   void take(FormField field, const InventoryForm& other);
+  // The copy's fields whose stored values are missing or none the field takes (see
+  // FormValues::standIns), its conditions included.
+  static FormFields standIns(const BrickSet& copy);
+
+ private:
+  void writeFields(BrickSet& copy, const QLocale& locale, const FormFields& fields) const;
 };
 
 // The value rules the copy forms of sets and minifigures share.
@@ -93,20 +99,13 @@ QString escaped(QString text);
 // The values every copy form has, each as text (dates to the second), in FormField order.
 template <typename Form>
 QStringList sharedSignature(const Form& form) {
-  return {escaped(form.referenceID),
-          rawValue(form.acquisitionType),
-          escaped(form.pricePaidText),
-          escaped(form.priceCurrency),
-          dateSignature(form.acquisitionDate),
-          escaped(form.source),
-          form.overallCondition ? rawValue(*form.overallCondition) : QString(),
-          form.isDisposed ? QStringLiteral("true") : QStringLiteral("false"),
-          rawValue(form.disposalType),
-          dateSignature(form.disposalDate),
-          escaped(form.disposalPriceText),
-          escaped(form.disposalCurrency),
-          escaped(form.disposalNotes),
-          escaped(form.notes)};
+  return {escaped(form.referenceID),           rawValue(form.acquisitionType),
+          escaped(form.pricePaidText),         escaped(form.priceCurrency),
+          dateSignature(form.acquisitionDate), escaped(form.source),
+          rawValue(form.overallCondition),     form.isDisposed ? QStringLiteral("true") : QStringLiteral("false"),
+          rawValue(form.disposalType),         dateSignature(form.disposalDate),
+          escaped(form.disposalPriceText),     escaped(form.disposalCurrency),
+          escaped(form.disposalNotes),         escaped(form.notes)};
 }
 // A stored price as the form holds it: the locale's money form of `currency` (empty for none).
 QString priceText(const std::optional<Decimal>& amount, const QString& currency, const QLocale& locale);
@@ -144,32 +143,31 @@ void takeShared(Form& form, FormField field, const Form& other) {
   }
 }
 
+// The shared fields whose stored value is missing or none the field takes: the form shows its
+// fallback there, and a save stores that fallback with the user's edit, so that what the editor
+// showed is what the copy holds. Read at the save from the item as it is then: a value stored
+// elsewhere meanwhile is no stand-in and is kept. The disposal's only while the item is disposed.
+FormFields standIns(const OwnedItem& item);
+// Whether a stored raw text is missing or no case of E.
+template <typename E>
+bool noCase(const std::optional<QString>& stored) {
+  return !stored || !fromRawValue<E>(*stored);
+}
+
 // Writes the shared `fields` of a form into the item: empty texts as none, prices parsed in
-// `locale`, the disposal values only while disposed (turned off, they are all cleared). A value
-// shown beside a written one that the item does not hold yet (the fallback date, currency or
-// disposal shown with an acquisition, a price or a disposal) is written with it: what was shown
-// is what is stored. A condition that is none leaves the stored one alone.
+// `locale`, the disposal values only while disposed (turned off, they are all cleared).
 template <typename Form>
 void writeShared(OwnedItem& item, const Form& form, const QLocale& locale, const FormFields& fields) {
   const auto price = [&](const QString& text) { return TypedNumber::read(text, locale); };
   for (const FormField field : fields) {
     switch (field) {
       case FormField::referenceID: item.setReferenceID(noneWhenEmpty(form.referenceID)); break;
-      case FormField::acquisitionType:
-        item.setAcquisitionType(form.acquisitionType);
-        if (form.acquisitionType != AcquisitionType::unknown && !item.acquisitionDate())
-          item.setAcquisitionDate(form.acquisitionDate);
-        break;
-      case FormField::pricePaid:
-        item.setPricePaid(price(form.pricePaidText));
-        if (!item.priceCurrency()) item.setPriceCurrency(noneWhenEmpty(form.priceCurrency));
-        break;
+      case FormField::acquisitionType: item.setAcquisitionType(form.acquisitionType); break;
+      case FormField::pricePaid: item.setPricePaid(price(form.pricePaidText)); break;
       case FormField::priceCurrency: item.setPriceCurrency(noneWhenEmpty(form.priceCurrency)); break;
       case FormField::acquisitionDate: item.setAcquisitionDate(form.acquisitionDate); break;
       case FormField::source: item.setAcquisitionSource(noneWhenEmpty(form.source)); break;
-      case FormField::overallCondition:
-        if (form.overallCondition) item.setOverallCondition(rawValue(*form.overallCondition));
-        break;
+      case FormField::overallCondition: item.setOverallCondition(rawValue(form.overallCondition)); break;
       case FormField::isDisposed:
         item.setIsDisposed(form.isDisposed);
         if (!form.isDisposed) {
@@ -178,11 +176,7 @@ void writeShared(OwnedItem& item, const Form& form, const QLocale& locale, const
           item.setDisposalPrice(std::nullopt);
           item.setDisposalCurrency(std::nullopt);
           item.setDisposalNotes(std::nullopt);
-          break;
         }
-        if (!item.disposalType()) item.setDisposalType(rawValue(form.disposalType));
-        if (!item.disposalDate()) item.setDisposalDate(form.disposalDate);
-        if (!item.disposalCurrency()) item.setDisposalCurrency(noneWhenEmpty(form.disposalCurrency));
         break;
       default: break;
     }
@@ -190,10 +184,7 @@ void writeShared(OwnedItem& item, const Form& form, const QLocale& locale, const
     switch (field) {
       case FormField::disposalType: item.setDisposalType(rawValue(form.disposalType)); break;
       case FormField::disposalDate: item.setDisposalDate(form.disposalDate); break;
-      case FormField::disposalPrice:
-        item.setDisposalPrice(price(form.disposalPriceText));
-        if (!item.disposalCurrency()) item.setDisposalCurrency(noneWhenEmpty(form.disposalCurrency));
-        break;
+      case FormField::disposalPrice: item.setDisposalPrice(price(form.disposalPriceText)); break;
       case FormField::disposalCurrency: item.setDisposalCurrency(noneWhenEmpty(form.disposalCurrency)); break;
       case FormField::disposalNotes: item.setDisposalNotes(noneWhenEmpty(form.disposalNotes)); break;
       default: break;

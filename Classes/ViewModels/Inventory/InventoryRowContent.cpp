@@ -3,6 +3,7 @@
 #include "DisplayFormatters.h"
 #include "Localization.h"
 #include "Model/BrickSet.h"
+#include "ViewModels/Inventory/InventoryForm.h"
 
 namespace pellworth {
 
@@ -24,8 +25,9 @@ bool isPartlyCounted(const BrickSet& copy, const ChecklistLines* lines) {
 InventoryRowContent inventoryRowContent(const BrickSet& copy, const ChecklistLines* lines) {
   InventoryRowContent row;
   if (const auto condition = copy.overallCondition()) row.condition = fromRawValue<OverallCondition>(*condition);
-  const auto type = fromRawValue<AcquisitionType>(copy.acquisitionType().value_or(QString()));
-  row.acquisitionName = displayName(type.value_or(AcquisitionType::other));
+  // The word the editor shows for it, and stores at its first save; the collection's "unknown
+  // acquisition" list counts a missing type as unknown too.
+  row.acquisitionName = displayName(FormValues::storedCase(copy.acquisitionType(), AcquisitionType::unknown));
   if (const auto date = copy.acquisitionDate()) row.acquisitionDateText = formatOptionalDate(date);
   row.sourceText = copy.acquisitionSource().value_or(QString());
   row.pricePaid = copy.pricePaid();

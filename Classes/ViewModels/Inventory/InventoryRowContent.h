@@ -32,7 +32,7 @@ bool isPartlyCounted(const BrickSet& copy, const ChecklistLines* lines = nullptr
 // how much, built state, disposal and checklist progress, as of the moment it was read.
 struct InventoryRowContent {
   std::optional<OverallCondition> condition;  // only "new" or "used"
-  QString acquisitionName;                    // an unknown stored type shows as "other"
+  QString acquisitionName;                    // a missing or unknown stored type shows as "unknown"
   QString acquisitionDateText;                // empty without a date
   QString sourceText;                         // empty when none
   std::optional<Decimal> pricePaid;

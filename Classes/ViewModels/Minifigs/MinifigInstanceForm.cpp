@@ -15,13 +15,13 @@ MinifigInstanceForm MinifigInstanceForm::load(const MinifigCollectionItem& item,
   form.acquisitionType = storedCase(item.acquisitionType(), AcquisitionType::unknown);
   form.acquisitionDate = item.acquisitionDate().value_or(now);
   form.source = item.acquisitionSource().value_or(QString());
-  form.priceCurrency = item.priceCurrency().value_or(preferredCurrency);
+  form.priceCurrency = noneWhenEmpty(item.priceCurrency().value_or(QString())).value_or(preferredCurrency);
   form.pricePaidText = priceText(item.pricePaid(), form.priceCurrency, locale);
-  form.overallCondition = fromRawValue<OverallCondition>(item.overallCondition().value_or(QString()));
+  form.overallCondition = storedCase(item.overallCondition(), OverallCondition::used);
   form.isDisposed = item.isDisposed();
   form.disposalType = storedCase(item.disposalType(), DisposalType::sold);
   form.disposalDate = item.disposalDate().value_or(now);
-  form.disposalCurrency = item.disposalCurrency().value_or(preferredCurrency);
+  form.disposalCurrency = noneWhenEmpty(item.disposalCurrency().value_or(QString())).value_or(preferredCurrency);
   form.disposalPriceText = priceText(item.disposalPrice(), form.disposalCurrency, locale);
   form.disposalNotes = item.disposalNotes().value_or(QString());
   form.notes = item.notes().value_or(QString());
@@ -30,10 +30,15 @@ MinifigInstanceForm MinifigInstanceForm::load(const MinifigCollectionItem& item,
 
 void MinifigInstanceForm::write(MinifigCollectionItem& item, const QLocale& locale, const FormFields& fields) const {
   // A copy that came with an owned set follows that set: only its condition and notes are its own.
-  FormFields written = fields;
-  if (MinifigCollectionListViewModel::cameFromSet(item))
-    written.removeIf([](FormField field) { return field != FormField::overallCondition && field != FormField::notes; });
-  writeShared(item, *this, locale, written);
+  const auto own = [&item](FormFields fields) {
+    if (MinifigCollectionListViewModel::cameFromSet(item))
+      fields.removeIf(
+          [](FormField field) { return field != FormField::overallCondition && field != FormField::notes; });
+    return fields;
+  };
+  writeShared(item, *this, locale, own(fields));
+  // After the edits: a copy the user has just disposed has its disposal's stand-ins written too.
+  writeShared(item, *this, locale, own(standIns(item)));
 }
 
 }  // namespace pellworth

@@ -22,8 +22,7 @@ struct MinifigInstanceForm {
   QString source;
   QString pricePaidText;
   QString priceCurrency = QStringLiteral("USD");
-  // None while the copy has no stored condition (or one this version does not know).
-  std::optional<OverallCondition> overallCondition;
+  OverallCondition overallCondition = OverallCondition::used;
   bool isDisposed = false;
   DisposalType disposalType = DisposalType::sold;
   QDateTime disposalDate;
@@ -33,12 +32,13 @@ struct MinifigInstanceForm {
   QString notes;
 
   // The form of a stored copy: missing or unknown stored values take their fallbacks (dates:
-  // `now`; currencies: `preferredCurrency`), prices in the money form of `locale`; the condition
-  // stays none.
+  // `now`; currencies: `preferredCurrency`; condition: used unless "new"), prices in the money
+  // form of `locale`.
   static MinifigInstanceForm load(const MinifigCollectionItem& item, const QString& preferredCurrency,
                                   const QDateTime& now, const QLocale& locale);
-  // Writes `fields` into the copy (see FormValues::writeShared); of a copy from a set, only its
-  // condition and notes.
+  // Writes `fields` into the copy (see FormValues::writeShared), then the fallbacks the form shows
+  // for the copy's missing values (FormValues::standIns); of a copy from a set, only its condition
+  // and notes.
   void write(MinifigCollectionItem& item, const QLocale& locale, const FormFields& fields) const;
 
   // The fourteen values as they would be stored, in FormField order.

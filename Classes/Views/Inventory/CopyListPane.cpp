@@ -91,6 +91,8 @@ QListWidget* build(QWidget* tab, QWidget* header, QWidget* editorPane, int listM
   auto* split = new CopySplit(splitSizes);
   auto* list = new QListWidget;
   list->setMinimumWidth(listMinimumWidth);
+  // Rows fit the list's width (their ends shrink, see CopyRowLook::place): it never scrolls sideways.
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   applyPlatformBorderedListStyle(list);
@@ -133,7 +135,8 @@ void addRow(QListWidget* list, const ObjectID& copy, const CopyRowLook& look) {
   item->setData(kIdRole, QVariant::fromValue(copy));
   item->setData(CopyRowDelegate::kLookRole, QVariant::fromValue(look));
   item->setData(Qt::AccessibleTextRole, look.accessibleText());
-  item->setSizeHint(look.sizeHint());
+  // As wide as the list makes it: a row never asks for more and scrolls the list sideways.
+  item->setSizeHint(QSize(0, look.sizeHint().height()));
 }
 
 CopyRowLook lookOf(const QListWidget* list, int row) {

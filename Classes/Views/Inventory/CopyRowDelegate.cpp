@@ -41,11 +41,12 @@ CopyRowPiece measured(CopyRowPiece piece) {
   return piece;
 }
 
-// Draws the piece's text centred in `box`, cut at its end where the box is narrower.
+// Draws the piece's text centred in `box`, ending with an ellipsis where the box is narrower.
 void drawText(QPainter& painter, const CopyRowPiece& piece, const QRect& box, Qt::Alignment alignment) {
-  if (box.width() < piece.size.width() - 2 * piece.padding) {
-    const QString shown = QFontMetrics(piece.font).elidedText(piece.text, Qt::ElideRight, box.width());
-    painter.drawText(box, alignment | Qt::AlignVCenter, shown);
+  if (box.width() < piece.size.width()) {
+    const QRect room = box.adjusted(piece.padding, 0, -piece.padding, 0);
+    const QString shown = QFontMetrics(piece.font).elidedText(piece.text, Qt::ElideRight, room.width());
+    painter.drawText(room, alignment | Qt::AlignVCenter, shown);
     return;
   }
   const QStaticText laidOut = laidOutText(piece.text, piece.font);
@@ -177,11 +178,17 @@ QList<std::pair<const CopyRowPiece*, QRect>> CopyRowLook::place(const QRect& row
     placed.append({&piece, box});
     left = box.right() + 1 + spacing;
   }
+  // The texts keep room for an ellipsis at least.
+  const int textsLeast = lines.isEmpty() || lines.first().isEmpty()
+                             ? 0
+                             : QFontMetrics(lines.first().first().font).horizontalAdvance(QChar(0x2026));
+  const QList<int> trailingWidths = fittedTrailingWidths(content.right() + 1 - left - textsLeast);
   int right = content.right() + 1;
-  for (auto piece = trailing.crbegin(); piece != trailing.crend(); ++piece) {
-    const QSize size = piece->size;
+  for (qsizetype at = trailing.size() - 1; at >= 0; --at) {
+    const CopyRowPiece* piece = &trailing[at];
+    const QSize size(trailingWidths[at], piece->size.height());
     const QRect box = centred(right - size.width(), size);
-    placed.append({&*piece, box});
+    placed.append({piece, box});
     right = box.left() - spacing;
   }
 
@@ -204,6 +211,28 @@ QList<std::pair<const CopyRowPiece*, QRect>> CopyRowLook::place(const QRect& row
     top += height + kLineSpacing;
   }
   return placed;
+}
+
+QList<int> CopyRowLook::fittedTrailingWidths(int room) const {
+  QList<int> widths;
+  int needed = 0;
+  for (const CopyRowPiece& piece : trailing) {
+    widths.append(piece.size.width());
+    needed += piece.size.width() + spacing;
+  }
+  // Too narrow a row: the texts of the end shrink, the price first, each down to an ellipsis, so
+  // that every piece keeps a place in the row.
+  for (const CopyRowPiece::Kind kind : {CopyRowPiece::Kind::text, CopyRowPiece::Kind::capsule}) {
+    for (qsizetype at = 0; at < trailing.size() && needed > room; ++at) {
+      const CopyRowPiece& piece = trailing[at];
+      if (piece.kind != kind) continue;
+      const int least = QFontMetrics(piece.font).horizontalAdvance(QChar(0x2026)) + 2 * piece.padding;
+      const int cut = std::min(needed - room, std::max(widths[at] - least, 0));
+      widths[at] -= cut;
+      needed -= cut;
+    }
+  }
+  return widths;
 }
 
 QString CopyRowLook::accessibleText() const {

@@ -55,6 +55,10 @@ struct CopyRowLook {
   QList<std::pair<const CopyRowPiece*, QRect>> place(const QRect& row) const;
   // The row's texts and help, for assistive technology.
   QString accessibleText() const;
+
+ private:
+  // The widths of the trailing pieces in `room`, the width after the leading ones.
+  QList<int> fittedTrailingWidths(int room) const;
 };
 
 // Draws the rows of a copy list from the `CopyRowLook` each item holds (`kLookRole`; its size in

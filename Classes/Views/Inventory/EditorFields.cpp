@@ -2,6 +2,7 @@
 
 #include "AppSymbol.h"
 #include "DateField.h"
+#include "FieldNote.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventoryForm.h"
@@ -10,8 +11,10 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -21,6 +24,23 @@
 namespace pellworth::EditorFields {
 
 namespace {
+
+// Types a tab into a plain text editor whose Tab moves the focus, at Ctrl+Tab.
+class TabTyper : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::ControlModifier) return false;
+    auto* editor = qobject_cast<QPlainTextEdit*>(watched);
+    if (!editor || editor->isReadOnly()) return false;
+    editor->insertPlainText(QStringLiteral("\t"));
+    return true;
+  }
+};
 
 QComboBox* currencyPicker() {
   auto* picker = new QComboBox;
@@ -41,15 +61,45 @@ void showCurrency(QComboBox* picker, const QString& code) {
   picker->setCurrentText(code);
 }
 
+void pickCurrency(PriceField* price, QComboBox* picker, const QString& code, QString& held) {
+  if (price->takesCurrency(code)) {
+    held = code;
+    return;
+  }
+  const QSignalBlocker quiet(picker);
+  showCurrency(picker, held);
+}
+
 QWidget* priceRow(PriceField*& field, QComboBox*& currency, const QString& title, const QLocale& locale) {
+  auto* row = new QWidget;
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
   // The currency goes under the amount where the column is narrow.
-  auto* row = new StackingRow;
+  auto* fields = new StackingRow;
   currency = currencyPicker();
   field = new PriceField(locale, currency);
   field->setAccessibleName(title);
-  row->addWidget(field, 1);
-  row->addWidget(currency);
+  fields->addWidget(field, 1);
+  fields->addWidget(currency);
+  column->addWidget(fields);
+  // What became of a typed price is said under the row, in room of its own: a floating note
+  // would cover the field below.
+  auto* note = new QLabel;
+  setSecondaryForeground(note);
+  column->addWidget(note);
+  FieldNote::giveRoom(field, note);
   return row;
+}
+
+QPlainTextEdit* notesEditor() {
+  auto* notes = new QPlainTextEdit;
+  notes->setFixedHeight(80);
+  notes->setAccessibleName(text("detail.inventory.notes"));
+  // Tab goes on to the next field as everywhere else in the form; Ctrl+Tab types a tab.
+  notes->setTabChangesFocus(true);
+  notes->installEventFilter(new TabTyper(notes));
+  return notes;
 }
 
 QDateEdit* datePicker(const QString& title) {
@@ -214,11 +264,13 @@ void showRows(const AcquisitionSection& acquisition, const DisposalSection& disp
 bool isFormRowShown(std::initializer_list<QFormLayout*> forms, QWidget* field) {
   for (QFormLayout* form : forms) {
     if (!form) continue;  // a section not made yet
-    int row = -1;
-    QFormLayout::ItemRole role;
-    form->getWidgetPosition(field, &row, &role);
-    if (row < 0 && field->parentWidget()) form->getWidgetPosition(field->parentWidget(), &row, &role);
-    if (row >= 0) return form->isRowVisible(row);
+    // The field, or the row widget holding it (a price field sits two levels down).
+    for (QWidget* held = field; held; held = held->parentWidget()) {
+      int row = -1;
+      QFormLayout::ItemRole role;
+      form->getWidgetPosition(held, &row, &role);
+      if (row >= 0) return form->isRowVisible(row);
+    }
   }
   return true;
 }

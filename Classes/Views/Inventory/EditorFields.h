@@ -17,6 +17,7 @@
 
 class QFormLayout;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -43,20 +44,6 @@ void showCase(QComboBox* picker, E value) {
   picker->setCurrentIndex(picker->findData(rawValue(value)));
 }
 
-// A value that may be none: while it is, an extra first option `noneText` stands for it; once a
-// case is picked the option goes, since saving never takes a stored case back to none.
-template <typename E>
-void showOptionalCase(QComboBox* picker, const std::optional<E>& value, const QString& noneText) {
-  const int none = picker->findData(QString());
-  if (value) {
-    if (none >= 0) picker->removeItem(none);
-    showCase(picker, *value);
-  } else {
-    if (none < 0) picker->insertItem(0, noneText, QString());
-    picker->setCurrentIndex(picker->findData(QString()));
-  }
-}
-
 template <typename E>
 E pickedCase(const QComboBox* picker) {
   return fromRawValue<E>(picker->currentData().toString()).value_or(allCases<E>().first());
@@ -65,8 +52,15 @@ E pickedCase(const QComboBox* picker) {
 // A stored code that is not offered stays selected as an extra choice.
 void showCurrency(QComboBox* picker, const QString& code);
 
-// A price field (see PriceField) beside its currency picker.
+// Takes the currency `code` picked beside `price` into `held`, unless the price has more decimals
+// than that currency has: the picker then shows `held` again and the field says why.
+void pickCurrency(PriceField* price, QComboBox* picker, const QString& code, QString& held);
+
+// A price field (see PriceField) beside its currency picker, with room under them for the field's
+// note.
 QWidget* priceRow(PriceField*& field, QComboBox*& currency, const QString& title, const QLocale& locale);
+// The copy's notes, 80 points high: Tab leaves it, Ctrl+Tab types a tab.
+QPlainTextEdit* notesEditor();
 
 QDateEdit* datePicker(const QString& title);
 
@@ -117,8 +111,9 @@ void connectAcquisitionEdits(QObject* owner, const AcquisitionFields& fields, Ed
   });
   QObject::connect(fields.price, &PriceField::taken, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.pricePaidText = value; }); });
-  QObject::connect(fields.currency, &QComboBox::textActivated, owner,
-                   [edit](const QString& code) { edit([&](Form& form) { form.priceCurrency = code; }); });
+  QObject::connect(fields.currency, &QComboBox::textActivated, owner, [edit, fields](const QString& code) {
+    edit([&](Form& form) { pickCurrency(fields.price, fields.currency, code, form.priceCurrency); });
+  });
   QObject::connect(fields.date, &QDateEdit::userDateChanged, owner, [edit](QDate date) {
     edit([&](Form& form) { form.acquisitionDate = withDate(form.acquisitionDate, date); });
   });
@@ -159,8 +154,9 @@ void connectDisposalEdits(QObject* owner, const DisposalFields& fields, Edit edi
   });
   QObject::connect(fields.price, &PriceField::taken, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.disposalPriceText = value; }); });
-  QObject::connect(fields.currency, &QComboBox::textActivated, owner,
-                   [edit](const QString& code) { edit([&](Form& form) { form.disposalCurrency = code; }); });
+  QObject::connect(fields.currency, &QComboBox::textActivated, owner, [edit, fields](const QString& code) {
+    edit([&](Form& form) { pickCurrency(fields.price, fields.currency, code, form.disposalCurrency); });
+  });
   QObject::connect(fields.notes, &QLineEdit::textEdited, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.disposalNotes = value; }); });
 }

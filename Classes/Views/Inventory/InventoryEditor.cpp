@@ -17,7 +17,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-
 namespace pellworth {
 
 using namespace EditorFields;
@@ -63,9 +62,7 @@ void InventoryEditor::build() {
   makeDisposalSection<InventoryForm>(edit);
 
   QFormLayout* notes = section(column, "detail.inventory.notes");
-  notes_ = new QPlainTextEdit;
-  notes_->setFixedHeight(80);
-  notes_->setAccessibleName(text("detail.inventory.notes"));
+  notes_ = notesEditor();
   notes->addRow(notes_);
 
   QFormLayout* actions = section(column, nullptr);
@@ -87,7 +84,7 @@ void InventoryEditor::connectEdits() {
       const QComboBox* picker = conditions_[index];
       edit([&](InventoryForm& form) {
         switch (index) {
-          case 0: form.overallCondition = fromRawValue<OverallCondition>(picker->currentData().toString()); break;
+          case 0: form.overallCondition = pickedCase<OverallCondition>(picker); break;
           case 1: form.completeness = pickedCase<SetCompleteness>(picker); break;
           case 2: form.boxCondition = pickedCase<BoxCondition>(picker); break;
           case 3: form.instructionsCondition = pickedCase<InstructionsCondition>(picker); break;
@@ -95,10 +92,6 @@ void InventoryEditor::connectEdits() {
           default: form.stickerStatus = pickedCase<StickerStatus>(picker); break;
         }
       });
-      if (index == 0) {
-        const QSignalBlocker blocker(conditions_[0]);
-        showOptionalCase(conditions_[0], model_->form().overallCondition, overallConditionName(std::nullopt));
-      }
     });
   }
   connect(notes_, &QPlainTextEdit::textChanged, this, [this, edit] {
@@ -118,7 +111,7 @@ void InventoryEditor::fill() {
   showText(reference_, form.referenceID);
   fillAcquisition(form);
   fillDisposal(form);
-  showOptionalCase(conditions_[0], form.overallCondition, overallConditionName(std::nullopt));
+  showCase(conditions_[0], form.overallCondition);
   showCase(conditions_[1], form.completeness);
   showCase(conditions_[2], form.boxCondition);
   showCase(conditions_[3], form.instructionsCondition);

@@ -33,26 +33,67 @@ void PriceField::settle(const QString& text) {
   if (this->text() != text) setText(text);
 }
 
+PriceField::Verdict PriceField::judge(const QString& text) const {
+  switch (TypedNumber::validate(text, locale_)) {
+    case TypedNumber::State::invalid:
+      return {false, localizedFormat(QStringLiteral("priceField.notAPrice.%@"), {example()})};
+    case TypedNumber::State::intermediate: return {false, {}};
+    case TypedNumber::State::acceptable: break;
+  }
+  const std::optional<Decimal> amount = TypedNumber::read(text, locale_);
+  if (!amount) return {true, {}};  // no price
+  const QString code = currency_->currentText();
+  const int decimals = CurrencyFormatter::fractionDigits(code);
+  if (const QString tooMany = decimalsNote(*amount, code); !tooMany.isEmpty()) return {false, tooMany};
+  if (*amount >= Decimal(kLargestPrice)) {
+    Decimal step(1);  // the currency's smallest amount
+    for (int digit = 0; digit < decimals; ++digit) step /= Decimal(10);
+    const Decimal largest = Decimal(kLargestPrice) - step;
+    return {false, localizedFormat(QStringLiteral("priceField.tooLarge.%@"),
+                                   {CurrencyFormatter::amountText(largest, code, locale_)})};
+  }
+  return {true, {}};
+}
+
+QString PriceField::decimalsNote(const Decimal& amount, const QString& code) {
+  const int decimals = CurrencyFormatter::fractionDigits(code);
+  if (amount.rounded(decimals) == amount) return {};
+  if (decimals == 0) return localizedFormat(QStringLiteral("priceField.noDecimals.%@"), {code});
+  return localizedFormat(QStringLiteral("priceField.decimals.%@.%lld"), {code, qint64(decimals)});
+}
+
+bool PriceField::takesCurrency(const QString& code) {
+  const std::optional<Decimal> amount = price();
+  const QString tooMany = amount ? decimalsNote(*amount, code) : QString();
+  if (tooMany.isEmpty()) return true;
+  FieldNote::show(this, tooMany);
+  return false;
+}
+
 void PriceField::typed(const QString& text) {
   editing_ = true;
-  const TypedNumber::State state = TypedNumber::validate(text, locale_);
-  if (state == TypedNumber::State::invalid)
-    FieldNote::show(this, localizedFormat(QStringLiteral("priceField.notAPrice.%@"), {example()}));
-  else
+  const Verdict verdict = judge(text);
+  if (verdict.note.isEmpty())
     FieldNote::clear(this);
-  emit taken(state == TypedNumber::State::acceptable ? text : before_);
+  else
+    FieldNote::show(this, verdict.note);
+  emit taken(verdict.taken ? text : before_);
 }
 
 void PriceField::finishEditing() {
   if (!editing_) return;
   const QString typed = text();
-  if (TypedNumber::validate(typed, locale_) == TypedNumber::State::acceptable) {
+  const Verdict verdict = judge(typed);
+  if (verdict.taken) {
     const std::optional<Decimal> amount = TypedNumber::read(typed, locale_);
     settle(amount ? CurrencyFormatter::amountText(*amount, currency_->currentText(), locale_) : QString());
     FieldNote::clear(this);
   } else {
     settle(before_);
-    FieldNote::show(this, localizedFormat(QStringLiteral("priceField.refused.%@.%@"), {typed, example()}));
+    // A number the currency cannot take says why; any other text shows a price that would do.
+    const bool aNumber = TypedNumber::validate(typed, locale_) == TypedNumber::State::acceptable;
+    FieldNote::show(this, aNumber ? localizedFormat(QStringLiteral("priceField.notTaken.%@.%@"), {typed, verdict.note})
+                                  : localizedFormat(QStringLiteral("priceField.refused.%@.%@"), {typed, example()}));
   }
   emit taken(before_);
 }

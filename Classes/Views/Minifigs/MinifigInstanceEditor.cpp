@@ -67,8 +67,7 @@ MinifigInstanceEditor::MinifigInstanceEditor(ManagedObjectContext& context, User
                                              const QLocale& locale, Building building)
     : MinifigInstanceEditor(new MinifigInstanceEditorViewModel(context, defaults, nullptr, locale), parent, building) {}
 
-MinifigInstanceEditor::MinifigInstanceEditor(MinifigInstanceEditorViewModel* model, QWidget* parent,
-                                             Building building)
+MinifigInstanceEditor::MinifigInstanceEditor(MinifigInstanceEditorViewModel* model, QWidget* parent, Building building)
     : CopyEditorView(*model,
                      {"minifig.editor.saveWaiting", "minifig.editor.copyGone", "minifig.editor.readFailed.title",
                       "minifig.editor.saveFailed.title", "minifig.detail.changeFailed.title"},
@@ -157,13 +156,8 @@ void MinifigInstanceEditor::buildCondition() {
   QFormLayout* condition = section(column(), "detail.inventory.condition");
   condition_ = enumPicker<OverallCondition>(text("detail.inventory.overall"));
   condition->addRow(text("detail.inventory.overall"), condition_);
-  connect(condition_, &QComboBox::activated, this, [this] {
-    edit([this](Form& form) {
-      form.overallCondition = fromRawValue<OverallCondition>(condition_->currentData().toString());
-    });
-    const QSignalBlocker blocker(condition_);
-    showOptionalCase(condition_, model_->form().overallCondition, overallConditionName(std::nullopt));
-  });
+  connect(condition_, &QComboBox::activated, this,
+          [this] { edit([this](Form& form) { form.overallCondition = pickedCase<OverallCondition>(condition_); }); });
 }
 
 void MinifigInstanceEditor::buildDisposal() {
@@ -172,9 +166,7 @@ void MinifigInstanceEditor::buildDisposal() {
 
 void MinifigInstanceEditor::buildNotesAndActions() {
   QFormLayout* notes = section(column(), "detail.inventory.notes");
-  notes_ = new QPlainTextEdit;
-  notes_->setFixedHeight(80);
-  notes_->setAccessibleName(text("detail.inventory.notes"));
+  notes_ = notesEditor();
   notes->addRow(notes_);
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
     const QString value = notes_->toPlainText();
@@ -215,7 +207,7 @@ void MinifigInstanceEditor::fillSection(int section) {
       break;
     case 3: {
       const QSignalBlocker blocker(condition_);
-      showOptionalCase(condition_, form.overallCondition, overallConditionName(std::nullopt));
+      showCase(condition_, form.overallCondition);
       break;
     }
     case 4:

@@ -14,6 +14,7 @@
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/Inventory/InventoryEditor.h"
 #include "Views/Inventory/InventorySpreadsheetView.h"
+#include "Views/Inventory/PriceField.h"
 #include "Views/Minifigs/MinifigInstanceEditor.h"
 #include "Views/SmartCollections/ConditionRowView.h"
 #include "Views/SmartCollections/RuleValueEditor.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -422,7 +424,7 @@ TEST_F(FormFieldsTest, APriceFieldShowsItsPriceInTheLocalesMoneyForm) {
       {"en_US", "USD", std::nullopt, "12,50", "12.50"},
       {"de_DE", "EUR", std::nullopt, "12.5", "12,50"},
       {"en_US", "USD", std::nullopt, "1234.5", "1,234.50"},
-      {"de_DE", "EUR", std::nullopt, "1234,567", "1.234,567"},
+      {"de_DE", "EUR", std::nullopt, "1234,56", "1.234,56"},
       {"en_US", "JPY", std::nullopt, "500", "500"},
       {"en_US", "USD", "99.5", "", "99.50"},
       {"de_DE", "EUR", "1.234", "", "1,234"},
@@ -463,6 +465,205 @@ TEST_F(FormFieldsTest, APriceFieldShowsItsPriceInTheLocalesMoneyForm) {
     };
     for (auto it = storedPrices.begin(); it != storedPrices.end(); ++it)
       EXPECT_EQ(it.value(), TypedNumber::read(shown[it.key()], QLocale())) << it.key().toStdString();
+  }
+}
+
+// A price the copy row would show otherwise is refused whole by every price field, saying why: more
+// decimals than its currency has (the row would round them), or an amount of a billion or more
+// (the row's room); the field shows the price from before, and what was stored stays.
+TEST_F(FormFieldsTest, EveryPriceFieldRefusesAPriceTheRowWouldShowOtherwise) {
+  const struct {
+    const char* locale;
+    const char* currency;
+    QString typed;
+    QString said;  // in the field's note
+  } cases[] = {
+      {"en_US", "USD", "0.005", "2 decimals"},          {"en_US", "USD", "12.345", "2 decimals"},
+      {"de_DE", "EUR", "0,005", "2 decimals"},          {"en_US", "JPY", "500.5", "no decimals"},
+      {"en_US", "USD", "1000000000", "999,999,999.99"}, {"de_DE", "EUR", "99.999.999.999", "999.999.999,99"},
+      {"en_US", "JPY", "1,000,000,000", "999,999,999"},
+  };
+  const Decimal price = *Decimal::fromString(u"7.25");
+  for (const auto& c : cases) {
+    const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(c.locale))};
+    SCOPED_TRACE(std::string(c.locale) + ' ' + c.currency + " \"" + c.typed.toStdString() + '"');
+    const auto [copy, figure] = dated(QDate(2020, 1, 2), price, QString::fromLatin1(c.currency));
+    {
+      InventoryEditor copyEditor(store_.view, defaults_);
+      copyEditor.setBrickSet(copy->objectID());
+      MinifigInstanceEditor figureEditor(store_.view, defaults_);
+      figureEditor.setItem(figure->objectID());
+      for (PriceField* field : {copyEditor.pricePaidField(), copyEditor.salePriceField(), figureEditor.pricePaidField(),
+                                figureEditor.salePriceField()}) {
+        const QString before = field->text();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        EXPECT_TRUE(FieldNote::shown(field).contains(c.said)) << FieldNote::shown(field).toStdString();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(field->text(), before) << "refused whole";
+        EXPECT_TRUE(FieldNote::shown(field).contains(c.typed)) << FieldNote::shown(field).toStdString();
+        EXPECT_TRUE(FieldNote::shown(field).contains(c.said)) << FieldNote::shown(field).toStdString();
+      }
+    }
+    for (const std::optional<Decimal>& kept :
+         {stored<BrickSet>(copy->objectID())->pricePaid(), stored<BrickSet>(copy->objectID())->disposalPrice(),
+          stored<MinifigCollectionItem>(figure->objectID())->pricePaid(),
+          stored<MinifigCollectionItem>(figure->objectID())->disposalPrice()})
+      EXPECT_EQ(kept, price);
+  }
+}
+
+// A currency with fewer decimals than the price beside it is refused, saying so: the row would
+// show the price rounded. One that takes the price is taken.
+TEST_F(FormFieldsTest, ACurrencyThatCannotShowThePriceIsRefused) {
+  const auto [copy, figure] = dated(QDate(2020, 1, 2), *Decimal::fromString(u"7.25"));
+  {
+    InventoryEditor copyEditor(store_.view, defaults_);
+    copyEditor.setBrickSet(copy->objectID());
+    MinifigInstanceEditor figureEditor(store_.view, defaults_);
+    figureEditor.setItem(figure->objectID());
+    const QList<std::pair<PriceField*, QComboBox*>> rows{
+        {copyEditor.pricePaidField(), copyEditor.priceCurrencyPicker()},
+        {copyEditor.salePriceField(), copyEditor.saleCurrencyPicker()},
+        {figureEditor.pricePaidField(), figureEditor.priceCurrencyPicker()},
+        {figureEditor.salePriceField(), figureEditor.saleCurrencyPicker()},
+    };
+    for (const auto& [price, picker] : rows) {
+      SCOPED_TRACE(price->accessibleName().toStdString());
+      const auto pick = [picker = picker](const QString& code) {
+        picker->setCurrentText(code);
+        emit picker->textActivated(code);
+      };
+      pick(QStringLiteral("JPY"));
+      EXPECT_EQ(picker->currentText(), QStringLiteral("USD")) << "refused";
+      EXPECT_TRUE(FieldNote::shown(price).contains(QStringLiteral("JPY")));
+      pick(QStringLiteral("EUR"));
+      EXPECT_EQ(picker->currentText(), QStringLiteral("EUR"));
+    }
+  }
+  for (const std::optional<QString>& currency :
+       {stored<BrickSet>(copy->objectID())->priceCurrency(), stored<BrickSet>(copy->objectID())->disposalCurrency(),
+        stored<MinifigCollectionItem>(figure->objectID())->priceCurrency(),
+        stored<MinifigCollectionItem>(figure->objectID())->disposalCurrency()})
+    EXPECT_EQ(currency, QStringLiteral("EUR"));
+}
+
+// A price field's note takes room of its own under the price: the field below it moves down while
+// the note shows, and no note covers it.
+TEST_F(FormFieldsTest, APriceFieldsNoteTakesItsOwnRoom) {
+  const auto [copy, figure] = dated(QDate(2020, 1, 2), Decimal(7));
+  InventoryEditor copyEditor(store_.view, defaults_);
+  copyEditor.setBrickSet(copy->objectID());
+  MinifigInstanceEditor figureEditor(store_.view, defaults_);
+  figureEditor.setItem(figure->objectID());
+  const QList<std::tuple<CopyEditorView*, PriceField*, QWidget*>> rows{
+      {&copyEditor, copyEditor.pricePaidField(), copyEditor.acquisitionDateField()},
+      {&copyEditor, copyEditor.salePriceField(), copyEditor.disposalNotesField()},
+      {&figureEditor, figureEditor.pricePaidField(), figureEditor.acquisitionDateField()},
+      {&figureEditor, figureEditor.salePriceField(), figureEditor.disposalNotesField()},
+  };
+  for (const auto& [editor, price, below] : rows) {
+    SCOPED_TRACE(price->accessibleName().toStdString());
+    editor->resize(520, 1400);
+    editor->show();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    const auto gap = [&] { return below->mapTo(editor, QPoint(0, 0)).y() - price->mapTo(editor, QPoint(0, 0)).y(); };
+    const int before = gap();
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("1.234.5x"));
+    QTest::keyClick(price, Qt::Key_Return);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QLabel* note = nullptr;
+    for (QLabel* label : editor->findChildren<QLabel*>(QStringLiteral("fieldNote"))) {
+      if (label->isVisible() && label->text() == FieldNote::shown(price)) note = label;
+    }
+    ASSERT_NE(note, nullptr);
+    ASSERT_FALSE(note->text().isEmpty());
+    const QRect noteBox(note->mapToGlobal(QPoint(0, 0)), note->size());
+    const QRect belowBox(below->mapToGlobal(QPoint(0, 0)), below->size());
+    const QRect priceBox(price->mapToGlobal(QPoint(0, 0)), price->size());
+    EXPECT_FALSE(noteBox.intersects(belowBox)) << "the note covers the field below";
+    EXPECT_FALSE(noteBox.intersects(priceBox));
+    EXPECT_GE(gap(), before + note->height()) << "the field below made room";
+    FieldNote::clear(price);
+  }
+}
+
+// Tab in a copy's notes leaves them for the next field, as in every other field of the form, and
+// types nothing; Ctrl+Tab types a tab.
+TEST_F(FormFieldsTest, TabLeavesTheNotesOfEveryCopyEditor) {
+  const auto [copy, figure] = dated(QDate(2020, 1, 2));
+  InventoryEditor copyEditor(store_.view, defaults_);
+  copyEditor.setBrickSet(copy->objectID());
+  MinifigInstanceEditor figureEditor(store_.view, defaults_);
+  figureEditor.setItem(figure->objectID());
+  const struct {
+    const char* name;
+    QWidget* window;
+    QPlainTextEdit* notes;
+  } editors[] = {{"copy editor", &copyEditor, copyEditor.notesField()},
+                 {"minifigure editor", &figureEditor, figureEditor.notesField()}};
+  for (const auto& e : editors) {
+    SCOPED_TRACE(e.name);
+    e.window->resize(520, 1400);
+    e.window->show();
+    QApplication::setActiveWindow(e.window);
+    e.notes->setFocus();
+    ASSERT_TRUE(test::waitFor([&] { return e.notes->hasFocus(); }, 2000));
+    QTest::keyClicks(e.notes, QStringLiteral("ab"));
+    QTest::keyClick(e.notes, Qt::Key_Tab);
+    EXPECT_EQ(e.notes->toPlainText(), QStringLiteral("ab"));
+    EXPECT_FALSE(e.notes->hasFocus()) << "Tab goes on to the next field";
+    e.notes->setFocus();
+    QTest::keyClick(e.notes, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(e.notes->hasFocus()) << "Shift+Tab goes back";
+    e.notes->setFocus();
+    e.notes->moveCursor(QTextCursor::End);
+    QTest::keyClick(e.notes, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(e.notes, QStringLiteral("c"));
+    EXPECT_EQ(e.notes->toPlainText(), QStringLiteral("ab\tc"));
+    EXPECT_TRUE(e.notes->hasFocus());
+  }
+  copyEditor.viewModel()->flush();
+  figureEditor.viewModel()->flush();
+  EXPECT_EQ(stored<BrickSet>(copy->objectID())->notes(), QStringLiteral("ab\tc"));
+  EXPECT_EQ(stored<MinifigCollectionItem>(figure->objectID())->notes(), QStringLiteral("ab\tc"));
+}
+
+// Both copy editors offer the two overall conditions, new and used, and nothing else; a condition
+// the copy does not store (none, or a text of no condition) shows as used and is stored so at the
+// next save, whatever field the user edits.
+TEST_F(FormFieldsTest, EveryCopyEditorOffersNewAndUsedAndStoresTheConditionItShows) {
+  const struct {
+    std::optional<QString> stored;
+    QString shown;
+  } cases[] = {{std::nullopt, "used"}, {"mint", "used"}, {"used", "used"}, {"new", "new"}, {"", "used"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored->toStdString() : std::string("none"));
+    const auto [copy, figure] = dated(QDate(2020, 1, 2));
+    copy->setOverallCondition(c.stored);
+    figure->setOverallCondition(c.stored);
+    store_.save();
+    {
+      InventoryEditor copyEditor(store_.view, defaults_);
+      copyEditor.setBrickSet(copy->objectID());
+      MinifigInstanceEditor figureEditor(store_.view, defaults_);
+      figureEditor.setItem(figure->objectID());
+      for (const auto& [picker, reference] :
+           {std::pair<QComboBox*, QLineEdit*>{copyEditor.conditionPicker(0), copyEditor.referenceField()},
+            {figureEditor.conditionPicker(), figureEditor.referenceField()}}) {
+        ASSERT_EQ(picker->count(), 2);
+        EXPECT_EQ(picker->itemData(0).toString(), QStringLiteral("new"));
+        EXPECT_EQ(picker->itemData(1).toString(), QStringLiteral("used"));
+        EXPECT_EQ(picker->currentData().toString(), c.shown);
+        QTest::keyClicks(reference, QStringLiteral("R"));
+      }
+    }
+    EXPECT_EQ(stored<BrickSet>(copy->objectID())->overallCondition(), c.shown);
+    EXPECT_EQ(stored<MinifigCollectionItem>(figure->objectID())->overallCondition(), c.shown);
   }
 }
 

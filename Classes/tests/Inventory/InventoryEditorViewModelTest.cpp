@@ -48,41 +48,6 @@ TEST_F(InventoryEditorViewModelTest, LoadingACopyWritesNothing) {
   EXPECT_FALSE(stored->acquisitionDate());
 }
 
-// A save writes the fields the user changed, never the fallbacks of the others; a value shown
-// beside a changed one that the copy did not hold (the date and currency of an acquisition) is
-// stored with it, since the user saw it.
-TEST_F(InventoryEditorViewModelTest, TheFirstSaveWritesTheChangedFieldsAndWhatWasShownBesideThem) {
-  defaults_.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
-  const auto copy = store_.copy(falcon_);
-  copy->setBoxCondition(QStringLiteral("excellent"));
-  copy->setOverallCondition(QStringLiteral("mint"));
-  store_.save();
-  editor_->setBrickSet(copy->objectID());
-  editor_->edit([](InventoryForm& form) { form.referenceID = QStringLiteral("A-1"); });
-  waitPastDelay();
-  auto stored = store_.stored(copy->objectID());
-  EXPECT_EQ(stored->referenceID(), QStringLiteral("A-1"));
-  EXPECT_EQ(stored->boxCondition(), QStringLiteral("excellent")) << "an unchanged field keeps its stored value";
-  EXPECT_EQ(stored->overallCondition(), QStringLiteral("mint"));
-  for (const auto& unstored :
-       {stored->acquisitionType(), stored->completeness(), stored->instructionsCondition(), stored->builtStatus(),
-        stored->stickerStatus(), stored->priceCurrency(), stored->notes()})
-    EXPECT_FALSE(unstored) << "no fallback is written";
-  EXPECT_FALSE(stored->acquisitionDate());
-
-  editor_->edit([](InventoryForm& form) {
-    form.acquisitionType = AcquisitionType::purchased;
-    form.pricePaidText = QStringLiteral("12");
-  });
-  waitPastDelay();
-  stored = store_.stored(copy->objectID());
-  EXPECT_EQ(stored->acquisitionType(), QStringLiteral("purchased"));
-  EXPECT_EQ(stored->acquisitionDate(), store_.clock) << "the date shown with the acquisition";
-  EXPECT_EQ(stored->pricePaid(), Decimal(12));
-  EXPECT_EQ(stored->priceCurrency(), QStringLiteral("EUR")) << "the currency shown with the price";
-  EXPECT_FALSE(stored->completeness());
-}
-
 TEST_F(InventoryEditorViewModelTest, ABurstOfEditsSavesOnceAfterThePause) {
   const auto copy = store_.copy(falcon_);
   store_.save();

@@ -1,7 +1,7 @@
 #include "CatalogFixture.h"
 #include "InventoryFixture.h"
-#include "TimeBounds.h"
 #include "Services/OwnedCopyOperations.h"
+#include "TimeBounds.h"
 #include "ViewModels/Inventory/InventoryRowContent.h"
 #include "ViewModels/Inventory/InventoryTabViewModel.h"
 
@@ -235,7 +235,7 @@ TEST(InventoryRowContentTest, UnknownStoredValuesShowTheirFallbacks) {
   copy->setAcquisitionSource(QString());
   InventoryRowContent row = inventoryRowContent(*copy);
   EXPECT_FALSE(row.condition);
-  EXPECT_EQ(row.acquisitionName, displayName(AcquisitionType::other));
+  EXPECT_EQ(row.acquisitionName, displayName(AcquisitionType::unknown)) << "as the editor shows it";
   EXPECT_TRUE(row.acquisitionDateText.isEmpty());
   EXPECT_TRUE(row.sourceText.isEmpty());
   EXPECT_TRUE(row.builtStatusName.isEmpty());

@@ -96,7 +96,8 @@ class InventoryViewsTest : public testing::Test {
   }
   // The shared catalog, until the result goes, lists the Falcon's checklist: 4 of 3001-4, 2 of 3003-4.
   static std::shared_ptr<void> useFalconCatalog() {
-    auto catalogFile = std::make_shared<test::CatalogFixture>(test::CatalogFixture::Options{.extraRows = QStringLiteral(R"sql(
+    auto catalogFile =
+        std::make_shared<test::CatalogFixture>(test::CatalogFixture::Options{.extraRows = QStringLiteral(R"sql(
 INSERT INTO sets VALUES ('75192-1', 'Falcon', 2017, 1, 6, NULL);
 INSERT INTO inventories VALUES (40, 1, '75192-1');
 INSERT INTO inventory_parts VALUES (40, '3001', 4, 4, 0, NULL), (40, '3003', 4, 2, 0, NULL);
@@ -222,6 +223,53 @@ TEST_F(InventoryViewsTest, ACopyRowKeepsItsTextsClearOfItsEndPiecesAndShowsTheCa
   QToolTip::hideText();
 }
 
+// Copy rows fit the list's width however narrow it is made and however long their texts run (a
+// locale's longer words, an amount of a hundred billion): the list never scrolls sideways, every
+// piece of a row's end keeps a place inside the row, none over another, and a price too wide for
+// its place ends with an ellipsis rather than being cut mid-figure.
+TEST_F(InventoryViewsTest, CopyRowsFitTheListsWidth) {
+  const test::ScopedDefaultLocale german{QLocale(QLocale::German, QLocale::Germany)};
+  const auto kept = store_.copy(falcon_, 30);
+  const auto sold = store_.copy(falcon_, 20);
+  for (const auto& copy : {kept, sold}) {
+    copy->setAcquisitionType(AcquisitionType::purchased);
+    copy->setAcquisitionDate(store_.clock);
+    copy->setBuiltStatus(rawValue(BuiltStatus::partiallyBuilt));
+    copy->setPriceCurrency(QStringLiteral("EUR"));
+  }
+  kept->setPricePaid(*Decimal::fromString(u"1234.5"));
+  sold->setPricePaid(*Decimal::fromString(u"99999999999"));
+  sold->setIsDisposed(true);
+  store_.save();
+  auto view = tab(kept);
+  QListWidget* list = view->copyList();
+  ASSERT_EQ(list->count(), 2);
+  for (const int width : {list->minimumWidth(), 260, 330, 420}) {
+    auto* split = qobject_cast<QSplitter*>(list->parentWidget());
+    split->setSizes({width, 800});
+    view->resize(width + 500, 600);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(list->width());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+    for (int row = 0; row < list->count(); ++row) {
+      const QRect rowBox = list->visualItemRect(list->item(row));
+      EXPECT_LE(rowBox.right(), list->viewport()->width() - 1) << row;
+      const CopyRowLook look = CopyListPane::lookOf(list, row);
+      QList<QRect> ends;
+      for (const auto& [piece, box] : look.place(rowBox)) {
+        if (piece < look.trailing.data() || piece >= look.trailing.data() + look.trailing.size()) continue;
+        const int ellipsis = QFontMetrics(piece->font).horizontalAdvance(QChar(0x2026));
+        EXPECT_GE(box.left(), rowBox.left()) << row;
+        EXPECT_LE(box.right(), rowBox.right()) << row;
+        EXPECT_GE(box.width(), ellipsis + 2 * piece->padding) << row << " " << piece->text.toStdString();
+        for (const QRect& other : ends) EXPECT_FALSE(box.intersects(other)) << row;
+        ends.append(box);
+      }
+      EXPECT_EQ(ends.size(), row == 0 ? 2 : 3) << "price, built state, and the sold copy's disposal";
+    }
+  }
+}
+
 // A tab too narrow for the copies beside the editor stacks them above it, and the editor's fields
 // go under their labels and shrink to the width they get: none reaches past the editor's edge and
 // no horizontal scroll bar shows; a wide tab keeps them side by side.
@@ -328,30 +376,6 @@ TEST_F(InventoryViewsTest, TheEditorReadsAPriceWithTheLocalesGroupingAndDecimalS
   }
   german.reset();
   EXPECT_EQ(store_.stored(copy->objectID())->pricePaid(), Decimal::fromString(u"1234.5"));
-}
-
-TEST_F(InventoryViewsTest, TheEditorShowsTheStoredOverallConditionAndUnknownForNone) {
-  const auto copy = store_.copy(falcon_);
-  store_.save();
-  InventoryEditor editor(store_.view, defaults_);
-  editor.show();
-  editor.setBrickSet(copy->objectID());
-  QComboBox* overall = nullptr;
-  for (auto* picker : editor.findChildren<QComboBox*>()) {
-    if (picker->accessibleName() == localized(QStringLiteral("detail.inventory.overall"))) overall = picker;
-  }
-  ASSERT_NE(overall, nullptr);
-  EXPECT_EQ(overall->currentText(), overallConditionName(std::nullopt)) << "the set table shows the same text";
-
-  QTest::keyClicks(editor.referenceField(), QStringLiteral("R-1"));
-  editor.viewModel()->flush();
-  EXPECT_FALSE(store_.stored(copy->objectID())->overallCondition()) << "saving other fields keeps none";
-
-  overall->setCurrentIndex(overall->findData(QStringLiteral("new")));
-  emit overall->activated(overall->currentIndex());
-  editor.viewModel()->flush();
-  EXPECT_EQ(store_.stored(copy->objectID())->overallCondition(), QStringLiteral("new"));
-  EXPECT_EQ(overall->findText(overallConditionName(std::nullopt)), -1) << "a picked condition is not taken back";
 }
 
 TEST_F(InventoryViewsTest, AFailedEditorSaveIsShownAndTheFieldShowsTheStoredTextAgain) {

@@ -123,7 +123,7 @@ TEST_F(MinifigInstanceEditorTest, LoadingACopyWritesNothing) {
   QSignalSpy saved(model.get(), &MinifigInstanceEditorViewModel::saved);
   model->setItem(item->objectID());
   EXPECT_EQ(model->form().priceCurrency, QStringLiteral("EUR"));
-  EXPECT_FALSE(model->form().overallCondition) << "a stored value this version does not know shows as unknown";
+  EXPECT_EQ(model->form().overallCondition, OverallCondition::used) << "a condition the copy does not store";
   waitPastDelay();
   EXPECT_EQ(saved.count(), 0);
   EXPECT_EQ(stored(item->objectID())->overallCondition(), QStringLiteral("mint"));
@@ -192,38 +192,11 @@ TEST_F(MinifigInstanceEditorTest, ACopyFromASetEditsOnlyItsConditionAndNotes) {
   form.viewModel()->flush();
   const auto saved = stored(item->objectID());
   EXPECT_EQ(saved->notes(), QStringLiteral("scratched"));
-  EXPECT_FALSE(saved->overallCondition()) << "saving the notes keeps no condition";
+  EXPECT_EQ(saved->overallCondition(), QStringLiteral("used")) << "the condition shown is stored with the notes";
   EXPECT_EQ(saved->acquisitionType(), QStringLiteral("gift"));
   EXPECT_TRUE(saved->isDisposed());
   EXPECT_EQ(saved->disposalType(), QStringLiteral("lost"));
   EXPECT_FALSE(saved->acquisitionDate());
-}
-
-// A copy with no stored condition shows "Unknown", as the set editor and the set table do, and
-// keeps none until a condition is picked; a picked one is stored and the unknown option goes.
-TEST_F(MinifigInstanceEditorTest, TheEditorShowsTheStoredConditionAndUnknownForNone) {
-  const auto none = loose();
-  const auto used = loose();
-  used->setOverallCondition(QStringLiteral("used"));
-  store_.save();
-  MinifigInstanceEditor form(store_.view, defaults_, nullptr, QLocale(QLocale::English));
-  QComboBox* overall = form.conditionPicker();
-  form.setItem(used->objectID());
-  EXPECT_EQ(overall->currentData().toString(), QStringLiteral("used"));
-  EXPECT_EQ(overall->findData(QString()), -1);
-
-  form.setItem(none->objectID());
-  EXPECT_EQ(overall->currentText(), overallConditionName(std::nullopt));
-  QTest::keyClicks(form.referenceField(), QStringLiteral("R-1"));
-  form.viewModel()->flush();
-  EXPECT_EQ(stored(none->objectID())->referenceID(), QStringLiteral("R-1"));
-  EXPECT_FALSE(stored(none->objectID())->overallCondition()) << "saving other fields keeps none";
-
-  overall->setCurrentIndex(overall->findData(QStringLiteral("new")));
-  emit overall->activated(overall->currentIndex());
-  form.viewModel()->flush();
-  EXPECT_EQ(stored(none->objectID())->overallCondition(), QStringLiteral("new"));
-  EXPECT_EQ(overall->findText(overallConditionName(std::nullopt)), -1) << "a picked condition is not taken back";
 }
 
 TEST_F(MinifigInstanceEditorTest, ALooseCopyShowsItsRowsAsItsValuesAsk) {

@@ -28,16 +28,18 @@
 namespace pellworth::test {
 
 // One change of the control made the way a person makes it: a character typed at the end of a
-// text (a digit in a price field), the next choice of a picker (the one before at its end), the
-// space bar on a switch, the arrow up in a date's first section. Returns whether the control took
-// it (a disabled one does not).
+// text (a digit at the start of a price field), the next choice of a picker (the one before at its
+// end), the space bar on a switch, the arrow up in a date's first section. Returns whether the
+// control took it (a disabled one does not).
 inline bool nudge(QWidget* control) {
   if (!control->isEnabled()) return false;
   control->setFocus(Qt::OtherFocusReason);
   if (auto* line = qobject_cast<QLineEdit*>(control)) {
     const QString before = line->text();
-    QTest::keyClick(line, Qt::Key_End);
-    QTest::keyClicks(line, qobject_cast<PriceField*>(line) ? QStringLiteral("1") : QStringLiteral("x"));
+    // A digit goes before a price's first, never after its last decimal (which it would not take).
+    const bool price = qobject_cast<PriceField*>(line);
+    QTest::keyClick(line, price ? Qt::Key_Home : Qt::Key_End);
+    QTest::keyClicks(line, price ? QStringLiteral("1") : QStringLiteral("x"));
     return line->text() != before;
   }
   if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
