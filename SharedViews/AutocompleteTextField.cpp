@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -141,6 +142,30 @@ QList<AutocompleteTextField::Suggestion> AutocompleteTextField::filteredSuggesti
 
 QString AutocompleteTextField::searchText() const { return edit_->text(); }
 
+bool AutocompleteTextField::takeTypedText() {
+  const QString typed = edit_->text();
+  if (typed == selection_) return true;
+  // The one suggestion `typed` is the id or else the label of; null when it is none or several.
+  const auto named = [&](Qt::CaseSensitivity sensitivity) -> const Suggestion* {
+    for (const auto key : {&Suggestion::id, &Suggestion::label}) {
+      const Suggestion* found = nullptr;
+      for (const Suggestion& suggestion : suggestions_) {
+        if ((suggestion.*key).compare(typed, sensitivity) != 0) continue;
+        if (found && found->id != suggestion.id) return nullptr;
+        found = &suggestion;
+      }
+      if (found) return found;
+    }
+    return nullptr;
+  };
+  // As typed first: two names may differ only in case.
+  const Suggestion* suggestion = named(Qt::CaseSensitive);
+  if (!suggestion) suggestion = named(Qt::CaseInsensitive);
+  if (!suggestion) return false;
+  selectSuggestion(*suggestion);
+  return true;
+}
+
 QWidget* AutocompleteTextField::suggestionList() const { return popup_; }
 
 void AutocompleteTextField::selectSuggestion(const Suggestion& suggestion) {
@@ -164,6 +189,14 @@ void AutocompleteTextField::showEvent(QShowEvent* event) {
 }
 
 bool AutocompleteTextField::eventFilter(QObject* watched, QEvent* event) {
+  // Escape closes the open list and goes no further: the window would take it as its Cancel.
+  if (watched == edit_ && isShowingSuggestions_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      setShowingSuggestions(false);
+      return true;
+    }
+  }
   if (watched == edit_ && event->type() == QEvent::FocusIn) handleFocusChange(true);
   if (watched == edit_ && event->type() == QEvent::FocusOut) handleFocusChange(false);
   if (event->type() == QEvent::MouseButtonPress && isShowingSuggestions_ && watched->isWidgetType()) {

@@ -14,8 +14,9 @@ class QStandardItemModel;
 namespace pellworth {
 
 // A text field that lists suggestions below itself, filtered by what is typed, and commits
-// a value only when the user picks one. The host reads the committed value through
-// selection()/selectionChanged and is told of every pick through changed().
+// a value only when the user picks one (or, through takeTypedText, names one whole). The host
+// reads the committed value through selection()/selectionChanged and is told of every pick
+// through changed(). Escape closes an open list and goes no further.
 class AutocompleteTextField : public QWidget {
   Q_OBJECT
  public:
@@ -54,6 +55,10 @@ class AutocompleteTextField : public QWidget {
   QList<Suggestion> filteredSuggestions() const;
 
   void selectSuggestion(const Suggestion& suggestion);
+  // Commits what is typed when it is not the selection: the one suggestion whose id, or else
+  // whose label, it is whole, as typed or else in any case. False, and nothing committed, when it
+  // names none or several: the field would show what its host does not hold.
+  bool takeTypedText();
 
   QString searchText() const;
   bool isShowingSuggestions() const { return isShowingSuggestions_; }

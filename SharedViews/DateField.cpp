@@ -4,7 +4,6 @@
 #include "FieldNote.h"
 #include "Localization.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -33,7 +32,7 @@ std::optional<QDate> DateField::typedDate(const QString& text) const {
   static const QRegularExpression months(QStringLiteral("(?<!M)MM(?!M)"));
   const QString format =
       QString(displayFormat()).replace(days, QStringLiteral("d")).replace(months, QStringLiteral("M"));
-  const QDate date = locale().toDate(text, format);
+  const QDate date = locale().toDate(text.trimmed(), format);
   if (!date.isValid() || date < minimumDate() || date > maximumDate()) return std::nullopt;
   return date;
 }
@@ -56,17 +55,18 @@ void DateField::startFreeText() {
   FieldNote::clear(this);
 }
 
-void DateField::finishFreeText() {
-  if (!freeText_) return;
+bool DateField::finishFreeText() {
+  if (!freeText_) return true;
   freeText_ = false;
   lineEdit()->blockSignals(editSignalsWereBlocked_);
   const QString typed = lineEdit()->text();
   if (const std::optional<QDate> date = typedDate(typed)) {
     setDate(*date);
-    return;
+    return true;
   }
   setDateTime(dateTime());  // shows its own date again
   FieldNote::show(this, localizedFormat(QStringLiteral("dateField.refused.%@.%@"), {typed, text()}));
+  return false;
 }
 
 void DateField::keyPressEvent(QKeyEvent* event) {
@@ -77,19 +77,30 @@ void DateField::keyPressEvent(QKeyEvent* event) {
   }
   switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: finishFreeText(); break;
-    case Qt::Key_Escape:
+    case Qt::Key_Enter:
+      // A refused text keeps the key: the form stays open with the note, as after Tab.
+      if (finishFreeText()) {
+        QDateEdit::keyPressEvent(event);
+      } else {
+        event->accept();
+      }
+      return;
+    case Qt::Key_Escape:  // the field's date back; the form's Escape is not pressed
       freeText_ = false;
       lineEdit()->blockSignals(editSignalsWereBlocked_);
       setDateTime(dateTime());
-      break;
+      event->accept();
+      return;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: event->accept(); return;  // no section to step
-    default: QCoreApplication::sendEvent(lineEdit(), event); return;
+    default:
+      // Handed to the line edit itself, as Qt's spin box does: sent through the application, a key
+      // it ignores would come back up to this field, and round again.
+      static_cast<QObject*>(lineEdit())->event(event);
+      return;
   }
-  QDateEdit::keyPressEvent(event);
 }
 
 // Tab and Backtab move between the sections of a section being edited; free text leaves the field.

@@ -15,7 +15,8 @@ namespace pellworth {
 // one section and its separators as moves to the next) and taken whole when the editing ends
 // (Return, Tab, the focus leaving): a date in the locale's short form ("3/4/1987", "06/15/2001",
 // "3.4.1987"), or else refused whole, the field going back to its date and saying so. A single
-// section selected elsewhere edits as Qt edits it.
+// section selected elsewhere edits as Qt edits it. Every other key does what it does in a text box;
+// Escape puts the field's date back, and Return over a refused text stays in the field.
 class DateField : public QDateEdit {
  public:
   explicit DateField(QWidget* parent = nullptr);
@@ -34,8 +35,8 @@ class DateField : public QDateEdit {
  private:
   bool startsFreeText(const QKeyEvent* event) const;
   void startFreeText();
-  // Ends the free text: its date is taken, or the field goes back to its own.
-  void finishFreeText();
+  // Ends the free text: its date is taken (true), or the field goes back to its own and says so.
+  bool finishFreeText();
 
   bool freeText_ = false;
   bool editSignalsWereBlocked_ = false;

@@ -53,9 +53,11 @@ QString refusedText(QAbstractSpinBox& box, const QString& shownValue) {
   return text;
 }
 
-void noteRefused(QAbstractSpinBox* box, const QString& typed, TypedNumber::Rules rules) {
-  if (typed.isEmpty()) return;
+// Whether a text was refused.
+bool noteRefused(QAbstractSpinBox* box, const QString& typed, TypedNumber::Rules rules) {
+  if (typed.isEmpty()) return false;
   FieldNote::show(box, localizedFormat(QStringLiteral("numberField.refused.%@.%@"), {typed, example(*box, rules)}));
+  return true;
 }
 
 bool endsEditing(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
@@ -90,7 +92,7 @@ void TypedIntegerSpinBox::focusOutEvent(QFocusEvent* event) {
 void TypedIntegerSpinBox::keyPressEvent(QKeyEvent* event) {
   const QString refused = endsEditing(event) ? refusedText(*this, textFromValue(value())) : QString();
   QSpinBox::keyPressEvent(event);
-  noteRefused(this, refused, kWholeNumbers);
+  if (noteRefused(this, refused, kWholeNumbers)) event->accept();
 }
 
 TypedDecimalSpinBox::TypedDecimalSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
@@ -118,7 +120,7 @@ void TypedDecimalSpinBox::focusOutEvent(QFocusEvent* event) {
 void TypedDecimalSpinBox::keyPressEvent(QKeyEvent* event) {
   const QString refused = endsEditing(event) ? refusedText(*this, textFromValue(value())) : QString();
   QDoubleSpinBox::keyPressEvent(event);
-  noteRefused(this, refused, kNumbers);
+  if (noteRefused(this, refused, kNumbers)) event->accept();
 }
 
 }  // namespace pellworth

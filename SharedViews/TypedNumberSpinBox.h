@@ -14,7 +14,8 @@ namespace pellworth {
 // would leave the rest of the text read as another number: "1,234.50" in de_DE as 1.2345), the
 // value changes when the editing ends (Return, the focus leaving) on a number within range and
 // with no more decimals than the box keeps, and any other text is refused whole: the box shows
-// its value again and says so.
+// its value again and says so. Return over a refused text stays in the box: passed on, it would press
+// the form's default button with the number the box went back to.
 class TypedIntegerSpinBox : public QSpinBox {
  public:
   explicit TypedIntegerSpinBox(QWidget* parent = nullptr);

@@ -15,7 +15,7 @@ packages=(
   libcpp-httplib-dev
   libmimalloc-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libxcb1-dev
-  xvfb xauth openbox
+  xvfb xauth openbox xdotool
   dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin libglib2.0-dev
   fonts-noto-color-emoji
 )

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace pellworth {
 
 namespace {
@@ -114,6 +116,12 @@ std::optional<QList<FilterCondition>> FilterCondition::decodeList(const QByteArr
     conditions.append(*condition);
   }
   return conditions;
+}
+
+const FilterCondition* FilterCondition::firstTooLong(const QList<FilterCondition>& conditions) {
+  const auto found = std::find_if(conditions.begin(), conditions.end(),
+                                  [](const FilterCondition& condition) { return condition.value.isTooLong(); });
+  return found == conditions.end() ? nullptr : &*found;
 }
 
 std::optional<QList<FilterCondition>> FilterCondition::decodeStoredList(const std::optional<QString>& text) {

@@ -39,6 +39,9 @@ struct FilterCondition {
   static std::optional<FilterCondition> pricePaid(FilterOperator op, double price);
   static FilterCondition retired(bool value);
 
+  // The first rule whose value is too long (FilterValue::isTooLong); null when none is.
+  static const FilterCondition* firstTooLong(const QList<FilterCondition>& conditions);
+
   // JSON object with "id", "fieldID", "op" and "value".
   QJsonObject toJson() const;
   static std::optional<FilterCondition> fromJson(const QJsonObject& object);

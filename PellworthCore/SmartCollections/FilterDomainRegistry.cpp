@@ -24,6 +24,14 @@ const FilterDomain* domain(const QString& id) {
   return nullptr;
 }
 
+QString fieldName(const QString& domainID, FilterFieldID id) {
+  if (const FilterDomain* known = domain(domainID)) {
+    for (const FilterField& field : known->fields())
+      if (field.id == id) return field.displayName;
+  }
+  return FilterFieldIDs::rawValue(id);
+}
+
 QList<DomainSection> groupedDomains() {
   QList<DomainSection> sections;
   for (DomainGroup group : DomainGroups::allCases()) {

@@ -16,6 +16,10 @@ const QList<const FilterDomain*>& allDomains();
 // Exact, case-sensitive id match; null when no domain has that id.
 const FilterDomain* domain(const QString& id);
 
+// The name the field `id` shows in the domain `domainID`; its raw value where the domain is not
+// known or has no such field.
+QString fieldName(const QString& domainID, FilterFieldID id);
+
 struct DomainSection {
   DomainGroup group;
   QList<const FilterDomain*> domains;

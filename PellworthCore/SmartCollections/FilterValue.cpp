@@ -111,6 +111,13 @@ const qint64* FilterValue::asDaysAgo() const {
   return payload ? &payload->days : nullptr;
 }
 
+bool FilterValue::isTooLong() const {
+  if (const QString* text = asString()) return text->size() > kMaxTextLength;
+  if (const InventoryFilter* filter = asInventoryFilter())
+    return filter->identifier.size() > kMaxTextLength || filter->displayName.size() > kMaxTextLength;
+  return false;
+}
+
 FilterValue::ValueType FilterValue::type() const {
   // Payload alternatives after monostate follow ValueType's order.
   if (isNone()) return VT::none;

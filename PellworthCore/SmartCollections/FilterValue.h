@@ -48,6 +48,10 @@ class FilterValue {
     bool operator==(const InventoryFilter&) const = default;
   };
 
+  // The most characters a text of a value holds (a typed text, a part or minifigure search): far
+  // past any catalog name, and well inside the 50,000 bytes SQLite takes as one LIKE pattern.
+  static constexpr qsizetype kMaxTextLength = 1000;
+
   FilterValue() = default;  // none
 
   static FilterValue boolean(bool value);
@@ -74,6 +78,8 @@ class FilterValue {
   const NumberRange* asNumberRange() const { return get<NumberRange>(); }
   const InventoryFilter* asInventoryFilter() const { return get<InventoryFilter>(); }
   bool isNone() const { return std::holds_alternative<std::monostate>(payload_); }
+  // Whether a text of the value is longer than kMaxTextLength.
+  bool isTooLong() const;
 
   bool operator==(const FilterValue& other) const { return payload_ == other.payload_; }
 

@@ -108,6 +108,9 @@ QString CodecError::errorDescription() const {
       return localizedFormat(QStringLiteral("smartCollection.codec.tooManyCollections %lld"), {number_});
     case Kind::ruleDoesNotFit:
       return localizedFormat(QStringLiteral("smartCollection.codec.ruleDoesNotFit %@ %@"), {collection_, field_});
+    case Kind::valueTooLong:
+      return localizedFormat(QStringLiteral("smartCollection.codec.valueTooLong %@ %@ %lld"),
+                             {collection_, field_, number_});
   }
   return {};
 }
@@ -141,6 +144,9 @@ std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes, CodecEr
     if (!transfer) return fail(error, CodecError::invalidFormat());
     if (const auto field = unfittingField(*transfer))
       return fail(error, CodecError::ruleDoesNotFit(SmartCollectionName::cleaned(transfer->name), field->displayName));
+    if (const FilterCondition* rule = FilterCondition::firstTooLong(transfer->conditions))
+      return fail(error, CodecError::valueTooLong(SmartCollectionName::cleaned(transfer->name),
+                                                  FilterDomainRegistry::fieldName(transfer->domain, rule->fieldID)));
     transfers.append(*transfer);
   }
   return transfers;

@@ -42,7 +42,7 @@ struct ExportDocument {
 
 class CodecError {
  public:
-  enum class Kind { unsupportedVersion, invalidFormat, tooManyCollections, ruleDoesNotFit };
+  enum class Kind { unsupportedVersion, invalidFormat, tooManyCollections, ruleDoesNotFit, valueTooLong };
 
   static CodecError unsupportedVersion(qint64 version) { return {Kind::unsupportedVersion, version}; }
   static CodecError invalidFormat() { return {Kind::invalidFormat, 0}; }
@@ -51,11 +51,16 @@ class CodecError {
   static CodecError ruleDoesNotFit(const QString& collection, const QString& field) {
     return {Kind::ruleDoesNotFit, 0, collection, field};
   }
+  // A rule whose value is longer than FilterValue::kMaxTextLength, the limit its number holds.
+  static CodecError valueTooLong(const QString& collection, const QString& field) {
+    return {Kind::valueTooLong, FilterValue::kMaxTextLength, collection, field};
+  }
 
   Kind kind() const { return kind_; }
-  // The file's version (unsupportedVersion) or the collection limit (tooManyCollections).
+  // The file's version (unsupportedVersion), the collection limit (tooManyCollections) or the
+  // length limit (valueTooLong).
   qint64 number() const { return number_; }
-  // The collection and the field's name (ruleDoesNotFit).
+  // The collection and the field's name (ruleDoesNotFit, valueTooLong).
   const QString& collection() const { return collection_; }
   const QString& field() const { return field_; }
   // The user-facing message, localised when asked for.
@@ -78,7 +83,8 @@ QByteArray encode(const QList<CollectionTransfer>& collections, bool prettyPrint
 // Every rule read gets a new random identifier. A version above kCurrentVersion is reported
 // before anything else of the file is looked at. A rule on a field of its collection's domain
 // whose value that field cannot take is refused (ruleDoesNotFit, naming the first such
-// collection): it would filter by something nobody chose.
+// collection): it would filter by something nobody chose. So is a rule whose value is too long
+// (valueTooLong): the catalog could not run it.
 std::optional<QList<CollectionTransfer>> decode(const QByteArray& bytes, CodecError* error = nullptr);
 
 // The rules as the file writes them: a compact JSON array, sorted keys, no identifiers.

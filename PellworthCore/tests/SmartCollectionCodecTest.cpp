@@ -205,6 +205,51 @@ TEST(SmartCollectionCodec, ARuleWhoseValueItsFieldCannotTakeRefusesTheFileNaming
   }
 }
 
+// A value of a megabyte made every count of the collection fail with SQLite's "LIKE or GLOB
+// pattern too complex": a file whose rule holds a text past the limit is refused in our words,
+// naming the collection, the field and the limit.
+TEST(SmartCollectionCodec, ARuleValuePastTheLengthLimitRefusesTheFile) {
+  using F = FilterFieldID;
+  using O = FilterOperator;
+  const qsizetype limit = FilterValue::kMaxTextLength;
+  const auto search = [](qsizetype length) {
+    FilterValue::InventoryFilter filter;
+    filter.identifier = QString(length, u'b');
+    filter.minQuantity = 1;
+    return FilterValue::inventoryFilter(filter);
+  };
+  const struct {
+    const char* name;
+    FilterFieldID field;
+    FilterOperator op;
+    FilterValue value;
+    bool taken;
+  } cases[] = {
+      {"Name at the limit", F::name, O::contains, FilterValue::string(QString(limit, u'a')), true},
+      {"Name past the limit", F::name, O::contains, FilterValue::string(QString(limit + 1, u'a')), false},
+      {"Name of a megabyte", F::name, O::contains, FilterValue::string(QString(1 << 20, u'a')), false},
+      {"Theme past the limit", F::theme, O::equals, FilterValue::string(QString(limit + 1, u't')), false},
+      {"Part search at the limit", F::containsPartName, O::equals, search(limit), true},
+      {"Part search past the limit", F::containsPartName, O::equals, search(limit + 1), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray file =
+        Codec::encode({transfer(c.name, "myCollection", {FilterCondition::make(c.field, c.op, c.value)})}, false);
+    const auto error = decodeError(file);
+    if (c.taken) {
+      EXPECT_EQ(error, std::nullopt);
+      continue;
+    }
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_EQ(error->kind(), Codec::CodecError::Kind::valueTooLong);
+    EXPECT_EQ(error->collection(), c.name);
+    const QString said = error->errorDescription();
+    EXPECT_TRUE(said.contains(c.name) && said.contains(QLocale().toString(qint64(limit)))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("LIKE"))) << said.toStdString();
+  }
+}
+
 TEST(SmartCollectionImport, SkipsDuplicatesOfStoredCollectionsAndNumbersTheRest) {
   const auto town = FilterCondition::theme(FilterOperator::equals, "Town");
   const auto year = FilterCondition::year(FilterOperator::greaterOrEqual, 2015);

@@ -61,7 +61,7 @@ void ContentViewModel::observeNotifications() {
   NotificationCenter& center =
       environment_.notifications ? *environment_.notifications : NotificationCenter::defaultCenter();
   center.addObserver(NotificationNames::kSmartCollectionDidEdit, this,
-                     [this](const QVariantMap&) { handleSelectionChange(); });
+                     [this](const QVariantMap&) { handleSmartCollectionEdited(); });
   center.addObserver(NotificationNames::kSmartCollectionDidCreate, this,
                      [this](const QVariantMap& info) { handleSmartCollectionCreated(info); });
   center.addObserver(NotificationNames::kNavigateToSet, this,
@@ -325,6 +325,20 @@ void ContentViewModel::handleSmartCollectionCreated(const QVariantMap& userInfo)
   const QVariant name = userInfo.value(NotificationKeys::kName);
   if (id.metaType() != QMetaType::fromType<QUuid>() || name.metaType() != QMetaType::fromType<QString>()) return;
   sidebarVM_->setSelectedItem(SidebarItem::smartCollection(id.toUuid(), name.toString()));
+}
+
+// A renamed collection stays selected under its stored name, which the list's header and the
+// sidebar's row show; its selection is applied again either way.
+void ContentViewModel::handleSmartCollectionEdited() {
+  const std::optional<SidebarItem>& item = sidebarVM_->selectedItem();
+  if (item && item->is(Kind::smartCollection) && environment_.lookup.smartCollectionName) {
+    const std::optional<QString> stored = environment_.lookup.smartCollectionName(item->smartCollectionID());
+    if (stored && *stored != item->name()) {
+      sidebarVM_->setSelectedItem(SidebarItem::smartCollection(item->smartCollectionID(), *stored));
+      return;
+    }
+  }
+  handleSelectionChange();
 }
 
 void ContentViewModel::handleNavigateToSet(const QVariantMap& userInfo) {

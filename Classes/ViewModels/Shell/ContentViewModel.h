@@ -98,6 +98,7 @@ class ContentViewModel : public QObject {
 
   // The navigation requests of other windows (their notifications call these).
   void handleSmartCollectionCreated(const QVariantMap& userInfo);
+  void handleSmartCollectionEdited();
   void handleNavigateToSet(const QVariantMap& userInfo);
   void handleNavigateToMinifig(const QVariantMap& userInfo);
   void handleNavigateToPart(const QVariantMap& userInfo);

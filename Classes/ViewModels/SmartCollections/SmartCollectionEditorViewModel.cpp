@@ -30,7 +30,6 @@ bool startsWithoutRules(const FilterDomain& domain) {
   return domain.id() == QLatin1String("myCollection") || domain.id() == QLatin1String("allSets");
 }
 
-
 FilterFieldID inventoryField(RebrickableCatalog::IdentifyPartFilter::KindCase kind) {
   using Kind = RebrickableCatalog::IdentifyPartFilter::KindCase;
   switch (kind) {
@@ -303,6 +302,12 @@ QString SmartCollectionEditorViewModel::matchCountKey() const {
 
 SmartCollectionEditorViewModel::SaveResult SmartCollectionEditorViewModel::save(ManagedObjectContext& context) {
   if (!selectedDomain_) return {};
+  // Stored, such a rule would fail every count and list of the collection.
+  if (const FilterCondition* rule = FilterCondition::firstTooLong(conditions_)) {
+    const QString field = FilterDomainRegistry::fieldName(selectedDomain_->id(), rule->fieldID);
+    return {std::nullopt, localizedFormat(QStringLiteral("smartCollection.editor.valueTooLong %@ %lld"),
+                                          {field, qint64(FilterValue::kMaxTextLength)})};
+  }
   std::shared_ptr<SmartCollection> record;
   bool inserted = false;
   try {

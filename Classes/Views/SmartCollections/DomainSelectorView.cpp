@@ -87,7 +87,6 @@ DomainSelectorView::DomainSelectorView(QWidget* parent) : QWidget(parent) {
   auto* cancel = new QPushButton(localized(QStringLiteral("smartCollection.editor.cancel")));
   // Return belongs to the editor's OK once a domain is chosen, never to this hidden button.
   cancel->setAutoDefault(false);
-  cancel->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(cancel, &QPushButton::clicked, this, &DomainSelectorView::cancelRequested);
   layout->addWidget(cancel, 0, Qt::AlignCenter);
 }

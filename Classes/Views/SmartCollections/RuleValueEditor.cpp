@@ -1,6 +1,7 @@
 #include "Views/SmartCollections/RuleValueEditor.h"
 
 #include "DateField.h"
+#include "FieldNote.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "TypedNumberSpinBox.h"
@@ -109,6 +110,13 @@ QList<int> RuleValueEditor::yearChoices(const RebrickableCatalog* catalog) {
   return years;
 }
 
+bool RuleValueEditor::takeTypedText() {
+  if (!names_ || names_->takeTypedText()) return true;
+  names_->setFocus(Qt::OtherFocusReason);
+  FieldNote::show(names_, localized(pickKey_));
+  return false;
+}
+
 void RuleValueEditor::write(const FilterValue& value) {
   value_ = value;
   emit edited(value_);
@@ -129,13 +137,17 @@ void RuleValueEditor::buildControl(const FilterCondition& rule, const FilterFiel
     }
     case FilterValueType::Kind::string:
       if (field.id == FilterFieldID::category || field.id == FilterFieldID::categoryName) {
-        row->addWidget(autocomplete(partCategorySuggestions(catalog_.get())));
+        row->addWidget(autocomplete(partCategorySuggestions(catalog_.get()), "smartCollection.picker.pickCategory"));
       } else {
         row->addWidget(textField(key("smartCollection.picker.value"), 0));
       }
       return;
-    case FilterValueType::Kind::theme: row->addWidget(autocomplete(catalogThemes(catalog_))); return;
-    case FilterValueType::Kind::color: row->addWidget(autocomplete(colorSuggestions(catalog_.get()))); return;
+    case FilterValueType::Kind::theme:
+      row->addWidget(autocomplete(catalogThemes(catalog_), "smartCollection.picker.pickTheme"));
+      return;
+    case FilterValueType::Kind::color:
+      row->addWidget(autocomplete(colorSuggestions(catalog_.get()), "smartCollection.picker.pickColor"));
+      return;
     case FilterValueType::Kind::date:
       if (op == FilterOperator::withinLast || op == FilterOperator::beforeLast) {
         row->addWidget(integerField(key("smartCollection.picker.days"), value_.asDaysAgo() ? *value_.asDaysAgo() : 30,
@@ -261,8 +273,11 @@ QWidget* RuleValueEditor::optionsPicker(const QList<FilterPickerOption>& options
   return picker;
 }
 
-QWidget* RuleValueEditor::autocomplete(const QList<AutocompleteTextField::Suggestion>& suggestions) {
+QWidget* RuleValueEditor::autocomplete(const QList<AutocompleteTextField::Suggestion>& suggestions,
+                                       const char* pickKey) {
   auto* field = new AutocompleteTextField;
+  names_ = field;
+  pickKey_ = key(pickKey);
   field->setSuggestions(suggestions);
   field->setSelection(value_.asString() ? *value_.asString() : QString());
   connect(field, &AutocompleteTextField::selectionChanged, this,

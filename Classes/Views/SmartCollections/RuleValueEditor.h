@@ -24,6 +24,9 @@ class RuleValueEditor : public QWidget {
                   QWidget* parent = nullptr);
 
   const FilterValue& value() const { return value_; }
+  // Takes a catalog name typed whole into the value field without picking it (Return, OK); false
+  // when the typed text names none, which the field then says.
+  bool takeTypedText();
 
   // Newest first; 1949 through this year without a catalog.
   static QList<int> yearChoices(const RebrickableCatalog* catalog);
@@ -39,11 +42,13 @@ class RuleValueEditor : public QWidget {
   QWidget* numberField(const QString& titleKey, double value, int width, std::function<void(double)> write);
   QWidget* yearPicker(const QString& titleKey, qint64 value, std::function<void(qint64)> write);
   QWidget* optionsPicker(const QList<FilterPickerOption>& options);
-  QWidget* autocomplete(const QList<AutocompleteTextField::Suggestion>& suggestions);
+  QWidget* autocomplete(const QList<AutocompleteTextField::Suggestion>& suggestions, const char* pickKey);
   void buildControl(const FilterCondition& rule, const FilterField& field);
 
   FilterValue value_;
   std::shared_ptr<RebrickableCatalog> catalog_;
+  AutocompleteTextField* names_ = nullptr;  // the catalog-name field, when the value is one
+  QString pickKey_;                         // what that field says of a text that names nothing
 };
 
 }  // namespace pellworth

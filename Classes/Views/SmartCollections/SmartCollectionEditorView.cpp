@@ -13,6 +13,7 @@
 #include "Views/Identify/IdentifyPartPickerView.h"
 #include "Views/SmartCollections/ConditionRowView.h"
 #include "Views/SmartCollections/DomainSelectorView.h"
+#include "Views/SmartCollections/RuleValueEditor.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -333,8 +334,9 @@ QWidget* SmartCollectionEditorView::makeFooter() {
   layout->addWidget(errorLabel_, 1);
   layout->addStretch(0);
   auto* cancel = new QPushButton(localized(QStringLiteral("smartCollection.editor.cancel")));
+  // Escape is the sheet's own (QDialog's), which sees only a key that an open list or field left:
+  // a button's Escape shortcut is matched before an open drop-down sees the key.
   cancel->setAutoDefault(false);
-  cancel->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   layout->addWidget(cancel);
   okButton_ = new QPushButton(localized(QStringLiteral("general.ok")));
@@ -441,6 +443,9 @@ void SmartCollectionEditorView::updateIcon() {
 }
 
 void SmartCollectionEditorView::save() {
+  // A rule is stored only with the value its row shows.
+  for (ConditionRowView* row : rows())
+    if (row->valueEditor() && !row->valueEditor()->takeTypedText()) return;
   if (const std::optional<QString> failure = model_->saveAndAnnounce(context_)) {
     errorLabel_->setText(localizedFormat(QStringLiteral("smartCollection.editor.saveFailed %@"), {*failure}));
     errorLabel_->show();

@@ -69,6 +69,21 @@ const TypedNumberCase kTypedNumbers[] = {
     {"C", "1,234", "1234", 1234},
 };
 
+// The two copy editors over a copy and a figure, and the spreadsheet's date filter set to `date`:
+// the forms with date fields besides the rules sheet.
+struct DateForms {
+  DateForms(test::InventoryFixture& store, UserDefaults& defaults, const ObjectID& copy, const ObjectID& figure,
+            const QDate& date)
+      : copyEditor(store.view, defaults), figureEditor(store.view, defaults), spreadsheetDate(QStringLiteral("Added")) {
+    copyEditor.setBrickSet(copy);
+    figureEditor.setItem(figure);
+    spreadsheetDate.setDate(date);
+  }
+  InventoryEditor copyEditor;
+  MinifigInstanceEditor figureEditor;
+  OptionalDatePicker spreadsheetDate;
+};
+
 class FormFieldsTest : public testing::Test {
  protected:
   std::shared_ptr<BrickSet> soldCopy() {
@@ -120,6 +135,11 @@ class FormFieldsTest : public testing::Test {
     record->setConditions({rule});
     store_.save();
     return record;
+  }
+  // A collection of one rule: added after `date`.
+  std::shared_ptr<SmartCollection> addedAfter(const QDate& date) {
+    return collection(FilterCondition::make(FilterFieldID::dateAdded, FilterOperator::greaterThan,
+                                            *FilterValue::date(QDateTime(date, QTime(0, 0)))));
   }
   // The sheet that edits `record`, shown; deleted with the test.
   SmartCollectionEditorView* sheet(const SmartCollection& record) {
@@ -286,17 +306,12 @@ TEST_F(FormFieldsTest, EveryDateFieldTakesADateTypedWholeOrRefusesItWhole) {
       SCOPED_TRACE(std::string(c.locale) + " \"" + c.typed.toStdString() + "\", " + start.name);
       const QDate expected = c.taken.value_or(before);
       const auto [copy, figure] = dated(before);
-      const auto record = collection(FilterCondition::make(FilterFieldID::dateAdded, FilterOperator::greaterThan,
-                                                           *FilterValue::date(QDateTime(before, QTime(0, 0)))));
+      const auto record = addedAfter(before);
       {
-        InventoryEditor copyEditor(store_.view, defaults_);
-        copyEditor.setBrickSet(copy->objectID());
-        MinifigInstanceEditor figureEditor(store_.view, defaults_);
-        figureEditor.setItem(figure->objectID());
+        DateForms editors(store_, defaults_, copy->objectID(), figure->objectID(), before);
         SmartCollectionEditorView* rules = sheet(*record);
-        OptionalDatePicker spreadsheetDate(QStringLiteral("Added"));
-        spreadsheetDate.setDate(before);
-        const QList<QWidget*> forms{&copyEditor, &figureEditor, rules, &spreadsheetDate};
+        OptionalDatePicker& spreadsheetDate = editors.spreadsheetDate;
+        const QList<QWidget*> forms{&editors.copyEditor, &editors.figureEditor, rules, &spreadsheetDate};
         int fields = 0;
         for (QWidget* form : forms) {
           for (QDateEdit* field : form->findChildren<QDateEdit*>()) {
@@ -325,6 +340,150 @@ TEST_F(FormFieldsTest, EveryDateFieldTakesADateTypedWholeOrRefusesItWhole) {
       const auto rule = stored<SmartCollection>(record->objectID())->conditions().value(0).value;
       ASSERT_TRUE(rule.asDate());
       EXPECT_EQ(rule.asDate()->date(), expected);
+    }
+  }
+}
+
+namespace {
+
+// A key as a keyboard sends it: each modifier goes down as a key of its own first.
+void pressAsKeyboard(QWidget* field, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+  const std::pair<Qt::KeyboardModifier, Qt::Key> held[] = {
+      {Qt::ControlModifier, Qt::Key_Control}, {Qt::AltModifier, Qt::Key_Alt}, {Qt::ShiftModifier, Qt::Key_Shift}};
+  Qt::KeyboardModifiers down;
+  for (const auto& [modifier, modifierKey] : held) {
+    if (!(modifiers & modifier)) continue;
+    down |= modifier;
+    QTest::sendKeyEvent(QTest::Press, field, modifierKey, QString(), down);
+  }
+  QTest::sendKeyEvent(QTest::Press, field, key, text, modifiers);
+  QTest::sendKeyEvent(QTest::Release, field, key, text, modifiers);
+  for (auto it = std::rbegin(held); it != std::rend(held); ++it) {
+    if (!(modifiers & it->first)) continue;
+    down &= ~it->first;
+    QTest::sendKeyEvent(QTest::Release, field, it->second, QString(), down);
+  }
+}
+
+// Types `text` as a keyboard does: Shift held for each capital.
+void typeAsKeyboard(QWidget* field, const QString& text) {
+  for (const QChar c : text) {
+    const bool capital = c.isUpper();
+    const QChar base = c.toUpper();
+    const Qt::Key key = base.unicode() < 0x80 ? Qt::Key(base.unicode()) : Qt::Key_unknown;
+    pressAsKeyboard(field, key, capital ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+  }
+}
+
+// Whether `field` is the next stop of Tab after `from`.
+bool tabsTo(QWidget* from, QWidget* field) {
+  for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+    if (next == field) return true;
+    if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy())
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A key that the text of a date being typed did not take went back up to the date field, which
+// handed it down again until the stack ran out: Shift (before every capital, and in Shift+Tab),
+// Ctrl and Alt shortcuts, function keys. In every date field, in each locale, every key reaches
+// the field once and does what it does in a text box: capitals are typed, Tab and Shift+Tab take
+// or refuse the date and leave the field, Return takes it (and stays over a refused text), Escape
+// puts the field's date back, and shortcuts leave the text as typed.
+TEST_F(FormFieldsTest, EveryKeyPressedWhileADateIsTypedDoesWhatItDoesInATextBox) {
+  const struct {
+    const char* locale;
+    QString typed;
+    std::optional<QDate> taken;
+  } typings[] = {
+      {"en_US", "3/4/1987", QDate(1987, 3, 4)}, {"en_US", "Mar 4, 1987", std::nullopt},
+      {"de_DE", "3.4.1987", QDate(1987, 4, 3)}, {"de_DE", "4. März 1987", std::nullopt},
+      {"C", "3 Apr 1987", QDate(1987, 4, 3)},   {"C", "3 apr 1987", QDate(1987, 4, 3)},
+      {"C", "3 APR 1987", QDate(1987, 4, 3)},   {"C", "3 Apx 1987", std::nullopt},
+  };
+  enum class Then { taken, leftForward, leftBack, restored, typing };
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    Then then;
+  } keys[] = {
+      {"Tab", Qt::Key_Tab, Qt::NoModifier, Then::leftForward},
+      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, Then::leftBack},
+      {"Return", Qt::Key_Return, Qt::NoModifier, Then::taken},
+      {"Enter", Qt::Key_Enter, Qt::KeypadModifier, Then::taken},
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, Then::restored},
+      {"Shift", Qt::Key_Shift, Qt::ShiftModifier, Then::typing},
+      {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, Then::typing},
+      {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, Then::typing},
+      {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, Then::typing},
+      {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, Then::typing},
+      {"Alt+F", Qt::Key_F, Qt::AltModifier, Then::typing},
+      {"F2", Qt::Key_F2, Qt::NoModifier, Then::typing},
+      {"F10", Qt::Key_F10, Qt::NoModifier, Then::typing},
+  };
+  const QDate before(2020, 1, 2);
+  for (const auto& typing : typings) {
+    const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(typing.locale))};
+    const auto [copy, figure] = dated(before);
+    const auto record = addedAfter(before);
+    DateForms forms(store_, defaults_, copy->objectID(), figure->objectID(), before);
+    for (const auto& key : keys) {
+      SCOPED_TRACE(std::string(typing.locale) + " \"" + typing.typed.toStdString() + "\", then " + key.name);
+      // Return and Enter press the sheet's OK: each key has a sheet of its own.
+      SmartCollectionEditorView* rules = sheet(*record);
+      int fields = 0;
+      for (QWidget* form : QList<QWidget*>{&forms.copyEditor, &forms.figureEditor, rules, &forms.spreadsheetDate}) {
+        for (QDateEdit* field : form->findChildren<QDateEdit*>()) {
+          SCOPED_TRACE(form->metaObject()->className());
+          ++fields;
+          field->setDate(before);
+          form->show();
+          form->activateWindow();
+          ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+          field->setFocus(Qt::TabFocusReason);
+          field->selectAll();
+          typeAsKeyboard(field, typing.typed);
+          ASSERT_EQ(field->text(), typing.typed) << "every key is typed";
+          const QString typedText = field->text();
+          pressAsKeyboard(field, key.key, key.modifiers);
+
+          const QDate expected = key.then == Then::restored ? before : typing.taken.value_or(before);
+          const bool refused = key.then != Then::restored && !typing.taken;
+          switch (key.then) {
+            case Then::typing:
+              EXPECT_EQ(field->text(), typedText) << "the text stays as typed";
+              EXPECT_TRUE(field->hasFocus());
+              QTest::keyClick(field, Qt::Key_Tab);  // and is taken or refused as it would be
+              break;
+            case Then::leftForward:
+              EXPECT_FALSE(field->hasFocus());
+              EXPECT_TRUE(tabsTo(field, QApplication::focusWidget()));
+              break;
+            case Then::leftBack:
+              EXPECT_FALSE(field->hasFocus());
+              EXPECT_TRUE(tabsTo(QApplication::focusWidget(), field));
+              break;
+            case Then::taken:
+            case Then::restored: break;
+          }
+          EXPECT_EQ(field->date(), expected);
+          EXPECT_EQ(field->text(), QLocale().toString(expected, fieldDateFormat(QLocale())));
+          EXPECT_EQ(FieldNote::shown(field).isEmpty(), !refused) << "a refused text is told";
+          if (form == rules) {
+            // Return over a taken date presses OK; over a refused one the sheet stays, as it does
+            // for Escape (which only put the date back) and every other key.
+            const bool saved = key.then == Then::taken && typing.taken;
+            EXPECT_EQ(rules->isVisible(), !saved);
+          }
+          FieldNote::clear(field);
+        }
+      }
+      EXPECT_EQ(fields, 6);  // acquisition and disposal in both editors, the rule's, the spreadsheet's
+      if (rules->isVisible()) rules->reject();
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/NavigationRequests.h"
+#include "Views/Sets/SetListView.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/SidebarView.h"
@@ -14,6 +15,8 @@
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QTest>
 #include <QTreeView>
 
@@ -138,6 +141,37 @@ TEST_F(ShellNotificationsTest, ANewSmartCollectionIsSelectedAndAnEditedOneReload
   NotificationCenter::defaultCenter().post(NotificationNames::kSmartCollectionDidEdit);
   ASSERT_EVENTUALLY_EQ(test::setNumbers(list->catalogResults()), QStringList{QStringLiteral("6005-1")});
   EXPECT_EQ(selection(main), item);
+}
+
+// After a rename alone (no rule changed) the list's header kept the old name and the sidebar lost
+// its highlight: the selection still held the old name, which no row had any more. The renamed
+// collection stays selected under its stored name.
+TEST_F(ShellNotificationsTest, ARenamedSmartCollectionStaysSelectedAndItsHeaderShowsTheStoredName) {
+  ObjectPtr record = store_.smartCollection(
+      QStringLiteral("Old sets"), QStringLiteral("allSets"), 0,
+      QString::fromUtf8(FilterCondition::encodeList({FilterCondition::year(FilterOperator::lessThan, 2000)})));
+  store_.view().save();
+  const QUuid id = record->value(QStringLiteral("id")).toUuid();
+  MainWindow* main = window();
+  main->show();
+  SidebarView* sidebar = main->contentView()->sidebar();
+  ASSERT_EVENTUALLY(sidebar->indexOf(SidebarItem::smartCollection(id, QStringLiteral("Old sets"))).isValid());
+  model(main)->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(id, QStringLiteral("Old sets")));
+  const auto header = [main]() -> QString {
+    for (SetListView* list : main->findChildren<SetListView*>())
+      if (list->isVisible()) return list->titleLabel()->text();
+    return {};
+  };
+  ASSERT_EVENTUALLY_EQ(header(), QStringLiteral("Old sets"));
+
+  record->setValue(QStringLiteral("name"), QStringLiteral("Classic sets"));
+  store_.view().save();
+  NotificationCenter::defaultCenter().post(NotificationNames::kSmartCollectionDidEdit);
+  const SidebarItem renamed = SidebarItem::smartCollection(id, QStringLiteral("Classic sets"));
+  ASSERT_EVENTUALLY_EQ(header(), QStringLiteral("Classic sets"));
+  EXPECT_EQ(selection(main), renamed);
+  ASSERT_EVENTUALLY(sidebar->indexOf(renamed).isValid());
+  EXPECT_EQ(sidebar->list()->selectionModel()->selectedRows(), QModelIndexList{sidebar->indexOf(renamed)});
 }
 
 TEST_F(ShellNotificationsTest, ARebuiltCatalogReloadsTheSidebarAndMovesAnEmptyCollectionToTheCatalog) {

@@ -1,12 +1,14 @@
 #include "AutocompleteTextField.h"
 #include "CatalogFixture.h"
 #include "ColorSwatch.h"
+#include "FieldNote.h"
 #include "FilterChip.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "ScopedDefaultLocale.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "TimeBounds.h"
 #include "ViewModels/SmartCollections/ConditionRowRules.h"
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -303,6 +307,28 @@ class SmartCollectionEditorSheetTest : public SmartCollectionEditorViewTest {
     sheets_.append(view);
     return view;
   }
+  // A stored "myCollection" collection of the one rule `rule`, and its sheet, shown.
+  std::pair<std::shared_ptr<SmartCollection>, QPointer<SmartCollectionEditorView>> editing(
+      const FilterCondition& rule) {
+    auto record = persistence_.viewContext().insert<SmartCollection>();
+    record->setId(QUuid::createUuid());
+    record->setName(QStringLiteral("Rules"));
+    record->setDomain(QStringLiteral("myCollection"));
+    record->setConditions({rule});
+    persistence_.viewContext().save();
+    QPointer<SmartCollectionEditorView> view =
+        sheet(new SmartCollectionEditorViewModel(*record, [](auto&&...) { return 1; }));
+    view->show();
+    view->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view));
+    return {record, view};
+  }
+  // The first rule's value as stored.
+  FilterValue storedValue(const SmartCollection& record) {
+    const auto context = persistence_.newBackgroundContext();
+    const auto stored = std::dynamic_pointer_cast<SmartCollection>(context->objectIfExists(record.objectID()));
+    return stored ? stored->conditions().value(0).value : FilterValue();
+  }
   int storedCount() { return persistence_.newBackgroundContext()->count(FetchRequest(SmartCollection::entityName())); }
 
   QTemporaryDir folder_;
@@ -386,6 +412,132 @@ TEST_F(SmartCollectionEditorSheetTest, AFailedSaveKeepsTheSheetOpenWithTheReason
   EXPECT_TRUE(posted_.isEmpty());
   EXPECT_FALSE(persistence_.viewContext().hasChanges());
   view->close();
+}
+
+// Return over a number field that held a refused text pressed OK with the number the field went
+// back to, the field's note still on screen. Return stays in the field, as Tab does: the sheet
+// stays open with the note and nothing is stored; the next Return saves what the field shows.
+TEST_F(SmartCollectionEditorSheetTest, ReturnOverARefusedNumberKeepsTheSheetOpenWithItsNote) {
+  const struct {
+    const char* locale;
+    FilterFieldID field;
+    FilterValue value;
+    QString typed;
+  } cases[] = {
+      {"en_US", FilterFieldID::pricePaid, *FilterValue::number(250), QStringLiteral("-")},
+      {"en_US", FilterFieldID::pieceCount, FilterValue::integer(250), QStringLiteral("-")},
+      {"de_DE", FilterFieldID::pieceCount, FilterValue::integer(250), QStringLiteral("3,5")},
+      {"de_DE", FilterFieldID::pricePaid, *FilterValue::number(250), QStringLiteral("1,234.5")},
+  };
+  for (const auto& c : cases) {
+    const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(c.locale))};
+    SCOPED_TRACE(std::string(c.locale) + " \"" + c.typed.toStdString() + '"');
+    const auto [record, view] = editing(FilterCondition::make(c.field, FilterOperator::greaterThan, c.value));
+    auto* field = view->rows().value(0) ? view->rows()[0]->valueEditor()->findChild<QAbstractSpinBox*>() : nullptr;
+    ASSERT_TRUE(field);
+    const QString shown = field->text();
+    field->selectAll();
+    QTest::keyClicks(field, c.typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(0);
+    ASSERT_FALSE(view.isNull()) << "the sheet was saved";
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(field->text(), shown) << "the field shows its number again";
+    EXPECT_TRUE(FieldNote::shown(field).contains(c.typed)) << FieldNote::shown(field).toStdString();
+    EXPECT_TRUE(posted_.isEmpty());
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_TRUE(view.isNull()) << "Return over the number shown saves";
+    EXPECT_EQ(storedValue(*record), c.value);
+    posted_.clear();
+  }
+}
+
+// "Cit" typed in the Theme field and Return stored the rule with an empty theme while the field
+// showed "Cit". A rule is stored only with the value shown: typed text that names one theme whole
+// (its path or its name, as typed or else in any case) is taken; any other text keeps the sheet
+// open and says that a theme must be picked.
+TEST_F(SmartCollectionEditorSheetTest, ATypedThemeIsStoredOnlyWhenItNamesOneTheme) {
+  const struct {
+    QString typed;
+    std::optional<QString> stored;  // none: refused
+  } cases[] = {
+      {QStringLiteral("Polic"), std::nullopt},
+      {QStringLiteral("Police"), QStringLiteral("Town > Police")},
+      {QStringLiteral("harbor"), QStringLiteral("Town > Police > Harbor")},
+      {QStringLiteral("town > police"), QStringLiteral("Town > Police")},
+      {QStringLiteral("castle"), QStringLiteral("castle")},
+      {QStringLiteral("Castle"), QStringLiteral("Castle")},
+      {QStringLiteral("CASTLE"), std::nullopt},  // two themes differ only in case
+      {QStringLiteral("Space"), std::nullopt},   // a theme without sets is offered nowhere
+      {QString(), std::nullopt},
+  };
+  const struct {
+    const char* name;
+    std::function<void(SmartCollectionEditorView*, QLineEdit*)> save;
+  } endings[] = {
+      {"Return", [](SmartCollectionEditorView*, QLineEdit* field) { QTest::keyClick(field, Qt::Key_Return); }},
+      {"OK", [](SmartCollectionEditorView* view, QLineEdit*) { view->okButton()->click(); }},
+  };
+  for (const auto& c : cases) {
+    for (const auto& ending : endings) {
+      SCOPED_TRACE("\"" + c.typed.toStdString() + "\", " + ending.name);
+      const auto [record, view] = editing(FilterCondition::theme(FilterOperator::equals, QStringLiteral("Town")));
+      auto* field =
+          view->rows().value(0) ? view->rows()[0]->valueEditor()->findChild<AutocompleteTextField*>() : nullptr;
+      ASSERT_TRUE(field);
+      field->lineEdit()->selectAll();
+      QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+      QTest::keyClicks(field->lineEdit(), c.typed);
+      ending.save(view, field->lineEdit());
+      QTest::qWait(0);
+      if (c.stored) {
+        EXPECT_TRUE(view.isNull()) << "the sheet stayed open";
+        EXPECT_EQ(storedValue(*record), FilterValue::string(*c.stored));
+        continue;
+      }
+      ASSERT_FALSE(view.isNull()) << "the sheet was saved";
+      EXPECT_EQ(field->lineEdit()->text(), c.typed);
+      EXPECT_EQ(FieldNote::shown(field), localized(QStringLiteral("smartCollection.picker.pickTheme")));
+      EXPECT_TRUE(field->lineEdit()->hasFocus());
+      EXPECT_EQ(storedValue(*record), FilterValue::string(QStringLiteral("Town")));
+      EXPECT_TRUE(posted_.isEmpty());
+      view->reject();
+    }
+    posted_.clear();
+  }
+}
+
+// A rule value of a megabyte made every count of the collection fail with SQLite's "LIKE or GLOB
+// pattern too complex". The sheet refuses a value past the limit in our words and stays open.
+TEST_F(SmartCollectionEditorSheetTest, ARuleValuePastTheLengthLimitIsRefusedInOurWords) {
+  const qsizetype limit = FilterValue::kMaxTextLength;
+  for (const qsizetype length : {limit, limit + 1, qsizetype(20000)}) {
+    SCOPED_TRACE(length);
+    const auto [record, view] = editing(FilterCondition::setNumber(FilterOperator::contains, QStringLiteral("60")));
+    RuleValueEditor* editor = view->rows().value(0) ? view->rows()[0]->valueEditor() : nullptr;
+    auto* field = editor ? editor->findChild<QLineEdit*>() : nullptr;
+    ASSERT_TRUE(field);
+    const QString pasted(length, u'a');
+    QApplication::clipboard()->setText(pasted);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(field->text().size(), length);
+    view->okButton()->click();
+    QTest::qWait(0);
+    if (length <= limit) {
+      EXPECT_TRUE(view.isNull());
+      EXPECT_EQ(storedValue(*record), FilterValue::string(pasted));
+      continue;
+    }
+    ASSERT_FALSE(view.isNull());
+    const QString said = view->errorLabel()->text();
+    EXPECT_TRUE(view->errorLabel()->isVisible());
+    EXPECT_TRUE(said.contains(QLocale().toString(qint64(limit)))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("LIKE"))) << said.toStdString();
+    EXPECT_EQ(storedValue(*record), FilterValue::string(QStringLiteral("60")));
+    view->reject();
+  }
 }
 
 TEST_F(SmartCollectionEditorSheetTest, EditingOpensOnTheRulesWithoutTheDomainRow) {
