@@ -5,6 +5,9 @@
 #include "Concurrency/ServiceThreads.h"
 #include "Files/AtomicFileWrite.h"
 #include "Localization.h"
+#include "Model/BrickSet.h"
+#include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectStoreError.h"
 #include "PlatformAdjustments.h"
 #include "RebrickableCDN.h"
 #include "ViewModels/Sets/CatalogSetListModel.h"
@@ -217,6 +220,7 @@ void SetListView::connectListModel() {
   if (collection_)
     connect(collection_, &CollectionSetListModel::displayedSetsChanged, this, [this] {
       updatePage();
+      dropSelectionThatLeft();
       showSelectedKeys();
       selectSearchMatch();
     });
@@ -394,8 +398,10 @@ void SetListView::selectCatalogSetNum(const std::optional<QString>& setNum) {
 
 void SetListView::showSelectedKeys() {
   const std::optional<ObjectID>& copy = window_.selectedBrickSet();
-  const QVariant copyKey = copy ? QVariant::fromValue(*copy) : QVariant();
   if (collection_) {
+    const CollectionSetRow* row = collection_->setRow(copy ? rowShowing(*copy) : -1);
+    selectionListed_ = row != nullptr;
+    const QVariant copyKey = row ? QVariant::fromValue(row->id) : QVariant();
     collectionTable_->setSelectedKey(copyKey);
     collectionGrid_->setSelectedKey(copyKey);
   }
@@ -405,6 +411,29 @@ void SetListView::showSelectedKeys() {
   const QVariant setKey = set ? QVariant(set->setNum) : QVariant();
   catalogTable_->setSelectedKey(setKey);
   catalogGrid_->setSelectedKey(setKey);
+}
+
+int SetListView::rowShowing(const ObjectID& copy) const {
+  const int own = collection_->row(copy);
+  if (own >= 0 || window_.viewContext() == nullptr) return own;
+  std::optional<QString> number;
+  try {
+    if (const auto read = std::dynamic_pointer_cast<BrickSet>(window_.viewContext()->objectIfExists(copy)))
+      number = read->setNumber();
+  } catch (const ObjectStoreError&) {
+    // Unread, it has no row here.
+  }
+  return number ? collection_->rowOfSet(*number) : -1;
+}
+
+void SetListView::dropSelectionThatLeft() {
+  // Only once the rows stand for the list as it is, and never for a copy the list did not show
+  // (one chosen from another window's page stays).
+  if (!active_ || cachedIsCatalog_ || !selectionListed_ || !collection_->hasLoaded() || collection_->isLoading() ||
+      collection_->loadFailure())
+    return;
+  const std::optional<ObjectID>& copy = window_.selectedBrickSet();
+  if (copy && rowShowing(*copy) < 0) window_.setSelectedBrickSet(std::nullopt);
 }
 
 // ---- actions ----
