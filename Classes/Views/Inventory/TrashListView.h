@@ -13,8 +13,9 @@ class ContentUnavailableView;
 class ContentViewModel;
 class TrashViewModel;
 
-// The trash in the content column: the trashed copies, most recently trashed first, selecting
-// the window's owned copy; "Empty Trash" under the list asks for confirmation with the count.
+// The trash in the content column: the trashed copies of sets, then the minifigure copies trashed
+// by themselves, each most recently trashed first, selecting the window's owned copy or trashed
+// minifigure; "Empty Trash" under the list asks for confirmation with the count.
 class TrashListView : public QWidget {
   Q_OBJECT
 
