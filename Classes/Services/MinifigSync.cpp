@@ -395,10 +395,11 @@ void migrateLegacyMinifigs(ManagedObjectContext& context) {
 }
 
 void removeOrphanedTrashedMinifigs(ManagedObjectContext& context) {
-  context.executeBatchDelete(
-      {FetchRequest(MinifigCollectionItem::entityName(),
-                    Predicate::fromFormat(
-                        QStringLiteral("isTrashed == YES AND sourceBrickSet == nil AND sourceType == %@"), {kSet}))});
+  const FetchRequest orphans(
+      MinifigCollectionItem::entityName(),
+      Predicate::fromFormat(QStringLiteral("isTrashed == YES AND sourceBrickSet == nil AND sourceType == %@"), {kSet}));
+  // A store without any is left untouched: every other context would hear of an empty change.
+  if (context.count(orphans) > 0) context.executeBatchDelete({orphans});
 }
 
 void propagateDisposalToMinifigs(const BrickSet& copy, ManagedObjectContext& context) {

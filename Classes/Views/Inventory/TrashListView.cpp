@@ -145,12 +145,26 @@ bool TrashListView::isShowingEmptyState() const { return pages_->currentWidget()
 
 void TrashListView::updateState() {
   pages_->setCurrentWidget(model_->count() == 0 ? static_cast<QWidget*>(empty_) : pages_->widget(1));
+  // The detail column shows what the list selects: a copy restored or deleted leaves with its row.
+  // The rows are looked through one by one: while rows are removed, the lists' index of rows by
+  // object is not yet renewed.
+  if (const std::optional<ObjectID> shown = selection()) {
+    bool listed = false;
+    for (int row = 0; row < model_->count() && !listed; ++row) listed = model_->objectID(row) == *shown;
+    if (!listed) {
+      window_.setSelectedBrickSet(std::nullopt);
+      window_.setSelectedTrashedMinifig(std::nullopt);
+    }
+  }
   showWindowSelection();
 }
 
+std::optional<ObjectID> TrashListView::selection() const {
+  return window_.selectedTrashedMinifig() ? window_.selectedTrashedMinifig() : window_.selectedBrickSet();
+}
+
 void TrashListView::showWindowSelection() {
-  const std::optional<ObjectID>& selected =
-      window_.selectedTrashedMinifig() ? window_.selectedTrashedMinifig() : window_.selectedBrickSet();
+  const std::optional<ObjectID> selected = selection();
   const int row = selected ? model_->row(*selected) : -1;
   QSignalBlocker blocker(list_->selectionModel());
   if (row < 0) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ObjectStore/ObjectID.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class QListView;
 class QMessageBox;
@@ -32,6 +36,8 @@ class TrashListView : public QWidget {
 
  private:
   void showWindowSelection();
+  // The window's copy of a set or trashed minifigure, whichever is chosen.
+  std::optional<ObjectID> selection() const;
   void updateState();
 
   ContentViewModel& window_;
