@@ -416,11 +416,7 @@ TEST_F(InventoryViewsTest, ARestoredCopyLeavesTheTrashsSelection) {
     model->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::trash));
     ObjectID trashed;
     if (c.figure) {
-      auto loose = store_.view.insert<MinifigCollectionItem>();
-      loose->setFigNum(QStringLiteral("fig-000001"));
-      loose->setSourceType(QStringLiteral("external"));
-      loose->setIsTrashed(true);
-      trashed = loose->objectID();
+      trashed = store_.looseFigure(QStringLiteral("fig-000001"), true)->objectID();
     } else {
       trashed = store_.copy(falcon_, 0, true)->objectID();
     }

@@ -150,9 +150,7 @@ TEST(TrashDeletesForGood, ACopysMinifiguresGoWithIt) {
     const auto kept = store.copy(set);
     for (int i = 0; i < 9; ++i) store.figure(deleted);
     const auto keptFigure = store.figure(kept);
-    auto loose = store.view.insert<MinifigCollectionItem>();
-    loose->setFigNum(QStringLiteral("fig-002"));
-    loose->setSourceType(QStringLiteral("external"));
+    const auto loose = store.looseFigure(QStringLiteral("fig-002"));
     store.save();
     ASSERT_EQ(OwnedCopyOperations::moveToTrash(*deleted, store.view), std::nullopt);
 
@@ -184,10 +182,8 @@ TEST(TrashOfMinifigures, AFigureTrashedByItselfIsListedRestoredAndDeletedForGood
     store.figure(trashedCopy);
     const auto activeCopy = store.copy(set);
     const auto ofActiveCopy = store.figure(activeCopy);
-    auto loose = store.view.insert<MinifigCollectionItem>();
-    loose->setFigNum(QStringLiteral("fig-000001"));
+    const auto loose = store.looseFigure(QStringLiteral("fig-000001"));
     loose->setName(QStringLiteral("Police Officer"));
-    loose->setSourceType(QStringLiteral("external"));
     store.save();
     ASSERT_EQ(OwnedCopyOperations::moveToTrash(*trashedCopy, store.view, [&] { return store.clock.addSecs(60); }),
               std::nullopt);
