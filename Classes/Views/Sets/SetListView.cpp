@@ -5,9 +5,6 @@
 #include "Concurrency/ServiceThreads.h"
 #include "Files/AtomicFileWrite.h"
 #include "Localization.h"
-#include "Model/BrickSet.h"
-#include "ObjectStore/ManagedObjectContext.h"
-#include "ObjectStore/ObjectStoreError.h"
 #include "PlatformAdjustments.h"
 #include "RebrickableCDN.h"
 #include "ViewModels/Sets/CatalogSetListModel.h"
@@ -401,6 +398,7 @@ void SetListView::showSelectedKeys() {
   if (collection_) {
     const CollectionSetRow* row = collection_->setRow(copy ? rowShowing(*copy) : -1);
     selectionListed_ = row != nullptr;
+    if (row && row->id == *copy) listedCopy_ = {*copy, row->setNumber};
     const QVariant copyKey = row ? QVariant::fromValue(row->id) : QVariant();
     collectionTable_->setSelectedKey(copyKey);
     collectionGrid_->setSelectedKey(copyKey);
@@ -415,15 +413,10 @@ void SetListView::showSelectedKeys() {
 
 int SetListView::rowShowing(const ObjectID& copy) const {
   const int own = collection_->row(copy);
-  if (own >= 0 || window_.viewContext() == nullptr) return own;
-  std::optional<QString> number;
-  try {
-    if (const auto read = std::dynamic_pointer_cast<BrickSet>(window_.viewContext()->objectIfExists(copy)))
-      number = read->setNumber();
-  } catch (const ObjectStoreError&) {
-    // Unread, it has no row here.
-  }
-  return number ? collection_->rowOfSet(*number) : -1;
+  if (own >= 0) return own;
+  // Its set as its row last showed it: nothing is read from the store here.
+  return listedCopy_ && listedCopy_->first == copy && listedCopy_->second ? collection_->rowOfSet(*listedCopy_->second)
+                                                                          : -1;
 }
 
 void SetListView::dropSelectionThatLeft() {
