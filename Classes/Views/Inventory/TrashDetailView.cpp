@@ -57,7 +57,10 @@ TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& 
   auto* picture = new BrickImage(copy ? trashedCopyImageURL(*copy) : std::nullopt, BrickImage::DisplaySize::hero(200),
                                  {}, BackgroundRemovalStrategy::floodFill);
   layout->addWidget(picture);
-  layout->addWidget(label(copy ? trashedCopyTitle(*copy) : QString(), textStyleFont(TextStyle::title2, true)));
+  QLabel* title = label(copy ? trashedCopyTitle(*copy) : QString(), textStyleFont(TextStyle::title2, true));
+  // A minifigure's long name wraps rather than widen the column past the list beside it.
+  title->setWordWrap(true);
+  layout->addWidget(title);
   QFont mono = textStyleFont(TextStyle::body);
   mono.setStyleHint(QFont::Monospace);
   mono.setFamily(QStringLiteral("monospace"));
