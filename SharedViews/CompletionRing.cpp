@@ -83,11 +83,14 @@ QString CompletionRing::percentageText(double fraction) {
   // 2^63 is exactly representable; anything at or beyond it does not fit.
   if (!std::isfinite(percent) || percent >= 9223372036854775808.0) return QStringLiteral("–");
   // The product is rounded: 0.29 × 100 is 28.999…, and a share just short of 1 may come out as
-  // 100. The whole percentage is the largest whose share does not exceed the fraction.
+  // 100. The whole percentage is the largest whose share does not exceed the fraction, so a share
+  // short of all never reads as all.
   if (percent < 9007199254740992.0) {
     if ((percent + 1) / 100 <= magnitude) percent += 1;
     else if (percent > 0 && percent / 100 > magnitude) percent -= 1;
   }
+  // Nor does a share above none read as none: 1 of 1,882 pieces is 1%.
+  if (percent == 0 && magnitude > 0) percent = 1;
   const qint64 whole = static_cast<qint64>(percent);
   return localizedFormat(QStringLiteral("%lld%%"), {QVariant::fromValue(fraction < 0 ? -whole : whole)});
 }

@@ -23,6 +23,8 @@ inline const QString kSoftwareUpdateFeedURL = QStringLiteral("softwareUpdate.fee
 inline const QString kInstructionsEndpoint = QStringLiteral("instructions.endpoint");
 // bool: the minifigure records were repaired once.
 inline const QString kMinifigMigrationDone = QStringLiteral("hasRunV4MinifigMigration");
+// bool: the trashed minifigure records that deleted copies left behind were removed once.
+inline const QString kOrphanedMinifigsRemoved = QStringLiteral("hasRemovedOrphanedTrashedMinifigs");
 
 // ---- Catalog ----------------------------------------------------------------------------------
 

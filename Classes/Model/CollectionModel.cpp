@@ -60,7 +60,9 @@ EntityDescription brickSet() {
   ownedItemAttributes(e)
       .toOne("catalogSet", "CatalogSet", "brickSets")
       .toMany("partInventoryEntries", "PartInventoryEntry", "brickSet", DeleteRule::Cascade)
-      .toMany("minifigCollectionItems", "MinifigCollectionItem", "sourceBrickSet", DeleteRule::Nullify);
+      // A copy's figures go to the trash with it, and leave the store with it: linked to nothing,
+      // no window would show, restore or delete them.
+      .toMany("minifigCollectionItems", "MinifigCollectionItem", "sourceBrickSet", DeleteRule::Cascade);
   return e;
 }
 

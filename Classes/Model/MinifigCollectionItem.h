@@ -25,6 +25,12 @@ class MinifigCollectionItem : public OwnedItem {
   std::shared_ptr<BrickSet> sourceBrickSet() const;
   void setSourceBrickSet(const BrickSet* value);
 
+  // The predicate of the figures the trash lists: trashed by themselves, not along with their
+  // copy (those follow the copy back out or into deletion).
+  static QString trashedOnItsOwnFormat() {
+    return QStringLiteral("isTrashed == YES AND (sourceBrickSet == nil OR sourceBrickSet.isTrashed == NO)");
+  }
+
   // Where the figure came from: the source copy's set name (else its number as stored), else
   // the display form of sourceSetNumber, else the name of the external source type.
   QString sourceDisplayName() const;

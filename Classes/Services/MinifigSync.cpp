@@ -218,6 +218,12 @@ bool saved(ManagedObjectContext& context, const CancellationToken& cancellation)
 void syncAllMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment) {
   environment.reach(ImportStage::figureCounts);
   UserDefaults& defaults = environment.defaults ? *environment.defaults : UserDefaults::standard();
+  // Before the repair, which would link them to another copy of their set. Done once: since then
+  // a copy's figures leave the store with it, and any trashed figure left is one the trash lists.
+  if (!defaults.get<bool>(AppSettingsKeys::kOrphanedMinifigsRemoved).value_or(false)) {
+    removeOrphanedTrashedMinifigs(context);
+    defaults.set(AppSettingsKeys::kOrphanedMinifigsRemoved, true);
+  }
   const bool migrating = !defaults.get<bool>(AppSettingsKeys::kMinifigMigrationDone).value_or(false);
   // Every read below throws before the flag is set: a repair made from reads that failed would
   // leave figures unlinked for good. An interrupted run repeats the (idempotent) repair.
@@ -386,6 +392,14 @@ void migrateLegacyMinifigs(ManagedObjectContext& context) {
         {{QStringLiteral("dateAdded"), true}}, 1));
     if (!copies.isEmpty()) item->setSourceBrickSet(copies.first().get());
   }
+}
+
+void removeOrphanedTrashedMinifigs(ManagedObjectContext& context) {
+  const FetchRequest orphans(
+      MinifigCollectionItem::entityName(),
+      Predicate::fromFormat(QStringLiteral("isTrashed == YES AND sourceBrickSet == nil AND sourceType == %@"), {kSet}));
+  // A store without any is left untouched: every other context would hear of an empty change.
+  if (context.count(orphans) > 0) context.executeBatchDelete({orphans});
 }
 
 void propagateDisposalToMinifigs(const BrickSet& copy, ManagedObjectContext& context) {

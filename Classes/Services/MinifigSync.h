@@ -44,13 +44,14 @@ struct MinifigSyncEnvironment {
   void reach(ImportStage stage) const;
 };
 
-// Once per installation the legacy repair, then the records of every untrashed copy. Every count is
-// read first; then the context's pending changes (the repair's among them) are saved, and the new
-// records stored as rows in batches of one transaction, which other contexts hear of once. The
-// migration flag is set only once its changes are saved. A failed save of the pending changes
-// leaves them pending and makes no record; a failed batch keeps none of the records (both logged);
-// a read that fails throws ObjectStoreError before anything is saved, the flag unset. A
-// cancellation throws CancelledError, the records' transaction rolled back.
+// Once per installation the removal of orphaned trashed records and the legacy repair, then the
+// records of every untrashed copy. Every count is read first; then the context's pending changes
+// (the repair's among them) are saved, and the new records stored as rows in batches of one
+// transaction, which other contexts hear of once. The migration flag is set only once its changes
+// are saved. A failed save of the pending changes leaves them pending and makes no record; a
+// failed batch keeps none of the records (both logged); a read that fails throws ObjectStoreError
+// before anything is saved, the flag unset. A cancellation throws CancelledError, the records'
+// transaction rolled back.
 void syncCollectionMinifigs(ManagedObjectContext& context);
 void syncCollectionMinifigs(ManagedObjectContext& context, const MinifigSyncEnvironment& environment);
 
@@ -77,6 +78,11 @@ ExpectedMinifigCounts expectedMinifigCounts(ManagedObjectContext& context, const
 // records that name a set number to the earliest-added untrashed copy of that set. Throws
 // ObjectStoreError when the records or the copies cannot be read.
 void migrateLegacyMinifigs(ManagedObjectContext& context);
+
+// Deletes the trashed records taken from a copy that no longer exists: earlier versions kept a
+// deleted copy's figures, trashed and linked to nothing, where no window showed them. Throws
+// ObjectStoreError when the delete fails.
+void removeOrphanedTrashedMinifigs(ManagedObjectContext& context);
 
 // A copy's disposal reaches its figures (not its price); undoing it clears theirs. Both throw
 // ObjectStoreError when the figures cannot be read, having changed none: the caller abandons the

@@ -4,6 +4,7 @@
 #include "CollectionEnums.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
+#include "Model/MinifigCollectionItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/MinifigSync.h"
@@ -121,6 +122,12 @@ std::optional<QString> restoreFromTrash(BrickSet& copy, ManagedObjectContext& co
   return saveWithFigures(context, "restoring a copy", [&] { propagateTrashToMinifigs(copy, context); });
 }
 
+std::optional<QString> restoreMinifigFromTrash(MinifigCollectionItem& figure, ManagedObjectContext& context) {
+  figure.setIsTrashed(false);
+  figure.setTrashedDate(std::nullopt);
+  return save(context, "restoring a minifigure");
+}
+
 void writeEdited(BrickSet& copy, ManagedObjectContext& context) {
   propagateDisposalToMinifigs(copy, context);
   context.save();
@@ -130,14 +137,18 @@ void writeEdited(BrickSet& copy, ManagedObjectContext& context) {
 // checklist can hold hundreds of entries, which loading object by object would make slow. The
 // view context (and every other) then drops the deleted objects through the merge.
 std::optional<QString> deletePermanently(const QList<ObjectID>& copies, ManagedObjectContext& context) {
-  QVariantList ids;
-  for (const ObjectID& id : copies) {
-    if (id.entityName() == BrickSet::entityName()) ids.append(QVariant::fromValue(id));
+  QList<FetchRequest> requests;
+  for (const QString& entity : {BrickSet::entityName(), MinifigCollectionItem::entityName()}) {
+    QVariantList ids;
+    for (const ObjectID& id : copies) {
+      if (id.entityName() == entity) ids.append(QVariant::fromValue(id));
+    }
+    if (!ids.isEmpty())
+      requests.append(FetchRequest(entity, Predicate::fromFormat(QStringLiteral("SELF IN %@"), {QVariant(ids)})));
   }
-  if (ids.isEmpty()) return std::nullopt;
+  if (requests.isEmpty()) return std::nullopt;
   try {
-    context.executeBatchDelete(
-        {FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("SELF IN %@"), {QVariant(ids)}))});
+    context.executeBatchDelete(requests);
     return std::nullopt;
   } catch (const ObjectStoreError& error) {
     qCWarning(AppLogger::persistence()) << "[OwnedCopies] copies could not be deleted:" << error.message();

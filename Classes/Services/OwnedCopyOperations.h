@@ -14,6 +14,7 @@ namespace pellworth {
 
 class BrickSet;
 class CatalogSet;
+class MinifigCollectionItem;
 class ManagedObjectContext;
 
 // The changes to owned copies that the copy lists, the editor and the trash make in the view
@@ -44,8 +45,10 @@ std::optional<QString> restoreFromTrash(BrickSet& copy, ManagedObjectContext& co
 // (ObjectStoreError) when the figures cannot be read or the save is refused; the caller then rolls
 // the context back, and nothing is stored.
 void writeEdited(BrickSet& copy, ManagedObjectContext& context);
-// Deletes the copies (with their checklist entries, by the store's delete rules) and saves once.
-// Ids that no longer name a copy are skipped.
+// A minifigure copy trashed by itself made active again, saved.
+std::optional<QString> restoreMinifigFromTrash(MinifigCollectionItem& figure, ManagedObjectContext& context);
+// Deletes the copies of sets (with their checklist entries and minifigure copies, by the store's
+// delete rules) and of minifigures, in one transaction. Ids that no longer name a copy are skipped.
 std::optional<QString> deletePermanently(const QList<ObjectID>& copies, ManagedObjectContext& context);
 
 // Saves the context; on failure rolls it back and returns the failure's text (logged).

@@ -96,7 +96,8 @@ TEST(CompletionRingView, PercentageLabel) {
 }
 
 // A share of counted pieces reads as its whole percentage, rounded down: 0.29 × 100 is 28.999… in
-// floating point, and 943 of 944 pieces must not read 100.
+// floating point, and 943 of 944 pieces must not read 100. A share above none reads at least 1%:
+// 1 of 1,882 pieces must not read 0.
 TEST(CompletionRingView, APercentageOfCountsIsItsWholePartRoundedDown) {
   struct Case {
     qint64 owned;
@@ -106,13 +107,15 @@ TEST(CompletionRingView, APercentageOfCountsIsItsWholePartRoundedDown) {
   const auto fraction = [](qint64 owned, qint64 required) { return required < 1 ? 0.0 : double(owned) / double(required); };
   for (const Case& c : {Case{943, 944, "99%"}, Case{1999, 2000, "99%"}, Case{0, 0, "0%"}, Case{944, 944, "100%"},
                         Case{1, 3, "33%"}, Case{2, 3, "66%"}, Case{29, 100, "29%"}, Case{57, 100, "57%"},
-                        Case{999999, 1000000, "99%"}, Case{1, 1000000, "0%"}}) {
+                        Case{999999, 1000000, "99%"}, Case{1, 1000000, "1%"}, Case{1, 1882, "1%"},
+                        Case{1881, 1882, "99%"}, Case{18, 1882, "1%"}, Case{19, 1882, "1%"}, Case{0, 1882, "0%"}}) {
     EXPECT_EQ(CompletionRing::percentageText(fraction(c.owned, c.required)), QString::fromUtf8(c.text))
         << c.owned << " of " << c.required;
   }
   for (qint64 required = 1; required <= 300; ++required) {
     for (qint64 owned = 0; owned <= required; ++owned) {
-      const QString expected = QString::number(owned * 100 / required) + u'%';
+      const qint64 whole = owned * 100 / required;
+      const QString expected = QString::number(owned > 0 ? std::max<qint64>(whole, 1) : 0) + u'%';
       ASSERT_EQ(CompletionRing::percentageText(fraction(owned, required)), expected) << owned << " of " << required;
     }
   }

@@ -272,6 +272,12 @@ int CollectionSetListModel::row(const ObjectID& id) const {
   return found == rows_.cend() ? -1 : int(found - rows_.cbegin());
 }
 
+int CollectionSetListModel::rowOfSet(const QString& setNumber) const {
+  const auto found = std::find_if(rows_.cbegin(), rows_.cend(),
+                                  [&setNumber](const CollectionSetRow& row) { return row.setNumber == setNumber; });
+  return found == rows_.cend() ? -1 : int(found - rows_.cbegin());
+}
+
 QList<std::shared_ptr<BrickSet>> CollectionSetListModel::displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
                                                                          bool partsInProgress, const LinesOf& linesOf) {
   QSet<QString> seen;

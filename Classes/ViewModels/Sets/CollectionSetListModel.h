@@ -89,6 +89,8 @@ class CollectionSetListModel : public SetListTableModel {
   const CollectionSetRow* setRow(int row) const { return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr; }
   // The row of a copy, or -1.
   int row(const ObjectID& id) const;
+  // The row of a copy of the catalog set with this number, or -1.
+  int rowOfSet(const QString& setNumber) const;
   // How many copies the fetch returned (the empty state shows only when this is 0).
   int fetchedCount() const { return int(fetched_.size()); }
   // The copy to select after a search: the only row left when the search text is not empty.

@@ -44,7 +44,7 @@ ContentPlace contentPlaceFor(const std::optional<SidebarItem>& selection,
 DetailPlace detailPlaceFor(const std::optional<SidebarItem>& selection, const DetailSelections& selections) {
   if (selection && selection->is(Kind::inventory)) return DetailPlace::inventorySpreadsheet;
   if (selection && selection->is(Kind::trash))
-    return selections.brickSet ? DetailPlace::trashDetail : DetailPlace::trashPlaceholder;
+    return selections.brickSet || selections.trashedMinifig ? DetailPlace::trashDetail : DetailPlace::trashPlaceholder;
   if (selections.brickSet) return DetailPlace::ownedCopy;
   if (selections.catalogSet) return DetailPlace::catalogSet;
   if (selections.catalogPart) return DetailPlace::catalogPart;

@@ -49,6 +49,7 @@ struct DetailSelections {
   bool catalogSet = false;
   bool catalogPart = false;
   bool minifig = false;
+  bool trashedMinifig = false;
 };
 
 DetailPlace detailPlaceFor(const std::optional<SidebarItem>& selection, const DetailSelections& selections);

@@ -50,6 +50,8 @@ ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, 
             [this](const ObjectChanges& changes) {
               if (pendingBrickSet_ && changes.deleted.contains(*pendingBrickSet_)) setPendingBrickSet(std::nullopt);
               if (selectedBrickSet_ && changes.deleted.contains(*selectedBrickSet_)) setSelectedBrickSet(std::nullopt);
+              if (selectedTrashedMinifig_ && changes.deleted.contains(*selectedTrashedMinifig_))
+                setSelectedTrashedMinifig(std::nullopt);
             });
   }
   observeNotifications();
@@ -109,6 +111,7 @@ void ContentViewModel::persistSelection() {
 void ContentViewModel::handleSelectionChange() {
   if (pendingBrickSet_ != selectedBrickSet_) setSelectedBrickSet(pendingBrickSet_);
   setPendingBrickSet(std::nullopt);
+  setSelectedTrashedMinifig(std::nullopt);
   setSelectedCatalogSet(std::nullopt);
   setSelectedMinifig(std::nullopt);
   setSelectedCatalogPart(std::nullopt);
@@ -250,6 +253,12 @@ void ContentViewModel::setSelectedBrickSet(const std::optional<ObjectID>& copy) 
   clearOtherSelections(QStringLiteral("brickSet"));
 }
 
+void ContentViewModel::setSelectedTrashedMinifig(const std::optional<ObjectID>& figure) {
+  if (!assignIfChanged(selectedTrashedMinifig_, figure)) return;
+  emit detailSelectionChanged();
+  if (selectedTrashedMinifig_) setSelectedBrickSet(std::nullopt);
+}
+
 void ContentViewModel::setSelectedCatalogSet(const std::optional<CatalogSetResult>& set) {
   if (!assignIfChanged(selectedCatalogSet_, set)) return;
   emit detailSelectionChanged();
@@ -277,6 +286,7 @@ void ContentViewModel::clearOtherSelections(const QString& kind) {
     setSelectedCatalogSet(std::nullopt);
     setSelectedCatalogPart(std::nullopt);
   } else if (kind == QLatin1String("brickSet") && selectedBrickSet_) {
+    setSelectedTrashedMinifig(std::nullopt);
     setSelectedMinifig(std::nullopt);
     setSelectedCatalogPart(std::nullopt);
   } else if (kind == QLatin1String("catalogSet") && selectedCatalogSet_) {
@@ -291,12 +301,14 @@ void ContentViewModel::clearOtherSelections(const QString& kind) {
 
 DetailSelections ContentViewModel::detailSelections() const {
   return {selectedBrickSet_.has_value(), selectedCatalogSet_.has_value(), selectedCatalogPart_.has_value(),
-          selectedMinifig_.has_value()};
+          selectedMinifig_.has_value(), selectedTrashedMinifig_.has_value()};
 }
 
 QString ContentViewModel::detailIdentity(DetailPlace place) const {
   switch (place) {
     case DetailPlace::trashDetail:
+      if (selectedTrashedMinifig_) return selectedTrashedMinifig_->uriText();
+      [[fallthrough]];
     case DetailPlace::ownedCopy: return selectedBrickSet_ ? selectedBrickSet_->uriText() : QString();
     case DetailPlace::catalogSet: return selectedCatalogSet_ ? selectedCatalogSet_->setNum : QString();
     case DetailPlace::catalogPart: return selectedCatalogPart_ ? selectedCatalogPart_->id() : QString();

@@ -81,7 +81,11 @@ class ContentViewModel : public QObject {
   const std::optional<CatalogBrowsePartResult>& selectedCatalogPart() const { return selectedCatalogPart_; }
   const std::optional<CatalogMinifigResult>& selectedMinifig() const { return selectedMinifig_; }
   const std::optional<ObjectID>& pendingBrickSet() const { return pendingBrickSet_; }
+  // A minifigure copy chosen in the trash (the trash's other rows are copies of sets); it and
+  // the selected copy of a set exclude each other.
+  const std::optional<ObjectID>& selectedTrashedMinifig() const { return selectedTrashedMinifig_; }
   void setSelectedBrickSet(const std::optional<ObjectID>& copy);
+  void setSelectedTrashedMinifig(const std::optional<ObjectID>& figure);
   void setSelectedCatalogSet(const std::optional<CatalogSetResult>& set);
   void setSelectedCatalogPart(const std::optional<CatalogBrowsePartResult>& part);
   void setSelectedMinifig(const std::optional<CatalogMinifigResult>& minifig);
@@ -131,6 +135,7 @@ class ContentViewModel : public QObject {
   std::optional<CatalogBrowsePartResult> selectedCatalogPart_;
   std::optional<CatalogMinifigResult> selectedMinifig_;
   std::optional<ObjectID> pendingBrickSet_;
+  std::optional<ObjectID> selectedTrashedMinifig_;
 };
 
 }  // namespace pellworth

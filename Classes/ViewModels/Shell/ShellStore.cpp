@@ -1,6 +1,7 @@
 #include "ViewModels/Shell/ShellStore.h"
 
 #include "AppLogger.h"
+#include "Model/MinifigCollectionItem.h"
 #include "Model/SmartCollection.h"
 #include "ObjectStore/ObjectStoreError.h"
 
@@ -80,8 +81,13 @@ SidebarCounts sidebarCounts(ManagedObjectContext& context, const SidebarCounts& 
   counts.favorites =
       distinctSets(context, QStringLiteral("$b.isTrashed == NO AND $b.isFavorite == YES")).value_or(last.favorites);
   counts.wishlist = count(context, QStringLiteral("WishlistItem")).value_or(last.wishlist);
-  counts.trash = count(context, QStringLiteral("BrickSet"), Predicate::fromFormat(QStringLiteral("isTrashed == YES")))
-                     .value_or(last.trash);
+  // As many as the trash lists: the copies of sets and the minifigures trashed by themselves.
+  const std::optional<int> trashedSets =
+      count(context, QStringLiteral("BrickSet"), Predicate::fromFormat(QStringLiteral("isTrashed == YES")));
+  const std::optional<int> trashedFigures =
+      count(context, MinifigCollectionItem::entityName(),
+            Predicate::fromFormat(MinifigCollectionItem::trashedOnItsOwnFormat()));
+  counts.trash = trashedSets && trashedFigures ? *trashedSets + *trashedFigures : last.trash;
   const QString owned = QStringLiteral("isWishlisted == NO AND isTrashed == NO");
   counts.allMinifigs = distinctMinifigs(context, owned).value_or(last.allMinifigs);
   counts.looseMinifigs =

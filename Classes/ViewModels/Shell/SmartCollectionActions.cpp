@@ -4,6 +4,8 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/CaughtFailure.h"
+#include "SmartCollections/FilterDomainRegistry.h"
+#include "ViewModels/Shell/ColumnRouting.h"
 #include "ViewModels/Shell/ShellStore.h"
 #include "ViewModels/Shell/SidebarViewModel.h"
 #include "ViewModels/Shell/SmartCollectionOrdering.h"
@@ -104,6 +106,26 @@ std::optional<QString> remove(ManagedObjectContext& context, const QUuid& id, Si
   }
   context.deleteObject(record.get());
   return save(context);
+}
+
+QString deleteConfirmationMessage(const ManagedObject& record) {
+  const QString name = ShellStore::text(record, QStringLiteral("name")).value_or(QString());
+  const FilterDomain* domain = FilterDomainRegistry::domain(
+      ShellStore::text(record, QStringLiteral("domain")).value_or(QStringLiteral("myCollection")));
+  QString key = QStringLiteral("sidebar.smartCollection.deleteConfirm.message %@");
+  // Listed where the sidebar shows the collection: a place of minifigures or of parts.
+  switch (contentPlaceFor(SidebarItem::smartCollection(QUuid(), name),
+                          domain ? std::optional(domain->id()) : std::nullopt)) {
+    case ContentPlace::smartMinifigCollection:
+    case ContentPlace::smartMinifigCatalog:
+      key = QStringLiteral("sidebar.smartCollection.deleteConfirm.minifigsMessage %@");
+      break;
+    case ContentPlace::smartPartsCatalog:
+      key = QStringLiteral("sidebar.smartCollection.deleteConfirm.partsMessage %@");
+      break;
+    default: break;
+  }
+  return localizedFormat(key, {name});
 }
 
 }  // namespace pellworth::SmartCollectionActions

@@ -9,6 +9,7 @@
 
 namespace pellworth {
 
+class ManagedObject;
 class ManagedObjectContext;
 class SidebarViewModel;
 
@@ -24,6 +25,10 @@ std::optional<QString> move(ManagedObjectContext& context, const QSet<int>& sour
 // Deletes the collection; when the sidebar shows it, the sidebar moves to all sets first. The
 // other collections keep their sort orders.
 std::optional<QString> remove(ManagedObjectContext& context, const QUuid& id, SidebarViewModel* sidebar);
+
+// The delete confirmation's message: the collection's name, and that what it lists (sets,
+// minifigures or parts, as its domain shows) stays.
+QString deleteConfirmationMessage(const ManagedObject& record);
 
 }  // namespace SmartCollectionActions
 }  // namespace pellworth

@@ -28,8 +28,11 @@ QWidget* makeInventoryDetailPage(DetailPlace place, ContentView& window) {
   if (!context) return nullptr;
   switch (place) {
     case DetailPlace::inventorySpreadsheet: return new InventorySpreadsheetView(*context, *model.defaults());
-    case DetailPlace::trashDetail:
-      return model.selectedBrickSet() ? new TrashDetailView(*context, *model.selectedBrickSet()) : nullptr;
+    case DetailPlace::trashDetail: {
+      const std::optional<ObjectID> shown =
+          model.selectedTrashedMinifig() ? model.selectedTrashedMinifig() : model.selectedBrickSet();
+      return shown ? new TrashDetailView(*context, *shown) : nullptr;
+    }
     default: return nullptr;
   }
 }

@@ -7,12 +7,11 @@
 #include "ConditionBadge.h"
 #include "Localization.h"
 #include "Model/BrickSet.h"
-#include "Model/CatalogSet.h"
+#include "Model/MinifigCollectionItem.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "PlatformAdjustments.h"
 #include "PriceLabel.h"
-#include "SetNumberNormalizer.h"
 #include "ViewModels/Inventory/TrashClock.h"
 #include "ViewModels/Inventory/TrashViewModel.h"
 #include "Views/Inventory/Capsules.h"
@@ -45,26 +44,27 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour = {})
 
 TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& brickSet, QWidget* parent)
     : QWidget(parent), model_(new TrashViewModel(context, this)), brickSet_(brickSet) {
-  std::shared_ptr<BrickSet> copy;
+  std::shared_ptr<OwnedItem> copy;
   try {
-    copy = std::dynamic_pointer_cast<BrickSet>(context.objectIfExists(brickSet));
+    copy = std::dynamic_pointer_cast<OwnedItem>(context.objectIfExists(brickSet));
   } catch (const ObjectStoreError& error) {
     // The page shows no copy then; the trash list itself says whether it can be read.
     qCWarning(AppLogger::persistence(), "The trashed copy could not be read: %s", error.what());
   }
-  const std::shared_ptr<CatalogSet> set = copy ? copy->catalogSet() : nullptr;
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(20);
   layout->addStretch(1);
-  auto* picture = new BrickImage(set ? set->imageURL() : std::nullopt, BrickImage::DisplaySize::hero(200), {},
-                                 BackgroundRemovalStrategy::floodFill);
+  auto* picture = new BrickImage(copy ? trashedCopyImageURL(*copy) : std::nullopt, BrickImage::DisplaySize::hero(200),
+                                 {}, BackgroundRemovalStrategy::floodFill);
   layout->addWidget(picture);
-  layout->addWidget(label(copy ? trashedCopyTitle(*copy) : QString(), textStyleFont(TextStyle::title2, true)));
+  QLabel* title = label(copy ? trashedCopyTitle(*copy) : QString(), textStyleFont(TextStyle::title2, true));
+  // A minifigure's long name wraps rather than widen the column past the list beside it.
+  title->setWordWrap(true);
+  layout->addWidget(title);
   QFont mono = textStyleFont(TextStyle::body);
   mono.setStyleHint(QFont::Monospace);
   mono.setFamily(QStringLiteral("monospace"));
-  layout->addWidget(label(SetNumberNormalizer::displayNumber(copy ? copy->setNumber().value_or(QString()) : QString()),
-                          mono, secondaryForeground()));
+  layout->addWidget(label(copy ? trashedCopyNumber(*copy) : QString(), mono, secondaryForeground()));
   if (copy && copy->trashedDate()) {
     QLabel* trashed = label(trashedDateText(*copy), textStyleFont(TextStyle::caption), tertiaryForeground());
     trashed->setObjectName(QStringLiteral("trashedDate"));
@@ -109,7 +109,9 @@ TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& 
   gone->hide();
   layout->addWidget(gone);
   layout->addStretch(1);
-  setWindowTitle(localized(QStringLiteral("trash.detail.title")));
+  setWindowTitle(localized(brickSet.entityName() == MinifigCollectionItem::entityName()
+                               ? QStringLiteral("trash.detail.minifigTitle")
+                               : QStringLiteral("trash.detail.title")));
 
   connect(restore_, &QPushButton::clicked, this, &TrashDetailView::restore);
   connect(delete_, &QPushButton::clicked, this, &TrashDetailView::deletePermanently);

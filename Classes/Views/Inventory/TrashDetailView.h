@@ -11,8 +11,8 @@ namespace pellworth {
 class ManagedObjectContext;
 class TrashViewModel;
 
-// The page of one trashed copy: its picture, name, number, when it was trashed, condition and
-// price, with Restore and Delete Permanently. A copy deleted elsewhere meanwhile is said, the
+// The page of one trashed copy, of a set or a minifigure: its picture, name, number, when it was
+// trashed, condition and price, with Restore and Delete Permanently. A copy deleted elsewhere meanwhile is said, the
 // buttons turned off.
 class TrashDetailView : public QWidget {
   Q_OBJECT

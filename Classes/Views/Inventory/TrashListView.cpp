@@ -1,6 +1,7 @@
 #include "Views/Inventory/TrashListView.h"
 
 #include "Localization.h"
+#include "Model/MinifigCollectionItem.h"
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/TrashViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
@@ -97,7 +98,7 @@ TrashListView::TrashListView(ContentViewModel& window, QWidget* parent)
   listLayout->setContentsMargins(0, 0, 0, 0);
   listLayout->setSpacing(0);
   list_ = new QListView;
-  list_->setModel(model_->list());
+  list_->setModel(model_->rows());
   list_->setItemDelegate(new TrashRowDelegate(list_));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setUniformItemSizes(true);
@@ -125,13 +126,18 @@ TrashListView::TrashListView(ContentViewModel& window, QWidget* parent)
   connect(emptyButton_, &QPushButton::clicked, this, &TrashListView::confirmEmptyTrash);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (!current.isValid()) return;
-    window_.setSelectedBrickSet(model_->list()->objectID(current.row()));
+    const ObjectID copy = model_->objectID(current.row());
+    if (copy.entityName() == MinifigCollectionItem::entityName()) {
+      window_.setSelectedTrashedMinifig(copy);
+    } else {
+      window_.setSelectedBrickSet(copy);
+    }
   });
   connect(&window_, &ContentViewModel::detailSelectionChanged, this, &TrashListView::showWindowSelection);
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-    connect(model_->list(), signal, this, &TrashListView::updateState);
+    connect(model_->rows(), signal, this, &TrashListView::updateState);
   }
-  connect(model_->list(), &QAbstractItemModel::modelReset, this, &TrashListView::updateState);
+  connect(model_->rows(), &QAbstractItemModel::modelReset, this, &TrashListView::updateState);
   updateState();
 }
 
@@ -139,17 +145,32 @@ bool TrashListView::isShowingEmptyState() const { return pages_->currentWidget()
 
 void TrashListView::updateState() {
   pages_->setCurrentWidget(model_->count() == 0 ? static_cast<QWidget*>(empty_) : pages_->widget(1));
+  // The detail column shows what the list selects: a copy restored or deleted leaves with its row.
+  // The rows are looked through one by one: while rows are removed, the lists' index of rows by
+  // object is not yet renewed.
+  if (const std::optional<ObjectID> shown = selection()) {
+    bool listed = false;
+    for (int row = 0; row < model_->count() && !listed; ++row) listed = model_->objectID(row) == *shown;
+    if (!listed) {
+      window_.setSelectedBrickSet(std::nullopt);
+      window_.setSelectedTrashedMinifig(std::nullopt);
+    }
+  }
   showWindowSelection();
 }
 
+std::optional<ObjectID> TrashListView::selection() const {
+  return window_.selectedTrashedMinifig() ? window_.selectedTrashedMinifig() : window_.selectedBrickSet();
+}
+
 void TrashListView::showWindowSelection() {
-  const std::optional<ObjectID>& selected = window_.selectedBrickSet();
-  const int row = selected ? model_->list()->row(*selected) : -1;
+  const std::optional<ObjectID> selected = selection();
+  const int row = selected ? model_->row(*selected) : -1;
   QSignalBlocker blocker(list_->selectionModel());
   if (row < 0) {
     list_->selectionModel()->clear();
   } else {
-    list_->selectionModel()->setCurrentIndex(model_->list()->index(row), QItemSelectionModel::ClearAndSelect);
+    list_->selectionModel()->setCurrentIndex(model_->rows()->index(row, 0), QItemSelectionModel::ClearAndSelect);
   }
   list_->viewport()->update();
 }
@@ -163,6 +184,7 @@ QMessageBox* TrashListView::confirmEmptyTrash() {
 
 void TrashListView::emptyTrash() {
   window_.setSelectedBrickSet(std::nullopt);
+  window_.setSelectedTrashedMinifig(std::nullopt);
   emptyButton_->setEnabled(false);
   model_->emptyTrash([this](const std::optional<QString>& error) {
     emptyButton_->setEnabled(true);

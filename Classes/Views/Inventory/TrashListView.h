@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ObjectStore/ObjectID.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class QListView;
 class QMessageBox;
@@ -13,8 +17,9 @@ class ContentUnavailableView;
 class ContentViewModel;
 class TrashViewModel;
 
-// The trash in the content column: the trashed copies, most recently trashed first, selecting
-// the window's owned copy; "Empty Trash" under the list asks for confirmation with the count.
+// The trash in the content column: the trashed copies of sets, then the minifigure copies trashed
+// by themselves, each most recently trashed first, selecting the window's owned copy or trashed
+// minifigure; "Empty Trash" under the list asks for confirmation with the count.
 class TrashListView : public QWidget {
   Q_OBJECT
 
@@ -31,6 +36,8 @@ class TrashListView : public QWidget {
 
  private:
   void showWindowSelection();
+  // The window's copy of a set or trashed minifigure, whichever is chosen.
+  std::optional<ObjectID> selection() const;
   void updateState();
 
   ContentViewModel& window_;

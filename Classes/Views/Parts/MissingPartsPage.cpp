@@ -22,6 +22,10 @@ using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
 constexpr qreal kInset = 16;
 // Secondary text on white paper: 6:1, so that type of 5 and 6 points still reads at 4.5:1 or more.
 const QColor kSecondary(0x5F, 0x5F, 0x5F);
+// The divider under the header and the edge of a tile as light as the paper.
+const QColor kHairline(0, 0, 0, 60);
+// A tile whose colour stands out from white paper by less than this has no edge of its own.
+constexpr qreal kLightTileContrast = 1.5;
 // The smallest type a part number shrinks to before it would leave its tile.
 constexpr int kSmallestNumberSize = 4;
 const QString kWebDomain = QStringLiteral("pellworth.app");
@@ -127,7 +131,7 @@ void paintHeader(QPainter& painter, qreal width, const MissingPartsDocument& doc
                 localizedFormat(QStringLiteral("print.missingParts.pieces %lld"), {document.totalMissing()})}),
            pageFont(11), kSecondary);
   y = top + 72;
-  painter.setPen(QPen(QColor(0, 0, 0, 60), 0.5));
+  painter.setPen(QPen(kHairline, 0.5));
   painter.drawLine(QPointF(kInset, y), QPointF(width - kInset, y));
   y += 8;
 }
@@ -143,7 +147,8 @@ void paintCell(QPainter& painter, const QRectF& cell, const ChecklistItem& line,
     painter.drawImage(QRectF(image.center() - QPointF(size.width() / 2, size.height() / 2), size), picture);
   } else {
     const QColor fill = colorFromHex(line.colorHex);
-    painter.setPen(Qt::NoPen);
+    // White and Trans-Clear tiles would vanish into the paper: a thin outline keeps their edge.
+    painter.setPen(contrastRatio(fill, Qt::white) < kLightTileContrast ? QPen(kHairline, 0.5) : QPen(Qt::NoPen));
     painter.setBrush(fill);
     painter.drawRoundedRect(image, 4, 4);
     painter.setPen(partNumberColour(fill));

@@ -217,6 +217,7 @@ void SetListView::connectListModel() {
   if (collection_)
     connect(collection_, &CollectionSetListModel::displayedSetsChanged, this, [this] {
       updatePage();
+      dropSelectionThatLeft();
       showSelectedKeys();
       selectSearchMatch();
     });
@@ -394,8 +395,11 @@ void SetListView::selectCatalogSetNum(const std::optional<QString>& setNum) {
 
 void SetListView::showSelectedKeys() {
   const std::optional<ObjectID>& copy = window_.selectedBrickSet();
-  const QVariant copyKey = copy ? QVariant::fromValue(*copy) : QVariant();
   if (collection_) {
+    const CollectionSetRow* row = collection_->setRow(copy ? rowShowing(*copy) : -1);
+    selectionListed_ = row != nullptr;
+    if (row && row->id == *copy) listedCopy_ = {*copy, row->setNumber};
+    const QVariant copyKey = row ? QVariant::fromValue(row->id) : QVariant();
     collectionTable_->setSelectedKey(copyKey);
     collectionGrid_->setSelectedKey(copyKey);
   }
@@ -405,6 +409,24 @@ void SetListView::showSelectedKeys() {
   const QVariant setKey = set ? QVariant(set->setNum) : QVariant();
   catalogTable_->setSelectedKey(setKey);
   catalogGrid_->setSelectedKey(setKey);
+}
+
+int SetListView::rowShowing(const ObjectID& copy) const {
+  const int own = collection_->row(copy);
+  if (own >= 0) return own;
+  // Its set as its row last showed it: nothing is read from the store here.
+  return listedCopy_ && listedCopy_->first == copy && listedCopy_->second ? collection_->rowOfSet(*listedCopy_->second)
+                                                                          : -1;
+}
+
+void SetListView::dropSelectionThatLeft() {
+  // Only once the rows stand for the list as it is, and never for a copy the list did not show
+  // (one chosen from another window's page stays).
+  if (!active_ || cachedIsCatalog_ || !selectionListed_ || !collection_->hasLoaded() || collection_->isLoading() ||
+      collection_->loadFailure())
+    return;
+  const std::optional<ObjectID>& copy = window_.selectedBrickSet();
+  if (copy && rowShowing(*copy) < 0) window_.setSelectedBrickSet(std::nullopt);
 }
 
 // ---- actions ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ObjectStore/ObjectID.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "ViewModels/Shell/ColumnRouting.h"
 #include "ViewModels/Shell/SidebarItem.h"
@@ -108,12 +109,21 @@ class SetListView : public QWidget {
   void syncCatalogSelection();
   void selectCatalogSetNum(const std::optional<QString>& setNum);
   void showSelectedKeys();
+  // The list's row that shows the copy: its own, else the row of its set (the list shows one copy
+  // of each set) when the copy had a row of its own before; -1 when neither is listed.
+  int rowShowing(const ObjectID& copy) const;
+  // The detail column shows what the list selects: a selected copy whose row the landed rows no
+  // longer hold (trashed, deleted, searched away) is no longer selected.
+  void dropSelectionThatLeft();
   void editSmartCollection();
 
   ContentViewModel& window_;
   SetListViewModel& list_;
   bool active_ = false;
   bool awaitsSearchMatch_ = false;
+  bool selectionListed_ = false;  // the window's copy had a row when the selection was last shown
+  // The last selected copy that had a row of its own, with its set number.
+  std::optional<std::pair<ObjectID, std::optional<QString>>> listedCopy_;
   std::optional<SidebarItem> sidebarItem_;
   bool cachedIsCatalog_ = false;
   qsizetype catalogCount_ = 0;

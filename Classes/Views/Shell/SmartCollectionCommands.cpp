@@ -48,9 +48,8 @@ void SmartCollectionCommands::confirmDelete(const QUuid& id) {
   ManagedObjectContext* context = model_->viewContext();
   const ObjectPtr record = context ? ShellStore::smartCollection(*context, id) : nullptr;
   if (!record) return;
-  const QString name = ShellStore::text(*record, QStringLiteral("name")).value_or(QString());
   showConfirmation(window_, localized(QStringLiteral("sidebar.smartCollection.deleteConfirm.title")),
-                   localizedFormat(QStringLiteral("sidebar.smartCollection.deleteConfirm.message %@"), {name}),
+                   SmartCollectionActions::deleteConfirmationMessage(*record),
                    localized(QStringLiteral("sidebar.smartCollection.delete")), true, [this, id] {
                      if (ManagedObjectContext* context = model_->viewContext()) {
                        reportSaveFailure(SmartCollectionActions::remove(*context, id, model_->sidebarVM()));

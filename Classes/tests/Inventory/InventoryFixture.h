@@ -58,6 +58,14 @@ struct InventoryFixture {
     figure->setSourceBrickSet(source.get());
     return figure;
   }
+  // A loose minifigure copy: from no copy of a set.
+  std::shared_ptr<MinifigCollectionItem> looseFigure(const QString& figNum, bool trashed = false) {
+    auto figure = view.insert<MinifigCollectionItem>();
+    figure->setFigNum(figNum);
+    figure->setSourceType(QStringLiteral("external"));
+    figure->setIsTrashed(trashed);
+    return figure;
+  }
   void save() { view.save(); }
   // What the store file holds, read by a context of its own.
   std::shared_ptr<BrickSet> stored(const ObjectID& id) {

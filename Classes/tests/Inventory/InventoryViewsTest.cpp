@@ -427,6 +427,38 @@ TEST_F(InventoryViewsTest, TrashListEmptiesWithItsCountedConfirmation) {
   EXPECT_TRUE(view.isShowingEmptyState());
 }
 
+// The detail column shows what the trash list selects: a copy of a set or a minifigure chosen in
+// the trash and restored leaves the window's selection with its row, and the placeholder shows.
+TEST_F(InventoryViewsTest, ARestoredCopyLeavesTheTrashsSelection) {
+  struct Case {
+    const char* what;
+    bool figure;
+  };
+  for (const Case& c : {Case{"a copy of a set", false}, Case{"a loose minifigure", true}}) {
+    SCOPED_TRACE(c.what);
+    auto model = window();
+    model->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::trash));
+    ObjectID trashed;
+    if (c.figure) {
+      trashed = store_.looseFigure(QStringLiteral("fig-000001"), true)->objectID();
+    } else {
+      trashed = store_.copy(falcon_, 0, true)->objectID();
+    }
+    store_.save();
+    TrashListView view(*model);
+    view.show();
+    ASSERT_EVENTUALLY(view.viewModel()->row(trashed) >= 0);
+    view.list()->setCurrentIndex(view.list()->model()->index(view.viewModel()->row(trashed), 0));
+    ASSERT_EQ(detailPlaceFor(model->sidebarVM()->selectedItem(), model->detailSelections()), DetailPlace::trashDetail);
+    EXPECT_EQ(c.figure ? model->selectedTrashedMinifig() : model->selectedBrickSet(), trashed);
+
+    TrashDetailView page(store_.view, trashed);
+    page.restoreButton()->click();
+    ASSERT_EVENTUALLY(detailPlaceFor(model->sidebarVM()->selectedItem(), model->detailSelections()) ==
+                      DetailPlace::trashPlaceholder);
+  }
+}
+
 TEST_F(InventoryViewsTest, TrashDetailRestoresAndDeletes) {
   const auto copy = store_.copy(falcon_, 0, true);
   const auto other = store_.copy(falcon_, 0, true);

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <functional>
+
 using namespace pellworth;
 
 namespace {
@@ -118,9 +120,110 @@ TEST_F(TrashViewModelTest, EmptyingDeletesTheListedCopiesWithTheirChecklistsAndK
   EXPECT_EQ(trash.count(), 0);
   EXPECT_EQ(store_.storedCount(BrickSet::entityName()), 1);
   EXPECT_EQ(store_.storedCount(PartInventoryEntry::entityName()), 1);
-  const auto figures = storedFigures();
-  ASSERT_EQ(figures.size(), 1) << "minifigures stay";
-  EXPECT_EQ(figures.first()->sourceBrickSet(), nullptr);
+  EXPECT_EQ(store_.storedCount(MinifigCollectionItem::entityName()), 0) << "the copy's minifigures go with it";
+  (void)figure;
+}
+
+// Deleted for good, by either path, a copy takes its minifigure copies with it: left behind they
+// were linked to nothing, and no window showed, restored or deleted them. Every other minifigure
+// copy stays.
+TEST(TrashDeletesForGood, ACopysMinifiguresGoWithIt) {
+  struct Case {
+    const char* path;
+    std::function<std::optional<QString>(TrashViewModel&, const ObjectID&)> remove;
+  };
+  const QList<Case> cases = {
+      {"Empty Trash",
+       [](TrashViewModel& trash, const ObjectID&) {
+         std::optional<std::optional<QString>> result;
+         trash.emptyTrash([&](const std::optional<QString>& error) { result = error; });
+         EXPECT_TRUE(test::waitFor([&] { return result.has_value(); }, 5000));
+         return result.value_or(QStringLiteral("not finished"));
+       }},
+      {"Delete Permanently", [](TrashViewModel& trash, const ObjectID& copy) { return trash.deletePermanently(copy); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    test::InventoryFixture store;
+    const auto set = store.set(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
+    const auto deleted = store.copy(set);
+    const auto kept = store.copy(set);
+    for (int i = 0; i < 9; ++i) store.figure(deleted);
+    const auto keptFigure = store.figure(kept);
+    const auto loose = store.looseFigure(QStringLiteral("fig-002"));
+    store.save();
+    ASSERT_EQ(OwnedCopyOperations::moveToTrash(*deleted, store.view), std::nullopt);
+
+    TrashViewModel trash(store.view);
+    ASSERT_EQ(trash.count(), 1) << "the figures trashed with their copy follow it, unlisted";
+    ASSERT_EQ(c.remove(trash, deleted->objectID()), std::nullopt);
+    EXPECT_EQ(store.stored(deleted->objectID()), nullptr);
+    auto reader = store.persistence.newBackgroundContext();
+    QSet<ObjectID> left;
+    for (const auto& figure : reader->fetch<MinifigCollectionItem>(FetchRequest(MinifigCollectionItem::entityName())))
+      left.insert(figure->objectID());
+    EXPECT_EQ(left, (QSet<ObjectID>{keptFigure->objectID(), loose->objectID()}));
+  }
+}
+
+// A minifigure copy trashed by itself (a loose one, or one of a copy still in the collection) is
+// listed in the trash after the copies of sets, with the same ages, and is restored or deleted for
+// good from there; figures trashed along with their copy are not listed on their own.
+TEST(TrashOfMinifigures, AFigureTrashedByItselfIsListedRestoredAndDeletedForGood) {
+  struct Case {
+    const char* action;
+    bool restore;
+  };
+  for (const Case& c : {Case{"restore", true}, Case{"delete for good", false}}) {
+    SCOPED_TRACE(c.action);
+    test::InventoryFixture store;
+    const auto set = store.set(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
+    const auto trashedCopy = store.copy(set);
+    store.figure(trashedCopy);
+    const auto activeCopy = store.copy(set);
+    const auto ofActiveCopy = store.figure(activeCopy);
+    const auto loose = store.looseFigure(QStringLiteral("fig-000001"));
+    loose->setName(QStringLiteral("Police Officer"));
+    store.save();
+    ASSERT_EQ(OwnedCopyOperations::moveToTrash(*trashedCopy, store.view, [&] { return store.clock.addSecs(60); }),
+              std::nullopt);
+    ofActiveCopy->setIsTrashed(true);
+    ofActiveCopy->setTrashedDate(store.clock.addSecs(120));
+    loose->setIsTrashed(true);
+    loose->setTrashedDate(store.clock.addSecs(180));
+    store.save();
+
+    TrashViewModel trash(store.view);
+    ASSERT_EQ(trash.count(), 3);
+    EXPECT_EQ(trash.objectID(0), trashedCopy->objectID());
+    EXPECT_EQ(trash.objectID(1), loose->objectID()) << "the most recently trashed figure first";
+    EXPECT_EQ(trash.objectID(2), ofActiveCopy->objectID());
+    EXPECT_EQ(trash.row(loose->objectID()), 1);
+    const QModelIndex row = trash.rows()->index(1, 0);
+    EXPECT_EQ(row.data().toString(), QStringLiteral("Police Officer"));
+    EXPECT_EQ(row.data(TrashListModel::SetNumberRole).toString(), QStringLiteral("fig-000001"));
+    EXPECT_TRUE(row.data(TrashListModel::TrashedTextRole)
+                    .toString()
+                    .startsWith(localizedFormat(QStringLiteral("trash.trashedDate.%@"), {QString()})));
+    EXPECT_EQ(trash.deleteCountText(),
+              localizedFormat(QStringLiteral("trash.empty.deleteItemCount %lld"), {qint64(3)}));
+
+    auto reader = store.persistence.newBackgroundContext();
+    if (c.restore) {
+      ASSERT_EQ(trash.restore(loose->objectID()), std::nullopt);
+      EXPECT_EQ(trash.count(), 2);
+      const auto stored = std::dynamic_pointer_cast<MinifigCollectionItem>(reader->objectIfExists(loose->objectID()));
+      ASSERT_TRUE(stored);
+      EXPECT_FALSE(stored->isTrashed());
+      EXPECT_FALSE(stored->trashedDate());
+    } else {
+      ASSERT_EQ(trash.deletePermanently(loose->objectID()), std::nullopt);
+      ASSERT_EVENTUALLY_EQ(trash.count(), 2);
+      EXPECT_EQ(reader->objectIfExists(loose->objectID()), nullptr);
+    }
+    EXPECT_EQ(trash.row(loose->objectID()), -1);
+    EXPECT_EQ(store.storedCount(MinifigCollectionItem::entityName()), c.restore ? 3 : 2);
+  }
 }
 
 TEST_F(TrashViewModelTest, DeletingPermanentlyClearsEveryWindowSelectionOfTheCopy) {

@@ -203,10 +203,15 @@ TEST_F(MinifigCollectionListViewModelTest, OnlyChangesOfCopiesReadThePlaceAgain)
   EXPECT_FALSE(model->isLoading());
   EXPECT_EQ(changes, 0) << "a set's own change leaves the copies as they are";
 
-  // Deleting the set lets go of its copies, which then count as loose.
+  // A copy's change reads the place again: a loose one added elsewhere shows.
+  copy(QStringLiteral("fig-2"), 2);
+  store_.view().save();
+  EXPECT_EQ(figNums(settled(*model)), QStringList{"fig-2"});
+
+  // Deleting the set's copy deletes its figures with it: none turns up as loose.
   store_.view().deleteObject(source.get());
   store_.view().save();
-  EXPECT_EQ(figNums(settled(*model)), QStringList{"fig-1"});
+  EXPECT_EQ(figNums(settled(*model)), QStringList{"fig-2"});
 }
 
 // A read that fails after the place has listed its copies lists none and keeps the store's message.

@@ -139,7 +139,7 @@ TEST(PersistenceController, AStoreThatFailsToLoadIsReportedAndKept) {
   EXPECT_EQ(file.readAll(), QByteArray("This is the user's file, not a store."));
 }
 
-TEST(PersistenceController, DeletingACopyTakesItsChecklistAndKeepsItsFigures) {
+TEST(PersistenceController, DeletingACopyTakesItsChecklistAndItsFigures) {
   PersistenceController controller(true);
   auto& view = controller.viewContext();
   CollectionFixture f(view);
@@ -147,8 +147,7 @@ TEST(PersistenceController, DeletingACopyTakesItsChecklistAndKeepsItsFigures) {
   view.deleteObject(f.copies[0].get());
   view.save();
   EXPECT_EQ(view.count(FetchRequest("PartInventoryEntry")), 1);
-  EXPECT_FALSE(f.figures[0]->isDeleted());
-  EXPECT_EQ(f.figures[0]->sourceBrickSet(), nullptr);
+  EXPECT_TRUE(f.figures[0]->isDeleted());
 
   auto credential = view.insert<APICredentialRecord>();
   view.insert<APICredentialTokenRecord>()->setCredential(credential.get());

@@ -102,34 +102,68 @@ Item colouredLine(const char* partNum, const char* hex, qint32 quantity) {
   return item;
 }
 
+// The line "3139" without a picture, in the colour `hex`, printed alone on a Letter page at `scale`
+// pixels a point on white paper: the page, and the line's tile on it in pixels.
+struct PrintedTile {
+  QImage page;
+  QRectF tile;
+};
+PrintedTile printedTile(const char* hex, int scale) {
+  MissingPartsDocument document;
+  document.lines = {colouredLine("3139", hex, 1)};
+  const MissingPartsPlan plan = MissingPartsPlan::make(document.lines, kLetter);
+  QImage page(QSize(540, 720) * scale, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  painter.scale(scale, scale);
+  paintMissingPartsPage(painter, kLetter, document, plan, 0);
+  painter.end();
+  // The first cell's picture square, below the header.
+  const MissingPartsLayout& layout = plan.layout;
+  const qreal cellWidth = (540 - 2 * 16 - (layout.columns - 1) * 4) / layout.columns;
+  const QRectF tile(16 + cellWidth / 2 - layout.imageSize / 2, 16 + 72 + 8, layout.imageSize, layout.imageSize);
+  return {page, QRectF(tile.topLeft() * scale, tile.size() * scale)};
+}
+
 // A part without a picture shows its number on a tile of its colour: the number is dark on a
 // light colour and light on a dark one ("3139" in white on aqua read at 1.5:1).
 TEST(MissingPartsPage, APartsNumberStandsOutFromItsColour) {
   for (const char* hex : {"B3D7D1" /* aqua */, "F2CD37" /* yellow */, "FFFFFF", "05131D" /* black */,
                           "0055BF" /* blue */, "C91A09" /* red */, "A0A5A9" /* light bluish grey */}) {
     SCOPED_TRACE(hex);
-    MissingPartsDocument document;
-    document.lines = {colouredLine("3139", hex, 1)};
-    const MissingPartsPlan plan = MissingPartsPlan::make(document.lines, kLetter);
-    constexpr int scale = 4;
-    QImage page(QSize(540, 720) * scale, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    painter.scale(scale, scale);
-    paintMissingPartsPage(painter, kLetter, document, plan, 0);
-    painter.end();
-    // The tile: the first cell's picture square, below the header.
-    const MissingPartsLayout& layout = plan.layout;
-    const qreal cellWidth = (540 - 2 * 16 - (layout.columns - 1) * 4) / layout.columns;
-    const QRectF tile(16 + cellWidth / 2 - layout.imageSize / 2, 16 + 72 + 8, layout.imageSize, layout.imageSize);
-    const QRect inner = QRectF(tile.topLeft() * scale, tile.size() * scale).toRect().adjusted(8, 8, -8, -8);
+    const PrintedTile printed = printedTile(hex, 4);
+    const QRect inner = printed.tile.toRect().adjusted(8, 8, -8, -8);
     const QColor fill(QStringLiteral("#") + QString::fromLatin1(hex));
-    ASSERT_EQ(QColor(page.pixel(inner.topLeft())), fill);
+    ASSERT_EQ(QColor(printed.page.pixel(inner.topLeft())), fill);
     double strongest = 1;
     for (int y = inner.top(); y <= inner.bottom(); ++y)
       for (int x = inner.left(); x <= inner.right(); ++x)
-        strongest = std::max(strongest, contrastRatio(QColor(page.pixel(x, y)), fill));
+        strongest = std::max(strongest, contrastRatio(QColor(printed.page.pixel(x, y)), fill));
     EXPECT_GE(strongest, 4.5);
+  }
+}
+
+// Every tile has an edge on white paper: a White or Trans-Clear tile by a thin outline, a darker
+// one by its own colour. Each side is crossed halfway along, from just outside to just inside.
+TEST(MissingPartsPage, ATileAsLightAsThePaperHasAnOutline) {
+  for (const char* hex : {"FFFFFF" /* white */, "FCFCFC" /* trans-clear */, "FFF03A" /* bright light yellow */,
+                          "05131D" /* black */, "C91A09" /* red */}) {
+    SCOPED_TRACE(hex);
+    constexpr int scale = 8;
+    const PrintedTile printed = printedTile(hex, scale);
+    const QRectF& tile = printed.tile;
+    const QPointF middle = tile.center();
+    const QList<std::pair<QPointF, QPointF>> sides = {{QPointF(tile.left(), middle.y()), QPointF(1, 0)},
+                                                      {QPointF(tile.right(), middle.y()), QPointF(-1, 0)},
+                                                      {QPointF(middle.x(), tile.top()), QPointF(0, 1)},
+                                                      {QPointF(middle.x(), tile.bottom()), QPointF(0, -1)}};
+    for (const auto& [edge, inward] : sides) {
+      double strongest = 1;
+      for (int step = -2; step <= 3; ++step)
+        strongest = std::max(strongest, contrastRatio(QColor(printed.page.pixel((edge + inward * step).toPoint())),
+                                                      Qt::white));
+      EXPECT_GE(strongest, 1.5) << edge.x() << "," << edge.y();
+    }
   }
 }
 
@@ -156,8 +190,9 @@ TEST(MissingPartsPage, TheHeadersCountsGroupTheirDigits) {
 
 namespace {
 
-// The longest part numbers and names of the catalog, and its longest colour names: lines without
-// pictures, as printed when the pictures cannot be fetched.
+// The longest part numbers and names of the catalog, its longest piece of a number (letters that
+// digits follow, never broken between them) and its longest colour names: lines without pictures,
+// as printed when the pictures cannot be fetched.
 QList<Item> longestLines() {
   struct Source {
     const char* number;
@@ -177,6 +212,8 @@ QList<Item> longestLines() {
        "Logo, Silver Backpack, Silver Weapons on Arms print, Medium Lavender Sleeves Pattern, Pearl Titanium Arms and "
        "Hands",
        "Modulex Light Bluish Gray", "AFB5C7"},
+      // The longest run of letters and digits that is not broken between them: cut where it must.
+      {"stickerupn0153", "Sticker Sheet for Set 81087-1", "White", "FFFFFF"},
       {"3070bpr9954", "Tile 1 x 1 with Black/Blue/White/Yellow/Bright Pink Mickey Mouse Outline print", "Black",
        "05131D"},
       {"69509pat0001", "Hair and Hat, Asian Conical Hat Tan with Hair Pattern", "Dark Bluish Gray", "6C6E68"},
@@ -200,7 +237,7 @@ TEST(MissingPartsPage, LongNumbersNamesAndColoursReadWhole) {
   using Recorded = test::TextRecordingDevice::Text;
   constexpr int dpi = 1200;
   constexpr qreal scale = dpi / 72.0;
-  for (const int count : {7, 51}) {
+  for (const int count : {int(longestLines().size()), 51}) {
     SCOPED_TRACE(count);
     MissingPartsDocument document;
     document.setNumber = QStringLiteral("10294");

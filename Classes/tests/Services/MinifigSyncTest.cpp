@@ -396,3 +396,46 @@ TEST_F(MinifigSyncTest, ACopysChangeWhoseFiguresCannotBeReadIsNotSaved) {
 }
 
 }  // namespace
+
+// Earlier versions kept a deleted copy's figures, trashed and linked to nothing, where no window
+// showed them. The first sync removes those, once, and nothing a window shows: not a loose figure
+// in the trash, not an untrashed figure of a set no copy stands for, not figures trashed along
+// with a copy that is still in the trash.
+TEST_F(MinifigSyncTest, TheFirstSyncRemovesTheTrashedFiguresOfDeletedCopiesOnly) {
+  struct Case {
+    const char* what;
+    std::optional<QString> sourceType;
+    bool trashed;
+    bool linkedToTrashedCopy;
+    bool kept;
+  };
+  const QList<Case> cases = {
+      {"left by a deleted copy", QStringLiteral("set"), true, false, false},
+      {"loose, in the trash", QStringLiteral("external"), true, false, true},
+      {"loose of no type, in the trash", std::nullopt, true, false, true},
+      {"of a set no copy stands for, untrashed", QStringLiteral("set"), false, false, true},
+      {"trashed with its copy", QStringLiteral("set"), true, true, true},
+  };
+  defaults_.set(AppSettingsKeys::kMinifigMigrationDone, true);
+  const auto trashedCopy = copy(std::nullopt, 0, true);
+  QList<ObjectID> figures;
+  for (const Case& c : cases) {
+    auto item = figure(QStringLiteral("fig-009999"), c.sourceType, QStringLiteral("6000-1"));
+    item->setIsTrashed(c.trashed);
+    if (c.linkedToTrashedCopy) item->setSourceBrickSet(trashedCopy.get());
+    figures.append(item->objectID());
+  }
+  context_->save();
+  environment_.catalog = nullptr;  // the repair alone, no figures made
+  syncAll();
+  for (qsizetype i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(context_->objectIfExists(figures[i]) != nullptr, cases[i].kept) << cases[i].what;
+  EXPECT_EQ(defaults_.get<bool>(AppSettingsKeys::kOrphanedMinifigsRemoved), true);
+
+  // Once only: a figure trashed later is left to the trash.
+  auto later = figure(QStringLiteral("fig-009999"), QStringLiteral("set"), QStringLiteral("6000-1"));
+  later->setIsTrashed(true);
+  context_->save();
+  syncAll();
+  EXPECT_NE(context_->objectIfExists(later->objectID()), nullptr);
+}

@@ -3,8 +3,10 @@
 #include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
+#include "Model/BrickSet.h"
 #include "Model/SmartCollection.h"
 #include "NotificationCenter.h"
+#include "Services/OwnedCopyOperations.h"
 #include "SmartCollections/FilterCondition.h"
 #include "TimeBounds.h"
 #include "UserDefaults.h"
@@ -269,6 +271,66 @@ TEST_F(SetListViewTest, TablesAndWindowSelectionFollowEachOther) {
   EXPECT_FALSE(window_->selectedBrickSet().has_value());
   catalogTable->clearSelection();
   EXPECT_FALSE(window_->selectedCatalogSet().has_value());
+}
+
+// The detail column shows what the list selects, or nothing: a selected copy moved to the trash
+// leaves the window's selection with its row; while another copy still lists its set, the set's
+// row stays selected with it.
+TEST_F(SetListViewTest, ASelectedCopyThatLeavesTheListLeavesTheDetailColumn) {
+  struct Case {
+    const char* what;
+    bool secondCopy;
+    bool otherSet;
+    bool stillSelected;
+  };
+  const QList<Case> cases = {
+      {"the only copy of the only set", false, false, false},
+      {"the only copy of one of two sets", false, true, false},
+      {"one of two copies of a set", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::CollectionStoreFixture fresh;
+    const ObjectPtr police = fresh.catalogSet(QStringLiteral("6000-1"));
+    fresh.brickSet(police);
+    if (c.secondCopy) fresh.brickSet(police);
+    if (c.otherSet) fresh.brickSet(fresh.catalogSet(QStringLiteral("6001-1")));
+    fresh.view().save();
+    ContentViewModel::Environment environment;
+    environment.defaults = &defaults_;
+    environment.viewContext = &fresh.view();
+    environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
+    environment.notifications = &center_;
+    ContentViewModel window(SceneStorage(QStringLiteral("scene-trash"), defaults_), environment);
+    SetListView view(window, nullptr, images_.get());
+    view.show();
+    window.sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
+    ASSERT_TRUE(test::waitFor(
+        [&] { return view.collectionModel()->hasLoaded() && !view.collectionModel()->isLoading(); }, 10000));
+    const int row = view.collectionModel()->rowOfSet(QStringLiteral("6000-1"));
+    ASSERT_GE(row, 0);
+    const ObjectID trashed = view.collectionModel()->setRow(row)->id;
+    view.collectionTable()->selectRow(row);
+    ASSERT_EQ(window.selectedBrickSet(), trashed);
+
+    const auto copy = std::dynamic_pointer_cast<BrickSet>(fresh.view().objectIfExists(trashed));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(OwnedCopyOperations::moveToTrash(*copy, fresh.view()), std::nullopt);
+    ASSERT_TRUE(test::waitFor(
+        [&] { return !view.collectionModel()->isLoading() && view.collectionModel()->row(trashed) < 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.selectedBrickSet().has_value(), c.stillSelected);
+    EXPECT_EQ(detailPlaceFor(window.sidebarVM()->selectedItem(), window.detailSelections()),
+              c.stillSelected ? DetailPlace::ownedCopy : DetailPlace::placeholder);
+    const QVariant highlighted = view.collectionTable()->selectedKey();
+    if (c.stillSelected) {
+      ASSERT_TRUE(highlighted.isValid());
+      EXPECT_EQ(view.collectionModel()->setRow(view.collectionModel()->row(highlighted.value<ObjectID>()))->setNumber,
+                QStringLiteral("6000-1"));
+    } else {
+      EXPECT_FALSE(highlighted.isValid());
+    }
+  }
 }
 
 TEST_F(SetListViewTest, CatalogSmartCollectionFiltersInMemoryAndExports) {

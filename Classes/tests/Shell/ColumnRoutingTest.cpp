@@ -53,15 +53,16 @@ TEST(DetailColumn, TheSidebarPlacesWinThenTheOwnedCopyThenTheOthersInOrder) {
     DetailSelections selections;
     DetailPlace place;
   };
-  const DetailSelections all{true, true, true, true};
+  const DetailSelections all{true, true, true, true, false};
   const QList<Case> cases{
       {SidebarItem(Kind::inventory), all, DetailPlace::inventorySpreadsheet},
-      {SidebarItem(Kind::trash), {true, false, false, false}, DetailPlace::trashDetail},
-      {SidebarItem(Kind::trash), {false, true, false, false}, DetailPlace::trashPlaceholder},
+      {SidebarItem(Kind::trash), {true, false, false, false, false}, DetailPlace::trashDetail},
+      {SidebarItem(Kind::trash), {false, false, false, false, true}, DetailPlace::trashDetail},
+      {SidebarItem(Kind::trash), {false, true, false, false, false}, DetailPlace::trashPlaceholder},
       {SidebarItem(Kind::allSets), all, DetailPlace::ownedCopy},
-      {SidebarItem(Kind::catalogAll), {false, true, true, true}, DetailPlace::catalogSet},
-      {std::nullopt, {false, false, true, true}, DetailPlace::catalogPart},
-      {SidebarItem(Kind::allMinifigs), {false, false, false, true}, DetailPlace::minifig},
+      {SidebarItem(Kind::catalogAll), {false, true, true, true, false}, DetailPlace::catalogSet},
+      {std::nullopt, {false, false, true, true, false}, DetailPlace::catalogPart},
+      {SidebarItem(Kind::allMinifigs), {false, false, false, true, false}, DetailPlace::minifig},
       {SidebarItem(Kind::allMinifigs), {}, DetailPlace::placeholder},
   };
   for (const Case& c : cases) EXPECT_EQ(detailPlaceFor(c.item, c.selections), c.place);

@@ -112,9 +112,10 @@ TEST(ShellStore, ACountThatCannotBeReadKeepsItsLastValue) {
   } cases[] = {
       {"BrickSet", {&SidebarCounts::allSets, &SidebarCounts::favorites, &SidebarCounts::trash}},
       {"WishlistItem", {&SidebarCounts::wishlist}},
+      // The trash lists the minifigures trashed by themselves too.
       {"MinifigCollectionItem",
        {&SidebarCounts::allMinifigs, &SidebarCounts::looseMinifigs, &SidebarCounts::minifigFavorites,
-        &SidebarCounts::minifigWishlist}},
+        &SidebarCounts::minifigWishlist, &SidebarCounts::trash}},
   };
   for (const auto& c : cases) {
     QTemporaryDir folder;

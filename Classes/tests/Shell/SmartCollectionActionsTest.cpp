@@ -91,3 +91,23 @@ TEST_F(SmartCollectionActionsTest, DeletingKeepsTheOthersOrdersAndLeavesTheShown
 }
 
 }  // namespace
+
+// Deleting a collection says that what it lists stays: its sets, minifigures or parts.
+TEST_F(SmartCollectionActionsTest, TheDeleteConfirmationNamesWhatTheCollectionLists) {
+  const QString sets = QStringLiteral("sidebar.smartCollection.deleteConfirm.message %@");
+  const QString minifigs = QStringLiteral("sidebar.smartCollection.deleteConfirm.minifigsMessage %@");
+  const QString parts = QStringLiteral("sidebar.smartCollection.deleteConfirm.partsMessage %@");
+  const QList<std::pair<QString, QString>> cases = {
+      {QStringLiteral("myCollection"), sets},      {QStringLiteral("allSets"), sets},
+      {QStringLiteral("myParts"), sets},           {QStringLiteral("unknownDomain"), sets},
+      {QStringLiteral("myMinifigures"), minifigs}, {QStringLiteral("allMinifigures"), minifigs},
+      {QStringLiteral("allParts"), parts},
+  };
+  for (const auto& [domain, key] : cases) {
+    const ObjectPtr record = store_.smartCollection(QStringLiteral("Figures"), domain, 0);
+    EXPECT_EQ(SmartCollectionActions::deleteConfirmationMessage(*record),
+              localizedFormat(key, {QStringLiteral("Figures")}))
+        << domain.toStdString();
+  }
+  EXPECT_NE(localizedFormat(minifigs, {QString()}), localizedFormat(sets, {QString()}));
+}
