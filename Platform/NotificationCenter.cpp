@@ -3,7 +3,6 @@
 #include "Concurrency/ServiceThreads.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QThread>
 
 namespace pellworth {
@@ -28,9 +27,7 @@ void NotificationCenter::post(const QString& name, const QVariantMap& userInfo) 
   const QCoreApplication* app = QCoreApplication::instance();
   if (app && thread() == app->thread()) {
     // Through the main thread's queue of our own, whose hand-off ThreadSanitizer is shown.
-    postToMainThread([center = QPointer<NotificationCenter>(this), name, userInfo] {
-      if (center) emit center->posted(name, userInfo);
-    });
+    postToMainThread(this, [this, name, userInfo] { emit posted(name, userInfo); });
     return;
   }
   QMetaObject::invokeMethod(

@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "ApplicationIdentity.h"
+#include "Concurrency/LazyShared.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Log.h"
 
@@ -257,23 +258,29 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
 
 UserDefaults::~UserDefaults() { sync(); }
 
+// The file is read outside any lock (LazyShared): a thread never waits for another's reading. Of
+// two first callers each reads it and the first read is kept; the other, unchanged, writes nothing.
 UserDefaults& UserDefaults::standard() {
-  static UserDefaults* instance = [] {
-    std::lock_guard lock(standardMutex);
-    QString path = standardFilePath;
+  // Lives as long as the process: never destroyed.
+  static auto* const shared = new LazyShared<UserDefaults>([] {
+    QString path;
+    {
+      std::lock_guard lock(standardMutex);
+      path = standardFilePath;
+    }
     if (path.isEmpty()) {
       path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + bundleIdentifier() +
              QStringLiteral("/UserDefaults.json");
     }
-    auto* defaults = new UserDefaults(path);
-    // The instance lives for the whole process; write what is pending when the application ends.
+    auto defaults = std::make_shared<UserDefaults>(path);
+    // The kept one lives for the whole process; it writes what is pending when the application ends.
     if (auto* app = QCoreApplication::instance()) {
       defaults->moveToThread(app->thread());
-      QObject::connect(app, &QCoreApplication::aboutToQuit, defaults, &UserDefaults::sync);
+      QObject::connect(app, &QCoreApplication::aboutToQuit, defaults.get(), &UserDefaults::sync);
     }
     return defaults;
-  }();
-  return *instance;
+  });
+  return *shared->get();
 }
 
 void UserDefaults::setStandardFilePath(const QString& filePath) {

@@ -139,7 +139,6 @@ PricingProviderRegistry& CatalogSyncService::registry() const {
 
 ObjectID CatalogSyncService::syncSet(const QString& setNumber) {
   const QString number = SetNumberNormalizer::normalize(setNumber);
-  const KeyedLock::Guard setGuard = setLocks_.lock(number);
   const std::shared_ptr<RebrickableCatalog> source = catalog();
   if (!source) throw SyncError::catalogUnavailable();
   const auto row = source->setByNumber(number);
@@ -148,7 +147,9 @@ ObjectID CatalogSyncService::syncSet(const QString& setNumber) {
 
   ObjectID id;
   {
-    std::lock_guard copyLock(copyMutex_);
+    // Only the find-or-create of the set's row: another sync of this number would otherwise
+    // store the set a second time. Held over its store statements, by syncs of this number only.
+    const KeyedLock::Guard setGuard = setLocks_.lock(number);
     const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
     // A failed read is thrown, not taken for "not stored": the set would be stored a second time.
     const auto found = context->fetch<CatalogSet>(FetchRequest(
@@ -180,22 +181,23 @@ std::optional<QString> CatalogSyncService::syncParts(const QString& setNumber, c
     qCCritical(AppLogger::sync(), "Catalog unavailable for parts sync of %s", utf8(setNumber).constData());
     return SyncError::catalogUnavailable().errorDescription();
   }
-  // The catalog is read before the store work, so the serialised part stays short.
+  // The catalog is read before the store work, so the store's write lock is held short.
   const CatalogInventory inventory = CatalogInventory::read(*source, setNumber);
 
   try {
-    std::lock_guard copyLock(copyMutex_);
     const std::shared_ptr<ManagedObjectContext> context = store_.newBackgroundContext();
-    if (const auto set = objectAs<CatalogSet>(*context, catalogSetID)) {
-      // A failed read ends the sync through the handler below before anything is made: read as
-      // "nothing stored", it would make every row a second time. One transaction: the new
-      // lines are stored as they are made.
-      context->performInTransaction([&] {
-        CatalogRecordIndex records(*context);
-        writeCatalogInventory(*set, inventory, records, storedInventoryLines(*context, *set));
-        context->save();
-      });
-    }
+    // One transaction, which holds the store's write lock from its start (BEGIN IMMEDIATE): the
+    // parts, colours and lines are looked up inside it, so two syncs (of one set or of two sets
+    // that share parts) find what the other stored and never make a row twice. A failed read
+    // ends the sync through the handler below before anything is made: read as "nothing
+    // stored", it would make every row a second time. The new lines are stored as they are made.
+    context->performInTransaction([&] {
+      const auto set = objectAs<CatalogSet>(*context, catalogSetID);
+      if (!set) return;
+      CatalogRecordIndex records(*context);
+      writeCatalogInventory(*set, inventory, records, storedInventoryLines(*context, *set));
+      context->save();
+    });
     qCInfo(AppLogger::sync(), "Synced %ld parts for %s", long(inventory.linesRead), utf8(setNumber).constData());
     return std::nullopt;
   } catch (const std::exception& error) {

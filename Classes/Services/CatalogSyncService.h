@@ -13,7 +13,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace pellworth {
@@ -26,9 +25,10 @@ class RebrickableCatalog;
 // there. Every operation blocks (run it on the service pool) and writes in a background context
 // of its own, saved once.
 //
-// Rows stay unique: syncs of one set number run one after the other, the find-or-create work
-// of all syncs is serialised (parts and colours are shared between sets), and price guides of
-// one set are replaced by one persistence at a time.
+// Rows stay unique: the find-or-create of a set's row runs for one sync of its number at a time,
+// an inventory's parts, colours and lines are found or made inside one store transaction (the
+// store's write lock orders them), and price guides of one set are replaced by one persistence
+// at a time. The two per-key locks are held over store statements and taken only by workers.
 class CatalogSyncService {
  public:
   class SyncError : public ServiceError {
@@ -116,9 +116,8 @@ class CatalogSyncService {
 
   PersistenceController& store_;
   const Dependencies dependencies_;
-  KeyedLock setLocks_;    // one sync per set number
+  KeyedLock setLocks_;    // one find-or-create of a set's row per set number
   KeyedLock priceLocks_;  // one persistence per CatalogSet
-  std::mutex copyMutex_;  // find-or-create of catalog copies
   std::atomic<bool> refreshing_ = false;
 };
 

@@ -11,8 +11,6 @@
 #include "Services/PricingProviderRegistry.h"
 #include "UserDefaults.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace pellworth {
@@ -466,9 +464,7 @@ std::optional<CredentialStore::BrickLinkCredentialBundle> CredentialStore::loadB
 
 // From a worker: the store may be gone by the time the main thread runs it.
 void CredentialStore::markUsedLater(const CredentialRef& credential) {
-  postToMainThread([store = QPointer(this), credential] {
-    if (store) store->markUsed(credential);
-  });
+  postToMainThread(this, [this, credential] { markUsed(credential); });
 }
 
 void CredentialStore::markUsed(const CredentialPtr& credential) {

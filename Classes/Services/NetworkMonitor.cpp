@@ -83,11 +83,8 @@ NetworkMonitor::NetworkMonitor(std::unique_ptr<NetworkPathSource> source, QObjec
   // The report may come on any thread; it only schedules the update, and holds the monitor
   // weakly, so a report after the monitor is gone changes nothing.
   QPointer<NetworkMonitor> weak(this);
-  hasBackend_ = source_->start([weak](const NetworkPath& path) {
-    detail::queueOnMainThread([weak, path] {
-      if (weak) weak->apply(path);
-    });
-  });
+  hasBackend_ =
+      source_->start([weak](const NetworkPath& path) { postToMainThread(weak, [weak, path] { weak->apply(path); }); });
   if (!hasBackend_) {
     qCInfo(AppLogger::general(), "No network reachability backend; the connection state is unknown");
   }

@@ -135,13 +135,18 @@ void postToMainThread(Work work) {
   detail::queueOnMainThread(std::move(work));
 }
 
-// The same, dropped when `context` has been destroyed by then. From a worker, only while something
-// else keeps `context` alive.
-template <typename Work>
-void postToMainThread(QObject* context, Work work) {
-  detail::queueOnMainThread([context = QPointer<QObject>(context), work = std::move(work)]() mutable {
+// The same, dropped when `context` has been destroyed by then. From a worker, pass `context` as a
+// QPointer made while it surely lived, or as a pointer only while something else keeps it alive.
+template <typename Context, typename Work>
+void postToMainThread(QPointer<Context> context, Work work) {
+  detail::queueOnMainThread([context = std::move(context), work = std::move(work)]() mutable {
     if (context) work();
   });
+}
+
+template <typename Work>
+void postToMainThread(QObject* context, Work work) {
+  postToMainThread(QPointer<QObject>(context), std::move(work));
 }
 
 // The compute budget: how many tasks the pools that only compute (ComputePool: the background

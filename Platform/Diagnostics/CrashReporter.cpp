@@ -188,36 +188,47 @@ void recordHang(const CrashReporterOptions& options, const QString& fileName, bo
 
 }  // namespace
 
+// The lock guards the state's memory only: the reports and the marker are written and removed
+// outside it, and the watchdog's thread is started and ended outside it.
 void CrashReporter::start(const std::function<void(CrashReporterOptions&)>& configure) {
   State& s = state();
-  std::lock_guard lock(s.mutex);
-  if (s.started) return;
   CrashReporterOptions options;
-  if (configure) configure(options);
-  s.options = options;
-  s.started = true;
-  s.launchClock.start();
+  std::function<double()> sampleSource;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.started) return;
+    if (configure) configure(options);
+    s.options = options;
+    s.started = true;
+    s.launchClock.start();
+    sampleSource = s.sampleSource;
+  }
   if (options.reportsFolder.isEmpty()) return;
   QDir().mkpath(options.reportsFolder);
 
   if (options.watchdogTerminationTracking) recordAbnormalTermination(options);
   if (options.crashHandler) installCrashHandler(options.reportsFolder, reportHeader(options));
+  std::unique_ptr<HangWatchdog> watchdog;
   if (options.appHangTracking) {
     // One file per hang: written when the hang is noticed, rewritten with its length when it ends.
     auto fileName = std::make_shared<QString>();
-    s.watchdog = std::make_unique<HangWatchdog>(std::chrono::milliseconds(options.appHangTimeoutMs),
-                                                [options, fileName](bool ended, std::chrono::milliseconds duration) {
-                                                  if (!ended)
-                                                    *fileName = QLatin1String(kHangPrefix) + timestamp() +
-                                                                QStringLiteral(".txt");
-                                                  recordHang(options, *fileName, ended, duration);
-                                                });
-    s.watchdog->start();
+    watchdog = std::make_unique<HangWatchdog>(std::chrono::milliseconds(options.appHangTimeoutMs),
+                                              [options, fileName](bool ended, std::chrono::milliseconds duration) {
+                                                if (!ended)
+                                                  *fileName =
+                                                      QLatin1String(kHangPrefix) + timestamp() + QStringLiteral(".txt");
+                                                recordHang(options, *fileName, ended, duration);
+                                              });
+    watchdog->start();
   }
+  bool traced = false;
   if (options.automaticPerformanceTracing) {
-    const double sample = s.sampleSource ? s.sampleSource() : QRandomGenerator::global()->generateDouble();
-    s.traced = sample < options.tracesSampleRate;
+    const double sample = sampleSource ? sampleSource() : QRandomGenerator::global()->generateDouble();
+    traced = sample < options.tracesSampleRate;
   }
+  std::lock_guard lock(s.mutex);
+  s.watchdog = std::move(watchdog);
+  s.traced = traced;
 }
 
 bool CrashReporter::isStarted() {
@@ -232,11 +243,16 @@ CrashReporterOptions CrashReporter::options() {
 
 void CrashReporter::markCleanExit() {
   State& s = state();
-  std::lock_guard lock(s.mutex);
-  if (s.watchdog) s.watchdog->stop();
-  if (s.started && s.options.watchdogTerminationTracking && !s.options.reportsFolder.isEmpty()) {
-    QFile::remove(runMarkerPath(s.options));
+  std::unique_ptr<HangWatchdog> watchdog;
+  QString marker;
+  {
+    std::lock_guard lock(s.mutex);
+    watchdog = std::move(s.watchdog);
+    if (s.started && s.options.watchdogTerminationTracking && !s.options.reportsFolder.isEmpty())
+      marker = runMarkerPath(s.options);
   }
+  watchdog.reset();  // ends its thread, after a hang report it is writing
+  if (!marker.isEmpty()) QFile::remove(marker);
 }
 
 void CrashReporter::markLaunchPhase(const QString& name) {
@@ -247,17 +263,22 @@ void CrashReporter::markLaunchPhase(const QString& name) {
 
 void CrashReporter::finishLaunchTrace() {
   State& s = state();
-  std::lock_guard lock(s.mutex);
-  if (!s.traced) return;
-  s.traced = false;
-  QJsonArray phases;
-  for (const auto& [name, ms] : s.phases)
-    phases.append(QJsonObject{{QStringLiteral("phase"), name}, {QStringLiteral("ms"), ms}});
-  const QJsonObject trace{{QStringLiteral("version"), s.options.release},
-                          {QStringLiteral("sampleRate"), s.options.tracesSampleRate},
-                          {QStringLiteral("totalMs"), s.launchClock.elapsed()},
-                          {QStringLiteral("phases"), phases}};
-  writeReport(s.options, QLatin1String(kLaunchTracePrefix) + timestamp() + QStringLiteral(".json"),
+  CrashReporterOptions options;
+  QJsonObject trace;
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.traced) return;
+    s.traced = false;
+    options = s.options;
+    QJsonArray phases;
+    for (const auto& [name, ms] : s.phases)
+      phases.append(QJsonObject{{QStringLiteral("phase"), name}, {QStringLiteral("ms"), ms}});
+    trace = QJsonObject{{QStringLiteral("version"), s.options.release},
+                        {QStringLiteral("sampleRate"), s.options.tracesSampleRate},
+                        {QStringLiteral("totalMs"), s.launchClock.elapsed()},
+                        {QStringLiteral("phases"), phases}};
+  }
+  writeReport(options, QLatin1String(kLaunchTracePrefix) + timestamp() + QStringLiteral(".json"),
               QJsonDocument(trace).toJson());
 }
 
@@ -273,12 +294,14 @@ void CrashReporter::setSampleSource(std::function<double()> source) {
 
 void CrashReporter::stopForTesting() {
   State& s = state();
-  std::lock_guard lock(s.mutex);
-  if (s.watchdog) s.watchdog->stop();
-  s.watchdog.reset();
-  s.started = false;
-  s.traced = false;
-  s.phases.clear();
+  std::unique_ptr<HangWatchdog> watchdog;
+  {
+    std::lock_guard lock(s.mutex);
+    watchdog = std::move(s.watchdog);
+    s.started = false;
+    s.traced = false;
+    s.phases.clear();
+  }
 }
 
 }  // namespace pellworth

@@ -162,18 +162,22 @@ struct SetConditions {
 }  // namespace
 
 QList<int> RebrickableCatalog::colorIDs(ColorGroup group) const {
-  std::lock_guard lock(colorCacheMutex_);
-  const auto cached = colorCache_.constFind(group);
-  if (cached != colorCache_.constEnd()) return *cached;
-
+  {
+    std::lock_guard lock(colorCacheMutex_);
+    const auto cached = colorCache_.constFind(group);
+    if (cached != colorCache_.constEnd()) return *cached;
+  }
+  // The colours are read outside the lock: threads that find no groups each read them, alike.
   QHash<ColorGroup, QList<int>> groups;
   for (const CatalogColorResult& color : allColors()) {
     for (ColorGroup candidate : allCases<ColorGroup>()) {
       if (contains(candidate, color.rgb, color.isTransparent)) groups[candidate].append(color.id);
     }
   }
-  colorCache_ = groups;
-  return groups.value(group);
+  const QList<int> ids = groups.value(group);
+  std::lock_guard lock(colorCacheMutex_);
+  colorCache_.swap(groups);
+  return ids;
 }
 
 QList<int> RebrickableCatalog::colorIDsForGroups(const QList<ColorGroup>& groups) const {
