@@ -11,12 +11,12 @@
 // through the real transport, once as the machine's own resolver fails them and once with the
 // network monitor reporting no connection. Run it where there is no network (`unshare -rn`).
 
-#include "BandedScrollBarStyle.h"
 #include "FilterChipStrip.h"
 #include "Images/ImageCacheService.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
+#include "PlatformStyle.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"
 #include "UserDefaults.h"
@@ -305,9 +305,7 @@ int main(int argc, char** argv) {
   // The read-only parts tab of the same set.
   std::printf("\nparts tab\n");
   std::unique_ptr<PartsTab> tab;
-  const auto tabPainted = [&] {
-    return paints.painted(tab.get(), [&] { return !tab->viewModel().isLoading(); });
-  };
+  const auto tabPainted = [&] { return paints.painted(tab.get(), [&] { return !tab->viewModel().isLoading(); }); };
   // The rows count as painted when the tab itself has painted its lines after the load, and the
   // chips when their strip has been (a grab would paint the whole tab a second time, in the
   // load's own turn).

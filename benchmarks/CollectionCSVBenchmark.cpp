@@ -21,7 +21,6 @@
 // thread's longest block throughout.
 //
 // Runs offscreen in a temporary profile.
-#include "BandedScrollBarStyle.h"
 #include "BenchmarkApplication.h"
 #include "BenchmarkSupport.h"
 #include "CollectionFiles/PartsListCodec.h"
@@ -32,6 +31,7 @@
 #include "Model/PartInventoryEntry.h"
 #include "Model/PersistenceController.h"
 #include "Model/WishlistItem.h"
+#include "PlatformStyle.h"
 #include "Services/CSVExportImportService.h"
 #include "Services/MinifigSync.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
@@ -43,9 +43,9 @@
 #include "Views/Shell/ShellViews.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -278,13 +278,13 @@ int main(int argc, char** argv) {
   QTemporaryDir profile;
   if (throughWindow) {
     qint64 countsWritten = 0;
-    const QByteArray file = hostile.isEmpty() ? sourceFile(*catalog, copies, partCounts, &countsWritten)
-                                              : hostileFile(*catalog, hostile);
+    const QByteArray file =
+        hostile.isEmpty() ? sourceFile(*catalog, copies, partCounts, &countsWritten) : hostileFile(*catalog, hostile);
     std::printf("file: %.1f MiB\n", double(file.size()) / (1 << 20));
-    importThroughWindow(catalog, profile, file,
-                        QStringLiteral("import through the main window (%1)")
-                            .arg(hostile.isEmpty() ? QStringLiteral("%1 copies").arg(copies)
-                                                   : QString::fromLatin1(hostile)));
+    importThroughWindow(
+        catalog, profile, file,
+        QStringLiteral("import through the main window (%1)")
+            .arg(hostile.isEmpty() ? QStringLiteral("%1 copies").arg(copies) : QString::fromLatin1(hostile)));
     return 0;
   }
   UserDefaults defaults(profile.filePath(QStringLiteral("defaults.json")));

@@ -7,11 +7,11 @@
 // Usage: dialogs_benchmark <rebrickable.sqlite>. Needs a display (scripts/bench.sh starts Xvfb
 // when there is none); nothing touches the user's profile.
 
-#include "BandedScrollBarStyle.h"
 #include "BenchmarkApplication.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Model/PersistenceController.h"
 #include "PaintsSeen.h"
+#include "PlatformStyle.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"
 #include "TolvanMacApp.h"

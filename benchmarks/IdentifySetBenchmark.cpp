@@ -5,9 +5,9 @@
 // whole run is made three times, each change reporting its median time and its longest block.
 // Usage: identify_set_benchmark <rebrickable.sqlite>. Runs offscreen in a temporary profile.
 
-#include "BandedScrollBarStyle.h"
 #include "FilterChip.h"
 #include "Images/ImageCacheService.h"
+#include "PlatformStyle.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"
 #include "ViewBenchmarkSupport.h"

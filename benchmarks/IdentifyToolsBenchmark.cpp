@@ -5,10 +5,10 @@
 // Both report the main thread's longest block meanwhile.
 // Usage: identify_tools_benchmark <rebrickable.sqlite>. Nothing touches the user's profile.
 
-#include "BandedScrollBarStyle.h"
 #include "BenchmarkSupport.h"
 #include "FilterChip.h"
 #include "Images/ImageCacheService.h"
+#include "PlatformStyle.h"
 #include "StepTiming.h"
 #include "ViewBenchmarkSupport.h"
 #include "ViewModels/Identify/IdentifyPieceViewModel.h"

@@ -11,7 +11,6 @@
 // temporary profile.
 
 #include "BenchmarkSupport.h"
-#include "BandedScrollBarStyle.h"
 #include "CSV/CSVParser.h"
 #include "Localization.h"
 #include "Model/BrickSet.h"
@@ -20,6 +19,7 @@
 #include "Model/PartInventoryEntry.h"
 #include "Model/PersistenceController.h"
 #include "PaintsSeen.h"
+#include "PlatformStyle.h"
 #include "RebrickableDownloader.h"
 #include "StepTiming.h"
 #include "UserDefaults.h"

@@ -7,12 +7,12 @@
 // Usage: minifig_browser_benchmark <rebrickable.sqlite> [owned copies]
 // Runs offscreen; pictures are not fetched (the image cache has no network).
 
-#include "BandedScrollBarStyle.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "PlatformStyle.h"
 #include "StepTiming.h"
 #include "UserDefaults.h"
 #include "ViewBenchmarkSupport.h"

@@ -5,12 +5,12 @@
 // Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
 
 #include "BenchmarkSupport.h"
-#include "BandedScrollBarStyle.h"
 #include "Images/ImageCacheService.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "PaintsSeen.h"
+#include "PlatformStyle.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"
 #include "UserDefaults.h"

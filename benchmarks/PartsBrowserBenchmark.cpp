@@ -5,7 +5,7 @@
 // 0.2 s pause included). Usage: parts_browser_benchmark <rebrickable.sqlite>
 // Runs offscreen; nothing touches the user's profile.
 
-#include "BandedScrollBarStyle.h"
+#include "PlatformStyle.h"
 #include "StepTiming.h"
 #include "UserDefaults.h"
 #include "ViewBenchmarkSupport.h"

@@ -6,12 +6,12 @@
 // core]. Runs offscreen in a temporary profile; no catalog and no network are needed.
 
 #include "BenchmarkSupport.h"
-#include "BandedScrollBarStyle.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "PlatformStyle.h"
 #include "Services/CachedPriceGuideJSON.h"
 #include "StepTiming.h"
 #include "Views/PriceGuide/BrickLinkPriceGuideView.h"

@@ -6,7 +6,6 @@
 // Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
 
 #include "BenchmarkSupport.h"
-#include "BandedScrollBarStyle.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/CatalogSetPart.h"
@@ -14,6 +13,7 @@
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "PaintsSeen.h"
+#include "PlatformStyle.h"
 #include "Services/CatalogSyncService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"

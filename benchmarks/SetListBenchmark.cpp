@@ -8,7 +8,6 @@
 // Runs offscreen in a temporary profile.
 
 #include "BenchmarkSupport.h"
-#include "BandedScrollBarStyle.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogSet.h"
@@ -16,6 +15,7 @@
 #include "Model/PartInventoryEntry.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
+#include "PlatformStyle.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "StepTiming.h"

@@ -5,7 +5,6 @@
 // Usage: set_list_view_benchmark <rebrickable.sqlite> [owned copies, default 2000]
 // Runs offscreen; pictures are not fetched (the image cache has no network).
 
-#include "BandedScrollBarStyle.h"
 #include "Concurrency/BackgroundWork.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Images/ImageCacheService.h"
@@ -13,6 +12,7 @@
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
 #include "NotificationCenter.h"
+#include "PlatformStyle.h"
 #include "ProductPhoto.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "StepTiming.h"

@@ -4,13 +4,13 @@
 // holds its rows. Usage: shell_benchmark <rebrickable.sqlite> [owned copies, default 2000]
 // Runs offscreen; nothing touches the user's profile.
 
-#include "BandedScrollBarStyle.h"
 #include "BenchmarkApplication.h"
 #include "BenchmarkSupport.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/PersistenceController.h"
 #include "PaintsSeen.h"
+#include "PlatformStyle.h"
 #include "Services/AppUpdateService.h"
 #include "Services/CatalogDatabaseService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"

@@ -7,10 +7,10 @@
 // profile.
 
 #include "BenchmarkSupport.h"
-#include "BandedScrollBarStyle.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
 #include "PaintsSeen.h"
+#include "PlatformStyle.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "SmartCollections/FilterDomainRegistry.h"
 #include "SmartCollections/SmartCollectionTitleGenerator.h"

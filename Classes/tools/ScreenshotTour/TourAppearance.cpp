@@ -1,6 +1,6 @@
 #include "TourAppearance.h"
 
-#include "BandedScrollBarStyle.h"
+#include "PlatformStyle.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "BandedScrollBarStyle.h"
+#include "PlatformStyle.h"
 #include "RenderSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +42,9 @@ QImage drawnScrollBar(QStyle& style, Qt::Orientation orientation, qreal ratio, c
 // Every list's scroll bar is repainted as it scrolls. Its groove, a fill as tall as the list, was
 // blended on Qt's thread pool while the painting thread waited; in bands it is blended while
 // painting, and looks as the desktop's style draws it.
-TEST(BandedScrollBarStyle, DrawsTallScrollBarsWithoutQtsPoolAsTheBaseStyleDoes) {
+TEST(PlatformStyle, DrawsTallScrollBarsWithoutQtsPoolAsTheBaseStyleDoes) {
   const std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
-  BandedScrollBarStyle banded(QStyleFactory::create(QStringLiteral("Fusion")));
+  PlatformStyle banded(QStyleFactory::create(QStringLiteral("Fusion")));
   for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
     for (const qreal ratio : {1.0, 1.25, 2.0}) {
       const QRegion part = orientation == Qt::Vertical ? QRegion(0, 0, 15, 300) + QRegion(0, 300, 8, 340)
@@ -99,16 +99,16 @@ Qt::ArrowType sortArrow(QStyle& style, Qt::SortOrder order) {
 }
 
 // A header's sort arrow shows the direction of the values: newest first points down.
-TEST(BandedScrollBarStyle, SortArrowsPointTheWayTheValuesGo) {
+TEST(PlatformStyle, SortArrowsPointTheWayTheValuesGo) {
   for (const char* base : {"Fusion", "Windows"}) {
-    BandedScrollBarStyle style(QStyleFactory::create(QString::fromLatin1(base)));
+    PlatformStyle style(QStyleFactory::create(QString::fromLatin1(base)));
     EXPECT_EQ(sortArrow(style, Qt::DescendingOrder), Qt::DownArrow) << base;
     EXPECT_EQ(sortArrow(style, Qt::AscendingOrder), Qt::UpArrow) << base;
   }
 }
 
 // The style a user chose (with -style or QT_STYLE_OVERRIDE) stays the one that draws.
-TEST(BandedScrollBarStyle, IsInstalledOverTheStyleTheApplicationHas) {
+TEST(PlatformStyle, IsInstalledOverTheStyleTheApplicationHas) {
   const QString saved = QApplication::style()->name();
   QApplication::setStyle(QStringLiteral("Windows"));
   installPlatformStyle();

@@ -1,4 +1,4 @@
-#include "BandedScrollBarStyle.h"
+#include "PlatformStyle.h"
 
 #include "RasterBands.h"
 
@@ -22,10 +22,10 @@ constexpr int kBandLength = kSplitRows / 3;
 
 }  // namespace
 
-BandedScrollBarStyle::BandedScrollBarStyle(QStyle* base) : QProxyStyle(base) {}
+PlatformStyle::PlatformStyle(QStyle* base) : QProxyStyle(base) {}
 
-void BandedScrollBarStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                                         const QWidget* widget) const {
+void PlatformStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const {
   const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
   if (element != PE_IndicatorHeaderArrow || header == nullptr || header->sortIndicator == QStyleOptionHeader::None) {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -44,8 +44,8 @@ void BandedScrollBarStyle::drawPrimitive(PrimitiveElement element, const QStyleO
 
 // The style is drawn into a picture one band long at a time and the band copied: a clip would not
 // do, as styles set clips of their own while they draw.
-void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                              QPainter* painter, const QWidget* widget) const {
+void PlatformStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                       const QWidget* widget) const {
   const QPaintEngine* engine = painter->paintEngine();
   const QTransform toDevice = painter->deviceTransform();
   const QRect device = toDevice.mapRect(QRectF(option->rect)).toAlignedRect();
@@ -88,7 +88,7 @@ void installPlatformStyle(QStyle* base) {
   // Over a new instance of the style the application has, which a -style argument or the
   // QT_STYLE_OVERRIDE variable may have chosen.
   if (!base) base = QStyleFactory::create(QApplication::style()->name());
-  QApplication::setStyle(new BandedScrollBarStyle(base));
+  QApplication::setStyle(new PlatformStyle(base));
 }
 
 }  // namespace pellworth

@@ -15,10 +15,10 @@ namespace pellworth {
 //
 // A header's sort arrow shows the direction of the values: up for ascending, down for descending
 // (Qt hands the styles the opposite flag, and Fusion on Linux draws it as it is).
-class BandedScrollBarStyle : public QProxyStyle {
+class PlatformStyle : public QProxyStyle {
  public:
   // Over `base` (owned), or over the desktop's own style.
-  explicit BandedScrollBarStyle(QStyle* base = nullptr);
+  explicit PlatformStyle(QStyle* base = nullptr);
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
