@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QThread>
 
 #include <algorithm>
 
@@ -82,6 +83,15 @@ void PlatformStyle::drawComplexControl(ComplexControl control, const QStyleOptio
     painter->drawImage(QRectF(target), band, QRectF(0, 0, target.width(), target.height()));
   }
   painter->restore();
+}
+
+QIcon PlatformStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+  if (QThread::currentThread() != thread()) return QProxyStyle::standardIcon(icon, option, widget);
+  const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+  const std::pair<int, bool> key(int(icon), rightToLeft);
+  auto found = icons_.constFind(key);
+  if (found == icons_.cend()) found = icons_.insert(key, QProxyStyle::standardIcon(icon, option, widget));
+  return *found;
 }
 
 void installPlatformStyle(QStyle* base) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QProxyStyle>
+
+#include <utility>
 
 namespace pellworth {
 
@@ -15,6 +19,10 @@ namespace pellworth {
 //
 // A header's sort arrow shows the direction of the values: up for ascending, down for descending
 // (Qt hands the styles the opposite flag, and Fusion on Linux draws it as it is).
+//
+// A standard icon is made once: the base style decodes every size of the icon's pictures again on
+// each call, and a file dialog or an alert asks for a dozen as it is built (about 40% of a file
+// dialog's first showing). Icons are kept for the main thread only.
 class PlatformStyle : public QProxyStyle {
  public:
   // Over `base` (owned), or over the desktop's own style.
@@ -25,6 +33,14 @@ class PlatformStyle : public QProxyStyle {
 
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget = nullptr) const override;
+
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                     const QWidget* widget = nullptr) const override;
+
+ private:
+  // By icon and by whether it is drawn right to left, the one thing the base styles read of the
+  // option or the application for it.
+  mutable QHash<std::pair<int, bool>, QIcon> icons_;
 };
 
 // Sets the application's style, with banded scroll bars: over the style it has (the desktop's own

@@ -9,8 +9,10 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <memory>
+#include <string>
 
 using namespace pellworth;
 
@@ -104,6 +106,24 @@ TEST(PlatformStyle, SortArrowsPointTheWayTheValuesGo) {
     PlatformStyle style(QStyleFactory::create(QString::fromLatin1(base)));
     EXPECT_EQ(sortArrow(style, Qt::DescendingOrder), Qt::DownArrow) << base;
     EXPECT_EQ(sortArrow(style, Qt::AscendingOrder), Qt::UpArrow) << base;
+  }
+}
+
+// A standard icon is made once, and is the base style's own either way round: a back arrow read
+// right to left points the other way.
+TEST(PlatformStyle, MakesEachStandardIconOnceAsTheBaseStyleDoes) {
+  const std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+  PlatformStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+  for (const QStyle::StandardPixmap icon : {QStyle::SP_ArrowBack, QStyle::SP_ArrowForward,
+                                            QStyle::SP_FileDialogToParent, QStyle::SP_MessageBoxInformation}) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+      QStyleOption option;
+      option.direction = direction;
+      const QIcon made = style.standardIcon(icon, &option);
+      const std::string label = std::to_string(int(icon)) + (direction == Qt::RightToLeft ? ", right to left" : "");
+      EXPECT_EQ(style.standardIcon(icon, &option).cacheKey(), made.cacheKey()) << label;
+      EXPECT_EQ(made.pixmap(32).toImage(), plain->standardIcon(icon, &option).pixmap(32).toImage()) << label;
+    }
   }
 }
 

@@ -8,7 +8,6 @@
 #include "Model/CatalogSet.h"
 #include "PlatformAdjustments.h"
 #include "PriceRecords/PriceSaleStats.h"
-#include "StandardIcon.h"
 #include "StoredEnum.h"
 #include "Views/PriceGuide/GenericPriceGuideView.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
@@ -232,7 +231,7 @@ StackingRow* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew
     auto* reload = new QToolButton;
     reload->setObjectName(QStringLiteral("reloadVariant"));
     reload->setAutoRaise(true);
-    reload->setIcon(standardIcon(QStyle::SP_BrowserReload, this));
+    reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload, nullptr, this));
     reload->setToolTip(localized(QStringLiteral("priceGuide.reloadVariant")));
     reload->setAccessibleName(reload->toolTip());
     connect(reload, &QToolButton::clicked, this, [this, condition, guideType] { loadVariant(condition, guideType); });
@@ -292,7 +291,7 @@ QWidget* BrickLinkPriceGuideView::variantRow(const CachedPriceGuide& guide) {
         values.isSold ? QStringLiteral("priceGuide.viewSales %lld") : QStringLiteral("priceGuide.viewListings %lld"),
         {qint64(values.trimmedSales.size())}));
     listings->setObjectName(QStringLiteral("openListings"));
-    listings->setIcon(standardIcon(QStyle::SP_FileDialogDetailedView, this));
+    listings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView, nullptr, this));
     connect(listings, &QPushButton::clicked, this, [this, values] { openListings(values); });
     auto* line = new QHBoxLayout;
     line->addWidget(listings);

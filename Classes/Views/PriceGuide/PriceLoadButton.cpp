@@ -2,7 +2,6 @@
 
 #include "ActivitySpinner.h"
 #include "Localization.h"
-#include "StandardIcon.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -31,7 +30,7 @@ void PriceLoadButton::setLoading(bool loading) {
   loading_ = loading;
   spinner_->setVisible(loading);
   button_->setEnabled(!loading);
-  button_->setIcon(loading ? QIcon() : standardIcon(QStyle::SP_ArrowDown, this));
+  button_->setIcon(loading ? QIcon() : style()->standardIcon(QStyle::SP_ArrowDown, nullptr, this));
   button_->setText(
       localizedFormat(loading ? QStringLiteral("priceGuide.loadingFrom %@") : QStringLiteral("priceGuide.loadFrom %@"),
                       {providerDisplayName_}));

@@ -2,7 +2,6 @@
 
 #include "Localization.h"
 #include "PlatformAdjustments.h"
-#include "StandardIcon.h"
 #include "Views/Settings/BrickLinkCredentialEditorSheet.h"
 #include "Views/Settings/CredentialEditorSheet.h"
 #include "Views/Shell/ShellAlerts.h"
@@ -59,7 +58,7 @@ APIKeysSettingsTab::APIKeysSettingsTab(CredentialStore& store, PricingProviderRe
   addButton_ = new QToolButton;
   addButton_->setText(localized(QStringLiteral("settings.apiKeys.addCredential")));
   addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  addButton_->setIcon(standardIcon(QStyle::SP_FileDialogNewFolder, this));
+  addButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder, nullptr, this));
   addButton_->setPopupMode(QToolButton::InstantPopup);
   addButton_->setMenu(new QMenu(addButton_));
   credentialRows->addWidget(addButton_, 0, Qt::AlignLeading);

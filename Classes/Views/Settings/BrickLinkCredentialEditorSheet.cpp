@@ -2,7 +2,6 @@
 
 #include "Localization.h"
 #include "PlatformAdjustments.h"
-#include "StandardIcon.h"
 #include "Views/Settings/CredentialInputRow.h"
 #include "Views/Settings/CredentialSheetParts.h"
 
@@ -73,7 +72,7 @@ BrickLinkCredentialEditorSheet::BrickLinkCredentialEditorSheet(
   tokensLayout_->setSpacing(12);
   form->addLayout(tokensLayout_);
   addTokenButton_ = new QPushButton(localized(QStringLiteral("settings.apiKeys.editor.addToken")));
-  addTokenButton_->setIcon(standardIcon(QStyle::SP_FileDialogNewFolder, this));
+  addTokenButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder, nullptr, this));
   addTokenButton_->setAutoDefault(false);
   connect(addTokenButton_, &QPushButton::clicked, model_, &BrickLinkCredentialEditorViewModel::addTokenDraft);
   form->addWidget(addTokenButton_, 0, Qt::AlignLeading);

@@ -4,7 +4,6 @@
 #include "Services/AppUpdateService.h"
 #include "Services/CredentialStore.h"
 #include "Services/PricingProviderRegistry.h"
-#include "StandardIcon.h"
 #include "UserDefaults.h"
 #include "Views/Settings/APIKeysSettingsTab.h"
 #include "Views/Settings/AboutSettingsTab.h"
@@ -56,7 +55,7 @@ SettingsView::SettingsView(std::array<TabMaker, 4> makers, QWidget* parent)
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    tabs_->addTab(scroll, standardIcon(entry.icon, this), localized(QString::fromLatin1(entry.key)));
+    tabs_->addTab(scroll, style()->standardIcon(entry.icon, nullptr, this), localized(QString::fromLatin1(entry.key)));
   }
   WindowCloseRequests::closeOnEscape(this);
   makeTab(tabs_->currentIndex());

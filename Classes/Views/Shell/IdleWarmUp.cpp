@@ -4,6 +4,7 @@
 #include "Concurrency/ServiceThreads.h"
 #include "PlatformAdjustments.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 
@@ -95,6 +97,29 @@ QList<Step> warmUpSteps() {
     field.setClearButtonEnabled(true);
     drawHidden(field);
   });
+  // The standard icons of the alerts, the file panels and Settings: the style decodes each one's
+  // pictures the first time it is asked for, a few milliseconds apiece, and keeps it.
+  for (const QStyle::StandardPixmap icon : {QStyle::SP_MessageBoxInformation,
+                                            QStyle::SP_MessageBoxWarning,
+                                            QStyle::SP_MessageBoxQuestion,
+                                            QStyle::SP_MessageBoxCritical,
+                                            QStyle::SP_DialogOkButton,
+                                            QStyle::SP_DialogCancelButton,
+                                            QStyle::SP_DialogOpenButton,
+                                            QStyle::SP_DialogSaveButton,
+                                            QStyle::SP_DialogApplyButton,
+                                            QStyle::SP_ComputerIcon,
+                                            QStyle::SP_DriveHDIcon,
+                                            QStyle::SP_DirHomeIcon,
+                                            QStyle::SP_DirIcon,
+                                            QStyle::SP_FileIcon,
+                                            QStyle::SP_ArrowBack,
+                                            QStyle::SP_ArrowForward,
+                                            QStyle::SP_FileDialogToParent,
+                                            QStyle::SP_FileDialogNewFolder,
+                                            QStyle::SP_FileDialogListView,
+                                            QStyle::SP_FileDialogDetailedView})
+    steps.append([icon] { (void)QApplication::style()->standardIcon(icon); });
   steps.append(drawControl<QComboBox>);
   steps.append(drawControl<QToolButton>);
   steps.append(drawControl<QPushButton>);
