@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 using namespace pellworth;
 
@@ -37,10 +41,27 @@ class FilePanelsTest : public testing::Test {
       }
     });
     poll.start(20);
-    const QString chosen = save ? FilePanels::savePanel()(nullptr, QStringLiteral("Pellworth.csv"), QStringLiteral("CSV (*.csv)"))
-                                : FilePanels::openPanel()(nullptr, QStringLiteral("CSV (*.csv)"));
+    const QString chosen =
+        save ? FilePanels::savePanel()(nullptr, QStringLiteral("Pellworth.csv"), QStringLiteral("CSV (*.csv)"))
+             : FilePanels::openPanel()(nullptr, QStringLiteral("CSV (*.csv)"));
     EXPECT_TRUE(chosen.isEmpty());
     return shown;
+  }
+
+  // Answers the next panel that shows: `answer` gets it and either accepts or rejects it.
+  static QString answered(const std::function<QString()>& open, const std::function<void(QFileDialog&)>& answer) {
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (dialog == nullptr || !dialog->isVisible() || done) continue;
+        done = true;
+        answer(*dialog);
+      }
+    });
+    poll.start(20);
+    return open();
   }
 
   std::optional<QString> saved_ = UserDefaults::standard().get<QString>(AppSettingsKeys::kFilePanelsLastFolder);
@@ -69,6 +90,57 @@ TEST_F(FilePanelsTest, PanelsOpenInTheDocumentsOrTheLastChosenFolder) {
   EXPECT_EQ(FilePanels::startFolder(), QDir(chosen.path()).absolutePath());
   chosen.remove();
   EXPECT_EQ(FilePanels::startFolder(), documents);
+}
+
+// A panel is kept between uses, so each use must start from what its caller asks and return
+// only what was chosen in it: the suggested name and folder of this save, no earlier choice after
+// a cancel, and a new panel once the window the last one showed over is gone.
+TEST_F(FilePanelsTest, EachPanelReturnsOnlyWhatWasChosenInIt) {
+  QTemporaryDir first;
+  QTemporaryDir second;
+  const auto save = [](QWidget* parent, const QString& name) {
+    return [=] { return FilePanels::savePanel()(parent, name, QStringLiteral("CSV (*.csv)")); };
+  };
+  const auto open = [](QWidget* parent) {
+    return [=] { return FilePanels::openPanel()(parent, QStringLiteral("CSV (*.csv)")); };
+  };
+  const auto accept = [](QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); };
+  const auto reject = [](QFileDialog& dialog) { dialog.reject(); };
+
+  auto window = std::make_unique<QWidget>();
+  FilePanels::rememberFolder(first.filePath(QStringLiteral("x")));
+  EXPECT_EQ(answered(save(window.get(), QStringLiteral("Collection.csv")), accept),
+            first.filePath(QStringLiteral("Collection.csv")));
+  FilePanels::rememberFolder(second.filePath(QStringLiteral("x")));
+  EXPECT_EQ(answered(save(window.get(), QStringLiteral("Wishlist.csv")), accept),
+            second.filePath(QStringLiteral("Wishlist.csv")));
+  EXPECT_EQ(answered(save(window.get(), QStringLiteral("Parts.csv")), reject), QString());
+
+  QFile existing(first.filePath(QStringLiteral("sets.csv")));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  FilePanels::rememberFolder(existing.fileName());
+  EXPECT_EQ(answered(open(window.get()),
+                     [](QFileDialog& dialog) {
+                       // As a click in the list would; a name is typed only where the field
+                       // does not have the keyboard.
+                       if (QWidget* focused = dialog.focusWidget()) focused->clearFocus();
+                       dialog.selectFile(QStringLiteral("sets.csv"));
+                       static_cast<QDialog&>(dialog).accept();
+                     }),
+            existing.fileName());
+  const auto nothingPicked = [&](QFileDialog& dialog) {
+    EXPECT_FALSE(dialog.selectedFiles().contains(existing.fileName()))
+        << dialog.selectedFiles().join(u',').toStdString();
+    dialog.reject();
+  };
+  EXPECT_EQ(answered(open(window.get()), nothingPicked), QString());
+
+  window.reset();  // the kept panels go with it
+  auto other = std::make_unique<QWidget>();
+  EXPECT_EQ(answered(save(other.get(), QStringLiteral("Minifigures.csv")), accept),
+            first.filePath(QStringLiteral("Minifigures.csv")));
+  EXPECT_EQ(answered(open(other.get()), reject), QString());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "Views/Settings/OnboardingView.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/ContentView.h"
+#include "Views/Shell/FilePanels.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/ShellViews.h"
@@ -41,7 +42,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -228,9 +228,7 @@ const Wait kWaits[] = {
     openedLater("aboutBox", [](QuitScene& scene) { scene.app->commands()->about->trigger(); }),
     openedLater("savePanel",
                 [](QuitScene& scene) {
-                  QFileDialog::getSaveFileName(scene.window(), {}, scene.shell.folder.filePath(QStringLiteral("a.csv")),
-                                               QStringLiteral("CSV (*.csv)"), nullptr,
-                                               QFileDialog::DontUseNativeDialog);
+                  (void)FilePanels::savePanel()(scene.window(), QStringLiteral("a.csv"), QStringLiteral("CSV (*.csv)"));
                 }),
     idleSheet("catalogSetupSheet",
               [](QuitScene& scene) { return new CatalogSetupView(*scene.shell.catalogService, scene.window()); }),
