@@ -39,7 +39,7 @@ QString runPanel(QPointer<QFileDialog>& kept, QWidget* parent, QFileDialog::Acce
   }
   QWidget* window = parent ? parent->window() : nullptr;
   if (!kept) {
-    kept = new QFileDialog(window);
+    kept = new QFileDialog(window, {}, folder, filter);
     kept->setAcceptMode(mode);
     kept->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   } else if (kept->parentWidget() != window) {
@@ -82,7 +82,8 @@ QString FilePanels::startFolder() {
   const QString last =
       UserDefaults::standard().get<QString>(AppSettingsKeys::kFilePanelsLastFolder).value_or(QString());
   if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void FilePanels::rememberFolder(const QString& chosenPath) {

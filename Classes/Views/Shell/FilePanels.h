@@ -17,7 +17,8 @@ struct FilePanels {
   static OpenPanel& openPanel();
 
   // Where every panel opens: the folder of the file last chosen in one, while that folder exists,
-  // else the user's documents folder (never the folder the application was started from).
+  // else the user's documents folder, else the home folder (never the folder the application was
+  // started from).
   static QString startFolder();
   // Keeps the folder of a chosen file (none for an empty path) for the next panel.
   static void rememberFolder(const QString& chosenPath);

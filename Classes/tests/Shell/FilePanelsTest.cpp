@@ -90,6 +90,16 @@ TEST_F(FilePanelsTest, PanelsOpenInTheDocumentsOrTheLastChosenFolder) {
   EXPECT_EQ(FilePanels::startFolder(), QDir(chosen.path()).absolutePath());
   chosen.remove();
   EXPECT_EQ(FilePanels::startFolder(), documents);
+
+  // Without a documents folder, the home folder.
+  const QString aside = documents + QStringLiteral(".aside");
+  ASSERT_TRUE(QDir().rename(documents, aside));
+  EXPECT_EQ(FilePanels::startFolder(), QDir::homePath());
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "open");
+    EXPECT_EQ(folderThePanelOpensIn(save), QDir::home().absolutePath());
+  }
+  ASSERT_TRUE(QDir().rename(aside, documents));
 }
 
 // A panel is kept between uses, so each use must start from what its caller asks and return
