@@ -2,8 +2,8 @@
 // X window (xcb): how long the main thread is kept from its event loop from the opening until the
 // new window has painted itself. What only a window system costs counts here and in no offscreen
 // benchmark: the native window's creation and mapping, and the window icon's pixels sent to the X
-// server for each new window. The information alert is shown a second time as well, so its
-// one-time costs stand apart from those of every window.
+// server for each new window. The information alert and the save panel (which is kept once made)
+// are shown a second time as well, so their one-time costs stand apart from those of every showing.
 // Usage: dialogs_benchmark <rebrickable.sqlite>. Needs a display (scripts/bench.sh starts Xvfb
 // when there is none); nothing touches the user's profile.
 
@@ -28,8 +28,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -45,7 +48,8 @@ struct Opening {
   std::function<void()> open;
 };
 
-// The window the opening made: a visible top-level window that was not there before it.
+// The window the opening showed: a visible top-level window that was not shown before it (a kept
+// panel is there, hidden, between showings).
 QWidget* newWindow(const QSet<QWidget*>& before) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     const Qt::WindowType type = widget->windowType();
@@ -59,7 +63,9 @@ QWidget* newWindow(const QSet<QWidget*>& before) {
 // own event loop (exec) is measured and closed inside that loop.
 void measureFirstShowing(const Opening& opening, benchmark::PaintsSeen& paints) {
   QSet<QWidget*> before;
-  for (QWidget* widget : QApplication::topLevelWidgets()) before.insert(widget);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible()) before.insert(widget);
+  }
   QPointer<QWidget> opened;
   auto painted = paints.painted(nullptr, [&] {
     if (!opened) opened = newWindow(before);
@@ -90,6 +96,19 @@ void measureFirstShowing(const Opening& opening, benchmark::PaintsSeen& paints) 
   benchmark::turnLoopFor(300);  // closed and deleted before the next opening
 }
 
+// A documents folder as a user's might be, where the panels open: a few folders and files of the
+// kinds the panels list.
+void fillDocuments() {
+  QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  (void)documents.mkpath(QStringLiteral("."));
+  for (int i = 1; i <= 8; ++i) (void)documents.mkdir(QStringLiteral("Folder %1").arg(i));
+  const QStringList kinds{QStringLiteral("csv"), QStringLiteral("pdf"), QStringLiteral("txt"), QStringLiteral("jpg")};
+  for (int i = 1; i <= 40; ++i) {
+    QFile file(documents.filePath(QStringLiteral("Collection %1.%2").arg(i).arg(kinds[i % kinds.size()])));
+    if (file.open(QIODevice::WriteOnly)) file.write("Set Number,Quantity\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +119,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
+  fillDocuments();
   const benchmark::PoolsDrainedAtExit poolsDrained;
   installPlatformStyle();
   TolvanMacApp::describeApplication(QStringLiteral("1.0"));
@@ -154,6 +174,8 @@ int main(int argc, char** argv) {
       {"sheet: export options", [window] { ShellViews::shared().exportInventory(*window->contentView()); }},
       {"file panel: save",
        [window] { (void)FilePanels::savePanel()(window, QStringLiteral("Collection.csv"), QStringLiteral("*.csv")); }},
+      {"file panel: save again",
+       [window] { (void)FilePanels::savePanel()(window, QStringLiteral("Wishlist.csv"), QStringLiteral("*.csv")); }},
       {"window: settings", [&application] { application.commands()->preferences->trigger(); }},
   };
   benchmark::PaintsSeen paints;
