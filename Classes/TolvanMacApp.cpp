@@ -39,6 +39,7 @@
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/CommandBinding.h"
 #include "Views/Shell/ContentView.h"
+#include "Views/Shell/FilePanels.h"
 #include "Views/Shell/IdleWarmUp.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ShellAlerts.h"
@@ -381,7 +382,14 @@ void TolvanMacApp::mainWindowShown(MainWindow* window) {
   launchChecks_->handleMainWindowAppear();
   launchChecks_->runLaunchTasks();
   if (const auto& sync = services_.launchHooks.syncCollectionMinifigs) runInBackground(window, sync, [] {});
-  if (!std::exchange(warmedUp_, true)) warmUpFirstOpenings(this);
+  if (std::exchange(warmedUp_, true)) return;
+  // Then the open and save panels over the first window, each in a turn of its own.
+  warmUpFirstOpenings(this, [first = QPointer<MainWindow>(window)] {
+    postToMainThread(first, [first] {
+      FilePanels::prepare(first, FilePanels::Kind::save);
+      postToMainThread(first, [first] { FilePanels::prepare(first, FilePanels::Kind::open); });
+    });
+  });
 }
 
 void TolvanMacApp::start() {

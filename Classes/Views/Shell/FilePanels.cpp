@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -28,30 +29,41 @@ void clearPick(QFileDialog& panel) {
 // Each kind of panel is made once and kept, hidden between uses: a file dialog's end stops its
 // folder-reading thread and closes its watch on file changes, both on the main thread, which held
 // the window 10 to 300 ms after the panel closed. It is destroyed with the window it was last
-// shown over. A second panel asked for while the kept one shows is a dialog of its own.
-QString runPanel(QPointer<QFileDialog>& kept, QWidget* parent, QFileDialog::AcceptMode mode, const QString& selection,
-                 const QString& filter) {
-  const QString folder = FilePanels::startFolder();
-  if (kept && kept->isVisible()) {
-    return mode == QFileDialog::AcceptSave
-               ? QFileDialog::getSaveFileName(parent, {}, QDir(folder).filePath(selection), filter)
-               : QFileDialog::getOpenFileName(parent, {}, folder, filter);
-  }
-  QWidget* window = parent ? parent->window() : nullptr;
+// shown over.
+QPointer<QFileDialog>& keptPanel(QFileDialog::AcceptMode mode) {
+  static QPointer<QFileDialog> save;
+  static QPointer<QFileDialog> open;
+  return mode == QFileDialog::AcceptSave ? save : open;
+}
+
+// The kept panel of the kind, made over `window` if there is none, or moved over it.
+QFileDialog& panelOver(QWidget* window, QFileDialog::AcceptMode mode, const QString& folder) {
+  QPointer<QFileDialog>& kept = keptPanel(mode);
   if (!kept) {
-    kept = new QFileDialog(window, {}, folder, filter);
+    kept = new QFileDialog(window, {}, folder);
     kept->setAcceptMode(mode);
     kept->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   } else if (kept->parentWidget() != window) {
     kept->setParent(window, kept->windowFlags());
   }
-  kept->setNameFilter(filter);
-  kept->setDirectory(folder);
+  return *kept;
+}
+
+// A second panel asked for while the kept one shows is a dialog of its own.
+QString runPanel(QWidget* parent, QFileDialog::AcceptMode mode, const QString& selection, const QString& filter) {
+  const QString folder = FilePanels::startFolder();
+  if (const QPointer<QFileDialog>& kept = keptPanel(mode); kept && kept->isVisible()) {
+    return mode == QFileDialog::AcceptSave
+               ? QFileDialog::getSaveFileName(parent, {}, QDir(folder).filePath(selection), filter)
+               : QFileDialog::getOpenFileName(parent, {}, folder, filter);
+  }
+  const QPointer<QFileDialog> panel = &panelOver(parent ? parent->window() : nullptr, mode, folder);
+  panel->setNameFilter(filter);
+  panel->setDirectory(folder);
   if (selection.isEmpty())
-    clearPick(*kept);
+    clearPick(*panel);
   else
-    kept->selectFile(selection);
-  const QPointer<QFileDialog> panel = kept;
+    panel->selectFile(selection);
   const bool chosen = panel->exec() == QDialog::Accepted;
   return chosen && panel ? panel->selectedFiles().value(0) : QString();
 }
@@ -60,8 +72,7 @@ QString runPanel(QPointer<QFileDialog>& kept, QWidget* parent, QFileDialog::Acce
 
 FilePanels::SavePanel& FilePanels::savePanel() {
   static SavePanel panel = [](QWidget* parent, const QString& suggestedName, const QString& filter) {
-    static QPointer<QFileDialog> kept;
-    const QString path = runPanel(kept, parent, QFileDialog::AcceptSave, suggestedName, filter);
+    const QString path = runPanel(parent, QFileDialog::AcceptSave, suggestedName, filter);
     rememberFolder(path);
     return path;
   };
@@ -70,12 +81,19 @@ FilePanels::SavePanel& FilePanels::savePanel() {
 
 FilePanels::OpenPanel& FilePanels::openPanel() {
   static OpenPanel panel = [](QWidget* parent, const QString& filter) {
-    static QPointer<QFileDialog> kept;
-    const QString path = runPanel(kept, parent, QFileDialog::AcceptOpen, {}, filter);
+    const QString path = runPanel(parent, QFileDialog::AcceptOpen, {}, filter);
     rememberFolder(path);
     return path;
   };
   return panel;
+}
+
+void FilePanels::prepare(QWidget* window, Kind kind) {
+  const QFileDialog::AcceptMode mode = kind == Kind::save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen;
+  if (window == nullptr || keptPanel(mode)) return;
+  QFileDialog& panel = panelOver(window->window(), mode, startFolder());
+  panel.ensurePolished();
+  if (QLayout* layout = panel.layout()) layout->activate();
 }
 
 QString FilePanels::startFolder() {

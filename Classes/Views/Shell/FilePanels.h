@@ -15,6 +15,10 @@ struct FilePanels {
   using OpenPanel = std::function<QString(QWidget* parent, const QString& filter)>;
   static SavePanel& savePanel();
   static OpenPanel& openPanel();
+  // Makes the real panel of the kind over `window`, hidden, unless it is made already, so that its
+  // first showing costs what a later one does: for a turn of the loop with nothing else to do.
+  enum class Kind { save, open };
+  static void prepare(QWidget* window, Kind kind);
 
   // Where every panel opens: the folder of the file last chosen in one, while that folder exists,
   // else the user's documents folder, else the home folder (never the folder the application was

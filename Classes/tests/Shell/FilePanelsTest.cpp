@@ -148,6 +148,8 @@ TEST_F(FilePanelsTest, EachPanelReturnsOnlyWhatWasChosenInIt) {
 
   window.reset();  // the kept panels go with it
   auto other = std::make_unique<QWidget>();
+  FilePanels::prepare(other.get(), FilePanels::Kind::save);  // as the idle main window does
+  FilePanels::prepare(other.get(), FilePanels::Kind::open);
   EXPECT_EQ(answered(save(other.get(), QStringLiteral("Minifigures.csv")), accept),
             first.filePath(QStringLiteral("Minifigures.csv")));
   EXPECT_EQ(answered(open(other.get()), reject), QString());
