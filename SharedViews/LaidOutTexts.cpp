@@ -2,8 +2,10 @@
 
 #include <QCache>
 #include <QFontMetricsF>
-#include <QTransform>
+#include <QGuiApplication>
 #include <QTextLayout>
+#include <QTextOption>
+#include <QTransform>
 
 #include <algorithm>
 #include <functional>
@@ -13,21 +15,27 @@ namespace pellworth {
 namespace {
 
 // What a kept text is laid out from. `form`: 0 for a whole line, the elide mode plus one for a
-// cut line, kCardName for a card's name.
+// cut line, kCardName for a card's name, read in the application's direction.
 struct TextKey {
   QString text;
   QFont font;
   int width = 0;
   int form = 0;
+  Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
   friend bool operator==(const TextKey&, const TextKey&) = default;
 };
 constexpr int kCardName = 100;
 
-size_t qHash(const TextKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font, key.width, key.form); }
+size_t qHash(const TextKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.text, key.font, key.width, key.form, int(key.direction));
+}
 
-QStaticText prepared(const QString& text, const QFont& font) {
+QStaticText prepared(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
   QStaticText laidOut(text);
   laidOut.setTextFormat(Qt::PlainText);
+  QTextOption option;
+  option.setTextDirection(direction);
+  laidOut.setTextOption(option);
   laidOut.prepare(QTransform(), font);
   return laidOut;
 }
@@ -45,16 +53,20 @@ QList<QStaticText> kept(const TextKey& key, const std::function<QList<QStaticTex
 
 }  // namespace
 
-QStaticText laidOutText(const QString& text, const QFont& font) {
-  return kept({text, font, 0, 0}, [&] { return QList<QStaticText>{prepared(text, font)}; }).first();
+QStaticText laidOutText(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
+  return kept({text, font, 0, 0, direction}, [&] { return QList<QStaticText>{prepared(text, font, direction)}; })
+      .first();
 }
 
-QStaticText fittedText(const QString& text, const QFont& font, int room, Qt::TextElideMode mode) {
-  QStaticText whole = laidOutText(text, font);
+QStaticText fittedText(const QString& text, const QFont& font, int room, Qt::TextElideMode mode,
+                       Qt::LayoutDirection direction) {
+  QStaticText whole = laidOutText(text, font, direction);
   if (whole.size().width() <= room) return whole;
-  return kept({text, font, room, int(mode) + 1}, [&] {
-           return QList<QStaticText>{prepared(QFontMetrics(font).elidedText(text, mode, room), font)};
-         }).first();
+  return kept({text, font, room, int(mode) + 1, direction},
+              [&] {
+                return QList<QStaticText>{prepared(QFontMetrics(font).elidedText(text, mode, room), font, direction)};
+              })
+      .first();
 }
 
 QStringList cardNameLines(const QString& text, const QFont& font, int width) {
@@ -78,7 +90,8 @@ QStringList cardNameLines(const QString& text, const QFont& font, int width) {
 QList<QStaticText> laidOutCardName(const QString& text, const QFont& font, int width) {
   return kept({text, font, width, kCardName}, [&] {
     QList<QStaticText> lines;
-    for (const QString& line : cardNameLines(text, font, width)) lines.append(prepared(line, font));
+    for (const QString& line : cardNameLines(text, font, width))
+      lines.append(prepared(line, font, QGuiApplication::layoutDirection()));
     return lines;
   });
 }
@@ -89,7 +102,11 @@ void drawTextLine(QPainter& painter, const QRectF& box, Qt::Alignment alignment,
     return;
   }
   const QFont font = painter.font();
-  const QStaticText laidOut = laidOutText(text, font);
+  const QStaticText laidOut = laidOutText(text, font, painter.layoutDirection());
+  // Left and right swap in a right-to-left painter, as drawText swaps them.
+  if (painter.layoutDirection() == Qt::RightToLeft && !(alignment & Qt::AlignAbsolute) &&
+      (alignment & (Qt::AlignLeft | Qt::AlignRight)))
+    alignment ^= Qt::AlignLeft | Qt::AlignRight;
   // Placed as drawText places its line: its height without the leading, which a static text
   // puts above its line.
   const QFontMetricsF metrics(font);
