@@ -1,9 +1,10 @@
 #pragma once
 
+#include "OneLineItemDelegate.h"
+
 #include <QColor>
 #include <QFont>
 #include <QSize>
-#include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
@@ -15,7 +16,7 @@ enum class TrailingMark { none, favoriteStar, ownedCheckmark };
 // The text cells of the set tables: the text on one line, then the cell's trailing mark (the
 // favourite star, the owned checkmark), or, in the condition column, the condition badge when the
 // row's condition is "new" or "used".
-class SetTableCellDelegate : public QStyledItemDelegate {
+class SetTableCellDelegate : public OneLineItemDelegate {
   Q_OBJECT
 
  public:
@@ -33,22 +34,9 @@ class SetTableCellDelegate : public QStyledItemDelegate {
  private:
   // The side of a trailing mark.
   static int markSide();
-  QSize textSizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const;
   bool paintCondition(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-  int drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text, const QRect& rect,
-                   const QStyle* style) const;
-
-  static QSize laidOutSize(const QString& text, const QFont& font);
 
   Marks marks_;
-  // What the style adds to a line of text in a cell of this font.
-  struct Measure {
-    QFont font;
-    const QStyle* style = nullptr;
-    int extraWidth = 0;
-    int extraHeight = 0;
-  };
-  mutable std::optional<Measure> measure_;
   // The condition badges' font, sizes and picture names, made when a badge is first drawn and
   // again when the font or the colours change.
   struct Badges {
