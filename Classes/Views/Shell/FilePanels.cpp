@@ -1,6 +1,7 @@
 #include "Views/Shell/FilePanels.h"
 
 #include "Model/AppSettingsKeys.h"
+#include "OneLineItemDelegate.h"
 #include "UserDefaults.h"
 #include "Views/Shell/ShellAlerts.h"
 
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTreeView>
 
 namespace pellworth {
 
@@ -43,6 +45,11 @@ QFileDialog& panelOver(QWidget* window, QFileDialog::AcceptMode mode, const QStr
     kept = new QFileDialog(window, {}, folder);
     kept->setAcceptMode(mode);
     kept->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The panel paints its whole list three times as it opens (shown, activated, sorted), and
+    // Qt's own cells lay each name out several times a paint: drawn from kept layouts instead.
+    kept->setItemDelegate(new OneLineItemDelegate(kept));
+    // Each row is one line beside a small icon: measured once, not row by row.
+    if (auto* details = kept->findChild<QTreeView*>(QStringLiteral("treeView"))) details->setUniformRowHeights(true);
   } else if (kept->parentWidget() != window) {
     kept->setParent(window, kept->windowFlags());
   }
