@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTreeView>
 
@@ -56,16 +57,31 @@ QFileDialog& panelOver(QWidget* window, QFileDialog::AcceptMode mode, const QStr
   return *kept;
 }
 
+// The extension of the filter's first pattern ("CSV (*.csv)" gives "csv"): a name typed without
+// one is saved as the kind of file the panel offers, which the open panel then lists.
+QString offeredSuffix(const QString& filter) {
+  static const QRegularExpression pattern(QStringLiteral(R"(\*\.([A-Za-z0-9]+))"));
+  return pattern.match(filter).captured(1);
+}
+
 // A second panel asked for while the kept one shows is a dialog of its own.
 QString runPanel(QWidget* parent, QFileDialog::AcceptMode mode, const QString& selection, const QString& filter) {
   const QString folder = FilePanels::startFolder();
   if (const QPointer<QFileDialog>& kept = keptPanel(mode); kept && kept->isVisible()) {
-    return mode == QFileDialog::AcceptSave
-               ? QFileDialog::getSaveFileName(parent, {}, QDir(folder).filePath(selection), filter)
-               : QFileDialog::getOpenFileName(parent, {}, folder, filter);
+    if (mode == QFileDialog::AcceptOpen) return QFileDialog::getOpenFileName(parent, {}, folder, filter);
+    // Gone with its window if that closes while it shows.
+    const QPointer<QFileDialog> panel = new QFileDialog(parent, {}, folder, filter);
+    panel->setAcceptMode(mode);
+    panel->setDefaultSuffix(offeredSuffix(filter));
+    panel->selectFile(selection);
+    const bool chosen = panel->exec() == QDialog::Accepted;
+    const QString path = chosen && panel ? panel->selectedFiles().value(0) : QString();
+    delete panel.data();
+    return path;
   }
   const QPointer<QFileDialog> panel = &panelOver(parent ? parent->window() : nullptr, mode, folder);
   panel->setNameFilter(filter);
+  if (mode == QFileDialog::AcceptSave) panel->setDefaultSuffix(offeredSuffix(filter));
   panel->setDirectory(folder);
   if (selection.isEmpty())
     clearPick(*panel);

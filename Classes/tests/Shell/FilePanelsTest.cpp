@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace pellworth;
 
@@ -153,6 +155,30 @@ TEST_F(FilePanelsTest, EachPanelReturnsOnlyWhatWasChosenInIt) {
   EXPECT_EQ(answered(save(other.get(), QStringLiteral("Minifigures.csv")), accept),
             first.filePath(QStringLiteral("Minifigures.csv")));
   EXPECT_EQ(answered(open(other.get()), reject), QString());
+}
+
+// A name typed without an extension is saved as the kind of file the panel offers (so the open
+// panel lists it); a name with one of its own keeps it.
+TEST_F(FilePanelsTest, ANameTypedWithoutAnExtensionTakesTheOfferedOne) {
+  QTemporaryDir folder;
+  FilePanels::rememberFolder(folder.filePath(QStringLiteral("x")));
+  auto window = std::make_unique<QWidget>();
+  const std::tuple<QString, QString, QString> cases[] = {
+      {QStringLiteral("Quick Save"), QStringLiteral("CSV (*.csv)"), QStringLiteral("Quick Save.csv")},
+      {QStringLiteral("notes.txt"), QStringLiteral("CSV (*.csv)"), QStringLiteral("notes.txt")},
+      {QStringLiteral("Castle"), QStringLiteral("Smart Collection (*.pwsmart)"), QStringLiteral("Castle.pwsmart")},
+  };
+  for (const auto& [typed, filter, saved] : cases) {
+    SCOPED_TRACE(typed.toStdString());
+    const QString path =
+        answered([&] { return FilePanels::savePanel()(window.get(), QStringLiteral("Export.csv"), filter); },
+                 [&](QFileDialog& dialog) {
+                   // Typed over the suggested name, in the field that has the keyboard.
+                   dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+                   static_cast<QDialog&>(dialog).accept();
+                 });
+    EXPECT_EQ(path, folder.filePath(saved));
+  }
 }
 
 }  // namespace
