@@ -25,16 +25,22 @@ QToolButton* domainTile(const FilterDomain& domain) {
   tile->setIconSize(QSize(28, 28));
   tile->setText(domain.displayName());
   tile->setAccessibleName(domain.displayName());
+  tile->setFont(textStyleFont(TextStyle::caption));
   tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   tile->setMinimumHeight(28 + 2 * 14 + tile->fontMetrics().height() * 2);
-  // The style sheet takes the place of the style's focus frame: the tile with the keyboard focus
-  // wears the accent colour's ring as wide as the padding allows.
-  tile->setStyleSheet(QStringLiteral("QToolButton#domainTile { background: %1; border: 1px solid %2; "
-                                     "border-radius: 8px; padding: 14px 4px; }"
-                                     "QToolButton#domainTile:hover { border-color: %3; }"
-                                     "QToolButton#domainTile:focus { border: 3px solid %3; padding: 12px 2px; }")
-                          .arg(platformControlBackground().name(), platformSeparator().name(), accentColor().name()));
   return tile;
+}
+
+// The style sheet takes the place of the style's focus frame: the tile with the keyboard focus
+// wears the accent colour's ring as wide as the padding allows. It is set once on the page, not
+// on each tile, so that it is read once.
+QString tileStyleSheet() {
+  return QStringLiteral(
+             "QToolButton#domainTile { background: %1; border: 1px solid %2; "
+             "border-radius: 8px; padding: 14px 4px; }"
+             "QToolButton#domainTile:hover { border-color: %3; }"
+             "QToolButton#domainTile:focus { border: 3px solid %3; padding: 12px 2px; }")
+      .arg(platformControlBackground().name(), platformSeparator().name(), accentColor().name());
 }
 
 }  // namespace
@@ -45,10 +51,7 @@ DomainSelectorView::DomainSelectorView(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(20);
 
   auto* title = new QLabel(localized(QStringLiteral("smartCollection.domainSelector.title")));
-  QFont titleFont = title->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-  titleFont.setBold(true);
-  title->setFont(titleFont);
+  title->setFont(textStyleFont(TextStyle::title2, true));
   title->setAlignment(Qt::AlignCenter);
   layout->addWidget(title);
   auto* subtitle = new QLabel(localized(QStringLiteral("smartCollection.domainSelector.subtitle")));
@@ -89,6 +92,8 @@ DomainSelectorView::DomainSelectorView(QWidget* parent) : QWidget(parent) {
   cancel->setAutoDefault(false);
   connect(cancel, &QPushButton::clicked, this, &DomainSelectorView::cancelRequested);
   layout->addWidget(cancel, 0, Qt::AlignCenter);
+  // Last, once every tile is in place: each is styled once, not again as it joins the page.
+  setStyleSheet(tileStyleSheet());
 }
 
 }  // namespace pellworth

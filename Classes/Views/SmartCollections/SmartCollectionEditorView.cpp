@@ -131,15 +131,11 @@ SmartCollectionEditorView::SmartCollectionEditorView(SmartCollectionEditorViewMo
   setFixedSize(kWidth, kHeight);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // Each page is made when it is first shown: a new collection opens on the domain tiles, an
+  // edited one on the rules, and most sheets never show the other page.
   pages_ = new QStackedWidget;
-  domainSelector_ = new DomainSelectorView;
-  pages_->addWidget(domainSelector_);
-  pages_->addWidget(makeEditor());
   layout->addWidget(pages_);
 
-  connect(domainSelector_, &DomainSelectorView::domainSelected, this,
-          [this](const FilterDomain* domain) { model_->selectDomain(*domain); });
-  connect(domainSelector_, &DomainSelectorView::cancelRequested, this, &QDialog::reject);
   connect(model_, &SmartCollectionEditorViewModel::showDomainSelectorChanged, this,
           &SmartCollectionEditorView::showPage);
   connect(model_, &SmartCollectionEditorViewModel::domainChanged, this, &SmartCollectionEditorView::showPage);
@@ -150,12 +146,18 @@ SmartCollectionEditorView::SmartCollectionEditorView(SmartCollectionEditorViewMo
           &SmartCollectionEditorView::updateCount);
   connect(model_, &SmartCollectionEditorViewModel::iconChanged, this, &SmartCollectionEditorView::updateIcon);
   showPage();
-  rebuildRows();
-  updateCount();
+}
+
+DomainSelectorView* SmartCollectionEditorView::makeDomainSelector() {
+  auto* selector = new DomainSelectorView(pages_);
+  connect(selector, &DomainSelectorView::domainSelected, this,
+          [this](const FilterDomain* domain) { model_->selectDomain(*domain); });
+  connect(selector, &DomainSelectorView::cancelRequested, this, &QDialog::reject);
+  return selector;
 }
 
 QWidget* SmartCollectionEditorView::makeEditor() {
-  auto* editor = new QWidget;
+  auto* editor = new QWidget(pages_);
   auto* layout = new QVBoxLayout(editor);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -247,7 +249,6 @@ QWidget* SmartCollectionEditorView::makeNameRow() {
   nameField_->setMaxLength(int(SmartCollectionName::kMaxLength));
   connect(nameField_, &QLineEdit::textEdited, model_, &SmartCollectionEditorViewModel::setName);
   layout->addWidget(nameField_, 1);
-  updateIcon();
   return row;
 }
 
@@ -347,7 +348,18 @@ QWidget* SmartCollectionEditorView::makeFooter() {
 }
 
 void SmartCollectionEditorView::showPage() {
-  pages_->setCurrentIndex(model_->showDomainSelector() ? 0 : 1);
+  if (model_->showDomainSelector()) {
+    if (!domainSelector_) pages_->addWidget(domainSelector_ = makeDomainSelector());
+    pages_->setCurrentWidget(domainSelector_);
+    return;
+  }
+  if (!editor_) {
+    pages_->addWidget(editor_ = makeEditor());
+    rebuildRows();
+    updateCount();
+    updateIcon();
+  }
+  pages_->setCurrentWidget(editor_);
   const FilterDomain* domain = model_->selectedDomain();
   const bool showsDomain = domain && !model_->editingObjectID();
   domainLabel_->setVisible(showsDomain);
@@ -355,14 +367,12 @@ void SmartCollectionEditorView::showPage() {
     domainLabel_->setText(DomainGroups::displayName(domain->group()) + QStringLiteral(" > ") + domain->displayName());
   addPartButton_->setVisible(model_->supportsInventoryFilters());
   addMinifigButton_->setVisible(model_->supportsInventoryFilters());
-  if (!model_->showDomainSelector()) {
-    setWindowTitle(localized(model_->editingObjectID() ? QStringLiteral("smartCollection.editor.editTitle")
-                                                       : QStringLiteral("smartCollection.domainSelector.title")));
-    // Typing names the collection at once, as the sheet opens or the domain is chosen, and
-    // Return presses OK whatever button of the tiles' page had the keyboard.
-    nameField_->setFocus(Qt::OtherFocusReason);
-    okButton_->setDefault(true);
-  }
+  setWindowTitle(localized(model_->editingObjectID() ? QStringLiteral("smartCollection.editor.editTitle")
+                                                     : QStringLiteral("smartCollection.domainSelector.title")));
+  // Typing names the collection at once, as the sheet opens or the domain is chosen, and
+  // Return presses OK whatever button of the tiles' page had the keyboard.
+  nameField_->setFocus(Qt::OtherFocusReason);
+  okButton_->setDefault(true);
 }
 
 // The picker closes itself after handing its filter to the rules; it dies with the sheet.
@@ -373,12 +383,14 @@ void SmartCollectionEditorView::presentPicker(QDialog* picker) {
 
 QList<ConditionRowView*> SmartCollectionEditorView::rows() const {
   QList<ConditionRowView*> found;
+  if (!rowsLayout_) return found;
   for (int i = 0; i < rowsLayout_->count(); ++i)
     if (auto* row = qobject_cast<ConditionRowView*>(rowsLayout_->itemAt(i)->widget())) found.append(row);
   return found;
 }
 
 void SmartCollectionEditorView::rebuildRows() {
+  if (!editor_) return;
   while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
       widget->hide();
@@ -409,12 +421,14 @@ void SmartCollectionEditorView::rebuildRows() {
 }
 
 void SmartCollectionEditorView::updatePlaceholder() {
+  if (!editor_) return;
   const QString title = model_->automaticTitle();
   nameField_->setPlaceholderText(title.isEmpty() ? localized(QStringLiteral("smartCollection.editor.namePlaceholder"))
                                                  : title);
 }
 
 void SmartCollectionEditorView::updateCount() {
+  if (!editor_) return;
   const std::optional<int> count = model_->liveMatchCount();
   QFont font = countLabel_->font();
   if (model_->countFailed()) {
@@ -435,6 +449,7 @@ void SmartCollectionEditorView::updateCount() {
 }
 
 void SmartCollectionEditorView::updateIcon() {
+  if (!editor_) return;
   iconButton_->setIcon(iconImage(model_->icon()));
   if (QMenu* menu = iconButton_->menu()) {
     for (auto* cell : menu->findChildren<QToolButton*>())

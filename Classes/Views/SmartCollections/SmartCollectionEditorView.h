@@ -43,6 +43,7 @@ class SmartCollectionEditorView : public QDialog {
   static const QStringList& availableIcons();
 
   SmartCollectionEditorViewModel* model() const { return model_; }
+  // Each page's parts are null until the page is first shown.
   DomainSelectorView* domainSelector() const { return domainSelector_; }
   QList<ConditionRowView*> rows() const;
   QLineEdit* nameField() const { return nameField_; }
@@ -60,6 +61,7 @@ class SmartCollectionEditorView : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  DomainSelectorView* makeDomainSelector();
   QWidget* makeEditor();
   QWidget* makeNameRow();
   QWidget* makeDisplayRow();
@@ -78,6 +80,7 @@ class SmartCollectionEditorView : public QDialog {
   std::shared_ptr<RebrickableCatalog> catalog_;
   QStackedWidget* pages_ = nullptr;
   DomainSelectorView* domainSelector_ = nullptr;
+  QWidget* editor_ = nullptr;
   QLineEdit* nameField_ = nullptr;
   QToolButton* iconButton_ = nullptr;
   QLabel* domainLabel_ = nullptr;
