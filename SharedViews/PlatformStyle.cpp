@@ -2,6 +2,7 @@
 
 #include "RasterBands.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QPaintEngine>
@@ -21,9 +22,42 @@ namespace {
 // time and an outline two pixels a row, so a band holds fewer than kSplitRows of either.
 constexpr int kBandLength = kSplitRows / 3;
 
+bool drawsAlikeActiveOrNot(const QWidget& widget) {
+  return widget.palette().isEqual(QPalette::Active, QPalette::Inactive);
+}
+
+// Takes a window's activation or deactivation from a list's viewport, where the list would
+// repaint it whole to draw the same pixels. Widgets shown on the viewport (an open editor) still
+// hear of it, as does every other widget.
+class SameColoursFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate) return false;
+    auto* viewport = qobject_cast<QWidget*>(watched);
+    const QWidget* list = viewport ? viewport->parentWidget() : nullptr;
+    if (!list || !drawsAlikeActiveOrNot(*viewport) || !drawsAlikeActiveOrNot(*list)) return false;
+    for (const QObject* child : viewport->children()) {
+      if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible()) return false;
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
-PlatformStyle::PlatformStyle(QStyle* base) : QProxyStyle(base) {}
+PlatformStyle::PlatformStyle(QStyle* base) : QProxyStyle(base), sameColoursFilter_(new SameColoursFilter(this)) {}
+
+void PlatformStyle::polish(QWidget* widget) {
+  QProxyStyle::polish(widget);
+  if (auto* list = qobject_cast<QAbstractItemView*>(widget)) list->viewport()->installEventFilter(sameColoursFilter_);
+}
+
+void PlatformStyle::unpolish(QWidget* widget) {
+  if (auto* list = qobject_cast<QAbstractItemView*>(widget)) list->viewport()->removeEventFilter(sameColoursFilter_);
+  QProxyStyle::unpolish(widget);
+}
 
 void PlatformStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const {

@@ -23,10 +23,21 @@ namespace pellworth {
 // A standard icon is made once: the base style decodes every size of the icon's pictures again on
 // each call, and a file dialog or an alert asks for a dozen as it is built (about 40% of a file
 // dialog's first showing). Icons are kept for the main thread only.
+//
+// A list does not repaint whole as its window is activated or deactivated when its palette has the
+// same colours for both: Qt repaints every list's viewport then, for a selection drawn in the
+// inactive colours, and each alert, sheet or panel that opened repainted every list of the window
+// under it and of its own (up to 7 ms of an opening). The list with the keyboard still repaints as
+// it loses or takes the focus.
 class PlatformStyle : public QProxyStyle {
  public:
   // Over `base` (owned), or over the desktop's own style.
   explicit PlatformStyle(QStyle* base = nullptr);
+
+  void polish(QWidget* widget) override;
+  void unpolish(QWidget* widget) override;
+  using QProxyStyle::polish;
+  using QProxyStyle::unpolish;
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
@@ -41,6 +52,8 @@ class PlatformStyle : public QProxyStyle {
   // By icon and by whether it is drawn right to left, the one thing the base styles read of the
   // option or the application for it.
   mutable QHash<std::pair<int, bool>, QIcon> icons_;
+  // Keeps activation changes from the viewports of lists whose colours stay the same.
+  QObject* sameColoursFilter_;
 };
 
 // Sets the application's style, with banded scroll bars: over the style it has (the desktop's own

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace pellworth;
@@ -123,6 +127,78 @@ TEST(PlatformStyle, MakesEachStandardIconOnceAsTheBaseStyleDoes) {
       const std::string label = std::to_string(int(icon)) + (direction == Qt::RightToLeft ? ", right to left" : "");
       EXPECT_EQ(style.standardIcon(icon, &option).cacheKey(), made.cacheKey()) << label;
       EXPECT_EQ(made.pixmap(32).toImage(), plain->standardIcon(icon, &option).pixmap(32).toImage()) << label;
+    }
+  }
+}
+
+// Counts the events of one kind that reach a widget.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QWidget* watched, QEvent::Type type) : type_(type) { watched->installEventFilter(this); }
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++count;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+};
+
+// A list whose selection looks the same in an active and an inactive window is not repainted as
+// another window takes the keyboard and gives it back; one whose selection turns grey is. A widget
+// shown on the list still hears of it.
+TEST(PlatformStyle, AListRepaintsAsItsWindowIsActivatedOnlyWhenItsColoursChange) {
+  PlatformStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+  struct Case {
+    const char* label;
+    bool inactiveSelectionGrey;
+    bool editorShown;
+    std::optional<bool> listRepainted;
+  };
+  for (const Case& c : {Case{"same colours", false, false, false}, Case{"grey when inactive", true, false, true},
+                        Case{"same colours, an editor shown on the list", false, true, std::nullopt}}) {
+    QStandardItemModel model;
+    for (const char* name : {"Castle", "Space", "Town"}) model.appendRow(new QStandardItem(QString::fromLatin1(name)));
+    QWidget window;
+    // The keyboard is in another field: the list with the keyboard repaints as it loses it.
+    auto* field = new QLineEdit(&window);
+    auto* list = new QListView(&window);
+    list->setStyle(&style);
+    QPalette palette = style.standardPalette();
+    if (c.inactiveSelectionGrey) palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::lightGray);
+    list->setPalette(palette);
+    list->setModel(&model);
+    list->selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
+    if (c.editorShown) list->openPersistentEditor(model.index(0, 0));
+    list->setGeometry(0, 30, 200, 120);
+    window.resize(200, 150);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << c.label;
+    field->setFocus();
+    QTest::qWait(20);
+    EventCounter paints(list->viewport(), QEvent::Paint);
+    auto* editor = list->viewport()->findChild<QLineEdit*>();
+    ASSERT_EQ(editor != nullptr, c.editorShown) << c.label;
+    std::optional<EventCounter> editorHeard;
+    if (editor) editorHeard.emplace(editor, QEvent::WindowDeactivate);
+
+    QWidget other;
+    other.resize(100, 50);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << c.label;
+    QTest::qWait(20);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << c.label;
+    QTest::qWait(20);
+
+    if (c.listRepainted) {
+      EXPECT_EQ(paints.count > 0, *c.listRepainted) << c.label << ": " << paints.count << " paints";
+    }
+    if (editorHeard) {
+      EXPECT_EQ(editorHeard->count, 1) << c.label;
     }
   }
 }
