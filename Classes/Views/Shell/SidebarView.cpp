@@ -120,8 +120,8 @@ class SidebarDelegate : public QStyledItemDelegate {
     painter->setPen(option.palette.color(
         group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
-    painter->drawStaticText(
-        QStyle::alignedRect(option.direction, option.displayAlignment, size, textRect).topLeft(), laidOut);
+    painter->drawStaticText(QStyle::alignedRect(option.direction, option.displayAlignment, size, textRect).topLeft(),
+                            laidOut);
     painter->restore();
   }
 
@@ -162,6 +162,16 @@ class SidebarTree : public QTreeView {
   }
 
  protected:
+  // The place that is shown stays highlighted: a row that is no place (a group's title, the
+  // new-collection row), the empty space below the rows and a Ctrl+click on the shown place each
+  // took the highlight away while the place stayed on screen. Such a row still takes the
+  // keyboard's mark.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override {
+    if (!index.isValid() || !index.flags().testFlag(Qt::ItemIsSelectable)) return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(index, event);
+    return command.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::NoUpdate : command;
+  }
+
   void dropEvent(QDropEvent* event) override {
     event->setDropAction(Qt::IgnoreAction);
     event->accept();

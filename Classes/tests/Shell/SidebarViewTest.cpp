@@ -12,8 +12,10 @@
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
@@ -238,6 +240,56 @@ TEST_F(SidebarViewTest, BadgesShowCountsAndTheNewCollectionRowAsks) {
   QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.list()->visualRect(add).center());
   EXPECT_EQ(asked.count(), 1);
   EXPECT_EQ(model.selectedItem(), SidebarItem(Kind::allSets));
+}
+
+// The place that is shown stays highlighted whatever is clicked or pressed in the list: a group's
+// title and the new-collection row are no places, and the arrows go on past them.
+TEST_F(SidebarViewTest, TheShownPlaceStaysHighlightedWhateverIsClickedOrPressed) {
+  SidebarViewModel model(defaults_, {});
+  SidebarView view(&model, defaults_, nullptr);
+  view.setContent(catalogContent());
+  view.resize(240, 900);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QTreeView* list = view.list();
+  const QModelIndex section = view.model()->index(3, 0);
+  const QModelIndex add = view.model()->index(view.model()->rowCount(section) - 1, 0, section);
+  const QModelIndex shown = view.indexOf(Kind::allMinifigs);
+  const auto highlighted = [&] {
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.first() : QModelIndex();
+  };
+  struct Case {
+    const char* label;
+    std::function<void()> press;
+  };
+  const QList<Case> cases{
+      {"a click on the new-collection row",
+       [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(add).center()); }},
+      {"a click on a group's title",
+       [&] {
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(view.model()->index(1, 0)).center());
+       }},
+      {"a click below the rows",
+       [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 5)); }},
+      {"a Ctrl+click on the shown place",
+       [&] {
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(shown).center());
+       }},
+      {"Up from the first place of a group", [&] { QTest::keyClick(list, Qt::Key_Up); }},
+  };
+  for (const Case& c : cases) {
+    model.setSelectedItem(SidebarItem(Kind::allMinifigs));
+    list->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+    list->setFocus();
+    c.press();
+    EXPECT_EQ(highlighted(), shown) << c.label;
+    EXPECT_EQ(model.selectedItem(), SidebarItem(Kind::allMinifigs)) << c.label;
+  }
+  // From the group's title, the next arrow goes on to the place above it.
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(highlighted(), view.indexOf(Kind::trash));
+  EXPECT_EQ(model.selectedItem(), SidebarItem(Kind::trash));
 }
 
 // What the window holds of the rows around `item` (the row, and a row above and below), as the
