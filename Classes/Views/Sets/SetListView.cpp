@@ -84,7 +84,7 @@ ViewSwitch makeViewSwitch(const QString& pickerKey, QObject* owner) {
 
 bool SetListView::servesPlace(ContentPlace place) {
   return place == ContentPlace::setList || place == ContentPlace::favoritesSetList ||
-         place == ContentPlace::smartSetList;
+         place == ContentPlace::smartSetList || place == ContentPlace::smartPartsSetList;
 }
 
 SetListView::SetListView(ContentViewModel& window, QWidget* parent, ImageCacheService* images)

@@ -8,6 +8,7 @@
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "ViewModels/Shell/NavigationRequests.h"
 #include "Views/Sets/SetListView.h"
+#include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/SidebarView.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTreeView>
 
@@ -172,6 +174,30 @@ TEST_F(ShellNotificationsTest, ARenamedSmartCollectionStaysSelectedAndItsHeaderS
   EXPECT_EQ(selection(main), renamed);
   ASSERT_EVENTUALLY(sidebar->indexOf(renamed).isValid());
   EXPECT_EQ(sidebar->list()->selectionModel()->selectedRows(), QModelIndexList{sidebar->indexOf(renamed)});
+}
+
+// A smart collection shows the list its domain routes to, whatever the domain: none falls through
+// to the page of a view that is not there.
+TEST_F(ShellNotificationsTest, EverySmartCollectionShowsTheListOfItsDomain) {
+  const QList<std::pair<QString, ContentPlace>> cases{
+      {QStringLiteral("myCollection"), ContentPlace::smartSetList},
+      {QStringLiteral("myMinifigures"), ContentPlace::smartMinifigCollection},
+      {QStringLiteral("myParts"), ContentPlace::smartPartsSetList},
+      {QStringLiteral("allSets"), ContentPlace::smartSetList},
+      {QStringLiteral("allMinifigures"), ContentPlace::smartMinifigCatalog},
+      {QStringLiteral("allParts"), ContentPlace::smartPartsCatalog},
+  };
+  MainWindow* main = window();
+  for (const auto& [domain, place] : cases) {
+    SCOPED_TRACE(domain.toStdString());
+    const ObjectPtr record = store_.smartCollection(domain, domain, 0);
+    store_.view().save();
+    const SidebarItem item = SidebarItem::smartCollection(record->value(QStringLiteral("id")).toUuid(), domain);
+    ASSERT_EVENTUALLY(main->contentView()->sidebar()->indexOf(item).isValid());
+    model(main)->sidebarVM()->setSelectedItem(item);
+    ASSERT_EVENTUALLY_EQ(main->contentView()->currentContentPlace(), place);
+    EXPECT_EQ(qobject_cast<ContentUnavailableView*>(main->contentView()->contentColumn()->currentWidget()), nullptr);
+  }
 }
 
 TEST_F(ShellNotificationsTest, ARebuiltCatalogReloadsTheSidebarAndMovesAnEmptyCollectionToTheCatalog) {
