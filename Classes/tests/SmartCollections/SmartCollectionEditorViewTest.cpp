@@ -611,6 +611,41 @@ TEST_F(SmartCollectionEditorSheetTest, TheIconMenuOffersEveryIconAndChecksTheCho
   view->close();
 }
 
+// The icon grid is reached from the keyboard: it opens on the chosen icon, the arrows move among
+// the cells, Return picks one and Escape closes only the menu.
+TEST_F(SmartCollectionEditorSheetTest, TheIconMenuIsWorkedFromTheKeyboard) {
+  auto* model = new SmartCollectionEditorViewModel([](auto&&...) { return 1; });
+  QPointer<SmartCollectionEditorView> view = sheet(model);
+  view->show();
+  model->selectDomain(domain("allSets"));
+  const QStringList& icons = SmartCollectionEditorView::availableIcons();
+  const qsizetype chosen = icons.indexOf(model->icon());
+  ASSERT_GE(chosen, 0);
+  QMenu* menu = view->iconButton()->menu();
+  const auto focusedIcon = [] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->property("iconName").toString() : QString();
+  };
+
+  menu->popup(view->mapToGlobal(QPoint()));
+  ASSERT_TRUE(test::waitFor([&] { return focusedIcon() == model->icon(); }, 2000)) << focusedIcon().toStdString();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(focusedIcon(), icons.value(chosen + 1 + 8));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(model->icon(), icons[chosen]);
+
+  menu->popup(view->mapToGlobal(QPoint()));
+  ASSERT_TRUE(test::waitFor([&] { return focusedIcon() == model->icon(); }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(model->icon(), icons.last());
+  EXPECT_FALSE(menu->isVisible());
+  view->close();
+}
+
 TEST_F(SmartCollectionEditorSheetTest, ACountThatFailedSaysSoInsteadOfANumber) {
   auto* model = new SmartCollectionEditorViewModel([](auto&&...) -> int { throw std::runtime_error("too deep"); });
   QPointer<SmartCollectionEditorView> view = sheet(model);
