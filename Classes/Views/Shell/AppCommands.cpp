@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QWindow>
 
 namespace pellworth {
 
@@ -65,8 +67,20 @@ bool AppCommands::isShortcut(const QKeySequence& keys) const {
 // press with one timestamp is taken by the focused widget as a plain key, never as a command:
 // holding Ctrl+Shift+P would otherwise open a window for every repeat after the first window took
 // the focus.
+//
+// Shift+F10 opens the focused widget's context menu, as the Menu key does (which many keyboards
+// lack): the window hands it on from the keyboard's place, a list's current row.
 bool AppCommands::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyRelease) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier && widget &&
+        widget->window()->windowHandle()) {
+      QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+      QCoreApplication::sendEvent(widget->window()->windowHandle(), &menu);
+      return true;
+    }
+  } else if (event->type() == QEvent::KeyRelease) {
     const auto* key = static_cast<QKeyEvent*>(event);
     releasedKey_ = key->nativeScanCode() ? key->nativeScanCode() : quint32(key->key());
     releasedAt_ = key->timestamp();

@@ -9,6 +9,7 @@
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ShellViews.h"
+#include "Views/Shell/SidebarView.h"
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 
@@ -20,7 +21,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 using namespace pellworth;
 
@@ -292,6 +295,26 @@ TEST_F(MenuCommandsTest, AHeldShortcutOpensOneWindowPerPress) {
     time += 30;
     release();
   }
+}
+
+// Shift+F10 opens the focused list's context menu at its current row, as the Menu key does.
+TEST_F(MenuCommandsTest, ShiftF10OpensTheContextMenuAsTheMenuKeyDoes) {
+  TolvanMacApp& app = start();
+  MainWindow* window = app.mainWindows().first();
+  activate(window);
+  QTreeView* list = window->contentView()->sidebar()->list();
+  list->setFocus();
+  ASSERT_TRUE(list->hasFocus());
+  ASSERT_TRUE(list->currentIndex().isValid());
+  QSignalSpy asked(list, &QWidget::customContextMenuRequested);
+  QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(asked.count(), 1);
+  EXPECT_EQ(list->indexAt(asked.first().first().toPoint()), list->currentIndex());
+  // F10 alone still opens the menu bar, not the context menu.
+  QTest::keyClick(list, Qt::Key_F10);
+  EXPECT_EQ(asked.count(), 1);
+  EXPECT_NE(window->menuBar()->activeAction(), nullptr);
+  QTest::keyClick(window->menuBar(), Qt::Key_Escape);
 }
 
 }  // namespace
