@@ -3,8 +3,8 @@
 #include "BrickImage.h"
 #include "CachedShape.h"
 #include "ColorSwatch.h"
-#include "ImagePreviewPopover.h"
 #include "Concurrency/MainThreadFutures.h"
+#include "ImagePreviewPopover.h"
 #include "Images/ImageCacheService.h"
 #include "LaidOutTexts.h"
 #include "Localization.h"
@@ -743,14 +743,23 @@ QList<std::pair<QString, QString>> PartLinesView::imageMenu(const QString& id) c
   return entries;
 }
 
+// A picture's menu. From the keyboard (the Menu key, Shift+F10) it is the focused line's, shown
+// at its picture: the window hands such a menu on from the middle of the view.
 void PartLinesView::contextMenuEvent(QContextMenuEvent* event) {
-  const auto [item, part] = hit(event->pos());
-  if (!item || part != Part::image) return;
+  const Item* item = nullptr;
+  QPoint at = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    item = hasFocus() ? focusedItem() : nullptr;
+    if (item) at = viewport()->mapToGlobal(toViewport(partRect(*item, Part::image)).center());
+  } else if (const auto [hitItem, part] = hit(event->pos()); part == Part::image) {
+    item = hitItem;
+  }
+  if (!item) return;
   QMenu menu(this);
   for (const auto& [title, text] : imageMenu(lineOf(*item).id)) {
     connect(menu.addAction(title), &QAction::triggered, this, [text] { PlatformPasteboard::copy(text); });
   }
-  menu.exec(event->globalPos());
+  menu.exec(at);
 }
 
 void PartLinesView::showPreview(const QString& id) {

@@ -4,10 +4,14 @@
 #include "TextRecordingDevice.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -44,6 +48,19 @@ std::unique_ptr<PartLinesView> listOfOneLine(int width) {
   view->resize(width, 120);
   view->show();
   return view;
+}
+
+// Shows `view` with `lines` in one section, in an active window, with the keyboard on it.
+void showWithTheKeyboard(PartLinesView& view, const QList<PartLine>& lines, int height) {
+  view.setLines(lines);
+  PartLineSection all;
+  for (qsizetype i = 0; i < lines.size(); ++i) all.lines.append(i);
+  view.setSections({all}, true);
+  view.resize(480, height);
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  view.setFocus(Qt::TabFocusReason);
 }
 
 }  // namespace
@@ -140,15 +157,7 @@ TEST(PartLinesKeys, TheKeysReachEveryLineAndPressItsMinusAndPlus) {
                       [&](const PartLine& line) { ++owned[line.id]; },
                       [&](const PartLine& line) { --owned[line.id]; }});
     view.setForm(c.form);
-    view.setLines(lines);
-    PartLineSection all;
-    all.lines = {0, 1, 2, 3, 4};
-    view.setSections({all}, true);
-    view.resize(480, 700);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    view.setFocus(Qt::TabFocusReason);
+    ASSERT_NO_FATAL_FAILURE(showWithTheKeyboard(view, lines, 700));
     EXPECT_EQ(view.focusedLine(), QStringLiteral("a"));
     if (c.form == PartLinesView::Form::grid) {
       ASSERT_EQ(view.gridPosition(QStringLiteral("d")), QPoint(0, 1));  // column, row
@@ -161,4 +170,37 @@ TEST(PartLinesKeys, TheKeysReachEveryLineAndPressItsMinusAndPlus) {
       EXPECT_EQ(counts, QString::fromLatin1(step.counts)) << "key " << int(step.key);
     }
   }
+}
+
+// The picture's menu is reached from the keyboard: the Menu key (or Shift+F10) opens the focused
+// line's, at its picture.
+TEST(PartLinesKeys, TheMenuKeyOpensTheFocusedLinesPictureMenu) {
+  QList<PartLine> lines;
+  for (const char* id : {"3001:4", "3003:1"}) {
+    lines.append(
+        line(QString::fromLatin1(id), QStringLiteral("Brick"), QStringLiteral("Red"), QStringLiteral("Bricks"), 2));
+  }
+  PartLinesView view;
+  ASSERT_NO_FATAL_FAILURE(showWithTheKeyboard(view, lines, 400));
+  QTest::keyClick(&view, Qt::Key_Down);
+  ASSERT_EQ(view.focusedLine(), QStringLiteral("3003:1"));
+
+  QStringList shown;
+  QPoint shownAt;
+  QTimer::singleShot(0, &view, [&] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (const QAction* action : menu->actions()) shown.append(action->text());
+      shownAt = menu->pos();
+      menu->close();
+    }
+  });
+  QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(view.width() / 2, view.height() / 2),
+                                 view.mapToGlobal(QPoint(view.width() / 2, view.height() / 2)));
+  QCoreApplication::sendEvent(&view, &fromKeyboard);
+  QStringList expected;
+  for (const auto& [title, text] : view.imageMenu(QStringLiteral("3003:1"))) expected.append(title);
+  EXPECT_EQ(shown, expected);
+  EXPECT_FALSE(expected.isEmpty());
+  const QPoint picture = view.viewport()->mapToGlobal(view.imageRect(QStringLiteral("3003:1")).center());
+  EXPECT_LE((picture - shownAt).manhattanLength(), 2) << "the menu opens at the focused line's picture";
 }
