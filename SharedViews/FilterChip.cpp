@@ -28,6 +28,12 @@ void FilterChipBase::setSelected(bool isSelected) {
   update();
 }
 
+void FilterChipBase::setFocusRingShown(bool shown) {
+  if (focusRingShown_ == shown) return;
+  focusRingShown_ = shown;
+  update();
+}
+
 void FilterChipBase::mousePressEvent(QMouseEvent* event) {
   longPressed_ = false;
   pressPosition_ = event->position().toPoint();
@@ -72,6 +78,7 @@ ColorFilterChip::ColorFilterChip(const QString& hexCode, const QString& name, bo
 void ColorFilterChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   paintColorChip(painter, QRectF(rect()), hexCode_, isTransparent_, isSelected());
+  if (isFocusRingShown()) paintChipFocusRing(painter, QRectF(rect()), true, palette().color(QPalette::Highlight));
 }
 
 bool ColorFilterChip::hitButton(const QPoint& pos) const { return colorChipHit(rect(), pos); }
@@ -88,6 +95,7 @@ CategoryFilterChip::CategoryFilterChip(const QString& name, bool isSelected, Act
 void CategoryFilterChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   paintCategoryChip(painter, QRectF(rect()), text(), font(), isSelected());
+  if (isFocusRingShown()) paintChipFocusRing(painter, QRectF(rect()), false, palette().color(QPalette::Highlight));
 }
 
 bool CategoryFilterChip::hitButton(const QPoint& pos) const { return categoryChipHit(rect(), pos); }
@@ -128,6 +136,19 @@ void paintCategoryChip(QPainter& painter, const QRectF& bounds, const QString& n
   painter.drawStaticText(bounds.center() - QPointF(label.size().width() / 2, label.size().height() / 2), label);
   painter.setPen(QPen(isSelected ? accentColor() : QColor(Qt::transparent), 1));
   painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+  painter.restore();
+}
+
+void paintChipFocusRing(QPainter& painter, const QRectF& bounds, bool round, const QColor& color) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(color, 1.5));
+  painter.setBrush(Qt::NoBrush);
+  const QRectF ring = bounds.adjusted(0.75, 0.75, -0.75, -0.75);
+  if (round)
+    painter.drawEllipse(ring);
+  else
+    painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
   painter.restore();
 }
 

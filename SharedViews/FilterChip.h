@@ -17,6 +17,9 @@ void paintColorChip(QPainter& painter, const QRectF& bounds, const QString& hexC
 QSize categoryChipSize(const QString& name, const QFont& font);
 void paintCategoryChip(QPainter& painter, const QRectF& bounds, const QString& name, const QFont& font,
                        bool isSelected);
+// The ring of the chip the keyboard is on, in the palette's highlight colour, inside `bounds`:
+// round for a colour chip, a capsule for a category chip.
+void paintChipFocusRing(QPainter& painter, const QRectF& bounds, bool round, const QColor& color);
 // Whether a point hits the round colour chip or the capsule of a category chip in `bounds`.
 bool colorChipHit(const QRect& bounds, const QPoint& point);
 bool categoryChipHit(const QRect& bounds, const QPoint& point);
@@ -34,6 +37,9 @@ class FilterChipBase : public QAbstractButton {
 
   void setSelected(bool isSelected);
   bool isSelected() const { return isChecked(); }
+  // Drawn by a host that moves the keyboard among its chips (the chips take no focus themselves).
+  void setFocusRingShown(bool shown);
+  bool isFocusRingShown() const { return focusRingShown_; }
 
  protected:
   FilterChipBase(bool isSelected, Action action, Action longPressAction, QWidget* parent);
@@ -52,6 +58,7 @@ class FilterChipBase : public QAbstractButton {
   QTimer longPressTimer_;
   QPoint pressPosition_;
   bool longPressed_ = false;
+  bool focusRingShown_ = false;
 };
 
 // A colour as a 20-point swatch in a selection ring; 24 × 24 points in all.

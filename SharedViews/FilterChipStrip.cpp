@@ -5,10 +5,10 @@
 
 #include <QAccessible>
 #include <QHelpEvent>
+#include <QLinearGradient>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QToolTip>
 
@@ -196,14 +196,7 @@ void FilterChipStrip::paintEvent(QPaintEvent* event) {
   const int focused = focusedCard();
   if (hasFocus() && focused >= 0 && focused < chips.size()) {
     // The focus ring follows the chip's own shape, inside its bounds.
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF ring = QRectF(chips[focused]).adjusted(0.75, 0.75, -0.75, -0.75);
-    if (kind_ == Kind::color)
-      painter.drawEllipse(ring);
-    else
-      painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    paintChipFocusRing(painter, QRectF(chips[focused]), kind_ == Kind::color, palette().color(QPalette::Highlight));
   }
 }
 

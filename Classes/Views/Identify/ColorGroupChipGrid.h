@@ -13,6 +13,10 @@ class ColorFilterChip;
 
 // One colour chip per colour group, in the groups' order, on an adaptive grid. The chips show
 // the host's selection; a tap asks the host to toggle its group.
+//
+// The grid is one stop of the Tab chain: the arrows, Home and End move a ring among the chips,
+// and Space or Return toggles the chip with the ring, as a click does. A click leaves the
+// keyboard where it was.
 class ColorGroupChipGrid : public QWidget {
   Q_OBJECT
 
@@ -21,9 +25,22 @@ class ColorGroupChipGrid : public QWidget {
 
   void setSelected(const QSet<ColorGroup>& groups);
   ColorFilterChip* chip(ColorGroup group) const;
+  // The chip the keyboard is on.
+  int focusedChip() const { return focused_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // The chip of the next row up (step -1) or down (step 1) nearest across to chip `from`; -1 if
+  // there is none.
+  int chipInNextRow(int from, int step) const;
+  void showRing();
+
   QList<ColorFilterChip*> chips_;
+  int focused_ = 0;
 };
 
 }  // namespace pellworth
