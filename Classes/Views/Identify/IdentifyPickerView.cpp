@@ -127,7 +127,8 @@ class PickerRowDelegate : public BrickImageDelegate {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (index.data(SearchTermRole).toBool()) {
-      paintMagnifier(*painter, leading);
+      // On a selected row the accent is the row's own colour: the magnifier takes the text's.
+      paintMagnifier(*painter, leading, selected ? primary : accentColor());
       painter->setPen(primary);
       painter->setFont(textStyleFont(TextStyle::body));
       const QString label = index.data(Qt::DisplayRole).toString();
@@ -143,13 +144,13 @@ class PickerRowDelegate : public BrickImageDelegate {
   }
 
  private:
-  static void paintMagnifier(QPainter& painter, const QRect& box) {
-    QColor fill = accentColor();
+  static void paintMagnifier(QPainter& painter, const QRect& box, const QColor& ink) {
+    QColor fill = ink;
     fill.setAlphaF(0.12);
     QPainterPath square;
     square.addRoundedRect(QRectF(box), 6, 6);
     painter.fillPath(square, fill);
-    QPen pen(accentColor(), 2);
+    QPen pen(ink, 2);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

@@ -1,14 +1,18 @@
 #include "FilterChip.h"
 #include "Identify/IdentifyViewModelTest.h"
+#include "PlatformAdjustments.h"
 #include "Views/Identify/ColorGroupChipGrid.h"
 #include "Views/Identify/IdentifyMinifigPickerView.h"
 #include "Views/Identify/IdentifyPartPickerView.h"
 #include "Views/Shell/ContentUnavailableView.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace pellworth;
 using namespace pellworth::test;
@@ -61,6 +65,26 @@ TEST_F(IdentifyPickerViewTest, ClickingAPartHandsItOverOnceWithTheChosenColoursA
   EXPECT_EQ(picker.result(), QDialog::Accepted);
   picker.pickRow(0);  // a second click reaching the closed sheet
   EXPECT_EQ(picked_.size(), 1);
+}
+
+// The search-term row's magnifier stays in sight when the row is selected: drawn in the accent
+// colour, it vanished into the selection, which is that colour too.
+TEST_F(IdentifyPickerViewTest, TheSearchTermRowsMagnifierShowsOnItsSelection) {
+  IdentifyPartPickerView picker(onPick(), source());
+  picker.open();
+  search(picker, "3001");
+  QListView* list = picker.list();
+  const QModelIndex term = list->model()->index(0, 0);
+  list->selectionModel()->select(term, QItemSelectionModel::ClearAndSelect);
+  const QRect row = list->visualRect(term);
+  const QImage drawn = list->viewport()->grab(row).toImage();
+  const QColor selection = list->palette().color(QPalette::Active, QPalette::Highlight);
+  int marked = 0;
+  // The magnifier's square, left of the texts.
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < std::min(drawn.width(), 70); ++x)
+      marked += contrastRatio(drawn.pixelColor(x, y), selection) > 2.0;
+  EXPECT_GT(marked, 20) << "pixels of the magnifier that stand out from the selection";
 }
 
 TEST_F(IdentifyPickerViewTest, DownAndReturnPickTheFirstCatalogRow) {
