@@ -4,9 +4,13 @@
 #include "FieldNote.h"
 #include "Localization.h"
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace pellworth {
 
@@ -70,6 +74,13 @@ bool DateField::finishFreeText() {
 }
 
 void DateField::keyPressEvent(QKeyEvent* event) {
+  const bool alt = event->modifiers() == Qt::AltModifier;
+  if ((event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier) ||
+      (alt && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up))) {
+    if (finishFreeText()) openCalendar();
+    event->accept();
+    return;
+  }
   if (!freeText_ && startsFreeText(event)) startFreeText();
   if (!freeText_) {
     QDateEdit::keyPressEvent(event);
@@ -108,6 +119,51 @@ bool DateField::focusNextPrevChild(bool next) {
   if (!freeText_) return QDateEdit::focusNextPrevChild(next);
   finishFreeText();
   return QWidget::focusNextPrevChild(next);
+}
+
+void DateField::mousePressEvent(QMouseEvent* event) {
+  watchCalendar();  // a press on the arrow opens it
+  QDateEdit::mousePressEvent(event);
+}
+
+void DateField::watchCalendar() {
+  if (calendarPopup_ || !calendarPopup()) return;
+  QCalendarWidget* calendar = calendarWidget();
+  calendarPopup_ = calendar->window();
+  calendarPopup_->installEventFilter(this);
+  for (QWidget* part : calendar->findChildren<QWidget*>()) part->installEventFilter(this);
+}
+
+// Qt opens the calendar only for a press on the field's arrow: the keys press it.
+void DateField::openCalendar() {
+  watchCalendar();
+  QStyleOptionComboBox option;
+  option.initFrom(this);
+  option.editable = true;
+  option.frame = hasFrame();
+  option.subControls = QStyle::SC_All;
+  const QPointF arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
+  QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QDateEdit::mousePressEvent(&press);
+  QMouseEvent release(QEvent::MouseButtonRelease, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QDateEdit::mouseReleaseEvent(&release);
+}
+
+bool DateField::eventFilter(QObject* watched, QEvent* event) {
+  if (calendarPopup_ && watched == calendarPopup_) {
+    if (event->type() == QEvent::Show) {
+      dateBeforeCalendar_ = date();
+      calendarEscaped_ = false;
+    } else if (event->type() == QEvent::Hide && calendarEscaped_) {
+      calendarEscaped_ = false;
+      setDate(dateBeforeCalendar_);
+    }
+  } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    calendarEscaped_ = true;
+  }
+  return QDateEdit::eventFilter(watched, event);
 }
 
 void DateField::focusOutEvent(QFocusEvent* event) {

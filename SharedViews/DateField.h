@@ -17,6 +17,9 @@ namespace pellworth {
 // "3.4.1987"), or else refused whole, the field going back to its date and saying so. A single
 // section selected elsewhere edits as Qt edits it. Every other key does what it does in a text box;
 // Escape puts the field's date back, and Return over a refused text stays in the field.
+//
+// F4, Alt+Down and Alt+Up open the calendar, as they open a drop-down list. The arrows in the
+// calendar move the field's date with them; Escape there puts back the date it opened on.
 class DateField : public QDateEdit {
  public:
   explicit DateField(QWidget* parent = nullptr);
@@ -28,7 +31,9 @@ class DateField : public QDateEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   QValidator::State validate(QString& text, int& position) const override;
 
@@ -37,9 +42,15 @@ class DateField : public QDateEdit {
   void startFreeText();
   // Ends the free text: its date is taken (true), or the field goes back to its own and says so.
   bool finishFreeText();
+  // Follows the calendar (made on its first use): the date it opened on, and an Escape in it.
+  void watchCalendar();
+  void openCalendar();
 
   bool freeText_ = false;
   bool editSignalsWereBlocked_ = false;
+  QWidget* calendarPopup_ = nullptr;
+  QDate dateBeforeCalendar_;
+  bool calendarEscaped_ = false;
 };
 
 }  // namespace pellworth

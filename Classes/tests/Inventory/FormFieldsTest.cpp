@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -486,6 +487,59 @@ TEST_F(FormFieldsTest, EveryKeyPressedWhileADateIsTypedDoesWhatItDoesInATextBox)
       if (rules->isVisible()) rules->reject();
     }
   }
+}
+
+// Every date field's calendar opens from the keyboard as a drop-down list does (F4, Alt+Down,
+// Alt+Up), without changing the date; its arrows move the field's date, Escape there puts back
+// the date it opened on, and Return keeps the one reached.
+TEST_F(FormFieldsTest, EveryDateFieldsCalendarOpensFromTheKeyboardAndEscapeThereChangesNothing) {
+  const QDate before(2020, 1, 5);
+  const auto [copy, figure] = dated(before);
+  const auto record = addedAfter(before);
+  DateForms forms(store_, defaults_, copy->objectID(), figure->objectID(), before);
+  SmartCollectionEditorView* rules = sheet(*record);
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } opening[] = {{"F4", Qt::Key_F4, Qt::NoModifier},
+                 {"Alt+Down", Qt::Key_Down, Qt::AltModifier},
+                 {"Alt+Up", Qt::Key_Up, Qt::AltModifier}};
+  int fields = 0;
+  for (QWidget* form : QList<QWidget*>{&forms.copyEditor, &forms.figureEditor, rules, &forms.spreadsheetDate}) {
+    for (QDateEdit* field : form->findChildren<QDateEdit*>()) {
+      SCOPED_TRACE(form->metaObject()->className());
+      ++fields;
+      form->show();
+      form->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      for (const auto& open : opening) {
+        SCOPED_TRACE(open.name);
+        field->setDate(before);
+        field->setFocus(Qt::TabFocusReason);
+        pressAsKeyboard(field, open.key, open.modifiers);
+        QWidget* popup = field->calendarWidget()->window();
+        ASSERT_TRUE(test::waitFor([&] { return popup->isVisible(); }, 2000)) << "the calendar opens";
+        EXPECT_EQ(field->date(), before);
+        for (int i = 0; i < 3; ++i) pressAsKeyboard(QApplication::focusWidget(), Qt::Key_Right, Qt::NoModifier);
+        EXPECT_EQ(field->date(), before.addDays(3));
+        pressAsKeyboard(QApplication::focusWidget(), Qt::Key_Escape, Qt::NoModifier);
+        ASSERT_TRUE(test::waitFor([&] { return !popup->isVisible(); }, 2000));
+        EXPECT_EQ(field->date(), before) << "Escape puts back the date the calendar opened on";
+        for (const std::optional<QDateTime>& stored : {copy->acquisitionDate(), copy->disposalDate()})
+          EXPECT_NE(stored.value_or(QDateTime()).date(), before.addDays(3)) << "no browsed date stays stored";
+      }
+      pressAsKeyboard(field, Qt::Key_F4, Qt::NoModifier);
+      QWidget* popup = field->calendarWidget()->window();
+      ASSERT_TRUE(test::waitFor([&] { return popup->isVisible(); }, 2000));
+      pressAsKeyboard(QApplication::focusWidget(), Qt::Key_Right, Qt::NoModifier);
+      pressAsKeyboard(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier);
+      ASSERT_TRUE(test::waitFor([&] { return !popup->isVisible(); }, 2000));
+      EXPECT_EQ(field->date(), before.addDays(1)) << "Return keeps the date reached";
+    }
+  }
+  EXPECT_EQ(fields, 6);
+  if (rules->isVisible()) rules->reject();
 }
 
 // A number typed or pasted in the other convention ("1,234.50" in de_DE, "1.234,50" in en_US) is
