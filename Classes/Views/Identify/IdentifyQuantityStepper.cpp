@@ -5,6 +5,7 @@
 #include "Views/Identify/IdentifyStyle.h"
 #include "Views/Identify/IdentifyViewStyle.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +28,10 @@ QToolButton* stepButton(const QString& glyph, const QString& accessibleName) {
   return button;
 }
 
+// A step at its end is dimmed and does nothing. It keeps the keyboard while it has it: disabled,
+// it would hand the keyboard on to the row's remove button, which a held Space then pressed.
 void setStepEnabled(QToolButton* button, bool enabled) {
-  button->setEnabled(enabled);
+  button->setEnabled(enabled || button->hasFocus());
   static_cast<QGraphicsOpacityEffect*>(button->graphicsEffect())->setOpacity(enabled ? 1.0 : 0.4);
 }
 
@@ -48,16 +51,31 @@ IdentifyQuantityStepper::IdentifyQuantityStepper(int minQuantity, QWidget* paren
   layout->addWidget(minus_);
   layout->addWidget(label_);
   layout->addWidget(plus_);
-  connect(minus_, &QToolButton::clicked, this, [this] { emit quantityRequested(value_ - 1); });
-  connect(plus_, &QToolButton::clicked, this, [this] { emit quantityRequested(value_ + 1); });
+  connect(minus_, &QToolButton::clicked, this, [this] {
+    if (value_ > kLowest) emit quantityRequested(value_ - 1);
+  });
+  connect(plus_, &QToolButton::clicked, this, [this] {
+    if (value_ < kHighest) emit quantityRequested(value_ + 1);
+  });
+  minus_->installEventFilter(this);
+  plus_->installEventFilter(this);
   setMinQuantity(minQuantity);
+}
+
+bool IdentifyQuantityStepper::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) showSteps();  // a step at its end that kept the keyboard
+  return QWidget::eventFilter(watched, event);
+}
+
+void IdentifyQuantityStepper::showSteps() {
+  setStepEnabled(minus_, value_ >= kLowest + 1);
+  setStepEnabled(plus_, value_ <= kHighest - 1);
 }
 
 void IdentifyQuantityStepper::setMinQuantity(int minQuantity) {
   value_ = std::max(kLowest, minQuantity);
   label_->setText(localizedFormat(QStringLiteral("identify.parts.minQuantityBadge %lld"), {value_}));
-  setStepEnabled(minus_, value_ >= kLowest + 1);
-  setStepEnabled(plus_, value_ <= kHighest - 1);
+  showSteps();
 }
 
 void IdentifyQuantityStepper::paintEvent(QPaintEvent*) {

@@ -30,8 +30,11 @@ class IdentifyQuantityStepper : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void showSteps();
+
   int value_ = kLowest;
   QToolButton* minus_;
   QLabel* label_;

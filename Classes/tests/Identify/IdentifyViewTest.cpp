@@ -17,6 +17,7 @@
 #include "Views/Identify/IdentifyYearMenu.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDate>
 #include <QDialog>
 #include <QLineEdit>
@@ -325,6 +326,32 @@ TEST_F(IdentifyViewTest, FilterRowsFollowTheModelAndAskItForQuantities) {
   section->rows().first()->removeButton()->click();
   EXPECT_TRUE(section->rows().isEmpty());
   settle(model_);
+}
+
+// A held Space on a filter's "+" stops at the highest quantity with the keyboard still there: the
+// step that goes no further used to hand it on to the row's remove button, which the next
+// Space pressed.
+TEST_F(IdentifyViewTest, AHeldStepKeyStopsAtItsEndAndNeverRemovesTheFilter) {
+  model_.addPartFilter(filter(Kind::specific, QStringLiteral("3001"), {}));
+  IdentifyPartFiltersSection* section = view_.partsSection();
+  ASSERT_EQ(section->rows().size(), 1);
+  view_.show();
+  view_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view_));
+  const auto stepper = [&] { return section->rows().value(0) ? section->rows().first()->stepper() : nullptr; };
+  for (const auto& [button, end] :
+       {std::pair{&IdentifyQuantityStepper::plusButton, IdentifyQuantityStepper::kHighest},
+        std::pair{&IdentifyQuantityStepper::minusButton, IdentifyQuantityStepper::kLowest}}) {
+    (stepper()->*button)()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 25; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(section->rows().size(), 1) << "the filter stays";
+    EXPECT_EQ(model_.partFilters().first().minQuantity, end);
+    EXPECT_EQ(QApplication::focusWidget(), (stepper()->*button)()) << "the keyboard stays on the step";
+  }
+  // Once the keyboard leaves it, a step at its end is off.
+  section->rows().first()->removeButton()->setFocus(Qt::TabFocusReason);
+  EXPECT_FALSE(stepper()->minusButton()->isEnabled());
+  EXPECT_TRUE(stepper()->plusButton()->isEnabled());
 }
 
 // A filter added or removed makes or takes away its own row only; the others stay, in the model's order.
