@@ -679,8 +679,23 @@ const PartLinesView::Item* PartLinesView::lineAfterKey(const Item& from, int key
     }
     return found;
   };
+  // A page up or down goes to the line a view's height away (the first or last line at the ends),
+  // so the line with the keyboard stays in sight as the view moves.
+  const auto linePageAway = [&](int step) -> const Item* {
+    const int target = from.rect.top() + step * std::max(1, viewport()->height() - from.rect.height());
+    const Item* found = nullptr;
+    for (qsizetype i = at + step; i >= 0 && i < items_.size(); i += step) {
+      const Item& item = items_[i];
+      if (item.kind != Item::Kind::line) continue;
+      found = &item;
+      if (step > 0 ? item.rect.top() >= target : item.rect.top() <= target) break;
+    }
+    return found;
+  };
   const bool grid = form_ == Form::grid;
   switch (key) {
+    case Qt::Key_PageUp: return linePageAway(-1);
+    case Qt::Key_PageDown: return linePageAway(1);
     case Qt::Key_Home: return lineFrom(0, 1);
     case Qt::Key_End: return lineFrom(items_.size() - 1, -1);
     case Qt::Key_Up: return grid ? lineInNextRow(-1) : lineFrom(at - 1, -1);

@@ -172,6 +172,36 @@ TEST(PartLinesKeys, TheKeysReachEveryLineAndPressItsMinusAndPlus) {
   }
 }
 
+// Page Down and Page Up take the keyboard a page along the lines, never leaving it on a line out
+// of sight: "+" then counted a line the user could not see.
+TEST(PartLinesKeys, PageDownAndUpKeepTheLineWithTheKeyboardInSight) {
+  QList<PartLine> lines;
+  for (int i = 0; i < 40; ++i) {
+    lines.append(line(QStringLiteral("30%1:4").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Brick"),
+                      QStringLiteral("Red"), QStringLiteral("Bricks"), 2));
+  }
+  QHash<QString, qint32> owned;
+  PartLinesView view;
+  view.setCounting({[&](const PartLine& line) { return owned.value(line.id); },
+                    [&](const PartLine& line) { ++owned[line.id]; }, [&](const PartLine& line) { --owned[line.id]; }});
+  ASSERT_NO_FATAL_FAILURE(showWithTheKeyboard(view, lines, 240));
+  const auto inSight = [&] { return view.viewport()->rect().contains(view.cellRect(view.focusedLine())); };
+  QStringList visited{view.focusedLine()};
+  for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp}) {
+    QTest::keyClick(&view, key);
+    EXPECT_TRUE(inSight()) << view.focusedLine().toStdString();
+    visited.append(view.focusedLine());
+  }
+  EXPECT_NE(visited[1], visited[0]);
+  EXPECT_NE(visited[2], visited[1]);
+  EXPECT_EQ(visited[3], visited[1]) << "a page up comes back to where a page down went";
+  QTest::keyClick(&view, Qt::Key_Plus);
+  EXPECT_EQ(owned.value(view.focusedLine()), 1) << "the line counted is the one in sight";
+  for (int i = 0; i < 20; ++i) QTest::keyClick(&view, Qt::Key_PageDown);
+  EXPECT_EQ(view.focusedLine(), lines.last().id);
+  EXPECT_TRUE(inSight());
+}
+
 // The picture's menu is reached from the keyboard: the Menu key (or Shift+F10) opens the focused
 // line's, at its picture.
 TEST(PartLinesKeys, TheMenuKeyOpensTheFocusedLinesPictureMenu) {
