@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -120,6 +121,12 @@ double contrastRatio(const QColor& a, const QColor& b) {
   const double second = relativeLuminance(b);
   return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
+void setUpPageScroll(QScrollArea* scroll) {
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);
+}
+
 void setSecondaryForeground(QWidget* widget) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, secondaryForeground());
@@ -150,8 +157,8 @@ QColor readableOn(const QColor& colour, const QColor& fill, double fillAlpha) {
   // fainter than its colour.
   const auto reads = [&](const QColor& candidate) {
     return contrastRatio(candidate, onWindow) >= 4.5 && contrastRatio(candidate, onPanel) >= 4.5 &&
-           contrastRatio(candidate, onBase) >= 4.5 &&
-           contrastRatio(candidate, onButton) >= 4.5 && contrastRatio(candidate, onButtonLight) >= 4.5;
+           contrastRatio(candidate, onBase) >= 4.5 && contrastRatio(candidate, onButton) >= 4.5 &&
+           contrastRatio(candidate, onButtonLight) >= 4.5;
   };
   if (reads(colour)) return colour;
   for (double amount = 0.05; amount < 1.0; amount += 0.05) {

@@ -7,6 +7,7 @@
 
 class QAbstractItemView;
 class QFrame;
+class QScrollArea;
 class QWidget;
 
 // One place for the platform's colours, text styles, list style, cursor feedback,
@@ -30,6 +31,10 @@ QColor tertiaryForeground();
 QColor quaternaryForeground();
 // Draws `widget`'s texts in the secondary style (its window-text and text colours).
 void setSecondaryForeground(QWidget* widget);
+
+// A page that scrolls up and down: its content as wide as the page, no frame, and no stop of the
+// Tab chain (a frameless page shows no focus, so a Tab that stopped on it went unseen).
+void setUpPageScroll(QScrollArea* scroll);
 QColor accentColor();
 
 // The contrast of two colours as the accessibility guidelines measure it (1 to 21).

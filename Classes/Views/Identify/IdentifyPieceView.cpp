@@ -61,8 +61,7 @@ IdentifyPieceView::IdentifyPieceView(IdentifyPieceViewModel* model, QWidget* par
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  setUpPageScroll(scroll);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   outer->addWidget(scroll);
 

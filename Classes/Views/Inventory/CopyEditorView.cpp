@@ -1,5 +1,6 @@
 #include "Views/Inventory/CopyEditorView.h"
 
+#include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/CopyEditorViewModel.h"
 #include "Views/Shell/ShellAlerts.h"
 
@@ -13,8 +14,7 @@ using namespace EditorFields;
 CopyEditorView::CopyEditorView(CopyEditorViewModel& model, const Texts& texts, QWidget* parent)
     : QScrollArea(parent), model_(model), trashFailedTitle_(texts.trashFailedTitle) {
   model_.setParent(this);
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
+  setUpPageScroll(this);
   auto* content = new QWidget;
   column_ = new QVBoxLayout(content);
   waiting_ = formNote(column_, "saveWaitingNote");
@@ -29,9 +29,10 @@ CopyEditorView::CopyEditorView(CopyEditorViewModel& model, const Texts& texts, Q
     widget()->setEnabled(!model_.loadFailure());
     if (const auto& failure = model_.loadFailure()) showInformation(window(), text(title), *failure);
   });
-  connect(&model_, &CopyEditorViewModel::saveFailed, this, [this, title = texts.saveFailedTitle](const QString& message) {
-    showInformation(window(), text(title), message);
-  });
+  connect(&model_, &CopyEditorViewModel::saveFailed, this,
+          [this, title = texts.saveFailedTitle](const QString& message) {
+            showInformation(window(), text(title), message);
+          });
 }
 
 void CopyEditorView::saveAndStopFollowing() {

@@ -111,8 +111,7 @@ MinifigDetailView::MinifigDetailView(RebrickableCatalog::CatalogMinifigResult mi
 
 QWidget* MinifigDetailView::buildOverview() {
   auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  setUpPageScroll(scroll);
   auto* content = new QWidget;
   column_ = new QVBoxLayout(content);
   column_->setSpacing(20);

@@ -92,8 +92,7 @@ CatalogPartDetailView::CatalogPartDetailView(CatalogBrowsePartResult part, Catal
                                              QWidget* parent)
     : QScrollArea(parent), part_(std::move(part)), catalog_(std::move(catalog)), openWindow_(std::move(openWindow)) {
   setWindowTitle(part_.name);
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
+  setUpPageScroll(this);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setSpacing(20);

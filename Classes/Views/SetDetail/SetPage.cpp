@@ -1,5 +1,6 @@
 #include "Views/SetDetail/SetPage.h"
 
+#include "PlatformAdjustments.h"
 #include "Views/SetDetail/SetMinifigsSection.h"
 #include "Views/SetDetail/SubSetsSection.h"
 
@@ -8,8 +9,7 @@
 namespace pellworth {
 
 SetPage::SetPage(QWidget* parent) : QScrollArea(parent) {
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
+  setUpPageScroll(this);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the sections lay out to the width they get
   auto* content = new QWidget;
   column_ = new QVBoxLayout(content);

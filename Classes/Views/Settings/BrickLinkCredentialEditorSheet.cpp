@@ -81,10 +81,8 @@ BrickLinkCredentialEditorSheet::BrickLinkCredentialEditorSheet(
   form->addStretch(1);
 
   auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   // The sheet opens with typing in its first field, not on the area around the fields.
-  scroll->setFocusPolicy(Qt::NoFocus);
+  setUpPageScroll(scroll);
   scroll->setWidget(form_);
   layout->addWidget(scroll, 1);
   CredentialSheetParts::addButtonBar(layout, cancelButton_, saveButton_);

@@ -1,6 +1,7 @@
 #include "Views/Settings/SettingsView.h"
 
 #include "Localization.h"
+#include "PlatformAdjustments.h"
 #include "Services/AppUpdateService.h"
 #include "Services/CredentialStore.h"
 #include "Services/PricingProviderRegistry.h"
@@ -53,8 +54,7 @@ SettingsView::SettingsView(std::array<TabMaker, 4> makers, QWidget* parent)
               {"settings.tab.about", QStyle::SP_MessageBoxInformation}};
   for (const auto& entry : tabs) {
     auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setUpPageScroll(scroll);
     tabs_->addTab(scroll, style()->standardIcon(entry.icon, nullptr, this), localized(QString::fromLatin1(entry.key)));
   }
   WindowCloseRequests::closeOnEscape(this);

@@ -215,8 +215,7 @@ QWidget* SmartCollectionEditorView::makeEditor() {
   layout->setSpacing(0);
 
   auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  setUpPageScroll(scroll);
   auto* content = new QWidget;
   auto* rows = new QVBoxLayout(content);
   rows->setContentsMargins(20, 20, 20, 20);

@@ -17,6 +17,7 @@
 #include "support/StoreReadFailure.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -31,7 +32,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 using namespace pellworth;
@@ -93,6 +96,20 @@ TEST_F(SettingsViewsTest, SettingsWindowHasTheFourTabsInOrder) {
   ASSERT_EQ(view.tabs()->count(), 4);
   const QStringList keys{"settings.tab.general", "settings.tab.apiKeys", "settings.tab.cache", "settings.tab.about"};
   for (int index = 0; index < 4; ++index) EXPECT_EQ(view.tabs()->tabText(index), localized(keys[index]));
+
+  // Tab from the tab bar goes to a control of the page: no stop of the chain is an unseen page.
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  for (int index = 0; index < 4; ++index) {
+    view.tabs()->setCurrentIndex(index);
+    view.tabs()->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.tabs()->tabBar(), Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr) << index;
+    EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(next), nullptr)
+        << index << ": " << next->metaObject()->className() << " takes the first Tab";
+  }
 }
 
 TEST_F(SettingsViewsTest, GenericEditorMasksItsFieldAndShowsTheRequiredMessageOnSave) {
