@@ -291,10 +291,13 @@ void IdentifyPieceView::clearDimensionFields() {
   model_->setDimensionAxes({});
 }
 
+// The sizes searched for are read again from the fields still shown: the shape kept the first of
+// the sizes given, which need not be the ones in those fields ("[ ] × 4 × 3" kept 4 and 3).
 void IdentifyPieceView::resetHiddenAxisFields() {
   const int shown = dimensionAxisCount(model_->selectedShape());
   if (shown < 3) clearAxisField(axisFields_[2]);
   if (shown < 2) clearAxisField(axisFields_[1]);
+  commitDimensionFields();
 }
 
 QString IdentifyPieceView::tooManyText() const {
@@ -319,7 +322,10 @@ void IdentifyPieceView::showCriteria() {
   for (qsizetype i = 0; i < shapeChips_.size(); ++i) shapeChips_[i]->setSelected(shape == shapes[i]);
   const int axes = dimensionAxisCount(shape);
   // The measures section keeps its texts while it is hidden, except in the fields the shape drops.
-  if (shape != shownShape_ && !dimensions_->isHidden()) resetHiddenAxisFields();
+  if (shape != shownShape_ && !dimensions_->isHidden()) {
+    shownShape_ = shape;
+    resetHiddenAxisFields();
+  }
   shownShape_ = shape;
   dimensions_->setVisible(axes > 0);
   for (int axis = 0; axis < axisFields_.size(); ++axis) axisFields_[axis]->setVisible(axis < axes);

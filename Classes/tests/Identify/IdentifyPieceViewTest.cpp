@@ -157,6 +157,17 @@ TEST_F(IdentifyPieceViewTest, FieldsFollowTheShapeAndOnlyTheirEditsReachTheModel
   EXPECT_TRUE(model_->dimensionAxes().isEmpty());
 }
 
+// A shape with fewer fields searches only for the sizes its fields still show.
+TEST_F(IdentifyPieceViewTest, AShapeWithFewerFieldsSearchesForTheSizesItsFieldsShow) {
+  IdentifyPieceView& form = show();
+  type(1, "4");
+  type(2, "3");
+  EXPECT_EQ(model_->dimensionAxes(), (QList<qint64>{4, 3}));
+  form.shapeChip(ShapeFamily::plateOrTile)->click();
+  EXPECT_EQ(fieldTexts(), (QStringList{"", "4", ""}));
+  EXPECT_EQ(model_->dimensionAxes(), QList<qint64>{4});
+}
+
 // A size that reads as no number is left out and the field says so; a number, or an emptied
 // field, takes the note away.
 TEST_F(IdentifyPieceViewTest, ASizeThatIsNoNumberIsRefusedWithANote) {
