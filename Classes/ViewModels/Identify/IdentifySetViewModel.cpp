@@ -116,7 +116,9 @@ IdentifySetViewModel::Results::Found IdentifySetViewModel::runQuery(const Rebric
 IdentifySetViewModel::IdentifyCriteria IdentifySetViewModel::makeCriteria() const {
   IdentifyCriteria criteria;
   criteria.colorGroups = selectedColorGroups_.values();
-  criteria.partFilters = partFilters_;
+  // A list of its own: the query reads it on a worker while a step writes a quantity into the
+  // model's list in place, which a list still shared would race.
+  criteria.partFilters = QList<IdentifyPartFilter>(partFilters_.cbegin(), partFilters_.cend());
   const PieceRange pieces = pieceRange(selectedPieceBuckets_);
   criteria.minPieces = pieces.minPieces;
   criteria.maxPieces = pieces.maxPieces;
