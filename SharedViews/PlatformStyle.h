@@ -27,8 +27,8 @@ namespace pellworth {
 // A list does not repaint whole as its window is activated or deactivated when its palette has the
 // same colours for both: Qt repaints every list's viewport then, for a selection drawn in the
 // inactive colours, and each alert, sheet or panel that opened repainted every list of the window
-// under it and of its own (up to 7 ms of an opening). The list with the keyboard still repaints as
-// it loses or takes the focus.
+// under it and of its own, drawing the same pixels again. The list with the keyboard still repaints
+// as it loses or takes the focus.
 class PlatformStyle : public QProxyStyle {
  public:
   // Over `base` (owned), or over the desktop's own style.

@@ -25,8 +25,6 @@ class ColorGroupChipGrid : public QWidget {
 
   void setSelected(const QSet<ColorGroup>& groups);
   ColorFilterChip* chip(ColorGroup group) const;
-  // The chip the keyboard is on.
-  int focusedChip() const { return focused_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
