@@ -32,6 +32,7 @@ ColorFilterChip* ColorGroupChipGrid::chip(ColorGroup group) const {
 }
 
 void ColorGroupChipGrid::keyPressEvent(QKeyEvent* event) {
+  keysPressed_ = true;
   const int last = int(chips_.size()) - 1;
   int to = -1;
   switch (event->key()) {
@@ -63,6 +64,7 @@ void ColorGroupChipGrid::focusInEvent(QFocusEvent* event) {
 
 void ColorGroupChipGrid::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
+  keysPressed_ = false;
   showRing();
 }
 
@@ -79,8 +81,11 @@ int ColorGroupChipGrid::chipInNextRow(int from, int step) const {
   return found;
 }
 
+// The ring shows once the keyboard is in use, as the style's focus frames do: not when a window
+// opens with its first stop here.
 void ColorGroupChipGrid::showRing() {
-  for (qsizetype i = 0; i < chips_.size(); ++i) chips_[i]->setFocusRingShown(hasFocus() && i == focused_);
+  const bool keyboard = keysPressed_ || window()->testAttribute(Qt::WA_KeyboardFocusChange);
+  for (qsizetype i = 0; i < chips_.size(); ++i) chips_[i]->setFocusRingShown(keyboard && hasFocus() && i == focused_);
 }
 
 }  // namespace pellworth

@@ -39,6 +39,7 @@ class ColorGroupChipGrid : public QWidget {
 
   QList<ColorFilterChip*> chips_;
   int focused_ = 0;
+  bool keysPressed_ = false;
 };
 
 }  // namespace pellworth

@@ -40,6 +40,9 @@ TEST(ColorGroupChipGrid, TheKeyboardReachesAndTogglesEveryChip) {
   ASSERT_GT(perRow, 1);
   ASSERT_LT(perRow, groups.size());
 
+  // A window that opens with its keyboard here shows no ring until a key is used.
+  grid->setFocus(Qt::ActiveWindowFocusReason);
+  EXPECT_TRUE(ringed().isEmpty());
   field->setFocus();
   EXPECT_TRUE(ringed().isEmpty());
   QTest::keyClick(field, Qt::Key_Tab);
