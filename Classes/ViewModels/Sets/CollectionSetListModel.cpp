@@ -4,6 +4,7 @@
 #include "CatalogError.h"
 #include "CurrencyFormatter.h"
 #include "DisplayFormatters.h"
+#include "Localization.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogSet.h"
@@ -85,8 +86,19 @@ CollectionSetRow rowOf(const BrickSet& copy, const SetExtras& extras) {
   if (const std::shared_ptr<CachedPriceGuide> guide = CatalogSet::preferredPriceGuide(extras.guides.value(key))) {
     row.price = guide->avgPrice();
     row.priceCurrency = guide->currency();
+    row.priceCondition = fromRawValue<PricingCondition>(guide->conditionType().value_or(QString()));
   }
   return row;
+}
+
+// The set's one market value says which copies it prices: a used value beside a sealed copy is
+// not what that copy would fetch.
+QString valueText(const CollectionSetRow& row) {
+  const QString amount = CurrencyFormatter::format(row.price, row.priceCurrency);
+  if (!row.price || !row.priceCondition) return amount;
+  return localizedFormat(*row.priceCondition == PricingCondition::new_ ? QStringLiteral("table.value.new %@")
+                                                                       : QStringLiteral("table.value.used %@"),
+                         {amount});
 }
 
 }  // namespace
@@ -198,9 +210,10 @@ CollectionSetListModel::Read CollectionSetListModel::read(ManagedObjectContext& 
   for (qsizetype first = 0; first < ids.size(); first += kPage) {
     const QList<ObjectID> pageIDs = ids.mid(first, kPage);
     QHash<ObjectID, std::shared_ptr<BrickSet>> byID;
-    for (auto& copy : context.fetch<BrickSet>(FetchRequest(
-             BrickSet::entityName(),
-             Predicate::fromFormat(QStringLiteral("SELF IN %@"), {QVariant(QVariantList(pageIDs.cbegin(), pageIDs.cend()))}))))
+    for (auto& copy : context.fetch<BrickSet>(
+             FetchRequest(BrickSet::entityName(),
+                          Predicate::fromFormat(QStringLiteral("SELF IN %@"),
+                                                {QVariant(QVariantList(pageIDs.cbegin(), pageIDs.cend()))}))))
       byID.insert(copy->objectID(), std::move(copy));
     QList<std::shared_ptr<BrickSet>> copies;
     for (const ObjectID& id : pageIDs)  // in the request's order; a copy deleted meanwhile is gone
@@ -346,6 +359,8 @@ QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const 
     case SetNumRole: return optionalText(row->setNumber);
     case PriceAmountRole: return row->price ? QVariant(row->price->toString()) : QVariant();
     case PriceCurrencyRole: return optionalText(row->priceCurrency);
+    case PriceConditionRole:
+      return row->price && row->priceCondition ? QVariant(rawValue(*row->priceCondition)) : QVariant();
     case CopyCountRole: return row->copyCount;
     case Qt::DisplayRole: break;
     default: return {};
@@ -357,7 +372,7 @@ QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const 
     case YearColumn: return QString::number(row->year);
     case PiecesColumn: return QLocale().toString(row->pieceCount);
     case ConditionColumn: return overallConditionName(fromRawValue<OverallCondition>(condition.value_or(QString())));
-    case ValueColumn: return CurrencyFormatter::format(row->price, row->priceCurrency);
+    case ValueColumn: return valueText(*row);
     case AddedColumn: return formatOptionalDate(row->dateAdded);
     default: return {};
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CollectionEnums.h"
 #include "Concurrency/BackgroundWork.h"
 #include "Decimal.h"
 #include "ObjectStore/ManagedObject.h"
@@ -33,7 +34,8 @@ struct CollectionSetRow {
   std::optional<QDateTime> dateAdded;
   std::optional<Decimal> price;  // the preferred price guide's average
   std::optional<QString> priceCurrency;
-  int copyCount = 1;  // every copy of the catalog set, in the trash or disposed of too
+  std::optional<PricingCondition> priceCondition;  // which copies that guide prices
+  int copyCount = 1;                               // every copy of the catalog set, in the trash or disposed of too
   friend bool operator==(const CollectionSetRow&, const CollectionSetRow&) = default;
 };
 
@@ -68,6 +70,7 @@ class CollectionSetListModel : public SetListTableModel {
     SetNumRole,                       // the full set number, invalid without a catalog set
     PriceAmountRole,                  // the preferred price guide's average as text ("12.5"), invalid when none
     PriceCurrencyRole,                // that guide's currency code, invalid when none
+    PriceConditionRole,               // "new" or "used": the copies that guide prices, invalid when no price
     CopyCountRole,                    // int: every copy of the catalog set (1 without one)
   };
 

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "CurrencyFormatter.h"
 #include "Model/CollectionFixture.h"
 #include "Model/CollectionModel.h"
 #include "ObjectStore/PersistentContainer.h"
@@ -271,6 +272,79 @@ TEST_F(SetListItemModelsTest, CollectionCellsShowFallbacksForMissingValues) {
       [&] { return model.index(2, C::ConditionColumn).data().toString() == overallConditionName(std::nullopt); },
       10000));
   EXPECT_FALSE(model.index(2, C::ConditionColumn).data(C::ConditionRole).isValid());
+}
+
+// One value per set, whichever guide it comes from, marked with the copies that guide prices.
+TEST_F(SetListItemModelsTest, TheValueCellSaysWhetherItPricesNewOrUsedCopies) {
+  struct Guide {
+    const char* condition;
+    const char* type;
+    const char* average;  // none: the guide holds no average
+  };
+  struct Case {
+    const char* label;
+    const char* copyCondition;
+    QList<Guide> guides;
+    QString text;  // %1: the chosen guide's amount
+    const char* amount;
+    const char* mark;  // none: no mark
+  };
+  const QList<Case> cases{
+      {"sealed copy, both guides",
+       "new",
+       {{"new", "sold", "523.75"}, {"used", "sold", "383.90"}},
+       "Used %1",
+       "383.90",
+       "used"},
+      {"sealed copy, new guide only", "new", {{"new", "sold", "523.75"}}, "New %1", "523.75", "new"},
+      {"used copy, new listings only", "used", {{"new", "stock", "610"}}, "New %1", "610", "new"},
+      {"used copy, used listings",
+       "used",
+       {{"new", "sold", "523.75"}, {"used", "stock", "400"}},
+       "Used %1",
+       "400",
+       "used"},
+      {"used copy, no guide", "used", {}, "N/A", nullptr, nullptr},
+      {"new copy, guide without an average", "new", {{"new", "sold", nullptr}}, "N/A", nullptr, nullptr},
+  };
+  for (qsizetype at = 0; at < cases.size(); ++at) {
+    const Case& c = cases[at];
+    auto set = context().insert<CatalogSet>();
+    set->setSetNumber(QStringLiteral("9000%1-1").arg(at));
+    for (const Guide& g : c.guides) {
+      auto guide = context().insert<CachedPriceGuide>();
+      guide->setCatalogSet(set.get());
+      guide->setConditionType(QString::fromLatin1(g.condition));
+      guide->setGuideType(QString::fromLatin1(g.type));
+      guide->setCurrency(QStringLiteral("USD"));
+      guide->setLastFetchDate(fixture_->now);
+      if (g.average) guide->setAvgPrice(*Decimal::fromString(QString::fromLatin1(g.average)));
+    }
+    auto copy = context().insert<BrickSet>();
+    copy->setNotes(QString::fromLatin1(c.label));
+    copy->setCatalogSet(set.get());
+    copy->setOverallCondition(QString::fromLatin1(c.copyCondition));
+  }
+  context().save();
+  CollectionSetListModel model(*list_, context());
+  settle(model);
+  using C = CollectionSetListModel;
+  QHash<QString, int> rowOf;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    const auto id = model.index(row, 0).data(C::ObjectIDRole).value<ObjectID>();
+    rowOf.insert(std::static_pointer_cast<BrickSet>(context().existingObject(id))->notes().value_or(QString()), row);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(rowOf.contains(QString::fromLatin1(c.label)));
+    const QModelIndex cell = model.index(rowOf.value(QString::fromLatin1(c.label)), C::ValueColumn);
+    const QString expected = c.amount ? c.text.arg(CurrencyFormatter::format(
+                                            *Decimal::fromString(QString::fromLatin1(c.amount)), QStringLiteral("USD")))
+                                      : c.text;
+    EXPECT_EQ(cell.data().toString(), expected);
+    EXPECT_EQ(cell.data(C::PriceConditionRole).toString(), QString::fromLatin1(c.mark));
+    EXPECT_EQ(cell.data(C::PriceConditionRole).isValid(), c.mark != nullptr);
+  }
 }
 
 // ---- catalog rows ----
