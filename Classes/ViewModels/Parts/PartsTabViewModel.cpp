@@ -2,6 +2,9 @@
 
 #include "ViewModels/Parts/CatalogPartLookups.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace pellworth {
 
 namespace {
@@ -74,7 +77,16 @@ PartsTabViewModel::Inventory PartsTabViewModel::buildInventory(const Rebrickable
   for (const auto& figure : catalog.inventoryMinifigs(setNum)) {
     MinifigGroup group;
     for (const auto& line : catalog.inventoryParts(figure.figNum)) {
-      group.parts.append(partRow(lookups, line, figure.figNum + u':'));
+      PartRow row = partRow(lookups, line, figure.figNum + u':');
+      // A figure's spares come with the set, not with each figure: they join the set's spares, so
+      // a figure counts the same pieces here as in the checklist.
+      if (row.isSpare) {
+        row.quantity =
+            qint32(std::min<qint64>(qint64(line.quantity) * figure.quantity, std::numeric_limits<qint32>::max()));
+        inventory.parts.append(std::move(row));
+      } else {
+        group.parts.append(std::move(row));
+      }
     }
     if (group.parts.isEmpty()) continue;  // a figure without parts is left out
     const auto minifig = catalog.minifig(figure.figNum);
@@ -159,8 +171,7 @@ const PartsTabViewModel::Shown& PartsTabViewModel::shown() const {
 }
 
 bool PartsTabViewModel::passes(const PartRow& row, const QString& needle) const {
-  return PartLines::isSelected(row, selections()) &&
-         (needle.isEmpty() || PartLines::matchesSearch(row, needle));
+  return PartLines::isSelected(row, selections()) && (needle.isEmpty() || PartLines::matchesSearch(row, needle));
 }
 
 template <typename Rows, typename Row>
@@ -232,6 +243,12 @@ QList<PartsTabViewModel::SortMode> PartsTabViewModel::availableSortModes() const
 qint64 PartsTabViewModel::totalPieces() const {
   qint64 total = 0;
   for (const qsizetype at : regularPositions()) total += allRows_[at].quantity;
+  return total;
+}
+
+qint64 PartsTabViewModel::sparePieces() const {
+  qint64 total = 0;
+  for (const qsizetype at : sparePositions()) total += allRows_[at].quantity;
   return total;
 }
 

@@ -82,7 +82,11 @@ class PartsTabViewModel : public QObject {
   QList<ColorInfo> availableColors() const;
   QStringList availableCategories() const;
   QList<SortMode> availableSortModes() const;
+  // Pieces, each line times its quantity: the regular lines, the spare lines (the set's and its
+  // figures', all of them), and the figures' regular lines times each figure's count. Spares count
+  // toward no total, as in the checklist.
   qint64 totalPieces() const;
+  qint64 sparePieces() const;
   qint64 minifigPieces() const;
 
  signals:

@@ -190,7 +190,6 @@ void PartsTab::refreshSummary() {
   for (QLabel* label : summary_) label->setVisible(!loading);
   if (loading) return;
   const qsizetype regular = model_.regularPositions().size();
-  const qsizetype spares = model_.sparePositions().size();
   // Counts in the locale's grouping ("1,067"), as the checklist writes them.
   const QLocale locale;
   const auto count = [&](const char* key, qint64 number) {
@@ -198,8 +197,8 @@ void PartsTab::refreshSummary() {
   };
   summary_[0]->setText(count("detail.parts.uniqueCount.%lld", regular));
   summary_[1]->setText(count("detail.parts.totalPieces.%lld", model_.totalPieces()));
-  summary_[2]->setText(count("detail.parts.sparesCount.%lld", spares));
-  summary_[2]->setVisible(spares > 0);
+  summary_[2]->setText(count("detail.parts.sparePieces.%lld", model_.sparePieces()));
+  summary_[2]->setVisible(!model_.sparePositions().isEmpty());
   summary_[3]->setText(count("detail.parts.minifigPieces.%lld", model_.minifigPieces()));
   summary_[3]->setVisible(!model_.minifigGroups().isEmpty());
 }

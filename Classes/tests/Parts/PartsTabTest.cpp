@@ -233,7 +233,7 @@ TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   tab.resize(700, 600);
   tab.show();
   ASSERT_TRUE(test::waitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
-  EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 unique parts", "24 pieces", "1 spare", "4 minifigure pieces"}));
+  EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 unique parts", "24 pieces", "1 spare piece", "4 minifigure pieces"}));
   EXPECT_TRUE(tab.chipRows()->isVisible());
   EXPECT_EQ(tab.linesView()->headerTitles(),
             (QStringList{"Black", "Blue", "Red", "Yellow", "Spare Parts", "Police Officer"}));
@@ -258,6 +258,38 @@ TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   EXPECT_NE(empty.currentContent(), empty.linesView());
 }
 
+// A set with spares of its own and a figure (twice) with spares of its own: the tab leaves every
+// spare out of its totals, as the checklist does, and names the spares as pieces.
+TEST_F(PartsTabTest, TheTabCountsSparesAsTheChecklistDoes) {
+  f_.catalogFile.execute(QStringLiteral(R"sql(
+INSERT INTO sets VALUES ('7003-1', 'Spare Kit', 2022, 1, 7, NULL);
+INSERT INTO minifigs VALUES ('fig-000777', 'Spare Pilot', 1, NULL);
+INSERT INTO inventories VALUES (33, 1, '7003-1'), (34, 1, 'fig-000777');
+INSERT INTO inventory_parts VALUES
+  (33, '3001', 4, 5, 0, NULL), (33, '3001', 4, 2, 1, NULL), (33, '3024', 4, 3, 1, NULL),
+  (34, '973pr1', 1, 1, 0, NULL), (34, '3024', 14, 2, 1, NULL);
+INSERT INTO inventory_minifigs VALUES (33, 'fig-000777', 2);
+)sql"));
+  const auto tab = loaded(QStringLiteral("7003-1"));
+  ASSERT_TRUE(tab);
+  const auto checklist = f_.loadedModel(f_.copyOf(QStringLiteral("7003-1")));
+  ASSERT_TRUE(checklist);
+  EXPECT_EQ(tab->totalPieces(), 5);
+  EXPECT_EQ(tab->minifigPieces(), 2) << "the figure's spares are not its pieces";
+  EXPECT_EQ(tab->totalPieces() + tab->minifigPieces(), checklist->totalRequired());
+  EXPECT_EQ(tab->sparePieces(), 2 + 3 + 2 * 2) << "pieces, not lines; the figures' spares too";
+  ASSERT_EQ(tab->minifigGroups().size(), 1);
+  EXPECT_EQ(ids(tab->minifigGroups().first().parts), (QStringList{"fig-000777:973pr1-1"}));
+  tab->setSortBy(SortMode::partNumber);
+  EXPECT_EQ(ids(tab->spareParts()), (QStringList{"3001-4", "3024-4", "fig-000777:3024-14"}));
+
+  UserDefaults::standard().set(AppSettingsKeys::kPartsTabIsGridView, false);
+  PartsTab view(QStringLiteral("7003-1"), UserDefaults::standard(), f_.source());
+  view.show();
+  ASSERT_TRUE(test::waitFor([&] { return !view.viewModel().isLoading(); }, 5000));
+  EXPECT_EQ(view.summaryTexts(), (QStringList{"1 unique part", "5 pieces", "9 spare pieces", "2 minifigure pieces"}));
+}
+
 // The summary writes its counts in the locale's grouping ("1,202", as the checklist does), and its
 // fainter counts (spares, minifigure pieces) read at 4.5:1 on light and dark palettes: drawn in a
 // tenth of the text colour, they read at 1.24:1.
@@ -273,7 +305,8 @@ TEST_F(PartsTabTest, TheSummaryGroupsItsCountsAndReadsOnLightAndDarkPalettes) {
     tab.resize(700, 600);
     tab.show();
     ASSERT_TRUE(test::waitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
-    EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 unique parts", "24 pieces", "1 spare", "1,202 minifigure pieces"}));
+    EXPECT_EQ(tab.summaryTexts(),
+              (QStringList{"5 unique parts", "24 pieces", "1 spare piece", "1,202 minifigure pieces"}));
     const QColor window = palette.color(QPalette::Window);
     for (const QLabel* label : tab.findChildren<QLabel*>()) {
       if (!tab.summaryTexts().contains(label->text())) continue;
@@ -284,7 +317,8 @@ TEST_F(PartsTabTest, TheSummaryGroupsItsCountsAndReadsOnLightAndDarkPalettes) {
       const auto mix = [&](float a, float b) { return a * ink.alphaF() + b * (1 - ink.alphaF()); };
       const QColor drawn = QColor::fromRgbF(mix(ink.redF(), window.redF()), mix(ink.greenF(), window.greenF()),
                                             mix(ink.blueF(), window.blueF()));
-      EXPECT_GE(contrastRatio(drawn, window), 4.5) << label->text().toStdString() << " on " << window.name().toStdString();
+      EXPECT_GE(contrastRatio(drawn, window), 4.5)
+          << label->text().toStdString() << " on " << window.name().toStdString();
     }
   }
   QApplication::setPalette(saved);
@@ -300,10 +334,22 @@ TEST_F(PartsTabTest, EverySortOrdersTheShownLinesByItsKeyAndKeepsTiesInLoadOrder
     SortMode sort;
     Key key;
   } cases[] = {
-      {SortMode::name, [](const PartRow& r) { return std::pair<qint64, qint64>{r.nameRank, 0}; }},
-      {SortMode::color, [](const PartRow& r) { return std::pair<qint64, qint64>{r.colorNameRank, r.nameRank}; }},
-      {SortMode::quantity, [](const PartRow& r) { return std::pair<qint64, qint64>{-r.quantity, 0}; }},
-      {SortMode::partNumber, [](const PartRow& r) { return std::pair<qint64, qint64>{r.partNumRank, 0}; }},
+      {SortMode::name,
+       [](const PartRow& r) {
+         return std::pair<qint64, qint64>{r.nameRank, 0};
+       }},
+      {SortMode::color,
+       [](const PartRow& r) {
+         return std::pair<qint64, qint64>{r.colorNameRank, r.nameRank};
+       }},
+      {SortMode::quantity,
+       [](const PartRow& r) {
+         return std::pair<qint64, qint64>{-r.quantity, 0};
+       }},
+      {SortMode::partNumber,
+       [](const PartRow& r) {
+         return std::pair<qint64, qint64>{r.partNumRank, 0};
+       }},
   };
   for (const QString& number : {QStringLiteral("6000-1"), QStringLiteral("7000-1")}) {
     const auto tab = loaded(number);
