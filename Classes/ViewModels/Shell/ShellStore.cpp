@@ -44,25 +44,6 @@ std::optional<int> distinctSets(ManagedObjectContext& context, const QString& co
                    QStringLiteral("setNumber != nil AND SUBQUERY(brickSets, $b, %1).@count > 0").arg(copyCondition)));
 }
 
-// Distinct figure numbers; the items without one count once together. Values only: a collection
-// of many thousand figures would otherwise be made into objects for a count.
-std::optional<int> distinctMinifigs(ManagedObjectContext& context, const QString& format,
-                                    const QVariantList& arguments = {}) {
-  return guarded<int>("minifigure count", [&] {
-    QSet<QString> numbers;
-    bool withoutNumber = false;
-    context.fetchValues(
-        FetchRequest(QStringLiteral("MinifigCollectionItem"), Predicate::fromFormat(format, arguments)),
-        {QStringLiteral("figNum")}, [&](const ObjectID&, const QVariantList& values) {
-          if (values[0].isValid())
-            numbers.insert(values[0].toString());
-          else
-            withoutNumber = true;
-        });
-    return int(numbers.size()) + (withoutNumber ? 1 : 0);
-  });
-}
-
 }  // namespace
 
 std::optional<QString> text(const ManagedObject& object, const QString& key) {
@@ -89,14 +70,16 @@ SidebarCounts sidebarCounts(ManagedObjectContext& context, const SidebarCounts& 
             Predicate::fromFormat(MinifigCollectionItem::trashedOnItsOwnFormat()));
   counts.trash = trashedSets && trashedFigures ? *trashedSets + *trashedFigures : last.trash;
   const QString owned = QStringLiteral("isWishlisted == NO AND isTrashed == NO");
-  counts.allMinifigs = distinctMinifigs(context, owned).value_or(last.allMinifigs);
+  // Figures, not kinds: three of one figure are three minifigures, as the wishlist counts them.
+  const auto figures = [&](const QString& format, const QVariantList& arguments = {}) {
+    return count(context, MinifigCollectionItem::entityName(), Predicate::fromFormat(format, arguments));
+  };
+  counts.allMinifigs = figures(owned).value_or(last.allMinifigs);
   counts.looseMinifigs =
-      distinctMinifigs(context,
-                       owned + QStringLiteral(" AND sourceBrickSet == nil AND (sourceType == %@ OR sourceType == nil)"),
-                       {QStringLiteral("external")})
+      figures(owned + QStringLiteral(" AND sourceBrickSet == nil AND (sourceType == %@ OR sourceType == nil)"),
+              {QStringLiteral("external")})
           .value_or(last.looseMinifigs);
-  counts.minifigFavorites =
-      distinctMinifigs(context, owned + QStringLiteral(" AND isFavorite == YES")).value_or(last.minifigFavorites);
+  counts.minifigFavorites = figures(owned + QStringLiteral(" AND isFavorite == YES")).value_or(last.minifigFavorites);
   counts.minifigWishlist = count(context, QStringLiteral("MinifigCollectionItem"),
                                  Predicate::fromFormat(QStringLiteral("isWishlisted == YES")))
                                .value_or(last.minifigWishlist);

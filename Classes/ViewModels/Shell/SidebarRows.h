@@ -15,8 +15,8 @@ struct SidebarCounts {
   int allSets = 0;  // distinct set numbers of the untrashed copies
   int favorites = 0;
   int wishlist = 0;
-  int trash = 0;  // trashed copies
-  int allMinifigs = 0;
+  int trash = 0;        // trashed copies
+  int allMinifigs = 0;  // figures, each one counted: three of one kind are three
   int looseMinifigs = 0;
   int minifigFavorites = 0;
   int minifigWishlist = 0;

@@ -23,10 +23,14 @@ SetMinifigsSection::SetMinifigsSection(const QList<RebrickableCatalog::SetMinifi
   }
   QList<RelatedItemCard::Content> cards;
   cards.reserve(minifigs.size());
-  for (const RebrickableCatalog::SetMinifigDetail& figure : minifigs)
+  // The figures in the box, as the cards' badges add up: one figure twice is two minifigures.
+  qint64 figures = 0;
+  for (const RebrickableCatalog::SetMinifigDetail& figure : minifigs) {
     cards.append({figure.imgURL, BackgroundRemovalStrategy::vision, figure.quantity, figure.name, figure.figNum, 120});
-  row_ = new RelatedItemRow(localized(QStringLiteral("detail.overview.minifigures")), QLocale().toString(minifigs.size()),
-                            cards);
+    figures += figure.quantity;
+  }
+  row_ =
+      new RelatedItemRow(localized(QStringLiteral("detail.overview.minifigures")), QLocale().toString(figures), cards);
   connect(row_->strip(), &RelatedItemStrip::cardClicked, this,
           [this, minifigs](int index) { openMinifig(minifigs.at(index).figNum); });
   layout->addWidget(row_);

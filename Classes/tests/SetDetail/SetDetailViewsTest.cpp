@@ -181,7 +181,7 @@ TEST_F(SetDetailViewsTest, SectionsShowCardsWithBadgesAndNavigate) {
   ASSERT_TRUE(figures && figures->isVisible());
   RelatedItemStrip* figureCards = figures->row()->strip();
   ASSERT_EQ(figureCards->cards().size(), 1);
-  EXPECT_EQ(figures->row()->count(), QStringLiteral("1"));
+  EXPECT_EQ(figures->row()->count(), QStringLiteral("2")) << "figures, not kinds: one figure twice";
   EXPECT_EQ(RelatedItemCard::badgeText(figureCards->cards()[0].quantity), QStringLiteral("2x"));
 
   QList<QVariantMap> posted;
@@ -233,7 +233,8 @@ TEST_F(SetDetailViewsTest, CatalogBookletsFillUpToFourColumnsAndOpenOnlyWebLinks
   EXPECT_EQ(links.urls[0], booklets_[1].pdfURL);
   EXPECT_EQ(links.urls[1].path(), QStringLiteral("/en-au/service/building-instructions/6005"));
 
-  BookletSection section({QStringLiteral("t"), QStringLiteral("l"), {}, {}}, QUrl(QStringLiteral("file:///etc/passwd")));
+  BookletSection section({QStringLiteral("t"), QStringLiteral("l"), {}, {}},
+                         QUrl(QStringLiteral("file:///etc/passwd")));
   section.setTiles({{QUrl(QStringLiteral("javascript:alert(1)")), {}, QStringLiteral("x")}});
   section.tileButtons()[0]->click();
   section.webLink()->click();

@@ -53,8 +53,9 @@ TEST(ShellStore, MinifigureCountsFollowTheirRows) {
   store.view().save();
 
   const SidebarCounts counts = ShellStore::sidebarCounts(store.view());
-  EXPECT_EQ(counts.allMinifigs, 4);    // 000001, 000002, 000003, and the ones without a number
-  EXPECT_EQ(counts.looseMinifigs, 3);  // 000001, 000003, the one without a number
+  // Figures, not kinds: each of the three of 000001 counts.
+  EXPECT_EQ(counts.allMinifigs, 6);    // 3 × 000001, 000002, 000003, the one without a number
+  EXPECT_EQ(counts.looseMinifigs, 5);  // 3 × 000001, 000003, the one without a number
   EXPECT_EQ(counts.minifigFavorites, 1);
   EXPECT_EQ(counts.minifigWishlist, 1);
 }
