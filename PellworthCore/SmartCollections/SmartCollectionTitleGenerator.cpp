@@ -60,7 +60,7 @@ QString yearPhrase(qint64 n, O op) {
 Phrase piecesPhrase(qint64 n, O op) {
   switch (op) {
     case O::equals: return number(n) + QStringLiteral(" pcs");
-    case O::greaterThan:
+    case O::greaterThan: return L("autoTitle.piecesOver %@", number(n));
     case O::greaterOrEqual: return number(n) + QStringLiteral("+ pcs");
     case O::lessThan: return QLatin1Char('<') + number(n) + QStringLiteral(" pcs");
     case O::lessOrEqual: return QStringLiteral("\u2264") + number(n) + QStringLiteral(" pcs");
@@ -71,7 +71,7 @@ Phrase piecesPhrase(qint64 n, O op) {
 Phrase quantityText(qint64 n, O op) {
   switch (op) {
     case O::equals: return number(n);
-    case O::greaterThan:
+    case O::greaterThan: return number(saturatingAdd(n, 1)) + QLatin1Char('+');
     case O::greaterOrEqual: return number(n) + QLatin1Char('+');
     case O::lessThan: return QLatin1Char('<') + number(n);
     case O::lessOrEqual: return QStringLiteral("\u2264") + number(n);
@@ -86,8 +86,8 @@ Phrase pricePhrase(double x, O op) {
   const QString amount = std::trunc(x) == x ? wholeNumber(x) : QString::number(x, 'f', 2);
   switch (op) {
     case O::equals: return amount;
-    case O::greaterThan:
-    case O::greaterOrEqual: return QLatin1Char('>') + amount;
+    case O::greaterThan: return QLatin1Char('>') + amount;
+    case O::greaterOrEqual: return QStringLiteral("\u2265") + amount;
     case O::lessThan: return QLatin1Char('<') + amount;
     case O::lessOrEqual: return QStringLiteral("\u2264") + amount;
     default: return std::nullopt;

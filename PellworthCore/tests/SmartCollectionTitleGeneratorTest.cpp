@@ -58,7 +58,9 @@ TEST_F(TitleGenerator, PhrasesPerRule) {
       {FilterCondition::year(O::lessThan, min), "\u2013-9223372036854775808"},
       {rule(F::year, O::inRange, V::integerRange(1990, 1999)), "1990\u20131999"},
       {FilterCondition::pieceCount(O::equals, 300), "300 pcs"},
-      {FilterCondition::pieceCount(O::greaterThan, 500), "500+ pcs"},
+      // "Greater than" leaves the number itself out, and the title says so.
+      {FilterCondition::pieceCount(O::greaterThan, 500), "over 500 pcs"},
+      {FilterCondition::pieceCount(O::greaterOrEqual, 500), "500+ pcs"},
       {FilterCondition::pieceCount(O::lessThan, 10), "<10 pcs"},
       {rule(F::numParts, O::lessOrEqual, V::integer(10)), "\u226410 pcs"},
       {FilterCondition::pieceCount(O::notEquals, 300), ""},
@@ -71,6 +73,7 @@ TEST_F(TitleGenerator, PhrasesPerRule) {
       {*FilterCondition::pricePaid(O::lessOrEqual, 19.9), "\u226419.90"},
       {*FilterCondition::pricePaid(O::equals, 20), "20"},
       {*FilterCondition::pricePaid(O::greaterThan, 5.5), ">5.50"},
+      {*FilterCondition::pricePaid(O::greaterOrEqual, 5.5), "\u22655.50"},
       {*FilterCondition::pricePaid(O::isNil, 5), ""},
       {rule(F::pricePaid, O::inRange, *V::numberRange(10.75, 20.5)), "10\u201320"},
       {rule(F::pricePaid, O::inRange, *V::numberRange(-0.5, 1e30)), "0\u20131000000000000000019884624838656"},
@@ -84,6 +87,7 @@ TEST_F(TitleGenerator, PhrasesPerRule) {
       {rule(F::color, O::contains, V::string("dark bluish gray")), "Dark Bluish Gray Parts"},
       {rule(F::figNum, O::equals, V::string("sw0001")), "Minifig sw0001"},
       {rule(F::quantityOwned, O::greaterOrEqual, V::integer(4)), "4+ Owned"},
+      {rule(F::quantityOwned, O::greaterThan, V::integer(4)), "5+ Owned"},
       {rule(F::quantityOwned, O::lessOrEqual, V::integer(4)), "\u22644 Owned"},
       {rule(F::quantityOwned, O::notEquals, V::integer(4)), ""},
       {rule(F::containsPart, O::equals, named("Brick 2 x 4")), "With Brick 2 x 4"},
@@ -110,7 +114,7 @@ TEST_F(TitleGenerator, JoinsPhrasesAndSkipsRulesWithout) {
   EXPECT_EQ(titleOf({}), "");
   EXPECT_EQ(titleOf({FilterCondition::year(O::greaterOrEqual, 2015), rule(F::year, O::equals, V::string("abc")),
                      FilterCondition::pieceCount(O::greaterThan, 500)}),
-            "2015+, 500+ pcs");
+            "2015+, over 500 pcs");
 }
 
 TEST_F(TitleGenerator, OnlyTheDomainsFieldsCount) {
