@@ -2,6 +2,7 @@
 
 #include "AppLogger.h"
 #include "Concurrency/SharedInstance.h"
+#include "HTTP/HTTPClient.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogColor.h"
@@ -208,6 +209,18 @@ std::optional<QString> CatalogSyncService::syncParts(const QString& setNumber, c
 
 // ---- Prices -------------------------------------------------------------------------------
 
+namespace {
+
+// A price load that failed, told apart when the service does not know the set.
+CatalogSyncService::PriceSyncOutcome failedPriceSync(const std::exception& error) {
+  using Outcome = CatalogSyncService::PriceSyncOutcome;
+  const auto* http = dynamic_cast<const HTTPClient::HTTPError*>(&error);
+  const bool notFound = http && http->kind() == HTTPClient::HTTPError::Kind::httpError && http->statusCode() == 404;
+  return {notFound ? Outcome::Status::notFound : Outcome::Status::failed, QString::fromUtf8(error.what()), 0};
+}
+
+}  // namespace
+
 CatalogSyncService::PriceSyncOutcome CatalogSyncService::syncPrices(const QString& setNumber,
                                                                     const ObjectID& catalogSetID) {
   const auto provider = registry().activeProvider(false);
@@ -229,7 +242,7 @@ CatalogSyncService::PriceSyncOutcome CatalogSyncService::syncPrices(const QStrin
     return {PriceSyncOutcome::Status::stored, {}, results.size()};
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync prices for %s: %s", utf8(setNumber).constData(), error.what());
-    return {PriceSyncOutcome::Status::failed, QString::fromUtf8(error.what()), 0};
+    return failedPriceSync(error);
   }
 }
 
@@ -254,7 +267,7 @@ CatalogSyncService::PriceSyncOutcome CatalogSyncService::syncBrickLinkPriceGuide
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync BrickLink %s/%s for %s: %s", conditionText.constData(),
                guideText.constData(), utf8(setNumber).constData(), error.what());
-    return {PriceSyncOutcome::Status::failed, QString::fromUtf8(error.what()), 0};
+    return failedPriceSync(error);
   }
 }
 

@@ -61,8 +61,9 @@ class CatalogSyncService {
   };
 
   // How a price load ended. Failures are logged as well; `detail` is the underlying error's text.
+  // notFound: the service answered that it has no such set (HTTP 404).
   struct PriceSyncOutcome {
-    enum class Status { stored, noProvider, failed };
+    enum class Status { stored, noProvider, notFound, failed };
     Status status = Status::stored;
     QString detail;
     qsizetype storedGuides = 0;

@@ -24,6 +24,7 @@ PriceGuideServices PriceGuideServices::standard() {
 
 QString PriceGuideServices::failureMessage(const Outcome& outcome) {
   if (outcome.status == Outcome::Status::noProvider) return localized(QStringLiteral("priceGuide.noProvider"));
+  if (outcome.status == Outcome::Status::notFound) return localized(QStringLiteral("priceGuide.notFound"));
   return localizedFormat(QStringLiteral("priceGuide.loadFailed %@"), {outcome.detail});
 }
 

@@ -39,7 +39,7 @@ class PriceServers {
       const QString set = QString::fromStdString(request.matches[1]);
       record(QStringLiteral("brickeconomy %1").arg(set));
       if (failing) {
-        response.status = 500;
+        response.status = failingStatus;
         return;
       }
       response.set_content(brickEconomySet(set), "application/json");
@@ -86,6 +86,7 @@ class PriceServers {
   QDateTime now = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
   std::atomic<double> pacingSeconds = 1000.0;
   std::atomic<bool> failing = false;
+  std::atomic<int> failingStatus = 500;  // BrickEconomy's answer while failing
   LoopbackServer server;
 
  private:

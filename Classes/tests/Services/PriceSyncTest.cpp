@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "PoolFutures.h"
 #include "Services/CachedPriceGuideJSON.h"
+#include "Views/PriceGuide/PriceGuideServices.h"
 
 using namespace pellworth;
 using test::CatalogSyncTest;
@@ -194,6 +195,30 @@ TEST_F(CatalogSyncTest, FailuresAreLoggedAndKeepTheStoredGuides) {
   EXPECT_TRUE(log.text().contains(outcome.detail));
   EXPECT_EQ(guideKeys(set), QStringList{"brickeconomy new|sold"});
   EXPECT_FALSE(log.text().contains(QStringLiteral("token")));
+}
+
+// A service that does not know the set answers 404: the collector reads that, not the status code.
+TEST_F(CatalogSyncTest, AServiceWithoutTheSetSaysSoInTheCollectorsWords) {
+  const ObjectID set = ownedSet(QStringLiteral("6000-1"));
+  prices_.brickEconomyToken = QStringLiteral("token");
+  prices_.failing = true;
+  const struct {
+    int status;
+    CatalogSyncService::PriceSyncOutcome::Status outcome;
+    const char* message;
+  } cases[] = {
+      {404, CatalogSyncService::PriceSyncOutcome::Status::notFound, "The price service has no price for this set."},
+      {500, CatalogSyncService::PriceSyncOutcome::Status::failed, "Prices could not be loaded: HTTP error 500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    prices_.failingStatus = c.status;
+    CatalogSyncService::PriceSyncOutcome outcome;
+    test::await(test::runOnPool(servicePool(), [&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set); }));
+    EXPECT_EQ(outcome.status, c.outcome);
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_EQ(PriceGuideServices::failureMessage(outcome), QString::fromUtf8(c.message));
+  }
 }
 
 TEST_F(CatalogSyncTest, OneBrickLinkGuideOfAChosenKind) {
