@@ -130,6 +130,7 @@ QWidget* GenericPriceGuideView::guideLine(const CachedPriceGuide& guide) {
   auto* figures = new StackingRow;
   // The range runs on over lines where the column is narrow: "min -", "average -", "max".
   auto* prices = new StackingRow;
+  prices->setPrefersOneLine(true);
   const auto part = [prices](QList<QLabel*> labels) {
     auto* widget = new QWidget;
     auto* row = new QHBoxLayout(widget);

@@ -48,6 +48,17 @@ QSize StackingRow::minimumSizeHint() const {
   return {width, box_->minimumSize().height()};
 }
 
+void StackingRow::setPrefersOneLine(bool prefers) {
+  prefersOneLine_ = prefers;
+  updateGeometry();
+}
+
+QSize StackingRow::sizeHint() const {
+  QSize hint = QWidget::sizeHint();
+  if (prefersOneLine_) hint.setWidth(std::max(hint.width(), rowWidth()));
+  return hint;
+}
+
 void StackingRow::fit(int width) {
   const QBoxLayout::Direction fits = width >= rowWidth() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (fits == box_->direction()) return;

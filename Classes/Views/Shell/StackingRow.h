@@ -22,9 +22,13 @@ class StackingRow : public QWidget {
   void addStretch(int stretch = 1);
   void setSpacing(int spacing);
   bool isStacked() const;
+  // Asks its parent for the width of its widgets side by side even while they are stacked, so a
+  // row laid out once in a narrow column goes back to one line when the column widens.
+  void setPrefersOneLine(bool prefers);
 
   // As narrow as its widest widget.
   QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
 
  protected:
   bool event(QEvent* event) override;
@@ -36,6 +40,7 @@ class StackingRow : public QWidget {
   int rowWidth() const;
 
   QBoxLayout* box_;
+  bool prefersOneLine_ = false;
 };
 
 }  // namespace pellworth

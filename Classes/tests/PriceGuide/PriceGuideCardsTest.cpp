@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace pellworth::test {
 namespace {
@@ -224,8 +225,7 @@ TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTh
   ASSERT_TRUE(computed.wait(test::timeBound(10000)));
   EXPECT_FALSE(card.isComputingFigures());
   EXPECT_EQ(expected.trimmedSales.size(), 1200);
-  EXPECT_EQ(texts(card, QStringLiteral("summary")),
-            QStringList{QStringLiteral("1,200 sales \u00B7 2,400 units")});
+  EXPECT_EQ(texts(card, QStringLiteral("summary")), QStringList{QStringLiteral("1,200 sales \u00B7 2,400 units")});
   EXPECT_EQ(expected.secondCount, 2400);
   EXPECT_EQ(texts(card, QStringLiteral("variantTitle")),
             QStringList{BrickLinkPriceGuideView::variantTitle(*sold, expected)});
@@ -349,6 +349,35 @@ TEST_F(GenericCardTest, LinesShowTheRangeOnlyAroundADistinctAverage) {
     view().deleteObject(row.get());
     view().save();
   }
+}
+
+// A card first laid out in a narrow column stacks its range; given room later (the window
+// maximised), the range goes back to one line instead of keeping three.
+TEST_F(GenericCardTest, TheRangeReturnsToOneLineWhenTheCardWidens) {
+  EnglishLocale english;
+  auto used = guide(QStringLiteral("brickeconomy"), QStringLiteral("used"), QStringLiteral("sold"));
+  used->setMinPrice(dec("368.40"));
+  used->setAvgPrice(dec("378.40"));
+  used->setMaxPrice(dec("388.40"));
+  view().save();
+  QWidget host;
+  auto* column = new QVBoxLayout(&host);
+  auto* card =
+      new GenericPriceGuideView(set_, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services());
+  column->addWidget(card);
+  const auto lines = [&] {
+    QSet<int> tops;
+    for (const char* name : {"minimum", "average", "maximum"}) {
+      const QLabel* label = card->findChild<QLabel*>(QString::fromLatin1(name));
+      if (label) tops.insert(label->mapTo(card, QPoint()).y());
+    }
+    return tops.size();
+  };
+  host.resize(120, 600);
+  host.show();
+  ASSERT_TRUE(waitFor([&] { return lines() == 3; })) << "a narrow card stacks the range";
+  host.resize(900, 600);
+  EXPECT_TRUE(waitFor([&] { return lines() == 1; })) << lines() << " lines at " << card->width();
 }
 
 TEST_F(GenericCardTest, LabelsSortingAndTheChosenDetailRow) {
