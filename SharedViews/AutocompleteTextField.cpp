@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pellworth {
 
 namespace {
@@ -73,9 +75,38 @@ class SuggestionDelegate : public QStyledItemDelegate {
   }
 };
 
-bool matches(const AutocompleteTextField::Suggestion& suggestion, const QString& loweredQuery) {
-  return suggestion.label.toLower().contains(loweredQuery) ||
-         (suggestion.detail && suggestion.detail->toLower().contains(loweredQuery));
+// How well a suggestion answers a lower-cased, trimmed query, best first: its whole name and no
+// detail (a top-level theme), its whole name, a name that starts with the query, one that holds
+// it, a detail that holds it, then every word of the query somewhere in name or detail; none when
+// it does not match.
+std::optional<int> matchRank(const AutocompleteTextField::Suggestion& suggestion, const QString& query) {
+  const QString label = suggestion.label.toLower();
+  const QString detail = suggestion.detail ? suggestion.detail->toLower() : QString();
+  if (label == query) return suggestion.detail && detail != label ? 1 : 0;
+  if (label.startsWith(query)) return 2;
+  if (label.contains(query)) return 3;
+  if (detail.contains(query)) return 4;
+  const QStringList words = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const bool allWords = words.size() > 1 && std::all_of(words.cbegin(), words.cend(), [&](const QString& word) {
+                          return label.contains(word) || detail.contains(word);
+                        });
+  return allWords ? std::optional<int>(5) : std::nullopt;
+}
+
+// The positions of the suggestions that match, best first (stable within a rank).
+QList<qsizetype> matchingIndexes(const QList<AutocompleteTextField::Suggestion>& suggestions,
+                                 const QString& searchText) {
+  const QString query = searchText.simplified().toLower();
+  QList<std::pair<int, qsizetype>> ranked;
+  for (qsizetype at = 0; at < suggestions.size(); ++at) {
+    const std::optional<int> rank = query.isEmpty() ? std::optional<int>(0) : matchRank(suggestions[at], query);
+    if (rank) ranked.append({*rank, at});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QList<qsizetype> indexes;
+  indexes.reserve(ranked.size());
+  for (const auto& entry : ranked) indexes.append(entry.second);
+  return indexes;
 }
 
 }  // namespace
@@ -127,12 +158,8 @@ void AutocompleteTextField::setSuggestions(const QList<Suggestion>& suggestions)
 
 QList<AutocompleteTextField::Suggestion> AutocompleteTextField::filteredSuggestions(
     const QList<Suggestion>& suggestions, const QString& searchText) {
-  if (searchText.isEmpty()) return suggestions;
-  const QString query = searchText.toLower();
   QList<Suggestion> result;
-  for (const Suggestion& suggestion : suggestions) {
-    if (matches(suggestion, query)) result.append(suggestion);
-  }
+  for (qsizetype at : matchingIndexes(suggestions, searchText)) result.append(suggestions[at]);
   return result;
 }
 
@@ -229,18 +256,15 @@ void AutocompleteTextField::setShowingSuggestions(bool showing) {
 
 void AutocompleteTextField::rebuildList() {
   model_->clear();
-  const QString query = edit_->text().toLower();
-  for (qsizetype i = 0; i < suggestions_.size(); ++i) {
+  for (qsizetype i : matchingIndexes(suggestions_, edit_->text())) {
     const Suggestion& suggestion = suggestions_[i];
-    if (query.isEmpty() || matches(suggestion, query)) {
-      auto* item = new QStandardItem(suggestion.label);
-      item->setEditable(false);
-      item->setData(suggestion.detail ? QVariant(*suggestion.detail) : QVariant(), detailRole);
-      item->setData(suggestion.hexColor ? QVariant(*suggestion.hexColor) : QVariant(), hexRole);
-      item->setData(suggestion.isTransparent, transparentRole);
-      item->setData(int(i), indexRole);
-      model_->appendRow(item);
-    }
+    auto* item = new QStandardItem(suggestion.label);
+    item->setEditable(false);
+    item->setData(suggestion.detail ? QVariant(*suggestion.detail) : QVariant(), detailRole);
+    item->setData(suggestion.hexColor ? QVariant(*suggestion.hexColor) : QVariant(), hexRole);
+    item->setData(suggestion.isTransparent, transparentRole);
+    item->setData(int(i), indexRole);
+    model_->appendRow(item);
   }
   if (isShowingSuggestions_) placeList();
 }

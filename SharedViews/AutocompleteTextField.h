@@ -49,8 +49,9 @@ class AutocompleteTextField : public QWidget {
   // The host's value; the field's text takes it only when the field comes on screen.
   void setSelection(const QString& selection) { selection_ = selection; }
 
-  // Suggestions whose lowercased label, or else detail, contains the lowercased text; all of
-  // them for an empty text; in the given order.
+  // Suggestions whose label or detail holds the text (trimmed, any case), or every word of it;
+  // all of them for a blank text. Whole names come first, then names that start with the text,
+  // then the rest; each group in the given order.
   static QList<Suggestion> filteredSuggestions(const QList<Suggestion>& suggestions, const QString& searchText);
   QList<Suggestion> filteredSuggestions() const;
 

@@ -36,6 +36,45 @@ TEST(RebrickableCatalogMinifigSearch, ByNameWithAndWithoutFullText) {
   }
 }
 
+// Traps of the figure search: a number that starts others, a name that holds the words further in
+// or in another order, a longer name that starts with them, figures first seen in another year.
+const QString kFigureTrapRows = QStringLiteral(R"sql(
+INSERT INTO minifigs VALUES
+  ('fig-004210', 'Alpha Pilot Suit', 3, NULL), ('fig-000421', 'Racer', 3, NULL),
+  ('fig-004211', 'Luke Skywalker Pilot', 3, NULL), ('fig-004212', 'Pilot Luke Skywalker with Helmet', 3, NULL),
+  ('fig-004213', 'Pilot Luke Skywalker', 3, NULL);
+INSERT INTO sets VALUES ('7100-1', 'Hangar', 2003, 1, 10, NULL);
+INSERT INTO inventories VALUES (50, 1, '7100-1');
+INSERT INTO inventory_minifigs VALUES (50, 'fig-004213', 1), (50, 'fig-004210', 1);
+)sql");
+
+TEST(RebrickableCatalogMinifigSearch, TheFigureMeantComesFirstAndAYearFiltersBeforeTheLimit) {
+  struct Case {
+    const char* query;
+    int limit;
+    std::optional<int> year;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      // The exact number first, then numbers that start with it.
+      {"fig-000421", 100, std::nullopt, {"fig-000421"}},
+      {"000421", 100, std::nullopt, {"fig-000421"}},
+      // Names that start with the words first, shorter first; then the rest, shorter first.
+      {"pilot luke", 100, std::nullopt, {"fig-004213", "fig-004212", "fig-004211"}},
+      {"luke pilot", 100, std::nullopt, {"fig-004211", "fig-004213", "fig-004212"}},
+      // A year keeps the figures first seen that year, and the limit counts only those.
+      {"pilot", 1, 2003, {"fig-004213"}},
+      {"", 1, 2015, {"fig-000002"}},
+  };
+  CatalogFixture withFTS({.fullText = true, .queryTables = false, .extraRows = kFigureTrapRows});
+  CatalogFixture withoutFTS({.fullText = false, .queryTables = false, .extraRows = kFigureTrapRows});
+  for (const Case& c : cases) {
+    EXPECT_EQ(ids(withFTS.open()->searchMinifigs(QString::fromUtf8(c.query), c.limit, c.year)), c.expected) << c.query;
+    EXPECT_EQ(ids(withoutFTS.open()->searchMinifigs(QString::fromUtf8(c.query), c.limit, c.year)), c.expected)
+        << c.query;
+  }
+}
+
 TEST_F(RebrickableCatalogMinifigs, OneMinifigAndTheMinifigsOfASet) {
   const auto officer = catalog().minifig(QStringLiteral("fig-000001"));
   ASSERT_TRUE(officer);

@@ -82,6 +82,46 @@ TEST(RebrickableCatalogSetSearch, WithAndWithoutFullText) {
   }
 }
 
+// Traps of the set search: numbers that start with the number typed, a set number that is also a
+// year, names that hold the words in another order or further in.
+const QString kSearchTrapRows = QStringLiteral(R"sql(
+INSERT INTO sets VALUES
+  ('4210-1', 'Airport Tower', 1970, 1, 10, NULL), ('42100-1', 'Excavator', 2019, 1, 10, NULL),
+  ('421-2', 'Spare Tyres', 1980, 1, 10, NULL), ('421-1', 'Trailer', 1975, 1, 10, NULL),
+  ('1999-1', 'Number Nineteen', 1980, 1, 10, NULL),
+  ('75192-1', 'Millennium Falcon', 2017, 1, 7541, NULL),
+  ('7965-1', 'Millennium Falcon Kit', 2011, 1, 1254, NULL),
+  ('10001-1', 'Mini Millennium Falcon', 2002, 1, 80, NULL),
+  ('10002-1', 'Falcon over the Millennium Bridge', 2003, 1, 80, NULL);
+)sql");
+
+TEST(RebrickableCatalogSetSearch, TheNumberOrNameMeantComesFirst) {
+  CatalogFixture withFTS({.extraRows = kSearchTrapRows});
+  CatalogFixture withoutFTS({.fullText = false, .queryTables = false, .extraRows = kSearchTrapRows});
+  struct Case {
+    const char* query;
+    QStringList expected;
+    bool likeToo;  // the LIKE path reads years only from 2000, so "1999" is a number there
+  };
+  const Case cases[] = {
+      // The exact number, then numbers that start with it, shorter first.
+      {"421", {"421-1", "421-2", "4210-1", "42100-1"}, true},
+      {" 421-2 ", {"421-2"}, true},
+      {"4210", {"4210-1", "42100-1"}, true},
+      // Names that start with the words, shorter first; then names holding them anywhere.
+      {"millennium falcon", {"75192-1", "7965-1", "10001-1", "10002-1"}, true},
+      {"falcon millennium", {"75192-1", "7965-1", "10001-1", "10002-1"}, true},
+      // A year names the sets of that year, never the set numbered like it.
+      {"1999", {"2015-1"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ids(withFTS.open()->searchSets(QString::fromUtf8(c.query), 100)), c.expected) << c.query;
+    if (c.likeToo) {
+      EXPECT_EQ(ids(withoutFTS.open()->searchSets(QString::fromUtf8(c.query), 100)), c.expected) << c.query;
+    }
+  }
+}
+
 TEST_F(RebrickableCatalogSets, FullTextResultsComeByRankAndCaseInsensitively) {
   EXPECT_EQ(ids(catalog().searchSets(QStringLiteral("CASTLE"), 10)).size(), 2);
   EXPECT_EQ(ids(catalog().searchSets(QStringLiteral("pol"), 10)), QStringList{QStringLiteral("6000-1")});

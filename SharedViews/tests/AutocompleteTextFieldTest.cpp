@@ -36,12 +36,36 @@ TEST(AutocompleteFilter, MatchesLabelThenDetailInGivenOrder) {
     const char* query;
     QStringList expected;
   };
-  for (const Case& c : {Case{"", {"Red", "Dark Red", "Blue", "Trans-Clear"}}, Case{"RED", {"Red", "Dark Red"}},
-                        Case{"trans-", {"Trans-Clear"}}, Case{" ", {"Dark Red"}}, Case{"green", {}}}) {
+  for (const Case& c :
+       {Case{"", {"Red", "Dark Red", "Blue", "Trans-Clear"}}, Case{"RED", {"Red", "Dark Red"}},
+        Case{"trans-", {"Trans-Clear"}}, Case{" ", {"Red", "Dark Red", "Blue", "Trans-Clear"}}, Case{"green", {}}}) {
     EXPECT_EQ(ids(AutocompleteTextField::filteredSuggestions(colours(), c.query)), c.expected) << c.query;
   }
   EXPECT_EQ(ids(AutocompleteTextField::filteredSuggestions(themes, "star")), QStringList{"Star Wars > Episode IV"});
   EXPECT_EQ(ids(AutocompleteTextField::filteredSuggestions(themes, "city")), QStringList{"City > Police"});
+}
+
+// Whole names first (the top-level theme before sub-themes of its name), then names that start
+// with the text, then the rest, each in the given order; the text is trimmed and its words may
+// come in any order.
+TEST(AutocompleteFilter, WholeNamesComeFirstOnTheTrimmedText) {
+  const QList<Suggestion> themes = {{"Bionicle > Technic", "Technic", QString("Bionicle > Technic")},
+                                    {"Education > Technic Sets", "Technic Sets", QString("Education > Technic Sets")},
+                                    {"Racers > Technic", "Technic", QString("Racers > Technic")},
+                                    {"Technic", "Technic", std::nullopt},
+                                    {"Town > City Center", "City Center", QString("Town > City Center")},
+                                    {"City", "City", std::nullopt},
+                                    {"Duplo > Town", "Town", QString("Duplo > Town")}};
+  struct Case {
+    const char* query;
+    QStringList expected;
+  };
+  for (const Case& c :
+       {Case{"Technic", {"Technic", "Bionicle > Technic", "Racers > Technic", "Education > Technic Sets"}},
+        Case{" city", {"City", "Town > City Center"}}, Case{"town", {"Duplo > Town", "Town > City Center"}},
+        Case{"center city", {"Town > City Center"}}}) {
+    EXPECT_EQ(ids(AutocompleteTextField::filteredSuggestions(themes, c.query)), c.expected) << c.query;
+  }
 }
 
 TEST(AutocompleteField, PickingCommitsTheIdAndTypingAloneCommitsNothing) {

@@ -285,7 +285,11 @@ class RebrickableCatalog final : public std::enable_shared_from_this<Rebrickable
 
   // ---- Minifigures --------------------------------------------------------
 
-  QList<CatalogMinifigResult> searchMinifigs(const QString& query, int limit) const;
+  // Figures whose name or number holds every word: the exact figure number first, then numbers
+  // that begin with the text, then names that begin with it, shorter names first; by name for a
+  // blank text. With a year, only figures whose first year it is.
+  QList<CatalogMinifigResult> searchMinifigs(const QString& query, int limit,
+                                             std::optional<int> firstYear = std::nullopt) const;
   std::optional<CatalogMinifigResult> minifig(const QString& figNum) const;
   QList<InventoryMinifigResult> inventoryMinifigs(const QString& setNum) const;
   QList<SetMinifigDetail> setMinifigDetails(const QString& setNum) const;

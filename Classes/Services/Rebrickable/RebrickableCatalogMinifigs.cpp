@@ -4,7 +4,13 @@
 namespace pellworth {
 namespace {
 
-const QString kMinifigColumns = QStringLiteral("SELECT fig_num, name, num_parts, img_url FROM minifigs");
+const QString kMinifigColumns = QStringLiteral("SELECT fig_num, name, num_parts, img_url FROM minifigs m");
+// The figures whose first year (the earliest year above 0 of the sets holding them) is the value.
+const QString kFirstYearIs = QStringLiteral(
+    "\nAND m.fig_num IN (SELECT im.fig_num FROM inventory_minifigs im\n"
+    "JOIN inventories i ON im.inventory_id = i.id\n"
+    "JOIN sets s ON i.set_num = s.set_num\n"
+    "WHERE s.year > 0 GROUP BY im.fig_num HAVING MIN(s.year) = ?)");
 const QString kLatestInventory = QStringLiteral(
     "WHERE i.set_num = ?\nAND i.version = (SELECT MAX(i2.version) FROM inventories i2 WHERE i2.set_num = ?)");
 const QString kYearsOfMinifig = QStringLiteral(
@@ -15,21 +21,28 @@ const QString kYearsOfMinifig = QStringLiteral(
 
 }  // namespace
 
-QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::searchMinifigs(const QString& query,
-                                                                                   int limit) const {
+QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::searchMinifigs(const QString& query, int limit,
+                                                                                   std::optional<int> firstYear) const {
   const QString trimmed = query.trimmed();
+  // The year filter runs before the limit, so a cut list is cut among the figures of that year.
+  const QString yearClause = firstYear ? kFirstYearIs : QString();
+  const QVariantList yearValue = firstYear ? QVariantList{*firstYear} : QVariantList{};
   if (trimmed.isEmpty()) {
-    return queryRows<CatalogMinifigResult>(kMinifigColumns + QStringLiteral(" ORDER BY name ASC LIMIT ?"), {limit},
-                                           readMinifigRow);
+    return queryRows<CatalogMinifigResult>(
+        kMinifigColumns + QStringLiteral(" WHERE 1") + yearClause + QStringLiteral(" ORDER BY name ASC LIMIT ?"),
+        yearValue + QVariantList{limit}, readMinifigRow);
   }
+  const SearchOrder order = searchOrder(whitespaceWords(trimmed), QStringLiteral("m.fig_num"), QStringLiteral("m.name"),
+                                        [](const QString& number) { return number; });
   if (hasMinifigsFTS_) {
     if (const std::optional<QString> match = ftsMatchText(trimmed, false)) {
       const QString sql = QStringLiteral(
-          "SELECT m.fig_num, m.name, m.num_parts, m.img_url\n"
-          "FROM minifigs_fts f JOIN minifigs m ON m.rowid = f.rowid\n"
-          "WHERE minifigs_fts MATCH ?\n"
-          "ORDER BY m.name ASC LIMIT ?");
-      return queryRows<CatalogMinifigResult>(sql, {*match, limit}, readMinifigRow);
+                              "SELECT m.fig_num, m.name, m.num_parts, m.img_url\n"
+                              "FROM minifigs_fts f JOIN minifigs m ON m.rowid = f.rowid\n"
+                              "WHERE minifigs_fts MATCH ?") +
+                          yearClause + order.sql + QStringLiteral(" LIMIT ?");
+      return queryRows<CatalogMinifigResult>(sql, QVariantList{*match} + yearValue + order.values + QVariantList{limit},
+                                             readMinifigRow);
     }
   }
   QStringList clauses;
@@ -39,11 +52,10 @@ QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::searchMinifi
     clauses.append(QStringLiteral("(name LIKE ? OR fig_num LIKE ?)"));
     values << pattern << pattern;
   }
-  values.append(limit);
   return queryRows<CatalogMinifigResult>(kMinifigColumns + QStringLiteral(" WHERE ") +
-                                             clauses.join(QStringLiteral(" AND ")) +
-                                             QStringLiteral(" ORDER BY name ASC LIMIT ?"),
-                                         values, readMinifigRow);
+                                             clauses.join(QStringLiteral(" AND ")) + yearClause + order.sql +
+                                             QStringLiteral(" LIMIT ?"),
+                                         values + yearValue + order.values + QVariantList{limit}, readMinifigRow);
 }
 
 std::optional<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::minifig(const QString& figNum) const {

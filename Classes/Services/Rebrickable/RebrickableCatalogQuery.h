@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 namespace pellworth {
 
@@ -58,6 +59,28 @@ inline QStringList whitespaceWords(const QString& text) {
   }
   if (!word.isEmpty()) words.append(word);
   return words;
+}
+
+// An ORDER BY clause for a search's rows and its bound values. One word that holds a digit is a
+// number: the row whose key is `exactKey` first (case ignored), then keys that start with the
+// word, shorter first. Other words: names that start with them, then shorter names.
+struct SearchOrder {
+  QString sql;
+  QVariantList values;
+};
+
+inline SearchOrder searchOrder(const QStringList& words, const QString& keyColumn, const QString& nameColumn,
+                               const std::function<QString(const QString&)>& exactKey) {
+  const bool isNumber = words.size() == 1 &&
+                        std::any_of(words.first().cbegin(), words.first().cend(), [](QChar c) { return c.isDigit(); });
+  if (isNumber) {
+    const QString number = words.first().toLower();
+    return {
+        QStringLiteral("\nORDER BY lower(%1) = ? DESC, instr(lower(%1), ?) = 1 DESC, length(%1), %1").arg(keyColumn),
+        {exactKey(number).toLower(), number}};
+  }
+  return {QStringLiteral("\nORDER BY instr(lower(%1), ?) = 1 DESC, length(%1), %1, %2").arg(nameColumn, keyColumn),
+          {words.join(QLatin1Char(' ')).toLower()}};
 }
 
 template <typename T>

@@ -3,13 +3,29 @@
 
 #include "CatalogQueryTables.h"
 
+#include "SearchTokenizer.h"
+#include "SetNumberNormalizer.h"
+
 #include <QDate>
 
 namespace pellworth {
 namespace {
 
-const QString kSetColumns = QStringLiteral("SELECT set_num, name, year, theme_id, num_parts, img_url FROM sets");
+const QString kSetColumns = QStringLiteral("SELECT set_num, name, year, theme_id, num_parts, img_url FROM sets s");
 const QString kNewestFirst = QStringLiteral(" ORDER BY year DESC, name ASC");
+
+// The search's order over the alias s; years are filters, not words.
+SearchOrder setSearchOrder(const QString& trimmed, const QList<int>& years) {
+  QStringList words;
+  for (const QString& word : whitespaceWords(trimmed)) {
+    bool isYear = false;
+    const int value = word.toInt(&isYear);
+    if (!isYear || word.size() != 4 || !years.contains(value)) words.append(word);
+  }
+  if (words.isEmpty()) return {kNewestFirst, {}};
+  return searchOrder(words, QStringLiteral("s.set_num"), QStringLiteral("s.name"),
+                     [](const QString& number) { return SetNumberNormalizer::normalize(number); });
+}
 
 }  // namespace
 
@@ -37,8 +53,9 @@ QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::searchSetsWithin
           "JOIN sets s ON s.rowid = fts.rowid\nWHERE sets_fts MATCH ?");
       if (themeIDs) sql += QStringLiteral("\nAND s.") + themeList;
       if (!years.isEmpty()) sql += QStringLiteral(" AND s.") + yearList;
-      sql += QStringLiteral("\nORDER BY rank\nLIMIT ?");
-      return querySets(sql, QVariantList{*fts.matchText} + themes + years + QVariantList{limit});
+      const SearchOrder order = setSearchOrder(trimmed, fts.years);
+      sql += order.sql + QStringLiteral("\nLIMIT ?");
+      return querySets(sql, QVariantList{*fts.matchText} + themes + years + order.values + QVariantList{limit});
     }
     if (!years.isEmpty()) {
       const QString where = themeIDs ? themeList + QStringLiteral(" AND ") + yearList : yearList;
@@ -51,8 +68,13 @@ QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::searchSetsWithin
   if (themeIDs) conditions.prepend(themeList);
   QString sql = kSetColumns;
   if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-  sql += kNewestFirst + QStringLiteral(" LIMIT ?");
-  return querySets(sql, themes + like.values + QVariantList{limit});
+  QList<int> likeYears;
+  for (const SearchTokenizer::Token& token : SearchTokenizer::tokenize(trimmed)) {
+    if (token.year) likeYears.append(*token.year);
+  }
+  const SearchOrder order = setSearchOrder(trimmed, likeYears);
+  sql += order.sql + QStringLiteral(" LIMIT ?");
+  return querySets(sql, themes + like.values + order.values + QVariantList{limit});
 }
 
 // One mistyped year must not stretch every year picker; years outside these bounds are ignored.

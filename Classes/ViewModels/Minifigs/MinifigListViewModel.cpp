@@ -45,6 +45,7 @@ void MinifigListViewModel::setSearchText(const QString& text) {
 
 void MinifigListViewModel::setSmartCollection(bool value) {
   bool changedAny = assignIfChanged(isSmartCollection_, value);
+  if (value) changedAny |= assignIfChanged(catalogMoreThan_, std::optional<int>());
   if (value) changedAny |= assignIfChanged(matchedSetName_, std::optional<QString>());
   if (changedAny) emit changed();
 }
@@ -96,6 +97,7 @@ void MinifigListViewModel::search() {
     cancelCatalogLoad();
     setCatalogResults({});
     setMatchedSetName(std::nullopt);
+    if (assignIfChanged(catalogMoreThan_, std::optional<int>())) emit changed();
     return;
   }
   loadListing([text = searchText_, terms = parseSearchTerms(searchText_)](const RebrickableCatalog& catalog) {
@@ -114,7 +116,11 @@ void MinifigListViewModel::browseTheme(int themeID) {
   if (assignIfChanged(browsingThemeID_, std::optional<int>(themeID))) emit changed();
   loadListing([themeID](const RebrickableCatalog& catalog) {
     Listing listing;
-    listing.figures = catalog.minifigsInTheme(themeID, kThemeLimit);
+    listing.figures = catalog.minifigsInTheme(themeID, kThemeLimit + 1);
+    if (listing.figures.size() > kThemeLimit) {
+      listing.figures.resize(kThemeLimit);
+      listing.moreThan = kThemeLimit;
+    }
     listing.firstYears = firstYears(catalog, listing.figures);
     return listing;
   });
@@ -123,16 +129,22 @@ void MinifigListViewModel::browseTheme(int themeID) {
 MinifigListViewModel::Listing MinifigListViewModel::searchListing(const RebrickableCatalog& catalog,
                                                                   const QString& text, const SearchTerms& terms) {
   Listing listing;
-  // Only the whole text is tried as a set number.
-  if (const auto set = catalog.setByNumber(SetNumberNormalizer::normalize(text))) {
+  // Only the whole text is tried as a set number, and a text of years alone names years.
+  const bool yearsAlone = terms.year && terms.query.isEmpty();
+  if (const auto set = yearsAlone ? std::nullopt : catalog.setByNumber(SetNumberNormalizer::normalize(text))) {
     for (const auto& detail : catalog.setMinifigDetails(set->setNum))
       listing.figures.append({detail.figNum, detail.name, detail.numParts, detail.imgURL});
     listing.setName = set->name;
   } else {
-    listing.figures = catalog.searchMinifigs(terms.query, kSearchLimit);
+    // One past the limit tells a cut list from one that ends there.
+    listing.figures = catalog.searchMinifigs(terms.query, kSearchLimit + 1, terms.year);
+    if (listing.figures.size() > kSearchLimit) {
+      listing.figures.resize(kSearchLimit);
+      listing.moreThan = kSearchLimit;
+    }
   }
   listing.firstYears = firstYears(catalog, listing.figures);
-  if (terms.year) {
+  if (terms.year && listing.setName) {
     // Figures without a known first year cannot match a year.
     QList<CatalogMinifigResult> kept;
     for (const auto& figure : std::as_const(listing.figures))
@@ -167,6 +179,7 @@ void MinifigListViewModel::applyListing(Listing listing) {
   bool changedAny = assignIfChanged(yearCache_, listing.firstYears);
   changedAny |= assignIfChanged(catalogResults_, listing.figures);
   changedAny |= assignIfChanged(matchedSetName_, listing.setName);
+  changedAny |= assignIfChanged(catalogMoreThan_, listing.moreThan);
   if (changedAny) emit changed();
 }
 

@@ -56,13 +56,16 @@ class MinifigListViewModel : public QObject {
   void setOwnedMinifigNums(const QSet<QString>& figNums);
   const std::optional<QString>& matchedSetName() const { return matchedSetName_; }
   const std::optional<int>& browsingThemeID() const { return browsingThemeID_; }
+  // The limit, when the last search or theme listing found more figures than it lists.
+  const std::optional<int>& catalogMoreThan() const { return catalogMoreThan_; }
   // First year of each figure of the last search or theme listing.
   const QHash<QString, int>& yearCache() const { return yearCache_; }
 
   bool hasActiveQuery() const;
 
-  // Leaves smart-collection and theme mode; lists the figures of the set the text names, else the
-  // figures matching its words, narrowed to its year word. A blank text clears the list.
+  // Leaves smart-collection and theme mode; lists the figures of the set the text names (a text of
+  // years alone names none), else the figures matching its words whose first year is its year
+  // word. A blank text clears the list.
   void search();
   // The browser's run after its search text changed: a smart collection keeps its list, and an
   // empty text keeps a theme listing (the main window empties the text when it enters a theme).
@@ -80,6 +83,7 @@ class MinifigListViewModel : public QObject {
     QList<CatalogMinifigResult> figures;
     QHash<QString, int> firstYears;
     std::optional<QString> setName;
+    std::optional<int> moreThan;
   };
   static Listing searchListing(const RebrickableCatalog& catalog, const QString& text, const SearchTerms& terms);
   static QHash<QString, int> firstYears(const RebrickableCatalog& catalog, const QList<CatalogMinifigResult>& figures);
@@ -99,6 +103,7 @@ class MinifigListViewModel : public QObject {
   QSet<QString> ownedMinifigNums_;
   std::optional<QString> matchedSetName_;
   std::optional<int> browsingThemeID_;
+  std::optional<int> catalogMoreThan_;
   QHash<QString, int> yearCache_;
 };
 

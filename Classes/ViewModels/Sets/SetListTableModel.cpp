@@ -28,11 +28,18 @@ void SetListTableModel::setSortOrder(const SetListViewModel::ComparatorList& ord
 }
 
 std::optional<std::pair<int, Qt::SortOrder>> SetListTableModel::sortIndicator() const {
+  if (showsSearchOrder()) return std::nullopt;
   return SetListViewModel::sortIndicator(sortOrder(), columns_.count, columns_.keyPathOf);
+}
+
+bool SetListTableModel::showsSearchOrder() const {
+  return list_ && columns_.list == SortedList::catalog && list_->showsCatalogSearchOrder();
 }
 
 void SetListTableModel::clickHeader(int column) {
   if (const std::optional<QString> keyPath = columns_.keyPathOf(column)) {
+    // No column shows as sorted yet: the first click sorts it forward.
+    if (showsSearchOrder()) return setSortOrder(SetListViewModel::sortOrderPuttingFirst(sortOrder(), *keyPath, true));
     setSortOrder(SetListViewModel::sortOrderAfterHeaderClick(sortOrder(), *keyPath));
   }
 }

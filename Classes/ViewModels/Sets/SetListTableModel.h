@@ -17,10 +17,10 @@ class SetListTableModel : public QAbstractTableModel {
 
  public:
   // The column whose comparator is first in the list model's order, and its direction; none when
-  // that key path has no column.
+  // that key path has no column or the catalog rows show a search's order.
   std::optional<std::pair<int, Qt::SortOrder>> sortIndicator() const;
-  // A click on a header: the first column flips its direction, another one comes first ascending.
-  // Columns that do not sort ignore it.
+  // A click on a header: the first column flips its direction, another one comes first ascending
+  // (as does any column while the rows show a search's order). Columns that do not sort ignore it.
   void clickHeader(int column);
   // Puts the column's comparator first with the given direction.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -46,6 +46,7 @@ class SetListTableModel : public QAbstractTableModel {
 
  private:
   SetListViewModel::ComparatorList sortOrder() const;
+  bool showsSearchOrder() const;
   void setSortOrder(const SetListViewModel::ComparatorList& order);
 
   Columns columns_;

@@ -86,21 +86,38 @@ int compareBy(const CatalogSetResult& a, const CatalogSetResult& b, const QStrin
   return 0;
 }
 
-// Moves the exact set-number match of a single-token, non-year search to the front, fetching it
-// when the search did not return it.
-void putExactMatchFirst(QList<CatalogSetResult>& rows, const QString& searchText, const RebrickableCatalog& catalog) {
+// The exact set-number match of a single-word, non-year search, fetched when the search did not
+// return it; none otherwise. The year rule is the search's own, so a year is never a set number
+// here and one text gives one answer.
+std::optional<QString> putExactMatchFirst(QList<CatalogSetResult>& rows, const QString& searchText,
+                                          const RebrickableCatalog& catalog) {
   const QString trimmed = searchText.trimmed();
-  if (trimmed.isEmpty()) return;
+  if (trimmed.isEmpty()) return std::nullopt;
   const QList<SearchTokenizer::Token> tokens = SearchTokenizer::tokenize(trimmed);
-  if (tokens.size() != 1 || tokens.first().year) return;
+  const RebrickableCatalog::SetsFTSQuery search = RebrickableCatalog::setsFTSQuery(trimmed);
+  if (tokens.size() != 1 || (!search.years.isEmpty() && !search.matchText)) return std::nullopt;
   const QString number = SetNumberNormalizer::normalize(trimmed);
-  const auto at =
-      std::find_if(rows.begin(), rows.end(), [&](const CatalogSetResult& row) { return row.setNum == number; });
+  const auto at = std::find_if(rows.begin(), rows.end(), [&](const CatalogSetResult& row) {
+    return row.setNum.compare(number, Qt::CaseInsensitive) == 0;
+  });
   if (at == rows.end()) {
-    if (const std::optional<CatalogSetResult> exact = catalog.setByNumber(number)) rows.prepend(*exact);
-  } else if (at != rows.begin()) {
-    std::rotate(rows.begin(), at, at + 1);
+    const std::optional<CatalogSetResult> exact = catalog.setByNumber(number);
+    if (!exact) return std::nullopt;
+    rows.prepend(*exact);
+    return exact->setNum;
   }
+  std::rotate(rows.begin(), at, at + 1);
+  return rows.first().setNum;
+}
+
+// Sorts by `order`, the exact match kept first whatever the column.
+void sortKeepingExactFirst(QList<CatalogSetResult>& rows, const SetListViewModel::ComparatorList& order,
+                           const std::optional<QString>& exact) {
+  SetListViewModel::sortCatalogRows(rows, order);
+  if (!exact) return;
+  const auto at =
+      std::find_if(rows.begin(), rows.end(), [&](const CatalogSetResult& row) { return row.setNum == *exact; });
+  if (at != rows.end()) std::rotate(rows.begin(), at, at + 1);
 }
 
 bool containsLowered(const CatalogSetResult& row, const QString& query, bool withYear) {
@@ -113,6 +130,9 @@ bool containsLowered(const CatalogSetResult& row, const QString& query, bool wit
 struct SetListViewModel::LoadResult {
   bool hasCatalog = true;
   QList<CatalogSetResult> rows;
+  std::optional<QString> exactMatch;
+  bool searchOrder = false;
+  std::optional<int> moreThan;
   QHash<int, QString> themeNames;
 };
 
@@ -209,14 +229,21 @@ void SetListViewModel::setCollectionSortOrder(const ComparatorList& order) {
 }
 
 void SetListViewModel::setCatalogSortOrder(const ComparatorList& order) {
-  if (assignIfChanged(catalogSortOrder_, order)) emit catalogSortOrderChanged();
+  // A column picked while the rows show the search's order holds until the search is cleared.
+  const bool leavesSearchOrder = showsCatalogSearchOrder_;
+  if (leavesSearchOrder) {
+    showsCatalogSearchOrder_ = false;
+    columnPickedInSearch_ = true;
+  }
+  if (assignIfChanged(catalogSortOrder_, order) || leavesSearchOrder) emit catalogSortOrderChanged();
   if (order.isEmpty()) return;
   const SortState state = catalogSortState(order.first());
-  if (state.column == catalogSortColumn_ && state.ascending == catalogSortAscending_) return;
+  const bool sameColumn = state.column == catalogSortColumn_ && state.ascending == catalogSortAscending_;
+  if (sameColumn && !leavesSearchOrder) return;
   setCatalogSortColumn(state.column);
   setCatalogSortAscending(state.ascending);
   QList<CatalogSetResult> rows = catalogResults_;
-  sortCatalogRows(rows, catalogSortOrder_);
+  sortKeepingExactFirst(rows, catalogSortOrder_, catalogExactMatch_);
   setCatalogResults(rows);
 }
 
@@ -379,11 +406,15 @@ QList<SortDescriptor> SetListViewModel::collectionSortDescriptors() const {
 void SetListViewModel::loadCatalogSets() {
   const std::optional<int> theme = currentCatalogThemeID_;
   const QString text = searchText_;
+  const bool searching = !text.trimmed().isEmpty();
+  if (!searching) columnPickedInSearch_ = false;
+  // One row past the limit tells a cut list from one that ends there.
   startCatalogLoad(
       [theme, text](const RebrickableCatalog& catalog) {
-        return theme ? catalog.setsInTheme(*theme, text, kCatalogLimit) : catalog.searchSets(text, kCatalogLimit);
+        return theme ? catalog.setsInTheme(*theme, text, kCatalogLimit + 1)
+                     : catalog.searchSets(text, kCatalogLimit + 1);
       },
-      !theme, text);
+      !theme, text, searching && !columnPickedInSearch_, kCatalogLimit);
 }
 
 void SetListViewModel::loadNewlyAddedSets() {
@@ -397,11 +428,12 @@ void SetListViewModel::loadNewlyAddedSets() {
           rows.removeIf([&](const CatalogSetResult& row) { return !containsLowered(row, query, true); });
         return rows;
       },
-      false, {});
+      false, {}, false, std::nullopt);
 }
 
 void SetListViewModel::startCatalogLoad(std::function<QList<CatalogSetResult>(const RebrickableCatalog&)> query,
-                                        bool findExactMatch, const QString& searchText) {
+                                        bool findExactMatch, const QString& searchText, bool searchOrder,
+                                        std::optional<int> limit) {
   catalogLoad_.supersede();
   setLoadingCatalog(true);
   const ComparatorList order = makeCatalogSortOrder();
@@ -409,16 +441,21 @@ void SetListViewModel::startCatalogLoad(std::function<QList<CatalogSetResult>(co
   const QSet<int> knownThemes(known.begin(), known.end());
   if (catalogResults_.size() > kKeepRowsWhileLoading) setCatalogResults({});
 
-  auto work = [catalog = catalog(), query = std::move(query), findExactMatch, searchText, order,
-               knownThemes](const CancellationToken& token) {
+  auto work = [catalog = catalog(), query = std::move(query), findExactMatch, searchText, order, knownThemes,
+               searchOrder, limit](const CancellationToken& token) {
     LoadResult result;
     if (!catalog) {
       result.hasCatalog = false;
       return result;
     }
     result.rows = query(*catalog);
-    if (findExactMatch) putExactMatchFirst(result.rows, searchText, *catalog);
-    sortCatalogRows(result.rows, order);
+    if (limit && result.rows.size() > *limit) {
+      result.rows.resize(*limit);
+      result.moreThan = limit;
+    }
+    if (findExactMatch) result.exactMatch = putExactMatchFirst(result.rows, searchText, *catalog);
+    result.searchOrder = searchOrder;
+    if (!searchOrder) sortKeepingExactFirst(result.rows, order, result.exactMatch);
     for (const CatalogSetResult& row : result.rows) {
       if (knownThemes.contains(row.themeID) || result.themeNames.contains(row.themeID) || token.isCancelled()) continue;
       const auto theme = catalog->theme(row.themeID);
@@ -437,8 +474,24 @@ void SetListViewModel::publish(LoadResult result) {
     themeNameCache_.insert(name.key(), name.value());
     emit themeNameCacheChanged();
   }
+  catalogExactMatch_ = result.exactMatch;
+  // A column picked while this load ran orders its rows too.
+  if (result.searchOrder && columnPickedInSearch_) {
+    sortKeepingExactFirst(result.rows, catalogSortOrder_, result.exactMatch);
+    result.searchOrder = false;
+  }
+  setShowsCatalogSearchOrder(result.hasCatalog && result.searchOrder);
+  setCatalogMoreThan(result.hasCatalog ? result.moreThan : std::nullopt);
   setCatalogResults(result.hasCatalog ? result.rows : QList<CatalogSetResult>{});
   setLoadingCatalog(false);
+}
+
+void SetListViewModel::setShowsCatalogSearchOrder(bool shows) {
+  if (assignIfChanged(showsCatalogSearchOrder_, shows)) emit catalogSortOrderChanged();
+}
+
+void SetListViewModel::setCatalogMoreThan(std::optional<int> limit) {
+  if (assignIfChanged(catalogMoreThan_, limit)) emit catalogMoreThanChanged();
 }
 
 QList<RebrickableCatalog::CatalogSetResult> SetListViewModel::filteredCatalogResults() const {
@@ -453,6 +506,9 @@ QList<RebrickableCatalog::CatalogSetResult> SetListViewModel::filteredCatalogRes
 
 void SetListViewModel::loadCatalogResults(std::function<QList<CatalogSetResult>(const RebrickableCatalog&)> query) {
   if (catalogResults_.size() > kKeepRowsWhileLoading) setCatalogResults({});
+  catalogExactMatch_.reset();
+  setShowsCatalogSearchOrder(false);
+  setCatalogMoreThan(std::nullopt);
   loadCatalogRows<CatalogSetResult>(
       catalogLoad_, catalog_, std::move(query), [this](QList<CatalogSetResult> rows) { setCatalogResults(rows); },
       [this](bool loading) { setLoadingCatalog(loading); },

@@ -125,6 +125,12 @@ class SetListViewModel : public QObject {
   void setLoadingCatalog(bool loading);
   const QList<CatalogSetResult>& catalogResults() const { return catalogResults_; }
   void setCatalogResults(const QList<CatalogSetResult>& rows);
+  // The rows are in the search's order (best match first) rather than by the sort columns: a
+  // search's load shows it until the user picks a column, and that pick holds until the search
+  // text is cleared. The table shows no sort indicator meanwhile.
+  bool showsCatalogSearchOrder() const { return showsCatalogSearchOrder_; }
+  // The limit, when the last catalog load found more sets than it lists.
+  const std::optional<int>& catalogMoreThan() const { return catalogMoreThan_; }
   // Why the last catalog load could not run (its rows are then empty); absent after one that ran.
   const std::optional<QString>& catalogLoadFailure() const { return catalogLoadFailure_; }
   const std::optional<int>& currentCatalogThemeID() const { return currentCatalogThemeID_; }
@@ -154,8 +160,9 @@ class SetListViewModel : public QObject {
   // The catalog the lists read, none while there is none.
   std::shared_ptr<RebrickableCatalog> catalog() const;
   // Loads the sets of currentCatalogThemeID (or searches the whole catalog) for searchText off the
-  // main thread: an exact set-number match first, sorted by the persisted catalog order, with the
-  // new theme names. A newer load, or cancelCatalogLoad(), drops this one's result.
+  // main thread: an exact set-number match first, then in the search's order (see
+  // showsCatalogSearchOrder) or the persisted catalog order, with the new theme names. A newer
+  // load, or cancelCatalogLoad(), drops this one's result.
   void loadCatalogSets();
   // Loads the sets stored as newly added by the last catalog build, filtered by searchText.
   void loadNewlyAddedSets();
@@ -188,6 +195,7 @@ class SetListViewModel : public QObject {
   void isLoadingCatalogChanged();
   void catalogResultsChanged();
   void catalogLoadFailureChanged();
+  void catalogMoreThanChanged();
   void currentCatalogThemeIDChanged();
   void catalogSearchTaskChanged();
   void themeNameCacheChanged();
@@ -196,8 +204,10 @@ class SetListViewModel : public QObject {
  private:
   struct LoadResult;
   void startCatalogLoad(std::function<QList<CatalogSetResult>(const RebrickableCatalog&)> rows, bool findExactMatch,
-                        const QString& searchText);
+                        const QString& searchText, bool searchOrder, std::optional<int> limit);
   void publish(LoadResult result);
+  void setShowsCatalogSearchOrder(bool shows);
+  void setCatalogMoreThan(std::optional<int> limit);
 
   CatalogSource catalog_;
   UserDefaults& defaults_;
@@ -220,6 +230,11 @@ class SetListViewModel : public QObject {
   bool isLoadingCatalog_ = false;
   QList<CatalogSetResult> catalogResults_;
   std::optional<QString> catalogLoadFailure_;
+  // The exact set-number match of the last load, kept first whatever the sort.
+  std::optional<QString> catalogExactMatch_;
+  bool showsCatalogSearchOrder_ = false;
+  bool columnPickedInSearch_ = false;
+  std::optional<int> catalogMoreThan_;
   std::optional<int> currentCatalogThemeID_;
   QHash<int, QString> themeNameCache_;
   QSet<QString> ownedSetNumbers_;

@@ -131,6 +131,11 @@ MinifigCatalogListView::MinifigCatalogListView(MinifigListViewModel* model, Mana
   auto* divider = separatorLine();
   bannerDivider_ = divider;
   resultsLayout->addWidget(bannerDivider_);
+  moreThanNote_ = new QLabel;
+  moreThanNote_->setTextFormat(Qt::PlainText);
+  moreThanNote_->setContentsMargins(12, 6, 12, 6);
+  setSecondaryForeground(moreThanNote_);
+  resultsLayout->addWidget(moreThanNote_);
 
   rows_ = new MinifigCatalogTableModel(this);
   presentations_ = new QStackedWidget;
@@ -269,6 +274,9 @@ void MinifigCatalogListView::update() {
   banner_->setVisible(setName.has_value());
   bannerDivider_->setVisible(setName.has_value());
   if (setName) bannerLabel_->setText(localizedFormat(QStringLiteral("minifig.catalog.inSet.%@"), {*setName}));
+  const std::optional<int>& moreThan = model_->catalogMoreThan();
+  moreThanNote_->setVisible(moreThan.has_value());
+  if (moreThan) moreThanNote_->setText(localizedFormat(QStringLiteral("minifig.catalog.moreThan %lld"), {*moreThan}));
   presentations_->setCurrentWidget(model_->isGridView() ? static_cast<QWidget*>(grid_) : table_);
 }
 

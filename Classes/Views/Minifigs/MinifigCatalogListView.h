@@ -51,6 +51,7 @@ class MinifigCatalogListView : public QWidget {
   QToolButton* tableButton() const { return tableButton_; }
   QWidget* banner() const { return banner_; }
   QLabel* bannerLabel() const { return bannerLabel_; }
+  QLabel* moreThanNote() const { return moreThanNote_; }
   CardGridView* grid() const { return grid_; }
   SetListTable* table() const { return table_; }
   MinifigCatalogTableModel* rows() const { return rows_; }
@@ -83,6 +84,7 @@ class MinifigCatalogListView : public QWidget {
   QWidget* banner_;
   QLabel* bannerLabel_;
   QWidget* bannerDivider_;
+  QLabel* moreThanNote_;
   QStackedWidget* presentations_;
   MinifigCatalogTableModel* rows_;
   CardGridView* grid_;

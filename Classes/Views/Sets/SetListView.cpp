@@ -131,8 +131,13 @@ void SetListView::buildHeader(QWidget* header) {
   QPalette palette = subtitle_->palette();
   palette.setColor(QPalette::WindowText, secondaryForeground());
   subtitle_->setPalette(palette);
+  moreThanNote_ = new QLabel;
+  moreThanNote_->setTextFormat(Qt::PlainText);
+  moreThanNote_->setPalette(palette);
+  moreThanNote_->hide();
   titles->addWidget(title_);
   titles->addWidget(subtitle_);
+  titles->addWidget(moreThanNote_);
   titleRow->addLayout(titles, 1);
   partThumbnail_ = new BrickImage(std::nullopt, BrickImage::DisplaySize::thumbnail(), {},
                                   BackgroundRemovalStrategy::vision, nullptr, images_);
@@ -324,6 +329,11 @@ void SetListView::updatePage() {
   }
   page_ = page;
   pages_->setCurrentIndex(int(page));
+  // A list cut at its limit says so: what it shows is not all there is.
+  const std::optional<int>& moreThan = list_.catalogMoreThan();
+  const bool cut = cachedIsCatalog_ && !smart && moreThan && !list_.isLoadingCatalog();
+  if (cut) moreThanNote_->setText(localizedFormat(QStringLiteral("catalog.search.moreThan %lld"), {*moreThan}));
+  moreThanNote_->setVisible(cut);
 }
 
 // ---- search ----

@@ -76,6 +76,7 @@ class SetListView : public QWidget {
   QLineEdit* searchField() const { return searchField_; }
   QLabel* titleLabel() const { return title_; }
   QLabel* subtitleLabel() const { return subtitle_; }
+  QLabel* moreThanNote() const { return moreThanNote_; }
   QToolButton* gridButton() const { return gridButton_; }
   QToolButton* listButton() const { return listButton_; }
   QPushButton* exportButton() const { return exportButton_; }
@@ -134,6 +135,7 @@ class SetListView : public QWidget {
   CatalogSetListModel* catalog_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* subtitle_ = nullptr;
+  QLabel* moreThanNote_ = nullptr;
   BrickImage* partThumbnail_ = nullptr;
   QLineEdit* searchField_ = nullptr;
   QPushButton* exportButton_ = nullptr;

@@ -1,5 +1,7 @@
 #include "Views/Sets/ThemeFilter.h"
 
+#include <algorithm>
+
 namespace pellworth {
 
 namespace {
@@ -16,7 +18,7 @@ std::optional<int> yearWord(const QString& word) {
 
 QList<RebrickableCatalog::FlatThemeResult> filterThemes(const QList<RebrickableCatalog::FlatThemeResult>& themes,
                                                         const QString& searchText) {
-  if (searchText.isEmpty()) return themes;
+  if (searchText.trimmed().isEmpty()) return themes;
   std::optional<int> year;
   QStringList words;
   for (const QString& word : searchText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -26,13 +28,26 @@ QList<RebrickableCatalog::FlatThemeResult> filterThemes(const QList<RebrickableC
       words.append(word.toLower());
     }
   }
-  QList<RebrickableCatalog::FlatThemeResult> kept;
+  // Whole names first (a top-level theme before sub-themes of that name), then names that start
+  // with the words; each group keeps the given order.
+  const QString phrase = words.join(QLatin1Char(' '));
+  const auto rank = [&](const RebrickableCatalog::FlatThemeResult& theme) {
+    const QString name = theme.name.toLower();
+    if (phrase.isEmpty()) return 3;
+    if (name == phrase) return theme.path == theme.name ? 0 : 1;
+    return name.startsWith(phrase) ? 2 : 3;
+  };
+  QList<std::pair<int, RebrickableCatalog::FlatThemeResult>> ranked;
   for (const auto& theme : themes) {
     if (year && (theme.minYear > *year || *year > theme.maxYear)) continue;
     const QString path = theme.path.toLower();
     if (std::all_of(words.cbegin(), words.cend(), [&](const QString& word) { return path.contains(word); }))
-      kept.append(theme);
+      ranked.append({rank(theme), theme});
   }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QList<RebrickableCatalog::FlatThemeResult> kept;
+  kept.reserve(ranked.size());
+  for (auto& entry : ranked) kept.append(std::move(entry.second));
   return kept;
 }
 

@@ -101,12 +101,14 @@ TEST_F(MinifigListViewModelTest, SearchListsSetFiguresOrMatchesNarrowedToTheFirs
       {QStringLiteral("6000"), {QStringLiteral("fig-000001")}, QStringLiteral("Police Station")},
       // A set without figures: nothing listed, but the set is named.
       {QStringLiteral("6004"), {}, QStringLiteral("Orphan Set")},
-      // A set number that is also a year word: the set's figures first appearing that year.
-      {QStringLiteral("2015"), {QStringLiteral("fig-000001")}, QStringLiteral("Year Named Kit")},
+      // A year alone is a year even where it is also a set number: no set is named.
+      {QStringLiteral("2015"), {QStringLiteral("fig-000002"), QStringLiteral("fig-000001")}, std::nullopt},
+      {QStringLiteral("2016"), {QStringLiteral("fig-100001")}, std::nullopt},
       // Only year words: the whole catalog, narrowed to the year.
       {QStringLiteral("1999"), {QStringLiteral("fig-100002")}, std::nullopt},
+      // Names that start with the word, shorter first.
       {QStringLiteral("pilot"),
-       {QStringLiteral("fig-100001"), QStringLiteral("fig-100002"), QStringLiteral("fig-100003")},
+       {QStringLiteral("fig-100002"), QStringLiteral("fig-100001"), QStringLiteral("fig-100003")},
        std::nullopt},
       {QStringLiteral("pilot 1999 2005"), {QStringLiteral("fig-100002")}, std::nullopt},
       {QStringLiteral("pilot 2005"), {QStringLiteral("fig-100003")}, std::nullopt},

@@ -429,18 +429,18 @@ TEST_F(SetListViewModelTest, ASingleSetNumberSearchAddsTheExactMatchTheSearchMis
   auto model = makeModel();
   model->setCatalogSortOrder({{"year", SortOrder::forward}});
   // "2015-1" searches the year 2015 for set numbers with a word "1": the set numbered 2015-1 (from
-  // 1999) is not among them, so the exact-match step adds it.
+  // 1999) is not among them, so the exact-match step adds it. The rows come in the search's order.
   struct Case {
     QString search;
     std::optional<int> theme;
     QStringList expected;
   };
   const QList<Case> cases{
-      {QStringLiteral(" 2015-1 "), std::nullopt, {"2015-1", "6001-1", "6000-1"}},
+      {QStringLiteral(" 2015-1 "), std::nullopt, {"2015-1", "6000-1", "6001-1"}},
       {QStringLiteral("6003"), std::nullopt, {"6003-1"}},
       {QStringLiteral("2015"), std::nullopt, {"6001-1", "6000-1"}},  // a year: no exact step
       {QStringLiteral("2015-1 x"), std::nullopt, {}},                // two words: no exact step
-      {QStringLiteral("2015-1"), 1, {"6001-1", "6000-1"}},           // a theme: no exact step
+      {QStringLiteral("2015-1"), 1, {"6000-1", "6001-1"}},           // a theme: no exact step
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(qPrintable(c.search));
@@ -449,6 +449,83 @@ TEST_F(SetListViewModelTest, ASingleSetNumberSearchAddsTheExactMatchTheSearchMis
     model->loadCatalogSets();
     ASSERT_EVENTUALLY(!model->isLoadingCatalog());
     EXPECT_EQ(setNumbers(model->catalogResults()), c.expected);
+  }
+}
+
+// The number typed, and a set of the year typed, among sets its year sort would put first.
+const QString kNumberTrapRows = QStringLiteral(R"sql(
+INSERT INTO sets VALUES
+  ('421-1', 'Trailer', 1975, 1, 10, NULL), ('4210-1', 'Airport Tower', 2024, 1, 10, NULL),
+  ('42100-1', 'Excavator', 2019, 1, 10, NULL), ('1999-1', 'Number Nineteen', 1980, 1, 10, NULL),
+  ('6399-1', 'Airport Shuttle', 1990, 1, 10, NULL), ('63990-1', 'Shuttle Hangar', 2025, 1, 10, NULL);
+)sql");
+
+// The search's order stands until a column is picked; the number typed stays first whatever the
+// sort; a year is a year in the search and in the exact-match step alike.
+TEST_F(SetListViewModelTest, ASearchShowsItsOwnOrderAndTheExactNumberStaysFirst) {
+  test::CatalogFixture fixture({.extraRows = kNumberTrapRows});
+  catalog_ = fixture.open();
+  auto model = makeModel();
+  model->setCatalogSortOrder({{"year", SortOrder::reverse}, {"name", SortOrder::forward}});
+  struct Case {
+    QString search;
+    QStringList expected;
+  };
+  const QList<Case> cases{
+      {QStringLiteral("421"), {"421-1", "4210-1", "42100-1"}},
+      {QStringLiteral("6399"), {"6399-1", "63990-1"}},
+      {QStringLiteral("1999"), {"2015-1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(qPrintable(c.search));
+    model->setSearchText(c.search);
+    model->loadCatalogSets();
+    ASSERT_EVENTUALLY(!model->isLoadingCatalog());
+    EXPECT_EQ(setNumbers(model->catalogResults()), c.expected);
+    EXPECT_TRUE(model->showsCatalogSearchOrder());
+  }
+
+  // A column picked during a search sorts the rows, the exact number kept first, and holds for
+  // the next search until the search is cleared.
+  model->setSearchText(QStringLiteral("6399"));
+  model->loadCatalogSets();
+  ASSERT_EVENTUALLY(!model->isLoadingCatalog());
+  model->setCatalogSortOrder({{"year", SortOrder::reverse}, {"name", SortOrder::forward}});
+  EXPECT_FALSE(model->showsCatalogSearchOrder());
+  EXPECT_EQ(setNumbers(model->catalogResults()), (QStringList{"6399-1", "63990-1"}));
+  model->setSearchText(QStringLiteral("421"));
+  model->loadCatalogSets();
+  ASSERT_EVENTUALLY(!model->isLoadingCatalog());
+  EXPECT_FALSE(model->showsCatalogSearchOrder());
+  EXPECT_EQ(setNumbers(model->catalogResults()), (QStringList{"421-1", "4210-1", "42100-1"}));
+  model->setSearchText(QString());
+  model->loadCatalogSets();
+  ASSERT_EVENTUALLY(!model->isLoadingCatalog());
+  EXPECT_FALSE(model->showsCatalogSearchOrder());
+  model->setSearchText(QStringLiteral("421"));
+  model->loadCatalogSets();
+  ASSERT_EVENTUALLY(!model->isLoadingCatalog());
+  EXPECT_TRUE(model->showsCatalogSearchOrder());
+}
+
+// A list cut at the limit says so; one that ends below it does not.
+TEST_F(SetListViewModelTest, ACatalogListCutAtItsLimitSaysSo) {
+  test::CatalogFixture fixture({.extraRows = QStringLiteral(R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001)
+INSERT INTO sets SELECT 'bulk' || i || '-1', 'Bulk Bucket ' || i, 2003, 1, 100, NULL FROM n;
+)sql")});
+  catalog_ = fixture.open();
+  auto model = makeModel();
+  for (const auto& [search, moreThan, count] :
+       {std::tuple{QStringLiteral("bucket"), std::optional<int>(SetListViewModel::kCatalogLimit),
+                   SetListViewModel::kCatalogLimit},
+        std::tuple{QStringLiteral("police"), std::optional<int>(), 1}}) {
+    SCOPED_TRACE(qPrintable(search));
+    model->setSearchText(search);
+    model->loadCatalogSets();
+    ASSERT_EVENTUALLY(!model->isLoadingCatalog());
+    EXPECT_EQ(model->catalogMoreThan(), moreThan);
+    EXPECT_EQ(model->catalogResults().size(), count);
   }
 }
 

@@ -63,6 +63,19 @@ TEST(ThemeFilter, WordsMatchThePathAndYearWordsTheSpanOfYears) {
   EXPECT_EQ(ids(filterThemes(sampleThemes(), QStringLiteral("star\twars"))), QList<int>{});
 }
 
+// Sub-themes named like a theme sort before it by path; the theme itself comes first, then the
+// sub-themes of its name, then themes whose names start with it.
+TEST(ThemeFilter, WholeNamesComeFirst) {
+  const QList<FlatThemeResult> themes{
+      {1, QStringLiteral("Technic"), QStringLiteral("Bionicle > Technic"), 4, 2001, 2003},
+      {2, QStringLiteral("Technic Figures"), QStringLiteral("Collectible > Technic Figures"), 4, 2001, 2003},
+      {3, QStringLiteral("Technic"), QStringLiteral("Education > Technic"), 4, 2001, 2003},
+      {4, QStringLiteral("Technic"), QStringLiteral("Technic"), 900, 1977, 2025},
+      {5, QStringLiteral("Supplemental"), QStringLiteral("Technic > Supplemental"), 90, 1977, 2025},
+  };
+  EXPECT_EQ(ids(filterThemes(themes, QStringLiteral(" technic"))), (QList<int>{4, 1, 3, 2, 5}));
+}
+
 class ThemeBrowserTest : public ::testing::Test {
  protected:
   ThemeBrowserTest()
