@@ -106,9 +106,10 @@ IdentifySetViewModel::Results::Found IdentifySetViewModel::runQuery(const Rebric
                                                                     const CancellationToken& token) {
   Results::Found found;
   found.count = catalog.identifySetCount(criteria);
-  // A broad search stops at the count: the window shows "too many" instead of a grid.
-  if (!token.isCancelled() && found.count >= 1 && found.count <= kGridThreshold) {
-    found.candidates = catalog.identifySets(criteria, kResultLimit);
+  // A broad search shows its first matches beside the count, so the set in hand can still be
+  // among them.
+  if (!token.isCancelled() && found.count >= 1) {
+    found.candidates = catalog.identifySets(criteria, found.count <= kGridThreshold ? kResultLimit : kGridThreshold);
   }
   return found;
 }

@@ -23,7 +23,7 @@ class IdentifySetViewModel : public QObject {
   using IdentifyCriteria = RebrickableCatalog::IdentifyCriteria;
   using CatalogSetResult = RebrickableCatalog::CatalogSetResult;
 
-  // Matching sets are fetched only up to this count; more show as too many.
+  // At most this many matching sets are shown; the count says how many match.
   static constexpr int kGridThreshold = 100;
   static constexpr int kResultLimit = 200;
   static constexpr int kMinFilterQuantity = 1;

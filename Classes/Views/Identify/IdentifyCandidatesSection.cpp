@@ -42,10 +42,11 @@ IdentifyCandidatesSection::IdentifyCandidatesSection(Keys keys, QWidget* parent,
   showResults(false, std::nullopt, false, {});
 }
 
-IdentifyCandidatesSection::Body IdentifyCandidatesSection::bodyFor(bool isLoading, std::optional<int> count) {
+IdentifyCandidatesSection::Body IdentifyCandidatesSection::bodyFor(bool isLoading, std::optional<int> count,
+                                                                   bool hasCards) {
   if (!count) return isLoading ? Body::progress : Body::nothing;
   if (*count <= 0) return Body::none;
-  return *count <= kGridLimit ? Body::grid : Body::tooMany;
+  return *count <= kGridLimit || hasCards ? Body::grid : Body::tooMany;
 }
 
 QWidget* IdentifyCandidatesSection::bodyWidget(Body body) const {
@@ -64,9 +65,12 @@ void IdentifyCandidatesSection::showResults(bool isLoading, std::optional<int> c
   headerSpinner_->setVisible(isLoading);
   count_->setVisible(!isLoading && count);
   if (count) count_->setText(localizedFormat(moreThanCount ? keys_.moreThan : keys_.count, {*count}));
-  // Cards past the limit are never made: above it the body shows the too-many text.
-  grid_->setCards(count && *count <= kGridLimit ? cards.mid(0, kGridLimit) : QList<IdentifyCandidateCard::Content>{});
-  body_ = bodyFor(isLoading, count);
+  // Cards past the limit are never made. Above it the first cards show beside the count where the
+  // form asks for that and the query fetched them, otherwise the too-many text.
+  const bool firstCards = showsFirstCardsAboveLimit_ && !cards.isEmpty();
+  grid_->setCards(count && (*count <= kGridLimit || firstCards) ? cards.mid(0, kGridLimit)
+                                                                : QList<IdentifyCandidateCard::Content>{});
+  body_ = bodyFor(isLoading, count, firstCards);
   for (Body each : {Body::progress, Body::none, Body::grid, Body::tooMany}) {
     bodyWidget(each)->setVisible(each == body_);
   }

@@ -189,7 +189,7 @@ TEST_F(IdentifySetViewModelTest, CountPublishesBeforeCandidatesBeforeTheLoadingF
   EXPECT_TRUE(model.candidates().isEmpty());
 }
 
-TEST_F(IdentifySetViewModelTest, CandidatesAreFetchedUpToOneHundredMatches) {
+TEST_F(IdentifySetViewModelTest, AtMostOneHundredCandidatesShowBesideTheCount) {
   CatalogFixture fixture(CatalogFixture::Options{.fullText = false, .queryTables = false});
   QStringList rows;
   for (int i = 0; i < 100; ++i)
@@ -207,8 +207,9 @@ TEST_F(IdentifySetViewModelTest, CandidatesAreFetchedUpToOneHundredMatches) {
   fixture.execute(QStringLiteral("INSERT INTO sets VALUES ('9100-1', 'Bulk 100', 1980, 1, 10, NULL);"));
   model.refresh();
   settle(model);
+  // More than a hundred: the first hundred show beside the count.
   EXPECT_EQ(model.candidateCount(), 101);
-  EXPECT_TRUE(model.candidates().isEmpty());
+  EXPECT_EQ(model.candidates().size(), 100);
 
   model.setMinYear(1870);
   model.setMaxYear(1870);

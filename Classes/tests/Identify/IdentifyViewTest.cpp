@@ -86,6 +86,19 @@ TEST(IdentifyCandidatesSection, ShowsWhatTheCountCalls) {
   }
 }
 
+// A form that fetches its first matches above the limit shows a hundred of them beside the count.
+TEST(IdentifyCandidatesSection, AboveTheLimitTheFirstCardsShowWhereTheFormAsks) {
+  for (const auto& [cardsGiven, body, shown] : {std::tuple{300, Body::grid, 100}, std::tuple{0, Body::tooMany, 0}}) {
+    IdentifyCandidatesSection section({QStringLiteral("t"), QStringLiteral("identify.candidates.count %lld"),
+                                       QStringLiteral("n"), QStringLiteral("m"), QStringLiteral("c+ %lld")});
+    section.setShowsFirstCardsAboveLimit(true);
+    section.showResults(false, 300, false, cards(cardsGiven));
+    EXPECT_EQ(section.shownBody(), body) << cardsGiven;
+    EXPECT_EQ(section.cards().size(), shown) << cardsGiven;
+    EXPECT_EQ(section.countText(), QStringLiteral("300 found"));
+  }
+}
+
 // A click, or Space on the card Tab reached, announces the card's position; the gaps between
 // cards announce nothing.
 TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
