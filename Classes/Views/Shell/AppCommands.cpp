@@ -26,7 +26,7 @@ AppCommands::AppCommands(CommandRouter& router, CheckForUpdatesViewModel* update
   importSmartCollections = makeAction(QStringLiteral("menu.importSmartCollections"), u'm');
   closeWindow = makeAction(QStringLiteral("menu.file.closeWindow"), u'C', {QKeySequence::Close});
   quit = makeAction(QStringLiteral("menu.file.quit"), u'Q', {QKeySequence(QStringLiteral("Ctrl+Q"))});
-  preferences = makeAction(QStringLiteral("menu.edit.preferences"), u'P', {QKeySequence(QStringLiteral("Ctrl+,"))});
+  preferences = makeAction(QStringLiteral("menu.edit.settings"), u'S', {QKeySequence(QStringLiteral("Ctrl+,"))});
   identifySet =
       makeAction(QStringLiteral("menu.tools.identifySet"), u'S', {QKeySequence(QStringLiteral("Ctrl+Shift+I"))});
   identifyPiece =

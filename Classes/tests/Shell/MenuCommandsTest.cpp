@@ -318,3 +318,17 @@ TEST_F(MenuCommandsTest, ShiftF10OpensTheContextMenuAsTheMenuKeyDoes) {
 }
 
 }  // namespace
+
+// The menu item, the window it opens and the welcome page that sends the user there use one word.
+TEST_F(MenuCommandsTest, TheSettingsItemNamesTheWindowItOpens) {
+  TolvanMacApp& app = start();
+  MainWindow* window = app.mainWindows().first();
+  QAction* item = menuItem(window, QStringLiteral("menu.edit.settings"));
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  QWidget* settings = shell_.windows->window(WindowGroup::kSettings, {});
+  ASSERT_NE(settings, nullptr);
+  const QString title = settings->windowTitle();
+  EXPECT_EQ(item->text().remove(u'&'), title + u'…');
+  EXPECT_TRUE(localized(QStringLiteral("onboarding.getStarted.description")).contains(title)) << title.toStdString();
+}
