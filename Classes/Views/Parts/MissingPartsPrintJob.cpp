@@ -1,14 +1,25 @@
 #include "Views/Parts/MissingPartsPrintJob.h"
 
 #include "Concurrency/BackgroundWork.h"
+#include "Views/Shell/FilePanels.h"
 
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
 
 namespace pellworth {
 
-std::shared_ptr<QPagedPaintDevice> chooseMissingPartsPrinter(QWidget* parent) {
+std::shared_ptr<QPagedPaintDevice> chooseMissingPartsPrinter(QWidget* parent, const QString& fileName) {
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  // A name ending in .pdf turns the printer into a PDF writer: the printer the user has stays the
+  // one offered, with the file ready for printing to one.
+  if (!fileName.isEmpty()) {
+    const QPrinter::OutputFormat format = printer->outputFormat();
+    QString name = fileName;
+    name.replace(u'/', u'-');
+    printer->setOutputFileName(QDir(FilePanels::startFolder()).filePath(name + QStringLiteral(".pdf")));
+    printer->setOutputFormat(format);
+  }
   QPrintDialog dialog(printer.get(), parent);
   // Opened as a long preparation ends, the dialog takes the keyboard at once (Return prints,
   // Escape cancels): the window under it may still hold the focus the progress box gave back.
@@ -17,6 +28,7 @@ std::shared_ptr<QPagedPaintDevice> chooseMissingPartsPrinter(QWidget* parent) {
     dialog.activateWindow();
   });
   if (dialog.exec() != QDialog::Accepted) return nullptr;
+  if (printer->outputFormat() == QPrinter::PdfFormat) FilePanels::rememberFolder(printer->outputFileName());
   return printer;
 }
 

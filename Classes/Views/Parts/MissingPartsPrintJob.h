@@ -9,8 +9,9 @@
 namespace pellworth {
 
 // Shows the print dialog; the printer the user agreed to (its print to file writes a PDF), none
-// when cancelled.
-std::shared_ptr<QPagedPaintDevice> chooseMissingPartsPrinter(QWidget* parent);
+// when cancelled. Printing to a file proposes `fileName`.pdf in the folder the file panels open in,
+// and a file chosen there becomes the folder they open in next.
+std::shared_ptr<QPagedPaintDevice> chooseMissingPartsPrinter(QWidget* parent, const QString& fileName);
 
 // Paints the document on `device` off the main thread, then calls `done(printed)` on the main
 // thread unless `receiver` is gone by then. The job holds the device and its own copy of the

@@ -67,7 +67,9 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
       model_(std::move(model)),
       defaults_(defaults),
       images_(images ? images : &ImageCacheService::shared()),
-      chooseDevice_(chooseMissingPartsPrinter) {
+      chooseDevice_([this](QWidget* parent) {
+        return chooseMissingPartsPrinter(parent, model_->brickSet() ? windowTitleFor(*model_->brickSet()) : QString());
+      }) {
   setAttribute(Qt::WA_DeleteOnClose);
   if (model_->brickSet()) setWindowTitle(windowTitleFor(*model_->brickSet()));
   auto* layout = new QVBoxLayout(this);

@@ -1,8 +1,8 @@
 #include "ChecklistFixture.h"
 #include "CompletionRing.h"
+#include "Concurrency/ServiceThreads.h"
 #include "FilterChip.h"
 #include "FilterChipStrip.h"
-#include "Concurrency/ServiceThreads.h"
 #include "ImageHost.h"
 #include "Images/ImageCacheService.h"
 #include "Localization.h"
@@ -33,20 +33,20 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfWriter>
-#include <QStyle>
 #include <QPrintDialog>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -180,7 +180,8 @@ TEST(PartsChecklistColours, CountsReadOnWhatTheyAreDrawnOnInLightAndDark) {
       QList<QColor> grounds{window, list};
       if (fraction >= 1) grounds << over(systemGreen(), 0.08, list) << over(systemGreen(), 0.08, window);
       for (const QColor& ground : grounds)
-        EXPECT_GE(contrastRatio(colour, ground), 4.5) << colour.name().toStdString() << " on " << ground.name().toStdString();
+        EXPECT_GE(contrastRatio(colour, ground), 4.5)
+            << colour.name().toStdString() << " on " << ground.name().toStdString();
     }
   }
   QApplication::setPalette(saved);
@@ -665,7 +666,7 @@ TEST_F(PartsChecklistWindowTest, ThePrintDialogOpensWithNoProgressBoxLeftAndTake
       }
     });
     poll.start();
-    return chooseMissingPartsPrinter(parent);
+    return chooseMissingPartsPrinter(parent, QStringLiteral("6000 Police Station"));
   });
   w.printMissingParts();
   ASSERT_TRUE(test::waitFor([&] { return chosen && !w.isPrefetchingForPrint() && !w.isPrinting(); }, 20000));
@@ -673,6 +674,37 @@ TEST_F(PartsChecklistWindowTest, ThePrintDialogOpensWithNoProgressBoxLeftAndTake
   EXPECT_TRUE(dialogHadTheKeyboard);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape closed the dialog";
   EXPECT_TRUE(w.printButton()->isEnabled());
+}
+
+// Printing to a file proposes the set's number and name (a slash in a name cannot stand in a file's
+// name) in the folder the file panels open in, never the same "print.pdf" that a second printout
+// would replace.
+TEST_F(PartsChecklistWindowTest, PrintingToAFileProposesTheSetsNumberAndNameInTheLastFolder) {
+  QTemporaryDir folder;
+  const std::optional<QString> saved = UserDefaults::standard().get<QString>(AppSettingsKeys::kFilePanelsLastFolder);
+  UserDefaults::standard().set(AppSettingsKeys::kFilePanelsLastFolder, folder.path());
+  auto& w = open(QStringLiteral("6000-1"), QStringLiteral("Police Station 1/2"));
+  QString proposed;
+  bool shown = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    shown = true;
+    for (const QLineEdit* field : dialog->findChildren<QLineEdit*>()) {
+      if (field->text().endsWith(QStringLiteral(".pdf"))) proposed = field->text();
+    }
+    dialog->reject();
+  });
+  poll.start();
+  w.printMissingParts();
+  ASSERT_TRUE(test::waitFor([&] { return shown && !w.isPrefetchingForPrint(); }, 20000));
+  EXPECT_EQ(proposed, QDir(folder.path()).filePath(QStringLiteral("6000 Police Station 1-2.pdf")));
+  if (saved)
+    UserDefaults::standard().set(AppSettingsKeys::kFilePanelsLastFolder, *saved);
+  else
+    UserDefaults::standard().remove(AppSettingsKeys::kFilePanelsLastFolder);
 }
 
 // `count` lines whose pictures `host` serves.
