@@ -39,11 +39,17 @@ bool isFramed(const QWidget* window) {
 
 QScreen* screenOf(const QWidget* window) { return screenOf(window, window->geometry()); }
 
+// A maximized or full-screen window is the window manager's to place: sized here, it would leave
+// that state at the size it had before.
+bool fillsTheScreen(const QWidget* window) {
+  return window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
 // Moves `window` inside the available area of its screen at the size it has, smaller only where it
 // is larger than that area.
 void keepInside(QWidget* window) {
   QScreen* target = screenOf(window);
-  if (target == nullptr) return;
+  if (target == nullptr || fillsTheScreen(window)) return;
   const QRect inner = fitted(window->geometry(), frameMargins(window), target->availableGeometry());
   if (inner != window->geometry()) window->setGeometry(inner);
 }
@@ -157,12 +163,9 @@ QMargins frameMargins(const QWidget* window) {
   return kTypicalFrame;
 }
 
-// A geometry stored on a larger screen, or at a smaller scale factor, would reach past the edges of
-// the screen; so would a default size on a small screen or at a large scale, and a window placed by
-// its inner area alone would have its title bar above the screen.
-void fitToScreen(QWidget* window) {
-  QScreen* target = screenOf(window);
-  if (target == nullptr) return;
+namespace {
+
+void fitToTheScreen(QWidget* window, const QScreen& target) {
   // Until the frame is known the window gives up room for a typical frame; once it is known, the
   // window takes back what the real frame leaves of the size it asked for.
   const bool framed = isFramed(window);
@@ -172,9 +175,24 @@ void fitToScreen(QWidget* window) {
   // grow past the screen's edge.
   wanted = wanted.expandedTo(window->minimumSize());
   const QRect inner =
-      fitted(QRect(window->geometry().topLeft(), wanted), frameMargins(window), target->availableGeometry());
+      fitted(QRect(window->geometry().topLeft(), wanted), frameMargins(window), target.availableGeometry());
   if (inner != window->geometry()) window->setGeometry(inner);
   window->setProperty(kWantedSize, framed ? QVariant() : QVariant(wanted));
+}
+
+}  // namespace
+
+// A geometry stored on a larger screen, or at a smaller scale factor, would reach past the edges of
+// the screen; so would a default size on a small screen or at a large scale, and a window placed by
+// its inner area alone would have its title bar above the screen.
+void fitToScreen(QWidget* window) {
+  QScreen* target = screenOf(window);
+  if (target == nullptr) return;
+  if (fillsTheScreen(window)) {
+    window->setProperty(kWantedSize, QVariant());
+  } else {
+    fitToTheScreen(window, *target);
+  }
   if (window->findChild<QObject*>(QString::fromLatin1(ScreenWatch::kName), Qt::FindDirectChildrenOnly) == nullptr)
     new ScreenWatch(window);
 }
