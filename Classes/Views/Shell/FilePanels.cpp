@@ -29,6 +29,19 @@ void clearPick(QFileDialog& panel) {
   if (auto* name = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
 }
 
+// The panel elides a name in its middle, where its extension stays in sight; a size, a kind or a
+// date reads from its start, and loses its end.
+class FilePanelItemDelegate final : public OneLineItemDelegate {
+ public:
+  using OneLineItemDelegate::OneLineItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    OneLineItemDelegate::initStyleOption(option, index);
+    if (index.column() > 0) option->textElideMode = Qt::ElideRight;
+  }
+};
+
 // Each kind of panel is made once and kept, hidden between uses: a file dialog's end stops its
 // folder-reading thread and closes its watch on file changes, both on the main thread, which held
 // the window 10 to 300 ms after the panel closed. It is destroyed with the window it was last
@@ -48,7 +61,7 @@ QFileDialog& panelOver(QWidget* window, QFileDialog::AcceptMode mode, const QStr
     kept->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The panel paints its whole list three times as it opens (shown, activated, sorted), and
     // Qt's own cells lay each name out several times a paint: drawn from kept layouts instead.
-    kept->setItemDelegate(new OneLineItemDelegate(kept));
+    kept->setItemDelegate(new FilePanelItemDelegate(kept));
     // Each row is one line beside a small icon: measured once, not row by row.
     if (auto* details = kept->findChild<QTreeView*>(QStringLiteral("treeView"))) details->setUniformRowHeights(true);
   } else if (kept->parentWidget() != window) {

@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -179,6 +182,36 @@ TEST_F(FilePanelsTest, ANameTypedWithoutAnExtensionTakesTheOfferedOne) {
                  });
     EXPECT_EQ(path, folder.filePath(saved));
   }
+}
+
+// Reaches a delegate's protected style option, which says how its cells elide.
+struct CellOption : QStyledItemDelegate {
+  static QStyleOptionViewItem of(const QAbstractItemDelegate* delegate, const QModelIndex& index,
+                                 Qt::TextElideMode view) {
+    QStyleOptionViewItem option;
+    option.textElideMode = view;
+    const auto init = &CellOption::initStyleOption;
+    (static_cast<const QStyledItemDelegate*>(delegate)->*init)(&option, index);
+    return option;
+  }
+};
+
+// The panel's details list keeps a long name's extension in sight by eliding it in its middle; a
+// narrow Date Modified column read "17 Dec…:28:58". A date, a size and a kind lose their end.
+TEST_F(FilePanelsTest, TheDetailsListElidesADateAtItsEnd) {
+  auto window = std::make_unique<QWidget>();
+  FilePanels::prepare(window.get(), FilePanels::Kind::save);
+  auto* panel = window->findChild<QFileDialog*>();
+  ASSERT_NE(panel, nullptr);
+  auto* details = panel->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(details, nullptr);
+  QStandardItemModel cells(1, 4);
+  for (int column = 1; column < 4; ++column) {
+    EXPECT_EQ(CellOption::of(details->itemDelegate(), cells.index(0, column), Qt::ElideMiddle).textElideMode,
+              Qt::ElideRight)
+        << column;
+  }
+  EXPECT_EQ(CellOption::of(details->itemDelegate(), cells.index(0, 0), Qt::ElideMiddle).textElideMode, Qt::ElideMiddle);
 }
 
 }  // namespace
