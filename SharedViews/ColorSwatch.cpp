@@ -3,8 +3,10 @@
 #include "CachedShape.h"
 #include "PlatformAdjustments.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 #include <cmath>
 #include <limits>
@@ -70,12 +72,24 @@ void paintTransparent(QPainter& painter, const QRectF& rect, const QColor& colou
   painter.drawPolygon(triangle, 3);
 }
 
-void paintSwatch(QPainter& painter, const QRectF& rect, const QString& hexCode, bool isTransparent, bool isNoColor) {
+// A colour that stands out from the window's or a list's ground by less than this gets an edge.
+constexpr double kEdgedContrast = 1.5;
+
+// Whether `colour` nearly vanishes on the ground it is drawn on (black and dark blue on a dark
+// window, white on a light list).
+bool needsEdge(const QColor& colour) {
+  const QPalette palette = QApplication::palette();
+  return contrastRatio(colour, palette.color(QPalette::Window)) < kEdgedContrast ||
+         contrastRatio(colour, palette.color(QPalette::Base)) < kEdgedContrast;
+}
+
+void paintSwatch(QPainter& painter, const QRectF& rect, const QString& hexCode, bool isTransparent, bool isNoColor,
+                 bool edged) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   QColor outline = primaryForeground();
-  outline.setAlphaF(0.2f);
-  const QPen outlinePen(outline, 0.5);
+  outline.setAlphaF(edged ? 0.5f : 0.2f);
+  const QPen outlinePen(outline, edged ? 1.0 : 0.5);
   if (!isNoColor && !isTransparent) {
     // A plain disc is its own shape: filled and outlined in one go, with no clip to set up (most
     // swatches are plain, and a list's first paint draws each of its colours once).
@@ -105,12 +119,14 @@ void paintColorSwatch(QPainter& painter, const QRectF& rect, const QString& hexC
                       bool isNoColor) {
   if (!(rect.width() > 0) || !(rect.height() > 0)) return;
   // A table or a chip strip shows the same few colours on many rows.
-  const QString look = QStringLiteral("swatch.%1.%2.%3")
+  const bool edged = !isNoColor && needsEdge(colorFromHex(hexCode));
+  const QString look = QStringLiteral("swatch.%1.%2.%3.%4")
                            .arg(hexCode)
                            .arg(int(isTransparent) * 2 + int(isNoColor))
-                           .arg(primaryForeground().rgba());
+                           .arg(primaryForeground().rgba())
+                           .arg(int(edged));
   paintCachedShape(painter, rect, look,
-                   [&](QPainter& p, const QRectF& r) { paintSwatch(p, r, hexCode, isTransparent, isNoColor); });
+                   [&](QPainter& p, const QRectF& r) { paintSwatch(p, r, hexCode, isTransparent, isNoColor, edged); });
 }
 
 ColorSwatch::ColorSwatch(const QString& hexCode, qreal size, bool isTransparent, bool isNoColor, QWidget* parent)

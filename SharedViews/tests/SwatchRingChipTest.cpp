@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -104,7 +105,9 @@ TEST(CompletionRingView, APercentageOfCountsIsItsWholePartRoundedDown) {
     qint64 required;
     const char* text;
   };
-  const auto fraction = [](qint64 owned, qint64 required) { return required < 1 ? 0.0 : double(owned) / double(required); };
+  const auto fraction = [](qint64 owned, qint64 required) {
+    return required < 1 ? 0.0 : double(owned) / double(required);
+  };
   for (const Case& c : {Case{943, 944, "99%"}, Case{1999, 2000, "99%"}, Case{0, 0, "0%"}, Case{944, 944, "100%"},
                         Case{1, 3, "33%"}, Case{2, 3, "66%"}, Case{29, 100, "29%"}, Case{57, 100, "57%"},
                         Case{999999, 1000000, "99%"}, Case{1, 1000000, "1%"}, Case{1, 1882, "1%"},
@@ -192,7 +195,7 @@ TEST(CompletionRingView, LargeRingsRepaintWithoutQtsPoolAndEachFractionShowsItsO
   QImage quarter;
   EXPECT_TRUE(test::paintsWithoutQtsPool([&] { quarter = rendered(view); }));
   const int centre = view.width() / 2;
-  EXPECT_TRUE(near(at(quarter, view.width() - 2, centre), systemOrange(), 40));  // three o'clock
+  EXPECT_TRUE(near(at(quarter, view.width() - 2, centre), systemOrange(), 40));    // three o'clock
   EXPECT_FALSE(near(at(quarter, centre, view.height() - 2), systemOrange(), 40));  // six o'clock
   view.setFraction(0.75);
   const QImage threeQuarters = rendered(view);
@@ -333,4 +336,39 @@ TEST(PlatformAdjustmentsTest, PointingHandCursorOnlyWhenEnabled) {
   setPointingHandCursor(&pointing, true);
   EXPECT_FALSE(plain.testAttribute(Qt::WA_SetCursor));
   EXPECT_EQ(pointing.cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A colour that nearly vanishes on the window's or a list's ground gets a thin edge that stands out
+// from it: black and dark blue on a dark window, white on a light list.
+TEST(ColorSwatchView, AColourCloseToTheGroundGetsAnEdge) {
+  struct Case {
+    const char* hex;
+    QColor window;
+    QColor base;
+    QColor text;
+  };
+  const QColor darkWindow(0x2a, 0x2e, 0x32), darkBase(0x1b, 0x1e, 0x20), light(0xfc, 0xfc, 0xfc);
+  const QColor lightWindow(0xef, 0xf0, 0xf1), lightBase(Qt::white), ink(0x23, 0x26, 0x29);
+  const QPalette saved = QApplication::palette();
+  for (const Case& c : {Case{"05131D", darkWindow, darkBase, light}, Case{"0A3463", darkWindow, darkBase, light},
+                        Case{"FFFFFF", lightWindow, lightBase, ink}}) {
+    QPalette palette = saved;
+    palette.setColor(QPalette::Window, c.window);
+    palette.setColor(QPalette::Base, c.base);
+    palette.setColor(QPalette::WindowText, c.text);
+    QApplication::setPalette(palette);
+    for (const QColor& ground : {c.window, c.base}) {
+      QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+      image.fill(ground);
+      {
+        QPainter painter(&image);
+        paintColorSwatch(painter, QRectF(2, 2, 20, 20), QString::fromLatin1(c.hex), false, false);
+      }
+      // The rim's pixels on the row through the middle, against the ground around them.
+      double rim = 1;
+      for (int x = 1; x <= 4; ++x) rim = std::max(rim, contrastRatio(at(image, x, 12), ground));
+      EXPECT_GE(rim, 1.5) << c.hex << " on " << ground.name().toStdString() << ": " << rim;
+    }
+  }
+  QApplication::setPalette(saved);
 }
