@@ -18,6 +18,7 @@
 #include "Views/Sets/SetTableView.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/FilePanels.h"
+#include "Views/Shell/FittedColumns.h"
 #include "Views/Shell/ShellViews.h"
 
 #include <QButtonGroup>
@@ -342,6 +343,8 @@ void SetListView::updatePage() {
 // first, while this view may still serve another place) has set this view's mode by then.
 void SetListView::searchTextChanged() {
   if (searchField_->text() != list_.searchText()) searchField_->setText(list_.searchText());
+  // The list and the detail column beside it stay put while the results change under the user.
+  for (FittedColumns* columns : findChildren<FittedColumns*>()) columns->setWidthsHeld(!list_.searchText().isEmpty());
   postToMainThread(this, [this] {
     if (!active_) return;
     if (cachedIsCatalog_) {

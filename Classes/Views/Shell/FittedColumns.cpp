@@ -78,6 +78,12 @@ const FittedColumns* FittedColumns::of(const QTableView* table) {
   return table->findChild<FittedColumns*>(QStringLiteral("fittedColumns"), Qt::FindDirectChildrenOnly);
 }
 
+void FittedColumns::setWidthsHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  if (!held_) requestFit();
+}
+
 void FittedColumns::applyColumnWidths(int firstSection) {
   QHeaderView* header = table_->horizontalHeader();
   {
@@ -119,9 +125,12 @@ void FittedColumns::fitColumns() {
   const int room = table_->viewport()->width();
   QList<int> widths;
   QList<int> least;
+  const bool keep = held_ && measured_.size() == count;
+  if (!keep) measured_.clear();
   for (int section = 0; section < count; ++section) {
     const Column& column = columns_[section];
-    const int content = column.fixed ? column.ideal : contentWidth(section);
+    const int content = keep ? measured_[section] : column.fixed ? column.ideal : contentWidth(section);
+    if (!keep) measured_.append(content);
     widths.append(column.elides ? std::max(content, column.minimum) : content);
     least.append(column.elides ? column.minimum : widths.last());
   }

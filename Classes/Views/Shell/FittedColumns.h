@@ -12,8 +12,8 @@ namespace pellworth {
 // when it is resized (once per event-loop turn, and at the latest before the rows are painted).
 // Where the table has not the room only the columns of names narrow, toward their minimums; where
 // even that is not enough, the columns that give way are hidden, the last first. What room is left
-// goes to the first name (the last column in a table without one). Once the user sizes a column, all show and the table scrolls sideways.
-// Made right after its table, whose header it replaces; it lives as the table's child.
+// goes to the first name (the last column in a table without one). Once the user sizes a column, all show and the table
+// scrolls sideways. Made right after its table, whose header it replaces; it lives as the table's child.
 class FittedColumns final : public QObject {
   Q_OBJECT
 
@@ -43,6 +43,11 @@ class FittedColumns final : public QObject {
   // The table's width at which every column has the width of its content (a fixed one its own),
   // as last fitted; 0 before the first fit.
   int neededWidth() const { return neededWidth_; }
+  // While held (as the user searches), the columns keep the content widths they last measured, and
+  // the table the width it needs, whatever rows come and go; the table's own resizes still fit
+  // them. Let go, they are measured again.
+  void setWidthsHeld(bool held);
+  bool widthsHeld() const { return held_; }
 
  signals:
   // The width the table needs changed, or the table showed or hid.
@@ -65,6 +70,8 @@ class FittedColumns final : public QObject {
   bool resizedByUser_ = false;
   bool fitPending_ = false;
   bool painted_ = false;  // since the table last showed
+  bool held_ = false;
+  QList<int> measured_;  // each column's content width at the last fit
   int neededWidth_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -24,6 +25,8 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace pellworth;
 
@@ -297,35 +300,40 @@ const FittedColumns* shownTable(const ContentView* view) {
   return nullptr;
 }
 
+// Shows the catalog's list as a table in `window`, opened at 1600 x 1000. The rows, the fit and
+// the splitter settle over several turns; a sideways scroll bar seen before the last of them is no
+// fault, one that stays is.
+void showCatalogTable(MainWindow* window) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->resize(1600, 1000);
+  ContentView* view = window->contentView();
+  ContentViewModel* model = view->model();
+  model->listVM()->setGridView(false);
+  model->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::catalogAll));
+  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog() && shownTable(view) && shownTable(view)->neededWidth() > 0 &&
+                    view->splitter()->sizes()[1] == view->contentColumn()->maximumWidth() &&
+                    !shownTable(view)->table()->horizontalScrollBar()->isVisible());
+}
+
 }  // namespace
 
 // The list column is as wide as the table it shows needs, within its limits, and the detail column
 // takes the rest; a list without a table takes its column's whole width back. The catalog's table
 // of a few short columns kept 800 points beside a detail column that cut its names.
 TEST(MainWindow, TheDetailColumnTakesTheRoomTheListDoesNotNeed) {
-  using Kind = SidebarItem::Kind;
   test::ShellFixture fixture;
   TolvanMacApp app(fixture.services());
   app.start();
   MainWindow* window = app.mainWindows().first();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  window->resize(1600, 1000);
+  ASSERT_NO_FATAL_FAILURE(showCatalogTable(window));
   ContentView* view = window->contentView();
   ContentViewModel* model = view->model();
   QSplitter* splitter = view->splitter();
   const auto columnsWidth = [&] { return splitter->width() - 2 * splitter->handleWidth(); };
-
-  model->listVM()->setGridView(false);
-  model->sidebarVM()->setSelectedItem(SidebarItem(Kind::catalogAll));
-  // The rows, the fit and the splitter settle over several turns; a sideways scroll bar seen
-  // before the last of them is no fault, one that stays is.
-  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog() && shownTable(view) && shownTable(view)->neededWidth() > 0 &&
-                    splitter->sizes()[1] == view->contentColumn()->maximumWidth() &&
-                    !shownTable(view)->table()->horizontalScrollBar()->isVisible());
   const FittedColumns* table = shownTable(view);
   const int chrome = view->contentColumn()->width() - table->table()->width();
-  const int need = std::clamp(table->neededWidth() + chrome, ContentView::kContentMinimumWidth,
-                              ContentView::kContentWidth);
+  const int need =
+      std::clamp(table->neededWidth() + chrome, ContentView::kContentMinimumWidth, ContentView::kContentWidth);
   EXPECT_LT(need, ContentView::kContentWidth);
   EXPECT_EQ(splitter->sizes()[1], need);
   EXPECT_EQ(splitter->sizes()[2], columnsWidth() - splitter->sizes()[0] - need);
@@ -333,4 +341,45 @@ TEST(MainWindow, TheDetailColumnTakesTheRoomTheListDoesNotNeed) {
   model->listVM()->setGridView(true);
   ASSERT_EVENTUALLY(splitter->sizes()[1] == ContentView::kContentWidth);
   EXPECT_EQ(splitter->sizes()[2], columnsWidth() - splitter->sizes()[0] - ContentView::kContentWidth);
+}
+
+// The list and the detail column keep their widths while the user searches: each search's rows,
+// measured anew, moved the detail column with every search. Cleared, the list fits its rows again.
+TEST(MainWindow, TheColumnsKeepTheirWidthsWhileTheUserSearches) {
+  test::ShellFixture fixture;
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = app.mainWindows().first();
+  ASSERT_NO_FATAL_FAILURE(showCatalogTable(window));
+  ContentView* view = window->contentView();
+  ContentViewModel* model = view->model();
+  QSplitter* splitter = view->splitter();
+  const QTableView* table = shownTable(view)->table();
+  const auto sectionSizes = [&] {
+    QList<int> sizes;
+    for (int section = 0; section < table->horizontalHeader()->count(); ++section)
+      sizes.append(table->horizontalHeader()->sectionSize(section));
+    return sizes;
+  };
+  const QList<int> columns = splitter->sizes();
+  const QList<int> sections = sectionSizes();
+  // Each text's rows, every one of them a match.
+  const auto searched = [&](const QString& text) {
+    const auto& rows = model->listVM()->catalogResults();
+    return !model->listVM()->isLoadingCatalog() && !rows.isEmpty() && table->model()->rowCount() == rows.size() &&
+           std::all_of(rows.cbegin(), rows.cend(), [&](const auto& row) {
+             return row.name.contains(text, Qt::CaseInsensitive) || row.setNum.contains(text, Qt::CaseInsensitive);
+           });
+  };
+  for (const char* text : {"Ultimate", "Loop", "Police", "castle"}) {
+    const QString search = QString::fromLatin1(text);
+    model->listVM()->setSearchText(search);
+    ASSERT_EVENTUALLY(searched(search));
+    QTest::qWait(50);  // the fit and the splitter follow within a few turns
+    EXPECT_EQ(splitter->sizes(), columns) << text;
+    EXPECT_EQ(sectionSizes(), sections) << text;
+  }
+  model->listVM()->setSearchText(QStringLiteral("Loop"));
+  model->listVM()->setSearchText(QString());
+  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog() && splitter->sizes() == columns);
 }
