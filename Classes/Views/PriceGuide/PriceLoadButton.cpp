@@ -2,6 +2,7 @@
 
 #include "ActivitySpinner.h"
 #include "Localization.h"
+#include "WrappingButton.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,7 +17,8 @@ PriceLoadButton::PriceLoadButton(const QString& providerDisplayName, bool isLoad
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   spinner_ = new ActivitySpinner;
-  button_ = new QPushButton;
+  // A long service name wraps the text rather than widening the page past its column.
+  button_ = new WrappingButton;
   row->addWidget(spinner_);
   row->addWidget(button_);
   row->addStretch(1);

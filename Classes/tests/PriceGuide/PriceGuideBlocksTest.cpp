@@ -6,9 +6,13 @@
 #include "Views/PriceGuide/MonthlyDistributionChart.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
 #include "Views/PriceGuide/PriceLoadButton.h"
+#include "support/WholeInColumn.h"
 
 #include <QFontDatabase>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <ctime>
 
@@ -144,6 +148,33 @@ TEST(PriceLoadButton, IsDisabledWithItsLoadingTextWhileTheCallerLoads) {
   EXPECT_EQ(presses, 2);
   button.setLoading(false);
   EXPECT_TRUE(button.button()->isEnabled());
+}
+
+// A long service name in a narrow column wraps the button's text onto more lines: the button's
+// one-line width widened the set page past its column, cutting its title and picture off.
+TEST(PriceLoadButton, WrapsItsTextInAColumnNarrowerThanIt) {
+  EnglishLocale english;
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  auto* load = new PriceLoadButton(QStringLiteral("BrickEconomy"), false, [] {});
+  column->addWidget(load);
+  column->addStretch(1);
+  area.setWidget(page);
+  const int oneLine = load->button()->sizeHint().width();
+  for (const int width : {oneLine + 80, oneLine / 2 + 40}) {
+    SCOPED_TRACE(width);
+    area.resize(width, 300);
+    area.show();
+    QTest::qWait(20);
+    EXPECT_GT(expectWholeInItsWidth(area), 0);
+    QPushButton* button = load->button();
+    EXPECT_GE(button->height(), button->heightForWidth(button->width()));
+    EXPECT_EQ(button->width() < oneLine, button->height() > button->sizeHint().height())
+        << "wraps where it is narrower";
+  }
 }
 
 }  // namespace
