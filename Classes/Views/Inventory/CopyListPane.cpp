@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -49,18 +50,26 @@ class CopySplit : public QSplitter {
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
-    int sideBySideWidth = handleWidth() * std::max(count() - 1, 0);
-    for (int pane = 0; pane < count(); ++pane) sideBySideWidth += leastSize(widget(pane)).width();
-    const Qt::Orientation fits = event->size().width() >= sideBySideWidth ? Qt::Horizontal : Qt::Vertical;
-    if (fits != orientation()) {
-      setOrientation(fits);
-      // Stacked, the few rows of copies take a third of the height and the editor the rest.
-      setSizes(fits == Qt::Horizontal ? sideBySide_ : QList<int>{event->size().height() / 3, event->size().height()});
-    }
+    orient(event->size());
     QSplitter::resizeEvent(event);
+  }
+  // A pane's least width grows as its rows come (the copies' widest row).
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest && isVisible()) orient(size());
+    return QSplitter::event(event);
   }
 
  private:
+  void orient(QSize size) {
+    int sideBySideWidth = handleWidth() * std::max(count() - 1, 0);
+    for (int pane = 0; pane < count(); ++pane) sideBySideWidth += leastSize(widget(pane)).width();
+    const Qt::Orientation fits = size.width() >= sideBySideWidth ? Qt::Horizontal : Qt::Vertical;
+    if (fits == orientation()) return;
+    setOrientation(fits);
+    // Stacked, the few rows of copies take a third of the height and the editor the rest.
+    setSizes(fits == Qt::Horizontal ? sideBySide_ : QList<int>{size.height() / 3, size.height()});
+  }
+
   QList<int> sideBySide_;
 };
 
@@ -137,6 +146,10 @@ void addRow(QListWidget* list, const ObjectID& copy, const CopyRowLook& look) {
   item->setData(Qt::AccessibleTextRole, look.accessibleText());
   // As wide as the list makes it: a row never asks for more and scrolls the list sideways.
   item->setSizeHint(QSize(0, look.sizeHint().height()));
+  // Beside the editor the list is wide enough for its widest row whole (a price, a date and how
+  // the copy was acquired); where the column has not that room the list stacks above the editor.
+  const int whole = look.sizeHint().width() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+  if (whole > list->minimumWidth()) list->setMinimumWidth(whole);
 }
 
 CopyRowLook lookOf(const QListWidget* list, int row) {

@@ -270,6 +270,35 @@ TEST_F(InventoryViewsTest, CopyRowsFitTheListsWidth) {
   }
 }
 
+// Where the detail column is as wide as a 1400-point window leaves it, a copy row shows its
+// condition, price, date and how it was acquired whole: the list beside the editor was too narrow
+// for them and cut the date and the source to ellipses. The list takes its widest row's width, or
+// stacks above the editor where the two have not that room side by side.
+TEST_F(InventoryViewsTest, CopyRowsShowTheirTextsWholeAtTheDefaultSize) {
+  const auto copy = store_.copy(falcon_, 30);
+  copy->setAcquisitionType(AcquisitionType::purchased);
+  copy->setAcquisitionDate(store_.clock);
+  copy->setAcquisitionSource(QStringLiteral("Brick & Mortar Collectibles, Main Street"));
+  copy->setPricePaid(*Decimal::fromString(u"1299.99"));
+  copy->setPriceCurrency(QStringLiteral("USD"));
+  copy->setBuiltStatus(rawValue(BuiltStatus::built));
+  store_.save();
+  auto view = tab(copy);
+  QListWidget* list = view->copyList();
+  ASSERT_EQ(list->count(), 1);
+  for (const int width : {560, 700, 900}) {
+    SCOPED_TRACE(width);
+    view->resize(width, 600);
+    QCoreApplication::processEvents();
+    const QRect rowBox = list->visualItemRect(list->item(0));
+    const CopyRowLook look = CopyListPane::lookOf(list, 0);
+    for (const auto& [piece, box] : look.place(rowBox)) {
+      if (piece->kind != CopyRowPiece::Kind::text && piece->kind != CopyRowPiece::Kind::capsule) continue;
+      EXPECT_GE(box.width(), piece->size.width()) << piece->text.toStdString();
+    }
+  }
+}
+
 // A tab too narrow for the copies beside the editor stacks them above it, and the editor's fields
 // go under their labels and shrink to the width they get: none reaches past the editor's edge and
 // no horizontal scroll bar shows; a wide tab keeps them side by side.
