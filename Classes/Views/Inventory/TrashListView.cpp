@@ -6,6 +6,7 @@
 #include "ViewModels/Inventory/TrashViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/ListedSelection.h"
 #include "Views/Shell/ShellAlerts.h"
 
 #include <QApplication>
@@ -98,6 +99,7 @@ TrashListView::TrashListView(ContentViewModel& window, QWidget* parent)
   listLayout->setContentsMargins(0, 0, 0, 0);
   listLayout->setSpacing(0);
   list_ = new QListView;
+  ListedSelection::selectNoNeighbour(*list_, *model_->rows());
   list_->setModel(model_->rows());
   list_->setItemDelegate(new TrashRowDelegate(list_));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -124,13 +126,16 @@ TrashListView::TrashListView(ContentViewModel& window, QWidget* parent)
   layout->addWidget(pages_, 1);
 
   connect(emptyButton_, &QPushButton::clicked, this, &TrashListView::confirmEmptyTrash);
-  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-    if (!current.isValid()) return;
-    const ObjectID copy = model_->objectID(current.row());
-    if (copy.entityName() == MinifigCollectionItem::entityName()) {
+  // The highlighted row, not the current one: Qt moves the current row to a neighbour when a
+  // restored or deleted copy's row leaves, and that copy was never chosen.
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const QVariant key = ListedSelection::highlightedKey(*list_->selectionModel(), StoreListModel::ObjectIDRole);
+    const std::optional<ObjectID> copy = key.isValid() ? std::optional(key.value<ObjectID>()) : std::nullopt;
+    if (copy && copy->entityName() == MinifigCollectionItem::entityName()) {
       window_.setSelectedTrashedMinifig(copy);
     } else {
       window_.setSelectedBrickSet(copy);
+      window_.setSelectedTrashedMinifig(std::nullopt);
     }
   });
   connect(&window_, &ContentViewModel::detailSelectionChanged, this, &TrashListView::showWindowSelection);
@@ -148,13 +153,11 @@ void TrashListView::updateState() {
   // The detail column shows what the list selects: a copy restored or deleted leaves with its row.
   // The rows are looked through one by one: while rows are removed, the lists' index of rows by
   // object is not yet renewed.
-  if (const std::optional<ObjectID> shown = selection()) {
-    bool listed = false;
-    for (int row = 0; row < model_->count() && !listed; ++row) listed = model_->objectID(row) == *shown;
-    if (!listed) {
-      window_.setSelectedBrickSet(std::nullopt);
-      window_.setSelectedTrashedMinifig(std::nullopt);
-    }
+  const std::optional<ObjectID> shown = selection();
+  if (shown && !ListedSelection::afterRowsLanded(
+                   shown, model_->count(), [this](int row) { return model_->objectID(row); }, false)) {
+    window_.setSelectedBrickSet(std::nullopt);
+    window_.setSelectedTrashedMinifig(std::nullopt);
   }
   showWindowSelection();
 }

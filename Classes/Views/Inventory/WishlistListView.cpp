@@ -13,6 +13,7 @@
 #include "Views/Sets/SetTableCellDelegate.h"
 #include "Views/Sets/SetTableView.h"
 #include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/ListedSelection.h"
 #include "Views/Shell/ShellAlerts.h"
 
 #include <QHBoxLayout>
@@ -80,6 +81,7 @@ WishlistListView::WishlistListView(ContentViewModel& window, QWidget* parent, Im
   connect(model_, &WishlistModel::loadFailureChanged, this, &WishlistListView::updatePage);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     updatePage();
+    settleSelection();
     showWindowSelection();
   });
   connect(table_, &SetListTable::selectedKeyChanged, this, [this](const QVariant& key) {
@@ -118,6 +120,18 @@ void WishlistListView::updatePage() {
   const bool empty = failure || model_->recordCount() == 0;
   header_->setVisible(!empty);
   pages_->setCurrentWidget(empty ? static_cast<QWidget*>(empty_) : grid ? static_cast<QWidget*>(grid_) : table_);
+}
+
+// Once the rows have landed: a set taken off the wishlist (here or in another window) takes the
+// selection with it.
+void WishlistListView::settleSelection() {
+  const auto& selected = window_.selectedCatalogSet();
+  if (!selected || !isVisible()) return;
+  const std::optional<QString> chosen = selected->setNum;
+  const QList<RebrickableCatalog::CatalogSetResult>& rows = model_->rows();
+  const auto keyAt = [&rows](int row) { return rows.at(row).setNum; };
+  if (!ListedSelection::afterRowsLanded(chosen, int(rows.size()), keyAt, false))
+    window_.setSelectedCatalogSet(std::nullopt);
 }
 
 void WishlistListView::showWindowSelection() {

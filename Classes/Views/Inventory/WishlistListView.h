@@ -37,6 +37,7 @@ class WishlistListView : public QWidget {
  private:
   void updatePage();
   void showWindowSelection();
+  void settleSelection();
   void popUpMenu(QWidget* view, const QPoint& at, const QVariant& setNum);
 
   ContentViewModel& window_;

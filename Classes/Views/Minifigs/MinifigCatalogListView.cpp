@@ -18,6 +18,7 @@
 #include "Views/Sets/SetListView.h"
 #include "Views/Sets/SetTableCellDelegate.h"
 #include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/ListedSelection.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -240,6 +241,18 @@ void MinifigCatalogListView::selectTableRow(const QVariant& figNum) {
   if (selectMinifig_) selectMinifig_(chosen);
 }
 
+// Once the rows have landed: a figure they no longer hold takes the selection with it.
+void MinifigCatalogListView::settleSelection() {
+  if (!selectMinifig_ || model_->isLoadingCatalog() || !isVisible()) return;
+  const std::optional<QString> chosen =
+      selectedFigNum_.isValid() ? std::optional(selectedFigNum_.toString()) : std::nullopt;
+  const QList<CatalogMinifigResult>& rows = model_->catalogResults();
+  const auto keyAt = [&rows](int row) { return rows.at(row).figNum; };
+  if (ListedSelection::afterRowsLanded(chosen, int(rows.size()), keyAt, false) == chosen) return;
+  selectedFigNum_ = QVariant();
+  selectMinifig_(std::nullopt);
+}
+
 void MinifigCatalogListView::showSelectedMinifig(const std::optional<CatalogMinifigResult>& minifig) {
   const QVariant key = minifig ? QVariant(minifig->figNum) : QVariant();
   selectedFigNum_ = key;
@@ -259,6 +272,7 @@ void MinifigCatalogListView::update() {
   gridButton_->setChecked(model_->isGridView());
   tableButton_->setChecked(!model_->isGridView());
   rows_->showListing(*model_);
+  settleSelection();
   if (model_->isLoadingCatalog())
     pages_->setCurrentWidget(loading_);
   else if (!model_->hasActiveQuery())

@@ -66,6 +66,7 @@ class MinifigCatalogListView : public QWidget {
   void scheduleSearch();
   void refreshOwnedMinifigNums();
   void selectTableRow(const QVariant& figNum);
+  void settleSelection();
 
   MinifigListViewModel* model_;
   ManagedObjectContext* context_;

@@ -11,6 +11,7 @@
 #include "Views/Sets/SetListTable.h"
 #include "Views/Sets/SetListView.h"
 #include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/ListedSelection.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -195,6 +196,18 @@ void MinifigCollectionListView::select(const QVariant& figNum) {
   selectMinifig_(std::nullopt);
 }
 
+// Once the copies have landed: a figure the list no longer holds (a search, a change from any
+// window) takes the selection with it.
+void MinifigCollectionListView::settleSelection() {
+  if (!model_ || !selectMinifig_ || !model_->hasLoaded() || model_->isLoading() || !isVisible()) return;
+  const std::optional<QString> chosen =
+      selectedFigNum_.isValid() ? std::optional(selectedFigNum_.toString()) : std::nullopt;
+  const auto keyAt = [this](int row) { return rows_->index(row, 0).data(Rows::kFigNumRole).toString(); };
+  if (ListedSelection::afterRowsLanded(chosen, rows_->rowCount(), keyAt, false) == chosen) return;
+  selectedFigNum_ = QVariant();
+  selectMinifig_(std::nullopt);
+}
+
 void MinifigCollectionListView::showSelectedMinifig(const std::optional<CatalogMinifigResult>& minifig) {
   selectedFigNum_ = minifig ? QVariant(minifig->figNum) : QVariant();
   grid_->setSelectedKey(selectedFigNum_);
@@ -214,8 +227,15 @@ void MinifigCollectionListView::update() {
   const QString text = model_ ? model_->searchText() : QString();
   if (search_->text() != text) search_->setText(text);
   rows_->setEntries(model_ ? model_->groupedItems() : QList<MinifigCollectionListModel::Entry>());
-  // A search that matches nothing shows an empty grid or list, not the empty place; so does a
-  // place whose copies are still being read.
+  settleSelection();
+  // A search that leaves none of the place's copies says so.
+  if (model_ && model_->hasRecords() && rows_->rowCount() == 0) {
+    empty_->setContent(QStringLiteral("magnifyingglass"), localized(QStringLiteral("minifig.collection.noMatches")),
+                       localizedFormat(QStringLiteral("minifig.collection.noMatches.%@"), {model_->searchText()}));
+    pages_->setCurrentWidget(empty_);
+    return;
+  }
+  // A place whose copies are still being read shows an empty grid or list, not that it has none.
   if (model_ && (model_->hasRecords() || !model_->hasLoaded())) {
     pages_->setCurrentWidget(grid ? static_cast<QWidget*>(grid_) : list_);
     return;

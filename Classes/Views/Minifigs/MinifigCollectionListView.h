@@ -56,6 +56,7 @@ class MinifigCollectionListView : public QWidget {
  private:
   void update();
   void select(const QVariant& figNum);
+  void settleSelection();
 
   ManagedObjectContext& context_;
   CatalogSource catalog_;

@@ -13,6 +13,7 @@
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/FittedColumns.h"
+#include "Views/Shell/ListedSelection.h"
 
 #include <QButtonGroup>
 #include <QHeaderView>
@@ -371,6 +372,18 @@ void PartsCatalogListView::showSelectedPart(const std::optional<PartsBrowserView
   highlightListRow();
 }
 
+// Once the rows have landed: a part they no longer hold (a search, a filter) takes the selection
+// with it.
+void PartsCatalogListView::settleSelection() {
+  if (model_->isLoading() || !isVisible() || listSelectionID_.isEmpty()) return;
+  const std::optional<QString> chosen = listSelectionID_;
+  const auto& rows = model_->filteredItems();
+  const auto keyAt = [&rows](int row) { return rows.at(row).id(); };
+  if (ListedSelection::afterRowsLanded(chosen, int(rows.size()), keyAt, false) == chosen) return;
+  listSelectionID_.clear();
+  selectRow(QString());
+}
+
 void PartsCatalogListView::highlightListRow() {
   const QSignalBlocker blocker(list_->selectionModel());
   list_->selectionModel()->clearSelection();
@@ -408,6 +421,7 @@ void PartsCatalogListView::update() {
     rows_->setRows(model_->filteredItems());
     if (model_->isTableView()) tableRows->setHoldsRows(true);
   }
+  settleSelection();
   highlightListRow();
   if (model_->filteredItems().isEmpty())
     resultPages_->setCurrentWidget(noMatch_);

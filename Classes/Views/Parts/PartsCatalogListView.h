@@ -50,6 +50,7 @@ class PartsCatalogListView : public QWidget {
   void rebuildChips();
   void scheduleReload();
   void selectRow(const QString& id);
+  void settleSelection();
   void highlightListRow();
   // The list row's picture URL under `position` of the list, when the position is on a picture.
   QString listImageAt(const QPoint& position) const;

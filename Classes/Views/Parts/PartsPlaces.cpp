@@ -13,8 +13,12 @@ namespace pellworth {
 QWidget* makePartsPlace(ContentPlace place, ContentView& window) {
   if (place != ContentPlace::partsCatalog && place != ContentPlace::smartPartsCatalog) return nullptr;
   ContentViewModel* model = window.model();
-  return new PartsCatalogListView(model->partsBrowserVM(),
-                                  [model](const auto& part) { model->setSelectedCatalogPart(part); });
+  auto* view = new PartsCatalogListView(model->partsBrowserVM(),
+                                        [model](const auto& part) { model->setSelectedCatalogPart(part); });
+  const auto follow = [model, view] { view->showSelectedPart(model->selectedCatalogPart()); };
+  QObject::connect(model, &ContentViewModel::detailSelectionChanged, view, follow);
+  follow();
+  return view;
 }
 
 QWidget* makePartsDetailPage(DetailPlace place, ContentView& window) {

@@ -2,6 +2,7 @@
 
 #include "PlatformAdjustments.h"
 #include "Views/Shell/FittedColumns.h"
+#include "Views/Shell/ListedSelection.h"
 
 #include <QHeaderView>
 
@@ -9,6 +10,7 @@ namespace pellworth {
 
 SetListTable::SetListTable(QAbstractItemModel* model, QList<Column> columns, int selectionKeyRole, QWidget* parent)
     : QTableView(parent), columns_(std::move(columns)), keyRole_(selectionKeyRole) {
+  ListedSelection::selectNoNeighbour(*this, *model);
   setModel(model);
   QList<FittedColumns::Column> fitted;
   for (const Column& column : columns_)
@@ -77,9 +79,6 @@ void SetListTable::setSelectedKey(const QVariant& key) {
   applyingSelection_ = false;
 }
 
-QVariant SetListTable::selectedKey() const {
-  const QModelIndexList rows = selectionModel()->selectedRows();
-  return rows.isEmpty() ? QVariant() : rows.first().data(keyRole_);
-}
+QVariant SetListTable::selectedKey() const { return ListedSelection::highlightedKey(*selectionModel(), keyRole_); }
 
 }  // namespace pellworth

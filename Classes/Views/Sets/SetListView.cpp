@@ -19,6 +19,7 @@
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/FilePanels.h"
 #include "Views/Shell/FittedColumns.h"
+#include "Views/Shell/ListedSelection.h"
 #include "Views/Shell/ShellViews.h"
 
 #include <QButtonGroup>
@@ -209,15 +210,14 @@ void SetListView::connectListModel() {
     if (active_) searchField_->setFocus(Qt::ShortcutFocusReason);
   });
   connect(&list_, &SetListViewModel::isGridViewChanged, this, &SetListView::updatePage);
-  connect(&list_, &SetListViewModel::isLoadingCatalogChanged, this, &SetListView::updatePage);
-  connect(&list_, &SetListViewModel::catalogResultsChanged, this, [this] {
+  connect(&list_, &SetListViewModel::isLoadingCatalogChanged, this, [this] {
     updatePage();
-    if (list_.catalogResults().size() == catalogCount_) return;
-    catalogCount_ = list_.catalogResults().size();
-    if (active_) syncCatalogSelection();
+    settleCatalogSelection();
   });
+  connect(&list_, &SetListViewModel::catalogResultsChanged, this, &SetListView::updatePage);
   connect(catalog_, &QAbstractItemModel::modelReset, this, [this] {
     updatePage();
+    settleCatalogSelection();
     showSelectedKeys();
   });
   if (collection_)
@@ -227,7 +227,6 @@ void SetListView::connectListModel() {
       showSelectedKeys();
       selectSearchMatch();
     });
-  catalogCount_ = list_.catalogResults().size();
 }
 
 void SetListView::connectSelections() {
@@ -319,12 +318,25 @@ void SetListView::updatePage() {
     page = Page::loading;
   } else if (!collection_ || collection_->fetchedCount() == 0) {
     page = Page::collectionEmpty;
-    if (collection_ && collection_->loadFailure())
+    const ObjectPtr smart = SetListSelection::currentSmartCollection(sidebarItem_, window_.viewContext());
+    if (collection_ && collection_->loadFailure()) {
       collectionEmpty_->setCollectionReadFailure(*collection_->loadFailure());
-    else
+    } else if (smart) {
+      // The rules match none of the sets: the collection itself need not be empty.
+      page = Page::smartCollectionEmpty;
+      const QString name = ShellStore::text(*smart, QStringLiteral("name")).value_or(QString());
+      smartEmpty_->setContent(QStringLiteral("folder.badge.questionmark"),
+                              localizedFormat(QStringLiteral("smartCollection.noResults %@"), {name}), {});
+      editButton_->setVisible(bool(ShellViews::shared().smartCollectionEditor));
+    } else if (!list_.searchText().trimmed().isEmpty()) {
+      collectionEmpty_->setContent(
+          QStringLiteral("magnifyingglass"), localized(QStringLiteral("setList.noMatches.title")),
+          localizedFormat(QStringLiteral("setList.noMatches.description.%@"), {list_.searchText()}));
+    } else {
       collectionEmpty_->setContent(iconName(SectionIcon::collectionSets),
                                    localized(QStringLiteral("setList.noSets.title")),
                                    localized(QStringLiteral("setList.noSets.description")));
+    }
   } else {
     page = grid ? Page::collectionGrid : Page::collectionTable;
   }
@@ -391,13 +403,17 @@ void SetListView::showEvent(QShowEvent* event) {
 
 // ---- selections ----
 
-void SetListView::syncCatalogSelection() {
-  if (catalog_->rows().isEmpty()) {
-    window_.setSelectedCatalogSet(std::nullopt);
-  } else if (list_.catalogResults().size() == 1 && !list_.searchText().isEmpty()) {
-    window_.setSelectedCatalogSet(list_.catalogResults().first());
-    window_.setSelectedBrickSet(std::nullopt);
-  }
+// Once the rows stand for the list as it is: while a load runs, the rows may be emptied or stale.
+void SetListView::settleCatalogSelection() {
+  if (!active_ || !cachedIsCatalog_ || list_.isLoadingCatalog()) return;
+  const QList<RebrickableCatalog::CatalogSetResult>& rows = catalog_->rows();
+  const auto& selected = window_.selectedCatalogSet();
+  const std::optional<QString> chosen = selected ? std::optional(selected->setNum) : std::nullopt;
+  const std::optional<QString> settled = ListedSelection::afterRowsLanded(
+      chosen, int(rows.size()), [&](int row) { return rows.at(row).setNum; }, !list_.searchText().isEmpty());
+  if (settled == chosen) return;
+  window_.setSelectedCatalogSet(settled ? std::optional(rows.at(catalog_->row(*settled))) : std::nullopt);
+  if (settled) window_.setSelectedBrickSet(std::nullopt);
 }
 
 void SetListView::selectCatalogSetNum(const std::optional<QString>& setNum) {

@@ -107,7 +107,7 @@ class SetListView : public QWidget {
   // Selects the one copy a new search text left, once its rows have landed.
   void selectSearchMatch();
   void runCatalogReload();
-  void syncCatalogSelection();
+  void settleCatalogSelection();
   void selectCatalogSetNum(const std::optional<QString>& setNum);
   void showSelectedKeys();
   // The list's row that shows the copy: its own, else the row of its set (the list shows one copy
@@ -127,7 +127,6 @@ class SetListView : public QWidget {
   std::optional<std::pair<ObjectID, std::optional<QString>>> listedCopy_;
   std::optional<SidebarItem> sidebarItem_;
   bool cachedIsCatalog_ = false;
-  qsizetype catalogCount_ = 0;
   Page page_ = Page::collectionEmpty;
   QTimer catalogSearchDelay_;
 

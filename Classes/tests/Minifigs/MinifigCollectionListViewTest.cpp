@@ -100,7 +100,7 @@ TEST_F(MinifigCollectionListViewTest, EachFigureShowsItsNewestCopyWithTheCountAn
   EXPECT_EQ(listed(*view), (QStringList{"fig-2", "fig-1"}));
 }
 
-TEST_F(MinifigCollectionListViewTest, AnEmptyPlaceSaysWhyAndASearchWithoutMatchesShowsAnEmptyList) {
+TEST_F(MinifigCollectionListViewTest, AnEmptyPlaceSaysWhyAndASearchWithoutMatchesSaysSo) {
   store_.minifig(QStringLiteral("fig-1"), true);  // only wished for
   struct Case {
     SidebarItem item;
@@ -114,8 +114,11 @@ TEST_F(MinifigCollectionListViewTest, AnEmptyPlaceSaysWhyAndASearchWithoutMatche
   }
   auto wishlist = makeView(Kind::minifigWishlist);
   QTest::keyClicks(wishlist->searchField(), QStringLiteral("nothing like it"));
-  EXPECT_EQ(wishlist->page(), Page::grid);
   EXPECT_EQ(wishlist->rows()->rowCount(), 0);
+  EXPECT_EQ(wishlist->page(), Page::empty);
+  EXPECT_TRUE(labelTexts(*wishlist->emptyView()).contains(localized(QStringLiteral("minifig.collection.noMatches"))));
+  EXPECT_FALSE(
+      labelTexts(*wishlist->emptyView()).contains(localized(QStringLiteral("minifig.collection.wishlistHint"))));
 }
 
 TEST_F(MinifigCollectionListViewTest, ChoosingAFigureSelectsTheCatalogsRecordOrOneMadeFromTheCopy) {

@@ -75,7 +75,7 @@ TEST_F(PartsCatalogListViewTest, TypingReloadsAfterAPauseAndATableRowSelectsItsP
   EXPECT_EQ(model_.selectedPart(), selected_);
 }
 
-TEST_F(PartsCatalogListViewTest, TheListHighlightsThePartChosenElsewhereWhileItsRowIsThere) {
+TEST_F(PartsCatalogListViewTest, TheListHighlightsThePartChosenElsewhereUntilItsRowLeaves) {
   Row brick;
   brick.partNum = QStringLiteral("3001");
   brick.colorID = 4;
@@ -89,8 +89,10 @@ TEST_F(PartsCatalogListViewTest, TheListHighlightsThePartChosenElsewhereWhileIts
   model_.setCatalogResults({brick});  // its row leaves: nothing is highlighted, nothing is chosen
   EXPECT_TRUE(view_.list()->selectionModel()->selectedRows().isEmpty());
   EXPECT_FALSE(selected_);
+  // The selection left with the row: its coming back selects nothing by itself.
   model_.setCatalogResults({brick, plate});
-  EXPECT_EQ(view_.list()->selectionModel()->selectedRows().value(0).row(), 1);
+  EXPECT_TRUE(view_.list()->selectionModel()->selectedRows().isEmpty());
+  EXPECT_FALSE(selected_);
 }
 
 TEST_F(PartsCatalogListViewTest, RowsLoadedUnderTheListShowSortedInTheTableWithItsColumnsAndSelection) {

@@ -101,6 +101,15 @@ class SetListViewTest : public testing::Test {
     view_->show();
     return *view_;
   }
+  // A window over a store of a test's own, without a catalog.
+  ContentViewModel::Environment environmentOver(ManagedObjectContext& context) {
+    ContentViewModel::Environment environment;
+    environment.defaults = &defaults_;
+    environment.viewContext = &context;
+    environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
+    environment.notifications = &center_;
+    return environment;
+  }
   void select(const SidebarItem& item) { window_->sidebarVM()->setSelectedItem(item); }
   bool settled() {
     return test::waitFor([&] { return !window_->listVM()->isLoadingCatalog(); }, 5000);
@@ -296,12 +305,7 @@ TEST_F(SetListViewTest, ASelectedCopyThatLeavesTheListLeavesTheDetailColumn) {
     if (c.secondCopy) fresh.brickSet(police);
     if (c.otherSet) fresh.brickSet(fresh.catalogSet(QStringLiteral("6001-1")));
     fresh.view().save();
-    ContentViewModel::Environment environment;
-    environment.defaults = &defaults_;
-    environment.viewContext = &fresh.view();
-    environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
-    environment.notifications = &center_;
-    ContentViewModel window(SceneStorage(QStringLiteral("scene-trash"), defaults_), environment);
+    ContentViewModel window(SceneStorage(QStringLiteral("scene-trash"), defaults_), environmentOver(fresh.view()));
     SetListView view(window, nullptr, images_.get());
     view.show();
     window.sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
@@ -330,6 +334,55 @@ TEST_F(SetListViewTest, ASelectedCopyThatLeavesTheListLeavesTheDetailColumn) {
     } else {
       EXPECT_FALSE(highlighted.isValid());
     }
+  }
+}
+
+// My Sets that show nothing say why: a collection with no sets invites adding one; a filter or a
+// smart collection that matches none of the sets says that nothing matches.
+TEST_F(SetListViewTest, AnEmptyCollectionListSaysWhetherNothingIsOwnedOrNothingMatches) {
+  struct Case {
+    const char* what;
+    bool owned;
+    const char* filter;
+    bool smart;
+    Page page;
+    QString title;
+  };
+  const QString noSets = localized(QStringLiteral("setList.noSets.title"));
+  const QString noMatches = localized(QStringLiteral("setList.noMatches.title"));
+  const QString noneInRules =
+      localizedFormat(QStringLiteral("smartCollection.noResults %@"), {QStringLiteral("Nothing")});
+  const QList<Case> cases = {
+      {"no sets", false, "", false, Page::collectionEmpty, noSets},
+      {"no sets, a filter", false, "castle", false, Page::collectionEmpty, noMatches},
+      {"a filter that matches none", true, "castle", false, Page::collectionEmpty, noMatches},
+      {"a smart collection that matches none", true, "", true, Page::smartCollectionEmpty, noneInRules},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::CollectionStoreFixture fresh;
+    if (c.owned) {
+      fresh.brickSet(fresh.catalogSet(QStringLiteral("6000-1")));
+      fresh.brickSet(fresh.catalogSet(QStringLiteral("6001-1")));
+    }
+    fresh.view().save();
+    const QUuid smart =
+        fresh.savedSmartCollection(QStringLiteral("Nothing"), QStringLiteral("myCollection"),
+                                   {FilterCondition::make(FilterFieldID::setNumber, FilterOperator::contains,
+                                                          FilterValue::string(QStringLiteral("zzz")))});
+    ContentViewModel window(SceneStorage(QStringLiteral("scene-empty"), defaults_), environmentOver(fresh.view()));
+    SetListView view(window, nullptr, images_.get());
+    view.show();
+    window.sidebarVM()->setSelectedItem(c.smart ? SidebarItem::smartCollection(smart, QStringLiteral("Nothing"))
+                                                : SidebarItem(Kind::allSets));
+    if (*c.filter) QTest::keyClicks(view.searchField(), QString::fromLatin1(c.filter));
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+          return view.collectionModel()->hasLoaded() && !view.collectionModel()->isLoading() && view.page() == c.page &&
+                 view.emptyState() && view.emptyState()->title() == c.title;
+        },
+        10000))
+        << (view.emptyState() ? view.emptyState()->title().toStdString() : "no empty state");
   }
 }
 
@@ -558,10 +611,10 @@ TEST_F(SetListViewTest, ASmartCollectionListsWhatItsEditedRulesGiveRightAfterOK)
   SetListView& view = makeView();
   struct Case {
     const char* domain;
-    Page empty;  // owned sets say "No Sets", the catalog names the collection
+    Page empty;  // both name the collection that matches nothing
     Page listed;
   };
-  const Case cases[] = {{"myCollection", Page::collectionEmpty, Page::collectionTable},
+  const Case cases[] = {{"myCollection", Page::smartCollectionEmpty, Page::collectionTable},
                         {"allSets", Page::smartCollectionEmpty, Page::catalogTable}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.domain);

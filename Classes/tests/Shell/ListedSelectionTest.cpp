@@ -1,0 +1,277 @@
+#include "Model/BrickSet.h"
+#include "Model/MinifigCollectionItem.h"
+#include "Services/OwnedCopyOperations.h"
+#include "SmartCollections/FilterCondition.h"
+#include "TimeBounds.h"
+#include "TolvanMacApp.h"
+#include "ViewModels/Parts/PartsBrowserViewModel.h"
+#include "ViewModels/Sets/CollectionSetListModel.h"
+#include "ViewModels/Shell/ContentViewModel.h"
+#include "ViewModels/Shell/StoreListModel.h"
+#include "Views/Inventory/TrashDetailView.h"
+#include "Views/Inventory/TrashListView.h"
+#include "Views/Minifigs/MinifigCatalogListView.h"
+#include "Views/Minifigs/MinifigCatalogTableModel.h"
+#include "Views/Minifigs/MinifigCollectionListModel.h"
+#include "Views/Minifigs/MinifigCollectionListView.h"
+#include "Views/Parts/PartsBrowserTableModel.h"
+#include "Views/Parts/PartsCatalogListView.h"
+#include "Views/Sets/SetListView.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/SidebarView.h"
+#include "support/CollectionStoreFixture.h"
+#include "support/ShellFixture.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace pellworth;
+using Kind = SidebarItem::Kind;
+
+namespace {
+
+// What the store holds for every case: copies of four sets (one more trashed), loose figures,
+// wished figures, and a smart collection of each kind.
+struct Records {
+  ObjectPtr police, harbor, castle, tower;  // owned copies
+  QList<ObjectPtr> trashed;                 // three trashed copies of 6000-1, newest last
+  QUuid catalogSmart, minifigSmart;
+  QString brick;  // a part row's key: a 2 x 4 brick in one colour
+};
+
+// The item the detail column shows, named as the list's rows name it; invalid for none.
+QVariant shownItem(const ContentViewModel& window) {
+  if (window.selectedTrashedMinifig()) return QVariant::fromValue(*window.selectedTrashedMinifig());
+  if (window.selectedBrickSet()) return QVariant::fromValue(*window.selectedBrickSet());
+  if (window.selectedCatalogSet()) return window.selectedCatalogSet()->setNum;
+  if (window.selectedMinifig()) return window.selectedMinifig()->figNum;
+  if (window.selectedCatalogPart()) return window.selectedCatalogPart()->id();
+  return {};
+}
+
+// How the chosen item leaves the list.
+enum class Leave { search, trashElsewhere, restoreInDetail, unwishElsewhere };
+
+struct Case {
+  const char* name;
+  std::function<SidebarItem(const Records&)> place;
+  int keyRole;
+  QString typedFirst;  // typed before the item is chosen ("" for none)
+  std::function<QVariant(const Records&)> chosen;
+  Leave leave;
+  QString typedThen;  // the search that the chosen item leaves by
+  // What the list highlights and the column shows afterwards: invalid for nothing.
+  std::function<QVariant(const Records&)> after = [](const Records&) { return QVariant(); };
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+std::string describe(const QVariant& item) {
+  if (!item.isValid()) return "nothing";
+  if (item.metaType() == QMetaType::fromType<ObjectID>()) return item.value<ObjectID>().uriText().toStdString();
+  return item.toString().toStdString();
+}
+
+QVariant text(const char* value) { return QString::fromLatin1(value); }
+QVariant id(const ObjectPtr& object) { return QVariant::fromValue(object->objectID()); }
+
+class ListedSelectionTest : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    shell_.viewContext = &store_.view();
+    records_.police = store_.brickSet(store_.catalogSet(QStringLiteral("6000-1")));
+    records_.harbor = store_.brickSet(store_.catalogSet(QStringLiteral("6001-1")));
+    records_.castle = store_.brickSet(store_.catalogSet(QStringLiteral("6002-1")));
+    records_.tower = store_.brickSet(store_.catalogSet(QStringLiteral("6003-1")));
+    for (int i = 0; i < 3; ++i) {
+      ObjectPtr copy = store_.brickSet(store_.catalogSet(QStringLiteral("6000-1")), true);
+      copy->setValue(QStringLiteral("trashedDate"), QDateTime::currentDateTimeUtc().addSecs(-60 + i));
+      records_.trashed.append(copy);
+    }
+    for (const char* figure : {"fig-000001", "fig-000002", "fig-000003"}) {
+      store_.minifig(QString::fromLatin1(figure), false, false, false, QStringLiteral("external"));
+      store_.minifig(QString::fromLatin1(figure), true);
+    }
+    store_.view().save();
+    records_.catalogSmart = store_.savedSmartCollection(QStringLiteral("Recent"), QStringLiteral("allSets"),
+                                                        {FilterCondition::year(FilterOperator::greaterThan, 2000)});
+    records_.minifigSmart = store_.savedSmartCollection(QStringLiteral("Figures"), QStringLiteral("myMinifigures"));
+    records_.brick = shell_.openCatalog->browseParts(QStringLiteral("3001"), std::nullopt, {}, 1).value(0).id();
+  }
+
+  // The list of the shown place, in its table or list form.
+  QWidget* placeWidget() const { return content_->contentPlaceWidget(content_->currentContentPlace()); }
+  void showAsList() {
+    QWidget* place = placeWidget();
+    if (auto* sets = qobject_cast<SetListView*>(place)) sets->listButton()->click();
+    if (auto* figures = qobject_cast<MinifigCatalogListView*>(place)) figures->tableButton()->click();
+    if (auto* figures = qobject_cast<MinifigCollectionListView*>(place)) figures->listButton()->click();
+    if (qobject_cast<PartsCatalogListView*>(place)) content_->model()->partsBrowserVM()->setTableView(true);
+  }
+  QAbstractItemView* rows() const {
+    for (QAbstractItemView* view : placeWidget()->findChildren<QAbstractItemView*>())
+      if (view->isVisible() && !qobject_cast<QHeaderView*>(view)) return view;
+    return nullptr;
+  }
+  QModelIndex rowOf(const QVariant& key, int role) const {
+    QAbstractItemView* view = rows();
+    if (!view) return {};
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+      const QModelIndex index = view->model()->index(row, 0);
+      if (index.data(role) == key) return index;
+    }
+    return {};
+  }
+  QVariant highlighted(int role) const {
+    QAbstractItemView* view = rows();
+    const QModelIndexList selected = view ? view->selectionModel()->selectedRows() : QModelIndexList{};
+    return selected.isEmpty() ? QVariant() : selected.first().data(role);
+  }
+  // Types into the place's search field as the user does: the old text selected and typed over.
+  void type(const QString& text) {
+    QLineEdit* field = nullptr;
+    for (QLineEdit* edit : placeWidget()->findChildren<QLineEdit*>())
+      if (edit->isVisible()) field = edit;
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  }
+  // The mouse on the row: the way the user chooses.
+  void click(const QModelIndex& index) {
+    QAbstractItemView* view = rows();
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+  }
+
+  test::CollectionStoreFixture store_;
+  test::ShellFixture shell_;
+  Records records_;
+  ContentView* content_ = nullptr;
+};
+
+// One rule for every list beside the detail column: it shows the item the list highlights, or
+// nothing. An item that leaves the list (a search, a change in another window, a restore) takes
+// the selection with it and no neighbour takes its place; a lone search result replaces it.
+TEST_P(ListedSelectionTest, TheDetailColumnShowsOnlyWhatTheListHighlights) {
+  const Case& c = GetParam();
+  TolvanMacApp app(shell_.services());
+  app.start();
+  content_ = app.mainWindows().first()->contentView();
+  ContentViewModel& window = *content_->model();
+  window.sidebarVM()->setSelectedItem(c.place(records_));
+  QApplication::processEvents();
+  showAsList();
+  if (!c.typedFirst.isEmpty()) {
+    ASSERT_NO_FATAL_FAILURE(type(c.typedFirst));
+    QTest::qWait(500);  // past the pause before a catalog search, and its load
+  }
+
+  const QVariant chosen = c.chosen(records_);
+  ASSERT_TRUE(test::waitFor([&] { return rowOf(chosen, c.keyRole).isValid(); }, 10000)) << "the item is listed";
+  click(rowOf(chosen, c.keyRole));
+  ASSERT_TRUE(test::waitFor([&] { return shownItem(window) == chosen; }, 5000)) << "the click shows the item";
+  ASSERT_EQ(highlighted(c.keyRole), chosen);
+
+  std::optional<int> restoredBefore;
+  switch (c.leave) {
+    case Leave::search: ASSERT_NO_FATAL_FAILURE(type(c.typedThen)); break;
+    case Leave::trashElsewhere: {
+      auto copy = std::dynamic_pointer_cast<BrickSet>(store_.view().objectIfExists(chosen.value<ObjectID>()));
+      ASSERT_EQ(OwnedCopyOperations::moveToTrash(*copy, store_.view()), std::nullopt);
+      break;
+    }
+    case Leave::unwishElsewhere: {
+      for (const ObjectPtr& figure : store_.view().fetch(FetchRequest(MinifigCollectionItem::entityName()))) {
+        if (figure->value(QStringLiteral("figNum")) == chosen) figure->setValue(QStringLiteral("isWishlisted"), false);
+      }
+      store_.view().save();
+      break;
+    }
+    case Leave::restoreInDetail: {
+      auto* page = qobject_cast<TrashDetailView*>(content_->detailPage());
+      ASSERT_NE(page, nullptr);
+      // Two clicks in a row: only the chosen copy comes back.
+      QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+      QTest::mouseDClick(page->restoreButton(), Qt::LeftButton);
+      restoredBefore = 0;
+      break;
+    }
+  }
+
+  const QVariant after = c.after(records_);
+  const auto settled = [&] { return shownItem(window) == after && highlighted(c.keyRole) == after; };
+  EXPECT_TRUE(test::waitFor(settled, 10000))
+      << "shows " << describe(shownItem(window)) << ", highlights " << describe(highlighted(c.keyRole));
+  QTest::qWait(300);  // and stays so once every read has landed
+  EXPECT_TRUE(settled());
+  if (!after.isValid()) {
+    EXPECT_TRUE(content_->currentDetailPlace() == DetailPlace::placeholder ||
+                content_->currentDetailPlace() == DetailPlace::trashPlaceholder);
+  }
+  if (restoredBefore) {
+    int stillTrashed = 0;
+    for (const ObjectPtr& copy : records_.trashed) stillTrashed += copy->value(QStringLiteral("isTrashed")).toBool();
+    EXPECT_EQ(stillTrashed, 2) << "one restore per chosen copy";
+  }
+}
+
+constexpr int kCatalogSet = Qt::UserRole + 1;  // CatalogSetListModel::SetNumRole
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryListAndWayOut, ListedSelectionTest,
+    testing::Values(
+        Case{"catalogSets_search", [](const Records&) { return SidebarItem(Kind::catalogAll); }, kCatalogSet, "",
+             [](const Records&) { return text("6000-1"); }, Leave::search, "castle"},
+        Case{"catalogSets_loneResultReplaced", [](const Records&) { return SidebarItem(Kind::catalogAll); },
+             kCatalogSet, "6000", [](const Records&) { return text("6000-1"); }, Leave::search, "6001",
+             [](const Records&) { return text("6001-1"); }},
+        Case{"themeSets_loneResultReplaces",
+             [](const Records&) { return SidebarItem::catalogTheme(1, QStringLiteral("Town")); }, kCatalogSet, "",
+             [](const Records&) { return text("10179-1"); }, Leave::search, "Combo",
+             [](const Records&) { return text("6007-1"); }},
+        Case{"catalogSmartCollection_filter",
+             [](const Records& r) { return SidebarItem::smartCollection(r.catalogSmart, QStringLiteral("Recent")); },
+             kCatalogSet, "", [](const Records&) { return text("6005-1"); }, Leave::search, "Set"},
+        Case{"mySets_filter", [](const Records&) { return SidebarItem(Kind::allSets); },
+             CollectionSetListModel::ObjectIDRole, "", [](const Records& r) { return id(r.police); }, Leave::search,
+             "castle"},
+        Case{"mySets_trashedInAnotherWindow", [](const Records&) { return SidebarItem(Kind::allSets); },
+             CollectionSetListModel::ObjectIDRole, "", [](const Records& r) { return id(r.harbor); },
+             Leave::trashElsewhere, ""},
+        Case{"trash_restoredTwice", [](const Records&) { return SidebarItem(Kind::trash); },
+             StoreListModel::ObjectIDRole, "", [](const Records& r) { return id(r.trashed.at(1)); },
+             Leave::restoreInDetail, ""},
+        Case{"catalogMinifigures_search", [](const Records&) { return SidebarItem(Kind::catalogMinifigs); },
+             MinifigCatalogTableModel::kIdRole, "Batman", [](const Records&) { return text("fig-000002"); },
+             Leave::search, "Police"},
+        Case{"allMinifigures_filter", [](const Records&) { return SidebarItem(Kind::allMinifigs); },
+             MinifigCollectionListModel::kFigNumRole, "", [](const Records&) { return text("fig-000001"); },
+             Leave::search, "Batman"},
+        Case{"looseMinifigures_filter", [](const Records&) { return SidebarItem(Kind::externalMinifigs); },
+             MinifigCollectionListModel::kFigNumRole, "", [](const Records&) { return text("fig-000003"); },
+             Leave::search, "Police"},
+        Case{"minifigureSmartCollection_filter",
+             [](const Records& r) { return SidebarItem::smartCollection(r.minifigSmart, QStringLiteral("Figures")); },
+             MinifigCollectionListModel::kFigNumRole, "", [](const Records&) { return text("fig-000002"); },
+             Leave::search, "Police"},
+        Case{"minifigureWishlist_filteredToNothing", [](const Records&) { return SidebarItem(Kind::minifigWishlist); },
+             MinifigCollectionListModel::kFigNumRole, "", [](const Records&) { return text("fig-000001"); },
+             Leave::search, "nothing like it"},
+        Case{"minifigureWishlist_unwishedInAnotherWindow",
+             [](const Records&) { return SidebarItem(Kind::minifigWishlist); }, MinifigCollectionListModel::kFigNumRole,
+             "", [](const Records&) { return text("fig-000002"); }, Leave::unwishElsewhere, ""},
+        Case{"parts_search", [](const Records&) { return SidebarItem(Kind::catalogParts); },
+             PartsBrowserTableModel::kIdRole, "Brick", [](const Records& r) { return QVariant(r.brick); },
+             Leave::search, "Plate"}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
