@@ -83,6 +83,7 @@ cases=(
   "minifig_browser|minifig_browser_benchmark $catalog"
   "identify_set|identify_set_benchmark $catalog"
   "identify_tools|identify_tools_benchmark $catalog"
+  "search|search_benchmark $catalog"
   "dialogs (X window)|dialogs_benchmark $catalog"
 )
 # Programs that open real X windows; without a display they run in an Xvfb of their own, which

@@ -225,13 +225,14 @@ QList<PieceCase> pieceCases() {
   redPlate.nameSearchTerm = QStringLiteral("plate");
 
   return {
-      {"red", red, {"3003", "3001", "3024", "3039"}},
+      // The parts the most inventory lines hold first, printed ones last.
+      {"red", red, {"3001", "3024", "3003", "3039"}},
       {"red and transparent", redTransparent, {"3024"}},
-      {"brick shape, never transparent", neverTransparent, {"3003", "3001", "9999", "3039"}},
+      {"brick shape, never transparent", neverTransparent, {"3001", "3003", "3039", "9999"}},
       {"brick 2 x 4", brick2x4, {"3001"}},
       {"sizes 2 x 4 alone", sizesOnly, {"3001", "3020"}},
       {"size 8 alone", oneSizeOnly, {"9999"}},
-      {"studs on top", studs, {"3003", "3001", "9999", "3024", "3020", "3039", "p50"}},
+      {"studs on top", studs, {"3001", "3024", "3003", "3020", "3039", "p50", "9999"}},
       {"no studs on top", noStuds, {"horse1", "x100", "sticker1", "973pr1"}},
       {"name with wildcards", name, {"p50"}},
       {"sloped red or blue", sloped, {"3039"}},
@@ -265,7 +266,7 @@ TEST(RebrickableCatalogIdentifyPieces, ColourAloneCountsPartNumbersMissingFromTh
   for (const bool fast : {true, false}) {
     catalog->setFastPathsEnabled(fast);
     EXPECT_EQ(catalog->identifyPieceCount(blue), 4) << "fast " << fast;
-    EXPECT_EQ(ids(catalog->identifyPieces(blue, 200)), (QStringList{"x100", "3039", "973pr1"})) << "fast " << fast;
+    EXPECT_EQ(ids(catalog->identifyPieces(blue, 200)), (QStringList{"3039", "x100", "973pr1"})) << "fast " << fast;
   }
 }
 
@@ -281,9 +282,9 @@ TEST_F(RebrickableCatalogIdentify, PieceRowsCarryImageCategoryAndDimensions) {
   }
   const QString base = RebrickableCatalog::partImagesBase();
   EXPECT_EQ(described,
-            (QStringList{"3003|Bricks|" + base + "elements/300302.jpg|2", "3001|Bricks|" + base + "ldraw/4/3001.png|2",
-                         "9999|Bricks|-|2", "x100||-|2", "3024|Plates|-|2", "3020|Plates|-|2",
-                         "3039|Bricks Sloped|http://127.0.0.1:9/img/3039.png|2"}));
+            (QStringList{"3001|Bricks|" + base + "ldraw/4/3001.png|2", "3024|Plates|-|2",
+                         "3003|Bricks|" + base + "elements/300302.jpg|2", "3020|Plates|-|2",
+                         "3039|Bricks Sloped|http://127.0.0.1:9/img/3039.png|2", "x100||-|2", "9999|Bricks|-|2"}));
   EXPECT_EQ(catalog().identifyPieces(criteria, 2).size(), 2);
 }
 

@@ -45,11 +45,11 @@ TEST(RebrickableCatalogBrowse, SearchesWithAndWithoutFullText) {
   const Case cases[] = {
       // No element 300122: a part-number prefix.
       {"300122", std::nullopt, {}, {}},
-      // 3001 in red is stored with two images: one row each.
-      {"3001", std::nullopt, {}, {"3001-0", "3001-4", "3001-4", "3001-14"}},
+      // 3001 in red is stored with two images: one row for the part and colour.
+      {"3001", std::nullopt, {}, {"3001-0", "3001-4", "3001-14"}},
       {"302", std::nullopt, {}, {"3024-4", "3024-36", "3024-14", "3020-0", "3020-15"}},
-      {"brick 2x2", std::nullopt, {}, {}},
-      {"brick 2", std::nullopt, {4}, {"3003-4", "3001-4", "3001-4"}},
+      {"brick 2x2", std::nullopt, {}, {"3003-71", "3003-4", "3003-14"}},
+      {"brick 2", std::nullopt, {4}, {"3001-4", "3003-4"}},
       {"", 14, {14}, {"3024-14"}},
       {"plate", std::nullopt, {0, 15}, {"3020-0", "3020-15"}},
   };
@@ -122,8 +122,8 @@ TEST_F(RebrickableCatalogParts, InventoryPartsReadTheNewestVersionWithSpares) {
   described.sort();  // the statement orders by part number only
   EXPECT_EQ(described,
             (QStringList{"3001/4/1/1/" + images() + "ldraw/4/3001.png", "3001/4/12/0/" + images() + "ldraw/4/3001.png",
-                         "3003/14/2/0/" + images() + "elements/300302.jpg", "3039/1/6/0/http://127.0.0.1:9/img/3039.png",
-                         "sticker1/0/1/0/-"}));
+                         "3003/14/2/0/" + images() + "elements/300302.jpg",
+                         "3039/1/6/0/http://127.0.0.1:9/img/3039.png", "sticker1/0/1/0/-"}));
   EXPECT_TRUE(catalog().inventoryParts(QStringLiteral("nope")).isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "Identify/IdentifyPieceQueryBuilder.h"
 
+#include "PartSearchText.h"
 #include "SmartCollections/FilterQueryEngine.h"
 
 #include <QStringList>
@@ -10,6 +11,10 @@ namespace {
 
 const QString kNameLike = QStringLiteral("p.name LIKE ? ESCAPE '\\'");
 const QString kFromParts = QStringLiteral("SELECT p.part_num FROM parts p\nWHERE ");
+// A printed or patterned part: its number carries "pr" or "pat" and digits, or its name says so.
+const QString kPrinted = QStringLiteral(
+    "(p.part_num GLOB '*pr[0-9]*' OR p.part_num GLOB '*pat[0-9]*' OR p.name LIKE '%print%' OR "
+    "p.name LIKE '%pattern%')");
 
 const QList<int> kTechnicCategories{8, 12, 22, 25, 26, 40, 44, 45, 46, 51, 52, 53, 54, 55};
 const QList<int> kCurvedCategories{6, 20, 21, 37, 47, 67};
@@ -136,7 +141,10 @@ void addNameClause(Intersection& into, bool wanted, const QStringList& patterns)
 // nothing else narrows it.
 void addSizesClause(Intersection& into, const QList<qint64>& axes) {
   QStringList patterns;
-  for (const qint64 axis : axes) {
+  // A brick or plate named by two measures is one high: a third size of 1 may be unwritten.
+  QList<qint64> written = axes;
+  if (written.size() == 3) written.removeOne(1);
+  for (const qint64 axis : written) {
     const QString pattern = QLatin1Char('%') + QString::number(axis) + QLatin1Char('%');
     if (!patterns.contains(pattern)) patterns.append(pattern);
   }
@@ -182,6 +190,12 @@ void addTransparencyClause(Intersection& into, bool wanted, const IdentifyPieceS
   into.addProbingParts(QStringLiteral("SELECT DISTINCT p.part_num FROM parts p\nWHERE ") + condition, condition);
 }
 
+// A brick or plate whose name gives two measures and no height.
+bool oneHigh(const IdentifyPieceResult& row) {
+  return row.dimensions->axes.size() == 2 && (row.name.startsWith(QLatin1String("Brick "), Qt::CaseInsensitive) ||
+                                              row.name.startsWith(QLatin1String("Plate "), Qt::CaseInsensitive));
+}
+
 }  // namespace
 
 const QList<int> IdentifyPieceQueryBuilder::kPlateCategoryIDs{9, 14, 21, 49};
@@ -217,8 +231,13 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::intersectQuery(
   if (criteria.requireStudsOnTop) addStudsOnTopClause(query, *criteria.requireStudsOnTop);
   if (criteria.requireStudsOnBottom) addNameClause(query, *criteria.requireStudsOnBottom, kStudsOnBottomPatterns);
 
-  const QString term = criteria.nameSearchTerm.trimmed();
-  if (!term.isEmpty()) query.addOnParts(kNameLike, {}, {FilterQueryEngine::likeContainsPattern(term)});
+  // Each word of the name on its own, a size in any of its spellings.
+  for (const PartSearchText::Word& word : PartSearchText::words(criteria.nameSearchTerm)) {
+    QStringList patterns;
+    for (const QString& spelling : PartSearchText::sizeSpellings(word))
+      patterns.append(FilterQueryEngine::likeContainsPattern(spelling));
+    query.addOnParts(patterns.size() == 1 ? kNameLike : nameLikes(patterns.size()), {}, patterns);
+  }
   if (!criteria.dimensionAxes.isEmpty()) addSizesClause(query, criteria.dimensionAxes);
 
   if (query.isEmpty()) return std::nullopt;
@@ -250,12 +269,14 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::fetchQuery(const Id
         image +
         QStringLiteral(
             " AS img_url\nFROM (SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, '') AS "
-            "category_name\nFROM (");
+            "category_name,\n       ") +
+        kPrinted + QStringLiteral(" AS printed,\n       ") + partUsesSQL(sources, QStringLiteral("p.part_num")) +
+        QStringLiteral(" AS uses\nFROM (");
     const QString suffix = QStringLiteral(
         ") AS matched\nJOIN parts p ON p.part_num = matched.part_num\n"
-        "LEFT JOIN part_categories pc ON pc.id = p.part_cat_id\nORDER BY p.name ASC, p.part_num ASC\nLIMIT ?) AS "
-        "ranked\n"
-        "ORDER BY ranked.name ASC, ranked.part_num ASC");
+        "LEFT JOIN part_categories pc ON pc.id = p.part_cat_id\nORDER BY printed, uses DESC, p.name ASC, p.part_num "
+        "ASC\nLIMIT ?) AS ranked\n"
+        "ORDER BY ranked.printed, ranked.uses DESC, ranked.name ASC, ranked.part_num ASC");
     return intersectQuery(criteria, resolvedColorIDs, prefix, suffix, true, limit, sources);
   }
   const QString prefix = QStringLiteral(
@@ -264,9 +285,23 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::fetchQuery(const Id
       "        WHERE ip2.part_num = p.part_num AND ip2.img_url IS NOT NULL\n"
       "        LIMIT 1) AS img_url\nFROM (");
   const QString suffix = QStringLiteral(
-      ") AS matched\nJOIN parts p ON p.part_num = matched.part_num\n"
-      "LEFT JOIN part_categories pc ON pc.id = p.part_cat_id\nORDER BY p.name ASC\nLIMIT ?");
+                             ") AS matched\nJOIN parts p ON p.part_num = matched.part_num\n"
+                             "LEFT JOIN part_categories pc ON pc.id = p.part_cat_id\nORDER BY ") +
+                         kPrinted + QStringLiteral(", ") + partUsesSQL(sources, QStringLiteral("p.part_num")) +
+                         QStringLiteral(" DESC, p.name ASC, p.part_num ASC\nLIMIT ?");
   return intersectQuery(criteria, resolvedColorIDs, prefix, suffix, true, limit, sources);
+}
+
+QString IdentifyPieceQueryBuilder::partUsesSQL(const IdentifyPieceSources& sources, const QString& partColumn) {
+  if (sources.partColors == QLatin1String("catalog_part_colors"))
+    return QStringLiteral(
+               "(SELECT TOTAL(u.line_count) FROM catalog_part_colors u WHERE u.part_num = %1 AND "
+               "u.in_inventory)")
+        .arg(partColumn);
+  return QStringLiteral(
+             "(SELECT TOTAL(1) FROM inventory_parts u JOIN inventories ui ON ui.id = u.inventory_id WHERE u.part_num = "
+             "%1)")
+      .arg(partColumn);
 }
 
 int IdentifyPieceQueryBuilder::widenedLimitForDimensionFilter(int displayLimit) {
@@ -281,7 +316,11 @@ QList<IdentifyPieceResult> IdentifyPieceDimensionFilter::apply(const QList<Ident
   QList<IdentifyPieceResult> kept;
   for (const IdentifyPieceResult& row : rows) {
     if (kept.size() == limit) break;
-    if (row.dimensions && row.dimensions->matches(axes, exactAxisCount)) kept.append(row);
+    if (!row.dimensions) continue;
+    if (row.dimensions->matches(axes, exactAxisCount) ||
+        (axes.size() == 3 && oneHigh(row) &&
+         PartDimensions{row.dimensions->axes + QList<qint64>{1}}.matches(axes, exactAxisCount)))
+      kept.append(row);
   }
   return kept;
 }

@@ -59,6 +59,9 @@ class IdentifyPieceQueryBuilder {
                                                           const IdentifyPieceSources& sources = {});
 
   static int widenedLimitForDimensionFilter(int displayLimit);
+  // How many inventory lines hold the part in `partColumn`, read from the sources' pair table:
+  // the measure by which the commonest parts come first.
+  static QString partUsesSQL(const IdentifyPieceSources& sources, const QString& partColumn);
 };
 
 // Keeps the fetched candidates whose name-read dimensions fit the wanted axes.

@@ -334,13 +334,15 @@ std::optional<QDateTime> daysAgoCutoff(qint64 days, const QDateTime& now) {
   return cutoff;
 }
 
-QString likeContainsPattern(const QString& text) {
+QString likeEscaped(const QString& text) {
   QString escaped = text;
   escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
   escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return QLatin1Char('%') + escaped + QLatin1Char('%');
+  return escaped;
 }
+
+QString likeContainsPattern(const QString& text) { return QLatin1Char('%') + likeEscaped(text) + QLatin1Char('%'); }
 
 }  // namespace FilterQueryEngine
 }  // namespace pellworth

@@ -81,7 +81,9 @@ std::optional<PartReference> resolvePartRef(const QString& text, const PartRefRe
 // be negated or the result is not a representable date.
 std::optional<QDateTime> daysAgoCutoff(qint64 days, const QDateTime& now);
 
-// `text` with "\", "%" and "_" escaped by a backslash and wrapped in "%" for LIKE … ESCAPE '\'.
+// `text` with "\", "%" and "_" escaped by a backslash, for LIKE … ESCAPE '\'.
+QString likeEscaped(const QString& text);
+// The same, wrapped in "%".
 QString likeContainsPattern(const QString& text);
 
 }  // namespace FilterQueryEngine

@@ -81,7 +81,7 @@ TEST(IdentifyPieceQueryBuilder, NameTermIsTrimmedAndMatchedLiterally) {
       "inventory_parts ip2\n        WHERE ip2.part_num = p.part_num AND ip2.img_url IS NOT NULL\n        LIMIT 1) "
       "AS img_url\nFROM (SELECT p.part_num FROM parts p\nWHERE p.name LIKE ? ESCAPE '\\'\n) AS matched\n")))
       << query->sql.toStdString();
-  EXPECT_TRUE(query->sql.endsWith(QStringLiteral("ORDER BY p.name ASC\nLIMIT ?")));
+  EXPECT_TRUE(query->sql.endsWith(QStringLiteral(" DESC, p.name ASC, p.part_num ASC\nLIMIT ?")));
   const QList<IdentifyPieceBindParam> params{QStringLiteral("%50\\%\\_off\\\\x%"), 200};
   EXPECT_EQ(query->params, params);
 }
@@ -104,7 +104,8 @@ TEST(IdentifyPieceQueryBuilder, DerivedSourceRenamesThePairTableAndFixesTies) {
   const auto fastFetch = IdentifyPieceQueryBuilder::fetchQuery(criteria, {1}, 50, derived);
   ASSERT_TRUE(fastFetch);
   EXPECT_TRUE(fastFetch->sql.contains(QStringLiteral("ORDER BY ip2.rowid LIMIT 1")));
-  EXPECT_TRUE(fastFetch->sql.endsWith(QStringLiteral("ORDER BY ranked.name ASC, ranked.part_num ASC")));
+  EXPECT_TRUE(fastFetch->sql.endsWith(
+      QStringLiteral("ORDER BY ranked.printed, ranked.uses DESC, ranked.name ASC, ranked.part_num ASC")));
   EXPECT_EQ(fastFetch->params.last(), IdentifyPieceBindParam(50));
 }
 
@@ -172,6 +173,50 @@ TEST(IdentifyPieceDimensionFilter, KeepsMatchingRowsInOrderUpToTheLimit) {
   EXPECT_EQ(ids(IdentifyPieceDimensionFilter::apply(rows, {2, 4}, false, 200)), QStringLiteral("a,c,d"));
   EXPECT_EQ(ids(IdentifyPieceDimensionFilter::apply(rows, {2, 4}, true, 200)), QStringLiteral("a,d"));
   EXPECT_EQ(ids(IdentifyPieceDimensionFilter::apply(rows, {2, 4}, false, 2)), QStringLiteral("a,c"));
+}
+
+}  // namespace
+
+namespace {
+
+// A brick or plate named by two measures is one high; other shapes and three-measure names are
+// read as written.
+TEST(IdentifyPieceDimensionFilter, AThirdSizeOfOneKeepsBricksAndPlatesOfTwoMeasures) {
+  auto row = [](const char* part, const char* name, QList<qint64> axes) {
+    IdentifyPieceResult result;
+    result.partNum = QString::fromLatin1(part);
+    result.name = QString::fromLatin1(name);
+    result.dimensions = PartDimensions{std::move(axes)};
+    return result;
+  };
+  const QList<IdentifyPieceResult> rows{row("3001", "Brick 2 x 4", {2, 4}), row("3020", "Plate 2 x 4", {2, 4}),
+                                        row("87079", "Tile 2 x 4", {2, 4}), row("3010", "Brick 1 x 4 x 3", {1, 4, 3}),
+                                        row("2456", "Brick 2 x 6", {2, 6}), row("x", "Brick 2 x 4 x 1", {2, 4, 1})};
+  const struct {
+    QList<qint64> axes;
+    bool exact;
+    const char* kept;
+  } cases[] = {
+      {{2, 4, 1}, false, "3001,3020,x"}, {{4, 1, 2}, true, "3001,3020,x"},
+      {{2, 4}, true, "3001,3020,87079"}, {{2, 4, 3}, false, ""},
+      {{1, 4}, false, "3010,x"},
+  };
+  for (const auto& c : cases) {
+    QStringList kept;
+    for (const auto& r : IdentifyPieceDimensionFilter::apply(rows, c.axes, c.exact, 200)) kept << r.partNum;
+    EXPECT_EQ(kept.join(u','), QString::fromLatin1(c.kept)) << kept.join(u',').toStdString();
+  }
+}
+
+// Each word of the name is a condition of its own; a size is looked for in each spelling.
+TEST(IdentifyPieceQueryBuilder, NameWordsAreMatchedEachAndSizesInEverySpelling) {
+  IdentifyPieceCriteria criteria;
+  criteria.nameSearchTerm = QStringLiteral(" slope 2x2 ");
+  const std::optional<IdentifyPieceQuery> query = IdentifyPieceQueryBuilder::countQuery(criteria, {});
+  ASSERT_TRUE(query);
+  const QList<IdentifyPieceBindParam> params{QStringLiteral("%slope%"), QStringLiteral("%2 x 2%"),
+                                             QStringLiteral("%2x2%"), QStringLiteral("%2\u00D72%")};
+  EXPECT_EQ(query->params, params);
 }
 
 }  // namespace

@@ -272,6 +272,8 @@ class RebrickableCatalog final : public std::enable_shared_from_this<Rebrickable
   QList<CatalogBrowsePartResult> browseParts(const QString& query, std::optional<int> categoryID,
                                              const QList<int>& colorIDs, int limit) const;
   std::optional<ElementLookup> elementLookup(const QString& elementID) const;
+  // Up to `limit` parts, each once, ranked as the parts catalog ranks them.
+  QList<CatalogBrowsePartResult> searchParts(const QString& query, int limit) const;
   std::optional<CatalogBrowsePartResult> partInColor(const QString& partNum, int colorID) const;
   std::optional<CatalogPartResult> part(const QString& partNum) const;
   // The parts of those numbers the catalog knows, each once, in no particular order.
@@ -373,6 +375,8 @@ class RebrickableCatalog final : public std::enable_shared_from_this<Rebrickable
   QList<CatalogSetResult> searchSetsWithin(const std::optional<QList<int>>& themeIDs, const QString& query,
                                            int limit) const;
   QList<CatalogBrowsePartResult> queryBrowseParts(const QString& sql, const QVariantList& values) const;
+  std::optional<SQLWithValues> rankedPartsSQL(const QString& text, std::optional<int> categoryID,
+                                              const QList<int>& colorIDs, int limit, bool onePerPart) const;
   std::optional<ThemeNode> buildThemeNode(const CatalogThemeResult& theme,
                                           const QHash<int, QList<CatalogThemeResult>>& children,
                                           const QSet<int>& withSets, QSet<int>& visiting) const;

@@ -1,6 +1,12 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "Services/Rebrickable/RebrickableCatalogQuery.h"
 
+#include "Identify/IdentifyPieceQueryBuilder.h"
+#include "PartSearchText.h"
+#include "SmartCollections/FilterQueryEngine.h"
+
+#include <QRegularExpression>
+
 namespace pellworth {
 namespace {
 
@@ -52,10 +58,10 @@ QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::browsePar
       return {};
     }
   }
-
-  const bool numeric = isNumericQuery(trimmed);
-  std::optional<QString> match;
-  if (!trimmed.isEmpty() && hasPartsFTS_) match = ftsMatchText(trimmed, numeric);
+  if (!PartSearchText::words(trimmed).isEmpty()) {
+    const std::optional<SQLWithValues> search = rankedPartsSQL(trimmed, categoryID, colorIDs, limit, false);
+    return search ? queryBrowseParts(search->sql, search->values) : QList<CatalogBrowsePartResult>();
+  }
 
   QStringList conditions;
   QVariantList values;
@@ -71,23 +77,144 @@ QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::browsePar
     conditions.append(QStringLiteral("p.part_cat_id = ?"));
     values.append(*categoryID);
   }
-  if (match) {
-    conditions.append(QStringLiteral("p.rowid IN (SELECT rowid FROM parts_fts WHERE parts_fts MATCH ?)"));
-    values.append(*match);
-  } else {
-    for (const QString& word : whitespaceWords(trimmed)) {
-      const QString pattern = QLatin1Char('%') + word + QLatin1Char('%');
-      if (numeric) {
-        conditions.append(QStringLiteral("p.part_num LIKE ?"));
-        values << pattern;
-      } else {
-        conditions.append(QStringLiteral("(p.name LIKE ? OR p.part_num LIKE ?)"));
-        values << pattern << pattern;
-      }
-    }
-  }
   values.append(limit);
   return queryBrowseParts(browseSQL(usesFastPaths(), conditions), values);
+}
+
+QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::searchParts(const QString& query,
+                                                                                   int limit) const {
+  const QString trimmed = query.trimmed();
+  if (isElementNumber(trimmed)) {
+    if (const std::optional<ElementLookup> element = elementLookup(trimmed)) {
+      if (const auto found = partInColor(element->partNum, element->colorID)) return {*found};
+      return {};
+    }
+  }
+  const std::optional<SQLWithValues> search = rankedPartsSQL(trimmed, std::nullopt, {}, limit, true);
+  return search ? queryBrowseParts(search->sql, search->values) : QList<CatalogBrowsePartResult>();
+}
+
+// The parts whose number or name holds every word, best first: the number typed, numbers
+// that start with it, names that start with the words, then shorter names, then the parts
+// the most inventories hold. A part that no inventory holds is found too, in the colour of
+// one of its elements (or none). With `onePerPart` each part comes once, in the colour the
+// most inventory lines give it; otherwise once per colour.
+std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedPartsSQL(const QString& text,
+                                                                                    std::optional<int> categoryID,
+                                                                                    const QList<int>& colorIDs,
+                                                                                    int limit, bool onePerPart) const {
+  const QList<PartSearchText::Word> words = PartSearchText::words(text);
+  if (words.isEmpty()) return std::nullopt;
+  const bool fast = usesFastPaths();
+  const QString partColors = fast ? QStringLiteral("catalog_part_colors") : QStringLiteral("inventory_parts");
+  const bool numeric = isNumericQuery(text);
+
+  QStringList conditions;
+  QVariantList values;
+  if (hasPartsFTS_) {
+    QStringList terms;
+    for (const PartSearchText::Word& word : words) {
+      if (word.isSize) {
+        QStringList phrases;
+        for (const QString& spelling : PartSearchText::sizeSpellings(word))
+          phrases.append(QLatin1Char('"') + spelling + QLatin1Char('"'));
+        terms.append(QLatin1Char('(') + phrases.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+      } else if (const std::optional<QString> term = ftsMatchText(word.text, numeric)) {
+        terms.append(*term);
+      }
+    }
+    if (terms.isEmpty()) return std::nullopt;
+    conditions.append(QStringLiteral("p.rowid IN (SELECT rowid FROM parts_fts WHERE parts_fts MATCH ?)"));
+    values.append(terms.join(QStringLiteral(" AND ")));
+  } else {
+    for (const PartSearchText::Word& word : words) {
+      QStringList alternatives;
+      for (const QString& spelling : PartSearchText::sizeSpellings(word)) {
+        alternatives.append(QStringLiteral("p.name LIKE ? ESCAPE '\\'"));
+        values.append(FilterQueryEngine::likeContainsPattern(spelling));
+        if (word.isSize) continue;
+        alternatives.append(QStringLiteral("p.part_num LIKE ? ESCAPE '\\'"));
+        values.append(FilterQueryEngine::likeContainsPattern(spelling));
+      }
+      conditions.append(QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+    }
+  }
+  if (categoryID) {
+    conditions.append(QStringLiteral("p.part_cat_id = ?"));
+    values.append(*categoryID);
+  }
+  const QString colorList = placeholders(colorIDs.size());
+  if (!colorIDs.isEmpty()) {
+    conditions.append(
+        QStringLiteral("EXISTS (SELECT 1 FROM %1 ipc WHERE ipc.part_num = p.part_num AND ipc.color_id IN (")
+            .arg(partColors) +
+        colorList + QStringLiteral("))"));
+    values += variantList(colorIDs);
+  }
+
+  const QString number = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
+  const QString escapedNumber = FilterQueryEngine::likeEscaped(number);
+  IdentifyPieceSources sources;
+  sources.partColors = partColors;
+  const QString uses = IdentifyPieceQueryBuilder::partUsesSQL(sources, QStringLiteral("p.part_num"));
+  QString sql = QStringLiteral(
+                    "WITH matched AS MATERIALIZED (\n"
+                    "  SELECT p.part_num, p.name, p.part_cat_id,\n"
+                    "         CASE WHEN p.part_num LIKE ? ESCAPE '\\' THEN 0\n"
+                    "              WHEN p.part_num LIKE ? ESCAPE '\\' THEN 1\n"
+                    "              WHEN p.name LIKE ? ESCAPE '\\' THEN 2 ELSE 3 END AS tier,\n"
+                    "         %1 AS uses\n"
+                    "  FROM parts p\n"
+                    "  WHERE %2),\n"
+                    "ranked AS MATERIALIZED (\n"
+                    "  SELECT m.*, CASE WHEN m.tier = 1 THEN length(m.part_num) ELSE length(m.name) END AS size\n"
+                    "  FROM matched m\n"
+                    "  ORDER BY m.tier, size, m.uses DESC, m.name, m.part_num\n"
+                    "  LIMIT ?)\n")
+                    .arg(uses, conditions.join(QStringLiteral("\n    AND ")));
+  QVariantList all{escapedNumber, escapedNumber + QLatin1Char('%'),
+                   FilterQueryEngine::likeEscaped(PartSearchText::normalized(text)) + QLatin1Char('%')};
+  all += values;
+  all.append(limit);
+
+  const QString colorFilter =
+      colorIDs.isEmpty() ? QString() : QStringLiteral(" AND ip.color_id IN (") + colorList + QLatin1Char(')');
+  const QString fallbackColor =
+      QStringLiteral("COALESCE((SELECT MIN(e.color_id) FROM elements e WHERE e.part_num = r.part_num), -1)");
+  if (onePerPart) {
+    // The colour the most lines give the part; ties go to the lower colour id.
+    sql +=
+        QStringLiteral(
+            "SELECT r.part_num, r.name, r.part_cat_id, COALESCE(pc.name, ''),\n"
+            "       k.color_id, COALESCE(c.name, ''), COALESCE(c.rgb, ''), COALESCE(c.is_trans, 0),\n"
+            "       (SELECT MIN(ip.img_url) FROM %1 ip WHERE ip.part_num = r.part_num AND ip.color_id = k.color_id)\n"
+            "FROM ranked r\n"
+            "JOIN (SELECT r2.part_num, COALESCE((SELECT ip.color_id FROM %1 ip WHERE ip.part_num = r2.part_num\n"
+            "                                    GROUP BY ip.color_id ORDER BY %2 DESC, ip.color_id LIMIT 1),\n"
+            "                                   %3) AS color_id\n"
+            "      FROM ranked r2) k ON k.part_num = r.part_num\n"
+            "LEFT JOIN part_categories pc ON pc.id = r.part_cat_id\n"
+            "LEFT JOIN colors c ON c.id = k.color_id\n"
+            "ORDER BY r.tier, r.size, r.uses DESC, r.name, r.part_num")
+            .arg(partColors, fast ? QStringLiteral("SUM(ip.line_count)") : QStringLiteral("COUNT(*)"),
+                 QString(fallbackColor).replace(QStringLiteral("r.part_num"), QStringLiteral("r2.part_num")));
+    return SQLWithValues{sql, all};
+  }
+  sql += QStringLiteral(
+             "SELECT r.part_num, r.name, r.part_cat_id, COALESCE(pc.name, ''),\n"
+             "       COALESCE(ip.color_id, %2), COALESCE(c.name, ''), COALESCE(c.rgb, ''), COALESCE(c.is_trans, 0),\n"
+             "       MIN(ip.img_url)\n"
+             "FROM ranked r\n"
+             "LEFT JOIN %1 ip ON ip.part_num = r.part_num%3\n"
+             "LEFT JOIN part_categories pc ON pc.id = r.part_cat_id\n"
+             "LEFT JOIN colors c ON c.id = COALESCE(ip.color_id, %2)\n"
+             "GROUP BY r.part_num, COALESCE(ip.color_id, %2)\n"
+             "ORDER BY r.tier, r.size, r.uses DESC, r.name, r.part_num, COALESCE(c.name, ''), 5\n"
+             "LIMIT ?")
+             .arg(partColors, fallbackColor, colorFilter);
+  if (!colorIDs.isEmpty()) all += variantList(colorIDs);
+  all.append(limit);
+  return SQLWithValues{sql, all};
 }
 
 std::optional<RebrickableCatalog::ElementLookup> RebrickableCatalog::elementLookup(const QString& elementID) const {

@@ -71,16 +71,19 @@ QList<IdentifyPickerViewModel::Row> IdentifyPickerViewModel::uniqueParts(
 
 QList<IdentifyPickerViewModel::Row> IdentifyPickerViewModel::search(const RebrickableCatalog& catalog, Kind kind,
                                                                     const QString& text) {
-  // The limit counts catalog rows (one per part, colour and picture), so fewer parts may be listed.
-  if (kind == Kind::parts) return uniqueParts(catalog.browseParts(text, std::nullopt, {}, kResultLimit));
+  // One row past the limit tells a list that was cut from one that ends there.
+  if (kind == Kind::parts) return uniqueParts(catalog.searchParts(text, kResultLimit + 1));
   QList<Row> rows;
-  for (const auto& figure : catalog.searchMinifigs(text, kResultLimit))
+  for (const auto& figure : catalog.searchMinifigs(text, kResultLimit + 1))
     rows.append({figure.figNum, figure.figNum, figure.name, figure.imgURL});
   return rows;
 }
 
 void IdentifyPickerViewModel::setRows(QList<Row> rows) {
-  if (assignIfChanged(rows_, rows)) emit rowsChanged();
+  const bool cut = rows.size() > kResultLimit;
+  if (cut) rows.resize(kResultLimit);
+  const bool cutChanged = assignIfChanged(isCut_, cut);
+  if (assignIfChanged(rows_, rows) || cutChanged) emit rowsChanged();
 }
 
 void IdentifyPickerViewModel::setLoading(bool loading) {

@@ -32,7 +32,7 @@ class IdentifyPickerViewModel : public QObject {
   };
 
   static constexpr int kMinimumSearchLength = 2;
-  // Catalog rows asked for; parts are reduced to one row per part afterwards.
+  // Parts or figures listed at most.
   static constexpr int kResultLimit = 100;
 
   explicit IdentifyPickerViewModel(Kind kind, CatalogSource catalog = sharedCatalogSource(), QObject* parent = nullptr);
@@ -46,6 +46,8 @@ class IdentifyPickerViewModel : public QObject {
 
   bool isLoading() const { return isLoading_; }
   const QList<Row>& rows() const { return rows_; }
+  // Whether the search found more than the rows listed.
+  bool isCut() const { return isCut_; }
   State state() const;
 
   // Colour groups travel in a part filter only; they never change the search.
@@ -73,6 +75,7 @@ class IdentifyPickerViewModel : public QObject {
   CatalogSource catalog_;
   QString searchText_;
   QList<Row> rows_;
+  bool isCut_ = false;
   bool isLoading_ = false;
   QSet<ColorGroup> colorGroups_;
   RequestSlot search_;

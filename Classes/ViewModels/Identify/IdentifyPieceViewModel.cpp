@@ -106,9 +106,9 @@ IdentifyPieceViewModel::Results::Found IdentifyPieceViewModel::runQuery(const Re
     return result;
   }
   result.count = catalog.identifyPieceCount(criteria);
-  if (!token.isCancelled() && result.count >= 1 && result.count <= kGridThreshold) {
-    result.candidates = catalog.identifyPieces(criteria, kResultLimit);
-  }
+  // Above the grid's size the best-ranked parts show under the count.
+  if (!token.isCancelled() && result.count >= 1)
+    result.candidates = catalog.identifyPieces(criteria, std::min(result.count, kGridThreshold));
   return result;
 }
 

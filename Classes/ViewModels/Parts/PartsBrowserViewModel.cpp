@@ -1,6 +1,7 @@
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 #include "Model/AppSettingsKeys.h"
 #include "Model/CanonicalText.h"
+#include "PartSearchText.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/ChangeTracking.h"
 
@@ -53,9 +54,8 @@ bool looksLikeElementID(const QString& trimmed) {
   return std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
 }
 
-bool matchesText(const Row& row, const QString& lowered) {
-  return row.name.toLower().contains(lowered) || row.partNum.toLower().contains(lowered) ||
-         row.colorName.toLower().contains(lowered) || row.categoryName.toLower().contains(lowered);
+bool matchesText(const Row& row, const QList<PartSearchText::Word>& words) {
+  return PartSearchText::allWordsIn(words, {row.name, row.partNum, row.colorName, row.categoryName});
 }
 
 }  // namespace
@@ -151,8 +151,10 @@ void PartsBrowserViewModel::keepOfferedCategories() {
 
 void PartsBrowserViewModel::recomputeFiltered() {
   const QString trimmed = searchText_.trimmed();
-  const bool filterText = !searchText_.isEmpty() && !looksLikeElementID(trimmed);
-  const QString lowered = searchText_.toLower();
+  // Rows the catalog found for this very text are all kept: its matching is the one that counts.
+  const bool rowsAnswerText = !isSmartCollection_ && rowsText_ && *rowsText_ == trimmed;
+  const bool filterText = !trimmed.isEmpty() && !looksLikeElementID(trimmed) && !rowsAnswerText;
+  const QList<PartSearchText::Word> words = PartSearchText::words(trimmed);
   QList<CatalogBrowsePartResult> filtered;
   QList<ColorInfo> colors;
   QSet<int> seenColors;
@@ -166,7 +168,7 @@ void PartsBrowserViewModel::recomputeFiltered() {
       colors.append({row.colorID, row.colorName, row.colorHex, row.isTransparent});
     }
     if (colorChosen) categories.insert(row.categoryName);
-    if (colorChosen && categoryChosen && (!filterText || matchesText(row, lowered))) filtered.append(row);
+    if (colorChosen && categoryChosen && (!filterText || matchesText(row, words))) filtered.append(row);
   }
   sortAvailableColors(colors);
   QStringList categoryList(categories.begin(), categories.end());
@@ -179,9 +181,23 @@ void PartsBrowserViewModel::recomputeFiltered() {
 
 void PartsBrowserViewModel::loadCatalogResults(
     std::function<QList<CatalogBrowsePartResult>(const RebrickableCatalog&)> query) {
+  loadSearchResults(std::move(query), std::nullopt, std::nullopt);
+}
+
+void PartsBrowserViewModel::loadSearchResults(
+    std::function<QList<CatalogBrowsePartResult>(const RebrickableCatalog&)> query, std::optional<QString> text,
+    std::optional<int> limit) {
   loadCatalogRows<CatalogBrowsePartResult>(
       catalogLoad_, catalog_, std::move(query),
-      [this](QList<CatalogBrowsePartResult> rows) { setCatalogResults(rows); },
+      [this, text, limit](QList<CatalogBrowsePartResult> rows) {
+        const bool cut = limit && rows.size() > *limit;
+        if (cut) rows.resize(*limit);
+        rowsText_ = text;
+        const bool cutChanged = assignIfChanged(isCut_, cut);
+        const bool rowsChanged = assignIfChanged(catalogResults_, rows);
+        recomputeFiltered();
+        if (cutChanged || rowsChanged) emit changed();
+      },
       [this](bool loading) { setLoading(loading); },
       [this](std::optional<QString> failure) {
         if (assignIfChanged(catalogLoadFailure_, failure)) emit changed();
@@ -198,12 +214,17 @@ void PartsBrowserViewModel::loadResults() {
   const std::optional<int> category = currentCategoryID_;
   if (!category && text.isEmpty()) {
     cancelCatalogLoad();
+    rowsText_.reset();
+    isCut_ = false;
     setCatalogResults({});
     return;
   }
-  loadCatalogResults([text, category](const RebrickableCatalog& catalog) {
-    return catalog.browseParts(text, category, {}, kBrowseLimit);
-  });
+  // One row past the limit tells a list that was cut from one that ends there.
+  loadSearchResults(
+      [text, category](const RebrickableCatalog& catalog) {
+        return catalog.browseParts(text, category, {}, kBrowseLimit + 1);
+      },
+      text, kBrowseLimit);
 }
 
 }  // namespace pellworth

@@ -68,6 +68,10 @@ class PartsBrowserViewModel : public QObject {
 
   // With a category or a non-blank search text, browses the catalog; otherwise clears the rows.
   void loadResults();
+  // Whether the last load found more rows than it keeps.
+  bool isCut() const { return isCut_; }
+  // The search text the rows were found for (absent for rows a text did not choose).
+  const std::optional<QString>& rowsText() const { return rowsText_; }
   void loadCatalogResults(std::function<QList<CatalogBrowsePartResult>(const RebrickableCatalog&)> query);
   void cancelCatalogLoad();
 
@@ -78,6 +82,8 @@ class PartsBrowserViewModel : public QObject {
  private:
   void recomputeFiltered();
   void keepOfferedCategories();
+  void loadSearchResults(std::function<QList<CatalogBrowsePartResult>(const RebrickableCatalog&)> query,
+                         std::optional<QString> text, std::optional<int> limit);
 
   CatalogSource catalog_;
   UserDefaults& defaults_;
@@ -89,6 +95,8 @@ class PartsBrowserViewModel : public QObject {
   bool isTableView_ = false;
   std::optional<CatalogBrowsePartResult> selectedPart_;
   QList<CatalogBrowsePartResult> catalogResults_;
+  std::optional<QString> rowsText_;
+  bool isCut_ = false;
   std::optional<QString> catalogLoadFailure_;
   QSet<int> selectedColors_;
   QSet<QString> selectedCategories_;

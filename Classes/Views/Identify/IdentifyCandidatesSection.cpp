@@ -65,12 +65,10 @@ void IdentifyCandidatesSection::showResults(bool isLoading, std::optional<int> c
   headerSpinner_->setVisible(isLoading);
   count_->setVisible(!isLoading && count);
   if (count) count_->setText(localizedFormat(moreThanCount ? keys_.moreThan : keys_.count, {*count}));
-  // Cards past the limit are never made. Above it the first cards show beside the count where the
-  // form asks for that and the query fetched them, otherwise the too-many text.
-  const bool firstCards = showsFirstCardsAboveLimit_ && !cards.isEmpty();
-  grid_->setCards(count && (*count <= kGridLimit || firstCards) ? cards.mid(0, kGridLimit)
-                                                                : QList<IdentifyCandidateCard::Content>{});
-  body_ = bodyFor(isLoading, count, firstCards);
+  // Cards past the limit are never made; above it the first cards show under the count, and
+  // the too-many text stands in for them only where none were fetched.
+  grid_->setCards(count ? cards.mid(0, kGridLimit) : QList<IdentifyCandidateCard::Content>{});
+  body_ = bodyFor(isLoading, count, !cards.isEmpty());
   for (Body each : {Body::progress, Body::none, Body::grid, Body::tooMany}) {
     bodyWidget(each)->setVisible(each == body_);
   }

@@ -43,11 +43,7 @@ class IdentifyCandidatesSection : public IdentifySection {
   QString tooManyText() const;
 
   Body shownBody() const { return body_; }
-  // Above the limit the grid shows when the first cards are at hand, the too-many text otherwise.
-  static Body bodyFor(bool isLoading, std::optional<int> count, bool hasFirstCards);
-  // Whether cards given with a count above the limit show as the first matches (off: the
-  // too-many text).
-  void setShowsFirstCardsAboveLimit(bool shows) { showsFirstCardsAboveLimit_ = shows; }
+  static Body bodyFor(bool isLoading, std::optional<int> count, bool hasCards);
   // The header's count text; empty while it shows none.
   QString countText() const;
   bool isHeaderSpinning() const;
@@ -62,7 +58,6 @@ class IdentifyCandidatesSection : public IdentifySection {
   Keys keys_;
   ImageCacheService* images_;
   Body body_ = Body::nothing;
-  bool showsFirstCardsAboveLimit_ = false;
   ActivitySpinner* headerSpinner_;
   QLabel* count_;
   QWidget* progress_;

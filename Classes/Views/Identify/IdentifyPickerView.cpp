@@ -287,6 +287,13 @@ QWidget* IdentifyPickerView::makeContent(ImageCacheService* images) {
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
   connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { pickRow(index.row()); });
   page->addWidget(list_, 1);
+  cutNote_ =
+      new QLabel(localizedFormat(QStringLiteral("partsSearch.moreThan %lld"), {IdentifyPickerViewModel::kResultLimit}));
+  cutNote_->setObjectName(QStringLiteral("cutNote"));
+  cutNote_->setFont(IdentifyViewStyle::smallTextFont(TextStyle::caption));
+  cutNote_->setContentsMargins(16, 6, 16, 6);
+  setSecondaryForeground(cutNote_);
+  page->addWidget(cutNote_);
 
   emptyPart_ = new QWidget;
   auto* empty = new QVBoxLayout(emptyPart_);
@@ -322,6 +329,7 @@ void IdentifyPickerView::showState() {
   }
   list_->setVerticalScrollBarPolicy(empty ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   emptyPart_->setVisible(empty);
+  cutNote_->setVisible(!empty && model_->isCut());
   list_->scrollToTop();
   content_->setCurrentWidget(listPage_);
 }

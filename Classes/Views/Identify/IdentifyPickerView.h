@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
@@ -68,6 +69,7 @@ class IdentifyPickerView : public QDialog {
   QWidget* listPage_ = nullptr;
   QListView* list_ = nullptr;
   QWidget* emptyPart_ = nullptr;
+  QLabel* cutNote_ = nullptr;
   ContentUnavailableView* empty_ = nullptr;
 };
 

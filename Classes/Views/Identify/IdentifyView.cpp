@@ -85,7 +85,6 @@ IdentifyView::IdentifyView(IdentifySetViewModel* model, QWidget* parent, Service
        QStringLiteral("identify.candidates.none"), QStringLiteral("identify.candidates.tooMany"),
        QStringLiteral("identify.candidates.moreThan %lld")},
       nullptr, services_.images);
-  candidates_->setShowsFirstCardsAboveLimit(true);
   column->addWidget(candidates_);
   column->addStretch();
   scroll_->setWidget(page);

@@ -221,6 +221,12 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   bar->addWidget(clearButton_, 0, Qt::AlignVCenter);
   resultsLayout->addWidget(filterBar_);
   resultsLayout->addWidget(PartsControls::divider());
+  cutNote_ =
+      new QLabel(localizedFormat(QStringLiteral("partsSearch.moreThan %lld"), {PartsBrowserViewModel::kBrowseLimit}));
+  cutNote_->setObjectName(QStringLiteral("cutNote"));
+  cutNote_->setContentsMargins(12, 4, 12, 4);
+  setSecondaryForeground(cutNote_);
+  resultsLayout->addWidget(cutNote_);
 
   resultPages_ = new QStackedWidget;
   noMatch_ = new ContentUnavailableView;
@@ -404,14 +410,22 @@ void PartsCatalogListView::update() {
   if (model_->isLoading())
     pages_->setCurrentWidget(loading_);
   else if (model_->catalogResults().isEmpty()) {
-    searchPanel_->setContentOrFailure(model_->catalogLoadFailure(), QStringLiteral("ic.brick"),
-                                      localized(QStringLiteral("partsBrowser.searchTitle")),
-                                      localized(QStringLiteral("partsBrowser.searchDescription")));
+    // Rows found for a text and none there: the search ran and matched nothing.
+    if (model_->rowsText() && !model_->rowsText()->isEmpty())
+      searchPanel_->setContentOrFailure(
+          model_->catalogLoadFailure(), QStringLiteral("magnifyingglass"),
+          localized(QStringLiteral("partsBrowser.noMatch")),
+          localizedFormat(QStringLiteral("partsBrowser.noMatchForText %@"), {*model_->rowsText()}));
+    else
+      searchPanel_->setContentOrFailure(model_->catalogLoadFailure(), QStringLiteral("ic.brick"),
+                                        localized(QStringLiteral("partsBrowser.searchTitle")),
+                                        localized(QStringLiteral("partsBrowser.searchDescription")));
     pages_->setCurrentWidget(searchPanel_);
   } else
     pages_->setCurrentWidget(results_);
   rebuildChips();
   clearButton_->setVisible(model_->hasActiveFilters());
+  cutNote_->setVisible(model_->isCut());
   {
     const QSignalBlocker tableSignals(table_->selectionModel());
     const QSignalBlocker listSignals(list_->selectionModel());

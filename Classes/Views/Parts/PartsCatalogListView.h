@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
+
 #include <functional>
 
 class QLineEdit;
@@ -68,6 +70,7 @@ class PartsCatalogListView : public QWidget {
   ContentUnavailableView* searchPanel_;
   QWidget* results_;
   QWidget* filterBar_;
+  QLabel* cutNote_;
   FilterChipStrip* colorChips_;
   FilterChipStrip* categoryChips_;
   QList<PartColorInfo> shownColors_;

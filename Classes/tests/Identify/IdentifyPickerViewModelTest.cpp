@@ -35,10 +35,10 @@ TEST_F(IdentifyPickerViewModelTest, TextListsTheMatchingCatalogRows) {
       {Kind::parts, "  b \t", State::placeholder, {}},
       // one character and a line break searches nothing, so it offers no search term either
       {Kind::parts, "b\n", State::placeholder, {}},
-      // 3001 comes in three colours and two red pictures: one row, its first colour's
-      {Kind::parts, " 3001 ", State::results, {"3001-0"}},
-      // in name order, each part in its first colour by name
-      {Kind::parts, "brick", State::results, {"3003-71", "3001-0"}},
+      // 3001 comes in three colours and two red pictures: one row, in its commonest colour
+      {Kind::parts, " 3001 ", State::results, {"3001-4"}},
+      // the most used part first; one no inventory holds is listed too, in no colour
+      {Kind::parts, "brick", State::results, {"3001-4", "3003-4", "9999--1"}},
       // an element number lists its part alone
       {Kind::parts, "300121", State::results, {"3001-4"}},
       {Kind::parts, "zz", State::empty, {}},
@@ -55,30 +55,44 @@ TEST_F(IdentifyPickerViewModelTest, TextListsTheMatchingCatalogRows) {
   }
 }
 
-TEST_F(IdentifyPickerViewModelTest, PartRowsShowTheFirstColourRowOfEachPart) {
+TEST_F(IdentifyPickerViewModelTest, PartRowsShowEachPartInItsCommonestColour) {
   IdentifyPickerViewModel model(Kind::parts, source());
   model.setSearchText("3001");
   settle(model);
   ASSERT_EQ(model.rows().size(), 1);
   const auto& row = model.rows().first();
-  const auto first = catalog().browseParts("3001", std::nullopt, {}, 100).first();
+  // Red is 3001's commonest colour; its row carries red's picture.
+  EXPECT_EQ(row.id, "3001-4");
   EXPECT_EQ(row.number, "3001");
   EXPECT_EQ(row.name, "Brick 2 x 4");
-  EXPECT_EQ(row.imgURL, first.imgURL);
+  EXPECT_EQ(row.imgURL, catalog().partInColor("3001", 4)->imgURL);
+  EXPECT_FALSE(model.isCut());
 }
 
-TEST_F(IdentifyPickerViewModelTest, TheLimitCountsCatalogRowsBeforeTheyAreMergedPerPart) {
-  // Plate 1 x 1 with 120 pictures fills the 100 catalog rows before Plate 2 x 4 is reached.
+TEST_F(IdentifyPickerViewModelTest, TheLimitCountsPartsAndACutListSaysSo) {
+  // Plate 1 x 1 with 120 pictures and 120 more plates: the first hundred parts are listed.
   CatalogFixture fixture(CatalogFixture::Options{.fullText = true, .queryTables = false});
   fixture.execute(
       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
                      "INSERT INTO inventory_parts SELECT 3, '3024', 14, 1, 0, 'img/' || i || '.png' FROM n;"));
   const auto catalog = fixture.open();
-  ASSERT_GT(catalog->browseParts("plate", std::nullopt, {}, 1000).size(), 121);
   IdentifyPickerViewModel model(Kind::parts, [catalog] { return catalog; });
   model.setSearchText("plate");
   settle(model);
-  EXPECT_EQ(rowIDs(model), QStringList{"3024-4"});
+  EXPECT_EQ(rowIDs(model), (QStringList{"3024-14", "3020-0"}));
+  EXPECT_FALSE(model.isCut());
+
+  fixture.execute(
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+                     "INSERT INTO parts SELECT 'pl' || i, 'Plate Extra ' || i, 14, 'Plastic' FROM n;"
+                     "INSERT INTO parts_fts(parts_fts) VALUES ('rebuild');"));
+  const auto grown = fixture.open();
+  IdentifyPickerViewModel cut(Kind::parts, [grown] { return grown; });
+  cut.setSearchText("plate");
+  settle(cut);
+  ASSERT_EQ(cut.rows().size(), IdentifyPickerViewModel::kResultLimit);
+  EXPECT_EQ(cut.rows().mid(0, 2).first().id, "3024-14");
+  EXPECT_TRUE(cut.isCut());
 }
 
 TEST_F(IdentifyPickerViewModelTest, ChoicesGiveTheirFilters) {

@@ -22,7 +22,7 @@ TEST_F(IdentifyPieceViewModelTest, CriteriaGiveTheMatchingParts) {
     int count;
     QStringList expected;
   } cases[] = {
-      {"red", [](auto& m) { m.toggleColorGroup(ColorGroup::red); }, 4, {"3003", "3001", "3024", "3039"}},
+      {"red", [](auto& m) { m.toggleColorGroup(ColorGroup::red); }, 4, {"3001", "3024", "3003", "3039"}},
       {"red and transparent",
        [](auto& m) {
          m.toggleColorGroup(ColorGroup::red);
@@ -132,7 +132,7 @@ TEST_F(IdentifyPieceViewModelTest, BlankNameAndExactFlagAloneAreNoCriteria) {
   EXPECT_TRUE(model.candidates().isEmpty());
 }
 
-TEST_F(IdentifyPieceViewModelTest, CountingFetchesUpToOneHundredButMeasuresShowEverythingFound) {
+TEST_F(IdentifyPieceViewModelTest, CountingFetchesTheFirstHundredAndMeasuresShowEverythingFound) {
   CatalogFixture fixture(CatalogFixture::Options{.fullText = false, .queryTables = false});
   QStringList rows;
   for (int i = 0; i < 150; ++i) {
@@ -146,7 +146,7 @@ TEST_F(IdentifyPieceViewModelTest, CountingFetchesUpToOneHundredButMeasuresShowE
   model.refresh();
   settle(model);
   EXPECT_EQ(model.candidateCount(), 101);
-  EXPECT_TRUE(model.candidates().isEmpty());
+  EXPECT_EQ(model.candidates().size(), 100);  // the first hundred show under the count
 
   model.setNameSearchTerm("");
   model.selectShape(ShapeFamily::brick);

@@ -101,7 +101,7 @@ TEST_F(IdentifyPieceViewTest, ClearFiltersAndCandidatesComeWithTheFirstCriterion
   EXPECT_EQ(form.candidates()->shownBody(), Area::grid);
   EXPECT_EQ(form.candidates()->countText(), localizedFormat("identifyPiece.candidates.count %lld", {4}));
   ASSERT_EQ(form.candidates()->cards().size(), 4);
-  EXPECT_EQ(form.candidates()->cards()[0].caption, "3003");
+  EXPECT_EQ(form.candidates()->cards()[0].caption, "3001");  // the most used first
 
   form.clearFiltersButton()->click();
   EXPECT_FALSE(form.candidates()->isVisible());
@@ -254,7 +254,7 @@ TEST_F(IdentifyPieceViewTest, AnswerChipsSetClearAndSwitchTheirCriterion) {
   settle(*model_);
 }
 
-TEST_F(IdentifyPieceViewTest, TheCountDecidesBetweenNoneGridAndTooMany) {
+TEST_F(IdentifyPieceViewTest, TheCountDecidesBetweenNoneAndGridAndAboveItTheFirstHundredShow) {
   CatalogFixture fixture(CatalogFixture::Options{.fullText = false, .queryTables = false});
   QStringList rows;
   for (int i = 0; i < 101; ++i) rows << QStringLiteral("('w%1', 'Gadget %1', 11, 'Plastic')").arg(i);
@@ -266,8 +266,8 @@ TEST_F(IdentifyPieceViewTest, TheCountDecidesBetweenNoneGridAndTooMany) {
     Area area;
     int cards;
   } cases[] = {
-      {"gadget", Area::tooMany, 0},
-      {"gadget 1", Area::grid, 12},  // 1, 10-19, 100
+      {"gadget", Area::grid, 100},
+      {"gadget 1", Area::grid, 20},  // each word on its own: 1, 10-19, 21, 31, …, 91, 100
       {"zzz", Area::none, 0},
   };
   for (const auto& c : cases) {

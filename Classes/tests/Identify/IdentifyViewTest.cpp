@@ -59,6 +59,7 @@ TEST(IdentifyCandidatesSection, ShowsWhatTheCountCalls) {
     int cards;
     QString header;
     bool spinning;
+    std::optional<int> given = std::nullopt;  // the cards handed over; by default as many as found, up to 200
   } cases[] = {
       {false, std::nullopt, Body::nothing, 0, {}, false},
       {true, std::nullopt, Body::progress, 0, {}, true},
@@ -66,7 +67,9 @@ TEST(IdentifyCandidatesSection, ShowsWhatTheCountCalls) {
       {true, 0, Body::none, 0, {}, true},
       {false, 1, Body::grid, 1, QStringLiteral("1 found"), false},
       {false, 100, Body::grid, 100, QStringLiteral("100 found"), false},
-      {false, 101, Body::tooMany, 0, QStringLiteral("101 found"), false},
+      // Above the grid's size its first cards show under the count; without cards the text stands in.
+      {false, 101, Body::grid, 100, QStringLiteral("101 found"), false},
+      {false, 101, Body::tooMany, 0, QStringLiteral("101 found"), false, 0},
       // A newer query runs: the previous grid stays, the header spins instead of counting.
       {true, 7, Body::grid, 7, {}, true},
   };
@@ -76,7 +79,7 @@ TEST(IdentifyCandidatesSection, ShowsWhatTheCountCalls) {
         {QStringLiteral("identify.candidates.title"), QStringLiteral("identify.candidates.count %lld"),
          QStringLiteral("identify.candidates.none"), QStringLiteral("identify.candidates.tooMany"),
          QStringLiteral("identify.candidates.moreThan %lld")});
-    section.showResults(c.loading, c.count, false, cards(c.count ? std::min(*c.count, 200) : 0));
+    section.showResults(c.loading, c.count, false, cards(c.given.value_or(c.count ? std::min(*c.count, 200) : 0)));
     EXPECT_EQ(section.shownBody(), c.body);
     EXPECT_EQ(section.cards().size(), c.cards);
     EXPECT_EQ(section.countText(), c.header);
@@ -91,7 +94,6 @@ TEST(IdentifyCandidatesSection, AboveTheLimitTheFirstCardsShowWhereTheFormAsks) 
   for (const auto& [cardsGiven, body, shown] : {std::tuple{300, Body::grid, 100}, std::tuple{0, Body::tooMany, 0}}) {
     IdentifyCandidatesSection section({QStringLiteral("t"), QStringLiteral("identify.candidates.count %lld"),
                                        QStringLiteral("n"), QStringLiteral("m"), QStringLiteral("c+ %lld")});
-    section.setShowsFirstCardsAboveLimit(true);
     section.showResults(false, 300, false, cards(cardsGiven));
     EXPECT_EQ(section.shownBody(), body) << cardsGiven;
     EXPECT_EQ(section.cards().size(), shown) << cardsGiven;

@@ -78,9 +78,13 @@ TEST_F(PartsBrowserViewModelTest, SearchTextNarrowsRowsExceptForElementIDs) {
       {QStringLiteral("123456a"), {}},
       {QStringLiteral("123456789"), {}},  // nine digits filter again
       {QStringLiteral("BRICK"), {"3001-4", "3001-1", "3039-1"}},
-      {QStringLiteral("brick "), {"3001-4", "3001-1"}},  // the trailing blank takes part
-      {QStringLiteral("white"), {"3020-15"}},            // colour name
-      {QStringLiteral("sloped"), {"3039-1"}},            // category name
+      {QStringLiteral(" brick "), {"3001-4", "3001-1", "3039-1"}},  // blanks at either end are no word
+      {QStringLiteral("2x4 brick"), {"3001-4", "3001-1"}},          // words in any order, sizes joined
+      {QStringLiteral("brick 2 4"), {"3001-4", "3001-1", "3039-1"}},
+      {QStringLiteral("red brick"), {"3001-4"}},  // each word in any field
+      {QStringLiteral("plate 2×4"), {"3020-4", "3020-15"}},
+      {QStringLiteral("white"), {"3020-15"}},  // colour name
+      {QStringLiteral("sloped"), {"3039-1"}},  // category name
   };
   auto model = makeModel();
   model->setCatalogResults(rows_);
@@ -190,6 +194,44 @@ TEST_F(PartsBrowserViewModelTest, LoadsACategoryOrAText) {
   model->loadResults();
   EXPECT_FALSE(model->isLoading());
   EXPECT_TRUE(model->catalogResults().isEmpty());
+}
+
+TEST_F(PartsBrowserViewModelTest, RowsFoundForTheTextAreAllShown) {
+  auto model = makeModel();
+  // The catalog finds the part by the words; the rows it found are not narrowed again.
+  for (const char* text : {"  2x4 brick ", "brick 2 4", "  3001 "}) {
+    model->setSearchText(QString::fromUtf8(text));
+    model->loadResults();
+    ASSERT_EVENTUALLY(!model->isLoading());
+    ASSERT_FALSE(model->catalogResults().isEmpty()) << text;
+    EXPECT_EQ(model->catalogResults().first().partNum, QStringLiteral("3001")) << text;
+    EXPECT_EQ(model->filteredItems(), model->catalogResults()) << text;
+    EXPECT_EQ(model->rowsText(), QString::fromUtf8(text).trimmed());
+    EXPECT_FALSE(model->isCut());
+  }
+  model->setSearchText(QStringLiteral("no such part"));
+  model->loadResults();
+  ASSERT_EVENTUALLY(!model->isLoading());
+  EXPECT_TRUE(model->catalogResults().isEmpty());
+  EXPECT_EQ(model->rowsText(), QStringLiteral("no such part"));
+}
+
+TEST_F(PartsBrowserViewModelTest, ALoadPastTheLimitKeepsTheLimitAndSaysSo) {
+  test::CatalogFixture fixture(
+      {.extraRows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                   "INSERT INTO colors SELECT i, 'Colour ' || i, '123456', 0 FROM n;"
+                                   "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                   "INSERT INTO inventory_parts SELECT 1, '3001', i, 1, 0, NULL FROM n;")});
+  PartsBrowserViewModel model([&fixture] { return fixture.open(); }, defaults_);
+  model.setSearchText(QStringLiteral("brick"));
+  model.loadResults();
+  ASSERT_EVENTUALLY(!model.isLoading());
+  EXPECT_EQ(model.catalogResults().size(), PartsBrowserViewModel::kBrowseLimit);
+  EXPECT_TRUE(model.isCut());
+  model.setSearchText(QStringLiteral("plate"));
+  model.loadResults();
+  ASSERT_EVENTUALLY(!model.isLoading());
+  EXPECT_FALSE(model.isCut());
 }
 
 TEST_F(PartsBrowserViewModelTest, WithoutACatalogTheRowsStayAndLoadingClears) {

@@ -1,0 +1,167 @@
+#include "CatalogTestSupport.h"
+
+#include "Identify/IdentifyPieceCriteria.h"
+
+using namespace pellworth;
+using namespace pellworth::test;
+
+namespace {
+
+// The traps of a part search: a part in many colours whose number starts with the number
+// typed and whose name sorts first, a part no inventory uses, printed parts of a plain part's
+// shape that more sets hold, names longer than the plain part's, and a size written joined.
+const QString kTraps = QStringLiteral(R"sql(
+INSERT INTO parts VALUES
+  ('30010', 'Arm Holder Brick 1 x 2', 11, 'Plastic'),
+  ('3001a', 'Brick 2 x 4 without Cross Supports', 11, 'Plastic'),
+  ('3001pr1', 'Brick 2 x 4 with Braille A Print', 11, 'Plastic'),
+  ('3068b', 'Tile 2 x 2 with Groove', 14, 'Plastic'),
+  ('3068bpr1', 'Tile 2 x 2 with Groove with Police Print', 14, 'Plastic'),
+  ('3023', 'Plate 1 x 2', 14, 'Plastic'),
+  ('30236', 'Brick 1 x 2 with Handle', 11, 'Plastic'),
+  ('dup1', 'Duplo Brick 2x4', 11, 'Plastic');
+WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1120)
+INSERT INTO colors SELECT i, 'Colour ' || i, '123456', 0 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1120)
+INSERT INTO inventory_parts SELECT 3, '30236', i, 1, 0, NULL FROM n;
+INSERT INTO inventory_parts VALUES
+  (1, '30010', 0, 1, 0, NULL), (1, '30010', 1, 1, 0, NULL), (1, '30010', 4, 1, 0, NULL), (3, '30010', 14, 1, 0, NULL),
+  (3, '30010', 15, 1, 0, NULL), (4, '30010', 0, 1, 0, NULL), (7, '30010', 0, 1, 0, NULL), (8, '30010', 71, 1, 0, NULL),
+  (1, '3001pr1', 15, 1, 0, NULL), (3, '3001pr1', 15, 1, 0, NULL), (4, '3001pr1', 15, 1, 0, NULL),
+  (7, '3001pr1', 15, 1, 0, NULL), (8, '3001pr1', 15, 1, 0, NULL), (10, '3001pr1', 15, 1, 0, NULL),
+  (11, '3001pr1', 15, 1, 0, NULL),
+  (1, '3068bpr1', 15, 1, 0, NULL), (3, '3068bpr1', 15, 1, 0, NULL), (4, '3068bpr1', 15, 1, 0, NULL),
+  (8, '3068b', 15, 1, 0, 'ldraw/15/3068b.png'), (8, '3068b', 15, 2, 0, 'ldraw/15/3068b-2.png'),
+  (1, '3023', 71, 1, 0, NULL), (8, 'dup1', 4, 1, 0, NULL);
+)sql");
+
+struct Fixtures {
+  CatalogFixture withFullText{{.fullText = true, .queryTables = true, .extraRows = kTraps}};
+  CatalogFixture withoutFullText{{.fullText = false, .queryTables = true, .extraRows = kTraps}};
+};
+
+// Each catalog with and without full text, each read through the derived tables and without.
+template <typename Check>
+void forEachCatalog(Check check) {
+  static Fixtures fixtures;
+  for (const CatalogFixture* fixture : {&fixtures.withFullText, &fixtures.withoutFullText}) {
+    const auto catalog = fixture->open();
+    for (const bool fast : {true, false}) {
+      catalog->setFastPathsEnabled(fast);
+      check(*catalog, QStringLiteral("full text %1, fast %2").arg(catalog->hasPartsFTS()).arg(fast).toStdString());
+    }
+  }
+}
+
+QStringList partNumbers(const QList<RebrickableCatalog::CatalogBrowsePartResult>& rows) {
+  QStringList numbers;
+  for (const auto& row : rows)
+    if (!numbers.contains(row.partNum)) numbers.append(row.partNum);
+  return numbers;
+}
+
+TEST(PartSearch, TheMeantPartComesFirstInTheCatalogAndThePicker) {
+  const struct {
+    const char* query;
+    QStringList first;  // the first parts, in order
+  } cases[] = {
+      {"3001", {"3001", "30010", "3001a"}},
+      {"  3001 ", {"3001", "30010", "3001a"}},
+      {"3023", {"3023", "30236"}},
+      {"brick 2 x 4", {"3001", "3001pr1", "3001a"}},
+      {"Brick 2x4", {"3001", "3001pr1", "3001a"}},
+      {"2x4 brick", {"3001", "dup1"}},
+      {"brick 2×4", {"3001", "3001pr1", "3001a"}},
+      {"brick 2 4", {"3001"}},
+      {"plate 1 x 2", {"3023"}},
+      {"tile 2 x 2", {"3068b", "3068bpr1"}},
+      {"slope 45 2 x 2", {"3039"}},
+      // Found though no inventory holds it.
+      {"3001a", {"3001a"}},
+      {"unused", {"9999"}},
+      {"50%_off", {"p50"}},
+  };
+  forEachCatalog([&](const RebrickableCatalog& catalog, const std::string& label) {
+    for (const auto& c : cases) {
+      const QString query = QString::fromUtf8(c.query);
+      const QStringList browsed = partNumbers(catalog.browseParts(query, std::nullopt, {}, 1000));
+      EXPECT_EQ(browsed.mid(0, c.first.size()), c.first) << c.query << ' ' << label;
+      const QStringList picked = partNumbers(catalog.searchParts(query, 100));
+      EXPECT_EQ(picked.mid(0, c.first.size()), c.first) << c.query << " picker " << label;
+      EXPECT_EQ(picked, browsed) << c.query << " one search, one answer " << label;
+    }
+  });
+}
+
+TEST(PartSearch, ListsEachPartAndColourOnceAndFindsUnusedParts) {
+  forEachCatalog([&](const RebrickableCatalog& catalog, const std::string& label) {
+    // 3001 in red is stored with two pictures, 3068b in white too: one row each.
+    EXPECT_EQ(ids(catalog.browseParts(QStringLiteral("3001"), std::nullopt, {}, 3)),
+              (QStringList{"3001-0", "3001-4", "3001-14"}))
+        << label;
+    EXPECT_EQ(ids(catalog.browseParts(QStringLiteral("3068b"), std::nullopt, {}, 1000)),
+              (QStringList{"3068b-15", "3068bpr1-15"}))
+        << label;
+    // A part no inventory holds comes in no colour; a colour filter leaves it out.
+    const auto unused = catalog.browseParts(QStringLiteral("3001a"), std::nullopt, {}, 1000);
+    ASSERT_EQ(unused.size(), 1) << label;
+    EXPECT_EQ(unused[0].name, QStringLiteral("Brick 2 x 4 without Cross Supports"));
+    EXPECT_EQ(unused[0].categoryName, QStringLiteral("Bricks"));
+    EXPECT_TRUE(catalog.browseParts(QStringLiteral("3001a"), std::nullopt, {4}, 1000).isEmpty()) << label;
+    // A colour filter and a category keep the ranking among what they leave.
+    EXPECT_EQ(ids(catalog.browseParts(QStringLiteral("brick"), std::nullopt, {4}, 1000)).mid(0, 2),
+              (QStringList{"3001-4", "3003-4"}))
+        << label;
+    EXPECT_EQ(partNumbers(catalog.browseParts(QStringLiteral("1 x 2"), 14, {}, 1000)), (QStringList{"3023"})) << label;
+    // The picker lists parts, not colours: 30236's 121 colours leave room for the rest.
+    EXPECT_EQ(partNumbers(catalog.searchParts(QStringLiteral("302"), 3)), (QStringList{"3024", "3020", "3023"}))
+        << label;
+  });
+}
+
+// Typed text is searched as words, never read as query syntax.
+TEST(PartSearch, HostileTextSearchesWords) {
+  forEachCatalog([&](const RebrickableCatalog& catalog, const std::string& label) {
+    for (const char* text : {"brick\" OR \"plate", "brick OR plate", "NEAR(brick plate)", "brick AND NOT plate",
+                             "乐高 🧱", "'; DROP TABLE parts; --"}) {
+      EXPECT_TRUE(catalog.browseParts(QString::fromUtf8(text), std::nullopt, {}, 1000).isEmpty()) << text << label;
+      EXPECT_TRUE(catalog.searchParts(QString::fromUtf8(text), 100).isEmpty()) << text << label;
+    }
+    EXPECT_TRUE(catalog.browseParts(QString(500, u'a'), std::nullopt, {}, 1000).isEmpty()) << label;
+  });
+}
+
+TEST(PartSearch, IdentifyAPieceRanksByUseWithPlainBeforePrinted) {
+  const auto named = [](const char* text, QList<qint64> axes = {}) {
+    IdentifyPieceCriteria criteria;
+    criteria.nameSearchTerm = QString::fromUtf8(text);
+    criteria.dimensionAxes = std::move(axes);
+    return criteria;
+  };
+  IdentifyPieceCriteria brickThreeSizes;
+  brickThreeSizes.shape = ShapeFamily::brick;
+  brickThreeSizes.dimensionAxes = {2, 4, 1};
+  const struct {
+    const char* label;
+    IdentifyPieceCriteria criteria;
+    QStringList first;
+  } cases[] = {
+      {"2x4", named("2x4"), {"3001", "3020", "dup1"}},
+      {"slope 2x2", named("slope 2x2"), {"3039"}},
+      {"plate 1 x 2", named("plate 1 x 2"), {"3023"}},
+      {"2 x 4 brick, words in any order", named("2 x 4 brick"), {"3001", "dup1"}},
+      {"plain tile before printed", named("tile", {2, 2}), {"3068b", "3068bpr1"}},
+      {"the most used first", named("brick"), {"30236", "30010", "3001"}},
+      {"a brick of two measures is one high", brickThreeSizes, {"3001", "3001a", "3001pr1"}},
+  };
+  forEachCatalog([&](const RebrickableCatalog& catalog, const std::string& label) {
+    for (const auto& c : cases) {
+      QStringList found;
+      for (const auto& row : catalog.identifyPieces(c.criteria, 100)) found.append(row.partNum);
+      EXPECT_EQ(found.mid(0, c.first.size()), c.first)
+          << c.label << ' ' << label << ' ' << found.join(u',').toStdString();
+    }
+  });
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace pellworth {
+
+// The words of a part search. Sizes are read alike however they are written ("2x4", "2 x 4",
+// "2×4", "2 X 4"): each becomes one word in the catalog's spelling, "2 x 4".
+struct PartSearchText {
+  PartSearchText() = delete;
+
+  struct Word {
+    QString text;         // a size in the catalog's spelling, or the word as typed
+    bool isSize = false;  // two or three measures joined by "x"
+    friend bool operator==(const Word&, const Word&) = default;
+  };
+
+  // The words of `text` in order, split at white space; blank text gives none.
+  static QList<Word> words(QStringView text);
+  // The words joined by one blank, in lower case: "Brick 2x4" → "brick 2 x 4".
+  static QString normalized(QStringView text);
+  // The ways a size is written in names: "2 x 4", "2x4", "2×4".
+  static QStringList sizeSpellings(const Word& size);
+  // Whether every word is found in one of the texts (case ignored, sizes in any spelling).
+  static bool allWordsIn(const QList<Word>& words, const QStringList& texts);
+};
+
+}  // namespace pellworth
