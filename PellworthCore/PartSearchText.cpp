@@ -87,12 +87,13 @@ QStringList PartSearchText::sizeSpellings(const Word& size) {
 }
 
 bool PartSearchText::allWordsIn(const QList<Word>& words, const QStringList& texts) {
-  QStringList normalizedTexts;
-  for (const QString& text : texts) normalizedTexts.append(normalized(text));
+  // Each spelling is looked for in the texts as they are: no text is split for it.
   return std::all_of(words.begin(), words.end(), [&](const Word& word) {
-    const QString wanted = word.text.toLower();
-    return std::any_of(normalizedTexts.begin(), normalizedTexts.end(),
-                       [&](const QString& text) { return text.contains(wanted); });
+    const QStringList spellings = sizeSpellings(word);
+    return std::any_of(texts.begin(), texts.end(), [&](const QString& text) {
+      return std::any_of(spellings.begin(), spellings.end(),
+                         [&](const QString& spelling) { return text.contains(spelling, Qt::CaseInsensitive); });
+    });
   });
 }
 

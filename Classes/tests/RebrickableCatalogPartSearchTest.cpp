@@ -9,7 +9,8 @@ namespace {
 
 // The traps of a part search: a part in many colours whose number starts with the number
 // typed and whose name sorts first, a part no inventory uses, printed parts of a plain part's
-// shape that more sets hold, names longer than the plain part's, and a size written joined.
+// shape that more sets hold, names longer than the plain part's, a size written joined, and a
+// part number that starts with a word.
 const QString kTraps = QStringLiteral(R"sql(
 INSERT INTO parts VALUES
   ('30010', 'Arm Holder Brick 1 x 2', 11, 'Plastic'),
@@ -19,7 +20,8 @@ INSERT INTO parts VALUES
   ('3068bpr1', 'Tile 2 x 2 with Groove with Police Print', 14, 'Plastic'),
   ('3023', 'Plate 1 x 2', 14, 'Plastic'),
   ('30236', 'Brick 1 x 2 with Handle', 11, 'Plastic'),
-  ('dup1', 'Duplo Brick 2x4', 11, 'Plastic');
+  ('dup1', 'Duplo Brick 2x4', 11, 'Plastic'),
+  ('brickslot1', 'Door 1 x 2 for Slotted Bricks', 11, 'Plastic');
 WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1120)
 INSERT INTO colors SELECT i, 'Colour ' || i, '123456', 0 FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1120)
@@ -32,7 +34,8 @@ INSERT INTO inventory_parts VALUES
   (11, '3001pr1', 15, 1, 0, NULL),
   (1, '3068bpr1', 15, 1, 0, NULL), (3, '3068bpr1', 15, 1, 0, NULL), (4, '3068bpr1', 15, 1, 0, NULL),
   (8, '3068b', 15, 1, 0, 'ldraw/15/3068b.png'), (8, '3068b', 15, 2, 0, 'ldraw/15/3068b-2.png'),
-  (1, '3023', 71, 1, 0, NULL), (8, 'dup1', 4, 1, 0, NULL);
+  (1, '3023', 71, 1, 0, NULL), (8, 'dup1', 4, 1, 0, NULL),
+  (1, 'brickslot1', 0, 1, 0, NULL), (3, 'brickslot1', 0, 1, 0, NULL);
 )sql");
 
 struct Fixtures {
@@ -68,11 +71,13 @@ TEST(PartSearch, TheMeantPartComesFirstInTheCatalogAndThePicker) {
       {"3001", {"3001", "30010", "3001a"}},
       {"  3001 ", {"3001", "30010", "3001a"}},
       {"3023", {"3023", "30236"}},
-      {"brick 2 x 4", {"3001", "3001pr1", "3001a"}},
-      {"Brick 2x4", {"3001", "3001pr1", "3001a"}},
+      {"brick 2 x 4", {"3001", "3001a", "3001pr1"}},
+      {"Brick 2x4", {"3001", "3001a", "3001pr1"}},
       {"2x4 brick", {"3001", "dup1"}},
-      {"brick 2×4", {"3001", "3001pr1", "3001a"}},
+      {"brick 2×4", {"3001", "3001a", "3001pr1"}},
       {"brick 2 4", {"3001"}},
+      // A word names no part number, and names that start with it come first, the most used first.
+      {"brick", {"30236", "3001", "3003"}},
       {"plate 1 x 2", {"3023"}},
       {"tile 2 x 2", {"3068b", "3068bpr1"}},
       {"slope 45 2 x 2", {"3039"}},
@@ -114,7 +119,7 @@ TEST(PartSearch, ListsEachPartAndColourOnceAndFindsUnusedParts) {
         << label;
     EXPECT_EQ(partNumbers(catalog.browseParts(QStringLiteral("1 x 2"), 14, {}, 1000)), (QStringList{"3023"})) << label;
     // The picker lists parts, not colours: 30236's 121 colours leave room for the rest.
-    EXPECT_EQ(partNumbers(catalog.searchParts(QStringLiteral("302"), 3)), (QStringList{"3024", "3020", "3023"}))
+    EXPECT_EQ(partNumbers(catalog.searchParts(QStringLiteral("302"), 3)), (QStringList{"30236", "3024", "3020"}))
         << label;
   });
 }

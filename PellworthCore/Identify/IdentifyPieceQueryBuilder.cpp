@@ -292,6 +292,8 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::fetchQuery(const Id
   return intersectQuery(criteria, resolvedColorIDs, prefix, suffix, true, limit, sources);
 }
 
+const QString& IdentifyPieceQueryBuilder::printedSQL() { return kPrinted; }
+
 QString IdentifyPieceQueryBuilder::partUsesSQL(const IdentifyPieceSources& sources, const QString& partColumn) {
   if (sources.partColors == QLatin1String("catalog_part_colors"))
     return QStringLiteral(

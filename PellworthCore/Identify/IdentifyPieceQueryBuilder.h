@@ -62,6 +62,8 @@ class IdentifyPieceQueryBuilder {
   // How many inventory lines hold the part in `partColumn`, read from the sources' pair table:
   // the measure by which the commonest parts come first.
   static QString partUsesSQL(const IdentifyPieceSources& sources, const QString& partColumn);
+  // 1 for a printed or patterned part of the parts table "p", 0 for a plain one.
+  static const QString& printedSQL();
 };
 
 // Keeps the fetched candidates whose name-read dimensions fit the wanted axes.

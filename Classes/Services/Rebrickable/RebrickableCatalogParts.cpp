@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace pellworth {
 namespace {
 
@@ -95,10 +97,13 @@ QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::searchPar
 }
 
 // The parts whose number or name holds every word, best first: the number typed, numbers
-// that start with it, names that start with the words, then shorter names, then the parts
-// the most inventories hold. A part that no inventory holds is found too, in the colour of
-// one of its elements (or none). With `onePerPart` each part comes once, in the colour the
-// most inventory lines give it; otherwise once per colour.
+// that start with it (only for a text with a digit: "brick" names no part number), the name
+// typed, names that start with the words, then the rest; in each, plain parts before printed
+// ones, the parts the most inventory lines hold, shorter names. The most used come before the
+// shortest names so that "technic pin" opens with the common pin rather than the rare
+// "Technic Pin 1/2". A part that no inventory holds is found too, in the colour of one of its
+// elements (or none). With `onePerPart` each part comes once, in the colour the most inventory
+// lines give it; otherwise once per colour.
 std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedPartsSQL(const QString& text,
                                                                                     std::optional<int> categoryID,
                                                                                     const QList<int>& colorIDs,
@@ -152,8 +157,13 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedParts
     values += variantList(colorIDs);
   }
 
+  // No pattern (NULL) where the text holds no digit.
   const QString number = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
-  const QString escapedNumber = FilterQueryEngine::likeEscaped(number);
+  const bool hasDigit = std::any_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+  const QVariant exactNumber = hasDigit ? QVariant(FilterQueryEngine::likeEscaped(number)) : QVariant();
+  const QVariant numberPrefix =
+      hasDigit ? QVariant(FilterQueryEngine::likeEscaped(number) + QLatin1Char('%')) : QVariant();
+  const QString name = FilterQueryEngine::likeEscaped(PartSearchText::normalized(text));
   IdentifyPieceSources sources;
   sources.partColors = partColors;
   const QString uses = IdentifyPieceQueryBuilder::partUsesSQL(sources, QStringLiteral("p.part_num"));
@@ -162,18 +172,19 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedParts
                     "  SELECT p.part_num, p.name, p.part_cat_id,\n"
                     "         CASE WHEN p.part_num LIKE ? ESCAPE '\\' THEN 0\n"
                     "              WHEN p.part_num LIKE ? ESCAPE '\\' THEN 1\n"
-                    "              WHEN p.name LIKE ? ESCAPE '\\' THEN 2 ELSE 3 END AS tier,\n"
+                    "              WHEN p.name LIKE ? ESCAPE '\\' THEN 2\n"
+                    "              WHEN p.name LIKE ? ESCAPE '\\' THEN 3 ELSE 4 END AS tier,\n"
+                    "         %3 AS printed,\n"
                     "         %1 AS uses\n"
                     "  FROM parts p\n"
                     "  WHERE %2),\n"
                     "ranked AS MATERIALIZED (\n"
                     "  SELECT m.*, CASE WHEN m.tier = 1 THEN length(m.part_num) ELSE length(m.name) END AS size\n"
                     "  FROM matched m\n"
-                    "  ORDER BY m.tier, size, m.uses DESC, m.name, m.part_num\n"
+                    "  ORDER BY m.tier, m.printed, m.uses DESC, size, m.name, m.part_num\n"
                     "  LIMIT ?)\n")
-                    .arg(uses, conditions.join(QStringLiteral("\n    AND ")));
-  QVariantList all{escapedNumber, escapedNumber + QLatin1Char('%'),
-                   FilterQueryEngine::likeEscaped(PartSearchText::normalized(text)) + QLatin1Char('%')};
+                    .arg(uses, conditions.join(QStringLiteral("\n    AND ")), IdentifyPieceQueryBuilder::printedSQL());
+  QVariantList all{exactNumber, numberPrefix, name, name + QLatin1Char('%')};
   all += values;
   all.append(limit);
 
@@ -195,7 +206,7 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedParts
             "      FROM ranked r2) k ON k.part_num = r.part_num\n"
             "LEFT JOIN part_categories pc ON pc.id = r.part_cat_id\n"
             "LEFT JOIN colors c ON c.id = k.color_id\n"
-            "ORDER BY r.tier, r.size, r.uses DESC, r.name, r.part_num")
+            "ORDER BY r.tier, r.printed, r.uses DESC, r.size, r.name, r.part_num")
             .arg(partColors, fast ? QStringLiteral("SUM(ip.line_count)") : QStringLiteral("COUNT(*)"),
                  QString(fallbackColor).replace(QStringLiteral("r.part_num"), QStringLiteral("r2.part_num")));
     return SQLWithValues{sql, all};
@@ -209,7 +220,7 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedParts
              "LEFT JOIN part_categories pc ON pc.id = r.part_cat_id\n"
              "LEFT JOIN colors c ON c.id = COALESCE(ip.color_id, %2)\n"
              "GROUP BY r.part_num, COALESCE(ip.color_id, %2)\n"
-             "ORDER BY r.tier, r.size, r.uses DESC, r.name, r.part_num, COALESCE(c.name, ''), 5\n"
+             "ORDER BY r.tier, r.printed, r.uses DESC, r.size, r.name, r.part_num, COALESCE(c.name, ''), 5\n"
              "LIMIT ?")
              .arg(partColors, fallbackColor, colorFilter);
   if (!colorIDs.isEmpty()) all += variantList(colorIDs);
