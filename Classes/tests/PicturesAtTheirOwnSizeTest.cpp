@@ -4,10 +4,13 @@
 #include "Parts/TextRecordingDevice.h"
 #include "TimeBounds.h"
 #include "Views/Identify/IdentifyCandidateGrid.h"
+#include "Views/Minifigs/MinifigCardDelegate.h"
 #include "Views/SetDetail/RelatedItemStrip.h"
+#include "Views/Sets/SetCardGridView.h"
 
 #include <gtest/gtest.h>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -55,6 +58,18 @@ class PicturesAtTheirOwnSizeTest : public ::testing::Test {
   std::unique_ptr<ImageCacheService> service_;
 };
 
+// A grid of one card that owns its model.
+template <typename Grid>
+std::unique_ptr<QWidget> gridOfOneCard(std::unique_ptr<Grid> grid) {
+  auto* model = new QStandardItemModel(grid.get());
+  auto* item = new QStandardItem(QStringLiteral("1-1"));
+  item->setData(QStringLiteral("1-1"), Qt::UserRole + 1);
+  model->appendRow(item);
+  grid->setModel(model);
+  grid->resize(520, 600);
+  return grid;
+}
+
 TEST_F(PicturesAtTheirOwnSizeTest, EveryViewDrawsAPictureAtTheSizeItIsShown) {
   using Size = BrickImage::DisplaySize;
   const QString url = host_.url("/large.png");
@@ -87,6 +102,31 @@ TEST_F(PicturesAtTheirOwnSizeTest, EveryViewDrawsAPictureAtTheSizeItIsShown) {
          return grid;
        },
        {400, 200}},
+      {"set cards",
+       [&] {
+         return gridOfOneCard(std::make_unique<SetCardGridView>(
+             Qt::UserRole + 1,
+             [&](const QModelIndex&) {
+               SetCardContent card;
+               card.name = "Card";
+               card.imageURL = url;
+               return card;
+             },
+             nullptr, service_.get()));
+       },
+       {700, 600}},
+      {"minifigure cards",
+       [&] {
+         return gridOfOneCard(std::make_unique<CardGridView>(Qt::UserRole + 1, new MinifigCardDelegate(
+                                                                                   [&](const QModelIndex&) {
+                                                                                     MinifigCard card;
+                                                                                     card.item.name = "Card";
+                                                                                     card.item.imgURL = url;
+                                                                                     return card;
+                                                                                   },
+                                                                                   service_.get())));
+       },
+       {700, 600}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,9 +13,6 @@ namespace pellworth {
 
 namespace {
 
-// Large enough for the widest card's square picture on a 2× screen.
-constexpr QSize kPictureBound(2 * 280, 2 * 280);
-
 // Two chain links across each other ("link").
 void paintLinkSymbol(QPainter& painter, const QRectF& box, const QColor& colour) {
   const qreal side = std::min(box.width(), box.height());
@@ -59,15 +56,17 @@ void paintMinifigCard(QPainter& painter, const QRect& rect, const MinifigCard& c
 }
 
 MinifigCardDelegate::MinifigCardDelegate(MinifigCardSource source, ImageCacheService* service, QObject* parent)
-    : CardDelegate(new CardPictures(BackgroundRemovalStrategy::vision, kPictureBound, service), parent),
-      source_(std::move(source)) {}
+    : CardDelegate(new CardPictures(BackgroundRemovalStrategy::vision, service), parent), source_(std::move(source)) {}
 
 QSize MinifigCardDelegate::cardSize(int width) const { return MinifigGridItemView::cardSize(width); }
 
 void MinifigCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   MinifigCard card = source_ ? source_(index) : MinifigCard{};
   card.item.isSelected = isSelected(index);
-  paintMinifigCard(*painter, option.rect, card, pictures()->picture(card.item.imgURL.value_or(QString())));
+  const QImage picture =
+      pictures()->picture(card.item.imgURL.value_or(QString()), MinifigGridItemView::pictureRect(option.rect).size(),
+                          painter->device()->devicePixelRatioF());
+  paintMinifigCard(*painter, option.rect, card, picture);
 }
 
 }  // namespace pellworth

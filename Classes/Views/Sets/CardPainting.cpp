@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace pellworth {
 
 void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const QString& name, const QFont& font,
@@ -70,10 +72,19 @@ void paintCardPicture(QPainter& painter, const QRectF& box, const QImage& pictur
     });
     return;
   }
-  QSizeF size = picture.deviceIndependentSize();
-  size.scale(box.size(), Qt::KeepAspectRatio);
+  const QSizeF own = picture.deviceIndependentSize();
+  const QSizeF size = own.scaled(box.size(), Qt::KeepAspectRatio);
+  const qreal ratio = picture.devicePixelRatio();
+  const QPointF topLeft = box.center() - QPointF(size.width() / 2, size.height() / 2);
+  if (std::abs(size.width() - own.width()) * ratio < 1 && std::abs(size.height() - own.height()) * ratio < 1) {
+    // Fitted to this box: drawn at its own size, on whole device pixels.
+    painter.drawImage(QPointF(std::round(topLeft.x() * ratio) / ratio, std::round(topLeft.y() * ratio) / ratio),
+                      picture);
+    return;
+  }
+  // Fitted to the box the card had before: scaled until the picture fitted again arrives.
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), picture);
+  painter.drawImage(QRectF(topLeft, size), picture);
 }
 
 QColor cardBadgeMaterial() {

@@ -19,7 +19,8 @@ void paintCardName(QPainter& painter, const QPointF& topLeft, qreal width, const
 // The rounded card: the accent at 10 % with a 2-point accent outline when selected, else the
 // control background.
 void paintCardBackground(QPainter& painter, const QRectF& card, qreal cornerRadius, bool selected);
-// The picture fitted in `box`; a missing one shows a tile with the photo symbol.
+// The picture fitted in `box`, at its own size when it was fitted to it (CardPictures); a missing
+// one shows a tile with the photo symbol.
 void paintCardPicture(QPainter& painter, const QRectF& box, const QImage& picture);
 // A small translucent capsule holding `text`, its top-trailing corner at `corner`; the capsule is
 // `padding` wider and taller than the text on each side.

@@ -2,55 +2,52 @@
 
 #include "Concurrency/MainThreadFutures.h"
 #include "Images/ImageCacheService.h"
+#include "Images/ImageProcessing.h"
 
 namespace pellworth {
 
 namespace {
 constexpr int kPictureCacheKilobytes = 32 * 1024;
-
-// A smooth scaling of a full-size picture hands its pieces to Qt's global pool and waits for them,
-// which on a busy machine keeps the thread that asks from its work: the workers fit the pictures
-// they load, so the window does not.
-QImage fitted(QImage picture, QSize bound) {
-  if (picture.width() > bound.width() || picture.height() > bound.height())
-    picture = picture.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  return picture;
-}
 }  // namespace
 
-CardPictures::CardPictures(BackgroundRemovalStrategy strategy, QSize bound, ImageCacheService* service, QObject* parent)
-    : QObject(parent), strategy_(strategy), bound_(bound), service_(service ? service : &ImageCacheService::shared()) {
+CardPictures::CardPictures(BackgroundRemovalStrategy strategy, ImageCacheService* service, QObject* parent)
+    : QObject(parent), strategy_(strategy), service_(service ? service : &ImageCacheService::shared()) {
   pictures_.setMaxCost(kPictureCacheKilobytes);
 }
 
-QImage CardPictures::picture(const QString& url) {
+QImage CardPictures::picture(const QString& url, QSizeF box, qreal ratio) {
   if (url.isEmpty()) return {};
-  if (const QImage* held = pictures_.object(url)) return *held;
+  const QSize fit = (box * ratio).toSize();
+  const Held* held = pictures_.object(url);
   // Even one the service holds in memory is full size: a worker fits it.
-  if (!failed_.contains(url)) request(url);
-  return {};
+  if ((!held || held->fit != fit) && !failed_.contains(url)) request(url, fit, ratio);
+  return held ? held->picture : QImage();
 }
 
-void CardPictures::remember(const QString& url, const QImage& picture) {
-  pictures_.insert(url, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
-}
+bool CardPictures::hasPicture(const QString& url) const { return pictures_.contains(url); }
 
-void CardPictures::request(const QString& url) {
-  if (pending_.contains(url) || pending_.size() >= kMaxPendingLoads) return;
+// A smooth scaling of a full-size picture hands its pieces to Qt's global pool and waits for them,
+// which on a busy machine keeps the thread that asks from its work: the workers fit the pictures
+// they load, so the window draws them at their own size.
+void CardPictures::request(const QString& url, QSize fit, qreal ratio) {
+  if (fit.isEmpty() || pending_.contains(url) || pending_.size() >= kMaxPendingLoads) return;
   pending_.insert(url);
   ImageCacheService* service = service_;
   const BackgroundRemovalStrategy strategy = strategy_;
-  const QSize bound = bound_;
-  const auto arrivedAs = [this, url](const QImage& result) {
+  const auto arrivedAs = [this, url, fit](const QImage& result) {
     pending_.remove(url);
     if (result.isNull()) {
       failed_.insert(url);
     } else {
-      remember(url, result);
+      pictures_.insert(url, new Held{result, fit}, std::max<qsizetype>(1, result.sizeInBytes() / 1024));
     }
     emit arrived();
   };
-  auto load = [service, url, strategy, bound] { return fitted(service->backgroundRemovedImage(url, strategy), bound); };
+  auto load = [service, url, strategy, fit, ratio] {
+    QImage picture = ImageProcessing::fittedInto(service->backgroundRemovedImage(url, strategy), QSizeF(fit));
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+  };
   continueWhileAlive(service->runAsync(std::move(load)), this, arrivedAs, [arrivedAs] { arrivedAs(QImage()); });
 }
 

@@ -29,6 +29,11 @@ int SetCardGeometry::imageHeight(int cardWidth) {
   return int(std::lround(inner * 3.0 / 4.0));
 }
 
+QRectF SetCardGeometry::pictureRect(const QRect& card) {
+  return {qreal(card.left() + kPadding), qreal(card.top() + kPadding), qreal(card.width() - 2 * kPadding),
+          qreal(imageHeight(card.width()))};
+}
+
 QSize SetCardGeometry::cardSize(int cardWidth) {
   const int nameHeight = 2 * QFontMetrics(nameFont()).lineSpacing();
   const int captionHeight = QFontMetrics(captionFont()).height();

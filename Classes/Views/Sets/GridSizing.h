@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRectF>
 #include <QSize>
 
 namespace pellworth {
@@ -34,6 +35,8 @@ struct SetCardGeometry {
   static QFont nameFont();
   static QFont captionFont();
   static int imageHeight(int cardWidth);
+  // Where the picture of the card at `card` goes.
+  static QRectF pictureRect(const QRect& card);
   static QSize cardSize(int cardWidth);
 };
 

@@ -14,8 +14,6 @@ namespace pellworth {
 
 namespace {
 
-// Large enough for the widest card on a 2× screen.
-constexpr QSize kPictureBound(2 * 280, 2 * 210);
 const QString kSeparator = QStringLiteral("·");
 
 void paintBadge(QPainter& painter, const QRectF& image, const SetCardContent& content) {
@@ -73,9 +71,8 @@ void paintSetCard(QPainter& painter, const QRect& rect, const SetCardContent& co
   painter.setRenderHint(QPainter::Antialiasing);
   paintCardBackground(painter, QRectF(rect).adjusted(1, 1, -1, -1), SetCardGeometry::kCornerRadius, selected);
 
-  const int padding = SetCardGeometry::kPadding;
-  const qreal inner = rect.width() - 2.0 * padding;
-  const QRectF image(rect.left() + padding, rect.top() + padding, inner, SetCardGeometry::imageHeight(rect.width()));
+  const QRectF image = SetCardGeometry::pictureRect(rect);
+  const qreal inner = image.width();
   paintCardPicture(painter, image, picture);
   paintBadge(painter, image, content);
 
@@ -92,14 +89,16 @@ void paintSetCard(QPainter& painter, const QRect& rect, const SetCardContent& co
 }
 
 SetCardDelegate::SetCardDelegate(SetCardSource source, ImageCacheService* service, QObject* parent)
-    : CardDelegate(new CardPictures(BackgroundRemovalStrategy::floodFill, kPictureBound, service), parent),
+    : CardDelegate(new CardPictures(BackgroundRemovalStrategy::floodFill, service), parent),
       source_(std::move(source)) {}
 
 QSize SetCardDelegate::cardSize(int width) const { return SetCardGeometry::cardSize(width); }
 
 void SetCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const SetCardContent content = source_ ? source_(index) : SetCardContent{};
-  paintSetCard(*painter, option.rect, content, pictures()->picture(content.imageURL), isSelected(index));
+  const QImage picture = pictures()->picture(content.imageURL, SetCardGeometry::pictureRect(option.rect).size(),
+                                             painter->device()->devicePixelRatioF());
+  paintSetCard(*painter, option.rect, content, picture, isSelected(index));
 }
 
 }  // namespace pellworth
