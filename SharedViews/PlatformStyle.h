@@ -12,7 +12,7 @@ namespace pellworth {
 // scroll bar is repainted as it scrolls, and its groove is a fill as tall as the list.
 //
 // It works around Qt 6.4's raster engine, which blends a see-through fill, outline or line of 96
-// device rows or more on the global thread pool while the painting thread waits (up to 30 ms on a
+// device rows or more on the global thread pool while the painting thread waits (frames lost on a
 // busy machine). Check it again at each Qt upgrade: where the engine no longer hands such blends
 // to its pool, the desktop's own style draws the same pixels and this proxy can go, with the bands
 // of CachedShape.cpp and separatorLine().
@@ -21,7 +21,7 @@ namespace pellworth {
 // (Qt hands the styles the opposite flag, and Fusion on Linux draws it as it is).
 //
 // A standard icon is made once: the base style decodes every size of the icon's pictures again on
-// each call, and a file dialog or an alert asks for a dozen as it is built (about 40% of a file
+// each call, and a file dialog or an alert asks for a dozen as it is built (a large part of a file
 // dialog's first showing). Icons are kept for the main thread only.
 //
 // A list does not repaint whole as its window is activated or deactivated when its palette has the

@@ -18,9 +18,9 @@ namespace pellworth {
 namespace {
 
 #ifdef PELLWORTH_MIMALLOC
-// mimalloc gives emptied pages back to the system 25 ms after they empty, each time with a flush
+// mimalloc gives emptied pages back to the system soon after they empty, each time with a flush
 // of every processor's address cache; a view that frees its rows and reads them again paid that
-// over and over (a first spreadsheet open blocked 118 ms, 12 ms with glibc's malloc). Emptied
+// over and over (a first spreadsheet open blocked far longer than with glibc's malloc). Emptied
 // pages are kept a second, as glibc keeps its heap.
 [[maybe_unused]] const bool kEmptiedPagesKept = [] {
   mi_option_set(mi_option_decommit_delay, 1000);

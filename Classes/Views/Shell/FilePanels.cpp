@@ -44,7 +44,7 @@ class FilePanelItemDelegate final : public OneLineItemDelegate {
 
 // Each kind of panel is made once and kept, hidden between uses: a file dialog's end stops its
 // folder-reading thread and closes its watch on file changes, both on the main thread, which held
-// the window 10 to 300 ms after the panel closed. It is destroyed with the window it was last
+// the window for frames after the panel closed. It is destroyed with the window it was last
 // shown over.
 QPointer<QFileDialog>& keptPanel(QFileDialog::AcceptMode mode) {
   static QPointer<QFileDialog> save;
