@@ -54,6 +54,27 @@ TEST(Allocator, EveryWayOfMakingABlockUsesMimalloc) {
       {"malloc", smallMallocBlock},
       {"a large malloc", [] { return mallocBlock(64 << 20); }},
       {"operator new", [] { return fromMimalloc(std::make_unique<char[]>(100).get()); }},
+      {"an over-aligned operator new",
+       [] {
+         struct alignas(128) Line {
+           char bytes[128];
+         };
+         return fromMimalloc(std::make_unique<Line>().get());
+       }},
+      {"aligned_alloc",
+       [] {
+         void* block = std::aligned_alloc(64, 256);
+         const bool ok = fromMimalloc(block);
+         std::free(block);
+         return ok;
+       }},
+      {"posix_memalign",
+       [] {
+         void* block = nullptr;
+         const bool ok = posix_memalign(&block, 64, 256) == 0 && fromMimalloc(block);
+         std::free(block);
+         return ok;
+       }},
       {"Qt's QByteArray", [] { return fromMimalloc(QByteArray(4096, 'x').constData()); }},
       {"Qt's QString", [] { return fromMimalloc(QString(300, u'x').constData()); }},
       {"SQLite", [] {
