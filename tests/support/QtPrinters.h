@@ -5,8 +5,11 @@
 // value's printer in each unit that prints it: a unit without these would print a QString as
 // bytes, and which unit's choice a program keeps differs between builds.
 
+#include "ObjectStore/ObjectID.h"
+
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -26,6 +29,16 @@ inline void PrintTo(const QVariant& value, std::ostream* os) {
 inline void PrintTo(const QDate& value, std::ostream* os) {
   *os << (value.isValid() ? value.toString(Qt::ISODate).toStdString() : std::string("(invalid date)"));
 }
+inline void PrintTo(const QDateTime& value, std::ostream* os) {
+  *os << (value.isValid() ? value.toString(Qt::ISODateWithMs).toStdString() : std::string("(invalid date and time)"));
+}
+
+// A stored object's id as its URL text (GoogleTest finds the printer in the id's namespace).
+namespace pellworth {
+inline void PrintTo(const ObjectID& id, std::ostream* os) {
+  *os << (id.isNull() ? std::string("(null object id)") : id.uriText().toStdString());
+}
+}  // namespace pellworth
 
 // A failed comparison prints a C string as its address unless the other side is a std::string;
 // one compared with Qt's text is text too (EXPECT_EQ(name, "Brick")).
