@@ -172,17 +172,21 @@ double smallestReadablePointSize() {
   const double bodySize = body.pointSizeF() > 0 ? body.pointSizeF() : 10.0;
   // The desktop's answer costs a font-configuration match, and views ask for it in every paint:
   // it is asked once per application font (a theme change brings a new one). Printouts paint on
-  // workers, hence the lock.
+  // workers, hence the lock, which holds only the answer: the match itself runs outside it, so a
+  // paint never waits for another thread's match (two that ask at once both match).
   static std::mutex lock;
   static std::optional<std::pair<QFont, double>> asked;
-  double small = 0;
+  std::optional<double> small;
   {
     const std::lock_guard guard(lock);
-    if (!asked || asked->first != body)
-      asked.emplace(body, QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF());
-    small = asked->second;
+    if (asked && asked->first == body) small = asked->second;
   }
-  return small > 0 ? std::min(small, bodySize) : bodySize;
+  if (!small) {
+    small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+    const std::lock_guard guard(lock);
+    asked.emplace(body, *small);
+  }
+  return *small > 0 ? std::min(*small, bodySize) : bodySize;
 }
 
 QFont scaledFont(QFont font, double ratio) {
