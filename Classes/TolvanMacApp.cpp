@@ -309,7 +309,8 @@ void TolvanMacApp::connectCommands() {
   connect(commands_->closeWindow, &QAction::triggered, this, [] {
     if (QWidget* window = QApplication::activeWindow()) window->close();
   });
-  connect(commands_->quit, &QAction::triggered, this, &TolvanMacApp::quit, Qt::QueuedConnection);
+  // After the menu or shortcut that triggered it has finished with its event.
+  connect(commands_->quit, &QAction::triggered, this, [this] { postToMainThread(this, [this] { quit(); }); });
   connect(commands_->preferences, &QAction::triggered, this, [&windows] {
     openSecondaryWindow(windows, WindowGroup::kSettings, {}, QStringLiteral("settings.title"),
                         ShellViews::shared().settingsView);
@@ -421,7 +422,8 @@ MainWindow* TolvanMacApp::openMainWindow(const std::optional<QString>& sceneID) 
   window->setAttribute(Qt::WA_DeleteOnClose);
   content->publishFocusedValues(*services_.router, window);
   connect(window, &MainWindow::closed, this, &TolvanMacApp::mainWindowClosed);
-  connect(window, &MainWindow::firstShown, this, &TolvanMacApp::mainWindowShown, Qt::QueuedConnection);
+  connect(window, &MainWindow::firstShown, this,
+          [this](MainWindow* shown) { postToMainThread(shown, [this, shown] { mainWindowShown(shown); }); });
   mainWindows_.append(window);
   window->show();
   WindowManager::raise(window);

@@ -24,14 +24,8 @@ void NotificationCenter::post(const QString& name, const QVariantMap& userInfo) 
     emit posted(name, userInfo);
     return;
   }
-  const QCoreApplication* app = QCoreApplication::instance();
-  if (app && thread() == app->thread()) {
-    // Through the main thread's queue of our own, whose hand-off ThreadSanitizer is shown.
-    postToMainThread(this, [this, name, userInfo] { emit posted(name, userInfo); });
-    return;
-  }
-  QMetaObject::invokeMethod(
-      this, [this, name, userInfo] { emit posted(name, userInfo); }, Qt::QueuedConnection);
+  // Through the main thread's queue of our own, whose hand-off ThreadSanitizer is shown.
+  postToMainThread(this, [this, name, userInfo] { emit posted(name, userInfo); });
 }
 
 QMetaObject::Connection NotificationCenter::addObserver(const QString& name, QObject* context, Handler handler) {

@@ -1,6 +1,7 @@
 #include "Views/SmartCollections/SmartCollectionEditorView.h"
 
 #include "AppSymbol.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -295,7 +295,7 @@ QWidget* SmartCollectionEditorView::makeNameRow() {
       updateIcon();
     }
     // Once the menu shows, which gives the keyboard to itself first.
-    QTimer::singleShot(0, menu, [menu] {
+    postToMainThread(menu, [menu] {
       if (auto* grid = menu->findChild<IconGrid*>()) grid->focusChosenCell();
     });
   });
