@@ -452,8 +452,6 @@ CancellationToken CSVExportImportService::importCancellation() {
   return state.token;
 }
 
-QStringList CSVExportImportService::parseCSVLine(QStringView line) { return CSVText::parseRecord(line); }
-
 std::optional<QString> CSVExportImportService::field(const QString& column, const QStringList& fields,
                                                      const QHash<QString, qsizetype>& header) {
   const auto found = header.constFind(column);

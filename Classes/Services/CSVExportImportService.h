@@ -113,8 +113,6 @@ class CSVExportImportService {
   // leaves to the next start (the start-up minifigure sync) takes it too.
   static CancellationToken importCancellation();
 
-  // One record's fields, its quotes read as the import reads them.
-  static QStringList parseCSVLine(QStringView line);
   // The trimmed value of the column, none when absent or empty.
   static std::optional<QString> field(const QString& column, const QStringList& fields,
                                       const QHash<QString, qsizetype>& header);

@@ -61,9 +61,10 @@ bool isLineBreak(QChar c) {
   return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-QString escapeField(QStringView text) {
-  const bool needsQuotes =
-      std::any_of(text.begin(), text.end(), [](QChar c) { return c == u',' || c == u'"' || isLineBreak(c); });
+QString escapeField(QStringView text, Quoting quoting) {
+  const bool needsQuotes = quoting == Quoting::always || std::any_of(text.begin(), text.end(), [](QChar c) {
+                             return c == u',' || c == u'"' || isLineBreak(c);
+                           });
   if (!needsQuotes) return text.toString();
   QString quoted;
   quoted.reserve(text.size() + 2);
@@ -93,22 +94,6 @@ QHash<QString, qsizetype> headerIndex(const QStringList& header) {
     index.insert(header[i], i);
   }
   return index;
-}
-
-QStringList parseRecord(QStringView line) {
-  QStringList first;
-  bool seen = false;
-  CSVReader reader(
-      [&](CSVRow row) {
-        if (seen) return;
-        seen = true;
-        for (const QByteArrayView field : row) first.append(QString::fromUtf8(field));
-      },
-      CSVReader::Options{.quotesOnlyAtFieldStart = true});
-  reader.append(QByteArrayView(line.toUtf8()));
-  reader.finish();
-  // An empty line is one empty field.
-  return seen ? first : QStringList{QString()};
 }
 
 }  // namespace pellworth::CSVText

@@ -13,9 +13,12 @@ namespace pellworth::CSVText {
 // LF, VT, FF, CR, NEL (U+0085), LINE SEPARATOR (U+2028) and PARAGRAPH SEPARATOR (U+2029).
 bool isLineBreak(QChar c);
 
+enum class Quoting { whenNeeded, always };
+
 // The field as written: quoted, with doubled quotes, when it holds a comma, a double quote or
-// any line break (so a reader keeps it one field); otherwise unchanged.
-QString escapeField(QStringView text);
+// any line break (so a reader keeps it one field), or always when `quoting` says so; otherwise
+// unchanged.
+QString escapeField(QStringView text, Quoting quoting = Quoting::whenNeeded);
 
 // Without spaces, tabs and the other horizontal spaces at either end (line breaks stay).
 QStringView trimHorizontalSpace(QStringView text);
@@ -55,9 +58,5 @@ QHash<QString, qsizetype> headerIndex(const QStringList& header);
 // UnclosedQuote when the text ends inside a quoted field, or TextAfterQuote when a quoted
 // field is followed by more than a comma or line break (whichever comes first in the text).
 void forEachRecord(QByteArrayView utf8, const std::function<void(QStringList&& fields)>& visit);
-
-// The fields of one record's text (a line break outside quotes ends the record), read as
-// forEachRecord reads them.
-QStringList parseRecord(QStringView line);
 
 }  // namespace pellworth::CSVText

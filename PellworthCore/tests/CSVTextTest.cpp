@@ -71,7 +71,7 @@ TEST(CSVText, AQuoteOpensAQuotedFieldOnlyAtTheFieldStart) {
       EXPECT_EQ(records(escaped.join(u',')), QList<QStringList>{record}) << "written and read back";
     }
   }
-  EXPECT_EQ(CSVText::parseRecord(u"12\" tall,\"x,y\""), (QStringList{"12\" tall", "x,y"}));
+  EXPECT_EQ(records(QByteArrayView("12\" tall,\"x,y\"")), QList<QStringList>{(QStringList{"12\" tall", "x,y"})});
 }
 
 // A quoted field the text ends in leaves the rows after it unknowable: it is an error naming the
@@ -165,14 +165,12 @@ TEST(CSVText, SplitsOneRecordAsItsQuotesSay) {
     const char* line;
     QStringList fields;
   } cases[] = {
-      {"", {""}},
       {"a,", {"a", ""}},
       {"a\"b,c\"d,e", {"a\"b", "c\"d", "e"}},
       {"\"x\"\"y\"", {"x\"y"}},
       {"x\"\"", {"x\"\""}},
-      {"\"open, to the end", {"open, to the end"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(CSVText::parseRecord(QString::fromUtf8(c.line)), c.fields) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(records(QByteArrayView(c.line)), QList<QStringList>{c.fields}) << c.line;
 }
 
 }  // namespace

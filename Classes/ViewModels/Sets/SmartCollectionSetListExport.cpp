@@ -4,22 +4,14 @@
 
 namespace pellworth::SmartCollectionSetListExport {
 
-namespace {
-
-QString quoted(QString text) {
-  text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-}  // namespace
-
 QByteArray csvText(const QList<RebrickableCatalog::CatalogSetResult>& rows,
                    const std::function<QString(int)>& themeName) {
   QString text = QStringLiteral("Set Number,Name,Year,Theme,Pieces\n");
   for (const auto& row : rows) {
-    text += CSVText::escapeField(row.setNum) + QLatin1Char(',') + quoted(row.name) + QLatin1Char(',') +
-            QString::number(row.year) + QLatin1Char(',') + quoted(themeName(row.themeID)) + QLatin1Char(',') +
-            QString::number(row.numParts) + QLatin1Char('\n');
+    text += CSVText::escapeField(row.setNum) + QLatin1Char(',') +
+            CSVText::escapeField(row.name, CSVText::Quoting::always) + QLatin1Char(',') + QString::number(row.year) +
+            QLatin1Char(',') + CSVText::escapeField(themeName(row.themeID), CSVText::Quoting::always) +
+            QLatin1Char(',') + QString::number(row.numParts) + QLatin1Char('\n');
   }
   return text.toUtf8();
 }
