@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace pellworth {
 
@@ -156,6 +157,26 @@ namespace {
   throw PriceTransportError(HttpFailure::cancelled, QStringLiteral("The request was cancelled."));
 }
 
+// Throws a copy of the exchange's failure, of its own type, for one caller; called under the lock.
+// Callers that shared the one exception object would each let go of it inside libstdc++, whose
+// count ThreadSanitizer cannot see, and the last would free it unordered with the others' reads.
+// So the exchange alone holds it, and its last holder frees it after every copy was made.
+[[noreturn]] void throwOwnCopy(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const LegoInstructionsService::StatusError& failure) {
+    throw LegoInstructionsService::StatusError(failure);
+  } catch (const LegoInstructionsService::EndpointError& failure) {
+    throw LegoInstructionsService::EndpointError(failure);
+  } catch (const PriceTransportError& failure) {
+    throw PriceTransportError(failure);
+  } catch (const JsonDecodingError& failure) {
+    throw JsonDecodingError(failure);
+  } catch (const std::exception& failure) {
+    throw std::runtime_error(failure.what());
+  }
+}
+
 }  // namespace
 
 QList<LegoInstructionsService::Instruction> LegoInstructionsService::instructions(const QString& setNumber,
@@ -191,22 +212,26 @@ QList<LegoInstructionsService::Instruction> LegoInstructionsService::awaitExchan
     } catch (...) {
       error = std::current_exception();
     }
+    const bool failed = bool(error);
     {
       std::lock_guard lock(mutex_);
       if (inFlight_.value(key) == exchange) inFlight_.remove(key);
-      if (!error) cache_.insert(key, list);
+      if (!failed) cache_.insert(key, list);
       exchange->settled = true;
       exchange->list = list;
-      exchange->error = error;
+      exchange->error = std::move(error);
     }
     settled_.notify_all();
-    if (error) std::rethrow_exception(error);
+    if (failed) {
+      std::lock_guard lock(mutex_);
+      throwOwnCopy(exchange->error);
+    }
     return list;
   }
   std::unique_lock lock(mutex_);
   settled_.wait(lock, [&] { return exchange->settled || token.isCancelled(); });
   if (!exchange->settled) throwCancelled();
-  if (exchange->error) std::rethrow_exception(exchange->error);
+  if (exchange->error) throwOwnCopy(exchange->error);
   return exchange->list;
 }
 

@@ -15,7 +15,6 @@
 #include <glib.h>
 
 #include <atomic>
-#include <exception>
 #include <thread>
 
 namespace pellworth {
@@ -39,30 +38,6 @@ TEST(ThreadSanitizerBlindSpot, AQStringWrittenInPlaceWhileAWorkerCopiesIt) {
   });
   text[0] = QLatin1Char('b');  // in place: the string is not shared yet
   written.store(true, std::memory_order_relaxed);
-  worker.join();
-}
-
-// race:exception_ptr::_M_release: the exception's last exception_ptr frees it inside libstdc++, so
-// a worker's read of the exception just before, ordered by nothing, goes unseen.
-TEST(ThreadSanitizerBlindSpot, AWorkerReadsAnExceptionThatTheLastExceptionPtrThenFrees) {
-  struct Failure : std::exception {
-    int code = 7;
-  };
-  std::exception_ptr error = std::make_exception_ptr(Failure());
-  const Failure* failure = nullptr;
-  try {
-    std::rethrow_exception(error);
-  } catch (const Failure& caught) {
-    failure = &caught;
-  }
-  std::atomic<bool> read{false};
-  volatile int seen = 0;
-  std::thread worker([failure, &read, &seen] {
-    seen = failure->code;
-    read.store(true, std::memory_order_relaxed);
-  });
-  waitUnordered(read);
-  error = nullptr;
   worker.join();
 }
 

@@ -26,7 +26,9 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -117,6 +119,48 @@ TEST(ThreadSanitizerCanary, RaceInCodeTheEventLoopCalls) {
   QFuture<void> worker = test::runOnPool(servicePool(), [&shared] { ++shared.calls; });
   EXPECT_TRUE(QTest::qWaitFor([&shared] { return shared.called; }, 5000));
   test::await(worker);
+}
+
+// An exception of ours freed by its last exception_ptr: its destructor runs below libstdc++'s
+// exception_ptr::_M_release, so a rule naming that frame hides every race in what our exception
+// types' destructors do and destroy.
+TEST(ThreadSanitizerCanary, RaceInAnExceptionsDestructor) {
+  struct Failure : std::exception {
+    explicit Failure(int& destroyed) : destroyed(&destroyed) {}
+    Failure(const Failure&) = default;
+    ~Failure() override { ++*destroyed; }
+    int* destroyed;
+  };
+  int destroyed = 0;
+  std::exception_ptr error = std::make_exception_ptr(Failure(destroyed));
+  QFuture<void> worker = test::runOnPool(servicePool(), [&destroyed] { ++destroyed; });
+  error = nullptr;
+  test::await(worker);
+}
+
+// A worker reads an exception object that the main thread's last exception_ptr to it then frees
+// (libstdc++ frees it), with nothing ordering the two: a use after free.
+TEST(ThreadSanitizerCanary, AWorkerReadsAnExceptionThatTheLastExceptionPtrThenFrees) {
+  struct Failure : std::exception {
+    int code = 7;
+  };
+  std::exception_ptr error = std::make_exception_ptr(Failure());
+  const Failure* failure = nullptr;
+  try {
+    std::rethrow_exception(error);
+  } catch (const Failure& caught) {
+    failure = &caught;
+  }
+  std::atomic<bool> read{false};
+  volatile int seen = 0;
+  std::thread worker([failure, &read, &seen] {
+    seen = failure->code;
+    read.store(true, std::memory_order_relaxed);
+  });
+  // Relaxed: nothing the sanitizer sees orders the worker's read before the free.
+  while (!read.load(std::memory_order_relaxed)) std::this_thread::yield();
+  error = nullptr;
+  worker.join();
 }
 
 // A callback of ours that GLib calls itself (an idle source's), with GLib's frame below it: a rule

@@ -18,7 +18,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace pellworth {
@@ -177,12 +179,18 @@ TEST_F(LegoInstructionsServiceTest, FailuresReachEveryWaitingCallerAndAreNotCach
   server_.hold();
   std::vector<std::thread> callers;
   std::atomic<int> statusErrors = 0;
+  std::mutex caught;
+  std::vector<std::exception_ptr> kept;  // alive, so that no object's address is used again
+  std::set<const void*> objects;
   for (int i = 0; i < 3; ++i) {
     callers.emplace_back([&] {
       try {
         service_.instructions(QStringLiteral("42-1"));
       } catch (const LegoInstructionsService::StatusError& error) {
         if (error.status() == 500) ++statusErrors;
+        const std::lock_guard lock(caught);
+        kept.push_back(std::current_exception());
+        objects.insert(&error);
       }
     });
   }
@@ -191,6 +199,9 @@ TEST_F(LegoInstructionsServiceTest, FailuresReachEveryWaitingCallerAndAreNotCach
   server_.release();
   for (std::thread& caller : callers) caller.join();
   EXPECT_EQ(statusErrors, 3);
+  // Each caller has a failure of its own: one object that threads shared would be freed by
+  // whichever let go of it last, an ordering the race checker cannot see.
+  EXPECT_EQ(objects.size(), 3u);
   EXPECT_EQ(server_.requests(), 1);
   EXPECT_EQ(log.count(QStringLiteral("LEGO instructions API returned non-200 status")), 1);
 
