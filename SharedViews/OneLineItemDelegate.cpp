@@ -13,31 +13,6 @@ namespace pellworth {
 
 namespace {
 
-// Whether the style would draw `cell`'s text on one line, in the room its picture leaves beside it,
-// and paint the cell's ground without measuring that text (a selection only as wide as its text
-// needs it measured).
-bool isOneLine(const QStyleOptionViewItem& cell) {
-  if (cell.state.testFlag(QStyle::State_Selected) && !cell.showDecorationSelected) return false;
-  constexpr auto kNotPlain = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText;
-  const bool pictureBeside =
-      cell.decorationPosition == QStyleOptionViewItem::Left || cell.decorationPosition == QStyleOptionViewItem::Right;
-  return cell.features.testFlag(QStyleOptionViewItem::HasDisplay) && !(cell.features & kNotPlain) &&
-         !cell.state.testFlag(QStyle::State_Editing) &&
-         (pictureBeside || !cell.features.testFlag(QStyleOptionViewItem::HasDecoration)) &&
-         !cell.text.contains(QLatin1Char('\n')) && !cell.text.contains(QChar::LineSeparator);
-}
-
-// The room the style gives `cell`'s text: the whole cell, or what its picture leaves. Asked without
-// the text, which the style would lay out to place it.
-QRect textRoom(const QStyleOptionViewItem& cell, const QStyle* style) {
-  if (!cell.features.testFlag(QStyleOptionViewItem::HasDecoration)) return cell.rect;
-  QStyleOptionViewItem room = cell;
-  room.text.clear();
-  room.features &= ~QStyleOptionViewItem::HasDisplay;
-  room.showDecorationSelected = true;  // the text's whole room, not the width of its words
-  return style->subElementRect(QStyle::SE_ItemViewItemText, &room, cell.widget);
-}
-
 // Where a single line of `size` stands in `area` by the visual `alignment`.
 QPointF alignedAt(const QRect& area, const QSizeF& size, Qt::Alignment alignment) {
   qreal x = area.left();
@@ -50,6 +25,26 @@ QPointF alignedAt(const QRect& area, const QSizeF& size, Qt::Alignment alignment
 }
 
 }  // namespace
+
+bool OneLineItemDelegate::isOneLine(const QStyleOptionViewItem& cell) {
+  if (cell.state.testFlag(QStyle::State_Selected) && !cell.showDecorationSelected) return false;
+  constexpr auto kNotPlain = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText;
+  const bool pictureBeside =
+      cell.decorationPosition == QStyleOptionViewItem::Left || cell.decorationPosition == QStyleOptionViewItem::Right;
+  return cell.features.testFlag(QStyleOptionViewItem::HasDisplay) && !(cell.features & kNotPlain) &&
+         !cell.state.testFlag(QStyle::State_Editing) &&
+         (pictureBeside || !cell.features.testFlag(QStyleOptionViewItem::HasDecoration)) &&
+         !cell.text.contains(QLatin1Char('\n')) && !cell.text.contains(QChar::LineSeparator);
+}
+
+QRect OneLineItemDelegate::textRoom(const QStyleOptionViewItem& cell, const QStyle* style) {
+  if (!cell.features.testFlag(QStyleOptionViewItem::HasDecoration)) return cell.rect;
+  QStyleOptionViewItem room = cell;
+  room.text.clear();
+  room.features &= ~QStyleOptionViewItem::HasDisplay;
+  room.showDecorationSelected = true;  // the text's whole room, not the width of its words
+  return style->subElementRect(QStyle::SE_ItemViewItemText, &room, cell.widget);
+}
 
 void OneLineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem cell = option;

@@ -23,6 +23,13 @@ class OneLineItemDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  protected:
+  // Whether the style would draw `cell`'s text on one line, in the room its picture leaves beside
+  // it, and paint the cell's ground without measuring that text (a selection only as wide as its
+  // text needs it measured): the one rule for which cells are drawn here and which by the style.
+  static bool isOneLine(const QStyleOptionViewItem& cell);
+  // The room the style gives `cell`'s text: the whole cell, or what its picture leaves. Asked
+  // without the text, which the style would lay out to place it.
+  static QRect textRoom(const QStyleOptionViewItem& cell, const QStyle* style);
   // A cell's ground (hover, selection, its own brush) and its picture, without its text.
   static void drawCellGround(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style);
   // One line of text as the style's item views draw it in `rect` (colour group, margins,

@@ -74,31 +74,24 @@ void SetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                  const QModelIndex& index) const {
   if (paintCondition(painter, option, index)) return;
   const TrailingMark mark = marks_.trailingMark ? marks_.trailingMark(index) : TrailingMark::none;
-  QStyleOptionViewItem cell = option;
-  initStyleOption(&cell, index);
-  constexpr auto kNotPlain =
-      QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText;
-  const bool oneLine = !(cell.features & kNotPlain) && !cell.text.contains(QLatin1Char('\n'));
-  if (mark == TrailingMark::none && !oneLine) {
+  if (mark == TrailingMark::none) {
     OneLineItemDelegate::paint(painter, option, index);
     return;
   }
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
   const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
-  const QString text = cell.text;
+  // The text on one line, as the style draws a cell's text, then the mark.
+  QString line = cell.text;
+  if (!isOneLine(cell))
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
   cell.text.clear();
   drawCellGround(painter, cell, style);
   // The text keeps what the mark leaves of the cell, 4 points before it.
-  const int side = mark == TrailingMark::none ? 0 : markSide();
+  const int side = markSide();
   QStyleOptionViewItem textCell = cell;
-  textCell.text = text;
-  if (mark != TrailingMark::none) textCell.rect.setRight(option.rect.right() - side - 8);
-  // Without a picture or a check box the text has the whole cell, as the style lays it out.
-  const QRect textRect =
-      oneLine ? textCell.rect : style->subElementRect(QStyle::SE_ItemViewItemText, &textCell, cell.widget);
-  // Drawn on one line, as the style draws a cell's text.
-  const QString line = oneLine ? text : QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  const int textWidth = drawCellText(painter, cell, line, textRect, style) + 8;
-  if (mark == TrailingMark::none) return;
+  textCell.rect.setRight(option.rect.right() - side - 8);
+  const int textWidth = drawCellText(painter, cell, line, textRoom(textCell, style), style) + 8;
   const int left = std::min(option.rect.left() + textWidth, option.rect.right() - side - 4);
   const QRectF box(left, option.rect.center().y() - side / 2.0, side, side);
   if (mark == TrailingMark::favoriteStar) {
