@@ -153,10 +153,10 @@ void measureLanes(const QString& folder, int lookups, int downloads) {
   serving.join();
 }
 
-QList<PartsChecklistViewModel::ChecklistItem> linesAt(const QString& base, int count) {
-  QList<PartsChecklistViewModel::ChecklistItem> lines;
+QList<PartLine> linesAt(const QString& base, int count) {
+  QList<PartLine> lines;
   for (int i = 0; i < count; ++i) {
-    PartsChecklistViewModel::ChecklistItem line;
+    PartLine line;
     line.id = QString::number(i);
     line.imgURL = base + QStringLiteral("/parts/%1.png").arg(i);
     lines.append(line);

@@ -6,8 +6,8 @@
 
 namespace pellworth {
 
-// One part line of an inventory: a line of a copy's checklist (`ChecklistItem`) or of a parts tab
-// (`PartRow`), as its list row or grid cell shows it. The quantity is 32 bits, as the stored owned
+// One part line of an inventory: a line of a copy's checklist or of a parts tab, as its list row
+// or grid cell shows it. The quantity is 32 bits, as the stored owned
 // counts and the parts-list text are.
 struct PartLine {
   QString id;

@@ -22,14 +22,11 @@ namespace pellworth {
 
 namespace {
 
-using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
-
 // Appends `item`, or adds its quantity to the line of the same key already there.
-void appendMerging(QList<ChecklistItem>& items, QHash<QString, qsizetype>& positions, ChecklistItem item,
-                   qint64 quantity) {
+void appendMerging(QList<PartLine>& items, QHash<QString, qsizetype>& positions, PartLine item, qint64 quantity) {
   const auto found = positions.constFind(item.id);
   if (found != positions.cend()) {
-    ChecklistItem& existing = items[*found];
+    PartLine& existing = items[*found];
     existing.quantity = clampedQuantity(qint64(existing.quantity) + quantity);
     return;
   }
@@ -63,7 +60,7 @@ QHash<QString, StoredCount> readCounts(ManagedObjectContext& context, const Obje
 }
 
 struct LoadResult {
-  QList<ChecklistItem> items;
+  QList<PartLine> items;
   QHash<QString, StoredCount> counts;
   std::optional<QString> readError;
 };
@@ -86,7 +83,7 @@ class PartsChecklistViewModel::EntryWriter {
 
   // Fetches every row a bulk action over `items` may need, once for the whole action instead of
   // once per line; rows made during the action are added. Throws ObjectStoreError.
-  void fetchRowsFor(const QList<ChecklistItem>& items, const QHash<QString, StoredCount>& counts) {
+  void fetchRowsFor(const QList<PartLine>& items, const QHash<QString, StoredCount>& counts) {
     StoreRows rows;
     QVariantList partNumbers;
     QVariantList colorIDs;
@@ -138,7 +135,7 @@ class PartsChecklistViewModel::EntryWriter {
 
   // The line's entry, made when missing (nothing is saved here). Null when the copy has no
   // catalog set and the line has no entry yet. Throws ObjectStoreError when a read fails.
-  std::shared_ptr<PartInventoryEntry> entry(const ChecklistItem& item, const QHash<QString, StoredCount>& counts) {
+  std::shared_ptr<PartInventoryEntry> entry(const PartLine& item, const QHash<QString, StoredCount>& counts) {
     if (const auto stored = counts.constFind(item.id); stored != counts.cend()) return storedEntry(*stored);
     const std::shared_ptr<CatalogSet> set = catalogSet();
     if (!set) {
@@ -174,7 +171,7 @@ class PartsChecklistViewModel::EntryWriter {
     return set_;
   }
 
-  std::shared_ptr<CatalogSetPart> setLine(const CatalogSet& set, const ChecklistItem& item) {
+  std::shared_ptr<CatalogSetPart> setLine(const CatalogSet& set, const PartLine& item) {
     std::shared_ptr<CatalogPart> part = storedPart(item.partNum);
     std::shared_ptr<CatalogColor> color = storedColor(item.colorID);
     std::shared_ptr<CatalogSetPart> line;
@@ -292,9 +289,9 @@ void PartsChecklistViewModel::load() {
       });
 }
 
-QList<ChecklistItem> PartsChecklistViewModel::buildItems(const RebrickableCatalog& catalog, const QString& setNumber) {
+QList<PartLine> PartsChecklistViewModel::buildItems(const RebrickableCatalog& catalog, const QString& setNumber) {
   CatalogPartLookups lookups(catalog);
-  QList<ChecklistItem> items;
+  QList<PartLine> items;
   QHash<QString, qsizetype> positions;
   for (const auto& line : catalog.inventoryParts(setNumber)) {
     if (line.isSpare) continue;
@@ -305,7 +302,7 @@ QList<ChecklistItem> PartsChecklistViewModel::buildItems(const RebrickableCatalo
     const QString name = minifig ? minifig->name : figure.figNum;
     for (const auto& line : catalog.inventoryParts(figure.figNum)) {
       if (line.isSpare) continue;
-      ChecklistItem item = catalogLine(lookups, line);
+      PartLine item = catalogLine(lookups, line);
       item.id = figure.figNum + u':' + item.id;
       item.minifigName = name;
       appendMerging(items, positions, std::move(item), qint64(line.quantity) * qint64(figure.quantity));
@@ -367,7 +364,7 @@ void PartsChecklistViewModel::setSelections(PartLines::Selections selections) {
 
 // ---- derived values ----
 
-qint32 PartsChecklistViewModel::quantityOwned(const ChecklistItem& item) const {
+qint32 PartsChecklistViewModel::quantityOwned(const PartLine& item) const {
   const auto stored = counts_.constFind(item.id);
   return stored == counts_.cend() ? 0 : stored->quantityOwned;
 }
@@ -385,7 +382,7 @@ QList<qsizetype> PartsChecklistViewModel::filteredPositions() const {
   QList<qsizetype> shown;
   shown.reserve(items_.size());
   for (qsizetype at = 0; at < items_.size(); ++at) {
-    const ChecklistItem& item = items_[at];
+    const PartLine& item = items_[at];
     if (filterMode_ == FilterMode::incomplete && isComplete(item)) continue;
     if (filterMode_ == FilterMode::complete && !isComplete(item)) continue;
     if (!isSelected(item)) continue;
@@ -393,13 +390,13 @@ QList<qsizetype> PartsChecklistViewModel::filteredPositions() const {
     shown.append(at);
   }
   sortRows(
-      shown, [this](qsizetype at) -> const ChecklistItem& { return items_[at]; }, sortBy_,
-      [this](const ChecklistItem& line) { return quantityOwned(line); });
+      shown, [this](qsizetype at) -> const PartLine& { return items_[at]; }, sortBy_,
+      [this](const PartLine& line) { return quantityOwned(line); });
   return shown;
 }
 
-QList<ChecklistItem> PartsChecklistViewModel::filteredItems() const {
-  QList<ChecklistItem> shown;
+QList<PartLine> PartsChecklistViewModel::filteredItems() const {
+  QList<PartLine> shown;
   for (const qsizetype at : filteredPositions()) shown.append(items_[at]);
   return shown;
 }
@@ -445,7 +442,7 @@ void PartsChecklistViewModel::sortRows(Rows& rows, Item item, SortMode sortBy, O
     case SortMode::quantity: PartLines::sortByQuantity(rows, item); break;
     case SortMode::partNumber: PartLines::sortByPartNumber(rows, item); break;
     case SortMode::completion: {
-      auto completion = [&owned](const ChecklistItem& line) {
+      auto completion = [&owned](const PartLine& line) {
         return line.quantity >= 1 ? double(owned(line)) / double(line.quantity) : 0.0;
       };
       std::stable_sort(rows.begin(), rows.end(),
@@ -455,7 +452,7 @@ void PartsChecklistViewModel::sortRows(Rows& rows, Item item, SortMode sortBy, O
   }
 }
 
-bool PartsChecklistViewModel::isSelected(const ChecklistItem& item) const {
+bool PartsChecklistViewModel::isSelected(const PartLine& item) const {
   return PartLines::isSelected(item, selections());
 }
 
@@ -471,20 +468,19 @@ PartsChecklistViewModel::MissingLines PartsChecklistViewModel::missingLinesForPr
   return missing;
 }
 
-QList<ChecklistItem> PartsChecklistViewModel::MissingLines::ordered() && {
-  sortRows(lines, std::identity(), sortBy, [this](const ChecklistItem& line) { return owned.value(line.id); });
+QList<PartLine> PartsChecklistViewModel::MissingLines::ordered() && {
+  sortRows(lines, std::identity(), sortBy, [this](const PartLine& line) { return owned.value(line.id); });
   return std::move(lines);
 }
 
 bool PartsChecklistViewModel::hasMissingItemsForPrint() const {
-  return std::any_of(items_.cbegin(), items_.cend(), [this](const ChecklistItem& item) {
-    return quantityOwned(item) < item.quantity && isSelected(item);
-  });
+  return std::any_of(items_.cbegin(), items_.cend(),
+                     [this](const PartLine& item) { return quantityOwned(item) < item.quantity && isSelected(item); });
 }
 
 // ---- counting ----
 
-void PartsChecklistViewModel::increment(const ChecklistItem& item) {
+void PartsChecklistViewModel::increment(const PartLine& item) {
   if (isSaving_ || refusedWithoutEntries()) return;
   const qint32 owned = quantityOwned(item);
   if (owned >= item.quantity) return;
@@ -501,7 +497,7 @@ void PartsChecklistViewModel::increment(const ChecklistItem& item) {
   bumpRevision();
 }
 
-void PartsChecklistViewModel::decrement(const ChecklistItem& item) {
+void PartsChecklistViewModel::decrement(const PartLine& item) {
   if (isSaving_ || refusedWithoutEntries()) return;
   const auto stored = counts_.constFind(item.id);
   if (stored == counts_.cend() || stored->quantityOwned < 1) return;

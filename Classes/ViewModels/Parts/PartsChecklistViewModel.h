@@ -29,7 +29,6 @@ class PartsChecklistViewModel : public QObject {
   Q_OBJECT
 
  public:
-  using ChecklistItem = PartLine;
   // The stored count of one line: its entry and the count it held when last read or saved.
   struct StoredCount {
     ObjectID entry;
@@ -53,9 +52,9 @@ class PartsChecklistViewModel : public QObject {
   void load();
   // The lines of an inventory: the set's own non-spare lines, then each figure's lines times
   // its count. Lines with the same key are merged by adding their quantities.
-  static QList<ChecklistItem> buildItems(const RebrickableCatalog& catalog, const QString& setNumber);
+  static QList<PartLine> buildItems(const RebrickableCatalog& catalog, const QString& setNumber);
 
-  const QList<ChecklistItem>& items() const { return items_; }
+  const QList<PartLine>& items() const { return items_; }
   bool isLoading() const { return isLoading_; }
   // Whether a bulk action is being saved; counting steps wait for its end (they are refused).
   bool isSaving() const { return isSaving_; }
@@ -76,8 +75,8 @@ class PartsChecklistViewModel : public QObject {
   const QSet<QString>& selectedCategories() const { return selectedCategories_; }
   void setSelectedCategories(const QSet<QString>& categories);
 
-  qint32 quantityOwned(const ChecklistItem& item) const;
-  bool isComplete(const ChecklistItem& item) const { return quantityOwned(item) >= item.quantity; }
+  qint32 quantityOwned(const PartLine& item) const;
+  bool isComplete(const PartLine& item) const { return quantityOwned(item) >= item.quantity; }
 
   // Derived values, computed afresh on each call.
   QList<ColorInfo> availableColors() const;
@@ -85,7 +84,7 @@ class PartsChecklistViewModel : public QObject {
   // The lines that pass the search, the status filter and the selections, in the chosen order;
   // as positions in items().
   QList<qsizetype> filteredPositions() const;
-  QList<ChecklistItem> filteredItems() const;
+  QList<PartLine> filteredItems() const;
   qint64 totalRequired() const;
   // Each line counts at most its required quantity; counts stored for keys that no line has
   // any more stay stored but do not count.
@@ -105,22 +104,22 @@ class PartsChecklistViewModel : public QObject {
 
   // Counting. Each step is saved at once and then bumps the revision. A bulk action saves once,
   // off the main thread, and bumps the revision when its save has ended.
-  void increment(const ChecklistItem& item);
-  void decrement(const ChecklistItem& item);
+  void increment(const PartLine& item);
+  void decrement(const PartLine& item);
   void markAllComplete();
   void resetAll();
 
   // The lines a printout of the missing parts holds, taken on the main thread; ordered() sorts
   // them anywhere (thousands of lines sorted on a click held the window for a frame).
   struct MissingLines {
-    QList<ChecklistItem> lines;    // the missing lines the chips select, unsorted
+    QList<PartLine> lines;         // the missing lines the chips select, unsorted
     QHash<QString, qint32> owned;  // each one's count when taken
     SortMode sortBy = SortMode::name;
     // The lines in the checklist's order.
-    QList<ChecklistItem> ordered() &&;
+    QList<PartLine> ordered() &&;
   };
   MissingLines missingLinesForPrint() const;
-  QList<ChecklistItem> missingItemsForPrint() const { return missingLinesForPrint().ordered(); }
+  QList<PartLine> missingItemsForPrint() const { return missingLinesForPrint().ordered(); }
   // Whether missingItemsForPrint() has any line, without making the list.
   bool hasMissingItemsForPrint() const;
 
@@ -155,7 +154,7 @@ class PartsChecklistViewModel : public QObject {
   template <typename Rows, typename Item, typename Owned>
   static void sortRows(Rows& rows, Item item, SortMode sortBy, Owned owned);
   // Whether the line passes the colour and category chips.
-  bool isSelected(const ChecklistItem& item) const;
+  bool isSelected(const PartLine& item) const;
   PartLines::Selections selections() const { return {selectedColors_, selectedCategories_}; }
   void setSelections(PartLines::Selections selections);
 
@@ -163,7 +162,7 @@ class PartsChecklistViewModel : public QObject {
   ManagedObjectContext& viewContext_;
   CatalogSource catalog_;
   RequestSlot catalogLoad_{this};
-  QList<ChecklistItem> items_;
+  QList<PartLine> items_;
   QString searchText_;
   SortMode sortBy_ = SortMode::name;
   GroupMode groupBy_ = GroupMode::color;

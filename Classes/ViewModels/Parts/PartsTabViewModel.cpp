@@ -9,11 +9,10 @@ namespace pellworth {
 
 namespace {
 
-using PartRow = PartsTabViewModel::PartRow;
 
-PartRow partRow(CatalogPartLookups& lookups, const RebrickableCatalog::CatalogInventoryPartResult& line,
+PartLine partRow(CatalogPartLookups& lookups, const RebrickableCatalog::CatalogInventoryPartResult& line,
                 const QString& idPrefix) {
-  PartRow row = catalogLine(lookups, line);
+  PartLine row = catalogLine(lookups, line);
   row.id.prepend(idPrefix);
   row.isSpare = line.isSpare;
   return row;
@@ -44,11 +43,11 @@ void PartsTabViewModel::loadParts() {
       [catalog, number = setNum_] {
         Inventory inventory = buildInventory(*catalog, number);
         // The sort keys are computed once over every row of the inventory.
-        QList<PartRow> all = inventory.parts;
+        QList<PartLine> all = inventory.parts;
         for (const auto& group : inventory.minifigGroups) all.append(group.parts);
         PartLines::assignSortRanks(all);
         qsizetype at = 0;
-        const auto take = [&](PartRow& row) {
+        const auto take = [&](PartLine& row) {
           row = all[at];
           row.position = at++;
         };
@@ -77,7 +76,7 @@ PartsTabViewModel::Inventory PartsTabViewModel::buildInventory(const Rebrickable
   for (const auto& figure : catalog.inventoryMinifigs(setNum)) {
     MinifigGroup group;
     for (const auto& line : catalog.inventoryParts(figure.figNum)) {
-      PartRow row = partRow(lookups, line, figure.figNum + u':');
+      PartLine row = partRow(lookups, line, figure.figNum + u':');
       // A figure's spares come with the set, not with each figure: they join the set's spares, so
       // a figure counts the same pieces here as in the checklist.
       if (row.isSpare) {
@@ -163,14 +162,14 @@ const PartsTabViewModel::Shown& PartsTabViewModel::shown() const {
   for (const auto& row : parts_) {
     if (passes(row, needle)) kept.append(row.position);
   }
-  sort(kept, [this](qsizetype at) -> const PartRow& { return allRows_[at]; });
+  sort(kept, [this](qsizetype at) -> const PartLine& { return allRows_[at]; });
   Shown shown;
   for (const qsizetype at : kept) (allRows_[at].isSpare ? shown.spares : shown.regular).append(at);
   shown.minifigGroups = filteredMinifigGroupsNow();
   return shown_.emplace(std::move(shown));
 }
 
-bool PartsTabViewModel::passes(const PartRow& row, const QString& needle) const {
+bool PartsTabViewModel::passes(const PartLine& row, const QString& needle) const {
   return PartLines::isSelected(row, selections()) && (needle.isEmpty() || PartLines::matchesSearch(row, needle));
 }
 
@@ -184,13 +183,13 @@ void PartsTabViewModel::sort(Rows& rows, Row row) const {
   }
 }
 
-QList<PartRow> PartsTabViewModel::sortRows(QList<PartRow> rows) const {
+QList<PartLine> PartsTabViewModel::sortRows(QList<PartLine> rows) const {
   sort(rows);
   return rows;
 }
 
-QList<PartRow> PartsTabViewModel::rowsAt(const QList<qsizetype>& positions) const {
-  QList<PartRow> rows;
+QList<PartLine> PartsTabViewModel::rowsAt(const QList<qsizetype>& positions) const {
+  QList<PartLine> rows;
   rows.reserve(positions.size());
   for (const qsizetype at : positions) rows.append(allRows_[at]);
   return rows;
@@ -206,7 +205,7 @@ QList<PartsTabViewModel::MinifigGroup> PartsTabViewModel::filteredMinifigGroupsN
   QList<MinifigGroup> groups;
   for (const auto& group : minifigGroups_) {
     const bool nameMatches = !needle.isEmpty() && group.name.toLower().contains(needle);
-    QList<PartRow> kept;
+    QList<PartLine> kept;
     for (const auto& row : group.parts) {
       if (passes(row, nameMatches ? QString() : needle)) kept.append(row);
     }

@@ -20,17 +20,16 @@ class PartsTabViewModel : public QObject {
   Q_OBJECT
 
  public:
-  using PartRow = PartLine;
   struct MinifigGroup {
     QString id;
     QString figNum;
     QString name;
     qint64 quantity = 0;
     std::optional<QString> imgURL;
-    QList<PartRow> parts;
+    QList<PartLine> parts;
   };
   struct Inventory {
-    QList<PartRow> parts;
+    QList<PartLine> parts;
     QList<MinifigGroup> minifigGroups;
   };
   using ColorInfo = PartColorInfo;
@@ -47,7 +46,7 @@ class PartsTabViewModel : public QObject {
   static Inventory buildInventory(const RebrickableCatalog& catalog, const QString& setNum);
 
   bool isLoading() const { return isLoading_; }
-  const QList<PartRow>& parts() const { return parts_; }
+  const QList<PartLine>& parts() const { return parts_; }
   const QList<MinifigGroup>& minifigGroups() const { return minifigGroups_; }
 
   const QString& searchText() const { return searchText_; }
@@ -69,12 +68,12 @@ class PartsTabViewModel : public QObject {
 
   // Derived lists, made once per change of the inventory or of a setting. The shown lines are
   // positions in allRows(): a keystroke or a new grouping copies no rows.
-  const QList<PartRow>& allRows() const { return allRows_; }
-  QList<PartRow> sortRows(QList<PartRow> rows) const;
+  const QList<PartLine>& allRows() const { return allRows_; }
+  QList<PartLine> sortRows(QList<PartLine> rows) const;
   const QList<qsizetype>& regularPositions() const { return shown().regular; }
   const QList<qsizetype>& sparePositions() const { return shown().spares; }
-  QList<PartRow> regularParts() const { return rowsAt(regularPositions()); }
-  QList<PartRow> spareParts() const { return rowsAt(sparePositions()); }
+  QList<PartLine> regularParts() const { return rowsAt(regularPositions()); }
+  QList<PartLine> spareParts() const { return rowsAt(sparePositions()); }
   QList<MinifigGroup> filteredMinifigGroups() const;
   // The regular lines by colour name or category (key order: plain text); one unnamed group
   // without grouping.
@@ -101,9 +100,9 @@ class PartsTabViewModel : public QObject {
     QList<MinifigGroup> minifigGroups;
   };
   const Shown& shown() const;
-  QList<PartRow> rowsAt(const QList<qsizetype>& positions) const;
+  QList<PartLine> rowsAt(const QList<qsizetype>& positions) const;
   // Whether a row passes the selections and the search (`needle`: the search lower-cased).
-  bool passes(const PartRow& row, const QString& needle) const;
+  bool passes(const PartLine& row, const QString& needle) const;
   template <typename Rows, typename Row = std::identity>
   void sort(Rows& rows, Row row = {}) const;
   QList<MinifigGroup> filteredMinifigGroupsNow() const;
@@ -116,9 +115,9 @@ class PartsTabViewModel : public QObject {
   CatalogSource catalog_;
   RequestSlot load_{this};
   bool isLoading_ = true;
-  QList<PartRow> parts_;
+  QList<PartLine> parts_;
   QList<MinifigGroup> minifigGroups_;
-  QList<PartRow> allRows_;  // the parts, then each figure's
+  QList<PartLine> allRows_;  // the parts, then each figure's
   mutable std::optional<Shown> shown_;
   QString searchText_;
   GroupMode groupBy_ = GroupMode::color;

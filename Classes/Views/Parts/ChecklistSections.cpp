@@ -4,10 +4,9 @@
 
 namespace pellworth {
 
-using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
 using GroupMode = PartsChecklistViewModel::GroupMode;
 
-QList<PartLineSection> checklistSections(const QList<ChecklistItem>& items, const QList<qsizetype>& visible,
+QList<PartLineSection> checklistSections(const QList<PartLine>& items, const QList<qsizetype>& visible,
                                          GroupMode groupBy, PartLinesView::Form form) {
   if (groupBy == GroupMode::none) {
     PartLineSection all;

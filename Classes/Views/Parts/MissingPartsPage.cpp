@@ -17,8 +17,6 @@ namespace pellworth {
 
 namespace {
 
-using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
-
 constexpr qreal kInset = 16;
 // Secondary text on white paper: 6:1, so that type of 5 and 6 points still reads at 4.5:1 or more.
 const QColor kSecondary(0x5F, 0x5F, 0x5F);
@@ -136,7 +134,7 @@ void paintHeader(QPainter& painter, qreal width, const MissingPartsDocument& doc
   y += 8;
 }
 
-void paintCell(QPainter& painter, const QRectF& cell, const ChecklistItem& line, const MissingPartsDocument& document,
+void paintCell(QPainter& painter, const QRectF& cell, const PartLine& line, const MissingPartsDocument& document,
                const MissingPartsLayout& layout) {
   const qreal s = layout.imageSize;
   const QRectF image(cell.center().x() - s / 2, cell.top(), s, s);
@@ -208,7 +206,7 @@ MissingPartsLayout MissingPartsLayout::forLineCount(qsizetype lines) {
   return {8, 40, 6, 5, 16, 6};
 }
 
-MissingPartsPlan MissingPartsPlan::make(const QList<ChecklistItem>& lines, QSizeF printable) {
+MissingPartsPlan MissingPartsPlan::make(const QList<PartLine>& lines, QSizeF printable) {
   MissingPartsPlan plan;
   plan.layout = MissingPartsLayout::forLineCount(lines.size());
   const qreal pitch = plan.layout.rowPitch();
@@ -227,7 +225,7 @@ MissingPartsPlan MissingPartsPlan::make(const QList<ChecklistItem>& lines, QSize
   return plan;
 }
 
-QList<ChecklistItem> missingPartsPrintOrder(QList<ChecklistItem> lines) {
+QList<PartLine> missingPartsPrintOrder(QList<PartLine> lines) {
   PartLines::sortByColorThenName(lines);
   return lines;
 }

@@ -28,7 +28,7 @@ struct MissingPartsLayout {
   qreal rowPitch() const { return imageSize + nameHeight + (colorFontSize + 4) + (nameFontSize + 5) + 3 + rowSpacing; }
 };
 
-using MissingPartsRow = QList<PartsChecklistViewModel::ChecklistItem>;
+using MissingPartsRow = QList<PartLine>;
 using MissingPartsPageRows = QList<MissingPartsRow>;
 
 // The lines cut into rows of the layout's columns and the rows into pages: the first page leaves
@@ -43,13 +43,12 @@ struct MissingPartsPlan {
   int laterPageRows = 1;
   QList<MissingPartsPageRows> pages;
 
-  static MissingPartsPlan make(const QList<PartsChecklistViewModel::ChecklistItem>& lines, QSizeF printable);
+  static MissingPartsPlan make(const QList<PartLine>& lines, QSizeF printable);
 };
 
 // The lines in the order of the printout: colour name, then part name (both in the locale's
 // order, ignoring case); ties keep their order.
-QList<PartsChecklistViewModel::ChecklistItem> missingPartsPrintOrder(
-    QList<PartsChecklistViewModel::ChecklistItem> lines);
+QList<PartLine> missingPartsPrintOrder(QList<PartLine> lines);
 
 // Everything the pages show. The owned counts are read while the pages are drawn.
 struct MissingPartsDocument {
@@ -58,8 +57,8 @@ struct MissingPartsDocument {
   std::optional<QString> referenceID;
   QImage setImage;
   QHash<QString, QImage> partImages;
-  std::function<qint32(const PartsChecklistViewModel::ChecklistItem&)> quantityOwned;
-  QList<PartsChecklistViewModel::ChecklistItem> lines;  // in print order
+  std::function<qint32(const PartLine&)> quantityOwned;
+  QList<PartLine> lines;  // in print order
 
   qint64 totalMissing() const;
 };

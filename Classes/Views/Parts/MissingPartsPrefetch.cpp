@@ -14,7 +14,7 @@
 namespace pellworth {
 
 MissingPartsPrefetch::MissingPartsPrefetch(ImageCacheService& images, const std::optional<QString>& setImageURL,
-                                           const QList<PartsChecklistViewModel::ChecklistItem>& lines, QObject* parent)
+                                           const QList<PartLine>& lines, QObject* parent)
     : QObject(parent), images_(images) {
   const bool hasSetImage = setImageURL && !setImageURL->isEmpty();
   total_ = int(lines.size()) + (hasSetImage ? 1 : 0);

@@ -23,7 +23,7 @@ class MissingPartsPrefetch : public QObject {
 
  public:
   MissingPartsPrefetch(ImageCacheService& images, const std::optional<QString>& setImageURL,
-                       const QList<PartsChecklistViewModel::ChecklistItem>& lines, QObject* parent = nullptr);
+                       const QList<PartLine>& lines, QObject* parent = nullptr);
   ~MissingPartsPrefetch() override;  // stops what is still fetched
 
   // How many pictures are asked for, and how many have been answered (with a picture or without).

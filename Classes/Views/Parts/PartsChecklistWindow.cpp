@@ -45,7 +45,6 @@ namespace pellworth {
 
 namespace {
 
-using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
 using SortMode = PartsChecklistViewModel::SortMode;
 using GroupMode = PartsChecklistViewModel::GroupMode;
 using FilterMode = PartsChecklistViewModel::FilterMode;
@@ -335,10 +334,10 @@ QWidget* PartsChecklistWindow::makeContentArea() {
                          return stored == counts.cend() ? 0 : stored->quantityOwned;
                        },
                        [this](const PartLine& line) {
-                         if (const ChecklistItem* item = itemWithID(line.id)) model_->increment(*item);
+                         if (const PartLine* item = itemWithID(line.id)) model_->increment(*item);
                        },
                        [this](const PartLine& line) {
-                         if (const ChecklistItem* item = itemWithID(line.id)) model_->decrement(*item);
+                         if (const PartLine* item = itemWithID(line.id)) model_->decrement(*item);
                        }});
   content_->addWidget(lines_);
   return content_;
@@ -416,8 +415,8 @@ void PartsChecklistWindow::refreshContent() {
   content_->setCurrentWidget(lines_);
 }
 
-const ChecklistItem* PartsChecklistWindow::itemWithID(const QString& id) {
-  const QList<ChecklistItem>& items = model_->items();
+const PartLine* PartsChecklistWindow::itemWithID(const QString& id) {
+  const QList<PartLine>& items = model_->items();
   if (itemPositions_.isEmpty()) {
     itemPositions_.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) itemPositions_.insert(items[i].id, i);
@@ -439,10 +438,10 @@ void PartsChecklistWindow::printMissingParts() {
   refreshHeader();
   runInBackground(
       this, [missing = std::move(missing)]() mutable { return missingPartsPrintOrder(std::move(missing).ordered()); },
-      [this](QList<ChecklistItem> lines) { startPrintJob(std::move(lines)); });
+      [this](QList<PartLine> lines) { startPrintJob(std::move(lines)); });
 }
 
-void PartsChecklistWindow::startPrintJob(QList<ChecklistItem> lines) {
+void PartsChecklistWindow::startPrintJob(QList<PartLine> lines) {
   const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
   const std::optional<QString> setImageURL = set ? set->imageURL() : std::nullopt;
   // Both are the window's: closing it stops the downloads.
@@ -489,7 +488,7 @@ void PartsChecklistWindow::startPrintJob(QList<ChecklistItem> lines) {
           });
 }
 
-MissingPartsDocument PartsChecklistWindow::printDocument(const QList<ChecklistItem>& lines, QImage setImage,
+MissingPartsDocument PartsChecklistWindow::printDocument(const QList<PartLine>& lines, QImage setImage,
                                                          QHash<QString, QImage> partImages) const {
   const auto set = model_->brickSet() ? model_->brickSet()->catalogSet() : nullptr;
   MissingPartsDocument document;
@@ -503,7 +502,7 @@ MissingPartsDocument PartsChecklistWindow::printDocument(const QList<ChecklistIt
   // The counts as they are now: the pages may be painted off the main thread, away from the model.
   QHash<QString, qint32> owned;
   for (const auto& line : lines) owned.insert(line.id, model_->quantityOwned(line));
-  document.quantityOwned = [owned](const ChecklistItem& item) { return owned.value(item.id); };
+  document.quantityOwned = [owned](const PartLine& item) { return owned.value(item.id); };
   document.lines = lines;
   return document;
 }

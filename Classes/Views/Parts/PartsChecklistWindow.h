@@ -89,9 +89,9 @@ class PartsChecklistWindow : public QWidget {
   void refreshHeader();
   void refreshChips();
   void refreshContent();
-  const PartsChecklistViewModel::ChecklistItem* itemWithID(const QString& id);
-  void startPrintJob(QList<PartsChecklistViewModel::ChecklistItem> lines);
-  MissingPartsDocument printDocument(const QList<PartsChecklistViewModel::ChecklistItem>& lines, QImage setImage,
+  const PartLine* itemWithID(const QString& id);
+  void startPrintJob(QList<PartLine> lines);
+  MissingPartsDocument printDocument(const QList<PartLine>& lines, QImage setImage,
                                      QHash<QString, QImage> partImages) const;
   void print(MissingPartsDocument document);
 

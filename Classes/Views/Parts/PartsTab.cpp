@@ -25,11 +25,10 @@ namespace pellworth {
 namespace {
 
 using namespace PartsControls;
-using PartRow = PartsTabViewModel::PartRow;
 using GroupMode = PartsTabViewModel::GroupMode;
 using SortMode = PartsTabViewModel::SortMode;
 
-QList<qsizetype> positions(const QList<PartRow>& rows) {
+QList<qsizetype> positions(const QList<PartLine>& rows) {
   QList<qsizetype> result;
   result.reserve(rows.size());
   for (const auto& row : rows) result.append(row.position);

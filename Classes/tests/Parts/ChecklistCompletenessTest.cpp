@@ -10,8 +10,6 @@ using namespace pellworth;
 
 namespace {
 
-using ChecklistItem = PartsChecklistViewModel::ChecklistItem;
-
 // Harbor Patrol's checklist: three lines of the set and the part of its Batman figure, which has
 // no line of the set (its entry holds only its key).
 TEST(ChecklistCompleteness, ACopyCountedInFullIsCompleteInItsRowItsChecklistAndThePartsInProgressPlace) {
@@ -25,7 +23,7 @@ TEST(ChecklistCompleteness, ACopyCountedInFullIsCompleteInItsRowItsChecklistAndT
     ASSERT_TRUE(checklist);
     lines = checklist->items().size();
     ASSERT_TRUE(std::any_of(checklist->items().cbegin(), checklist->items().cend(),
-                            [](const ChecklistItem& item) { return item.minifigName.has_value(); }));
+                            [](const PartLine& item) { return item.minifigName.has_value(); }));
     checklist->markAllComplete();
     ASSERT_TRUE(test::waitFor([&] { return !checklist->isSaving(); }, 5000));
     fullChecklist = checklist->completion();
@@ -38,7 +36,7 @@ TEST(ChecklistCompleteness, ACopyCountedInFullIsCompleteInItsRowItsChecklistAndT
     checklist->markAllComplete();
     ASSERT_TRUE(test::waitFor([&] { return !checklist->isSaving(); }, 5000));
     const auto figurePart = std::find_if(checklist->items().cbegin(), checklist->items().cend(),
-                                         [](const ChecklistItem& item) { return item.minifigName.has_value(); });
+                                         [](const PartLine& item) { return item.minifigName.has_value(); });
     checklist->decrement(*figurePart);
     EXPECT_EQ(checklist->completion().completeLines, lines - 1);
   }

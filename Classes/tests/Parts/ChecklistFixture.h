@@ -87,14 +87,14 @@ inline bool bulkActionEnded(const PartsChecklistViewModel& model) {
   return test::waitFor([&] { return !model.isSaving(); }, 5000);
 }
 
-inline const PartsChecklistViewModel::ChecklistItem* findItem(const PartsChecklistViewModel& model, const QString& id) {
+inline const PartLine* findItem(const PartsChecklistViewModel& model, const QString& id) {
   for (const auto& item : model.items()) {
     if (item.id == id) return &item;
   }
   return nullptr;
 }
 
-inline QStringList ids(const QList<PartsChecklistViewModel::ChecklistItem>& items) {
+inline QStringList ids(const QList<PartLine>& items) {
   QStringList result;
   for (const auto& item : items) result.append(item.id);
   return result;

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 using namespace pellworth;
-using Item = PartsChecklistViewModel::ChecklistItem;
+using Item = PartLine;
 
 namespace {
 

@@ -18,7 +18,7 @@
 using namespace pellworth;
 using test::findItem;
 using test::ids;
-using Item = PartsChecklistViewModel::ChecklistItem;
+using Item = PartLine;
 using SortMode = PartsChecklistViewModel::SortMode;
 using FilterMode = PartsChecklistViewModel::FilterMode;
 

@@ -708,10 +708,10 @@ TEST_F(PartsChecklistWindowTest, PrintingToAFileProposesTheSetsNumberAndNameInTh
 }
 
 // `count` lines whose pictures `host` serves.
-QList<PartsChecklistViewModel::ChecklistItem> linesPicturedAt(const test::SilentServer& host, int count) {
-  QList<PartsChecklistViewModel::ChecklistItem> lines;
+QList<PartLine> linesPicturedAt(const test::SilentServer& host, int count) {
+  QList<PartLine> lines;
   for (int i = 0; i < count; ++i) {
-    PartsChecklistViewModel::ChecklistItem line;
+    PartLine line;
     line.id = QStringLiteral("line%1").arg(i);
     line.imgURL = host.baseUrl() + QStringLiteral("/parts/%1.png").arg(i);
     lines.append(line);
@@ -729,7 +729,7 @@ TEST(MissingPartsPrefetch, ASilentHostHoldsAllThePicturesNoLongerThanOneRequestT
   ImageCacheConfiguration configuration;
   configuration.applicationFolder = folder.path();
   ImageCacheService images(configuration);
-  QList<PartsChecklistViewModel::ChecklistItem> lines = linesPicturedAt(silent, 200);
+  QList<PartLine> lines = linesPicturedAt(silent, 200);
   for (const int keptLine : {0, 150}) {
     QFile kept(QDir(images.diskCacheFolder()).filePath(ImageCacheService::cacheKey(*lines[keptLine].imgURL)));
     ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
@@ -756,7 +756,7 @@ TEST(MissingPartsPrefetch, CancellingEndsItsDownloadsAtOnce) {
   ImageCacheConfiguration configuration;
   configuration.applicationFolder = folder.path();
   ImageCacheService images(configuration);
-  QList<PartsChecklistViewModel::ChecklistItem> lines = linesPicturedAt(silent, 20);
+  QList<PartLine> lines = linesPicturedAt(silent, 20);
   MissingPartsPrefetch prefetch(images, silent.baseUrl() + QStringLiteral("/set.png"), lines);
   bool finished = false;
   QObject::connect(&prefetch, &MissingPartsPrefetch::finished, [&] { finished = true; });

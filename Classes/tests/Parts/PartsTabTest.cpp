@@ -20,7 +20,6 @@
 #include <QTest>
 
 using namespace pellworth;
-using PartRow = PartsTabViewModel::PartRow;
 using GroupMode = PartsTabViewModel::GroupMode;
 using SortMode = PartsTabViewModel::SortMode;
 
@@ -44,7 +43,7 @@ class OnEvent : public QObject {
   std::function<void()> action_;
 };
 
-QStringList ids(const QList<PartRow>& rows) {
+QStringList ids(const QList<PartLine>& rows) {
   QStringList result;
   for (const auto& row : rows) result.append(row.id);
   return result;
@@ -86,7 +85,7 @@ TEST(PartLinesSearch, MatchesExactlyWhatTheLowerCasedTextsContain) {
     SCOPED_TRACE((c.text + u'/' + c.needle).toStdString());
     const bool expected = c.text.toLower().contains(c.needle);
     EXPECT_EQ(PartLines::containsLowered(c.text, c.needle, PartLines::isAscii(c.needle)), expected);
-    PartRow row;
+    PartLine row;
     row.partName = c.text;
     EXPECT_EQ(PartLines::matchesSearch(row, c.needle), expected);
     row = {};
@@ -329,25 +328,25 @@ TEST_F(PartsTabTest, TheSummaryGroupsItsCountsAndReadsOnLightAndDarkPalettes) {
 // The shown lines are positions sorted through the rows they name: each sort orders the regular
 // lines by its key, keeps the load's order between equal keys, and each group keeps that order.
 TEST_F(PartsTabTest, EverySortOrdersTheShownLinesByItsKeyAndKeepsTiesInLoadOrder) {
-  using Key = std::function<std::pair<qint64, qint64>(const PartRow&)>;
+  using Key = std::function<std::pair<qint64, qint64>(const PartLine&)>;
   const struct {
     SortMode sort;
     Key key;
   } cases[] = {
       {SortMode::name,
-       [](const PartRow& r) {
+       [](const PartLine& r) {
          return std::pair<qint64, qint64>{r.nameRank, 0};
        }},
       {SortMode::color,
-       [](const PartRow& r) {
+       [](const PartLine& r) {
          return std::pair<qint64, qint64>{r.colorNameRank, r.nameRank};
        }},
       {SortMode::quantity,
-       [](const PartRow& r) {
+       [](const PartLine& r) {
          return std::pair<qint64, qint64>{-r.quantity, 0};
        }},
       {SortMode::partNumber,
-       [](const PartRow& r) {
+       [](const PartLine& r) {
          return std::pair<qint64, qint64>{r.partNumRank, 0};
        }},
   };
@@ -362,7 +361,7 @@ TEST_F(PartsTabTest, EverySortOrdersTheShownLinesByItsKeyAndKeepsTiesInLoadOrder
     for (const auto& c : cases) {
       SCOPED_TRACE((number + u'/' + QString::number(int(c.sort))).toStdString());
       tab->setSortBy(c.sort);
-      const QList<PartRow> rows = tab->regularParts();
+      const QList<PartLine> rows = tab->regularParts();
       QStringList sortedIDs = ids(rows);
       sortedIDs.sort();
       QStringList expectedIDs = regularIDs;

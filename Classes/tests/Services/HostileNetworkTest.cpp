@@ -93,9 +93,9 @@ const NetworkPath kPaths[] = {
      }},
     {"PrintMissingPictures",
      [](Harness& h, Behaviour b, Ended ended) {
-       QList<PartsChecklistViewModel::ChecklistItem> lines;
+       QList<PartLine> lines;
        for (int i = 0; i < 3; ++i) {
-         PartsChecklistViewModel::ChecklistItem line;
+         PartLine line;
          line.id = QStringLiteral("line%1").arg(i);
          line.imgURL = h.hosts[b]->baseUrl() + QStringLiteral("/parts/%1.png").arg(i);
          lines.append(line);

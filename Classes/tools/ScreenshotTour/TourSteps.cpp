@@ -365,10 +365,10 @@ void countSomeLines(ScreenshotTour& tour, PartsChecklistWindow& window) {
   PartsChecklistViewModel& model = window.viewModel();
   for (int turn = 0; turn < 100 && model.isLoading(); ++turn) tour.settle(20);
   tour.settle();
-  const QList<PartsChecklistViewModel::ChecklistItem>& items = model.items();
+  const QList<PartLine>& items = model.items();
   if (std::any_of(items.cbegin(), items.cend(), [&](const auto& item) { return model.quantityOwned(item) > 0; }))
     return;
-  std::optional<PartsChecklistViewModel::ChecklistItem> partly, complete;
+  std::optional<PartLine> partly, complete;
   for (const QString& id : window.linesView()->lineIDs()) {
     const auto item = std::find_if(items.cbegin(), items.cend(), [&](const auto& line) { return line.id == id; });
     if (item == items.cend()) continue;
