@@ -19,9 +19,10 @@ QImage CardPictures::picture(const QString& url, QSizeF box, qreal ratio) {
   if (url.isEmpty()) return {};
   const QSize fit = (box * ratio).toSize();
   const Held* held = pictures_.object(url);
+  const QImage picture = held ? held->picture : QImage();
   // Even one the service holds in memory is full size: a worker fits it.
   if ((!held || held->fit != fit) && !failed_.contains(url)) request(url, fit, ratio);
-  return held ? held->picture : QImage();
+  return picture;
 }
 
 bool CardPictures::hasPicture(const QString& url) const { return pictures_.contains(url); }
