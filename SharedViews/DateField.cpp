@@ -131,7 +131,6 @@ void DateField::watchCalendar() {
   QCalendarWidget* calendar = calendarWidget();
   calendarPopup_ = calendar->window();
   calendarPopup_->installEventFilter(this);
-  for (QWidget* part : calendar->findChildren<QWidget*>()) part->installEventFilter(this);
 }
 
 // Qt opens the calendar only for a press on the field's arrow: the keys press it.
@@ -152,6 +151,8 @@ void DateField::openCalendar() {
 }
 
 bool DateField::eventFilter(QObject* watched, QEvent* event) {
+  // Only an Escape that reaches the calendar's own window is the calendar's: one its month menu or
+  // year editor took never gets there.
   if (calendarPopup_ && watched == calendarPopup_) {
     if (event->type() == QEvent::Show) {
       dateBeforeCalendar_ = date();
@@ -159,9 +160,9 @@ bool DateField::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Hide && calendarEscaped_) {
       calendarEscaped_ = false;
       setDate(dateBeforeCalendar_);
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      calendarEscaped_ = true;
     }
-  } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    calendarEscaped_ = true;
   }
   return QDateEdit::eventFilter(watched, event);
 }

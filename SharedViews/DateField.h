@@ -42,7 +42,8 @@ class DateField : public QDateEdit {
   void startFreeText();
   // Ends the free text: its date is taken (true), or the field goes back to its own and says so.
   bool finishFreeText();
-  // Follows the calendar (made on its first use): the date it opened on, and an Escape in it.
+  // Follows the calendar (made on its first use): the date it opened on, and an Escape that closed
+  // it (not one its month menu or year editor took).
   void watchCalendar();
   void openCalendar();
 

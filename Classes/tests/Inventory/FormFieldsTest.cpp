@@ -21,6 +21,7 @@
 #include "Views/SmartCollections/SmartCollectionEditorView.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -30,6 +31,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -37,6 +39,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <functional>
@@ -540,6 +544,66 @@ TEST_F(FormFieldsTest, EveryDateFieldsCalendarOpensFromTheKeyboardAndEscapeThere
   }
   EXPECT_EQ(fields, 6);
   if (rules->isVisible()) rules->reject();
+}
+
+// An Escape that closes the month menu or the year editor inside the calendar is theirs: the day
+// picked after it is taken, not undone as if the calendar itself had been escaped.
+TEST_F(FormFieldsTest, ADayPickedAfterAnEscapeInsideTheCalendarIsTaken) {
+  const QDate before(2020, 1, 5);
+  const auto [copy, figure] = dated(before);
+  DateForms forms(store_, defaults_, copy->objectID(), figure->objectID(), before);
+  forms.copyEditor.show();
+  forms.copyEditor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&forms.copyEditor));
+  auto* field = forms.copyEditor.findChild<QDateEdit*>();
+  ASSERT_TRUE(field);
+  QCalendarWidget* calendar = field->calendarWidget();
+  const struct {
+    const char* name;
+    std::function<void()> escapeInside;
+  } insides[] = {
+      {"month menu",
+       [calendar] {
+         auto* button = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+         ASSERT_TRUE(button && button->menu());
+         QMenu* menu = button->menu();
+         // The menu runs a loop of its own while it is open.
+         bool escaped = false;
+         QTimer::singleShot(0, menu, [menu, &escaped] {
+           if (!test::waitFor([menu] { return menu->isVisible(); }, 2000)) return;
+           pressAsKeyboard(menu, Qt::Key_Escape, Qt::NoModifier);
+           escaped = true;
+         });
+         button->showMenu();
+         ASSERT_TRUE(escaped) << "the month menu opened and closed on Escape";
+       }},
+      {"year editor",
+       [calendar] {
+         auto* button = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+         auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+         ASSERT_TRUE(button && year);
+         QTest::mouseClick(button, Qt::LeftButton);
+         ASSERT_TRUE(test::waitFor([year] { return year->isVisible(); }, 2000));
+         pressAsKeyboard(year, Qt::Key_Escape, Qt::NoModifier);
+         ASSERT_TRUE(test::waitFor([year] { return !year->isVisible(); }, 2000));
+       }},
+  };
+  for (const auto& inside : insides) {
+    SCOPED_TRACE(inside.name);
+    field->setDate(before);
+    field->setFocus(Qt::TabFocusReason);
+    pressAsKeyboard(field, Qt::Key_F4, Qt::NoModifier);
+    QWidget* popup = calendar->window();
+    ASSERT_TRUE(test::waitFor([&] { return popup->isVisible(); }, 2000));
+    inside.escapeInside();
+    ASSERT_TRUE(popup->isVisible()) << "only what was open inside the calendar closed";
+    auto* days = calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_TRUE(days);
+    pressAsKeyboard(days, Qt::Key_Right, Qt::NoModifier);
+    pressAsKeyboard(days, Qt::Key_Return, Qt::NoModifier);
+    ASSERT_TRUE(test::waitFor([&] { return !popup->isVisible(); }, 2000));
+    EXPECT_EQ(field->date(), before.addDays(1)) << "the day picked is taken";
+  }
 }
 
 // A number typed or pasted in the other convention ("1,234.50" in de_DE, "1.234,50" in en_US) is
