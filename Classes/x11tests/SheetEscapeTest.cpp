@@ -1,6 +1,4 @@
-// Keys and clicks from the X server, as a user's keyboard and mouse send them (xdotool, through
-// XTEST): they take Qt's shortcut path, where a window's Escape shortcut is matched before the
-// widget with the keyboard sees the key. QTest's key events skip that path. scripts/under-x11.sh
+// Escape and dates in the smart-collection sheet from real X keys (XKeys.h). scripts/under-x11.sh
 // runs this program on a display of its own.
 
 #include "CatalogFixture.h"
@@ -13,6 +11,7 @@
 #include "Views/SmartCollections/ConditionRowView.h"
 #include "Views/SmartCollections/RuleValueEditor.h"
 #include "Views/SmartCollections/SmartCollectionEditorView.h"
+#include "XKeys.h"
 
 #include "AutocompleteTextField.h"
 
@@ -24,7 +23,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -36,27 +34,13 @@ using namespace pellworth;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = test::kXWaitMs;
 // A button pressed by its shortcut shows itself down this long before it acts.
 constexpr int kButtonFlashMs = 250;
 
-// Runs xdotool while this program's event loop turns, as it would while a user types.
-void xdotool(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral("xdotool"), arguments);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, kWaitMs))
-      << arguments.join(u' ').toStdString();
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
-
-void pressKey(const QString& key) { xdotool({QStringLiteral("key"), key}); }
-
-// A click of the left button at `point` of `widget`, its middle by default.
-void click(QWidget* widget, std::optional<QPoint> point = std::nullopt) {
-  const QPoint at = widget->mapToGlobal(point.value_or(widget->rect().center()));
-  xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-           QStringLiteral("1")});
-}
+using test::click;
+using test::pressKey;
+using test::xdotool;
 
 class SheetEscapeTest : public testing::Test {
  protected:

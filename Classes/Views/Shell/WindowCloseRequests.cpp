@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
-#include <QShortcut>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -38,6 +38,27 @@ QList<QWidget*> sheetsOver(QWidget* window) {
   return sheets;
 }
 
+// Closes its window on an Escape that reached the window itself: one that no widget in it took. A
+// shortcut would be matched before an open list, menu, completer or calendar saw the key; a key
+// event comes to the window only after the focused widget and those between left it, and never
+// from a popup, which is a window of its own. A dialog's own Escape works the same way.
+class EscapeCloses : public QObject {
+ public:
+  explicit EscapeCloses(QWidget* window) : QObject(window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_ || event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+    key->accept();
+    window_->close();
+    return true;
+  }
+
+ private:
+  QWidget* window_;
+};
+
 }  // namespace
 
 void WindowCloseRequests::install() {
@@ -59,11 +80,7 @@ bool WindowCloseRequests::closeWithSheets(QWidget* window) {
   return guard.isNull() || guard->close();
 }
 
-void WindowCloseRequests::closeOnEscape(QWidget* window) {
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-  escape->setContext(Qt::WindowShortcut);
-  QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
-}
+void WindowCloseRequests::closeOnEscape(QWidget* window) { window->installEventFilter(new EscapeCloses(window)); }
 
 bool WindowCloseRequests::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (eventType != "xcb_generic_event_t") return false;

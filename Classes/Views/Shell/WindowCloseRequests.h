@@ -16,7 +16,8 @@ class WindowCloseRequests : public QAbstractNativeEventFilter {
 
   // Closes the sheets over `window`, then `window`; false when a sheet or the window refused.
   static bool closeWithSheets(QWidget* window);
-  // Escape closes `window` as the close command does, from whatever has the focus in it.
+  // Escape closes `window` as the close command does, once nothing open in it (a list, a menu, a
+  // completer, a calendar, a field's own Escape) took the key.
   static void closeOnEscape(QWidget* window);
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

@@ -1,18 +1,8 @@
-#include "Settings/CredentialEditorSupport.h"
-#include "UserDefaults.h"
-#include "Views/Identify/IdentifyPieceWindow.h"
-#include "Views/Identify/IdentifyWindow.h"
-#include "Views/Settings/APIKeysSettingsTab.h"
-#include "Views/Settings/AboutSettingsTab.h"
-#include "Views/Settings/CacheSettingsTab.h"
-#include "Views/Settings/GeneralSettingsTab.h"
-#include "Views/Settings/SettingsView.h"
-#include "support/FakeCatalogDatabaseService.h"
+#include "support/EscapeClosingWindows.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -22,26 +12,14 @@ using namespace pellworth;
 // Escape closes the settings window and both identify windows as the close command does, from
 // whichever control has the focus in them.
 TEST(EscapeClosesWindows, SettingsAndTheIdentifyWindowsCloseOnEscape) {
-  QTemporaryDir folder;
-  UserDefaults defaults(folder.filePath("defaults.json"));
-  test::CredentialEnvironment credentials;
-  test::FakeCatalogDatabaseService catalog{folder.path()};
-  SettingsViewModel::Environment cache;
-  cache.catalogService = &catalog;
-  cache.imageCacheUsage = [] { return qint64(0); };
-  const CatalogSource noCatalog = [] { return std::shared_ptr<RebrickableCatalog>(); };
+  test::EscapeClosingWindows made;
   const struct {
     const char* name;
     std::function<QWidget*()> make;
   } windows[] = {
-      {"settings",
-       [&]() -> QWidget* {
-         return new SettingsView(new GeneralSettingsTab(defaults),
-                                 new APIKeysSettingsTab(credentials.store, *credentials.registry, defaults),
-                                 new CacheSettingsTab(cache), new AboutSettingsTab(nullptr));
-       }},
-      {"identify a set", [&]() -> QWidget* { return new IdentifyWindow(noCatalog); }},
-      {"identify a piece", [&]() -> QWidget* { return new IdentifyPieceWindow(noCatalog); }},
+      {"settings", [&] { return made.settings(); }},
+      {"identify a set", [&] { return made.identifySet(); }},
+      {"identify a piece", [&] { return made.identifyPiece(); }},
   };
   for (const auto& each : windows) {
     SCOPED_TRACE(each.name);
