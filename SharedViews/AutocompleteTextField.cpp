@@ -1,6 +1,7 @@
 #include "AutocompleteTextField.h"
 
 #include "ColorSwatch.h"
+#include "FieldNote.h"
 #include "PlatformAdjustments.h"
 
 #include <QApplication>
@@ -216,10 +217,17 @@ void AutocompleteTextField::showEvent(QShowEvent* event) {
 }
 
 bool AutocompleteTextField::eventFilter(QObject* watched, QEvent* event) {
-  // Escape closes the open list and goes no further: the window would take it as its Cancel.
-  if (watched == edit_ && isShowingSuggestions_ && event->type() == QEvent::KeyPress) {
+  // Escape closes the open list, and takes back a refused text with its note, and goes no further:
+  // the window would take it as its Cancel.
+  if (watched == edit_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+    const bool refusalTakenBack = FieldNote::clearedByEscape(this, key);
+    if (refusalTakenBack) {
+      const QSignalBlocker quiet(edit_);
+      edit_->setText(selection_);
+    }
+    if (refusalTakenBack ||
+        (isShowingSuggestions_ && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)) {
       setShowingSuggestions(false);
       return true;
     }

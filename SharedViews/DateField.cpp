@@ -81,6 +81,13 @@ void DateField::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (FieldNote::clearedByEscape(this, event)) {
+    freeText_ = false;
+    lineEdit()->blockSignals(editSignalsWereBlocked_);
+    setDateTime(dateTime());
+    event->accept();
+    return;
+  }
   if (!freeText_ && startsFreeText(event)) startFreeText();
   if (!freeText_) {
     QDateEdit::keyPressEvent(event);

@@ -1,5 +1,6 @@
 #include "FieldNote.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QToolTip>
@@ -75,6 +76,12 @@ QString shown(const QWidget* field) {
   // A note in the field's room is shown with its form, even one not on screen yet.
   const bool shown = note && (note == placedNoteOf(field) ? !note->isHidden() : note->isVisible());
   return shown ? note->text() : QString();
+}
+
+bool clearedByEscape(QWidget* field, const QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || shown(field).isEmpty()) return false;
+  clear(field);
+  return true;
 }
 
 }  // namespace pellworth::FieldNote

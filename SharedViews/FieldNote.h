@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QKeyEvent;
 class QLabel;
 class QWidget;
 
@@ -23,6 +24,9 @@ void giveRoom(QWidget* field, QLabel* note);
 void clear(QWidget* field);
 // The note shown under `field` now; empty when none.
 QString shown(const QWidget* field);
+// Whether `event` is an Escape over a note shown under `field`, which it then clears: the field
+// puts its own text back and takes the key, so the form's Escape waits for the next one.
+bool clearedByEscape(QWidget* field, const QKeyEvent* event);
 
 }  // namespace FieldNote
 }  // namespace pellworth

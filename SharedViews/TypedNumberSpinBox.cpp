@@ -90,6 +90,11 @@ void TypedIntegerSpinBox::focusOutEvent(QFocusEvent* event) {
 }
 
 void TypedIntegerSpinBox::keyPressEvent(QKeyEvent* event) {
+  if (FieldNote::clearedByEscape(this, event)) {
+    lineEdit()->setText(textFromValue(value()));
+    event->accept();
+    return;
+  }
   const QString refused = endsEditing(event) ? refusedText(*this, textFromValue(value())) : QString();
   QSpinBox::keyPressEvent(event);
   if (noteRefused(this, refused, kWholeNumbers)) event->accept();
@@ -118,6 +123,11 @@ void TypedDecimalSpinBox::focusOutEvent(QFocusEvent* event) {
 }
 
 void TypedDecimalSpinBox::keyPressEvent(QKeyEvent* event) {
+  if (FieldNote::clearedByEscape(this, event)) {
+    lineEdit()->setText(textFromValue(value()));
+    event->accept();
+    return;
+  }
   const QString refused = endsEditing(event) ? refusedText(*this, textFromValue(value())) : QString();
   QDoubleSpinBox::keyPressEvent(event);
   if (noteRefused(this, refused, kNumbers)) event->accept();

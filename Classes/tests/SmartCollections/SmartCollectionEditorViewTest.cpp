@@ -508,6 +508,66 @@ TEST_F(SmartCollectionEditorSheetTest, ATypedThemeIsStoredOnlyWhenItNamesOneThem
   }
 }
 
+// Escape over a refused text closed the sheet and dropped its name and rules without a word. The
+// first Escape takes back the refused text and its note; the second is the sheet's Cancel.
+TEST_F(SmartCollectionEditorSheetTest, EscapeOverARefusalNoteTakesBackTheTextFirstAndThenCancels) {
+  const test::ScopedDefaultLocale locale{QLocale(QStringLiteral("en_US"))};
+  const auto finishedBy = [](Qt::Key key) {
+    return [key](SmartCollectionEditorView*, QWidget* field) { QTest::keyClick(field, key); };
+  };
+  const struct {
+    const char* name;
+    FilterCondition rule;
+    QString typed;
+    std::function<void(SmartCollectionEditorView*, QWidget*)> refuse;
+  } cases[] = {
+      {"number refused by Return", FilterCondition::pieceCount(FilterOperator::greaterThan, 250), QStringLiteral("-"),
+       finishedBy(Qt::Key_Return)},
+      {"number being typed", FilterCondition::pieceCount(FilterOperator::greaterThan, 250), QStringLiteral("x"),
+       [](SmartCollectionEditorView*, QWidget*) {}},
+      {"date refused by Return",
+       *FilterCondition::dateAdded(FilterOperator::greaterThan, QDateTime(QDate(2020, 1, 2), QTime(0, 0))),
+       QStringLiteral("31/31/2020"), finishedBy(Qt::Key_Return)},
+      {"theme refused by OK", FilterCondition::theme(FilterOperator::equals, QStringLiteral("Town")),
+       QStringLiteral("Polic"),
+       [](SmartCollectionEditorView* view, QWidget*) { QTest::mouseClick(view->okButton(), Qt::LeftButton); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [record, view] = editing(c.rule);
+    ASSERT_TRUE(view->rows().value(0));
+    QWidget* editor = view->rows()[0]->valueEditor();
+    auto* names = editor->findChild<AutocompleteTextField*>();
+    auto* box = editor->findChild<QAbstractSpinBox*>();
+    ASSERT_TRUE(names || box);
+    QWidget* field = names ? static_cast<QWidget*>(names) : box;
+    QWidget* typing = names ? static_cast<QWidget*>(names->lineEdit()) : box;
+    const auto text = [&] { return names ? names->lineEdit()->text() : box->text(); };
+    const QString before = text();
+    view->nameField()->setText(QStringLiteral("Rules edited"));
+    typing->setFocus(Qt::TabFocusReason);
+    names ? names->lineEdit()->selectAll() : box->selectAll();
+    QTest::keyClicks(typing, c.typed);
+    c.refuse(view, typing);
+    QTest::qWait(0);
+    ASSERT_FALSE(view.isNull());
+    ASSERT_FALSE(FieldNote::shown(field).isEmpty()) << "the text is refused with a note";
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QTest::qWait(0);
+    ASSERT_FALSE(view.isNull()) << "the first Escape closed the sheet";
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(FieldNote::shown(field).isEmpty()) << "the note went";
+    EXPECT_EQ(text(), before) << "the refused text is taken back";
+    EXPECT_EQ(view->nameField()->text(), QStringLiteral("Rules edited"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::qWait(0);
+    EXPECT_TRUE(view.isNull() || !view->isVisible()) << "the second Escape is the sheet's Cancel";
+    EXPECT_EQ(storedValue(*record), c.rule.value);
+  }
+}
+
 // A rule value of a megabyte made every count of the collection fail with SQLite's "LIKE or GLOB
 // pattern too complex". The sheet refuses a value past the limit in our words and stays open.
 TEST_F(SmartCollectionEditorSheetTest, ARuleValuePastTheLengthLimitIsRefusedInOurWords) {
