@@ -1,5 +1,6 @@
 #include "DrawnCardsWidget.h"
 
+#include "GridKeys.h"
 #include "ImageLoader.h"
 #include "Images/ImageCacheService.h"
 
@@ -10,7 +11,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace pellworth {
 
@@ -118,8 +118,7 @@ QAccessibleInterface* cardsFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-DrawnCardsWidget::DrawnCardsWidget(QWidget* parent, ImageCacheService* images)
-    : QWidget(parent), images_(images) {
+DrawnCardsWidget::DrawnCardsWidget(QWidget* parent, ImageCacheService* images) : QWidget(parent), images_(images) {
   static const bool accessible = [] {
     QAccessible::installFactory(cardsFactory);
     return true;
@@ -201,43 +200,15 @@ void DrawnCardsWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void DrawnCardsWidget::keyPressEvent(QKeyEvent* event) {
-  if (focused_ < 0 || focused_ >= cardCount()) return QWidget::keyPressEvent(event);
-  switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: activate(focused_); return;
-    case Qt::Key_Left: setFocusedCard(std::max(0, focused_ - 1)); return;
-    case Qt::Key_Right: setFocusedCard(std::min(cardCount() - 1, focused_ + 1)); return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-      if (const int target = cardInNextRow(event->key() == Qt::Key_Down); target >= 0) {
-        setFocusedCard(target);
-        return;
-      }
-      [[fallthrough]];
-    default: QWidget::keyPressEvent(event);
+  const GridKeys::Outcome outcome =
+      GridKeys::forKey(*event, focused_, cardCount(), [this](int index) { return cardRect(index); });
+  switch (outcome.kind) {
+    case GridKeys::Outcome::Kind::notOurs: QWidget::keyPressEvent(event); return;
+    case GridKeys::Outcome::Kind::taken: break;
+    case GridKeys::Outcome::Kind::moveTo: setFocusedCard(outcome.cell); break;
+    case GridKeys::Outcome::Kind::activate: activate(outcome.cell); break;
   }
-}
-
-// The nearest row is the one with the least room between it and the focused card; in it, the
-// card whose middle is nearest to the focused card's.
-int DrawnCardsWidget::cardInNextRow(bool below) const {
-  const QRect from = cardRect(focused_);
-  int found = -1;
-  int foundGap = 0;
-  int foundOffset = 0;
-  for (int i = 0; i < cardCount(); ++i) {
-    const QRect card = cardRect(i);
-    const int gap = below ? card.top() - from.bottom() : from.top() - card.bottom();
-    if (gap <= 0) continue;
-    const int offset = std::abs(card.center().x() - from.center().x());
-    if (found < 0 || gap < foundGap || (gap == foundGap && offset < foundOffset)) {
-      found = i;
-      foundGap = gap;
-      foundOffset = offset;
-    }
-  }
-  return found;
+  event->accept();
 }
 
 void DrawnCardsWidget::pressCard(int index) {
@@ -265,16 +236,6 @@ void DrawnCardsWidget::focusInEvent(QFocusEvent* event) {
 void DrawnCardsWidget::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   setFocusedCard(-1);
-}
-
-// Tab goes from card to card before it leaves the widget.
-bool DrawnCardsWidget::focusNextPrevChild(bool next) {
-  const int target = focused_ + (next ? 1 : -1);
-  if (hasFocus() && focused_ >= 0 && target >= 0 && target < cardCount()) {
-    setFocusedCard(target);
-    return true;
-  }
-  return QWidget::focusNextPrevChild(next);
 }
 
 // Loads under way stop; their cards ask again when they are drawn next.

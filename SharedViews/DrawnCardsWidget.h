@@ -78,13 +78,9 @@ class DrawnCardsWidget : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
-  bool focusNextPrevChild(bool next) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
-  // The card above or below the focused one; -1 when none.
-  int cardInNextRow(bool below) const;
-
   // The shared cache unless one was given, taken when a first picture is asked for.
   ImageCacheService* images_;
   // One per card, made when the card is first drawn.

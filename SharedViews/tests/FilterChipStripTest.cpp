@@ -113,8 +113,8 @@ TEST(FilterChipStrip, DrawsEachChipAsTheChipWidgetsDo) {
       SCOPED_TRACE(chips[i].name.toStdString());
       std::unique_ptr<FilterChipBase> widget;
       if (kind == FilterChipStrip::Kind::color)
-        widget = std::make_unique<ColorFilterChip>(chips[i].hexCode, chips[i].name, chips[i].isTransparent,
-                                                   selected[i], [] {});
+        widget = std::make_unique<ColorFilterChip>(chips[i].hexCode, chips[i].name, chips[i].isTransparent, selected[i],
+                                                   [] {});
       else
         widget = std::make_unique<CategoryFilterChip>(chips[i].name, selected[i], [] {});
       const QRect place = strip.cardRect(i);
@@ -125,9 +125,9 @@ TEST(FilterChipStrip, DrawsEachChipAsTheChipWidgetsDo) {
   }
 }
 
-// Tab walks the chips one by one (Shift+Tab comes in at the last), the arrow keys move the focus
-// too, Space and Return click the focused chip; a click or a long press on a chip, and only on
-// its shape, sends its own signal.
+// Tab comes into the strip and leaves it (Shift+Tab comes in at the last chip), the arrow keys, Home
+// and End move the focus, Space and Return click the focused chip; a click or a long press on a chip,
+// and only on its shape, sends its own signal.
 TEST(FilterChipStrip, KeyboardAndMouseReachEveryChip) {
   QWidget window;
   auto* before = new QWidget(&window);
@@ -152,7 +152,7 @@ TEST(FilterChipStrip, KeyboardAndMouseReachEveryChip) {
   QTest::keyClick(before, Qt::Key_Tab);
   ASSERT_TRUE(strip->hasFocus());
   EXPECT_EQ(strip->focusedCard(), 0);
-  QTest::keyClick(strip, Qt::Key_Tab);
+  QTest::keyClick(strip, Qt::Key_Right);
   QTest::keyClick(strip, Qt::Key_Right);
   EXPECT_EQ(strip->focusedCard(), 2);
   QTest::keyClick(strip, Qt::Key_Space);
@@ -160,10 +160,10 @@ TEST(FilterChipStrip, KeyboardAndMouseReachEveryChip) {
   QTest::keyClick(strip, Qt::Key_Return);
   EXPECT_EQ(clickedIndexes(), (QList<int>{2, 1}));
   EXPECT_FALSE(strip->isSelected(2)) << "the host decides what is selected";
-  for (int i = strip->focusedCard(); i < 4; ++i) QTest::keyClick(strip, Qt::Key_Tab);
+  QTest::keyClick(strip, Qt::Key_End);
   EXPECT_EQ(strip->focusedCard(), 4);
   QTest::keyClick(strip, Qt::Key_Tab);
-  EXPECT_FALSE(strip->hasFocus()) << "Tab leaves after the last chip";
+  EXPECT_FALSE(strip->hasFocus()) << "Tab leaves the strip";
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   ASSERT_TRUE(strip->hasFocus());
   EXPECT_EQ(strip->focusedCard(), 4);

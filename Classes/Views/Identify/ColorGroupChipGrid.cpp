@@ -1,12 +1,11 @@
 #include "Views/Identify/ColorGroupChipGrid.h"
 
 #include "FilterChip.h"
+#include "GridKeys.h"
 #include "Identify/IdentifyLabels.h"
 #include "Views/Identify/AdaptiveGridLayout.h"
 
 #include <QKeyEvent>
-
-#include <cstdlib>
 
 namespace pellworth {
 
@@ -33,26 +32,16 @@ ColorFilterChip* ColorGroupChipGrid::chip(ColorGroup group) const {
 
 void ColorGroupChipGrid::keyPressEvent(QKeyEvent* event) {
   keysPressed_ = true;
-  const int last = int(chips_.size()) - 1;
-  int to = -1;
-  switch (event->key()) {
-    case Qt::Key_Left: to = focused_ - 1; break;
-    case Qt::Key_Right: to = focused_ + 1; break;
-    case Qt::Key_Up: to = chipInNextRow(focused_, -1); break;
-    case Qt::Key_Down: to = chipInNextRow(focused_, 1); break;
-    case Qt::Key_Home: to = 0; break;
-    case Qt::Key_End: to = last; break;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (focused_ <= last) chips_[focused_]->click();
-      event->accept();
-      return;
-    default: QWidget::keyPressEvent(event); return;
-  }
-  if (to >= 0 && to <= last) {
-    focused_ = to;
-    showRing();
+  const GridKeys::Outcome outcome =
+      GridKeys::forKey(*event, focused_, int(chips_.size()), [this](int index) { return chips_[index]->geometry(); });
+  switch (outcome.kind) {
+    case GridKeys::Outcome::Kind::notOurs: QWidget::keyPressEvent(event); return;
+    case GridKeys::Outcome::Kind::taken: break;
+    case GridKeys::Outcome::Kind::moveTo:
+      focused_ = outcome.cell;
+      showRing();
+      break;
+    case GridKeys::Outcome::Kind::activate: chips_[outcome.cell]->click(); break;
   }
   event->accept();
 }
@@ -66,19 +55,6 @@ void ColorGroupChipGrid::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   keysPressed_ = false;
   showRing();
-}
-
-int ColorGroupChipGrid::chipInNextRow(int from, int step) const {
-  const QPoint at = chips_.value(from) ? chips_[from]->geometry().center() : QPoint();
-  int found = -1;
-  for (int i = from + step; i >= 0 && i < chips_.size(); i += step) {
-    const QPoint other = chips_[i]->geometry().center();
-    if (other.y() == at.y()) continue;
-    if (found >= 0 && other.y() != chips_[found]->geometry().center().y()) break;
-    if (found < 0 || std::abs(other.x() - at.x()) < std::abs(chips_[found]->geometry().center().x() - at.x()))
-      found = i;
-  }
-  return found;
 }
 
 // The ring shows once the keyboard is in use, as the style's focus frames do: not when a window

@@ -32,9 +32,6 @@ class ColorGroupChipGrid : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  // The chip of the next row up (step -1) or down (step 1) nearest across to chip `from`; -1 if
-  // there is none.
-  int chipInNextRow(int from, int step) const;
   void showRing();
 
   QList<ColorFilterChip*> chips_;

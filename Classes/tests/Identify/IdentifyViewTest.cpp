@@ -138,7 +138,7 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
     return card ? card->text(QAccessible::Name) : QString();
   };
   EXPECT_EQ(focusedName(), QStringLiteral("Set 0"));
-  QTest::keyClick(grid, Qt::Key_Tab);
+  QTest::keyClick(grid, Qt::Key_Right);
   EXPECT_EQ(grid->focusedCard(), 1);
   EXPECT_EQ(focusedName(), QStringLiteral("Set 1"));
   QTest::keyClick(grid, Qt::Key_Space);

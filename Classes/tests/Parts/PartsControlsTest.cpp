@@ -106,7 +106,7 @@ TEST_F(PartsControlsTest, ANewOfferReplacesTheOlderAndItsChipsNameTheirOwnEntrie
   EXPECT_EQ(toggled_.size(), 1) << "a long press is no click too";
 }
 
-// A chip beyond the row's visible width scrolls into view when Tab gives it the focus.
+// A chip beyond the row's visible width scrolls into view when the keys give it the focus.
 TEST_F(PartsControlsTest, TheFocusedChipScrollsIntoView) {
   show(manyCategories(QStringLiteral("Category "), 40), {});
   auto* scroller = qobject_cast<QScrollArea*>(strip_->parentWidget()->parentWidget());
@@ -121,7 +121,7 @@ TEST_F(PartsControlsTest, TheFocusedChipScrollsIntoView) {
   EXPECT_TRUE(shown(0));
   while (strip_->focusedCard() < 39) {
     const int before = strip_->focusedCard();
-    QTest::keyClick(strip_, Qt::Key_Tab);
+    QTest::keyClick(strip_, Qt::Key_Right);
     ASSERT_EQ(strip_->focusedCard(), before + 1);
     EXPECT_TRUE(shown(strip_->focusedCard())) << strip_->focusedCard();
   }

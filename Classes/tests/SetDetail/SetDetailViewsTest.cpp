@@ -640,8 +640,8 @@ TEST(RelatedItemStrip, OnlyCardsInViewAskForTheirPicturesAndAClickNamesItsCard) 
   EXPECT_EQ(strip->indexAt(strip->cardRect(68).topLeft()), 68);
 }
 
-// Tab goes from card to card and brings each into view; Return and Space pick the card that has
-// the focus.
+// The arrow keys go from card to card and bring each into view, Tab comes in and leaves; Return
+// and Space pick the card that has the focus.
 TEST(RelatedItemStrip, TheKeyboardWalksThroughTheCardsAndPicksOne) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
@@ -661,7 +661,7 @@ TEST(RelatedItemStrip, TheKeyboardWalksThroughTheCardsAndPicksOne) {
   QTest::keyClick(before, Qt::Key_Tab);
   ASSERT_TRUE(strip->hasFocus());
   EXPECT_EQ(strip->focusedCard(), 0);
-  for (int card = 1; card < 12; ++card) QTest::keyClick(strip, Qt::Key_Tab);
+  for (int card = 1; card < 12; ++card) QTest::keyClick(strip, Qt::Key_Right);
   EXPECT_EQ(strip->focusedCard(), 11);
   EXPECT_EQ(bar->value(), bar->maximum());  // the last card is in view
 
