@@ -718,9 +718,12 @@ void PartLinesView::keyPressEvent(QKeyEvent* event) {
   const QString id = lineOf(*focused).id;  // a step may rebuild the lines
   const int key = event->key();
   Part part = Part::none;
-  if (key == Qt::Key_Minus) part = Part::minus;
-  if (key == Qt::Key_Plus || key == Qt::Key_Equal) part = Part::plus;
-  if (key == Qt::Key_Space) part = Part::image;
+  // Shift as the layout needs it for "+", never Ctrl, Alt or Meta: Ctrl+minus is no count.
+  if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+    if (key == Qt::Key_Minus) part = Part::minus;
+    if (key == Qt::Key_Plus || key == Qt::Key_Equal) part = Part::plus;
+    if (key == Qt::Key_Space) part = Part::image;
+  }
   if (part != Part::none) {
     focusedID_ = id;
     press(id, part);

@@ -172,6 +172,35 @@ TEST(PartLinesKeys, TheKeysReachEveryLineAndPressItsMinusAndPlus) {
   }
 }
 
+// Ctrl+minus, Alt+minus, Ctrl+plus and Ctrl+equal counted pieces. The minus and plus keys count
+// only with no modifier but Shift (which "+" needs on many layouts) or the keypad's.
+TEST(PartLinesKeys, MinusAndPlusCountOnlyWithoutAModifier) {
+  const QList<PartLine> lines{
+      line(QStringLiteral("3001:4"), QStringLiteral("Brick"), QStringLiteral("Red"), QStringLiteral("Bricks"), 2)};
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    qint32 owned;  // after the key, from one
+  } cases[] = {
+      {Qt::Key_Minus, Qt::ControlModifier, 1}, {Qt::Key_Minus, Qt::AltModifier, 1},
+      {Qt::Key_Plus, Qt::ControlModifier, 1},  {Qt::Key_Equal, Qt::ControlModifier, 1},
+      {Qt::Key_Plus, Qt::MetaModifier, 1},     {Qt::Key_Minus, Qt::NoModifier, 0},
+      {Qt::Key_Plus, Qt::ShiftModifier, 2},    {Qt::Key_Plus, Qt::KeypadModifier, 2},
+      {Qt::Key_Minus, Qt::KeypadModifier, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+    QHash<QString, qint32> owned{{lines[0].id, 1}};
+    PartLinesView view;
+    view.setCounting({[&](const PartLine& line) { return owned.value(line.id); },
+                      [&](const PartLine& line) { ++owned[line.id]; },
+                      [&](const PartLine& line) { --owned[line.id]; }});
+    ASSERT_NO_FATAL_FAILURE(showWithTheKeyboard(view, lines, 240));
+    QTest::keyClick(&view, c.key, c.modifiers);
+    EXPECT_EQ(owned.value(lines[0].id), c.owned);
+  }
+}
+
 // Page Down and Page Up take the keyboard a page along the lines, never leaving it on a line out
 // of sight: "+" then counted a line the user could not see.
 TEST(PartLinesKeys, PageDownAndUpKeepTheLineWithTheKeyboardInSight) {
