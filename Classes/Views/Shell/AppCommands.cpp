@@ -5,16 +5,40 @@
 #include "ViewModels/Shell/CommandRouter.h"
 #include "Views/Shell/CommandBinding.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QWindow>
 
 namespace pellworth {
+
+namespace {
+
+bool isTextField(const QObject* object) {
+  return qobject_cast<const QLineEdit*>(object) || qobject_cast<const QAbstractSpinBox*>(object) ||
+         qobject_cast<const QTextEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object);
+}
+
+// The keys a text field edits its text with, which stay the field's.
+bool editsText(const QKeyEvent& key) {
+  for (const QKeySequence::StandardKey editing :
+       {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+        QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine}) {
+    if (key.matches(editing)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 AppCommands::AppCommands(CommandRouter& router, CheckForUpdatesViewModel* updates, QObject* parent) : QObject(parent) {
   newWindow = makeAction(QStringLiteral("menu.file.newWindow"), u'N', {QKeySequence(QStringLiteral("Ctrl+N"))});
@@ -92,6 +116,9 @@ bool AppCommands::eventFilter(QObject* watched, QEvent* event) {
       event->accept();
       return true;
     }
+    // A text field claims every Ctrl key it knows, Ctrl+E (the end of the line, as End) among
+    // them: a command's keys that edit no text reach the command from there.
+    if (isTextField(watched) && !editsText(*key) && isShortcut(QKeySequence(key->keyCombination()))) return true;
   }
   return QObject::eventFilter(watched, event);
 }
