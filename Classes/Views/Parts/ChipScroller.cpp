@@ -9,6 +9,9 @@ namespace pellworth {
 
 ChipScroller::ChipScroller(FilterChipStrip* strip, int height, QWidget* parent) : QScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
+  // The strip is the row's one Tab stop: the area as a stop of its own took the first Tab with no
+  // ring in sight, and the next set the strip at its middle.
+  setFocusPolicy(Qt::NoFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(true);

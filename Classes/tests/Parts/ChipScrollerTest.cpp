@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTest>
 #include <QSpontaneKeyEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 using namespace pellworth;
@@ -134,4 +135,20 @@ TEST_F(ChipScrollerTest, TheOrdinaryWheelScrollsTheRowSideways) {
   ASSERT_EQ(bar()->maximum(), 0);
   EXPECT_FALSE(turnWheel(1)) << "a whole row";
   EXPECT_EQ(page_.wheelTurns, 2);
+}
+
+// The first Tab into a long row scrolled it to its middle, with no ring in sight: the keyboard
+// lands on the first chip, which stays in view at the row's start.
+TEST_F(ChipScrollerTest, TheFirstTabIntoTheRowShowsItsFirstChipWhereItIs) {
+  auto* before = new QLineEdit(&page_);
+  before->setGeometry(0, 0, 1, 1);
+  ASSERT_NO_FATAL_FAILURE(show(40, 200));
+  scroller_->raise();
+  page_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page_));
+  before->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(strip_->hasFocus());
+  EXPECT_EQ(strip_->focusedCard(), 0);
+  EXPECT_EQ(bar()->value(), 0) << "the row stays at its start";
 }
