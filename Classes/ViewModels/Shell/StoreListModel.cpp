@@ -98,10 +98,14 @@ void StoreListModel::setReadFailure(const std::optional<QString>& failure) {
 }
 
 void StoreListModel::reindex() {
-  rows_.clear();
-  for (int row = 0; row < ids_.size(); ++row) rows_.insert(ids_[row], row);
+  indexRows();
   read_.removeIf([this](decltype(read_)::iterator entry) { return !rows_.contains(entry.key()); });
   values_.removeIf([this](decltype(values_)::iterator entry) { return !rows_.contains(entry.key()); });
+}
+
+void StoreListModel::indexRows() {
+  rows_.clear();
+  for (int row = 0; row < ids_.size(); ++row) rows_.insert(ids_[row], row);
 }
 
 int StoreListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(ids_.size()); }
@@ -215,7 +219,9 @@ void StoreListModel::applyIDs(const QList<ObjectID>& ids) {
   for (int at = int(ids_.size()) - 1; at >= 0; --at) {
     if (!wanted.contains(ids_[at])) dropRow(at);
   }
-  reindex();
+  // The values just read stay for the rows still to be inserted: a view redraws each as it
+  // comes, from its value.
+  indexRows();
   for (int at = 0; at < ids.size(); ++at) {
     if (at < ids_.size() && ids_[at] == ids[at]) continue;
     const int current = row(ids[at]);
@@ -228,8 +234,9 @@ void StoreListModel::applyIDs(const QList<ObjectID>& ids) {
       ids_.insert(at, ids[at]);
       endInsertRows();
     }
-    reindex();
+    indexRows();
   }
+  reindex();
 }
 
 StoreCount::StoreCount(ManagedObjectContext& context, FetchRequest request, QObject* parent)

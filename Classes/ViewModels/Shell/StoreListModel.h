@@ -86,6 +86,8 @@ class StoreListModel : public QAbstractListModel {
   void setReadFailure(const std::optional<QString>& failure);
   void applyIDs(const QList<ObjectID>& ids);
   void dropRow(int at);
+  // Rows by id; reindex also lets go of what rows no longer listed held.
+  void indexRows();
   void reindex();
 
   ManagedObjectContext& context_;

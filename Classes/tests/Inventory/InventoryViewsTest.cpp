@@ -8,6 +8,8 @@
 #include "Model/WishlistItem.h"
 #include "NotificationCenter.h"
 #include "ScopedDefaultLocale.h"
+#include "Services/CSVExportImportService.h"
+#include "Services/MinifigSync.h"
 #include "Sets/PixelCount.h"
 #include "TimeBounds.h"
 #include "UserDefaults.h"
@@ -123,6 +125,30 @@ INSERT INTO inventory_parts VALUES (40, '3001', 4, 4, 0, NULL), (40, '3003', 4, 
 };
 
 }  // namespace
+
+// An import runs in a context of its own; the tab of a set it adds a copy to shows the copy with
+// the count.
+TEST_F(InventoryViewsTest, ACopyAnImportAddsIsListedWithTheCount) {
+  const auto catalog = useFalconCatalog();
+  const auto host = store_.copy(falcon_, 10);
+  store_.save();
+  auto view = tab(host);
+  ASSERT_EQ(view->copyList()->count(), 1);
+  const auto importContext = store_.persistence.newBackgroundContext();
+  const auto result = CSVExportImportService::importCSV(
+      "set_number,date_added,built_status\n75192-1,2024-01-01,never_built", *importContext,
+      {RebrickableCatalog::shared(), &defaults_, [] { return QDateTime::currentDateTimeUtc(); }});
+  EXPECT_EQ(result.created, 1);
+  const QString two = localizedFormat(QStringLiteral("detail.inventory.ownCount.%lld"), {2});
+  EXPECT_TRUE(test::waitFor([&] { return view->countLabel()->text() == two; }, 5000));
+  EXPECT_EQ(view->copyList()->count(), 2);
+  const QString neverBuilt = displayName(BuiltStatus::neverBuilt);
+  EXPECT_TRUE(test::waitFor(
+      [&] { return CopyListPane::lookOf(view->copyList(), 0).accessibleText().contains(neverBuilt); }, 5000))
+      << "the new row, the oldest, shows what the file gave: "
+      << CopyListPane::lookOf(view->copyList(), 0).accessibleText().toStdString() << " | "
+      << CopyListPane::lookOf(view->copyList(), 1).accessibleText().toStdString();
+}
 
 TEST_F(InventoryViewsTest, ASetWithNoCopiesLeftShowsCountZeroThenTheSelectCopyPlaceholder) {
   const auto host = store_.copy(falcon_, 10, true);
