@@ -1,6 +1,7 @@
 #include "CurrencyFormatter.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -69,6 +70,24 @@ QString localizedNumber(const QString& plain, const QLocale& locale, Grouping gr
 }
 
 }  // namespace
+
+bool CurrencyFormatter::showsWhole(const Decimal& amount, const QString& currencyCode) {
+  return !amount.isNegative() && amount < Decimal(kLargestAmount) &&
+         amount.rounded(fractionDigits(currencyCode)) == amount;
+}
+
+bool CurrencyFormatter::isCurrencyCode(const QString& code) {
+  static const QSet<QString> codes = [] {
+    QSet<QString> found;
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+      const QString iso = locale.currencySymbol(QLocale::CurrencyIsoCode);
+      if (iso.size() == 3) found.insert(iso);
+    }
+    return found;
+  }();
+  return codes.contains(code);
+}
 
 int CurrencyFormatter::fractionDigits(const QString& code) {
   static const QHash<QString, int> exceptions{{"BIF", 0}, {"CLP", 0}, {"DJF", 0}, {"GNF", 0}, {"ISK", 0}, {"JPY", 0},

@@ -30,6 +30,14 @@ struct CurrencyFormatter {
   // every decimal the amount has: never rounded.
   static QString amountText(const Decimal& amount, const QString& currencyCode, const QLocale& locale);
 
+  // One billion: no set or figure costs that, and a copy row has room for every amount below it.
+  static constexpr qint64 kLargestAmount = 1'000'000'000;
+  // Whether a copy's row and editor show `amount` in `currencyCode` as it is: not negative, below
+  // kLargestAmount, and with no more decimals than the currency has (else it shows rounded).
+  static bool showsWhole(const Decimal& amount, const QString& currencyCode);
+  // Whether `code` is an ISO 4217 code of a currency some locale uses ("USD"; not "US$", "XYZ").
+  static bool isCurrencyCode(const QString& code);
+
   // Digits after the decimal point for an ISO 4217 code (JPY 0, KWD 3, most 2).
   static int fractionDigits(const QString& currencyCode);
   // The symbol shown for a currency in `locale` ("$" for USD, "€" for EUR, the code when none).

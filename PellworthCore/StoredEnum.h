@@ -59,6 +59,27 @@ std::optional<E> fromRawValue(QStringView text) {
   return std::nullopt;
 }
 
+// `text` without letter case, spaces, "_" and "-": how names written by hand are compared.
+inline QString foldedName(QStringView text) {
+  QString letters;
+  for (const QChar c : text)
+    if (!c.isSpace() && c != u'_' && c != u'-') letters.append(c.toCaseFolded());
+  return letters;
+}
+
+// The case `text` names in any letter case, with or without spaces, "_" or "-" between its words,
+// as its raw value or its case name ("NEVER_BUILT", "Partially Built", "noStickers"), else none.
+// Files written by hand or by other tools spell values so; what is stored is the raw value.
+template <StoredEnum E>
+std::optional<E> readCase(QStringView text) {
+  const QString wanted = foldedName(text);
+  if (wanted.isEmpty()) return std::nullopt;
+  for (const auto& c : EnumTraits<E>::kCases) {
+    if (wanted == foldedName(QStringView(c.rawValue)) || wanted == foldedName(QStringView(c.caseName))) return c.value;
+  }
+  return std::nullopt;
+}
+
 // "enum.<type>.<case name>", e.g. "enum.builtStatus.partiallyBuilt".
 template <DisplayedEnum E>
 QString displayNameKey(E value) {

@@ -319,8 +319,8 @@ int main(int argc, char** argv) {
     const auto context = store.newBackgroundContext();
     return std::optional(CSVExportImportService::importCSV(file, *context, environment));
   });
-  std::printf("  created %d, updated %d, unplaced parts %d, rows with ignored values %lld, stored counts %d\n",
-              result->created, result->updated, result->unplacedParts, qlonglong(result->linesWithIgnoredValues.size()),
+  std::printf("  created %d, updated %d, unplaced parts %d, ignored values %lld, stored counts %d\n", result->created,
+              result->updated, result->unplacedParts, qlonglong(result->ignoredValues.size()),
               store.newBackgroundContext()->count(FetchRequest(PartInventoryEntry::entityName())));
 
   QByteArray exported = onWorker("export (mode present)", [&] {

@@ -328,12 +328,10 @@ QString CSVExportImportService::ImportError::errorDescription() const {
       return localizedFormat(QStringLiteral("import.error.unclosedQuote %lld"), {qlonglong(line_)});
     case Kind::textAfterQuote:
       return localizedFormat(QStringLiteral("import.error.textAfterQuote %lld"), {qlonglong(line_)});
-    case Kind::extraFields:
-      return localizedFormat(QStringLiteral("import.error.extraFields %lld"), {qlonglong(line_)});
+    case Kind::extraFields: return localizedFormat(QStringLiteral("import.error.extraFields %lld"), {qlonglong(line_)});
     case Kind::nulCharacter:
       return localizedFormat(QStringLiteral("import.error.nulCharacter %lld"), {qlonglong(line_)});
-    case Kind::repeatedColumn:
-      return localizedFormat(QStringLiteral("import.error.repeatedColumn %@"), {column_});
+    case Kind::repeatedColumn: return localizedFormat(QStringLiteral("import.error.repeatedColumn %@"), {column_});
     case Kind::tooLarge:
       return localizedFormat(QStringLiteral("import.error.tooLarge %lld"), {qlonglong(kMaxImportBytes >> 20)});
     case Kind::tooManyRows:
@@ -341,6 +339,7 @@ QString CSVExportImportService::ImportError::errorDescription() const {
     case Kind::tooManyParts:
       return localizedFormat(QStringLiteral("import.error.tooManyParts %lld %lld"),
                              {qlonglong(kMaxImportPartCounts), qlonglong(kMaxImportPartNumbers)});
+    case Kind::semicolonSeparated: return localized(QStringLiteral("import.error.semicolonSeparated"));
   }
   return {};
 }

@@ -49,7 +49,8 @@ class CSVExportImportService {
       repeatedColumn,
       tooLarge,
       tooManyRows,
-      tooManyParts
+      tooManyParts,
+      semicolonSeparated
     };
     explicit ImportError(Kind kind, int line = 0, QString column = {})
         : kind_(kind), line_(line), column_(std::move(column)) {}
@@ -73,9 +74,24 @@ class CSVExportImportService {
     int updated = 0;          // owned copy rows that matched a copy
     int minifigsCreated = 0;  // minifigure rows that added a loose figure
     QStringList errors;       // one text per skipped line, in line order
-    // Lines that held a value the import could not use (a date in another form, a number
-    // out of range, an unknown enumeration text); the row itself was imported.
-    QList<int> linesWithIgnoredValues;
+    // A value the import left empty (or, for a year or piece count, left to the catalog): a
+    // date in another form, a number out of range, a text no case of its column names, an
+    // amount its row could not show whole, a currency that is no ISO code. The row itself was
+    // imported. In line order.
+    struct IgnoredValue {
+      int line = 0;
+      QString column;
+      bool operator==(const IgnoredValue&) const = default;
+    };
+    QList<IgnoredValue> ignoredValues;
+    // Lines of new records whose date_added was missing or unreadable: dated with the import's
+    // time.
+    QList<int> linesDatedNow;
+    // Set and figure numbers the catalog does not hold, each once with its first line; the
+    // records are kept with what the file gives them.
+    QList<std::pair<int, QString>> notInCatalog;
+    // Lines whose entry_type named no row kind: imported as owned copies.
+    QList<int> linesReadAsOwned;
     // Lines whose parts list named a part the copy's set could not place (no colour known).
     QList<int> linesWithUnplacedParts;
     int unplacedParts = 0;

@@ -37,30 +37,6 @@ Narrow clamped(Wide value) {
 
 QByteArray utf8(const QString& text) { return text.toUtf8(); }
 
-struct ThemeInfo {
-  std::optional<QString> name;  // the set's own theme
-  QString path;                 // root first, joined with " > "
-};
-
-// Walks up the parents; a parent met twice ends the walk, so a cycle in the catalog cannot
-// hold the sync forever.
-ThemeInfo themeOf(const RebrickableCatalog& catalog, int themeID) {
-  ThemeInfo info;
-  QStringList names;
-  QSet<int> visited;
-  std::optional<int> next = themeID;
-  while (next && !visited.contains(*next)) {
-    visited.insert(*next);
-    const auto theme = catalog.theme(*next);
-    if (!theme) break;
-    if (!info.name) info.name = theme->name;
-    names.prepend(theme->name);
-    next = theme->parentID;
-  }
-  info.path = names.join(QStringLiteral(" > "));
-  return info;
-}
-
 bool isUsedBuiltStatus(const std::optional<QString>& status) {
   if (!status) return false;
   const auto built = fromRawValue<BuiltStatus>(*status);
@@ -144,7 +120,7 @@ ObjectID CatalogSyncService::syncSet(const QString& setNumber) {
   if (!source) throw SyncError::catalogUnavailable();
   const auto row = source->setByNumber(number);
   if (!row) throw SyncError::setNotFound(number);
-  const ThemeInfo theme = themeOf(*source, row->themeID);
+  const RebrickableCatalog::ThemeLine theme = source->themeLine(row->themeID);
 
   ObjectID id;
   {

@@ -5,6 +5,7 @@
 #include "CatalogError.h"
 #include "CollectionEnums.h"
 #include "CollectionFiles/CSVValues.h"
+#include "CurrencyFormatter.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogColor.h"
 #include "Model/CatalogPart.h"
@@ -55,57 +56,92 @@ MinifigSyncEnvironment endingOnQuit(MinifigSyncEnvironment environment) {
 
 }  // namespace
 
-// Values of one row by column name. A value that is there but cannot be used counts as
-// ignored, so the summary can name the row.
+// Values of one row by column name, read as the copy's forms and rows read them. A value that is
+// there but that no form could show is left empty and noted with its column, so the summary can
+// name it.
 class CollectionCSVImport::RowReader {
  public:
   RowReader(const QStringList& fields, const QHash<QString, qsizetype>& header) : fields_(fields), header_(header) {}
 
   bool has(const QString& column) const { return header_.contains(column); }
-  bool ignoredValues() const { return ignored_; }
+  const QStringList& ignoredColumns() const { return ignored_; }
 
   std::optional<QString> text(const QString& column) const {
     return CSVExportImportService::field(column, fields_, header_);
   }
+  // A text kept as written, blanks around it included; one of blanks only is none.
+  std::optional<QString> untrimmedText(const QString& column) const {
+    if (!text(column)) return std::nullopt;
+    return fields_[header_.value(column)];
+  }
   std::optional<QDateTime> date(const QString& column) const {
     const auto value = text(column);
     if (!value) return std::nullopt;
-    return noted(CSVValues::parseDate(*value));
+    return noted(column, CSVValues::parseDate(*value));
   }
   template <typename T>
   std::optional<T> integer(const QString& column) const {
     const auto value = text(column);
     if (!value) return std::nullopt;
-    return noted(CSVValues::parseInteger<T>(*value));
+    return noted(column, CSVValues::parseInteger<T>(*value));
   }
-  std::optional<Decimal> decimal(const QString& column) const {
-    const auto value = text(column);
-    if (!value) return std::nullopt;
-    return noted(Decimal::fromString(*value));
+  // A year or a count, which is never below 1: 0 is how a file says it does not know, and a
+  // value below it is noted.
+  template <typename T>
+  std::optional<T> positive(const QString& column) const {
+    const auto value = integer<T>(column);
+    if (!value || *value >= 1) return value;
+    if (*value < 0) ignored_.append(column);
+    return std::nullopt;
   }
+  // "true" and "1" are true, "false" and "0" false, in any letter case (spreadsheets write TRUE).
   bool flag(const QString& column) const {
     const auto value = text(column);
-    if (value && *value != u"true" && *value != u"1" && *value != u"false" && *value != u"0") ignored_ = true;
-    return CSVValues::parseBool(value);
+    if (!value) return false;
+    if (value->compare(u"true", Qt::CaseInsensitive) == 0 || *value == u"1") return true;
+    if (value->compare(u"false", Qt::CaseInsensitive) != 0 && *value != u"0") ignored_.append(column);
+    return false;
   }
-  // Stored as read; a text outside the enumeration is noted.
+  // The raw value of the case the text names (readCase), else none, noted.
   template <typename E>
   std::optional<QString> enumeration(const QString& column) const {
     const auto value = text(column);
-    if (value && !fromRawValue<E>(*value)) ignored_ = true;
-    return value;
+    if (!value) return std::nullopt;
+    const auto found = noted(column, readCase<E>(*value));
+    return found ? std::optional(rawValue(*found)) : std::nullopt;
+  }
+  // An ISO code in upper case ("usd" is USD); any other text is none, noted.
+  std::optional<QString> currency(const QString& column) const {
+    const auto value = text(column);
+    if (!value) return std::nullopt;
+    const QString code = value->toUpper();
+    return noted(column, CurrencyFormatter::isCurrencyCode(code) ? std::optional(code) : std::nullopt);
+  }
+  // An amount its copy's row shows as it is, in the row's currency (the formatter's default when
+  // the row gives none); one in a currency that is no code is none too.
+  std::optional<Decimal> amount(const QString& column, const QString& currencyColumn) const {
+    const auto value = text(column);
+    if (!value) return std::nullopt;
+    const auto amount = Decimal::fromString(*value);
+    const bool currencyRead = !text(currencyColumn) || currencyReads(currencyColumn);
+    const QString code = currencyRead ? text(currencyColumn).value_or(QStringLiteral("USD")).toUpper() : QString();
+    return noted(column,
+                 amount && currencyRead && CurrencyFormatter::showsWhole(*amount, code) ? amount : std::nullopt);
   }
 
  private:
+  bool currencyReads(const QString& column) const {
+    return CurrencyFormatter::isCurrencyCode(text(column).value_or(QString()).toUpper());
+  }
   template <typename T>
-  std::optional<T> noted(std::optional<T> value) const {
-    if (!value) ignored_ = true;
+  std::optional<T> noted(const QString& column, std::optional<T> value) const {
+    if (!value && !ignored_.contains(column)) ignored_.append(column);
     return value;
   }
 
   const QStringList& fields_;
   const QHash<QString, qsizetype>& header_;
-  mutable bool ignored_ = false;
+  mutable QStringList ignored_;
 };
 
 CollectionCSVImport::CollectionCSVImport(ManagedObjectContext& context, MinifigSyncEnvironment environment)
@@ -175,7 +211,10 @@ void CollectionCSVImport::letGo() {
   newEntryRanges_ = {};
   copyNewEntries_ = {};
   wishlisted_ = {};
-  looseFigures_ = {};
+  heldFigures_ = {};
+  catalogRows_ = {};
+  themeLines_ = {};
+  namedNotInCatalog_ = {};
   partIndexes_ = {};
   tokenParts_ = {};
   tokenPartNumbers_ = {};
@@ -200,8 +239,14 @@ void CollectionCSVImport::forEachRow(const QByteArray& utf8, bool firstReading,
         if (!firstReading) return;
         headerWidth_ = fields.size();
         header_ = CSVText::headerIndex(fields);
-        if (!header_.contains(QStringLiteral("set_number")))
+        if (!header_.contains(QStringLiteral("set_number"))) {
+          // Spreadsheets of some languages save "CSV" with semicolons: the columns are all there,
+          // in one field.
+          for (const QString& name : std::as_const(fields))
+            if (name.split(u';').contains(QStringLiteral("set_number")))
+              throw ImportError(ImportError::Kind::semicolonSeparated);
           throw ImportError(ImportError::Kind::missingRequiredColumns);
+        }
         return;
       }
       // Each row costs a record of the store, so a file of more rows than any collection is
@@ -215,11 +260,16 @@ void CollectionCSVImport::forEachRow(const QByteArray& utf8, bool firstReading,
         if (firstReading) result_.errors.append(QStringLiteral("Line %1: missing set_number").arg(line));
         return;
       }
+      // Read in any case and spacing ("Wishlist"); no value is an owned copy, and so is a word
+      // outside the four, which the summary names.
       const auto entryType = CSVExportImportService::field(QStringLiteral("entry_type"), fields, header_);
+      const QString typeName = foldedName(entryType.value_or(QString()));
       Kind kind = Kind::owned;
-      if (entryType == u"wishlist") kind = Kind::wishlist;
-      if (entryType == u"minifig") kind = Kind::minifig;
-      if (entryType == u"minifig_wishlist") kind = Kind::minifigWishlist;
+      if (typeName == u"wishlist") kind = Kind::wishlist;
+      if (typeName == u"minifig") kind = Kind::minifig;
+      if (typeName == u"minifigwishlist") kind = Kind::minifigWishlist;
+      if (firstReading && kind == Kind::owned && !typeName.isEmpty() && typeName != u"owned")
+        result_.linesReadAsOwned.append(line);
       DataRow row{line, *setNumber, kind, std::move(fields)};
       visit(row);
     });
@@ -282,7 +332,7 @@ void CollectionCSVImport::prefetch(const Survey& found) {
   for (const auto& object : fetchAll(context_, MinifigCollectionItem::entityName(),
                                      QStringLiteral("figNum IN %@ AND sourceBrickSet == nil"), found.figNums)) {
     const auto figure = std::static_pointer_cast<MinifigCollectionItem>(object);
-    looseFigures_.insert(figureKey(figure->figNum().value_or(QString()), figure->isWishlisted()));
+    ++heldFigures_[figureKey(figure->figNum().value_or(QString()), figure->isWishlisted())];
   }
 
   // The sets the file names that the store holds, with their lines and the copies it names.
@@ -300,16 +350,16 @@ void CollectionCSVImport::prefetch(const Survey& found) {
   }
   QHash<qint64, SetState*> statesByKey;
   for (SetState& state : sets_) statesByKey.insert(state.set->objectID().primaryKey(), &state);
-  context_.fetchValues(
-      FetchRequest(BrickSet::entityName(),
-                   Predicate::fromFormat(QStringLiteral("referenceID IN %@"), {QVariant(found.referenceIDs)})),
-      {QStringLiteral("referenceID"), QStringLiteral("catalogSet")}, [&](const ObjectID& id, const QVariantList& values) {
-        if (!values[1].isValid()) return;
-        const auto number = numbersByKey.constFind(values[1].value<ObjectID>().primaryKey());
-        if (number == numbersByKey.constEnd()) return;
-        const QString key = copyKey(values[0].toString(), *number);
-        if (!copies_.contains(key)) copies_.insert(key, id);
-      });
+  context_.fetchValues(FetchRequest(BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("referenceID IN %@"),
+                                                                                  {QVariant(found.referenceIDs)})),
+                       {QStringLiteral("referenceID"), QStringLiteral("catalogSet")},
+                       [&](const ObjectID& id, const QVariantList& values) {
+                         if (!values[1].isValid()) return;
+                         const auto number = numbersByKey.constFind(values[1].value<ObjectID>().primaryKey());
+                         if (number == numbersByKey.constEnd()) return;
+                         const QString key = copyKey(values[0].toString(), *number);
+                         if (!copies_.contains(key)) copies_.insert(key, id);
+                       });
   QVariantList copyIDs;
   for (const auto& copy : std::as_const(copies_)) copyIDs.append(QVariant::fromValue(copy));
   fetchIntegers(context_, PartInventoryEntry::entityName(), QStringLiteral("brickSet IN %@"), copyIDs,
@@ -509,10 +559,9 @@ std::optional<int> CollectionCSVImport::onlyColor(const SetState& state, qint64 
 CollectionCSVImport::LinePair CollectionCSVImport::linesOf(const SetState& state, qint64 partKey,
                                                            qint64 colorKey) const {
   LinePair pair;
-  auto line = std::lower_bound(state.lines.begin(), state.lines.end(), std::pair(partKey, colorKey),
-                               [](const SetLine& line, const std::pair<qint64, qint64>& key) {
-                                 return std::pair(line.part, line.color) < key;
-                               });
+  auto line = std::lower_bound(
+      state.lines.begin(), state.lines.end(), std::pair(partKey, colorKey),
+      [](const SetLine& line, const std::pair<qint64, qint64>& key) { return std::pair(line.part, line.color) < key; });
   for (; line != state.lines.end() && line->part == partKey && line->color == colorKey; ++line)
     (line->isSpare ? pair.spare : pair.regular) = LineRef{line->key, line->quantity};
   if (!pair.regular && !pair.spare)
@@ -528,7 +577,7 @@ CollectionCSVImport::SetState& CollectionCSVImport::catalogSet(const QString& se
   CatalogSet& set = *found->set;
   if (!set.imageURL() && environment_.catalog && !found->imageChecked) {
     found->imageChecked = true;
-    if (const auto row = environment_.catalog->setByNumber(setNumber)) set.setImageURL(row->imgURL);
+    if (const auto& row = catalogRow(setNumber)) set.setImageURL(row->imgURL);
   }
   return *found;
 }
@@ -539,7 +588,7 @@ CollectionCSVImport::SetState& CollectionCSVImport::newCatalogSet(const QString&
   state.set = context_.insert<CatalogSet>();
   CatalogSet& set = *state.set;
   set.setSetNumber(setNumber);
-  if (const auto row = environment_.catalog ? environment_.catalog->setByNumber(setNumber) : std::nullopt) {
+  if (const auto& row = catalogRow(setNumber)) {
     set.setImageURL(row->imgURL);
     if (!set.name()) set.setName(row->name);
     if (set.year() == 0) set.setYear(qint16(std::clamp(row->year, 0, 32767)));
@@ -552,20 +601,32 @@ void CollectionCSVImport::importOwned(const DataRow& row) {
   const RowReader r(row.fields, header_);
   SetState& state = catalogSet(row.setNumber);
   CatalogSet& set = *state.set;
-  // These belong to the set, so they reach every copy of it.
+  // These belong to the set, so they reach every copy of it. A year or piece count below 1
+  // never replaces the catalog's.
   if (const auto name = r.text(QStringLiteral("set_name"))) set.setName(*name);
-  if (const auto year = r.integer<qint16>(QStringLiteral("year"))) set.setYear(*year);
-  if (const auto theme = r.text(QStringLiteral("theme"))) set.setThemeName(*theme);
-  if (const auto pieces = r.integer<qint32>(QStringLiteral("piece_count"))) set.setPieceCount(*pieces);
+  if (const auto year = r.positive<qint16>(QStringLiteral("year"))) set.setYear(*year);
+  const auto theme = r.text(QStringLiteral("theme"));
+  if (theme) set.setThemeName(*theme);
+  if (const auto pieces = r.positive<qint32>(QStringLiteral("piece_count"))) set.setPieceCount(*pieces);
+  // The theme fields a set added from the catalog gets, which theme rules read.
+  if (const auto& known = catalogRow(row.setNumber)) {
+    const RebrickableCatalog::ThemeLine& line = themeLine(known->themeID);
+    if (!theme && set.themeName().value_or(QString()).isEmpty() && line.name) set.setThemeName(*line.name);
+    if (set.themeGroup().value_or(QString()).isEmpty() && !line.path.isEmpty()) set.setThemeGroup(line.path);
+  } else {
+    noteNotInCatalog(row.setNumber, row.line);
+  }
 
   bool found = false;
   const auto referenceID = r.text(QStringLiteral("id"));
   const auto copy = findOrInsertCopy(referenceID, row.setNumber, &found);
   copy->setCatalogSet(&set);
-  if (const auto added = r.date(QStringLiteral("date_added")))
+  if (const auto added = dateAdded(r))
     copy->setDateAdded(*added);
   else if (!found)
-    copy->setDateAdded(now());
+    datedNow(*copy, row.line);
+  else if (r.text(QStringLiteral("date_added")))
+    result_.ignoredValues.append({row.line, QStringLiteral("date_added")});  // the copy keeps its date
   writeOwnedFields(*copy, r);
   // A column the file lacks leaves the field of a matched copy alone.
   if (r.has(QStringLiteral("box_condition")))
@@ -586,7 +647,7 @@ void CollectionCSVImport::importOwned(const DataRow& row) {
                      referenceID && recurringCopies_.contains(copyKey(*referenceID, row.setNumber)));
 
   ++(found ? result_.updated : result_.created);
-  if (r.ignoredValues()) result_.linesWithIgnoredValues.append(row.line);
+  noteIgnored(r, row.line);
   // No later row needs the set's lines.
   if (lastOwnedRow_.value(row.setNumber) == row.line) sets_.remove(row.setNumber);
 }
@@ -612,21 +673,59 @@ std::shared_ptr<BrickSet> CollectionCSVImport::findOrInsertCopy(const std::optio
 void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) {
   const auto column = [&](const char* name) { return QString::fromLatin1(name); };
   if (r.has(column("is_favorite"))) item.setIsFavorite(r.flag(column("is_favorite")));
-  if (r.has(column("notes"))) item.setNotes(r.text(column("notes")));
+  if (r.has(column("notes"))) item.setNotes(r.untrimmedText(column("notes")));
   if (r.has(column("acquisition_type")))
     item.setAcquisitionType(r.enumeration<AcquisitionType>(column("acquisition_type")));
   if (r.text(column("acquisition_date"))) item.setAcquisitionDate(r.date(column("acquisition_date")));
   if (r.has(column("acquisition_source"))) item.setAcquisitionSource(r.text(column("acquisition_source")));
-  if (r.has(column("price_paid"))) item.setPricePaid(r.decimal(column("price_paid")));
-  if (r.has(column("price_currency"))) item.setPriceCurrency(r.text(column("price_currency")));
+  if (r.has(column("price_paid"))) item.setPricePaid(r.amount(column("price_paid"), column("price_currency")));
+  if (r.has(column("price_currency"))) item.setPriceCurrency(r.currency(column("price_currency")));
   if (r.has(column("overall_condition")))
     item.setOverallCondition(r.enumeration<OverallCondition>(column("overall_condition")));
   if (r.has(column("is_disposed"))) item.setIsDisposed(r.flag(column("is_disposed")));
   if (r.has(column("disposal_type"))) item.setDisposalType(r.enumeration<DisposalType>(column("disposal_type")));
   if (r.text(column("disposal_date"))) item.setDisposalDate(r.date(column("disposal_date")));
-  if (r.has(column("disposal_price"))) item.setDisposalPrice(r.decimal(column("disposal_price")));
-  if (r.has(column("disposal_currency"))) item.setDisposalCurrency(r.text(column("disposal_currency")));
-  if (r.has(column("disposal_notes"))) item.setDisposalNotes(r.text(column("disposal_notes")));
+  if (r.has(column("disposal_price")))
+    item.setDisposalPrice(r.amount(column("disposal_price"), column("disposal_currency")));
+  if (r.has(column("disposal_currency"))) item.setDisposalCurrency(r.currency(column("disposal_currency")));
+  if (r.has(column("disposal_notes"))) item.setDisposalNotes(r.untrimmedText(column("disposal_notes")));
+}
+
+// A date_added that does not read is told with the records dated now, not as a value left
+// empty.
+std::optional<QDateTime> CollectionCSVImport::dateAdded(const RowReader& r) const {
+  const auto text = r.text(QStringLiteral("date_added"));
+  return text ? CSVValues::parseDate(*text) : std::nullopt;
+}
+
+void CollectionCSVImport::datedNow(OwnedItem& item, int line) {
+  item.setDateAdded(now());
+  result_.linesDatedNow.append(line);
+}
+
+void CollectionCSVImport::noteIgnored(const RowReader& r, int line) {
+  for (const QString& column : r.ignoredColumns()) result_.ignoredValues.append({line, column});
+}
+
+void CollectionCSVImport::noteNotInCatalog(const QString& number, int line) {
+  // Without a catalog nothing can be told.
+  if (!environment_.catalog || namedNotInCatalog_.contains(number)) return;
+  namedNotInCatalog_.insert(number);
+  result_.notInCatalog.append({line, number});
+}
+
+const std::optional<RebrickableCatalog::CatalogSetResult>& CollectionCSVImport::catalogRow(const QString& number) {
+  auto found = catalogRows_.find(number);
+  if (found == catalogRows_.end())
+    found =
+        catalogRows_.insert(number, environment_.catalog ? environment_.catalog->setByNumber(number) : std::nullopt);
+  return *found;
+}
+
+const RebrickableCatalog::ThemeLine& CollectionCSVImport::themeLine(int themeID) {
+  auto found = themeLines_.find(themeID);
+  if (found == themeLines_.end()) found = themeLines_.insert(themeID, environment_.catalog->themeLine(themeID));
+  return *found;
 }
 
 // `namedAgain`: another row gives the same copy, and must find the counts this one makes.
@@ -781,19 +880,29 @@ void CollectionCSVImport::importWishlist(const DataRow& row) {
   const auto item = context_.insert<WishlistItem>();
   item->setSetNumber(row.setNumber);
   item->setSetName(r.text(QStringLiteral("set_name")));
-  if (const auto year = r.integer<qint16>(QStringLiteral("year"))) item->setYear(*year);
-  if (const auto pieces = r.integer<qint32>(QStringLiteral("piece_count"))) item->setPieceCount(*pieces);
+  if (const auto year = r.positive<qint16>(QStringLiteral("year"))) item->setYear(*year);
+  if (const auto pieces = r.positive<qint32>(QStringLiteral("piece_count"))) item->setPieceCount(*pieces);
   item->setThemeName(r.text(QStringLiteral("theme")));
-  item->setNotes(r.text(QStringLiteral("notes")));
-  item->setDateAdded(r.date(QStringLiteral("date_added")).value_or(now()));
+  item->setNotes(r.untrimmedText(QStringLiteral("notes")));
+  if (const auto added = dateAdded(r)) {
+    item->setDateAdded(*added);
+  } else {
+    item->setDateAdded(now());
+    result_.linesDatedNow.append(row.line);
+  }
+  if (!catalogRow(row.setNumber)) noteNotInCatalog(row.setNumber, row.line);
   ++result_.created;
-  if (r.ignoredValues()) result_.linesWithIgnoredValues.append(row.line);
+  noteIgnored(r, row.line);
 }
 
 void CollectionCSVImport::importMinifig(const DataRow& row, bool wishlisted) {
   const QString key = figureKey(row.setNumber, wishlisted);
-  if (looseFigures_.contains(key)) return;
-  looseFigures_.insert(key);
+  // Each row is one copy; a copy held before the import matches one row only, so a file
+  // holding two copies of a figure brings both.
+  if (const auto held = heldFigures_.find(key); held != heldFigures_.end() && *held > 0) {
+    --*held;
+    return;
+  }
   const RowReader r(row.fields, header_);
   const auto item = context_.insert<MinifigCollectionItem>();
   item->setFigNum(row.setNumber);
@@ -802,16 +911,21 @@ void CollectionCSVImport::importMinifig(const DataRow& row, bool wishlisted) {
   item->setReferenceID(r.text(QStringLiteral("id")));
   item->setSourceType(rawValue(MinifigSourceType::external));
   item->setName(r.text(QStringLiteral("set_name")));
-  if (const auto parts = r.integer<qint32>(QStringLiteral("piece_count"))) item->setNumParts(*parts);
-  item->setDateAdded(r.date(QStringLiteral("date_added")).value_or(now()));
+  if (const auto parts = r.positive<qint32>(QStringLiteral("piece_count"))) item->setNumParts(*parts);
+  if (const auto added = dateAdded(r))
+    item->setDateAdded(*added);
+  else
+    datedNow(*item, row.line);
   writeOwnedFields(*item, r);
   if (const auto figure = environment_.catalog ? environment_.catalog->minifig(row.setNumber) : std::nullopt) {
     if (!item->name()) item->setName(figure->name);
     item->setImgURL(figure->imgURL);
     if (item->numParts() == 0) item->setNumParts(figure->numParts);
+  } else {
+    noteNotInCatalog(row.setNumber, row.line);
   }
   ++result_.minifigsCreated;
-  if (r.ignoredValues()) result_.linesWithIgnoredValues.append(row.line);
+  noteIgnored(r, row.line);
 }
 
 QDateTime CollectionCSVImport::now() const {

@@ -5,6 +5,7 @@
 #include "Services/CSVExportImportService.h"
 #include "Services/CatalogInventoryCopy.h"
 #include "Services/MinifigSync.h"
+#include "Services/Rebrickable/RebrickableCatalog.h"
 
 #include <QHash>
 #include <QSet>
@@ -123,6 +124,13 @@ class CollectionCSVImport {
   std::shared_ptr<BrickSet> findOrInsertCopy(const std::optional<QString>& referenceID, const QString& setNumber,
                                              bool* found);
   void writeOwnedFields(OwnedItem& item, const RowReader& row);
+  std::optional<QDateTime> dateAdded(const RowReader& row) const;
+  void datedNow(OwnedItem& item, int line);
+  void noteIgnored(const RowReader& row, int line);
+  void noteNotInCatalog(const QString& number, int line);
+  // The catalog's row of a set number, asked once; none without a catalog.
+  const std::optional<RebrickableCatalog::CatalogSetResult>& catalogRow(const QString& number);
+  const RebrickableCatalog::ThemeLine& themeLine(int themeID);
   void importPartsOwned(const PartsOwned& cell, BrickSet& copy, SetState& state, int line, bool namedAgain);
   bool isPlaceableColor(int colorID) const;
   void setFigureCount(BrickSet& copy, const FigureToken& token);
@@ -142,22 +150,25 @@ class CollectionCSVImport {
   ImportResult result_;
   CatalogRecordIndex records_;
 
-  QHash<QString, SetState> sets_;                          // by set number
-  QHash<QString, int> lastOwnedRow_;                       // each set's last owned copy row, by set number
+  QHash<QString, SetState> sets_;     // by set number
+  QHash<QString, int> lastOwnedRow_;  // each set's last owned copy row, by set number
   // The run's lines for parts an inventory lacks (with no quantity), by set, part and colour: one
   // index for every set, as most sets get one or two.
   QHash<QPair<qint64, QPair<qint64, qint64>>, qint64> addedLines_;
-  QSet<QString> recurringCopies_;  // reference id and set number of copies given in more than one row
-  QHash<QString, ObjectID> copies_;                        // by reference id and set number
-  QHash<QPair<qint64, qint64>, EntryRef> entries_;         // stored ones, by copy and line
+  QSet<QString> recurringCopies_;                   // reference id and set number of copies given in more than one row
+  QHash<QString, ObjectID> copies_;                 // by reference id and set number
+  QHash<QPair<qint64, qint64>, EntryRef> entries_;  // stored ones, by copy and line
   QHash<QPair<qint64, QString>, EntryRef> figureEntries_;  // by copy and figure line key
   QList<NewEntry> newEntries_;
   // Where each copy's new counts stand in newEntries_ (a copy may have more than one row), and
   // those of the copy being imported by line.
   QHash<qint64, QList<std::pair<qsizetype, qsizetype>>> newEntryRanges_;
   QHash<qint64, qsizetype> copyNewEntries_;
-  QSet<QString> wishlisted_;    // set numbers
-  QSet<QString> looseFigures_;  // figure number and wish flag
+  QSet<QString> wishlisted_;         // set numbers
+  QHash<QString, int> heldFigures_;  // loose copies held before the import, by figure number and wish flag
+  QHash<QString, std::optional<RebrickableCatalog::CatalogSetResult>> catalogRows_;  // by set number
+  QHash<int, RebrickableCatalog::ThemeLine> themeLines_;                             // by theme id
+  QSet<QString> namedNotInCatalog_;
   using PartIndexes = std::unordered_map<QStringView, qint32, PartsListCodec::TextHash>;  // into tokenPartNumbers_
   PartIndexes partIndexes_;
   QStringList tokenPartNumbers_;                          // each part number the cells name, once

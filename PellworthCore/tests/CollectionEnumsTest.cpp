@@ -61,6 +61,20 @@ TEST(CollectionEnums, ConstructionIsExactAndCaseSensitive) {
   }
 }
 
+// What a file written by hand or by another tool says is read as the case it names.
+TEST(CollectionEnums, ReadingTakesAnyCaseSpacingOrSpellingOfACaseName) {
+  EXPECT_EQ(readCase<OverallCondition>(u"NEW"), OverallCondition::new_);
+  EXPECT_EQ(readCase<BoxCondition>(u"Sealed"), BoxCondition::sealed);
+  EXPECT_EQ(readCase<BuiltStatus>(u"partiallyBuilt"), BuiltStatus::partiallyBuilt);
+  EXPECT_EQ(readCase<BuiltStatus>(u"Partially Built"), BuiltStatus::partiallyBuilt);
+  EXPECT_EQ(readCase<BuiltStatus>(u"NEVER_BUILT"), BuiltStatus::neverBuilt);
+  EXPECT_EQ(readCase<StickerStatus>(u"no-stickers"), StickerStatus::noStickers);
+  EXPECT_EQ(readCase<AcquisitionType>(u"GWP"), AcquisitionType::gwp);
+  for (const char16_t* none : {u"mint", u"excellent", u"swap", u"", u"  ", u"partially"})
+    EXPECT_EQ(readCase<BuiltStatus>(none), std::nullopt) << QString::fromUtf16(none).toStdString();
+  EXPECT_EQ(readCase<OverallCondition>(u"Sealed"), std::nullopt) << "a case of another vocabulary";
+}
+
 TEST(CollectionEnums, DisplayKeysAreFormedFromTheCaseName) {
   EXPECT_EQ(displayNameKey(BuiltStatus::partiallyBuilt), "enum.builtStatus.partiallyBuilt");
   EXPECT_EQ(displayNameKey(OverallCondition::new_), "enum.overallCondition.new");

@@ -109,3 +109,17 @@ TEST(CurrencyFormatter, AmountTextsShowTheMoneyFormAndReadBackAsTheAmount) {
 }
 
 }  // namespace
+
+// An amount a copy's row shows as it is: what the price field takes, and all an import keeps.
+TEST(CurrencyFormatter, ShowsWholeOnlyAmountsOfTheCurrencysDecimalsBelowABillion) {
+  const auto amount = [](const char16_t* text) { return *Decimal::fromString(text); };
+  EXPECT_TRUE(CurrencyFormatter::showsWhole(amount(u"12.50"), "USD"));
+  EXPECT_TRUE(CurrencyFormatter::showsWhole(amount(u"999999999.99"), "USD"));
+  EXPECT_TRUE(CurrencyFormatter::showsWhole(amount(u"0.125"), "KWD"));
+  EXPECT_FALSE(CurrencyFormatter::showsWhole(amount(u"0.005"), "USD"));
+  EXPECT_FALSE(CurrencyFormatter::showsWhole(amount(u"12.3"), "JPY"));
+  EXPECT_FALSE(CurrencyFormatter::showsWhole(amount(u"-5"), "EUR"));
+  EXPECT_FALSE(CurrencyFormatter::showsWhole(amount(u"1000000000"), "EUR"));
+  for (const char* code : {"USD", "EUR", "JPY", "CHF", "GBP"}) EXPECT_TRUE(CurrencyFormatter::isCurrencyCode(code));
+  for (const char* code : {"XYZ", "usd", "US$", "€", ""}) EXPECT_FALSE(CurrencyFormatter::isCurrencyCode(code));
+}

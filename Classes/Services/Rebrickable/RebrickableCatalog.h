@@ -128,6 +128,12 @@ class RebrickableCatalog final : public std::enable_shared_from_this<Rebrickable
     std::optional<int> parentID;
   };
 
+  // A set's theme as a collection set keeps it: its own name and the path from the root.
+  struct ThemeLine {
+    std::optional<QString> name;  // the set's own theme
+    QString path;                 // root first, joined with " > "
+  };
+
   struct ThemeNode {
     int id = 0;
     QString name;
@@ -313,6 +319,7 @@ class RebrickableCatalog final : public std::enable_shared_from_this<Rebrickable
   // ---- Themes -------------------------------------------------------------
 
   std::optional<CatalogThemeResult> theme(int themeID) const;
+  ThemeLine themeLine(int themeID) const;
   QList<int> themeAndDescendantIDs(int themeID) const;
   QList<ThemeNode> themeTree() const;
   QList<FlatThemeResult> flatThemes() const;

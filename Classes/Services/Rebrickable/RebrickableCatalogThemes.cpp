@@ -56,6 +56,25 @@ std::optional<RebrickableCatalog::CatalogThemeResult> RebrickableCatalog::theme(
                                         {themeID}, readThemeRow);
 }
 
+// Walks up the parents; a parent met twice ends the walk, so a cycle in the catalog cannot
+// hold it forever.
+RebrickableCatalog::ThemeLine RebrickableCatalog::themeLine(int themeID) const {
+  ThemeLine line;
+  QStringList names;
+  QSet<int> visited;
+  std::optional<int> next = themeID;
+  while (next && !visited.contains(*next)) {
+    visited.insert(*next);
+    const auto found = theme(*next);
+    if (!found) break;
+    if (!line.name) line.name = found->name;
+    names.prepend(found->name);
+    next = found->parentID;
+  }
+  line.path = names.join(QStringLiteral(" > "));
+  return line;
+}
+
 QList<int> RebrickableCatalog::themeAndDescendantIDs(int themeID) const {
   QList<int> result{themeID};
   QSet<int> seen{themeID};

@@ -89,7 +89,7 @@ struct InventoryForm {
 namespace FormValues {
 template <typename E>
 E storedCase(const std::optional<QString>& stored, E fallback) {
-  return stored ? fromRawValue<E>(*stored).value_or(fallback) : fallback;
+  return stored ? readCase<E>(*stored).value_or(fallback) : fallback;
 }
 std::optional<QString> noneWhenEmpty(const QString& text);
 // Dates to the second.
@@ -148,10 +148,10 @@ void takeShared(Form& form, FormField field, const Form& other) {
 // showed is what the copy holds. Read at the save from the item as it is then: a value stored
 // elsewhere meanwhile is no stand-in and is kept. The disposal's only while the item is disposed.
 FormFields standIns(const OwnedItem& item);
-// Whether a stored raw text is missing or no case of E.
+// Whether a stored text is missing or names no case of E.
 template <typename E>
 bool noCase(const std::optional<QString>& stored) {
-  return !stored || !fromRawValue<E>(*stored);
+  return !stored || !readCase<E>(*stored);
 }
 
 // Writes the shared `fields` of a form into the item: empty texts as none, prices parsed in

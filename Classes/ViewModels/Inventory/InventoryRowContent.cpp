@@ -24,7 +24,7 @@ bool isPartlyCounted(const BrickSet& copy, const ChecklistLines* lines) {
 
 InventoryRowContent inventoryRowContent(const BrickSet& copy, const ChecklistLines* lines) {
   InventoryRowContent row;
-  if (const auto condition = copy.overallCondition()) row.condition = fromRawValue<OverallCondition>(*condition);
+  if (const auto condition = copy.overallCondition()) row.condition = readCase<OverallCondition>(*condition);
   // The word the editor shows for it, and stores at its first save; the collection's "unknown
   // acquisition" list counts a missing type as unknown too.
   row.acquisitionName = displayName(FormValues::storedCase(copy.acquisitionType(), AcquisitionType::unknown));
@@ -32,7 +32,7 @@ InventoryRowContent inventoryRowContent(const BrickSet& copy, const ChecklistLin
   row.sourceText = copy.acquisitionSource().value_or(QString());
   row.pricePaid = copy.pricePaid();
   row.priceCurrency = copy.priceCurrency();
-  if (const auto built = fromRawValue<BuiltStatus>(copy.builtStatus().value_or(QString())))
+  if (const auto built = readCase<BuiltStatus>(copy.builtStatus().value_or(QString())))
     row.builtStatusName = displayName(*built);
   row.isDisposed = copy.isDisposed();
   row.checklist = checklistProgress(copy, lines);

@@ -77,14 +77,14 @@ QString shortDate(const std::optional<QDateTime>& date) { return date ? formatSh
 QString disposalText(const SpreadsheetRow& row) {
   if (!row.isDisposed) return kPlaceholder;
   if (row.disposalPrice) return CurrencyFormatter::format(row.disposalPrice, row.disposalCurrency);
-  const auto type = fromRawValue<DisposalType>(row.disposalType.value_or(QString()));
+  const auto type = readCase<DisposalType>(row.disposalType.value_or(QString()));
   return type ? displayName(*type) : localized(QStringLiteral("inventory.disposed.yes"));
 }
 
 bool isPlaceholder(const SpreadsheetRow& row, int column) {
   switch (column) {
     case InventorySpreadsheetModel::ConditionColumn:
-      return !fromRawValue<OverallCondition>(row.overallCondition.value_or(QString()));
+      return !readCase<OverallCondition>(row.overallCondition.value_or(QString()));
     case InventorySpreadsheetModel::PaidColumn: return !row.pricePaid;
     case InventorySpreadsheetModel::AcquiredColumn: return !row.acquisitionDate;
     case InventorySpreadsheetModel::DisposedColumn: return !row.isDisposed;
@@ -100,11 +100,11 @@ QString cellText(const SpreadsheetRow& row, int column) {
     case InventorySpreadsheetModel::NameColumn: return row.name;
     case InventorySpreadsheetModel::YearColumn: return QString::number(row.year);
     case InventorySpreadsheetModel::ConditionColumn: {
-      const auto condition = fromRawValue<OverallCondition>(row.overallCondition.value_or(QString()));
+      const auto condition = readCase<OverallCondition>(row.overallCondition.value_or(QString()));
       return displayName(*condition);
     }
     case InventorySpreadsheetModel::BuiltColumn: {
-      const auto built = fromRawValue<BuiltStatus>(row.builtStatus.value_or(QString()));
+      const auto built = readCase<BuiltStatus>(row.builtStatus.value_or(QString()));
       return built ? displayName(*built) : kBuiltPlaceholder;
     }
     case InventorySpreadsheetModel::PaidColumn: return CurrencyFormatter::format(row.pricePaid, row.priceCurrency);

@@ -350,12 +350,13 @@ QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const 
   if (!row) return {};
   const auto optionalText = [](const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(); };
   const std::optional<QString>& condition = row->overallCondition;
-  const bool knownCondition = condition && fromRawValue<OverallCondition>(*condition);
+  const std::optional<OverallCondition> knownCondition =
+      condition ? readCase<OverallCondition>(*condition) : std::nullopt;
   switch (role) {
     case ObjectIDRole: return QVariant::fromValue(row->id);
     case ImageURLRole: return optionalText(row->imageURL);
     case IsFavoriteRole: return row->isFavorite;
-    case ConditionRole: return knownCondition ? QVariant(*condition) : QVariant();
+    case ConditionRole: return knownCondition ? QVariant(rawValue(*knownCondition)) : QVariant();
     case SetNumRole: return optionalText(row->setNumber);
     case PriceAmountRole: return row->price ? QVariant(row->price->toString()) : QVariant();
     case PriceCurrencyRole: return optionalText(row->priceCurrency);
@@ -371,7 +372,7 @@ QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const 
     case ThemeColumn: return row->themeName.value_or(SetListViewModel::unknownThemeName());
     case YearColumn: return QString::number(row->year);
     case PiecesColumn: return QLocale().toString(row->pieceCount);
-    case ConditionColumn: return overallConditionName(fromRawValue<OverallCondition>(condition.value_or(QString())));
+    case ConditionColumn: return overallConditionName(readCase<OverallCondition>(condition.value_or(QString())));
     case ValueColumn: return valueText(*row);
     case AddedColumn: return formatOptionalDate(row->dateAdded);
     default: return {};

@@ -156,6 +156,29 @@ QString namedLines(const QList<int>& lines) {
   return named.join(QStringLiteral(", ")) + (lines.size() > kNamedLines ? QStringLiteral(", …") : QString());
 }
 
+// "4: built_status, price_paid; 6: is_favorite": the first lines with their columns.
+QString namedColumns(const QList<CSVExportImportService::ImportResult::IgnoredValue>& values) {
+  QStringList lines;
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    if (i > 0 && values[i].line == values[i - 1].line) {
+      lines.last() += QStringLiteral(", ") + values[i].column;
+      continue;
+    }
+    if (lines.size() == kNamedLines) return lines.join(QStringLiteral("; ")) + QStringLiteral("; …");
+    lines.append(QString::number(values[i].line) + QStringLiteral(": ") + values[i].column);
+  }
+  return lines.join(QStringLiteral("; "));
+}
+
+// "99999-9 (line 5), 10497 (line 6)".
+QString namedNumbers(const QList<std::pair<int, QString>>& numbers) {
+  QStringList named;
+  for (qsizetype i = 0; i < std::min(numbers.size(), kNamedLines); ++i)
+    named.append(localizedFormat(QStringLiteral("import.result.numberOnLine %@ %lld"),
+                                 {numbers[i].second, qlonglong(numbers[i].first)}));
+  return named.join(QStringLiteral(", ")) + (numbers.size() > kNamedLines ? QStringLiteral(", …") : QString());
+}
+
 }  // namespace
 
 void installCollectionFileCommands(ShellViews& views, CollectionFileEnvironment environment) {
@@ -176,12 +199,14 @@ QString importSummaryText(const CSVExportImportService::ImportResult& result) {
   piece(result.errors.size(), "import.result.rowsSkipped %lld");
   QString text = pieces.isEmpty() ? localized(QStringLiteral("import.result.noChanges"))
                                   : pieces.join(QStringLiteral(", ")) + u'.';
-  if (!result.linesWithIgnoredValues.isEmpty())
-    text +=
-        u'\n' +
-        localizedFormat(QStringLiteral("import.result.ignoredValues %lld %@"),
-                        {qlonglong(result.linesWithIgnoredValues.size()), namedLines(result.linesWithIgnoredValues)}) +
-        u'.';
+  // Each kind of change once, with its lines.
+  const auto sentence = [&](const char* key, qsizetype count, const QString& where) {
+    if (count >= 1) text += u'\n' + localizedFormat(QString::fromLatin1(key), {qlonglong(count), where}) + u'.';
+  };
+  sentence("import.result.ignoredValues %lld %@", result.ignoredValues.size(), namedColumns(result.ignoredValues));
+  sentence("import.result.datedNow %lld %@", result.linesDatedNow.size(), namedLines(result.linesDatedNow));
+  sentence("import.result.readAsOwned %lld %@", result.linesReadAsOwned.size(), namedLines(result.linesReadAsOwned));
+  sentence("import.result.notInCatalog %lld %@", result.notInCatalog.size(), namedNumbers(result.notInCatalog));
   if (result.unplacedParts > 0)
     text += u'\n' +
             localizedFormat(QStringLiteral("import.result.unplacedParts %lld %@"),

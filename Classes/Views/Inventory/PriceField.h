@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurrencyFormatter.h"
 #include "Decimal.h"
 
 #include <QLineEdit>
@@ -26,8 +27,7 @@ class PriceField : public QLineEdit {
   Q_OBJECT
 
  public:
-  // One billion: no set or figure costs that, and the row has room for every amount below it.
-  static constexpr qint64 kLargestPrice = 1'000'000'000;
+  static constexpr qint64 kLargestPrice = CurrencyFormatter::kLargestAmount;
 
   PriceField(QLocale locale, const QComboBox* currency, QWidget* parent = nullptr);
 

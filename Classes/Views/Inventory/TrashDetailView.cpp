@@ -82,7 +82,7 @@ TrashDetailView::TrashDetailView(ManagedObjectContext& context, const ObjectID& 
   facts->setSpacing(16);
   facts->addStretch(1);
   if (copy) {
-    if (const auto condition = fromRawValue<OverallCondition>(copy->overallCondition().value_or(QString())))
+    if (const auto condition = readCase<OverallCondition>(copy->overallCondition().value_or(QString())))
       facts->addWidget(new ConditionBadge(*condition));
     if (copy->pricePaid()) facts->addWidget(new PriceLabel(copy->pricePaid(), copy->priceCurrency()));
   }

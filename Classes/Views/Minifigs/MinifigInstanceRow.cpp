@@ -30,7 +30,7 @@ CopyRowLook minifigInstanceRowLook(const MinifigCollectionItem& instance) {
                                              textStyleFont(TextStyle::caption, true)));
   }
   const std::optional<QString> condition = instance.overallCondition();
-  if (const auto known = condition ? fromRawValue<OverallCondition>(*condition) : std::nullopt)
+  if (const auto known = condition ? readCase<OverallCondition>(*condition) : std::nullopt)
     look.trailing.append(CopyRowPieces::condition(*known));
   if (instance.isDisposed()) look.trailing.append(CopyRowPieces::disposed());
   return look;

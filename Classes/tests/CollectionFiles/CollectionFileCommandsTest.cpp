@@ -85,12 +85,27 @@ TEST(ImportSummaryText, NamesTheCountsThatAreNotZero) {
   EXPECT_EQ(importSummaryText(updated), "1 set updated.");
   EXPECT_EQ(importSummaryText(Result()), text("import.result.noChanges"));
   Result ignored;
-  ignored.linesWithIgnoredValues = {2, 3, 5, 8, 13, 21};
+  ignored.ignoredValues = {{2, "year"}, {3, "notes"}, {3, "price_paid"}, {5, "year"},
+                           {8, "year"}, {13, "year"}, {21, "year"}};
   ignored.unplacedParts = 7;
   ignored.linesWithUnplacedParts = {4};
+  ignored.linesDatedNow = {6};
+  ignored.linesReadAsOwned = {9, 10};
+  ignored.notInCatalog = {{11, "99999-9"}};
   const QString summary = importSummaryText(ignored);
   EXPECT_TRUE(summary.startsWith(text("import.result.noChanges") + "\n"));
-  EXPECT_TRUE(summary.contains("2, 3, 5, 8, 13, …")) << summary.toStdString();
+  // Each kind once, with its lines.
+  EXPECT_TRUE(
+      summary.contains("7 values could not be read and were left empty (lines 2: year; 3: notes, price_paid; "
+                       "5: year; 8: year; 13: year; …)."))
+      << summary.toStdString();
+  EXPECT_TRUE(summary.contains("1 row had no readable date_added and was dated with the time of the import (line 6)."))
+      << summary.toStdString();
+  EXPECT_TRUE(summary.contains("were imported as owned copies (lines 9, 10).")) << summary.toStdString();
+  EXPECT_TRUE(
+      summary.contains("1 number is not in the catalog and was kept with the file's values only: 99999-9 "
+                       "(line 11)."))
+      << summary.toStdString();
   EXPECT_TRUE(summary.contains("7 ")) << summary.toStdString();
 }
 
@@ -158,7 +173,10 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
   window->contentView()->handleDroppedFiles({writeFile("in.csv", file)});
   QMessageBox* done = alertTitled(localized(QStringLiteral("import.complete.title")));
   ASSERT_NE(done, nullptr);
-  EXPECT_EQ(done->informativeText(), QStringLiteral("2 sets added."));
+  // The file has no date_added column: the summary says the rows are dated now.
+  EXPECT_EQ(done->informativeText(),
+            QStringLiteral("2 sets added.\n2 rows had no readable date_added and were dated with the time of the "
+                           "import (lines 2, 3)."));
   done->close();
   // The view context took the import's save.
   ASSERT_TRUE(eventually([&] { return persistence_.viewContext().count(FetchRequest(BrickSet::entityName())) == 1; }));
@@ -180,7 +198,8 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
   QFile written(target);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(written.readAll());
-  EXPECT_TRUE(text.contains("A-1,6000-1,Police Station,2015,,100,")) << text.toStdString();
+  // The catalog gives the set its theme, as it does a set added from the catalog.
+  EXPECT_TRUE(text.contains("A-1,6000-1,Police Station,2015,Police,100,")) << text.toStdString();
   EXPECT_TRUE(text.contains(",\"two\nlines, \"\"quoted\"\"\",")) << text.toStdString();
   EXPECT_TRUE(text.contains(",owned,!12x3001 !2x3003 2x3039 !4x3039 !sticker1\n")) << text.toStdString();
   EXPECT_TRUE(text.endsWith(",wishlist,")) << text.toStdString();
@@ -227,10 +246,14 @@ TEST_F(CollectionFileCommandsTest, AnImportThatChangesNothingSaysSoInTheSameWord
   TolvanMacApp app(shell_.services());
   app.start();
   ContentView* view = app.mainWindows().first()->contentView();
-  const SmartCollectionCodec::CollectionTransfer castles{QStringLiteral("Castles"), QStringLiteral("allSets"),
-                                                         QStringLiteral("folder"),  true,
-                                                         {},                        QStringLiteral("list"),
-                                                         QStringLiteral("name"),    true};
+  const SmartCollectionCodec::CollectionTransfer castles{QStringLiteral("Castles"),
+                                                         QStringLiteral("allSets"),
+                                                         QStringLiteral("folder"),
+                                                         true,
+                                                         {},
+                                                         QStringLiteral("list"),
+                                                         QStringLiteral("name"),
+                                                         true};
   SmartCollection::makeFromTransfer(castles, persistence_.viewContext(), 0);
   persistence_.viewContext().save();
   const QString noChanges = localized(QStringLiteral("import.result.noChanges"));

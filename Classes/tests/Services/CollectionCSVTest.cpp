@@ -1,3 +1,4 @@
+#include "CSV/CSVText.h"
 #include "CatalogFixture.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogColor.h"
@@ -12,11 +13,15 @@
 #include "Services/CSVExportImportService.h"
 #include "Services/MinifigSync.h"
 #include "UserDefaults.h"
+#include "ViewModels/Inventory/InventoryForm.h"
+#include "ViewModels/Inventory/InventoryRowContent.h"
+#include "Views/CollectionFiles/CollectionFileCommands.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUuid>
 
 using namespace pellworth;
 
@@ -34,6 +39,13 @@ const QString kHeader =
 template <typename T>
 std::shared_ptr<T> firstOf(ManagedObjectContext& context, const QString& format, const QVariant& argument) {
   return context.fetch<T>(FetchRequest(T::entityName(), Predicate::fromFormat(format, {argument})))[0];
+}
+
+// One exported line's fields, read as the import reads them.
+QStringList fieldsOf(const QString& line) {
+  QStringList fields;
+  CSVText::forEachRecord(QByteArrayView(line.toUtf8()), [&](QStringList&& record) { fields = std::move(record); });
+  return fields;
 }
 
 QDateTime utc(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC); }
@@ -228,7 +240,9 @@ TEST_F(CollectionCSVTest, AnExportImportedIntoAnEmptyProfileExportsTheSameBytes)
   EXPECT_EQ(result.created, 2);  // the copy and the wish-listed set
   EXPECT_EQ(result.minifigsCreated, 1);
   EXPECT_TRUE(result.errors.isEmpty());
-  EXPECT_TRUE(result.linesWithIgnoredValues.isEmpty());
+  EXPECT_TRUE(result.ignoredValues.isEmpty());
+  EXPECT_TRUE(result.linesDatedNow.isEmpty());
+  EXPECT_TRUE(result.notInCatalog.isEmpty());
   EXPECT_EQ(result.unplacedParts, 0);
   EXPECT_EQ(fresh.exportText(options), text);
   // The store never saw the set: its inventory came from the catalog, so the counts have lines.
@@ -280,28 +294,34 @@ TEST_F(CollectionCSVTest, BadRowsAreSkippedOrTheirValuesCountedAsIgnored) {
       "fig-000001,,,,TRUE,,minifig,12\n"                          // line 6: an upper-case boolean
       "6002-1,1990,2024-03-01T10:00:00+02:00,purchased,1,3,,-5";  // line 7: all readable
   const Result result = source_.import(text, catalog_);
+  using Ignored = Result::IgnoredValue;
   EXPECT_EQ(result.errors, QStringList{"Line 3: missing set_number"});
-  EXPECT_EQ(result.linesWithIgnoredValues, (QList<int>{2, 4, 5, 6}));
+  EXPECT_EQ(
+      result.ignoredValues,
+      (QList<Ignored>{{2, "year"}, {4, "piece_count"}, {4, "is_favorite"}, {4, "price_paid"}, {7, "piece_count"}}));
+  EXPECT_EQ(result.linesDatedNow, (QList<int>{4, 5, 6}));
+  EXPECT_TRUE(result.linesReadAsOwned.isEmpty()) << "Owned is the owned kind in another case";
   EXPECT_EQ(result.created, 4);
   EXPECT_EQ(result.minifigsCreated, 1);
 
   const auto copies = source_.all<BrickSet>({}, {}, {SortDescriptor(QStringLiteral("dateAdded"), true)});
   ASSERT_EQ(copies.size(), 3);
-  const auto first = source_.all<BrickSet>("acquisitionType == %@", {"gift"});
-  ASSERT_EQ(first.size(), 1);
-  EXPECT_EQ(first[0]->catalogSet()->year(), 2015) << "40000 does not fit the year; line 4 wrote 2015";
-  EXPECT_EQ(first[0]->dateAdded(), QDate(2024, 3, 1).startOfDay(Qt::LocalTime).toUTC());
-  EXPECT_EQ(first[0]->pricePaid(), Decimal(15));
-  const auto odd = source_.all<BrickSet>("acquisitionType == %@", {"Gift"});
-  ASSERT_EQ(odd.size(), 1) << "enumeration texts are stored as read";
-  EXPECT_FALSE(odd[0]->isFavorite());
-  EXPECT_EQ(odd[0]->pricePaid(), std::nullopt);
-  EXPECT_EQ(odd[0]->dateAdded(), utc(2026, 1, 2, 3, 4)) << "an unreadable date gives a new copy the import's time";
+  const auto gifts = source_.all<BrickSet>("acquisitionType == %@", {"gift"}, {SortDescriptor("dateAdded", true)});
+  ASSERT_EQ(gifts.size(), 2) << "Gift is stored as the case it names";
+  const auto first = gifts[0];
+  EXPECT_EQ(first->catalogSet()->year(), 2015) << "40000 does not fit the year; line 4 wrote 2015";
+  EXPECT_EQ(first->dateAdded(), QDate(2024, 3, 1).startOfDay(Qt::LocalTime).toUTC());
+  EXPECT_EQ(first->pricePaid(), Decimal(15));
+  const auto odd = gifts[1];
+  EXPECT_FALSE(odd->isFavorite());
+  EXPECT_EQ(odd->pricePaid(), std::nullopt);
+  EXPECT_EQ(odd->dateAdded(), utc(2026, 1, 2, 3, 4)) << "an unreadable date gives a new copy the import's time";
   const auto last = source_.all<BrickSet>("catalogSet.setNumber == %@", {"6002-1"});
   ASSERT_EQ(last.size(), 1);
   EXPECT_EQ(last[0]->dateAdded(), utc(2024, 3, 1, 8));
-  EXPECT_EQ(last[0]->catalogSet()->pieceCount(), -5);
+  EXPECT_EQ(last[0]->catalogSet()->pieceCount(), 400) << "a count below 1 leaves the catalog's";
   EXPECT_EQ(source_.all<WishlistItem>()[0]->dateAdded(), utc(2026, 1, 2, 3, 4));
+  EXPECT_TRUE(source_.all<MinifigCollectionItem>()[0]->isFavorite()) << "TRUE is true, as spreadsheets write it";
 }
 
 TEST_F(CollectionCSVTest, RowsMatchByReferenceAndSetAndLeaveMissingColumnsAlone) {
@@ -313,10 +333,13 @@ TEST_F(CollectionCSVTest, RowsMatchByReferenceAndSetAndLeaveMissingColumnsAlone)
       "A-1,6000,Elsewhere,,,\n"               // another set number: a new copy
       "M-9,fig-000002,,,,minifig_wishlist\n"  // exists: adds nothing
       ",6001-1,,,,wishlist\n"                 // exists: adds nothing
-      ",6001-1,,,,Wishlist\n";                // capital W: an owned copy row
+      ",6001-1,,,,Wishlist\n"                 // capital W: a wish, held already
+      ",6002-1,,,,swap\n";                    // no row kind: an owned copy, named
   const Result result = source_.import(text, catalog_);
   EXPECT_EQ(result.updated, 2);
   EXPECT_EQ(result.created, 2);
+  EXPECT_EQ(result.linesReadAsOwned, QList<int>{8});
+  EXPECT_EQ(result.notInCatalog, (QList<std::pair<int, QString>>{{4, "6000"}}));
   EXPECT_EQ(result.minifigsCreated, 0);
 
   const auto matched = source_.all<BrickSet>("referenceID == %@ AND catalogSet.setNumber == %@", {"A-1", "6000-1"});
@@ -444,7 +467,8 @@ TEST_F(CollectionCSVTest, TextAfterAClosingQuoteANulOrExtraFieldsRefuseTheFileNa
   // A closed quote followed by a comma or a line break is what every writer makes; a row with
   // fewer fields than the header lacks only its last values.
   EXPECT_EQ(source_.import("set_number,notes,x\n\"6000-1\",\"a \"\"b\"\"\",\"\"\n", catalog_).created, 1);
-  EXPECT_EQ(source_.import("id,set_number,notes,acquisition_source\nA,6001-1,\"boxed, sealed\"\n", catalog_).created, 1);
+  EXPECT_EQ(source_.import("id,set_number,notes,acquisition_source\nA,6001-1,\"boxed, sealed\"\n", catalog_).created,
+            1);
   EXPECT_EQ(source_.all<BrickSet>("catalogSet.setNumber == %@", {"6001-1"})[0]->notes(), "boxed, sealed");
 }
 
@@ -698,3 +722,253 @@ TEST_F(CollectionCSVTest, AFailedSaveKeepsNothingOfTheFile) {
 }
 
 }  // namespace
+
+// Every kind of cell a hand-made or re-saved file holds: what the store keeps, what the copy's
+// row, its editor and the export then show, what the first edit of another field stores, and
+// what the summary names.
+TEST_F(CollectionCSVTest, EachCellIsStoredAsTheWindowsShowItOrLeftEmptyAndNamed) {
+  using Cells = QList<std::pair<QString, QString>>;
+  const struct Case {
+    Cells cells;
+    Cells stored;              // column: the stored text, empty for none
+    QStringList ignored = {};  // columns the summary names for the row
+  } cases[] = {
+      {{{"overall_condition", "New"}}, {{"overall_condition", "new"}}},
+      {{{"overall_condition", "NEW"}}, {{"overall_condition", "new"}}},
+      {{{"overall_condition", "Used"}}, {{"overall_condition", "used"}}},
+      {{{"overall_condition", "mint"}}, {{"overall_condition", ""}}, {"overall_condition"}},
+      {{{"box_condition", "Sealed"}}, {{"box_condition", "sealed"}}},
+      {{{"box_condition", "excellent"}}, {{"box_condition", ""}}, {"box_condition"}},
+      {{{"instructions_condition", " poor "}}, {{"instructions_condition", "poor"}}},
+      {{{"built_status", "partiallyBuilt"}}, {{"built_status", "partially_built"}}},
+      {{{"built_status", "Partially Built"}}, {{"built_status", "partially_built"}}},
+      {{{"built_status", "NEVER_BUILT"}}, {{"built_status", "never_built"}}},
+      {{{"sticker_status", "noStickers"}}, {{"sticker_status", "no_stickers"}}},
+      {{{"completeness", "Complete"}}, {{"completeness", "complete"}}},
+      {{{"acquisition_type", "Purchased"}}, {{"acquisition_type", "purchased"}}},
+      {{{"acquisition_type", "GWP"}}, {{"acquisition_type", "gwp"}}},
+      {{{"acquisition_type", "swap"}}, {{"acquisition_type", ""}}, {"acquisition_type"}},
+      {{{"is_disposed", "true"}, {"disposal_type", "Sold"}}, {{"disposal_type", "sold"}}},
+      {{{"price_paid", "12.5"}, {"price_currency", "eur"}}, {{"price_paid", "12.5"}, {"price_currency", "EUR"}}},
+      {{{"price_paid", "0.005"}, {"price_currency", "usd"}},
+       {{"price_paid", ""}, {"price_currency", "USD"}},
+       {"price_paid"}},
+      {{{"price_paid", "12.345"}, {"price_currency", "JPY"}},
+       {{"price_paid", ""}, {"price_currency", "JPY"}},
+       {"price_paid"}},
+      {{{"price_paid", "-5"}, {"price_currency", "XYZ"}},
+       {{"price_paid", ""}, {"price_currency", ""}},
+       {"price_paid", "price_currency"}},
+      {{{"price_paid", "10"}, {"price_currency", "€"}},
+       {{"price_paid", ""}, {"price_currency", ""}},
+       {"price_paid", "price_currency"}},
+      {{{"price_paid", "10"}, {"price_currency", "US$"}},
+       {{"price_paid", ""}, {"price_currency", ""}},
+       {"price_paid", "price_currency"}},
+      {{{"price_paid", "99999999999999999999"}, {"price_currency", "EUR"}},
+       {{"price_paid", ""}, {"price_currency", "EUR"}},
+       {"price_paid"}},
+      {{{"price_paid", "999999999.99"}}, {{"price_paid", "999999999.99"}, {"price_currency", ""}}},
+      {{{"is_disposed", "1"}, {"disposal_type", "lost"}, {"disposal_price", "3.5"}, {"disposal_currency", "gbp"}},
+       {{"disposal_price", "3.5"}, {"disposal_currency", "GBP"}}},
+      {{{"is_favorite", "TRUE"}}, {{"is_favorite", "true"}}},
+      {{{"is_favorite", "yes"}}, {{"is_favorite", "false"}}, {"is_favorite"}},
+      {{{"notes", "  two blanks  "}}, {{"notes", "  two blanks  "}}},
+      {{{"acquisition_date", "05/11/2023"}}, {{"acquisition_date", ""}}, {"acquisition_date"}},
+  };
+
+  QString file = kHeader;
+  const QStringList columns = kHeader.split(',');
+  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+    QStringList fields(columns.size());
+    fields[0] = QStringLiteral("R%1").arg(i);
+    fields[1] = "6000-1";
+    for (const auto& [column, cell] : cases[i].cells)
+      fields[columns.indexOf(column)] = cell.contains(',') ? '"' + cell + '"' : cell;
+    fields[columns.indexOf("date_added")] = "2024-01-01T00:00:00Z";
+    file += '\n' + fields.join(',');
+  }
+  const Result result = source_.import(file.toUtf8(), catalog_);
+  QList<Result::IgnoredValue> ignored;
+  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i)
+    for (const QString& column : cases[i].ignored) ignored.append({int(i) + 2, column});
+  EXPECT_EQ(result.ignoredValues, ignored);
+  EXPECT_EQ(result.created, int(std::size(cases)));
+  EXPECT_TRUE(result.linesDatedNow.isEmpty());
+
+  const QString exported = source_.exportText({true, Mode::none});
+  QHash<QString, QStringList> exportedRows;
+  for (const QString& line : exported.split('\n').mid(1)) {
+    const QStringList fields = fieldsOf(line);
+    exportedRows.insert(fields[0], fields);
+  }
+  const QLocale locale(QLocale::English, QLocale::UnitedStates);
+  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+    const QString id = QStringLiteral("R%1").arg(i);
+    SCOPED_TRACE(id.toStdString() + " " + cases[i].cells[0].second.toStdString());
+    const auto copies = source_.all<BrickSet>("referenceID == %@", {id});
+    ASSERT_EQ(copies.size(), 1);
+    BrickSet& copy = *copies[0];
+    const InventoryRowContent row = inventoryRowContent(copy);
+    const InventoryForm form = InventoryForm::load(copy, "USD", utc(2026, 1, 1), locale);
+    for (const auto& [column, stored] : cases[i].stored) {
+      // The export writes what is stored.
+      EXPECT_EQ(exportedRows.value(id).value(columns.indexOf(column)), stored) << column.toStdString();
+      // The row and the editor show the stored case.
+      if (column == "overall_condition" && !stored.isEmpty()) {
+        EXPECT_EQ(row.condition, fromRawValue<OverallCondition>(stored));
+        EXPECT_EQ(rawValue(form.overallCondition), stored);
+      }
+      if (column == "built_status") {
+        EXPECT_EQ(row.builtStatusName, displayName(*fromRawValue<BuiltStatus>(stored)));
+        EXPECT_EQ(rawValue(form.builtStatus), stored);
+      }
+      if (column == "acquisition_type" && !stored.isEmpty()) {
+        EXPECT_EQ(row.acquisitionName, displayName(*fromRawValue<AcquisitionType>(stored)));
+      }
+      if (column == "price_paid" && !stored.isEmpty()) {
+        EXPECT_EQ(row.pricePaid, Decimal::fromString(stored));
+        EXPECT_EQ(FormValues::storedPrice(form.pricePaidText, locale), stored) << "the editor shows it whole";
+      }
+    }
+    // The first edit of another field keeps every value the file gave.
+    InventoryForm edited = form;
+    edited.referenceID = id + "x";
+    edited.write(copy, locale, {FormField::referenceID});
+    const QStringList after = fieldsOf(
+        CSVExportImportService::exportCSV({copies[0]}, {}, {}, {true, Mode::none}).split('\n')[1]);
+    for (const auto& [column, stored] : cases[i].stored) {
+      if (!stored.isEmpty()) {
+        EXPECT_EQ(after[columns.indexOf(column)], stored) << column.toStdString();
+      }
+    }
+  }
+}
+
+// Rows whose kind, number or values the import reads in its own way, and the summary that says so.
+TEST_F(CollectionCSVTest, KindsNumbersAndThemesAreReadAsTheCatalogAndWindowsKeepThem) {
+  fillCollection(false);  // holds the loose figure fig-000002, wish-listed
+  const QByteArray text =
+      "set_number,year,theme,piece_count,date_added,notes,entry_type\n"
+      "6001-1,,,,2024-01-01,,Wishlist\n"                    // 2: a wish (held already)
+      "6002-1,,,,2024-01-01,,WISHLIST\n"                    // 3: a wish, new
+      "6005-1,0,,-1,2024-01-01,,owned\n"                    // 4: theme from the catalog; 0 and -1 keep its values
+      "6003-1,-5,Castles,,2024-01-01,,\n"                   // 5: the file's theme, its group from the catalog
+      "99999-9,,,,2024-01-01,,\n"                           // 6: not in the catalog
+      "10497,,,,,,owned\n"                                  // 7: not in the catalog, no date
+      "99999-9,,,,2024-01-01,,trade\n"                      // 8: no row kind; the number named once
+      "fig-000002,,,,2024-01-01,,minifig_wishlist\n"        // 9: matches the held figure
+      "fig-000002,,,,2024-01-01, kept ,Minifig Wishlist\n"  // 10: a second copy
+      "fig-999999,,,,2024-01-01,,minifig\n";                // 11: not in the catalog
+  const Result result = source_.import(text, catalog_);
+  EXPECT_EQ(result.created, 6);  // the new wish and five owned copies
+  EXPECT_EQ(result.minifigsCreated, 2);
+  EXPECT_EQ(result.ignoredValues, (QList<Result::IgnoredValue>{{4, "piece_count"}, {5, "year"}}));
+  EXPECT_EQ(result.linesDatedNow, QList<int>{7});
+  EXPECT_EQ(result.linesReadAsOwned, QList<int>{8});
+  EXPECT_EQ(result.notInCatalog, (QList<std::pair<int, QString>>{{6, "99999-9"}, {7, "10497"}, {11, "fig-999999"}}));
+
+  EXPECT_EQ(source_.all<WishlistItem>().size(), 2);
+  const auto rocket = source_.all<CatalogSet>("setNumber == %@", {"6005-1"});
+  ASSERT_EQ(rocket.size(), 1);
+  EXPECT_EQ(rocket[0]->themeName(), "Rockets");
+  EXPECT_EQ(rocket[0]->themeGroup(), "Empty Parent > Rockets");
+  EXPECT_EQ(rocket[0]->year(), 2020);
+  EXPECT_EQ(rocket[0]->pieceCount(), 300);
+  const auto tower = source_.all<CatalogSet>("setNumber == %@", {"6003-1"});
+  ASSERT_EQ(tower.size(), 1);
+  EXPECT_EQ(tower[0]->themeName(), "Castles");
+  EXPECT_EQ(tower[0]->themeGroup(), "castle");
+  EXPECT_EQ(tower[0]->year(), 2010);
+  EXPECT_EQ(source_.all<BrickSet>("catalogSet.setNumber == %@", {"99999-9"}).size(), 2);
+  const auto figures = source_.all<MinifigCollectionItem>("figNum == %@ AND sourceBrickSet == nil", {"fig-000002"});
+  ASSERT_EQ(figures.size(), 2);
+  EXPECT_EQ(source_.all<MinifigCollectionItem>("notes == %@", {" kept "}).size(), 1) << "notes keep their blanks";
+
+  const QString summary = importSummaryText(result);
+  for (const char* named :
+       {"2 values could not be read and were left empty (lines 4: piece_count; 5: year).", "(line 7).",
+        "imported as an owned copy (line 8).", "99999-9 (line 6), 10497 (line 7), fig-999999 (line 11)."})
+    EXPECT_TRUE(summary.contains(QString::fromUtf8(named))) << summary.toStdString();
+}
+
+TEST_F(CollectionCSVTest, ASemicolonSeparatedFileIsRefusedForItsSeparator) {
+  try {
+    source_.import("id;set_number;set_name\n;6000-1;Police Station", catalog_);
+    ADD_FAILURE();
+  } catch (const CSVExportImportService::ImportError& error) {
+    EXPECT_EQ(error.kind(), CSVExportImportService::ImportError::Kind::semicolonSeparated);
+    EXPECT_TRUE(error.errorDescription().contains("semicolons")) << error.errorDescription().toStdString();
+  }
+  EXPECT_TRUE(source_.all<CatalogSet>().isEmpty());
+}
+
+// A collection as the windows make it comes back whole from its file: each copy, each loose
+// figure copy, every value and every blank.
+TEST_F(CollectionCSVTest, ACollectionExportedImportedIntoAnEmptyProfileAndExportedAgainGivesTheSameText) {
+  const auto set = [&](const QString& number, const QString& name, int year, const QString& theme, int pieces) {
+    auto record = context_.insert<CatalogSet>();
+    record->setSetNumber(number);
+    record->setName(name);
+    record->setYear(qint16(year));
+    if (!theme.isEmpty()) record->setThemeName(theme);
+    record->setPieceCount(pieces);
+    return record;
+  };
+  const auto police = set("6000-1", "Police Station", 2015, "Police", 100);
+  const auto unknown = set("99999-9", "", 0, "", 0);
+  int minute = 0;
+  const auto copy = [&](const std::shared_ptr<CatalogSet>& of) {
+    auto record = context_.insert<BrickSet>();
+    record->setId(QUuid::createUuid());
+    record->setCatalogSet(of.get());
+    record->setDateAdded(utc(2024, 1, 1, 0, minute++));
+    return record;
+  };
+  auto first = copy(police);
+  first->setNotes("  blanks at both ends  ");
+  first->setAcquisitionType(AcquisitionType::gwp);
+  first->setPricePaid(*Decimal::fromString(u"1200"));
+  first->setPriceCurrency("JPY");
+  first->setOverallCondition(rawValue(OverallCondition::new_));
+  first->setBoxCondition(rawValue(BoxCondition::sealed));
+  first->setInstructionsCondition(rawValue(InstructionsCondition::poor));
+  first->setBuiltStatus(rawValue(BuiltStatus::partiallyBuilt));
+  first->setStickerStatus(rawValue(StickerStatus::noStickers));
+  first->setCompleteness(rawValue(SetCompleteness::incomplete));
+  auto second = copy(police);  // a second copy alike, without a reference
+  second->setIsDisposed(true);
+  second->setDisposalType(rawValue(DisposalType::traded));
+  second->setDisposalDate(utc(2025, 2, 3));
+  second->setDisposalPrice(*Decimal::fromString(u"12.5"));
+  second->setDisposalCurrency("EUR");
+  second->setDisposalNotes(" swapped ");
+  copy(unknown);
+  for (int i = 0; i < 2; ++i) {  // two loose copies of one figure
+    auto figure = context_.insert<MinifigCollectionItem>();
+    figure->setFigNum("fig-000001");
+    figure->setName("Police Officer");
+    figure->setNumParts(4);
+    figure->setSourceType(rawValue(MinifigSourceType::external));
+    figure->setDateAdded(utc(2024, 3, 1, i));
+    figure->setOverallCondition(rawValue(OverallCondition::used));
+  }
+  auto wish = context_.insert<WishlistItem>();
+  wish->setSetNumber("6001-1");
+  wish->setSetName("Harbor Patrol");
+  wish->setYear(2015);
+  wish->setDateAdded(utc(2024, 5, 6));
+  context_.save();
+
+  const CSVExportOptions options{false, Mode::none};
+  const QString text = source_.exportText(options);
+  Profile fresh;
+  const Result result = fresh.import(text.toUtf8(), catalog_);
+  EXPECT_EQ(result.created, 4);
+  EXPECT_EQ(result.minifigsCreated, 2);
+  EXPECT_TRUE(result.ignoredValues.isEmpty());
+  EXPECT_TRUE(result.linesDatedNow.isEmpty());
+  EXPECT_EQ(result.notInCatalog, (QList<std::pair<int, QString>>{{4, "99999-9"}}));
+  EXPECT_EQ(fresh.exportText(options), text);
+  EXPECT_EQ(fresh.all<MinifigCollectionItem>("sourceBrickSet == nil").size(), 2);
+}
