@@ -44,13 +44,14 @@ const QString kColorGroupTable = QStringLiteral(
     "CREATE TABLE catalog_color_groups (color_group TEXT NOT NULL, color_id INTEGER NOT NULL, "
     "PRIMARY KEY (color_group, color_id)) WITHOUT ROWID;");
 
-// The sets in which a colour group makes up at least the identify share of the
+// For each set, the non-spare pieces of each colour group it holds beside all its
 // non-spare pieces (summed over every inventory version, as the plain statement
-// does); the set statistics of each theme; the quantities per part, colour and
+// does), which identify-a-set ranks by; the set statistics of each theme; the quantities per part, colour and
 // set (of sets only: identify-a-set keeps no other inventory's numbers); each
 // part's image: that of its earliest inventory line that has one.
 const QString kSetTables = QStringLiteral(R"sql(
 CREATE TABLE catalog_color_group_sets (color_group TEXT NOT NULL, set_num TEXT NOT NULL,
+    quantity INTEGER NOT NULL, set_quantity INTEGER NOT NULL,
     PRIMARY KEY (color_group, set_num)) WITHOUT ROWID;
 CREATE TABLE catalog_theme_stats (theme_id INTEGER PRIMARY KEY, set_count INTEGER NOT NULL,
     min_year INTEGER, max_year INTEGER);
@@ -76,7 +77,6 @@ SELECT part_num, img_url FROM (
     SELECT part_num, img_url, MIN(rowid) FROM inventory_parts WHERE img_url IS NOT NULL GROUP BY part_num);
 )sql");
 
-// The share is compared exactly as the plain statement compares it.
 const QString kSetQuantities = QStringLiteral(R"sql(
 CREATE TEMP TABLE set_quantities (set_num TEXT PRIMARY KEY, quantity INTEGER NOT NULL) WITHOUT ROWID;
 INSERT INTO set_quantities
@@ -87,7 +87,7 @@ GROUP BY i.set_num;
 )sql");
 const QString kColorGroupSets = QStringLiteral(R"sql(
 INSERT INTO catalog_color_group_sets
-SELECT g.color_group, g.set_num
+SELECT g.color_group, g.set_num, g.quantity, t.quantity
 FROM (SELECT cg.color_group AS color_group, i.set_num AS set_num, SUM(ip.quantity) AS quantity
       FROM inventory_parts ip
       JOIN inventories i ON ip.inventory_id = i.id
@@ -95,7 +95,7 @@ FROM (SELECT cg.color_group AS color_group, i.set_num AS set_num, SUM(ip.quantit
       WHERE ip.is_spare = 0
       GROUP BY cg.color_group, i.set_num) g
 JOIN temp.set_quantities t ON t.set_num = g.set_num
-WHERE g.quantity * 1.0 / NULLIF(t.quantity, 0) >= ?
+WHERE g.quantity > 0
 )sql");
 
 // Earlier layouts' tables, so that the tables can be made again over an older catalog.
@@ -137,12 +137,7 @@ void fillColorGroups(SQLiteConnection& db) {
 
 void fillColorGroupSets(SQLiteConnection& db) {
   db.execute(kSetQuantities);
-  {
-    SQLiteStatement insert = db.prepare(kColorGroupSets);
-    detail::FinalizeOnExit finalizer{insert};
-    insert.bind(kColorGroupShare);
-    insert.step();
-  }
+  db.execute(kColorGroupSets);
   db.execute(QStringLiteral("DROP TABLE temp.set_quantities"));
 }
 
@@ -296,7 +291,7 @@ void fillPartImages(SQLiteConnection& db, const StreamedInventoryLines& lines, c
   writer.finish();
 }
 
-// The same sums and share test as the statements above, over the streamed quantities and
+// The same sums as the statements above, over the streamed quantities and
 // the stored colour groups: a table of sums per group and set number.
 void fillColorGroupSets(SQLiteConnection& db, const StreamedInventoryLines& lines, const TextOrder& sets) {
   QList<QByteArray> groups;
@@ -321,14 +316,15 @@ void fillColorGroupSets(SQLiteConnection& db, const StreamedInventoryLines& line
   }
 
   // Groups in order, then sets in order: the rows come out in key order.
-  RowWriter writer(db, QStringLiteral("catalog_color_group_sets"), 2);
+  RowWriter writer(db, QStringLiteral("catalog_color_group_sets"), 4);
   for (qint32 group = 0; group < groups.size(); ++group) {
     for (const qint32 set : sets.sorted) {
-      const qint64 total = setTotals[set];
-      if (total == 0 || double(groupQuantities[group * setCount + set]) * 1.0 / double(total) < kColorGroupShare)
-        continue;
+      const qint64 quantity = groupQuantities[group * setCount + set];
+      if (quantity <= 0) continue;
       writer.add(groups[group]);
       writer.add(lines.setNums()[set]);
+      writer.add(quantity);
+      writer.add(setTotals[set]);
       writer.endRow();
     }
   }

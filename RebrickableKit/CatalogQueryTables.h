@@ -7,14 +7,13 @@ namespace pellworth {
 
 // Derived tables that the application's catalog queries read instead of
 // aggregating the inventory lines on every call: the distinct part, colour and
-// image triples with their names, the sets each colour group makes up a share
-// of, the quantities of each part and colour per set, and each part's image. Built
-// once, after the base tables and their indexes; the plain queries never read
-// them, so their plans stay as they are.
+// image triples with their names, each colour group's pieces in each set, the
+// quantities of each part and colour per set, and each part's image. Built once, after the base tables and their
+// indexes; the plain queries never read them, so their plans stay as they are.
 namespace CatalogQueryTables {
 
 // The layout the readers expect, stored in "catalog_query_tables".
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 3;
 
 // Years outside these bounds are typing mistakes in the catalog: year ranges and each theme's
 // first and last year leave them out.
@@ -22,10 +21,6 @@ inline constexpr int kFirstPlausibleYear = 1900;
 inline constexpr int kLastPlausibleYear = 2100;
 // "MIN(…), MAX(…)" of the plausible years of sets' rows (NULL where none is plausible).
 QString plausibleYearBounds();
-
-// The least share of a set's non-spare pieces that a colour group must make up
-// for identify-a-set to find the set by that group.
-inline constexpr double kColorGroupShare = 0.15;
 
 // Creates and fills the tables; throws the connection's SQLiteError, or CancelledError when the
 // token is cancelled between two of its steps (the streamed lines are sorted in memory, where

@@ -32,7 +32,7 @@ TEST(RebrickableCatalogConcurrency, QueriesSurviveReplacingTheSharedCatalog) {
         if (catalog->browseParts(QString(), std::nullopt, {}, 1000).size() != 20) ++wrong;
         RebrickableCatalog::IdentifyCriteria red;
         red.colorGroups = {ColorGroup(t % 2 == 0 ? ColorGroup::red : ColorGroup::yellow)};
-        if (catalog->identifySets(red, 200).size() != 2) ++wrong;
+        if (catalog->identifySets(red, 200).size() != 3) ++wrong;
         if (catalog->themeTree().size() != 4) ++wrong;
         ++queries;
       }

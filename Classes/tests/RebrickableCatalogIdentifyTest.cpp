@@ -34,7 +34,7 @@ struct SetCase {
 QList<SetCase> setCases() {
   Criteria red;
   red.colorGroups = {ColorGroup::red};
-  Criteria yellow;  // 6001-1 is exactly 15 % yellow
+  Criteria yellow;  // all of 6008-1 is yellow, 15 % of 6001-1
   yellow.colorGroups = {ColorGroup::yellow};
   Criteria redAndBlue;
   redAndBlue.colorGroups = {ColorGroup::red, ColorGroup::blue};
@@ -77,9 +77,9 @@ QList<SetCase> setCases() {
   animalsAndPieces.minPieces = 100;
 
   return {
-      {"red", red, {"6000-1", "6003-1"}},
-      {"yellow", yellow, {"6001-1", "6008-1"}},
-      {"red and blue", redAndBlue, {"6000-1"}},
+      {"red, a red spare alone is not enough", red, {"6000-1", "6003-1", "6002-1"}},
+      {"yellow", yellow, {"6008-1", "6001-1", "6000-1"}},
+      {"red and blue", redAndBlue, {"6000-1", "6003-1", "6005-1", "6002-1"}},
       {"3001", withFilter(filter(Kind::specific, "3001")), {"6000-1", "6003-1", "6002-1"}},
       {"3001 at least 13", withFilter(filter(Kind::specific, "3001", {}, 13)), {"6000-1"}},
       {"3001 red 0..5", withFilter(filter(Kind::specific, "3001", {ColorGroup::red}, 0, 5)), {"6003-1"}},
@@ -140,7 +140,52 @@ TEST(RebrickableCatalogIdentifySets, StoredColourGroupsThatDifferFromTheRulesAre
   const auto catalog = fixture.open();
   Criteria red;
   red.colorGroups = {ColorGroup::red};
-  EXPECT_EQ(ids(catalog->identifySets(red, 200)), (QStringList{"6000-1", "6003-1"}));
+  EXPECT_EQ(ids(catalog->identifySets(red, 200)), (QStringList{"6000-1", "6003-1", "6002-1"}));
+}
+
+// Two sets of the same size, mostly grey: the older is a quarter white and black, yet
+// neither colour makes up 15 % of it; the newer has a little of each.
+const QString kMainColourRows = QStringLiteral(R"sql(
+INSERT INTO sets VALUES ('7000-1', 'Old Freighter', 2000, 7, 120, NULL), ('7001-1', 'New Shuttle', 2020, 7, 120, NULL);
+INSERT INTO inventories VALUES (30, 1, '7000-1'), (31, 1, '7001-1');
+INSERT INTO inventory_parts VALUES
+  (30, '3001', 15, 13, 0, NULL), (30, '3001', 0, 12, 0, NULL), (30, '3001', 71, 75, 0, NULL),
+  (30, '3003', 15, 40, 1, NULL),
+  (31, '3001', 15, 3, 0, NULL), (31, '3001', 0, 2, 0, NULL), (31, '3001', 71, 95, 0, NULL);
+)sql");
+
+// The colours a collector names rank the sets by the share of their pieces in those
+// colours, together, rather than drop a set where each stays under a fixed share.
+TEST(RebrickableCatalogIdentifySets, ChosenColoursRankSetsByTheirShareTogether) {
+  CatalogFixture fixture({.extraRows = kMainColourRows});
+  const auto catalog = fixture.open();
+  const auto sized = [](QList<ColorGroup> groups) {
+    Criteria criteria;
+    criteria.colorGroups = std::move(groups);
+    criteria.minPieces = 110;
+    criteria.maxPieces = 130;
+    return criteria;
+  };
+  const struct {
+    const char* label;
+    Criteria criteria;
+    QStringList expected;
+  } cases[] = {
+      {"white and black", sized({ColorGroup::white, ColorGroup::black}), {"7000-1", "7001-1"}},
+      {"white alone", sized({ColorGroup::white}), {"7000-1", "7001-1"}},
+      {"black, then white", sized({ColorGroup::black, ColorGroup::white}), {"7000-1", "7001-1"}},
+      {"grey: the newer is greyer", sized({ColorGroup::gray}), {"7001-1", "7000-1"}},
+      {"a colour neither holds", sized({ColorGroup::red}), {}},
+  };
+  for (const auto& [fast, perCandidateLimit] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{true, 1000}}) {
+    catalog->setFastPathsEnabled(fast);
+    catalog->setPerCandidateSearchLimit(perCandidateLimit);
+    for (const auto& c : cases) {
+      const auto mode = QStringLiteral(" fast %1 per candidate up to %2").arg(fast).arg(perCandidateLimit);
+      EXPECT_EQ(ids(catalog->identifySets(c.criteria, 200)), c.expected) << c.label << mode.toStdString();
+      EXPECT_EQ(catalog->identifySetCount(c.criteria), c.expected.size()) << c.label << mode.toStdString();
+    }
+  }
 }
 
 TEST_F(RebrickableCatalogIdentify, NothingToLookForMatchesNothing) {

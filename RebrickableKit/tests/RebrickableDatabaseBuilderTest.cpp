@@ -186,10 +186,10 @@ TEST_F(RebrickableDatabaseBuilderTest, PartImagesAreThoseOfEachPartsEarliestStor
                          "WHERE img_url IS NOT NULL GROUP BY part_num) ORDER BY part_num"));
 }
 
-// The sets each colour group makes up a share of are reckoned from the streamed lines; they
-// must be those of the plain statement over the stored tables: spare lines and lines of no
-// stored inventory left out, every version of a set summed, the first of two equal
-// inventory ids kept, a share of exactly the threshold in, a set of only spares out.
+// Each colour group's pieces in each set are reckoned from the streamed lines; they must be
+// those of the plain statement over the stored tables: spare lines and lines of no stored
+// inventory left out, every version of a set summed, the first of two equal inventory ids
+// kept, a set of only spares out.
 TEST_F(RebrickableDatabaseBuilderTest, ColorGroupSetsAreThoseOfThePlainStatement) {
   ASSERT_TRUE(test::writeFile(table("inventories"),
                               "id,version,set_num\r\n1,1,S1\r\n1,2,DUP\r\n2,2,S1\r\n3,1,S2\r\n4,1,S3\r\n"));
@@ -205,11 +205,12 @@ TEST_F(RebrickableDatabaseBuilderTest, ColorGroupSetsAreThoseOfThePlainStatement
                               "4,3001,4,5,True,\r\n"
                               "9,3001,4,100,False,\r\n"));
   buildCatalog();
-  const QStringList stored = rows("SELECT color_group, set_num FROM catalog_color_group_sets ORDER BY 1, 2");
+  const QStringList stored =
+      rows("SELECT color_group, set_num, quantity, set_quantity FROM catalog_color_group_sets ORDER BY 1, 2");
   EXPECT_TRUE(
-      stored.contains(rows("SELECT color_group FROM catalog_color_groups WHERE color_id = 4").value(0) + "|S2"));
+      stored.contains(rows("SELECT color_group FROM catalog_color_groups WHERE color_id = 4").value(0) + "|S2|3|20"));
   EXPECT_EQ(stored, rows(R"sql(
-      SELECT g.color_group, g.set_num
+      SELECT g.color_group, g.set_num, g.quantity, t.quantity
       FROM (SELECT cg.color_group AS color_group, i.set_num AS set_num, SUM(ip.quantity) AS quantity
             FROM inventory_parts ip
             JOIN inventories i ON ip.inventory_id = i.id
@@ -219,7 +220,7 @@ TEST_F(RebrickableDatabaseBuilderTest, ColorGroupSetsAreThoseOfThePlainStatement
       JOIN (SELECT i.set_num AS set_num, SUM(ip.quantity) AS quantity
             FROM inventory_parts ip JOIN inventories i ON ip.inventory_id = i.id
             WHERE ip.is_spare = 0 GROUP BY i.set_num) t ON t.set_num = g.set_num
-      WHERE g.quantity * 1.0 / NULLIF(t.quantity, 0) >= 0.15
+      WHERE g.quantity > 0
       ORDER BY 1, 2)sql"));
 }
 

@@ -389,6 +389,8 @@ class RebrickableCatalog final : public std::enable_shared_from_this<Rebrickable
                                           const QSet<int>& withSets, QSet<int>& visiting) const;
   std::optional<SQLWithValues> setsDrivenIdentifySQL(const IdentifyCriteria& criteria) const;
   bool colorGroupTableMatches(ColorGroup group, const QList<int>& ids) const;
+  bool colorGroupTablesMatch(const QList<ColorGroup>& groups) const;
+  SQLWithValues identifySetOrder(const IdentifyCriteria& criteria) const;
 
   std::unique_ptr<CatalogConnectionPool> pool_;
   int schemaVersion_ = 0;

@@ -1,10 +1,10 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "Services/Rebrickable/RebrickableCatalogQuery.h"
 
-#include "CatalogQueryTables.h"
 #include "Identify/PartDimensionParser.h"
 #include "SmartCollections/FilterQueryEngine.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace pellworth {
@@ -41,14 +41,46 @@ QVariant matchValue(const PartFilter& filter) {
                               : QVariant(filter.kind.text);
 }
 
+// The sets holding any non-spare piece of the colours. The colours rank the sets
+// rather than cut them: a collector's idea of a set's main colours rarely makes up
+// a fixed share of its pieces.
 QString colorGroupSubSelect(const QList<int>& ids, QVariantList& values) {
   values += variantList(ids);
-  values.append(CatalogQueryTables::kColorGroupShare);
   return QStringLiteral(
-             "SELECT i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n"
-             "WHERE ip.is_spare = 0\nGROUP BY i.set_num\nHAVING SUM(CASE WHEN ip.color_id IN (") +
-         placeholders(ids.size()) +
-         QStringLiteral(") THEN ip.quantity ELSE 0 END) * 1.0\n       / NULLIF(SUM(ip.quantity), 0) >= ?");
+             "SELECT DISTINCT i.set_num\nFROM inventory_parts ip\nJOIN inventories i ON ip.inventory_id = i.id\n"
+             "WHERE ip.is_spare = 0 AND ip.quantity > 0 AND ip.color_id IN (") +
+         placeholders(ids.size()) + QLatin1Char(')');
+}
+
+// The share of the set's non-spare pieces that have one of the colours, for the set "s".
+QString colorShareOfSet(const QList<int>& ids, QVariantList& values) {
+  values += variantList(ids);
+  return QStringLiteral("(SELECT SUM(CASE WHEN ip.color_id IN (") + placeholders(ids.size()) +
+         QStringLiteral(
+             ") THEN ip.quantity ELSE 0 END) * 1.0 / NULLIF(SUM(ip.quantity), 0)\n"
+             " FROM inventories i JOIN inventory_parts ip ON ip.inventory_id = i.id\n"
+             " WHERE i.set_num = s.set_num AND ip.is_spare = 0)");
+}
+
+// The colours of all the chosen groups, each once; none when a chosen group has no colour
+// in the catalog (nothing can match it).
+std::optional<QList<int>> identifyColorIDs(const RebrickableCatalog& catalog,
+                                           const RebrickableCatalog::IdentifyCriteria& criteria) {
+  QList<int> distinct;
+  for (ColorGroup group : criteria.colorGroups) {
+    const QList<int> ids = catalog.colorIDs(group);
+    if (ids.isEmpty()) return std::nullopt;
+    for (int id : ids) {
+      if (!distinct.contains(id)) distinct.append(id);
+    }
+  }
+  return distinct;
+}
+
+QVariantList groupNames(const QList<ColorGroup>& groups) {
+  QVariantList names;
+  for (ColorGroup group : groups) names.append(rawValue(group));
+  return names;
 }
 
 QString minifigSubSelect(const PartFilter& filter, QVariantList& values) {
@@ -204,6 +236,29 @@ bool RebrickableCatalog::colorGroupTableMatches(ColorGroup group, const QList<in
   return matches;
 }
 
+bool RebrickableCatalog::colorGroupTablesMatch(const QList<ColorGroup>& groups) const {
+  return std::all_of(groups.begin(), groups.end(),
+                     [this](ColorGroup group) { return colorGroupTableMatches(group, colorIDs(group)); });
+}
+
+// Sets that fit the chosen colours best come first: the larger the share of their pieces
+// in those colours, the better; then the newest, then by name.
+RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetOrder(const IdentifyCriteria& criteria) const {
+  const QString byYearAndName = QStringLiteral("s.year DESC, s.name ASC");
+  const std::optional<QList<int>> colors = identifyColorIDs(*this, criteria);
+  if (!colors || colors->isEmpty()) return {byYearAndName, {}};
+  if (usesFastPaths() && colorGroupTablesMatch(criteria.colorGroups)) {
+    const QVariantList names = groupNames(criteria.colorGroups);
+    return {QStringLiteral("(SELECT SUM(c.quantity) * 1.0 / MAX(c.set_quantity) FROM catalog_color_group_sets c\n"
+                           " WHERE c.color_group IN (") +
+                placeholders(names.size()) + QStringLiteral(") AND c.set_num = s.set_num) DESC, ") + byYearAndName,
+            names};
+  }
+  QVariantList values;
+  const QString share = colorShareOfSet(*colors, values);
+  return {share + QStringLiteral(" DESC, ") + byYearAndName, values};
+}
+
 RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const IdentifyCriteria& criteria,
                                                                      const QString& prefix, const QString& suffix,
                                                                      bool appendLimit, int limit) const {
@@ -211,11 +266,9 @@ RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const Ident
   QStringList subSelects;
   QVariantList values;
 
-  for (ColorGroup group : criteria.colorGroups) {
-    const QList<int> ids = colorIDs(group);
-    if (ids.isEmpty()) return nothing;
-    subSelects.append(colorGroupSubSelect(ids, values));
-  }
+  const std::optional<QList<int>> colors = identifyColorIDs(*this, criteria);
+  if (!colors) return nothing;
+  if (!colors->isEmpty()) subSelects.append(colorGroupSubSelect(*colors, values));
   for (const IdentifyPartFilter& filter : criteria.partFilters) {
     if (filter.kind.isMinifig()) {
       subSelects.append(minifigSubSelect(filter, values));
@@ -251,15 +304,17 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::setsDrivenI
   const QStringList bounds = boundConditions(criteria, QStringLiteral("s."), restrict.values);
   restrict.conditions = bounds;
 
-  for (ColorGroup group : criteria.colorGroups) {
-    const QList<int> ids = colorIDs(group);
-    if (ids.isEmpty()) return std::nullopt;
-    if (colorGroupTableMatches(group, ids)) {
-      restrict.addMember(QStringLiteral("SELECT set_num FROM catalog_color_group_sets WHERE color_group = ?"),
-                         {rawValue(group)});
+  const std::optional<QList<int>> colors = identifyColorIDs(*this, criteria);
+  if (!colors) return std::nullopt;
+  if (!colors->isEmpty()) {
+    QVariantList values;
+    if (colorGroupTablesMatch(criteria.colorGroups)) {
+      values = groupNames(criteria.colorGroups);
+      restrict.addMember(QStringLiteral("SELECT set_num FROM catalog_color_group_sets WHERE color_group IN (") +
+                             placeholders(values.size()) + QLatin1Char(')'),
+                         values);
     } else {
-      QVariantList values;
-      const QString subSelect = colorGroupSubSelect(ids, values);
+      const QString subSelect = colorGroupSubSelect(*colors, values);
       restrict.addMember(subSelect, values);
     }
   }
@@ -354,19 +409,21 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::setsDrivenI
 QList<RebrickableCatalog::CatalogSetResult> RebrickableCatalog::identifySets(const IdentifyCriteria& criteria,
                                                                              int limit) const {
   const QString columns = QStringLiteral("SELECT s.set_num, s.name, s.year, s.theme_id, s.num_parts, s.img_url");
+  const SQLWithValues order = identifySetOrder(criteria);
   if (usesFastPaths()) {
     const std::optional<SQLWithValues> where = setsDrivenIdentifySQL(criteria);
     if (!where) return {};
-    return querySets(columns + QStringLiteral(" FROM sets s\nWHERE ") + where->sql +
-                         QStringLiteral("\nORDER BY s.year DESC, s.name ASC\nLIMIT ?"),
-                     QVariantList(where->values) << limit);
+    return querySets(columns + QStringLiteral(" FROM sets s\nWHERE ") + where->sql + QStringLiteral("\nORDER BY ") +
+                         order.sql + QStringLiteral("\nLIMIT ?"),
+                     QVariantList(where->values) << order.values << limit);
   }
-  const SQLWithValues query = identifySetSQL(
-      criteria, columns + QStringLiteral(" FROM ("),
-      QStringLiteral(
-          ") AS matched\nJOIN sets s ON s.set_num = matched.set_num\nORDER BY s.year DESC, s.name ASC\nLIMIT ?"),
-      true, limit);
-  return querySets(query.sql, query.values);
+  const SQLWithValues query =
+      identifySetSQL(criteria, columns + QStringLiteral(" FROM ("),
+                     QStringLiteral(") AS matched\nJOIN sets s ON s.set_num = matched.set_num\nORDER BY ") + order.sql +
+                         QStringLiteral("\nLIMIT ?"),
+                     false, limit);
+  if (query.sql == kNoSets) return {};
+  return querySets(query.sql, QVariantList(query.values) << order.values << limit);
 }
 
 QStringList RebrickableCatalog::setNumbersContainingPart(FilterFieldID field, const QString& identifier,

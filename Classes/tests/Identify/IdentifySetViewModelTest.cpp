@@ -29,14 +29,14 @@ TEST_F(IdentifySetViewModelTest, CriteriaGiveTheMatchingSets) {
     std::function<void(IdentifySetViewModel&)> apply;
     QStringList expected;
   } cases[] = {
-      {"red", [](auto& m) { m.toggleColorGroup(ColorGroup::red); }, {"6000-1", "6003-1"}},
+      {"red", [](auto& m) { m.toggleColorGroup(ColorGroup::red); }, {"6000-1", "6003-1", "6002-1"}},
       {"red toggled twice then yellow",
        [](auto& m) {
          m.toggleColorGroup(ColorGroup::red);
          m.toggleColorGroup(ColorGroup::red);
          m.toggleColorGroup(ColorGroup::yellow);
        },
-       {"6001-1", "6008-1"}},
+       {"6008-1", "6001-1", "6000-1"}},
       {"100 to 499 pieces", [](auto& m) { m.togglePieceBucket(B::from100to500); }, {"6005-1", "6000-1", "6002-1"}},
       {"under 100 up to 499 pieces from 2010",
        [](auto& m) {
@@ -80,7 +80,7 @@ TEST_F(IdentifySetViewModelTest, CriteriaGiveTheMatchingSets) {
          m.addPartFilter(brick);
          m.removePartFilter(brick);
        },
-       {"6000-1", "6003-1"}},
+       {"6000-1", "6003-1", "6002-1"}},
   };
   for (const auto& c : cases) {
     IdentifySetViewModel model(source());
@@ -227,12 +227,12 @@ TEST_F(IdentifySetViewModelTest, AnOvertakenQueryNeverPublishes) {
   model.toggleColorGroup(ColorGroup::red);
   model.toggleColorGroup(ColorGroup::yellow);
   settle(model);
-  ASSERT_EQ(ids(model.candidates()), (QStringList{"6001-1", "6008-1"}));
+  ASSERT_EQ(ids(model.candidates()), (QStringList{"6008-1", "6001-1", "6000-1"}));
 
   QSignalSpy candidates(&model, &IdentifySetViewModel::candidatesChanged);
   gated.releaseAndFinish();
   EXPECT_EQ(candidates.size(), 0);
-  EXPECT_EQ(ids(model.candidates()), (QStringList{"6001-1", "6008-1"}));
+  EXPECT_EQ(ids(model.candidates()), (QStringList{"6008-1", "6001-1", "6000-1"}));
   EXPECT_FALSE(model.isLoading());
 }
 

@@ -227,8 +227,8 @@ TEST_F(IdentifyViewTest, TheFirstCriterionShowsTheMatchesAndClearingHidesThem) {
   EXPECT_FALSE(view_.candidatesSection()->isHidden());
   settle(model_);
   EXPECT_EQ(view_.candidatesSection()->shownBody(), Body::grid);
-  EXPECT_EQ(view_.candidatesSection()->cards().size(), 2);
-  EXPECT_EQ(view_.candidatesSection()->countText(), QStringLiteral("2 found"));
+  EXPECT_EQ(view_.candidatesSection()->cards().size(), 3);
+  EXPECT_EQ(view_.candidatesSection()->countText(), QStringLiteral("3 found"));
 
   // Deselecting the only criterion hides the section again.
   view_.colorChips().at(0)->click();
@@ -463,7 +463,7 @@ TEST_F(IdentifyViewTest, PickingACardPreviewsItUntilTheSheetCloses) {
   view_.show();
   view_.colorChips().at(0)->click();
   settle(model_);
-  ASSERT_EQ(view_.candidatesSection()->cards().size(), 2);
+  ASSERT_EQ(view_.candidatesSection()->cards().size(), 3);
   for (int round = 0; round < 2; ++round) {
     clickCard(*view_.candidatesSection(), 1);
     ASSERT_TRUE(view_.previewedSet());
@@ -473,7 +473,7 @@ TEST_F(IdentifyViewTest, PickingACardPreviewsItUntilTheSheetCloses) {
     view_.resultSheet()->reject();
     EXPECT_FALSE(view_.previewedSet());
   }
-  EXPECT_EQ(view_.candidatesSection()->cards().size(), 2);
+  EXPECT_EQ(view_.candidatesSection()->cards().size(), 3);
 }
 
 TEST_F(IdentifyViewTest, TheFormIsNeverWiderThan720AndStaysCentred) {
