@@ -135,8 +135,8 @@ void ContentView::showContentPlace() {
 
 // The list column is no wider than the table it shows needs (within its own limits), so that the
 // detail column takes the room a table of few or short columns leaves; a list without a table may
-// take the column's whole width. Where the table needs more again, the list takes it back from the
-// detail column's room above its least width, unless the user has placed the columns.
+// take the column's whole width. Where the list is narrower than that, it takes the room back from
+// the detail column's above its least width, unless the user has placed the columns.
 void ContentView::fitContentColumn() {
   QWidget* place = contentColumn_->currentWidget();
   int need = 0;
@@ -147,10 +147,10 @@ void ContentView::fitContentColumn() {
     need = std::max(need, columns->neededWidth() + place->width() - table->width());
   }
   const int widest = need > 0 ? std::clamp(need, kContentMinimumWidth, kContentWidth) : kContentWidth;
-  const int before = contentColumn_->maximumWidth();
-  if (widest == before) return;
-  contentColumn_->setMaximumWidth(widest);
-  if (widest < before || columnsPlacedByUser_) return;
+  if (widest != contentColumn_->maximumWidth()) contentColumn_->setMaximumWidth(widest);
+  // Against the list's own width, not its last limit: a layout kept from the last session or left
+  // by a grid may hold the list narrower than a table that needs less than that limit.
+  if (columnsPlacedByUser_) return;
   QList<int> sizes = splitter_->sizes();
   const int taken = std::min(widest - sizes[1], sizes[2] - detailColumn_->minimumSizeHint().width());
   if (taken <= 0) return;

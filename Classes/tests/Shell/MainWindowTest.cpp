@@ -8,6 +8,7 @@
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/SidebarView.h"
+#include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,62 @@ TEST(MainWindow, TheDetailColumnTakesTheRoomTheListDoesNotNeed) {
   model->listVM()->setGridView(true);
   ASSERT_EVENTUALLY(splitter->sizes()[1] == ContentView::kContentWidth);
   EXPECT_EQ(splitter->sizes()[2], columnsWidth() - splitter->sizes()[0] - ContentView::kContentWidth);
+}
+
+// A list narrower than its table needs takes the width back from the detail column as the table
+// shows, also where the table needs less than the list's widest: a layout kept from the last
+// session (or a grid's) left a smart collection's list clipping its last columns beside a wide,
+// empty detail column.
+TEST(MainWindow, AListNarrowerThanItsTableTakesTheWidthItNeeds) {
+  struct Case {
+    const char* domain;
+    QSize window;
+  };
+  for (const Case& c : {Case{"allSets", {1600, 1000}}, Case{"myCollection", {1400, 900}}}) {
+    SCOPED_TRACE(c.domain);
+    test::CollectionStoreFixture store;
+    for (const char* number : {"6000-1", "6001-1", "6002-1", "6005-1"}) {
+      ObjectPtr copy = store.brickSet(store.catalogSet(QString::fromLatin1(number)));
+      copy->setValue(QStringLiteral("overallCondition"), QStringLiteral("used"));
+    }
+    // Rules that keep every set and that the list's subtitle spells out at length.
+    const QUuid everything = store.savedSmartCollection(
+        QStringLiteral("Everything"), QString::fromLatin1(c.domain),
+        {FilterCondition::year(FilterOperator::greaterThan, 1900),
+         FilterCondition::year(FilterOperator::lessThan, 3000),
+         FilterCondition::setNumber(FilterOperator::contains, QStringLiteral("-")),
+         FilterCondition::name(FilterOperator::notContains, QStringLiteral("no such name at all"))});
+    test::ShellFixture fixture;
+    fixture.viewContext = &store.view();
+    TolvanMacApp app(fixture.services());
+    app.start();
+    MainWindow* window = app.mainWindows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->resize(c.window);
+    ContentView* view = window->contentView();
+    ContentViewModel* model = view->model();
+    QSplitter* splitter = view->splitter();
+    model->listVM()->setGridView(true);
+    model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(everything, QStringLiteral("Everything")));
+    ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog() && splitter->sizes()[1] == ContentView::kContentWidth);
+    QList<int> sizes = splitter->sizes();
+    sizes[2] += sizes[1] - ContentView::kContentMinimumWidth;
+    sizes[1] = ContentView::kContentMinimumWidth;
+    splitter->setSizes(sizes);
+
+    model->listVM()->setGridView(false);
+    ASSERT_EVENTUALLY(shownTable(view) && shownTable(view)->table()->model()->rowCount() > 0 &&
+                      shownTable(view)->neededWidth() > 0);
+    QTest::qWait(100);  // the fit and the splitter follow within a few turns
+    const FittedColumns* table = shownTable(view);
+    const QHeaderView* header = table->table()->horizontalHeader();
+    for (int section = 0; section < header->count(); ++section)
+      EXPECT_FALSE(header->isSectionHidden(section)) << section;
+    EXPECT_FALSE(table->table()->horizontalScrollBar()->isVisible());
+    const int chrome = view->contentColumn()->width() - table->table()->width();
+    EXPECT_EQ(splitter->sizes()[1],
+              std::clamp(table->neededWidth() + chrome, ContentView::kContentMinimumWidth, ContentView::kContentWidth));
+  }
 }
 
 // The list and the detail column keep their widths while the user searches: each search's rows,
