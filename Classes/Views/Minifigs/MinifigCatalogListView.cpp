@@ -238,6 +238,7 @@ void MinifigCatalogListView::selectTableRow(const QVariant& figNum) {
       break;
     }
   }
+  selectedWasListed_ = chosen.has_value();
   if (selectMinifig_) selectMinifig_(chosen);
 }
 
@@ -248,14 +249,23 @@ void MinifigCatalogListView::settleSelection() {
       selectedFigNum_.isValid() ? std::optional(selectedFigNum_.toString()) : std::nullopt;
   const QList<CatalogMinifigResult>& rows = model_->catalogResults();
   const auto keyAt = [&rows](int row) { return rows.at(row).figNum; };
-  if (ListedSelection::afterRowsLanded(chosen, int(rows.size()), keyAt, false) == chosen) return;
+  if (ListedSelection::afterRowsLanded(chosen, int(rows.size()), keyAt, false) == chosen) {
+    selectedWasListed_ = chosen.has_value();
+    return;
+  }
+  if (!selectedWasListed_) return;
   selectedFigNum_ = QVariant();
+  selectedWasListed_ = false;
   selectMinifig_(std::nullopt);
 }
 
 void MinifigCatalogListView::showSelectedMinifig(const std::optional<CatalogMinifigResult>& minifig) {
   const QVariant key = minifig ? QVariant(minifig->figNum) : QVariant();
   selectedFigNum_ = key;
+  const QList<CatalogMinifigResult>& rows = model_->catalogResults();
+  selectedWasListed_ = minifig && std::any_of(rows.cbegin(), rows.cend(), [&](const CatalogMinifigResult& row) {
+                         return row.figNum == minifig->figNum;
+                       });
   grid_->setSelectedKey(key);
   table_->setSelectedKey(key);
 }

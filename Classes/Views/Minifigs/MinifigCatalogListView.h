@@ -91,6 +91,9 @@ class MinifigCatalogListView : public QWidget {
   CardGridView* grid_;
   SetListTable* table_;
   QVariant selectedFigNum_;
+  // Whether a row held the selected figure: one shown from elsewhere (a set page's link) is not
+  // taken away by a listing it was never in.
+  bool selectedWasListed_ = false;
 };
 
 }  // namespace pellworth

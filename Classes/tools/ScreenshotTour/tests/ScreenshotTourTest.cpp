@@ -419,7 +419,7 @@ TEST_F(ScreenshotTour, ThePartsPicturesShowASetsParts) {
       if (!file.startsWith(QLatin1String("owned-copy")) || !file.endsWith(QLatin1String("-parts.png"))) continue;
       QStringList shown;
       for (const auto& text : entry[QStringLiteral("texts")].toArray()) shown << text[QStringLiteral("what")].toString();
-      for (const char* expected : {"\"Plate 1 x 2\"", "spares\"", "minifigure pieces\""}) {
+      for (const char* expected : {"\"Plate 1 x 2\"", "spare piece", "minifigure pieces\""}) {
         EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(),
                                 [&](const QString& what) { return what.contains(QLatin1String(expected)); }))
             << file.toStdString() << " lacks " << expected;
