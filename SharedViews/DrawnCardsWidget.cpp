@@ -200,13 +200,13 @@ void DrawnCardsWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void DrawnCardsWidget::keyPressEvent(QKeyEvent* event) {
-  const GridKeys::Outcome outcome =
+  const GridKeys::KeyAction outcome =
       GridKeys::forKey(*event, focused_, cardCount(), [this](int index) { return cardRect(index); });
   switch (outcome.kind) {
-    case GridKeys::Outcome::Kind::notOurs: QWidget::keyPressEvent(event); return;
-    case GridKeys::Outcome::Kind::taken: break;
-    case GridKeys::Outcome::Kind::moveTo: setFocusedCard(outcome.cell); break;
-    case GridKeys::Outcome::Kind::activate: activate(outcome.cell); break;
+    case GridKeys::KeyAction::Kind::notOurs: QWidget::keyPressEvent(event); return;
+    case GridKeys::KeyAction::Kind::taken: break;
+    case GridKeys::KeyAction::Kind::moveTo: setFocusedCard(outcome.cell); break;
+    case GridKeys::KeyAction::Kind::activate: activate(outcome.cell); break;
   }
   event->accept();
 }

@@ -6,11 +6,11 @@
 
 namespace pellworth::GridKeys {
 
-Outcome forKey(const QKeyEvent& event, int current, int count, const CellRect& cellRect) {
+KeyAction forKey(const QKeyEvent& event, int current, int count, const CellRect& cellRect) {
   if (count <= 0 || current < 0 || current >= count) return {};
   const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
   if (modifiers != Qt::NoModifier) return {};
-  const auto moveTo = [](int cell) { return Outcome{cell >= 0 ? Outcome::Kind::moveTo : Outcome::Kind::taken, cell}; };
+  const auto moveTo = [](int cell) { return KeyAction{cell >= 0 ? KeyAction::Kind::moveTo : KeyAction::Kind::taken, cell}; };
   switch (event.key()) {
     case Qt::Key_Left: return moveTo(std::max(0, current - 1));
     case Qt::Key_Right: return moveTo(std::min(count - 1, current + 1));
@@ -19,11 +19,11 @@ Outcome forKey(const QKeyEvent& event, int current, int count, const CellRect& c
     case Qt::Key_Up:
     case Qt::Key_Down: {
       const int cell = cellInNextRow(current, event.key() == Qt::Key_Down, count, cellRect);
-      return cell >= 0 ? moveTo(cell) : Outcome{};
+      return cell >= 0 ? moveTo(cell) : KeyAction{};
     }
     case Qt::Key_Space:
     case Qt::Key_Return:
-    case Qt::Key_Enter: return {event.isAutoRepeat() ? Outcome::Kind::taken : Outcome::Kind::activate, current};
+    case Qt::Key_Enter: return {event.isAutoRepeat() ? KeyAction::Kind::taken : KeyAction::Kind::activate, current};
     default: return {};
   }
 }

@@ -17,13 +17,13 @@ namespace GridKeys {
 
 using CellRect = std::function<QRect(int)>;
 
-struct Outcome {
+struct KeyAction {
   enum class Kind { notOurs, taken, moveTo, activate };
   Kind kind = Kind::notOurs;
   int cell = -1;
 };
 
-Outcome forKey(const QKeyEvent& event, int current, int count, const CellRect& cellRect);
+KeyAction forKey(const QKeyEvent& event, int current, int count, const CellRect& cellRect);
 
 // The cell of the next row above or below `from` (the row with the least room between it and
 // `from`, and in it the cell whose middle is nearest); -1 when there is none.

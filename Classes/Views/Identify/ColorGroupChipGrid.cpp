@@ -32,16 +32,16 @@ ColorFilterChip* ColorGroupChipGrid::chip(ColorGroup group) const {
 
 void ColorGroupChipGrid::keyPressEvent(QKeyEvent* event) {
   keysPressed_ = true;
-  const GridKeys::Outcome outcome =
+  const GridKeys::KeyAction outcome =
       GridKeys::forKey(*event, focused_, int(chips_.size()), [this](int index) { return chips_[index]->geometry(); });
   switch (outcome.kind) {
-    case GridKeys::Outcome::Kind::notOurs: QWidget::keyPressEvent(event); return;
-    case GridKeys::Outcome::Kind::taken: break;
-    case GridKeys::Outcome::Kind::moveTo:
+    case GridKeys::KeyAction::Kind::notOurs: QWidget::keyPressEvent(event); return;
+    case GridKeys::KeyAction::Kind::taken: break;
+    case GridKeys::KeyAction::Kind::moveTo:
       focused_ = outcome.cell;
       showRing();
       break;
-    case GridKeys::Outcome::Kind::activate: chips_[outcome.cell]->click(); break;
+    case GridKeys::KeyAction::Kind::activate: chips_[outcome.cell]->click(); break;
   }
   event->accept();
 }
