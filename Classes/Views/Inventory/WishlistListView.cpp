@@ -130,12 +130,14 @@ void WishlistListView::settleSelection() {
   const std::optional<QString> chosen = selected->setNum;
   const QList<RebrickableCatalog::CatalogSetResult>& rows = model_->rows();
   const auto keyAt = [&rows](int row) { return rows.at(row).setNum; };
-  if (!ListedSelection::afterRowsLanded(chosen, int(rows.size()), keyAt, false))
+  if (!selection_.afterRowsLanded(chosen, int(rows.size()), keyAt, false, QString()))
     window_.setSelectedCatalogSet(std::nullopt);
 }
 
 void WishlistListView::showWindowSelection() {
   const auto& selected = window_.selectedCatalogSet();
+  selection_.shown(selected ? std::optional(selected->setNum) : std::nullopt,
+                   selected && model_->row(selected->setNum) >= 0, QString());
   const QVariant key = selected ? QVariant(selected->setNum) : QVariant();
   grid_->setSelectedKey(key);
   table_->setSelectedKey(key);

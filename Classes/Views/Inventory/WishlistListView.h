@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Shell/ListedSelection.h"
+
 #include <QWidget>
 
 class QMenu;
@@ -42,6 +44,7 @@ class WishlistListView : public QWidget {
 
   ContentViewModel& window_;
   WishlistModel* model_;
+  ListedSelection::Tracker<QString> selection_;
   QStackedWidget* pages_ = nullptr;
   QWidget* header_ = nullptr;
   ContentUnavailableView* empty_ = nullptr;

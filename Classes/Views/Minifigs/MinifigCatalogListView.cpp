@@ -238,7 +238,6 @@ void MinifigCatalogListView::selectTableRow(const QVariant& figNum) {
       break;
     }
   }
-  selectedWasListed_ = chosen.has_value();
   if (selectMinifig_) selectMinifig_(chosen);
 }
 
@@ -249,13 +248,8 @@ void MinifigCatalogListView::settleSelection() {
       selectedFigNum_.isValid() ? std::optional(selectedFigNum_.toString()) : std::nullopt;
   const QList<CatalogMinifigResult>& rows = model_->catalogResults();
   const auto keyAt = [&rows](int row) { return rows.at(row).figNum; };
-  if (ListedSelection::afterRowsLanded(chosen, int(rows.size()), keyAt, false) == chosen) {
-    selectedWasListed_ = chosen.has_value();
-    return;
-  }
-  if (!selectedWasListed_) return;
+  if (selection_.afterRowsLanded(chosen, int(rows.size()), keyAt, false, model_->searchText()) == chosen) return;
   selectedFigNum_ = QVariant();
-  selectedWasListed_ = false;
   selectMinifig_(std::nullopt);
 }
 
@@ -263,9 +257,9 @@ void MinifigCatalogListView::showSelectedMinifig(const std::optional<CatalogMini
   const QVariant key = minifig ? QVariant(minifig->figNum) : QVariant();
   selectedFigNum_ = key;
   const QList<CatalogMinifigResult>& rows = model_->catalogResults();
-  selectedWasListed_ = minifig && std::any_of(rows.cbegin(), rows.cend(), [&](const CatalogMinifigResult& row) {
-                         return row.figNum == minifig->figNum;
-                       });
+  selection_.shown(
+      minifig ? std::optional(minifig->figNum) : std::nullopt, int(rows.size()),
+      [&rows](int row) { return rows.at(row).figNum; }, model_->searchText());
   grid_->setSelectedKey(key);
   table_->setSelectedKey(key);
 }

@@ -2,6 +2,7 @@
 
 #include "Concurrency/BackgroundWork.h"
 #include "ViewModels/Minifigs/MinifigListViewModel.h"
+#include "Views/Shell/ListedSelection.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -91,9 +92,7 @@ class MinifigCatalogListView : public QWidget {
   CardGridView* grid_;
   SetListTable* table_;
   QVariant selectedFigNum_;
-  // Whether a row held the selected figure: one shown from elsewhere (a set page's link) is not
-  // taken away by a listing it was never in.
-  bool selectedWasListed_ = false;
+  ListedSelection::Tracker<QString> selection_;
 };
 
 }  // namespace pellworth

@@ -202,14 +202,23 @@ void MinifigCollectionListView::settleSelection() {
   if (!model_ || !selectMinifig_ || !model_->hasLoaded() || model_->isLoading() || !isVisible()) return;
   const std::optional<QString> chosen =
       selectedFigNum_.isValid() ? std::optional(selectedFigNum_.toString()) : std::nullopt;
-  const auto keyAt = [this](int row) { return rows_->index(row, 0).data(Rows::kFigNumRole).toString(); };
-  if (ListedSelection::afterRowsLanded(chosen, rows_->rowCount(), keyAt, false) == chosen) return;
+  const auto keyAt = [this](int row) { return figNumAt(row); };
+  if (selection_.afterRowsLanded(chosen, rows_->rowCount(), keyAt, false, model_->searchText()) == chosen) return;
   selectedFigNum_ = QVariant();
   selectMinifig_(std::nullopt);
 }
 
+QString MinifigCollectionListView::figNumAt(int row) const {
+  return rows_->index(row, 0).data(Rows::kFigNumRole).toString();
+}
+
 void MinifigCollectionListView::showSelectedMinifig(const std::optional<CatalogMinifigResult>& minifig) {
   selectedFigNum_ = minifig ? QVariant(minifig->figNum) : QVariant();
+  if (model_) {
+    selection_.shown(
+        minifig ? std::optional(minifig->figNum) : std::nullopt, rows_->rowCount(),
+        [this](int row) { return figNumAt(row); }, model_->searchText());
+  }
   grid_->setSelectedKey(selectedFigNum_);
   list_->setSelectedKey(selectedFigNum_);
 }

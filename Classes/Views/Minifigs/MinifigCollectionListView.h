@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewModels/Minifigs/MinifigCollectionListViewModel.h"
+#include "Views/Shell/ListedSelection.h"
 
 #include <QWidget>
 
@@ -57,12 +58,14 @@ class MinifigCollectionListView : public QWidget {
   void update();
   void select(const QVariant& figNum);
   void settleSelection();
+  QString figNumAt(int row) const;
 
   ManagedObjectContext& context_;
   CatalogSource catalog_;
   SelectMinifig selectMinifig_;
   MinifigCollectionListViewModel* model_ = nullptr;
   QVariant selectedFigNum_;
+  ListedSelection::Tracker<QString> selection_;
   QLabel* title_;
   QLineEdit* search_;
   QToolButton* gridButton_;

@@ -375,6 +375,10 @@ void PartsCatalogListView::selectRow(const QString& id) {
 
 void PartsCatalogListView::showSelectedPart(const std::optional<PartsBrowserViewModel::CatalogBrowsePartResult>& part) {
   listSelectionID_ = part ? part->id() : QString();
+  const auto& rows = model_->filteredItems();
+  selection_.shown(
+      part ? std::optional(part->id()) : std::nullopt, model_->isLoading() ? 0 : int(rows.size()),
+      [&rows](int row) { return rows.at(row).id(); }, model_->searchText());
   highlightListRow();
 }
 
@@ -385,7 +389,7 @@ void PartsCatalogListView::settleSelection() {
   const std::optional<QString> chosen = listSelectionID_;
   const auto& rows = model_->filteredItems();
   const auto keyAt = [&rows](int row) { return rows.at(row).id(); };
-  if (ListedSelection::afterRowsLanded(chosen, int(rows.size()), keyAt, false) == chosen) return;
+  if (selection_.afterRowsLanded(chosen, int(rows.size()), keyAt, false, model_->searchText()) == chosen) return;
   listSelectionID_.clear();
   selectRow(QString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
+#include "Views/Shell/ListedSelection.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -85,6 +86,7 @@ class PartsCatalogListView : public QWidget {
   QTimer* reload_;
   bool shown_ = false;
   QString listSelectionID_;
+  ListedSelection::Tracker<QString> selection_;
   QPointer<ImagePreviewPopover> preview_;
 };
 

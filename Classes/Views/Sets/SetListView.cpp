@@ -409,8 +409,9 @@ void SetListView::settleCatalogSelection() {
   const QList<RebrickableCatalog::CatalogSetResult>& rows = catalog_->rows();
   const auto& selected = window_.selectedCatalogSet();
   const std::optional<QString> chosen = selected ? std::optional(selected->setNum) : std::nullopt;
-  const std::optional<QString> settled = ListedSelection::afterRowsLanded(
-      chosen, int(rows.size()), [&](int row) { return rows.at(row).setNum; }, !list_.searchText().isEmpty());
+  const std::optional<QString> settled = catalogSelection_.afterRowsLanded(
+      chosen, int(rows.size()), [&](int row) { return rows.at(row).setNum; }, !list_.searchText().isEmpty(),
+      list_.searchText());
   if (settled == chosen) return;
   window_.setSelectedCatalogSet(settled ? std::optional(rows.at(catalog_->row(*settled))) : std::nullopt);
   if (settled) window_.setSelectedBrickSet(std::nullopt);
@@ -426,7 +427,7 @@ void SetListView::showSelectedKeys() {
   const std::optional<ObjectID>& copy = window_.selectedBrickSet();
   if (collection_) {
     const CollectionSetRow* row = collection_->setRow(copy ? rowShowing(*copy) : -1);
-    selectionListed_ = row != nullptr;
+    copySelection_.shown(copy, row != nullptr, list_.searchText());
     if (row && row->id == *copy) listedCopy_ = {*copy, row->setNumber};
     const QVariant copyKey = row ? QVariant::fromValue(row->id) : QVariant();
     collectionTable_->setSelectedKey(copyKey);
@@ -435,6 +436,9 @@ void SetListView::showSelectedKeys() {
   // Both show the window's catalog set: a page dismissed elsewhere (its set taken off the
   // wishlist) leaves no row highlighted, so a click on that row shows its page again.
   const auto& set = window_.selectedCatalogSet();
+  if (cachedIsCatalog_)
+    catalogSelection_.shown(set ? std::optional(set->setNum) : std::nullopt,
+                            set && !list_.isLoadingCatalog() && catalog_->row(set->setNum) >= 0, list_.searchText());
   const QVariant setKey = set ? QVariant(set->setNum) : QVariant();
   catalogTable_->setSelectedKey(setKey);
   catalogGrid_->setSelectedKey(setKey);
@@ -449,13 +453,13 @@ int SetListView::rowShowing(const ObjectID& copy) const {
 }
 
 void SetListView::dropSelectionThatLeft() {
-  // Only once the rows stand for the list as it is, and never for a copy the list did not show
-  // (one chosen from another window's page stays).
-  if (!active_ || cachedIsCatalog_ || !selectionListed_ || !collection_->hasLoaded() || collection_->isLoading() ||
+  // Only once the rows stand for the list as it is.
+  if (!active_ || cachedIsCatalog_ || !collection_->hasLoaded() || collection_->isLoading() ||
       collection_->loadFailure())
     return;
   const std::optional<ObjectID>& copy = window_.selectedBrickSet();
-  if (copy && rowShowing(*copy) < 0) window_.setSelectedBrickSet(std::nullopt);
+  if (!copySelection_.keeps(copy, copy && rowShowing(*copy) >= 0, list_.searchText()))
+    window_.setSelectedBrickSet(std::nullopt);
 }
 
 // ---- actions ----

@@ -4,6 +4,7 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "ViewModels/Shell/ColumnRouting.h"
 #include "ViewModels/Shell/SidebarItem.h"
+#include "Views/Shell/ListedSelection.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -114,7 +115,8 @@ class SetListView : public QWidget {
   // of each set) when the copy had a row of its own before; -1 when neither is listed.
   int rowShowing(const ObjectID& copy) const;
   // The detail column shows what the list selects: a selected copy whose row the landed rows no
-  // longer hold (trashed, deleted, searched away) is no longer selected.
+  // longer hold (trashed, deleted, searched away) is no longer selected; one shown from elsewhere
+  // that the list never held stays until a new search.
   void dropSelectionThatLeft();
   void editSmartCollection();
 
@@ -122,7 +124,8 @@ class SetListView : public QWidget {
   SetListViewModel& list_;
   bool active_ = false;
   bool awaitsSearchMatch_ = false;
-  bool selectionListed_ = false;  // the window's copy had a row when the selection was last shown
+  ListedSelection::Tracker<ObjectID> copySelection_;
+  ListedSelection::Tracker<QString> catalogSelection_;
   // The last selected copy that had a row of its own, with its set number.
   std::optional<std::pair<ObjectID, std::optional<QString>>> listedCopy_;
   std::optional<SidebarItem> sidebarItem_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QVariant>
 
 #include <optional>
@@ -28,6 +29,62 @@ std::optional<Key> afterRowsLanded(const std::optional<Key>& selected, int rowCo
     if (keyAt(row) == *selected) return selected;
   return std::nullopt;
 }
+
+// Which selected item rows that land may take away: one a listing held, or one shown from
+// elsewhere (a link, another window) once the user's query has changed since. An item shown from
+// elsewhere that no listing held stays through reloads of the same query (a sort, a change in the
+// store, the list shown again): the list highlights nothing meanwhile.
+template <typename Key>
+class Tracker {
+ public:
+  // The window's selection as the list shows it; `held`: whether the rows shown now hold it.
+  void shown(const std::optional<Key>& selected, bool held, const QString& query) { remember(selected, held, query); }
+  template <typename KeyAt>
+  void shown(const std::optional<Key>& selected, int rowCount, KeyAt keyAt, const QString& query) {
+    bool held = false;
+    for (int row = 0; selected && !held && row < rowCount; ++row) held = keyAt(row) == *selected;
+    shown(selected, held, query);
+  }
+
+  // Whether rows that landed for `query` keep `selected`; `held`: whether they hold it.
+  bool keeps(const std::optional<Key>& selected, bool held, const QString& query) {
+    const bool keep = held || !selected || shownFromElsewhere(selected, query);
+    remember(keep ? selected : std::nullopt, held, query);
+    return keep;
+  }
+
+  // The selection once the rows land: `afterRowsLanded` for an item a listing held; a lone result
+  // of the same query does not replace an item shown from elsewhere.
+  template <typename KeyAt>
+  std::optional<Key> afterRowsLanded(const std::optional<Key>& selected, int rowCount, KeyAt keyAt,
+                                     bool selectsLoneResult, const QString& query) {
+    if (shownFromElsewhere(selected, query)) selectsLoneResult = false;
+    const std::optional<Key> after = ListedSelection::afterRowsLanded(selected, rowCount, keyAt, selectsLoneResult);
+    if (after && after != selected) {  // a lone result in its place
+      remember(after, true, query);
+      return after;
+    }
+    const bool held = after.has_value();
+    return keeps(selected, held, query) ? selected : std::nullopt;
+  }
+
+ private:
+  bool shownFromElsewhere(const std::optional<Key>& selected, const QString& query) const {
+    return selected && selected == selected_ && !listed_ && query == query_;
+  }
+  void remember(const std::optional<Key>& selected, bool held, const QString& query) {
+    if (selected != selected_) {
+      selected_ = selected;
+      query_ = query;
+      listed_ = false;
+    }
+    listed_ = listed_ || held;
+  }
+
+  std::optional<Key> selected_;
+  QString query_;  // the user's query when the item was first shown
+  bool listed_ = false;
+};
 
 // The key of the row the user highlighted (an invalid variant for none): the selected row's, not
 // the current row's, which Qt moves to a neighbour when its row leaves.

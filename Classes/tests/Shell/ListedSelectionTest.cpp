@@ -7,6 +7,7 @@
 #include "ViewModels/Parts/PartsBrowserViewModel.h"
 #include "ViewModels/Sets/CollectionSetListModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
+#include "ViewModels/Shell/NavigationRequests.h"
 #include "ViewModels/Shell/StoreListModel.h"
 #include "Views/Inventory/TrashDetailView.h"
 #include "Views/Inventory/TrashListView.h"
@@ -28,6 +29,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -83,7 +85,7 @@ std::string describe(const QVariant& item) {
 QVariant text(const char* value) { return QString::fromLatin1(value); }
 QVariant id(const ObjectPtr& object) { return QVariant::fromValue(object->objectID()); }
 
-class ListedSelectionTest : public testing::TestWithParam<Case> {
+class ListFixture : public testing::Test {
  protected:
   void SetUp() override {
     shell_.viewContext = &store_.view();
@@ -100,11 +102,26 @@ class ListedSelectionTest : public testing::TestWithParam<Case> {
       store_.minifig(QString::fromLatin1(figure), false, false, false, QStringLiteral("external"));
       store_.minifig(QString::fromLatin1(figure), true);
     }
+    store_.wishlistItem(QStringLiteral("6004-1"));
+    store_.wishlistItem(QStringLiteral("6008-1"));
     store_.view().save();
     records_.catalogSmart = store_.savedSmartCollection(QStringLiteral("Recent"), QStringLiteral("allSets"),
                                                         {FilterCondition::year(FilterOperator::greaterThan, 2000)});
     records_.minifigSmart = store_.savedSmartCollection(QStringLiteral("Figures"), QStringLiteral("myMinifigures"));
     records_.brick = shell_.openCatalog->browseParts(QStringLiteral("3001"), std::nullopt, {}, 1).value(0).id();
+  }
+
+  // Opens the main window on `place`, as a list, with `typed` in its search field.
+  void open(TolvanMacApp& app, const SidebarItem& place, const QString& typed) {
+    app.start();
+    content_ = app.mainWindows().first()->contentView();
+    content_->model()->sidebarVM()->setSelectedItem(place);
+    QApplication::processEvents();
+    showAsList();
+    if (typed.isEmpty()) return;
+    test::waitFor([this] { return rows() && rows()->model()->rowCount() > 0; }, 10000);
+    ASSERT_NO_FATAL_FAILURE(type(typed));
+    QTest::qWait(500);  // past the pause before a catalog search, and its load
   }
 
   // The list of the shown place, in its table or list form.
@@ -158,22 +175,16 @@ class ListedSelectionTest : public testing::TestWithParam<Case> {
   ContentView* content_ = nullptr;
 };
 
+class ListedSelectionTest : public ListFixture, public testing::WithParamInterface<Case> {};
+
 // One rule for every list beside the detail column: it shows the item the list highlights, or
 // nothing. An item that leaves the list (a search, a change in another window, a restore) takes
 // the selection with it and no neighbour takes its place; a lone search result replaces it.
 TEST_P(ListedSelectionTest, TheDetailColumnShowsOnlyWhatTheListHighlights) {
   const Case& c = GetParam();
   TolvanMacApp app(shell_.services());
-  app.start();
-  content_ = app.mainWindows().first()->contentView();
+  ASSERT_NO_FATAL_FAILURE(open(app, c.place(records_), c.typedFirst));
   ContentViewModel& window = *content_->model();
-  window.sidebarVM()->setSelectedItem(c.place(records_));
-  QApplication::processEvents();
-  showAsList();
-  if (!c.typedFirst.isEmpty()) {
-    ASSERT_NO_FATAL_FAILURE(type(c.typedFirst));
-    QTest::qWait(500);  // past the pause before a catalog search, and its load
-  }
 
   const QVariant chosen = c.chosen(records_);
   ASSERT_TRUE(test::waitFor([&] { return rowOf(chosen, c.keyRole).isValid(); }, 10000)) << "the item is listed";
@@ -273,5 +284,140 @@ INSTANTIATE_TEST_SUITE_P(
              PartsBrowserTableModel::kIdRole, "Brick", [](const Records& r) { return QVariant(r.brick); },
              Leave::search, "Plate"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// How an item reaches the detail column from outside the list: a link on a page, or an identify
+// window's "Show in Catalog", both through the window's navigation requests.
+enum class Elsewhere { set, minifigure };
+// What makes the list's rows land again for the same search.
+enum class Reload { sortByColumn, storeChange };
+
+struct ElsewhereCase {
+  const char* name;
+  std::function<SidebarItem(const Records&)> place;
+  int keyRole;
+  QString typedFirst;  // the search the list shows, which does not hold the item
+  Elsewhere way;
+  QString number;  // the set or figure shown
+  std::function<QVariant(const Records&)> shown;
+  Reload reload;
+  QString typedThen;  // a new search ("" where the list has none)
+  // What the column shows after the new search: invalid for nothing.
+  std::function<QVariant(const Records&)> afterSearch = [](const Records&) { return QVariant(); };
+};
+
+void PrintTo(const ElsewhereCase& c, std::ostream* out) { *out << c.name; }
+
+class ListedSelectionFromElsewhereTest : public ListFixture, public testing::WithParamInterface<ElsewhereCase> {
+ protected:
+  // Clicks the table's column headers in turn until one sorts the rows: they land again.
+  void sortByColumn(const int& landings) {
+    auto* table = qobject_cast<QTableView*>(rows());
+    ASSERT_NE(table, nullptr);
+    QHeaderView* header = table->horizontalHeader();
+    for (int section = 0; section < header->count() && landings == 0; ++section) {
+      if (header->isSectionHidden(section)) continue;
+      const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                      header->height() / 2);
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+      test::waitFor([&] { return landings > 0; }, 1000);
+    }
+  }
+};
+
+// An item shown from elsewhere that no listing held is not one that left the list: it stays
+// through the list's reloads, with no row highlighted, until the user searches anew.
+TEST_P(ListedSelectionFromElsewhereTest, StaysThroughReloadsUntilANewSearch) {
+  const ElsewhereCase& c = GetParam();
+  TolvanMacApp app(shell_.services());
+  ASSERT_NO_FATAL_FAILURE(open(app, c.place(records_), c.typedFirst));
+  ContentViewModel& window = *content_->model();
+  ASSERT_TRUE(test::waitFor([&] { return rows() && rows()->model()->rowCount() > 0; }, 10000)) << "the list shows rows";
+  QAbstractItemView* view = rows();
+
+  if (c.way == Elsewhere::set) {
+    postNavigateToSet(c.number);
+  } else {
+    postNavigateToMinifig(*shell_.openCatalog->minifig(c.number));
+  }
+  const QVariant shown = c.shown(records_);
+  ASSERT_TRUE(test::waitFor([&] { return shownItem(window) == shown; }, 5000)) << "the link shows the item";
+  ASSERT_FALSE(rowOf(shown, c.keyRole).isValid()) << "the list does not hold it";
+
+  int landings = 0;
+  const QObject counting;  // ends the counting before `landings` goes
+  const auto count = [&landings] { ++landings; };
+  QObject::connect(view->model(), &QAbstractItemModel::modelReset, &counting, count);
+  QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, &counting, count);
+  QObject::connect(view->model(), &QAbstractItemModel::layoutChanged, &counting, count);
+  // A change in the store may only redraw rows (a count, an owned mark).
+  if (c.reload == Reload::storeChange)
+    QObject::connect(view->model(), &QAbstractItemModel::dataChanged, &counting, count);
+  switch (c.reload) {
+    case Reload::sortByColumn: ASSERT_NO_FATAL_FAILURE(sortByColumn(landings)); break;
+    case Reload::storeChange:
+      store_.wishlistItem(QStringLiteral("6006-1"));
+      store_.minifig(QStringLiteral("fig-000002"), true);
+      store_.minifig(QStringLiteral("fig-000003"), false, false, false, QStringLiteral("external"));
+      store_.minifig(QStringLiteral("fig-001234"), false, false, false, QStringLiteral("external"));
+      store_.brickSet(store_.catalogSet(QStringLiteral("6003-1")));
+      store_.view().save();
+      break;
+  }
+  ASSERT_TRUE(test::waitFor([&] { return landings > 0; }, 10000)) << "the rows land again";
+  QTest::qWait(300);  // and every read has landed
+  EXPECT_EQ(shownItem(window), shown) << "shows " << describe(shownItem(window));
+  EXPECT_FALSE(highlighted(c.keyRole).isValid()) << "highlights " << describe(highlighted(c.keyRole));
+
+  if (c.typedThen.isEmpty()) return;
+  ASSERT_NO_FATAL_FAILURE(type(c.typedThen));
+  const QVariant after = c.afterSearch(records_);
+  const auto settled = [&] { return shownItem(window) == after && highlighted(c.keyRole) == after; };
+  EXPECT_TRUE(test::waitFor(settled, 10000)) << "after the search shows " << describe(shownItem(window))
+                                             << ", highlights " << describe(highlighted(c.keyRole));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryListShownFromElsewhere, ListedSelectionFromElsewhereTest,
+    testing::Values(
+        ElsewhereCase{"catalogSets_sorted", [](const Records&) { return SidebarItem(Kind::catalogAll); }, kCatalogSet,
+                      "castle", Elsewhere::set, "6005-1", [](const Records&) { return text("6005-1"); },
+                      Reload::sortByColumn, "Set"},
+        ElsewhereCase{"themeSets_sorted",
+                      [](const Records&) { return SidebarItem::catalogTheme(1, QStringLiteral("Town")); }, kCatalogSet,
+                      "", Elsewhere::set, "6005-1", [](const Records&) { return text("6005-1"); }, Reload::sortByColumn,
+                      "Combo", [](const Records&) { return text("6007-1"); }},
+        ElsewhereCase{
+            "catalogSmartCollection_sorted",
+            [](const Records& r) { return SidebarItem::smartCollection(r.catalogSmart, QStringLiteral("Recent")); },
+            kCatalogSet, "Set", Elsewhere::set, "6005-1", [](const Records&) { return text("6005-1"); },
+            Reload::sortByColumn, "P"},
+        ElsewhereCase{"setWishlist_storeChange", [](const Records&) { return SidebarItem(Kind::wishlist); },
+                      kCatalogSet, "", Elsewhere::set, "6005-1", [](const Records&) { return text("6005-1"); },
+                      Reload::storeChange, ""},
+        ElsewhereCase{"mySets_storeChange", [](const Records&) { return SidebarItem(Kind::allSets); },
+                      CollectionSetListModel::ObjectIDRole, "6002", Elsewhere::set, "6000-1",
+                      [](const Records& r) { return id(r.police); }, Reload::storeChange, "6001",
+                      [](const Records& r) { return id(r.harbor); }},
+        ElsewhereCase{"catalogMinifigures_storeChange",
+                      [](const Records&) { return SidebarItem(Kind::catalogMinifigs); },
+                      MinifigCatalogTableModel::kIdRole, "Batman", Elsewhere::minifigure, "fig-000001",
+                      [](const Records&) { return text("fig-000001"); }, Reload::storeChange, "2019"},
+        ElsewhereCase{"allMinifigures_storeChange", [](const Records&) { return SidebarItem(Kind::allMinifigs); },
+                      MinifigCollectionListModel::kFigNumRole, "000002", Elsewhere::minifigure, "fig-000001",
+                      [](const Records&) { return text("fig-000001"); }, Reload::storeChange, "000003"},
+        ElsewhereCase{"looseMinifigures_storeChange",
+                      [](const Records&) { return SidebarItem(Kind::externalMinifigs); },
+                      MinifigCollectionListModel::kFigNumRole, "000002", Elsewhere::minifigure, "fig-000001",
+                      [](const Records&) { return text("fig-000001"); }, Reload::storeChange, "000003"},
+        ElsewhereCase{"minifigureWishlist_storeChange",
+                      [](const Records&) { return SidebarItem(Kind::minifigWishlist); },
+                      MinifigCollectionListModel::kFigNumRole, "000002", Elsewhere::minifigure, "fig-000001",
+                      [](const Records&) { return text("fig-000001"); }, Reload::storeChange, "000003"},
+        ElsewhereCase{
+            "minifigureSmartCollection_storeChange",
+            [](const Records& r) { return SidebarItem::smartCollection(r.minifigSmart, QStringLiteral("Figures")); },
+            MinifigCollectionListModel::kFigNumRole, "000002", Elsewhere::minifigure, "fig-000001",
+            [](const Records&) { return text("fig-000001"); }, Reload::storeChange, "000003"}),
+    [](const testing::TestParamInfo<ElsewhereCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
