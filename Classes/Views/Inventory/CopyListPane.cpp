@@ -62,7 +62,13 @@ class CopySplit : public QSplitter {
  private:
   void orient(QSize size) {
     int sideBySideWidth = handleWidth() * std::max(count() - 1, 0);
-    for (int pane = 0; pane < count(); ++pane) sideBySideWidth += leastSize(widget(pane)).width();
+    // Side by side the copies take their rows' whole width.
+    for (int pane = 0; pane < count(); ++pane) {
+      const QWidget* shown = widget(pane);
+      sideBySideWidth += qobject_cast<const QListWidget*>(shown)
+                             ? std::max(leastWidth(shown), shown->sizeHint().width())
+                             : leastSize(shown).width();
+    }
     const Qt::Orientation fits = size.width() >= sideBySideWidth ? Qt::Horizontal : Qt::Vertical;
     if (fits == orientation()) return;
     setOrientation(fits);
@@ -71,6 +77,36 @@ class CopySplit : public QSplitter {
   }
 
   QList<int> sideBySide_;
+};
+
+// The list of copies. It asks for its widest row's width, so that the rows stand whole beside the
+// editor where there is that room; narrower, a row puts its end (the price) on a line of its own.
+// Its least width stays its own, so a long row never holds the page wider than its column.
+class CopyList : public QListWidget {
+ public:
+  void fitRows() {
+    int whole = 0;
+    for (int row = 0; row < count(); ++row) {
+      const CopyRowLook look = lookOf(this, row);
+      whole = std::max(whole, look.sizeHint().width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
+      const QSize hint(0, look.heightIn(viewport()->width()));
+      if (item(row)->sizeHint() != hint) item(row)->setSizeHint(hint);
+    }
+    if (whole != wholeWidth_) {
+      wholeWidth_ = whole;
+      updateGeometry();
+    }
+  }
+  QSize sizeHint() const override { return {std::max(minimumWidth(), wholeWidth_), QListWidget::sizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QListWidget::resizeEvent(event);
+    fitRows();
+  }
+
+ private:
+  int wholeWidth_ = 0;
 };
 
 }  // namespace
@@ -98,7 +134,7 @@ QListWidget* build(QWidget* tab, QWidget* header, QWidget* editorPane, int listM
   layout->addWidget(divider);
 
   auto* split = new CopySplit(splitSizes);
-  auto* list = new QListWidget;
+  auto* list = new CopyList;
   list->setMinimumWidth(listMinimumWidth);
   // Rows fit the list's width (their ends shrink, see CopyRowLook::place): it never scrolls sideways.
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -145,11 +181,8 @@ void addRow(QListWidget* list, const ObjectID& copy, const CopyRowLook& look) {
   item->setData(CopyRowDelegate::kLookRole, QVariant::fromValue(look));
   item->setData(Qt::AccessibleTextRole, look.accessibleText());
   // As wide as the list makes it: a row never asks for more and scrolls the list sideways.
-  item->setSizeHint(QSize(0, look.sizeHint().height()));
-  // Beside the editor the list is wide enough for its widest row whole (a price, a date and how
-  // the copy was acquired); where the column has not that room the list stacks above the editor.
-  const int whole = look.sizeHint().width() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
-  if (whole > list->minimumWidth()) list->setMinimumWidth(whole);
+  item->setSizeHint(QSize(0, look.heightIn(list->viewport()->width())));
+  if (auto* copies = dynamic_cast<CopyList*>(list)) copies->fitRows();
 }
 
 CopyRowLook lookOf(const QListWidget* list, int row) {

@@ -150,31 +150,48 @@ CopyRowPiece CopyRowPieces::disposed() {
                  textStyleFont(TextStyle::caption2, true), 6);
 }
 
+int CopyRowLook::textsTierHeight() const {
+  int textsHeight = kLineSpacing * std::max(int(lines.size()) - 1, 0);
+  for (const QList<CopyRowPiece>& line : lines) textsHeight += heightOf(sizesOf(line));
+  return std::max(textsHeight, heightOf(sizesOf(leading)));
+}
+
 QSize CopyRowLook::sizeHint() const {
   int textsWidth = 0;
-  int textsHeight = kLineSpacing * std::max(int(lines.size()) - 1, 0);
-  for (const QList<CopyRowPiece>& line : lines) {
-    const QList<QSize> sizes = sizesOf(line);
-    textsWidth = std::max(textsWidth, widthOf(sizes, kPieceSpacing));
-    textsHeight += heightOf(sizes);
-  }
+  for (const QList<CopyRowPiece>& line : lines)
+    textsWidth = std::max(textsWidth, widthOf(sizesOf(line), kPieceSpacing));
   const QList<QSize> before = sizesOf(leading);
   const QList<QSize> after = sizesOf(trailing);
   const int pieces = int(before.size() + after.size()) + 1;
   const int width = widthOf(before, 0) + textsWidth + widthOf(after, 0) + spacing * (pieces - 1);
-  const int height = std::max({textsHeight, heightOf(before), heightOf(after)});
+  const int height = std::max(textsTierHeight(), heightOf(after));
   return {width + 2 * kHorizontalMargin, height + 2 * kVerticalMargin};
+}
+
+int CopyRowLook::heightIn(int width) const {
+  if (trailing.isEmpty() || width >= sizeHint().width()) return sizeHint().height();
+  return textsTierHeight() + kLineSpacing + heightOf(sizesOf(trailing)) + 2 * kVerticalMargin;
+}
+
+bool CopyRowLook::endBelow(QSize size) const {
+  return !trailing.isEmpty() && size.width() < sizeHint().width() && size.height() >= heightIn(size.width());
 }
 
 QList<std::pair<const CopyRowPiece*, QRect>> CopyRowLook::place(const QRect& row) const {
   QList<std::pair<const CopyRowPiece*, QRect>> placed;
   const QRect content = row.adjusted(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
-  const auto centred = [&content](int left, const QSize& size) {
-    return QRect(QPoint(left, content.top() + (content.height() - size.height()) / 2), size);
+  // The texts' tier, and the end pieces' (the same where they stand beside the texts).
+  const bool below = endBelow(row.size());
+  const int endHeight = heightOf(sizesOf(trailing));
+  const QRect texts = below ? content.adjusted(0, 0, 0, -(endHeight + kLineSpacing)) : content;
+  const QRect ends =
+      below ? QRect(content.left(), texts.bottom() + 1 + kLineSpacing, content.width(), endHeight) : content;
+  const auto centred = [](const QRect& tier, int left, const QSize& size) {
+    return QRect(QPoint(left, tier.top() + (tier.height() - size.height()) / 2), size);
   };
   int left = content.left();
   for (const CopyRowPiece& piece : leading) {
-    const QRect box = centred(left, piece.size);
+    const QRect box = centred(texts, left, piece.size);
     placed.append({&piece, box});
     left = box.right() + 1 + spacing;
   }
@@ -182,15 +199,17 @@ QList<std::pair<const CopyRowPiece*, QRect>> CopyRowLook::place(const QRect& row
   const int textsLeast = lines.isEmpty() || lines.first().isEmpty()
                              ? 0
                              : QFontMetrics(lines.first().first().font).horizontalAdvance(QChar(0x2026));
-  const QList<int> trailingWidths = fittedTrailingWidths(content.right() + 1 - left - textsLeast);
+  const QList<int> trailingWidths =
+      fittedTrailingWidths(below ? content.width() : content.right() + 1 - left - textsLeast);
   int right = content.right() + 1;
   for (qsizetype at = trailing.size() - 1; at >= 0; --at) {
     const CopyRowPiece* piece = &trailing[at];
     const QSize size(trailingWidths[at], piece->size.height());
-    const QRect box = centred(right - size.width(), size);
+    const QRect box = centred(ends, right - size.width(), size);
     placed.append({piece, box});
     right = box.left() - spacing;
   }
+  if (below) right = content.right() + 1;
 
   // The texts take the room between, each line cut at its end where the row is too narrow.
   QList<QList<QSize>> lineSizes;
@@ -199,7 +218,7 @@ QList<std::pair<const CopyRowPiece*, QRect>> CopyRowLook::place(const QRect& row
     lineSizes.append(sizesOf(line));
     textsHeight += heightOf(lineSizes.last());
   }
-  int top = content.top() + (content.height() - textsHeight) / 2;
+  int top = texts.top() + (texts.height() - textsHeight) / 2;
   for (qsizetype index = 0; index < lines.size(); ++index) {
     const int height = heightOf(lineSizes[index]);
     int x = left;

@@ -51,7 +51,11 @@ struct CopyRowLook {
   QList<CopyRowPiece> trailing;
 
   QSize sizeHint() const;
-  // Every piece and where it stands in a row drawn in `row`.
+  // The height of a row `width` wide: narrower than its size hint, the row's end pieces stand on a
+  // line of their own under the texts, so that a price is never cut.
+  int heightIn(int width) const;
+  // Every piece and where it stands in a row drawn in `row`; the end pieces go under the texts
+  // where the row is narrower than its size hint and as high as heightIn() gives.
   QList<std::pair<const CopyRowPiece*, QRect>> place(const QRect& row) const;
   // The row's texts and help, for assistive technology.
   QString accessibleText() const;
@@ -59,6 +63,10 @@ struct CopyRowLook {
  private:
   // The widths of the trailing pieces in `room`, the width after the leading ones.
   QList<int> fittedTrailingWidths(int room) const;
+  // The height of the leading pieces and the lines of texts.
+  int textsTierHeight() const;
+  // Whether the end pieces stand under the texts in a row of `size`.
+  bool endBelow(QSize size) const;
 };
 
 // Draws the rows of a copy list from the `CopyRowLook` each item holds (`kLookRole`; its size in
