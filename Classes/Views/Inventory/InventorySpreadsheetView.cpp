@@ -6,6 +6,7 @@
 #include "PlatformAdjustments.h"
 #include "ViewModels/Inventory/InventorySpreadsheetModel.h"
 #include "Views/Sets/SetTableCellDelegate.h"
+#include "Views/Shell/StackingRow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,14 +140,17 @@ InventorySpreadsheetView::InventorySpreadsheetView(ManagedObjectContext& context
   auto* header = new QWidget;
   auto* headerLayout = new QHBoxLayout(header);
   headerLayout->setContentsMargins(12, 10, 12, 8);
+  // In a narrow detail column the search goes under the title rather than widen the window.
+  auto* headerRow = new StackingRow;
   auto* title = new QLabel(localized(QStringLiteral("inventory.title")));
   title->setFont(textStyleFont(TextStyle::title2, true));
-  headerLayout->addWidget(title, 1);
+  headerRow->addWidget(title, 1);
   search_ = new QLineEdit;
   search_->setClearButtonEnabled(true);
   search_->setPlaceholderText(localized(QStringLiteral("inventory.search.prompt")));
   search_->setMinimumWidth(220);
-  headerLayout->addWidget(search_);
+  headerRow->addWidget(search_);
+  headerLayout->addWidget(headerRow);
   layout->addWidget(header);
 
   table_ = new QTableView;
@@ -220,22 +224,35 @@ QWidget* InventorySpreadsheetView::buildFooter() {
   QWidget* footer = barWithBackground();
   auto* layout = new QHBoxLayout(footer);
   layout->setContentsMargins(12, 8, 12, 8);
+  // The counts and the totals, the totals under the counts in a narrow detail column.
+  auto* row = new StackingRow;
+  const auto group = [] {
+    auto* widget = new QWidget;
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    return std::pair{widget, line};
+  };
+  const auto [counts, countsLine] = group();
   itemCount_ = footerLabel(true);
   inStock_ = footerLabel(false, secondaryForeground());
   disposed_ = footerLabel(false, destructiveRed());
-  layout->addWidget(itemCount_);
-  layout->addWidget(inStock_);
-  layout->addWidget(disposed_);
-  layout->addStretch(1);
+  countsLine->addWidget(itemCount_);
+  countsLine->addWidget(inStock_);
+  countsLine->addWidget(disposed_);
+  const auto [totals, totalsLine] = group();
   dateButton_ = new QPushButton(localized(QStringLiteral("inventory.filter.date")));
   if (const QIcon icon = iconImage(QStringLiteral("calendar")); !icon.isNull()) dateButton_->setIcon(icon);
   dateButton_->setFlat(true);
   dateButton_->setFont(textStyleFont(TextStyle::caption));
-  layout->addWidget(dateButton_);
+  totalsLine->addWidget(dateButton_);
   totalPaid_ = footerLabel(true);
   totalSold_ = footerLabel(true, readableStatusColor(systemGreen()));
-  layout->addWidget(totalPaid_);
-  layout->addWidget(totalSold_);
+  totalsLine->addWidget(totalPaid_);
+  totalsLine->addWidget(totalSold_);
+  row->addWidget(counts);
+  row->addStretch(1);
+  row->addWidget(totals);
+  layout->addWidget(row);
   connect(dateButton_, &QPushButton::clicked, this, &InventorySpreadsheetView::toggleDateBar);
   return footer;
 }
