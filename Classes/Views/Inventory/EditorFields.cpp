@@ -193,7 +193,11 @@ std::vector<QSignalBlocker> quieted(std::initializer_list<QObject*> controls) {
 }
 
 void showText(QLineEdit* field, const QString& text) {
-  if (field->text() != text) field->setText(text);
+  if (field->text() == text) return;
+  field->setText(text);
+  // A text longer than the field shows its start where nobody is typing in it, not its end.
+  if (!field->hasFocus() && field->fontMetrics().horizontalAdvance(text) > field->contentsRect().width())
+    field->setCursorPosition(0);
 }
 
 void showText(PriceField* field, const QString& text) { field->showPrice(text); }

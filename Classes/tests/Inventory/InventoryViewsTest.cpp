@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -294,6 +295,24 @@ TEST_F(InventoryViewsTest, CopyRowsFitTheListsWidth) {
       EXPECT_EQ(ends.size(), row == 0 ? 2 : 3) << "price, built state, and the sold copy's disposal";
     }
   }
+}
+
+// A field narrower than the text it is given shows the text's start (a long source read
+// "ectibles, Main Street Market Hall"); the field being typed in keeps its cursor at the end.
+TEST(EditorFields, AFieldShowsTheStartOfALongTextUnlessItIsBeingTyped) {
+  QWidget window;
+  auto* field = new QLineEdit(&window);
+  auto* other = new QLineEdit(&window);
+  field->resize(80, field->sizeHint().height());
+  window.show();
+  const QString text = QStringLiteral("Brick & Mortar Collectibles, Main Street Market Hall");
+  EditorFields::showText(field, text);
+  EXPECT_EQ(field->cursorPosition(), 0);
+  QApplication::setActiveWindow(&window);
+  field->setFocus();
+  EditorFields::showText(field, text + QStringLiteral(" 2"));
+  EXPECT_EQ(field->cursorPosition(), text.size() + 2);
+  other->setFocus();
 }
 
 // Where the detail column is as wide as a 1400-point window leaves it, a copy row shows its
