@@ -300,8 +300,9 @@ TEST_F(DetailColumnWholeTest, CopyRowsShowTheirTextsWhole) {
   const auto setCopies = [this]() -> QListWidget* {
     select(SidebarItem::Kind::allSets);
     model()->setSelectedBrickSet(copy_);
-    if (page<SetDetailView>() == nullptr) return nullptr;
+    if (!test::waitFor([&] { return page<SetDetailView>() != nullptr; })) return nullptr;
     page<SetDetailView>()->model()->setSelectedTab(SetDetailViewModel::DetailTab::inventory);
+    test::waitFor([&] { return content()->detailPage()->findChild<InventoryTab*>() != nullptr; });
     settle();
     auto* tab = content()->detailPage()->findChild<InventoryTab*>();
     return tab ? tab->copyList() : nullptr;
@@ -309,8 +310,9 @@ TEST_F(DetailColumnWholeTest, CopyRowsShowTheirTextsWhole) {
   const auto figureCopies = [this]() -> QListWidget* {
     select(SidebarItem::Kind::allMinifigs);
     model()->setSelectedMinifig(*shell_.openCatalog->minifig(QStringLiteral("fig-000001")));
-    if (page<MinifigDetailView>() == nullptr) return nullptr;
+    if (!test::waitFor([&] { return page<MinifigDetailView>() != nullptr; })) return nullptr;
     page<MinifigDetailView>()->model()->setSelectedTab(MinifigDetailViewModel::MinifigTab::inventory);
+    test::waitFor([&] { return content()->detailPage()->findChild<MinifigCopiesTab*>() != nullptr; });
     settle();
     auto* tab = content()->detailPage()->findChild<MinifigCopiesTab*>();
     return tab ? tab->copyList() : nullptr;
@@ -323,7 +325,7 @@ TEST_F(DetailColumnWholeTest, CopyRowsShowTheirTextsWhole) {
       window_->resize(size);
       QListWidget* shown = list();
       ASSERT_NE(shown, nullptr);
-      ASSERT_EQ(shown->count(), 1);
+      ASSERT_EVENTUALLY(shown->count() == 1);
       auto [cut, texts] = cutInFirstRow(shown);
       if (size != QSize(1400, 900)) cut.removeAll(kLongSource);
       EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
