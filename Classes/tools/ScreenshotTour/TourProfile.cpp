@@ -110,6 +110,10 @@ INSERT INTO inventory_parts VALUES
   (31, '973pr2', 15, 1, 0, NULL), (31, '3024', 0, 1, 0, NULL), (31, 'arm1', 71, 1, 0, NULL);
 INSERT INTO inventory_minifigs VALUES (30, 'fig-000001', 1), (30, 'fig-000010', 2);
 INSERT INTO minifigs VALUES ('fig-000010', 'Pilot', 2, NULL);
+INSERT INTO sets VALUES
+  ('42154-1', '2022 Ford GT Supercar with Opening Doors and Display Stand', 2022, 7, 1466, NULL);
+INSERT INTO colors VALUES (272, 'Dark Blue', '0A3463', 0);
+INSERT INTO inventory_parts VALUES (2, '3023', 272, 4, 0, NULL);
 )sql");
 
 }  // namespace
@@ -240,9 +244,30 @@ TourCollection fillCollection(ManagedObjectContext& context) {
   checklistCopy->setCatalogSet(policeStation.get());
   checklistCopy->setDateAdded(QDateTime::currentDateTimeUtc().addDays(-20));
   checklistCopy->setOverallCondition(QStringLiteral("used"));
+  auto supercar = context.insert<CatalogSet>();
+  supercar->setSetNumber(QStringLiteral("42154-1"));
+  supercar->setName(QStringLiteral("2022 Ford GT Supercar with Opening Doors and Display Stand"));
+  supercar->setYear(2022);
+  supercar->setThemeName(QStringLiteral("Technic"));
+  supercar->setThemeGroup(QStringLiteral("Technic"));
+  supercar->setPieceCount(1466);
+  auto supercarCopy = context.insert<BrickSet>();
+  supercarCopy->setId(QUuid::createUuid());
+  supercarCopy->setCatalogSet(supercar.get());
+  supercarCopy->setDateAdded(QDateTime::currentDateTimeUtc().addDays(-3));
+  supercarCopy->setOverallCondition(QStringLiteral("used"));
+  supercarCopy->setBuiltStatus(rawValue(BuiltStatus::built));
+  supercarCopy->setAcquisitionType(AcquisitionType::purchased);
+  supercarCopy->setAcquisitionSource(QStringLiteral("Brick & Mortar Collectibles, Main Street Market Hall"));
+  supercarCopy->setAcquisitionDate(QDateTime(QDate(2025, 11, 28), QTime(12, 0), Qt::UTC));
+  supercarCopy->setPricePaid(amount("1299.99"));
+  supercarCopy->setPriceCurrency(QStringLiteral("USD"));
   addPriceGuides(context, fixture.falcon);
   context.save();
-  return {fixture.copies.first()->objectID(), checklistCopy->objectID(), fixture.copies.at(1)->objectID(),
+  return {fixture.copies.first()->objectID(),
+          checklistCopy->objectID(),
+          fixture.copies.at(1)->objectID(),
+          supercarCopy->objectID(),
           SidebarItem::smartCollection(fixture.collectionId, QStringLiteral("Big Builds")),
           SidebarItem::smartCollection(*castle->id(), *castle->name())};
 }

@@ -60,6 +60,8 @@ struct TourCollection {
   ObjectID checklistCopy;
   // A copy in the trash.
   ObjectID trashedCopy;
+  // A bought copy of a set with a long name and no stored prices: its page offers to load them.
+  ObjectID longTitleCopy;
   SidebarItem collectionSmartCollection;
   SidebarItem catalogSmartCollection;
 };

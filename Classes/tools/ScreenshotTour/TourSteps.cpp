@@ -194,19 +194,25 @@ QWidget* minifigCopies(ScreenshotTour& tour) {
   return tour.mainWindow();
 }
 
-QWidget* selectedOwnedCopy(ScreenshotTour& tour) {
-  QWidget* window = place(Kind::allSets)(tour);
-  tour.settle();
-  tour.mainWindow()->contentView()->model()->setSelectedBrickSet(collection().ownedCopy);
-  return window;
+// The collection's list with the copy `copy` of the fixture selected.
+std::function<QWidget*(ScreenshotTour&)> selectedCopy(ObjectID TourCollection::*copy) {
+  return [copy](ScreenshotTour& tour) -> QWidget* {
+    QWidget* window = place(Kind::allSets)(tour);
+    tour.settle();
+    tour.mainWindow()->contentView()->model()->setSelectedBrickSet(collection().*copy);
+    return window;
+  };
 }
 
-// The main window at `size` (the screen's available area when not valid) with the owned copy
+QWidget* selectedOwnedCopy(ScreenshotTour& tour) { return selectedCopy(&TourCollection::ownedCopy)(tour); }
+
+// The main window at `size` (the screen's available area when not valid) with the copy `copy`
 // selected, its page on `tab`.
-std::function<QWidget*(ScreenshotTour&)> ownedCopyAt(QSize size, SetDetailViewModel::DetailTab tab) {
-  return [size, tab](ScreenshotTour& tour) -> QWidget* {
+std::function<QWidget*(ScreenshotTour&)> copyAt(ObjectID TourCollection::*copy, QSize size,
+                                                SetDetailViewModel::DetailTab tab) {
+  return [copy, size, tab](ScreenshotTour& tour) -> QWidget* {
     tour.setMainWindowSize(size);
-    if (selectedOwnedCopy(tour) == nullptr) return nullptr;
+    if (selectedCopy(copy)(tour) == nullptr) return nullptr;
     tour.settle();
     auto* page = qobject_cast<SetDetailView*>(tour.mainWindow()->contentView()->detailPage());
     if (page == nullptr) return nullptr;
@@ -214,6 +220,23 @@ std::function<QWidget*(ScreenshotTour&)> ownedCopyAt(QSize size, SetDetailViewMo
     tour.settle(InventoryTab::kEditorDelayMs + 50);
     return tour.mainWindow();
   };
+}
+
+// The main window at `size` with the copy `copy` on its overview, scrolled to its price cards.
+std::function<QWidget*(ScreenshotTour&)> priceCardsAt(ObjectID TourCollection::*copy, QSize size) {
+  return [copy, size](ScreenshotTour& tour) -> QWidget* {
+    QWidget* window = copyAt(copy, size, SetDetailViewModel::DetailTab::overview)(tour);
+    auto* page = window ? qobject_cast<SetDetailView*>(tour.mainWindow()->contentView()->detailPage()) : nullptr;
+    OverviewTab* overview = page ? page->overview() : nullptr;
+    if (overview == nullptr || overview->priceGuides() == nullptr) return nullptr;
+    overview->ensureWidgetVisible(overview->priceGuides(), 0, 0);
+    tour.settle();
+    return window;
+  };
+}
+
+std::function<QWidget*(ScreenshotTour&)> ownedCopyAt(QSize size, SetDetailViewModel::DetailTab tab) {
+  return copyAt(&TourCollection::ownedCopy, size, tab);
 }
 
 // The main window at `size` on a place or on a catalog set's page.
@@ -719,6 +742,9 @@ QList<TourStep> scaledTourSteps(const QString& name) {
   QList<TourStep> steps = setupSteps();
   steps += sizedSteps(name, QSize());
   steps += QList<TourStep>{
+      {QStringLiteral("owned-set-price-card-") + name, priceCardsAt(&TourCollection::longTitleCopy, QSize())},
+      {QStringLiteral("owned-set-long-source-") + name,
+       copyAt(&TourCollection::longTitleCopy, QSize(), SetDetailViewModel::DetailTab::inventory)},
       {QStringLiteral("settings"), commandWindow(&AppCommands::preferences, WindowGroup::kSettings)},
       {QStringLiteral("identify-set"), commandWindow(&AppCommands::identifySet, WindowGroup::kIdentifySet)},
       {QStringLiteral("identify-piece"), commandWindow(&AppCommands::identifyPiece, WindowGroup::kIdentifyPiece)},
@@ -752,9 +778,20 @@ QList<TourStep> framesTourSteps() {
 // with an empty name only prepares the rows after it. Rows after finishBuild see the fixture
 // catalog and collection.
 QList<TourStep> tourSteps() {
-  QList<TourStep> steps = setupSteps() + sizedSteps(QStringLiteral("1200x800"), MainWindow::kDefaultSize) +
+  using Tab = SetDetailViewModel::DetailTab;
+  QList<TourStep> steps = setupSteps() + sizedSteps(QStringLiteral("1400x900"), QSize(1400, 900)) +
+                          sizedSteps(QStringLiteral("1200x800"), MainWindow::kDefaultSize) +
                           sizedSteps(QStringLiteral("1024x700"), QSize(1024, 700));
   steps += {
+      // A long title over the price cards that offer to load prices, in the narrow detail column.
+      {QStringLiteral("owned-set-price-card-1024x700"), priceCardsAt(&TourCollection::longTitleCopy, QSize(1024, 700))},
+      // The copy's row with a long source and a price beside its editor, at the usual window size.
+      {QStringLiteral("owned-set-long-source-1400x900"),
+       copyAt(&TourCollection::longTitleCopy, QSize(1400, 900), Tab::inventory)},
+      {QStringLiteral("smart-collection-list-1400x900"),
+       sizedPlace(QSize(1400, 900), fixturePlace(&TourCollection::collectionSmartCollection))},
+      {QString(), defaultSize},
+
       {QStringLiteral("collection-list"), place(Kind::allSets)},
       {QStringLiteral("collection-grid"), place(Kind::allSets, ListForm::grid)},
       {QStringLiteral("owned-copy-selected"), selectedOwnedCopy},

@@ -157,11 +157,12 @@ class ScreenshotTour : public testing::Test {
   static inline QHash<QString, int> exitCodes_;
 };
 
-// The main window at 1200 x 800 and 1024 x 700, and as large as the screen at scale 2.
+// The main window at 1400 x 900, 1200 x 800 and 1024 x 700, and as large as the screen at scale 2.
 QStringList sizedPictures(const TourRun& run) {
-  const QStringList sizes = run.appearance.endsWith(QLatin1String("-scale2"))
-                                ? QStringList{QStringLiteral("scale2")}
-                                : QStringList{QStringLiteral("1200x800"), QStringLiteral("1024x700")};
+  const QStringList sizes =
+      run.appearance.endsWith(QLatin1String("-scale2"))
+          ? QStringList{QStringLiteral("scale2")}
+          : QStringList{QStringLiteral("1400x900"), QStringLiteral("1200x800"), QStringLiteral("1024x700")};
   QStringList files;
   for (const QString& size : sizes) {
     files << QStringLiteral("collection-list-%1.png").arg(size) << QStringLiteral("catalog-set-%1.png").arg(size)
@@ -174,7 +175,7 @@ QStringList sizedPictures(const TourRun& run) {
 // The picture size a main-window picture must have: the size in its name, else 1600 x 1000. At
 // scale 2 the window fills the 800 x 500 points of the screen, its frame included.
 QSize mainWindowPictureSize(const QString& file) {
-  for (const QString& size : {QStringLiteral("1200x800"), QStringLiteral("1024x700")}) {
+  for (const QString& size : {QStringLiteral("1400x900"), QStringLiteral("1200x800"), QStringLiteral("1024x700")}) {
     if (file.contains(size)) {
       const QStringList sides = size.split('x');
       return {sides[0].toInt(), sides[1].toInt()};
@@ -455,7 +456,7 @@ TEST_F(ScreenshotTour, ThePartPageShowsALongNameWhole) {
       for (const QJsonObject& text : texts) lines << text[QStringLiteral("what")].toString().chopped(1).mid(1).trimmed();
       EXPECT_EQ(lines.join(' ').simplified(), name) << file.toStdString();
     }
-    EXPECT_EQ(pages, run.appearance.endsWith(QLatin1String("-scale2")) ? 1 : 2);
+    EXPECT_EQ(pages, run.appearance.endsWith(QLatin1String("-scale2")) ? 1 : 3);
   }
 }
 
