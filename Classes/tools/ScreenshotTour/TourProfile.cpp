@@ -111,7 +111,7 @@ INSERT INTO inventory_parts VALUES
 INSERT INTO inventory_minifigs VALUES (30, 'fig-000001', 1), (30, 'fig-000010', 2);
 INSERT INTO minifigs VALUES ('fig-000010', 'Pilot', 2, NULL);
 INSERT INTO sets VALUES
-  ('42154-1', '2022 Ford GT Supercar with Opening Doors and Display Stand', 2022, 7, 1466, NULL);
+  ('42115-1', 'Lamborghini Sián FKP 37', 2020, 7, 3696, NULL);
 INSERT INTO colors VALUES (272, 'Dark Blue', '0A3463', 0);
 INSERT INTO inventory_parts VALUES (2, '3023', 272, 4, 0, NULL);
 )sql");
@@ -245,12 +245,12 @@ TourCollection fillCollection(ManagedObjectContext& context) {
   checklistCopy->setDateAdded(QDateTime::currentDateTimeUtc().addDays(-20));
   checklistCopy->setOverallCondition(QStringLiteral("used"));
   auto supercar = context.insert<CatalogSet>();
-  supercar->setSetNumber(QStringLiteral("42154-1"));
-  supercar->setName(QStringLiteral("2022 Ford GT Supercar with Opening Doors and Display Stand"));
-  supercar->setYear(2022);
+  supercar->setSetNumber(QStringLiteral("42115-1"));
+  supercar->setName(QStringLiteral("Lamborghini Sián FKP 37"));
+  supercar->setYear(2020);
   supercar->setThemeName(QStringLiteral("Technic"));
   supercar->setThemeGroup(QStringLiteral("Technic"));
-  supercar->setPieceCount(1466);
+  supercar->setPieceCount(3696);
   auto supercarCopy = context.insert<BrickSet>();
   supercarCopy->setId(QUuid::createUuid());
   supercarCopy->setCatalogSet(supercar.get());
