@@ -3,7 +3,7 @@
 # under a virtual X server at 1600x1000 with a small window manager (openbox, which frames the
 # windows as a desktop does) on a throwaway profile (a small fixture catalog and collection, no
 # network), once with a light and once with a dark palette, and saves a picture of every window
-# and place in <out-folder>/light and <out-folder>/dark (the main window also at 1200x800 and
+# and place in <out-folder>/light and <out-folder>/dark (the main window also at 1400x900, 1200x800 and
 # 1024x700). At scale 2 it saves the main window as large as the screen and each secondary window
 # in <out-folder>/light-scale2 and <out-folder>/dark-scale2. On screens of 1200x800 and 1024x700 it
 # saves the main window as it opens and the windows that open as large as the screen allows
