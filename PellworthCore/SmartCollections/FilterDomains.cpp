@@ -26,7 +26,7 @@ FilterField field(F id, const char* labelKey, const FilterValueType& type, const
                      type,         ops,
                      std::nullopt, std::nullopt,
                      false,        std::nullopt,
-                     false};
+                     false,        false};
 }
 
 FilterField keyed(F id, const char* labelKey, const FilterValueType& type, const QList<O>& ops, const char* keyPath) {
@@ -44,6 +44,11 @@ FilterField column(F id, const char* labelKey, const FilterValueType& type, cons
 
 FilterField theme(FilterField field) {
   field.isTheme = true;
+  return field;
+}
+
+FilterField unknownBelowOne(FilterField field) {
+  field.unknownBelowOne = true;
   return field;
 }
 
@@ -74,9 +79,9 @@ QList<FilterField> MyCollectionDomain::fields() const {
   FilterField retired = keyed(F::retired, "retired", of(K::boolean), kEquals, "catalogSet.dateLastAvailable");
   retired.specialHandler = FilterField::SpecialFieldHandler::retired;
   return {
-      keyed(F::year, "year", of(K::integer), kIntegerOps, "catalogSet.year"),
+      unknownBelowOne(keyed(F::year, "year", of(K::integer), kIntegerOps, "catalogSet.year")),
       theme(keyed(F::theme, "theme", of(K::theme), kThemeOps, "catalogSet.themeGroup")),
-      keyed(F::pieceCount, "pieceCount", of(K::integer), kIntegerOps, "catalogSet.pieceCount"),
+      unknownBelowOne(keyed(F::pieceCount, "pieceCount", of(K::integer), kIntegerOps, "catalogSet.pieceCount")),
       keyed(F::setNumber, "setNumber", of(K::string), kTextOps, "catalogSet.setNumber"),
       keyed(F::isFavorite, "isFavorite", of(K::boolean), kEquals, "isFavorite"),
       keyed(F::isDisposed, "isDisposed", of(K::boolean), kEquals, "isDisposed"),
@@ -140,9 +145,9 @@ AllSetsDomain::AllSetsDomain()
 
 QList<FilterField> AllSetsDomain::fields() const {
   return {
-      column(F::year, "year", of(K::integer), kIntegerOps, "s.year"),
+      unknownBelowOne(column(F::year, "year", of(K::integer), kIntegerOps, "s.year")),
       theme(column(F::theme, "theme", of(K::theme), kThemeOps, "t.name")),
-      column(F::pieceCount, "pieceCount", of(K::integer), kIntegerOps, "s.num_parts"),
+      unknownBelowOne(column(F::pieceCount, "pieceCount", of(K::integer), kIntegerOps, "s.num_parts")),
       column(F::setNumber, "setNumber", of(K::string), kTextOps, "s.set_num"),
       column(F::name, "name", of(K::string), kTextOps, "s.name"),
       column(F::inMyCollection, "inMyCollection", of(K::boolean), kEquals, "s.set_num"),

@@ -25,6 +25,9 @@ struct FilterField {
   bool isTheme = false;
   std::optional<SpecialFieldHandler> specialHandler;
   bool hiddenFromFieldPicker = false;
+  // A value below 1 is one nothing gave (a year or piece count of a set the catalog lacks):
+  // number rules treat it as an empty value.
+  bool unknownBelowOne = false;
 };
 
 }  // namespace pellworth

@@ -221,6 +221,16 @@ Fragment textEqualities(const QString& column, const QStringList& texts) {
       params};
 }
 
+// A value below 1 answers a number rule as an empty value does in the collection's rules: no
+// comparison holds, and "is not" does.
+Fragment asEmptyBelowOne(const QString& column, O op, Fragment fragment) {
+  if (op == O::notEquals)
+    fragment.text = u'(' + column + QStringLiteral(" < 1 OR ") + fragment.text + u')';
+  else
+    fragment.text = u'(' + column + QStringLiteral(" >= 1 AND ") + fragment.text + u')';
+  return fragment;
+}
+
 MaybeFragment translate(const FilterField& field, const FilterCondition& condition, const SQLContext& ctx) {
   const bool hasColumn = field.sqlColumn && !field.sqlColumn->isEmpty();
   const QString column = hasColumn ? *field.sqlColumn : QStringLiteral("s.set_num");
@@ -240,8 +250,10 @@ MaybeFragment translate(const FilterField& field, const FilterCondition& conditi
   if (field.id == F::containsPart && nonEmptyText) return partSubSelect(column, *text, ctx);
   if (field.isTheme && nonEmptyText) return themeTree(*text, condition.op);
   if (!hasColumn) return std::nullopt;
-  if (condition.op == O::inRange) return range(column, value);
-  return comparison(column, condition.op, value, ctx);
+  auto fragment = condition.op == O::inRange ? range(column, value) : comparison(column, condition.op, value, ctx);
+  const bool nil = condition.op == O::isNil || condition.op == O::isNotNil;
+  if (fragment && field.unknownBelowOne && value.isNumeric() && !nil) return asEmptyBelowOne(column, condition.op, *fragment);
+  return fragment;
 }
 }  // namespace
 

@@ -157,6 +157,13 @@ MaybePredicate valueRule(const FilterField& field, O op, const FilterValue& valu
   return std::nullopt;
 }
 
+// A value below 1 answers a number rule as an empty value does: no comparison holds, and
+// "is not" does.
+Predicate asEmptyBelowOne(const QString& keyPath, O op, const Predicate& rule) {
+  if (op == O::notEquals) return Predicate::orPredicate({format("%K < 1", {keyPath}), rule});
+  return Predicate::andPredicate({format("%K >= 1", {keyPath}), rule});
+}
+
 MaybePredicate translate(const FilterField& field, const FilterCondition& condition, const PredicateContext& ctx) {
   const FilterValue& value = condition.value;
   if (field.specialHandler == FilterField::SpecialFieldHandler::retired) {
@@ -173,7 +180,9 @@ MaybePredicate translate(const FilterField& field, const FilterCondition& condit
   if (!field.keyPath || field.keyPath->isEmpty()) return std::nullopt;
   if (condition.op == O::isNotNil) return format("%K != nil", {*field.keyPath});
   if (condition.op == O::isNil) return format("%K == nil", {*field.keyPath});
-  return valueRule(field, condition.op, value, ctx);
+  auto rule = valueRule(field, condition.op, value, ctx);
+  if (rule && field.unknownBelowOne && value.isNumeric()) return asEmptyBelowOne(*field.keyPath, condition.op, *rule);
+  return rule;
 }
 }  // namespace
 

@@ -78,6 +78,8 @@ class FilterValue {
   const NumberRange* asNumberRange() const { return get<NumberRange>(); }
   const InventoryFilter* asInventoryFilter() const { return get<InventoryFilter>(); }
   bool isNone() const { return std::holds_alternative<std::monostate>(payload_); }
+  // A number, an integer or a range of either.
+  bool isNumeric() const { return asNumber() || asInteger() || asIntegerRange() || asNumberRange(); }
   // Whether a text of the value is longer than kMaxTextLength.
   bool isTooLong() const;
 

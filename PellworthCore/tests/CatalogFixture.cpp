@@ -78,6 +78,18 @@ void CatalogFixture::setOwnedAndWishlisted(const QSet<QString>& owned, const QSe
   }
 }
 
+void CatalogFixture::addSet(const QString& setNumber, int year, int numParts) {
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db_, "INSERT INTO sets VALUES (?, 'Added', ?, 1, ?, NULL)", -1, &statement, nullptr),
+            SQLITE_OK);
+  const QByteArray number = setNumber.toUtf8();
+  sqlite3_bind_text(statement, 1, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(statement, 2, year);
+  sqlite3_bind_int(statement, 3, numParts);
+  EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+  sqlite3_finalize(statement);
+}
+
 QStringList CatalogFixture::query(const QString& select, const QString& whereClause, const QVariantList& params) {
   const QByteArray sql = (select + whereClause).toUtf8();
   sqlite3_stmt* statement = nullptr;

@@ -21,6 +21,9 @@ class CatalogFixture {
   // Fills the temporary tables the inMyCollection and onMyWishlist clauses read.
   void setOwnedAndWishlisted(const QSet<QString>& owned, const QSet<QString>& wishlisted);
 
+  // One more set, of theme 1.
+  void addSet(const QString& setNumber, int year, int numParts);
+
   // Runs `select` (which ends in "WHERE ") + whereClause with params bound in order; returns the
   // first column of every row, sorted. Fails the test when the statement cannot be prepared.
   QStringList query(const QString& select, const QString& whereClause, const QVariantList& params);

@@ -132,6 +132,15 @@ void CollectionStoreFixture::insert(const QString& table, const QStringList& col
   }
 }
 
+void CollectionStoreFixture::addCopy(const QString& referenceID, const QString& setNumber, int year,
+                                     int pieceCount) {
+  const qint64 key = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM CatalogSet")).toLongLong() + 1;
+  insert("CatalogSet", {"setNumber", "year", "pieceCount"}, {{key, setNumber, year, pieceCount}});
+  const qint64 copyKey = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM BrickSet")).toLongLong() + 1;
+  insert("BrickSet", {"referenceID", "catalogSet", "isTrashed", "isFavorite", "isDisposed"},
+         {{copyKey, referenceID, key, 0, 0, 0}});
+}
+
 void CollectionStoreFixture::compile(const QString& entity, const Predicate& predicate) const {
   SqlFetchCompiler(model).compile(FetchRequest(entity, predicate), SqlFetchCompiler::Output::Identifiers);
 }

@@ -27,6 +27,9 @@ class CollectionStoreFixture {
 
   static QDateTime local(int year, int month, int day, int hour, int minute);
 
+  // One more owned copy `referenceID`, of a set of its own with that year and piece count.
+  void addCopy(const QString& referenceID, const QString& setNumber, int year, int pieceCount);
+
   const ObjectModel model;
 
  private:

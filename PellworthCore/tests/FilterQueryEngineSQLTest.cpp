@@ -54,7 +54,7 @@ TEST(BuildSQL, SameFieldIsOrDifferentFieldsAreAnd) {
   const FQE query =
       build(AllSetsDomain(), {FilterCondition::year(O::equals, 1999), FilterCondition::name(O::contains, "x"),
                               FilterCondition::year(O::equals, 2001)});
-  EXPECT_EQ(query.whereClause, "(s.year = ? OR s.year = ?) AND s.name LIKE ? ESCAPE '\\' COLLATE NOCASE");
+  EXPECT_EQ(query.whereClause, "((s.year >= 1 AND s.year = ?) OR (s.year >= 1 AND s.year = ?)) AND s.name LIKE ? ESCAPE '\\' COLLATE NOCASE");
   EXPECT_EQ(query.params, QVariantList({qint64(1999), qint64(2001), "%x%"}));
 }
 
@@ -144,13 +144,13 @@ TEST(BuildSQL, ComparisonsByValueKind) {
       {rule(F::name, O::isNotNil, V::none()), "s.name IS NOT NULL", {}},
       {rule(F::year, O::notEquals, V::boolean(true)), "s.year = ?", {qint64(1)}},
       {rule(F::year, O::greaterThan, V::boolean(false)), "s.year = ?", {qint64(0)}},
-      {rule(F::year, O::lessOrEqual, *V::number(2.5)), "s.year <= ?", {2.5}},
-      {rule(F::year, O::contains, V::integer(3)), "s.year = ?", {qint64(3)}},
+      {rule(F::year, O::lessOrEqual, *V::number(2.5)), "(s.year >= 1 AND s.year <= ?)", {2.5}},
+      {rule(F::year, O::contains, V::integer(3)), "(s.year >= 1 AND s.year = ?)", {qint64(3)}},
       {rule(F::year, O::greaterThan, *V::date(justBefore1970)), "s.year > ?", {qint64(0)}},
       {rule(F::name, O::notContains, V::string("a")), "s.name NOT LIKE ? ESCAPE '\\' COLLATE NOCASE", {"%a%"}},
       {rule(F::name, O::notEquals, V::string("a")), "+s.name COLLATE NOCASE != ?", {"a"}},
-      {rule(F::year, O::inRange, V::integerRange(1, 2)), "s.year >= ? AND s.year <= ?", {qint64(1), qint64(2)}},
-      {rule(F::year, O::inRange, *V::numberRange(1.5, 2)), "s.year >= ? AND s.year <= ?", {1.5, 2.0}},
+      {rule(F::year, O::inRange, V::integerRange(1, 2)), "(s.year >= 1 AND s.year >= ? AND s.year <= ?)", {qint64(1), qint64(2)}},
+      {rule(F::year, O::inRange, *V::numberRange(1.5, 2)), "(s.year >= 1 AND s.year >= ? AND s.year <= ?)", {1.5, 2.0}},
   };
   for (const Case& c : cases) {
     const FQE query = build(sets, {c.condition});

@@ -167,9 +167,9 @@ TEST_F(ContentViewModelTest, SmartCollectionsRouteByTheirDomainAndLoadCatalogRow
   EXPECT_EQ(model->currentSmartCollectionDomainID(), QStringLiteral("allSets"));
   EXPECT_TRUE(model->listVM()->isLoadingCatalog());
   ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog());
-  // Newest year first.
+  // Newest year first; the undated set has no year to be less than another.
   EXPECT_EQ(test::setNumbers(model->listVM()->catalogResults()),
-            (QStringList{QStringLiteral("2015-1"), QStringLiteral("6002-1"), QStringLiteral("0000-1")}));
+            (QStringList{QStringLiteral("2015-1"), QStringLiteral("6002-1")}));
 
   const QUuid unknown = store_.savedSmartCollection(QStringLiteral("Odd"), QStringLiteral("no-such-domain"));
   model->sidebarVM()->setSelectedItem(SidebarItem::smartCollection(unknown, QStringLiteral("Odd")));

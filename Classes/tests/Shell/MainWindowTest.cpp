@@ -357,7 +357,9 @@ TEST(MainWindow, AListNarrowerThanItsTableTakesTheWidthItNeeds) {
     SCOPED_TRACE(c.domain);
     test::CollectionStoreFixture store;
     for (const char* number : {"6000-1", "6001-1", "6002-1", "6005-1"}) {
-      ObjectPtr copy = store.brickSet(store.catalogSet(QString::fromLatin1(number)));
+      ObjectPtr set = store.catalogSet(QString::fromLatin1(number));
+      set->setValue(QStringLiteral("year"), qint16(2015));  // a set without a year matches no year rule
+      ObjectPtr copy = store.brickSet(set);
       copy->setValue(QStringLiteral("overallCondition"), QStringLiteral("used"));
     }
     // Rules that keep every set and that the list's subtitle spells out at length.
