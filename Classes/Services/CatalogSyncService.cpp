@@ -348,6 +348,15 @@ QList<CatalogSyncService::StaleEntry> CatalogSyncService::staleEntries() {
     qCCritical(AppLogger::sync(), "Failed to read the sets whose prices are due: %s", error.what());
     return {};
   }
+  // A number the catalog lacks is no set a price service can be asked about as if it were known
+  // (an import keeps such numbers as written).
+  if (const std::shared_ptr<RebrickableCatalog> known = catalog()) {
+    QStringList numbers;
+    for (const StaleEntry& entry : std::as_const(entries)) numbers.append(entry.setNumber);
+    QSet<QString> held;
+    for (const auto& row : known->setsByNumbers(numbers)) held.insert(row.setNum);
+    entries.removeIf([&](const StaleEntry& entry) { return !held.contains(entry.setNumber); });
+  }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const StaleEntry& a, const StaleEntry& b) { return a.oldestFetch < b.oldestFetch; });
   return entries;

@@ -106,7 +106,8 @@ class CatalogSyncService {
   // Refreshes the guides of owned sets that are missing, undated or older than a week, oldest
   // first; one run at a time (a second call returns at once). Never throws.
   void refreshStalePrices();
-  // The owned sets whose guides are stale, oldest fetch first.
+  // The owned sets whose guides are stale, oldest fetch first; with a catalog open, only those
+  // it holds.
   QList<StaleEntry> staleEntries();
 
  private:

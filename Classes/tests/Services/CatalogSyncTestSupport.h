@@ -52,9 +52,13 @@ class CatalogSyncTest : public testing::Test {
     return std::static_pointer_cast<T>(reader().existingObject(id));
   }
 
-  // A CatalogSet row with owned copies, made directly in the store.
+  // A CatalogSet row with owned copies, made directly in the store, of a set the catalog holds
+  // unless `inCatalog` is false.
   ObjectID ownedSet(const QString& number, const QList<std::optional<QString>>& builtStates = {std::nullopt},
-                    bool trashed = false) {
+                    bool trashed = false, bool inCatalog = true) {
+    if (inCatalog)
+      catalogFile_.execute(QStringLiteral("INSERT OR IGNORE INTO sets VALUES ('%1', 'Owned', 2015, 1, 10, NULL)")
+                               .arg(number));
     const auto context = persistence_.newBackgroundContext();
     auto set = context->insert<CatalogSet>();
     set->setSetNumber(number);

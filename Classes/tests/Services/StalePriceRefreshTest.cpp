@@ -48,6 +48,19 @@ TEST_F(CatalogSyncTest, StaleSetsAreOwnedSetsWithMissingUndatedOrWeekOldGuidesOl
   EXPECT_EQ(entries[4].objectID, sixAndEight);
 }
 
+// An import keeps a number the catalog lacks ("99999-9", "10497" without its "-1"); the daily
+// refresh does not price it as if it were a known set. Without a catalog nothing can be told.
+TEST_F(CatalogSyncTest, StaleSetsAreOnlySetsTheCatalogHolds) {
+  ownedSet("6000-1");
+  ownedSet("99999-9", {std::nullopt}, false, false);
+  ownedSet("10497", {std::nullopt}, false, false);
+  EXPECT_EQ(numbersOf(sync_.staleEntries()), (QStringList{"6000-1"}));
+  catalog_ = nullptr;
+  QStringList all = numbersOf(sync_.staleEntries());
+  all.sort();
+  EXPECT_EQ(all, (QStringList{"10497", "6000-1", "99999-9"}));
+}
+
 class StaleRefreshTest : public CatalogSyncTest {
  protected:
   void setBrickLinkCountToday(qint64 count) {
