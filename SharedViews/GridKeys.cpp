@@ -10,7 +10,9 @@ KeyAction forKey(const QKeyEvent& event, int current, int count, const CellRect&
   if (count <= 0 || current < 0 || current >= count) return {};
   const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
   if (modifiers != Qt::NoModifier) return {};
-  const auto moveTo = [](int cell) { return KeyAction{cell >= 0 ? KeyAction::Kind::moveTo : KeyAction::Kind::taken, cell}; };
+  const auto moveTo = [](int cell) {
+    return KeyAction{cell >= 0 ? KeyAction::Kind::moveTo : KeyAction::Kind::taken, cell};
+  };
   switch (event.key()) {
     case Qt::Key_Left: return moveTo(std::max(0, current - 1));
     case Qt::Key_Right: return moveTo(std::min(count - 1, current + 1));
@@ -30,16 +32,22 @@ KeyAction forKey(const QKeyEvent& event, int current, int count, const CellRect&
 
 int cellInNextRow(int from, bool below, int count, const CellRect& cellRect) {
   const QRect origin = cellRect(from);
+  const int step = below ? 1 : -1;
   int found = -1;
+  QRect foundRect;
   int foundGap = 0;
   int foundOffset = 0;
-  for (int i = 0; i < count; ++i) {
+  for (int i = from + step; i >= 0 && i < count; i += step) {
     const QRect cell = cellRect(i);
     const int gap = below ? cell.top() - origin.bottom() : origin.top() - cell.bottom();
     if (gap <= 0) continue;
+    // Past the row found: the cells lie in reading order, so no nearer one follows.
+    if (found >= 0 && gap > foundGap && (below ? cell.top() > foundRect.bottom() : cell.bottom() < foundRect.top()))
+      break;
     const int offset = std::abs(cell.center().x() - origin.center().x());
     if (found < 0 || gap < foundGap || (gap == foundGap && offset < foundOffset)) {
       found = i;
+      foundRect = cell;
       foundGap = gap;
       foundOffset = offset;
     }

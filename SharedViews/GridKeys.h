@@ -26,7 +26,8 @@ struct KeyAction {
 KeyAction forKey(const QKeyEvent& event, int current, int count, const CellRect& cellRect);
 
 // The cell of the next row above or below `from` (the row with the least room between it and
-// `from`, and in it the cell whose middle is nearest); -1 when there is none.
+// `from`, and in it the cell whose middle is nearest); -1 when there is none. The cells lie in
+// reading order, so the search ends one row away however many cells there are.
 int cellInNextRow(int from, bool below, int count, const CellRect& cellRect);
 
 }  // namespace GridKeys

@@ -78,6 +78,10 @@ class PartLineElementAccessible : public QAccessibleInterface, public QAccessibl
       state.offscreen = true;
     }
     if (kind_ == Kind::minus || kind_ == Kind::plus) state.disabled = !owner_->isEnabled(kind_, key_);
+    if (kind_ == Kind::line) {
+      state.focusable = true;
+      state.focused = owner_->hasKeyboard(key_);
+    }
     return state;
   }
 
@@ -135,6 +139,25 @@ void PartLinesAccessible::countChanged(PartLinesView* view, const QString& id) {
   if (!lines) return;
   QAccessibleEvent event(lines->element(Kind::count, id), QAccessible::NameChanged);
   QAccessible::updateAccessibility(&event);
+}
+
+void PartLinesAccessible::focusChanged(PartLinesView* view) {
+  if (!QAccessible::isActive() || !view->hasFocus()) return;
+  auto* lines = dynamic_cast<PartLinesAccessible*>(QAccessible::queryAccessibleInterface(view->viewport()));
+  QAccessibleInterface* line = lines ? lines->focusChild() : nullptr;
+  if (!line) return;
+  QAccessibleEvent event(line, QAccessible::Focus);
+  QAccessible::updateAccessibility(&event);
+}
+
+QAccessibleInterface* PartLinesAccessible::focusChild() const {
+  const PartLinesView* v = view();
+  return v && hasKeyboard(v->focusedID_) ? element(Kind::line, v->focusedID_) : nullptr;
+}
+
+bool PartLinesAccessible::hasKeyboard(const QString& id) const {
+  const PartLinesView* v = view();
+  return v && v->hasFocus() && !id.isEmpty() && id == v->focusedID_ && v->itemOf(id);
 }
 
 PartLinesView* PartLinesAccessible::view() const {

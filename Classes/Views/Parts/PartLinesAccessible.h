@@ -9,7 +9,8 @@ class PartLinesView;
 
 // The painted lines of a PartLinesView for screen readers. The viewport is a list whose children
 // are the headers and the lines; a line's children are its picture, its check mark, its minus and
-// plus buttons and its count, each with a name and a state, and the buttons can be pressed.
+// plus buttons and its count, each with a name and a state, and the buttons can be pressed. The line
+// with the keyboard is the list's focused child.
 class PartLinesAccessible : public QAccessibleWidget {
  public:
   enum class Kind { header, line, image, checkmark, minus, count, plus };
@@ -22,11 +23,15 @@ class PartLinesAccessible : public QAccessibleWidget {
   // Tell an active screen reader that the lines were laid out anew, or that a count changed.
   static void contentChanged(PartLinesView* view);
   static void countChanged(PartLinesView* view, const QString& id);
+  // Tell it which line has the keyboard now.
+  static void focusChanged(PartLinesView* view);
 
   int childCount() const override;
   QAccessibleInterface* child(int index) const override;
   int indexOfChild(const QAccessibleInterface* child) const override;
   QAccessibleInterface* childAt(int x, int y) const override;
+  // The line with the keyboard, while the view has it.
+  QAccessibleInterface* focusChild() const override;
 
   // What the elements ask of the view. A line's key is its id; a header's, its place in the flow.
   PartLinesView* view() const;
@@ -38,6 +43,7 @@ class PartLinesAccessible : public QAccessibleWidget {
   QRect screenRect(Kind kind, const QString& key) const;
   bool isEnabled(Kind kind, const QString& id) const;
   bool press(Kind kind, const QString& id) const;
+  bool hasKeyboard(const QString& id) const;
 
  private:
   static int partOf(Kind kind);  // the view's own name of a part of a line

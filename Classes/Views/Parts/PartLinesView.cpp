@@ -4,6 +4,7 @@
 #include "CachedShape.h"
 #include "ColorSwatch.h"
 #include "Concurrency/MainThreadFutures.h"
+#include "GridKeys.h"
 #include "ImagePreviewPopover.h"
 #include "Images/ImageCacheService.h"
 #include "LaidOutTexts.h"
@@ -634,6 +635,7 @@ void PartLinesView::mousePressEvent(QMouseEvent* event) {
   if (!item) return;
   const QString id = lineOf(*item).id;  // a step may rebuild the lines
   focusedID_ = id;
+  PartLinesAccessible::focusChanged(this);
   press(id, part);
   viewport()->update();
 }
@@ -659,79 +661,63 @@ const PartLinesView::Item* PartLinesView::focusedItem() const {
   return firstLine;
 }
 
-const PartLinesView::Item* PartLinesView::lineAfterKey(const Item& from, int key) const {
+// A page up or down goes to the line a view's height away (the first or last line at the ends),
+// so the line with the keyboard stays in sight as the view moves.
+const PartLinesView::Item* PartLinesView::linePageAway(const Item& from, int step) const {
   const qsizetype at = &from - items_.constData();
-  const auto lineFrom = [this](qsizetype i, int step) -> const Item* {
-    for (; i >= 0 && i < items_.size(); i += step) {
-      if (items_[i].kind == Item::Kind::line) return &items_[i];
-    }
-    return nullptr;
-  };
-  // In the grid, up and down go to the nearest line of the next row that holds lines.
-  const auto lineInNextRow = [&](int step) -> const Item* {
-    const Item* found = nullptr;
-    for (qsizetype i = at + step; i >= 0 && i < items_.size(); i += step) {
-      const Item& item = items_[i];
-      if (item.kind != Item::Kind::line || item.gridRow == from.gridRow) continue;
-      if (found && item.gridRow != found->gridRow) break;
-      if (!found || std::abs(item.gridColumn - from.gridColumn) < std::abs(found->gridColumn - from.gridColumn))
-        found = &item;
-    }
-    return found;
-  };
-  // A page up or down goes to the line a view's height away (the first or last line at the ends),
-  // so the line with the keyboard stays in sight as the view moves.
-  const auto linePageAway = [&](int step) -> const Item* {
-    const int target = from.rect.top() + step * std::max(1, viewport()->height() - from.rect.height());
-    const Item* found = nullptr;
-    for (qsizetype i = at + step; i >= 0 && i < items_.size(); i += step) {
-      const Item& item = items_[i];
-      if (item.kind != Item::Kind::line) continue;
-      found = &item;
-      if (step > 0 ? item.rect.top() >= target : item.rect.top() <= target) break;
-    }
-    return found;
-  };
-  const bool grid = form_ == Form::grid;
-  switch (key) {
-    case Qt::Key_PageUp: return linePageAway(-1);
-    case Qt::Key_PageDown: return linePageAway(1);
-    case Qt::Key_Home: return lineFrom(0, 1);
-    case Qt::Key_End: return lineFrom(items_.size() - 1, -1);
-    case Qt::Key_Up: return grid ? lineInNextRow(-1) : lineFrom(at - 1, -1);
-    case Qt::Key_Down: return grid ? lineInNextRow(1) : lineFrom(at + 1, 1);
-    case Qt::Key_Left: return grid ? lineFrom(at - 1, -1) : nullptr;
-    case Qt::Key_Right: return grid ? lineFrom(at + 1, 1) : nullptr;
-    default: return nullptr;
+  const int target = from.rect.top() + step * std::max(1, viewport()->height() - from.rect.height());
+  const Item* found = nullptr;
+  for (qsizetype i = at + step; i >= 0 && i < items_.size(); i += step) {
+    const Item& item = items_[i];
+    if (item.kind != Item::Kind::line) continue;
+    found = &item;
+    if (step > 0 ? item.rect.top() >= target : item.rect.top() <= target) break;
   }
+  return found;
 }
 
 void PartLinesView::setFocusedLine(const QString& id) {
   focusedID_ = id;
   scrollToLine(id);
   viewport()->update();
+  PartLinesAccessible::focusChanged(this);
 }
 
+// The lines are walked as every grid's cells are (GridKeys; the headers are no cells), with Page
+// Up and Page Down besides; Space opens the focused line's picture once per press.
 void PartLinesView::keyPressEvent(QKeyEvent* event) {
   const Item* focused = focusedItem();
   if (!focused) return QAbstractScrollArea::keyPressEvent(event);
   const QString id = lineOf(*focused).id;  // a step may rebuild the lines
   const int key = event->key();
-  Part part = Part::none;
   // Shift as the layout needs it for "+", never Ctrl, Alt or Meta: Ctrl+minus is no count.
-  if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
-    if (key == Qt::Key_Minus) part = Part::minus;
-    if (key == Qt::Key_Plus || key == Qt::Key_Equal) part = Part::plus;
-    if (key == Qt::Key_Space) part = Part::image;
-  }
-  if (part != Part::none) {
+  if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier &&
+      (key == Qt::Key_Minus || key == Qt::Key_Plus || key == Qt::Key_Equal)) {
     focusedID_ = id;
-    press(id, part);
+    press(id, key == Qt::Key_Minus ? Part::minus : Part::plus);
     viewport()->update();
-  } else if (const Item* next = lineAfterKey(*focused, key)) {
-    setFocusedLine(lineOf(*next).id);
-  } else {
-    return QAbstractScrollArea::keyPressEvent(event);
+    return event->accept();
+  }
+  if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && event->modifiers() == Qt::NoModifier) {
+    if (const Item* next = linePageAway(*focused, key == Qt::Key_PageUp ? -1 : 1)) setFocusedLine(lineOf(*next).id);
+    return event->accept();
+  }
+  QList<qsizetype> cells;
+  for (qsizetype i = 0; i < items_.size(); ++i) {
+    if (items_[i].kind == Item::Kind::line) cells.append(i);
+  }
+  const int current = int(cells.indexOf(focused - items_.constData()));
+  const GridKeys::KeyAction action =
+      GridKeys::forKey(*event, current, int(cells.size()), [&](int cell) { return items_[cells[cell]].rect; });
+  switch (action.kind) {
+    case GridKeys::KeyAction::Kind::notOurs: return QAbstractScrollArea::keyPressEvent(event);
+    case GridKeys::KeyAction::Kind::taken: break;
+    case GridKeys::KeyAction::Kind::moveTo: setFocusedLine(lineOf(items_[cells[action.cell]]).id); break;
+    case GridKeys::KeyAction::Kind::activate:
+      focusedID_ = id;
+      press(id, Part::image);
+      viewport()->update();
+      break;
   }
   event->accept();
 }
@@ -741,6 +727,7 @@ void PartLinesView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   if (const Item* item = focusedItem()) focusedID_ = lineOf(*item).id;
   viewport()->update();
+  PartLinesAccessible::focusChanged(this);
 }
 
 void PartLinesView::focusOutEvent(QFocusEvent* event) {

@@ -38,8 +38,9 @@ struct PartLineSection {
 // headers take a cell each. Only what is on screen is laid out in detail and painted, so long
 // inventories open and scroll at once. With counting set, each line carries the owned count with
 // a minus and a plus button; without, its quantity. From the keyboard, one line has the focus (the
-// first in view when the view takes it): the arrow keys, Home and End move it, "-" and "+" (or
-// "=") press its buttons and Space opens its picture, as clicks on them do.
+// first in view when the view takes it): it walks the lines as every grid's keys do (GridKeys), Page
+// Up and Page Down besides; "-" and "+" (or "=") press its buttons and Space or Return opens its
+// picture, as clicks on them do.
 class PartLinesView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -87,8 +88,6 @@ class PartLinesView : public QAbstractScrollArea {
   bool isMinusEnabled(const QString& id) const;
   bool isPlusEnabled(const QString& id) const;
   QString countText(const QString& id) const;
-  // The line with the keyboard focus; empty before the view first had the focus.
-  QString focusedLine() const { return focusedID_; }
   // Position in the flow of the grid (row, column) of a line or of a header by its title.
   QPoint gridPosition(const QString& idOrTitle) const;
   QWidget* previewPopup() const;
@@ -135,8 +134,8 @@ class PartLinesView : public QAbstractScrollArea {
   std::pair<const Item*, Part> hit(const QPoint& viewportPos) const;
   // The focused line's item; the first line in view when that line is not shown (or none was).
   const Item* focusedItem() const;
-  // The line that `key` moves the focus to from `from`; none at the end.
-  const Item* lineAfterKey(const Item& from, int key) const;
+  // The line a page up (`step` -1) or down (1) from `from`; none at the end.
+  const Item* linePageAway(const Item& from, int step) const;
   void setFocusedLine(const QString& id);
   bool minusEnabled(const PartLine& line) const;
   bool plusEnabled(const PartLine& line) const;

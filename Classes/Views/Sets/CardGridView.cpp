@@ -1,9 +1,9 @@
 #include "Views/Sets/CardGridView.h"
 
+#include "GridKeys.h"
 #include "Views/Sets/CardDelegate.h"
 #include "Views/Sets/CardPictures.h"
 
-#include <QHash>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -48,24 +48,42 @@ void CardGridView::resizeEvent(QResizeEvent* event) {
   updateColumns();
 }
 
+// The keys walk the grid as every grid's do (GridKeys), from the selected card, wherever it was
+// chosen; with none (or one not shown here) an arrow reaches the first card. The selection model's
+// current card follows, and Page Up and Page Down stay the list's own.
 void CardGridView::keyPressEvent(QKeyEvent* event) {
-  static const QHash<int, CursorAction> moves{{Qt::Key_Left, MoveLeft},     {Qt::Key_Right, MoveRight},
-                                              {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},
-                                              {Qt::Key_Home, MoveHome},     {Qt::Key_End, MoveEnd},
-                                              {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown}};
-  const auto move = moves.constFind(event->key());
-  if (move == moves.cend() || !model()) return QListView::keyPressEvent(event);
-  // A move starts from the selected card, wherever it was chosen; with none (or one not shown
-  // here) it reaches the first card.
-  if (!selectedKey_.isValid() || currentIndex().data(keyRole_) != selectedKey_) {
-    const QModelIndexList selected =
-        selectedKey_.isValid()
-            ? model()->match(model()->index(0, 0, rootIndex()), keyRole_, selectedKey_, 1, Qt::MatchExactly)
-            : QModelIndexList();
+  if (!model()) return QListView::keyPressEvent(event);
+  const QModelIndexList selected = selectedKey_.isValid() ? model()->match(model()->index(0, 0, rootIndex()), keyRole_,
+                                                                           selectedKey_, 1, Qt::MatchExactly)
+                                                          : QModelIndexList();
+  const int from = selected.isEmpty() ? -1 : selected.first().row();
+  const bool page = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+  QModelIndex reached;
+  if (page) {
     selectionModel()->setCurrentIndex(selected.value(0), QItemSelectionModel::NoUpdate);
+    reached = moveCursor(event->key() == Qt::Key_PageUp ? MovePageUp : MovePageDown, event->modifiers());
+  } else {
+    const GridKeys::KeyAction action =
+        GridKeys::forKey(*event, std::max(from, 0), model()->rowCount(rootIndex()),
+                         [this](int row) { return visualRect(model()->index(row, 0, rootIndex())); });
+    switch (action.kind) {
+      case GridKeys::KeyAction::Kind::notOurs: return QListView::keyPressEvent(event);
+      case GridKeys::KeyAction::Kind::taken: break;
+      case GridKeys::KeyAction::Kind::moveTo: {
+        const bool end = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+        reached = model()->index(from < 0 && !end ? 0 : action.cell, 0, rootIndex());
+        break;
+      }
+      case GridKeys::KeyAction::Kind::activate: {
+        const QModelIndex card = model()->index(action.cell, 0, rootIndex());
+        selectionModel()->setCurrentIndex(card, QItemSelectionModel::NoUpdate);
+        if (card.data(keyRole_) != selectedKey_) emit cardClicked(card.data(keyRole_));
+        emit activated(card);
+        break;
+      }
+    }
   }
   event->accept();
-  const QModelIndex reached = moveCursor(*move, event->modifiers());
   if (!reached.isValid()) return;
   selectionModel()->setCurrentIndex(reached, QItemSelectionModel::NoUpdate);
   scrollTo(reached);

@@ -12,9 +12,10 @@ class CardDelegate;
 // A scrolling grid of cards: an icon-mode list whose card delegate paints only the cards in
 // view. Columns adapt to the width (200 to 280 points, 16 apart, 16 between rows, 16 around the
 // grid). The selection is a key (the data of the key role) that the owner sets; a click on a card
-// announces its key, and clicking the selected card again keeps it. The arrow keys (and Home, End,
-// Page Up and Page Down) move on from the selected card, or to the first card when none is, and
-// announce the card they reach as a click does.
+// announces its key, and clicking the selected card again keeps it. The keys walk the cards as every
+// grid's do (GridKeys, with Page Up and Page Down besides) from the selected card (with none, an
+// arrow reaches the first card), and announce the card they reach as a click does; Space and Return pick the
+// card as a click does and emit `activated`, once per press.
 class CardGridView : public QListView {
   Q_OBJECT
 

@@ -14,6 +14,7 @@
 #include "Views/Identify/IdentifyPartPickerView.h"
 #include "Views/SmartCollections/ConditionRowView.h"
 #include "Views/SmartCollections/DomainSelectorView.h"
+#include "Views/SmartCollections/IconGrid.h"
 #include "Views/SmartCollections/RuleValueEditor.h"
 
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,56 +52,6 @@ QLabel* secondaryLabel(const QString& key) {
   setSecondaryForeground(label);
   return label;
 }
-
-// The icon cells in rows of kIconColumns. The keyboard is on the chosen cell as the menu opens;
-// the arrows, Tab, Home and End move it from cell to cell, and Return or Space picks the cell it
-// is on, as a click does. A cell's own arrows and Tab would hand the keyboard to the menu, which
-// has no other item to give it to.
-class IconGrid : public QWidget {
- public:
-  void addCell(QToolButton* cell) {
-    cell->setFocusPolicy(Qt::StrongFocus);
-    cell->installEventFilter(this);
-    cells_.append(cell);
-  }
-
-  void focusChosenCell() {
-    for (QToolButton* cell : cells_) {
-      if (cell->isChecked()) {
-        cell->setFocus(Qt::TabFocusReason);
-        return;
-      }
-    }
-    if (!cells_.isEmpty()) cells_.first()->setFocus(Qt::TabFocusReason);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    const qsizetype at = cells_.indexOf(static_cast<QToolButton*>(watched));
-    if (at < 0) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    qsizetype to = at;
-    switch (key->key()) {
-      case Qt::Key_Left:
-      case Qt::Key_Backtab: to = at - 1; break;
-      case Qt::Key_Right:
-      case Qt::Key_Tab: to = at + 1; break;
-      case Qt::Key_Up: to = at - kIconColumns; break;
-      case Qt::Key_Down: to = at + kIconColumns; break;
-      case Qt::Key_Home: to = 0; break;
-      case Qt::Key_End: to = cells_.size() - 1; break;
-      case Qt::Key_Return:
-      case Qt::Key_Enter: cells_[at]->click(); return true;
-      default: return false;
-    }
-    if (to >= 0 && to < cells_.size()) cells_[to]->setFocus(Qt::TabFocusReason);
-    return true;
-  }
-
- private:
-  QList<QToolButton*> cells_;
-};
 
 QComboBox* choicePicker(const QList<std::pair<const char*, const char*>>& choices, const QString& current) {
   auto* picker = new QComboBox;

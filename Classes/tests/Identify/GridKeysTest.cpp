@@ -2,14 +2,25 @@
 #include "FilterChipStrip.h"
 #include "Views/Identify/ColorGroupChipGrid.h"
 #include "Views/Identify/IdentifyCandidateGrid.h"
+#include "Views/Minifigs/MinifigCardDelegate.h"
+#include "Views/Parts/PartLinesView.h"
+#include "Views/Sets/CardGridView.h"
+#include "Views/Sets/SetCardGridView.h"
+#include "Views/SmartCollections/IconGrid.h"
+#include "support/KeyboardLine.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <functional>
 #include <memory>
@@ -19,19 +30,141 @@ using namespace pellworth;
 namespace {
 
 // One grid under test: the widget, how many cells it has, which has the keyboard, and which were
-// activated.
+// activated; `enter`, when set, brings the keyboard into a grid that Tab does not reach (a menu's).
 struct Grid {
   QWidget* widget = nullptr;
   std::function<int()> count;
   std::function<int()> current;
   std::function<QRect(int)> cell;
   std::function<QList<int>()> activated;
+  std::function<void()> enter;
+  QSize size{260, 600};
 };
 
 QList<int> indexesOf(const QSignalSpy& spy) {
   QList<int> indexes;
   for (const QList<QVariant>& call : spy) indexes.append(call.at(0).toInt());
   return indexes;
+}
+
+// Drawn cards whose `picked` signal names the card activated.
+template <typename Cards, typename Signal>
+Grid drawnCards(QWidget* window, Cards* cards, Signal picked) {
+  auto* spy = new QSignalSpy(cards, picked);
+  QObject::connect(window, &QObject::destroyed, [spy] { delete spy; });
+  return Grid{cards,
+              [cards] { return cards->cardCount(); },
+              [cards] { return cards->focusedCard(); },
+              [cards](int i) { return cards->cardRect(i); },
+              [spy] { return indexesOf(*spy); },
+              {},
+              {260, 600}};
+}
+
+constexpr int kKeyRole = Qt::UserRole + 1;
+
+// A model of `count` cards keyed "0-1", "1-1", …, owned by `owner`.
+QStandardItemModel* cardModel(QObject* owner, int count) {
+  auto* model = new QStandardItemModel(owner);
+  for (int i = 0; i < count; ++i) {
+    auto* item = new QStandardItem(QStringLiteral("%1-1").arg(i));
+    item->setData(item->text(), kKeyRole);
+    model->appendRow(item);
+  }
+  return model;
+}
+
+// A card grid as its owners keep it: a card announced is the card selected.
+Grid cardGrid(QWidget* window, CardGridView* grid) {
+  grid->setModel(cardModel(window, 7));
+  QObject::connect(grid, &CardGridView::cardClicked, grid, &CardGridView::setSelectedKey);
+  auto* spy = new QSignalSpy(grid, &QAbstractItemView::activated);
+  QObject::connect(window, &QObject::destroyed, [spy] { delete spy; });
+  const auto row = [grid](const QVariant& key) {
+    return key.isValid() ? key.toString().section(u'-', 0, 0).toInt() : 0;
+  };
+  return Grid{grid,
+              [grid] { return grid->model()->rowCount(); },
+              [grid, row] { return row(grid->selectedKey()); },
+              [grid](int i) { return grid->visualRect(grid->model()->index(i, 0)); },
+              [spy] {
+                QList<int> rows;
+                for (const QList<QVariant>& call : *spy) rows.append(call.at(0).toModelIndex().row());
+                return rows;
+              },
+              {},
+              {540, 900}};
+}
+
+// The lines of a checklist in `form`, whose Space or Return opens a line's picture.
+Grid partLines(QWidget* window, PartLinesView::Form form) {
+  auto* view = new PartLinesView;
+  QList<PartLine> lines;
+  PartLineSection all;
+  for (int i = 0; i < 9; ++i) {
+    PartLine line;
+    line.id = QStringLiteral("300%1:4").arg(i);
+    line.partNum = line.id.section(u':', 0, 0);
+    line.partName = QStringLiteral("Brick %1").arg(i);
+    line.colorHex = QStringLiteral("C91A09");
+    line.quantity = 1;
+    line.imgURL = QStringLiteral("http://127.0.0.1:9/%1.png").arg(i);
+    lines.append(line);
+    all.lines.append(i);
+  }
+  view->setForm(form);
+  view->setLines(lines);
+  view->setSections({all}, true);
+  auto* spy = new QSignalSpy(view, &PartLinesView::previewShown);
+  QObject::connect(window, &QObject::destroyed, [spy] { delete spy; });
+  const auto index = [view](const QString& id) { return int(view->lineIDs().indexOf(id)); };
+  return Grid{view,
+              [view] { return int(view->lineIDs().size()); },
+              [view, index] { return index(test::keyboardLine(*view)); },
+              [view](int i) { return view->cellRect(view->lineIDs().value(i)); },
+              [spy, index] {
+                QList<int> lines;
+                for (const QList<QVariant>& call : *spy) lines.append(index(call.at(0).toString()));
+                return lines;
+              },
+              {},
+              {form == PartLinesView::Form::grid ? 480 : 300, 600}};
+}
+
+// The icon grid in the menu of a button, as the smart-collection sheet has it.
+Grid iconMenu(QWidget* window) {
+  auto* button = new QToolButton;
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setFocusPolicy(Qt::StrongFocus);
+  auto* menu = new QMenu(button);
+  auto* grid = new IconGrid;
+  auto* layout = new QGridLayout(grid);
+  auto* clicked = new QList<int>;
+  QObject::connect(window, &QObject::destroyed, [clicked] { delete clicked; });
+  QList<QToolButton*> cells;
+  for (int i = 0; i < 21; ++i) {
+    auto* cell = new QToolButton;
+    cell->setFixedSize(36, 32);
+    layout->addWidget(cell, i / 8, i % 8);
+    grid->addCell(cell);
+    QObject::connect(cell, &QToolButton::clicked, [clicked, i] { clicked->append(i); });
+    cells.append(cell);
+  }
+  auto* action = new QWidgetAction(menu);
+  action->setDefaultWidget(grid);
+  menu->addAction(action);
+  button->setMenu(menu);
+  return Grid{button,
+              [cells] { return int(cells.size()); },
+              [cells] { return int(cells.indexOf(QApplication::focusWidget())); },
+              [cells](int i) { return cells[i]->geometry(); },
+              [clicked] { return *clicked; },
+              [button, menu, grid] {
+                button->setFocus();
+                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                grid->focusChosenCell();
+              }};
 }
 
 // The cell the keys should reach from `from` one row down: the nearest row below, and in it the
@@ -67,7 +200,8 @@ void pressHeld(QWidget* widget, Qt::Key key, int repeats) {
 }  // namespace
 
 // Every grid walks the same way: Tab comes in and goes out, the arrows step and find the next row
-// by where the cells lie, Home and End reach the ends, and a held Space or Return acts once.
+// by where the cells lie, Home and End reach the ends, and a held Space or Return acts once. The
+// keys go where the keyboard is, as a user's do.
 TEST(GridKeys, EveryGridWalksTheSameWay) {
   QList<ColorGroup> toggled;
   const QList<ColorGroup> groups = allCases<ColorGroup>();
@@ -78,7 +212,8 @@ TEST(GridKeys, EveryGridWalksTheSameWay) {
       {"colour chip grid",
        [&](QWidget*) {
          auto* grid = new ColorGroupChipGrid([&](ColorGroup group) { toggled.append(group); });
-         return Grid{grid, [&] { return int(groups.size()); },
+         return Grid{grid,
+                     [&] { return int(groups.size()); },
                      [&, grid] {
                        for (int i = 0; i < groups.size(); ++i)
                          if (grid->chip(groups[i])->isFocusRingShown()) return i;
@@ -89,7 +224,9 @@ TEST(GridKeys, EveryGridWalksTheSameWay) {
                        QList<int> indexes;
                        for (ColorGroup group : toggled) indexes.append(int(groups.indexOf(group)));
                        return indexes;
-                     }};
+                     },
+                     {},
+                     {260, 600}};
        }},
       {"filter chips",
        [](QWidget* window) {
@@ -99,10 +236,7 @@ TEST(GridKeys, EveryGridWalksTheSameWay) {
            chips.append({QStringLiteral("Colour %1").arg(i), QStringLiteral("C91A09"), false});
          strip->setChips(chips);
          strip->setWrapping(true);
-         auto* spy = new QSignalSpy(strip, &FilterChipStrip::chipClicked);
-         QObject::connect(window, &QObject::destroyed, [spy] { delete spy; });
-         return Grid{strip, [strip] { return strip->cardCount(); }, [strip] { return strip->focusedCard(); },
-                     [strip](int i) { return strip->cardRect(i); }, [spy] { return indexesOf(*spy); }};
+         return drawnCards(window, strip, &FilterChipStrip::chipClicked);
        }},
       {"identify results",
        [](QWidget* window) {
@@ -110,11 +244,27 @@ TEST(GridKeys, EveryGridWalksTheSameWay) {
          QList<IdentifyCandidateCard::Content> contents;
          for (int i = 0; i < 9; ++i) contents.append({std::nullopt, {}, QStringLiteral("Set %1").arg(i), {}});
          cards->setCards(contents);
-         auto* spy = new QSignalSpy(cards, &IdentifyCandidateGrid::cardPicked);
-         QObject::connect(window, &QObject::destroyed, [spy] { delete spy; });
-         return Grid{cards, [cards] { return cards->cardCount(); }, [cards] { return cards->focusedCard(); },
-                     [cards](int i) { return cards->cardRect(i); }, [spy] { return indexesOf(*spy); }};
+         return drawnCards(window, cards, &IdentifyCandidateGrid::cardPicked);
        }},
+      {"icon menu", iconMenu},
+      {"set grid",
+       [](QWidget* window) {
+         return cardGrid(window, new SetCardGridView(kKeyRole, [](const QModelIndex& index) {
+                           SetCardContent content;
+                           content.name = index.data(kKeyRole).toString();
+                           return content;
+                         }));
+       }},
+      {"minifigure grid",
+       [](QWidget* window) {
+         return cardGrid(window, new CardGridView(kKeyRole, new MinifigCardDelegate([](const QModelIndex& index) {
+                                                    MinifigCard card;
+                                                    card.item.figNum = index.data(kKeyRole).toString();
+                                                    return card;
+                                                  })));
+       }},
+      {"checklist lines", [](QWidget* window) { return partLines(window, PartLinesView::Form::grid); }},
+      {"checklist list", [](QWidget* window) { return partLines(window, PartLinesView::Form::list); }},
   };
   for (const auto& each : grids) {
     SCOPED_TRACE(each.name);
@@ -127,30 +277,44 @@ TEST(GridKeys, EveryGridWalksTheSameWay) {
     layout->addWidget(before);
     layout->addWidget(grid.widget);
     layout->addWidget(after);
-    window->resize(260, 600);  // a few cells a row
+    window->resize(grid.size);
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    if (grid.enter) {
+      ASSERT_NO_FATAL_FAILURE(grid.enter());
+    } else {
+      before->setFocus();
+      QTest::keyClick(before, Qt::Key_Tab);
+      ASSERT_TRUE(grid.widget->hasFocus());
+    }
     ASSERT_GT(grid.count(), 3);
     ASSERT_LT(grid.cell(0).bottom(), grid.cell(grid.count() - 1).top()) << "more than one row";
-
-    before->setFocus();
-    QTest::keyClick(before, Qt::Key_Tab);
-    ASSERT_TRUE(grid.widget->hasFocus());
     EXPECT_EQ(grid.current(), 0);
-    QTest::keyClick(grid.widget, Qt::Key_End);
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    press(Qt::Key_End);
     EXPECT_EQ(grid.current(), grid.count() - 1);
-    QTest::keyClick(grid.widget, Qt::Key_Home);
+    press(Qt::Key_Home);
     EXPECT_EQ(grid.current(), 0);
-    QTest::keyClick(grid.widget, Qt::Key_Right);
+    press(Qt::Key_Right);
     EXPECT_EQ(grid.current(), 1);
     const int below = expectedBelow(grid, 1);
-    QTest::keyClick(grid.widget, Qt::Key_Down);
+    ASSERT_GT(below, 1);
+    press(Qt::Key_Down);
     EXPECT_EQ(grid.current(), below);
-    pressHeld(grid.widget, Qt::Key_Space, 4);
-    pressHeld(grid.widget, Qt::Key_Return, 3);
-    EXPECT_EQ(grid.activated(), (QList<int>{below, below})) << "a held key acts once per press";
-    QTest::keyClick(grid.widget, Qt::Key_Tab);
+    press(Qt::Key_Up);
+    EXPECT_EQ(grid.current(), 1);
+    press(Qt::Key_Left);
+    EXPECT_EQ(grid.current(), 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid.current(), expectedBelow(grid, 0));
+    press(Qt::Key_Right);
+    const int at = grid.current();
+    EXPECT_EQ(at, expectedBelow(grid, 0) + 1);
+    pressHeld(QApplication::focusWidget(), Qt::Key_Space, 4);
+    pressHeld(QApplication::focusWidget(), Qt::Key_Return, 3);
+    EXPECT_EQ(grid.activated(), (QList<int>{at, at})) << "a held key acts once per press";
+    press(Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus()) << "Tab leaves the grid";
   }
 }

@@ -2,6 +2,7 @@
 
 #include "PlatformAdjustments.h"
 #include "TextRecordingDevice.h"
+#include "support/KeyboardLine.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -158,7 +159,7 @@ TEST(PartLinesKeys, TheKeysReachEveryLineAndPressItsMinusAndPlus) {
                       [&](const PartLine& line) { --owned[line.id]; }});
     view.setForm(c.form);
     ASSERT_NO_FATAL_FAILURE(showWithTheKeyboard(view, lines, 700));
-    EXPECT_EQ(view.focusedLine(), QStringLiteral("a"));
+    EXPECT_EQ(test::keyboardLine(view), QStringLiteral("a"));
     if (c.form == PartLinesView::Form::grid) {
       ASSERT_EQ(view.gridPosition(QStringLiteral("d")), QPoint(0, 1));  // column, row
     }
@@ -166,7 +167,7 @@ TEST(PartLinesKeys, TheKeysReachEveryLineAndPressItsMinusAndPlus) {
       QTest::keyClick(&view, step.key);
       QString counts;
       for (const PartLine& line : lines) counts += QString::number(owned.value(line.id));
-      EXPECT_EQ(view.focusedLine(), QString::fromLatin1(step.focused)) << "key " << int(step.key);
+      EXPECT_EQ(test::keyboardLine(view), QString::fromLatin1(step.focused)) << "key " << int(step.key);
       EXPECT_EQ(counts, QString::fromLatin1(step.counts)) << "key " << int(step.key);
     }
   }
@@ -214,20 +215,20 @@ TEST(PartLinesKeys, PageDownAndUpKeepTheLineWithTheKeyboardInSight) {
   view.setCounting({[&](const PartLine& line) { return owned.value(line.id); },
                     [&](const PartLine& line) { ++owned[line.id]; }, [&](const PartLine& line) { --owned[line.id]; }});
   ASSERT_NO_FATAL_FAILURE(showWithTheKeyboard(view, lines, 240));
-  const auto inSight = [&] { return view.viewport()->rect().contains(view.cellRect(view.focusedLine())); };
-  QStringList visited{view.focusedLine()};
+  const auto inSight = [&] { return view.viewport()->rect().contains(view.cellRect(test::keyboardLine(view))); };
+  QStringList visited{test::keyboardLine(view)};
   for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp}) {
     QTest::keyClick(&view, key);
-    EXPECT_TRUE(inSight()) << view.focusedLine().toStdString();
-    visited.append(view.focusedLine());
+    EXPECT_TRUE(inSight()) << test::keyboardLine(view).toStdString();
+    visited.append(test::keyboardLine(view));
   }
   EXPECT_NE(visited[1], visited[0]);
   EXPECT_NE(visited[2], visited[1]);
   EXPECT_EQ(visited[3], visited[1]) << "a page up comes back to where a page down went";
   QTest::keyClick(&view, Qt::Key_Plus);
-  EXPECT_EQ(owned.value(view.focusedLine()), 1) << "the line counted is the one in sight";
+  EXPECT_EQ(owned.value(test::keyboardLine(view)), 1) << "the line counted is the one in sight";
   for (int i = 0; i < 20; ++i) QTest::keyClick(&view, Qt::Key_PageDown);
-  EXPECT_EQ(view.focusedLine(), lines.last().id);
+  EXPECT_EQ(test::keyboardLine(view), lines.last().id);
   EXPECT_TRUE(inSight());
 }
 
@@ -242,7 +243,7 @@ TEST(PartLinesKeys, TheMenuKeyOpensTheFocusedLinesPictureMenu) {
   PartLinesView view;
   ASSERT_NO_FATAL_FAILURE(showWithTheKeyboard(view, lines, 400));
   QTest::keyClick(&view, Qt::Key_Down);
-  ASSERT_EQ(view.focusedLine(), QStringLiteral("3003:1"));
+  ASSERT_EQ(test::keyboardLine(view), QStringLiteral("3003:1"));
 
   QStringList shown;
   QPoint shownAt;

@@ -672,11 +672,13 @@ TEST_F(SmartCollectionEditorSheetTest, TheIconMenuOffersEveryIconAndChecksTheCho
 }
 
 // The icon grid is reached from the keyboard: it opens on the chosen icon, the arrows move among
-// the cells, Return picks one and Escape closes only the menu.
+// the cells, Return picks one, Escape closes only the menu and Tab goes on to the name.
 TEST_F(SmartCollectionEditorSheetTest, TheIconMenuIsWorkedFromTheKeyboard) {
   auto* model = new SmartCollectionEditorViewModel([](auto&&...) { return 1; });
   QPointer<SmartCollectionEditorView> view = sheet(model);
   view->show();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
   model->selectDomain(domain("allSets"));
   const QStringList& icons = SmartCollectionEditorView::availableIcons();
   const qsizetype chosen = icons.indexOf(model->icon());
@@ -703,6 +705,15 @@ TEST_F(SmartCollectionEditorSheetTest, TheIconMenuIsWorkedFromTheKeyboard) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(model->icon(), icons.last());
   EXPECT_FALSE(menu->isVisible());
+
+  // Tab leaves the grid: the menu closes and the keyboard goes on to the name.
+  menu->popup(view->mapToGlobal(QPoint()));
+  ASSERT_TRUE(test::waitFor([&] { return focusedIcon() == model->icon(); }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == view->nameField(); }, 2000));
+  EXPECT_EQ(model->icon(), icons.last());
   view->close();
 }
 
