@@ -25,6 +25,11 @@ struct KeyAction {
 
 KeyAction forKey(const QKeyEvent& event, int current, int count, const CellRect& cellRect);
 
+// The repeats of `press`, a key that activated a cell, go nowhere until the next press of a key:
+// once the activation closed a menu, they would reach the window below it (a dialog's default
+// button).
+void dropRepeats(const QKeyEvent& press);
+
 // The cell of the next row above or below `from` (the row with the least room between it and
 // `from`, and in it the cell whose middle is nearest); -1 when there is none. The cells lie in
 // reading order, so the search ends one row away however many cells there are.

@@ -706,14 +706,38 @@ TEST_F(SmartCollectionEditorSheetTest, TheIconMenuIsWorkedFromTheKeyboard) {
   EXPECT_EQ(model->icon(), icons.last());
   EXPECT_FALSE(menu->isVisible());
 
-  // Tab leaves the grid: the menu closes and the keyboard goes on to the name.
+  // A held Return picks once: its repeats do not press the sheet's OK once the menu closed.
   menu->popup(view->mapToGlobal(QPoint()));
   ASSERT_TRUE(test::waitFor([&] { return focusedIcon() == model->icon(); }, 2000));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+  QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(model->icon(), icons.first());
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    ASSERT_TRUE(view && view->isVisible()) << "the repeats of the Return that picked an icon";
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+  }
+  // A repeat as X11 may send it: a release and a press with one timestamp, neither marked.
+  for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+    QKeyEvent unmarked(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    unmarked.setTimestamp(4242);
+    ASSERT_TRUE(view && view->isVisible()) << "the repeats of the Return that picked an icon";
+    QApplication::sendEvent(QApplication::focusWidget(), &unmarked);
+  }
+  QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::qWait(0);
+  ASSERT_TRUE(view && view->isVisible()) << "the repeats of the Return that picked an icon";
+  EXPECT_TRUE(posted_.empty());
+
+  // Tab leaves the grid: the menu closes and the keyboard goes on to the name.
+  menu->popup(view->mapToGlobal(QPoint()));
+  ASSERT_TRUE(test::waitFor([&] { return focusedIcon() == model->icon(); }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_FALSE(menu->isVisible());
   EXPECT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == view->nameField(); }, 2000));
-  EXPECT_EQ(model->icon(), icons.last());
+  EXPECT_EQ(model->icon(), icons.first());
   view->close();
 }
 
