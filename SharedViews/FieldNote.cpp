@@ -84,4 +84,15 @@ bool clearedByEscape(QWidget* field, const QKeyEvent* event) {
   return true;
 }
 
+bool clearedInWindowByEscape(QWidget* window, const QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) return false;
+  bool cleared = false;
+  for (QLabel* note : window->findChildren<QLabel*>(kName)) {
+    if (note->isHidden()) continue;
+    note->hide();
+    cleared = true;
+  }
+  return cleared;
+}
+
 }  // namespace pellworth::FieldNote

@@ -27,6 +27,10 @@ QString shown(const QWidget* field);
 // Whether `event` is an Escape over a note shown under `field`, which it then clears: the field
 // puts its own text back and takes the key, so the form's Escape waits for the next one.
 bool clearedByEscape(QWidget* field, const QKeyEvent* event);
+// The same for an Escape that reached `window` with the keyboard away from the field: it clears
+// every note shown in the window, so the window's own Escape (its Cancel or Close) waits for the
+// next one.
+bool clearedInWindowByEscape(QWidget* window, const QKeyEvent* event);
 
 }  // namespace FieldNote
 }  // namespace pellworth

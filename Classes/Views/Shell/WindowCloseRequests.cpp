@@ -1,6 +1,7 @@
 #include "Views/Shell/WindowCloseRequests.h"
 
 #include "Concurrency/ServiceThreads.h"
+#include "FieldNote.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -41,7 +42,8 @@ QList<QWidget*> sheetsOver(QWidget* window) {
 // Closes its window on an Escape that reached the window itself: one that no widget in it took. A
 // shortcut would be matched before an open list, menu, completer or calendar saw the key; a key
 // event comes to the window only after the focused widget and those between left it, and never
-// from a popup, which is a window of its own. A dialog's own Escape works the same way.
+// from a popup, which is a window of its own. A dialog's own Escape works the same way. A note on
+// a refused text takes the first Escape.
 class EscapeCloses : public QObject {
  public:
   explicit EscapeCloses(QWidget* window) : QObject(window), window_(window) {}
@@ -51,7 +53,7 @@ class EscapeCloses : public QObject {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
     key->accept();
-    window_->close();
+    if (!FieldNote::clearedInWindowByEscape(window_, key)) window_->close();
     return true;
   }
 

@@ -2,6 +2,7 @@
 
 #include "AppSymbol.h"
 #include "Concurrency/ServiceThreads.h"
+#include "FieldNote.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
@@ -22,6 +23,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -474,6 +476,13 @@ void SmartCollectionEditorView::save() {
     return;
   }
   accept();
+}
+
+// An Escape over a refusal note shown under a field the keyboard has left takes the note back
+// first; the next one is the Cancel.
+void SmartCollectionEditorView::keyPressEvent(QKeyEvent* event) {
+  if (FieldNote::clearedInWindowByEscape(this, event)) return event->accept();
+  QDialog::keyPressEvent(event);
 }
 
 void SmartCollectionEditorView::showEvent(QShowEvent* event) {

@@ -59,6 +59,7 @@ class SmartCollectionEditorView : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   DomainSelectorView* makeDomainSelector();

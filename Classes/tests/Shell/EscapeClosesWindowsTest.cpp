@@ -1,3 +1,4 @@
+#include "FieldNote.h"
 #include "support/EscapeClosingWindows.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 using namespace pellworth;
 
 // Escape closes the settings window and both identify windows as the close command does, from
-// whichever control has the focus in them.
+// whichever control has the focus in them, once no note on a refused text shows.
 TEST(EscapeClosesWindows, SettingsAndTheIdentifyWindowsCloseOnEscape) {
   test::EscapeClosingWindows made;
   const struct {
@@ -37,6 +38,13 @@ TEST(EscapeClosesWindows, SettingsAndTheIdentifyWindowsCloseOnEscape) {
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     ASSERT_EQ(focused->window(), window.data());
+    // A note on a refused text, under a field the keyboard has left, takes the first Escape.
+    QWidget* field = window->findChildren<QWidget*>().last();
+    FieldNote::show(field, QStringLiteral("\u201c-\u201d was not taken"));
+    QTest::keyClick(focused, Qt::Key_Escape);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible()) << "the first Escape closed the window over a note";
+    EXPECT_TRUE(FieldNote::shown(field).isEmpty());
     QTest::keyClick(focused, Qt::Key_Escape);
     EXPECT_TRUE(window.isNull() || !window->isVisible());
     delete window.data();

@@ -523,6 +523,8 @@ TEST_F(SmartCollectionEditorSheetTest, EscapeOverARefusalNoteTakesBackTheTextFir
   } cases[] = {
       {"number refused by Return", FilterCondition::pieceCount(FilterOperator::greaterThan, 250), QStringLiteral("-"),
        finishedBy(Qt::Key_Return)},
+      {"number refused by Tab, the keyboard gone on", FilterCondition::pieceCount(FilterOperator::greaterThan, 250),
+       QStringLiteral("-"), finishedBy(Qt::Key_Tab)},
       {"number being typed", FilterCondition::pieceCount(FilterOperator::greaterThan, 250), QStringLiteral("x"),
        [](SmartCollectionEditorView*, QWidget*) {}},
       {"date refused by Return",
