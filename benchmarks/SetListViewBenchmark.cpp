@@ -1,9 +1,9 @@
 // Measures the set list views over a full-size catalog and a store of owned copies: how long the
 // main thread blocks when a place is chosen and until its table is painted, switching to the
-// grid, scrolling the grid a page at a time, re-sorting from a header click, and from the last
-// keystroke of a catalog search to the updated list (after the 200 ms pause).
-// Usage: set_list_view_benchmark <rebrickable.sqlite> [owned copies, default 2000]
-// Runs offscreen; pictures are not fetched (the image cache has no network).
+// grid, walking the grid's cards by key, scrolling the grid a page at a time, re-sorting from a header click, and from
+// the last keystroke of a catalog search to the updated list (after the 200 ms pause). Usage: set_list_view_benchmark
+// <rebrickable.sqlite> [owned copies, default 2000] Runs offscreen; pictures are not fetched (the image cache has no
+// network).
 
 #include "Concurrency/BackgroundWork.h"
 #include "Concurrency/ServiceThreads.h"
@@ -156,6 +156,13 @@ int main(int argc, char** argv) {
                               painted()));
   worst = std::max(worst, benchmark::measureStep(
                               "catalog: grid of 1000 painted", [&] { list.setGridView(true); }, painted()));
+  for (const auto& [label, key] :
+       {std::pair{"catalog grid: End key, last card selected and painted", Qt::Key_End},
+        std::pair{"catalog grid: Up key, card above selected and painted", Qt::Key_Up},
+        std::pair{"catalog grid: Home key, first card selected and painted", Qt::Key_Home}}) {
+    worst = std::max(worst, benchmark::measureStep(
+                                label, [&, key = key] { QTest::keyClick(view.catalogGrid(), key); }, painted()));
+  }
   worst = std::max(worst, benchmark::scrollThrough("catalog grid: scroll 30 pages and paint", view.catalogGrid(),
                                                    int(list.catalogResults().size()), 30));
 
