@@ -124,13 +124,22 @@ void TrashViewModel::emptyTrash(Done done) {
                   });
 }
 
-std::optional<QString> TrashViewModel::restore(const ObjectID& id) {
-  ObjectPtr copy;
+// Only a copy the trash lists that is still trashed: a copy reached by any other way (a link, a
+// restore in another window) is one the user keeps.
+std::optional<QString> TrashViewModel::trashedAndListed(const ObjectID& id, ObjectPtr& copy) const {
   try {
     copy = context_.objectIfExists(id);
   } catch (const ObjectStoreError& error) {
     return error.message();
   }
+  const auto item = std::dynamic_pointer_cast<OwnedItem>(copy);
+  if (!item || row(id) < 0 || !item->isTrashed()) return localized(QStringLiteral("trash.detail.notTrashed"));
+  return std::nullopt;
+}
+
+std::optional<QString> TrashViewModel::restore(const ObjectID& id) {
+  ObjectPtr copy;
+  if (const std::optional<QString> refused = trashedAndListed(id, copy)) return refused;
   std::optional<QString> failure;
   if (const auto set = std::dynamic_pointer_cast<BrickSet>(copy)) {
     failure = OwnedCopyOperations::restoreFromTrash(*set, context_);
@@ -142,8 +151,10 @@ std::optional<QString> TrashViewModel::restore(const ObjectID& id) {
   return failure;
 }
 
-std::optional<QString> TrashViewModel::deletePermanently(const ObjectID& copy) {
-  return OwnedCopyOperations::deletePermanently({copy}, context_);
+std::optional<QString> TrashViewModel::deletePermanently(const ObjectID& id) {
+  ObjectPtr copy;
+  if (const std::optional<QString> refused = trashedAndListed(id, copy)) return refused;
+  return OwnedCopyOperations::deletePermanently({id}, context_);
 }
 
 }  // namespace pellworth

@@ -62,11 +62,14 @@ class TrashViewModel : public QObject {
   using Done = std::function<void(const std::optional<QString>& error)>;
   void emptyTrash(Done done = {});
   bool isEmptying() const { return emptying_; }
-  // Restores a copy of a set (its minifigures follow) or a minifigure copy.
+  // Restores a copy of a set (its minifigures follow) or a minifigure copy. Each refuses a copy
+  // that is not trashed and listed.
   std::optional<QString> restore(const ObjectID& copy);
   std::optional<QString> deletePermanently(const ObjectID& copy);
 
  private:
+  std::optional<QString> trashedAndListed(const ObjectID& id, ObjectPtr& copy) const;
+
   ManagedObjectContext& context_;
   TrashListModel* list_;
   TrashListModel* minifigs_;

@@ -363,17 +363,30 @@ void ContentViewModel::handleNavigateToSet(const QVariantMap& userInfo) {
   const ObjectPtr copy =
       environment_.viewContext ? ShellStore::untrashedCopy(*environment_.viewContext, setNum.toString()) : nullptr;
   if (copy) {
+    if (leaveTrashFor(Kind::allSets, copy->objectID())) return;
     setSelectedCatalogSet(std::nullopt);
     setSelectedBrickSet(copy->objectID());
   } else {
+    leaveTrashFor(Kind::catalogAll);
     setSelectedBrickSet(std::nullopt);
     setSelectedCatalogSet(set);
   }
 }
 
+// The trash's detail column shows only the trashed copies it lists: an item a request shows is
+// shown where it lives instead. An owned copy goes as the pending one, which the new place selects.
+bool ContentViewModel::leaveTrashFor(SidebarItem::Kind place, const std::optional<ObjectID>& copy) {
+  const std::optional<SidebarItem>& item = sidebarVM_->selectedItem();
+  if (!item || !item->is(Kind::trash)) return false;
+  setPendingBrickSet(copy);
+  sidebarVM_->setSelectedItem(SidebarItem(place));
+  return true;
+}
+
 void ContentViewModel::handleNavigateToMinifig(const QVariantMap& userInfo) {
   const QVariant minifig = userInfo.value(NotificationKeys::kMinifig);
   if (minifig.metaType() != QMetaType::fromType<CatalogMinifigResult>()) return;
+  leaveTrashFor(Kind::catalogMinifigs);
   setSelectedBrickSet(std::nullopt);
   setSelectedCatalogSet(std::nullopt);
   setSelectedMinifig(minifig.value<CatalogMinifigResult>());

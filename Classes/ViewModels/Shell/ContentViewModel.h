@@ -118,6 +118,8 @@ class ContentViewModel : public QObject {
  private:
   void observeNotifications();
   void clearOtherSelections(const QString& kind);
+  // Moves the window off the trash to `place`, with `copy` to select there; false when not on the trash.
+  bool leaveTrashFor(SidebarItem::Kind place, const std::optional<ObjectID>& copy = std::nullopt);
   void loadSmartCollection(const QUuid& id);
   void applyCatalogSetList(const std::optional<int>& themeID, bool newlyAdded);
   std::shared_ptr<RebrickableCatalog> catalog() const;

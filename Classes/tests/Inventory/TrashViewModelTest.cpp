@@ -269,3 +269,28 @@ TEST_F(TrashViewModelTest, AFailedSaveIsReportedAndNothingIsLost) {
   ASSERT_EQ(trash.count(), 1);
   EXPECT_EQ(trash.list()->index(0).data().toString(), QStringLiteral("Falcon")) << "the row still shows its copy";
 }
+
+// Restore and Delete Permanently act only on a copy the trash lists as trashed: a copy that never
+// was, or that was restored in another window meanwhile, stays as it is.
+TEST_F(TrashViewModelTest, ActsOnlyOnACopyItListsAsTrashed) {
+  const struct {
+    const char* name;
+    bool trashed;
+    bool restoredElsewhere;
+  } cases[] = {{"never trashed", false, false}, {"restored in another window", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto copy = store_.copy(falcon_, 0, c.trashed);
+    store_.save();
+    TrashViewModel trash(store_.view);
+    if (c.restoredElsewhere) {
+      TrashViewModel other(store_.view);
+      ASSERT_EQ(other.restore(copy->objectID()), std::nullopt);
+    }
+    const QString refusal = localized(QStringLiteral("trash.detail.notTrashed"));
+    EXPECT_EQ(trash.deletePermanently(copy->objectID()), refusal);
+    EXPECT_NE(store_.stored(copy->objectID()), nullptr) << "the copy is kept";
+    EXPECT_EQ(trash.restore(copy->objectID()), refusal);
+    EXPECT_FALSE(copy->isTrashed());
+  }
+}

@@ -420,4 +420,76 @@ INSTANTIATE_TEST_SUITE_P(
             [](const Records&) { return text("fig-000001"); }, Reload::storeChange, "000003"}),
     [](const testing::TestParamInfo<ElsewhereCase>& info) { return std::string(info.param.name); });
 
+// A request to show an item while the trash is listed: the trash's page holds only the trashed
+// copies it lists, so the item is shown where it lives, and no Delete Permanently reaches it.
+struct TrashWayIn {
+  const char* name;
+  Elsewhere way;
+  QString number;
+  bool figureChosen;  // a trashed loose figure is chosen in the trash first, else a trashed set copy
+  bool fromAnotherWindow;
+  Kind place;  // where the item lives
+  std::function<QVariant(const Records&)> shown;
+};
+
+void PrintTo(const TrashWayIn& c, std::ostream* out) { *out << c.name; }
+
+class TrashShowsOnlyTrashedCopiesTest : public ListFixture, public testing::WithParamInterface<TrashWayIn> {};
+
+TEST_P(TrashShowsOnlyTrashedCopiesTest, ARequestShowsTheItemWhereItLives) {
+  const TrashWayIn& c = GetParam();
+  const ObjectPtr figure = store_.minifig(QStringLiteral("fig-000003"), false, true, false, QStringLiteral("external"));
+  store_.view().save();
+  TolvanMacApp app(shell_.services());
+  ASSERT_NO_FATAL_FAILURE(open(app, SidebarItem(Kind::trash), ""));
+  ContentViewModel& window = *content_->model();
+  if (c.fromAnotherWindow) {
+    ASSERT_NE(app.openMainWindow(), nullptr);
+  }
+
+  const QVariant chosen = c.figureChosen ? id(figure) : id(records_.trashed.at(1));
+  ASSERT_TRUE(test::waitFor([&] { return rowOf(chosen, StoreListModel::ObjectIDRole).isValid(); }, 10000));
+  click(rowOf(chosen, StoreListModel::ObjectIDRole));
+  ASSERT_TRUE(test::waitFor([&] { return shownItem(window) == chosen; }, 5000)) << "the click shows the copy";
+
+  if (c.way == Elsewhere::set) {
+    postNavigateToSet(c.number);
+  } else {
+    postNavigateToMinifig(*shell_.openCatalog->minifig(c.number));
+  }
+  const QVariant shown = c.shown(records_);
+  const auto settled = [&] {
+    const std::optional<SidebarItem>& item = window.sidebarVM()->selectedItem();
+    return item && item->is(c.place) && shownItem(window) == shown;
+  };
+  EXPECT_TRUE(test::waitFor(settled, 10000)) << "shows " << describe(shownItem(window));
+  QTest::qWait(300);  // and stays so once every read has landed
+  EXPECT_TRUE(settled()) << "shows " << describe(shownItem(window));
+  EXPECT_NE(content_->currentDetailPlace(), DetailPlace::trashDetail);
+
+  // Whatever page the column shows, its Delete Permanently leaves every copy not trashed alone.
+  if (auto* page = qobject_cast<TrashDetailView*>(content_->detailPage())) page->deleteButton()->click();
+  QApplication::processEvents();
+  for (const ObjectPtr& copy : {records_.police, records_.harbor, records_.castle, records_.tower})
+    EXPECT_NE(store_.view().objectIfExists(copy->objectID()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayIn, TrashShowsOnlyTrashedCopiesTest,
+    testing::Values(TrashWayIn{"ownedSet", Elsewhere::set, "6000-1", false, false, Kind::allSets,
+                               [](const Records& r) { return id(r.police); }},
+                    TrashWayIn{"ownedSet_fromAnotherWindow", Elsewhere::set, "6001-1", false, true, Kind::allSets,
+                               [](const Records& r) { return id(r.harbor); }},
+                    TrashWayIn{"ownedSet_whileAFigureIsChosen", Elsewhere::set, "6002-1", true, false, Kind::allSets,
+                               [](const Records& r) { return id(r.castle); }},
+                    TrashWayIn{"catalogSet", Elsewhere::set, "6005-1", false, false, Kind::catalogAll,
+                               [](const Records&) { return text("6005-1"); }},
+                    TrashWayIn{"catalogSet_fromAnotherWindow", Elsewhere::set, "6005-1", false, true, Kind::catalogAll,
+                               [](const Records&) { return text("6005-1"); }},
+                    TrashWayIn{"minifigure_whileAFigureIsChosen", Elsewhere::minifigure, "fig-000001", true, false,
+                               Kind::catalogMinifigs, [](const Records&) { return text("fig-000001"); }},
+                    TrashWayIn{"minifigure_fromAnotherWindow", Elsewhere::minifigure, "fig-000002", false, true,
+                               Kind::catalogMinifigs, [](const Records&) { return text("fig-000002"); }}),
+    [](const testing::TestParamInfo<TrashWayIn>& info) { return std::string(info.param.name); });
+
 }  // namespace
