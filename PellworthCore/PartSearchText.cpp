@@ -86,6 +86,13 @@ QStringList PartSearchText::sizeSpellings(const Word& size) {
   return {size.text, QString(size.text).remove(u' '), QString(size.text).remove(u' ').replace(u'x', u'\u00D7')};
 }
 
+QString PartSearchText::leadToken(const Word& word) {
+  QString token = word.text.toLower();
+  if (word.isSize) return token.remove(u' ');
+  token.removeIf([](QChar c) { return kDroppedMarks.contains(c); });
+  return token;
+}
+
 bool PartSearchText::allWordsIn(const QList<Word>& words, const QStringList& texts) {
   // Each spelling is looked for in the texts as they are: no text is split for it.
   return std::all_of(words.begin(), words.end(), [&](const Word& word) {

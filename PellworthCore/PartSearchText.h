@@ -24,6 +24,11 @@ struct PartSearchText {
   static QString normalized(QStringView text);
   // The ways a size is written in names: "2 x 4", "2x4", "2×4".
   static QStringList sizeSpellings(const Word& size);
+  // The word as a name's leading words are compared: in lower case, a size's measures joined
+  // ("2x4"), without the marks `kDroppedMarks`.
+  static QString leadToken(const Word& word);
+  // Marks that leading words are compared without ("45°", "Studs,", "[Slotted]").
+  static constexpr QStringView kDroppedMarks = u"\u00B0,[]()";
   // Whether every word is found in one of the texts (case ignored, sizes in any spelling).
   static bool allWordsIn(const QList<Word>& words, const QStringList& texts);
 };

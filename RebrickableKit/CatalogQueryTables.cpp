@@ -48,7 +48,7 @@ const QString kColorGroupTable = QStringLiteral(
 // non-spare pieces (summed over every inventory version, as the plain statement
 // does), which identify-a-set ranks by; the set statistics of each theme; the quantities per part, colour and
 // set (of sets only: identify-a-set keeps no other inventory's numbers); each
-// part's image: that of its earliest inventory line that has one.
+// part's image: that of its earliest inventory line that has one; how many sets hold each part.
 const QString kSetTables = QStringLiteral(R"sql(
 CREATE TABLE catalog_color_group_sets (color_group TEXT NOT NULL, set_num TEXT NOT NULL,
     quantity INTEGER NOT NULL, set_quantity INTEGER NOT NULL,
@@ -61,6 +61,14 @@ CREATE TABLE inventory_part_quantities (part_num TEXT NOT NULL, color_id INTEGER
     set_num TEXT NOT NULL, quantity INTEGER NOT NULL,
     PRIMARY KEY (part_num, color_id, set_num)) WITHOUT ROWID;
 CREATE TABLE catalog_part_images (part_num TEXT PRIMARY KEY, img_url TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE catalog_part_sets (part_num TEXT PRIMARY KEY, set_count INTEGER NOT NULL) WITHOUT ROWID;
+)sql");
+
+// How many sets hold each part, which part searches rank by. The quantities are keyed by
+// part first, so the groups are read in order.
+const QString kPartSetsFromQuantities = QStringLiteral(R"sql(
+INSERT INTO catalog_part_sets
+SELECT part_num, COUNT(DISTINCT set_num) FROM inventory_part_quantities GROUP BY part_num;
 )sql");
 
 const QString kSetPartQuantitiesFromLines = QStringLiteral(R"sql(
@@ -108,6 +116,7 @@ DROP TABLE IF EXISTS inventory_color_group_quantities;
 DROP TABLE IF EXISTS catalog_theme_stats;
 DROP TABLE IF EXISTS inventory_part_quantities;
 DROP TABLE IF EXISTS catalog_part_images;
+DROP TABLE IF EXISTS catalog_part_sets;
 DROP TABLE IF EXISTS catalog_query_tables;
 )sql");
 
@@ -360,6 +369,8 @@ void create(SQLiteConnection& db, const StreamedInventoryLines* lines, const Can
     db.execute(kPartImagesFromLines);
     fillColorGroupSets(db);
   }
+  throwIfCancelled();
+  db.execute(kPartSetsFromQuantities);
   db.execute(kPartColorsIndexes);
   db.execute(QStringLiteral("CREATE TABLE catalog_query_tables (version INTEGER NOT NULL);"
                             "INSERT INTO catalog_query_tables (version) VALUES (%1);")

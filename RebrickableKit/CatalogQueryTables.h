@@ -8,12 +8,13 @@ namespace pellworth {
 // Derived tables that the application's catalog queries read instead of
 // aggregating the inventory lines on every call: the distinct part, colour and
 // image triples with their names, each colour group's pieces in each set, the
-// quantities of each part and colour per set, and each part's image. Built once, after the base tables and their
-// indexes; the plain queries never read them, so their plans stay as they are.
+// quantities of each part and colour per set, each part's image and how many sets hold each
+// part. Built once, after the base tables and their indexes; the plain queries never read them, so their plans stay as
+// they are.
 namespace CatalogQueryTables {
 
 // The layout the readers expect, stored in "catalog_query_tables".
-inline constexpr int kVersion = 3;
+inline constexpr int kVersion = 4;
 
 // Years outside these bounds are typing mistakes in the catalog: year ranges and each theme's
 // first and last year leave them out.

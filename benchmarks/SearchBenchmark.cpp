@@ -1,8 +1,8 @@
 // Times every search of the application over a full-size catalog, each query as its window runs
 // it on a worker: the parts catalog, the part picker, identify a piece (its name field), the set
 // list, the minifigure catalog, the theme suggestions and identify a set (a part named in it).
-// For each search and query: the rows found, the first row and the median time; for each search
-// the 95th percentile of its queries' times.
+// For each search and query: the rows found, the first row (for parts, the next two parts' numbers
+// beside it) and the median time; for each search the 95th percentile of its queries' times.
 //
 //   search_benchmark <rebrickable.sqlite> [runs]
 
@@ -43,6 +43,15 @@ const char* const kQueries[] = {
     "technic",
     "plate",
     "technic pin",
+    "technic beam 7",
+    "axle 3",
+    "round brick 1x1",
+    "tile 2x2",
+    "brick 2x4",
+    "plate 1x2",
+    "hinge",
+    "door",
+    "wheel",
     "pin friction",
     "plate with clip",
     "beam 7",
@@ -84,6 +93,23 @@ struct Answer {
   QString first;
 };
 
+// The first row's number and name, then the numbers of the next two parts (a part listed once
+// per colour counts once).
+template <typename Rows>
+QString firstParts(const Rows& rows) {
+  QStringList numbers;
+  QString first;
+  for (const auto& row : rows) {
+    if (numbers.contains(row.partNum)) continue;
+    if (numbers.isEmpty()) first = row.partNum + u' ' + row.name;
+    numbers.append(row.partNum);
+    if (numbers.size() == 3) break;
+  }
+  if (numbers.isEmpty()) return {};
+  return first.left(40) +
+         (numbers.size() > 1 ? QStringLiteral(" · ") + numbers.mid(1).join(QStringLiteral(" · ")) : QString());
+}
+
 struct Search {
   const char* name;
   std::function<Answer(const RebrickableCatalog&, const QString&)> run;
@@ -94,12 +120,12 @@ QList<Search> searches(const QList<AutocompleteTextField::Suggestion>& themes) {
       {"parts catalog",
        [](const RebrickableCatalog& c, const QString& q) {
          const auto rows = c.browseParts(q, std::nullopt, {}, 1001);
-         return Answer{rows.size(), rows.isEmpty() ? QString() : rows[0].partNum + u' ' + rows[0].name};
+         return Answer{rows.size(), firstParts(rows)};
        }},
       {"part picker",
        [](const RebrickableCatalog& c, const QString& q) {
          const auto rows = c.searchParts(q, 101);
-         return Answer{rows.size(), rows.isEmpty() ? QString() : rows[0].partNum + u' ' + rows[0].name};
+         return Answer{rows.size(), firstParts(rows)};
        }},
       {"identify a piece",
        [](const RebrickableCatalog& c, const QString& q) {
@@ -107,7 +133,7 @@ QList<Search> searches(const QList<AutocompleteTextField::Suggestion>& themes) {
          criteria.nameSearchTerm = q;
          const int count = c.identifyPieceCount(criteria);
          const auto rows = count > 0 ? c.identifyPieces(criteria, 100) : QList<IdentifyPieceResult>();
-         return Answer{count, rows.isEmpty() ? QString() : rows[0].partNum + u' ' + rows[0].name};
+         return Answer{count, firstParts(rows)};
        }},
       {"set list",
        [](const RebrickableCatalog& c, const QString& q) {
@@ -170,7 +196,7 @@ int main(int argc, char** argv) {
       const double ms = median(runs, [&] { answer = search.run(*catalog, query); });
       times.append(ms);
       std::printf("%-28s %7lld %9.1f  %s\n", (u'"' + query + u'"').toUtf8().constData(),
-                  static_cast<long long>(answer.count), ms, answer.first.left(60).toUtf8().constData());
+                  static_cast<long long>(answer.count), ms, answer.first.left(70).toUtf8().constData());
       tableRow(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(search.name), query), ms);
     }
     const double p95 = percentile95(times);

@@ -75,6 +75,16 @@ QList<SetCase> setCases() {
   noStickersFrom2010.minYear = 2010;
   Criteria animalsAndPieces = animals;
   animalsAndPieces.minPieces = 100;
+  const auto given = [](std::optional<int> minPieces, std::optional<int> maxPieces, std::optional<int> minYear,
+                        std::optional<int> maxYear, std::optional<int> figures) {
+    Criteria criteria;
+    criteria.minPieces = minPieces;
+    criteria.maxPieces = maxPieces;
+    criteria.minYear = minYear;
+    criteria.maxYear = maxYear;
+    criteria.minMinifigCount = figures;
+    return criteria;
+  };
 
   return {
       {"red, a red spare alone is not enough", red, {"6000-1", "6003-1", "6002-1"}},
@@ -99,7 +109,7 @@ QList<SetCase> setCases() {
       {"no stickers", noStickers, {"6005-1", "6001-1", "6007-1", "6003-1", "6004-1", "6008-1", "6002-1"}},
       {"animals", animals, {"6002-1"}},
       {"50 pieces or more", big, {"6005-1", "6001-1", "6000-1", "6003-1", "10179-1", "6002-1"}},
-      {"2010 to 2015", years, {"6001-1", "6000-1", "6007-1", "6006-1", "6003-1"}},
+      {"2010 to 2015, nearest 2012 first", years, {"6007-1", "6006-1", "6001-1", "6000-1", "6003-1"}},
       {"three criteria", combined, {"6000-1", "6003-1"}},
       {"3001 yellow, line without inventory", withFilter(filter(Kind::specific, "3001", {ColorGroup::yellow})), {}},
       {"name torso, only in minifigures", withFilter(filter(Kind::searchTerm, "torso")), {}},
@@ -110,6 +120,13 @@ QList<SetCase> setCases() {
       {"stickers and red", stickersAndRed, {"6000-1"}},
       {"no stickers from 2010", noStickersFrom2010, {"6005-1", "6001-1", "6007-1", "6003-1"}},
       {"animals, 100 pieces or more", animalsAndPieces, {"6002-1"}},
+      // What a collector gives is a recollection: the sets nearest it come first, not the newest.
+      {"100 to 499 pieces: nearest 300 first", given(100, 499, {}, {}, {}), {"6005-1", "6002-1", "6000-1"}},
+      {"one figure or more: open, newest first", given({}, {}, {}, {}, 1), {"6005-1", "6001-1", "6000-1", "6002-1"}},
+      {"pieces and years add up", given(0, 99, 2010, 2015, {}), {"6007-1", "6001-1", "6006-1", "6003-1"}},
+      {"open ranges fit alike: newest first",
+       given(300, std::numeric_limits<int>::max(), 2000, {}, {}),
+       {"6005-1", "10179-1"}},
   };
 }
 
@@ -271,13 +288,13 @@ QList<PieceCase> pieceCases() {
 
   return {
       // The parts the most inventory lines hold first, printed ones last.
-      {"red", red, {"3001", "3024", "3003", "3039"}},
+      {"red", red, {"3003", "3001", "3024", "3039"}},
       {"red and transparent", redTransparent, {"3024"}},
-      {"brick shape, never transparent", neverTransparent, {"3001", "3003", "3039", "9999"}},
+      {"brick shape, never transparent", neverTransparent, {"3003", "3001", "3039", "9999"}},
       {"brick 2 x 4", brick2x4, {"3001"}},
       {"sizes 2 x 4 alone", sizesOnly, {"3001", "3020"}},
       {"size 8 alone", oneSizeOnly, {"9999"}},
-      {"studs on top", studs, {"3001", "3024", "3003", "3020", "3039", "p50", "9999"}},
+      {"studs on top", studs, {"3003", "3001", "3024", "3020", "3039", "p50", "9999"}},
       {"no studs on top", noStuds, {"horse1", "x100", "sticker1", "973pr1"}},
       {"name with wildcards", name, {"p50"}},
       {"sloped red or blue", sloped, {"3039"}},
@@ -327,9 +344,9 @@ TEST_F(RebrickableCatalogIdentify, PieceRowsCarryImageCategoryAndDimensions) {
   }
   const QString base = RebrickableCatalog::partImagesBase();
   EXPECT_EQ(described,
-            (QStringList{"3001|Bricks|" + base + "ldraw/4/3001.png|2", "3024|Plates|-|2",
-                         "3003|Bricks|" + base + "elements/300302.jpg|2", "3020|Plates|-|2",
-                         "3039|Bricks Sloped|http://127.0.0.1:9/img/3039.png|2", "x100||-|2", "9999|Bricks|-|2"}));
+            (QStringList{"3003|Bricks|" + base + "elements/300302.jpg|2", "3001|Bricks|" + base + "ldraw/4/3001.png|2",
+                         "3024|Plates|-|2", "3020|Plates|-|2", "3039|Bricks Sloped|http://127.0.0.1:9/img/3039.png|2",
+                         "x100||-|2", "9999|Bricks|-|2"}));
   EXPECT_EQ(catalog().identifyPieces(criteria, 2).size(), 2);
 }
 

@@ -9,8 +9,11 @@ namespace {
 
 // The traps of a part search: a part in many colours whose number starts with the number
 // typed and whose name sorts first, a part no inventory uses, printed parts of a plain part's
-// shape that more sets hold, names longer than the plain part's, a size written joined, and a
-// part number that starts with a word.
+// shape that more sets hold, names longer than the plain part's, a size written joined, a
+// part number that starts with a word, parts in many lines of few sets (and of figures) beside
+// parts in more sets, a name that starts with the words typed but for one ("Slope 45 2 x 2" for
+// "slope 2x2"), one that holds them further in ("... 1 x 1 with Round Hole"), and a number typed
+// alone that a name holds as a measure ("Beam 1 x 7").
 const QString kTraps = QStringLiteral(R"sql(
 INSERT INTO parts VALUES
   ('30010', 'Arm Holder Brick 1 x 2', 11, 'Plastic'),
@@ -21,7 +24,13 @@ INSERT INTO parts VALUES
   ('3023', 'Plate 1 x 2', 14, 'Plastic'),
   ('30236', 'Brick 1 x 2 with Handle', 11, 'Plastic'),
   ('dup1', 'Duplo Brick 2x4', 11, 'Plastic'),
-  ('brickslot1', 'Door 1 x 2 for Slotted Bricks', 11, 'Plastic');
+  ('brickslot1', 'Door 1 x 2 for Slotted Bricks', 11, 'Plastic'),
+  ('30603', 'Slope 2 x 2 No Studs, with Side Pistons', 3, 'Plastic'),
+  ('62462', 'Technic Pin Connector Round [Slotted]', 12, 'Plastic'),
+  ('2780', 'Technic Pin with Friction Ridges', 12, 'Plastic'),
+  ('3062b', 'Brick Round 1 x 1 Open Stud', 11, 'Plastic'),
+  ('6541', 'Technic Brick 1 x 1 with Round Hole', 12, 'Plastic'),
+  ('6524', 'Duplo Technic Beam 7', 12, 'Plastic'), ('32524', 'Technic Beam 1 x 7 Thick', 12, 'Plastic');
 WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1120)
 INSERT INTO colors SELECT i, 'Colour ' || i, '123456', 0 FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1120)
@@ -35,7 +44,14 @@ INSERT INTO inventory_parts VALUES
   (1, '3068bpr1', 15, 1, 0, NULL), (3, '3068bpr1', 15, 1, 0, NULL), (4, '3068bpr1', 15, 1, 0, NULL),
   (8, '3068b', 15, 1, 0, 'ldraw/15/3068b.png'), (8, '3068b', 15, 2, 0, 'ldraw/15/3068b-2.png'),
   (1, '3023', 71, 1, 0, NULL), (8, 'dup1', 4, 1, 0, NULL),
-  (1, 'brickslot1', 0, 1, 0, NULL), (3, 'brickslot1', 0, 1, 0, NULL);
+  (1, 'brickslot1', 0, 1, 0, NULL), (3, 'brickslot1', 0, 1, 0, NULL),
+  (8, '30603', 0, 1, 0, NULL), (8, '30603', 1, 1, 0, NULL), (8, '30603', 4, 1, 0, NULL),
+  (8, '62462', 0, 1, 0, NULL), (8, '62462', 1, 1, 0, NULL), (8, '62462', 4, 1, 0, NULL),
+  (8, '62462', 14, 1, 0, NULL), (5, '62462', 0, 1, 0, NULL), (6, '62462', 0, 1, 0, NULL),
+  (1, '2780', 0, 1, 0, NULL), (3, '2780', 0, 1, 0, NULL), (4, '2780', 0, 1, 0, NULL),
+  (1, '3062b', 15, 1, 0, NULL), (3, '3062b', 15, 1, 0, NULL),
+  (1, '6541', 0, 1, 0, NULL), (3, '6541', 0, 1, 0, NULL), (4, '6541', 0, 1, 0, NULL),
+  (1, '6524', 0, 1, 0, NULL), (1, '32524', 0, 1, 0, NULL), (3, '32524', 0, 1, 0, NULL);
 )sql");
 
 struct Fixtures {
@@ -71,16 +87,25 @@ TEST(PartSearch, TheMeantPartComesFirstInTheCatalogAndThePicker) {
       {"3001", {"3001", "30010", "3001a"}},
       {"  3001 ", {"3001", "30010", "3001a"}},
       {"3023", {"3023", "30236"}},
-      {"brick 2 x 4", {"3001", "3001a", "3001pr1"}},
-      {"Brick 2x4", {"3001", "3001a", "3001pr1"}},
+      {"brick 2 x 4", {"3001", "dup1", "3001a", "3001pr1"}},
+      {"Brick 2x4", {"3001", "dup1", "3001a", "3001pr1"}},
       {"2x4 brick", {"3001", "dup1"}},
-      {"brick 2×4", {"3001", "3001a", "3001pr1"}},
+      {"brick 2×4", {"3001", "dup1", "3001a", "3001pr1"}},
       {"brick 2 4", {"3001"}},
       // A word names no part number, and names that start with it come first, the most used first.
-      {"brick", {"30236", "3001", "3003"}},
+      {"brick", {"3003", "3001", "6541"}},
       {"plate 1 x 2", {"3023"}},
       {"tile 2 x 2", {"3068b", "3068bpr1"}},
       {"slope 45 2 x 2", {"3039"}},
+      // Names whose first words, with one more, are the words typed come first, and in each the
+      // parts the most sets hold: not the most lines, which a part in many colours of one set or
+      // in figures has.
+      {"slope 2x2", {"3039", "30603"}},
+      {"technic pin", {"2780", "62462"}},
+      {"round brick 1x1", {"3062b", "6541"}},
+      {"1 x 1 round brick", {"3062b", "6541"}},
+      // A number alone is a measure of the size there.
+      {"technic beam 7", {"32524", "6524"}},
       // Found though no inventory holds it.
       {"3001a", {"3001a"}},
       {"unused", {"9999"}},
@@ -115,11 +140,11 @@ TEST(PartSearch, ListsEachPartAndColourOnceAndFindsUnusedParts) {
     EXPECT_TRUE(catalog.browseParts(QStringLiteral("3001a"), std::nullopt, {4}, 1000).isEmpty()) << label;
     // A colour filter and a category keep the ranking among what they leave.
     EXPECT_EQ(ids(catalog.browseParts(QStringLiteral("brick"), std::nullopt, {4}, 1000)).mid(0, 2),
-              (QStringList{"3001-4", "3003-4"}))
+              (QStringList{"3003-4", "3001-4"}))
         << label;
     EXPECT_EQ(partNumbers(catalog.browseParts(QStringLiteral("1 x 2"), 14, {}, 1000)), (QStringList{"3023"})) << label;
-    // The picker lists parts, not colours: 30236's 121 colours leave room for the rest.
-    EXPECT_EQ(partNumbers(catalog.searchParts(QStringLiteral("302"), 3)), (QStringList{"30236", "3024", "3020"}))
+    // The picker lists parts, not colours: the first part's three colours leave room for the rest.
+    EXPECT_EQ(partNumbers(catalog.searchParts(QStringLiteral("302"), 3)), (QStringList{"3024", "3020", "3023"}))
         << label;
   });
 }
@@ -153,10 +178,11 @@ TEST(PartSearch, IdentifyAPieceRanksByUseWithPlainBeforePrinted) {
   } cases[] = {
       {"2x4", named("2x4"), {"3001", "3020", "dup1"}},
       {"slope 2x2", named("slope 2x2"), {"3039"}},
+      {"the most sets, not the most lines", named("technic pin"), {"2780", "62462"}},
       {"plate 1 x 2", named("plate 1 x 2"), {"3023"}},
       {"2 x 4 brick, words in any order", named("2 x 4 brick"), {"3001", "dup1"}},
       {"plain tile before printed", named("tile", {2, 2}), {"3068b", "3068bpr1"}},
-      {"the most used first", named("brick"), {"30236", "30010", "3001"}},
+      {"the most sets first, not the most colours", named("brick"), {"30010", "3003", "3001"}},
       {"a brick of two measures is one high", brickThreeSizes, {"3001", "3001a", "3001pr1"}},
   };
   forEachCatalog([&](const RebrickableCatalog& catalog, const std::string& label) {

@@ -49,7 +49,7 @@ TEST(RebrickableCatalogBrowse, SearchesWithAndWithoutFullText) {
       {"3001", std::nullopt, {}, {"3001-0", "3001-4", "3001-14"}},
       {"302", std::nullopt, {}, {"3024-4", "3024-36", "3024-14", "3020-0", "3020-15"}},
       {"brick 2x2", std::nullopt, {}, {"3003-71", "3003-4", "3003-14"}},
-      {"brick 2", std::nullopt, {4}, {"3001-4", "3003-4"}},
+      {"brick 2", std::nullopt, {4}, {"3003-4", "3001-4"}},
       {"", 14, {14}, {"3024-14"}},
       {"plate", std::nullopt, {0, 15}, {"3020-0", "3020-15"}},
   };

@@ -296,13 +296,11 @@ const QString& IdentifyPieceQueryBuilder::printedSQL() { return kPrinted; }
 
 QString IdentifyPieceQueryBuilder::partUsesSQL(const IdentifyPieceSources& sources, const QString& partColumn) {
   if (sources.partColors == QLatin1String("catalog_part_colors"))
-    return QStringLiteral(
-               "(SELECT TOTAL(u.line_count) FROM catalog_part_colors u WHERE u.part_num = %1 AND "
-               "u.in_inventory)")
+    return QStringLiteral("COALESCE((SELECT u.set_count FROM catalog_part_sets u WHERE u.part_num = %1), 0)")
         .arg(partColumn);
   return QStringLiteral(
-             "(SELECT TOTAL(1) FROM inventory_parts u JOIN inventories ui ON ui.id = u.inventory_id WHERE u.part_num = "
-             "%1)")
+             "(SELECT COUNT(DISTINCT ui.set_num) FROM inventory_parts u JOIN inventories ui ON ui.id = u.inventory_id "
+             "WHERE u.part_num = %1 AND ui.set_num IN (SELECT set_num FROM sets))")
       .arg(partColumn);
 }
 

@@ -59,8 +59,8 @@ class IdentifyPieceQueryBuilder {
                                                           const IdentifyPieceSources& sources = {});
 
   static int widenedLimitForDimensionFilter(int displayLimit);
-  // How many inventory lines hold the part in `partColumn`, read from the sources' pair table:
-  // the measure by which the commonest parts come first.
+  // How many sets hold the part in `partColumn` (read from the derived counts when the sources
+  // are the derived tables): the measure by which the commonest parts come first.
   static QString partUsesSQL(const IdentifyPieceSources& sources, const QString& partColumn);
   // 1 for a printed or patterned part of the parts table "p", 0 for a plain one.
   static const QString& printedSQL();

@@ -191,6 +191,16 @@ struct SetConditions {
   QString where() const { return conditions.join(QStringLiteral("\nAND ")); }
 };
 
+// How far a set's value in `column` lies from the middle of the range given, over its half
+// width: 0 to 1 inside it, 1 for an unknown value. None for a range open at one end, inside
+// which every value fits alike.
+std::optional<QString> distanceFromMiddle(const QString& column, std::optional<int> minimum, std::optional<int> maximum,
+                                          QVariantList& values) {
+  if (!minimum || !maximum || *maximum == std::numeric_limits<int>::max()) return std::nullopt;
+  values << (double(*minimum) + double(*maximum)) / 2 << std::max(1.0, (double(*maximum) - double(*minimum)) / 2);
+  return QStringLiteral("COALESCE(abs(%1 - ?) / ?, 1)").arg(column);
+}
+
 }  // namespace
 
 QList<int> RebrickableCatalog::colorIDs(ColorGroup group) const {
@@ -241,22 +251,34 @@ bool RebrickableCatalog::colorGroupTablesMatch(const QList<ColorGroup>& groups) 
                      [this](ColorGroup group) { return colorGroupTableMatches(group, colorIDs(group)); });
 }
 
-// Sets that fit the chosen colours best come first: the larger the share of their pieces
-// in those colours, the better; then the newest, then by name.
+// Sets that fit what was given best come first: the piece count nearest the middle of the
+// chosen sizes, the year nearest the middle of the years given, the largest share of pieces in
+// the chosen colours, each about 0 to 1 and added up; then the newest, then by name. A least
+// number of figures is an open range: every set past it fits alike.
 RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetOrder(const IdentifyCriteria& criteria) const {
   const QString byYearAndName = QStringLiteral("s.year DESC, s.name ASC");
-  const std::optional<QList<int>> colors = identifyColorIDs(*this, criteria);
-  if (!colors || colors->isEmpty()) return {byYearAndName, {}};
-  if (usesFastPaths() && colorGroupTablesMatch(criteria.colorGroups)) {
-    const QVariantList names = groupNames(criteria.colorGroups);
-    return {QStringLiteral("(SELECT SUM(c.quantity) * 1.0 / MAX(c.set_quantity) FROM catalog_color_group_sets c\n"
-                           " WHERE c.color_group IN (") +
-                placeholders(names.size()) + QStringLiteral(") AND c.set_num = s.set_num) DESC, ") + byYearAndName,
-            names};
-  }
+  QStringList distances;
   QVariantList values;
-  const QString share = colorShareOfSet(*colors, values);
-  return {share + QStringLiteral(" DESC, ") + byYearAndName, values};
+  if (auto pieces = distanceFromMiddle(QStringLiteral("s.num_parts"), criteria.minPieces, criteria.maxPieces, values))
+    distances.append(*pieces);
+  if (auto years = distanceFromMiddle(QStringLiteral("s.year"), criteria.minYear, criteria.maxYear, values))
+    distances.append(*years);
+  const std::optional<QList<int>> colors = identifyColorIDs(*this, criteria);
+  if (colors && !colors->isEmpty()) {
+    if (usesFastPaths() && colorGroupTablesMatch(criteria.colorGroups)) {
+      const QVariantList names = groupNames(criteria.colorGroups);
+      distances.append(
+          QStringLiteral(
+              "(1 - COALESCE((SELECT SUM(c.quantity) * 1.0 / MAX(c.set_quantity) FROM catalog_color_group_sets c\n"
+              " WHERE c.color_group IN (") +
+          placeholders(names.size()) + QStringLiteral(") AND c.set_num = s.set_num), 0))"));
+      values += names;
+    } else {
+      distances.append(QStringLiteral("(1 - COALESCE(") + colorShareOfSet(*colors, values) + QStringLiteral(", 0))"));
+    }
+  }
+  if (distances.isEmpty()) return {byYearAndName, {}};
+  return {distances.join(QStringLiteral(" + ")) + QStringLiteral(" ASC, ") + byYearAndName, values};
 }
 
 RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const IdentifyCriteria& criteria,

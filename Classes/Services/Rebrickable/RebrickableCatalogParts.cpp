@@ -45,6 +45,14 @@ QString browseSQL(bool fast, const QStringList& conditions) {
   return sql;
 }
 
+// The name's words between blanks, each spelled as PartSearchText::leadToken spells a typed word.
+QString leadWordsSQL(const QString& column) {
+  QString sql = QStringLiteral("replace(lower(%1), ' x ', 'x')").arg(column);
+  for (const QChar mark : PartSearchText::kDroppedMarks)
+    sql = QStringLiteral("replace(%1, '%2', '')").arg(sql, QString(mark));
+  return QStringLiteral("' ' || replace(%1, '  ', ' ') || ' '").arg(sql);
+}
+
 }  // namespace
 
 QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::browseParts(const QString& query,
@@ -99,11 +107,11 @@ QList<RebrickableCatalog::CatalogBrowsePartResult> RebrickableCatalog::searchPar
 // The parts whose number or name holds every word, best first: the number typed, numbers
 // that start with it (only for a text with a digit: "brick" names no part number), the name
 // typed, names that start with the words, then the rest; in each, plain parts before printed
-// ones, the parts the most inventory lines hold, shorter names. The most used come before the
-// shortest names so that "technic pin" opens with the common pin rather than the rare
-// "Technic Pin 1/2". A part that no inventory holds is found too, in the colour of one of its
-// elements (or none). With `onePerPart` each part comes once, in the colour the most inventory
-// lines give it; otherwise once per colour.
+// ones, the parts the most sets hold, shorter names. The most used come before the shortest
+// names so that "brick" opens with the common bricks rather than the rare short names. A part
+// that no inventory holds is found too, in the colour of one of its elements (or none). With
+// `onePerPart` each part comes once, in the colour the most inventory lines give it; otherwise
+// once per colour.
 std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedPartsSQL(const QString& text,
                                                                                     std::optional<int> categoryID,
                                                                                     const QList<int>& colorIDs,
@@ -164,28 +172,51 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedParts
   const QVariant numberPrefix =
       hasDigit ? QVariant(FilterQueryEngine::likeEscaped(number) + QLatin1Char('%')) : QVariant();
   const QString name = FilterQueryEngine::likeEscaped(PartSearchText::normalized(text));
+  // A name starts with the words when each is one of its first words, one more than were typed:
+  // "slope 2x2" finds "Slope 45° 2 x 2" there, "round brick 1x1" "Brick Round 1 x 1 Open Stud".
+  // A number alone is also found as a measure of a size there: "technic beam 7" in "Technic
+  // Beam 1 x 7".
+  const QString leadWord = QStringLiteral(
+      "COALESCE((SELECT length(h) - length(replace(h, ' ', '')) <= ?\n"
+      "          FROM (SELECT substr(p.lead, 1, NULLIF(instr(p.lead, ?), 0)) AS h)), 0)");
+  QStringList leading;
+  QVariantList leadValues;
+  for (const PartSearchText::Word& word : words) {
+    const QString token = PartSearchText::leadToken(word);
+    QStringList places{QLatin1Char(' ') + token + QLatin1Char(' ')};
+    if (!token.isEmpty() && std::all_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); }))
+      places << QLatin1Char(' ') + token + QLatin1Char('x') << QLatin1Char('x') + token + QLatin1Char(' ');
+    QStringList alternatives;
+    for (const QString& place : places) {
+      alternatives.append(leadWord);
+      leadValues << words.size() + 1 << place;
+    }
+    leading.append(QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+  }
   IdentifyPieceSources sources;
   sources.partColors = partColors;
   const QString uses = IdentifyPieceQueryBuilder::partUsesSQL(sources, QStringLiteral("p.part_num"));
   QString sql = QStringLiteral(
-                    "WITH matched AS MATERIALIZED (\n"
+                    "WITH found AS MATERIALIZED (SELECT p.*, %5 AS lead FROM parts p WHERE %2),\n"
+                    "matched AS MATERIALIZED (\n"
                     "  SELECT p.part_num, p.name, p.part_cat_id,\n"
                     "         CASE WHEN p.part_num LIKE ? ESCAPE '\\' THEN 0\n"
                     "              WHEN p.part_num LIKE ? ESCAPE '\\' THEN 1\n"
                     "              WHEN p.name LIKE ? ESCAPE '\\' THEN 2\n"
-                    "              WHEN p.name LIKE ? ESCAPE '\\' THEN 3 ELSE 4 END AS tier,\n"
+                    "              WHEN %4 THEN 3 ELSE 4 END AS tier,\n"
                     "         %3 AS printed,\n"
                     "         %1 AS uses\n"
-                    "  FROM parts p\n"
-                    "  WHERE %2),\n"
+                    "  FROM found p),\n"
                     "ranked AS MATERIALIZED (\n"
                     "  SELECT m.*, CASE WHEN m.tier = 1 THEN length(m.part_num) ELSE length(m.name) END AS size\n"
                     "  FROM matched m\n"
                     "  ORDER BY m.tier, m.printed, m.uses DESC, size, m.name, m.part_num\n"
                     "  LIMIT ?)\n")
-                    .arg(uses, conditions.join(QStringLiteral("\n    AND ")), IdentifyPieceQueryBuilder::printedSQL());
-  QVariantList all{exactNumber, numberPrefix, name, name + QLatin1Char('%')};
-  all += values;
+                    .arg(uses, conditions.join(QStringLiteral("\n    AND ")), IdentifyPieceQueryBuilder::printedSQL(),
+                         leading.join(QStringLiteral("\n               AND ")), leadWordsSQL(QStringLiteral("p.name")));
+  QVariantList all = values;
+  all << exactNumber << numberPrefix << name;
+  all += leadValues;
   all.append(limit);
 
   const QString colorFilter =

@@ -38,7 +38,7 @@ TEST_F(IdentifyPickerViewModelTest, TextListsTheMatchingCatalogRows) {
       // 3001 comes in three colours and two red pictures: one row, in its commonest colour
       {Kind::parts, " 3001 ", State::results, {"3001-4"}},
       // the most used part first; one no inventory holds is listed too, in no colour
-      {Kind::parts, "brick", State::results, {"3001-4", "3003-4", "9999--1"}},
+      {Kind::parts, "brick", State::results, {"3003-4", "3001-4", "9999--1"}},
       // an element number lists its part alone
       {Kind::parts, "300121", State::results, {"3001-4"}},
       {Kind::parts, "zz", State::empty, {}},

@@ -22,7 +22,7 @@ TEST_F(IdentifyPieceViewModelTest, CriteriaGiveTheMatchingParts) {
     int count;
     QStringList expected;
   } cases[] = {
-      {"red", [](auto& m) { m.toggleColorGroup(ColorGroup::red); }, 4, {"3001", "3024", "3003", "3039"}},
+      {"red", [](auto& m) { m.toggleColorGroup(ColorGroup::red); }, 4, {"3003", "3001", "3024", "3039"}},
       {"red and transparent",
        [](auto& m) {
          m.toggleColorGroup(ColorGroup::red);

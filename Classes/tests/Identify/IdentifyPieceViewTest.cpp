@@ -101,7 +101,7 @@ TEST_F(IdentifyPieceViewTest, ClearFiltersAndCandidatesComeWithTheFirstCriterion
   EXPECT_EQ(form.candidates()->shownBody(), Area::grid);
   EXPECT_EQ(form.candidates()->countText(), localizedFormat("identifyPiece.candidates.count %lld", {4}));
   ASSERT_EQ(form.candidates()->cards().size(), 4);
-  EXPECT_EQ(form.candidates()->cards()[0].caption, "3001");  // the most used first
+  EXPECT_EQ(form.candidates()->cards()[0].caption, "3003");  // the most sets, then by name
 
   form.clearFiltersButton()->click();
   EXPECT_FALSE(form.candidates()->isVisible());

@@ -37,7 +37,7 @@ TEST_F(IdentifySetViewModelTest, CriteriaGiveTheMatchingSets) {
          m.toggleColorGroup(ColorGroup::yellow);
        },
        {"6008-1", "6001-1", "6000-1"}},
-      {"100 to 499 pieces", [](auto& m) { m.togglePieceBucket(B::from100to500); }, {"6005-1", "6000-1", "6002-1"}},
+      {"100 to 499 pieces", [](auto& m) { m.togglePieceBucket(B::from100to500); }, {"6005-1", "6002-1", "6000-1"}},
       {"under 100 up to 499 pieces from 2010",
        [](auto& m) {
          m.togglePieceBucket(B::under100);
@@ -45,7 +45,7 @@ TEST_F(IdentifySetViewModelTest, CriteriaGiveTheMatchingSets) {
          m.setMinYear(2010);
          m.refresh();
        },
-       {"6005-1", "6001-1", "6000-1", "6007-1", "6006-1", "6003-1"}},
+       {"6005-1", "6000-1", "6003-1", "6001-1", "6007-1", "6006-1"}},
       {"2000 pieces or more", [](auto& m) { m.togglePieceBucket(B::over2000); }, {"10179-1"}},
       {"stickers no",
        [](auto& m) {
