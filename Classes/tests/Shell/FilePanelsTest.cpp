@@ -201,7 +201,12 @@ struct CellOption : QStyledItemDelegate {
 TEST_F(FilePanelsTest, TheDetailsListElidesADateAtItsEnd) {
   auto window = std::make_unique<QWidget>();
   FilePanels::prepare(window.get(), FilePanels::Kind::save);
-  auto* panel = window->findChild<QFileDialog*>();
+  // The kept save panel, over this window or over one an earlier test left open.
+  QFileDialog* panel = nullptr;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    if (dialog && dialog->acceptMode() == QFileDialog::AcceptSave) panel = dialog;
+  }
   ASSERT_NE(panel, nullptr);
   auto* details = panel->findChild<QTreeView*>(QStringLiteral("treeView"));
   ASSERT_NE(details, nullptr);
