@@ -79,6 +79,14 @@ QString formatRelativeDate(const std::optional<QDateTime>& date) {
   return formatRelativeDate(*date, QDateTime::currentDateTime());
 }
 
+QString unknownSetFactText() { return QStringLiteral("\u2014"); }
+
+QString formatSetYear(qint64 year) { return isKnownSetFact(year) ? QString::number(year) : unknownSetFactText(); }
+
+QString formatPieceCount(qint64 count) {
+  return isKnownSetFact(count) ? QLocale().toString(count) : unknownSetFactText();
+}
+
 bool isPricingProviderEnabled(QStringView providerID) {
   return providerID != u"rapidapi" && providerID != u"ebay" && providerID != u"brickowl";
 }

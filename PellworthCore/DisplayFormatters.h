@@ -28,6 +28,16 @@ QString mediumDateFormat(const QLocale& locale);
 // ("M/d/yyyy", "dd.MM.yyyy"), so that every year can be read and typed.
 QString fieldDateFormat(const QLocale& locale);
 
+// A set's year and piece count. Below 1 the value is not known (a number the catalog lacks; a
+// book or gear the catalog lists with no pieces), so it reads as the dash, never as "0".
+constexpr bool isKnownSetFact(qint64 value) { return value >= 1; }
+// The dash that stands for a value not known.
+QString unknownSetFactText();
+// A year in plain digits, without grouping.
+QString formatSetYear(qint64 year);
+// A piece count with the locale's grouping.
+QString formatPieceCount(qint64 count);
+
 // Price services whose prices are shown: false only for "rapidapi", "ebay" and "brickowl"
 // (exact, case-sensitive ids).
 bool isPricingProviderEnabled(QStringView providerID);

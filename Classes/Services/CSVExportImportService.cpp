@@ -1,5 +1,7 @@
 #include "Services/CSVExportImportService.h"
 
+#include "DisplayFormatters.h"
+
 #include "CSV/CSVText.h"
 #include "CollectionFiles/CSVValues.h"
 #include "CollectionFiles/PartsListCodec.h"
@@ -31,8 +33,9 @@ std::optional<QString> amount(const std::optional<Decimal>& value) {
   return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
+// A year or piece count the catalog does not know is an empty cell.
 std::optional<QString> positive(qint64 value) {
-  return value >= 1 ? std::optional<QString>(QString::number(value)) : std::nullopt;
+  return isKnownSetFact(value) ? std::optional<QString>(QString::number(value)) : std::nullopt;
 }
 
 using Row = QList<std::optional<QString>>;
@@ -273,9 +276,9 @@ Row ownedRow(const BrickSet& copy, const CSVExportOptions& options, const PartsO
   Row row{options.includeReferenceIDs ? copy.referenceID() : std::nullopt,
           set ? set->setNumber() : std::nullopt,
           set ? set->name() : std::nullopt,
-          set ? std::optional<QString>(QString::number(set->year())) : std::nullopt,
+          set ? positive(set->year()) : std::nullopt,
           set ? set->themeName() : std::nullopt,
-          set ? std::optional<QString>(QString::number(set->pieceCount())) : std::nullopt};
+          set ? positive(set->pieceCount()) : std::nullopt};
   row += acquisitionColumns(copy);
   row += Row{copy.boxCondition(), copy.instructionsCondition(), copy.builtStatus(), copy.stickerStatus(),
              copy.completeness()};
@@ -300,7 +303,7 @@ Row wishlistRow(const WishlistItem& item, const CSVExportOptions& options) {
 }
 
 Row minifigRow(const MinifigCollectionItem& item, const CSVExportOptions& options) {
-  Row row{item.referenceID(), item.figNum(), item.name(), std::nullopt, std::nullopt, QString::number(item.numParts())};
+  Row row{item.referenceID(), item.figNum(), item.name(), std::nullopt, std::nullopt, positive(item.numParts())};
   row += acquisitionColumns(item);
   row.resize(20);  // the set-only columns 16 to 20 stay empty
   row += disposalColumns(item);

@@ -98,7 +98,7 @@ QString cellText(const SpreadsheetRow& row, int column) {
   switch (column) {
     case InventorySpreadsheetModel::SetNumberColumn: return SetNumberNormalizer::displayNumber(row.setNumber);
     case InventorySpreadsheetModel::NameColumn: return row.name;
-    case InventorySpreadsheetModel::YearColumn: return QString::number(row.year);
+    case InventorySpreadsheetModel::YearColumn: return formatSetYear(row.year);
     case InventorySpreadsheetModel::ConditionColumn: {
       const auto condition = readCase<OverallCondition>(row.overallCondition.value_or(QString()));
       return displayName(*condition);

@@ -1,5 +1,7 @@
 #include "ViewModels/Inventory/WishlistModel.h"
 
+#include "DisplayFormatters.h"
+
 #include "AppLogger.h"
 #include "Localization.h"
 #include "Model/WishlistItem.h"
@@ -179,8 +181,8 @@ QVariant WishlistModel::data(const QModelIndex& index, int role) const {
     case Catalog::SetNumberColumn: return SetNumberNormalizer::displayNumber(set.setNum);
     case Catalog::NameColumn: return set.name;
     case Catalog::ThemeColumn: return themeText(set);
-    case Catalog::YearColumn: return QString::number(set.year);
-    case Catalog::PiecesColumn: return QLocale().toString(set.numParts);
+    case Catalog::YearColumn: return formatSetYear(set.year);
+    case Catalog::PiecesColumn: return formatPieceCount(set.numParts);
     default: return {};
   }
 }

@@ -1,5 +1,7 @@
 #include "ViewModels/Sets/CatalogSetListModel.h"
 
+#include "DisplayFormatters.h"
+
 #include "Concurrency/ServiceThreads.h"
 #include "SetNumberNormalizer.h"
 
@@ -82,8 +84,8 @@ QVariant CatalogSetListModel::data(const QModelIndex& index, int role) const {
     case SetNumberColumn: return SetNumberNormalizer::displayNumber(set.setNum);
     case NameColumn: return set.name;
     case ThemeColumn: return list_->themeName(set.themeID);
-    case YearColumn: return QString::number(set.year);
-    case PiecesColumn: return QLocale().toString(set.numParts);
+    case YearColumn: return formatSetYear(set.year);
+    case PiecesColumn: return formatPieceCount(set.numParts);
     default: return {};
   }
 }

@@ -370,8 +370,8 @@ QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const 
     case SetNumberColumn: return row->setNumber ? SetNumberNormalizer::displayNumber(*row->setNumber) : QString();
     case NameColumn: return row->hasCatalogSet ? row->name.value_or(row->setNumber.value_or(QString())) : QString();
     case ThemeColumn: return row->themeName.value_or(SetListViewModel::unknownThemeName());
-    case YearColumn: return QString::number(row->year);
-    case PiecesColumn: return QLocale().toString(row->pieceCount);
+    case YearColumn: return formatSetYear(row->year);
+    case PiecesColumn: return formatPieceCount(row->pieceCount);
     case ConditionColumn: return overallConditionName(readCase<OverallCondition>(condition.value_or(QString())));
     case ValueColumn: return valueText(*row);
     case AddedColumn: return formatOptionalDate(row->dateAdded);

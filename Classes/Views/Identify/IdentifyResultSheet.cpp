@@ -1,5 +1,7 @@
 #include "Views/Identify/IdentifyResultSheet.h"
 
+#include "DisplayFormatters.h"
+
 #include "AppSymbol.h"
 #include "Localization.h"
 #include "SetNumberNormalizer.h"
@@ -59,8 +61,10 @@ IdentifyPreviewSheet::Content sheetContent(const RebrickableCatalog::CatalogSetR
 }  // namespace
 
 QStringList IdentifyResultSheet::yearAndPiecesTexts(const CatalogSetResult& catalogSet) {
-  return {QString::number(catalogSet.year),
-          localizedFormat(QStringLiteral("catalog.detail.pieces %@"), {QLocale().toString(catalogSet.numParts)})};
+  return {formatSetYear(catalogSet.year),
+          isKnownSetFact(catalogSet.numParts)
+              ? localizedFormat(QStringLiteral("catalog.detail.pieces %@"), {formatPieceCount(catalogSet.numParts)})
+              : unknownSetFactText()};
 }
 
 IdentifyResultSheet::IdentifyResultSheet(const CatalogSetResult& catalogSet, QWidget* parent,

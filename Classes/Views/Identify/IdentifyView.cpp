@@ -1,5 +1,7 @@
 #include "Views/Identify/IdentifyView.h"
 
+#include "DisplayFormatters.h"
+
 #include "AppSymbol.h"
 #include "ColorGroup.h"
 #include "FilterChip.h"
@@ -192,7 +194,8 @@ IdentifyCandidateCard::Content IdentifyView::cardContent(const CatalogSetResult&
   content.imageURL = set.imgURL;
   content.backgroundRemoval = BackgroundRemovalStrategy::floodFill;
   content.name = set.name;
-  content.caption = SetNumberNormalizer::displayNumber(set.setNum) + QStringLiteral(" · ") + QString::number(set.year);
+  content.caption = SetNumberNormalizer::displayNumber(set.setNum);
+  if (isKnownSetFact(set.year)) content.caption += QStringLiteral(" · ") + formatSetYear(set.year);
   return content;
 }
 

@@ -1,5 +1,7 @@
 #include "Views/Minifigs/MinifigCatalogTableModel.h"
 
+#include "DisplayFormatters.h"
+
 #include "Localization.h"
 
 #include <QFontDatabase>
@@ -49,7 +51,7 @@ QVariant MinifigCatalogTableModel::data(const QModelIndex& index, int role) cons
         case nameColumn: return row.name;
         // A year reads as plain digits, never grouped.
         case yearColumn: return knownYear ? QString::number(*year) : QStringLiteral("-");
-        case partsColumn: return QLocale().toString(row.numParts);
+        case partsColumn: return formatPieceCount(row.numParts);
         default: return {};
       }
     default: return {};

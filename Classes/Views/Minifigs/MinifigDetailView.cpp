@@ -1,5 +1,7 @@
 #include "Views/Minifigs/MinifigDetailView.h"
 
+#include "DisplayFormatters.h"
+
 #include "AppSymbol.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
@@ -122,7 +124,8 @@ QWidget* MinifigDetailView::buildOverview() {
   facts.imageURL = figure.imgURL;
   facts.setNumber = figure.figNum;
   facts.name = figure.name;
-  facts.pieces = localizedFormat(QStringLiteral("minifig.detail.partsCount.%lld"), {qint64(figure.numParts)});
+  if (isKnownSetFact(figure.numParts))
+    facts.pieces = localizedFormat(QStringLiteral("minifig.detail.partsCount.%lld"), {qint64(figure.numParts)});
   facts.accessibleName = localizedFormat(QStringLiteral("minifig.detail.image.%@"), {figure.name});
   facts.backgroundRemoval = BackgroundRemovalStrategy::vision;
   header_ = new SetHeroHeader(facts);

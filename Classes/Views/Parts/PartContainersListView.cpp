@@ -1,5 +1,7 @@
 #include "Views/Parts/PartContainersListView.h"
 
+#include "DisplayFormatters.h"
+
 #include "AppSymbol.h"
 #include "BrickImage.h"
 #include "BrickImageDelegate.h"
@@ -234,7 +236,6 @@ void PartContainersListView::loadContainers() {
 void PartContainersListView::fillTable() {
   isLoading_ = false;
   const bool sets = handle_.kind == PartContainersWindowHandle::Kind::sets;
-  const QLocale locale;
   if (sets) {
     for (int i = 0; i < sets_.size(); ++i) {
       const CatalogSetResult& set = sets_[i];
@@ -242,8 +243,8 @@ void PartContainersListView::fillTable() {
       image->setData(set.imgURL ? QVariant(*set.imgURL) : QVariant(), kURLRole);
       auto* number = cell(SetNumberNormalizer::displayNumber(set.setNum), set.setNum, true);
       number->setData(i, kRowRole);
-      rows_->appendRow({image, number, cell(set.name, set.name), cell(QString::number(set.year), set.year),
-                        cell(locale.toString(set.numParts), set.numParts)});
+      rows_->appendRow({image, number, cell(set.name, set.name), cell(formatSetYear(set.year), set.year),
+                        cell(formatPieceCount(set.numParts), set.numParts)});
     }
   } else {
     for (int i = 0; i < minifigs_.size(); ++i) {
@@ -277,8 +278,11 @@ void PartContainersListView::preview(int row) {
   if (handle_.kind == PartContainersWindowHandle::Kind::sets) {
     if (row < 0 || row >= sets_.size()) return;
     const CatalogSetResult set = sets_[row];
-    const QString facts = QString::number(set.year) + QStringLiteral("   ") +
-                          localizedFormat(QStringLiteral("partContainers.pieces.%lld"), {qlonglong(set.numParts)});
+    QStringList known;
+    if (isKnownSetFact(set.year)) known.append(formatSetYear(set.year));
+    if (isKnownSetFact(set.numParts))
+      known.append(localizedFormat(QStringLiteral("partContainers.pieces.%lld"), {qlonglong(set.numParts)}));
+    const QString facts = known.join(QStringLiteral("   "));
     sheet = previewSheet(this, QStringLiteral("partContainers.preview.setTitle"), set.imgURL, set.name,
                          SetNumberNormalizer::displayNumber(set.setNum), facts, [setNum = set.setNum] {
                            NotificationCenter::defaultCenter().post(NotificationNames::kNavigateToSet,

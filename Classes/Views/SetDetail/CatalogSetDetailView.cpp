@@ -1,5 +1,7 @@
 #include "Views/SetDetail/CatalogSetDetailView.h"
 
+#include "DisplayFormatters.h"
+
 #include "AppSymbol.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
@@ -36,10 +38,13 @@ CatalogSetDetailView::CatalogSetDetailView(RebrickableCatalog::CatalogSetResult 
   const RebrickableCatalog::CatalogSetResult& info = model_->catalogSet();
   setWindowTitle(info.name);
 
-  header_ = new SetHeroHeader(
-      {info.imgURL, SetNumberNormalizer::displayNumber(info.setNum), info.name, QString::number(info.year),
-       localizedFormat(QStringLiteral("catalog.detail.pieces %@"), {QLocale().toString(info.numParts)}), std::nullopt,
-       localizedFormat(QStringLiteral("accessibility.setImage.%@"), {info.name})});
+  header_ =
+      new SetHeroHeader({info.imgURL, SetNumberNormalizer::displayNumber(info.setNum), info.name,
+                         isKnownSetFact(info.year) ? formatSetYear(info.year) : QString(),
+                         isKnownSetFact(info.numParts) ? localizedFormat(QStringLiteral("catalog.detail.pieces %@"),
+                                                                         {formatPieceCount(info.numParts)})
+                                                       : QString(),
+                         std::nullopt, localizedFormat(QStringLiteral("accessibility.setImage.%@"), {info.name})});
   addSection(header_);
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);

@@ -1,5 +1,7 @@
 #include "Views/SetDetail/OverviewTab.h"
 
+#include "DisplayFormatters.h"
+
 #include "AppLogger.h"
 #include "Concurrency/BackgroundWork.h"
 #include "Localization.h"
@@ -33,9 +35,13 @@ SetHeroHeader::Facts factsOf(const CatalogSet* set) {
   facts.imageURL = set ? set->imageURL() : std::nullopt;
   facts.setNumber = SetNumberNormalizer::displayNumber(number);
   facts.name = set ? set->name().value_or(number) : QString();
-  facts.year = set ? QString::number(set->year()) : QStringLiteral("\u2014");
-  facts.pieces = localizedFormat(QStringLiteral("detail.overview.pieceCount.%@"),
-                                 {QLocale().toString(set ? set->pieceCount() : 0)});
+  // A fact the catalog does not know is left out of the header's line.
+  const qint64 year = set ? set->year() : 0;
+  const qint64 pieces = set ? set->pieceCount() : 0;
+  facts.year = isKnownSetFact(year) ? formatSetYear(year) : QString();
+  facts.pieces = isKnownSetFact(pieces)
+                     ? localizedFormat(QStringLiteral("detail.overview.pieceCount.%@"), {formatPieceCount(pieces)})
+                     : QString();
   facts.theme = set ? set->themeName() : std::nullopt;
   facts.accessibleName = localizedFormat(QStringLiteral("accessibility.setImage.%@"), {facts.name});
   return facts;

@@ -40,10 +40,11 @@ void paintInformationRow(QPainter& painter, const QRectF& row, const SetCardCont
     x += width + 4;
   };
   item(content.setNumber, secondaryForeground());
-  item(kSeparator, tertiaryForeground());
-  item(content.year, secondaryForeground());
-  item(kSeparator, tertiaryForeground());
-  item(content.pieces, secondaryForeground());
+  for (const QString* fact : {&content.year, &content.pieces}) {
+    if (fact->isEmpty()) continue;
+    item(kSeparator, tertiaryForeground());
+    item(*fact, secondaryForeground());
+  }
   if (content.isFavorite) {
     const qreal side = metrics.height() * 0.9;
     paintFilledStar(painter, QRectF(row.right() - side, row.center().y() - side / 2, side, side), favoriteStarColor());

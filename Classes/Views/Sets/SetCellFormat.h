@@ -7,8 +7,6 @@ namespace pellworth {
 
 // Texts and fonts the set tables and cards share.
 namespace SetCellFormat {
-// A year in plain decimal, without grouping.
-inline QString year(int value) { return QString::number(value); }
 // A count with the locale's grouping.
 QString grouped(qint64 value);
 // The body font with monospaced figures, for set numbers.

@@ -1,5 +1,7 @@
 #include "Views/Sets/SetTableView.h"
 
+#include "DisplayFormatters.h"
+
 #include "BrickImageDelegate.h"
 #include "Localization.h"
 #include "ViewModels/Sets/CatalogSetListModel.h"
@@ -96,8 +98,11 @@ SetCardContent cardFromColumns(const QModelIndex& index, const CardColumns& colu
   card.imageURL = index.data(columns.imageURLRole).toString();
   card.name = sibling(index, columns.name);
   card.setNumber = sibling(index, columns.setNumber);
-  card.year = sibling(index, columns.year);
-  card.pieces = localizedFormat(QLatin1String(columns.piecesKey), {sibling(index, columns.pieces)});
+  // A fact the catalog does not know is left off the card's line.
+  const QString year = sibling(index, columns.year);
+  const QString pieces = sibling(index, columns.pieces);
+  if (year != unknownSetFactText()) card.year = year;
+  if (pieces != unknownSetFactText()) card.pieces = localizedFormat(QLatin1String(columns.piecesKey), {pieces});
   return card;
 }
 

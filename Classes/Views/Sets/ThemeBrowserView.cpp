@@ -1,5 +1,7 @@
 #include "Views/Sets/ThemeBrowserView.h"
 
+#include "DisplayFormatters.h"
+
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
 #include "PlatformAdjustments.h"
@@ -38,8 +40,8 @@ QVariant ThemeBrowserModel::data(const QModelIndex& index, int role) const {
   switch (index.column()) {
     case theme: return row.path;
     case sets: return SetCellFormat::grouped(row.setCount);
-    case minYear: return SetCellFormat::year(row.minYear);
-    case maxYear: return SetCellFormat::year(row.maxYear);
+    case minYear: return formatSetYear(row.minYear);
+    case maxYear: return formatSetYear(row.maxYear);
     default: return {};
   }
 }

@@ -56,7 +56,7 @@ TEST_F(InventorySpreadsheetModelTest, RowsStandInPlainSetNumberOrderWithTiesInFe
   EXPECT_EQ(column(model, Model::SetNumberColumn),
             (QStringList{QString(), QStringLiteral("10001"), QStringLiteral("6000"), QStringLiteral("6000")}));
   EXPECT_EQ(ids(model), (QList<ObjectID>{none->objectID(), a->objectID(), b->objectID(), twinA->objectID()}));
-  EXPECT_EQ(column(model, Model::YearColumn).first(), QStringLiteral("0"));
+  EXPECT_EQ(column(model, Model::YearColumn).first(), QStringLiteral("\u2014"));
 
   model.clickHeader(Model::SetNumberColumn);
   EXPECT_EQ(ids(model), (QList<ObjectID>{b->objectID(), twinA->objectID(), a->objectID(), none->objectID()}))

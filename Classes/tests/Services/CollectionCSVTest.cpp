@@ -962,6 +962,8 @@ TEST_F(CollectionCSVTest, ACollectionExportedImportedIntoAnEmptyProfileAndExport
 
   const CSVExportOptions options{false, Mode::none};
   const QString text = source_.exportText(options);
+  // The year and piece count the catalog does not know are empty cells, not "0".
+  EXPECT_TRUE(text.contains(QStringLiteral("\n,99999-9,,,,,2024-"))) << text.toStdString();
   Profile fresh;
   const Result result = fresh.import(text.toUtf8(), catalog_);
   EXPECT_EQ(result.created, 4);

@@ -518,7 +518,8 @@ TEST_F(SetDetailViewsTest, ACopyWithoutACatalogSetStillOpens) {
   EXPECT_EQ(page->overview()->booklets(), nullptr);
   EXPECT_EQ(page->overview()->priceGuides(), nullptr);
   ASSERT_NE(page->overview()->notesBox(), nullptr);  // blank notes still show
-  EXPECT_TRUE(page->overview()->header()->factsLabel()->text().startsWith(QStringLiteral("\u2014")));
+  // Neither a year nor a piece count is known, so the line of facts leaves both out.
+  EXPECT_EQ(page->overview()->header()->factsLabel()->text(), QString());
 }
 
 TEST(SetDetailModel, TabsAndChangeNotifications) {

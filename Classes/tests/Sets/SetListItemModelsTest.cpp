@@ -257,7 +257,8 @@ TEST_F(SetListItemModelsTest, CollectionCellsShowFallbacksForMissingValues) {
     return out;
   };
   // b4: no catalog set, condition absent.
-  EXPECT_EQ(cells(0), (QStringList{"", "", QString::fromUtf8("\u2014"), "0", "0", "Unknown", "N/A"}));
+  const QString dash = QString::fromUtf8("\u2014");
+  EXPECT_EQ(cells(0), (QStringList{"", "", dash, dash, dash, "Unknown", "N/A"}));
   EXPECT_FALSE(model.index(0, C::ImageColumn).data(C::ImageURLRole).isValid());
   // b1: the falcon, new, favourite, priced by its used/sold guide.
   EXPECT_EQ(model.index(1, C::SetNumberColumn).data().toString(), QStringLiteral("75192"));

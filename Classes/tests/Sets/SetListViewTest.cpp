@@ -543,8 +543,8 @@ TEST_F(SetListViewTest, CardsShowTheirSetCountEveryCopyAndFallBack) {
   const SetCardContent none = card(loose);
   EXPECT_EQ(none.name, QString());
   EXPECT_EQ(none.setNumber, QString());
-  EXPECT_EQ(none.year, QStringLiteral("0"));
-  EXPECT_EQ(none.pieces, localizedFormat(QStringLiteral("setList.pieceCount.%@"), {QStringLiteral("0")}));
+  EXPECT_EQ(none.year, QString());
+  EXPECT_EQ(none.pieces, QString());
   EXPECT_EQ(none.copyCount, 1);
 
   // Catalog cards mark the sets the collection owns.
@@ -558,6 +558,57 @@ TEST_F(SetListViewTest, CardsShowTheirSetCountEveryCopyAndFallBack) {
   EXPECT_TRUE(owned.isOwned);
   EXPECT_EQ(owned.imageURL, QStringLiteral("http://127.0.0.1:9/img/sets/6000-1.jpg"));
   EXPECT_FALSE(catalogCard(catalog.index(catalog.row(QStringLiteral("6001-1")), 0)).isOwned);
+}
+
+// A year or piece count below 1 is not known: the table reads the dash, the card leaves it out.
+TEST_F(SetListViewTest, UnknownYearAndPiecesReadAsTheDashNotZero) {
+  const QString dash = QStringLiteral("\u2014");
+  const auto pcs = [](int n) {
+    return localizedFormat(QStringLiteral("setList.pieceCount.%@"), {QLocale().toString(n)});
+  };
+  struct Case {
+    const char* number;
+    int year, pieces;
+    QString yearCell, piecesCell, cardYear, cardPieces;
+  };
+  const QList<Case> cases{
+      {"99999-9", 0, 0, dash, dash, QString(), QString()},
+      {"10497", -5, -1, dash, dash, QString(), QString()},
+      {"5005-1", 2016, 0, QStringLiteral("2016"), dash, QStringLiteral("2016"), QString()},
+      {"5006-1", 0, 1234, dash, QLocale().toString(1234), QString(), pcs(1234)},
+      {"5007-1", 1, 1, QStringLiteral("1"), QLocale().toString(1), QStringLiteral("1"), pcs(1)},
+  };
+  QHash<QString, ObjectPtr> copies;
+  for (const Case& c : cases) {
+    ObjectPtr set = store_.catalogSet(QLatin1String(c.number));
+    set->setValue(QStringLiteral("year"), qint16(c.year));
+    set->setValue(QStringLiteral("pieceCount"), qint32(c.pieces));
+    copies.insert(QLatin1String(c.number), store_.brickSet(set));
+  }
+  store_.view().save();
+  SetListView& view = makeView();
+  select(SidebarItem(Kind::allSets));
+  ASSERT_TRUE(collectionSettled());
+  CollectionSetListModel& model = *view.collectionModel();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const int row = model.row(copies.value(QLatin1String(c.number))->objectID());
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(model.index(row, CollectionSetListModel::YearColumn).data().toString(), c.yearCell);
+    EXPECT_EQ(model.index(row, CollectionSetListModel::PiecesColumn).data().toString(), c.piecesCell);
+    const SetCardContent card = collectionCard(model.index(row, 0));
+    EXPECT_EQ(card.year, c.cardYear);
+    EXPECT_EQ(card.pieces, c.cardPieces);
+  }
+
+  // The catalog's own undated set reads the same way.
+  select(SidebarItem(Kind::catalogAll));
+  ASSERT_TRUE(settled());
+  CatalogSetListModel& catalog = *view.catalogModel();
+  const int undated = catalog.row(QStringLiteral("0000-1"));
+  ASSERT_GE(undated, 0);
+  EXPECT_EQ(catalog.index(undated, CatalogSetListModel::YearColumn).data().toString(), dash);
+  EXPECT_EQ(catalogCard(catalog.index(undated, 0)).year, QString());
 }
 
 TEST_F(SetListViewTest, CollectionHeaderSortsThroughTheListModel) {
