@@ -50,6 +50,11 @@ TEST_F(IdentifyResultSheetTest, TheSetSheetShowsTheDisplayNumberAndRevealsTheSto
   EXPECT_EQ(sheet.textLines().value(1), QStringLiteral("10497"));
   EXPECT_EQ(IdentifyResultSheet::yearAndPiecesTexts(set()),
             (QStringList{QStringLiteral("2019"), QStringLiteral("12,345 pieces")}));
+  RebrickableCatalog::CatalogSetResult book = set();
+  book.year = 0;
+  book.numParts = 0;
+  EXPECT_EQ(IdentifyResultSheet::yearAndPiecesTexts(book),
+            (QStringList{QStringLiteral("\u2014"), QStringLiteral("\u2014")}));
   EXPECT_FALSE(sheet.image()->urlString());
   sheet.show();
   QTest::keyClick(&sheet, Qt::Key_Return);

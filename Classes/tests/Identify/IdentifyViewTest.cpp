@@ -187,6 +187,8 @@ TEST(IdentifyView, CardCaptionsShowTheDisplayNumberAndYear) {
   EXPECT_EQ(IdentifyView::cardContent(set).caption, QStringLiteral("12345 · 2021"));
   set.setNum = QStringLiteral("12345-2");
   EXPECT_EQ(IdentifyView::cardContent(set).caption, QStringLiteral("12345-2 · 2021"));
+  set.year = 0;  // a year the catalog does not know is left off, not shown as "0"
+  EXPECT_EQ(IdentifyView::cardContent(set).caption, QStringLiteral("12345-2"));
 
   const QStringList lines =
       IdentifyCandidateCard::nameLines(IdentifyView::cardContent(set).name, IdentifyCandidateCard::kMinimumWidth);

@@ -166,6 +166,13 @@ TEST_F(SetDetailViewsTest, OnlyASetWithAPictureOpensItsPreview) {
   EXPECT_TRUE(plain->header()->factsLabel()->text().contains(QLocale().toString(5195)));
 }
 
+TEST_F(SetDetailViewsTest, ACatalogSetsUnknownYearIsLeftOutOfItsHeader) {
+  const auto undated = catalogPage(QStringLiteral("0000-1"));
+  const QString pieces = localizedFormat(QStringLiteral("catalog.detail.pieces %@"), {QLocale().toString(1)});
+  const QString facts = undated->header()->factsLabel()->text();
+  EXPECT_TRUE(facts.startsWith(pieces)) << facts.toStdString();
+}
+
 TEST_F(SetDetailViewsTest, WishlistButtonFollowsTheStore) {
   const auto page = catalogPage(QStringLiteral("6001-1"));
   const QString add = page->wishlistButton()->text();
