@@ -30,6 +30,26 @@ DateField::DateField(QDate date, QWidget* parent) : QDateEdit(date, parent) {
   setCalendarPopup(true);
 }
 
+void DateField::showNoDate() {
+  if (specialValueText().isEmpty()) setSpecialValueText(localized(QStringLiteral("dateField.notSet")));
+  setDate(minimumDate());
+}
+
+bool DateField::hasDate() const { return specialValueText().isEmpty() || date() != minimumDate(); }
+
+void DateField::stepBy(int steps) {
+  if (!hasDate()) {
+    setDate(QDate::currentDate());
+    return;
+  }
+  QDateEdit::stepBy(steps);
+}
+
+QAbstractSpinBox::StepEnabled DateField::stepEnabled() const {
+  if (!hasDate()) return StepUpEnabled | StepDownEnabled;
+  return QDateEdit::stepEnabled();
+}
+
 std::optional<QDate> DateField::typedDate(const QString& text) const {
   // "d" and "M" read one digit or two, "dd" and "MM" only two.
   static const QRegularExpression days(QStringLiteral("(?<!d)dd(?!d)"));
@@ -164,6 +184,7 @@ bool DateField::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
       dateBeforeCalendar_ = date();
       calendarEscaped_ = false;
+      if (!hasDate()) calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
     } else if (event->type() == QEvent::Hide && calendarEscaped_) {
       calendarEscaped_ = false;
       setDate(dateBeforeCalendar_);

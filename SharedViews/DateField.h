@@ -18,12 +18,19 @@ namespace pellworth {
 // section selected elsewhere edits as Qt edits it. Every other key does what it does in a text box;
 // Escape puts the field's date back, and Return over a refused text stays in the field.
 //
+// A field may show no date (showNoDate): its calendar then opens on today's month.
+//
 // F4, Alt+Down and Alt+Up open the calendar, as they open a drop-down list. The arrows in the
 // calendar move the field's date with them; Escape there puts back the date it opened on.
 class DateField : public QDateEdit {
  public:
   explicit DateField(QWidget* parent = nullptr);
   explicit DateField(QDate date, QWidget* parent = nullptr);
+
+  // Shows no date ("Not Set") until one is typed, picked or stepped to (stepping starts from
+  // today); date() is then minimumDate().
+  void showNoDate();
+  bool hasDate() const;
 
   // The date `text` stands for in the locale's short form (one or two digits for the day and the
   // month, four for the year); none for any other text.
@@ -36,6 +43,8 @@ class DateField : public QDateEdit {
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   QValidator::State validate(QString& text, int& position) const override;
+  void stepBy(int steps) override;
+  StepEnabled stepEnabled() const override;
 
  private:
   bool startsFreeText(const QKeyEvent* event) const;

@@ -19,6 +19,13 @@ struct FollowedForm {
     shown = form;
     stored = form;
   }
+  // One edit by the user, with what it brings (FormValues::fillForEdit).
+  template <typename Change>
+  void edit(const Change& change, const QDateTime& now, const QString& preferredCurrency) {
+    const Form before = shown;
+    change(shown);
+    FormValues::fillForEdit(shown, before, now, preferredCurrency);
+  }
   FormFields changed(const QLocale& locale) const {
     return FormValues::changedFields(shown.storedValues(locale), stored.storedValues(locale));
   }

@@ -17,18 +17,18 @@ void InventoryEditorViewModel::setBrickSet(const std::optional<ObjectID>& copy) 
   flush();
   brickSet_ = copy;
   const std::shared_ptr<BrickSet> object = load<BrickSet>(copy, "[Editor]");
-  form_.reset(object ? InventoryForm::load(*object, preferredCurrency(), now(), locale()) : InventoryForm());
+  form_.reset(object ? InventoryForm::load(*object, locale()) : InventoryForm());
   finishLoad(copy);
 }
 
 void InventoryEditorViewModel::edit(const std::function<void(InventoryForm&)>& change) {
-  change(form_.shown);
+  form_.edit(change, now(), preferredCurrency());
   edited(!form_.changed(locale()).isEmpty());
 }
 
 void InventoryEditorViewModel::follow() {
   if (const std::shared_ptr<BrickSet> copy = resolve<BrickSet>(brickSet_))
-    form_.follow(InventoryForm::load(*copy, preferredCurrency(), now(), locale()), locale());
+    form_.follow(InventoryForm::load(*copy, locale()), locale());
 }
 
 HeldSaves::Save InventoryEditorViewModel::saveOf(const ObjectID& target) {

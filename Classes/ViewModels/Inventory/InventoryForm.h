@@ -42,68 +42,70 @@ enum class FormField {
 using FormFields = QList<FormField>;
 
 // The editable values of one owned copy as the editor's form holds them: enumerations as cases,
-// prices as the text typed, dates always present.
+// prices as the text typed. A value the copy does not store (or no case of its field) is empty
+// here (no case, a null date, an empty currency): the editor shows it empty and a save of other
+// fields leaves it so.
 struct InventoryForm {
   QString referenceID;
-  AcquisitionType acquisitionType = AcquisitionType::unknown;
+  std::optional<AcquisitionType> acquisitionType;
   QDateTime acquisitionDate;
   QString source;
   QString pricePaidText;
-  QString priceCurrency = QStringLiteral("USD");
-  OverallCondition overallCondition = OverallCondition::used;
-  SetCompleteness completeness = SetCompleteness::unknown;
-  BoxCondition boxCondition = BoxCondition::good;
-  InstructionsCondition instructionsCondition = InstructionsCondition::good;
-  BuiltStatus builtStatus = BuiltStatus::built;
-  StickerStatus stickerStatus = StickerStatus::noStickers;
+  QString priceCurrency;
+  std::optional<OverallCondition> overallCondition;
+  std::optional<SetCompleteness> completeness;
+  std::optional<BoxCondition> boxCondition;
+  std::optional<InstructionsCondition> instructionsCondition;
+  std::optional<BuiltStatus> builtStatus;
+  std::optional<StickerStatus> stickerStatus;
   bool isDisposed = false;
-  DisposalType disposalType = DisposalType::sold;
+  std::optional<DisposalType> disposalType;
   QDateTime disposalDate;
   QString disposalPriceText;
-  QString disposalCurrency = QStringLiteral("USD");
+  QString disposalCurrency;
   QString disposalNotes;
   QString notes;
 
-  // The form of a stored copy: missing or unknown stored values take their fallbacks (dates:
-  // `now`; currencies: `preferredCurrency`; overall condition: used unless "new"), prices in the
-  // money form of `locale`.
-  static InventoryForm load(const BrickSet& copy, const QString& preferredCurrency, const QDateTime& now,
-                            const QLocale& locale);
-  // Writes `fields` into the copy (see FormValues::writeShared), the conditions as their cases,
-  // then the fallbacks the form shows for the copy's missing values (see FormValues::standIns).
+  // The form of a stored copy, prices in the money form of `locale`.
+  static InventoryForm load(const BrickSet& copy, const QLocale& locale);
+  // Writes `fields` into the copy (see FormValues::writeShared), the conditions as their cases.
   void write(BrickSet& copy, const QLocale& locale, const FormFields& fields) const;
 
   // The nineteen values as they would be stored, in FormField order: prices as the number read.
   QStringList storedValues(const QLocale& locale) const;
   // Takes one value from `other`.
   void take(FormField field, const InventoryForm& other);
-  // The copy's fields whose stored values are missing or none the field takes (see
-  // FormValues::standIns), its conditions included.
-  static FormFields standIns(const BrickSet& copy);
-
- private:
-  void writeFields(BrickSet& copy, const QLocale& locale, const FormFields& fields) const;
 };
 
 // The value rules the copy forms of sets and minifigures share.
 namespace FormValues {
 template <typename E>
-E storedCase(const std::optional<QString>& stored, E fallback) {
-  return stored ? readCase<E>(*stored).value_or(fallback) : fallback;
+std::optional<E> storedCase(const std::optional<QString>& stored) {
+  return stored ? readCase<E>(*stored) : std::nullopt;
+}
+// A case as stored and in signatures: its raw value, empty for none.
+template <typename E>
+QString caseText(const std::optional<E>& value) {
+  return value ? rawValue(*value) : QString();
+}
+template <typename E>
+std::optional<QString> storedText(const std::optional<E>& value) {
+  return value ? std::optional<QString>(rawValue(*value)) : std::nullopt;
 }
 std::optional<QString> noneWhenEmpty(const QString& text);
-// Dates to the second.
+std::optional<QDateTime> noneWhenNull(const QDateTime& date);
+// Dates to the second; empty for none.
 QString dateSignature(const QDateTime& date);
 // Typed texts may hold the separator "|": escaped, two different forms never give one signature.
 QString escaped(QString text);
 // The values every copy form has, each as text (dates to the second), in FormField order.
 template <typename Form>
 QStringList sharedSignature(const Form& form) {
-  return {escaped(form.referenceID),           rawValue(form.acquisitionType),
+  return {escaped(form.referenceID),           caseText(form.acquisitionType),
           escaped(form.pricePaidText),         escaped(form.priceCurrency),
           dateSignature(form.acquisitionDate), escaped(form.source),
-          rawValue(form.overallCondition),     form.isDisposed ? QStringLiteral("true") : QStringLiteral("false"),
-          rawValue(form.disposalType),         dateSignature(form.disposalDate),
+          caseText(form.overallCondition),     form.isDisposed ? QStringLiteral("true") : QStringLiteral("false"),
+          caseText(form.disposalType),         dateSignature(form.disposalDate),
           escaped(form.disposalPriceText),     escaped(form.disposalCurrency),
           escaped(form.disposalNotes),         escaped(form.notes)};
 }
@@ -143,15 +145,21 @@ void takeShared(Form& form, FormField field, const Form& other) {
   }
 }
 
-// The shared fields whose stored value is missing or none the field takes: the form shows its
-// fallback there, and a save stores that fallback with the user's edit, so that what the editor
-// showed is what the copy holds. Read at the save from the item as it is then: a value stored
-// elsewhere meanwhile is no stand-in and is kept. The disposal's only while the item is disposed.
-FormFields standIns(const OwnedItem& item);
-// Whether a stored text is missing or names no case of E.
-template <typename E>
-bool noCase(const std::optional<QString>& stored) {
-  return !stored || !readCase<E>(*stored);
+// What a user's edit of a form brings with it, given the form before it: a copy the user disposes
+// of is sold today unless its form holds how and when; a price typed beside no currency is in
+// `preferredCurrency`. Only the user's own edits fill anything: a value the copy does not store
+// stays empty through the saves of other fields.
+template <typename Form>
+void fillForEdit(Form& form, const Form& before, const QDateTime& now, const QString& preferredCurrency) {
+  if (form.isDisposed && !before.isDisposed) {
+    if (!form.disposalType) form.disposalType = DisposalType::sold;
+    if (form.disposalDate.isNull()) form.disposalDate = now;
+  }
+  if (form.pricePaidText != before.pricePaidText && !form.pricePaidText.isEmpty() && form.priceCurrency.isEmpty())
+    form.priceCurrency = preferredCurrency;
+  if (form.disposalPriceText != before.disposalPriceText && !form.disposalPriceText.isEmpty() &&
+      form.disposalCurrency.isEmpty())
+    form.disposalCurrency = preferredCurrency;
 }
 
 // Writes the shared `fields` of a form into the item: empty texts as none, prices parsed in
@@ -162,12 +170,12 @@ void writeShared(OwnedItem& item, const Form& form, const QLocale& locale, const
   for (const FormField field : fields) {
     switch (field) {
       case FormField::referenceID: item.setReferenceID(noneWhenEmpty(form.referenceID)); break;
-      case FormField::acquisitionType: item.setAcquisitionType(form.acquisitionType); break;
+      case FormField::acquisitionType: item.setAcquisitionType(storedText(form.acquisitionType)); break;
       case FormField::pricePaid: item.setPricePaid(price(form.pricePaidText)); break;
       case FormField::priceCurrency: item.setPriceCurrency(noneWhenEmpty(form.priceCurrency)); break;
-      case FormField::acquisitionDate: item.setAcquisitionDate(form.acquisitionDate); break;
+      case FormField::acquisitionDate: item.setAcquisitionDate(noneWhenNull(form.acquisitionDate)); break;
       case FormField::source: item.setAcquisitionSource(noneWhenEmpty(form.source)); break;
-      case FormField::overallCondition: item.setOverallCondition(rawValue(form.overallCondition)); break;
+      case FormField::overallCondition: item.setOverallCondition(storedText(form.overallCondition)); break;
       case FormField::isDisposed:
         item.setIsDisposed(form.isDisposed);
         if (!form.isDisposed) {
@@ -182,8 +190,8 @@ void writeShared(OwnedItem& item, const Form& form, const QLocale& locale, const
     }
     if (!form.isDisposed) continue;
     switch (field) {
-      case FormField::disposalType: item.setDisposalType(rawValue(form.disposalType)); break;
-      case FormField::disposalDate: item.setDisposalDate(form.disposalDate); break;
+      case FormField::disposalType: item.setDisposalType(storedText(form.disposalType)); break;
+      case FormField::disposalDate: item.setDisposalDate(noneWhenNull(form.disposalDate)); break;
       case FormField::disposalPrice: item.setDisposalPrice(price(form.disposalPriceText)); break;
       case FormField::disposalCurrency: item.setDisposalCurrency(noneWhenEmpty(form.disposalCurrency)); break;
       case FormField::disposalNotes: item.setDisposalNotes(noneWhenEmpty(form.disposalNotes)); break;

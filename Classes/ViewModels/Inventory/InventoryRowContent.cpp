@@ -25,9 +25,9 @@ bool isPartlyCounted(const BrickSet& copy, const ChecklistLines* lines) {
 InventoryRowContent inventoryRowContent(const BrickSet& copy, const ChecklistLines* lines) {
   InventoryRowContent row;
   if (const auto condition = copy.overallCondition()) row.condition = readCase<OverallCondition>(*condition);
-  // The word the editor shows for it, and stores at its first save; the collection's "unknown
-  // acquisition" list counts a missing type as unknown too.
-  row.acquisitionName = displayName(FormValues::storedCase(copy.acquisitionType(), AcquisitionType::unknown));
+  // The collection's "unknown acquisition" list counts a missing type as unknown too.
+  row.acquisitionName =
+      displayName(FormValues::storedCase<AcquisitionType>(copy.acquisitionType()).value_or(AcquisitionType::unknown));
   if (const auto date = copy.acquisitionDate()) row.acquisitionDateText = formatOptionalDate(date);
   row.sourceText = copy.acquisitionSource().value_or(QString());
   row.pricePaid = copy.pricePaid();

@@ -28,8 +28,7 @@ void MinifigInstanceEditorViewModel::setItem(const std::optional<ObjectID>& item
   flush();
   item_ = item;
   const std::shared_ptr<MinifigCollectionItem> object = load<MinifigCollectionItem>(item, "[MinifigEditor]");
-  form_.reset(object ? MinifigInstanceForm::load(*object, preferredCurrency(), now(), locale())
-                     : MinifigInstanceForm());
+  form_.reset(object ? MinifigInstanceForm::load(*object, locale()) : MinifigInstanceForm());
   readSource(object.get());
   finishLoad(item);
 }
@@ -41,20 +40,20 @@ void MinifigInstanceEditorViewModel::readSource(const MinifigCollectionItem* obj
 }
 
 void MinifigInstanceEditorViewModel::edit(const std::function<void(MinifigInstanceForm&)>& change) {
-  change(form_.shown);
+  form_.edit(change, now(), preferredCurrency());
   edited(!form_.changed(locale()).isEmpty());
 }
 
 void MinifigInstanceEditorViewModel::follow() {
   const std::shared_ptr<MinifigCollectionItem> object = resolve<MinifigCollectionItem>(item_);
   if (!object) return;
-  form_.follow(MinifigInstanceForm::load(*object, preferredCurrency(), now(), locale()), locale());
+  form_.follow(MinifigInstanceForm::load(*object, locale()), locale());
   readSource(object.get());
 }
 
 HeldSaves::Save MinifigInstanceEditorViewModel::saveOf(const ObjectID& target) {
-  return form_.saveTo<MinifigCollectionItem>(context(), target, locale(),
-                                             [](MinifigCollectionItem&, ManagedObjectContext& context) { context.save(); });
+  return form_.saveTo<MinifigCollectionItem>(
+      context(), target, locale(), [](MinifigCollectionItem&, ManagedObjectContext& context) { context.save(); });
 }
 
 std::optional<QString> MinifigInstanceEditorViewModel::moveToTrash() {

@@ -8,20 +8,19 @@ namespace pellworth {
 
 using namespace FormValues;
 
-MinifigInstanceForm MinifigInstanceForm::load(const MinifigCollectionItem& item, const QString& preferredCurrency,
-                                              const QDateTime& now, const QLocale& locale) {
+MinifigInstanceForm MinifigInstanceForm::load(const MinifigCollectionItem& item, const QLocale& locale) {
   MinifigInstanceForm form;
   form.referenceID = item.referenceID().value_or(QString());
-  form.acquisitionType = storedCase(item.acquisitionType(), AcquisitionType::unknown);
-  form.acquisitionDate = item.acquisitionDate().value_or(now);
+  form.acquisitionType = storedCase<AcquisitionType>(item.acquisitionType());
+  form.acquisitionDate = item.acquisitionDate().value_or(QDateTime());
   form.source = item.acquisitionSource().value_or(QString());
-  form.priceCurrency = noneWhenEmpty(item.priceCurrency().value_or(QString())).value_or(preferredCurrency);
+  form.priceCurrency = item.priceCurrency().value_or(QString());
   form.pricePaidText = priceText(item.pricePaid(), form.priceCurrency, locale);
-  form.overallCondition = storedCase(item.overallCondition(), OverallCondition::used);
+  form.overallCondition = storedCase<OverallCondition>(item.overallCondition());
   form.isDisposed = item.isDisposed();
-  form.disposalType = storedCase(item.disposalType(), DisposalType::sold);
-  form.disposalDate = item.disposalDate().value_or(now);
-  form.disposalCurrency = noneWhenEmpty(item.disposalCurrency().value_or(QString())).value_or(preferredCurrency);
+  form.disposalType = storedCase<DisposalType>(item.disposalType());
+  form.disposalDate = item.disposalDate().value_or(QDateTime());
+  form.disposalCurrency = item.disposalCurrency().value_or(QString());
   form.disposalPriceText = priceText(item.disposalPrice(), form.disposalCurrency, locale);
   form.disposalNotes = item.disposalNotes().value_or(QString());
   form.notes = item.notes().value_or(QString());
@@ -37,8 +36,6 @@ void MinifigInstanceForm::write(MinifigCollectionItem& item, const QLocale& loca
     return fields;
   };
   writeShared(item, *this, locale, own(fields));
-  // After the edits: a copy the user has just disposed has its disposal's stand-ins written too.
-  writeShared(item, *this, locale, own(standIns(item)));
 }
 
 }  // namespace pellworth

@@ -14,31 +14,27 @@ namespace pellworth {
 class MinifigCollectionItem;
 
 // The editable values of one minifigure copy as its editor's form holds them: enumerations as
-// cases, prices as the text typed, dates always present.
+// cases, prices as the text typed; a value the copy does not store is empty (see InventoryForm).
 struct MinifigInstanceForm {
   QString referenceID;
-  AcquisitionType acquisitionType = AcquisitionType::unknown;
+  std::optional<AcquisitionType> acquisitionType;
   QDateTime acquisitionDate;
   QString source;
   QString pricePaidText;
-  QString priceCurrency = QStringLiteral("USD");
-  OverallCondition overallCondition = OverallCondition::used;
+  QString priceCurrency;
+  std::optional<OverallCondition> overallCondition;
   bool isDisposed = false;
-  DisposalType disposalType = DisposalType::sold;
+  std::optional<DisposalType> disposalType;
   QDateTime disposalDate;
   QString disposalPriceText;
-  QString disposalCurrency = QStringLiteral("USD");
+  QString disposalCurrency;
   QString disposalNotes;
   QString notes;
 
-  // The form of a stored copy: missing or unknown stored values take their fallbacks (dates:
-  // `now`; currencies: `preferredCurrency`; condition: used unless "new"), prices in the money
-  // form of `locale`.
-  static MinifigInstanceForm load(const MinifigCollectionItem& item, const QString& preferredCurrency,
-                                  const QDateTime& now, const QLocale& locale);
-  // Writes `fields` into the copy (see FormValues::writeShared), then the fallbacks the form shows
-  // for the copy's missing values (FormValues::standIns); of a copy from a set, only its condition
-  // and notes.
+  // The form of a stored copy, prices in the money form of `locale`.
+  static MinifigInstanceForm load(const MinifigCollectionItem& item, const QLocale& locale);
+  // Writes `fields` into the copy (see FormValues::writeShared); of a copy from a set, only its
+  // condition and notes.
   void write(MinifigCollectionItem& item, const QLocale& locale, const FormFields& fields) const;
 
   // The fourteen values as they would be stored, in FormField order.

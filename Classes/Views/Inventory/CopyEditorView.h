@@ -80,10 +80,26 @@ class CopyEditorView : public QScrollArea {
     const auto quiet = EditorFields::quieted({f.disposed, f.type, f.date, f.price, f.currency, f.notes});
     EditorFields::showDisposal(f, form);
   }
-  // Shows the rows the form's values call for in the sections made so far.
+  // After a user's edit: shows the rows the form's values call for in the sections made so far,
+  // and the values the edit brought with it (FormValues::fillForEdit) in fields the user is not in.
   template <typename Form>
   void updateRows(const Form& form) {
     EditorFields::showRows(acquisition_, disposal_, form);
+  }
+  template <typename Form>
+  void showEdited(const Form& form) {
+    if (acquisition_.form) {
+      const QSignalBlocker quiet(acquisition_.fields.currency);
+      EditorFields::showCurrency(acquisition_.fields.currency, form.priceCurrency);
+    }
+    if (disposal_.form) {
+      const EditorFields::DisposalFields& f = disposal_.fields;
+      const auto quiet = EditorFields::quieted({f.type, f.date, f.currency});
+      EditorFields::showCase(f.type, form.disposalType);
+      EditorFields::showDate(f.date, form.disposalDate);
+      EditorFields::showCurrency(f.currency, form.disposalCurrency);
+    }
+    updateRows(form);
   }
   // What the editor says above its form, and whether the form takes edits.
   void showState();

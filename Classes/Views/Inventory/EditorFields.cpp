@@ -43,8 +43,7 @@ class TabTyper : public QObject {
 };
 
 QComboBox* currencyPicker() {
-  auto* picker = new QComboBox;
-  picker->setAccessibleName(text("detail.inventory.currency"));
+  QComboBox* picker = emptyPicker(text("detail.inventory.currency"));
   picker->addItems(priceCurrencyCodes());
   picker->setFixedWidth(80);
   return picker;
@@ -54,9 +53,20 @@ QComboBox* currencyPicker() {
 
 QString text(const char* key) { return localized(QLatin1String(key)); }
 
+QComboBox* emptyPicker(const QString& accessibleName) {
+  auto* picker = new QComboBox;
+  picker->setAccessibleName(accessibleName);
+  picker->setPlaceholderText(text("detail.inventory.notSet"));
+  return picker;
+}
+
 void showCurrency(QComboBox* picker, const QString& code) {
   const QStringList offered = priceCurrencyCodes();
   while (picker->count() > offered.size()) picker->removeItem(picker->count() - 1);
+  if (code.isEmpty()) {
+    picker->setCurrentIndex(-1);
+    return;
+  }
   if (!offered.contains(code)) picker->addItem(code);
   picker->setCurrentText(code);
 }
@@ -203,6 +213,10 @@ void showText(QLineEdit* field, const QString& text) {
 void showText(PriceField* field, const QString& text) { field->showPrice(text); }
 
 void showDate(QDateEdit* field, const QDateTime& date) {
+  if (date.isNull()) {
+    if (auto* dateField = dynamic_cast<DateField*>(field)) dateField->showNoDate();
+    return;
+  }
   const QDate day = date.toLocalTime().date();
   if (field->date() != day) field->setDate(day);
 }
@@ -310,6 +324,7 @@ QWidget* selectCopyPane(const QString& iconName, const QString& textKey) {
 }
 
 QDateTime withDate(const QDateTime& original, QDate date) {
+  if (original.isNull()) return QDateTime(date, QTime(0, 0)).toUTC();
   QDateTime changed = original.toLocalTime();
   changed.setDate(date);
   return changed.toUTC();

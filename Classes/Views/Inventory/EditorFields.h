@@ -30,18 +30,20 @@ namespace EditorFields {
 
 QString text(const char* key);
 
-// One option per case, shown by its display name and tagged with its raw value.
+// One option per case, shown by its display name and tagged with its raw value; a copy that
+// stores no case shows none chosen (see showCase).
+QComboBox* emptyPicker(const QString& accessibleName);
 template <typename E>
 QComboBox* enumPicker(const QString& accessibleName) {
-  auto* picker = new QComboBox;
-  picker->setAccessibleName(accessibleName);
+  QComboBox* picker = emptyPicker(accessibleName);
   for (E value : allCases<E>()) picker->addItem(displayName(value), rawValue(value));
   return picker;
 }
 
+// No case chosen for none: the picker shows its "not set" text until the user picks one.
 template <typename E>
-void showCase(QComboBox* picker, E value) {
-  picker->setCurrentIndex(picker->findData(rawValue(value)));
+void showCase(QComboBox* picker, const std::optional<E>& value) {
+  picker->setCurrentIndex(value ? picker->findData(rawValue(*value)) : -1);
 }
 
 template <typename E>
@@ -49,7 +51,7 @@ E pickedCase(const QComboBox* picker) {
   return fromRawValue<E>(picker->currentData().toString()).value_or(allCases<E>().first());
 }
 
-// A stored code that is not offered stays selected as an extra choice.
+// A stored code that is not offered stays selected as an extra choice; no code shows none chosen.
 void showCurrency(QComboBox* picker, const QString& code);
 
 // Takes the currency `code` picked beside `price` into `held`, unless the price has more decimals
@@ -78,6 +80,7 @@ std::vector<QSignalBlocker> quieted(std::initializer_list<QObject*> controls);
 // the text's start.
 void showText(QLineEdit* field, const QString& text);
 void showText(PriceField* field, const QString& text);
+// A null date shows the field empty (DateField::showNoDate).
 void showDate(QDateEdit* field, const QDateTime& date);
 
 // The red "move to trash" button, in a row of `actions`.
@@ -92,7 +95,7 @@ bool isFormRowShown(std::initializer_list<QFormLayout*> forms, QWidget* field);
 QWidget* loadingPane();
 QWidget* selectCopyPane(const QString& iconName, const QString& textKey);
 
-// The moment with its local calendar day replaced by `date`.
+// The moment with its local calendar day replaced by `date`; the day's start for a null moment.
 QDateTime withDate(const QDateTime& original, QDate date);
 
 // The acquisition fields of a copy's form, the same in both editors.
@@ -190,14 +193,14 @@ AcquisitionSection acquisitionSection(QVBoxLayout* column, const QLocale& locale
 DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale);
 
 // Shows the rows a form's values call for: the price, date and source of an acquisition that is
-// known; the disposal's rows once disposed, the sale price only for a sale. A section not made
+// known; the disposal's rows once disposed, the sale price for a sale or a disposal of no kind. A section not made
 // yet (null form) is passed over.
 void showRows(const AcquisitionSection& acquisition, const DisposalSection& disposal, bool acquired, bool disposed,
               bool sold);
 template <typename Form>
 void showRows(const AcquisitionSection& acquisition, const DisposalSection& disposal, const Form& form) {
-  showRows(acquisition, disposal, form.acquisitionType != AcquisitionType::unknown, form.isDisposed,
-           form.isDisposed && form.disposalType == DisposalType::sold);
+  showRows(acquisition, disposal, form.acquisitionType && *form.acquisitionType != AcquisitionType::unknown,
+           form.isDisposed, form.isDisposed && form.disposalType.value_or(DisposalType::sold) == DisposalType::sold);
 }
 
 }  // namespace EditorFields

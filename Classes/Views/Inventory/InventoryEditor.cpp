@@ -72,7 +72,7 @@ void InventoryEditor::build() {
 
 void InventoryEditor::edit(const std::function<void(InventoryForm&)>& change) {
   model_->edit(change);
-  updateRows(model_->form());
+  showEdited(model_->form());
 }
 
 void InventoryEditor::connectEdits() {

@@ -124,7 +124,7 @@ void MinifigInstanceEditor::buildSection() {
 
 void MinifigInstanceEditor::edit(const std::function<void(MinifigInstanceForm&)>& change) {
   model_->edit(change);
-  updateRows(model_->form());
+  showEdited(model_->form());
 }
 
 void MinifigInstanceEditor::buildSource() {

@@ -3,13 +3,17 @@
 #include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/CopyEditorViewModel.h"
+#include "ViewModels/Inventory/InventoryRowContent.h"
 #include "Views/Inventory/InventoryEditor.h"
+#include "Views/Inventory/InventoryRow.h"
 #include "Views/Minifigs/MinifigInstanceEditor.h"
+#include "Views/Minifigs/MinifigInstanceRow.h"
 #include "support/EditorHarness.h"
 
 #include <gtest/gtest.h>
 #include <QLabel>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -31,6 +35,32 @@ struct Field {
   std::function<void(OwnedItem&)> changeElsewhere;
   bool disposal = false;  // a value of the disposal, cleared with it
 };
+
+// The stored key of each field that a copy may hold no value for (an import's empty cell, a set
+// added from the catalog); the switch "disposed" always has one.
+const char* emptiableKey(const char* field) {
+  static const QHash<QString, const char*> keys{
+      {"reference", "referenceID"},
+      {"acquisition", "acquisitionType"},
+      {"price paid", "pricePaid"},
+      {"price currency", "priceCurrency"},
+      {"acquisition date", "acquisitionDate"},
+      {"source", "acquisitionSource"},
+      {"overall", "overallCondition"},
+      {"disposal", "disposalType"},
+      {"disposal date", "disposalDate"},
+      {"sale price", "disposalPrice"},
+      {"sale currency", "disposalCurrency"},
+      {"disposal notes", "disposalNotes"},
+      {"notes", "notes"},
+      {"completeness", "completeness"},
+      {"box", "boxCondition"},
+      {"instructions", "instructionsCondition"},
+      {"built", "builtStatus"},
+      {"stickers", "stickerStatus"},
+  };
+  return keys.value(QLatin1String(field), nullptr);
+}
 
 QString storedKey(const OwnedItem& item, const char* key) {
   const QVariant value = item.value(QLatin1String(key));
@@ -154,6 +184,8 @@ struct EditorKind {
   std::function<void(QWidget*, const std::optional<ObjectID>&)> show;
   std::function<ObjectID(test::InventoryFixture&)> newCopy;
   QList<Field> fields;
+  // The copy's row in its list, as assistive technology reads it.
+  std::function<QString(const OwnedItem&)> rowText;
 };
 
 const QList<EditorKind>& editorKinds() {
@@ -178,7 +210,10 @@ const QList<EditorKind>& editorKinds() {
        },
        sharedFields<InventoryEditor>([](QWidget* editor) -> QWidget* {
          return static_cast<InventoryEditor*>(editor)->conditionPicker(0);
-       }) + setConditions()},
+       }) + setConditions(),
+       [](const OwnedItem& item) {
+         return inventoryRowLook(inventoryRowContent(static_cast<const BrickSet&>(item))).accessibleText();
+       }},
       {"loose minifigure", MinifigCollectionItem::entityName(),
        [](ManagedObjectContext& context, UserDefaults& defaults) -> std::unique_ptr<QWidget> {
          return std::make_unique<MinifigInstanceEditor>(context, defaults);
@@ -195,7 +230,10 @@ const QList<EditorKind>& editorKinds() {
          return figure->objectID();
        },
        sharedFields<MinifigInstanceEditor>(
-           [](QWidget* editor) -> QWidget* { return static_cast<MinifigInstanceEditor*>(editor)->conditionPicker(); })},
+           [](QWidget* editor) -> QWidget* { return static_cast<MinifigInstanceEditor*>(editor)->conditionPicker(); }),
+       [](const OwnedItem& item) {
+         return minifigInstanceRowLook(static_cast<const MinifigCollectionItem&>(item)).accessibleText();
+       }},
   };
   return kinds;
 }
@@ -208,6 +246,7 @@ enum class Scenario {
   keystrokeThenOtherCopy,
   keystrokeThenClose,
   keystrokeThenQuit,
+  storedEmptyThenOtherField,
 };
 
 const char* scenarioName(Scenario scenario) {
@@ -219,6 +258,7 @@ const char* scenarioName(Scenario scenario) {
     case Scenario::keystrokeThenOtherCopy: return "keystroke then other copy";
     case Scenario::keystrokeThenClose: return "keystroke then close";
     case Scenario::keystrokeThenQuit: return "keystroke then quit";
+    case Scenario::storedEmptyThenOtherField: return "stored empty then other field";
   }
   return "";
 }
@@ -241,6 +281,11 @@ QList<Cell> cells() {
   for (int kind = 0; kind < editorKinds().size(); ++kind) {
     const EditorKind& editor = editorKinds()[kind];
     for (int field = 0; field < editor.fields.size(); ++field) {
+      if (emptiableKey(editor.fields[field].name)) {
+        const Scenario empty = Scenario::storedEmptyThenOtherField;
+        all.append({kind, field, empty,
+                    std::string(editor.name) + ' ' + editor.fields[field].name + ' ' + scenarioName(empty)});
+      }
       for (const Scenario scenario : scenarios) {
         all.append({kind, field, scenario,
                     std::string(editor.name) + ' ' + editor.fields[field].name + ' ' + scenarioName(scenario)});
@@ -382,6 +427,36 @@ TEST_P(CopyEditorsFollowTheStoreTest, ShowsAndStoresTheSame) {
       const QString typedValue = test::shownValue(typed);
       test::quitNow();
       EXPECT_EQ(storedValue(copy, field_), typedValue);
+      break;
+    }
+    case Scenario::storedEmptyThenOtherField: {
+      // The copy holds no value for the field (an import's empty cell): the editor shows it empty,
+      // and one letter typed in another field stores that letter only.
+      test::changeAsAnImportDoes(store_.persistence, copy, [&](ManagedObject& object) {
+        object.setValue(QLatin1String(emptiableKey(field_.name)), QVariant());
+      });
+      editor.reset();
+      ASSERT_EQ(storedValue(copy, field_), QString());
+      QStringList before;
+      for (const Field& field : kind_.fields) before.append(storedValue(copy, field));
+      const QString rowBefore = kind_.rowText(*stored(copy));
+      editor = openEditor(copy);
+      QWidget* empty = control(editor.get(), field_);
+      EXPECT_EQ(test::shownValue(empty), QString()) << field_.name << " shows empty";
+      const char* otherName = QLatin1String(field_.name) == QLatin1String("reference") ? "notes" : "reference";
+      const Field& other = *std::find_if(kind_.fields.begin(), kind_.fields.end(),
+                                         [&](const Field& field) { return QLatin1String(field.name) == otherName; });
+      ASSERT_TRUE(test::nudge(control(editor.get(), other)));
+      const QString typedValue = test::shownValue(control(editor.get(), other));
+      ASSERT_TRUE(waitForStored(copy, other, typedValue)) << "the keystroke is stored";
+      for (int index = 0; index < kind_.fields.size(); ++index) {
+        const Field& kept = kind_.fields[index];
+        if (&kept == &other) continue;
+        EXPECT_EQ(storedValue(copy, kept), before[index]) << kept.name << " stays as stored";
+      }
+      EXPECT_EQ(kind_.rowText(*stored(copy)), rowBefore) << "the list's row";
+      EXPECT_EQ(test::shownValue(empty), QString()) << field_.name << " still shows empty";
+      expectShowsTheStore(editor.get(), copy, "after the keystroke, the editor");
       break;
     }
   }

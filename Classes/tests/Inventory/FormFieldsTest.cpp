@@ -247,6 +247,12 @@ TEST_F(FormFieldsTest, EveryDateFieldShowsAndTakesFourDigitYearsInEachLocale) {
     SCOPED_TRACE(name);
     const auto copy = soldCopy();
     const auto figure = soldFigure();
+    const QDateTime dated(QDate(2020, 1, 2), QTime(12, 0));
+    for (OwnedItem* item : {static_cast<OwnedItem*>(copy.get()), static_cast<OwnedItem*>(figure.get())}) {
+      item->setAcquisitionDate(dated);
+      item->setDisposalDate(dated);
+    }
+    store_.save();
     const auto record =
         collection(FilterCondition::make(FilterFieldID::dateAdded, FilterOperator::greaterThan,
                                          *FilterValue::date(QDateTime(QDate(2020, 1, 2), QTime(0, 0)))));
@@ -911,13 +917,13 @@ TEST_F(FormFieldsTest, TabLeavesTheNotesOfEveryCopyEditor) {
 }
 
 // Both copy editors offer the two overall conditions, new and used, and nothing else; a condition
-// the copy does not store (none, or a text of no condition) shows as used and is stored so at the
-// next save, whatever field the user edits.
+// the copy does not store (none, or a text of no condition) shows none chosen and stays as stored
+// through the save of another field.
 TEST_F(FormFieldsTest, EveryCopyEditorOffersNewAndUsedAndStoresTheConditionItShows) {
   const struct {
     std::optional<QString> stored;
     QString shown;
-  } cases[] = {{std::nullopt, "used"}, {"mint", "used"}, {"used", "used"}, {"new", "new"}, {"", "used"}};
+  } cases[] = {{std::nullopt, ""}, {"mint", ""}, {"used", "used"}, {"new", "new"}, {"", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored->toStdString() : std::string("none"));
     const auto [copy, figure] = dated(QDate(2020, 1, 2));
@@ -939,8 +945,8 @@ TEST_F(FormFieldsTest, EveryCopyEditorOffersNewAndUsedAndStoresTheConditionItSho
         QTest::keyClicks(reference, QStringLiteral("R"));
       }
     }
-    EXPECT_EQ(stored<BrickSet>(copy->objectID())->overallCondition(), c.shown);
-    EXPECT_EQ(stored<MinifigCollectionItem>(figure->objectID())->overallCondition(), c.shown);
+    EXPECT_EQ(stored<BrickSet>(copy->objectID())->overallCondition(), c.stored);
+    EXPECT_EQ(stored<MinifigCollectionItem>(figure->objectID())->overallCondition(), c.stored);
   }
 }
 

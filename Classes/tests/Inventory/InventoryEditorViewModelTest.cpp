@@ -25,8 +25,8 @@ class InventoryEditorViewModelTest : public testing::Test {
 
 }  // namespace
 
-// A copy added from the catalog: opening and closing it writes nothing, although the form
-// filled its missing values with fallbacks.
+// A copy added from the catalog: opening and closing it writes nothing; its form holds its missing
+// and unreadable values as empty.
 TEST_F(InventoryEditorViewModelTest, LoadingACopyWritesNothing) {
   defaults_.set(QStringLiteral("preferredCurrency"), QStringLiteral("EUR"));
   const auto copy = store_.copy(falcon_);
@@ -34,9 +34,9 @@ TEST_F(InventoryEditorViewModelTest, LoadingACopyWritesNothing) {
   store_.save();
   QSignalSpy saved(editor_.get(), &InventoryEditorViewModel::saved);
   editor_->setBrickSet(copy->objectID());
-  EXPECT_EQ(editor_->form().priceCurrency, QStringLiteral("EUR"));
-  EXPECT_EQ(editor_->form().boxCondition, BoxCondition::good);
-  EXPECT_EQ(editor_->form().acquisitionDate, store_.clock);
+  EXPECT_EQ(editor_->form().priceCurrency, QString());
+  EXPECT_EQ(editor_->form().boxCondition, std::nullopt);
+  EXPECT_TRUE(editor_->form().acquisitionDate.isNull());
   EXPECT_FALSE(editor_->hasPendingSave());
   waitPastDelay();
   editor_.reset();

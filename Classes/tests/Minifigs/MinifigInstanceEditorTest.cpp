@@ -122,8 +122,8 @@ TEST_F(MinifigInstanceEditorTest, LoadingACopyWritesNothing) {
   const auto model = editor();
   QSignalSpy saved(model.get(), &MinifigInstanceEditorViewModel::saved);
   model->setItem(item->objectID());
-  EXPECT_EQ(model->form().priceCurrency, QStringLiteral("EUR"));
-  EXPECT_EQ(model->form().overallCondition, OverallCondition::used) << "a condition the copy does not store";
+  EXPECT_EQ(model->form().priceCurrency, QString());
+  EXPECT_EQ(model->form().overallCondition, std::nullopt) << "a condition the copy does not store";
   waitPastDelay();
   EXPECT_EQ(saved.count(), 0);
   EXPECT_EQ(stored(item->objectID())->overallCondition(), QStringLiteral("mint"));
@@ -192,7 +192,7 @@ TEST_F(MinifigInstanceEditorTest, ACopyFromASetEditsOnlyItsConditionAndNotes) {
   form.viewModel()->flush();
   const auto saved = stored(item->objectID());
   EXPECT_EQ(saved->notes(), QStringLiteral("scratched"));
-  EXPECT_EQ(saved->overallCondition(), QStringLiteral("used")) << "the condition shown is stored with the notes";
+  EXPECT_FALSE(saved->overallCondition()) << "the condition the copy lacks stays so";
   EXPECT_EQ(saved->acquisitionType(), QStringLiteral("gift"));
   EXPECT_TRUE(saved->isDisposed());
   EXPECT_EQ(saved->disposalType(), QStringLiteral("lost"));

@@ -810,18 +810,18 @@ TEST_F(CollectionCSVTest, EachCellIsStoredAsTheWindowsShowItOrLeftEmptyAndNamed)
     ASSERT_EQ(copies.size(), 1);
     BrickSet& copy = *copies[0];
     const InventoryRowContent row = inventoryRowContent(copy);
-    const InventoryForm form = InventoryForm::load(copy, "USD", utc(2026, 1, 1), locale);
+    const InventoryForm form = InventoryForm::load(copy, locale);
     for (const auto& [column, stored] : cases[i].stored) {
       // The export writes what is stored.
       EXPECT_EQ(exportedRows.value(id).value(columns.indexOf(column)), stored) << column.toStdString();
       // The row and the editor show the stored case.
       if (column == "overall_condition" && !stored.isEmpty()) {
         EXPECT_EQ(row.condition, fromRawValue<OverallCondition>(stored));
-        EXPECT_EQ(rawValue(form.overallCondition), stored);
+        EXPECT_EQ(FormValues::caseText(form.overallCondition), stored);
       }
       if (column == "built_status") {
         EXPECT_EQ(row.builtStatusName, displayName(*fromRawValue<BuiltStatus>(stored)));
-        EXPECT_EQ(rawValue(form.builtStatus), stored);
+        EXPECT_EQ(FormValues::caseText(form.builtStatus), stored);
       }
       if (column == "acquisition_type" && !stored.isEmpty()) {
         EXPECT_EQ(row.acquisitionName, displayName(*fromRawValue<AcquisitionType>(stored)));
@@ -835,8 +835,8 @@ TEST_F(CollectionCSVTest, EachCellIsStoredAsTheWindowsShowItOrLeftEmptyAndNamed)
     InventoryForm edited = form;
     edited.referenceID = id + "x";
     edited.write(copy, locale, {FormField::referenceID});
-    const QStringList after = fieldsOf(
-        CSVExportImportService::exportCSV({copies[0]}, {}, {}, {true, Mode::none}).split('\n')[1]);
+    const QStringList after =
+        fieldsOf(CSVExportImportService::exportCSV({copies[0]}, {}, {}, {true, Mode::none}).split('\n')[1]);
     for (const auto& [column, stored] : cases[i].stored) {
       if (!stored.isEmpty()) {
         EXPECT_EQ(after[columns.indexOf(column)], stored) << column.toStdString();

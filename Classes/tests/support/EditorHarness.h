@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DateField.h"
 #include "Decimal.h"
 #include "HeldWorker.h"
 #include "Model/PersistenceController.h"
@@ -83,7 +84,10 @@ inline QString shownValue(const QWidget* control) {
   }
   if (const auto* check = qobject_cast<const QCheckBox*>(control))
     return check->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
-  if (const auto* date = qobject_cast<const QDateEdit*>(control)) return date->date().toString(Qt::ISODate);
+  if (const auto* date = qobject_cast<const QDateEdit*>(control)) {
+    if (const auto* field = dynamic_cast<const DateField*>(date); field && !field->hasDate()) return {};
+    return date->date().toString(Qt::ISODate);
+  }
   return {};
 }
 

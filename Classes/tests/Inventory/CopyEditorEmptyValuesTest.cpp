@@ -11,9 +11,9 @@
 
 #include <functional>
 
-// Where a copy stores no value (or one its field does not take), its editor shows a fallback: the
-// first save stores what was shown, so the row, the spreadsheet, the rules and the export agree
-// with the editor from then on; a value stored elsewhere meanwhile is never written over.
+// Where a copy stores no value (or one its field does not take), its editor shows the field empty,
+// and a save of another field leaves it as stored: the row, the spreadsheet, the rules and the
+// export show the same before and after the edit; a value stored elsewhere is never written over.
 namespace pellworth {
 namespace {
 
@@ -57,8 +57,7 @@ struct Kind {
   std::function<void(CopyEditorViewModel&, const ObjectID&)> show;
   // Types a note, as the user's one edit.
   std::function<void(CopyEditorViewModel&)> edit;
-  // The stored values as a form loaded at another moment in another preferred currency holds them:
-  // a value the store lacks takes that moment's fallback.
+  // The stored values as a newly loaded form holds them.
   std::function<QStringList(const OwnedItem&)> reloaded;
   std::function<QStringList(CopyEditorViewModel&)> shown;
   bool fromSet = false;
@@ -67,13 +66,29 @@ struct Kind {
 const QLocale kLocale(QLocale::English, QLocale::UnitedStates);
 
 QStringList reloadedCopy(const OwnedItem& item) {
-  return InventoryForm::load(static_cast<const BrickSet&>(item), QStringLiteral("CHF"), kLoaded.addDays(3), kLocale)
-      .storedValues(kLocale);
+  return InventoryForm::load(static_cast<const BrickSet&>(item), kLocale).storedValues(kLocale);
 }
 QStringList reloadedFigure(const OwnedItem& item) {
-  return MinifigInstanceForm::load(static_cast<const MinifigCollectionItem&>(item), QStringLiteral("CHF"),
-                                   kLoaded.addDays(3), kLocale)
-      .storedValues(kLocale);
+  return MinifigInstanceForm::load(static_cast<const MinifigCollectionItem&>(item), kLocale).storedValues(kLocale);
+}
+
+// Every stored value a form shows, as stored (the notes apart: they are the edit).
+QStringList storedKeys(const OwnedItem& item) {
+  QStringList keys{"referenceID",       "acquisitionType",  "pricePaid",    "priceCurrency", "acquisitionDate",
+                   "acquisitionSource", "overallCondition", "isDisposed",   "disposalType",  "disposalDate",
+                   "disposalPrice",     "disposalCurrency", "disposalNotes"};
+  if (dynamic_cast<const BrickSet*>(&item))
+    keys << "completeness"
+         << "boxCondition"
+         << "instructionsCondition"
+         << "builtStatus"
+         << "stickerStatus";
+  QStringList values;
+  for (const QString& key : keys) {
+    const QVariant value = item.value(key);
+    values.append(key + u'=' + (value.isValid() ? value.toString() : QStringLiteral("<none>")));
+  }
+  return values;
 }
 
 std::shared_ptr<MinifigCollectionItem> figure(test::InventoryFixture& store, const Origin& origin, bool fromSet) {
@@ -88,16 +103,6 @@ std::shared_ptr<MinifigCollectionItem> figure(test::InventoryFixture& store, con
   }
   origin.store(*item);
   return item;
-}
-
-// The values of a form that a save stores for `item`: the disposal's only while it is disposed.
-QStringList storedPart(QStringList values, const OwnedItem& item) {
-  if (!item.isDisposed()) {
-    for (const FormField field : {FormField::disposalType, FormField::disposalDate, FormField::disposalPrice,
-                                  FormField::disposalCurrency, FormField::disposalNotes})
-      values[int(field)].clear();
-  }
-  return values;
 }
 
 template <typename Editor>
@@ -174,7 +179,7 @@ QList<Cell> cells() {
   return all;
 }
 
-class CopyEditorStandInsTest : public testing::TestWithParam<Cell> {
+class CopyEditorEmptyValuesTest : public testing::TestWithParam<Cell> {
  protected:
   test::InventoryFixture store_;
   UserDefaults defaults_{store_.folder.filePath(QStringLiteral("defaults.json"))};
@@ -192,55 +197,32 @@ class CopyEditorStandInsTest : public testing::TestWithParam<Cell> {
   QList<std::shared_ptr<ManagedObjectContext>> kept_;
 };
 
-// The first save stores every value the form showed: reloaded at another moment in another
-// preferred currency, the copy shows the very same form.
-TEST_P(CopyEditorStandInsTest, TheFirstSaveStoresWhatTheFormShows) {
+// The editor shows what the copy stores, a missing or unreadable value as empty, and the first
+// save of another field stores that field only: the form loaded again shows the same.
+TEST_P(CopyEditorEmptyValuesTest, ASaveOfAnotherFieldKeepsWhatTheCopyLacks) {
   const ObjectID id = kind_.make(store_, origin_);
+  const QStringList before = storedKeys(*stored(id));
   const auto editor = kind_.editor(store_, defaults_);
   kind_.show(*editor, id);
   const QStringList shown = kind_.shown(*editor);
+  EXPECT_EQ(shown, kind_.reloaded(*stored(id))) << "the editor shows what is stored";
+  for (const FormField field : {FormField::acquisitionDate, FormField::overallCondition, FormField::priceCurrency}) {
+    EXPECT_EQ(shown[int(field)], QString()) << "field " << int(field) << " shows empty";
+  }
   kind_.edit(*editor);
   editor->flush();
-  const QStringList reloaded = kind_.reloaded(*stored(id));
-  const QStringList saved = kind_.shown(*editor);
   const auto item = stored(id);
-  if (kind_.fromSet) {
-    // What the set decides stays as it was; the figure's own condition is stored as shown.
-    EXPECT_EQ(item->overallCondition(), QStringLiteral("used"));
-    EXPECT_EQ(item->notes(), QStringLiteral("typed"));
-    EXPECT_FALSE(item->acquisitionDate());
-    EXPECT_FALSE(item->priceCurrency() && !item->priceCurrency()->isEmpty());
-    return;
-  }
-  EXPECT_EQ(storedPart(reloaded, *item), storedPart(saved, *item)) << "what the editor shows is what is stored";
-  for (int field = 0; field < shown.size(); ++field) {
-    if (FormField(field) != FormField::notes) {
-      EXPECT_EQ(saved[field], shown[field]) << "field " << field << " shows what it showed before the save";
-    }
-  }
-  EXPECT_EQ(item->acquisitionDate(), kLoaded) << "the date shown";
-  EXPECT_EQ(item->priceCurrency(), QStringLiteral("EUR")) << "the preferred currency shown";
-  EXPECT_EQ(item->acquisitionType(), QStringLiteral("unknown"));
-  EXPECT_EQ(item->overallCondition(), QStringLiteral("used"));
-  if (item->isDisposed()) {
-    EXPECT_EQ(item->disposalType(), QStringLiteral("sold"));
-    EXPECT_EQ(item->disposalDate(), kLoaded);
-    EXPECT_EQ(item->disposalCurrency(), QStringLiteral("EUR"));
-  } else {
-    EXPECT_FALSE(item->disposalType() || item->disposalDate() || item->disposalCurrency());
-  }
-  if (const auto copy = std::dynamic_pointer_cast<BrickSet>(item)) {
-    EXPECT_EQ(copy->completeness(), QStringLiteral("unknown"));
-    EXPECT_EQ(copy->boxCondition(), QStringLiteral("good"));
-    EXPECT_EQ(copy->instructionsCondition(), QStringLiteral("good"));
-    EXPECT_EQ(copy->builtStatus(), QStringLiteral("built"));
-    EXPECT_EQ(copy->stickerStatus(), QStringLiteral("no_stickers"));
-  }
+  EXPECT_EQ(item->notes(), QStringLiteral("typed"));
+  EXPECT_EQ(storedKeys(*item), before) << "nothing but the notes is written";
+  QStringList saved = kind_.shown(*editor);
+  saved[int(FormField::notes)] = shown[int(FormField::notes)];
+  EXPECT_EQ(saved, shown) << "the editor shows what it showed before the save";
+  EXPECT_EQ(kind_.reloaded(*item), kind_.shown(*editor)) << "what the editor shows is what is stored";
 }
 
 // Values stored elsewhere (an import) while the editor shows its fallbacks, before the edit or
 // between the edit and its save, are kept: only what the store still lacks takes the form's value.
-TEST_P(CopyEditorStandInsTest, AValueStoredElsewhereIsNeverWrittenOver) {
+TEST_P(CopyEditorEmptyValuesTest, AValueStoredElsewhereIsNeverWrittenOver) {
   const auto importAll = [](ManagedObject& object) {
     auto& item = static_cast<OwnedItem&>(object);
     item.setAcquisitionType(AcquisitionType::gift);
@@ -281,16 +263,15 @@ TEST_P(CopyEditorStandInsTest, AValueStoredElsewhereIsNeverWrittenOver) {
     if (const auto copy = std::dynamic_pointer_cast<BrickSet>(item)) {
       EXPECT_EQ(copy->boxCondition(), QStringLiteral("fair"));
       EXPECT_EQ(copy->builtStatus(), QStringLiteral("disassembled"));
-      EXPECT_EQ(copy->stickerStatus(), QStringLiteral("no_stickers")) << "still missing: stored as shown";
+      EXPECT_FALSE(copy->stickerStatus()) << "still missing: stays so";
     }
     if (!kind_.fromSet) {
-      EXPECT_EQ(storedPart(kind_.shown(*editor), *item), storedPart(kind_.reloaded(*item), *item))
-          << "the editor shows the store";
+      EXPECT_EQ(kind_.shown(*editor), kind_.reloaded(*item)) << "the editor shows the store";
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEditorAndOrigin, CopyEditorStandInsTest, testing::ValuesIn(cells()),
+INSTANTIATE_TEST_SUITE_P(EveryEditorAndOrigin, CopyEditorEmptyValuesTest, testing::ValuesIn(cells()),
                          [](const testing::TestParamInfo<Cell>& info) { return test::testNamePart(info.param.name); });
 
 }  // namespace
