@@ -152,7 +152,10 @@ QToolButton* symbolButton(const QString& symbol, const QString& fallback, const 
 }  // namespace
 
 PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectPart selectPart, QWidget* parent)
-    : QWidget(parent), model_(model), selectPart_(std::move(selectPart)) {
+    : QWidget(parent),
+      model_(model),
+      selectPart_(std::move(selectPart)),
+      columnSort_(PartsBrowserTableModel::nameColumn, Qt::AscendingOrder) {
   setWindowTitle(localized(QStringLiteral("partsBrowser.title")));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -247,8 +250,10 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->verticalHeader()->hide();
   table_->setShowGrid(false);
+  // The fitted header is a new one, not clickable by default.
+  table_->horizontalHeader()->setSectionsClickable(true);
   table_->setSortingEnabled(true);
-  table_->sortByColumn(PartsBrowserTableModel::nameColumn, Qt::AscendingOrder);
+  table_->sortByColumn(columnSort_.first, columnSort_.second);
   table_->setItemDelegateForColumn(
       PartsBrowserTableModel::imageColumn,
       new BrickImageDelegate(PartsBrowserTableModel::kImageURLRole, BackgroundRemovalStrategy::vision, table_));
@@ -300,6 +305,12 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
       selectRow(selected.isEmpty() ? QString() : selected.first().data(PartsBrowserTableModel::kIdRole).toString());
     });
   }
+  // Only a click picks a column: the header's own changes of its indicator are not the user's.
+  connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] {
+    const QHeaderView* header = table_->horizontalHeader();
+    columnSort_ = {header->sortIndicatorSection(), header->sortIndicatorOrder()};
+    columnPicked_ = true;
+  });
   connect(model_, &PartsBrowserViewModel::changed, this, &PartsCatalogListView::update);
   update();
 }
@@ -436,6 +447,7 @@ void PartsCatalogListView::update() {
     // New rows reach a hidden table only once it shows: a load is not sorted for nobody.
     auto* tableRows = static_cast<TableRows*>(sorted_);
     if (!model_->isTableView() && rows_->rows() != model_->filteredItems()) tableRows->setHoldsRows(false);
+    showTableOrder();
     rows_->setRows(model_->filteredItems());
     if (model_->isTableView()) tableRows->setHoldsRows(true);
   }
@@ -445,6 +457,22 @@ void PartsCatalogListView::update() {
     resultPages_->setCurrentWidget(noMatch_);
   else
     resultPages_->setCurrentWidget(model_->isTableView() ? static_cast<QWidget*>(table_) : list_);
+}
+
+// Rows a text chose show in the search's order, the meant part first, until a column is picked;
+// rows for another text show their own order again.
+void PartsCatalogListView::showTableOrder() {
+  const QString text =
+      model_->isSmartCollection() ? model_->searchText().trimmed() : model_->rowsText().value_or(QString());
+  if (text != orderedText_) {
+    orderedText_ = text;
+    columnPicked_ = false;
+  }
+  const bool searchOrder = !text.isEmpty() && !columnPicked_;
+  const std::pair<int, Qt::SortOrder> order = searchOrder ? std::pair(-1, Qt::AscendingOrder) : columnSort_;
+  const QHeaderView* header = table_->horizontalHeader();
+  if (header->sortIndicatorSection() != order.first || header->sortIndicatorOrder() != order.second)
+    table_->sortByColumn(order.first, order.second);
 }
 
 void PartsCatalogListView::rebuildChips() {

@@ -9,6 +9,7 @@
 class QLabel;
 
 #include <functional>
+#include <utility>
 
 class QLineEdit;
 class QSortFilterProxyModel;
@@ -51,6 +52,7 @@ class PartsCatalogListView : public QWidget {
  private:
   void update();
   void rebuildChips();
+  void showTableOrder();
   void scheduleReload();
   void selectRow(const QString& id);
   void settleSelection();
@@ -86,6 +88,10 @@ class PartsCatalogListView : public QWidget {
   QTimer* reload_;
   bool shown_ = false;
   QString listSelectionID_;
+  // The column the user sorted the table by, and whether it was picked for the rows' search text.
+  std::pair<int, Qt::SortOrder> columnSort_;
+  bool columnPicked_ = false;
+  QString orderedText_;
   ListedSelection::Tracker<QString> selection_;
   QPointer<ImagePreviewPopover> preview_;
 };

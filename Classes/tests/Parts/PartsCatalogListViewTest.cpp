@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace pellworth;
 using Row = PartsBrowserViewModel::CatalogBrowsePartResult;
@@ -257,6 +259,85 @@ TEST_F(PartsCatalogListViewTest, AListRowsPictureOpensItsPreviewAndARowWithoutOn
   EXPECT_EQ(view_.imagePreview(), nullptr);
   ASSERT_TRUE(selected_);
   EXPECT_EQ(selected_->partNum, QStringLiteral("3020"));
+}
+
+// The table showed every search sorted by name, the meant part far down: it shows the search's
+// order until a column is picked, and the next search its own order again.
+TEST_F(PartsCatalogListViewTest, TheTableShowsASearchsOrderUntilAColumnIsPicked) {
+  // Parts whose names sort before the meant ones.
+  test::CatalogFixture fixture({.extraRows = QStringLiteral(R"sql(
+INSERT INTO parts VALUES ('30010', 'Arch 1 x 4', 11, 'Plastic'), ('4001', 'Arch Slope 2 x 2 Curved', 3, 'Plastic');
+INSERT INTO inventory_parts VALUES
+  (1, '30010', 4, 1, 0, NULL), (3, '30010', 4, 1, 0, NULL), (4, '30010', 4, 1, 0, NULL), (7, '30010', 4, 1, 0, NULL),
+  (1, '4001', 4, 1, 0, NULL);
+)sql")});
+  PartsBrowserViewModel model([&fixture] { return fixture.open(); }, defaults_);
+  PartsCatalogListView view(&model, {});
+  view.resize(900, 600);
+  view.show();
+  QTableView* table = view.table();
+  QHeaderView* header = table->horizontalHeader();
+  const auto column = [table](int column) {
+    QStringList values;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+      values.append(table->model()->index(row, column).data().toString());
+    return values;
+  };
+  const auto search = [&model](const QString& text) {
+    model.setSearchText(text);
+    model.loadResults();
+    ASSERT_EVENTUALLY(!model.isLoading());
+  };
+  const auto showsSearchOrder = [&] {
+    QStringList shown;
+    for (const Row& row : model.filteredItems()) shown.append(row.id());
+    QStringList ids;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+      ids.append(table->model()->index(row, 0).data(PartsBrowserTableModel::kIdRole).toString());
+    return ids == shown && header->sortIndicatorSection() < 0;
+  };
+
+  struct Case {
+    QString text;
+    QString meant;
+    bool underTheList;  // searched with the list showing, then the table shown
+  };
+  const QList<Case> cases{{QStringLiteral("3001"), QStringLiteral("3001"), true},
+                          {QStringLiteral("slope 2x2"), QStringLiteral("3039"), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(qPrintable(c.text));
+    model.setTableView(!c.underTheList);
+    search(c.text);
+    model.setTableView(true);
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_GT(table->model()->rowCount(), 1);
+    EXPECT_EQ(column(PartsBrowserTableModel::partNumColumn).first(), c.meant);
+    EXPECT_TRUE(showsSearchOrder());
+
+    // A picked column sorts the rows, and stays through a filter's change of the same search.
+    const int name = PartsBrowserTableModel::nameColumn;
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(name) + header->sectionSize(name) / 2, header->height() / 2));
+    const QStringList names = column(name);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << names.join(u',').toStdString();
+    EXPECT_EQ(names.first().left(4), QStringLiteral("Arch"));
+    EXPECT_EQ(header->sortIndicatorSection(), name);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    model.toggleColor(4);
+    model.toggleColor(4);
+    EXPECT_EQ(column(name), names);
+  }
+
+  // Rows no text chose keep the table's sort.
+  model.setSearchText(QString());
+  model.setCurrentCategoryID(11);
+  model.loadResults();
+  ASSERT_EVENTUALLY(!model.isLoading());
+  const QStringList names = column(PartsBrowserTableModel::nameColumn);
+  ASSERT_GT(names.size(), 1);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(header->sortIndicatorSection(), PartsBrowserTableModel::nameColumn);
 }
 
 }  // namespace
