@@ -93,6 +93,16 @@ QString PartSearchText::leadToken(const Word& word) {
   return token;
 }
 
+QStringList PartSearchText::categoryForms(const Word& word) {
+  const QString token = leadToken(word);
+  if (word.isSize || token.isEmpty() || std::any_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); }))
+    return {};
+  QStringList forms{token, token + u's', token + QStringLiteral("es")};
+  if (token.size() > 2 && token.endsWith(u's')) forms.append(token.chopped(1));
+  if (token.size() > 3 && token.endsWith(QStringLiteral("es"))) forms.append(token.chopped(2));
+  return forms;
+}
+
 bool PartSearchText::allWordsIn(const QList<Word>& words, const QStringList& texts) {
   // Each spelling is looked for in the texts as they are: no text is split for it.
   return std::all_of(words.begin(), words.end(), [&](const Word& word) {

@@ -29,6 +29,10 @@ struct PartSearchText {
   static QString leadToken(const Word& word);
   // Marks that leading words are compared without ("45°", "Studs,", "[Slotted]").
   static constexpr QStringView kDroppedMarks = u"\u00B0,[]()";
+  // The forms a category's name may give the word, singular or plural ("brick" is found in
+  // "Bricks", "pins" in "Technic Pin"), spelled as leading words are compared; none for a size or
+  // a word with a digit, which no category names.
+  static QStringList categoryForms(const Word& word);
   // Whether every word is found in one of the texts (case ignored, sizes in any spelling).
   static bool allWordsIn(const QList<Word>& words, const QStringList& texts);
 };

@@ -13,8 +13,14 @@ namespace {
 // part number that starts with a word, parts in many lines of few sets (and of figures) beside
 // parts in more sets, a name that starts with the words typed but for one ("Slope 45 2 x 2" for
 // "slope 2x2"), one that holds them further in ("... 1 x 1 with Round Hole"), and a number typed
-// alone that a name holds as a measure ("Beam 1 x 7").
+// alone that a name holds as a measure ("Beam 1 x 7"), and parts that more sets hold whose
+// names start with the words typed but whose category is another kind ("Technic Axle Connector"
+// among the Technic Connectors for "technic axle").
 const QString kTraps = QStringLiteral(R"sql(
+INSERT INTO part_categories VALUES
+  (4, 'Duplo, Quatro and Primo'), (8, 'Technic Bricks'), (12, 'Technic Connectors'), (18, 'Hinges, Arms and Turntables'),
+  (23, 'Panels'), (29, 'Wheels and Tyres'), (36, 'Transportation - Land'), (46, 'Technic Axles'), (51, 'Technic Beams'),
+  (53, 'Technic Pins');
 INSERT INTO parts VALUES
   ('30010', 'Arm Holder Brick 1 x 2', 11, 'Plastic'),
   ('3001a', 'Brick 2 x 4 without Cross Supports', 11, 'Plastic'),
@@ -27,10 +33,13 @@ INSERT INTO parts VALUES
   ('brickslot1', 'Door 1 x 2 for Slotted Bricks', 11, 'Plastic'),
   ('30603', 'Slope 2 x 2 No Studs, with Side Pistons', 3, 'Plastic'),
   ('62462', 'Technic Pin Connector Round [Slotted]', 12, 'Plastic'),
-  ('2780', 'Technic Pin with Friction Ridges', 12, 'Plastic'),
+  ('2780', 'Technic Pin with Friction Ridges', 53, 'Plastic'),
   ('3062b', 'Brick Round 1 x 1 Open Stud', 11, 'Plastic'),
-  ('6541', 'Technic Brick 1 x 1 with Round Hole', 12, 'Plastic'),
-  ('6524', 'Duplo Technic Beam 7', 12, 'Plastic'), ('32524', 'Technic Beam 1 x 7 Thick', 12, 'Plastic');
+  ('6541', 'Technic Brick 1 x 1 with Round Hole', 8, 'Plastic'),
+  ('6524', 'Duplo Technic Beam 7', 4, 'Plastic'), ('32524', 'Technic Beam 1 x 7 Thick', 51, 'Plastic'),
+  ('32039', 'Technic Axle Connector with Axle Hole', 12, 'Plastic'), ('4519', 'Technic Axle 3', 46, 'Plastic'),
+  ('62361', 'Wheel Arch, Mudguard 1 x 6', 36, 'Plastic'), ('2695', 'Wheel 30 x 13', 29, 'Plastic'),
+  ('2447', 'Hinge Panel 1 x 4 x 3', 23, 'Plastic'), ('3937', 'Hinge Brick 1 x 2 Base', 18, 'Plastic');
 WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1120)
 INSERT INTO colors SELECT i, 'Colour ' || i, '123456', 0 FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1120)
@@ -51,7 +60,10 @@ INSERT INTO inventory_parts VALUES
   (1, '2780', 0, 1, 0, NULL), (3, '2780', 0, 1, 0, NULL), (4, '2780', 0, 1, 0, NULL),
   (1, '3062b', 15, 1, 0, NULL), (3, '3062b', 15, 1, 0, NULL),
   (1, '6541', 0, 1, 0, NULL), (3, '6541', 0, 1, 0, NULL), (4, '6541', 0, 1, 0, NULL),
-  (1, '6524', 0, 1, 0, NULL), (1, '32524', 0, 1, 0, NULL), (3, '32524', 0, 1, 0, NULL);
+  (1, '6524', 0, 1, 0, NULL), (1, '32524', 0, 1, 0, NULL), (3, '32524', 0, 1, 0, NULL),
+  (1, '32039', 0, 1, 0, NULL), (3, '32039', 0, 1, 0, NULL), (4, '32039', 0, 1, 0, NULL), (7, '4519', 0, 1, 0, NULL),
+  (1, '62361', 0, 1, 0, NULL), (3, '62361', 0, 1, 0, NULL), (7, '2695', 0, 1, 0, NULL),
+  (1, '2447', 0, 1, 0, NULL), (3, '2447', 0, 1, 0, NULL), (7, '3937', 0, 1, 0, NULL);
 )sql");
 
 struct Fixtures {
@@ -106,6 +118,11 @@ TEST(PartSearch, TheMeantPartComesFirstInTheCatalogAndThePicker) {
       {"1 x 1 round brick", {"3062b", "6541"}},
       // A number alone is a measure of the size there.
       {"technic beam 7", {"32524", "6524"}},
+      // Among those, a part whose category names the kind typed (in the singular or the plural)
+      // comes before parts of other kinds that more sets hold.
+      {"technic axle", {"4519", "32039"}},
+      {"wheel", {"2695", "62361"}},
+      {"Hinge", {"3937", "2447"}},
       // Found though no inventory holds it.
       {"3001a", {"3001a"}},
       {"unused", {"9999"}},

@@ -193,30 +193,53 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedParts
     }
     leading.append(QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
   }
+  // Within a tier a part whose category's name holds every word typed but sizes and numbers
+  // comes first: "technic pin" opens with the Technic Pins, not the connectors more sets hold.
+  QStringList inCategory;
+  QVariantList categoryValues;
+  for (const PartSearchText::Word& word : words) {
+    QStringList alternatives;
+    for (const QString& form : PartSearchText::categoryForms(word)) {
+      alternatives.append(QStringLiteral("instr(p.category_words, ?) > 0"));
+      categoryValues.append(QLatin1Char(' ') + form + QLatin1Char(' '));
+    }
+    if (!alternatives.isEmpty())
+      inCategory.append(QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+  }
+  const QString offCategory = inCategory.isEmpty()
+                                  ? QStringLiteral("0")
+                                  : QStringLiteral("CASE WHEN ") + inCategory.join(QStringLiteral(" AND ")) +
+                                        QStringLiteral(" THEN 0 ELSE 1 END");
+  const QString categoryWords =
+      QStringLiteral("COALESCE((SELECT %1 FROM part_categories pc WHERE pc.id = p.part_cat_id), '')")
+          .arg(leadWordsSQL(QStringLiteral("pc.name")));
   IdentifyPieceSources sources;
   sources.partColors = partColors;
   const QString uses = IdentifyPieceQueryBuilder::partUsesSQL(sources, QStringLiteral("p.part_num"));
   QString sql = QStringLiteral(
-                    "WITH found AS MATERIALIZED (SELECT p.*, %5 AS lead FROM parts p WHERE %2),\n"
+                    "WITH found AS MATERIALIZED (SELECT p.*, %5 AS lead, %6 AS category_words FROM parts p WHERE %2),\n"
                     "matched AS MATERIALIZED (\n"
                     "  SELECT p.part_num, p.name, p.part_cat_id,\n"
                     "         CASE WHEN p.part_num LIKE ? ESCAPE '\\' THEN 0\n"
                     "              WHEN p.part_num LIKE ? ESCAPE '\\' THEN 1\n"
                     "              WHEN p.name LIKE ? ESCAPE '\\' THEN 2\n"
                     "              WHEN %4 THEN 3 ELSE 4 END AS tier,\n"
+                    "         %7 AS off_category,\n"
                     "         %3 AS printed,\n"
                     "         %1 AS uses\n"
                     "  FROM found p),\n"
                     "ranked AS MATERIALIZED (\n"
                     "  SELECT m.*, CASE WHEN m.tier = 1 THEN length(m.part_num) ELSE length(m.name) END AS size\n"
                     "  FROM matched m\n"
-                    "  ORDER BY m.tier, m.printed, m.uses DESC, size, m.name, m.part_num\n"
+                    "  ORDER BY m.tier, m.off_category, m.printed, m.uses DESC, size, m.name, m.part_num\n"
                     "  LIMIT ?)\n")
                     .arg(uses, conditions.join(QStringLiteral("\n    AND ")), IdentifyPieceQueryBuilder::printedSQL(),
-                         leading.join(QStringLiteral("\n               AND ")), leadWordsSQL(QStringLiteral("p.name")));
+                         leading.join(QStringLiteral("\n               AND ")), leadWordsSQL(QStringLiteral("p.name")),
+                         categoryWords, offCategory);
   QVariantList all = values;
   all << exactNumber << numberPrefix << name;
   all += leadValues;
+  all += categoryValues;
   all.append(limit);
 
   const QString colorFilter =
@@ -237,7 +260,7 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedParts
             "      FROM ranked r2) k ON k.part_num = r.part_num\n"
             "LEFT JOIN part_categories pc ON pc.id = r.part_cat_id\n"
             "LEFT JOIN colors c ON c.id = k.color_id\n"
-            "ORDER BY r.tier, r.printed, r.uses DESC, r.size, r.name, r.part_num")
+            "ORDER BY r.tier, r.off_category, r.printed, r.uses DESC, r.size, r.name, r.part_num")
             .arg(partColors, fast ? QStringLiteral("SUM(ip.line_count)") : QStringLiteral("COUNT(*)"),
                  QString(fallbackColor).replace(QStringLiteral("r.part_num"), QStringLiteral("r2.part_num")));
     return SQLWithValues{sql, all};
@@ -251,7 +274,8 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedParts
              "LEFT JOIN part_categories pc ON pc.id = r.part_cat_id\n"
              "LEFT JOIN colors c ON c.id = COALESCE(ip.color_id, %2)\n"
              "GROUP BY r.part_num, COALESCE(ip.color_id, %2)\n"
-             "ORDER BY r.tier, r.printed, r.uses DESC, r.size, r.name, r.part_num, COALESCE(c.name, ''), 5\n"
+             "ORDER BY r.tier, r.off_category, r.printed, r.uses DESC, r.size, r.name, r.part_num,\n"
+             "         COALESCE(c.name, ''), 5\n"
              "LIMIT ?")
              .arg(partColors, fallbackColor, colorFilter);
   if (!colorIDs.isEmpty()) all += variantList(colorIDs);
