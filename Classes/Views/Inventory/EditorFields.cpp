@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -42,6 +44,20 @@ class TabTyper : public QObject {
   }
 };
 
+// "Not Set" is the field's value, read as the date field's is: in the text colour, not a prompt's
+// grey, which stays under a readable contrast on a button's face.
+class NotSetPicker : public QComboBox {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0) option.currentText = placeholderText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+};
+
 QComboBox* currencyPicker() {
   QComboBox* picker = emptyPicker(text("detail.inventory.currency"));
   picker->addItems(priceCurrencyCodes());
@@ -54,7 +70,7 @@ QComboBox* currencyPicker() {
 QString text(const char* key) { return localized(QLatin1String(key)); }
 
 QComboBox* emptyPicker(const QString& accessibleName) {
-  auto* picker = new QComboBox;
+  auto* picker = new NotSetPicker;
   picker->setAccessibleName(accessibleName);
   picker->setPlaceholderText(text("detail.inventory.notSet"));
   return picker;
