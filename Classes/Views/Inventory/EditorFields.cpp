@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStylePainter>
 
 #include <algorithm>
@@ -156,8 +157,8 @@ class SectionBox : public QGroupBox {
   void resizeEvent(QResizeEvent* event) override {
     if (auto* form = qobject_cast<QFormLayout*>(layout())) {
       const Widths widths = rowWidths(*form);
-      const bool sideBySide =
-          event->size().width() - horizontalMargins(*form) >= widths.labels + form->horizontalSpacing() + widths.fields;
+      const bool sideBySide = event->size().width() - horizontalMargins(*form) >=
+                              widths.labels + form->horizontalSpacing() + std::max(widths.fields, widths.prompts);
       form->setRowWrapPolicy(sideBySide ? QFormLayout::DontWrapRows : QFormLayout::WrapAllRows);
     }
     QGroupBox::resizeEvent(event);
@@ -165,8 +166,9 @@ class SectionBox : public QGroupBox {
 
  private:
   struct Widths {
-    int labels = 0;  // the widest label's
-    int fields = 0;  // the widest field's least
+    int labels = 0;   // the widest label's
+    int fields = 0;   // the widest field's least
+    int prompts = 0;  // the widest field's prompt, whole: the rows go under their labels before it is cut
   };
   static Widths rowWidths(const QFormLayout& form) {
     Widths widths;
@@ -175,8 +177,23 @@ class SectionBox : public QGroupBox {
       const QLayoutItem* field = form.itemAt(row, QFormLayout::FieldRole);
       if (label && !label->isEmpty()) widths.labels = std::max(widths.labels, label->sizeHint().width());
       if (field && !field->isEmpty()) widths.fields = std::max(widths.fields, field->minimumSize().width());
+      if (const auto* edit = qobject_cast<const QLineEdit*>(field ? field->widget() : nullptr);
+          edit && !edit->placeholderText().isEmpty())
+        widths.prompts = std::max(widths.prompts, promptWidth(*edit));
     }
     return widths;
+  }
+  // The width a line field needs to show its prompt whole: its text, the field's text margins
+  // and its frame, as the field's own size hint counts them.
+  static int promptWidth(const QLineEdit& edit) {
+    QStyleOptionFrame frame;
+    frame.initFrom(&edit);
+    frame.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, &edit) : 0;
+    const QMargins margins = edit.textMargins() + edit.contentsMargins();
+    const QSize text(edit.fontMetrics().horizontalAdvance(edit.placeholderText()) + margins.left() + margins.right() +
+                         2 * 2 /* the field's own inner margin */ + 1 /* the cursor */,
+                     edit.sizeHint().height());
+    return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, &edit).width();
   }
   int horizontalMargins(const QFormLayout& form) const {
     const QMargins margins = contentsMargins() + form.contentsMargins();

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QSplitter>
@@ -60,10 +61,15 @@ bool inSidewaysStrip(const QWidget* widget, const QWidget* column) {
 // The shown widgets of the detail column that reach past either of its sides (a strip that
 // scrolls sideways stands for what it holds), and the texts and buttons drawn narrower or lower
 // than their text needs.
-QStringList cutInColumn(QWidget* column) {
+QStringList cutInColumn(QWidget* column, bool promptsWhole) {
   QStringList cuts;
   for (QWidget* widget : column->findChildren<QWidget*>()) {
     if (!widget->isVisible() || widget->isWindow() || inSidewaysStrip(widget, column)) continue;
+    // An empty field's prompt, with the field's frame and inner margins on both sides.
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget);
+        promptsWhole && edit && edit->text().isEmpty() && !edit->placeholderText().isEmpty() &&
+        edit->width() < edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 8)
+      cuts << QStringLiteral("QLineEdit's prompt \"%1\" cut at %2").arg(edit->placeholderText()).arg(edit->width());
     const QRect place(widget->mapTo(column, QPoint()), widget->size());
     if (place.left() < 0 || place.right() > column->width() - 1)
       cuts << QStringLiteral("%1 spans %2..%3 of %4")
@@ -282,7 +288,8 @@ TEST_F(DetailColumnWholeTest, EveryPageStandsWholeInTheColumn) {
       // No page holds the window wider than it was made: a copy's long row held it past a small
       // screen.
       EXPECT_EQ(window_->width(), layout.window.width());
-      const QStringList cuts = cutInColumn(column);
+      // A field's prompt is whole wherever the column is not at its least.
+      const QStringList cuts = cutInColumn(column, !layout.leastDetail);
       EXPECT_TRUE(cuts.isEmpty()) << cuts.join(u'\n').toStdString();
       test::expectWholeInItsWidth(*content()->detailPage());
     }
