@@ -1,4 +1,5 @@
 #include "CatalogTestSupport.h"
+#include "Services/Rebrickable/CatalogInterruption.h"
 
 #include <atomic>
 #include <thread>
@@ -67,6 +68,32 @@ TEST(RebrickableCatalogConcurrency, SharedSlotIsLoadedOnceAndResetOnDemand) {
   EXPECT_EQ(held->setCount(), 12);
   EXPECT_FALSE(RebrickableCatalog::shared());
   RebrickableCatalog::resetShared();
+}
+
+}  // namespace
+
+namespace {
+
+// Work that a newer request replaced stops inside its statement: a count over many lines answers
+// nothing once its token is cancelled, and the connection serves the next query whole.
+TEST(RebrickableCatalogConcurrency, AStatementOfSupersededWorkStops) {
+  CatalogFixture fixture({.extraRows = QStringLiteral(
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)\n"
+                              "INSERT INTO inventory_parts SELECT 1, '3001', 4, 1, 0, NULL FROM n;")});
+  const auto catalog = fixture.open();
+  catalog->setFastPathsEnabled(false);
+  RebrickableCatalog::IdentifyCriteria criteria;
+  criteria.partFilters = {RebrickableCatalog::IdentifyPartFilter(
+      {RebrickableCatalog::IdentifyPartFilter::KindCase::searchTerm, QStringLiteral("brick")}, QString(), {})};
+  const int whole = catalog->identifySetCount(criteria);
+  ASSERT_GT(whole, 0);
+  const CancellationToken superseded = CancellationToken::create();
+  superseded.cancel();
+  {
+    const CatalogInterruption interruption(superseded);
+    EXPECT_EQ(catalog->identifySetCount(criteria), 0);
+  }
+  EXPECT_EQ(catalog->identifySetCount(criteria), whole);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "Services/Rebrickable/CatalogConnectionPool.h"
 
 #include "SQLite/SQLiteConnection.h"
+#include "Services/Rebrickable/CatalogInterruption.h"
+
+#include <sqlite3.h>
 
 namespace pellworth {
 namespace {
@@ -10,6 +13,8 @@ namespace {
 const QString kConnectionSettings = QStringLiteral(
     "PRAGMA mmap_size = 1073741824;"
     "PRAGMA temp_store = MEMORY;");
+
+constexpr int kStepsBetweenChecks = 1000;
 
 }  // namespace
 
@@ -64,6 +69,10 @@ std::unique_ptr<SQLiteConnection> CatalogConnectionPool::openConnection() const 
     connection->queryOne(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {},
                          [](SQLiteStatement& row) { return row.integer(0); });
     connection->execute(kConnectionSettings);
+    // A statement of superseded work stops (CatalogInterruption).
+    sqlite3_progress_handler(
+        connection->handle(), kStepsBetweenChecks,
+        [](void*) -> int { return CatalogInterruption::isRequested() ? 1 : 0; }, nullptr);
     return connection;
   } catch (const SQLiteConnection::SQLiteError&) {
     return nullptr;

@@ -1,5 +1,6 @@
 #include "IdentifyPickerViewModel.h"
 
+#include "Services/Rebrickable/CatalogInterruption.h"
 #include "ViewModels/Shell/ChangeTracking.h"
 
 namespace pellworth {
@@ -22,8 +23,9 @@ void IdentifyPickerViewModel::setSearchText(const QString& text) {
   }
   setLoading(true);
   search_.run(
-      [source = catalog_, kind = kind_, trimmed]() -> QList<Row> {
+      [source = catalog_, kind = kind_, trimmed](const CancellationToken& token) -> QList<Row> {
         const std::shared_ptr<RebrickableCatalog> catalog = source ? source() : nullptr;
+        const CatalogInterruption interruption(token);
         return catalog ? search(*catalog, kind, trimmed) : QList<Row>();
       },
       [this](QList<Row> rows) {

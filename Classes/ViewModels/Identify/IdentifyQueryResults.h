@@ -44,6 +44,7 @@ class IdentifyQueryResults {
         [source = catalog_, query = std::move(query)](const CancellationToken& token) -> std::optional<Found> {
           const std::shared_ptr<RebrickableCatalog> catalog = source ? source() : nullptr;
           if (!catalog) return std::nullopt;
+          const CatalogInterruption interruption(token);
           return query(*catalog, token);
         },
         [this](std::optional<Found> found) { publish(std::move(found)); });

@@ -3,6 +3,7 @@
 #include "AppLogger.h"
 #include "CatalogError.h"
 #include "Concurrency/BackgroundWork.h"
+#include "Services/Rebrickable/CatalogInterruption.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 
 #include <functional>
@@ -19,7 +20,7 @@ CatalogSource sharedCatalogSource();
 // (its rows are dropped), and the loading flag always clears when the latest load ends, also when no
 // catalog is open (the rows are then left as they were). A query that cannot run (it throws a
 // catalog error) is logged, empties the rows and hands its message to `setFailure`; every other
-// end of a load hands it nothing.
+// end of a load hands it nothing. A load that a newer one supersedes stops inside its statement.
 template <typename Row>
 void loadCatalogRows(RequestSlot& slot, const CatalogSource& source,
                      std::function<QList<Row>(const RebrickableCatalog&)> query,
@@ -31,11 +32,13 @@ void loadCatalogRows(RequestSlot& slot, const CatalogSource& source,
   };
   setLoading(true);
   slot.run(
-      [catalog = source ? source() : nullptr, query = std::move(query)]() -> Outcome {
+      [catalog = source ? source() : nullptr, query = std::move(query)](const CancellationToken& token) -> Outcome {
         if (!catalog) return {};
+        const CatalogInterruption interruption(token);
         try {
           return {query(*catalog), std::nullopt};
         } catch (const CatalogError& error) {
+          if (token.isCancelled()) return {};  // stopped for a newer load, which answers instead
           qCCritical(AppLogger::general()).noquote()
               << QStringLiteral("Catalog list query failed: %1").arg(error.description());
           return {QList<Row>{}, error.description()};
