@@ -50,7 +50,7 @@ QVariant MinifigCatalogTableModel::data(const QModelIndex& index, int role) cons
         case figureNumColumn: return row.figNum;
         case nameColumn: return row.name;
         // A year reads as plain digits, never grouped.
-        case yearColumn: return knownYear ? QString::number(*year) : QStringLiteral("-");
+        case yearColumn: return knownYear ? QString::number(*year) : unknownSetFactText();
         case partsColumn: return formatPieceCount(row.numParts);
         default: return {};
       }

@@ -48,7 +48,7 @@ TEST_F(MinifigCatalogTableModelTest, YearsReadAsPlainDigitsOrADashWhenUnknown) {
   EXPECT_EQ(cell(0, Column::yearColumn).toString(), QStringLiteral("2015"));
   EXPECT_FALSE(cell(0, Column::yearColumn, MinifigCatalogTableModel::kPlaceholderRole).toBool());
   EXPECT_EQ(cell(1, Column::nameColumn).toString(), QStringLiteral("Batman 2019"));
-  EXPECT_EQ(cell(1, Column::yearColumn).toString(), QStringLiteral("-"));
+  EXPECT_EQ(cell(1, Column::yearColumn).toString(), QStringLiteral("\u2014"));
   EXPECT_TRUE(cell(1, Column::yearColumn, MinifigCatalogTableModel::kPlaceholderRole).toBool());
   EXPECT_EQ(cell(1, Column::partsColumn).toString(), QStringLiteral("6"));
 }
