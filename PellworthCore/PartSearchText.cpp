@@ -1,5 +1,10 @@
 #include "PartSearchText.h"
 
+#include "SearchTokenizer.h"
+#include "SmartCollections/FilterQueryEngine.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace pellworth {
@@ -7,6 +12,32 @@ namespace pellworth {
 namespace {
 
 bool isTimesSign(QChar c) { return c == u'x' || c == u'X' || c == u'\u00D7'; }
+bool isApostrophe(QChar c) { return c == u'\'' || c == u'\u2019'; }
+bool hasDigit(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+bool isMeasureMark(QChar c) { return c.isDigit() || c == u'/'; }
+
+// Whether `text` holds the size with each measure whole: "1 x 2" is not in "1 x 12" or "11 x 2".
+bool holdsWhole(const QString& text, const QString& size) {
+  for (qsizetype at = text.indexOf(size); at >= 0; at = text.indexOf(size, at + 1)) {
+    const qsizetype end = at + size.size();
+    if ((at == 0 || !isMeasureMark(text[at - 1])) && (end == text.size() || !isMeasureMark(text[end]))) return true;
+  }
+  return false;
+}
+
+// Every order of the measures, each once: "1 x 2" and "2 x 1".
+QList<QStringList> measureOrders(const QString& size) {
+  QStringList measures = size.split(QStringLiteral(" x "));
+  std::sort(measures.begin(), measures.end());
+  QList<QStringList> orders;
+  do {
+    orders.append(measures);
+  } while (std::next_permutation(measures.begin(), measures.end()));
+  return orders;
+}
 
 // A measure: digits, or a fraction of them ("2/3").
 bool isMeasure(QStringView text) {
@@ -53,7 +84,10 @@ QList<PartSearchText::Word> PartSearchText::words(QStringView text) {
     const bool separator = i == text.size() || text[i].isSpace();
     if (!separator && start < 0) start = i;
     if (separator && start >= 0) {
-      appendPieces(text.mid(start, i - start), pieces);
+      QStringView word = text.mid(start, i - start);
+      while (!word.isEmpty() && isApostrophe(word.front())) word = word.mid(1);
+      while (!word.isEmpty() && isApostrophe(word.back())) word.chop(1);
+      if (!word.isEmpty()) appendPieces(word, pieces);
       start = -1;
     }
   }
@@ -83,7 +117,24 @@ QString PartSearchText::normalized(QStringView text) {
 
 QStringList PartSearchText::sizeSpellings(const Word& size) {
   if (!size.isSize) return {size.text};
-  return {size.text, QString(size.text).remove(u' '), QString(size.text).remove(u' ').replace(u'x', u'\u00D7')};
+  // The order typed comes first.
+  QList<QStringList> orders = measureOrders(size.text);
+  const QStringList typed = size.text.split(QStringLiteral(" x "));
+  orders.removeOne(typed);
+  orders.prepend(typed);
+  QStringList spellings;
+  for (const QStringList& measures : orders)
+    spellings << measures.join(QStringLiteral(" x ")) << measures.join(u'x') << measures.join(u'\u00D7');
+  return spellings;
+}
+
+QStringList PartSearchText::nameForms(const Word& word) {
+  if (word.isSize) return sizeSpellings(word);
+  QStringList forms;
+  for (const QString& spelling : SearchTokenizer::apostropheSpellings(word.text)) forms.append(spelling.toLower());
+  if (!forms.isEmpty()) forms += singularForms(forms.first());
+  forms.removeDuplicates();
+  return forms;
 }
 
 QString PartSearchText::leadToken(const Word& word) {
@@ -91,6 +142,26 @@ QString PartSearchText::leadToken(const Word& word) {
   if (word.isSize) return token.remove(u' ');
   token.removeIf([](QChar c) { return kDroppedMarks.contains(c); });
   return token;
+}
+
+QStringList PartSearchText::leadForms(const Word& word) {
+  if (word.isSize) {
+    QStringList forms{leadToken(word)};
+    for (const QStringList& measures : measureOrders(word.text)) forms.append(measures.join(u'x'));
+    forms.removeDuplicates();
+    return forms;
+  }
+  const QString token = leadToken(word);
+  return QStringList{token} + singularForms(token);
+}
+
+QStringList PartSearchText::singularForms(const QString& word) {
+  const QString lower = word.toLower();
+  if (lower.size() <= 3 || !lower.endsWith(u's') || lower.endsWith(QStringLiteral("ss")) || hasDigit(lower)) return {};
+  QStringList forms{lower.chopped(1)};
+  static const QRegularExpression sibilantPlural(QStringLiteral("(x|z|s|ch|sh)es$"));
+  if (sibilantPlural.match(lower).hasMatch()) forms.append(lower.chopped(2));
+  return forms;
 }
 
 QStringList PartSearchText::categoryForms(const Word& word) {
@@ -104,14 +175,39 @@ QStringList PartSearchText::categoryForms(const Word& word) {
 }
 
 bool PartSearchText::allWordsIn(const QList<Word>& words, const QStringList& texts) {
-  // Each spelling is looked for in the texts as they are: no text is split for it.
+  QStringList plain;
+  for (const QString& text : texts) plain.append(SearchTokenizer::withoutApostrophes(text.toLower()));
+  // Each form is looked for in the texts as they are: no text is split for it.
   return std::all_of(words.begin(), words.end(), [&](const Word& word) {
-    const QStringList spellings = sizeSpellings(word);
-    return std::any_of(texts.begin(), texts.end(), [&](const QString& text) {
-      return std::any_of(spellings.begin(), spellings.end(),
-                         [&](const QString& spelling) { return text.contains(spelling, Qt::CaseInsensitive); });
+    const QStringList forms = nameForms(word);
+    return std::any_of(plain.begin(), plain.end(), [&](const QString& text) {
+      return std::any_of(forms.begin(), forms.end(), [&](const QString& form) {
+        if (!word.isSize) return text.contains(SearchTokenizer::withoutApostrophes(form));
+        return holdsWhole(text, form);
+      });
     });
   });
+}
+
+std::pair<QString, QStringList> PartSearchText::nameConditionSQL(const PartSearchText::Word& word,
+                                                                        const QString& column) {
+  QStringList conditions;
+  QStringList texts;
+  for (const QString& form : nameForms(word)) {
+    if (word.isSize) {
+      // Blanks around the name give every measure a neighbour that is no digit.
+      conditions.append(QStringLiteral("(' ' || lower(%1) || ' ') GLOB ?").arg(column));
+      texts.append(QStringLiteral("*[^0-9/]") + form + QStringLiteral("[^0-9/]*"));
+      continue;
+    }
+    const QString pattern = FilterQueryEngine::likeContainsPattern(SearchTokenizer::withoutApostrophes(form));
+    if (texts.contains(pattern)) continue;
+    conditions.append(SearchTokenizer::withoutApostrophesSQL(column) + QStringLiteral(" LIKE ? ESCAPE '\\'"));
+    texts.append(pattern);
+  }
+  if (conditions.isEmpty()) return {QStringLiteral("0"), {}};
+  if (conditions.size() == 1) return {conditions.first(), texts};
+  return {QLatin1Char('(') + conditions.join(QStringLiteral(" OR ")) + QLatin1Char(')'), texts};
 }
 
 }  // namespace pellworth

@@ -85,13 +85,18 @@ TEST(RebrickableCatalogText, SetMatchTextQuotesWordsAndTakesYearsOut) {
     QList<int> years;
   };
   const Case cases[] = {
-      {"star wars 2015", QStringLiteral("{set_num name}: \"star\"* AND {set_num name}: \"wars\"*"), {2015}},
+      // A word ending in "s" is also looked for as a possessive: "kings" finds "King's".
+      {"star wars 2015",
+       QStringLiteral("{set_num name}: \"star\"* AND {set_num name}: (\"wars\"* OR \"war's\")"),
+       {2015}},
+      {"1984", std::nullopt, {1984}},
       {"10179", QStringLiteral("{set_num}: \"10179\"*"), {}},
       {"1948", QStringLiteral("{set_num}: \"1948\"*"), {}},
       {"2015", std::nullopt, {2015}},
       {"2015 2016", std::nullopt, {2015, 2016}},
       {"", std::nullopt, {}},
-      {"king's AND", QStringLiteral("{set_num name}: \"king's\"* AND {set_num name}: \"AND\"*"), {}},
+      {"king's AND", QStringLiteral("{set_num name}: (\"kings\"* OR \"king's\") AND {set_num name}: \"AND\"*"), {}},
+      {"castle' '", QStringLiteral("{set_num name}: \"castle\"*"), {}},
       {"10179-1", QStringLiteral("{set_num}: \"10179\"* AND {set_num}: \"1\"*"), {}},
   };
   for (const Case& c : cases) {
@@ -103,8 +108,10 @@ TEST(RebrickableCatalogText, SetMatchTextQuotesWordsAndTakesYearsOut) {
 
 TEST(RebrickableCatalogText, LikeClausesBindEachWordAndItsYear) {
   const RebrickableCatalog::SetsLikeClauses like = RebrickableCatalog::setsLikeClauses(QStringLiteral("castle 2010"));
-  EXPECT_EQ(like.clauses, (QStringList{QStringLiteral("(name LIKE ? OR set_num LIKE ?)"),
-                                       QStringLiteral("(name LIKE ? OR set_num LIKE ? OR year = ?)")}));
+  // Names are compared without apostrophes, and typed text is no LIKE pattern.
+  const QString words =
+      QStringLiteral("(replace(replace(name, '''', ''), '\u2019', '') LIKE ? ESCAPE '\\' OR set_num LIKE ? ESCAPE '\\'");
+  EXPECT_EQ(like.clauses, (QStringList{words + u')', words + QStringLiteral(" OR year = ?)")}));
   EXPECT_EQ(like.values, (QVariantList{QStringLiteral("%castle%"), QStringLiteral("%castle%"), QStringLiteral("%2010%"),
                                        QStringLiteral("%2010%"), 2010}));
   EXPECT_TRUE(RebrickableCatalog::setsLikeClauses(QString()).clauses.isEmpty());

@@ -75,6 +75,9 @@ QList<SetCase> setCases() {
   noStickersFrom2010.minYear = 2010;
   Criteria animalsAndPieces = animals;
   animalsAndPieces.minPieces = 100;
+  Criteria withPartAndYears = withFilter(filter(Kind::specific, "3001"));
+  withPartAndYears.minYear = 2013;
+  withPartAndYears.maxYear = 2014;
   const auto given = [](std::optional<int> minPieces, std::optional<int> maxPieces, std::optional<int> minYear,
                         std::optional<int> maxYear, std::optional<int> figures) {
     Criteria criteria;
@@ -103,8 +106,11 @@ QList<SetCase> setCases() {
       {"fig", withFilter(filter(Kind::specificMinifig, "fig-000001")), {"6005-1", "6000-1"}},
       {"fig 3+", withFilter(filter(Kind::specificMinifig, "fig-000001", {}, 3)), {"6000-1"}},
       {"fig name, colours ignored", withFilter(filter(Kind::minifigSearchTerm, "bat", {ColorGroup::red})), {"6001-1"}},
-      {"no minifigs", noMinifigs, {"6007-1", "6003-1", "6004-1", "6008-1"}},
-      {"two minifigs", twoMinifigs, {"6000-1"}},
+      // Below the sets that fit, those one figure range off.
+      {"no minifigs",
+       noMinifigs,
+       {"6007-1", "6003-1", "6004-1", "6008-1", "6005-1", "6001-1", "6000-1", "6002-1"}},
+      {"two minifigs", twoMinifigs, {"6000-1", "6005-1", "6001-1", "6002-1"}},
       {"stickers", stickers, {"6000-1"}},
       {"no stickers", noStickers, {"6005-1", "6001-1", "6007-1", "6003-1", "6004-1", "6008-1", "6002-1"}},
       {"animals", animals, {"6002-1"}},
@@ -121,9 +127,27 @@ QList<SetCase> setCases() {
       {"no stickers from 2010", noStickersFrom2010, {"6005-1", "6001-1", "6007-1", "6003-1"}},
       {"animals, 100 pieces or more", animalsAndPieces, {"6002-1"}},
       // What a collector gives is a recollection: the sets nearest it come first, not the newest.
-      {"100 to 499 pieces: nearest 300 first", given(100, 499, {}, {}, {}), {"6005-1", "6002-1", "6000-1"}},
-      {"one figure or more: open, newest first", given({}, {}, {}, {}, 1), {"6005-1", "6001-1", "6000-1", "6002-1"}},
-      {"pieces and years add up", given(0, 99, 2010, 2015, {}), {"6007-1", "6001-1", "6006-1", "6003-1"}},
+      // and below them the sets a quarter of the range outside it, nearest first.
+      {"100 to 499 pieces: nearest 300 first",
+       given(100, 499, {}, {}, {}),
+       {"6005-1", "6002-1", "6000-1", "6003-1", "6001-1", "2015-1", "6007-1", "6004-1", "6008-1", "6006-1", "0000-1"}},
+      {"one figure or more: open, newest first",
+       given({}, {}, {}, {}, 1),
+       {"6005-1", "6001-1", "6000-1", "6002-1", "6007-1", "6003-1", "6004-1", "6008-1"}},
+      {"pieces and years add up",
+       given(0, 99, 2010, 2015, {}),
+       {"6007-1", "6001-1", "6006-1", "6003-1", "6000-1"}},
+      // A memory a little off still finds the set, below every set that fits: two years outside
+      // the years, a quarter outside the piece range, one figure range off; a part the set does
+      // not hold still leaves it out.
+      {"two years off, below those that fit",
+       given({}, {}, 2012, 2014, {}),
+       {"6007-1", "6006-1", "6001-1", "6000-1", "6003-1"}},
+      {"a year off with a part", withPartAndYears, {"6000-1"}},
+      {"400 pieces remembered as 500 to 999", given(500, 999, {}, {}, {}), {"6002-1"}},
+      {"five figures or more for three or fewer",
+       given({}, {}, {}, {}, 5),
+       {"6005-1", "6001-1", "6000-1", "6002-1"}},
       {"open ranges fit alike: newest first",
        given(300, std::numeric_limits<int>::max(), 2000, {}, {}),
        {"6005-1", "10179-1"}},
@@ -226,7 +250,8 @@ TEST_F(RebrickableCatalogIdentify, PlainStatementFollowsTheCriteria) {
                            "\nWHERE ip.part_num = ?\nGROUP BY i.set_num\nHAVING SUM(ip.quantity) BETWEEN ? AND ?\n"
                            "INTERSECT\nSELECT set_num FROM sets WHERE num_parts >= ?\nINTERSECT\n"
                            "SELECT set_num FROM sets\n"));
-  EXPECT_EQ(sql.values, (QVariantList{QStringLiteral("3001"), 1, 4, 10, 7}));
+  // Ten pieces or more, remembered a little off, reach to eight.
+  EXPECT_EQ(sql.values, (QVariantList{QStringLiteral("3001"), 1, 4, qint64(8), 7}));
 }
 
 TEST_F(RebrickableCatalogIdentify, ColourIdsOfGroups) {

@@ -7,7 +7,8 @@ using namespace pellworth::test;
 
 namespace {
 
-// The traps of a part search: a part in many colours whose number starts with the number
+// The traps of a part search: a size whose first measure starts another ("Plate 2 x 12" for "2x1"), a
+// name with an apostrophe; a part in many colours whose number starts with the number
 // typed and whose name sorts first, a part no inventory uses, printed parts of a plain part's
 // shape that more sets hold, names longer than the plain part's, a size written joined, a
 // part number that starts with a word, parts in many lines of few sets (and of figures) beside
@@ -18,7 +19,7 @@ namespace {
 // among the Technic Connectors for "technic axle").
 const QString kTraps = QStringLiteral(R"sql(
 INSERT INTO part_categories VALUES
-  (4, 'Duplo, Quatro and Primo'), (8, 'Technic Bricks'), (12, 'Technic Connectors'), (18, 'Hinges, Arms and Turntables'),
+  (4, 'Duplo, Quatro and Primo'), (8, 'Technic Bricks'), (19, 'Tiles'), (12, 'Technic Connectors'), (18, 'Hinges, Arms and Turntables'),
   (23, 'Panels'), (29, 'Wheels and Tyres'), (36, 'Transportation - Land'), (46, 'Technic Axles'), (51, 'Technic Beams'),
   (53, 'Technic Pins');
 INSERT INTO parts VALUES
@@ -39,7 +40,8 @@ INSERT INTO parts VALUES
   ('6524', 'Duplo Technic Beam 7', 4, 'Plastic'), ('32524', 'Technic Beam 1 x 7 Thick', 51, 'Plastic'),
   ('32039', 'Technic Axle Connector with Axle Hole', 12, 'Plastic'), ('4519', 'Technic Axle 3', 46, 'Plastic'),
   ('62361', 'Wheel Arch, Mudguard 1 x 6', 36, 'Plastic'), ('2695', 'Wheel 30 x 13', 29, 'Plastic'),
-  ('2447', 'Hinge Panel 1 x 4 x 3', 23, 'Plastic'), ('3937', 'Hinge Brick 1 x 2 Base', 18, 'Plastic');
+  ('2447', 'Hinge Panel 1 x 4 x 3', 23, 'Plastic'), ('3937', 'Hinge Brick 1 x 2 Base', 18, 'Plastic'),
+  ('2445', 'Plate 2 x 12', 14, 'Plastic'), ('kc1', 'Tile 1 x 2 with King''s Crest Print', 19, 'Plastic');
 WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1120)
 INSERT INTO colors SELECT i, 'Colour ' || i, '123456', 0 FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1120)
@@ -140,6 +142,39 @@ TEST(PartSearch, TheMeantPartComesFirstInTheCatalogAndThePicker) {
   });
 }
 
+// A size in either order with each measure whole, a plural and an apostrophe typed, left out or
+// trailing find what the plain words find, in every part field.
+TEST(PartSearch, EverySpellingOfAWordFindsWhatItsPlainFormFinds) {
+  const struct {
+    const char* query;
+    const char* first;
+    const char* never;
+  } cases[] = {
+      {"plate 2x1", "3023", "2445"},     {"plate 1x2", "3023", "2445"},  {"brick 4x2", "3001", ""},
+      {"plate 12x2", "2445", "3023"},    {"plates 1x2", "3023", ""},     {"bricks 2 x 4", "3001", ""},
+      {"brick 2x4'", "3001", ""},        {"kings crest", "kc1", ""},     {"king's crest", "kc1", ""},
+      {"king\u2019s crest", "kc1", ""}, {"'kings' crest", "kc1", ""},
+  };
+  forEachCatalog([&](const RebrickableCatalog& catalog, const std::string& label) {
+    for (const auto& c : cases) {
+      const QString query = QString::fromUtf8(c.query);
+      IdentifyPieceCriteria named;
+      named.nameSearchTerm = query;
+      QStringList identified;
+      for (const auto& row : catalog.identifyPieces(named, 100)) identified.append(row.partNum);
+      const std::pair<const char*, QStringList> lists[] = {
+          {"catalog", partNumbers(catalog.browseParts(query, std::nullopt, {}, 1000))},
+          {"picker", partNumbers(catalog.searchParts(query, 100))},
+          {"identify", identified},
+      };
+      for (const auto& [field, found] : lists) {
+        EXPECT_EQ(found.value(0), QString::fromUtf8(c.first)) << c.query << ' ' << field << ' ' << label;
+        EXPECT_FALSE(found.contains(QString::fromUtf8(c.never))) << c.query << ' ' << field << ' ' << label;
+      }
+    }
+  });
+}
+
 TEST(PartSearch, ListsEachPartAndColourOnceAndFindsUnusedParts) {
   forEachCatalog([&](const RebrickableCatalog& catalog, const std::string& label) {
     // 3001 in red is stored with two pictures, 3068b in white too: one row each.
@@ -201,6 +236,10 @@ TEST(PartSearch, IdentifyAPieceRanksByUseWithPlainBeforePrinted) {
       {"plain tile before printed", named("tile", {2, 2}), {"3068b", "3068bpr1"}},
       {"the most sets first, not the most colours", named("brick"), {"30010", "3003", "3001"}},
       {"a brick of two measures is one high", brickThreeSizes, {"3001", "3001a", "3001pr1"}},
+      // A number finds its part here as in every part field: a part number, an element id.
+      {"a part number", named("3023"), {"3023"}},
+      {"a part number with letters", named("3001A"), {"3001a"}},
+      {"an element id", named("300121"), {"3001"}},
   };
   forEachCatalog([&](const RebrickableCatalog& catalog, const std::string& label) {
     for (const auto& c : cases) {
@@ -210,6 +249,66 @@ TEST(PartSearch, IdentifyAPieceRanksByUseWithPlainBeforePrinted) {
           << c.label << ' ' << label << ' ' << found.join(u',').toStdString();
     }
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Bricks with studs on one, two and four sides and a headlight brick beside a plain brick and
+// parts that hold an "Inside Stud"; hinge plates, a turntable and a hinge brick, whose category
+// is of no shape.
+const QString kTraitTraps = QStringLiteral(R"sql(
+INSERT INTO part_categories VALUES
+  (5, 'Bricks Special'), (9, 'Plates Special'), (18, 'Hinges, Arms and Turntables'), (65, 'Minifig Headwear');
+INSERT INTO parts VALUES
+  ('3005', 'Brick 1 x 1', 11, 'Plastic'),
+  ('87087', 'Brick Special 1 x 1 with Stud on 1 Side', 5, 'Plastic'),
+  ('47905', 'Brick Special 1 x 1 with Studs on 2 Opposite Sides', 5, 'Plastic'),
+  ('4733', 'Brick Special 1 x 1 with Studs on 4 Sides', 5, 'Plastic'),
+  ('4070', 'Brick Special 1 x 1 with Headlight', 5, 'Plastic'),
+  ('hair1', 'Minifig Hair Short with Inside Stud Holder', 65, 'Plastic'),
+  ('3794', 'Plate Special 1 x 2 with 1 Stud with Groove and Inside Stud Holder (Jumper)', 9, 'Plastic'),
+  ('2429c01', 'Hinge Plate 1 x 4 Swivelling Complete', 18, 'Plastic'),
+  ('3680c01', 'Turntable 2 x 2 Plate with Black Top', 18, 'Plastic'),
+  ('3830', 'Hinge Brick 1 x 4 Swivel Base', 18, 'Plastic');
+)sql");
+
+TEST(IdentifyPiece, StudsOnASideAndHingesReadAsTheCatalogWritesThem) {
+  static CatalogFixture withFullText{{.fullText = true, .queryTables = true, .extraRows = kTraitTraps}};
+  static CatalogFixture plain{{.fullText = false, .queryTables = false, .extraRows = kTraitTraps}};
+  const auto criteria = [](std::optional<ShapeFamily> shape, QList<qint64> axes, std::optional<bool> sideStuds) {
+    IdentifyPieceCriteria result;
+    result.shape = shape;
+    result.dimensionAxes = std::move(axes);
+    result.requireStudsOnSide = sideStuds;
+    return result;
+  };
+  const QStringList sideStudBricks{"87087", "47905", "4733", "4070"};
+  const QStringList insideStuds{"hair1", "3794"};
+  const struct {
+    const char* label;
+    IdentifyPieceCriteria criteria;
+    QStringList found;
+    QStringList never;
+  } cases[] = {
+      {"a 1 x 1 brick with studs on a side", criteria(ShapeFamily::brick, {1, 1}, true), sideStudBricks, {"3005"}},
+      {"studs on a side alone", criteria(std::nullopt, {}, true), sideStudBricks, insideStuds},
+      {"a 1 x 1 brick without", criteria(ShapeFamily::brick, {1, 1}, false), {"3005"}, sideStudBricks},
+      {"no side studs keeps an inside stud", criteria(std::nullopt, {}, false), insideStuds, sideStudBricks},
+      {"a hinge plate", criteria(ShapeFamily::plateOrTile, {1, 4}, std::nullopt), {"2429c01"}, {"3830"}},
+      {"a turntable", criteria(ShapeFamily::plateOrTile, {2, 2}, std::nullopt), {"3680c01"}, {}},
+      {"a hinge brick", criteria(ShapeFamily::brick, {1, 4}, std::nullopt), {"3830"}, {"2429c01"}},
+  };
+  for (const CatalogFixture* fixture : {&withFullText, &plain}) {
+    const auto catalog = fixture->open();
+    for (const auto& c : cases) {
+      QStringList found;
+      for (const auto& row : catalog->identifyPieces(c.criteria, 100)) found.append(row.partNum);
+      for (const QString& part : c.found) EXPECT_TRUE(found.contains(part)) << c.label << ' ' << part.toStdString();
+      for (const QString& part : c.never) EXPECT_FALSE(found.contains(part)) << c.label << ' ' << part.toStdString();
+    }
+  }
 }
 
 }  // namespace

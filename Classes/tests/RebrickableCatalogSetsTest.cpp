@@ -65,12 +65,16 @@ TEST(RebrickableCatalogSetSearch, WithAndWithoutFullText) {
       // also finds the number 2015-1.
       {"2015", 1000, {"6001-1", "6000-1"}, {"6001-1", "6000-1", "2015-1"}},
       {"castle 2010", 1000, {"6003-1"}, {"6003-1"}},
-      // Full text reads years from 1949; the LIKE path only words that begin with 2.
-      {"1990", 1000, {"6002-1"}, {}},
+      // Both read years from 1949.
+      {"1990", 1000, {"6002-1"}, {"6002-1"}},
       {"1948", 1000, {}, {}},
       {"10179-1", 1000, {"10179-1"}, {"10179-1"}},
       // Typed punctuation and query words are searched as text, not as syntax.
       {"king's", 1000, {"6002-1"}, {"6002-1"}},
+      // An apostrophe typed, left out or trailing changes nothing.
+      {"kings castle", 1000, {"6002-1"}, {"6002-1"}},
+      {"king\u2019s", 1000, {"6002-1"}, {"6002-1"}},
+      {"castle'", 1000, {"6003-1", "6002-1"}, {"6003-1", "6002-1"}},
       {"Mr. Gold", 1000, {"6006-1"}, {"6006-1"}},
       {"A+B", 1000, {"6007-1"}, {"6007-1"}},
       {"castle AND", 1000, {}, {}},
@@ -101,7 +105,7 @@ TEST(RebrickableCatalogSetSearch, TheNumberOrNameMeantComesFirst) {
   struct Case {
     const char* query;
     QStringList expected;
-    bool likeToo;  // the LIKE path reads years only from 2000, so "1999" is a number there
+    bool likeToo;  // the LIKE path also finds a number that holds a year typed
   };
   const Case cases[] = {
       // The exact number, then numbers that start with it, shorter first.

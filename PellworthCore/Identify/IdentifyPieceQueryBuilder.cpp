@@ -1,6 +1,7 @@
 #include "Identify/IdentifyPieceQueryBuilder.h"
 
 #include "PartSearchText.h"
+#include "SearchTokenizer.h"
 #include "SmartCollections/FilterQueryEngine.h"
 
 #include <QStringList>
@@ -21,9 +22,24 @@ const QList<int> kCurvedCategories{6, 20, 21, 37, 47, 67};
 const QStringList kCurvedPatterns{QStringLiteral("%curved%"), QStringLiteral("%round%"), QStringLiteral("%dish%")};
 const QList<int> kSlopedCategories{3};
 const QStringList kSlopedPatterns{QStringLiteral("%slope%")};
-const QStringList kSideStudPatterns{QStringLiteral("%studs on side%"), QStringLiteral("%stud on side%"),
-                                    QStringLiteral("%sideways%"), QStringLiteral("%side stud%")};
+// Studs on a side as names write them ("with Stud on 1 Side", "4 Studs on One Side", "Side Studs",
+// "Headlight"), over the name after a blank, so that "Inside Stud Holder" is none.
+const QStringList kSideStudPatterns{QStringLiteral("% stud on %side%"), QStringLiteral("% studs on %side%"),
+                                    QStringLiteral("%sideways%"), QStringLiteral("% side stud%"),
+                                    QStringLiteral("%headlight%")};
 const QList<int> kBrickCategories{3, 5, 6, 8, 11, 20, 37};
+// The category of hinges, arms and turntables holds parts of many shapes: a name tells which
+// ("Hinge Brick 1 x 2" a brick, "Turntable 2 x 2 Plate" a plate).
+constexpr int kHingeCategory = 18;
+QStringList hingeNamePatterns(ShapeFamily family) {
+  switch (family) {
+    case ShapeFamily::brick: return {QStringLiteral("%brick%")};
+    case ShapeFamily::plateOrTile:
+      return {QStringLiteral("%plate%"), QStringLiteral("%tile%"), QStringLiteral("turntable%")};
+    case ShapeFamily::panel: return {QStringLiteral("%panel%")};
+    default: return {};
+  }
+}
 const QStringList kStudsOnTopPatterns{QStringLiteral("% plate%"), QStringLiteral("% brick%"),
                                       QStringLiteral("%no studs%")};
 const QStringList kStudsOnBottomPatterns{QStringLiteral("%inverted%")};
@@ -136,6 +152,13 @@ void addNameClause(Intersection& into, bool wanted, const QStringList& patterns)
   into.addOnParts(wanted ? match : QStringLiteral("NOT (") + match + QLatin1Char(')'), {}, patterns);
 }
 
+void addSideStudsClause(Intersection& into, bool wanted) {
+  QStringList likes;
+  likes.fill(QStringLiteral("(' ' || p.name) LIKE ?"), kSideStudPatterns.size());
+  const QString match = likes.join(QStringLiteral(" OR "));
+  into.addOnParts(wanted ? match : QStringLiteral("NOT (") + match + QLatin1Char(')'), {}, kSideStudPatterns);
+}
+
 // Sizes are read from the parsed names after the fetch; only a name that holds each size's
 // digits and a times sign can give them, so the fetch takes those parts, out of every part when
 // nothing else narrows it.
@@ -220,23 +243,30 @@ std::optional<IdentifyPieceQuery> IdentifyPieceQueryBuilder::intersectQuery(
   if (criteria.shape) {
     const QList<int> ids = categoryIDs(*criteria.shape);
     if (ids.isEmpty()) return nothing;
-    query.addOnParts(QStringLiteral("p.part_cat_id IN (") + placeholders(ids.size()) + QLatin1Char(')'), ids);
+    const QStringList hinges = hingeNamePatterns(*criteria.shape);
+    QString condition = QStringLiteral("p.part_cat_id IN (") + placeholders(ids.size()) + QLatin1Char(')');
+    if (!hinges.isEmpty())
+      condition += QStringLiteral(" OR (p.part_cat_id = %1 AND (").arg(kHingeCategory) + nameLikes(hinges.size()) +
+                   QStringLiteral("))");
+    query.addOnParts(condition, ids, hinges);
   }
   if (criteria.requireTechnic) addCategoryClause(query, *criteria.requireTechnic, kTechnicCategories);
   if (criteria.requireCurved)
     addCategoryOrNameClause(query, *criteria.requireCurved, kCurvedCategories, kCurvedPatterns);
   if (criteria.requireSloped)
     addCategoryOrNameClause(query, *criteria.requireSloped, kSlopedCategories, kSlopedPatterns);
-  if (criteria.requireStudsOnSide) addNameClause(query, *criteria.requireStudsOnSide, kSideStudPatterns);
+  if (criteria.requireStudsOnSide) addSideStudsClause(query, *criteria.requireStudsOnSide);
   if (criteria.requireStudsOnTop) addStudsOnTopClause(query, *criteria.requireStudsOnTop);
   if (criteria.requireStudsOnBottom) addNameClause(query, *criteria.requireStudsOnBottom, kStudsOnBottomPatterns);
 
-  // Each word of the name on its own, a size in any of its spellings.
+  // Each word of the name on its own; a word with a digit may be the part's number instead.
   for (const PartSearchText::Word& word : PartSearchText::words(criteria.nameSearchTerm)) {
-    QStringList patterns;
-    for (const QString& spelling : PartSearchText::sizeSpellings(word))
-      patterns.append(FilterQueryEngine::likeContainsPattern(spelling));
-    query.addOnParts(patterns.size() == 1 ? kNameLike : nameLikes(patterns.size()), {}, patterns);
+    auto [condition, texts] = PartSearchText::nameConditionSQL(word, QStringLiteral("p.name"));
+    if (!word.isSize && std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); })) {
+      condition = QLatin1Char('(') + condition + QStringLiteral(" OR p.part_num = ? COLLATE NOCASE)");
+      texts.append(word.text);
+    }
+    query.addOnParts(condition, {}, texts);
   }
   if (!criteria.dimensionAxes.isEmpty()) addSizesClause(query, criteria.dimensionAxes);
 

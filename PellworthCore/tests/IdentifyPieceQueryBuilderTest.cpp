@@ -79,10 +79,11 @@ TEST(IdentifyPieceQueryBuilder, NameTermIsTrimmedAndMatchedLiterally) {
   EXPECT_TRUE(query->sql.startsWith(QStringLiteral(
       "SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, ''),\n       (SELECT ip2.img_url FROM "
       "inventory_parts ip2\n        WHERE ip2.part_num = p.part_num AND ip2.img_url IS NOT NULL\n        LIMIT 1) "
-      "AS img_url\nFROM (SELECT p.part_num FROM parts p\nWHERE p.name LIKE ? ESCAPE '\\'\n) AS matched\n")))
+      "AS img_url\nFROM (SELECT p.part_num FROM parts p\nWHERE (replace(replace(p.name, '''', ''), '\u2019', '') "
+      "LIKE ? ESCAPE '\\' OR p.part_num = ? COLLATE NOCASE)\n) AS matched\n")))
       << query->sql.toStdString();
   EXPECT_TRUE(query->sql.endsWith(QStringLiteral(" DESC, p.name ASC, p.part_num ASC\nLIMIT ?")));
-  const QList<IdentifyPieceBindParam> params{QStringLiteral("%50\\%\\_off\\\\x%"), 200};
+  const QList<IdentifyPieceBindParam> params{QStringLiteral("%50\\%\\_off\\\\x%"), QStringLiteral("50%_off\\x"), 200};
   EXPECT_EQ(query->params, params);
 }
 
@@ -122,7 +123,7 @@ TEST(IdentifyPieceQueryBuilder, SinglePassPutsConditionsOnThePartsBeforeTheSubSe
   EXPECT_EQ(count->sql,
             QStringLiteral("SELECT COUNT(*) FROM (WITH found AS MATERIALIZED (SELECT p.part_num FROM parts p\n"
                            "WHERE (p.name LIKE ? ESCAPE '\\')\n"
-                           "  AND (p.name LIKE ? ESCAPE '\\')\n"
+                           "  AND (replace(replace(p.name, '''', ''), '\u2019', '') LIKE ? ESCAPE '\\')\n"
                            "  AND (p.part_num IN (SELECT DISTINCT ip.part_num\nFROM catalog_part_colors ip\n"
                            "WHERE ip.color_id IN (?,?)))\n"
                            "  AND (p.part_num NOT IN (\n    SELECT ip2.part_num FROM catalog_part_colors ip2\n"
@@ -208,14 +209,21 @@ TEST(IdentifyPieceDimensionFilter, AThirdSizeOfOneKeepsBricksAndPlatesOfTwoMeasu
   }
 }
 
-// Each word of the name is a condition of its own; a size is looked for in each spelling.
+// Each word of the name is a condition of its own, a plural also its singular; a size is looked
+// for in each spelling and order, each measure whole.
 TEST(IdentifyPieceQueryBuilder, NameWordsAreMatchedEachAndSizesInEverySpelling) {
   IdentifyPieceCriteria criteria;
-  criteria.nameSearchTerm = QStringLiteral(" slope 2x2 ");
+  criteria.nameSearchTerm = QStringLiteral(" slopes 2x1 ");
   const std::optional<IdentifyPieceQuery> query = IdentifyPieceQueryBuilder::countQuery(criteria, {});
   ASSERT_TRUE(query);
-  const QList<IdentifyPieceBindParam> params{QStringLiteral("%slope%"), QStringLiteral("%2 x 2%"),
-                                             QStringLiteral("%2x2%"), QStringLiteral("%2\u00D72%")};
+  const QList<IdentifyPieceBindParam> params{QStringLiteral("%slopes%"),
+                                             QStringLiteral("%slope%"),
+                                             QStringLiteral("*[^0-9/]2 x 1[^0-9/]*"),
+                                             QStringLiteral("*[^0-9/]2x1[^0-9/]*"),
+                                             QStringLiteral("*[^0-9/]2\u00D71[^0-9/]*"),
+                                             QStringLiteral("*[^0-9/]1 x 2[^0-9/]*"),
+                                             QStringLiteral("*[^0-9/]1x2[^0-9/]*"),
+                                             QStringLiteral("*[^0-9/]1\u00D72[^0-9/]*")};
   EXPECT_EQ(query->params, params);
 }
 

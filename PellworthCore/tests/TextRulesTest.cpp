@@ -39,6 +39,25 @@ TEST(SetNumberNormalizer, NormalisesTrimsAndShortens) {
 
 using Token = SearchTokenizer::Token;
 
+TEST(SearchTokenizer, ApostrophesTypedOrLeftOutGiveTheSameSpellings) {
+  const struct {
+    const char* word;
+    QStringList spellings;
+  } cases[] = {
+      {"kings", {"kings", "king's", "king\u2019s"}},
+      {"king's", {"kings", "king's", "king\u2019s"}},
+      {"king\u2019s", {"kings", "king's", "king\u2019s"}},
+      {"kings'", {"kings", "king's", "king\u2019s"}},
+      {"castle'", {"castle"}},
+      {"'", {}},
+      {"class", {"class"}},
+      {"as", {"as"}},
+      {"2x4s", {"2x4s"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SearchTokenizer::apostropheSpellings(QString::fromUtf8(c.word)), c.spellings) << c.word;
+}
+
 TEST(SearchTokenizer, SplitsAtWhiteSpaceRunsAndRecognisesYears) {
   const struct {
     QString query;
@@ -46,8 +65,10 @@ TEST(SearchTokenizer, SplitsAtWhiteSpaceRunsAndRecognisesYears) {
   } cases[] = {
       {"  castle \t  knight\n 2019  ", {{"castle", {}}, {"knight", {}}, {"2019", 2019}}},
       {"2x4", {{"2x4", {}}}},
-      {"1998", {{"1998", {}}}},
-      {"20x9 201 20190 2000", {{"20x9", {}}, {"201", {}}, {"20190", {}}, {"2000", 2000}}},
+      // A year is any from the catalog's first sets, 1949, to 2100, as every set search reads it.
+      {"1998 1984 1949", {{"1998", 1998}, {"1984", 1984}, {"1949", 1949}}},
+      {"1948 2101 0984", {{"1948", {}}, {"2101", {}}, {"0984", {}}}},
+      {"20x9 201 20190 2000 2100", {{"20x9", {}}, {"201", {}}, {"20190", {}}, {"2000", 2000}, {"2100", 2100}}},
       {"", {}},
       {" \u00a0\u2003 ", {}},
       {"Star\u2003Wars", {{"Star", {}}, {"Wars", {}}}},

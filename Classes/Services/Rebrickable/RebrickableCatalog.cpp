@@ -7,6 +7,7 @@
 #include "RebrickableCDN.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SearchTokenizer.h"
+#include "SmartCollections/FilterQueryEngine.h"
 #include "Services/Rebrickable/RebrickableCatalogQuery.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,23 @@ bool isAllNumeric(const QString& text) {
 // "A+B", an upper-case AND) is searched as words, never read as query syntax.
 QString quotedPrefixTerm(const QString& token) { return QLatin1Char('"') + token + QStringLiteral("\"*"); }
 
+// A typed word as a full-text term: its spelling without apostrophes as a prefix, and each other
+// spelling a name may hold it in as a whole phrase, so "kings" finds "King's" and "king's"
+// "Kings". The tokenizer splits a name at either apostrophe, so one of them stands for both.
+std::optional<QString> wordTerm(const QString& token, const QString& columns) {
+  QStringList spellings = SearchTokenizer::apostropheSpellings(token);
+  if (spellings.isEmpty()) return std::nullopt;
+  QStringList alternatives{quotedPrefixTerm(spellings.takeFirst())};
+  for (const QString& spelling : spellings) {
+    const QString phrase = QLatin1Char('"') + QString(spelling).replace(u'\u2019', u'\'') + QLatin1Char('"');
+    if (!alternatives.contains(phrase)) alternatives.append(phrase);
+  }
+  const QString term = alternatives.size() == 1
+                           ? alternatives.first()
+                           : QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+  return columns.isEmpty() ? term : columns + QStringLiteral(": ") + term;
+}
+
 LazyShared<RebrickableCatalog>& sharedCatalog() {
   static LazyShared<RebrickableCatalog> catalog([] { return RebrickableCatalog::openDefault(); });
   return catalog;
@@ -163,7 +181,8 @@ RebrickableCatalog::CatalogBrowsePartResult RebrickableCatalog::readBrowsePart(c
 std::optional<QString> RebrickableCatalog::ftsMatchText(const QString& query, bool partNumbersOnly) {
   QStringList terms;
   for (const QString& token : ftsTokens(query)) {
-    terms.append((partNumbersOnly ? QStringLiteral("{part_num}: ") : QString()) + quotedPrefixTerm(token));
+    if (const std::optional<QString> term = wordTerm(token, partNumbersOnly ? QStringLiteral("{part_num}") : QString()))
+      terms.append(*term);
   }
   if (terms.isEmpty()) return std::nullopt;
   return terms.join(QStringLiteral(" AND "));
@@ -174,13 +193,11 @@ RebrickableCatalog::SetsFTSQuery RebrickableCatalog::setsFTSQuery(const QString&
   QStringList terms;
   for (const QString& token : ftsTokens(query)) {
     if (!isAllNumeric(token)) {
-      terms.append(QStringLiteral("{set_num name}: ") + quotedPrefixTerm(token));
+      if (const std::optional<QString> term = wordTerm(token, QStringLiteral("{set_num name}"))) terms.append(*term);
       continue;
     }
-    bool ok = false;
-    const int value = token.toInt(&ok);
-    if (token.size() == 4 && ok && value >= 1949 && value <= 2100) {
-      result.years.append(value);
+    if (const std::optional<int> year = SearchTokenizer::yearOf(token)) {
+      result.years.append(*year);
     } else {
       terms.append(QStringLiteral("{set_num}: ") + quotedPrefixTerm(token));
     }
@@ -191,14 +208,18 @@ RebrickableCatalog::SetsFTSQuery RebrickableCatalog::setsFTSQuery(const QString&
 
 RebrickableCatalog::SetsLikeClauses RebrickableCatalog::setsLikeClauses(const QString& query) {
   SetsLikeClauses result;
+  const QString clause = SearchTokenizer::withoutApostrophesSQL(QStringLiteral("name")) +
+                         QStringLiteral(" LIKE ? ESCAPE '\\' OR set_num LIKE ? ESCAPE '\\'");
   for (const SearchTokenizer::Token& token : SearchTokenizer::tokenize(query)) {
-    const QString pattern = QLatin1Char('%') + token.text + QLatin1Char('%');
+    const QString plain = SearchTokenizer::withoutApostrophes(token.text);
+    if (plain.isEmpty()) continue;
+    const QString pattern = FilterQueryEngine::likeContainsPattern(plain);
     result.values << pattern << pattern;
     if (token.year) {
-      result.clauses.append(QStringLiteral("(name LIKE ? OR set_num LIKE ? OR year = ?)"));
+      result.clauses.append(QLatin1Char('(') + clause + QStringLiteral(" OR year = ?)"));
       result.values << *token.year;
     } else {
-      result.clauses.append(QStringLiteral("(name LIKE ? OR set_num LIKE ?)"));
+      result.clauses.append(QLatin1Char('(') + clause + QLatin1Char(')'));
     }
   }
   return result;

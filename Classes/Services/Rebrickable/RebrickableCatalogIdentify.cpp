@@ -136,6 +136,32 @@ QString minifigCountSubSelect(int minimum, QVariantList& values) {
       "GROUP BY i.set_num\nHAVING SUM(im.quantity) >= ?");
 }
 
+// A memory a little off still finds the set: the figure ranges are none, one to four, and five or
+// more, and a set one range off the chosen one is listed below those that fit. "None" reaches to
+// four figures, "one or more" to none (every set with an inventory), "five or more" to one.
+constexpr int kFewFigures = 4;
+
+QString nearMinifigCountSubSelect(int minimum, QVariantList& values) {
+  if (minimum < 1) {
+    values.append(kFewFigures);
+    return QStringLiteral(
+        "SELECT i.set_num FROM inventories i\nWHERE i.set_num NOT IN (\n"
+        "    SELECT i2.set_num FROM inventory_minifigs im\n    JOIN inventories i2 ON im.inventory_id = i2.id\n"
+        "    GROUP BY i2.set_num HAVING SUM(im.quantity) > ?\n)");
+  }
+  if (minimum <= 1) return QStringLiteral("SELECT i.set_num FROM inventories i");
+  return minifigCountSubSelect(minimum > kFewFigures ? 1 : minimum - 1, values);
+}
+
+// How far outside a range a remembered value may lie: two years either side, a quarter of the
+// piece range's width (of its least count where it is open).
+constexpr int kYearsOff = 2;
+int piecesOff(const RebrickableCatalog::IdentifyCriteria& criteria) {
+  const int least = criteria.minPieces.value_or(0);
+  if (!criteria.maxPieces || *criteria.maxPieces == std::numeric_limits<int>::max()) return least / 4;
+  return (*criteria.maxPieces - least + 1 + 3) / 4;
+}
+
 QString categorySubSelect(bool required, int category, QVariantList& values) {
   values.append(category);
   if (required) {
@@ -149,20 +175,35 @@ QString categorySubSelect(bool required, int category, QVariantList& values) {
       "    JOIN parts p ON p.part_num = ip.part_num\n    WHERE p.part_cat_id = ?\n)");
 }
 
-// The piece-count and year bounds, each as a condition on the sets table.
+// The piece-count and year bounds, each as a condition on the sets table: those given, or with
+// `near` those widened by what a memory may be off.
 QStringList boundConditions(const RebrickableCatalog::IdentifyCriteria& criteria, const QString& table,
-                            QVariantList& values) {
+                            QVariantList& values, bool near = true) {
   QStringList bounds;
-  auto add = [&](const std::optional<int>& value, const char* condition) {
+  auto add = [&](const std::optional<int>& value, const char* condition, qint64 off) {
     if (!value) return;
     bounds.append(table + QLatin1String(condition));
-    values.append(*value);
+    values.append(qint64(*value) + (near ? off : 0));
   };
-  add(criteria.minPieces, "num_parts >= ?");
-  if (criteria.maxPieces != std::numeric_limits<int>::max()) add(criteria.maxPieces, "num_parts <= ?");
-  add(criteria.minYear, "year >= ?");
-  add(criteria.maxYear, "year <= ?");
+  const int pieces = piecesOff(criteria);
+  add(criteria.minPieces, "num_parts >= ?", -pieces);
+  if (criteria.maxPieces != std::numeric_limits<int>::max()) add(criteria.maxPieces, "num_parts <= ?", pieces);
+  add(criteria.minYear, "year >= ?", -kYearsOff);
+  add(criteria.maxYear, "year <= ?", kYearsOff);
   return bounds;
+}
+
+// 0 for a set that fits every range given, else the number of ranges it lies outside.
+std::optional<QString> rangesMissed(const RebrickableCatalog::IdentifyCriteria& criteria, QVariantList& values) {
+  QStringList misses;
+  for (const QString& bound : boundConditions(criteria, QStringLiteral("s."), values, false))
+    misses.append(QStringLiteral("(NOT (%1))").arg(bound));
+  if (criteria.minMinifigCount) {
+    misses.append(QStringLiteral("(s.set_num NOT IN (") + minifigCountSubSelect(*criteria.minMinifigCount, values) +
+                  QStringLiteral("))"));
+  }
+  if (misses.isEmpty()) return std::nullopt;
+  return misses.join(QStringLiteral(" + "));
 }
 
 // Adds the grouping and quantity clause of a filter to a sub-select of
@@ -251,8 +292,8 @@ bool RebrickableCatalog::colorGroupTablesMatch(const QList<ColorGroup>& groups) 
                      [this](ColorGroup group) { return colorGroupTableMatches(group, colorIDs(group)); });
 }
 
-// Sets that fit what was given best come first: the piece count nearest the middle of the
-// chosen sizes, the year nearest the middle of the years given, the largest share of pieces in
+// Sets that fit every range given come before those a memory a little off would give, then those
+// that fit best: the piece count nearest the middle of the chosen sizes, the year nearest the middle of the years given, the largest share of pieces in
 // the chosen colours, each about 0 to 1 and added up; then the newest, then by name. A least
 // number of figures is an open range: every set past it fits alike.
 RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetOrder(const IdentifyCriteria& criteria) const {
@@ -277,8 +318,12 @@ RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetOrder(const Ide
       distances.append(QStringLiteral("(1 - COALESCE(") + colorShareOfSet(*colors, values) + QStringLiteral(", 0))"));
     }
   }
-  if (distances.isEmpty()) return {byYearAndName, {}};
-  return {distances.join(QStringLiteral(" + ")) + QStringLiteral(" ASC, ") + byYearAndName, values};
+  QVariantList missValues;
+  const std::optional<QString> missed = rangesMissed(criteria, missValues);
+  const QString first = missed ? *missed + QStringLiteral(" ASC, ") : QString();
+  if (distances.isEmpty()) return {first + byYearAndName, missValues};
+  return {first + distances.join(QStringLiteral(" + ")) + QStringLiteral(" ASC, ") + byYearAndName,
+          missValues + values};
 }
 
 RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const IdentifyCriteria& criteria,
@@ -303,7 +348,7 @@ RebrickableCatalog::SQLWithValues RebrickableCatalog::identifySetSQL(const Ident
   const QStringList bounds = boundConditions(criteria, QString(), values);
   if (!bounds.isEmpty())
     subSelects.append(QStringLiteral("SELECT set_num FROM sets WHERE ") + bounds.join(QStringLiteral(" AND ")));
-  if (criteria.minMinifigCount) subSelects.append(minifigCountSubSelect(*criteria.minMinifigCount, values));
+  if (criteria.minMinifigCount) subSelects.append(nearMinifigCountSubSelect(*criteria.minMinifigCount, values));
   if (criteria.requireStickers)
     subSelects.append(categorySubSelect(*criteria.requireStickers, kStickerCategory, values));
   if (criteria.requireAnimals) subSelects.append(categorySubSelect(*criteria.requireAnimals, kAnimalCategory, values));
@@ -366,7 +411,7 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::setsDrivenI
   }
   if (criteria.minMinifigCount) {
     QVariantList values;
-    const QString subSelect = minifigCountSubSelect(*criteria.minMinifigCount, values);
+    const QString subSelect = nearMinifigCountSubSelect(*criteria.minMinifigCount, values);
     restrict.addMember(subSelect, values);
   }
   // Whether a set has sticker or animal parts is, like a part-name search, a question about all
@@ -495,9 +540,19 @@ IdentifyPieceSources pieceSources(bool fast) {
   return {QStringLiteral("catalog_part_colors"), true, QStringLiteral("catalog_part_images"), true};
 }
 
+// An element id alone in the name field stands for its part, as in every other part field.
+IdentifyPieceCriteria withElementResolved(const RebrickableCatalog& catalog, IdentifyPieceCriteria criteria) {
+  const QString term = criteria.nameSearchTerm.trimmed();
+  if (RebrickableCatalog::isElementNumber(term)) {
+    if (const auto element = catalog.elementLookup(term)) criteria.nameSearchTerm = element->partNum;
+  }
+  return criteria;
+}
+
 }  // namespace
 
-QList<IdentifyPieceResult> RebrickableCatalog::identifyPieces(const IdentifyPieceCriteria& criteria, int limit) const {
+QList<IdentifyPieceResult> RebrickableCatalog::identifyPieces(const IdentifyPieceCriteria& asked, int limit) const {
+  const IdentifyPieceCriteria criteria = withElementResolved(*this, asked);
   const int fetchLimit =
       criteria.dimensionAxes.isEmpty() ? limit : IdentifyPieceQueryBuilder::widenedLimitForDimensionFilter(limit);
   const QList<int> ids = colorIDsForGroups(criteria.colorGroups);
@@ -517,7 +572,8 @@ QList<IdentifyPieceResult> RebrickableCatalog::identifyPieces(const IdentifyPiec
   return IdentifyPieceDimensionFilter::apply(rows, criteria.dimensionAxes, criteria.dimensionExactAxisCount, limit);
 }
 
-int RebrickableCatalog::identifyPieceCount(const IdentifyPieceCriteria& criteria) const {
+int RebrickableCatalog::identifyPieceCount(const IdentifyPieceCriteria& asked) const {
+  const IdentifyPieceCriteria criteria = withElementResolved(*this, asked);
   const std::optional<IdentifyPieceQuery> query = IdentifyPieceQueryBuilder::countQuery(
       criteria, colorIDsForGroups(criteria.colorGroups), pieceSources(usesFastPaths()));
   if (!query) return 0;

@@ -1,6 +1,9 @@
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "Services/Rebrickable/RebrickableCatalogQuery.h"
 
+#include "SearchTokenizer.h"
+#include "SmartCollections/FilterQueryEngine.h"
+
 namespace pellworth {
 namespace {
 
@@ -47,11 +50,16 @@ QList<RebrickableCatalog::CatalogMinifigResult> RebrickableCatalog::searchMinifi
   }
   QStringList clauses;
   QVariantList values;
+  const QString clause = QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR fig_num LIKE ? ESCAPE '\\')")
+                             .arg(SearchTokenizer::withoutApostrophesSQL(QStringLiteral("name")));
   for (const QString& word : whitespaceWords(trimmed)) {
-    const QString pattern = QLatin1Char('%') + word + QLatin1Char('%');
-    clauses.append(QStringLiteral("(name LIKE ? OR fig_num LIKE ?)"));
+    const QString plain = SearchTokenizer::withoutApostrophes(word);
+    if (plain.isEmpty()) continue;
+    const QString pattern = FilterQueryEngine::likeContainsPattern(plain);
+    clauses.append(clause);
     values << pattern << pattern;
   }
+  if (clauses.isEmpty()) return {};
   return queryRows<CatalogMinifigResult>(kMinifigColumns + QStringLiteral(" WHERE ") +
                                              clauses.join(QStringLiteral(" AND ")) + yearClause + order.sql +
                                              QStringLiteral(" LIMIT ?"),

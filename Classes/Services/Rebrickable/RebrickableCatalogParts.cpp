@@ -3,6 +3,7 @@
 
 #include "Identify/IdentifyPieceQueryBuilder.h"
 #include "PartSearchText.h"
+#include "SearchTokenizer.h"
 #include "SmartCollections/FilterQueryEngine.h"
 
 #include <QRegularExpression>
@@ -49,7 +50,7 @@ QString browseSQL(bool fast, const QStringList& conditions) {
 QString leadWordsSQL(const QString& column) {
   QString sql = QStringLiteral("replace(lower(%1), ' x ', 'x')").arg(column);
   for (const QChar mark : PartSearchText::kDroppedMarks)
-    sql = QStringLiteral("replace(%1, '%2', '')").arg(sql, QString(mark));
+    sql = QStringLiteral("replace(%1, '%2', '')").arg(sql, mark == u'\'' ? QStringLiteral("''") : QString(mark));
   return QStringLiteral("' ' || replace(%1, '  ', ' ') || ' '").arg(sql);
 }
 
@@ -127,29 +128,33 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedParts
   if (hasPartsFTS_) {
     QStringList terms;
     for (const PartSearchText::Word& word : words) {
+      // A size's phrases hold whole measures; a plural also finds its singular as a whole word.
+      QStringList phrases;
       if (word.isSize) {
-        QStringList phrases;
         for (const QString& spelling : PartSearchText::sizeSpellings(word))
           phrases.append(QLatin1Char('"') + spelling + QLatin1Char('"'));
-        terms.append(QLatin1Char('(') + phrases.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
       } else if (const std::optional<QString> term = ftsMatchText(word.text, numeric)) {
-        terms.append(*term);
+        phrases.append(QLatin1Char('(') + *term + QLatin1Char(')'));
+        if (!numeric) {
+          for (const QString& singular : PartSearchText::singularForms(SearchTokenizer::withoutApostrophes(word.text)))
+            phrases.append(QLatin1Char('"') + singular + QLatin1Char('"'));
+        }
       }
+      if (!phrases.isEmpty())
+        terms.append(QLatin1Char('(') + phrases.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
     }
     if (terms.isEmpty()) return std::nullopt;
     conditions.append(QStringLiteral("p.rowid IN (SELECT rowid FROM parts_fts WHERE parts_fts MATCH ?)"));
     values.append(terms.join(QStringLiteral(" AND ")));
   } else {
     for (const PartSearchText::Word& word : words) {
-      QStringList alternatives;
-      for (const QString& spelling : PartSearchText::sizeSpellings(word)) {
-        alternatives.append(QStringLiteral("p.name LIKE ? ESCAPE '\\'"));
-        values.append(FilterQueryEngine::likeContainsPattern(spelling));
-        if (word.isSize) continue;
-        alternatives.append(QStringLiteral("p.part_num LIKE ? ESCAPE '\\'"));
-        values.append(FilterQueryEngine::likeContainsPattern(spelling));
+      auto [condition, texts] = PartSearchText::nameConditionSQL(word, QStringLiteral("p.name"));
+      if (!word.isSize) {
+        condition = QLatin1Char('(') + condition + QStringLiteral(" OR p.part_num LIKE ? ESCAPE '\\')");
+        texts.append(FilterQueryEngine::likeContainsPattern(word.text));
       }
-      conditions.append(QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+      conditions.append(condition);
+      values += variantList(texts);
     }
   }
   if (categoryID) {
@@ -183,7 +188,8 @@ std::optional<RebrickableCatalog::SQLWithValues> RebrickableCatalog::rankedParts
   QVariantList leadValues;
   for (const PartSearchText::Word& word : words) {
     const QString token = PartSearchText::leadToken(word);
-    QStringList places{QLatin1Char(' ') + token + QLatin1Char(' ')};
+    QStringList places;
+    for (const QString& form : PartSearchText::leadForms(word)) places.append(QLatin1Char(' ') + form + QLatin1Char(' '));
     if (!token.isEmpty() && std::all_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); }))
       places << QLatin1Char(' ') + token + QLatin1Char('x') << QLatin1Char('x') + token + QLatin1Char(' ');
     QStringList alternatives;

@@ -99,9 +99,9 @@ IdentifyPieceViewModel::Results::Found IdentifyPieceViewModel::runQuery(const Re
   // Measures are tested on the parsed names after the fetch, so no statement can count them.
   if (!criteria.dimensionAxes.isEmpty()) {
     // One part past the limit tells a count at the limit from more matches than are read.
-    result.candidates = catalog.identifyPieces(criteria, kResultLimit + 1);
-    result.moreThanCount = result.candidates.size() > kResultLimit;
-    result.candidates.resize(std::min<qsizetype>(result.candidates.size(), kResultLimit));
+    result.candidates = catalog.identifyPieces(criteria, kGridThreshold + 1);
+    result.moreThanCount = result.candidates.size() > kGridThreshold;
+    result.candidates.resize(std::min<qsizetype>(result.candidates.size(), kGridThreshold));
     result.count = static_cast<int>(result.candidates.size());
     return result;
   }

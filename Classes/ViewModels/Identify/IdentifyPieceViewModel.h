@@ -18,9 +18,8 @@ class IdentifyPieceViewModel : public QObject {
   Q_OBJECT
 
  public:
-  // Matching parts are fetched on the counting path only up to this count.
+  // At most this many matching parts are read and shown, counted or read by their sizes.
   static constexpr int kGridThreshold = 100;
-  static constexpr int kResultLimit = 200;
 
   explicit IdentifyPieceViewModel(CatalogSource catalog = sharedCatalogSource(), QObject* parent = nullptr);
 

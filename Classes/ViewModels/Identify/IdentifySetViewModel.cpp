@@ -109,7 +109,7 @@ IdentifySetViewModel::Results::Found IdentifySetViewModel::runQuery(const Rebric
   // A broad search shows its first matches beside the count, so the set in hand can still be
   // among them.
   if (!token.isCancelled() && found.count >= 1) {
-    found.candidates = catalog.identifySets(criteria, found.count <= kGridThreshold ? kResultLimit : kGridThreshold);
+    found.candidates = catalog.identifySets(criteria, kGridThreshold);
   }
   return found;
 }

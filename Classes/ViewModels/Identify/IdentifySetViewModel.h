@@ -25,7 +25,6 @@ class IdentifySetViewModel : public QObject {
 
   // At most this many matching sets are shown; the count says how many match.
   static constexpr int kGridThreshold = 100;
-  static constexpr int kResultLimit = 200;
   static constexpr int kMinFilterQuantity = 1;
   static constexpr int kMaxFilterQuantity = 20;
 

@@ -4,6 +4,7 @@
 #include "ObjectStore/ObjectChanges.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "ObjectStore/WorkerContext.h"
+#include "SearchTokenizer.h"
 #include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 #include "SmartCollections/FilterCondition.h"
 #include "ViewModels/Shell/ChangeTracking.h"
@@ -137,9 +138,16 @@ void MinifigCollectionListViewModel::setGridView(bool grid) {
 QList<MinifigCollectionListViewModel::Entry> MinifigCollectionListViewModel::groupedItems() const {
   QList<Entry> entries;
   QHash<QString, qsizetype> entryOfFigure;
+  // Apostrophes typed or left out change nothing; only a name that has one is copied without them.
+  const QString plainSearch = SearchTokenizer::withoutApostrophes(searchText_);
+  const auto holds = [&](const QString& text) {
+    if (text.contains(searchText_, Qt::CaseInsensitive)) return true;
+    const bool marked = text.contains(u'\'') || text.contains(u'\u2019');
+    return (marked ? SearchTokenizer::withoutApostrophes(text) : text).contains(plainSearch, Qt::CaseInsensitive);
+  };
   for (const MinifigCopyRow& copy : records_) {
     // Compared without case in place: a lower-cased copy of every name costs a frame over thousands.
-    if (!searchText_.isEmpty() && !copy.name.value_or(copy.figNum).contains(searchText_, Qt::CaseInsensitive) &&
+    if (!searchText_.isEmpty() && !holds(copy.name.value_or(copy.figNum)) &&
         !copy.figNum.contains(searchText_, Qt::CaseInsensitive))
       continue;
     const auto found = entryOfFigure.constFind(copy.figNum);

@@ -120,8 +120,10 @@ void sortKeepingExactFirst(QList<CatalogSetResult>& rows, const SetListViewModel
   if (at != rows.end()) std::rotate(rows.begin(), at, at + 1);
 }
 
+// Apostrophes count for nothing in the name, typed or not.
 bool containsLowered(const CatalogSetResult& row, const QString& query, bool withYear) {
-  return row.name.toLower().contains(query) || row.setNum.toLower().contains(query) ||
+  return SearchTokenizer::withoutApostrophes(row.name.toLower()).contains(SearchTokenizer::withoutApostrophes(query)) ||
+         row.setNum.toLower().contains(query) ||
          (withYear && QString::number(row.year).contains(query));
 }
 
@@ -380,8 +382,10 @@ FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<Sideba
 
   if (!searchText_.isEmpty() && !(item && item->isCatalogItem())) {
     for (const SearchTokenizer::Token& token : SearchTokenizer::tokenize(searchText_)) {
-      QList<Predicate> anyField{format("catalogSet.name CONTAINS[cd] %@", {token.text}),
-                                format("catalogSet.setNumber CONTAINS[cd] %@", {token.text})};
+      const QStringList spellings = SearchTokenizer::apostropheSpellings(token.text);
+      if (spellings.isEmpty()) continue;
+      QList<Predicate> anyField{format("catalogSet.setNumber CONTAINS[cd] %@", {token.text})};
+      for (const QString& spelling : spellings) anyField.append(format("catalogSet.name CONTAINS[cd] %@", {spelling}));
       if (token.year) anyField.append(format("catalogSet.year == %d", {qint16(*token.year)}));
       predicates.append(Predicate::orPredicate(anyField));
     }

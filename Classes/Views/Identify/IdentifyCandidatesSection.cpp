@@ -39,6 +39,12 @@ IdentifyCandidatesSection::IdentifyCandidatesSection(Keys keys, QWidget* parent,
     widget->hide();
     body()->addWidget(widget);
   }
+  auto* cut = new WrappedLabel;
+  cut->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+  cut->setContentsMargins(0, 4, 0, 4);
+  cut_ = IdentifyStyle::secondaryLabel(QString(), IdentifyViewStyle::calloutFont(), cut);
+  cut_->hide();
+  body()->addWidget(cut_);
   showResults(false, std::nullopt, false, {});
 }
 
@@ -72,6 +78,11 @@ void IdentifyCandidatesSection::showResults(bool isLoading, std::optional<int> c
   for (Body each : {Body::progress, Body::none, Body::grid, Body::tooMany}) {
     bodyWidget(each)->setVisible(each == body_);
   }
+  const qsizetype shown = grid_->cards().size();
+  const bool cutGrid = body_ == Body::grid && count && (moreThanCount || *count > shown);
+  if (cutGrid)
+    cut_->setText(moreThanCount ? localized(keys_.cutMore) : localizedFormat(keys_.cut, {qint64(*count - shown)}));
+  cut_->setVisible(cutGrid);
 }
 
 void IdentifyCandidatesSection::setTooManyText(const QString& text) {
@@ -79,6 +90,8 @@ void IdentifyCandidatesSection::setTooManyText(const QString& text) {
 }
 
 QString IdentifyCandidatesSection::tooManyText() const { return tooMany_->text(); }
+
+QString IdentifyCandidatesSection::cutText() const { return cut_->isHidden() ? QString() : cut_->text(); }
 
 QString IdentifyCandidatesSection::countText() const { return count_->isHidden() ? QString() : count_->text(); }
 

@@ -15,7 +15,8 @@ class ImageCacheService;
 // The candidates of an identify form: a header with the number of matches ("more than" it where
 // the count is a query's limit), or a spinner while a query runs, and, below it, a spinner before
 // the first count, a no-match text, the cards of up to 100 matches, or a text asking for more
-// criteria. The previous result stays until a new count arrives. A click on a card announces its
+// criteria; under a grid cut at the limit, how many more match and how to narrow them. The
+// previous result stays until a new count arrives. A click on a card announces its
 // position.
 class IdentifyCandidatesSection : public IdentifySection {
   Q_OBJECT
@@ -29,6 +30,8 @@ class IdentifyCandidatesSection : public IdentifySection {
     QString none;
     QString tooMany;   // the text asking for more criteria, until the form words it itself
     QString moreThan;  // with the count, when more match than it (a query's limit)
+    QString cut;       // under a cut grid: with the number not shown, and how to narrow
+    QString cutMore;   // the same where that number is not known
   };
   enum class Body { nothing, progress, none, grid, tooMany };
 
@@ -46,6 +49,8 @@ class IdentifyCandidatesSection : public IdentifySection {
   static Body bodyFor(bool isLoading, std::optional<int> count, bool hasCards);
   // The header's count text; empty while it shows none.
   QString countText() const;
+  // The text under a grid that shows fewer cards than match; empty under a whole list.
+  QString cutText() const;
   bool isHeaderSpinning() const;
   const QList<IdentifyCandidateCard::Content>& cards() const { return grid_->cards(); }
   IdentifyCandidateGrid* grid() const { return grid_; }
@@ -64,6 +69,7 @@ class IdentifyCandidatesSection : public IdentifySection {
   QLabel* none_;
   IdentifyCandidateGrid* grid_;
   QLabel* tooMany_;
+  QLabel* cut_;
 };
 
 }  // namespace pellworth

@@ -108,7 +108,11 @@ QWidget* IdentifyPieceView::makeIntro() {
       new QPushButton(iconImage(QStringLiteral("arrow.counterclockwise")), text("identifyPiece.clearFilters"));
   clearFilters_->setFont(textStyleFont(TextStyle::caption));
   clearFilters_->setAutoDefault(false);
-  connect(clearFilters_, &QPushButton::clicked, model_, &IdentifyPieceViewModel::reset);
+  // Every field empties, the sizes' too, so the form shows what an empty form shows.
+  connect(clearFilters_, &QPushButton::clicked, this, [this] {
+    for (QLineEdit* field : axisFields_) clearAxisField(field);
+    model_->reset();
+  });
   row->addWidget(clearFilters_, 0, Qt::AlignBaseline);
   return intro;
 }
@@ -226,7 +230,8 @@ QWidget* IdentifyPieceView::makeCandidates() {
   candidates_ = new IdentifyCandidatesSection(
       {QStringLiteral("identifyPiece.candidates.title"), QStringLiteral("identifyPiece.candidates.count %lld"),
        QStringLiteral("identifyPiece.candidates.none"), QStringLiteral("identifyPiece.candidates.tooMany"),
-       QStringLiteral("identifyPiece.candidates.moreThan %lld")},
+       QStringLiteral("identifyPiece.candidates.moreThan %lld"), QStringLiteral("identifyPiece.candidates.cut %lld"),
+       QStringLiteral("identifyPiece.candidates.cutMore")},
       nullptr, images_);
   connect(candidates_, &IdentifyCandidatesSection::cardPicked, this,
           [this](int index) { preview(model_->candidates().at(index)); });

@@ -85,7 +85,8 @@ IdentifyView::IdentifyView(IdentifySetViewModel* model, QWidget* parent, Service
   candidates_ = new IdentifyCandidatesSection(
       {QStringLiteral("identify.candidates.title"), QStringLiteral("identify.candidates.count %lld"),
        QStringLiteral("identify.candidates.none"), QStringLiteral("identify.candidates.tooMany"),
-       QStringLiteral("identify.candidates.moreThan %lld")},
+       QStringLiteral("identify.candidates.moreThan %lld"), QStringLiteral("identify.candidates.cut %lld"),
+       QStringLiteral("identify.candidates.cutMore")},
       nullptr, services_.images);
   column->addWidget(candidates_);
   column->addStretch();

@@ -132,7 +132,8 @@ TEST_F(IdentifyPieceViewModelTest, BlankNameAndExactFlagAloneAreNoCriteria) {
   EXPECT_TRUE(model.candidates().isEmpty());
 }
 
-TEST_F(IdentifyPieceViewModelTest, CountingFetchesTheFirstHundredAndMeasuresShowEverythingFound) {
+// One limit: a counted list and one read by its measures both show the first hundred.
+TEST_F(IdentifyPieceViewModelTest, CountingAndMeasuresBothShowTheFirstHundred) {
   CatalogFixture fixture(CatalogFixture::Options{.fullText = false, .queryTables = false});
   QStringList rows;
   for (int i = 0; i < 150; ++i) {
@@ -152,8 +153,9 @@ TEST_F(IdentifyPieceViewModelTest, CountingFetchesTheFirstHundredAndMeasuresShow
   model.selectShape(ShapeFamily::brick);
   model.setDimensionAxes({2, 4});
   settle(model);
-  EXPECT_EQ(model.candidateCount(), 151);  // the 150 added and brick 3001
-  EXPECT_EQ(model.candidates().size(), 151);
+  EXPECT_EQ(model.candidateCount(), 100);  // of the 150 added and brick 3001
+  EXPECT_TRUE(model.moreThanCandidateCount());
+  EXPECT_EQ(model.candidates().size(), 100);
 }
 
 TEST_F(IdentifyPieceViewModelTest, ResetDropsTheRunningQueryAndClearsEverything) {

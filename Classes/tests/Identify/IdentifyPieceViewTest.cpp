@@ -109,6 +109,28 @@ TEST_F(IdentifyPieceViewTest, ClearFiltersAndCandidatesComeWithTheFirstCriterion
   EXPECT_FALSE(form.exactAxisCountBox()->isChecked());
 }
 
+// Clear Filters empties the size fields too, and the form then shows what an empty one does: a
+// criterion chosen next finds what it finds alone.
+TEST_F(IdentifyPieceViewTest, ClearFiltersEmptiesTheSizesAndShowsTheEmptyForm) {
+  IdentifyPieceView& form = show();
+  form.colorChips()->chip(ColorGroup::red)->click();
+  type(0, "2");
+  type(1, "4");
+  settle(*model_);
+  ASSERT_EQ(model_->dimensionAxes(), (QList<qint64>{2, 4}));
+
+  form.clearFiltersButton()->click();
+  settle(*model_);
+  EXPECT_EQ(fieldTexts(), (QStringList{"", "", ""}));
+  EXPECT_TRUE(model_->dimensionAxes().isEmpty());
+  EXPECT_FALSE(form.clearFiltersButton()->isVisible());
+  EXPECT_FALSE(form.candidates()->isVisible());
+
+  form.colorChips()->chip(ColorGroup::red)->click();
+  settle(*model_);
+  EXPECT_EQ(form.candidates()->countText(), localizedFormat("identifyPiece.candidates.count %lld", {4}));
+}
+
 // Sizes typed with no shape or other criterion search every part by those sizes.
 TEST_F(IdentifyPieceViewTest, SizesAloneFindThePartsOfThoseSizes) {
   IdentifyPieceView& form = show();

@@ -37,7 +37,10 @@ TEST_F(IdentifySetViewModelTest, CriteriaGiveTheMatchingSets) {
          m.toggleColorGroup(ColorGroup::yellow);
        },
        {"6008-1", "6001-1", "6000-1"}},
-      {"100 to 499 pieces", [](auto& m) { m.togglePieceBucket(B::from100to500); }, {"6005-1", "6002-1", "6000-1"}},
+      // Those that fit, then those a quarter of the range outside it.
+      {"100 to 499 pieces",
+       [](auto& m) { m.togglePieceBucket(B::from100to500); },
+       {"6005-1", "6002-1", "6000-1", "6003-1", "6001-1", "2015-1", "6007-1", "6004-1", "6008-1", "6006-1", "0000-1"}},
       {"under 100 up to 499 pieces from 2010",
        [](auto& m) {
          m.togglePieceBucket(B::under100);

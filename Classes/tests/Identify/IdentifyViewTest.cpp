@@ -78,7 +78,8 @@ TEST(IdentifyCandidatesSection, ShowsWhatTheCountCalls) {
     IdentifyCandidatesSection section(
         {QStringLiteral("identify.candidates.title"), QStringLiteral("identify.candidates.count %lld"),
          QStringLiteral("identify.candidates.none"), QStringLiteral("identify.candidates.tooMany"),
-         QStringLiteral("identify.candidates.moreThan %lld")});
+         QStringLiteral("identify.candidates.moreThan %lld"), QStringLiteral("identify.candidates.cut %lld"),
+         QStringLiteral("identify.candidates.cutMore")});
     section.showResults(c.loading, c.count, false, cards(c.given.value_or(c.count ? std::min(*c.count, 200) : 0)));
     EXPECT_EQ(section.shownBody(), c.body);
     EXPECT_EQ(section.cards().size(), c.cards);
@@ -93,7 +94,8 @@ TEST(IdentifyCandidatesSection, ShowsWhatTheCountCalls) {
 TEST(IdentifyCandidatesSection, AboveTheLimitTheFirstCardsShowWhereTheFormAsks) {
   for (const auto& [cardsGiven, body, shown] : {std::tuple{300, Body::grid, 100}, std::tuple{0, Body::tooMany, 0}}) {
     IdentifyCandidatesSection section({QStringLiteral("t"), QStringLiteral("identify.candidates.count %lld"),
-                                       QStringLiteral("n"), QStringLiteral("m"), QStringLiteral("c+ %lld")});
+                                       QStringLiteral("n"), QStringLiteral("m"), QStringLiteral("c+ %lld"),
+                                       QStringLiteral("k %lld"), QStringLiteral("k+")});
     section.showResults(false, 300, false, cards(cardsGiven));
     EXPECT_EQ(section.shownBody(), body) << cardsGiven;
     EXPECT_EQ(section.cards().size(), shown) << cardsGiven;
@@ -109,7 +111,8 @@ TEST(IdentifyCandidatesSection, ClicksAndKeysPickTheCardUnderThem) {
   auto* before = new QPushButton(QStringLiteral("before"));
   layout->addWidget(before);
   auto* section = new IdentifyCandidatesSection({QStringLiteral("t"), QStringLiteral("c %lld"), QStringLiteral("n"),
-                                                 QStringLiteral("m"), QStringLiteral("c+ %lld")});
+                                                 QStringLiteral("m"), QStringLiteral("c+ %lld"),
+                                                 QStringLiteral("k %lld"), QStringLiteral("k+")});
   layout->addWidget(section);
   window.resize(640, 700);
   window.show();
@@ -160,7 +163,8 @@ TEST(IdentifyCandidatesSection, OnlyDrawnCardsAskForTheirPictures) {
   QScrollArea area;
   area.setWidgetResizable(true);
   auto* section = new IdentifyCandidatesSection({QStringLiteral("t"), QStringLiteral("c %lld"), QStringLiteral("n"),
-                                                 QStringLiteral("m"), QStringLiteral("c+ %lld")});
+                                                 QStringLiteral("m"), QStringLiteral("c+ %lld"),
+                                                 QStringLiteral("k %lld"), QStringLiteral("k+")});
   area.setWidget(section);
   area.resize(640, 500);
   area.show();

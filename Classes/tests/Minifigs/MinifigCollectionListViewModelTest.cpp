@@ -123,6 +123,7 @@ TEST_F(MinifigCollectionListViewModelTest, SearchMatchesNameOrNumberInAnyCaseWit
   copy(QStringLiteral("fig-000124"), 2)->setValue(QStringLiteral("name"), QStringLiteral("Pirate fig-000123 fan"));
   copy(QStringLiteral("fig-000200"), 3)->setValue(QStringLiteral("name"), QStringLiteral("Guyana Explorer"));
   copy(QStringLiteral("fig-000201"), 4);  // no name: the number is its name
+  copy(QStringLiteral("fig-000300"), 5)->setValue(QStringLiteral("name"), QStringLiteral("King's Knight"));
   auto model = makeModel(Kind::allMinifigs);
   struct Case {
     QString text;
@@ -134,7 +135,11 @@ TEST_F(MinifigCollectionListViewModelTest, SearchMatchesNameOrNumberInAnyCaseWit
       {QStringLiteral(" guy"), {"fig-000123"}},
       {QStringLiteral("000201"), {"fig-000201"}},
       {QStringLiteral("batman"), {}},
-      {QString(), {"fig-000201", "fig-000200", "fig-000124", "fig-000123"}},
+      // An apostrophe typed, left out or trailing changes nothing.
+      {QStringLiteral("kings knight"), {"fig-000300"}},
+      {QStringLiteral("king\u2019s"), {"fig-000300"}},
+      {QStringLiteral("knight'"), {"fig-000300"}},
+      {QString(), {"fig-000300", "fig-000201", "fig-000200", "fig-000124", "fig-000123"}},
   };
   for (const Case& c : cases) {
     model->setSearchText(c.text);

@@ -340,6 +340,29 @@ TEST_F(CollectionFetchTest, EachPlaceListsItsCopies) {
   }
 }
 
+// My Sets reads a search as the catalog does: apostrophes typed, left out or trailing change
+// nothing, and a year is any from the catalog's first sets on.
+TEST_F(CollectionFetchTest, ApostrophesAndYearsReadAsTheCatalogReadsThem) {
+  auto model = makeModel();
+  auto castle = container_.viewContext().insert<BrickSet>();
+  castle->setNotes(QStringLiteral("b6"));
+  castle->setCatalogSet(fixture_->unowned.get());  // King's Castle, 1984
+  container_.viewContext().save();
+  const struct {
+    const char* search;
+    QStringList expected;
+  } cases[] = {
+      {"kings castle", {"b6"}}, {"king's castle", {"b6"}}, {"king\u2019s castle", {"b6"}},
+      {"castle'", {"b6"}},      {"castle 1984", {"b6"}},   {"1984", {"b6"}},
+      {"kings house", {}},      {"2019 house", {"b3"}},
+  };
+  for (const auto& c : cases) {
+    model->setSearchText(QString::fromUtf8(c.search));
+    EXPECT_EQ(fetched(model->collectionFetchRequest(SidebarItem(Kind::allSets), fixture_->now)), c.expected)
+        << c.search;
+  }
+}
+
 TEST_F(CollectionFetchTest, RecentlyAddedCountsBackThirtyDaysToTheSecond) {
   auto model = makeModel();
   fixture_->copies[0]->setDateAdded(fixture_->now.addDays(-30));
