@@ -191,19 +191,27 @@ bool PartSearchText::allWordsIn(const QList<Word>& words, const QStringList& tex
 
 std::pair<QString, QStringList> PartSearchText::nameConditionSQL(const PartSearchText::Word& word,
                                                                         const QString& column) {
+  // A plain LIKE comes first in each alternative: it is quick, and it leaves the pattern with
+  // character classes and the copy without apostrophes to the few names it cannot decide.
+  const QString like = column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+  const QString sizeCondition = QStringLiteral("(%1 AND (' ' || lower(%2) || ' ') GLOB ?)").arg(like, column);
+  const QString wordCondition =
+      QStringLiteral("(%1 OR ((instr(%2, '''') > 0 OR instr(%2, '\u2019') > 0) AND %3 LIKE ? ESCAPE '\\'))")
+          .arg(like, column, SearchTokenizer::withoutApostrophesSQL(column));
   QStringList conditions;
   QStringList texts;
   for (const QString& form : nameForms(word)) {
     if (word.isSize) {
       // Blanks around the name give every measure a neighbour that is no digit.
-      conditions.append(QStringLiteral("(' ' || lower(%1) || ' ') GLOB ?").arg(column));
-      texts.append(QStringLiteral("*[^0-9/]") + form + QStringLiteral("[^0-9/]*"));
+      conditions.append(sizeCondition);
+      texts << FilterQueryEngine::likeContainsPattern(form)
+            << QStringLiteral("*[^0-9/]") + form + QStringLiteral("[^0-9/]*");
       continue;
     }
     const QString pattern = FilterQueryEngine::likeContainsPattern(SearchTokenizer::withoutApostrophes(form));
     if (texts.contains(pattern)) continue;
-    conditions.append(SearchTokenizer::withoutApostrophesSQL(column) + QStringLiteral(" LIKE ? ESCAPE '\\'"));
-    texts.append(pattern);
+    conditions.append(wordCondition);
+    texts << pattern << pattern;
   }
   if (conditions.isEmpty()) return {QStringLiteral("0"), {}};
   if (conditions.size() == 1) return {conditions.first(), texts};

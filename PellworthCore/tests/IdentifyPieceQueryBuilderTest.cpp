@@ -79,11 +79,11 @@ TEST(IdentifyPieceQueryBuilder, NameTermIsTrimmedAndMatchedLiterally) {
   EXPECT_TRUE(query->sql.startsWith(QStringLiteral(
       "SELECT p.part_num, p.name, p.part_cat_id, COALESCE(pc.name, ''),\n       (SELECT ip2.img_url FROM "
       "inventory_parts ip2\n        WHERE ip2.part_num = p.part_num AND ip2.img_url IS NOT NULL\n        LIMIT 1) "
-      "AS img_url\nFROM (SELECT p.part_num FROM parts p\nWHERE (replace(replace(p.name, '''', ''), '\u2019', '') "
-      "LIKE ? ESCAPE '\\' OR p.part_num = ? COLLATE NOCASE)\n) AS matched\n")))
+      "AS img_url\nFROM (SELECT p.part_num FROM parts p\nWHERE ((p.name LIKE ? ESCAPE '\\' OR ")))
       << query->sql.toStdString();
   EXPECT_TRUE(query->sql.endsWith(QStringLiteral(" DESC, p.name ASC, p.part_num ASC\nLIMIT ?")));
-  const QList<IdentifyPieceBindParam> params{QStringLiteral("%50\\%\\_off\\\\x%"), QStringLiteral("50%_off\\x"), 200};
+  const QString pattern = QStringLiteral("%50\\%\\_off\\\\x%");
+  const QList<IdentifyPieceBindParam> params{pattern, pattern, QStringLiteral("50%_off\\x"), 200};
   EXPECT_EQ(query->params, params);
 }
 
@@ -123,13 +123,15 @@ TEST(IdentifyPieceQueryBuilder, SinglePassPutsConditionsOnThePartsBeforeTheSubSe
   EXPECT_EQ(count->sql,
             QStringLiteral("SELECT COUNT(*) FROM (WITH found AS MATERIALIZED (SELECT p.part_num FROM parts p\n"
                            "WHERE (p.name LIKE ? ESCAPE '\\')\n"
-                           "  AND (replace(replace(p.name, '''', ''), '\u2019', '') LIKE ? ESCAPE '\\')\n"
+                           "  AND ((p.name LIKE ? ESCAPE '\\' OR ((instr(p.name, '''') > 0 OR instr(p.name, "
+                           "'\u2019') > 0) AND replace(replace(p.name, '''', ''), '\u2019', '') LIKE ? ESCAPE '\\')))\n"
                            "  AND (p.part_num IN (SELECT DISTINCT ip.part_num\nFROM catalog_part_colors ip\n"
                            "WHERE ip.color_id IN (?,?)))\n"
                            "  AND (p.part_num NOT IN (\n    SELECT ip2.part_num FROM catalog_part_colors ip2\n"
                            "    WHERE ip2.color_id IN (SELECT id FROM colors WHERE is_trans = 1)\n)))\n"
                            "SELECT part_num FROM found\n)"));
-  const QList<IdentifyPieceBindParam> params{QStringLiteral("%inverted%"), QStringLiteral("%slope%"), 1, 2};
+  const QList<IdentifyPieceBindParam> params{QStringLiteral("%inverted%"), QStringLiteral("%slope%"),
+                                             QStringLiteral("%slope%"), 1, 2};
   EXPECT_EQ(count->params, params);
 
   const auto fetch = IdentifyPieceQueryBuilder::fetchQuery(criteria, {1, 2}, 30, sources);
@@ -216,13 +218,22 @@ TEST(IdentifyPieceQueryBuilder, NameWordsAreMatchedEachAndSizesInEverySpelling) 
   criteria.nameSearchTerm = QStringLiteral(" slopes 2x1 ");
   const std::optional<IdentifyPieceQuery> query = IdentifyPieceQueryBuilder::countQuery(criteria, {});
   ASSERT_TRUE(query);
+  // Each alternative gives a plain LIKE first, then the test it leaves to the names it matched.
   const QList<IdentifyPieceBindParam> params{QStringLiteral("%slopes%"),
+                                             QStringLiteral("%slopes%"),
                                              QStringLiteral("%slope%"),
+                                             QStringLiteral("%slope%"),
+                                             QStringLiteral("%2 x 1%"),
                                              QStringLiteral("*[^0-9/]2 x 1[^0-9/]*"),
+                                             QStringLiteral("%2x1%"),
                                              QStringLiteral("*[^0-9/]2x1[^0-9/]*"),
+                                             QStringLiteral("%2\u00D71%"),
                                              QStringLiteral("*[^0-9/]2\u00D71[^0-9/]*"),
+                                             QStringLiteral("%1 x 2%"),
                                              QStringLiteral("*[^0-9/]1 x 2[^0-9/]*"),
+                                             QStringLiteral("%1x2%"),
                                              QStringLiteral("*[^0-9/]1x2[^0-9/]*"),
+                                             QStringLiteral("%1\u00D72%"),
                                              QStringLiteral("*[^0-9/]1\u00D72[^0-9/]*")};
   EXPECT_EQ(query->params, params);
 }
