@@ -29,7 +29,8 @@ FilterPickerOption::FilterPickerOption(const QString& value, const QString& labe
     : value_(value), label_(localized(labelKey)) {}
 
 const QList<FilterPickerOption>& FilterPickerOption::acquisitionTypes() {
-  static const auto options = makeOptions({"purchased", "gift", "found", "inherited", "traded", "unknown", "other"});
+  // Every value the copy editors store, so a rule can find each.
+  static const auto options = storedValueOptions<AcquisitionType>();
   return options;
 }
 

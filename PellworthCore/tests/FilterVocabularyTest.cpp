@@ -86,7 +86,7 @@ TEST(FilterPickerOption, EqualityAndHashUseTheValueOnly) {
 
 TEST(FilterPickerOption, ListsOfferTheValuesTheStoreKeeps) {
   EXPECT_EQ(values(FilterPickerOption::acquisitionTypes()),
-            QStringList({"purchased", "gift", "found", "inherited", "traded", "unknown", "other"}));
+            QStringList({"unknown", "purchased", "gift", "gwp", "traded", "won", "found", "inherited", "other"}));
   EXPECT_EQ(values(FilterPickerOption::conditions()), QStringList({"new", "used"}));
   EXPECT_EQ(values(FilterPickerOption::builtStatuses()),
             QStringList({"built", "disassembled", "partially_built", "never_built"}));
