@@ -3,6 +3,7 @@
 #include "FormWheelGuard.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
+#include "Model/PreferredCurrency.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "PlatformStyle.h"
 #include "Services/CatalogDatabaseService.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   pellworth::UserDefaults& defaults = pellworth::UserDefaults::standard();
   pellworth::TolvanMacApp::startCrashReporting(QDir(folder).filePath(QStringLiteral("Reports")), defaults);
   pellworth::TolvanMacApp::registerDefaults(defaults);
+  pellworth::followPreferredCurrency(defaults);
 
   // A collection store that cannot be opened is never replaced: say so and quit, the file kept.
   try {

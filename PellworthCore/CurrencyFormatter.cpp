@@ -1,6 +1,7 @@
 #include "CurrencyFormatter.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 
 #include <cmath>
@@ -18,11 +19,20 @@ QLocale moneyLocale(const QLocale& locale) {
   return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
 }
 
+struct Fallback {
+  QMutex mutex;
+  QString code = kDefaultCurrency;
+};
+Fallback& fallback() {
+  static Fallback shared;
+  return shared;
+}
+
 // A given code is used in upper case when it looks like an ISO code; an empty one means none.
 QString effectiveCode(const std::optional<QString>& code) {
-  if (!code) return kDefaultCurrency;
+  if (!code) return CurrencyFormatter::fallbackCode();
   const QString trimmed = code->trimmed();
-  if (trimmed.isEmpty()) return kDefaultCurrency;
+  if (trimmed.isEmpty()) return CurrencyFormatter::fallbackCode();
   const bool isoLike = trimmed.size() == 3 && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
                          return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
                        });
@@ -137,6 +147,16 @@ QString CurrencyFormatter::amountText(const Decimal& amount, const QString& curr
   QString text = localizedNumber(plain, locale, Grouping::threes);
   if (amount.isNegative()) text.prepend(locale.negativeSign());
   return text;
+}
+
+void CurrencyFormatter::setFallbackCode(const QString& code) {
+  const QMutexLocker lock(&fallback().mutex);
+  fallback().code = code.isEmpty() ? kDefaultCurrency : code;
+}
+
+QString CurrencyFormatter::fallbackCode() {
+  const QMutexLocker lock(&fallback().mutex);
+  return fallback().code;
 }
 
 QString CurrencyFormatter::format(const std::optional<Decimal>& amount, const std::optional<QString>& currencyCode) {

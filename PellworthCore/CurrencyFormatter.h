@@ -11,10 +11,15 @@ namespace pellworth {
 
 // Formats money for display in the current locale's currency style (read at each call, so a
 // changed default locale applies at once); the C locale formats as English does. The currency
-// is "USD" unless a code is given; amounts are rounded half-even to the currency's minor unit,
-// exactly, from the decimal value.
+// is fallbackCode() unless a code is given; amounts are rounded half-even to the currency's minor
+// unit, exactly, from the decimal value.
 struct CurrencyFormatter {
   CurrencyFormatter() = delete;
+
+  // The currency of an amount stored without one: the preferred currency, which the application
+  // sets at start and whenever the setting changes ("USD" until then). Safe from any thread.
+  static void setFallbackCode(const QString& code);
+  static QString fallbackCode();
 
   // "N/A" when there is no amount.
   static QString format(const std::optional<Decimal>& amount,

@@ -67,19 +67,6 @@ inline QString foldedName(QStringView text) {
   return letters;
 }
 
-// The case `text` names in any letter case, with or without spaces, "_" or "-" between its words,
-// as its raw value or its case name ("NEVER_BUILT", "Partially Built", "noStickers"), else none.
-// Files written by hand or by other tools spell values so; what is stored is the raw value.
-template <StoredEnum E>
-std::optional<E> readCase(QStringView text) {
-  const QString wanted = foldedName(text);
-  if (wanted.isEmpty()) return std::nullopt;
-  for (const auto& c : EnumTraits<E>::kCases) {
-    if (wanted == foldedName(QStringView(c.rawValue)) || wanted == foldedName(QStringView(c.caseName))) return c.value;
-  }
-  return std::nullopt;
-}
-
 // "enum.<type>.<case name>", e.g. "enum.builtStatus.partiallyBuilt".
 template <DisplayedEnum E>
 QString displayNameKey(E value) {
@@ -95,6 +82,24 @@ QString displayNameKey(E value) {
 template <DisplayedEnum E>
 QString displayName(E value) {
   return localized(displayNameKey(value));
+}
+
+// The case `text` names in any letter case, with or without spaces, "_" or "-" between its words,
+// as its raw value, its case name or the label the windows show for it ("NEVER_BUILT", "Partially
+// Built", "noStickers", "No Box", "Gift with Purchase"), else none. Files written by hand or by
+// other tools spell values so; what is stored is the raw value.
+template <StoredEnum E>
+std::optional<E> readCase(QStringView text) {
+  const QString wanted = foldedName(text);
+  if (wanted.isEmpty()) return std::nullopt;
+  for (const auto& c : EnumTraits<E>::kCases) {
+    if (wanted == foldedName(QStringView(c.rawValue)) || wanted == foldedName(QStringView(c.caseName))) return c.value;
+  }
+  if constexpr (DisplayedEnum<E>) {
+    for (const auto& c : EnumTraits<E>::kCases)
+      if (wanted == foldedName(displayName(c.value))) return c.value;
+  }
+  return std::nullopt;
 }
 
 }  // namespace pellworth

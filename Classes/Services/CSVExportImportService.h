@@ -70,7 +70,9 @@ class CSVExportImportService {
   };
 
   struct ImportResult {
-    int created = 0;          // rows that added an owned copy or a wish-listed set
+    int created = 0;          // owned copy rows that added a copy
+    int setsOfCreated = 0;    // the sets of those copies, each once
+    int wishesCreated = 0;    // wishlist rows that added a wish
     int updated = 0;          // owned copy rows that matched a copy
     int minifigsCreated = 0;  // minifigure rows that added a loose figure
     QStringList errors;       // one text per skipped line, in line order
@@ -90,6 +92,19 @@ class CSVExportImportService {
     // Set and figure numbers the catalog does not hold, each once with its first line; the
     // records are kept with what the file gives them.
     QList<std::pair<int, QString>> notInCatalog;
+    // Rows of a set the catalog knows whose name, theme, year or piece count is not the catalog's:
+    // the set, which every copy shares, keeps the catalog's. In line order.
+    struct KeptCatalogValues {
+      int line = 0;
+      QString setNumber;
+      QStringList columns;
+      bool operator==(const KeptCatalogValues&) const = default;
+    };
+    QList<KeptCatalogValues> keptCatalogValues;
+    // Lines whose price came without a currency: it was stored in preferredCurrency, as the
+    // editor stores a price typed beside no currency.
+    QList<int> linesInPreferredCurrency;
+    QString preferredCurrency;
     // Lines whose entry_type named no row kind: imported as owned copies.
     QList<int> linesReadAsOwned;
     // Lines whose parts list named a part the copy's set could not place (no colour known).

@@ -13,6 +13,7 @@
 #include "Model/CatalogSetPart.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PartInventoryEntry.h"
+#include "Model/PreferredCurrency.h"
 #include "Model/WishlistItem.h"
 #include "ObjectStore/ContextCancellation.h"
 #include "ObjectStore/ManagedObjectContext.h"
@@ -22,6 +23,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace pellworth {
@@ -85,14 +87,27 @@ class CollectionCSVImport::RowReader {
     if (!value) return std::nullopt;
     return noted(column, CSVValues::parseInteger<T>(*value));
   }
-  // A year or a count, which is never below 1: 0 is how a file says it does not know, and a
-  // value below it is noted.
+  // A year or a count within [minimum, maximum]: 0 is how a file says it does not know, and any
+  // other value outside is noted.
+  template <typename T>
+  std::optional<T> within(const QString& column, T minimum, T maximum) const {
+    const auto value = integer<T>(column);
+    if (!value || (*value >= minimum && *value <= maximum)) return value;
+    if (*value != 0) ignored_.append(column);
+    return std::nullopt;
+  }
   template <typename T>
   std::optional<T> positive(const QString& column) const {
-    const auto value = integer<T>(column);
-    if (!value || *value >= 1) return value;
-    if (*value < 0) ignored_.append(column);
-    return std::nullopt;
+    return within<T>(column, 1, std::numeric_limits<T>::max());
+  }
+  // The columns whose values the row's kind does not take, noted when they hold one.
+  void noteUntaken(const QStringList& taken) const {
+    QList<std::pair<qsizetype, QString>> untaken;
+    for (auto column = header_.cbegin(); column != header_.cend(); ++column)
+      if (!taken.contains(column.key()) && !ignored_.contains(column.key()) && text(column.key()))
+        untaken.append({column.value(), column.key()});
+    std::sort(untaken.begin(), untaken.end());
+    for (const auto& [position, column] : untaken) ignored_.append(column);
   }
   // "true" and "1" are true, "false" and "0" false, in any letter case (spreadsheets write TRUE).
   bool flag(const QString& column) const {
@@ -117,14 +132,14 @@ class CollectionCSVImport::RowReader {
     const QString code = value->toUpper();
     return noted(column, CurrencyFormatter::isCurrencyCode(code) ? std::optional(code) : std::nullopt);
   }
-  // An amount its copy's row shows as it is, in the row's currency (the formatter's default when
-  // the row gives none); one in a currency that is no code is none too.
-  std::optional<Decimal> amount(const QString& column, const QString& currencyColumn) const {
+  // An amount its copy's row shows as it is, in the row's currency (`fallback` when the row gives
+  // none); one in a currency that is no code is none too.
+  std::optional<Decimal> amount(const QString& column, const QString& currencyColumn, const QString& fallback) const {
     const auto value = text(column);
     if (!value) return std::nullopt;
     const auto amount = Decimal::fromString(*value);
     const bool currencyRead = !text(currencyColumn) || currencyReads(currencyColumn);
-    const QString code = currencyRead ? text(currencyColumn).value_or(QStringLiteral("USD")).toUpper() : QString();
+    const QString code = currencyRead ? text(currencyColumn).value_or(fallback).toUpper() : QString();
     return noted(column,
                  amount && currencyRead && CurrencyFormatter::showsWhole(*amount, code) ? amount : std::nullopt);
   }
@@ -145,7 +160,9 @@ class CollectionCSVImport::RowReader {
 };
 
 CollectionCSVImport::CollectionCSVImport(ManagedObjectContext& context, MinifigSyncEnvironment environment)
-    : context_(context), environment_(endingOnQuit(std::move(environment))), records_(context) {}
+    : context_(context), environment_(endingOnQuit(std::move(environment))), records_(context) {
+  result_.preferredCurrency = environment_.defaults ? preferredCurrency(*environment_.defaults) : QStringLiteral("USD");
+}
 
 CollectionCSVImport::ImportResult CollectionCSVImport::run(const QByteArray& utf8) {
   // The store heeds the cancellation too: a long statement (a batch, the indexes built again)
@@ -193,6 +210,7 @@ void CollectionCSVImport::importFile(const QByteArray& utf8) {
       if (environment_.stageReached) environment_.stageReached(ImportStage::committing);
       context_.save();
     });
+    result_.setsOfCreated = int(setsOfCreated_.size());
     letGo();
     finish();
   });
@@ -214,6 +232,8 @@ void CollectionCSVImport::letGo() {
   heldFigures_ = {};
   catalogRows_ = {};
   themeLines_ = {};
+  themePaths_ = std::nullopt;
+  setsOfCreated_ = {};
   namedNotInCatalog_ = {};
   partIndexes_ = {};
   tokenParts_ = {};
@@ -601,21 +621,15 @@ void CollectionCSVImport::importOwned(const DataRow& row) {
   const RowReader r(row.fields, header_);
   SetState& state = catalogSet(row.setNumber);
   CatalogSet& set = *state.set;
-  // These belong to the set, so they reach every copy of it. A year or piece count below 1
-  // never replaces the catalog's.
-  if (const auto name = r.text(QStringLiteral("set_name"))) set.setName(*name);
-  if (const auto year = r.positive<qint16>(QStringLiteral("year"))) set.setYear(*year);
-  const auto theme = r.text(QStringLiteral("theme"));
-  if (theme) set.setThemeName(*theme);
-  if (const auto pieces = r.positive<qint32>(QStringLiteral("piece_count"))) set.setPieceCount(*pieces);
-  // The theme fields a set added from the catalog gets, which theme rules read.
-  if (const auto& known = catalogRow(row.setNumber)) {
-    const RebrickableCatalog::ThemeLine& line = themeLine(known->themeID);
-    if (!theme && set.themeName().value_or(QString()).isEmpty() && line.name) set.setThemeName(*line.name);
-    if (set.themeGroup().value_or(QString()).isEmpty() && !line.path.isEmpty()) set.setThemeGroup(line.path);
-  } else {
-    noteNotInCatalog(row.setNumber, row.line);
-  }
+  // These belong to the set, which every copy shares: the catalog's when it knows the set.
+  const SetFacts facts = setFacts(row.setNumber, r, row.line);
+  if (facts.name) set.setName(*facts.name);
+  if (facts.year) set.setYear(*facts.year);
+  if (facts.pieces) set.setPieceCount(*facts.pieces);
+  if (facts.theme) set.setThemeName(*facts.theme);
+  // The group is what theme rules read: it follows the theme the lists show.
+  if (const auto theme = set.themeName(); theme && !theme->isEmpty())
+    set.setThemeGroup(facts.themeGroup ? *facts.themeGroup : themeGroup(*theme));
 
   bool found = false;
   const auto referenceID = r.text(QStringLiteral("id"));
@@ -627,7 +641,7 @@ void CollectionCSVImport::importOwned(const DataRow& row) {
     datedNow(*copy, row.line);
   else if (r.text(QStringLiteral("date_added")))
     result_.ignoredValues.append({row.line, QStringLiteral("date_added")});  // the copy keeps its date
-  writeOwnedFields(*copy, r);
+  writeOwnedFields(*copy, r, row.line);
   // A column the file lacks leaves the field of a matched copy alone.
   if (r.has(QStringLiteral("box_condition")))
     copy->setBoxCondition(r.enumeration<BoxCondition>(QStringLiteral("box_condition")));
@@ -647,6 +661,7 @@ void CollectionCSVImport::importOwned(const DataRow& row) {
                      referenceID && recurringCopies_.contains(copyKey(*referenceID, row.setNumber)));
 
   ++(found ? result_.updated : result_.created);
+  if (!found) setsOfCreated_.insert(row.setNumber);
   noteIgnored(r, row.line);
   // No later row needs the set's lines.
   if (lastOwnedRow_.value(row.setNumber) == row.line) sets_.remove(row.setNumber);
@@ -670,7 +685,7 @@ std::shared_ptr<BrickSet> CollectionCSVImport::findOrInsertCopy(const std::optio
   return copy;
 }
 
-void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) {
+void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r, int line) {
   const auto column = [&](const char* name) { return QString::fromLatin1(name); };
   if (r.has(column("is_favorite"))) item.setIsFavorite(r.flag(column("is_favorite")));
   if (r.has(column("notes"))) item.setNotes(r.untrimmedText(column("notes")));
@@ -678,7 +693,9 @@ void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) 
     item.setAcquisitionType(r.enumeration<AcquisitionType>(column("acquisition_type")));
   if (r.text(column("acquisition_date"))) item.setAcquisitionDate(r.date(column("acquisition_date")));
   if (r.has(column("acquisition_source"))) item.setAcquisitionSource(r.text(column("acquisition_source")));
-  if (r.has(column("price_paid"))) item.setPricePaid(r.amount(column("price_paid"), column("price_currency")));
+  const QString preferred = result_.preferredCurrency;
+  if (r.has(column("price_paid")))
+    item.setPricePaid(r.amount(column("price_paid"), column("price_currency"), preferred));
   if (r.has(column("price_currency"))) item.setPriceCurrency(r.currency(column("price_currency")));
   if (r.has(column("overall_condition")))
     item.setOverallCondition(r.enumeration<OverallCondition>(column("overall_condition")));
@@ -686,9 +703,21 @@ void CollectionCSVImport::writeOwnedFields(OwnedItem& item, const RowReader& r) 
   if (r.has(column("disposal_type"))) item.setDisposalType(r.enumeration<DisposalType>(column("disposal_type")));
   if (r.text(column("disposal_date"))) item.setDisposalDate(r.date(column("disposal_date")));
   if (r.has(column("disposal_price")))
-    item.setDisposalPrice(r.amount(column("disposal_price"), column("disposal_currency")));
+    item.setDisposalPrice(r.amount(column("disposal_price"), column("disposal_currency"), preferred));
   if (r.has(column("disposal_currency"))) item.setDisposalCurrency(r.currency(column("disposal_currency")));
   if (r.has(column("disposal_notes"))) item.setDisposalNotes(r.untrimmedText(column("disposal_notes")));
+  // No price without a currency: one given without is in the preferred currency, as the editor
+  // takes a price typed beside no currency.
+  bool inPreferred = false;
+  if (item.pricePaid() && !item.priceCurrency()) {
+    item.setPriceCurrency(preferred);
+    inPreferred = true;
+  }
+  if (item.disposalPrice() && !item.disposalCurrency()) {
+    item.setDisposalCurrency(preferred);
+    inPreferred = true;
+  }
+  if (inPreferred) result_.linesInPreferredCurrency.append(line);
 }
 
 // A date_added that does not read is told with the records dated now, not as a value left
@@ -720,6 +749,65 @@ const std::optional<RebrickableCatalog::CatalogSetResult>& CollectionCSVImport::
     found =
         catalogRows_.insert(number, environment_.catalog ? environment_.catalog->setByNumber(number) : std::nullopt);
   return *found;
+}
+
+CollectionCSVImport::SetFacts CollectionCSVImport::setFacts(const QString& number, const RowReader& r, int line) {
+  const auto year = QStringLiteral("year");
+  const auto pieces = QStringLiteral("piece_count");
+  SetFacts facts;
+  const auto& known = catalogRow(number);
+  if (!known) {
+    noteNotInCatalog(number, line);
+    facts.name = r.text(QStringLiteral("set_name"));
+    facts.theme = r.text(QStringLiteral("theme"));
+    // No set is older than the first bricks, and none is dated beyond next year.
+    facts.year = r.within<qint16>(year, kFirstSetYear, qint16(now().date().year() + 1));
+    facts.pieces = r.positive<qint32>(pieces);
+    return facts;
+  }
+  const RebrickableCatalog::ThemeLine& theme = themeLine(known->themeID);
+  facts.name = known->name;
+  facts.theme = theme.name;
+  if (!theme.path.isEmpty()) facts.themeGroup = theme.path;
+  facts.year = qint16(std::clamp(known->year, 0, 32767));
+  facts.pieces = known->numParts;
+  facts.imageURL = known->imgURL;
+  // A cell that says otherwise is named, a year or count of 0 (not known) excepted.
+  QStringList differing;
+  const auto differs = [&](const QString& column, const std::optional<QString>& catalogText) {
+    const auto cell = r.text(column);
+    if (cell && *cell != catalogText.value_or(QString())) differing.append(column);
+  };
+  const auto differsInNumber = [&](const QString& column, qint64 catalogValue) {
+    const auto cell = r.text(column);
+    if (cell && *cell != u"0" &&
+        CSVValues::parseInteger(*cell, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()) !=
+            catalogValue)
+      differing.append(column);
+  };
+  differs(QStringLiteral("set_name"), facts.name);
+  differs(QStringLiteral("theme"), facts.theme);
+  differsInNumber(year, known->year);
+  differsInNumber(pieces, known->numParts);
+  if (!differing.isEmpty()) result_.keptCatalogValues.append({line, number, differing});
+  return facts;
+}
+
+// The group of a theme the catalog does not give the set: the catalog's theme of that name (its
+// top-most one when several share it), else the name itself, so a rule on the theme the lists
+// show finds the set.
+QString CollectionCSVImport::themeGroup(const QString& theme) {
+  if (!themePaths_) {
+    themePaths_.emplace();
+    if (environment_.catalog) {
+      for (const auto& [name, path] : environment_.catalog->themePathsWithSets()) {
+        const QString key = name.toCaseFolded();
+        const auto held = themePaths_->constFind(key);
+        if (held == themePaths_->constEnd() || path.count(u'>') < held->count(u'>')) themePaths_->insert(key, path);
+      }
+    }
+  }
+  return themePaths_->value(theme.toCaseFolded(), theme);
 }
 
 const RebrickableCatalog::ThemeLine& CollectionCSVImport::themeLine(int themeID) {
@@ -879,19 +967,24 @@ void CollectionCSVImport::importWishlist(const DataRow& row) {
   const RowReader r(row.fields, header_);
   const auto item = context_.insert<WishlistItem>();
   item->setSetNumber(row.setNumber);
-  item->setSetName(r.text(QStringLiteral("set_name")));
-  if (const auto year = r.positive<qint16>(QStringLiteral("year"))) item->setYear(*year);
-  if (const auto pieces = r.positive<qint32>(QStringLiteral("piece_count"))) item->setPieceCount(*pieces);
-  item->setThemeName(r.text(QStringLiteral("theme")));
+  // What a wish added from the catalog holds.
+  const SetFacts facts = setFacts(row.setNumber, r, row.line);
+  item->setSetName(facts.name);
+  if (facts.year) item->setYear(*facts.year);
+  if (facts.pieces) item->setPieceCount(*facts.pieces);
+  item->setThemeName(facts.theme);
+  item->setImageURL(facts.imageURL);
   item->setNotes(r.untrimmedText(QStringLiteral("notes")));
+  r.noteUntaken({QStringLiteral("id"), QStringLiteral("set_number"), QStringLiteral("set_name"), QStringLiteral("year"),
+                 QStringLiteral("theme"), QStringLiteral("piece_count"), QStringLiteral("date_added"),
+                 QStringLiteral("notes"), QStringLiteral("entry_type")});
   if (const auto added = dateAdded(r)) {
     item->setDateAdded(*added);
   } else {
     item->setDateAdded(now());
     result_.linesDatedNow.append(row.line);
   }
-  if (!catalogRow(row.setNumber)) noteNotInCatalog(row.setNumber, row.line);
-  ++result_.created;
+  ++result_.wishesCreated;
   noteIgnored(r, row.line);
 }
 
@@ -910,13 +1003,15 @@ void CollectionCSVImport::importMinifig(const DataRow& row, bool wishlisted) {
   // The export writes a loose figure's reference; reading it back keeps it.
   item->setReferenceID(r.text(QStringLiteral("id")));
   item->setSourceType(rawValue(MinifigSourceType::external));
+  // One copy a row, as a copy added in the window.
+  item->setQuantity(1);
   item->setName(r.text(QStringLiteral("set_name")));
   if (const auto parts = r.positive<qint32>(QStringLiteral("piece_count"))) item->setNumParts(*parts);
   if (const auto added = dateAdded(r))
     item->setDateAdded(*added);
   else
     datedNow(*item, row.line);
-  writeOwnedFields(*item, r);
+  writeOwnedFields(*item, r, row.line);
   if (const auto figure = environment_.catalog ? environment_.catalog->minifig(row.setNumber) : std::nullopt) {
     if (!item->name()) item->setName(figure->name);
     item->setImgURL(figure->imgURL);

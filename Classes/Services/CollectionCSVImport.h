@@ -104,6 +104,13 @@ class CollectionCSVImport {
   };
   // The values of one row, noting those that had to be ignored.
   class RowReader;
+  // A set's name, theme, year and piece count as a row gives them to its set or wish.
+  struct SetFacts {
+    std::optional<QString> name, theme, themeGroup, imageURL;
+    std::optional<qint16> year;
+    std::optional<qint32> pieces;
+  };
+  static constexpr qint16 kFirstSetYear = 1949;
 
   // Quitting ends the run at its next step (ImportStage): throws CancelledError.
   void importFile(const QByteArray& utf8);
@@ -123,7 +130,11 @@ class CollectionCSVImport {
   void saveBatchIfLarge();
   std::shared_ptr<BrickSet> findOrInsertCopy(const std::optional<QString>& referenceID, const QString& setNumber,
                                              bool* found);
-  void writeOwnedFields(OwnedItem& item, const RowReader& row);
+  void writeOwnedFields(OwnedItem& item, const RowReader& row, int line);
+  // The catalog's facts for a set it knows (the row's differing cells noted as kept), else the
+  // row's, those no set can have left out and noted.
+  SetFacts setFacts(const QString& number, const RowReader& row, int line);
+  QString themeGroup(const QString& theme);
   std::optional<QDateTime> dateAdded(const RowReader& row) const;
   void datedNow(OwnedItem& item, int line);
   void noteIgnored(const RowReader& row, int line);
@@ -168,6 +179,8 @@ class CollectionCSVImport {
   QHash<QString, int> heldFigures_;  // loose copies held before the import, by figure number and wish flag
   QHash<QString, std::optional<RebrickableCatalog::CatalogSetResult>> catalogRows_;  // by set number
   QHash<int, RebrickableCatalog::ThemeLine> themeLines_;                             // by theme id
+  std::optional<QHash<QString, QString>> themePaths_;  // the catalog's theme paths by case-folded name, read once
+  QSet<QString> setsOfCreated_;                        // set numbers of the new copies
   QSet<QString> namedNotInCatalog_;
   using PartIndexes = std::unordered_map<QStringView, qint32, PartsListCodec::TextHash>;  // into tokenPartNumbers_
   PartIndexes partIndexes_;

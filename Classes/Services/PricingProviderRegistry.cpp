@@ -2,7 +2,7 @@
 
 #include "Concurrency/ServiceThreads.h"
 #include "DisplayFormatters.h"
-#include "Model/AppSettingsKeys.h"
+#include "Model/PreferredCurrency.h"
 #include "PriceAdapters/BrickEconomyAdapter.h"
 #include "PriceAdapters/BrickOwlAdapter.h"
 #include "PriceAdapters/EBayBrowseAdapter.h"
@@ -21,9 +21,7 @@ QList<PricingProviderRegistry::ProviderPtr> makeAdapters(const PricingProviderRe
   };
   UserDefaults* defaults = &context.resolvedDefaults();
   // Read on every request, so a changed currency applies to the next one.
-  auto currencyCode = [defaults] {
-    return defaults->get<QString>(AppSettingsKeys::kPreferredCurrency).value_or(QStringLiteral("USD"));
-  };
+  auto currencyCode = [defaults] { return preferredCurrency(*defaults); };
   return {
       std::make_shared<BrickLinkAdapter>(loaderFor(QStringLiteral("bricklink")), credentials.brickLinkBundle, nullptr,
                                          currencyCode, context),

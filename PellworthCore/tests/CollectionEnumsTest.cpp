@@ -75,6 +75,33 @@ TEST(CollectionEnums, ReadingTakesAnyCaseSpacingOrSpellingOfACaseName) {
   EXPECT_EQ(readCase<OverallCondition>(u"Sealed"), std::nullopt) << "a case of another vocabulary";
 }
 
+// The label a window shows for a case ("No Box", "Gift with Purchase") reads as that case, in any
+// letter case and spacing.
+template <DisplayedEnum E>
+void expectLabelsReadAsTheirCases() {
+  for (const E value : allCases<E>()) {
+    const QString label = displayName(value);
+    ASSERT_FALSE(label.startsWith(u"enum.")) << label.toStdString();
+    const QStringList spellings{label, label.toUpper(), label.toLower(), QString(label).remove(u' '),
+                                u' ' + QString(label).replace(QStringLiteral(" "), QStringLiteral("  ")) + u' '};
+    for (const QString& written : spellings)
+      EXPECT_EQ(readCase<E>(written), value) << written.toStdString();
+  }
+}
+
+TEST(CollectionEnums, EveryLabelTheWindowsShowReadsAsItsCase) {
+  expectLabelsReadAsTheirCases<AcquisitionType>();
+  expectLabelsReadAsTheirCases<BoxCondition>();
+  expectLabelsReadAsTheirCases<InstructionsCondition>();
+  expectLabelsReadAsTheirCases<BuiltStatus>();
+  expectLabelsReadAsTheirCases<StickerStatus>();
+  expectLabelsReadAsTheirCases<SetCompleteness>();
+  expectLabelsReadAsTheirCases<OverallCondition>();
+  expectLabelsReadAsTheirCases<PartCondition>();
+  expectLabelsReadAsTheirCases<DisposalType>();
+  expectLabelsReadAsTheirCases<MinifigSourceType>();
+}
+
 TEST(CollectionEnums, DisplayKeysAreFormedFromTheCaseName) {
   EXPECT_EQ(displayNameKey(BuiltStatus::partiallyBuilt), "enum.builtStatus.partiallyBuilt");
   EXPECT_EQ(displayNameKey(OverallCondition::new_), "enum.overallCondition.new");

@@ -1,7 +1,7 @@
 #include "ViewModels/Inventory/CopyEditorViewModel.h"
 
 #include "AppLogger.h"
-#include "Model/AppSettingsKeys.h"
+#include "Model/PreferredCurrency.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/CaughtFailure.h"
@@ -42,9 +42,7 @@ std::shared_ptr<ManagedObject> CopyEditorViewModel::stored(const std::optional<O
 
 QDateTime CopyEditorViewModel::now() const { return now_ ? now_() : QDateTime::currentDateTimeUtc(); }
 
-QString CopyEditorViewModel::preferredCurrency() const {
-  return defaults_.get<QString>(AppSettingsKeys::kPreferredCurrency).value_or(QStringLiteral("USD"));
-}
+QString CopyEditorViewModel::preferredCurrency() const { return pellworth::preferredCurrency(defaults_); }
 
 void CopyEditorViewModel::finishLoad(const std::optional<ObjectID>& copy) {
   shown_ = loadFailure_ ? std::nullopt : copy;

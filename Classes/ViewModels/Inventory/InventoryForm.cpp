@@ -21,6 +21,11 @@ QString escaped(QString text) {
   return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'|', QStringLiteral("\\|"));
 }
 
+QString shownCurrency(const std::optional<Decimal>& amount, const std::optional<QString>& currency) {
+  if (currency && !currency->isEmpty()) return *currency;
+  return amount ? CurrencyFormatter::fallbackCode() : QString();
+}
+
 QString priceText(const std::optional<Decimal>& amount, const QString& currency, const QLocale& locale) {
   return amount ? CurrencyFormatter::amountText(*amount, currency, locale) : QString();
 }
@@ -54,7 +59,7 @@ InventoryForm InventoryForm::load(const BrickSet& copy, const QLocale& locale) {
   form.acquisitionType = storedCase<AcquisitionType>(copy.acquisitionType());
   form.acquisitionDate = copy.acquisitionDate().value_or(QDateTime());
   form.source = copy.acquisitionSource().value_or(QString());
-  form.priceCurrency = copy.priceCurrency().value_or(QString());
+  form.priceCurrency = shownCurrency(copy.pricePaid(), copy.priceCurrency());
   form.pricePaidText = priceText(copy.pricePaid(), form.priceCurrency, locale);
   form.overallCondition = storedCase<OverallCondition>(copy.overallCondition());
   form.completeness = storedCase<SetCompleteness>(copy.completeness());
@@ -65,7 +70,7 @@ InventoryForm InventoryForm::load(const BrickSet& copy, const QLocale& locale) {
   form.isDisposed = copy.isDisposed();
   form.disposalType = storedCase<DisposalType>(copy.disposalType());
   form.disposalDate = copy.disposalDate().value_or(QDateTime());
-  form.disposalCurrency = copy.disposalCurrency().value_or(QString());
+  form.disposalCurrency = shownCurrency(copy.disposalPrice(), copy.disposalCurrency());
   form.disposalPriceText = priceText(copy.disposalPrice(), form.disposalCurrency, locale);
   form.disposalNotes = copy.disposalNotes().value_or(QString());
   form.notes = copy.notes().value_or(QString());

@@ -109,6 +109,9 @@ QStringList sharedSignature(const Form& form) {
           escaped(form.disposalPriceText),     escaped(form.disposalCurrency),
           escaped(form.disposalNotes),         escaped(form.notes)};
 }
+// The currency a form shows beside a stored price: its own, else the one every row shows a price
+// without a currency in (CurrencyFormatter::fallbackCode); empty without a price or a currency.
+QString shownCurrency(const std::optional<Decimal>& amount, const std::optional<QString>& currency);
 // A stored price as the form holds it: the locale's money form of `currency` (empty for none).
 QString priceText(const std::optional<Decimal>& amount, const QString& currency, const QLocale& locale);
 // A typed price as stored: the number read (`TypedNumber`), as text; empty for none.

@@ -14,13 +14,13 @@ MinifigInstanceForm MinifigInstanceForm::load(const MinifigCollectionItem& item,
   form.acquisitionType = storedCase<AcquisitionType>(item.acquisitionType());
   form.acquisitionDate = item.acquisitionDate().value_or(QDateTime());
   form.source = item.acquisitionSource().value_or(QString());
-  form.priceCurrency = item.priceCurrency().value_or(QString());
+  form.priceCurrency = shownCurrency(item.pricePaid(), item.priceCurrency());
   form.pricePaidText = priceText(item.pricePaid(), form.priceCurrency, locale);
   form.overallCondition = storedCase<OverallCondition>(item.overallCondition());
   form.isDisposed = item.isDisposed();
   form.disposalType = storedCase<DisposalType>(item.disposalType());
   form.disposalDate = item.disposalDate().value_or(QDateTime());
-  form.disposalCurrency = item.disposalCurrency().value_or(QString());
+  form.disposalCurrency = shownCurrency(item.disposalPrice(), item.disposalCurrency());
   form.disposalPriceText = priceText(item.disposalPrice(), form.disposalCurrency, locale);
   form.disposalNotes = item.disposalNotes().value_or(QString());
   form.notes = item.notes().value_or(QString());

@@ -15,6 +15,7 @@
 #include "Views/Shell/ShellViews.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -142,11 +143,14 @@ void importCollection(ContentView& window, const QString& chosenPath, const Coll
   runInBackground(
       &window, [environment, path] { return importFile(environment, path); },
       [&window](const ImportOutcome& outcome) {
-        if (outcome.result)
-          showInformation(&window, localized(QStringLiteral("import.complete.title")),
-                          importSummaryText(*outcome.result));
-        else
+        if (outcome.result) {
+          QMessageBox* box = showInformation(&window, localized(QStringLiteral("import.complete.title")),
+                                             importSummaryText(*outcome.result));
+          // Every line the summary speaks of, not only the first of each kind.
+          box->setDetailedText(importDetailsText(*outcome.result));
+        } else {
           showFailure(&window, localized(QStringLiteral("import.failed.title")), outcome.error);
+        }
       });
 }
 
@@ -190,20 +194,40 @@ void installCollectionFileCommands(ShellViews& views, CollectionFileEnvironment 
 
 QString importSummaryText(const CSVExportImportService::ImportResult& result) {
   QStringList pieces;
-  const auto piece = [&](qsizetype count, const char* key) {
-    if (count >= 1) pieces.append(localizedFormat(QString::fromLatin1(key), {qint64(count)}));
+  const auto count = [](qsizetype count, const char* key) {
+    return localizedFormat(QString::fromLatin1(key), {qint64(count)});
   };
-  piece(result.created, "import.result.setsAdded %lld");
-  piece(result.updated, "import.result.setsUpdated %lld");
-  piece(result.minifigsCreated, "import.result.minifigsAdded %lld");
-  piece(result.errors.size(), "import.result.rowsSkipped %lld");
+  // "33 copies of 30 sets and 1 wish added".
+  QStringList added;
+  if (result.created >= 1)
+    added.append(localizedFormat(QStringLiteral("import.result.copiesOfSets %lld %@"),
+                                 {qint64(result.created), count(result.setsOfCreated, "import.result.sets %lld")}));
+  if (result.wishesCreated >= 1) added.append(count(result.wishesCreated, "import.result.wishes %lld"));
+  if (!added.isEmpty()) {
+    const QString things = added.size() == 1
+                               ? added[0]
+                               : localizedFormat(QStringLiteral("import.result.both %@ %@"), {added[0], added[1]});
+    pieces.append(localizedFormat(QStringLiteral("import.result.added %@"), {things}));
+  }
+  if (result.updated >= 1) pieces.append(count(result.updated, "import.result.copiesUpdated %lld"));
+  if (result.minifigsCreated >= 1) pieces.append(count(result.minifigsCreated, "import.result.minifigsAdded %lld"));
+  if (result.errors.size() >= 1) pieces.append(count(result.errors.size(), "import.result.rowsSkipped %lld"));
   QString text = pieces.isEmpty() ? localized(QStringLiteral("import.result.noChanges"))
                                   : pieces.join(QStringLiteral(", ")) + u'.';
-  // Each kind of change once, with its lines.
+  // Each kind of change once, with its first lines.
   const auto sentence = [&](const char* key, qsizetype count, const QString& where) {
     if (count >= 1) text += u'\n' + localizedFormat(QString::fromLatin1(key), {qlonglong(count), where}) + u'.';
   };
+  QList<std::pair<int, QString>> kept;
+  for (const auto& values : result.keptCatalogValues) kept.append({values.line, values.setNumber});
+  sentence("import.result.keptCatalog %lld %@", kept.size(), namedNumbers(kept));
   sentence("import.result.ignoredValues %lld %@", result.ignoredValues.size(), namedColumns(result.ignoredValues));
+  if (!result.linesInPreferredCurrency.isEmpty())
+    text += u'\n' +
+            localizedFormat(QStringLiteral("import.result.preferredCurrency %lld %@ %@"),
+                            {qlonglong(result.linesInPreferredCurrency.size()), result.preferredCurrency,
+                             namedLines(result.linesInPreferredCurrency)}) +
+            u'.';
   sentence("import.result.datedNow %lld %@", result.linesDatedNow.size(), namedLines(result.linesDatedNow));
   sentence("import.result.readAsOwned %lld %@", result.linesReadAsOwned.size(), namedLines(result.linesReadAsOwned));
   sentence("import.result.notInCatalog %lld %@", result.notInCatalog.size(), namedNumbers(result.notInCatalog));
@@ -212,7 +236,41 @@ QString importSummaryText(const CSVExportImportService::ImportResult& result) {
             localizedFormat(QStringLiteral("import.result.unplacedParts %lld %@"),
                             {qlonglong(result.unplacedParts), namedLines(result.linesWithUnplacedParts)}) +
             u'.';
+  if (!importDetailsText(result).isEmpty()) text += u'\n' + localized(QStringLiteral("import.result.seeDetails"));
   return text;
+}
+
+QString importDetailsText(const CSVExportImportService::ImportResult& result) {
+  // Each note with its line, in line order; a line's notes in the summary's order.
+  QList<std::pair<int, QString>> notes;
+  const auto note = [&](int line, const char* key, QVariantList arguments = {}) {
+    arguments.prepend(QString::number(line));
+    notes.append({line, localizedFormat(QString::fromLatin1(key), arguments)});
+  };
+  for (const QString& error : result.errors) notes.append({error.section(u' ', 1, 1).remove(u':').toInt(), error});
+  for (const auto& values : result.keptCatalogValues) {
+    QStringList facts;
+    for (const QString& column : values.columns)
+      facts.append(localized(QStringLiteral("import.details.fact.") + column));
+    note(values.line, "import.details.kept %@ %@ %@", {facts.join(QStringLiteral(", ")), values.setNumber});
+  }
+  for (qsizetype i = 0; i < result.ignoredValues.size();) {
+    const int line = result.ignoredValues[i].line;
+    QStringList columns;
+    for (; i < result.ignoredValues.size() && result.ignoredValues[i].line == line; ++i)
+      columns.append(result.ignoredValues[i].column);
+    note(line, "import.details.ignored %@ %@", {columns.join(QStringLiteral(", "))});
+  }
+  for (int line : result.linesInPreferredCurrency)
+    note(line, "import.details.preferredCurrency %@ %@", {result.preferredCurrency});
+  for (int line : result.linesDatedNow) note(line, "import.details.datedNow %@");
+  for (int line : result.linesReadAsOwned) note(line, "import.details.readAsOwned %@");
+  for (const auto& [line, number] : result.notInCatalog) note(line, "import.details.notInCatalog %@ %@", {number});
+  for (int line : result.linesWithUnplacedParts) note(line, "import.details.unplacedParts %@");
+  std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QStringList lines;
+  for (const auto& [line, text] : notes) lines.append(text);
+  return lines.join(u'\n');
 }
 
 }  // namespace pellworth

@@ -28,5 +28,8 @@ void installCollectionFileCommands(ShellViews& views, CollectionFileEnvironment 
 // The completion alert's message: the counts that are not 0, then the rows with unreadable
 // values and the parts that found no line.
 QString importSummaryText(const CSVExportImportService::ImportResult& result);
+// Every line the summary speaks of, one note a line in line order (the alert's details); empty
+// when there is none.
+QString importDetailsText(const CSVExportImportService::ImportResult& result);
 
 }  // namespace pellworth

@@ -2,6 +2,7 @@
 
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
+#include "Model/PreferredCurrency.h"
 #include "PlatformAdjustments.h"
 #include "UserDefaults.h"
 
@@ -28,7 +29,7 @@ GeneralSettingsTab::GeneralSettingsTab(UserDefaults& defaults, QWidget* parent)
   section->setFlat(true);
   auto* form = new QFormLayout(section);
   picker_->addItems(currencies());
-  const QString stored = defaults_.get<QString>(AppSettingsKeys::kPreferredCurrency).value_or(QStringLiteral("USD"));
+  const QString stored = preferredCurrency(defaults_);
   picker_->setCurrentIndex(std::max(0, static_cast<int>(currencies().indexOf(stored))));
   form->addRow(localized(QStringLiteral("settings.general.defaultCurrency")), picker_);
   auto* hint = new QLabel(localized(QStringLiteral("settings.general.currencyHint")));

@@ -67,22 +67,34 @@ TEST(ExportOptionsView, EditsThePresentersOptionsInPlaceAndAsksForTheExportOnce)
 TEST(ImportSummaryText, NamesTheCountsThatAreNotZero) {
   using Result = CSVExportImportService::ImportResult;
   const auto text = [](const char* key) { return localized(QString::fromLatin1(key)); };
+  const QString seeDetails = '\n' + text("import.result.seeDetails");
+  // Copies, the sets they are of and wishes, each as they are.
   Result all;
-  all.created = 3;
+  all.created = 33;
+  all.setsOfCreated = 30;
+  all.wishesCreated = 2;
   all.updated = 2;
   all.minifigsCreated = 1;
   all.errors = QStringList(4, QStringLiteral("Line 2: missing set_number"));
-  EXPECT_EQ(importSummaryText(all), "3 sets added, 2 sets updated, 1 minifigure added, 4 rows skipped.");
+  EXPECT_EQ(
+      importSummaryText(all),
+      "33 copies of 30 sets and 2 wishes added, 2 copies updated, 1 minifigure added, 4 rows skipped." + seeDetails);
   // One of each is said in the singular.
   Result ones;
   ones.created = 1;
+  ones.setsOfCreated = 1;
+  ones.wishesCreated = 1;
   ones.updated = 1;
   ones.minifigsCreated = 2;
   ones.errors = QStringList(1, QStringLiteral("Line 2: missing set_number"));
-  EXPECT_EQ(importSummaryText(ones), "1 set added, 1 set updated, 2 minifigures added, 1 row skipped.");
+  EXPECT_EQ(importSummaryText(ones),
+            "1 copy of 1 set and 1 wish added, 1 copy updated, 2 minifigures added, 1 row skipped." + seeDetails);
+  Result wishes;
+  wishes.wishesCreated = 3;
+  EXPECT_EQ(importSummaryText(wishes), "3 wishes added.");
   Result updated;
   updated.updated = 1;
-  EXPECT_EQ(importSummaryText(updated), "1 set updated.");
+  EXPECT_EQ(importSummaryText(updated), "1 copy updated.");
   EXPECT_EQ(importSummaryText(Result()), text("import.result.noChanges"));
   Result ignored;
   ignored.ignoredValues = {{2, "year"}, {3, "notes"}, {3, "price_paid"}, {5, "year"},
@@ -175,8 +187,12 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
   ASSERT_NE(done, nullptr);
   // The file has no date_added column: the summary says the rows are dated now.
   EXPECT_EQ(done->informativeText(),
-            QStringLiteral("2 sets added.\n2 rows had no readable date_added and were dated with the time of the "
-                           "import (lines 2, 3)."));
+            QStringLiteral("1 copy of 1 set and 1 wish added.\n2 rows had no readable date_added and were dated with "
+                           "the time of the import (lines 2, 3).\n") +
+                localized(QStringLiteral("import.result.seeDetails")));
+  // The alert's details name every line it speaks of.
+  EXPECT_EQ(done->detailedText(), QStringLiteral("Line 2: no readable date_added; dated with the time of the import\n"
+                                                 "Line 3: no readable date_added; dated with the time of the import"));
   done->close();
   // The view context took the import's save.
   ASSERT_TRUE(eventually([&] { return persistence_.viewContext().count(FetchRequest(BrickSet::entityName())) == 1; }));

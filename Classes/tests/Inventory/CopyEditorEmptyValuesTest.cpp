@@ -1,3 +1,4 @@
+#include "CurrencyFormatter.h"
 #include "InventoryFixture.h"
 #include "ParameterNames.h"
 #include "TimeBounds.h"
@@ -206,9 +207,12 @@ TEST_P(CopyEditorEmptyValuesTest, ASaveOfAnotherFieldKeepsWhatTheCopyLacks) {
   kind_.show(*editor, id);
   const QStringList shown = kind_.shown(*editor);
   EXPECT_EQ(shown, kind_.reloaded(*stored(id))) << "the editor shows what is stored";
-  for (const FormField field : {FormField::acquisitionDate, FormField::overallCondition, FormField::priceCurrency}) {
+  for (const FormField field : {FormField::acquisitionDate, FormField::overallCondition}) {
     EXPECT_EQ(shown[int(field)], QString()) << "field " << int(field) << " shows empty";
   }
+  // A price stored without a currency shows in the currency its row shows it in.
+  const bool priced = stored(id)->pricePaid().has_value();
+  EXPECT_EQ(shown[int(FormField::priceCurrency)], priced ? CurrencyFormatter::fallbackCode() : QString());
   kind_.edit(*editor);
   editor->flush();
   const auto item = stored(id);

@@ -1,5 +1,6 @@
 #include "CSV/CSVText.h"
 #include "CatalogFixture.h"
+#include "Model/AppSettingsKeys.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogColor.h"
 #include "Model/CatalogPart.h"
@@ -12,6 +13,8 @@
 #include "ObjectStore/ObjectStoreError.h"
 #include "Services/CSVExportImportService.h"
 #include "Services/MinifigSync.h"
+#include "SmartCollections/FilterDomains.h"
+#include "SmartCollections/FilterQueryEngine.h"
 #include "UserDefaults.h"
 #include "ViewModels/Inventory/InventoryForm.h"
 #include "ViewModels/Inventory/InventoryRowContent.h"
@@ -82,6 +85,13 @@ struct Profile {
 
 class CollectionCSVTest : public testing::Test {
  protected:
+  // An export of fillCollection's records as a profile that imported it holds them: the set and
+  // the wish with the catalog's facts, which the fixture's differ from.
+  static QString withTheCatalogsFacts(QString text) {
+    text.replace(QString::fromUtf8("Police Station — Ünïcode,2015,Town,"), "Police Station,2015,Police,");
+    text.replace(",6001-1,Harbor Patrol,,,50,", ",6001-1,Harbor Patrol,2015,Harbor,50,");
+    return text;
+  }
   // The owned counts of the copy by "part/colour", " spare" after a spare line's.
   QMap<QString, int> countsOf(const QString& reference) {
     QMap<QString, int> counts;
@@ -237,14 +247,20 @@ TEST_F(CollectionCSVTest, AnExportImportedIntoAnEmptyProfileExportsTheSameBytes)
   const QString text = source_.exportText(options);
   Profile fresh;
   const Result result = fresh.import(text.toUtf8(), catalog_);
-  EXPECT_EQ(result.created, 2);  // the copy and the wish-listed set
+  EXPECT_EQ(result.created, 1);
+  EXPECT_EQ(result.wishesCreated, 1);
   EXPECT_EQ(result.minifigsCreated, 1);
   EXPECT_TRUE(result.errors.isEmpty());
   EXPECT_TRUE(result.ignoredValues.isEmpty());
   EXPECT_TRUE(result.linesDatedNow.isEmpty());
   EXPECT_TRUE(result.notInCatalog.isEmpty());
   EXPECT_EQ(result.unplacedParts, 0);
-  EXPECT_EQ(fresh.exportText(options), text);
+  // The fixture's set is named and themed unlike the catalog's, and its wish lacks the catalog's
+  // year and theme: the new profile holds the catalog's facts, as a set added there would.
+  EXPECT_EQ(result.keptCatalogValues, (QList<Result::KeptCatalogValues>{{2, "6000-1", {"set_name", "theme"}}}));
+  const QString expected = withTheCatalogsFacts(text);
+  ASSERT_NE(expected, text);
+  EXPECT_EQ(fresh.exportText(options), expected);
   // The store never saw the set: its inventory came from the catalog, so the counts have lines.
   EXPECT_EQ(fresh.all<CatalogSetPart>("catalogSet.setNumber == %@", {"6000-1"}).size(), 5);
   const auto copies = fresh.all<BrickSet>();
@@ -296,12 +312,17 @@ TEST_F(CollectionCSVTest, BadRowsAreSkippedOrTheirValuesCountedAsIgnored) {
   const Result result = source_.import(text, catalog_);
   using Ignored = Result::IgnoredValue;
   EXPECT_EQ(result.errors, QStringList{"Line 3: missing set_number"});
-  EXPECT_EQ(
-      result.ignoredValues,
-      (QList<Ignored>{{2, "year"}, {4, "piece_count"}, {4, "is_favorite"}, {4, "price_paid"}, {7, "piece_count"}}));
+  EXPECT_EQ(result.ignoredValues, (QList<Ignored>{{4, "is_favorite"}, {4, "price_paid"}}));
+  // The sets are the catalog's: a year or count that is not theirs is kept from the catalog.
+  using Kept = Result::KeptCatalogValues;
+  EXPECT_EQ(result.keptCatalogValues, (QList<Kept>{{2, "6000-1", {"year"}},
+                                                   {4, "6000-1", {"piece_count"}},
+                                                   {5, "6001-1", {"year"}},
+                                                   {7, "6002-1", {"piece_count"}}}));
   EXPECT_EQ(result.linesDatedNow, (QList<int>{4, 5, 6}));
   EXPECT_TRUE(result.linesReadAsOwned.isEmpty()) << "Owned is the owned kind in another case";
-  EXPECT_EQ(result.created, 4);
+  EXPECT_EQ(result.created, 3);
+  EXPECT_EQ(result.wishesCreated, 1);
   EXPECT_EQ(result.minifigsCreated, 1);
 
   const auto copies = source_.all<BrickSet>({}, {}, {SortDescriptor(QStringLiteral("dateAdded"), true)});
@@ -309,7 +330,7 @@ TEST_F(CollectionCSVTest, BadRowsAreSkippedOrTheirValuesCountedAsIgnored) {
   const auto gifts = source_.all<BrickSet>("acquisitionType == %@", {"gift"}, {SortDescriptor("dateAdded", true)});
   ASSERT_EQ(gifts.size(), 2) << "Gift is stored as the case it names";
   const auto first = gifts[0];
-  EXPECT_EQ(first->catalogSet()->year(), 2015) << "40000 does not fit the year; line 4 wrote 2015";
+  EXPECT_EQ(first->catalogSet()->year(), 2015) << "the catalog's year, not 40000";
   EXPECT_EQ(first->dateAdded(), QDate(2024, 3, 1).startOfDay(Qt::LocalTime).toUTC());
   EXPECT_EQ(first->pricePaid(), Decimal(15));
   const auto odd = gifts[1];
@@ -642,7 +663,7 @@ TEST_F(CollectionCSVTest, FigurePartCountsComeBackOnTheFiguresLine) {
   }
   EXPECT_EQ(setLineCount, 4);
   EXPECT_EQ(figureCounts, (QMap<QString, int>{{"fig-000001:3001-1", 2}, {"fig-000001:973pr1-1", 1}}));
-  EXPECT_EQ(fresh.exportText(options), text);
+  EXPECT_EQ(fresh.exportText(options), withTheCatalogsFacts(text));
 
   // Importing it again changes the figure's count in place.
   QString changed = text;
@@ -748,6 +769,17 @@ TEST_F(CollectionCSVTest, EachCellIsStoredAsTheWindowsShowItOrLeftEmptyAndNamed)
       {{{"acquisition_type", "Purchased"}}, {{"acquisition_type", "purchased"}}},
       {{{"acquisition_type", "GWP"}}, {{"acquisition_type", "gwp"}}},
       {{{"acquisition_type", "swap"}}, {{"acquisition_type", ""}}, {"acquisition_type"}},
+      // The labels the editor's pop-ups show, in any case and spacing.
+      {{{"acquisition_type", "Gift with Purchase"}}, {{"acquisition_type", "gwp"}}},
+      {{{"acquisition_type", "gift WITH purchase"}}, {{"acquisition_type", "gwp"}}},
+      {{{"box_condition", "No Box"}}, {{"box_condition", "none"}}},
+      {{{"box_condition", "NOBOX"}}, {{"box_condition", "none"}}},
+      {{{"instructions_condition", "No Instructions"}}, {{"instructions_condition", "none"}}},
+      {{{"instructions_condition", " no  instructions "}}, {{"instructions_condition", "none"}}},
+      {{{"sticker_status", "Partially Applied"}}, {{"sticker_status", "partially_applied"}}},
+      {{{"built_status", "never built"}}, {{"built_status", "never_built"}}},
+      {{{"overall_condition", " U S E D "}}, {{"overall_condition", "used"}}},
+      {{{"is_disposed", "true"}, {"disposal_type", "GIFTED"}}, {{"disposal_type", "gifted"}}},
       {{{"is_disposed", "true"}, {"disposal_type", "Sold"}}, {{"disposal_type", "sold"}}},
       {{{"price_paid", "12.5"}, {"price_currency", "eur"}}, {{"price_paid", "12.5"}, {"price_currency", "EUR"}}},
       {{{"price_paid", "0.005"}, {"price_currency", "usd"}},
@@ -768,7 +800,11 @@ TEST_F(CollectionCSVTest, EachCellIsStoredAsTheWindowsShowItOrLeftEmptyAndNamed)
       {{{"price_paid", "99999999999999999999"}, {"price_currency", "EUR"}},
        {{"price_paid", ""}, {"price_currency", "EUR"}},
        {"price_paid"}},
-      {{{"price_paid", "999999999.99"}}, {{"price_paid", "999999999.99"}, {"price_currency", ""}}},
+      // No price without a currency: the preferred one, as the editor takes a typed price.
+      {{{"price_paid", "999999999.99"}}, {{"price_paid", "999999999.99"}, {"price_currency", "EUR"}}},
+      {{{"price_paid", "12"}, {"price_currency", " "}}, {{"price_paid", "12"}, {"price_currency", "EUR"}}},
+      {{{"is_disposed", "1"}, {"disposal_type", "sold"}, {"disposal_price", "3"}},
+       {{"disposal_price", "3"}, {"disposal_currency", "EUR"}}},
       {{{"is_disposed", "1"}, {"disposal_type", "lost"}, {"disposal_price", "3.5"}, {"disposal_currency", "gbp"}},
        {{"disposal_price", "3.5"}, {"disposal_currency", "GBP"}}},
       {{{"is_favorite", "TRUE"}}, {{"is_favorite", "true"}}},
@@ -788,6 +824,7 @@ TEST_F(CollectionCSVTest, EachCellIsStoredAsTheWindowsShowItOrLeftEmptyAndNamed)
     fields[columns.indexOf("date_added")] = "2024-01-01T00:00:00Z";
     file += '\n' + fields.join(',');
   }
+  source_.defaults.set(AppSettingsKeys::kPreferredCurrency, QStringLiteral("EUR"));
   const Result result = source_.import(file.toUtf8(), catalog_);
   QList<Result::IgnoredValue> ignored;
   for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i)
@@ -795,6 +832,28 @@ TEST_F(CollectionCSVTest, EachCellIsStoredAsTheWindowsShowItOrLeftEmptyAndNamed)
   EXPECT_EQ(result.ignoredValues, ignored);
   EXPECT_EQ(result.created, int(std::size(cases)));
   EXPECT_TRUE(result.linesDatedNow.isEmpty());
+  // Every line the summary speaks of can be read, not only the first five of a kind.
+  QList<int> inEuro;
+  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+    const bool priced = std::any_of(cases[i].stored.begin(), cases[i].stored.end(), [](const auto& cell) {
+      return cell.first.endsWith("_currency") && cell.second == "EUR";
+    });
+    const bool givenCurrency = std::any_of(cases[i].cells.begin(), cases[i].cells.end(), [](const auto& cell) {
+      return cell.first.endsWith("_currency") && !cell.second.trimmed().isEmpty();
+    });
+    if (priced && !givenCurrency) inEuro.append(int(i) + 2);
+  }
+  EXPECT_EQ(result.linesInPreferredCurrency, inEuro);
+  const QString details = importDetailsText(result) + '\n';
+  ASSERT_GT(ignored.size(), 5);
+  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i)
+    if (!cases[i].ignored.isEmpty())
+      EXPECT_TRUE(details.contains(QStringLiteral("Line %1: could not be read and was left empty: ").arg(i + 2) +
+                                   cases[i].ignored.join(", ") + '\n'))
+          << i + 2 << " " << details.toStdString();
+  for (int line : inEuro)
+    EXPECT_TRUE(details.contains(QStringLiteral("Line %1: a price without a currency; stored in EUR").arg(line)))
+        << line;
 
   const QString exported = source_.exportText({true, Mode::none});
   QHash<QString, QStringList> exportedRows;
@@ -826,6 +885,10 @@ TEST_F(CollectionCSVTest, EachCellIsStoredAsTheWindowsShowItOrLeftEmptyAndNamed)
       if (column == "acquisition_type" && !stored.isEmpty()) {
         EXPECT_EQ(row.acquisitionName, displayName(*fromRawValue<AcquisitionType>(stored)));
       }
+      if (column == "price_currency" && !stored.isEmpty()) {
+        EXPECT_EQ(row.priceCurrency, stored);
+        EXPECT_EQ(form.priceCurrency, stored) << "the editor shows the currency the row shows";
+      }
       if (column == "price_paid" && !stored.isEmpty()) {
         EXPECT_EQ(row.pricePaid, Decimal::fromString(stored));
         EXPECT_EQ(FormValues::storedPrice(form.pricePaidText, locale), stored) << "the editor shows it whole";
@@ -853,7 +916,7 @@ TEST_F(CollectionCSVTest, KindsNumbersAndThemesAreReadAsTheCatalogAndWindowsKeep
       "6001-1,,,,2024-01-01,,Wishlist\n"                    // 2: a wish (held already)
       "6002-1,,,,2024-01-01,,WISHLIST\n"                    // 3: a wish, new
       "6005-1,0,,-1,2024-01-01,,owned\n"                    // 4: theme from the catalog; 0 and -1 keep its values
-      "6003-1,-5,Castles,,2024-01-01,,\n"                   // 5: the file's theme, its group from the catalog
+      "6003-1,-5,Castles,,2024-01-01,,\n"                   // 5: the catalog's theme and year are kept
       "99999-9,,,,2024-01-01,,\n"                           // 6: not in the catalog
       "10497,,,,,,owned\n"                                  // 7: not in the catalog, no date
       "99999-9,,,,2024-01-01,,trade\n"                      // 8: no row kind; the number named once
@@ -861,9 +924,12 @@ TEST_F(CollectionCSVTest, KindsNumbersAndThemesAreReadAsTheCatalogAndWindowsKeep
       "fig-000002,,,,2024-01-01, kept ,Minifig Wishlist\n"  // 10: a second copy
       "fig-999999,,,,2024-01-01,,minifig\n";                // 11: not in the catalog
   const Result result = source_.import(text, catalog_);
-  EXPECT_EQ(result.created, 6);  // the new wish and five owned copies
+  EXPECT_EQ(result.created, 5);
+  EXPECT_EQ(result.wishesCreated, 1);
   EXPECT_EQ(result.minifigsCreated, 2);
-  EXPECT_EQ(result.ignoredValues, (QList<Result::IgnoredValue>{{4, "piece_count"}, {5, "year"}}));
+  EXPECT_TRUE(result.ignoredValues.isEmpty());
+  EXPECT_EQ(result.keptCatalogValues,
+            (QList<Result::KeptCatalogValues>{{4, "6005-1", {"piece_count"}}, {5, "6003-1", {"theme", "year"}}}));
   EXPECT_EQ(result.linesDatedNow, QList<int>{7});
   EXPECT_EQ(result.linesReadAsOwned, QList<int>{8});
   EXPECT_EQ(result.notInCatalog, (QList<std::pair<int, QString>>{{6, "99999-9"}, {7, "10497"}, {11, "fig-999999"}}));
@@ -877,7 +943,7 @@ TEST_F(CollectionCSVTest, KindsNumbersAndThemesAreReadAsTheCatalogAndWindowsKeep
   EXPECT_EQ(rocket[0]->pieceCount(), 300);
   const auto tower = source_.all<CatalogSet>("setNumber == %@", {"6003-1"});
   ASSERT_EQ(tower.size(), 1);
-  EXPECT_EQ(tower[0]->themeName(), "Castles");
+  EXPECT_EQ(tower[0]->themeName(), "castle");
   EXPECT_EQ(tower[0]->themeGroup(), "castle");
   EXPECT_EQ(tower[0]->year(), 2010);
   EXPECT_EQ(source_.all<BrickSet>("catalogSet.setNumber == %@", {"99999-9"}).size(), 2);
@@ -887,9 +953,140 @@ TEST_F(CollectionCSVTest, KindsNumbersAndThemesAreReadAsTheCatalogAndWindowsKeep
 
   const QString summary = importSummaryText(result);
   for (const char* named :
-       {"2 values could not be read and were left empty (lines 4: piece_count; 5: year).", "(line 7).",
-        "imported as an owned copy (line 8).", "99999-9 (line 6), 10497 (line 7), fig-999999 (line 11)."})
+       {"2 lines gave a set the catalog knows another name, theme, year or piece count; the sets kept the catalog's: "
+        "6005-1 (line 4), 6003-1 (line 5).",
+        "(line 7).", "imported as an owned copy (line 8).", "99999-9 (line 6), 10497 (line 7), fig-999999 (line 11)."})
     EXPECT_TRUE(summary.contains(QString::fromUtf8(named))) << summary.toStdString();
+}
+
+// The name, theme, year and piece count belong to the set every copy shares: the catalog's when it
+// knows the set, whatever a file says; the file's, when they can be a set's, when it does not. The
+// theme a rule reads is the theme the lists show.
+TEST_F(CollectionCSVTest, ASetTheCatalogKnowsKeepsItsFactsAndAnUnknownSetTakesOnlyPossibleOnes) {
+  // A copy added from the catalog, as the window adds it.
+  auto police = context_.insert<CatalogSet>();
+  police->setSetNumber("6000-1");
+  police->setName("Police Station");
+  police->setYear(2015);
+  police->setPieceCount(100);
+  police->setThemeName("Police");
+  police->setThemeGroup("Town > Police");
+  auto byHand = context_.insert<BrickSet>();
+  byHand->setId(QUuid::createUuid());
+  byHand->setReferenceID("H-1");
+  byHand->setCatalogSet(police.get());
+  byHand->setDateAdded(utc(2024, 1, 1));
+  context_.save();
+
+  const QByteArray text =
+      "id,set_number,set_name,year,theme,piece_count,date_added,entry_type\n"
+      "F-1,6000-1,Nonsense Name,3000,Nonsense Theme,5,2024-01-01,owned\n"  // 2: every fact differs
+      "F-2,6002-1,King's Castle,-5,,400,2024-01-01,owned\n"                // 3: the year differs
+      "F-3,6005-1,Rocket Base,0,Rockets,300,2024-01-01,owned\n"            // 4: the catalog's, 0 = not known
+      "F-4,99999-8,Star Cruiser,3000,Police,0,2024-01-01,owned\n"          // 5: a theme the catalog knows
+      "F-5,99999-7,Old Cruiser,1948,Star Wars,12,2024-01-01,owned\n"       // 6: a theme it does not know
+      "F-6,99999-6,Next Cruiser,2027,star wars,-3,2024-01-01,owned\n";     // 7: next year is a year
+  const Result result = source_.import(text, catalog_);
+  using Kept = Result::KeptCatalogValues;
+  EXPECT_EQ(result.keptCatalogValues,
+            (QList<Kept>{{2, "6000-1", {"set_name", "theme", "year", "piece_count"}}, {3, "6002-1", {"year"}}}));
+  EXPECT_EQ(result.ignoredValues, (QList<Result::IgnoredValue>{{5, "year"}, {6, "year"}, {7, "piece_count"}}));
+  EXPECT_EQ(result.created, 6);
+  EXPECT_EQ(result.setsOfCreated, 6);
+
+  struct Facts {
+    const char* number;
+    const char* name;
+    int year;
+    const char* theme;
+    const char* group;
+    int pieces;
+  };
+  for (const Facts& f : {Facts{"6000-1", "Police Station", 2015, "Police", "Town > Police", 100},
+                         Facts{"6002-1", "King's Castle", 1990, "Castle", "Castle", 400},
+                         Facts{"6005-1", "Rocket Base", 2020, "Rockets", "Empty Parent > Rockets", 300},
+                         Facts{"99999-8", "Star Cruiser", 0, "Police", "Town > Police", 0},
+                         Facts{"99999-7", "Old Cruiser", 0, "Star Wars", "Star Wars", 12},
+                         Facts{"99999-6", "Next Cruiser", 2027, "star wars", "star wars", 0}}) {
+    SCOPED_TRACE(f.number);
+    // Every copy of the set, the one added by hand included, reads the same.
+    const auto copies = source_.all<BrickSet>("catalogSet.setNumber == %@", {QString::fromLatin1(f.number)});
+    ASSERT_FALSE(copies.isEmpty());
+    for (const auto& copy : copies) {
+      const auto set = copy->catalogSet();
+      EXPECT_EQ(set->name(), QString::fromLatin1(f.name));
+      EXPECT_EQ(set->year(), f.year);
+      EXPECT_EQ(set->themeName(), QString::fromLatin1(f.theme));
+      EXPECT_EQ(set->themeGroup(), QString::fromLatin1(f.group));
+      EXPECT_EQ(set->pieceCount(), f.pieces);
+    }
+  }
+  EXPECT_EQ(source_.all<BrickSet>("catalogSet.setNumber == %@", {"6000-1"}).size(), 2);
+
+  // A rule on the theme a list shows finds exactly the copies listed so.
+  const auto referencesFound = [&](FilterOperator op, const QString& theme) {
+    const MyCollectionDomain domain;
+    const Predicate rule = FilterQueryEngine::buildPredicate(domain, {FilterCondition::theme(op, theme)});
+    QStringList found;
+    const auto reader = source_.persistence.newBackgroundContext();
+    for (const auto& copy : reader->fetch<BrickSet>(FetchRequest(BrickSet::entityName(), rule)))
+      found.append(copy->referenceID().value_or(QString()));
+    found.sort();
+    return found;
+  };
+  // A rule names a theme by its path, as the theme picker offers it.
+  EXPECT_EQ(referencesFound(FilterOperator::equals, "Town > Police"), (QStringList{"F-1", "F-4", "H-1"}));
+  EXPECT_EQ(referencesFound(FilterOperator::equals, "Town"), (QStringList{"F-1", "F-4", "H-1"}));
+  EXPECT_EQ(referencesFound(FilterOperator::equals, "Star Wars"), (QStringList{"F-5", "F-6"}));
+  EXPECT_EQ(referencesFound(FilterOperator::notEquals, "Star Wars"), (QStringList{"F-1", "F-2", "F-3", "F-4", "H-1"}));
+  EXPECT_TRUE(referencesFound(FilterOperator::equals, "Nonsense Theme").isEmpty());
+
+  const QString summary = importSummaryText(result);
+  EXPECT_TRUE(summary.contains("6 copies of 6 sets added.")) << summary.toStdString();
+  EXPECT_TRUE(summary.contains("kept the catalog's: 6000-1 (line 2), 6002-1 (line 3).")) << summary.toStdString();
+  const QString details = importDetailsText(result);
+  EXPECT_TRUE(details.contains("Line 2: kept the catalog's name, theme, year, piece count for 6000-1"))
+      << details.toStdString();
+  EXPECT_TRUE(details.contains("Line 3: kept the catalog's year for 6002-1")) << details.toStdString();
+  EXPECT_TRUE(details.contains("Line 5: could not be read and was left empty: year")) << details.toStdString();
+}
+
+// A wish from a file holds what a wish added from the catalog holds; a figure row is one copy.
+TEST_F(CollectionCSVTest, AWishFromAFileHoldsTheCatalogsFactsAndEveryCellItDoesNotTakeIsNamed) {
+  const QByteArray text =
+      "id,set_number,set_name,year,theme,piece_count,date_added,notes,price_paid,is_favorite,entry_type\n"
+      ",6001-1,,,,,2024-01-01,,abc,,wishlist\n"                           // 2: facts from the catalog
+      ",99999-5,Own Wish,3000,Space,7,2024-01-01, wait ,,yes,wishlist\n"  // 3: not in the catalog
+      ",fig-000001,,,,,2024-01-01,,,,minifig\n"                           // 4: a loose figure
+      ",fig-000001,,,,,2024-01-01,,,,minifig\n";                          // 5: and a second copy of it
+  const Result result = source_.import(text, catalog_);
+  EXPECT_EQ(result.created, 0);
+  EXPECT_EQ(result.wishesCreated, 2);
+  EXPECT_EQ(result.minifigsCreated, 2);
+  EXPECT_EQ(result.ignoredValues, (QList<Result::IgnoredValue>{{2, "price_paid"}, {3, "year"}, {3, "is_favorite"}}));
+  EXPECT_EQ(result.notInCatalog, (QList<std::pair<int, QString>>{{3, "99999-5"}}));
+
+  const auto harbor = source_.all<WishlistItem>("setNumber == %@", {"6001-1"});
+  ASSERT_EQ(harbor.size(), 1);
+  EXPECT_EQ(harbor[0]->setName(), "Harbor Patrol");
+  EXPECT_EQ(harbor[0]->year(), 2015);
+  EXPECT_EQ(harbor[0]->themeName(), "Harbor");
+  EXPECT_EQ(harbor[0]->pieceCount(), 50);
+  const auto own = source_.all<WishlistItem>("setNumber == %@", {"99999-5"});
+  ASSERT_EQ(own.size(), 1);
+  EXPECT_EQ(own[0]->setName(), "Own Wish");
+  EXPECT_EQ(own[0]->year(), 0);
+  EXPECT_EQ(own[0]->themeName(), "Space");
+  EXPECT_EQ(own[0]->pieceCount(), 7);
+  EXPECT_EQ(own[0]->notes(), " wait ");
+  const QString exported = source_.exportText({false, Mode::none});
+  EXPECT_TRUE(exported.contains("\n,6001-1,Harbor Patrol,2015,Harbor,50,2024-")) << exported.toStdString();
+
+  const auto figures = source_.all<MinifigCollectionItem>("figNum == %@", {"fig-000001"});
+  ASSERT_EQ(figures.size(), 2);
+  for (const auto& figure : figures) EXPECT_EQ(figure->quantity(), 1);
+  EXPECT_TRUE(importSummaryText(result).startsWith("2 wishes added, 2 minifigures added."))
+      << importSummaryText(result).toStdString();
 }
 
 TEST_F(CollectionCSVTest, ASemicolonSeparatedFileIsRefusedForItsSeparator) {
@@ -953,10 +1150,12 @@ TEST_F(CollectionCSVTest, ACollectionExportedImportedIntoAnEmptyProfileAndExport
     figure->setDateAdded(utc(2024, 3, 1, i));
     figure->setOverallCondition(rawValue(OverallCondition::used));
   }
-  auto wish = context_.insert<WishlistItem>();
+  auto wish = context_.insert<WishlistItem>();  // as the window adds it from the catalog
   wish->setSetNumber("6001-1");
   wish->setSetName("Harbor Patrol");
   wish->setYear(2015);
+  wish->setThemeName("Harbor");
+  wish->setPieceCount(50);
   wish->setDateAdded(utc(2024, 5, 6));
   context_.save();
 
@@ -966,7 +1165,9 @@ TEST_F(CollectionCSVTest, ACollectionExportedImportedIntoAnEmptyProfileAndExport
   EXPECT_TRUE(text.contains(QStringLiteral("\n,99999-9,,,,,2024-"))) << text.toStdString();
   Profile fresh;
   const Result result = fresh.import(text.toUtf8(), catalog_);
-  EXPECT_EQ(result.created, 4);
+  EXPECT_EQ(result.created, 3);
+  EXPECT_EQ(result.setsOfCreated, 2);
+  EXPECT_EQ(result.wishesCreated, 1);
   EXPECT_EQ(result.minifigsCreated, 2);
   EXPECT_TRUE(result.ignoredValues.isEmpty());
   EXPECT_TRUE(result.linesDatedNow.isEmpty());

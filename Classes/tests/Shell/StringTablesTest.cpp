@@ -108,8 +108,8 @@ TEST(StringTables, OneThingIsCountedInTheSingular) {
            Case{"relativeDate.past.day %lld", qint64(1), "1 day ago"},
            Case{"relativeDate.past.day %lld", qint64(3), "3 days ago"},
            Case{"detail.parts.minifigPieces.%lld", QStringLiteral("1,067"), "1,067 minifigure pieces"},
-           Case{"import.result.setsAdded %lld", qint64(1), "1 set added"},
-           Case{"import.result.setsUpdated %lld", qint64(1), "1 set updated"},
+           Case{"import.result.wishes %lld", qint64(1), "1 wish"},
+           Case{"import.result.copiesUpdated %lld", qint64(1), "1 copy updated"},
            Case{"import.result.minifigsAdded %lld", qint64(1), "1 minifigure added"},
            Case{"import.result.rowsSkipped %lld", qint64(1), "1 row skipped"},
            Case{"import.result.rowsSkipped %lld", qint64(2), "2 rows skipped"},
@@ -124,6 +124,7 @@ TEST(Counts, EveryCountGroupsItsDigitsAsTheLocaleDoes) {
   const test::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
   CSVExportImportService::ImportResult imported;
   imported.created = 1093;
+  imported.setsOfCreated = 1093;
   QTemporaryDir folder;
   UserDefaults defaults(folder.filePath(QStringLiteral("UserDefaults.json")));
   SidebarViewModel sidebarModel(defaults, {});
@@ -141,7 +142,7 @@ TEST(Counts, EveryCountGroupsItsDigitsAsTheLocaleDoes) {
                 "1.093 found"},
            Case{"two counts", localizedFormat(QStringLiteral("detail.parts.ownedOfRequired.%d.%d"), {1093, 2213}),
                 "1.093/2.213"},
-           Case{"the import's summary", importSummaryText(imported), "1.093 sets added."},
+           Case{"the import's summary", importSummaryText(imported), "1.093 copies of 1.093 sets added."},
            Case{"a card's quantity", RelatedItemCard::badgeText(1093), "1.093x"},
            Case{"a sidebar badge", sidebar.badgeText(SidebarItem::Kind::trash), "1.093"},
        }) {

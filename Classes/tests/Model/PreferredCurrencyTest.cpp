@@ -1,0 +1,52 @@
+#include "CurrencyFormatter.h"
+#include "Model/AppSettingsKeys.h"
+#include "Model/BrickSet.h"
+#include "Model/MinifigCollectionItem.h"
+#include "Model/PersistenceController.h"
+#include "Model/PreferredCurrency.h"
+#include "UserDefaults.h"
+#include "ViewModels/Inventory/InventoryForm.h"
+#include "ViewModels/Inventory/InventoryRowContent.h"
+#include "ViewModels/Minifigs/MinifigInstanceForm.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+using namespace pellworth;
+
+namespace {
+
+// A price an older store holds without a currency shows in the preferred currency, the same in
+// the copy's row and in its editor, and follows the setting when it changes.
+TEST(PreferredCurrency, APriceStoredWithoutACurrencyShowsInThePreferredOneInRowAndEditor) {
+  QTemporaryDir folder;
+  UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+  PersistenceController persistence(folder.filePath(QStringLiteral("Pellworth.sqlite")));
+  const auto context = persistence.newBackgroundContext();
+  auto copy = context->insert<BrickSet>();
+  copy->setPricePaid(Decimal(12));
+  copy->setIsDisposed(true);
+  copy->setDisposalPrice(Decimal(20));
+  auto figure = context->insert<MinifigCollectionItem>();
+  figure->setPricePaid(Decimal(3));
+  auto unpriced = context->insert<BrickSet>();
+
+  defaults.set(AppSettingsKeys::kPreferredCurrency, QStringLiteral("EUR"));
+  followPreferredCurrency(defaults);
+  const QLocale locale(QLocale::English, QLocale::UnitedStates);
+  for (const QString& code : {QStringLiteral("EUR"), QStringLiteral("JPY")}) {
+    SCOPED_TRACE(code.toStdString());
+    defaults.set(AppSettingsKeys::kPreferredCurrency, code);
+    const InventoryRowContent row = inventoryRowContent(*copy);
+    EXPECT_EQ(CurrencyFormatter::format(row.pricePaid, row.priceCurrency),
+              CurrencyFormatter::format(Decimal(12), code, QLocale()));
+    const InventoryForm form = InventoryForm::load(*copy, locale);
+    EXPECT_EQ(form.priceCurrency, code);
+    EXPECT_EQ(form.disposalCurrency, code);
+    EXPECT_EQ(MinifigInstanceForm::load(*figure, locale).priceCurrency, code);
+    EXPECT_EQ(InventoryForm::load(*unpriced, locale).priceCurrency, QString()) << "no price shows no currency";
+  }
+  CurrencyFormatter::setFallbackCode(QStringLiteral("USD"));
+}
+
+}  // namespace
