@@ -20,24 +20,6 @@ QRectF fitted(QSizeF size, const QRectF& box) {
   return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
-// A picture its worker fitted to `box` (no larger than the box, and short of it on one side by
-// less than the two pixels the fitting may round away) is drawn at its own size, on whole device
-// pixels: scaling it by so little would only blur it. Another (a thumbnail, or one fitted to the
-// size before a resize until it is fitted again) is scaled.
-void drawFitted(QPainter& painter, const QImage& image, const QRectF& box) {
-  const qreal ratio = image.devicePixelRatio();
-  const QSizeF room = box.size() * ratio;
-  const qreal spareWidth = room.width() - image.width();
-  const qreal spareHeight = room.height() - image.height();
-  if (spareWidth > -0.5 && spareHeight > -0.5 && std::min(spareWidth, spareHeight) < 2) {
-    const QPointF corner = box.center() - QPointF(image.width(), image.height()) / ratio / 2;
-    painter.drawImage(QPointF(std::round(corner.x() * ratio), std::round(corner.y() * ratio)) / ratio, image);
-    return;
-  }
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(fitted(image.deviceIndependentSize(), box), image);
-}
-
 void clipRounded(QPainter& painter, const QRectF& rect, qreal radius) {
   QPainterPath path;
   path.addRoundedRect(rect, radius, radius);
@@ -55,7 +37,7 @@ void paintTile(QPainter& painter, const QRectF& tile, const QImage& picture) {
   painter.setRenderHint(QPainter::Antialiasing);
   clipRounded(painter, tile, 3);
   fillRounded(painter, tile, 3);
-  if (!picture.isNull()) drawFitted(painter, picture, tile);
+  if (!picture.isNull()) drawFittedPicture(painter, picture, tile);
   painter.restore();
 }
 
@@ -71,6 +53,24 @@ void paintMissingPicture(QPainter& painter, const QRectF& tile, const QColor& co
 }
 
 }  // namespace
+
+// A picture its worker fitted to `box` (no larger than the box, and short of it on one side by
+// less than the two pixels the fitting may round away) is drawn at its own size, on whole device
+// pixels: scaling it by so little would only blur it. Another (a thumbnail, or one fitted to the
+// size before a resize until it is fitted again) is scaled.
+void drawFittedPicture(QPainter& painter, const QImage& image, const QRectF& box) {
+  const qreal ratio = image.devicePixelRatio();
+  const QSizeF room = box.size() * ratio;
+  const qreal spareWidth = room.width() - image.width();
+  const qreal spareHeight = room.height() - image.height();
+  if (spareWidth > -0.5 && spareHeight > -0.5 && std::min(spareWidth, spareHeight) < 2) {
+    const QPointF corner = box.center() - QPointF(image.width(), image.height()) / ratio / 2;
+    painter.drawImage(QPointF(std::round(corner.x() * ratio), std::round(corner.y() * ratio)) / ratio, image);
+    return;
+  }
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(fitted(image.deviceIndependentSize(), box), image);
+}
 
 QRectF cardPictureBox(const QRectF& card) { return card.adjusted(8, 8, -8, -8); }
 
@@ -95,7 +95,7 @@ void paintCover(QPainter& painter, const QRectF& box, const QImage& picture, boo
   painter.setRenderHint(QPainter::Antialiasing);
   clipRounded(painter, box, 6);
   if (!picture.isNull()) {
-    drawFitted(painter, picture, box);
+    drawFittedPicture(painter, picture, box);
   } else {
     fillRounded(painter, box, 6);
     if (loading) {
@@ -115,7 +115,7 @@ void paintCardTile(QPainter& painter, const QRectF& card, const QImage& picture,
   if (!picture.isNull()) {
     clipRounded(painter, card, 8);
     fillRounded(painter, card, 8);
-    drawFitted(painter, picture, cardPictureBox(card));
+    drawFittedPicture(painter, picture, cardPictureBox(card));
     painter.restore();
     return;
   }
@@ -335,7 +335,7 @@ void BrickImage::paintSpinnerAt(QPainter& painter, QPointF centre, qreal diamete
 
 void BrickImage::paintInline(QPainter& painter, Appearance now) {
   const QRectF box(rect());
-  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), box);
+  if (now == Appearance::picture) return drawFittedPicture(painter, loader_.image(), box);
   if (now == Appearance::loading) return paintSpinnerAt(painter, box.center(), kSmallSpinner);
   fillRounded(painter, box, 6);
   paintMissingPicture(painter, box, secondaryForeground());
@@ -349,7 +349,7 @@ void BrickImage::paintHero(QPainter& painter, Appearance now) {
   const QRectF hero(rect());
   clipRounded(painter, hero, 12);
   fillRounded(painter, hero, 12);
-  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), heroPictureBox());
+  if (now == Appearance::picture) return drawFittedPicture(painter, loader_.image(), heroPictureBox());
   if (now == Appearance::loading) return paintSpinnerAt(painter, hero.center(), kRegularSpinner);
   const qreal glyph = pointsToPixels(48);
   paintSymbol(painter, Symbol::photo, QRectF(hero.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
@@ -364,7 +364,7 @@ void BrickImage::paintThumbnail(QPainter& painter) { paintThumbnailTile(painter,
 
 void BrickImage::paintPreview(QPainter& painter, Appearance now) {
   const QRectF content = QRectF(rect()).adjusted(kPreviewPadding, kPreviewPadding, -kPreviewPadding, -kPreviewPadding);
-  if (now == Appearance::picture) return drawFitted(painter, loader_.image(), content);
+  if (now == Appearance::picture) return drawFittedPicture(painter, loader_.image(), content);
   if (now == Appearance::failure) return paintThumbnailTile(painter, content, {});
   paintSpinnerAt(painter, content.center(), kRegularSpinner);
 }

@@ -15,6 +15,10 @@ namespace pellworth {
 
 class ImageCacheService;
 
+// `image` in `box`: at its own size, on whole device pixels, when a worker fitted it to the box
+// (ImageProcessing::fittedInto, which may round up to two pixels away), else scaled to fit.
+void drawFittedPicture(QPainter& painter, const QImage& image, const QRectF& box);
+
 // The 40 × 30 thumbnail tile: a quaternary rounded tile with the picture, when there is one,
 // fitted on it.
 void paintThumbnailTile(QPainter& painter, const QRectF& tile, const QImage& picture);

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
+#include <typeinfo>
 
 namespace pellworth {
 
@@ -157,24 +157,32 @@ namespace {
   throw PriceTransportError(HttpFailure::cancelled, QStringLiteral("The request was cancelled."));
 }
 
-// Throws a copy of the exchange's failure, of its own type, for one caller; called under the lock.
-// Callers that shared the one exception object would each let go of it inside libstdc++, whose
-// count ThreadSanitizer cannot see, and the last would free it unordered with the others' reads.
-// So the exchange alone holds it, and its last holder frees it after every copy was made.
-[[noreturn]] void throwOwnCopy(const std::exception_ptr& error) {
+// Throws a copy of `error` when it is exactly a `Failure`.
+template <typename Failure>
+void throwCopyIfOfType(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
-  } catch (const LegoInstructionsService::StatusError& failure) {
-    throw LegoInstructionsService::StatusError(failure);
-  } catch (const LegoInstructionsService::EndpointError& failure) {
-    throw LegoInstructionsService::EndpointError(failure);
-  } catch (const PriceTransportError& failure) {
-    throw PriceTransportError(failure);
-  } catch (const JsonDecodingError& failure) {
-    throw JsonDecodingError(failure);
-  } catch (const std::exception& failure) {
-    throw std::runtime_error(failure.what());
+  } catch (const Failure& failure) {
+    if (typeid(failure) == typeid(Failure)) throw Failure(failure);
+  } catch (...) {
   }
+}
+
+// Throws a copy of the exchange's failure for one caller; called under the lock. Callers that
+// shared the one exception object would each let go of it inside libstdc++, whose count
+// ThreadSanitizer cannot see, and the last would free it unordered with the others' reads. So the
+// exchange alone holds it, and its last holder frees it after every copy was made. Only the
+// failures an exchange throws can be copied; one of any other type is thrown as it is, never as
+// another type.
+template <typename... Failure>
+[[noreturn]] void throwOwnCopyOf(const std::exception_ptr& error) {
+  (throwCopyIfOfType<Failure>(error), ...);
+  std::rethrow_exception(error);
+}
+
+[[noreturn]] void throwOwnCopy(const std::exception_ptr& error) {
+  throwOwnCopyOf<LegoInstructionsService::StatusError, LegoInstructionsService::EndpointError, PriceTransportError,
+                 JsonDecodingError>(error);
 }
 
 }  // namespace

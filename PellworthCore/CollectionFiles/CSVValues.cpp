@@ -36,8 +36,6 @@ std::optional<QDateTime> parseDate(QStringView text) {
   return std::nullopt;
 }
 
-bool parseBool(const std::optional<QString>& text) { return text && (*text == u"true" || *text == u"1"); }
-
 std::optional<qint64> parseInteger(QStringView text, qint64 minimum, qint64 maximum) {
   const qsizetype start = (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) ? 1 : 0;
   if (start == text.size()) return std::nullopt;

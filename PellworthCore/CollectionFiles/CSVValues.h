@@ -16,9 +16,6 @@ QString formatDate(const std::optional<QDateTime>& date);
 // local midnight; anything else is no date.
 std::optional<QDateTime> parseDate(QStringView text);
 
-// "true" and "1" are true; everything else, absence included, is false.
-bool parseBool(const std::optional<QString>& text);
-
 // An optional sign and decimal digits within [minimum, maximum]; anything else is none.
 std::optional<qint64> parseInteger(QStringView text, qint64 minimum, qint64 maximum);
 template <typename T>

@@ -174,6 +174,8 @@ QVariant WishlistModel::data(const QModelIndex& index, int role) const {
     case Catalog::IsOwnedRole: return false;
     case Catalog::ResultRole: return QVariant::fromValue(set);
     case Catalog::ThemeNameRole: return themeText(set);
+    case Catalog::YearRole: return qint64(set.year);
+    case Catalog::PieceCountRole: return qint64(set.numParts);
     case Qt::DisplayRole: break;
     default: return {};
   }

@@ -77,6 +77,8 @@ QVariant CatalogSetListModel::data(const QModelIndex& index, int role) const {
     case IsOwnedRole: return list_->ownedSetNumbers().contains(set.setNum);
     case ResultRole: return QVariant::fromValue(set);
     case ThemeNameRole: return list_->themeName(set.themeID);
+    case YearRole: return qint64(set.year);
+    case PieceCountRole: return qint64(set.numParts);
     case Qt::DisplayRole: break;
     default: return {};
   }

@@ -24,6 +24,8 @@ class CatalogSetListModel : public SetListTableModel {
     IsOwnedRole,                    // whether the collection owns the set
     ResultRole,                     // the whole CatalogSetResult
     ThemeNameRole,                  // the theme's name, "—" when the catalog cannot name it
+    YearRole,                       // qint64: the set's year, below 1 when not known
+    PieceCountRole,                 // qint64: the set's piece count, below 1 when not known
   };
 
   explicit CatalogSetListModel(SetListViewModel& list, QObject* parent = nullptr);

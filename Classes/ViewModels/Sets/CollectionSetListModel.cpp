@@ -363,6 +363,8 @@ QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const 
     case PriceConditionRole:
       return row->price && row->priceCondition ? QVariant(rawValue(*row->priceCondition)) : QVariant();
     case CopyCountRole: return row->copyCount;
+    case YearRole: return qint64(row->year);
+    case PieceCountRole: return qint64(row->pieceCount);
     case Qt::DisplayRole: break;
     default: return {};
   }

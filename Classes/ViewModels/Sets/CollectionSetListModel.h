@@ -72,6 +72,8 @@ class CollectionSetListModel : public SetListTableModel {
     PriceCurrencyRole,                // that guide's currency code, invalid when none
     PriceConditionRole,               // "new" or "used": the copies that guide prices, invalid when no price
     CopyCountRole,                    // int: every copy of the catalog set (1 without one)
+    YearRole,                         // qint64: the set's year, below 1 when not known
+    PieceCountRole,                   // qint64: the set's piece count, below 1 when not known
   };
 
   CollectionSetListModel(SetListViewModel& list, ManagedObjectContext& context, QObject* parent = nullptr);

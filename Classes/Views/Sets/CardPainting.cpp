@@ -1,5 +1,6 @@
 #include "Views/Sets/CardPainting.h"
 
+#include "BrickImage.h"
 #include "CachedShape.h"
 #include "LaidOutTexts.h"
 #include "PlatformAdjustments.h"
@@ -72,19 +73,8 @@ void paintCardPicture(QPainter& painter, const QRectF& box, const QImage& pictur
     });
     return;
   }
-  const QSizeF own = picture.deviceIndependentSize();
-  const QSizeF size = own.scaled(box.size(), Qt::KeepAspectRatio);
-  const qreal ratio = picture.devicePixelRatio();
-  const QPointF topLeft = box.center() - QPointF(size.width() / 2, size.height() / 2);
-  if (std::abs(size.width() - own.width()) * ratio < 1 && std::abs(size.height() - own.height()) * ratio < 1) {
-    // Fitted to this box: drawn at its own size, on whole device pixels.
-    painter.drawImage(QPointF(std::round(topLeft.x() * ratio) / ratio, std::round(topLeft.y() * ratio) / ratio),
-                      picture);
-    return;
-  }
-  // Fitted to the box the card had before: scaled until the picture fitted again arrives.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(topLeft, size), picture);
+  // One fitted to the box the card had before is scaled until the picture fitted again arrives.
+  drawFittedPicture(painter, picture, box);
 }
 
 QColor cardBadgeMaterial() {

@@ -87,9 +87,9 @@ void CatalogTableContent::setIdentity(const QString& identity) {
 
 namespace {
 
-// The texts both cards read from their row's columns.
+// The texts both cards read from their row's columns and roles.
 struct CardColumns {
-  int imageURLRole, name, setNumber, year, pieces;
+  int imageURLRole, name, setNumber, yearRole, piecesRole;
   const char* piecesKey;
 };
 
@@ -99,10 +99,11 @@ SetCardContent cardFromColumns(const QModelIndex& index, const CardColumns& colu
   card.name = sibling(index, columns.name);
   card.setNumber = sibling(index, columns.setNumber);
   // A fact the catalog does not know is left off the card's line.
-  const QString year = sibling(index, columns.year);
-  const QString pieces = sibling(index, columns.pieces);
-  if (year != unknownSetFactText()) card.year = year;
-  if (pieces != unknownSetFactText()) card.pieces = localizedFormat(QLatin1String(columns.piecesKey), {pieces});
+  const qint64 year = index.data(columns.yearRole).toLongLong();
+  const qint64 pieces = index.data(columns.piecesRole).toLongLong();
+  if (isKnownSetFact(year)) card.year = formatSetYear(year);
+  if (isKnownSetFact(pieces))
+    card.pieces = localizedFormat(QLatin1String(columns.piecesKey), {formatPieceCount(pieces)});
   return card;
 }
 
@@ -111,7 +112,7 @@ SetCardContent cardFromColumns(const QModelIndex& index, const CardColumns& colu
 SetCardContent collectionCard(const QModelIndex& index) {
   SetCardContent card =
       cardFromColumns(index, {Collection::ImageURLRole, Collection::NameColumn, Collection::SetNumberColumn,
-                              Collection::YearColumn, Collection::PiecesColumn, "setList.pieceCount.%@"});
+                              Collection::YearRole, Collection::PieceCountRole, "setList.pieceCount.%@"});
   card.isFavorite = index.data(Collection::IsFavoriteRole).toBool();
   card.copyCount = index.data(Collection::CopyCountRole).toInt();
   return card;
@@ -119,7 +120,7 @@ SetCardContent collectionCard(const QModelIndex& index) {
 
 SetCardContent catalogCard(const QModelIndex& index) {
   SetCardContent card = cardFromColumns(index, {Catalog::ImageURLRole, Catalog::NameColumn, Catalog::SetNumberColumn,
-                                                Catalog::YearColumn, Catalog::PiecesColumn, "catalog.pieceCount.%@"});
+                                                Catalog::YearRole, Catalog::PieceCountRole, "catalog.pieceCount.%@"});
   card.isOwned = index.data(Catalog::IsOwnedRole).toBool();
   return card;
 }

@@ -21,6 +21,8 @@
 #include <exception>
 #include <mutex>
 #include <set>
+#include <stdexcept>
+#include <typeinfo>
 #include <thread>
 
 namespace pellworth {
@@ -277,6 +279,46 @@ TEST_F(LegoInstructionsServiceTest, UndecodableAnswersAndLostConnectionsFailUnca
   EXPECT_THROW(service_.instructions(QStringLiteral("8-1")), PriceTransportError);
   defaults_.set(AppSettingsKeys::kInstructionsEndpoint, server_.endpoint());
   EXPECT_EQ(service_.instructions(QStringLiteral("8-1")).size(), 2);
+}
+
+// A transport whose exchange fails with an exception of whatever type it is given.
+class ThrowingTransport final : public HttpTransport {
+ public:
+  explicit ThrowingTransport(std::function<void()> fail) : fail_(std::move(fail)) {}
+  HttpResult send(const HttpRequest&, const CancellationToken&) override {
+    fail_();
+    return {};
+  }
+  HttpResult download(const HttpRequest&, const QString&, Progress, const CancellationToken&) override { return {}; }
+
+ private:
+  std::function<void()> fail_;
+};
+
+struct OwnFailure : std::exception {
+  const char* what() const noexcept override { return "own failure"; }
+};
+class OwnTransportError : public PriceTransportError {
+ public:
+  OwnTransportError() : PriceTransportError(HttpFailure::other, QStringLiteral("own")) {}
+};
+
+// A failure reaches the caller as the type it was thrown as, whatever that type is.
+TEST_F(LegoInstructionsServiceTest, AFailureKeepsItsOwnType) {
+  const auto typeCaught = [&](std::function<void()> fail) -> std::string {
+    LegoInstructionsService service({std::make_shared<ThrowingTransport>(std::move(fail)), &defaults_});
+    try {
+      service.instructions(QStringLiteral("10-1"));
+    } catch (const std::exception& failure) {
+      return typeid(failure).name();
+    }
+    return "none";
+  };
+  EXPECT_EQ(typeCaught([] { throw OwnFailure(); }), typeid(OwnFailure).name());
+  EXPECT_EQ(typeCaught([] { throw std::invalid_argument("x"); }), typeid(std::invalid_argument).name());
+  EXPECT_EQ(typeCaught([] { throw OwnTransportError(); }), typeid(OwnTransportError).name());
+  EXPECT_EQ(typeCaught([] { throw PriceTransportError(HttpFailure::other, QStringLiteral("p")); }),
+            typeid(PriceTransportError).name());
 }
 
 TEST_F(LegoInstructionsServiceTest, OnlyWebAddressesAreAsked) {
