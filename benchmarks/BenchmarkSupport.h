@@ -79,6 +79,15 @@ inline double peakResidentMiB() {
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// The process's resident memory now (VmRSS), in MiB; 0 when it cannot be read.
+inline double residentMiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
 // The processor time of every thread so far (user and system), in milliseconds: on a shared
 // machine it varies much less than the wall time.
 inline double processorMs() {

@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
   benchmark::tableRow(QStringLiteral("end to end (download, build, swap, reopen)"), seconds * 1000.0);
   std::printf("longest main-thread block: %.1f ms\n", std::max(longestBlock, heartbeat.takeLongestGapMs()));
   std::printf("peak resident memory: %.0f MiB\n", benchmark::peakResidentMiB());
+  // What the build leaves behind, once the allocator's delay for giving emptied pages back is over.
+  benchmark::turnLoopFor(3000);
+  std::printf("resident memory 3 s after the end: %.0f MiB\n", benchmark::residentMiB());
   std::printf("catalog: %d sets, %.1f MiB\n", catalog ? catalog->setCount() : 0,
               double(service.catalogFileSize().value_or(0)) / (1024.0 * 1024.0));
   return end.kind() == CatalogDatabaseService::State::Kind::completed ? 0 : 1;

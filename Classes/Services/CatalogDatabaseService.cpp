@@ -2,6 +2,7 @@
 
 #include "AppSupportDirectory.h"
 #include "Concurrency/BackgroundWork.h"
+#include "Concurrency/FreedMemory.h"
 #include "Log.h"
 #include "Model/AppSettingsKeys.h"
 #include "RebrickableDownloader.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <exception>
@@ -129,6 +131,11 @@ void CatalogDatabaseService::startBuild() {
   postToMainThread(this, [this, task] { runBuild(task); });
 }
 
+void CatalogDatabaseService::cancelBuild() {
+  if (currentTask_) currentTask_->cancel();
+  setCurrentTask(nullptr);
+}
+
 void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& task) {
   const Pipeline::Files files{folder_};
   const Attempt<Pipeline::Inputs> prepared = attempt<Pipeline::Inputs>([&] { return Pipeline::prepare(files); });
@@ -150,6 +157,9 @@ void CatalogDatabaseService::runBuild(const std::shared_ptr<CatalogBuildTask>& t
   runInBackground(
       networkLane(NetworkLane::catalog), this,
       [inputs = *prepared.value, files, token, report]() mutable {
+        // However the run ends, its own threads have ended by then, and the hundreds of megabytes
+        // they freed would stay with the allocator.
+        const auto giveBack = qScopeGuard([] { returnFreedMemory(); });
         return attempt<Pipeline::Built>([&] {
           Pipeline::Built built = Pipeline::downloadAndBuild(inputs, token, report);
           inputs.oldCatalog.reset();  // the swap lets the old catalog go on this thread

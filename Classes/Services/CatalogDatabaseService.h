@@ -103,6 +103,8 @@ class CatalogDatabaseService : public QObject {
   // Starts downloading and building a new catalog unless one is running (or shown as running);
   // returns at once. The state turns to working with the build's first report.
   void startBuild();
+  // Stops the current build at its next step (the state then returns to idle) and forgets it.
+  void cancelBuild();
 
   std::optional<QDateTime> lastBuildDate() const;
   void setLastBuildDate(const std::optional<QDateTime>& date);

@@ -99,10 +99,7 @@ void SettingsViewModel::checkForUpdates() {
 
 void SettingsViewModel::rebuildDatabase() { catalogService().startBuild(); }
 
-void SettingsViewModel::cancelBuild() {
-  if (const auto task = catalogService().currentTask()) task->cancel();
-  catalogService().setCurrentTask(nullptr);
-}
+void SettingsViewModel::cancelBuild() { catalogService().cancelBuild(); }
 
 void SettingsViewModel::exportData(const QString& path, bool includeMinifigures) {
   writeExport(path, includeMinifigures, [this](const QString& failure) { emit exportFinished(failure); });

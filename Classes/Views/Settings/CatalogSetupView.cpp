@@ -78,6 +78,7 @@ CatalogSetupView::CatalogSetupView(CatalogDatabaseService& service, QWidget* par
       QTimer::singleShot(kCloseDelayMs, this, &CatalogSetupView::dismiss);
     }
   });
+  connect(&service_, &CatalogDatabaseService::currentTaskChanged, this, &CatalogSetupView::showState);
   showState();
 }
 
@@ -103,9 +104,11 @@ QWidget* CatalogSetupView::makeWorkingBlock() {
   progressBar_->setTextVisible(false);
   layout->addWidget(progressBar_);
   layout->addWidget(statusLabel_);
-  okButton_ = new QPushButton(localized(QStringLiteral("general.ok")));
-  connect(okButton_, &QPushButton::clicked, this, &CatalogSetupView::dismiss);
-  layout->addWidget(okButton_, 0, Qt::AlignHCenter);
+  // Until the catalog is ready the one thing to do is to stop the build, which leaves the sheet
+  // offering to start again.
+  cancelButton_ = new QPushButton(localized(QStringLiteral("general.cancel")));
+  connect(cancelButton_, &QPushButton::clicked, &service_, &CatalogDatabaseService::cancelBuild);
+  layout->addWidget(cancelButton_, 0, Qt::AlignHCenter);
   return block;
 }
 
@@ -152,6 +155,8 @@ void CatalogSetupView::showState() {
       const double progress = std::isfinite(state.progress()) ? std::clamp(state.progress(), 0.0, 1.0) : 0.0;
       progressBar_->setValue(int(std::lround(progress * 1000)));
       statusLabel_->setText(state.status());
+      // A check for updates runs without a build to stop.
+      cancelButton_->setVisible(service_.currentTask() != nullptr);
       blocks_->setCurrentWidget(workingBlock_);
       break;
     }

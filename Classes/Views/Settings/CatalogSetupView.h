@@ -13,9 +13,9 @@ namespace pellworth {
 class CatalogDatabaseService;
 
 // The sheet through which a user without a usable catalog builds one. It follows the catalog
-// service's state alone, starts builds, and closes by its own OK button or by itself half a second
-// after the build completes. Escape does nothing; closing the sheet's frame closes its main window
-// with it, so the user can always leave.
+// service's state alone, starts builds and cancels them, and closes by itself half a second after
+// the build completes. Escape does nothing; closing the sheet's frame closes its main window with
+// it, so the user can always leave.
 class CatalogSetupView : public QDialog {
   Q_OBJECT
 
@@ -26,7 +26,7 @@ class CatalogSetupView : public QDialog {
 
   // The visible parts, for tests.
   QPushButton* startButton() const { return startButton_; }
-  QPushButton* okButton() const { return okButton_; }
+  QPushButton* cancelButton() const { return cancelButton_; }
   QPushButton* retryButton() const { return retryButton_; }
   QProgressBar* progressBar() const { return progressBar_; }
   QLabel* statusLabel() const { return statusLabel_; }
@@ -58,7 +58,7 @@ class CatalogSetupView : public QDialog {
   QPushButton* startButton_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   QLabel* statusLabel_ = nullptr;
-  QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
   QLabel* failureLabel_ = nullptr;
   QPushButton* retryButton_ = nullptr;
 };

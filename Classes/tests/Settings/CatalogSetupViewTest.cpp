@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -58,22 +59,38 @@ TEST_F(CatalogSetupViewTest, IdleWordingFollowsWhetherACatalogFileExistsAndBothB
   ASSERT_EVENTUALLY_EQ(service_.buildsStarted, 2);
 }
 
-TEST_F(CatalogSetupViewTest, WorkingShowsTheStatusVerbatimUnderTheBarAndOkClosesWithoutStoppingTheBuild) {
+// While the catalog is not ready the sheet offers only what can be done: stopping the build.
+TEST_F(CatalogSetupViewTest, WorkingShowsTheStatusVerbatimUnderTheBarAndOnlyCancelWhichStopsTheBuild) {
+  QTest::mouseClick(sheet_->startButton(), Qt::LeftButton);
+  ASSERT_EVENTUALLY_EQ(service_.buildsStarted, 1);
+  const auto task = service_.currentTask();
+  ASSERT_TRUE(task);
   service_.setState(State::working(QStringLiteral("Downloading sets.csv..."), 0.0));
-  EXPECT_EQ(sheet_->currentBlock(), sheet_->okButton()->parentWidget());
+  EXPECT_EQ(sheet_->currentBlock(), sheet_->cancelButton()->parentWidget());
   EXPECT_EQ(sheet_->statusLabel()->text(), QStringLiteral("Downloading sets.csv..."));
   EXPECT_EQ(sheet_->progressBar()->value(), 0);
   service_.setState(State::working(QStringLiteral("Done"), 1.0));
   EXPECT_EQ(sheet_->progressBar()->value(), sheet_->progressBar()->maximum());
-  EXPECT_TRUE(sheet_->isVisible());
+  QStringList offered;
+  for (const QPushButton* button : sheet_->currentBlock()->findChildren<QPushButton*>())
+    if (button->isVisibleTo(sheet_)) offered.append(button->text());
+  EXPECT_EQ(offered, QStringList{localized(QStringLiteral("general.cancel"))});
 
-  QTest::mouseClick(sheet_->okButton(), Qt::LeftButton);
-  EXPECT_FALSE(sheet_->isVisible());
-  EXPECT_EQ(sheet_->result(), QDialog::Accepted);
-  EXPECT_TRUE(service_.state().isWorking());
-  // The completion after an OK touches nothing.
-  service_.setState(State::completed());
-  QTest::qWait(CatalogSetupView::kCloseDelayMs + pellworth::test::timeBound(100));
+  QTest::mouseClick(sheet_->cancelButton(), Qt::LeftButton);
+  EXPECT_TRUE(task->isCancelled());
+  EXPECT_TRUE(sheet_->isVisible());
+  EXPECT_FALSE(sheet_->cancelButton()->isVisibleTo(sheet_));
+  // The stopped build leaves the service idle: the sheet offers to start again.
+  service_.setState(State::idle());
+  EXPECT_EQ(sheet_->currentBlock(), sheet_->startButton()->parentWidget());
+  EXPECT_TRUE(sheet_->isVisible());
+}
+
+// A check for updates shows as work too, with nothing to stop.
+TEST_F(CatalogSetupViewTest, ACheckWithoutABuildOffersNoButton) {
+  service_.setState(State::working(QStringLiteral("Checking for updates..."), 0.0));
+  EXPECT_EQ(sheet_->currentBlock(), sheet_->cancelButton()->parentWidget());
+  EXPECT_FALSE(sheet_->cancelButton()->isVisibleTo(sheet_));
 }
 
 TEST_F(CatalogSetupViewTest, ClosesItselfHalfASecondAfterTheBuildCompletes) {
@@ -92,7 +109,7 @@ TEST_F(CatalogSetupViewTest, AFailureShowsTheMessageAndRetryStartsAgain) {
   EXPECT_EQ(sheet_->failureLabel()->text(), QStringLiteral("The catalog database was built but contains no sets."));
   QTest::mouseClick(sheet_->retryButton(), Qt::LeftButton);
   ASSERT_EVENTUALLY_EQ(service_.buildsStarted, 1);
-  EXPECT_EQ(sheet_->currentBlock(), sheet_->okButton()->parentWidget());
+  EXPECT_EQ(sheet_->currentBlock(), sheet_->cancelButton()->parentWidget());
 }
 
 TEST_F(CatalogSetupViewTest, EscapeAndTheCloseButtonDoNotCloseIt) {
