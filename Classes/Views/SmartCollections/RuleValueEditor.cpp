@@ -219,7 +219,19 @@ QWidget* RuleValueEditor::textField(const QString& titleKey, int width) {
   edit->setPlaceholderText(localized(titleKey));
   edit->setAccessibleName(localized(titleKey));
   if (width > 0) edit->setFixedWidth(width);
-  connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { write(FilterValue::string(text)); });
+  // A text longer than a rule can look for is refused whole, before any count runs on it: the
+  // catalog's LIKE refuses such a pattern.
+  connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+    if (text.size() > FilterValue::kMaxTextLength) {
+      const QString* held = value_.asString();
+      edit->setText(held ? *held : QString());
+      FieldNote::show(edit, localizedFormat(key("smartCollection.picker.valueTooLong %lld"),
+                                            {qint64(FilterValue::kMaxTextLength)}));
+      return;
+    }
+    FieldNote::clear(edit);
+    write(FilterValue::string(text));
+  });
   return edit;
 }
 

@@ -41,6 +41,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace pellworth {
@@ -571,12 +572,29 @@ TEST_F(SmartCollectionEditorSheetTest, EscapeOverARefusalNoteTakesBackTheTextFir
 }
 
 // A rule value of a megabyte made every count of the collection fail with SQLite's "LIKE or GLOB
-// pattern too complex". The sheet refuses a value past the limit in our words and stays open.
+// pattern too complex". The field refuses a value past the limit whole, in our words, before any
+// count runs on it; the rule keeps the value it had.
 TEST_F(SmartCollectionEditorSheetTest, ARuleValuePastTheLengthLimitIsRefusedInOurWords) {
   const qsizetype limit = FilterValue::kMaxTextLength;
-  for (const qsizetype length : {limit, limit + 1, qsizetype(20000)}) {
+  for (const qsizetype length : {limit, limit + 1, qsizetype(1) << 20}) {
     SCOPED_TRACE(length);
-    const auto [record, view] = editing(FilterCondition::setNumber(FilterOperator::contains, QStringLiteral("60")));
+    auto record = persistence_.viewContext().insert<SmartCollection>();
+    record->setId(QUuid::createUuid());
+    record->setName(QStringLiteral("Rules"));
+    record->setDomain(QStringLiteral("myCollection"));
+    record->setConditions({FilterCondition::setNumber(FilterOperator::contains, QStringLiteral("60"))});
+    persistence_.viewContext().save();
+    auto longestCounted = std::make_shared<std::atomic<qsizetype>>(0);
+    QPointer<SmartCollectionEditorView> view = sheet(new SmartCollectionEditorViewModel(
+        *record, [longestCounted](const FilterDomain&, const QList<FilterCondition>& rules, const CancellationToken&) {
+          for (const FilterCondition& rule : rules)
+            if (const QString* text = rule.value.asString())
+              *longestCounted = std::max(longestCounted->load(), text->size());
+          return 1;
+        }));
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
     RuleValueEditor* editor = view->rows().value(0) ? view->rows()[0]->valueEditor() : nullptr;
     auto* field = editor ? editor->findChild<QLineEdit*>() : nullptr;
     ASSERT_TRUE(field);
@@ -584,22 +602,43 @@ TEST_F(SmartCollectionEditorSheetTest, ARuleValuePastTheLengthLimitIsRefusedInOu
     QApplication::clipboard()->setText(pasted);
     field->selectAll();
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(field->text().size(), length);
-    view->okButton()->click();
-    QTest::qWait(0);
     if (length <= limit) {
+      EXPECT_EQ(field->text().size(), length);
+      EXPECT_TRUE(FieldNote::shown(field).isEmpty());
+      EXPECT_TRUE(test::waitFor([&] { return longestCounted->load() == length; }, 5000));
+      view->okButton()->click();
+      QTest::qWait(0);
       EXPECT_TRUE(view.isNull());
       EXPECT_EQ(storedValue(*record), FilterValue::string(pasted));
       continue;
     }
-    ASSERT_FALSE(view.isNull());
-    const QString said = view->errorLabel()->text();
-    EXPECT_TRUE(view->errorLabel()->isVisible());
+    QTest::qWait(SmartCollectionEditorViewModel::kCountDelayMs + test::timeBound(200));
+    EXPECT_EQ(field->text(), QStringLiteral("60"));
+    const QString said = FieldNote::shown(field);
     EXPECT_TRUE(said.contains(QLocale().toString(qint64(limit)))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("LIKE"))) << said.toStdString();
+    EXPECT_LE(longestCounted->load(), limit) << "a count ran on the refused text";
+    view->okButton()->click();
+    QTest::qWait(0);
+    EXPECT_TRUE(view.isNull());
     EXPECT_EQ(storedValue(*record), FilterValue::string(QStringLiteral("60")));
-    view->reject();
   }
+}
+
+// A rule stored too long to search (none the field takes) is refused by the sheet's save.
+TEST_F(SmartCollectionEditorSheetTest, ASaveRefusesARuleValuePastTheLengthLimit) {
+  const QString tooLong(FilterValue::kMaxTextLength + 1, u'a');
+  auto record = persistence_.viewContext().insert<SmartCollection>();
+  record->setId(QUuid::createUuid());
+  record->setName(QStringLiteral("Rules"));
+  record->setDomain(QStringLiteral("myCollection"));
+  record->setConditions({FilterCondition::setNumber(FilterOperator::contains, tooLong)});
+  persistence_.viewContext().save();
+  SmartCollectionEditorViewModel model(*record, [](auto&&...) { return 0; });
+  model.setName(QStringLiteral("Renamed"));
+  const auto result = model.save(persistence_.viewContext());
+  ASSERT_TRUE(result.failure);
+  EXPECT_TRUE(result.failure->contains(QLocale().toString(qint64(FilterValue::kMaxTextLength))));
+  EXPECT_FALSE(result.id);
 }
 
 TEST_F(SmartCollectionEditorSheetTest, EditingOpensOnTheRulesWithoutTheDomainRow) {
