@@ -1,6 +1,8 @@
 #include "Views/CollectionFiles/CollectionFileCommands.h"
 
+#include "CSV/CSVText.h"
 #include "Concurrency/BackgroundWork.h"
+#include "Concurrency/ServiceThreads.h"
 #include "Files/AtomicFileWrite.h"
 #include "Localization.h"
 #include "Model/BrickSet.h"
@@ -9,17 +11,22 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "Views/CollectionFiles/ExportOptionsView.h"
+#include "Views/CollectionFiles/ImportProgressView.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/FilePanels.h"
 #include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/ShellViews.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace pellworth {
 
@@ -73,8 +80,11 @@ void saveExport(ContentView& window, const QByteArray& text) {
   // Megabytes reach the disk off the main thread; a failure is shown when the write ends.
   runInBackground(
       &window, [path, text] { return writeFileAtomically(path, text); },
-      [&window](const std::optional<QString>& failure) {
-        if (failure) showFailure(&window, localized(QStringLiteral("export.failed.title")), *failure);
+      [&window, path](const std::optional<QString>& failure) {
+        if (failure)
+          showFailure(&window, localized(QStringLiteral("export.failed.title")), *failure);
+        else
+          showWrittenFile(&window, localized(QStringLiteral("export.complete.title")), path);
       });
 }
 
@@ -105,7 +115,46 @@ struct ImportOutcome {
   QString error;
 };
 
-ImportOutcome importFile(const CollectionFileEnvironment& environment, const QString& path) {
+// How far an import has come, counted on its worker from the steps it reaches and handed to the
+// sheet at most every kProgressIntervalMs.
+class ImportProgress {
+ public:
+  explicit ImportProgress(QPointer<ImportProgressView> sheet) : sheet_(std::move(sheet)) { sinceShown_.start(); }
+
+  // The file's rows, its header left out; none while a file that does not read is not counted.
+  void countRows(const QByteArray& utf8) {
+    qint64 records = 0;
+    try {
+      CSVText::forEachRecord(QByteArrayView(utf8), [&](QStringList&&) { ++records; });
+    } catch (const std::exception&) {
+      return;  // the import says why
+    }
+    total_ = std::max<qint64>(0, records - 1);
+  }
+
+  void reached(ImportStage stage) {
+    // The storing reading meets the header, then each row.
+    if (stage == ImportStage::rows) done_ = std::clamp<qint64>(stored_++, 0, total_);
+    if (stage == stage_ && sinceShown_.elapsed() < kProgressIntervalMs) return;
+    stage_ = stage;
+    sinceShown_.restart();
+    postToMainThread(sheet_, [sheet = sheet_, stage, done = done_, total = total_] {
+      if (sheet) sheet->showProgress(stage, done, total);
+    });
+  }
+
+ private:
+  static constexpr qint64 kProgressIntervalMs = 50;
+  QPointer<ImportProgressView> sheet_;
+  QElapsedTimer sinceShown_;
+  std::optional<ImportStage> stage_;
+  qint64 stored_ = 0;
+  qint64 total_ = 0;
+  qint64 done_ = 0;
+};
+
+ImportOutcome importFile(const CollectionFileEnvironment& environment, const QString& path,
+                         const std::shared_ptr<ImportProgress>& progress) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return {std::nullopt, localized(QStringLiteral("import.error.fileAccess")) + u' ' + file.errorString()};
@@ -127,7 +176,13 @@ ImportOutcome importFile(const CollectionFileEnvironment& environment, const QSt
   try {
     const auto context = environment.newBackgroundContext();
     context->setName(QStringLiteral("backgroundContext"));
-    return {CSVExportImportService::importCSV(bytes, *context, environment.importEnvironment()), {}};
+    progress->countRows(bytes);
+    MinifigSyncEnvironment importing = environment.importEnvironment();
+    importing.stageReached = [progress, told = std::move(importing.stageReached)](ImportStage stage) {
+      progress->reached(stage);
+      if (told) told(stage);
+    };
+    return {CSVExportImportService::importCSV(bytes, *context, importing), {}};
   } catch (const CSVExportImportService::ImportError& error) {
     return {std::nullopt, error.errorDescription()};
   } catch (const std::exception& error) {
@@ -140,9 +195,15 @@ void importCollection(ContentView& window, const QString& chosenPath, const Coll
                            ? FilePanels::openPanel()(&window, localized(QStringLiteral("import.csv.filter")))
                            : chosenPath;
   if (path.isEmpty()) return;
+  // Shown from the moment the file is chosen: reading and storing a large file takes seconds.
+  QPointer<ImportProgressView> sheet = new ImportProgressView(QFileInfo(path).fileName(), &window);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->open();
+  auto progress = std::make_shared<ImportProgress>(sheet);
   runInBackground(
-      &window, [environment, path] { return importFile(environment, path); },
-      [&window](const ImportOutcome& outcome) {
+      &window, [environment, path, progress] { return importFile(environment, path, progress); },
+      [&window, sheet](const ImportOutcome& outcome) {
+        if (sheet) sheet->done(QDialog::Accepted);
         if (outcome.result) {
           QMessageBox* box = showInformation(&window, localized(QStringLiteral("import.complete.title")),
                                              importSummaryText(*outcome.result));

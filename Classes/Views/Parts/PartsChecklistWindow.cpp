@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QStackedWidget>
@@ -516,15 +517,25 @@ void PartsChecklistWindow::print(MissingPartsDocument document) {
   if (!device) return;
   isPrinting_ = true;
   refreshHeader();
+  // Where the printout goes, said once it is there: a file, or a printer by its name.
+  const auto* printer = dynamic_cast<const QPrinter*>(device.get());
+  const bool toFile = printer && printer->outputFormat() == QPrinter::PdfFormat;
+  const QString destination = !printer ? QString() : toFile ? printer->outputFileName() : printer->printerName();
   // A window closed meanwhile is never called back; the job holds the printer and the document.
-  printMissingPartsInBackground(this, std::move(device), std::move(document), [this](bool printed) {
-    isPrinting_ = false;
-    refreshHeader();
-    if (!printed) {
-      showInformation(this, localized(QStringLiteral("detail.parts.printFailedTitle")),
-                      localized(QStringLiteral("detail.parts.printFailed")));
-    }
-  });
+  printMissingPartsInBackground(
+      this, std::move(device), std::move(document), [this, toFile, destination](bool printed) {
+        isPrinting_ = false;
+        refreshHeader();
+        if (!printed) {
+          showInformation(this, localized(QStringLiteral("detail.parts.printFailedTitle")),
+                          localized(QStringLiteral("detail.parts.printFailed")));
+        } else if (toFile) {
+          showWrittenFile(this, localized(QStringLiteral("detail.parts.printSavedTitle")), destination);
+        } else if (!destination.isEmpty()) {
+          showInformation(this, localized(QStringLiteral("detail.parts.printSentTitle")),
+                          localizedFormat(QStringLiteral("detail.parts.printSent %@"), {destination}));
+        }
+      });
 }
 
 // ---- opening ----

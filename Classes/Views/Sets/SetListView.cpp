@@ -20,6 +20,7 @@
 #include "Views/Shell/FilePanels.h"
 #include "Views/Shell/FittedColumns.h"
 #include "Views/Shell/ListedSelection.h"
+#include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/ShellViews.h"
 
 #include <QButtonGroup>
@@ -474,9 +475,10 @@ void SetListView::exportSmartCollectionCSV() {
   const QString path = FilePanels::savePanel()(this, SmartCollectionSetListExport::proposedFileName(name),
                                                QStringLiteral("CSV (*.csv)"));
   if (path.isEmpty()) return;
-  if (const std::optional<QString> error = writeFileAtomically(path, text)) {
+  if (const std::optional<QString> error = writeFileAtomically(path, text))
     showFailure(this, localized(QStringLiteral("export.failed.title")), *error);
-  }
+  else
+    showWrittenFile(this, localized(QStringLiteral("export.complete.title")), path);
 }
 
 void SetListView::editSmartCollection() {

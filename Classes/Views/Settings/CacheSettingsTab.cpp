@@ -121,7 +121,10 @@ CacheSettingsTab::CacheSettingsTab(SettingsViewModel::Environment environment, Q
   connect(resetButton_, &QPushButton::clicked, this, &CacheSettingsTab::confirmReset);
   connect(viewModel_, &SettingsViewModel::changed, this, &CacheSettingsTab::showState);
   connect(viewModel_, &SettingsViewModel::exportFinished, this, [this](const QString& failure) {
-    if (!failure.isEmpty()) showFailure(window(), localized(QStringLiteral("settings.cache.exportFailed")), failure);
+    if (!failure.isEmpty())
+      showFailure(window(), localized(QStringLiteral("settings.cache.exportFailed")), failure);
+    else
+      showWrittenFile(window(), localized(QStringLiteral("export.complete.title")), exportPath_);
   });
   connect(viewModel_, &SettingsViewModel::resetFinished, this, [this](const QString& failure) {
     if (!failure.isEmpty()) showFailure(window(), localized(QStringLiteral("settings.cache.resetFailed")), failure);
@@ -176,6 +179,7 @@ void CacheSettingsTab::exportData(bool thenReset) {
       localizedFormat(QStringLiteral("settings.cache.exportFileName %@"), {localized(QStringLiteral("app.title"))});
   const QString path = FilePanels::savePanel()(window(), name, QStringLiteral("CSV (*.csv)"));
   if (path.isEmpty()) return;  // cancelled: nothing written, nothing reset
+  exportPath_ = path;
   if (thenReset) {
     viewModel_->exportThenReset(path);
   } else {

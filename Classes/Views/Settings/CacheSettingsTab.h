@@ -56,6 +56,7 @@ class CacheSettingsTab : public QWidget {
   QPushButton* clearButton_ = nullptr;
   QPushButton* exportButton_ = nullptr;
   QPushButton* resetButton_ = nullptr;
+  QString exportPath_;  // where the last export was asked to write
 };
 
 }  // namespace pellworth

@@ -6,6 +6,7 @@
 #include "Views/Shell/ShellAlerts.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,6 +28,13 @@ void clearPick(QFileDialog& panel) {
   if (auto* files = panel.findChild<QAbstractItemView*>(QStringLiteral("listView")); files && files->selectionModel())
     files->selectionModel()->clear();
   if (auto* name = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
+}
+
+// The name field's list of suggestions is a window of its own, which the panel's end leaves open
+// over the window below: it goes with the panel.
+void closeSuggestions(QFileDialog& panel) {
+  for (QCompleter* completer : panel.findChildren<QCompleter*>())
+    if (QAbstractItemView* list = completer->popup(); list && list->isVisible()) list->hide();
 }
 
 // The panel elides a name in its middle, where its extension stays in sight; a size, a kind or a
@@ -101,6 +109,7 @@ QString runPanel(QWidget* parent, QFileDialog::AcceptMode mode, const QString& s
   else
     panel->selectFile(selection);
   const bool chosen = panel->exec() == QDialog::Accepted;
+  if (panel) closeSuggestions(*panel);
   return chosen && panel ? panel->selectedFiles().value(0) : QString();
 }
 

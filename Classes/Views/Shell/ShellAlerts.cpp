@@ -5,10 +5,14 @@
 #include "ViewModels/Shell/StoreListModel.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
 namespace pellworth {
 
@@ -39,6 +43,20 @@ QMessageBox* makeAlert(QWidget* parent, QMessageBox::Icon icon, const QString& t
 QMessageBox* showInformation(QWidget* parent, const QString& title, const QString& message) {
   QMessageBox* box = makeAlert(parent, QMessageBox::Information, title, message);
   box->addButton(localized(QStringLiteral("general.ok")), QMessageBox::AcceptRole);
+  box->open();
+  return box;
+}
+
+QMessageBox* showWrittenFile(QWidget* parent, const QString& title, const QString& path, const QString& note) {
+  const QFileInfo file(path);
+  const QString folder = file.absolutePath();
+  QString message =
+      localizedFormat(QStringLiteral("file.written.message %@ %@"), {file.fileName(), QDir::toNativeSeparators(folder)});
+  if (!note.isEmpty()) message += QStringLiteral("\n\n") + note;
+  QMessageBox* box = makeAlert(parent, QMessageBox::Information, title, message);
+  QPushButton* open = box->addButton(localized(QStringLiteral("file.written.showFolder")), QMessageBox::ActionRole);
+  box->setDefaultButton(box->addButton(localized(QStringLiteral("general.ok")), QMessageBox::AcceptRole));
+  QObject::connect(open, &QPushButton::clicked, box, [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
   box->open();
   return box;
 }

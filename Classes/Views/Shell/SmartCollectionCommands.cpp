@@ -70,8 +70,10 @@ void SmartCollectionCommands::exportCollections(const QList<ObjectPtr>& collecti
   if (const auto failure = SmartCollectionFiles::exportToFile(collections, path)) {
     showFailure(window_, localized(QStringLiteral("export.failed.title")), *failure);
   } else if (!leftOut.isEmpty()) {
-    showInformation(window_, localized(QStringLiteral("smartCollection.export.leftOut.title")),
+    showWrittenFile(window_, localized(QStringLiteral("smartCollection.export.leftOut.title")), path,
                     SmartCollectionFiles::leftOutText(leftOut));
+  } else {
+    showWrittenFile(window_, localized(QStringLiteral("export.complete.title")), path);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "UserDefaults.h"
 #include "Views/CollectionFiles/CollectionFileCommands.h"
 #include "Views/CollectionFiles/ExportOptionsView.h"
+#include "Views/CollectionFiles/ImportProgressView.h"
 #include "Views/Shell/AppCommands.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/FilePanels.h"
@@ -16,16 +17,25 @@
 #include "Views/Shell/ShellViews.h"
 #include "support/ShellAlertsSupport.h"
 #include "support/ShellFixture.h"
+#include "support/WrittenFileAlert.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace pellworth;
 
@@ -211,6 +221,8 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
   ASSERT_TRUE(eventually([&] { return !suggested.isEmpty(); }));
   EXPECT_EQ(suggested, localized(QStringLiteral("app.title")) + " Export.csv");
   ASSERT_TRUE(eventually([&] { return QFile::exists(target); })) << "written off the main thread";
+  // The window says where the file went.
+  EXPECT_TRUE(test::writtenFileAlert(window, target));
   QFile written(target);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(written.readAll());
@@ -231,6 +243,51 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
   QMessageBox* failed = alertTitled(localized(QStringLiteral("export.failed.title")));
   ASSERT_NE(failed, nullptr);
   failed->close();
+}
+
+// Reading and storing a large file takes seconds: its sheet shows from the moment the file is
+// chosen, names the file, counts the rows stored and goes when the summary comes.
+TEST_F(CollectionFileCommandsTest, AnImportShowsItsProgressFromTheMomentTheFileIsChosen) {
+  // The worker waits at the third row until the test has seen the second one counted: the
+  // count is told at most every 50 ms, and the first row is held that long.
+  QSemaphore rowsSeen;
+  std::atomic<int> rowsReached = 0;
+  const auto release = qScopeGuard([&] { rowsSeen.release(); });
+  installCollectionFileCommands(ShellViews::shared(),
+                                {[this] { return persistence_.newBackgroundContext(); },
+                                 [&] {
+                                   MinifigSyncEnvironment environment{shell_.openCatalog, &defaults_, {}};
+                                   environment.stageReached = [&](ImportStage stage) {
+                                     if (stage != ImportStage::rows) return;
+                                     // The header, then each row.
+                                     const int reached = ++rowsReached;
+                                     if (reached == 2) std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                                     if (reached == 4) rowsSeen.acquire();
+                                   };
+                                   return environment;
+                                 }});
+  TolvanMacApp app(shell_.services());
+  app.start();
+  MainWindow* window = app.mainWindows().first();
+  const QString path =
+      writeFile("copies.csv", "id,set_number,entry_type\nA,6000-1,owned\nB,6000-1,owned\nC,6000-1,owned\n");
+  ShellViews::shared().importInventory(*window->contentView(), path);
+  auto* sheet = window->findChild<ImportProgressView*>();
+  ASSERT_NE(sheet, nullptr) << "nothing shows while the file is read";
+  EXPECT_TRUE(sheet->isVisible());
+  QStringList texts;
+  for (const QLabel* label : sheet->findChildren<QLabel*>()) texts.append(label->text());
+  EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("copies.csv"))) << texts.join(u'|').toStdString();
+
+  ASSERT_TRUE(eventually([&] {
+    return sheet->stepLabel()->text() == localizedFormat(QStringLiteral("import.progress.rows %lld %lld"),
+                                                         {qint64(2), qint64(3)});
+  })) << sheet->stepLabel()->text().toStdString();
+  EXPECT_EQ(sheet->progressBar()->value(), sheet->progressBar()->maximum() * 2 / 3);
+  rowsSeen.release();
+  ASSERT_NE(alertTitled(localized(QStringLiteral("import.complete.title"))), nullptr);
+  for (const ImportProgressView* left : window->findChildren<ImportProgressView*>())
+    EXPECT_FALSE(left->isVisible()) << "the sheet outlived the import";
 }
 
 TEST_F(CollectionFileCommandsTest, FilesThatCannotBeImportedAreShownAndChangeNothing) {

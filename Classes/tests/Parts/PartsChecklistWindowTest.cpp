@@ -25,6 +25,7 @@
 #include "Views/Shell/WindowManager.h"
 #include "support/ClosedPictureHost.h"
 #include "support/StoreReadFailure.h"
+#include "support/WrittenFileAlert.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -41,6 +42,7 @@
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
@@ -803,6 +805,24 @@ TEST_F(PartsChecklistWindowTest, PrintMissingShowsItsProgressAndCanBeCancelled) 
   EXPECT_FALSE(printed);
   EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
   silent.close();
+}
+
+// A printout printed to a file says where the file is, and opens its folder when asked.
+TEST_F(PartsChecklistWindowTest, APrintoutToAFileSaysWhereItWent) {
+  auto& w = open(QStringLiteral("6000-1"));
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("6000 Police Station.pdf"));
+  w.setPrintDeviceChooser([&](QWidget*) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return printer;
+  });
+  w.printMissingParts();
+  ASSERT_TRUE(test::waitFor([&] { return !w.isPrefetchingForPrint() && !w.isPrinting() && QFile::exists(path); },
+                            20000));
+  EXPECT_GT(QFile(path).size(), 0);
+  EXPECT_TRUE(test::writtenFileAlert(&w, path));
 }
 
 TEST_F(PartsChecklistWindowTest, AFailedPrintoutIsShown) {

@@ -30,6 +30,7 @@
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellFixture.h"
 #include "support/StoreReadFailure.h"
+#include "support/WrittenFileAlert.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -419,6 +420,8 @@ TEST_F(SetListViewTest, CatalogSmartCollectionFiltersInMemoryAndExports) {
   const QList<QByteArray> lines = file.readAll().split('\n');
   EXPECT_EQ(lines.first(), QByteArray("Set Number,Name,Year,Theme,Pieces"));
   EXPECT_EQ(lines.size(), narrowed.size() + 2);  // the header, the rows, and the empty rest after the last line feed
+  EXPECT_TRUE(test::writtenFileAlert(&view, target));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed alert goes
 
   // A file that cannot be written is reported.
   FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) {

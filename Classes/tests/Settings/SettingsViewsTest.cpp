@@ -15,6 +15,7 @@
 #include "Views/Shell/FilePanels.h"
 #include "support/FakeCatalogDatabaseService.h"
 #include "support/StoreReadFailure.h"
+#include "support/WrittenFileAlert.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractScrollArea>
@@ -309,6 +310,7 @@ TEST_F(CacheTabTest, ExportFirstWritesTheFileThenResetsAndACancelledPanelDoesNei
   ASSERT_TRUE(test::waitFor([&] { return calls().size() == 2; }));
   EXPECT_EQ(calls(), (QStringList{"csv 1", "reset"}));
   EXPECT_TRUE(QFile::exists(answer));
+  EXPECT_TRUE(test::writtenFileAlert(&tab, answer));
 }
 
 TEST(AboutSettingsTab, VersionStringFallsBackForMissingParts) {

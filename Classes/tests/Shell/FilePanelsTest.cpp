@@ -4,6 +4,7 @@
 #include "Views/Shell/FilePanels.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -182,6 +184,35 @@ TEST_F(FilePanelsTest, ANameTypedWithoutAnExtensionTakesTheOfferedOne) {
                  });
     EXPECT_EQ(path, folder.filePath(saved));
   }
+}
+
+// The name field's list of suggestions is a window of its own: chosen with Return while the list
+// shows, the file was imported with the list still drawn over the window below.
+TEST_F(FilePanelsTest, ThePanelTakesItsListOfSuggestionsWithIt) {
+  QTemporaryDir folder;
+  QFile file(folder.filePath(QStringLiteral("collection.csv")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  FilePanels::rememberFolder(file.fileName());
+  auto window = std::make_unique<QWidget>();
+  window->show();
+  const auto suggestionsShown = [] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<QAbstractItemView*>(widget) && widget->isVisible()) return true;
+    return false;
+  };
+  bool listed = false;
+  const QString path = answered([&] { return FilePanels::openPanel()(window.get(), QStringLiteral("CSV (*.csv)")); },
+                                [&](QFileDialog& dialog) {
+                                  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                  QTest::keyClicks(name, QStringLiteral("coll"));
+                                  listed = test::waitFor(suggestionsShown, 5000);
+                                  QTest::keyClicks(name, QStringLiteral("ection.csv"));
+                                  QTest::keyClick(name, Qt::Key_Return);
+                                });
+  EXPECT_TRUE(listed) << "the field listed no suggestion";
+  EXPECT_EQ(path, file.fileName());
+  EXPECT_FALSE(suggestionsShown()) << "the list of suggestions outlived the panel";
 }
 
 // Reaches a delegate's protected style option, which says how its cells elide.

@@ -13,6 +13,7 @@
 #include "support/CollectionStoreFixture.h"
 #include "support/ShellAlertsSupport.h"
 #include "support/ShellFixture.h"
+#include "support/WrittenFileAlert.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -116,6 +117,7 @@ TEST_F(MainWindowCommandsTest, ExportingAllCollectionsWritesThemInSidebarOrderAn
   ASSERT_TRUE(decoded);
   ASSERT_EQ(decoded->size(), 2);
   EXPECT_EQ(decoded->at(0).name, QStringLiteral("First"));
+  EXPECT_TRUE(test::writtenFileAlert(app.mainWindows().first(), written.fileName()));
 
   FilePanels::savePanel() = [&](QWidget*, const QString&, const QString&) {
     return folder.filePath(QStringLiteral("missing/out.x"));
