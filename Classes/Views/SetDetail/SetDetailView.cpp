@@ -14,8 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,11 +71,9 @@ SetDetailView::SetDetailView(std::shared_ptr<BrickSet> brickSet, std::optional<D
   inventory_ = new LazyTabContent(
       false, [viewContext, copy, autoOpenChecklist] { return makeInventoryTab(viewContext, copy, autoOpenChecklist); });
   parts_ = new LazyTabContent(false, [setNum] { return makePartsTab(setNum); });
-  tabIcons_ = {iconImage(QStringLiteral("info.circle")), iconImage(QStringLiteral("archivebox")),
-               iconImage(QStringLiteral("square.grid.3x3"))};
-  tabs_->addTab(overview_, tabIcons_[0], localized(QStringLiteral("detail.tab.overview")));
-  tabs_->addTab(inventory_, tabIcons_[1], localized(QStringLiteral("detail.tab.inventory")));
-  tabs_->addTab(parts_, tabIcons_[2], localized(QStringLiteral("detail.tab.parts")));
+  tabs_->addTab(overview_, iconImage(QStringLiteral("info.circle")), localized(QStringLiteral("detail.tab.overview")));
+  tabs_->addTab(inventory_, iconImage(QStringLiteral("archivebox")), localized(QStringLiteral("detail.tab.inventory")));
+  tabs_->addTab(parts_, iconImage(QStringLiteral("square.grid.3x3")), localized(QStringLiteral("detail.tab.parts")));
   keepTabsInReach(*tabs_);
   layout->addWidget(tabs_, 1);
 
@@ -99,15 +95,6 @@ SetDetailView::SetDetailView(std::shared_ptr<BrickSet> brickSet, std::optional<D
 void SetDetailView::showGone() {
   gone_->show();
   favorite_->setEnabled(false);
-}
-
-// In a narrow column the tabs drop their symbols before their titles would be cut.
-void SetDetailView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  QTabBar* bar = tabs_->tabBar();
-  for (int tab = 0; tab < bar->count() && tab < tabIcons_.size(); ++tab) bar->setTabIcon(tab, tabIcons_[tab]);
-  if (bar->sizeHint().width() <= tabs_->width()) return;
-  for (int tab = 0; tab < bar->count(); ++tab) bar->setTabIcon(tab, QIcon());
 }
 
 void SetDetailView::showEvent(QShowEvent* event) {

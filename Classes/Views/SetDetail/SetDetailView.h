@@ -3,8 +3,6 @@
 #include "ViewModels/SetDetail/SetDetailViewModel.h"
 #include "Views/SetDetail/OverviewTab.h"
 
-#include <QIcon>
-#include <QList>
 #include <QWidget>
 
 #include <optional>
@@ -40,7 +38,6 @@ class SetDetailView : public QWidget {
   void toggleFavorite();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -52,8 +49,6 @@ class SetDetailView : public QWidget {
   SetDetailViewModel* model_;
   std::optional<DetailTab> initialTab_;
   QTabWidget* tabs_;
-  // The tabs' symbols, shown where the tab bar has the room for them.
-  QList<QIcon> tabIcons_;
   OverviewTab* overview_;
   LazyTabContent* inventory_;
   LazyTabContent* parts_;

@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 
 #include <algorithm>
@@ -70,6 +71,9 @@ QStringList cutInColumn(QWidget* column, bool promptsWhole) {
         promptsWhole && edit && edit->text().isEmpty() && !edit->placeholderText().isEmpty() &&
         edit->width() < edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 8)
       cuts << QStringLiteral("QLineEdit's prompt \"%1\" cut at %2").arg(edit->placeholderText()).arg(edit->width());
+    // Tabs squeezed below their size elide their titles.
+    if (const auto* tabs = qobject_cast<const QTabBar*>(widget); tabs && tabs->sizeHint().width() > tabs->width())
+      cuts << QStringLiteral("the tabs \"%1\" elided to %2").arg(tabs->tabText(0)).arg(tabs->width());
     const QRect place(widget->mapTo(column, QPoint()), widget->size());
     if (place.left() < 0 || place.right() > column->width() - 1)
       cuts << QStringLiteral("%1 spans %2..%3 of %4")
@@ -262,14 +266,16 @@ TEST_F(DetailColumnWholeTest, EveryPageStandsWholeInTheColumn) {
          ASSERT_EVENTUALLY(content()->detailPage() != nullptr);
        }},
   };
-  // The columns as they open, and the detail column dragged to its least width; 800 x 500 is a
-  // screen of 1600 x 1000 pixels at scale 2.
+  // The columns as they open, and the detail column dragged to its least width; 1178 x 820 is the
+  // window as it first opens on a screen of 1400 x 900, 800 x 500 a screen of 1600 x 1000 pixels at
+  // scale 2.
   struct Layout {
     QSize window;
     bool leastDetail;
   };
   for (const Layout layout :
-       {Layout{{1400, 900}, false}, Layout{{1024, 700}, false}, Layout{{800, 500}, false}, Layout{{1024, 700}, true}}) {
+       {Layout{{1400, 900}, false}, Layout{{1178, 820}, false}, Layout{{1024, 700}, false}, Layout{{800, 500}, false},
+        Layout{{1024, 700}, true}}) {
     for (const Case& c : pages) {
       SCOPED_TRACE(testing::Message() << c.page << " at " << layout.window.width() << " x " << layout.window.height()
                                       << (layout.leastDetail ? ", the detail column at its least" : ""));

@@ -49,10 +49,12 @@ inline int expectWholeInItsWidth(QWidget& page) {
   return checked;
 }
 
-// Every shown tab stands whole on the tab bar as it opens, none behind the bar's scroll arrows.
+// Every shown tab stands whole on the tab bar as it opens, none behind the bar's scroll arrows and
+// none with its title elided.
 inline void expectEveryTabInReach(QTabWidget& tabs) {
   tabs.setCurrentIndex(0);
   QTabBar* bar = tabs.tabBar();
+  EXPECT_LE(bar->sizeHint().width(), bar->width()) << "tabs elided from " << bar->tabText(0).toStdString();
   for (int tab = 0; tab < bar->count(); ++tab) {
     if (!bar->isTabVisible(tab)) continue;
     const QRect place = bar->tabRect(tab);
