@@ -28,6 +28,23 @@ namespace pellworth::EditorFields {
 
 namespace {
 
+// Brings a field's start back in sight when the user leaves it: Qt keeps the cursor where the typing
+// or a Tab through the field (which selects the text, cursor at its end) left it, and with it the
+// end of a long text. Switching windows or opening a menu is no leaving.
+class StartWhenLeft : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusOut) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      static_cast<QLineEdit*>(watched)->setCursorPosition(0);
+    return false;
+  }
+};
+
 // Types a tab into a plain text editor whose Tab moves the focus, at Ctrl+Tab.
 class TabTyper : public QObject {
  public:
@@ -235,12 +252,20 @@ std::vector<QSignalBlocker> quieted(std::initializer_list<QObject*> controls) {
   return blockers;
 }
 
+QLineEdit* textField(const QString& placeholder) {
+  auto* field = new QLineEdit;
+  field->setPlaceholderText(placeholder);
+  field->installEventFilter(new StartWhenLeft(field));
+  return field;
+}
+
 void showText(QLineEdit* field, const QString& text) {
   if (field->text() == text) return;
   field->setText(text);
-  // A text longer than the field shows its start where nobody is typing in it, not its end.
-  if (!field->hasFocus() && field->fontMetrics().horizontalAdvance(text) > field->contentsRect().width())
-    field->setCursorPosition(0);
+  // A text longer than the field shows its start where nobody is typing in it, not its end. The
+  // field's width is not asked: a field not laid out yet (an editor being built) has a width of
+  // Qt's making, and shows the end of a text that fitted that once it is laid out.
+  if (!field->hasFocus()) field->setCursorPosition(0);
 }
 
 void showText(PriceField* field, const QString& text) { field->showPrice(text); }
@@ -273,8 +298,7 @@ AcquisitionSection acquisitionSection(QVBoxLayout* column, const QLocale& locale
   made.form->addRow(text("detail.inventory.pricePaid"), made.priceRow);
   fields.date = datePicker(text("detail.inventory.date"));
   made.form->addRow(text("detail.inventory.date"), fields.date);
-  fields.source = new QLineEdit;
-  fields.source->setPlaceholderText(text("detail.inventory.sourcePrompt"));
+  fields.source = textField(text("detail.inventory.sourcePrompt"));
   made.form->addRow(text("detail.inventory.source"), fields.source);
   return made;
 }
@@ -292,7 +316,7 @@ DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale) {
   made.form->addRow(text("detail.inventory.date"), fields.date);
   made.priceRow = priceRow(fields.price, fields.currency, text("detail.inventory.salePrice"), locale);
   made.form->addRow(text("detail.inventory.salePrice"), made.priceRow);
-  fields.notes = new QLineEdit;
+  fields.notes = textField({});
   made.form->addRow(text("detail.inventory.notes"), fields.notes);
   return made;
 }

@@ -76,6 +76,8 @@ QLabel* formNote(QVBoxLayout* column, const char* name);
 void enableSections(QWidget* content, bool enabled);
 // Keeps the controls from announcing anything for as long as the value lives (while they are filled).
 std::vector<QSignalBlocker> quieted(std::initializer_list<QObject*> controls);
+// A one-line text field that shows the start of its text once the user leaves it.
+QLineEdit* textField(const QString& placeholder);
 // Sets the field's text where it differs: a field being typed in keeps its cursor, any other shows
 // the text's start.
 void showText(QLineEdit* field, const QString& text);

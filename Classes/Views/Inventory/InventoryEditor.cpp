@@ -43,8 +43,7 @@ InventoryEditor::~InventoryEditor() { saveAndStopFollowing(); }
 void InventoryEditor::build() {
   QVBoxLayout* column = this->column();
   QFormLayout* reference = section(column, "detail.inventory.reference");
-  reference_ = new QLineEdit;
-  reference_->setPlaceholderText(text("detail.inventory.referencePlaceholder"));
+  reference_ = textField(text("detail.inventory.referencePlaceholder"));
   reference->addRow(text("detail.inventory.referenceID"), reference_);
 
   const auto edit = [this](const auto& change) { this->edit(change); };

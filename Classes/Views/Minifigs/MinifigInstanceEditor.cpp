@@ -141,8 +141,7 @@ void MinifigInstanceEditor::buildSource() {
 void MinifigInstanceEditor::buildReference() {
   QFormLayout* reference = section(column(), "minifig.editor.reference");
   referenceBox_ = boxOf(reference);
-  reference_ = new QLineEdit;
-  reference_->setPlaceholderText(text("minifig.editor.referencePlaceholder"));
+  reference_ = textField(text("minifig.editor.referencePlaceholder"));
   reference->addRow(text("minifig.editor.referenceID"), reference_);
   connect(reference_, &QLineEdit::textEdited, this,
           [this](const QString& value) { edit([&](Form& form) { form.referenceID = value; }); });

@@ -298,21 +298,53 @@ TEST_F(InventoryViewsTest, CopyRowsFitTheListsWidth) {
 }
 
 // A field narrower than the text it is given shows the text's start (a long source read
-// "ectibles, Main Street Market Hall"); the field being typed in keeps its cursor at the end.
+// "ectibles, Main Street Market Hall"); the field being typed in keeps its cursor at the end. The
+// editor fills its fields before they have their width, and the user tabs through them.
 TEST(EditorFields, AFieldShowsTheStartOfALongTextUnlessItIsBeingTyped) {
-  QWidget window;
-  auto* field = new QLineEdit(&window);
-  auto* other = new QLineEdit(&window);
-  field->resize(80, field->sizeHint().height());
-  window.show();
   const QString text = QStringLiteral("Brick & Mortar Collectibles, Main Street Market Hall");
-  EditorFields::showText(field, text);
-  EXPECT_EQ(field->cursorPosition(), 0);
+  enum class Way { givenShown, givenBeforeItsWidth, typedThenTabbedAway, tabbedThrough };
+  for (const Way way : {Way::givenShown, Way::givenBeforeItsWidth, Way::typedThenTabbedAway, Way::tabbedThrough}) {
+    SCOPED_TRACE(int(way));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QLineEdit* field = EditorFields::textField({});
+    auto* other = new QLineEdit;
+    layout->addWidget(field);
+    layout->addWidget(other);
+    // Laid out wide enough for the whole text while hidden, as a page not yet shown is.
+    window.resize(way == Way::givenBeforeItsWidth ? 900 : 120, 80);
+    layout->activate();
+    if (way == Way::givenBeforeItsWidth) EditorFields::showText(field, text);
+    window.resize(120, 80);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    if (way == Way::givenShown) EditorFields::showText(field, text);
+    if (way == Way::typedThenTabbedAway || way == Way::tabbedThrough) {
+      if (way == Way::tabbedThrough) EditorFields::showText(field, text);
+      field->setFocus(Qt::TabFocusReason);
+      if (way == Way::typedThenTabbedAway) QTest::keyClicks(field, text);
+      EXPECT_EQ(field->cursorPosition(), text.size());  // while typed in, the end
+      QTest::keyClick(field, Qt::Key_Tab);
+      ASSERT_TRUE(other->hasFocus());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->text(), text);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    // The start is what shows: the cursor stands at the field's left edge.
+    EXPECT_LT(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), field->width() / 4);
+  }
+  // A text given to the field being typed in leaves its cursor where the typing is.
+  QWidget window;
+  auto* field = EditorFields::textField({});
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(field);
+  window.resize(120, 80);
+  window.show();
   QApplication::setActiveWindow(&window);
   field->setFocus();
-  EditorFields::showText(field, text + QStringLiteral(" 2"));
-  EXPECT_EQ(field->cursorPosition(), text.size() + 2);
-  other->setFocus();
+  EditorFields::showText(field, text);
+  EXPECT_EQ(field->cursorPosition(), text.size());
 }
 
 // Where the detail column is as wide as a 1400-point window leaves it, a copy row shows its
