@@ -51,8 +51,9 @@ QString yearPhrase(qint64 n, O op) {
   switch (op) {
     case O::greaterThan: return number(saturatingAdd(n, 1)) + QLatin1Char('+');
     case O::greaterOrEqual: return number(n) + QLatin1Char('+');
-    case O::lessThan: return kEnDash + number(saturatingAdd(n, -1));
-    case O::lessOrEqual: return kEnDash + number(n);
+    // A leading dash would read as a negative year.
+    case O::lessThan: return L("autoTitle.yearBefore %@", number(n));
+    case O::lessOrEqual: return L("autoTitle.yearBefore %@", number(saturatingAdd(n, 1)));
     default: return number(n);
   }
 }

@@ -51,11 +51,13 @@ TEST_F(TitleGenerator, PhrasesPerRule) {
   const Case cases[] = {
       {FilterCondition::year(O::greaterThan, 2015), "2016+"},
       {FilterCondition::year(O::greaterOrEqual, 2015), "2015+"},
-      {FilterCondition::year(O::lessThan, 2000), "\u20131999"},
-      {FilterCondition::year(O::lessOrEqual, 1990), "\u20131990"},
+      // A year range open at its start says so in words: "–1999" read as a negative year.
+      {FilterCondition::year(O::lessThan, 2000), "before 2000"},
+      {FilterCondition::year(O::lessOrEqual, 1990), "before 1991"},
+      {FilterCondition::year(O::lessOrEqual, max), "before 9223372036854775807"},
       {FilterCondition::year(O::notEquals, 2010), "2010"},
       {FilterCondition::year(O::greaterThan, max), "9223372036854775807+"},
-      {FilterCondition::year(O::lessThan, min), "\u2013-9223372036854775808"},
+      {FilterCondition::year(O::lessThan, min), "before -9223372036854775808"},
       {rule(F::year, O::inRange, V::integerRange(1990, 1999)), "1990\u20131999"},
       {FilterCondition::pieceCount(O::equals, 300), "300 pcs"},
       // "Greater than" leaves the number itself out, and the title says so.
