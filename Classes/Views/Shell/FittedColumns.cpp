@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -70,6 +71,8 @@ FittedColumns::FittedColumns(QTableView* table, QList<Column> columns)
     connect(model, &QAbstractItemModel::layoutChanged, this, &FittedColumns::requestFit);
     connect(model, &QAbstractItemModel::rowsInserted, this, &FittedColumns::requestFit);
   }
+  // Rows scrolled into view may hold a wider content than those measured.
+  connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &FittedColumns::requestCutCheck);
   table->installEventFilter(this);
   table->viewport()->installEventFilter(this);
 }
@@ -112,6 +115,23 @@ void FittedColumns::requestFit() {
   postToMainThread(this, [this] { fitPendingColumns(); });
 }
 
+// Once per turn of scrolling: rows scrolled into view that a column that does not elide would cut
+// have the columns fitted again.
+void FittedColumns::requestCutCheck() {
+  if (cutCheckPending_) return;
+  cutCheckPending_ = true;
+  postToMainThread(this, [this] {
+    cutCheckPending_ = false;
+    if (resizedByUser_ || !table_->isVisible()) return;
+    const QHeaderView* header = table_->horizontalHeader();
+    for (int section = 0; section < std::min<int>(int(columns_.size()), header->count()); ++section) {
+      const Column& column = columns_[section];
+      if (column.fixed || column.elides || header->isSectionHidden(section)) continue;
+      if (header->sectionSize(section) < contentWidth(section)) return requestFit();
+    }
+  });
+}
+
 void FittedColumns::fitPendingColumns() {
   if (fitPending_) fitColumns();
 }
@@ -129,7 +149,11 @@ void FittedColumns::fitColumns() {
   if (!keep) measured_.clear();
   for (int section = 0; section < count; ++section) {
     const Column& column = columns_[section];
-    const int content = keep ? measured_[section] : column.fixed ? column.ideal : contentWidth(section);
+    int content = keep ? measured_[section] : column.fixed ? column.ideal : contentWidth(section);
+    // Held, a column that does not elide may still grow: a mark or a price that arrives meanwhile
+    // is never cut.
+    if (keep && !column.fixed && !column.elides) content = std::max(content, contentWidth(section));
+    if (keep) measured_[section] = content;
     if (!keep) measured_.append(content);
     widths.append(column.elides ? std::max(content, column.minimum) : content);
     least.append(column.elides ? column.minimum : widths.last());

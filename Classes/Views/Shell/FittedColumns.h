@@ -9,7 +9,8 @@ namespace pellworth {
 
 // How every table sizes its columns: each as wide as its header and the rows in view (a fixed
 // one keeps its width), measured again when rows or their data change, when the table shows and
-// when it is resized (once per event-loop turn, and at the latest before the rows are painted).
+// when it is resized (once per event-loop turn, and at the latest before the rows are painted),
+// and when rows scrolled into view hold more than a column that does not elide shows.
 // Where the table has not the room only the columns of names narrow, toward their minimums; where
 // even that is not enough, the columns that give way are hidden, the last first. What room is left
 // goes to the first name (the last column in a table without one). Once the user sizes a column, all show and the table
@@ -44,8 +45,9 @@ class FittedColumns final : public QObject {
   // as last fitted; 0 before the first fit.
   int neededWidth() const { return neededWidth_; }
   // While held (as the user searches), the columns keep the content widths they last measured, and
-  // the table the width it needs, whatever rows come and go; the table's own resizes still fit
-  // them. Let go, they are measured again.
+  // the table the width it needs, whatever rows come and go, except that a column that does not
+  // elide grows to hold a wider content; the table's own resizes still fit them. Let go, they are
+  // measured again.
   void setWidthsHeld(bool held);
   bool widthsHeld() const { return held_; }
 
@@ -59,6 +61,7 @@ class FittedColumns final : public QObject {
  private:
   void applyColumnWidths(int firstSection);
   void requestFit();
+  void requestCutCheck();
   void fitPendingColumns();
   void fitColumns();
   void keepMinimumWidth(int section, int oldSize, int newSize);
@@ -71,6 +74,7 @@ class FittedColumns final : public QObject {
   bool fitPending_ = false;
   bool painted_ = false;  // since the table last showed
   bool held_ = false;
+  bool cutCheckPending_ = false;
   QList<int> measured_;  // each column's content width at the last fit
   int neededWidth_ = 0;
 };

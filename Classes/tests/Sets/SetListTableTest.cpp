@@ -353,6 +353,27 @@ TEST(SetListTable, NewRowsAndNewDataResizeTheColumnsToTheirContent) {
   EXPECT_EQ(shown.width(1), shown.content(1));
 }
 
+// Columns are measured over the rows in view: rows scrolled into view widen a column that does not
+// elide to hold what they show ("4504-2" read "450…" below rows of shorter numbers).
+TEST(SetListTable, RowsScrolledIntoViewAreNotCut) {
+  NamedTable shown;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.table));
+  for (int row = 0; row < 60; ++row) {
+    const QString number = row == 59 ? QStringLiteral("SDCC2019-1-extra-long") : QString::number(row);
+    QList<QStandardItem*> cells{new QStandardItem, new QStandardItem(number), new QStandardItem(QStringLiteral("x")),
+                                new QStandardItem(QStringLiteral("y"))};
+    cells.first()->setData(number, kKeyRole);
+    shown.model.appendRow(cells);
+  }
+  shown.setRoom(1000);
+  QCoreApplication::processEvents();
+  const int before = shown.width(1);
+  shown.table.verticalScrollBar()->setValue(shown.table.verticalScrollBar()->maximum());
+  for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+  EXPECT_GT(shown.width(1), before);
+  EXPECT_GE(shown.width(1), shown.content(1));
+}
+
 TEST(SetListTable, SelectionIsAnnouncedOnlyWhenTheUserChangesIt) {
   ShownTable shown;
   SetListTable& table = shown.table;

@@ -442,3 +442,34 @@ TEST(MainWindow, TheColumnsKeepTheirWidthsWhileTheUserSearches) {
   model->listVM()->setSearchText(QString());
   ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog() && splitter->sizes() == columns);
 }
+
+// Widths held while the user searches never cut a column that does not elide: a mark that arrives
+// meanwhile widens its column (a set number read "450…" beside its owned mark, a value "Use…").
+TEST(MainWindow, AColumnHeldWhileTheUserSearchesShowsWhatArrivesWhole) {
+  test::CollectionStoreFixture store;
+  test::ShellFixture fixture;
+  fixture.viewContext = &store.view();
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = app.mainWindows().first();
+  ASSERT_NO_FATAL_FAILURE(showCatalogTable(window));
+  ContentView* view = window->contentView();
+  ContentViewModel* model = view->model();
+  const FittedColumns* fitted = shownTable(view);
+  const QTableView* table = fitted->table();
+  model->listVM()->setSearchText(QStringLiteral("Police"));
+  ASSERT_EVENTUALLY(!model->listVM()->isLoadingCatalog() && table->model()->rowCount() == 1);
+  ASSERT_TRUE(fitted->widthsHeld());
+
+  store.brickSet(store.catalogSet(QStringLiteral("6000-1")));
+  store.view().save();
+  ASSERT_EVENTUALLY(model->listVM()->ownedSetNumbers().contains(QStringLiteral("6000-1")));
+  QTest::qWait(50);  // the fit follows within a few turns
+  const QHeaderView* header = table->horizontalHeader();
+  for (int section = 0; section < fitted->columns().size(); ++section) {
+    const FittedColumns::Column& column = fitted->columns()[section];
+    if (column.fixed || column.elides || header->isSectionHidden(section)) continue;
+    EXPECT_GE(header->sectionSize(section), fitted->contentWidth(section))
+        << table->model()->headerData(section, Qt::Horizontal).toString().toStdString();
+  }
+}
