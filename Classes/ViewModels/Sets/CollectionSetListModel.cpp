@@ -119,6 +119,7 @@ CollectionSetListModel::CollectionSetListModel(SetListViewModel& list, ManagedOb
   });
   connect(&list, &SetListViewModel::collectionSortColumnChanged, this, &CollectionSetListModel::applyCollectionSort);
   connect(&list, &SetListViewModel::collectionSortAscendingChanged, this, &CollectionSetListModel::applyCollectionSort);
+  connect(&list, &SetListViewModel::smartCollectionOrderChanged, this, &CollectionSetListModel::applyCollectionSort);
   // Any change may add, drop or alter a row (a copy, its set, a price guide, a checklist entry).
   connect(&context_, &ManagedObjectContext::objectsDidChange, this, &CollectionSetListModel::reload);
   refreshOwnedSetsFetch();

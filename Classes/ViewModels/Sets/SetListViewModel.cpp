@@ -225,9 +225,51 @@ void SetListViewModel::setCollectionSortOrder(const ComparatorList& order) {
   if (assignIfChanged(collectionSortOrder_, order)) emit collectionSortOrderChanged();
   if (order.isEmpty()) return;
   const SortState state = collectionSortState(order.first());
-  if (state.column == collectionSortColumn_ && state.ascending == collectionSortAscending_) return;
+  // The order in force asked again (the list applying it): nothing was picked.
+  if (smartCollectionOrder_ && state == collectionOrderInForce()) return;
+  const bool leftSmartOrder = leaveSmartCollectionOrder();
+  if (state.column == collectionSortColumn_ && state.ascending == collectionSortAscending_) {
+    if (leftSmartOrder) emit smartCollectionOrderChanged();
+    return;
+  }
   setCollectionSortColumn(state.column);
   setCollectionSortAscending(state.ascending);
+  if (leftSmartOrder) emit smartCollectionOrderChanged();
+}
+
+bool SetListViewModel::leaveSmartCollectionOrder() {
+  if (!smartCollectionOrder_) return false;
+  smartCollectionOrder_.reset();
+  return true;
+}
+
+void SetListViewModel::showSmartCollectionOrder(const std::optional<SortState>& order) {
+  if (order == smartCollectionOrder_) return;
+  smartCollectionOrder_ = order;
+  if (assignIfChanged(collectionSortOrder_, makeCollectionSortOrder())) emit collectionSortOrderChanged();
+  if (assignIfChanged(catalogSortOrder_, makeCatalogSortOrder())) {
+    emit catalogSortOrderChanged();
+    QList<CatalogSetResult> rows = catalogResults_;
+    sortKeepingExactFirst(rows, catalogSortOrder_, catalogExactMatch_);
+    setCatalogResults(rows);
+  }
+  emit smartCollectionOrderChanged();
+}
+
+SetListViewModel::SortState SetListViewModel::storedSmartCollectionOrder(const std::optional<QString>& column,
+                                                                         bool ascending) {
+  SortColumn sorted = SortColumn::name;
+  if (column == QLatin1String("year")) sorted = SortColumn::year;
+  if (column == QLatin1String("dateAdded")) sorted = SortColumn::dateAdded;
+  return {sorted, ascending};
+}
+
+SetListViewModel::SortState SetListViewModel::collectionOrderInForce() const {
+  return smartCollectionOrder_.value_or(SortState{collectionSortColumn_, collectionSortAscending_});
+}
+
+SetListViewModel::SortState SetListViewModel::catalogOrderInForce() const {
+  return smartCollectionOrder_.value_or(SortState{catalogSortColumn_, catalogSortAscending_});
 }
 
 void SetListViewModel::setCatalogSortOrder(const ComparatorList& order) {
@@ -240,8 +282,11 @@ void SetListViewModel::setCatalogSortOrder(const ComparatorList& order) {
   if (assignIfChanged(catalogSortOrder_, order) || leavesSearchOrder) emit catalogSortOrderChanged();
   if (order.isEmpty()) return;
   const SortState state = catalogSortState(order.first());
+  if (smartCollectionOrder_ && order == makeCatalogSortOrder()) return;
+  const bool leftSmartOrder = leaveSmartCollectionOrder();
+  if (leftSmartOrder) emit smartCollectionOrderChanged();
   const bool sameColumn = state.column == catalogSortColumn_ && state.ascending == catalogSortAscending_;
-  if (sameColumn && !leavesSearchOrder) return;
+  if (sameColumn && !leavesSearchOrder && !leftSmartOrder) return;
   setCatalogSortColumn(state.column);
   setCatalogSortAscending(state.ascending);
   QList<CatalogSetResult> rows = catalogResults_;
@@ -250,26 +295,28 @@ void SetListViewModel::setCatalogSortOrder(const ComparatorList& order) {
 }
 
 SetListViewModel::ComparatorList SetListViewModel::makeCollectionSortOrder() const {
-  const SortOrder order = direction(collectionSortAscending_);
+  const SortState state = collectionOrderInForce();
+  const SortOrder order = direction(state.ascending);
   const QString name = QStringLiteral("catalogSet.name");
-  switch (collectionSortColumn_) {
+  switch (state.column) {
     case SortColumn::year: return {{QStringLiteral("catalogSet.year"), order}, {name, SortOrder::forward}};
     case SortColumn::value: return {{name, order}};
-    default: return {{*keyPathOf(collectionKeyPaths(), collectionSortColumn_), order}};
+    default: return {{*keyPathOf(collectionKeyPaths(), state.column), order}};
   }
 }
 
 SetListViewModel::ComparatorList SetListViewModel::makeCatalogSortOrder() const {
-  const SortOrder order = direction(catalogSortAscending_);
+  const SortState state = catalogOrderInForce();
+  const SortOrder order = direction(state.ascending);
   const QString name = QStringLiteral("name");
-  switch (catalogSortColumn_) {
+  switch (state.column) {
     case SortColumn::year: return {{QStringLiteral("year"), order}, {name, SortOrder::forward}};
     case SortColumn::dateAdded:
     case SortColumn::condition:
     case SortColumn::value:
       // The catalog has no such column: newest first.
       return {{QStringLiteral("year"), SortOrder::reverse}};
-    default: return {{*keyPathOf(catalogKeyPaths(), catalogSortColumn_), order}};
+    default: return {{*keyPathOf(catalogKeyPaths(), state.column), order}};
   }
 }
 
@@ -399,9 +446,13 @@ FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<Sideba
 }
 
 QList<SortDescriptor> SetListViewModel::collectionSortDescriptors() const {
-  const SortColumn column = collectionSortColumn_ == SortColumn::value ? SortColumn::name : collectionSortColumn_;
-  QList<SortDescriptor> descriptors{{*keyPathOf(collectionKeyPaths(), column), collectionSortAscending_}};
+  const SortState state = collectionOrderInForce();
+  const SortColumn column = state.column == SortColumn::value ? SortColumn::name : state.column;
+  QList<SortDescriptor> descriptors{{*keyPathOf(collectionKeyPaths(), column), state.ascending}};
   if (column == SortColumn::year) descriptors.append({QStringLiteral("catalogSet.name"), true});
+  // A set's copies in the order of its copy list, so that its row shows the copy that list shows
+  // first.
+  if (column != SortColumn::dateAdded) descriptors.append({QStringLiteral("dateAdded"), true});
   return descriptors;
 }
 
@@ -513,8 +564,14 @@ void SetListViewModel::loadCatalogResults(std::function<QList<CatalogSetResult>(
   catalogExactMatch_.reset();
   setShowsCatalogSearchOrder(false);
   setCatalogMoreThan(std::nullopt);
+  // In the order in force (a smart collection's own), sorted on the worker.
+  auto sorted = [query = std::move(query), order = catalogSortOrder_](const RebrickableCatalog& catalog) {
+    QList<CatalogSetResult> rows = query(catalog);
+    sortCatalogRows(rows, order);
+    return rows;
+  };
   loadCatalogRows<CatalogSetResult>(
-      catalogLoad_, catalog_, std::move(query), [this](QList<CatalogSetResult> rows) { setCatalogResults(rows); },
+      catalogLoad_, catalog_, std::move(sorted), [this](QList<CatalogSetResult> rows) { setCatalogResults(rows); },
       [this](bool loading) { setLoadingCatalog(loading); },
       [this](std::optional<QString> failure) {
         if (assignIfChanged(catalogLoadFailure_, failure)) emit catalogLoadFailureChanged();

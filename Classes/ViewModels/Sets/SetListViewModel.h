@@ -95,6 +95,15 @@ class SetListViewModel : public QObject {
   const ComparatorList& catalogSortOrder() const { return catalogSortOrder_; }
   void setCatalogSortOrder(const ComparatorList& order);
 
+  // A smart collection's own order (its stored column and direction), in force from when the
+  // collection is shown until the user clicks a column; none elsewhere, where the persisted columns
+  // order the lists. It is never persisted.
+  const std::optional<SortState>& smartCollectionOrder() const { return smartCollectionOrder_; }
+  void showSmartCollectionOrder(const std::optional<SortState>& order);
+  // The order a smart collection stores ("name", "year" or "dateAdded"; "name" for any other).
+  static SortState storedSmartCollectionOrder(const std::optional<QString>& column, bool ascending);
+
+  // The comparator lists of the order in force (a smart collection's, else the persisted one).
   ComparatorList makeCollectionSortOrder() const;
   ComparatorList makeCatalogSortOrder() const;
   static SortState collectionSortState(const KeyPathComparator& comparator);
@@ -169,8 +178,8 @@ class SetListViewModel : public QObject {
   // catalogResults narrowed to rows whose lower-cased name or set number contains the lower-cased
   // search text (untrimmed); all rows for an empty search.
   QList<CatalogSetResult> filteredCatalogResults() const;
-  // Runs any catalog query into the rows unsorted (a smart collection's query), superseding the load
-  // before it.
+  // Runs any catalog query (a smart collection's) into the rows, sorted on the worker by the order in
+  // force as it starts, superseding the load before it.
   void loadCatalogResults(std::function<QList<CatalogSetResult>(const RebrickableCatalog&)> query);
   // Drops a running load and clears the loading flag.
   void cancelCatalogLoad();
@@ -188,6 +197,7 @@ class SetListViewModel : public QObject {
   void catalogSortAscendingChanged();
   void collectionSortOrderChanged();
   void catalogSortOrderChanged();
+  void smartCollectionOrderChanged();
   void filterThemeChanged();
   void filterYearChanged();
   void filterConditionChanged();
@@ -208,6 +218,10 @@ class SetListViewModel : public QObject {
   void publish(LoadResult result);
   void setShowsCatalogSearchOrder(bool shows);
   void setCatalogMoreThan(std::optional<int> limit);
+  SortState collectionOrderInForce() const;
+  SortState catalogOrderInForce() const;
+  // A click on a column ends a smart collection's own order; true when one was in force.
+  bool leaveSmartCollectionOrder();
 
   CatalogSource catalog_;
   UserDefaults& defaults_;
@@ -223,6 +237,7 @@ class SetListViewModel : public QObject {
   bool catalogSortAscending_ = false;
   ComparatorList collectionSortOrder_;
   ComparatorList catalogSortOrder_;
+  std::optional<SortState> smartCollectionOrder_;
   std::optional<QString> filterTheme_;
   std::optional<qint16> filterYear_;
   std::optional<OverallCondition> filterCondition_;

@@ -30,6 +30,14 @@ const QString kFallbackDomain = QStringLiteral("myCollection");
 
 QString seconds(qint64 milliseconds) { return QString::number(double(milliseconds) / 1000.0, 'f', 2); }
 
+// The order a smart collection was saved with, which its list shows until the user clicks a column.
+std::optional<SetListViewModel::SortState> smartCollectionOrder(ManagedObjectContext* context, const QUuid& id) {
+  const ObjectPtr collection = context ? ShellStore::smartCollection(*context, id) : nullptr;
+  if (!collection) return std::nullopt;
+  return SetListViewModel::storedSmartCollectionOrder(ShellStore::text(*collection, QStringLiteral("sortColumn")),
+                                                      collection->value(QStringLiteral("sortAscending")).toBool());
+}
+
 }  // namespace
 
 ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, QObject* parent)
@@ -121,6 +129,9 @@ void ContentViewModel::handleSelectionChange() {
   partsBrowserVM_->cancelCatalogLoad();
 
   const std::optional<SidebarItem> item = sidebarVM_->selectedItem();
+  listVM_->showSmartCollectionOrder(item && item->is(Kind::smartCollection)
+                                        ? smartCollectionOrder(environment_.viewContext, item->smartCollectionID())
+                                        : std::nullopt);
   switch (item ? item->kind() : Kind::allSets) {
     case Kind::catalogPartCategory:
     case Kind::catalogParts:

@@ -137,6 +137,7 @@ void SetListView::buildHeader(QWidget* header) {
   moreThanNote_ = new QLabel;
   moreThanNote_->setTextFormat(Qt::PlainText);
   moreThanNote_->setPalette(palette);
+  moreThanNote_->setMinimumHeight(moreThanNote_->fontMetrics().height());
   moreThanNote_->hide();
   titles->addWidget(title_);
   titles->addWidget(subtitle_);
@@ -183,10 +184,13 @@ void SetListView::buildPages() {
   auto* smartLayout = new QVBoxLayout(smartPage);
   smartEmpty_ = new ContentUnavailableView;
   editButton_ = new QPushButton(localized(QStringLiteral("smartCollection.noResults.edit")));
+  clearSearchButton_ = new QPushButton(localized(QStringLiteral("setList.noMatches.clearSearch")));
   smartLayout->addWidget(smartEmpty_, 1);
   smartLayout->addWidget(editButton_, 0, Qt::AlignHCenter);
+  smartLayout->addWidget(clearSearchButton_, 0, Qt::AlignHCenter);
   smartLayout->addStretch(1);
   connect(editButton_, &QPushButton::clicked, this, &SetListView::editSmartCollection);
+  connect(clearSearchButton_, &QPushButton::clicked, &list_, [this] { list_.setSearchText({}); });
   pages_->addWidget(smartPage);
 
   catalogEmpty_ = new ContentUnavailableView;
@@ -305,10 +309,11 @@ void SetListView::updatePage() {
     } else if (const ObjectPtr collection =
                    SetListSelection::currentSmartCollection(sidebarItem_, window_.viewContext())) {
       page = Page::smartCollectionEmpty;
-      const QString name = ShellStore::text(*collection, QStringLiteral("name")).value_or(QString());
-      smartEmpty_->setContentOrFailure(list_.catalogLoadFailure(), QStringLiteral("folder.badge.questionmark"),
-                                       localizedFormat(QStringLiteral("smartCollection.noResults %@"), {name}), {});
-      editButton_->setVisible(bool(ShellViews::shared().smartCollectionEditor));
+      if (list_.catalogLoadFailure() || list_.catalogResults().isEmpty()) {
+        showRulesMatchNothing(*collection, list_.catalogLoadFailure());
+      } else {
+        showSearchHidesRows();
+      }
     } else {
       page = Page::catalogEmpty;
       catalogEmpty_->setContent(
@@ -323,12 +328,14 @@ void SetListView::updatePage() {
     if (collection_ && collection_->loadFailure()) {
       collectionEmpty_->setCollectionReadFailure(*collection_->loadFailure());
     } else if (smart) {
-      // The rules match none of the sets: the collection itself need not be empty.
+      // The rules, or a search left in the field, match none of the sets: the collection itself
+      // need not be empty.
       page = Page::smartCollectionEmpty;
-      const QString name = ShellStore::text(*smart, QStringLiteral("name")).value_or(QString());
-      smartEmpty_->setContent(QStringLiteral("folder.badge.questionmark"),
-                              localizedFormat(QStringLiteral("smartCollection.noResults %@"), {name}), {});
-      editButton_->setVisible(bool(ShellViews::shared().smartCollectionEditor));
+      if (list_.searchText().trimmed().isEmpty()) {
+        showRulesMatchNothing(*smart, std::nullopt);
+      } else {
+        showSearchHidesRows();
+      }
     } else if (!list_.searchText().trimmed().isEmpty()) {
       collectionEmpty_->setContent(
           QStringLiteral("magnifyingglass"), localized(QStringLiteral("setList.noMatches.title")),
@@ -345,9 +352,33 @@ void SetListView::updatePage() {
   pages_->setCurrentIndex(int(page));
   // A list cut at its limit says so: what it shows is not all there is.
   const std::optional<int>& moreThan = list_.catalogMoreThan();
-  const bool cut = cachedIsCatalog_ && !smart && moreThan && !list_.isLoadingCatalog();
+  const bool canBeCut = cachedIsCatalog_ && !smart;
+  const bool cut = canBeCut && moreThan && !list_.isLoadingCatalog();
   if (cut) moreThanNote_->setText(localizedFormat(QStringLiteral("catalog.search.moreThan %lld"), {*moreThan}));
+  // Where a list can be cut the line keeps its room while hidden, so that the search field under it
+  // stays where the user clicks as the line comes and goes.
+  if (QSizePolicy policy = moreThanNote_->sizePolicy(); policy.retainSizeWhenHidden() != canBeCut) {
+    policy.setRetainSizeWhenHidden(canBeCut);
+    moreThanNote_->setSizePolicy(policy);
+  }
   moreThanNote_->setVisible(cut);
+}
+
+// A smart collection whose rules match nothing offers to edit them.
+void SetListView::showRulesMatchNothing(const ManagedObject& collection, const std::optional<QString>& failure) {
+  const QString name = ShellStore::text(collection, QStringLiteral("name")).value_or(QString());
+  smartEmpty_->setContentOrFailure(failure, QStringLiteral("folder.badge.questionmark"),
+                                   localizedFormat(QStringLiteral("smartCollection.noResults %@"), {name}), {});
+  editButton_->setVisible(bool(ShellViews::shared().smartCollectionEditor));
+  clearSearchButton_->hide();
+}
+
+// The search text hides the rows the rules match: the page names it and offers to clear it.
+void SetListView::showSearchHidesRows() {
+  smartEmpty_->setContent(QStringLiteral("magnifyingglass"), localized(QStringLiteral("setList.noMatches.title")),
+                          localizedFormat(QStringLiteral("setList.noMatches.description.%@"), {list_.searchText()}));
+  editButton_->hide();
+  clearSearchButton_->show();
 }
 
 // ---- search ----

@@ -27,6 +27,7 @@ class CollectionSetListModel;
 class ContentUnavailableView;
 class ContentViewModel;
 class ImageCacheService;
+class ManagedObject;
 class SetCardGridView;
 class SetListViewModel;
 class SetTableView;
@@ -82,6 +83,7 @@ class SetListView : public QWidget {
   QToolButton* listButton() const { return listButton_; }
   QPushButton* exportButton() const { return exportButton_; }
   QPushButton* editSmartCollectionButton() const { return editButton_; }
+  QPushButton* clearSearchButton() const { return clearSearchButton_; }
   BrickImage* partThumbnail() const { return partThumbnail_; }
   ContentUnavailableView* emptyState() const;
   SetTableView* collectionTable() const { return collectionTable_; }
@@ -103,6 +105,8 @@ class SetListView : public QWidget {
   void setSidebarItem(const std::optional<SidebarItem>& item);
   void updateHeader();
   void updatePage();
+  void showRulesMatchNothing(const ManagedObject& collection, const std::optional<QString>& failure);
+  void showSearchHidesRows();
   void searchTextChanged();
   void reloadCatalogForSearch();
   // Selects the one copy a new search text left, once its rows have landed.
@@ -146,6 +150,7 @@ class SetListView : public QWidget {
   QStackedWidget* pages_ = nullptr;
   ContentUnavailableView* smartEmpty_ = nullptr;
   QPushButton* editButton_ = nullptr;
+  QPushButton* clearSearchButton_ = nullptr;
   ContentUnavailableView* catalogEmpty_ = nullptr;
   ContentUnavailableView* collectionEmpty_ = nullptr;
   SetTableView* collectionTable_ = nullptr;

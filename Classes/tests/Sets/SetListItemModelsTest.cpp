@@ -179,6 +179,33 @@ TEST_F(SetListItemModelsTest, CollectionRowsFollowThePlaceTheSearchAndTheSort) {
   EXPECT_EQ(list_->collectionSortColumn(), SetListViewModel::SortColumn::pieces);
 }
 
+// A set's row shows the copy its copy list shows first (the earliest added) under every order of
+// sets, whatever order the store holds the copies in: the row read "Unknown" and today's date
+// beside a copy list that began with a sealed copy added in 2020.
+TEST_F(SetListItemModelsTest, ASetsRowShowsTheCopyItsCopyListShowsFirst) {
+  const auto& f = *fixture_;
+  const auto today = copyWithChecklist("today", f.cafe, {});
+  today->setDateAdded(QDateTime::currentDateTimeUtc());
+  const auto sealed = copyWithChecklist("2020", f.cafe, {});
+  sealed->setDateAdded(QDateTime(QDate(2020, 3, 1), QTime(10, 0), Qt::UTC));
+  sealed->setOverallCondition(QStringLiteral("new"));
+  context().save();
+  CollectionSetListModel model(*list_, context());
+  const auto shown = [&] {
+    const QStringList all = labels(model);
+    return QStringList{all.contains(QStringLiteral("today")) ? QStringLiteral("today") : QString(),
+                       all.contains(QStringLiteral("2020")) ? QStringLiteral("2020") : QString()};
+  };
+  EXPECT_EQ(shown(), (QStringList{QString(), QStringLiteral("2020")})) << "by name";
+  for (const auto column : {CollectionSetListModel::SetNumberColumn, CollectionSetListModel::YearColumn,
+                            CollectionSetListModel::PiecesColumn}) {
+    for (const char* direction : {"ascending", "descending"}) {
+      model.clickHeader(column);
+      EXPECT_EQ(shown(), (QStringList{QString(), QStringLiteral("2020")})) << int(column) << " " << direction;
+    }
+  }
+}
+
 TEST_F(SetListItemModelsTest, CollectionRowsFollowStoreInsertsAndDeletes) {
   CollectionSetListModel model(*list_, context());
   settle(model);

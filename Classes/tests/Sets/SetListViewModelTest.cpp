@@ -413,7 +413,7 @@ TEST_F(CollectionFetchTest, FiltersAndSortDescriptors) {
   QStringList descriptors;
   for (const SortDescriptor& d : model->collectionSortDescriptors())
     descriptors.append(d.keyPath + (d.ascending ? " up" : " down"));
-  EXPECT_EQ(descriptors, (QStringList{"catalogSet.year down", "catalogSet.name up"}));
+  EXPECT_EQ(descriptors, (QStringList{"catalogSet.year down", "catalogSet.name up", "dateAdded up"}));
   EXPECT_EQ(fetched(model->collectionFetchRequest(std::nullopt)), (QStringList{"b3", "b5", "b1", "b4"}));
 
   model->setFilterYear(qint16(2017));

@@ -45,6 +45,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace pellworth;
 using Kind = SidebarItem::Kind;
 using Page = SetListView::Page;
@@ -220,6 +222,34 @@ TEST_F(SetListViewTest, CatalogTypingReloadsOnceAfterThePause) {
   EXPECT_EQ(loads.size(), 2);
 }
 
+// The line that says a catalog list is cut stands above the search field: the field stays where
+// the user clicks as the line comes and goes.
+TEST_F(SetListViewTest, TheSearchFieldStaysPutAsTheCutListLineComesAndGoes) {
+  test::CatalogFixture bulk({.extraRows = QStringLiteral(R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001)
+INSERT INTO sets SELECT 'bulk' || i || '-1', 'Bulk Bucket ' || i, 2003, 1, 100, NULL FROM n;
+)sql")});
+  catalog_ = bulk.open();
+  SetListView& view = makeView();
+  select(SidebarItem(Kind::catalogAll));
+  std::optional<int> top;
+  for (const auto& [search, cut] : {std::pair{"", true}, std::pair{"police", false}, std::pair{"bucket", true},
+                                    std::pair{"", true}, std::pair{"police", false}}) {
+    SCOPED_TRACE(search);
+    window_->listVM()->setSearchText(QString::fromLatin1(search));
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+          return !window_->listVM()->isLoadingCatalog() && view.moreThanNote()->isVisibleTo(&view) == cut &&
+                 view.page() == Page::catalogTable;
+        },
+        5000));
+    QCoreApplication::processEvents();
+    const int fieldTop = view.searchField()->mapTo(&view, QPoint()).y();
+    if (!top) top = fieldTop;
+    EXPECT_EQ(fieldTop, *top);
+  }
+}
+
 TEST_F(SetListViewTest, SingleMatchesSelectThemselves) {
   const ObjectPtr harbor = copyOf(QStringLiteral("6001-1"), QStringLiteral("Harbor Patrol"));
   copyOf(QStringLiteral("6000-1"), QStringLiteral("Police Station"));
@@ -345,7 +375,7 @@ TEST_F(SetListViewTest, AnEmptyCollectionListSaysWhetherNothingIsOwnedOrNothingM
     const char* what;
     bool owned;
     const char* filter;
-    bool smart;
+    const char* smartMatching;  // the set numbers a smart collection's rules hold; none for My Sets
     Page page;
     QString title;
   };
@@ -354,10 +384,14 @@ TEST_F(SetListViewTest, AnEmptyCollectionListSaysWhetherNothingIsOwnedOrNothingM
   const QString noneInRules =
       localizedFormat(QStringLiteral("smartCollection.noResults %@"), {QStringLiteral("Nothing")});
   const QList<Case> cases = {
-      {"no sets", false, "", false, Page::collectionEmpty, noSets},
-      {"no sets, a filter", false, "castle", false, Page::collectionEmpty, noMatches},
-      {"a filter that matches none", true, "castle", false, Page::collectionEmpty, noMatches},
-      {"a smart collection that matches none", true, "", true, Page::smartCollectionEmpty, noneInRules},
+      {"no sets", false, "", nullptr, Page::collectionEmpty, noSets},
+      {"no sets, a filter", false, "castle", nullptr, Page::collectionEmpty, noMatches},
+      {"a filter that matches none", true, "castle", nullptr, Page::collectionEmpty, noMatches},
+      {"a smart collection that matches none", true, "", "zzz", Page::smartCollectionEmpty, noneInRules},
+      // A search left in the field hides the sets the rules match: the page says so, not that the
+      // rules match nothing.
+      {"a smart collection under a search that hides its sets", true, "castle", "600", Page::smartCollectionEmpty,
+       noMatches},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,16 +401,17 @@ TEST_F(SetListViewTest, AnEmptyCollectionListSaysWhetherNothingIsOwnedOrNothingM
       fresh.brickSet(fresh.catalogSet(QStringLiteral("6001-1")));
     }
     fresh.view().save();
-    const QUuid smart =
-        fresh.savedSmartCollection(QStringLiteral("Nothing"), QStringLiteral("myCollection"),
-                                   {FilterCondition::make(FilterFieldID::setNumber, FilterOperator::contains,
-                                                          FilterValue::string(QStringLiteral("zzz")))});
+    const QUuid smart = fresh.savedSmartCollection(
+        QStringLiteral("Nothing"), QStringLiteral("myCollection"),
+        {FilterCondition::make(FilterFieldID::setNumber, FilterOperator::contains,
+                               FilterValue::string(QString::fromLatin1(c.smartMatching ? c.smartMatching : "")))});
     ContentViewModel window(SceneStorage(QStringLiteral("scene-empty"), defaults_), environmentOver(fresh.view()));
     SetListView view(window, nullptr, images_.get());
     view.show();
-    window.sidebarVM()->setSelectedItem(c.smart ? SidebarItem::smartCollection(smart, QStringLiteral("Nothing"))
-                                                : SidebarItem(Kind::allSets));
+    // The text stays in the field as the user moves from My Sets to the collection.
+    window.sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
     if (*c.filter) QTest::keyClicks(view.searchField(), QString::fromLatin1(c.filter));
+    if (c.smartMatching) window.sidebarVM()->setSelectedItem(SidebarItem::smartCollection(smart, QStringLiteral("Nothing")));
     ASSERT_TRUE(test::waitFor(
         [&] {
           return view.collectionModel()->hasLoaded() && !view.collectionModel()->isLoading() && view.page() == c.page &&
@@ -384,6 +419,16 @@ TEST_F(SetListViewTest, AnEmptyCollectionListSaysWhetherNothingIsOwnedOrNothingM
         },
         10000))
         << (view.emptyState() ? view.emptyState()->title().toStdString() : "no empty state");
+    const bool searchHides = c.page == Page::smartCollectionEmpty && c.title == noMatches;
+    EXPECT_EQ(view.clearSearchButton()->isVisibleTo(&view), searchHides);
+    if (searchHides) {
+      EXPECT_FALSE(view.editSmartCollectionButton()->isVisibleTo(&view));
+    }
+    if (!searchHides) continue;
+    view.clearSearchButton()->click();
+    EXPECT_TRUE(view.searchField()->text().isEmpty());
+    ASSERT_TRUE(test::waitFor([&] { return view.page() == Page::collectionTable; }, 10000));
+    EXPECT_EQ(view.collectionModel()->rowCount(), 2);
   }
 }
 
@@ -430,13 +475,17 @@ TEST_F(SetListViewTest, CatalogSmartCollectionFiltersInMemoryAndExports) {
   view.exportButton()->click();
   ASSERT_TRUE(test::waitFor([&] { return view.findChild<QMessageBox*>() != nullptr; }, 2000));
 
-  // Nothing left to show: the collection's own empty state, and no export.
+  // Nothing left to show under the search: the page says the search hides the rows, offers to
+  // clear it, and nothing is exported.
   window_->listVM()->setSearchText(QStringLiteral("zzzz"));
   QCoreApplication::processEvents();
   EXPECT_EQ(view.page(), Page::smartCollectionEmpty);
-  EXPECT_EQ(view.emptyState()->title(),
-            localizedFormat(QStringLiteral("smartCollection.noResults %@"), {QStringLiteral("Old \"Town\"")}));
+  EXPECT_EQ(view.emptyState()->title(), localized(QStringLiteral("setList.noMatches.title")));
+  EXPECT_FALSE(view.editSmartCollectionButton()->isVisibleTo(&view));
   EXPECT_FALSE(view.exportButton()->isVisibleTo(&view));
+  view.clearSearchButton()->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(test::setNumbers(view.displayedCatalogResults()), loaded);
 }
 
 TEST_F(SetListViewTest, WaitsWhileAnotherPlaceIsShown) {
@@ -710,5 +759,91 @@ TEST_F(SetListViewTest, ASmartCollectionListsWhatItsEditedRulesGiveRightAfterOK)
     ASSERT_TRUE(test::waitFor([&] { return shown() == QStringList{QStringLiteral("6001-1")}; }, 2000))
         << shown().join(u' ').toStdString();
     EXPECT_EQ(view.page(), c.listed);
+  }
+}
+
+// A smart collection opens in the order it was saved with, whatever order the other lists keep,
+// until the user clicks a column; that click is the lists' order from then on, and the collection
+// opens in its own order again the next time.
+TEST_F(SetListViewTest, ASmartCollectionOpensInItsSavedOrderUntilAColumnIsClicked) {
+  for (const auto& [number, year] : {std::pair{"6000-1", 2015}, std::pair{"6002-1", 1990}, std::pair{"6005-1", 2020}}) {
+    ObjectPtr set = store_.catalogSet(QString::fromLatin1(number));
+    set->setValue(QStringLiteral("year"), qint16(year));
+    store_.brickSet(set);
+  }
+  store_.view().save();
+  SetListView& view = makeView();
+  static_assert(int(CollectionSetListModel::YearColumn) == int(CatalogSetListModel::YearColumn));
+  static_assert(int(CollectionSetListModel::NameColumn) == int(CatalogSetListModel::NameColumn));
+  for (const char* domain : {"myCollection", "allSets"}) {
+    SCOPED_TRACE(domain);
+    const bool catalog = QLatin1String(domain) == QLatin1String("allSets");
+    SetListTable* table = catalog ? static_cast<SetListTable*>(view.catalogTable()) : view.collectionTable();
+    const auto years = [&] {
+      QList<int> shown;
+      if (catalog) {
+        for (const auto& row : view.displayedCatalogResults()) shown.append(row.year);
+      } else {
+        for (int row = 0; row < view.collectionModel()->rowCount(); ++row)
+          shown.append(view.collectionModel()->setRow(row)->year);
+      }
+      return shown;
+    };
+    const auto inYearOrder = [&] {
+      const QList<int> shown = years();
+      return shown.size() >= 3 && std::is_sorted(shown.cbegin(), shown.cend()) && shown.first() < shown.last();
+    };
+    const QUuid id = store_.savedSmartCollection(
+        QStringLiteral("Old First"), QString::fromLatin1(domain),
+        {FilterCondition::make(FilterFieldID::setNumber, FilterOperator::contains,
+                               FilterValue::string(QStringLiteral("600")))});
+    const ObjectPtr record = ShellStore::smartCollection(store_.view(), id);
+    record->setValue(QStringLiteral("sortColumn"), QStringLiteral("year"));
+    record->setValue(QStringLiteral("sortAscending"), true);
+    store_.view().save();
+    const SetListViewModel::SortState collectionOrder{window_->listVM()->collectionSortColumn(),
+                                                      window_->listVM()->collectionSortAscending()};
+    const SetListViewModel::SortState catalogOrder{window_->listVM()->catalogSortColumn(),
+                                                   window_->listVM()->catalogSortAscending()};
+    const auto open = [&] {
+      select(SidebarItem(Kind::allSets));
+      ASSERT_TRUE(collectionSettled());
+      select(SidebarItem::smartCollection(id, QStringLiteral("Old First")));
+      ASSERT_TRUE(catalog ? settled() : collectionSettled());
+      ASSERT_TRUE(test::waitFor(inYearOrder, 5000)) << testing::PrintToString(years());
+      ASSERT_TRUE(table->horizontalHeader()->isSortIndicatorShown());
+      EXPECT_EQ(table->horizontalHeader()->sortIndicatorSection(), int(CollectionSetListModel::YearColumn));
+      EXPECT_EQ(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    };
+    open();
+    // The lists' own order is not the collection's to change.
+    EXPECT_EQ((SetListViewModel::SortState{window_->listVM()->collectionSortColumn(),
+                                           window_->listVM()->collectionSortAscending()}),
+              collectionOrder);
+    EXPECT_EQ((SetListViewModel::SortState{window_->listVM()->catalogSortColumn(),
+                                           window_->listVM()->catalogSortAscending()}),
+              catalogOrder);
+
+    // The year column clicked: the years go the other way, and that order is the lists' now.
+    QHeaderView* header = table->horizontalHeader();
+    const int x = header->sectionViewportPosition(CollectionSetListModel::YearColumn) +
+                  header->sectionSize(CollectionSetListModel::YearColumn) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+          const QList<int> shown = years();
+          return shown.size() >= 3 && std::is_sorted(shown.crbegin(), shown.crend()) && shown.first() != shown.last();
+        },
+        5000))
+        << testing::PrintToString(years());
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    const SetListViewModel::SortState clicked{SetListViewModel::SortColumn::year, false};
+    EXPECT_EQ((catalog ? SetListViewModel::SortState{window_->listVM()->catalogSortColumn(),
+                                                     window_->listVM()->catalogSortAscending()}
+                       : SetListViewModel::SortState{window_->listVM()->collectionSortColumn(),
+                                                     window_->listVM()->collectionSortAscending()}),
+              clicked);
+
+    open();
   }
 }
