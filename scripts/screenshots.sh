@@ -3,9 +3,10 @@
 # under a virtual X server at 1600x1000 with a small window manager (openbox, which frames the
 # windows as a desktop does) on a throwaway profile (a small fixture catalog and collection, no
 # network), once with a light and once with a dark palette, and saves a picture of every window
-# and place in <out-folder>/light and <out-folder>/dark (the main window also at 1400x900, 1200x800 and
-# 1024x700). At scale 2 it saves the main window as large as the screen and each secondary window
-# in <out-folder>/light-scale2 and <out-folder>/dark-scale2. On screens of 1200x800 and 1024x700 it
+# and place in <out-folder>/light and <out-folder>/dark (the main window also at 1400x900, 1200x800,
+# 1178x820, as it first opens on a screen of 1400x900, and 1024x700). At scale 2 it saves the main
+# window as large as the screen and each secondary window in <out-folder>/light-scale2 and
+# <out-folder>/dark-scale2. On screens of 1200x800 and 1024x700 it
 # saves the main window as it opens and the windows that open as large as the screen allows
 # (<out-folder>/frames-1200x800, frames-1024x700). A run fails when a window the application
 # placed has its frame past the screen. Then refreshes the README's pictures in docs/screenshots/.

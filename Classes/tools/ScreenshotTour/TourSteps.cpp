@@ -779,8 +779,10 @@ QList<TourStep> framesTourSteps() {
 // catalog and collection.
 QList<TourStep> tourSteps() {
   using Tab = SetDetailViewModel::DetailTab;
+  // 1178 x 820: the window as it first opens on a screen of 1400 x 900.
   QList<TourStep> steps = setupSteps() + sizedSteps(QStringLiteral("1400x900"), QSize(1400, 900)) +
                           sizedSteps(QStringLiteral("1200x800"), MainWindow::kDefaultSize) +
+                          sizedSteps(QStringLiteral("1178x820"), QSize(1178, 820)) +
                           sizedSteps(QStringLiteral("1024x700"), QSize(1024, 700));
   steps += {
       // A long title over the price cards that offer to load prices, in the narrow detail column.
@@ -790,6 +792,10 @@ QList<TourStep> tourSteps() {
        copyAt(&TourCollection::longTitleCopy, QSize(1400, 900), Tab::inventory)},
       {QStringLiteral("smart-collection-list-1400x900"),
        sizedPlace(QSize(1400, 900), fixturePlace(&TourCollection::collectionSmartCollection))},
+      {QStringLiteral("owned-set-long-source-1178x820"),
+       copyAt(&TourCollection::longTitleCopy, QSize(1178, 820), Tab::inventory)},
+      {QStringLiteral("smart-collection-list-1178x820"),
+       sizedPlace(QSize(1178, 820), fixturePlace(&TourCollection::collectionSmartCollection))},
       {QString(), defaultSize},
 
       {QStringLiteral("collection-list"), place(Kind::allSets)},
@@ -858,6 +864,8 @@ QList<TourStep> tourSteps() {
       {QStringLiteral("minifigure-page"), selectedMinifig},
       {QStringLiteral("minifigure-page-owned"), ownedMinifig},
       {QStringLiteral("minifigure-copies"), minifigCopies},
+      {QStringLiteral("minifigure-page-owned-1178x820"), sizedPlace(QSize(1178, 820), selectedMinifig)},
+      {QString(), defaultSize},
 
       {QStringLiteral("export-options"), exportOptions},
       {QString(), closeExportOptions},

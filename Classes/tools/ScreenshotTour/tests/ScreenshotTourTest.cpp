@@ -157,12 +157,15 @@ class ScreenshotTour : public testing::Test {
   static inline QHash<QString, int> exitCodes_;
 };
 
-// The main window at 1400 x 900, 1200 x 800 and 1024 x 700, and as large as the screen at scale 2.
+// The sizes of the main window's pictures: 1178 x 820 is the window as it first opens on a screen of
+// 1400 x 900.
+const QStringList kMainWindowSizes{QStringLiteral("1400x900"), QStringLiteral("1200x800"), QStringLiteral("1178x820"),
+                                   QStringLiteral("1024x700")};
+
+// The main window at each of those sizes, and as large as the screen at scale 2.
 QStringList sizedPictures(const TourRun& run) {
   const QStringList sizes =
-      run.appearance.endsWith(QLatin1String("-scale2"))
-          ? QStringList{QStringLiteral("scale2")}
-          : QStringList{QStringLiteral("1400x900"), QStringLiteral("1200x800"), QStringLiteral("1024x700")};
+      run.appearance.endsWith(QLatin1String("-scale2")) ? QStringList{QStringLiteral("scale2")} : kMainWindowSizes;
   QStringList files;
   for (const QString& size : sizes) {
     files << QStringLiteral("collection-list-%1.png").arg(size) << QStringLiteral("catalog-set-%1.png").arg(size)
@@ -175,7 +178,7 @@ QStringList sizedPictures(const TourRun& run) {
 // The picture size a main-window picture must have: the size in its name, else 1600 x 1000. At
 // scale 2 the window fills the 800 x 500 points of the screen, its frame included.
 QSize mainWindowPictureSize(const QString& file) {
-  for (const QString& size : {QStringLiteral("1400x900"), QStringLiteral("1200x800"), QStringLiteral("1024x700")}) {
+  for (const QString& size : kMainWindowSizes) {
     if (file.contains(size)) {
       const QStringList sides = size.split('x');
       return {sides[0].toInt(), sides[1].toInt()};
@@ -274,9 +277,9 @@ TEST_F(ScreenshotTour, NoColumnOfATableIsCut) {
   }
 }
 
-// A main window of its default width (1200) or as wide as a screen of 1600 x 1000 has the room for
-// the lists' columns whole: the collection's table elided its theme names beside an empty detail
-// column.
+// A main window of its default width (1200), as it first opens on a screen of 1400 x 900 or as wide
+// as a screen of 1600 x 1000 has the room for the lists' columns whole: the collection's table and a
+// smart collection's elided their names beside an empty detail column.
 TEST_F(ScreenshotTour, TheMainWindowsListsElideNoNamesWhereTheyHaveTheRoom) {
   for (const TourRun& run : runs_) {
     if (run.appearance.endsWith(QLatin1String("-scale2"))) continue;
@@ -284,14 +287,16 @@ TEST_F(ScreenshotTour, TheMainWindowsListsElideNoNamesWhereTheyHaveTheRoom) {
     int checked = 0;
     for (const auto& entry : run.manifest.value(QStringLiteral("pictures")).toArray()) {
       const QString file = entry[QStringLiteral("file")].toString();
-      if (!QStringList{"collection-list.png", "catalog-list.png", "collection-list-1200x800.png"}.contains(file))
+      if (!QStringList{"collection-list.png", "catalog-list.png", "collection-list-1200x800.png",
+                       "collection-list-1178x820.png", "smart-collection-list-1178x820.png"}
+               .contains(file))
         continue;
       ++checked;
       QStringList elided;
       for (const auto& name : entry[QStringLiteral("elidedNames")].toArray()) elided << name.toString();
       EXPECT_TRUE(elided.isEmpty()) << file.toStdString() << ":\n" << elided.join('\n').toStdString();
     }
-    EXPECT_EQ(checked, 3);
+    EXPECT_EQ(checked, 5);
   }
 }
 
@@ -456,7 +461,7 @@ TEST_F(ScreenshotTour, ThePartPageShowsALongNameWhole) {
       for (const QJsonObject& text : texts) lines << text[QStringLiteral("what")].toString().chopped(1).mid(1).trimmed();
       EXPECT_EQ(lines.join(' ').simplified(), name) << file.toStdString();
     }
-    EXPECT_EQ(pages, run.appearance.endsWith(QLatin1String("-scale2")) ? 1 : 3);
+    EXPECT_EQ(pages, run.appearance.endsWith(QLatin1String("-scale2")) ? 1 : kMainWindowSizes.size());
   }
 }
 
