@@ -8,6 +8,7 @@
 #include "Diagnostics/CrashReporter.h"
 #include "HttpTransport.h"
 #include "Images/ImageCacheService.h"
+#include "KeyGuard.h"
 #include "Localization.h"
 #include "Model/AppSettingsKeys.h"
 #include "Model/PersistenceController.h"
@@ -208,6 +209,7 @@ TolvanMacApp::TolvanMacApp(Services services, QObject* parent)
   if (!ShellViews::shared().partContainersWindow) ShellViews::shared().partContainersWindow = makePartContainersWindow;
 
   updates_ = new CheckForUpdatesViewModel(services_.updateService->updaterController(), this);
+  new KeyGuard(this);
   commands_ = new AppCommands(*services_.router, updates_, this);
   flags_ = new AppFlags(this);
   launchChecks_ = std::make_unique<LaunchChecks>(*flags_, *services_.catalogService, *services_.defaults,

@@ -215,6 +215,11 @@ void DrawnCardsWidget::pressCard(int index) {
   if (index >= 0 && index < cardCount()) activate(index);
 }
 
+QVariant DrawnCardsWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImCursorRectangle && focused_ >= 0 && focused_ < cardCount()) return cardRect(focused_);
+  return QWidget::inputMethodQuery(query);
+}
+
 void DrawnCardsWidget::setFocusedCard(int index) {
   update(cardRect(focused_));
   focused_ = index;

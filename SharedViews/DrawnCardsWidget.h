@@ -47,6 +47,9 @@ class DrawnCardsWidget : public QWidget {
   virtual std::optional<bool> isCardChecked(int) const { return std::nullopt; }
   // Activates a card as a click on it does.
   void pressCard(int index);
+  // The focused card is where the keyboard is: a scroll area the focus comes into shows that card,
+  // not the middle of a tall grid.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
   explicit DrawnCardsWidget(QWidget* parent = nullptr, ImageCacheService* images = nullptr);

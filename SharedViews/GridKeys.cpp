@@ -1,52 +1,10 @@
 #include "GridKeys.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 
 #include <cstdlib>
 
 namespace pellworth::GridKeys {
-
-namespace {
-
-// Takes the repeats of one key from every widget, and itself away at the next press that is no
-// repeat. A repeat is marked as one, or comes as a release and a press with one timestamp (X11
-// sends them so when the press comes late), so the release leaves the dropper waiting for that.
-class RepeatDropper : public QObject {
- public:
-  explicit RepeatDropper(int key) : QObject(QCoreApplication::instance()), key_(key) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-      return QObject::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const bool ours = key->key() == key_;
-    if (ours && (key->isAutoRepeat() || (released_ && key->timestamp() == releasedAt_))) return true;
-    if (ours && type == QEvent::KeyRelease) {
-      released_ = true;
-      releasedAt_ = key->timestamp();
-    } else if (type == QEvent::KeyPress) {
-      QCoreApplication::instance()->removeEventFilter(this);
-      deleteLater();
-    }
-    return false;
-  }
-
- private:
-  int key_;
-  bool released_ = false;
-  quint64 releasedAt_ = 0;
-};
-
-}  // namespace
-
-void dropRepeats(const QKeyEvent& press) {
-  if (QCoreApplication::instance()) new RepeatDropper(press.key());
-}
 
 KeyAction forKey(const QKeyEvent& event, int current, int count, const CellRect& cellRect) {
   if (count <= 0 || current < 0 || current >= count) return {};
@@ -67,7 +25,7 @@ KeyAction forKey(const QKeyEvent& event, int current, int count, const CellRect&
     }
     case Qt::Key_Space:
     case Qt::Key_Return:
-    case Qt::Key_Enter: return {event.isAutoRepeat() ? KeyAction::Kind::taken : KeyAction::Kind::activate, current};
+    case Qt::Key_Enter: return {KeyAction::Kind::activate, current};
     default: return {};
   }
 }

@@ -10,9 +10,9 @@ namespace pellworth {
 
 // The keys of a grid of cells, the same in every grid: Left and Right step to the cell before and
 // after, Up and Down to the nearest cell of the next row by where the cells lie, Home and End to
-// the first and last; Space, Return and Enter activate the current cell once per press (a held
-// key's repeats are taken and do nothing). Every other key, Tab among them, is left to the widget,
-// so Tab leaves the grid.
+// the first and last; Space, Return and Enter activate the current cell (a held key's repeats never
+// arrive: KeyGuard). Every other key, Tab among them, is left to the widget, so Tab leaves the
+// grid.
 namespace GridKeys {
 
 using CellRect = std::function<QRect(int)>;
@@ -24,11 +24,6 @@ struct KeyAction {
 };
 
 KeyAction forKey(const QKeyEvent& event, int current, int count, const CellRect& cellRect);
-
-// The repeats of `press`, a key that activated a cell, go nowhere until the next press of a key:
-// once the activation closed a menu, they would reach the window below it (a dialog's default
-// button).
-void dropRepeats(const QKeyEvent& press);
 
 // The cell of the next row above or below `from` (the row with the least room between it and
 // `from`, and in it the cell whose middle is nearest); -1 when there is none. The cells lie in

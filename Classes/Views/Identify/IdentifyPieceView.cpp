@@ -1,6 +1,7 @@
 #include "Views/Identify/IdentifyPieceView.h"
 
 #include "AppSymbol.h"
+#include "ButtonGridKeys.h"
 #include "FieldNote.h"
 #include "Identify/IdentifyLabels.h"
 #include "Localization.h"
@@ -143,6 +144,7 @@ QWidget* IdentifyPieceView::makeShapes() {
     layout->addWidget(chip);
     shapeChips_.append(chip);
   }
+  new ButtonGridKeys({shapeChips_.begin(), shapeChips_.end()});
   content->addWidget(grid);
   return box;
 }

@@ -3,6 +3,7 @@
 #include "DisplayFormatters.h"
 
 #include "AppSymbol.h"
+#include "ButtonGridKeys.h"
 #include "ColorGroup.h"
 #include "FilterChip.h"
 #include "Identify/IdentifyLabels.h"
@@ -142,6 +143,7 @@ QWidget* IdentifyView::makeDetails() {
     pieces->addWidget(chip);
     pieceChips_.append(chip);
   }
+  new ButtonGridKeys({pieceChips_.begin(), pieceChips_.end()});
 
   QHBoxLayout* years = detailsRow(section->body(), QStringLiteral("identify.details.year"), 6);
   minYear_ = new IdentifyYearMenu;
@@ -160,6 +162,7 @@ QWidget* IdentifyView::makeDetails() {
     minifigs->addWidget(chip);
     minifigChips_.append(chip);
   }
+  new ButtonGridKeys({minifigChips_.begin(), minifigChips_.end()});
 
   const auto triStateRow = [&](const QString& labelKey, QList<IdentifySelectionChip*>& chips,
                                IdentifyTriState (IdentifySetViewModel::*get)() const,
@@ -177,6 +180,7 @@ QWidget* IdentifyView::makeDetails() {
       row->addWidget(chip);
       chips.append(chip);
     }
+    new ButtonGridKeys({chips.begin(), chips.end()});
   };
   triStateRow(QStringLiteral("identify.details.stickers"), stickerChips_, &IdentifySetViewModel::stickers,
               &IdentifySetViewModel::setStickers);

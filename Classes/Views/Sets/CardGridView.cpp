@@ -5,6 +5,7 @@
 #include "Views/Sets/CardPictures.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -53,14 +54,12 @@ void CardGridView::resizeEvent(QResizeEvent* event) {
 // current card follows, and Page Up and Page Down stay the list's own.
 void CardGridView::keyPressEvent(QKeyEvent* event) {
   if (!model()) return QListView::keyPressEvent(event);
-  const QModelIndexList selected = selectedKey_.isValid() ? model()->match(model()->index(0, 0, rootIndex()), keyRole_,
-                                                                           selectedKey_, 1, Qt::MatchExactly)
-                                                          : QModelIndexList();
-  const int from = selected.isEmpty() ? -1 : selected.first().row();
+  const int from = selectedRow();
   const bool page = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
   QModelIndex reached;
   if (page) {
-    selectionModel()->setCurrentIndex(selected.value(0), QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(from < 0 ? QModelIndex() : model()->index(from, 0, rootIndex()),
+                                      QItemSelectionModel::NoUpdate);
     reached = moveCursor(event->key() == Qt::Key_PageUp ? MovePageUp : MovePageDown, event->modifiers());
   } else {
     const GridKeys::KeyAction action =
@@ -88,6 +87,38 @@ void CardGridView::keyPressEvent(QKeyEvent* event) {
   selectionModel()->setCurrentIndex(reached, QItemSelectionModel::NoUpdate);
   scrollTo(reached);
   if (reached.data(keyRole_) != selectedKey_) emit cardClicked(reached.data(keyRole_));
+}
+
+int CardGridView::selectedRow() const {
+  if (!model() || !selectedKey_.isValid()) return -1;
+  const QModelIndexList selected =
+      model()->match(model()->index(0, 0, rootIndex()), keyRole_, selectedKey_, 1, Qt::MatchExactly);
+  return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+// The ring stands in the room between cards, so a selected card keeps its own border inside it.
+void CardGridView::paintEvent(QPaintEvent* event) {
+  QListView::paintEvent(event);
+  if (!hasFocus() || !model() || model()->rowCount(rootIndex()) == 0) return;
+  const QRect card = visualRect(model()->index(std::max(selectedRow(), 0), 0, rootIndex()));
+  if (!card.intersects(event->rect())) return;
+  QPainter painter(viewport());
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.setBrush(Qt::NoBrush);
+  constexpr int kRingGap = 4;
+  constexpr qreal kRadius = SetCardGeometry::kCornerRadius + kRingGap;
+  painter.drawRoundedRect(QRectF(card).adjusted(-kRingGap, -kRingGap, kRingGap, kRingGap), kRadius, kRadius);
+}
+
+void CardGridView::focusInEvent(QFocusEvent* event) {
+  QListView::focusInEvent(event);
+  viewport()->update();
+}
+
+void CardGridView::focusOutEvent(QFocusEvent* event) {
+  QListView::focusOutEvent(event);
+  viewport()->update();
 }
 
 // Each card is centred in a grid cell that holds the spacing after it. The list lays the cells

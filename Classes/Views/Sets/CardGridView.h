@@ -15,7 +15,8 @@ class CardDelegate;
 // announces its key, and clicking the selected card again keeps it. The keys walk the cards as every
 // grid's do (GridKeys, with Page Up and Page Down besides) from the selected card (with none, an
 // arrow reaches the first card), and announce the card they reach as a click does; Space and Return pick the
-// card as a click does and emit `activated`, once per press.
+// card as a click does and emit `activated`, once per press. While the grid has the keyboard, a ring
+// marks the card those keys start from: the selected one, else the first.
 class CardGridView : public QListView {
   Q_OBJECT
 
@@ -37,9 +38,14 @@ class CardGridView : public QListView {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void updateColumns();
+  // The selected card's row; -1 when none is selected or it is not shown here.
+  int selectedRow() const;
 
   int keyRole_;
   CardDelegate* delegate_;

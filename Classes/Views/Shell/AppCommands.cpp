@@ -1,5 +1,6 @@
 #include "Views/Shell/AppCommands.h"
 
+#include "KeyGuard.h"
 #include "Localization.h"
 #include "ViewModels/Shell/CheckForUpdatesViewModel.h"
 #include "ViewModels/Shell/CommandRouter.h"
@@ -87,10 +88,9 @@ bool AppCommands::isShortcut(const QKeySequence& keys) const {
   return false;
 }
 
-// A key's repeat that the window system marks as one (isAutoRepeat) or sends as a release and a
-// press with one timestamp is taken by the focused widget as a plain key, never as a command:
-// holding Ctrl+Shift+P would otherwise open a window for every repeat after the first window took
-// the focus.
+// A key's repeat (KeyGuard tells one) is taken by the focused widget as a plain key, never as a
+// command: holding Ctrl+Shift+P would otherwise open a window for every repeat after the first
+// window took the focus.
 //
 // Shift+F10 opens the focused widget's context menu, as the Menu key does (which many keyboards
 // lack): the window hands it on from the keyboard's place, a list's current row.
@@ -104,15 +104,9 @@ bool AppCommands::eventFilter(QObject* watched, QEvent* event) {
       QCoreApplication::sendEvent(widget->window()->windowHandle(), &menu);
       return true;
     }
-  } else if (event->type() == QEvent::KeyRelease) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    releasedKey_ = key->nativeScanCode() ? key->nativeScanCode() : quint32(key->key());
-    releasedAt_ = key->timestamp();
   } else if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    const quint32 code = key->nativeScanCode() ? key->nativeScanCode() : quint32(key->key());
-    const bool repeat = key->isAutoRepeat() || (code == releasedKey_ && key->timestamp() == releasedAt_);
-    if (repeat && isShortcut(QKeySequence(key->keyCombination()))) {
+    if (KeyGuard::isRepeat(*key) && isShortcut(QKeySequence(key->keyCombination()))) {
       event->accept();
       return true;
     }

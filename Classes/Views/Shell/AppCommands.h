@@ -50,10 +50,6 @@ class AppCommands : public QObject {
  private:
   QAction* makeAction(const QString& textKey, QChar mnemonic, const QList<QKeySequence>& shortcuts = {});
   bool isShortcut(const QKeySequence& keys) const;
-
-  // The last key release: a repeat comes as a release and a press at the same moment.
-  quint32 releasedKey_ = 0;
-  quint64 releasedAt_ = 0;
 };
 
 }  // namespace pellworth

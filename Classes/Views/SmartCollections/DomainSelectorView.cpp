@@ -1,6 +1,7 @@
 #include "Views/SmartCollections/DomainSelectorView.h"
 
 #include "AppSymbol.h"
+#include "ButtonGridKeys.h"
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "SmartCollections/FilterDomainRegistry.h"
@@ -59,6 +60,7 @@ DomainSelectorView::DomainSelectorView(QWidget* parent) : QWidget(parent) {
   setSecondaryForeground(subtitle);
   layout->addWidget(subtitle);
 
+  QList<QAbstractButton*> tiles;
   auto* groups = new QVBoxLayout;
   groups->setSpacing(16);
   for (const auto& section : FilterDomainRegistry::groupedDomains()) {
@@ -80,11 +82,13 @@ DomainSelectorView::DomainSelectorView(QWidget* parent) : QWidget(parent) {
       QToolButton* tile = domainTile(*domain);
       connect(tile, &QToolButton::clicked, this, [this, domain] { emit domainSelected(domain); });
       grid->addWidget(tile, int(i / kColumns), int(i % kColumns));
+      tiles.append(tile);
     }
     group->addLayout(grid);
     groups->addLayout(group);
   }
   layout->addLayout(groups);
+  new ButtonGridKeys(tiles);
   layout->addStretch(1);
 
   auto* cancel = new QPushButton(localized(QStringLiteral("smartCollection.editor.cancel")));

@@ -40,10 +40,7 @@ bool IconGrid::eventFilter(QObject* watched, QEvent* event) {
     case GridKeys::KeyAction::Kind::notOurs: return false;
     case GridKeys::KeyAction::Kind::taken: break;
     case GridKeys::KeyAction::Kind::moveTo: cells_[action.cell]->setFocus(Qt::TabFocusReason); break;
-    case GridKeys::KeyAction::Kind::activate:
-      GridKeys::dropRepeats(*key);
-      cells_[action.cell]->click();
-      break;
+    case GridKeys::KeyAction::Kind::activate: cells_[action.cell]->click(); break;
   }
   return true;
 }

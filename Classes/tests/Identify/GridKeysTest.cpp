@@ -1,5 +1,6 @@
 #include "FilterChip.h"
 #include "FilterChipStrip.h"
+#include "KeyGuard.h"
 #include "Views/Identify/ColorGroupChipGrid.h"
 #include "Views/Identify/IdentifyCandidateGrid.h"
 #include "Views/Minifigs/MinifigCardDelegate.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -203,6 +205,7 @@ void pressHeld(QWidget* widget, Qt::Key key, int repeats) {
 // by where the cells lie, Home and End reach the ends, and a held Space or Return acts once. The
 // keys go where the keyboard is, as a user's do.
 TEST(GridKeys, EveryGridWalksTheSameWay) {
+  const KeyGuard guard;
   QList<ColorGroup> toggled;
   const QList<ColorGroup> groups = allCases<ColorGroup>();
   const struct {
@@ -317,4 +320,71 @@ TEST(GridKeys, EveryGridWalksTheSameWay) {
     press(Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus()) << "Tab leaves the grid";
   }
+}
+
+// Tab into a card grid marked nothing, and Space then acted on the first card: a ring now marks
+// the card the keys act on, the selected one or else the first, while the grid has the keyboard.
+TEST(GridKeys, ACardGridShowsTheCardItsKeysActOn) {
+  QWidget window;
+  auto* before = new QLineEdit;
+  auto* grid = new SetCardGridView(kKeyRole, [](const QModelIndex& index) {
+    SetCardContent content;
+    content.name = index.data(kKeyRole).toString();
+    return content;
+  });
+  grid->setModel(cardModel(&window, 7));
+  QSignalSpy activated(grid, &QAbstractItemView::activated);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(before);
+  layout->addWidget(grid);
+  window.resize(760, 900);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QRgb ring = grid->palette().color(QPalette::Highlight).rgb();
+  // Whether the ring stands left of the card in `row`, in the room between cards.
+  const auto ringed = [&](int row) {
+    const QRect card = grid->visualRect(grid->model()->index(row, 0));
+    return grid->viewport()->grab().toImage().pixel(card.left() - 4, card.center().y()) == ring;
+  };
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(grid->hasFocus());
+  EXPECT_TRUE(ringed(0));
+  EXPECT_FALSE(ringed(1));
+  grid->setSelectedKey(QStringLiteral("2-1"));
+  EXPECT_FALSE(ringed(0));
+  EXPECT_TRUE(ringed(2));
+  QTest::keyClick(grid, Qt::Key_Space);
+  ASSERT_EQ(activated.size(), 1);
+  EXPECT_EQ(activated.first().first().toModelIndex().row(), 2);
+  before->setFocus();
+  EXPECT_FALSE(ringed(2)) << "no ring without the keyboard";
+}
+
+// Tab into a tall grid of cards in a scrolling form scrolled to the grid's middle while the
+// keyboard sat on the first card, out of sight: the form shows the card the keyboard is on.
+TEST(GridKeys, TabIntoTallCardsInAFormShowsTheFocusedCard) {
+  QScrollArea scroll;
+  auto* form = new QWidget;
+  auto* layout = new QVBoxLayout(form);
+  auto* before = new QLineEdit;
+  layout->addWidget(before);
+  auto* cards = new IdentifyCandidateGrid;
+  QList<IdentifyCandidateCard::Content> contents;
+  for (int i = 0; i < 100; ++i) contents.append({std::nullopt, {}, QStringLiteral("Set %1").arg(i), {}});
+  cards->setCards(contents);
+  layout->addWidget(cards);
+  scroll.setWidget(form);
+  scroll.setWidgetResizable(true);
+  scroll.resize(640, 500);
+  scroll.show();
+  scroll.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(cards->hasFocus());
+  ASSERT_EQ(cards->focusedCard(), 0);
+  const QRect card(cards->mapTo(scroll.viewport(), cards->cardRect(0).topLeft()), cards->cardRect(0).size());
+  EXPECT_TRUE(scroll.viewport()->rect().contains(card)) << "the first card at " << card.y();
 }

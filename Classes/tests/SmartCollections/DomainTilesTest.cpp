@@ -16,7 +16,7 @@ QRgb topEdge(QToolButton* tile) { return tile->grab().toImage().pixel(tile->widt
 
 }  // namespace
 
-// The tile that Tab reaches wears the accent colour's ring and the others do not; Space chooses it.
+// The tile the keyboard is on wears the accent colour's ring and the others do not; Space chooses it.
 TEST(DomainTiles, TheFocusedTileShowsItAndSpaceChoosesIt) {
   DomainSelectorView chooser;
   chooser.show();
@@ -40,6 +40,6 @@ TEST(DomainTiles, TheFocusedTileShowsItAndSpaceChoosesIt) {
     QTest::keyClick(tiles[focused], Qt::Key_Space);
     ASSERT_EQ(chosen.size(), focused + 1);
     EXPECT_EQ(chosen.last(), FilterDomainRegistry::groupedDomains().at(focused / 3).domains.at(focused % 3));
-    QTest::keyClick(tiles[focused], Qt::Key_Tab);
+    QTest::keyClick(tiles[focused], Qt::Key_Right);
   }
 }

@@ -3,6 +3,7 @@
 #include "ColorSwatch.h"
 #include "FieldNote.h"
 #include "FilterChip.h"
+#include "KeyGuard.h"
 #include "Localization.h"
 #include "Model/PersistenceController.h"
 #include "Model/SmartCollection.h"
@@ -715,6 +716,7 @@ TEST_F(SmartCollectionEditorSheetTest, TheIconMenuOffersEveryIconAndChecksTheCho
 // The icon grid is reached from the keyboard: it opens on the chosen icon, the arrows move among
 // the cells, Return picks one, Escape closes only the menu and Tab goes on to the name.
 TEST_F(SmartCollectionEditorSheetTest, TheIconMenuIsWorkedFromTheKeyboard) {
+  const KeyGuard guard;
   auto* model = new SmartCollectionEditorViewModel([](auto&&...) { return 1; });
   QPointer<SmartCollectionEditorView> view = sheet(model);
   view->show();
