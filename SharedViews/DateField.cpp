@@ -62,12 +62,17 @@ std::optional<QDate> DateField::typedDate(const QString& text) const {
 }
 
 bool DateField::startsFreeText(const QKeyEvent* event) const {
+  const bool typing = insertsText(event) || event->matches(QKeySequence::Paste);
+  const bool erasing = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+  // "Not Set" has no section to edit: whatever is typed, pasted or erased there, wherever the cursor
+  // stands, starts the date afresh.
+  if (!hasDate()) return typing || erasing;
   const QLineEdit* edit = lineEdit();
   if (edit->text().isEmpty() || !edit->hasSelectedText()) return false;
   const bool whole = edit->selectedText() == edit->text();
   const bool firstSection = edit->selectionStart() == 0 && currentSectionIndex() == 0;
-  if (insertsText(event) || event->matches(QKeySequence::Paste)) return whole || firstSection;
-  return whole && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+  if (typing) return whole || firstSection;
+  return whole && erasing;
 }
 
 // The line edit's signals stay blocked while the text is free: Qt's section editing would read
@@ -89,7 +94,11 @@ bool DateField::finishFreeText() {
     return true;
   }
   setDateTime(dateTime());  // shows its own date again
-  FieldNote::show(this, localizedFormat(QStringLiteral("dateField.refused.%@.%@"), {typed, text()}));
+  // A field left as empty as it was has nothing to refuse.
+  if (!hasDate() && typed.trimmed().isEmpty()) return true;
+  // A field with no date shows how one is typed with today's.
+  const QString example = hasDate() ? text() : locale().toString(QDate::currentDate(), displayFormat());
+  FieldNote::show(this, localizedFormat(QStringLiteral("dateField.refused.%@.%@"), {typed, example}));
   return false;
 }
 

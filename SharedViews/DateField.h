@@ -15,7 +15,9 @@ namespace pellworth {
 // one section and its separators as moves to the next) and taken whole when the editing ends
 // (Return, Tab, the focus leaving): a date in the locale's short form ("3/4/1987", "06/15/2001",
 // "3.4.1987"), or else refused whole, the field going back to its date and saying so. A single
-// section selected elsewhere edits as Qt edits it. Every other key does what it does in a text box;
+// section selected elsewhere edits as Qt edits it. In a field showing no date, every key that types,
+// pastes or erases starts such a text, wherever the cursor stands; erased and left empty, the field
+// stays without a date. Every other key does what it does in a text box;
 // Escape puts the field's date back, and Return over a refused text stays in the field.
 //
 // A field may show no date (showNoDate): its calendar then opens on today's month.

@@ -66,6 +66,20 @@ class TabTyper : public QObject {
 // grey, which stays under a readable contrast on a button's face.
 class NotSetPicker : public QComboBox {
  protected:
+  // Delete or Backspace takes a pick back to "Not Set", as the user's choice of no value: the list
+  // offers only the values.
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool erasing = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    if (!erasing || event->modifiers() != Qt::NoModifier) {
+      QComboBox::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    if (currentIndex() < 0) return;
+    setCurrentIndex(-1);
+    emit activated(-1);
+    emit textActivated(QString());
+  }
   void paintEvent(QPaintEvent*) override {
     QStylePainter painter(this);
     QStyleOptionComboBox option;

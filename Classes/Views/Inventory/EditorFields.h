@@ -31,7 +31,7 @@ namespace EditorFields {
 QString text(const char* key);
 
 // One option per case, shown by its display name and tagged with its raw value; a copy that
-// stores no case shows none chosen (see showCase).
+// stores no case shows none chosen (see showCase), and Delete or Backspace goes back to none.
 QComboBox* emptyPicker(const QString& accessibleName);
 template <typename E>
 QComboBox* enumPicker(const QString& accessibleName) {
@@ -46,9 +46,10 @@ void showCase(QComboBox* picker, const std::optional<E>& value) {
   picker->setCurrentIndex(value ? picker->findData(rawValue(*value)) : -1);
 }
 
+// The case chosen; none while the picker shows "Not Set".
 template <typename E>
-E pickedCase(const QComboBox* picker) {
-  return fromRawValue<E>(picker->currentData().toString()).value_or(allCases<E>().first());
+std::optional<E> pickedCase(const QComboBox* picker) {
+  return fromRawValue<E>(picker->currentData().toString());
 }
 
 // A stored code that is not offered stays selected as an extra choice; no code shows none chosen.

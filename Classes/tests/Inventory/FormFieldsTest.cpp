@@ -74,6 +74,13 @@ const TypedNumberCase kTypedNumbers[] = {
     {"C", "1,234", "1234", 1234},
 };
 
+// A date typed in a locale's short form, and the day a date field takes it as (none: refused).
+struct TypedDate {
+  const char* locale;
+  QString typed;
+  std::optional<QDate> taken;
+};
+
 // The two copy editors over a copy and a figure, and the spreadsheet's date filter set to `date`:
 // the forms with date fields besides the rules sheet.
 struct DateForms {
@@ -292,11 +299,7 @@ TEST_F(FormFieldsTest, EveryDateFieldShowsAndTakesFourDigitYearsInEachLocale) {
 // (its first section selected), is taken whole by every date field; any other text is refused
 // whole: the field shows its date again and says so, and what was stored stays.
 TEST_F(FormFieldsTest, EveryDateFieldTakesADateTypedWholeOrRefusesItWhole) {
-  const struct {
-    const char* locale;
-    QString typed;
-    std::optional<QDate> taken;
-  } cases[] = {
+  const TypedDate cases[] = {
       {"en_US", "3/4/1987", QDate(1987, 3, 4)},     {"en_US", "06/15/2001", QDate(2001, 6, 15)},
       {"en_US", "12/16/1999", QDate(1999, 12, 16)}, {"en_US", "3/4/87", std::nullopt},
       {"en_US", "2/30/1987", std::nullopt},         {"de_DE", "3.4.1987", QDate(1987, 4, 3)},
@@ -405,11 +408,7 @@ bool tabsTo(QWidget* from, QWidget* field) {
 // or refuse the date and leave the field, Return takes it (and stays over a refused text), Escape
 // puts the field's date back, and shortcuts leave the text as typed.
 TEST_F(FormFieldsTest, EveryKeyPressedWhileADateIsTypedDoesWhatItDoesInATextBox) {
-  const struct {
-    const char* locale;
-    QString typed;
-    std::optional<QDate> taken;
-  } typings[] = {
+  const TypedDate typings[] = {
       {"en_US", "3/4/1987", QDate(1987, 3, 4)}, {"en_US", "Mar 4, 1987", std::nullopt},
       {"de_DE", "3.4.1987", QDate(1987, 4, 3)}, {"de_DE", "4. März 1987", std::nullopt},
       {"C", "3 Apr 1987", QDate(1987, 4, 3)},   {"C", "3 apr 1987", QDate(1987, 4, 3)},
@@ -609,6 +608,139 @@ TEST_F(FormFieldsTest, ADayPickedAfterAnEscapeInsideTheCalendarIsTaken) {
     pressAsKeyboard(days, Qt::Key_Return, Qt::NoModifier);
     ASSERT_TRUE(test::waitFor([&] { return !popup->isVisible(); }, 2000));
     EXPECT_EQ(field->date(), before.addDays(1)) << "the day picked is taken";
+  }
+}
+
+// A copy added without dates shows them "Not Set". Whatever way the user starts typing there (a
+// click anywhere in the text, Tab, Ctrl+A, Backspace or Delete first, a paste), a whole date in the
+// locale's short form is taken and stored, and anything else is refused with the field's note,
+// the field showing "Not Set" again and nothing stored.
+TEST_F(FormFieldsTest, EveryEmptyDateFieldTakesADateTypedWholeByEveryWayIn) {
+  const TypedDate typings[] = {
+      {"en_US", "1/2/2024", QDate(2024, 1, 2)},   {"en_US", "12/16/1999", QDate(1999, 12, 16)},
+      {"en_US", "1/2", std::nullopt},             {"en_US", "1/2/24", std::nullopt},
+      {"de_DE", "1.2.2024", QDate(2024, 2, 1)},   {"de_DE", "24.12.1999", QDate(1999, 12, 24)},
+      {"de_DE", "1.2.", std::nullopt},
+  };
+  const auto clickAt = [](double where) {
+    return [where](QDateEdit* field) {
+      QLineEdit* text = field->findChild<QLineEdit*>();
+      QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(int(text->width() * where), text->height() / 2));
+    };
+  };
+  const auto clickThen = [clickAt](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    return [clickAt, key, modifiers](QDateEdit* field) {
+      clickAt(0.5)(field);
+      pressAsKeyboard(field, key, modifiers);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(QDateEdit*)> start;
+    bool pastes = false;
+  } ways[] = {
+      {"a click at the text's start", clickAt(0.05)},
+      {"a click in the text", clickAt(0.3)},
+      {"a click past the text", clickAt(0.95)},
+      {"Tab", [](QDateEdit* field) { field->setFocus(Qt::TabFocusReason); }},
+      {"Ctrl+A", clickThen(Qt::Key_A, Qt::ControlModifier)},
+      {"Backspace first", clickThen(Qt::Key_Backspace, Qt::NoModifier)},
+      {"Delete first", clickThen(Qt::Key_Delete, Qt::NoModifier)},
+      {"a paste", clickAt(0.3), true},
+  };
+  for (const auto& typing : typings) {
+    const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(typing.locale))};
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(typing.locale) + " \"" + typing.typed.toStdString() + "\" after " + way.name);
+      const auto copy = soldCopy();
+      const auto figure = soldFigure();
+      {
+        InventoryEditor copyEditor(store_.view, defaults_);
+        copyEditor.setBrickSet(copy->objectID());
+        MinifigInstanceEditor figureEditor(store_.view, defaults_);
+        figureEditor.setItem(figure->objectID());
+        for (CopyEditorView* editor : {static_cast<CopyEditorView*>(&copyEditor), static_cast<CopyEditorView*>(&figureEditor)}) {
+          editor->show();
+          editor->activateWindow();
+          ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+          for (QDateEdit* field : {editor->acquisitionDateField(), editor->disposalDateField()}) {
+            SCOPED_TRACE(editor->metaObject()->className());
+            ASSERT_EQ(field->text(), QStringLiteral("Not Set"));
+            way.start(field);
+            if (way.pastes) {
+              QGuiApplication::clipboard()->setText(typing.typed);
+              pressAsKeyboard(field, Qt::Key_V, Qt::ControlModifier);
+            } else {
+              typeAsKeyboard(field, typing.typed);
+            }
+            EXPECT_EQ(field->text(), typing.typed) << "what is typed replaces \"Not Set\"";
+            pressAsKeyboard(field, Qt::Key_Tab, Qt::NoModifier);
+            if (typing.taken) {
+              EXPECT_EQ(field->date(), *typing.taken);
+              EXPECT_EQ(field->text(), QLocale().toString(*typing.taken, fieldDateFormat(QLocale())));
+              EXPECT_TRUE(FieldNote::shown(field).isEmpty());
+            } else {
+              EXPECT_EQ(field->text(), QStringLiteral("Not Set"));
+              EXPECT_TRUE(FieldNote::shown(field).contains(typing.typed)) << "a refused text is told";
+              EXPECT_FALSE(FieldNote::shown(field).contains(QStringLiteral("Not Set"))) << "the note shows a date";
+            }
+          }
+        }
+      }
+      const auto dayOf = [](const std::optional<QDateTime>& date) {
+        return date ? std::optional<QDate>(date->toLocalTime().date()) : std::nullopt;
+      };
+      const auto savedCopy = stored<BrickSet>(copy->objectID());
+      EXPECT_EQ(dayOf(savedCopy->acquisitionDate()), typing.taken);
+      EXPECT_EQ(dayOf(savedCopy->disposalDate()), typing.taken);
+      const auto savedFigure = stored<MinifigCollectionItem>(figure->objectID());
+      EXPECT_EQ(dayOf(savedFigure->acquisitionDate()), typing.taken);
+      EXPECT_EQ(dayOf(savedFigure->disposalDate()), typing.taken);
+    }
+  }
+}
+
+// Every picker that shows "Not Set" goes back to it at Delete or Backspace once a value was
+// picked, and the copy then stores no value.
+TEST_F(FormFieldsTest, EveryPickerGoesBackToNotSetAtDelete) {
+  for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+    SCOPED_TRACE(key == Qt::Key_Delete ? "Delete" : "Backspace");
+    const auto copy = soldCopy();
+    const auto figure = soldFigure();
+    {
+      InventoryEditor copyEditor(store_.view, defaults_);
+      copyEditor.setBrickSet(copy->objectID());
+      MinifigInstanceEditor figureEditor(store_.view, defaults_);
+      figureEditor.setItem(figure->objectID());
+      QList<QComboBox*> pickers;
+      for (int index = 0; index < 6; ++index) pickers.append(copyEditor.conditionPicker(index));
+      pickers.append(figureEditor.conditionPicker());
+      for (CopyEditorView* editor : {static_cast<CopyEditorView*>(&copyEditor), static_cast<CopyEditorView*>(&figureEditor)})
+        pickers += {editor->priceCurrencyPicker(), editor->disposalPicker(), editor->saleCurrencyPicker(),
+                    editor->acquisitionPicker()};  // last: "Not Set" there hides the acquisition's rows
+      for (QComboBox* picker : pickers) {
+        SCOPED_TRACE(picker->accessibleName().toStdString());
+        picker->setFocus(Qt::TabFocusReason);
+        if (picker->currentIndex() < 0) QTest::keyClick(picker, Qt::Key_Down);
+        ASSERT_GE(picker->currentIndex(), 0);
+        QTest::keyClick(picker, key);
+        EXPECT_EQ(picker->currentIndex(), -1);
+        QTest::keyClick(picker, key);  // again: nothing more to take back
+        EXPECT_EQ(picker->currentIndex(), -1);
+      }
+    }
+    const auto savedCopy = stored<BrickSet>(copy->objectID());
+    for (const auto& value : {savedCopy->acquisitionType(), savedCopy->overallCondition(), savedCopy->completeness(),
+                              savedCopy->boxCondition(), savedCopy->instructionsCondition(), savedCopy->builtStatus(),
+                              savedCopy->stickerStatus(), savedCopy->disposalType(), savedCopy->priceCurrency(),
+                              savedCopy->disposalCurrency()})
+      EXPECT_EQ(value, std::nullopt);
+    const auto savedFigure = stored<MinifigCollectionItem>(figure->objectID());
+    for (const auto& value : {savedFigure->acquisitionType(), savedFigure->overallCondition(),
+                              savedFigure->disposalType(), savedFigure->priceCurrency(),
+                              savedFigure->disposalCurrency()})
+      EXPECT_EQ(value, std::nullopt);
+    EXPECT_TRUE(savedCopy->isDisposed()) << "only the picked values went";
   }
 }
 
