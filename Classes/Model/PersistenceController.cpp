@@ -4,6 +4,7 @@
 #include "AppSupportDirectory.h"
 #include "Concurrency/SharedInstance.h"
 #include "Model/CollectionModel.h"
+#include "Model/StoredCases.h"
 #include "ObjectStore/ObjectStoreError.h"
 
 #include <QDir>
@@ -24,6 +25,16 @@ std::unique_ptr<PersistentContainer> openContainer(const QString& storePath) {
   }
 }
 
+// Texts of an older spelling become their cases' raw values before anything reads them. A store
+// that cannot be rewritten still opens: every reader reads such texts as their cases.
+void rewriteOldSpellings(PersistentContainer& container) {
+  try {
+    rewriteStoredCases(*container.newBackgroundContext());
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()).noquote() << "Rewriting stored values failed:" << error.message();
+  }
+}
+
 SharedInstance<PersistenceController>& sharedController() {
   static SharedInstance<PersistenceController> slot;
   return slot;
@@ -32,10 +43,12 @@ SharedInstance<PersistenceController>& sharedController() {
 }  // namespace
 
 PersistenceController::PersistenceController(bool inMemory)
-    : container_(openContainer(inMemory ? PersistentContainer::inMemoryStorePath()
-                                        : QDir(AppSupportDirectory::url()).filePath(storeFileName()))) {}
+    : PersistenceController(inMemory ? PersistentContainer::inMemoryStorePath()
+                                     : QDir(AppSupportDirectory::url()).filePath(storeFileName())) {}
 
-PersistenceController::PersistenceController(const QString& storePath) : container_(openContainer(storePath)) {}
+PersistenceController::PersistenceController(const QString& storePath) : container_(openContainer(storePath)) {
+  rewriteOldSpellings(*container_);
+}
 
 PersistenceController& PersistenceController::shared() {
   return sharedController().get([]() -> std::unique_ptr<PersistenceController> {

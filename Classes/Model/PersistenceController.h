@@ -21,8 +21,8 @@ class PersistenceController {
   static void releaseShared();
   static QString storeFileName() { return QStringLiteral("Pellworth.sqlite"); }
 
-  // A store in memory (nothing survives the controller), or the file at `storePath`.
-  // Throws ObjectStoreError as shared() does.
+  // A store in memory (nothing survives the controller), or the file at `storePath`, its values of
+  // an older spelling rewritten (rewriteStoredCases). Throws ObjectStoreError as shared() does.
   explicit PersistenceController(bool inMemory = false);
   explicit PersistenceController(const QString& storePath);
 

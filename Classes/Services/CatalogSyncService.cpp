@@ -39,7 +39,7 @@ QByteArray utf8(const QString& text) { return text.toUtf8(); }
 
 bool isUsedBuiltStatus(const std::optional<QString>& status) {
   if (!status) return false;
-  const auto built = fromRawValue<BuiltStatus>(*status);
+  const auto built = readCase<BuiltStatus>(*status);
   return built &&
          (*built == BuiltStatus::built || *built == BuiltStatus::disassembled || *built == BuiltStatus::partiallyBuilt);
 }

@@ -158,3 +158,64 @@ TEST(PersistenceController, DeletingACopyTakesItsChecklistAndItsFigures) {
 }
 
 }  // namespace
+
+// Copies stored before every writer stored raw values keep a condition, build state or kind of
+// acquisition or disposal in another spelling; opening the store rewrites each to its case's raw
+// value, so that a rule's comparison and the price refresh meet one spelling. A text that names no
+// case is kept as written, never dropped.
+TEST(PersistenceController, OpeningRewritesStoredValuesOfAnotherSpellingToTheirRawValues) {
+  const struct {
+    const char* attribute;
+    QString stored;
+    QString read;
+  } cases[] = {
+      {"builtStatus", "Partially Built", "partially_built"},
+      {"builtStatus", "NEVER_BUILT", "never_built"},
+      {"builtStatus", "neverBuilt", "never_built"},
+      {"builtStatus", "built", "built"},
+      {"builtStatus", "half built", "half built"},
+      {"stickerStatus", "No Stickers", "no_stickers"},
+      {"completeness", "Complete", "complete"},
+      {"boxCondition", "SEALED", "sealed"},
+      {"instructionsCondition", " Fair ", "fair"},
+      {"overallCondition", "Used", "used"},
+      {"overallCondition", "mint", "mint"},
+      {"acquisitionType", "Purchased", "purchased"},
+      {"disposalType", "Sold", "sold"},
+  };
+  const QStringList figureAttributes = {"overallCondition", "acquisitionType", "disposalType"};
+  QTemporaryDir folder;
+  const QString path = folder.filePath("Pellworth.sqlite");
+  QList<ObjectID> copies;
+  QList<ObjectID> figures;
+  {
+    PersistenceController written(path);
+    ManagedObjectContext& context = written.viewContext();
+    for (const auto& c : cases) {
+      auto copy = context.insert<BrickSet>();
+      copy->setValue(QLatin1String(c.attribute), c.stored);
+      auto figure = context.insert<MinifigCollectionItem>();
+      if (figureAttributes.contains(QLatin1String(c.attribute))) figure->setValue(QLatin1String(c.attribute), c.stored);
+      context.save();
+      copies.append(copy->objectID());
+      figures.append(figure->objectID());
+    }
+  }
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening == 0 ? "first opening" : "second opening");
+    PersistenceController reopened(path);
+    const auto context = reopened.newBackgroundContext();
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(std::string(c.attribute) + " \"" + c.stored.toStdString() + '"');
+      EXPECT_EQ(context->objectIfExists(copies[i])->value(QLatin1String(c.attribute)).toString(), c.read);
+      if (figureAttributes.contains(QLatin1String(c.attribute))) {
+        EXPECT_EQ(context->objectIfExists(figures[i])->value(QLatin1String(c.attribute)).toString(), c.read);
+      }
+    }
+    // A rule compares the raw value and now meets the copy stored as "Partially Built".
+    EXPECT_EQ(context->count(FetchRequest("BrickSet", Predicate::fromFormat("builtStatus ==[cd] %@",
+                                                                            {QStringLiteral("partially_built")}))),
+              1);
+  }
+}

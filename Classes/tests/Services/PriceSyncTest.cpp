@@ -136,7 +136,11 @@ TEST_F(CatalogSyncTest, PricingConditionFollowsTheFirstUntrashedCopy) {
       {{QStringLiteral("disassembled"), QStringLiteral("never_built")}, false, PricingCondition::used},
       {{QStringLiteral("never_built"), QStringLiteral("built")}, false, PricingCondition::new_},
       {{std::nullopt}, false, PricingCondition::new_},
-      {{QStringLiteral("Built")}, false, PricingCondition::new_},
+      // Read as every list and editor reads them: any spelling of a case, nothing else.
+      {{QStringLiteral("Built")}, false, PricingCondition::used},
+      {{QStringLiteral("Partially Built")}, false, PricingCondition::used},
+      {{QStringLiteral("NEVER_BUILT")}, false, PricingCondition::new_},
+      {{QStringLiteral("half built")}, false, PricingCondition::new_},
       {{QStringLiteral("built")}, true, PricingCondition::new_},  // only trashed copies
       {{}, false, PricingCondition::new_},
   };
